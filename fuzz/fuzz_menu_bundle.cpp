@@ -51,6 +51,7 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   append_menu_bundle_record(reordered, 0x7FF3, write_indexed_menu_bitmap(630, 360));
   append_menu_bundle_record(reordered, 0x7FFF, {});
   seeds.push_back(reordered);
-  if (const auto built = zk::menu_bundle::build_menu_artwork_bundle(write_full_frontend_exe())) seeds.push_back(*built);
+  if (const auto built = zk::menu_bundle::build_menu_artwork_bundle(write_full_frontend_exe()))
+    seeds.push_back(*built);
   return seeds;
 }

@@ -89,7 +89,8 @@ std::vector<std::uint8_t> write_multiplayer_strip(std::int32_t width, std::int32
   spec.height = height;
   spec.bits = 4;
   for (std::uint8_t i = 0; i < 15; ++i)
-    spec.palette.push_back(Rgb{static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 16), 40});
+    spec.palette.push_back(
+        Rgb{static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 16), 40});
   spec.palette.push_back(Rgb{128, 0, 128});
   spec.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (std::int32_t y = 0; y < height; ++y) {
@@ -112,14 +113,19 @@ std::vector<std::uint8_t> write_startup_labels(std::string_view code) {
 ResourceTreeSpec full_frontend_resources() {
   ResourceTreeSpec tree = sample_frontend_resources();
   ResourceTypeSpec& bitmaps = type_named(tree, ResourceName{std::uint32_t{2}});
-  for (const BundleBitmapSize& b : kMenuBitmaps) set_resource(bitmaps, b.id, write_indexed_menu_bitmap(b.width, b.height));
+  for (const BundleBitmapSize& b : kMenuBitmaps)
+    set_resource(bitmaps, b.id, write_indexed_menu_bitmap(b.width, b.height));
   for (const MultiplayerBitmapSpec& b : bundle_multiplayer_bitmaps()) {
     set_resource(bitmaps, b.id,
-                 b.bits == 8 ? write_indexed_menu_bitmap(b.width, b.height) : write_multiplayer_strip(b.width, b.height),
+                 b.bits == 8 ? write_indexed_menu_bitmap(b.width, b.height)
+                             : write_multiplayer_strip(b.width, b.height),
                  b.id == 387 ? 1033 : 2057);
   }
-  for (const auto& [id, w, h] : {std::array<std::uint16_t, 3>{250, 630, 360}, {262, 72, 91}, {264, 72, 91},
-                                 {265, 143, 101}, {266, 143, 101}})
+  for (const auto& [id, w, h] : {std::array<std::uint16_t, 3>{250, 630, 360},
+                                 {262, 72, 91},
+                                 {264, 72, 91},
+                                 {265, 143, 101},
+                                 {266, 143, 101}})
     set_resource(bitmaps, id, write_indexed_menu_bitmap(w, h));
   for (const std::uint16_t id : std::array<std::uint16_t, 6>{275, 278, 281, 282, 283, 284})
     set_resource(bitmaps, id, write_indexed_menu_bitmap(id == 283 ? 321 : 320, 240));
@@ -148,9 +154,10 @@ ResourceTreeSpec full_frontend_resources() {
   // 2028, 2133, 3500 and 3512), beside the sample's.
   ResourceTypeSpec& strings = type_named(tree, ResourceName{std::uint32_t{6}});
   for (const std::uint16_t block : std::array<std::uint16_t, 7>{8, 9, 38, 47, 127, 134, 219}) {
-    strings.resources.push_back(ResourceSpec{std::uint32_t{block},
-                                             {ResourceLeafSpec{2057, write_numbered_string_block(block, "uk"), 0},
-                                              ResourceLeafSpec{1033, write_numbered_string_block(block, "us"), 0}}});
+    strings.resources.push_back(
+        ResourceSpec{std::uint32_t{block},
+                     {ResourceLeafSpec{2057, write_numbered_string_block(block, "uk"), 0},
+                      ResourceLeafSpec{1033, write_numbered_string_block(block, "us"), 0}}});
   }
   sort_numbers(strings);
 
@@ -165,7 +172,8 @@ std::vector<std::string> fixture_cd_titles() {
 }
 
 Pe32SectionSpec write_frontend_data_section(std::span<const std::string> titles,
-                                            std::span<const std::uint8_t, 8> units, std::uint32_t image_base) {
+                                            std::span<const std::uint8_t, 8> units,
+                                            std::uint32_t image_base) {
   std::vector<std::uint8_t> data(kUnitsRva + 8 - kDataSectionRva, 0);
   std::uint32_t text = kCdTextRva;
   for (std::size_t i = 0; i < titles.size(); ++i) {

@@ -20,7 +20,8 @@ void append_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value) {
 }
 
 void append_u32_le(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
 }
 
 void append_bundle_record_header(std::vector<std::uint8_t>& bundle, std::uint16_t tag, std::uint32_t length) {
@@ -34,7 +35,7 @@ void append_bundle_record(std::vector<std::uint8_t>& bundle, std::uint16_t tag, 
 }
 
 std::expected<std::optional<std::uint16_t>, base::TextError> peek_bundle_tag(base::Bytes bundle,
-                                                                            std::size_t position) {
+                                                                             std::size_t position) {
   if (position >= bundle.size()) return std::nullopt;
   if (bundle.size() - position < 2) return fail(detail::kTruncatedResource);
   return base::read_u16_le(bundle, position);
@@ -56,8 +57,8 @@ std::expected<BundleRecord, base::TextError> read_bundle_record(base::Bytes bund
 }
 
 std::expected<std::optional<BundleRecord>, base::TextError> find_bundle_record(base::Bytes bundle,
-                                                                              std::size_t position,
-                                                                              std::uint16_t tag) {
+                                                                               std::size_t position,
+                                                                               std::uint16_t tag) {
   const std::optional<std::uint16_t> next = ZK_TRY(peek_bundle_tag(bundle, position));
   if (!next || *next != tag) return std::nullopt;
   return ZK_TRY(read_bundle_record(bundle, position));

@@ -32,8 +32,9 @@ std::expected<void, base::TextError> parse_string_block(std::uint16_t block_id, 
     const auto text = decode_resource_utf16(bytes.subspan(position, length));
     position += length;
     if (!text) {
-      return fail(text.error() == Utf16Fault::UnpairedSurrogate ? "Frontend text contains invalid UTF16."
-                                                                 : "Frontend text contains an embedded terminator.");
+      return fail(text.error() == Utf16Fault::UnpairedSurrogate
+                      ? "Frontend text contains invalid UTF16."
+                      : "Frontend text contains an embedded terminator.");
     }
     if (!text->empty()) {
       const auto id = static_cast<std::uint16_t>((std::uint32_t{block_id} - 1) * kStringsPerBlock + i);
@@ -51,8 +52,8 @@ std::expected<void, base::TextError> import_frontend_text(const formats::Fronten
   if (!type) return {};
   std::vector<std::uint8_t> payload;
   for (std::uint16_t block = kFirstTextBlock; block <= kLastTextBlock; ++block) {
-    const std::optional<base::Bytes> bytes = ZK_TRY(
-        find_resource_leaf(image, *type, block, kDefaultFrontendLanguage, "Frontend text precedes resources."));
+    const std::optional<base::Bytes> bytes = ZK_TRY(find_resource_leaf(
+        image, *type, block, kDefaultFrontendLanguage, "Frontend text precedes resources."));
     if (!bytes) continue;
     if (std::uint64_t{payload.size()} + kBundleRecordHeaderBytes + bytes->size() > kMaxFrontendTextBytes)
       return fail("Selected frontend text exceeds its import bound.");

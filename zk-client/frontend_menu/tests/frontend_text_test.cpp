@@ -20,7 +20,8 @@ std::vector<std::uint8_t> block_with(std::size_t index, std::u16string text) {
 
 std::vector<std::uint8_t> text_record(std::initializer_list<std::uint16_t> blocks) {
   std::vector<std::uint8_t> payload;
-  for (const std::uint16_t block : blocks) testkit::append_menu_bundle_record(payload, block, block_with(0, u"x"));
+  for (const std::uint16_t block : blocks)
+    testkit::append_menu_bundle_record(payload, block, block_with(0, u"x"));
   return payload;
 }
 
@@ -46,8 +47,9 @@ TEST(FrontendText, BlockChecks) {
   trailing.insert(trailing.end(), {0, 0});
   EXPECT_EQ(parse_string_block(1, trailing, table).error().message(),
             "Unexpected trailing frontend string-table data.");
-  EXPECT_EQ(parse_string_block(1, block_with(2, std::u16string(1, char16_t{0xD800})), table).error().message(),
-            "Frontend text contains invalid UTF16.");
+  EXPECT_EQ(
+      parse_string_block(1, block_with(2, std::u16string(1, char16_t{0xD800})), table).error().message(),
+      "Frontend text contains invalid UTF16.");
   EXPECT_EQ(parse_string_block(1, block_with(2, std::u16string(u"a\0b", 3)), table).error().message(),
             "Frontend text contains an embedded terminator.");
 }

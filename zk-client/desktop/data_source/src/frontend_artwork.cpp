@@ -47,7 +47,8 @@ const DecodedMenuBitmap* usable_strip(const std::vector<DecodedMenuBitmap>& artw
   return found;
 }
 
-std::vector<ArtworkCell> cut_strips(const std::vector<DecodedMenuBitmap>& artwork, std::span<const StripCut> cuts) {
+std::vector<ArtworkCell> cut_strips(const std::vector<DecodedMenuBitmap>& artwork,
+                                    std::span<const StripCut> cuts) {
   std::vector<ArtworkCell> cells;
   for (const StripCut& cut : cuts) {
     if (usable_strip(artwork, cut) == nullptr) return {};
@@ -90,20 +91,21 @@ MultiplayerCells cut_multiplayer_cells(const std::vector<DecodedMenuBitmap>* art
 bool pointer_interaction_active(const ui::UiContext& context) {
   return ui::with_input(context, [](ui::InputState& input) {
     if (input.buttons_down != 0) return true;
-    return std::ranges::any_of(input.events,
-                               [](const ui::InputEvent& e) { return e.kind == ui::EventKind::PointerButton; });
+    return std::ranges::any_of(
+        input.events, [](const ui::InputEvent& e) { return e.kind == ui::EventKind::PointerButton; });
   });
 }
 
 bool artwork_stamp_current(const JobContextStamp& stamp, const DataSourceState& state) {
-  const bool same_path = (!stamp.folder && !state.data_folder) ||
-                         (stamp.folder && state.data_folder && same_folder(*stamp.folder, *state.data_folder));
+  const bool same_path =
+      (!stamp.folder && !state.data_folder) ||
+      (stamp.folder && state.data_folder && same_folder(*stamp.folder, *state.data_folder));
   return same_path && stamp.folder_revision == state.folder_revision && state.asset_store &&
          state.asset_store == stamp.store;
 }
 
-void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& context, FrontendArtworkImported result,
-                             ArtworkInstallHooks& hooks) {
+void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& context,
+                             FrontendArtworkImported result, ArtworkInstallHooks& hooks) {
   const std::optional<JobContextStamp> stamp = std::exchange(state.menu_art_job, std::nullopt);
   if (!stamp || !result.resources) return;
   if (!artwork_stamp_current(*stamp, state)) {
@@ -121,7 +123,8 @@ void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& contex
                            std::move(result.status), hooks);
 }
 
-void settle_pending_artwork(DataSourceState& state, const ui::UiContext& context, ArtworkInstallHooks& hooks) {
+void settle_pending_artwork(DataSourceState& state, const ui::UiContext& context,
+                            ArtworkInstallHooks& hooks) {
   if (continue_artwork_upload(state, context)) ui::request_repaint(context);
   if (!state.pending_artwork) return;
   if (!artwork_stamp_current(state.pending_artwork->stamp, state)) {
@@ -140,14 +143,15 @@ void settle_pending_artwork(DataSourceState& state, const ui::UiContext& context
 }
 
 void install_frontend_artwork(DataSourceState& state, const ui::UiContext& context,
-                              std::shared_ptr<const menu_bundle::FrontendResourceSet> shared, std::string status,
-                              ArtworkInstallHooks& hooks) {
+                              std::shared_ptr<const menu_bundle::FrontendResourceSet> shared,
+                              std::string status, ArtworkInstallHooks& hooks) {
   if (!shared) return;
   const menu_bundle::FrontendResourceSet& set = *shared;
   InstalledArtwork& art = state.artwork;
   const bool first = art.menu_textures.empty() && !art.upload;
 
-  MultiplayerCells cells = cut_multiplayer_cells(set.multiplayer_artwork ? &*set.multiplayer_artwork : nullptr);
+  MultiplayerCells cells =
+      cut_multiplayer_cells(set.multiplayer_artwork ? &*set.multiplayer_artwork : nullptr);
   art.multiplayer_small_cells = std::move(cells.small);
   art.multiplayer_row_cells = std::move(cells.row);
   art.multiplayer_tall_cells = std::move(cells.tall);
@@ -172,11 +176,13 @@ void install_frontend_artwork(DataSourceState& state, const ui::UiContext& conte
   ArtworkTextureUpload upload;
   using Map = ArtworkTextureUpload::Map;
   for (const DecodedMenuBitmap& bitmap : set.menu_bitmaps) upload.pending.emplace_back(Map::Menu, &bitmap);
-  for (const auto* single : {&set.credits_background, &set.statistics_background, &set.mission_failure_background}) {
+  for (const auto* single :
+       {&set.credits_background, &set.statistics_background, &set.mission_failure_background}) {
     if (*single) upload.pending.emplace_back(Map::Menu, &**single);
   }
   if (set.mission_button_faces) {
-    for (const DecodedMenuBitmap& face : *set.mission_button_faces) upload.pending.emplace_back(Map::Menu, &face);
+    for (const DecodedMenuBitmap& face : *set.mission_button_faces)
+      upload.pending.emplace_back(Map::Menu, &face);
   }
   for (const auto* group : {&set.results_artwork, &set.multiplayer_artwork}) {
     if (!*group) continue;
@@ -208,14 +214,16 @@ bool continue_artwork_upload(DataSourceState& state, const ui::UiContext& contex
     pixels += std::uint64_t{bitmap->width} * bitmap->height;
     switch (map) {
       case Map::Menu:
-        upload.menu_textures.insert_or_assign(bitmap->id, register_texture(context, *bitmap, "original-frontend-menu-"));
+        upload.menu_textures.insert_or_assign(bitmap->id,
+                                              register_texture(context, *bitmap, "original-frontend-menu-"));
         break;
       case Map::Icon:
-        upload.icon_textures.insert_or_assign(bitmap->id, register_texture(context, *bitmap, "original-frontend-icon-"));
+        upload.icon_textures.insert_or_assign(bitmap->id,
+                                              register_texture(context, *bitmap, "original-frontend-icon-"));
         break;
       case Map::VideoPreview:
-        upload.video_preview_textures.insert_or_assign(bitmap->id,
-                                                       register_texture(context, *bitmap, "original-video-preview-"));
+        upload.video_preview_textures.insert_or_assign(
+            bitmap->id, register_texture(context, *bitmap, "original-video-preview-"));
         break;
     }
   }

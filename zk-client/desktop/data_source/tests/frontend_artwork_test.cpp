@@ -7,11 +7,11 @@
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/menu_bundle_writer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui_context.h"
-#include "zk/testkit/game_folder.h"
-#include "zk/testkit/menu_bundle_writer.h"
 
 namespace zk::data_source {
 namespace {
@@ -68,7 +68,8 @@ TEST(FrontendArtwork, InstallsTexturesAndCells) {
   EXPECT_GE(frames, 1);
   EXPECT_LE(frames, 4);
   ASSERT_TRUE(art.menu_textures.contains(227));
-  EXPECT_EQ(ui::texture_meta(desk.context, art.menu_textures.at(227).id()), (std::array<std::uint64_t, 2>{638, 454}));
+  EXPECT_EQ(ui::texture_meta(desk.context, art.menu_textures.at(227).id()),
+            (std::array<std::uint64_t, 2>{638, 454}));
   EXPECT_EQ(art.menu_textures.size(), 22U + 3U + 2U + 5U + 76U);
   EXPECT_EQ(art.icon_textures.size(), 4U);
   EXPECT_EQ(art.video_preview_textures.size(), 6U);
@@ -147,8 +148,8 @@ TEST(FrontendArtwork, ASecondSetReplacesTheFirstsTextures) {
   const ui::TextureHandle old_backdrop = desk.state.artwork.menu_textures.at(227);
   EXPECT_GT(old_backdrop.use_count(), 1);
   auto smaller = std::make_shared<menu_bundle::FrontendResourceSet>();
-  smaller->menu_bitmaps = std::vector<menu_bundle::DecodedMenuBitmap>(fixture_set()->menu_bitmaps.begin(),
-                                                                      fixture_set()->menu_bitmaps.begin() + 16);
+  smaller->menu_bitmaps = std::vector<menu_bundle::DecodedMenuBitmap>(
+      fixture_set()->menu_bitmaps.begin(), fixture_set()->menu_bitmaps.begin() + 16);
   desk.start_import();
   desk.deliver(smaller);
   desk.finish_upload();

@@ -48,7 +48,8 @@ void frontend_artwork_import_panel(data_source::DataSourceState& state, ui::Ui& 
 
   if (open) {
     ui::Ui body = ui::ui_new_child(ui, {.id = ui::widget_id_with_key(section, "body")});
-    const std::string status = state.menu_art_status.empty() ? std::string(kNoFolderStatus) : state.menu_art_status;
+    const std::string status =
+        state.menu_art_status.empty() ? std::string(kNoFolderStatus) : state.menu_art_status;
     static_cast<void>(ui::ui_label(body, ui::WidgetText{status}, 255));
     static_cast<void>(ui::ui_label(body, ui::WidgetText{std::string(kArtworkNote)}, 255));
 

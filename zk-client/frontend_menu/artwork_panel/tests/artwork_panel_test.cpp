@@ -53,10 +53,11 @@ TEST(ArtworkPanel, CancelWhileTheImportRunsThenRetryTakesTheFocus) {
   desk.state.asset_store = std::make_shared<const assets::AssetStore>(
       *assets::build_asset_index(folder.root(), assets::standard_asset_source_limits()));
   desk.state.menu_art_import_attempted = true;
-  ASSERT_TRUE(data_source::data_inspection_job_start(desk.state.slot, [](const data_source::DataJobContext& context) {
-    while (!context.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return data_source::DataJobMessage{data_source::Failed{"ended"}};
-  }));
+  ASSERT_TRUE(
+      data_source::data_inspection_job_start(desk.state.slot, [](const data_source::DataJobContext& context) {
+        while (!context.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return data_source::DataJobMessage{data_source::Failed{"ended"}};
+      }));
   desk.state.menu_art_job = data_source::JobContextStamp{};
   desk.state.menu_art_status = "Loading original menu artwork\xE2\x80\xA6";
   ASSERT_TRUE(desk.open_section());
@@ -87,10 +88,11 @@ TEST(ArtworkPanel, CancelWhileTheImportRunsThenRetryTakesTheFocus) {
 
 TEST(ArtworkPanel, AnotherDataJobHidesCancel) {
   PanelDesk desk;
-  ASSERT_TRUE(data_source::data_inspection_job_start(desk.state.slot, [](const data_source::DataJobContext& context) {
-    while (!context.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return data_source::DataJobMessage{data_source::Failed{"ended"}};
-  }));
+  ASSERT_TRUE(
+      data_source::data_inspection_job_start(desk.state.slot, [](const data_source::DataJobContext& context) {
+        while (!context.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return data_source::DataJobMessage{data_source::Failed{"ended"}};
+      }));
   ASSERT_TRUE(desk.open_section());
   desk.harness.frame();
   EXPECT_EQ(desk.harness.find_node(Role::Button, kCancelArtwork), nullptr);

@@ -79,17 +79,18 @@ std::expected<std::vector<std::uint8_t>, base::TextError> build_menu_artwork_bun
     ZK_TRY(append_fitting(out, entry.id, *bitmap, "Original menu artwork exceeds its import bound."));
   }
 
-  const std::optional<base::Bytes> scheme =
-      ZK_TRY(frontend_menu::find_named_type_resource(image, frontend_menu::kDatTypeName, kDefaultWeaponSchemeNumber));
+  const std::optional<base::Bytes> scheme = ZK_TRY(frontend_menu::find_named_type_resource(
+      image, frontend_menu::kDatTypeName, kDefaultWeaponSchemeNumber));
   if (scheme) {
     ZK_TRY(check_weapon_scheme(*scheme));
-    ZK_TRY(append_fitting(out, kDefaultWeaponSchemeTag, *scheme, "Original frontend data exceeds its import bound."));
+    ZK_TRY(append_fitting(out, kDefaultWeaponSchemeTag, *scheme,
+                          "Original frontend data exceeds its import bound."));
   }
 
   std::array<std::optional<base::Bytes>, kFrontendSampleNumbers.size()> samples;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    samples[i] =
-        ZK_TRY(frontend_menu::find_named_type_resource(image, frontend_menu::kWaveTypeName, kFrontendSampleNumbers[i]));
+    samples[i] = ZK_TRY(frontend_menu::find_named_type_resource(image, frontend_menu::kWaveTypeName,
+                                                                kFrontendSampleNumbers[i]));
   }
   if (std::ranges::any_of(samples, [](const auto& s) { return s.has_value(); })) {
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -120,31 +121,37 @@ std::expected<std::vector<std::uint8_t>, base::TextError> build_menu_artwork_bun
   ZK_TRY(frontend_startup::import_click_sample(image, out));
   ZK_TRY(frontend_video::import_video_previews(image, out));
 
-  const std::optional<base::Bytes> statistics = ZK_TRY(frontend_menu::find_menu_bitmap(image, kStatisticsNumber));
+  const std::optional<base::Bytes> statistics =
+      ZK_TRY(frontend_menu::find_menu_bitmap(image, kStatisticsNumber));
   if (statistics) {
     ZK_TRY(frontend_menu::check_statistics_background(*statistics));
     ZK_TRY(append_fitting(out, kStatisticsBackgroundTag, *statistics,
                           "Original statistics background exceeds the bounded import."));
   }
-  const std::optional<base::Bytes> failure = ZK_TRY(frontend_menu::find_menu_bitmap(image, kMissionFailureNumber));
+  const std::optional<base::Bytes> failure =
+      ZK_TRY(frontend_menu::find_menu_bitmap(image, kMissionFailureNumber));
   if (failure) {
     ZK_TRY(frontend_menu::check_mission_failure_background(*failure));
     ZK_TRY(append_fitting(out, kMissionFailureBackgroundTag, *failure,
                           "Original mission failure background exceeds the bounded import."));
   }
-  const std::optional<base::Bytes> first_face = ZK_TRY(frontend_menu::find_menu_bitmap(image, kMissionFaceFirst));
-  const std::optional<base::Bytes> second_face = ZK_TRY(frontend_menu::find_menu_bitmap(image, kMissionFaceSecond));
+  const std::optional<base::Bytes> first_face =
+      ZK_TRY(frontend_menu::find_menu_bitmap(image, kMissionFaceFirst));
+  const std::optional<base::Bytes> second_face =
+      ZK_TRY(frontend_menu::find_menu_bitmap(image, kMissionFaceSecond));
   if (first_face || second_face) {
     std::vector<std::uint8_t> group;
     group.reserve(frontend_menu::kMissionButtonFacesBytes);
-    for (const auto& [number, face] : {std::pair{kMissionFaceFirst, first_face}, std::pair{kMissionFaceSecond, second_face}}) {
+    for (const auto& [number, face] :
+         {std::pair{kMissionFaceFirst, first_face}, std::pair{kMissionFaceSecond, second_face}}) {
       if (!face) return fail("Original Missions button face group is incomplete.");
       if (face->size() != frontend_menu::kMissionButtonFaceBytes)
         return fail("Original Missions button face has an unsupported indexed profile.");
       frontend_menu::append_bundle_record(group, number, *face);
     }
     ZK_TRY(frontend_menu::check_mission_button_faces(group));
-    ZK_TRY(append_fitting(out, kMissionButtonFacesTag, group, "Original Missions button faces exceed the bounded import."));
+    ZK_TRY(append_fitting(out, kMissionButtonFacesTag, group,
+                          "Original Missions button faces exceed the bounded import."));
   }
   return out;
 }
@@ -159,16 +166,19 @@ std::expected<FrontendResourceSet, base::TextError> read_menu_artwork_bundle(bas
   for (std::size_t i = 0; i < menu_bitmap_table().size(); ++i) {
     if (i == kShortLayoutBitmaps && position == bundle.size()) return set;
     const MenuBitmapEntry& entry = menu_bitmap_table()[i];
-    if (bundle.size() - position < frontend_menu::kBundleRecordHeaderBytes) return fail(std::string(kTruncated));
+    if (bundle.size() - position < frontend_menu::kBundleRecordHeaderBytes)
+      return fail(std::string(kTruncated));
     if (base::read_u16_le(bundle, position) != entry.id)
       return fail("Original menu artwork has missing, duplicate or unordered images.");
     const frontend_menu::BundleRecord record = ZK_TRY(frontend_menu::read_bundle_record(bundle, position));
-    set.menu_bitmaps.push_back(
-        ZK_TRY(frontend_menu::check_indexed_dib_profile(entry.id, entry.width, entry.height, record.payload)));
+    set.menu_bitmaps.push_back(ZK_TRY(
+        frontend_menu::check_indexed_dib_profile(entry.id, entry.width, entry.height, record.payload)));
     position = record.end;
   }
 
-  const auto optional_record = [&](std::uint16_t tag) { return frontend_menu::find_bundle_record(bundle, position, tag); };
+  const auto optional_record = [&](std::uint16_t tag) {
+    return frontend_menu::find_bundle_record(bundle, position, tag);
+  };
 
   if (const auto record = ZK_TRY(optional_record(kDefaultWeaponSchemeTag))) {
     ZK_TRY(check_weapon_scheme(record->payload));
@@ -179,7 +189,8 @@ std::expected<FrontendResourceSet, base::TextError> read_menu_artwork_bundle(bas
     for (const std::uint16_t number : kFrontendSampleNumbers) {
       if (position == bundle.size()) return fail(std::string(kTruncated));
       const frontend_menu::BundleRecord record = ZK_TRY(frontend_menu::read_bundle_record(bundle, position));
-      if (record.tag != sample_tag(number)) return fail("Original frontend samples are incomplete or unordered.");
+      if (record.tag != sample_tag(number))
+        return fail("Original frontend samples are incomplete or unordered.");
       ZK_TRY(frontend_menu::check_wave_envelope(record.payload));
       set.samples.insert_or_assign(number, share(record.payload));
       position = record.end;

@@ -36,7 +36,8 @@ testkit::ResourceTypeSpec& type_of(testkit::ResourceTreeSpec& tree, const testki
   return tree.types.front();
 }
 
-void remove_resource(testkit::ResourceTreeSpec& tree, const testkit::ResourceName& type, std::uint32_t number) {
+void remove_resource(testkit::ResourceTreeSpec& tree, const testkit::ResourceName& type,
+                     std::uint32_t number) {
   std::erase_if(type_of(tree, type).resources,
                 [&](const testkit::ResourceSpec& r) { return r.name == testkit::ResourceName{number}; });
 }
@@ -75,7 +76,8 @@ TEST(MenuBundle, FixtureExecutableRoundTripsEveryRecord) {
   EXPECT_EQ(set->startup_labels_bytes->size(), 2004U);
   ASSERT_TRUE(set->random_names);
   EXPECT_EQ(set->random_names->front(), "Boggy");
-  EXPECT_EQ(set->cd_titles, (std::optional<std::vector<std::string>>{{"Opening Theme", "Battle Hymn", "Caf\xc3\xa9 Tune"}}));
+  EXPECT_EQ(set->cd_titles,
+            (std::optional<std::vector<std::string>>{{"Opening Theme", "Battle Hymn", "Caf\xc3\xa9 Tune"}}));
   EXPECT_TRUE(set->editor_icons);
   ASSERT_TRUE(set->results_artwork);
   EXPECT_EQ(set->results_artwork->size(), 5U);
@@ -102,7 +104,8 @@ TEST(MenuBundle, ContainerRefusals) {
   append_menu_bundle_record(reordered, 0x7FFF, {});
   const std::vector<std::uint8_t> wave = testkit::write_frontend_sample(10);
   std::vector<std::uint8_t> gap = menu_bundle_with_bitmaps(22);
-  for (const std::uint16_t tag : std::array<std::uint16_t, 3>{0x8854, 0x8856, 0x8858}) append_menu_bundle_record(gap, tag, wave);
+  for (const std::uint16_t tag : std::array<std::uint16_t, 3>{0x8854, 0x8856, 0x8858})
+    append_menu_bundle_record(gap, tag, wave);
   std::vector<std::uint8_t> lone = menu_bundle_with_bitmaps(22);
   append_menu_bundle_record(lone, 0x8854, wave);
   std::vector<std::uint8_t> short_bitmap = menu_bundle_with_bitmaps(14);
@@ -156,7 +159,8 @@ TEST(MenuBundle, BuildRefusals) {
   for (auto& r : type_of(long_scheme, kDat).resources) {
     if (r.name == testkit::ResourceName{std::uint32_t{133}}) r.languages.front().payload.push_back(0);
   }
-  EXPECT_EQ(build_error(long_scheme), "invalid or unsupported opaque scheme: UnsupportedLength { actual: 5345 }");
+  EXPECT_EQ(build_error(long_scheme),
+            "invalid or unsupported opaque scheme: UnsupportedLength { actual: 5345 }");
 
   testkit::ResourceTreeSpec one_face = testkit::full_frontend_resources();
   remove_resource(one_face, kBitmaps, 239);

@@ -22,7 +22,8 @@ std::expected<void, base::TextError> write_artwork_group(const ArtworkGroup& gro
   std::uint64_t sum = 0;
   for (const auto& [id, bytes] : items) {
     const std::uint64_t item = frontend_menu::kBundleRecordHeaderBytes + std::uint64_t{bytes.size()};
-    if (sum > UINT32_MAX - item || item > UINT32_MAX) return fail(fmt::format("{} artwork import size overflows.", group.name));
+    if (sum > UINT32_MAX - item || item > UINT32_MAX)
+      return fail(fmt::format("{} artwork import size overflows.", group.name));
     sum += item;
   }
   if ((group.budget && sum + frontend_menu::kBundleRecordHeaderBytes > *group.budget) ||
@@ -37,12 +38,12 @@ std::expected<void, base::TextError> write_artwork_group(const ArtworkGroup& gro
   return {};
 }
 
-std::expected<std::optional<base::Bytes>, base::TextError> frontend_bitmap_bytes(const formats::FrontendImage& image,
-                                                                                 std::uint16_t id,
-                                                                                 std::uint16_t language) {
-  const std::optional<std::uint32_t> type =
-      ZK_TRY(frontend_menu::find_directory_entry(image.resources, 0, frontend_menu::kBitmapResourceType, true));
-  if (!type) return fail(fmt::format("Missing original frontend resource {}.", frontend_menu::kBitmapResourceType));
+std::expected<std::optional<base::Bytes>, base::TextError> frontend_bitmap_bytes(
+    const formats::FrontendImage& image, std::uint16_t id, std::uint16_t language) {
+  const std::optional<std::uint32_t> type = ZK_TRY(
+      frontend_menu::find_directory_entry(image.resources, 0, frontend_menu::kBitmapResourceType, true));
+  if (!type)
+    return fail(fmt::format("Missing original frontend resource {}.", frontend_menu::kBitmapResourceType));
   return frontend_menu::find_resource_leaf(image, *type, id, language, "Menu bitmap precedes resources.");
 }
 

@@ -37,7 +37,8 @@ const std::array<MultiplayerBitmapRow, kMultiplayerBitmapCount>& multiplayer_bit
     add(233, 70, 88, 8);
     add(234, 70, 88, 8);
     add(242, 319, 150, 8);
-    for (const std::uint16_t id : {std::uint16_t{256}, std::uint16_t{257}, std::uint16_t{258}}) add(id, 70, 88, 8);
+    for (const std::uint16_t id : {std::uint16_t{256}, std::uint16_t{257}, std::uint16_t{258}})
+      add(id, 70, 88, 8);
     add(260, 629, 358, 8);
     add(438, 208, 200, 8);
     add(439, 208, 200, 8);
@@ -61,21 +62,22 @@ const std::array<MultiplayerBitmapRow, kMultiplayerBitmapCount>& multiplayer_bit
   return table;
 }
 
-std::expected<DecodedMenuBitmap, base::TextError> check_multiplayer_bitmap(std::uint16_t id, std::uint16_t width,
-                                                                          std::uint16_t height, std::uint16_t bits,
-                                                                          base::Bytes dib) {
+std::expected<DecodedMenuBitmap, base::TextError> check_multiplayer_bitmap(
+    std::uint16_t id, std::uint16_t width, std::uint16_t height, std::uint16_t bits, base::Bytes dib) {
   const std::string profile =
       fmt::format("Multiplayer bitmap {} does not match its selected bottom-up indexed DIB profile.", id);
   if (dib.size() < 4) return fail(std::string(kTruncated));
   if (base::read_u32_le(dib, 0) != frontend_menu::kDibHeaderBytes) return fail(profile);
   if (dib.size() < frontend_menu::kDibHeaderBytes) return fail(std::string(kTruncated));
   if (base::read_i32_le(dib, 4) != width || base::read_i32_le(dib, 8) != height ||
-      base::read_u16_le(dib, 12) != 1 || base::read_u16_le(dib, 14) != bits || base::read_u32_le(dib, 16) != 0)
+      base::read_u16_le(dib, 12) != 1 || base::read_u16_le(dib, 14) != bits ||
+      base::read_u32_le(dib, 16) != 0)
     return fail(profile);
   const std::uint64_t depth_entries = std::uint64_t{1} << bits;
   const std::uint32_t used = base::read_u32_le(dib, 32);
   const std::uint64_t entries = used == 0 ? depth_entries : used;
-  if (entries > depth_entries) return fail(fmt::format("Multiplayer bitmap {} palette exceeds its depth.", id));
+  if (entries > depth_entries)
+    return fail(fmt::format("Multiplayer bitmap {} palette exceeds its depth.", id));
   const std::uint64_t pixel_bytes = row_stride(width, bits) * height;
   const std::uint32_t image_size = base::read_u32_le(dib, 20);
   if (dib.size() != frontend_menu::kDibHeaderBytes + 4 * entries + pixel_bytes ||
@@ -109,7 +111,8 @@ std::expected<void, base::TextError> import_multiplayer_artwork(const formats::F
   items.reserve(table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (!found[i])
-      return fail(fmt::format("Multiplayer artwork is incomplete: original bitmap {} is missing.", table[i].id));
+      return fail(
+          fmt::format("Multiplayer artwork is incomplete: original bitmap {} is missing.", table[i].id));
   }
   for (std::size_t i = 0; i < table.size(); ++i) {
     const MultiplayerBitmapRow& row = table[i];
@@ -122,11 +125,14 @@ std::expected<void, base::TextError> import_multiplayer_artwork(const formats::F
 std::expected<std::optional<std::vector<DecodedMenuBitmap>>, base::TextError> read_multiplayer_artwork(
     base::Bytes bundle, std::size_t& position) {
   const std::string_view name = kMultiplayerArtworkGroup.name;
-  if (position > bundle.size()) return fail(fmt::format("{} artwork exceeds the bounded frontend range.", name));
+  if (position > bundle.size())
+    return fail(fmt::format("{} artwork exceeds the bounded frontend range.", name));
   const std::optional<std::uint16_t> tag = ZK_TRY(frontend_menu::peek_bundle_tag(bundle, position));
   if (!tag || *tag != kMultiplayerArtworkTag) return std::nullopt;
-  if (bundle.size() - position < frontend_menu::kBundleRecordHeaderBytes) return fail(std::string(kTruncated));
-  if (base::read_u32_le(bundle, position + 2) > kMultiplayerArtworkBudget - frontend_menu::kBundleRecordHeaderBytes)
+  if (bundle.size() - position < frontend_menu::kBundleRecordHeaderBytes)
+    return fail(std::string(kTruncated));
+  if (base::read_u32_le(bundle, position + 2) >
+      kMultiplayerArtworkBudget - frontend_menu::kBundleRecordHeaderBytes)
     return fail(fmt::format("{} artwork exceeds its exact wire budget.", name));
   const frontend_menu::BundleRecord record = ZK_TRY(frontend_menu::read_bundle_record(bundle, position));
   std::vector<DecodedMenuBitmap> bitmaps;
@@ -139,7 +145,8 @@ std::expected<std::optional<std::vector<DecodedMenuBitmap>>, base::TextError> re
     const frontend_dib::ArtworkEntry entry = ZK_TRY(frontend_dib::read_artwork_entry(record.payload, at));
     bitmaps.push_back(ZK_TRY(check_multiplayer_bitmap(row.id, row.width, row.height, row.bits, entry.body)));
   }
-  if (at != record.payload.size()) return fail(fmt::format("{} artwork contains trailing rows or bytes.", name));
+  if (at != record.payload.size())
+    return fail(fmt::format("{} artwork contains trailing rows or bytes.", name));
   position = record.end;
   return bitmaps;
 }

@@ -22,8 +22,8 @@ testkit::DibSpec strip_spec(testkit::Rgb last) {
   return spec;
 }
 
-std::string check_error(const std::vector<std::uint8_t>& dib, std::uint16_t width = 8, std::uint16_t height = 2,
-                        std::uint16_t bits = 4) {
+std::string check_error(const std::vector<std::uint8_t>& dib, std::uint16_t width = 8,
+                        std::uint16_t height = 2, std::uint16_t bits = 4) {
   const auto bitmap = check_multiplayer_bitmap(341, width, height, bits, dib);
   return bitmap ? std::string("accepted") : bitmap.error().message();
 }
@@ -63,8 +63,10 @@ TEST(MultiplayerArt, BitmapProfile) {
             "Multiplayer bitmap 341 does not match its selected bottom-up indexed DIB profile.");
   EXPECT_EQ(check_error(testkit::write_dib(wrong_size)),
             "Multiplayer bitmap 341 contains truncated or trailing indexed-DIB bytes.");
-  EXPECT_EQ(check_error(trailing), "Multiplayer bitmap 341 contains truncated or trailing indexed-DIB bytes.");
-  EXPECT_EQ(check_error(testkit::write_dib(short_palette)), "Multiplayer bitmap 341 indexes outside its palette.");
+  EXPECT_EQ(check_error(trailing),
+            "Multiplayer bitmap 341 contains truncated or trailing indexed-DIB bytes.");
+  EXPECT_EQ(check_error(testkit::write_dib(short_palette)),
+            "Multiplayer bitmap 341 indexes outside its palette.");
   EXPECT_EQ(check_error({1, 2}), "Truncated original menu resource.");
 }
 
@@ -116,7 +118,8 @@ TEST(MultiplayerArt, ImportPresence) {
   testkit::ResourceTreeSpec uk_387 = testkit::full_frontend_resources();
   for (auto& type : uk_387.types) {
     for (auto& r : type.resources) {
-      if (type.name == testkit::ResourceName{std::uint32_t{2}} && r.name == testkit::ResourceName{std::uint32_t{387}})
+      if (type.name == testkit::ResourceName{std::uint32_t{2}} &&
+          r.name == testkit::ResourceName{std::uint32_t{387}})
         r.languages.front().language = 2057;
     }
   }

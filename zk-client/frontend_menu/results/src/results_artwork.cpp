@@ -21,7 +21,8 @@ std::unexpected<base::TextError> fail(std::string message) {
 }  // namespace
 
 std::expected<DecodedMenuBitmap, base::TextError> check_results_bitmap(std::uint16_t id, std::uint16_t width,
-                                                                      std::uint16_t height, base::Bytes dib) {
+                                                                       std::uint16_t height,
+                                                                       base::Bytes dib) {
   if (dib.size() <= 35) return fail(std::string(kTruncated));
   const std::uint32_t used = base::read_u32_le(dib, 32);
   if (used > frontend_menu::kMaxMenuPaletteColours) return fail("Results bitmap palette exceeds256 colours.");
@@ -39,8 +40,8 @@ std::expected<void, base::TextError> import_results_artwork(const formats::Front
   std::array<std::optional<base::Bytes>, kResultsBitmapTable.size()> found;
   bool any = false;
   for (std::size_t i = 0; i < found.size(); ++i) {
-    found[i] = ZK_TRY(
-        frontend_dib::frontend_bitmap_bytes(image, kResultsBitmapTable[i].id, frontend_menu::kDefaultFrontendLanguage));
+    found[i] = ZK_TRY(frontend_dib::frontend_bitmap_bytes(image, kResultsBitmapTable[i].id,
+                                                          frontend_menu::kDefaultFrontendLanguage));
     any = any || found[i].has_value();
   }
   if (!any) return {};
@@ -61,7 +62,8 @@ std::expected<void, base::TextError> import_results_artwork(const formats::Front
 std::expected<std::optional<std::vector<DecodedMenuBitmap>>, base::TextError> read_results_artwork(
     base::Bytes bundle, std::size_t& position) {
   const std::string_view name = kResultsArtworkGroup.name;
-  if (position > bundle.size()) return fail(fmt::format("{} artwork exceeds the bounded frontend range.", name));
+  if (position > bundle.size())
+    return fail(fmt::format("{} artwork exceeds the bounded frontend range.", name));
   const std::optional<frontend_menu::BundleRecord> record =
       ZK_TRY(frontend_menu::find_bundle_record(bundle, position, kResultsArtworkTag));
   if (!record) return std::nullopt;
@@ -84,7 +86,8 @@ std::expected<std::optional<std::vector<DecodedMenuBitmap>>, base::TextError> re
     if (row == kResultsBitmapTable.size())
       return fail(fmt::format("{} artwork contains trailing rows or bytes.", name));
     const ResultsBitmapRow& expected = kResultsBitmapTable[row];
-    if (expected.id != next) return fail(fmt::format("{} artwork is incomplete, duplicated or unordered.", name));
+    if (expected.id != next)
+      return fail(fmt::format("{} artwork is incomplete, duplicated or unordered.", name));
     const frontend_dib::ArtworkEntry entry = ZK_TRY(frontend_dib::read_artwork_entry(payload, at));
     bitmaps.push_back(ZK_TRY(check_results_bitmap(expected.id, expected.width, expected.height, entry.body)));
     ++row;
@@ -96,8 +99,8 @@ std::expected<std::optional<std::vector<DecodedMenuBitmap>>, base::TextError> re
 
 std::expected<void, base::TextError> import_credits_background(const formats::FrontendImage& image,
                                                                std::vector<std::uint8_t>& bundle) {
-  const std::optional<base::Bytes> bytes = ZK_TRY(
-      frontend_dib::frontend_bitmap_bytes(image, kCreditsBackgroundNumber, frontend_menu::kDefaultFrontendLanguage));
+  const std::optional<base::Bytes> bytes = ZK_TRY(frontend_dib::frontend_bitmap_bytes(
+      image, kCreditsBackgroundNumber, frontend_menu::kDefaultFrontendLanguage));
   if (!bytes) return {};
   ZK_TRY(frontend_menu::check_indexed_dib_profile(kCreditsBackgroundNumber, kCreditsBackgroundWidth,
                                                   kCreditsBackgroundHeight, *bytes));

@@ -14,7 +14,9 @@ std::vector<std::uint8_t> results_record(std::initializer_list<std::uint16_t> id
   std::vector<std::uint8_t> payload;
   for (const std::uint16_t id : ids) {
     for (const ResultsBitmapRow& row : kResultsBitmapTable) {
-      if (row.id == id) testkit::append_menu_bundle_record(payload, id, testkit::write_indexed_menu_bitmap(row.width, row.height));
+      if (row.id == id)
+        testkit::append_menu_bundle_record(payload, id,
+                                           testkit::write_indexed_menu_bitmap(row.width, row.height));
     }
   }
   std::vector<std::uint8_t> bundle;
@@ -36,8 +38,10 @@ TEST(ResultsArtwork, RecordRows) {
   EXPECT_EQ(count, 3U);
   EXPECT_EQ(read_error(results_record({250, 262, 264, 265, 266}), &count), "accepted");
   EXPECT_EQ(count, 5U);
-  EXPECT_EQ(read_error(results_record({250, 262, 265, 264})), "Results artwork contains trailing rows or bytes.");
-  EXPECT_EQ(read_error(results_record({250, 265})), "Results artwork is incomplete, duplicated or unordered.");
+  EXPECT_EQ(read_error(results_record({250, 262, 265, 264})),
+            "Results artwork contains trailing rows or bytes.");
+  EXPECT_EQ(read_error(results_record({250, 265})),
+            "Results artwork is incomplete, duplicated or unordered.");
   EXPECT_EQ(read_error(results_record({250, 262})), "Truncated original menu resource.");
 }
 
@@ -46,7 +50,8 @@ TEST(ResultsArtwork, BitmapPalette) {
   EXPECT_TRUE(check_results_bitmap(262, 72, 91, dib)) << "colours used 0: a 1024-byte palette";
   dib[32] = 1;
   dib[33] = 1;  // 257
-  EXPECT_EQ(check_results_bitmap(262, 72, 91, dib).error().message(), "Results bitmap palette exceeds256 colours.");
+  EXPECT_EQ(check_results_bitmap(262, 72, 91, dib).error().message(),
+            "Results bitmap palette exceeds256 colours.");
   dib[33] = 0;
   dib[32] = 0;
   dib.push_back(0);
@@ -54,7 +59,8 @@ TEST(ResultsArtwork, BitmapPalette) {
             "Results bitmap contains truncated or trailing indexed-DIB bytes.");
 }
 
-std::string import_error(const std::function<bool(std::uint32_t)>& drop, std::vector<std::uint8_t>* out = nullptr) {
+std::string import_error(const std::function<bool(std::uint32_t)>& drop,
+                         std::vector<std::uint8_t>* out = nullptr) {
   testkit::ResourceTreeSpec tree = testkit::full_frontend_resources();
   for (auto& type : tree.types) {
     if (type.name == testkit::ResourceName{std::uint32_t{2}})

@@ -15,9 +15,12 @@ std::unexpected<base::TextError> fail(std::string_view message) {
 }
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, base::TextError> startup_label(base::Bytes bytes, std::size_t index) {
-  if (bytes.size() != kStartupLabelsBytes) return fail("Original frontend startup labels have an unsupported size.");
-  if (index >= kStartupLabelCount) return fail("Original frontend startup label index is outside its 2000-byte body.");
+std::expected<std::vector<std::uint8_t>, base::TextError> startup_label(base::Bytes bytes,
+                                                                        std::size_t index) {
+  if (bytes.size() != kStartupLabelsBytes)
+    return fail("Original frontend startup labels have an unsupported size.");
+  if (index >= kStartupLabelCount)
+    return fail("Original frontend startup label index is outside its 2000-byte body.");
   std::vector<std::uint8_t> label;
   const std::size_t start = 4 + 40 * index;
   for (std::size_t unit = 0; unit < kStartupLabelUnits; ++unit) {
@@ -32,7 +35,8 @@ std::expected<std::vector<std::uint8_t>, base::TextError> startup_label(base::By
 std::expected<std::string, base::TextError> landscape_reserved_code(base::Bytes bytes) {
   const std::vector<std::uint8_t> label = ZK_TRY(startup_label(bytes, kLandscapeReservedLabel));
   for (const std::uint8_t byte : label) {
-    if (byte < 32 || byte > 126) return fail("Original landscape reserved code is outside its ASCII profile.");
+    if (byte < 32 || byte > 126)
+      return fail("Original landscape reserved code is outside its ASCII profile.");
   }
   if (label.empty()) return fail("Original landscape reserved code is empty.");
   return std::string(label.begin(), label.end());
@@ -40,8 +44,8 @@ std::expected<std::string, base::TextError> landscape_reserved_code(base::Bytes 
 
 std::expected<void, base::TextError> import_startup_labels(const formats::FrontendImage& image,
                                                            std::vector<std::uint8_t>& bundle) {
-  const std::optional<base::Bytes> bytes =
-      ZK_TRY(frontend_menu::find_named_type_resource(image, frontend_menu::kDatTypeName, kStartupLabelsNumber));
+  const std::optional<base::Bytes> bytes = ZK_TRY(
+      frontend_menu::find_named_type_resource(image, frontend_menu::kDatTypeName, kStartupLabelsNumber));
   if (!bytes) return {};
   ZK_TRY(landscape_reserved_code(*bytes));
   if (!frontend_menu::bundle_record_fits(bundle.size(), bytes->size()))
@@ -52,8 +56,8 @@ std::expected<void, base::TextError> import_startup_labels(const formats::Fronte
 
 std::expected<void, base::TextError> import_click_sample(const formats::FrontendImage& image,
                                                          std::vector<std::uint8_t>& bundle) {
-  const std::optional<base::Bytes> bytes =
-      ZK_TRY(frontend_menu::find_named_type_resource(image, frontend_menu::kWaveTypeName, kClickSampleNumber));
+  const std::optional<base::Bytes> bytes = ZK_TRY(
+      frontend_menu::find_named_type_resource(image, frontend_menu::kWaveTypeName, kClickSampleNumber));
   if (!bytes) return {};
   ZK_TRY(frontend_menu::check_wave_envelope(*bytes));
   if (!frontend_menu::bundle_record_fits(bundle.size(), bytes->size()))
@@ -63,7 +67,7 @@ std::expected<void, base::TextError> import_click_sample(const formats::Frontend
 }
 
 std::expected<std::optional<SharedBytes>, base::TextError> read_click_sample(base::Bytes bundle,
-                                                                            std::size_t& position) {
+                                                                             std::size_t& position) {
   const std::optional<frontend_menu::BundleRecord> record =
       ZK_TRY(frontend_menu::find_bundle_record(bundle, position, kClickSampleTag));
   if (!record) return std::nullopt;

@@ -44,14 +44,15 @@ const std::array<TemplateGroup, 5>& template_groups() {
       {kWeaponIds, "Original frontend template group is incomplete.",
        "Frontend template group exceeds its import bound.",
        "Frontend templates are incomplete, duplicate or unordered.", true},
-      {kMissionIds, "Original mission template group is incomplete.", "Mission templates exceed their import bound.",
+      {kMissionIds, "Original mission template group is incomplete.",
+       "Mission templates exceed their import bound.",
        "Mission templates are incomplete, duplicate or unordered.", false},
       {frontend_menu::kMainDialogList, "Original frontend layout template group is incomplete.",
        "Frontend layout templates exceed their import bound.",
        "Frontend layout templates are incomplete, duplicate or unordered.", false},
       {frontend_menu::kThirdDialogList, "Original terrain template group is incomplete.",
-       "Terrain templates exceed their import bound.", "Terrain templates are incomplete, duplicate or unordered.",
-       false},
+       "Terrain templates exceed their import bound.",
+       "Terrain templates are incomplete, duplicate or unordered.", false},
       {frontend_menu::kSecondDialogList, "Original setup/team template group is incomplete.",
        "Setup/team templates exceed their import bound.",
        "Setup/team templates are incomplete, duplicate or unordered.", false},
@@ -59,8 +60,8 @@ const std::array<TemplateGroup, 5>& template_groups() {
   return groups;
 }
 
-std::expected<frontend_menu::DialogTemplate, base::TextError> check_template(std::uint16_t id, base::Bytes bytes,
-                                                                             bool weapon) {
+std::expected<frontend_menu::DialogTemplate, base::TextError> check_template(std::uint16_t id,
+                                                                             base::Bytes bytes, bool weapon) {
   frontend_menu::DialogTemplate parsed = ZK_TRY(parse_dialog_template(bytes));
   if (weapon) ZK_TRY(check_weapon_template(id, parsed.control_rects));
   return parsed;
@@ -81,8 +82,8 @@ std::expected<void, base::TextError> append_entry(std::vector<std::uint8_t>& str
 
 std::expected<void, base::TextError> import_frontend_templates(const formats::FrontendImage& image,
                                                                std::vector<std::uint8_t>& bundle) {
-  const std::optional<std::uint32_t> type =
-      ZK_TRY(frontend_menu::find_directory_entry(image.resources, 0, frontend_menu::kDialogResourceType, true));
+  const std::optional<std::uint32_t> type = ZK_TRY(
+      frontend_menu::find_directory_entry(image.resources, 0, frontend_menu::kDialogResourceType, true));
   const auto lookup = [&](std::uint16_t id) -> std::expected<std::optional<base::Bytes>, base::TextError> {
     if (!type) return std::nullopt;
     return frontend_menu::find_resource_leaf(image, *type, id, frontend_menu::kDefaultFrontendLanguage,
@@ -129,12 +130,14 @@ std::expected<void, base::TextError> import_frontend_templates(const formats::Fr
 }
 
 std::expected<frontend_menu::DialogTemplates, base::TextError> read_template_stream(base::Bytes bytes) {
-  if (bytes.size() > kMaxTemplateStreamBytes) return stream_failure("Frontend template group exceeds its bound.");
+  if (bytes.size() > kMaxTemplateStreamBytes)
+    return stream_failure("Frontend template group exceeds its bound.");
   if (bytes.size() < 2) return stream_failure(kStreamTruncated);
   frontend_menu::DialogTemplates templates;
   std::size_t position = 0;
   const auto read_entry = [&]() -> std::expected<std::pair<std::uint16_t, base::Bytes>, base::TextError> {
-    if (bytes.size() - position < frontend_menu::kBundleRecordHeaderBytes) return stream_failure(kStreamTruncated);
+    if (bytes.size() - position < frontend_menu::kBundleRecordHeaderBytes)
+      return stream_failure(kStreamTruncated);
     const std::uint16_t id = base::read_u16_le(bytes, position);
     const std::uint32_t length = base::read_u32_le(bytes, position + 2);
     const std::size_t start = position + frontend_menu::kBundleRecordHeaderBytes;

@@ -20,11 +20,11 @@ std::vector<std::uint8_t> plain_template() {
 
 std::vector<std::uint8_t> weapon_entries(std::uint16_t first = 200) {
   std::vector<std::uint8_t> stream;
-  testkit::append_menu_bundle_record(stream, first,
-                                     testkit::write_dialog_template(testkit::frontend_weapon_dialog_spec(200)).bytes);
+  testkit::append_menu_bundle_record(
+      stream, first, testkit::write_dialog_template(testkit::frontend_weapon_dialog_spec(200)).bytes);
   for (std::uint16_t id = 4900; id <= 4937; ++id)
-    testkit::append_menu_bundle_record(stream, id,
-                                       testkit::write_dialog_template(testkit::frontend_weapon_dialog_spec(id)).bytes);
+    testkit::append_menu_bundle_record(
+        stream, id, testkit::write_dialog_template(testkit::frontend_weapon_dialog_spec(id)).bytes);
   return stream;
 }
 
@@ -104,8 +104,8 @@ TEST(TemplateStream, ReadOrderAndBounds) {
   std::vector<std::uint8_t> mission_swapped = weapon_entries();
   add_group(mission_swapped, {2142, 2141, 2144, 2145});
   std::vector<std::uint8_t> layout_then_mission = weapon_entries();
-  add_group(layout_then_mission, {102, 154, 155, 194, 195, 198, 203, 205, 206, 207, 208, 209, 221, 222, 243, 245,
-                                  246, 295, 297, 302, 327, 402, 4938});
+  add_group(layout_then_mission, {102, 154, 155, 194, 195, 198, 203, 205, 206, 207, 208, 209,
+                                  221, 222, 243, 245, 246, 295, 297, 302, 327, 402, 4938});
   add_group(layout_then_mission, {2141, 2142, 2144, 2145});
   std::vector<std::uint8_t> mission_gap = weapon_entries();
   add_group(mission_gap, {2141, 2142, 2145});

@@ -38,8 +38,8 @@ std::expected<DecodedMenuBitmap, base::TextError> check_video_preview(std::uint1
     return fail(fmt::format("Unsupported original video preview resource {}.", id));
   const std::uint16_t width = preview_width(id);
   const std::uint64_t pixel_bytes = std::uint64_t{(width + 3U) / 4U * 4U} * kVideoPreviewHeight;
-  const std::string profile =
-      fmt::format("Original video preview {} does not match its complete bottom-up 256-colour DIB profile.", id);
+  const std::string profile = fmt::format(
+      "Original video preview {} does not match its complete bottom-up 256-colour DIB profile.", id);
   if (dib.size() != 1064 + pixel_bytes) return fail(profile);
   if (base::read_i32_le(dib, 8) != kVideoPreviewHeight || base::read_u32_le(dib, 20) != pixel_bytes ||
       base::read_u32_le(dib, 32) != 0)
@@ -56,8 +56,8 @@ std::expected<void, base::TextError> import_video_previews(const formats::Fronte
   std::array<std::optional<base::Bytes>, kVideoPreviewIds.size()> found;
   std::size_t present = 0;
   for (std::size_t i = 0; i < found.size(); ++i) {
-    found[i] = ZK_TRY(
-        frontend_dib::frontend_bitmap_bytes(image, kVideoPreviewIds[i], frontend_menu::kDefaultFrontendLanguage));
+    found[i] = ZK_TRY(frontend_dib::frontend_bitmap_bytes(image, kVideoPreviewIds[i],
+                                                          frontend_menu::kDefaultFrontendLanguage));
     present += found[i].has_value() ? 1 : 0;
   }
   if (present == 0) return {};
@@ -93,7 +93,8 @@ std::expected<std::optional<std::array<DecodedMenuBitmap, 6>>, base::TextError> 
   const frontend_menu::BundleRecord record = ZK_TRY(frontend_menu::read_bundle_record(bundle, position));
   if (record.end < bundle.size()) {
     const std::optional<std::uint16_t> next = ZK_TRY(frontend_menu::peek_bundle_tag(bundle, record.end));
-    if (!next || !may_follow(*next)) return fail("Original video previews contain duplicate or trailing records.");
+    if (!next || !may_follow(*next))
+      return fail("Original video previews contain duplicate or trailing records.");
   }
   std::array<DecodedMenuBitmap, 6> previews;
   std::size_t at = 0;

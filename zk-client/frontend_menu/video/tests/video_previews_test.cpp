@@ -16,7 +16,8 @@ std::vector<std::uint8_t> preview(std::uint16_t id) {
 
 std::vector<std::uint8_t> previews_record() {
   std::vector<std::uint8_t> payload;
-  for (const std::uint16_t id : kVideoPreviewIds) testkit::append_menu_bundle_record(payload, id, preview(id));
+  for (const std::uint16_t id : kVideoPreviewIds)
+    testkit::append_menu_bundle_record(payload, id, preview(id));
   std::vector<std::uint8_t> bundle;
   frontend_menu::append_bundle_record(bundle, kVideoPreviewTag, payload);
   return bundle;
@@ -37,7 +38,8 @@ TEST(VideoPreviews, PreviewProfile) {
   used[32] = 1;
   EXPECT_EQ(check_video_preview(275, used).error().message(),
             "Original video preview 275 does not match its complete bottom-up 256-colour DIB profile.");
-  EXPECT_EQ(check_video_preview(276, preview(275)).error().message(), "Unsupported original video preview resource 276.");
+  EXPECT_EQ(check_video_preview(276, preview(275)).error().message(),
+            "Unsupported original video preview resource 276.");
 }
 
 TEST(VideoPreviews, FollowingRecords) {

@@ -23,7 +23,8 @@ namespace {
 
 constexpr std::array<std::uint16_t, 4> kCycleSamples = {2132, 2134, 2135, 2136};
 constexpr std::uint16_t kClickSample = 322;
-constexpr std::array<std::uint16_t, 11> kRequiredStrings = {17, 119, 140, 141, 600, 743, 744, 2028, 2133, 3500, 3512};
+constexpr std::array<std::uint16_t, 11> kRequiredStrings = {17,  119,  140,  141,  600, 743,
+                                                            744, 2028, 2133, 3500, 3512};
 constexpr std::array<std::uint16_t, 12> kRequiredTemplates = {2141, 2142, 2144, 2145, 139, 140,
                                                               143,  145,  288,  149,  131, 152};
 constexpr std::size_t kFullMenuBitmaps = 22;
@@ -38,7 +39,8 @@ data_source::DataJobMessage failed(std::string text) {
 }
 
 // Theme folders: every folder holding level.dir or water.dir, by lower-case path, each once.
-std::expected<void, std::string> collect_theme_colours(const assets::AssetStore& store, FrontendResourceSet& set,
+std::expected<void, std::string> collect_theme_colours(const assets::AssetStore& store,
+                                                       FrontendResourceSet& set,
                                                        const data_source::DataJobContext& context) {
   set.theme_colours.clear();
   std::vector<std::pair<std::string, std::string>> folders;
@@ -66,8 +68,8 @@ std::expected<void, std::string> collect_theme_colours(const assets::AssetStore&
   return {};
 }
 
-data_source::DataJobMessage succeed(const assets::AssetStore& store, std::string status, FrontendResourceSet set,
-                                    const data_source::DataJobContext& context) {
+data_source::DataJobMessage succeed(const assets::AssetStore& store, std::string status,
+                                    FrontendResourceSet set, const data_source::DataJobContext& context) {
   if (auto colours = collect_theme_colours(store, set, context); !colours) return failed(colours.error());
   if (auto cancelled = check_cancel(context); !cancelled) return failed(cancelled.error());
   return data_source::FrontendArtworkImported{std::move(status),
@@ -76,10 +78,12 @@ data_source::DataJobMessage succeed(const assets::AssetStore& store, std::string
 
 }  // namespace
 
-std::expected<settings_file::RecordStorage, base::TextError> stored_artwork_import(std::string_view user_data_folder) {
+std::expected<settings_file::RecordStorage, base::TextError> stored_artwork_import(
+    std::string_view user_data_folder) {
   std::string folder(user_data_folder);
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return settings_file::open_record_storage(fmt::format("{}/{}", folder, kStoredImportFolder), kStoredArtworkImport);
+  return settings_file::open_record_storage(fmt::format("{}/{}", folder, kStoredImportFolder),
+                                            kStoredArtworkImport);
 }
 
 bool has_all_sample_ids(std::span<const std::uint16_t> ids, const SampleMap& samples) {
@@ -92,7 +96,8 @@ const menu_bundle::SharedBytes* find_sample_entry(const SampleMap& samples, std:
 }
 
 bool has_required_frontend_strings(const std::optional<frontend_menu::OriginalStringTable>& table) {
-  return table && std::ranges::all_of(kRequiredStrings, [&](std::uint16_t id) { return table->contains(id); });
+  return table &&
+         std::ranges::all_of(kRequiredStrings, [&](std::uint16_t id) { return table->contains(id); });
 }
 
 bool has_required_frontend_templates(const std::optional<frontend_menu::DialogTemplates>& templates) {
@@ -114,7 +119,8 @@ bool stored_set_complete(const FrontendResourceSet& set) {
 
 std::string frontend_artwork_unavailable_text(const assets::AssetError& error) {
   return fmt::format(
-      "Original menu artwork is unavailable: {}. Import artwork from your original installation or supply {}. "
+      "Original menu artwork is unavailable: {}. Import artwork from your original installation or supply "
+      "{}. "
       "Play and Settings remain available.",
       error.message(), kDataOnlyBundlePath);
 }
@@ -125,31 +131,34 @@ std::expected<void, std::string> verify_frontend_samples(const FrontendResourceS
   for (const auto& [id, bytes] : set.samples) {
     if (auto cancelled = check_cancel(context); !cancelled) return cancelled;
     if (!bytes || !frontend_menu::check_wave_envelope(*bytes))
-      return std::unexpected(std::string("Original frontend sample has a corrupt or unsupported WAVE envelope."));
+      return std::unexpected(
+          std::string("Original frontend sample has a corrupt or unsupported WAVE envelope."));
     audio_store::AudioSource source;
     source.length = bytes->size();
     source.format = audio_store::AudioFormat::Wav;
     source.reader = std::make_unique<audio_store::MemoryAudioReader>(bytes);
     const auto opened = audio_store::open_audio_source(audio_store::AudioChannel::Effects, std::move(source));
     if (!opened)
-      return std::unexpected(
-          fmt::format("Original frontend sample could not be decoded: {}", audio_store::message(opened.error())));
+      return std::unexpected(fmt::format("Original frontend sample could not be decoded: {}",
+                                         audio_store::message(opened.error())));
   }
   return {};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> bundle_from_frontend_exe(std::vector<std::uint8_t> executable) {
+std::expected<std::vector<std::uint8_t>, std::string> bundle_from_frontend_exe(
+    std::vector<std::uint8_t> executable) {
   auto bundle = menu_bundle::build_menu_artwork_bundle(executable);
   executable = {};
   if (!bundle) return std::unexpected(std::move(bundle).error().message());
   return std::move(*bundle);
 }
 
-std::expected<VerifiedBundle, std::string> decode_and_verify_bundle(std::vector<std::uint8_t> bundle,
-                                                                    const data_source::DataJobContext& context) {
+std::expected<VerifiedBundle, std::string> decode_and_verify_bundle(
+    std::vector<std::uint8_t> bundle, const data_source::DataJobContext& context) {
   auto set = menu_bundle::read_menu_artwork_bundle(bundle);
   if (!set) return std::unexpected(std::move(set).error().message());
-  if (auto samples = verify_frontend_samples(*set, context); !samples) return std::unexpected(samples.error());
+  if (auto samples = verify_frontend_samples(*set, context); !samples)
+    return std::unexpected(samples.error());
   return VerifiedBundle{std::move(bundle), std::move(*set)};
 }
 
@@ -166,7 +175,8 @@ data_source::DataJobMessage import_frontend_artwork(const ArtworkImportInput& in
     if (!verified) return failed(verified.error());
     return succeed(store, std::string(kLoadedFromDataOnly), std::move(verified->set), context);
   }
-  if (data_only.error().cause != assets::AssetError::Cause::Missing) return failed(data_only.error().message());
+  if (data_only.error().cause != assets::AssetError::Cause::Missing)
+    return failed(data_only.error().message());
 
   // 2. The stored import: complete, it serves; incomplete, it is the fallback.
   std::string status;
@@ -203,16 +213,18 @@ data_source::DataJobMessage import_frontend_artwork(const ArtworkImportInput& in
   if (auto cancelled = check_cancel(context); !cancelled) return failed(cancelled.error());
   if (!fresh) {
     if (!fallback) return failed(fresh.error());
-    return succeed(store,
-                   fmt::format("Existing data-only frontend import retained. Newer setup/default/sample resources "
-                               "could not be imported: {}",
-                               fresh.error()),
-                   std::move(*fallback), context);
+    return succeed(
+        store,
+        fmt::format("Existing data-only frontend import retained. Newer setup/default/sample resources "
+                    "could not be imported: {}",
+                    fresh.error()),
+        std::move(*fallback), context);
   }
   fallback.reset();
   if (!input.stored_import) {
     status += kLoadedWithoutStorage;
-  } else if (auto saved = settings_file::write_settings_atomically(*input.stored_import, fresh->bytes); saved) {
+  } else if (auto saved = settings_file::write_settings_atomically(*input.stored_import, fresh->bytes);
+             saved) {
     status += kImportedAndSaved;
   } else {
     status += fmt::format("Artwork is available for this run; local import could not be saved: {}",

@@ -41,7 +41,8 @@ Outcome run(const testkit::GameFolder& folder, const std::optional<settings_file
   const auto message = import_frontend_artwork({store_of(folder), storage}, context);
   if (const auto* imported = std::get_if<data_source::FrontendArtworkImported>(&message))
     return {imported->status, true, std::static_pointer_cast<const FrontendResourceSet>(imported->resources)};
-  if (const auto* failure = std::get_if<data_source::Failed>(&message)) return {failure->text, false, nullptr};
+  if (const auto* failure = std::get_if<data_source::Failed>(&message))
+    return {failure->text, false, nullptr};
   return {"unexpected message", false, nullptr};
 }
 
@@ -109,10 +110,11 @@ TEST(MenuArtJob, StoredImportFallbacksAndNotes) {
   no_exe.add_file("Data/land.dat", std::vector<std::uint8_t>{1});
   const Outcome retained = run(no_exe, storage);
   ASSERT_TRUE(retained.success) << retained.text;
-  EXPECT_EQ(retained.text.rfind("Existing data-only frontend import retained. Newer setup/default/sample resources "
-                                "could not be imported: Original menu artwork is unavailable: ",
-                                0),
-            0U)
+  EXPECT_EQ(
+      retained.text.rfind("Existing data-only frontend import retained. Newer setup/default/sample resources "
+                          "could not be imported: Original menu artwork is unavailable: ",
+                          0),
+      0U)
       << retained.text;
   EXPECT_EQ(retained.set->menu_bitmaps.size(), 16U);
 
@@ -143,7 +145,8 @@ TEST(MenuArtJob, ThemeColours) {
   std::string long_text = "40 50 60";
   long_text.resize(4097, ' ');
   folder.add_file("Data/Level/Desert/level.dir", std::vector<std::uint8_t>{1});
-  folder.add_file("Data/Level/Desert/colour.txt", std::vector<std::uint8_t>(long_text.begin(), long_text.end()));
+  folder.add_file("Data/Level/Desert/colour.txt",
+                  std::vector<std::uint8_t>(long_text.begin(), long_text.end()));
   folder.add_file("Data/Level/Forest/level.dir", std::vector<std::uint8_t>{1});
   folder.add_file("Data/Level/Forest/colour.txt", std::vector<std::uint8_t>{'x'});
   const Outcome outcome = run(folder, std::nullopt);

@@ -43,7 +43,7 @@ struct BundleRecord {
 // cannot be computed, "Truncated original menu resource." when the header or payload runs past the
 // end.
 [[nodiscard]] std::expected<BundleRecord, base::TextError> read_bundle_record(base::Bytes bundle,
-                                                                             std::size_t position);
+                                                                              std::size_t position);
 // The record at `position` when it has the tag `tag`; nothing at the end or for another tag.
 [[nodiscard]] std::expected<std::optional<BundleRecord>, base::TextError> find_bundle_record(
     base::Bytes bundle, std::size_t position, std::uint16_t tag);

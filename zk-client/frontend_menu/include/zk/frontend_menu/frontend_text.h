@@ -35,7 +35,8 @@ inline constexpr std::size_t kMaxLanguageLabelUnits = 4096;
 
 // Enters the 16 strings of block `block_id` into `table` (ids (block_id - 1) × 16 + i); empty
 // strings enter nothing.
-[[nodiscard]] std::expected<void, base::TextError> parse_string_block(std::uint16_t block_id, base::Bytes bytes,
+[[nodiscard]] std::expected<void, base::TextError> parse_string_block(std::uint16_t block_id,
+                                                                      base::Bytes bytes,
                                                                       OriginalStringTable& table);
 [[nodiscard]] std::expected<void, base::TextError> import_frontend_text(const formats::FrontendImage& image,
                                                                         std::vector<std::uint8_t>& bundle);

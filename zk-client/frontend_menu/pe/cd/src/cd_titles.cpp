@@ -77,7 +77,8 @@ std::expected<void, base::TextError> import_cd_titles(const formats::FrontendIma
     const std::uint32_t pointer = base::read_u32_le(word, 0);
     if (pointer == 0) break;
     if (t == kMaxCdTitles) return fail("Original CD titles exceed the nine-word editor domain.");
-    if (pointer < kCdTitleImageBase) return fail(fmt::format("CD title{} pointer precedes the selected image base.", t));
+    if (pointer < kCdTitleImageBase)
+      return fail(fmt::format("CD title{} pointer precedes the selected image base.", t));
     std::vector<std::uint8_t> bytes;
     bool terminated = false;
     for (std::uint32_t i = 0; i < 64; ++i) {
@@ -89,7 +90,8 @@ std::expected<void, base::TextError> import_cd_titles(const formats::FrontendIma
       }
       bytes.push_back((*byte)[0]);
     }
-    if (!terminated) return fail(fmt::format("CD title{} has no terminator within its64-byte C-string bound.", t));
+    if (!terminated)
+      return fail(fmt::format("CD title{} has no terminator within its64-byte C-string bound.", t));
     const auto text = base::decode_windows_1252(bytes);
     if (!text) return fail(fmt::format("CD title{}: {}", t, text.error().message()));
     const std::u32string points = code_points(bytes);
@@ -116,15 +118,16 @@ std::expected<void, base::TextError> import_cd_titles(const formats::FrontendIma
   return {};
 }
 
-std::expected<std::optional<std::vector<std::string>>, base::TextError> read_cd_titles(base::Bytes bundle,
-                                                                                      std::size_t& position) {
+std::expected<std::optional<std::vector<std::string>>, base::TextError> read_cd_titles(
+    base::Bytes bundle, std::size_t& position) {
   const std::optional<frontend_menu::BundleRecord> record =
       ZK_TRY(frontend_menu::find_bundle_record(bundle, position, kCdTitlesTag));
   if (!record) return std::nullopt;
   const base::Bytes payload = record->payload;
   if (payload.empty()) return fail("Missing original CD title count.");
   const std::uint8_t count = payload[0];
-  if (count == 0 || count > kMaxCdTitles) return fail("Original CD titles exceed the nine-word supported domain.");
+  if (count == 0 || count > kMaxCdTitles)
+    return fail("Original CD titles exceed the nine-word supported domain.");
   std::vector<std::string> titles;
   std::size_t at = 1;
   for (std::uint8_t i = 0; i < count; ++i) {

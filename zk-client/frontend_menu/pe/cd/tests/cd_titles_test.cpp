@@ -22,7 +22,8 @@ std::string import_outcome(const std::vector<std::string>& titles, std::uint32_t
   if (with_section) spec.extra_sections.push_back(testkit::write_frontend_data_section(titles, kUnits));
   testkit::FrontendExe exe = testkit::write_frontend_exe(spec);
   for (std::size_t i = 0; i < 4; ++i)
-    exe.file.bytes[exe.file.header_offset + 52 + i] = static_cast<std::uint8_t>((image_base >> (8 * i)) & 0xFF);
+    exe.file.bytes[exe.file.header_offset + 52 + i] =
+        static_cast<std::uint8_t>((image_base >> (8 * i)) & 0xFF);
   const auto image = formats::open_frontend_image(exe.file.bytes);
   if (!image) return image.error().message();
   std::vector<std::uint8_t> bundle;
@@ -41,13 +42,16 @@ TEST(CdTitles, ImportTable) {
   const std::vector<std::string> nine(9, "Track");
   EXPECT_EQ(import_outcome(nine, 0x400000, &read), "imported");
   EXPECT_EQ(read, nine);
-  EXPECT_EQ(import_outcome(std::vector<std::string>(10, "Track")), "Original CD titles exceed the nine-word editor domain.");
+  EXPECT_EQ(import_outcome(std::vector<std::string>(10, "Track")),
+            "Original CD titles exceed the nine-word editor domain.");
   EXPECT_EQ(import_outcome({std::string(63, 'a')}), "imported");
-  EXPECT_EQ(import_outcome({std::string(64, 'a')}), "CD title0 has no terminator within its64-byte C-string bound.");
+  EXPECT_EQ(import_outcome({std::string(64, 'a')}),
+            "CD title0 has no terminator within its64-byte C-string bound.");
   EXPECT_EQ(import_outcome({"ok", "   "}), "CD title1 is empty or contains forbidden control text.");
   EXPECT_EQ(import_outcome({"a\x81"}).rfind("CD title0: ", 0), 0U);
   EXPECT_EQ(import_outcome({}), "The mapped original CD-title table is empty.");
-  EXPECT_EQ(import_outcome({"ok"}, 0x10000000), "Original CD titles require the selected0x400000 image base.");
+  EXPECT_EQ(import_outcome({"ok"}, 0x10000000),
+            "Original CD titles require the selected0x400000 image base.");
   EXPECT_EQ(import_outcome({"ok"}, 0x400000, nullptr, false), "no record");
 }
 

@@ -49,7 +49,8 @@ struct MultiplayerCells {
 };
 
 // The three cell lists of the multiplayer artwork, each whole or empty.
-[[nodiscard]] MultiplayerCells cut_multiplayer_cells(const std::vector<menu_bundle::DecodedMenuBitmap>* artwork);
+[[nodiscard]] MultiplayerCells cut_multiplayer_cells(
+    const std::vector<menu_bundle::DecodedMenuBitmap>* artwork);
 
 // Pixels registered as textures in one frame at most: a full set is uploaded over a few frames, the
 // pages painting without art until the last, so that no frame takes the whole upload.
@@ -104,7 +105,8 @@ class ArtworkInstallHooks {
 // The stamp still names the open folder, the current revision and the very store.
 [[nodiscard]] bool artwork_stamp_current(const JobContextStamp& stamp, const DataSourceState& state);
 
-void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& context, FrontendArtworkImported result,
+void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& context,
+                             FrontendArtworkImported result,
                              ArtworkInstallHooks& hooks = no_artwork_install_hooks());
 // Replaces the resources and cells at once and starts the texture upload (its first frame runs
 // here); the texture maps stay empty until the upload's last frame fills them whole.

@@ -19,11 +19,13 @@ inline constexpr std::string_view kArtworkSectionTitle = "Original frontend artw
 inline constexpr std::string_view kNoFolderStatus =
     "Choose your original game-data folder to import its menu artwork.";
 inline constexpr std::string_view kArtworkNote =
-    "Artwork imports stay in your user settings folder. The imported data works without the original executable.";
+    "Artwork imports stay in your user settings folder. The imported data works without the original "
+    "executable.";
 inline constexpr std::string_view kRetryArtwork = "Retry original menu artwork";
 inline constexpr std::string_view kCancelArtwork = "Cancel original menu artwork loading";
 inline constexpr std::string_view kArtworkCancelled =
-    "Original artwork loading cancelled. Previously accepted artwork is retained. Retry when the data operation "
+    "Original artwork loading cancelled. Previously accepted artwork is retained. Retry when the data "
+    "operation "
     "has finished.";
 
 void frontend_artwork_import_panel(data_source::DataSourceState& state, ui::Ui& ui);

@@ -72,6 +72,7 @@ struct FrontendResourceSet {
 
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> build_menu_artwork_bundle(
     base::Bytes executable);
-[[nodiscard]] std::expected<FrontendResourceSet, base::TextError> read_menu_artwork_bundle(base::Bytes bundle);
+[[nodiscard]] std::expected<FrontendResourceSet, base::TextError> read_menu_artwork_bundle(
+    base::Bytes bundle);
 
 }  // namespace zk::menu_bundle

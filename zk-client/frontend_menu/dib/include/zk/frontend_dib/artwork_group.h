@@ -45,6 +45,6 @@ struct ArtworkEntry {
   base::Bytes body;
 };
 [[nodiscard]] std::expected<ArtworkEntry, base::TextError> read_artwork_entry(base::Bytes payload,
-                                                                             std::size_t& position);
+                                                                              std::size_t& position);
 
 }  // namespace zk::frontend_dib

@@ -41,15 +41,13 @@ inline constexpr frontend_dib::ArtworkGroup kMultiplayerArtworkGroup{kMultiplaye
 // The transparent colour of the 4-bit strips.
 inline constexpr std::uint32_t kStripColourKey = (0x800080U << 8) | 1U;
 
-[[nodiscard]] const std::array<MultiplayerBitmapRow, kMultiplayerBitmapCount>& multiplayer_bitmap_table() noexcept;
+[[nodiscard]] const std::array<MultiplayerBitmapRow, kMultiplayerBitmapCount>&
+multiplayer_bitmap_table() noexcept;
 
-[[nodiscard]] std::expected<DecodedMenuBitmap, base::TextError> check_multiplayer_bitmap(std::uint16_t id,
-                                                                                        std::uint16_t width,
-                                                                                        std::uint16_t height,
-                                                                                        std::uint16_t bits,
-                                                                                        base::Bytes dib);
-[[nodiscard]] std::expected<void, base::TextError> import_multiplayer_artwork(const formats::FrontendImage& image,
-                                                                              std::vector<std::uint8_t>& bundle);
+[[nodiscard]] std::expected<DecodedMenuBitmap, base::TextError> check_multiplayer_bitmap(
+    std::uint16_t id, std::uint16_t width, std::uint16_t height, std::uint16_t bits, base::Bytes dib);
+[[nodiscard]] std::expected<void, base::TextError> import_multiplayer_artwork(
+    const formats::FrontendImage& image, std::vector<std::uint8_t>& bundle);
 // The 76 bitmaps in table order, or nothing when the record at `position` is not this group's.
 [[nodiscard]] std::expected<std::optional<std::vector<DecodedMenuBitmap>>, base::TextError>
 read_multiplayer_artwork(base::Bytes bundle, std::size_t& position);

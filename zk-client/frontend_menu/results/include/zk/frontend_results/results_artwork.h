@@ -33,26 +33,26 @@ struct ResultsBitmapRow {
 inline constexpr std::uint16_t kResultsArtworkTag = 0x7FF7;
 inline constexpr frontend_dib::ArtworkGroup kResultsArtworkGroup{kResultsArtworkTag, "Results", std::nullopt};
 inline constexpr std::array<ResultsBitmapRow, 5> kResultsBitmapTable = {{{250, 630, 360, true},
-                                                                        {262, 72, 91, true},
-                                                                        {264, 72, 91, false},
-                                                                        {265, 143, 101, true},
-                                                                        {266, 143, 101, false}}};
+                                                                         {262, 72, 91, true},
+                                                                         {264, 72, 91, false},
+                                                                         {265, 143, 101, true},
+                                                                         {266, 143, 101, false}}};
 inline constexpr std::uint16_t kCreditsBackgroundTag = 0x7FFC;
 inline constexpr std::uint16_t kCreditsBackgroundNumber = 249;
 inline constexpr std::uint16_t kCreditsBackgroundWidth = 630;
 inline constexpr std::uint16_t kCreditsBackgroundHeight = 360;
 
 [[nodiscard]] std::expected<DecodedMenuBitmap, base::TextError> check_results_bitmap(std::uint16_t id,
-                                                                                    std::uint16_t width,
-                                                                                    std::uint16_t height,
-                                                                                    base::Bytes dib);
+                                                                                     std::uint16_t width,
+                                                                                     std::uint16_t height,
+                                                                                     base::Bytes dib);
 [[nodiscard]] std::expected<void, base::TextError> import_results_artwork(const formats::FrontendImage& image,
                                                                           std::vector<std::uint8_t>& bundle);
 // The bitmaps of the record in table order (absent optional ones left out).
-[[nodiscard]] std::expected<std::optional<std::vector<DecodedMenuBitmap>>, base::TextError> read_results_artwork(
-    base::Bytes bundle, std::size_t& position);
+[[nodiscard]] std::expected<std::optional<std::vector<DecodedMenuBitmap>>, base::TextError>
+read_results_artwork(base::Bytes bundle, std::size_t& position);
 
-[[nodiscard]] std::expected<void, base::TextError> import_credits_background(const formats::FrontendImage& image,
-                                                                             std::vector<std::uint8_t>& bundle);
+[[nodiscard]] std::expected<void, base::TextError> import_credits_background(
+    const formats::FrontendImage& image, std::vector<std::uint8_t>& bundle);
 
 }  // namespace zk::frontend_results

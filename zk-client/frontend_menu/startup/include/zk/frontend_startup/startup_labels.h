@@ -33,14 +33,14 @@ using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 // Label `index`: 0 to 20 bytes.
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> startup_label(base::Bytes bytes,
-                                                                                     std::size_t index);
+                                                                                      std::size_t index);
 [[nodiscard]] std::expected<std::string, base::TextError> landscape_reserved_code(base::Bytes bytes);
 
 [[nodiscard]] std::expected<void, base::TextError> import_startup_labels(const formats::FrontendImage& image,
                                                                          std::vector<std::uint8_t>& bundle);
 [[nodiscard]] std::expected<void, base::TextError> import_click_sample(const formats::FrontendImage& image,
                                                                        std::vector<std::uint8_t>& bundle);
-[[nodiscard]] std::expected<std::optional<SharedBytes>, base::TextError> read_click_sample(base::Bytes bundle,
-                                                                                          std::size_t& position);
+[[nodiscard]] std::expected<std::optional<SharedBytes>, base::TextError> read_click_sample(
+    base::Bytes bundle, std::size_t& position);
 
 }  // namespace zk::frontend_startup

@@ -22,8 +22,8 @@ namespace zk::frontend_templates {
 inline constexpr std::uint16_t kTemplateStreamTag = 0x7FFD;
 inline constexpr std::size_t kMaxTemplateStreamBytes = 131072;
 
-[[nodiscard]] std::expected<void, base::TextError> import_frontend_templates(const formats::FrontendImage& image,
-                                                                             std::vector<std::uint8_t>& bundle);
+[[nodiscard]] std::expected<void, base::TextError> import_frontend_templates(
+    const formats::FrontendImage& image, std::vector<std::uint8_t>& bundle);
 [[nodiscard]] std::expected<frontend_menu::DialogTemplates, base::TextError> read_template_stream(
     base::Bytes bytes);
 

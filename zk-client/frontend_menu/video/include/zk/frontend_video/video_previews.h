@@ -27,10 +27,10 @@ inline constexpr std::uint16_t kWideVideoPreview = 283;
 inline constexpr std::uint16_t kVideoPreviewHeight = 240;
 
 [[nodiscard]] std::expected<DecodedMenuBitmap, base::TextError> check_video_preview(std::uint16_t id,
-                                                                                   base::Bytes dib);
+                                                                                    base::Bytes dib);
 [[nodiscard]] std::expected<void, base::TextError> import_video_previews(const formats::FrontendImage& image,
                                                                          std::vector<std::uint8_t>& bundle);
-[[nodiscard]] std::expected<std::optional<std::array<DecodedMenuBitmap, 6>>, base::TextError> read_video_previews(
-    base::Bytes bundle, std::size_t& position);
+[[nodiscard]] std::expected<std::optional<std::array<DecodedMenuBitmap, 6>>, base::TextError>
+read_video_previews(base::Bytes bundle, std::size_t& position);
 
 }  // namespace zk::frontend_video

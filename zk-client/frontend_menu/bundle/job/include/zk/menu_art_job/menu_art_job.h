@@ -37,11 +37,13 @@ inline constexpr settings_file::RecordKind kStoredArtworkImport{"frontend-menu-2
                                                                 "Artwork import", "file", 4016924};
 inline constexpr std::size_t kMaxColourTextBytes = 4096;
 
-inline constexpr std::string_view kLoadedFromDataOnly = "Original menu artwork loaded from data-only resources.";
+inline constexpr std::string_view kLoadedFromDataOnly =
+    "Original menu artwork loaded from data-only resources.";
 inline constexpr std::string_view kLoadedFromStoredImport =
     "Original frontend resources loaded from your local data-only import.";
 inline constexpr std::string_view kLoadedWithoutStorage =
-    "Original menu artwork loaded for this run. User storage is unavailable; a data-only artwork bundle can be "
+    "Original menu artwork loaded for this run. User storage is unavailable; a data-only artwork bundle can "
+    "be "
     "supplied separately.";
 inline constexpr std::string_view kImportedAndSaved =
     "Original menu artwork imported. Future starts can use the data-only import without frontend.exe.";
@@ -68,15 +70,17 @@ struct VerifiedBundle {
     std::vector<std::uint8_t> executable);
 [[nodiscard]] std::expected<VerifiedBundle, std::string> decode_and_verify_bundle(
     std::vector<std::uint8_t> bundle, const data_source::DataJobContext& context);
-[[nodiscard]] std::expected<void, std::string> verify_frontend_samples(const FrontendResourceSet& set,
-                                                                       const data_source::DataJobContext& context);
+[[nodiscard]] std::expected<void, std::string> verify_frontend_samples(
+    const FrontendResourceSet& set, const data_source::DataJobContext& context);
 [[nodiscard]] std::string frontend_artwork_unavailable_text(const assets::AssetError& error);
 
 using SampleMap = std::map<std::uint16_t, menu_bundle::SharedBytes>;
 [[nodiscard]] bool has_all_sample_ids(std::span<const std::uint16_t> ids, const SampleMap& samples);
 [[nodiscard]] const menu_bundle::SharedBytes* find_sample_entry(const SampleMap& samples, std::uint16_t id);
-[[nodiscard]] bool has_required_frontend_strings(const std::optional<frontend_menu::OriginalStringTable>& table);
-[[nodiscard]] bool has_required_frontend_templates(const std::optional<frontend_menu::DialogTemplates>& templates);
+[[nodiscard]] bool has_required_frontend_strings(
+    const std::optional<frontend_menu::OriginalStringTable>& table);
+[[nodiscard]] bool has_required_frontend_templates(
+    const std::optional<frontend_menu::DialogTemplates>& templates);
 // Whether a set read from the stored import can stand without refreshing it from `frontend.exe`.
 [[nodiscard]] bool stored_set_complete(const FrontendResourceSet& set);
 
