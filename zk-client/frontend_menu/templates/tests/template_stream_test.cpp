@@ -125,5 +125,51 @@ TEST(TemplateStream, ReadOrderAndBounds) {
       << "exactly the bound passes the size test";
 }
 
+// A plain template of `controls` static controls titled with `title_units` letters and a caption of
+// `caption_units` letters.
+std::vector<std::uint8_t> sized_template(std::size_t controls, std::size_t title_units, std::size_t caption_units) {
+  testkit::DialogTemplateSpec spec;
+  spec.caption = std::u16string(caption_units, u'c');
+  for (std::size_t i = 0; i < controls; ++i) {
+    testkit::DialogControlSpec control;
+    control.id = static_cast<std::uint32_t>(1000 + i);
+    control.title = testkit::template_text(std::string(title_units, 't'));
+    spec.controls.push_back(control);
+  }
+  return testkit::write_dialog_template(spec).bytes;
+}
+
+TEST(TemplateStream, AStreamOfExactlyTheBoundIsRead) {
+  constexpr std::array<std::uint16_t, 23> kLayout = {102, 154, 155, 194, 195, 198, 203, 205, 206, 207, 208, 209,
+                                                     221, 222, 243, 245, 246, 295, 297, 302, 327, 402, 4938};
+  std::vector<std::uint8_t> stream = weapon_entries();
+  // Twenty-two equal templates fill most of what the weapon templates leave; the last one fills the
+  // rest exactly.
+  const std::size_t share = (kMaxTemplateStreamBytes - stream.size() - 6 * kLayout.size() - 4000) / 22;
+  std::vector<std::uint8_t> big;
+  for (std::size_t controls = 0; controls < 128; ++controls) {
+    std::vector<std::uint8_t> candidate = sized_template(controls, 120, 100);
+    if (candidate.size() > share) break;
+    big = std::move(candidate);
+  }
+  ASSERT_FALSE(big.empty());
+  for (std::size_t i = 0; i + 1 < kLayout.size(); ++i) testkit::append_menu_bundle_record(stream, kLayout[i], big);
+  ASSERT_LT(stream.size() + 6, kMaxTemplateStreamBytes);
+  const std::size_t needed = kMaxTemplateStreamBytes - stream.size() - 6;
+  std::optional<std::vector<std::uint8_t>> last;
+  for (std::size_t controls = 0; controls <= 40 && !last; ++controls) {
+    for (std::size_t caption = 0; caption < 128 && !last; ++caption) {
+      std::vector<std::uint8_t> candidate = sized_template(controls, 100, caption);
+      if (candidate.size() == needed) last = std::move(candidate);
+    }
+  }
+  ASSERT_TRUE(last) << "no template of " << needed << " bytes";
+  testkit::append_menu_bundle_record(stream, kLayout.back(), *last);
+  ASSERT_EQ(stream.size(), kMaxTemplateStreamBytes);
+  EXPECT_EQ(stream_error(stream), "accepted");
+  stream.push_back(0);
+  EXPECT_EQ(stream_error(stream), "Frontend template group exceeds its bound.");
+}
+
 }  // namespace
 }  // namespace zk::frontend_templates
