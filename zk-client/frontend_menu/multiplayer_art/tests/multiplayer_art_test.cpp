@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "zk/formats/pe32.h"
 #include "zk/frontend_menu/bundle_record.h"
 #include "zk/testkit/menu_bundle_writer.h"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "zk/formats/pe32.h"
 #include "zk/frontend_menu/bundle_record.h"
 #include "zk/testkit/menu_bundle_writer.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "zk/formats/pe32.h"
 #include "zk/testkit/dialog_template_writer.h"
 #include "zk/testkit/frontend_writer.h"
