@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "resource_failure.h"
 #include "zk/base/try.h"
 #include "zk/formats/menu_resource_fields.h"

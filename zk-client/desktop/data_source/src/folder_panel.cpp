@@ -242,6 +242,9 @@ void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed resul
   // Nothing read from the previous folder survives it.
   state.derived = FolderDerivedState{};
   state.derived.scene_sources_open = true;
+  // The artwork of the previous folder goes with it; the front end imports the new folder's.
+  clear_frontend_artwork(state);
+  state.menu_art_import_attempted = false;
   state.status_line = result.report ? fmt::format("Indexed {} data files. {}", result.file_count,
                                                   data_detection::required_files_message(*result.report))
                                     : fmt::format("Indexed {} data files.", result.file_count);

@@ -445,7 +445,7 @@ void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame,
   }
   if (!idle) state.data_operation_owner.reset();
   if (state.menu_art_job && (discarded || failed != nullptr)) {
-    state.menu_art_job = false;
+    state.menu_art_job.reset();
     state.menu_art_status = failed != nullptr
                                 ? failed->text
                                 : std::string("Menu artwork loading was cancelled. Retry from Settings.");

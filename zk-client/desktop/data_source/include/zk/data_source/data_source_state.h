@@ -15,6 +15,7 @@
 #include "zk/data_detection/game_data_check.h"
 #include "zk/data_detection/startup_search.h"
 #include "zk/data_source/data_job.h"
+#include "zk/data_source/frontend_artwork.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/widget_id.h"
@@ -58,6 +59,14 @@ struct JobContextStamp {
   PageRef page;
   bool superseded = false;
   bool any_page = false;
+};
+
+// An accepted artwork import waiting for the end of a pointer interaction: the set (a
+// `menu_bundle::FrontendResourceSet`), its status text and the stamp of the request.
+struct PendingArtwork {
+  BoxedRecord set;
+  std::string status;
+  JobContextStamp stamp;
 };
 
 // The missions view's pending job.
@@ -168,7 +177,14 @@ struct DataSourceState {
   std::optional<FrontendCueJob> frontend_cue_job;
   std::optional<LanguageJob> language_job;
   bool about_job = false;
-  bool menu_art_job = false;
+  // The artwork import's request, present while it runs.
+  std::optional<JobContextStamp> menu_art_job;
+  std::optional<PendingArtwork> pending_artwork;
+  bool menu_art_import_attempted = false;
+  // The Retry button of the artwork panel takes the focus once the job has ended, unless the user
+  // focused another widget than this one meanwhile.
+  std::optional<ui::WidgetId> menu_art_focus_request;
+  InstalledArtwork artwork;
   bool audio_sample_requested = false;
   bool speech_preview_request = false;
   bool bank_operation_waiting = false;
