@@ -140,7 +140,10 @@ function(zk_library_code target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
   if(ZK_PROFILE STREQUAL "ci")
-    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/(desktop|shell)(/|$)")
+    # The desktop's pages and the shell, but not the match's own desktop libraries, which every
+    # frame of a hosted match runs through.
+    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/(desktop|shell)(/|$)" AND
+       NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/desktop/match_")
       target_compile_options(${target} PRIVATE ${ZK_CI_DESKTOP_OPTIMIZATION})
     else()
       target_compile_options(${target} PRIVATE ${ZK_CI_OPTIMIZATION})

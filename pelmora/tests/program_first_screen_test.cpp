@@ -32,6 +32,7 @@
 #include "program_folder.h"
 #include "running_match_fixture.h"
 #include "zk/preferences/comfort_record.h"
+#include "zk/preferences/menu_record.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/testkit/about_writer.h"
@@ -375,9 +376,19 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheHub) {
 // The home page's Help and Credits in the program's window: Help replaces the page with the client
 // help dialog, Escape closes it, and Credits shows the credits page with the fixture folder's About
 // document loaded and laid out; Escape leads home again.
+// The user folder's menu record choosing the classic front end, whose home page holds Help and Credits.
+void ask_for_the_classic_front_end(const std::filesystem::path& config) {
+  const auto menu = settings_file::open_record_storage((config / "pelmora").string(), settings_file::kMenuRecord);
+  ASSERT_TRUE(menu.has_value());
+  preferences::MenuPreferences classic;
+  classic.classic = true;
+  ASSERT_TRUE(settings_file::write_settings_atomically(*menu, *preferences::encode_menu_preferences(classic)));
+}
+
 TEST_F(ProgramFirstScreenTest, HelpAndTheCreditsPageWithTheSuppliedAboutDocument) {
   testkit::GameFolder folder;
   write_still_fixture(folder, root_ / "config");
+  ask_for_the_classic_front_end(root_ / "config");
   folder.add_file("Data/About.rtf", testkit::fixture_about_rtf());
   const auto window = start({"--asset-root", folder.root()});
   ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";

@@ -37,10 +37,11 @@ struct AboutWalkRig {
   std::unique_ptr<DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  AboutWalkRig() {
+  // The folder is complete before the desktop starts reading it.
+  explicit AboutWalkRig(bool with_about_document = true) {
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     game.add_required_files();
-    game.add_file(about_document::kAboutDocumentPath, testkit::fixture_about_rtf());
+    if (with_about_document) game.add_file(about_document::kAboutDocumentPath, testkit::fixture_about_rtf());
     desktop = DesktopState::new_desktop(game.root(), shell::DataFolderDiscovery::none());
     install_frontend_root(*desktop);
     harness.set_app(desktop.get());
@@ -76,10 +77,17 @@ struct AboutWalkRig {
     harness.frame();
     until_idle();
     ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+    for (int i = 0; i < 200 && node(Role::Button, "Press any button") == nullptr; ++i) harness.frame();
+    ASSERT_NE(node(Role::Button, "Press any button"), nullptr) << "the Title";
     key(ui::Key::Enter);
+    ASSERT_EQ(menu::menu_top(desktop->menu()), menu::MenuScreen::ControlsChoice);
     key(ui::Key::Enter);
     ASSERT_EQ(menu::menu_top(desktop->menu()), menu::MenuScreen::Home);
     ASSERT_EQ(desktop->page(), ShellPage::Home);
+    // The modern menu's hub is Home; Help and Credits are the original-style home page's, which
+    // shows with the classic choice.
+    desktop->set_modern_menu(false);
+    harness.frames(2);
     ASSERT_NE(node(Role::Button, "Help"), nullptr);
     // Nothing else occupies the data slot when the walk goes on.
     until_idle();
@@ -147,8 +155,7 @@ TEST(AboutWalk, FromHomeThroughHelpToTheCreditsPageAndBack) {
 }
 
 TEST(AboutWalk, AMissingDocumentLeavesThePageWhole) {
-  AboutWalkRig rig;
-  std::filesystem::remove(rig.game.path(about_document::kAboutDocumentPath));
+  AboutWalkRig rig(false);
   rig.walk_to_home();
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Credits"));
   rig.harness.frame();
