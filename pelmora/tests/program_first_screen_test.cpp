@@ -265,7 +265,8 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
     XFlush(display_);
   }
   // Whether a quarter of the window came to differ from the reference within the limit.
-  bool changed_from(Window window, const std::vector<std::uint8_t>& reference, std::chrono::milliseconds limit) {
+  bool changed_from(Window window, const std::vector<std::uint8_t>& reference,
+                    std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
       const auto now = window_pixels(display_, window);
@@ -378,11 +379,13 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheHub) {
 // document loaded and laid out; Escape leads home again.
 // The user folder's menu record choosing the classic front end, whose home page holds Help and Credits.
 void ask_for_the_classic_front_end(const std::filesystem::path& config) {
-  const auto menu = settings_file::open_record_storage((config / "pelmora").string(), settings_file::kMenuRecord);
+  const auto menu =
+      settings_file::open_record_storage((config / "pelmora").string(), settings_file::kMenuRecord);
   ASSERT_TRUE(menu.has_value());
   preferences::MenuPreferences classic;
   classic.classic = true;
-  ASSERT_TRUE(settings_file::write_settings_atomically(*menu, *preferences::encode_menu_preferences(classic)));
+  ASSERT_TRUE(
+      settings_file::write_settings_atomically(*menu, *preferences::encode_menu_preferences(classic)));
 }
 
 TEST_F(ProgramFirstScreenTest, HelpAndTheCreditsPageWithTheSuppliedAboutDocument) {
@@ -469,7 +472,8 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
 
   click_and_wait(kStartMatch[0], kStartMatch[1], 1000);
   // Preparing the match takes a few seconds on a loaded machine: wait until the setup page is gone.
-  ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60))) << "the window still shows the setup page";
+  ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60)))
+      << "the window still shows the setup page";
   moving.reset();
   const std::vector<std::uint8_t> match = still_pixels(*window, moving);
   ASSERT_EQ(match.size(), std::size_t{kWidth} * kHeight * 4);
@@ -563,7 +567,8 @@ TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   tap(*window, XK_Tab, 2);
   tap(*window, XK_Return);
   // Preparing the match takes a few seconds on a loaded machine: wait until the setup page is gone.
-  ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60))) << "the window still shows the setup page";
+  ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60)))
+      << "the window still shows the setup page";
   wait_ms(1000);
   ASSERT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value()) << "the program ended";
 

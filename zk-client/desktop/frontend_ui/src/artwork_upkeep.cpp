@@ -14,7 +14,9 @@ constexpr std::uint8_t kArtworkSettingsPage = 9;
 
 [[nodiscard]] bool ascii_equal(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           const auto lower = [](char c) {
+             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+           };
            return lower(x) == lower(y);
          });
 }
@@ -36,11 +38,13 @@ bool artwork_folders_equal(const std::optional<std::string>& a, const std::optio
 
 bool artwork_source_in(std::span<const std::string> files, std::string_view executable_name) {
   return std::ranges::any_of(files, [&](const std::string& file) {
-    return ascii_equal(file, kArtworkBundlePath) || (!executable_name.empty() && ascii_equal(file, executable_name));
+    return ascii_equal(file, kArtworkBundlePath) ||
+           (!executable_name.empty() && ascii_equal(file, executable_name));
   });
 }
 
-ArtworkOutcome menu_artwork_upkeep(ArtworkFields& fields, const ArtworkFrame& frame, ArtworkServices& services) {
+ArtworkOutcome menu_artwork_upkeep(ArtworkFields& fields, const ArtworkFrame& frame,
+                                   ArtworkServices& services) {
   ArtworkOutcome outcome;
   if (!fields.resources_folder_known || fields.resources_folder != frame.current.store) {
     services.folder_changed(kAboutFolderChanged);

@@ -13,7 +13,8 @@ namespace zk::frontend_ui {
 namespace {
 
 ArtworkStore store_stand_in() {
-  return std::static_pointer_cast<const assets::AssetStore>(std::shared_ptr<const void>(std::make_shared<int>(0)));
+  return std::static_pointer_cast<const assets::AssetStore>(
+      std::shared_ptr<const void>(std::make_shared<int>(0)));
 }
 
 class RecordingImport final : public ArtworkServices {

@@ -129,7 +129,8 @@ TEST(TemplateStream, ReadOrderAndBounds) {
 
 // A plain template of `controls` static controls titled with `title_units` letters and a caption of
 // `caption_units` letters.
-std::vector<std::uint8_t> sized_template(std::size_t controls, std::size_t title_units, std::size_t caption_units) {
+std::vector<std::uint8_t> sized_template(std::size_t controls, std::size_t title_units,
+                                         std::size_t caption_units) {
   testkit::DialogTemplateSpec spec;
   spec.caption = std::u16string(caption_units, u'c');
   for (std::size_t i = 0; i < controls; ++i) {
@@ -142,8 +143,9 @@ std::vector<std::uint8_t> sized_template(std::size_t controls, std::size_t title
 }
 
 TEST(TemplateStream, AStreamOfExactlyTheBoundIsRead) {
-  constexpr std::array<std::uint16_t, 23> kLayout = {102, 154, 155, 194, 195, 198, 203, 205, 206, 207, 208, 209,
-                                                     221, 222, 243, 245, 246, 295, 297, 302, 327, 402, 4938};
+  constexpr std::array<std::uint16_t, 23> kLayout = {102, 154, 155, 194, 195, 198, 203, 205,
+                                                     206, 207, 208, 209, 221, 222, 243, 245,
+                                                     246, 295, 297, 302, 327, 402, 4938};
   std::vector<std::uint8_t> stream = weapon_entries();
   // Twenty-two equal templates fill most of what the weapon templates leave; the last one fills the
   // rest exactly.
@@ -155,7 +157,8 @@ TEST(TemplateStream, AStreamOfExactlyTheBoundIsRead) {
     big = std::move(candidate);
   }
   ASSERT_FALSE(big.empty());
-  for (std::size_t i = 0; i + 1 < kLayout.size(); ++i) testkit::append_menu_bundle_record(stream, kLayout[i], big);
+  for (std::size_t i = 0; i + 1 < kLayout.size(); ++i)
+    testkit::append_menu_bundle_record(stream, kLayout[i], big);
   ASSERT_LT(stream.size() + 6, kMaxTemplateStreamBytes);
   const std::size_t needed = kMaxTemplateStreamBytes - stream.size() - 6;
   std::optional<std::vector<std::uint8_t>> last;

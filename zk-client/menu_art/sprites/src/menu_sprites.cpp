@@ -114,7 +114,7 @@ std::expected<MenuSpriteAtlas, base::TextError> pack_sprite_atlas(const SpriteFr
 std::expected<MenuSpriteAtlas, base::TextError> load_archive_sprite_atlas(const formats::DirArchive& archive,
                                                                           std::string_view name,
                                                                           SpriteDecodeMode mode,
-                                                                         std::uint32_t max_side) {
+                                                                          std::uint32_t max_side) {
   const formats::DirEntry* entry = formats::find_dir_entry(archive, name);
   if (entry == nullptr) return Failure(base::TextError(fmt::format("{} not found", name)));
   auto frames = menu_art_frontend::decode_theme_sprite_frames(entry->payload, mode);

@@ -91,12 +91,14 @@ struct ArtworkOutcome {
 };
 
 // The two folder paths are the same folder: both absent, or equal component by component.
-[[nodiscard]] bool artwork_folders_equal(const std::optional<std::string>& a, const std::optional<std::string>& b);
+[[nodiscard]] bool artwork_folders_equal(const std::optional<std::string>& a,
+                                         const std::optional<std::string>& b);
 
 // Whether a file of the index (relative paths, files only) is the bundle or the executable, ASCII
 // case ignored.
 [[nodiscard]] bool artwork_source_in(std::span<const std::string> files, std::string_view executable_name);
 
-ArtworkOutcome menu_artwork_upkeep(ArtworkFields& fields, const ArtworkFrame& frame, ArtworkServices& services);
+ArtworkOutcome menu_artwork_upkeep(ArtworkFields& fields, const ArtworkFrame& frame,
+                                   ArtworkServices& services);
 
 }  // namespace zk::frontend_ui

@@ -291,7 +291,8 @@ TEST(OriginalSettingsPage, ClicksOnDifferentRowsOnlyMoveTheSelectionAndAThirdCli
   rig.state.page_choice = kMusicOptionsTab;
   rig.harness.frame();
   const auto row_name = [&](std::size_t i) {
-    return "CD row " + std::to_string(i + 1) + ": Title " + std::to_string(cd.order->rows[i].word & frontend_cd::kTitleMask);
+    return "CD row " + std::to_string(i + 1) + ": Title " +
+           std::to_string(cd.order->rows[i].word & frontend_cd::kTitleMask);
   };
   const std::vector<frontend_cd::CdOrderRow> before = cd.order->rows;
   ASSERT_TRUE(rig.harness.click_node(Role::Button, row_name(0)));
