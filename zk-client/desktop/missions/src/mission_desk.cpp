@@ -164,6 +164,7 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   shell::MissionReturnState& missions = desktop.mission_return();
   if (data.slot.empty() && !missions.missions_open) {
     selected_mission_ = 1;
+    prepared_.reset();
     state_.mission_streak = 0;
     state_.final_mission_result.reset();
     data.start_mission_when_prepared = false;
@@ -262,6 +263,13 @@ void MissionDesk::follow_job_markers(const data_source::DataSourceState& data) {
   state_.save_in_flight =
       data.mission_job.has_value() && data.mission_job->kind == data_source::MissionJob::Kind::ProgressSave;
   state_.mission_status = data.mission_status;
+}
+
+void MissionDesk::follow_mission_return(shell::DesktopState& desktop) {
+  if (!state_.mission_run || desktop.mission_return().active_mission) return;
+  state_.mission_run.reset();
+  state_.final_mission_result.reset();
+  desktop.data().start_mission_when_prepared = false;
 }
 
 void MissionDesk::dismiss_result() {
