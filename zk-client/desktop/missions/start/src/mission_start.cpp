@@ -136,6 +136,9 @@ std::expected<void, std::string> start_prepared_mission(const MissionStart& star
   hotseat::LocalMatchSettings settings = start.hotseat.settings;
   settings.landscape_path = ms::mission_terrain_label(setup->mission);
   std::copy_n(setup->tumbet_counts.begin(), settings.tumbet_counts.size(), settings.tumbet_counts.begin());
+  // The count byte after the six team slots is the mission's player-first flag, which names the
+  // starting team.
+  settings.starting_team = setup->tumbet_counts[settings.tumbet_counts.size()];
   preparation::MatchPreparationInputs inputs = hotseat::preparation_inputs(
       desktop, start.hotseat, start.services, setup->shell, std::nullopt, std::nullopt, seed);
   inputs.archives.landscape = settings.landscape_path;
