@@ -6,7 +6,9 @@
 // next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +18,7 @@
 #include "mission_start_fixture.h"
 #include "zk/base/sha256.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/missions/mission_result.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_progress/progress_save.h"
 #include "zk/replay/runtime_projection.h"
@@ -102,6 +105,23 @@ GoldenRun play_to_the_end(test::MissionDesktop& d, hotseat::test::FakeClock& clo
   return run;
 }
 
+// The result dialog of mission 1 won: the completed picture with `line` among its lines.
+void expect_result_line(test::MissionDesktop& d, std::string_view line, bool retry) {
+  d.desk.follow_job_markers(d.desktop->data());
+  const auto content = missions::mission_result_content(d.desk.state(), {});
+  ASSERT_TRUE(content.has_value());
+  EXPECT_EQ(content->picture, missions::kCompletedPicture);
+  EXPECT_EQ(content->offer_retry, retry);
+  EXPECT_TRUE(std::any_of(content->lines.begin(), content->lines.end(),
+                          [&](const missions::MissionResultLine& l) { return l.text == line; }))
+      << "no line " << line;
+}
+
+std::vector<std::uint8_t> file_bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 TEST(MissionStartGolden, MissionOnePlaysToItsCommittedDigestAndIsSaved) {
   hotseat::test::FakeClock clock;
   test::MissionDesktop d;
@@ -120,19 +140,51 @@ TEST(MissionStartGolden, MissionOnePlaysToItsCommittedDigestAndIsSaved) {
   EXPECT_EQ(run.first_ticks_digest, kFirstTicksDigest);
   EXPECT_EQ(run.digest, kMissionOneDigest) << " after " << run.frames << " frames";
 
-  // The round was recorded and settled as the mission's win, whose save runs on the data job.
+  // The round was recorded and settled as the mission's win, whose save runs on the data job; the
+  // result dialog says so until the save answers.
   ASSERT_TRUE(d.desk.state().pending_mission_outcome.has_value()) << d.desktop->data().mission_status;
+  expect_result_line(d, missions::kProgressSavingLine, false);
   d.settle_jobs();
+  expect_result_line(d, missions::kProgressSavedLine, false);
   EXPECT_FALSE(d.desk.state().pending_mission_outcome.has_value()) << d.desktop->data().mission_status;
   EXPECT_EQ(d.desktop->data().mission_status, "Mission progress saved.");
-  std::ifstream file(d.progress_path(), std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> bytes = file_bytes(d.progress_path());
   const auto saved = mission_progress::decode_mission_progress(bytes);
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->completed, 1u);
   EXPECT_EQ(saved->generation, 1u);
   EXPECT_EQ(saved->next.value(), 2);
   EXPECT_EQ(d.desk.state().mission_progress, *saved);
+}
+
+// The user folder cannot take the record (a folder stands where the file goes, which no permission
+// lets a writer replace): the dialog shows the failure with the retry, the won outcome stays
+// pending, and the retry succeeds once the file can be written.
+TEST(MissionStartGolden, AFailedSaveIsShownAndItsRetrySucceedsOnceWritable) {
+  hotseat::test::FakeClock clock;
+  test::MissionDesktop d;
+  d.services.clock = &clock;
+  d.services.mission = true;
+  ASSERT_TRUE(d.open_prepare_and_start().has_value());
+  std::filesystem::create_directories(d.progress_path() + "/blocked");
+  MissionMatchEnd end(d.desk);
+  const GoldenRun run = play_to_the_end(d, clock, end);
+  ASSERT_TRUE(run.winner.has_value());
+  d.settle_jobs();
+  ASSERT_TRUE(d.desk.state().pending_mission_outcome.has_value());
+  const std::string failure = d.desktop->data().mission_status;
+  EXPECT_FALSE(failure.empty());
+  expect_result_line(d, failure, true);
+  EXPECT_EQ(d.desk.state().mission_progress, mission_progress::MissionProgress{});
+
+  std::filesystem::remove_all(d.progress_path());
+  d.desk.save_won_mission_progress(*d.desktop);
+  d.settle_jobs();
+  EXPECT_FALSE(d.desk.state().pending_mission_outcome.has_value()) << d.desktop->data().mission_status;
+  expect_result_line(d, missions::kProgressSavedLine, false);
+  const auto saved = mission_progress::decode_mission_progress(file_bytes(d.progress_path()));
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->next.value(), 2);
 }
 
 }  // namespace
