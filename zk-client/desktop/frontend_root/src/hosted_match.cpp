@@ -8,6 +8,7 @@
 
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "missions_hosting.h"
 #include "result_handlers.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/round_end_flow.h"
@@ -169,8 +170,13 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
     if (!started) return std::move(started).error();
     return std::nullopt;
   }
-  // The missions of this desktop, for the pages that show them.
-  [[nodiscard]] missions::MissionDesk& mission_desk() { return missions_; }
+  // The missions page over this desktop's missions.
+  void missions_page(shell::DesktopState& desktop, hotseat::HotseatState& hotseat, ui::Ui& ui,
+                     const dialog_geometry::FrontendBitmaps& bitmaps) {
+    missions_.follow_mission_return(desktop);
+    mission_start::draw_missions_page({desktop, hotseat, *this, missions_, pools_}, ui,
+                                      mission_original_page::MissionDialogResources{.bitmaps = &bitmaps});
+  }
 
  private:
   const runtime::MonotonicClock* clock_;
@@ -180,6 +186,14 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
 };
 
 }  // namespace
+
+bool draw_flow_missions_page(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, ui::Ui& ui,
+                             const dialog_geometry::FrontendBitmaps& bitmaps) {
+  auto* services = dynamic_cast<DesktopHotseatServices*>(&flow.services());
+  if (services == nullptr) return false;
+  services->missions_page(desktop, flow.state(), ui, bitmaps);
+  return true;
+}
 
 std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder) {
   return std::make_unique<HostedMatch>(std::move(user_data_folder), nullptr,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "zk/base/crash.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/hotseat/hotseat_state.h"
@@ -17,6 +18,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/start_library/mission_job.h"
 #include "zk/start_order/initial_world.h"
+#include "zk/mission_original_page/mission_panel.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
 
 namespace zk::mission_start {
@@ -179,6 +181,115 @@ std::expected<void, std::string> start_prepared_mission(const MissionStart& star
   desk.state().mission_status.clear();
   desktop.data().mission_status.clear();
   return {};
+}
+
+namespace {
+
+void set_status(const MissionStart& start, std::string text) {
+  start.desk.state().mission_status = text;
+  start.desktop.data().mission_status = std::move(text);
+}
+
+void prepare_for_page(const MissionStart& start, bool start_when_prepared) {
+  if (auto refused = prepare_selected_mission(start.desktop, start.desk)) {
+    set_status(start, std::move(*refused));
+    return;
+  }
+  if (start_when_prepared) {
+    start.desktop.data().start_mission_when_prepared = true;
+  } else {
+    set_status(start, std::string(missions::kPreparingSelectedText));
+  }
+}
+
+void start_for_page(const MissionStart& start) {
+  if (auto started = start_prepared_mission(start); !started) set_status(start, std::move(started).error());
+}
+
+}  // namespace
+
+void apply_missions_page_action(const MissionStart& start, const missions::MissionsPageAction& action) {
+  shell::DesktopState& desktop = start.desktop;
+  missions::MissionDesk& desk = start.desk;
+  if (action.retry_save) desk.save_won_mission_progress(desktop);
+  if (action.load_profiles) desk.start_profile_loads(desktop);
+  if (action.human_team) desk.choose_human_team(*action.human_team);
+  if (action.track) {
+    const data_source::DataSourceState& data = desktop.data();
+    const missions::TrackChange facts{
+        .missions_open = desktop.mission_return().missions_open,
+        .library_loaded = desk.library_loaded(),
+        .job_idle = data.slot.empty(),
+        .no_mission_job = !data.mission_job.has_value(),
+        .outcome_pending = desk.state().pending_mission_outcome.has_value(),
+        .on_play_or_results = on_mission_menu(desktop),
+    };
+    auto selected = mp::original_mission_number(desk.selected_mission());
+    std::uint64_t counter = desk.preparation_request();
+    std::string status = desk.state().mission_status;
+    if (selected) {
+      auto changed = missions::choose_difficulty_track(*action.track, facts, *selected, counter, status);
+      if (!changed) {
+        set_status(start, std::move(changed).error());
+      } else if (*changed) {
+        desk.select_mission(*selected);
+        desk.note_preparation_request(counter);
+        desk.drop_prepared_mission();
+        set_status(start, std::move(status));
+      }
+    }
+  }
+  if (action.panel.mission) {
+    desk.select_mission(*action.panel.mission);
+    desk.drop_prepared_mission();
+    desktop.data().start_mission_when_prepared = false;
+  }
+  if (action.panel.start) {
+    const ms::PreparedMissionSources* prepared = desk.prepared_mission();
+    if (prepared != nullptr && prepared->mission.value() == desk.selected_mission()) {
+      start_for_page(start);
+    } else {
+      prepare_for_page(start, true);
+    }
+  }
+  if (action.resume) {
+    desk.select_mission(desk.state().mission_progress.next);
+    desk.drop_prepared_mission();
+  }
+  if (action.prepare) prepare_for_page(start, false);
+  if (action.start_prepared) start_for_page(start);
+}
+
+void draw_missions_page(const MissionStart& start, ui::Ui& ui,
+                        const mission_original_page::MissionDialogResources& resources) {
+  shell::DesktopState& desktop = start.desktop;
+  missions::MissionDesk& desk = start.desk;
+  desk.follow_job_markers(desktop.data());
+  const auto selected = mp::original_mission_number(desk.selected_mission());
+  // Every writer keeps the selection within 1 to 45.
+  ZK_CHECK(selected.has_value(), "the selected mission is an original mission");
+  const ms::PreparedMissionSources* prepared = desk.prepared_mission();
+  const missions::MissionsPageView view{
+      .state = &desk.state(),
+      .library = &desk.team_library(),
+      .human_team = desk.human_team(),
+      .library_loaded = desk.library_loaded(),
+      .job_busy = !desktop.data().slot.empty(),
+      .selected = *selected,
+      .prepared = prepared,
+      .status = desktop.data().mission_status,
+  };
+  const mission_original_page::MissionPanelView panel_view{
+      .selected = *selected,
+      .progress = &desk.state().mission_progress,
+      .human_caption = missions::human_team_caption(desk.team_library(), desk.human_team()),
+      .start_enabled = !desk.state().pending_mission_outcome && desk.human_team().has_value(),
+      .prepared_here = prepared != nullptr && prepared->mission == *selected && desktop.asset_store() != nullptr &&
+                       prepared->game_data == desktop.asset_store(),
+  };
+  const missions::MissionsPageAction action = missions::missions_page(
+      ui, view, [&](ui::Ui& region) { return mission_original_page::original_mission_panel(region, panel_view, resources); });
+  apply_missions_page_action(start, action);
 }
 
 }  // namespace zk::mission_start

@@ -80,6 +80,9 @@ class MissionDesk {
     return prepared_ ? &*prepared_ : nullptr;
   }
   void adopt_prepared_mission(mission_setup::PreparedMissionSources prepared) { prepared_ = std::move(prepared); }
+  void drop_prepared_mission() { prepared_.reset(); }
+  // The human team chosen on the missions page.
+  void choose_human_team(std::uint64_t team_id) { human_team_ = team_id; }
   // The request number of the latest mission preparation, which a started one raises.
   [[nodiscard]] std::uint64_t preparation_request() const { return preparation_requests_; }
   void note_preparation_request(std::uint64_t request) { preparation_requests_ = request; }

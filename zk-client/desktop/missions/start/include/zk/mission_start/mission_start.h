@@ -11,8 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "zk/mission_original_page/mission_result_dialog.h"
 #include "zk/mission_setup/mission_setup.h"
+#include "zk/missions/missions_page.h"
 
+namespace zk::ui {
+class Ui;
+}
 namespace zk::shell {
 class DesktopState;
 class TeamPoolService;
@@ -74,5 +79,15 @@ struct MissionStart {
 // Starts the prepared mission; on success a mission match is running and the mission's status line
 // is empty.
 [[nodiscard]] std::expected<void, std::string> start_prepared_mission(const MissionStart& start);
+
+// Carries out what the user asked for on the missions page: the retry of the save, the loads, the
+// human team, a track change, the panel's mission and start control, "Resume saved mission",
+// "Prepare selected mission" and "Start prepared mission", each refusal on the status line.
+void apply_missions_page_action(const MissionStart& start, const missions::MissionsPageAction& action);
+
+// The missions page with its original mission panel for this frame, over the desk, and what the
+// user asked for carried out.
+void draw_missions_page(const MissionStart& start, ui::Ui& ui,
+                        const mission_original_page::MissionDialogResources& resources);
 
 }  // namespace zk::mission_start
