@@ -20,9 +20,10 @@ constexpr float kHeadingSize = 22.0F;
 constexpr ui::RepaintDelay kBusyRepaint{0, 100'000'000};
 
 std::string team_name(const TeamRecord& record) {
+  const std::span<const std::uint8_t> field(record.data() + formats::kTeamNameOffset, formats::kTeamNameBytes);
   std::size_t length = 0;
-  while (length < formats::kTeamNameBytes && record[length] != 0) ++length;
-  return base::escape_legacy_text(std::span<const std::uint8_t>(record.data(), length));
+  while (length < field.size() && field[length] != 0) ++length;
+  return base::escape_legacy_text(field.first(length));
 }
 
 void label(ui::Ui& ui, std::string_view text) {
