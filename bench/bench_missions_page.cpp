@@ -39,14 +39,15 @@ class BenchApp final : public ui::DesktopApp {
   void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
   void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
   void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
-    const missions::MissionsPageView view{.state = &state_,
-                                          .library = &library_,
-                                          .human_team = 1,
-                                          .library_loaded = true,
-                                          .job_busy = false,
-                                          .selected = prepared_.mission,
-                                          .prepared = &prepared_,
-                                          .status = "Mission prepared. Start does not alter your saved ordinary setup."};
+    const missions::MissionsPageView view{
+        .state = &state_,
+        .library = &library_,
+        .human_team = 1,
+        .library_loaded = true,
+        .job_busy = false,
+        .selected = prepared_.mission,
+        .prepared = &prepared_,
+        .status = "Mission prepared. Start does not alter your saved ordinary setup."};
     const mission_original_page::MissionPanelView panel{.selected = prepared_.mission,
                                                         .progress = &state_.mission_progress,
                                                         .human_caption = "Bench team",
@@ -69,8 +70,10 @@ void BM_MissionsPageFrame(benchmark::State& state) {
   std::optional<ui::WidgetId> choice;
   if (first.accessibility_update) {
     for (const auto& [id, node] : first.accessibility_update->nodes) {
-      if (node.role == ui::Role::ComboBox && node.value == std::optional<std::string>("Mission 21")) choice = id;
-      if (!choice && node.role == ui::Role::ComboBox && node.label == std::optional<std::string>("Mission 21"))
+      if (node.role == ui::Role::ComboBox && node.value == std::optional<std::string>("Mission 21"))
+        choice = id;
+      if (!choice && node.role == ui::Role::ComboBox &&
+          node.label == std::optional<std::string>("Mission 21"))
         choice = id;
     }
   }

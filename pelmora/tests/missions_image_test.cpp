@@ -24,8 +24,8 @@
 #include "zk/render/renderer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
-#include "zk/ui/ui.h"
 #include "zk/ui/texture.h"
+#include "zk/ui/ui.h"
 
 namespace zk::pelmora_missions {
 namespace {
@@ -62,13 +62,15 @@ class MissionsImageTest : public pelmora_pictures::PictureTest {
 
   void draw(ui::Ui& ui) {
     const mission_original_page::MissionDialogResources resources{
-        .templates = with_resources_ ? &templates_ : nullptr, .bitmaps = with_resources_ ? &bitmaps_ : nullptr};
+        .templates = with_resources_ ? &templates_ : nullptr,
+        .bitmaps = with_resources_ ? &bitmaps_ : nullptr};
     if (dialog_) {
       static_cast<void>(mission_original_page::mission_result_dialog(state_, resources, ui.context()));
       return;
     }
     // The panel stands on its page, whose frame is the dialog grey.
-    static_cast<void>(ui::painter_rect_filled(ui.painter(), ui.max_rect(), ui::Color32::rgba(212, 212, 212, 255)));
+    static_cast<void>(
+        ui::painter_rect_filled(ui.painter(), ui.max_rect(), ui::Color32::rgba(212, 212, 212, 255)));
     const mission_original_page::MissionPanelView view{.selected = *mp::original_mission_number(7),
                                                        .progress = &progress_,
                                                        .human_caption = "Red Rockets",
@@ -83,7 +85,7 @@ class MissionsImageTest : public pelmora_pictures::PictureTest {
     layout.rect = rect;
     templates_.insert_or_assign(dialog, layout);
     bitmaps_.emplace(dialog == mission_original_page::kPanelTemplate ? mission_original_page::kPanelBitmap
-                                                                      : missions::kCompletedPicture,
+                                                                     : missions::kCompletedPicture,
                      ui::load_ui_texture(host_->context(), "test mission picture", framed(400, 300, colour),
                                          ui::TextureOptions{}));
   }
@@ -118,7 +120,8 @@ TEST_F(MissionsImageTest, ThePanelWithoutResources) {
 }
 
 TEST_F(MissionsImageTest, ThePanelWithItsTemplateAndBackdrop) {
-  add_resources(mission_original_page::kPanelTemplate, {0, 0, 420, 205}, ui::Color32::rgba(150, 180, 210, 255));
+  add_resources(mission_original_page::kPanelTemplate, {0, 0, 420, 205},
+                ui::Color32::rgba(150, 180, 210, 255));
   pelmora_pictures::check_picture("mission_panel_template.png", kWidth, kHeight, picture());
 }
 

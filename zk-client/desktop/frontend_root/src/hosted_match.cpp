@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "zk/cue_audio_owner/desktop_audio.h"
-#include "zk/frontend_root/frontend_root.h"
 #include "missions_hosting.h"
 #include "result_handlers.h"
+#include "zk/cue_audio_owner/desktop_audio.h"
+#include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/round_end_flow.h"
 #include "zk/hotseat/status_page.h"
@@ -152,10 +152,9 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
   void retry_mission_progress_save(shell::DesktopState& desktop) override {
     missions_.save_won_mission_progress(desktop);
   }
-  [[nodiscard]] std::optional<std::string> apply_prepared_mission(shell::DesktopState& desktop,
-                                                                  hotseat::HotseatState& hotseat,
-                                                                  const data_source::MissionPrepared& prepared,
-                                                                  bool start_now) override {
+  [[nodiscard]] std::optional<std::string> apply_prepared_mission(
+      shell::DesktopState& desktop, hotseat::HotseatState& hotseat,
+      const data_source::MissionPrepared& prepared, bool start_now) override {
     missions_.follow_mission_return(desktop);
     return mission_start::apply_prepared_mission({desktop, hotseat, *this, missions_, pools_}, prepared,
                                                  start_now);

@@ -20,7 +20,8 @@ constexpr float kHeadingSize = 22.0F;
 constexpr ui::RepaintDelay kBusyRepaint{0, 100'000'000};
 
 std::string team_name(const TeamRecord& record) {
-  const std::span<const std::uint8_t> field(record.data() + formats::kTeamNameOffset, formats::kTeamNameBytes);
+  const std::span<const std::uint8_t> field(record.data() + formats::kTeamNameOffset,
+                                            formats::kTeamNameBytes);
   std::size_t length = 0;
   while (length < field.size() && field[length] != 0) ++length;
   return base::escape_legacy_text(field.first(length));
@@ -58,10 +59,13 @@ void human_team_choice(ui::Ui& ui, const MissionsPageView& view, MissionsPageAct
 void track_choice(ui::Ui& ui, const MissionsPageView& view, MissionsPageAction& action) {
   label(ui, "Difficulty track");
   const DifficultyTrack current = track_of(view.selected);
-  ui::ChoicePopup popup{ui::widget_id_from_key(kTrackKey), ui::widget_text_from_string(track_closed_text(current))};
+  ui::ChoicePopup popup{ui::widget_id_from_key(kTrackKey),
+                        ui::widget_text_from_string(track_closed_text(current))};
   static_cast<void>(ui::choice_popup(ui, std::move(popup), [&](ui::Ui& list) {
-    for (const DifficultyTrack track : {DifficultyTrack::Beginner, DifficultyTrack::Medium, DifficultyTrack::Expert}) {
-      if (ui::popup_row(list, track == current, track_row_text(track, view.state->mission_progress)).clicked &&
+    for (const DifficultyTrack track :
+         {DifficultyTrack::Beginner, DifficultyTrack::Medium, DifficultyTrack::Expert}) {
+      if (ui::popup_row(list, track == current, track_row_text(track, view.state->mission_progress))
+              .clicked &&
           track != current)
         action.track = track;
     }
@@ -79,9 +83,10 @@ std::string human_team_caption(const TeamLibrary& library, std::optional<std::ui
 
 std::string prepared_summary_text(const mission_setup::DescriptorWords& descriptor) {
   using W = mission_setup::MissionDescriptor;
-  return fmt::format("Human: {} tumbets, {} health \u00b7 Computer: {} tumbets, {} health \u00b7 Turn: {} seconds",
-                     descriptor[W::HumanTumbets], descriptor[W::HumanEnergy], descriptor[W::CpuTumbets],
-                     descriptor[W::CpuEnergy], descriptor[W::TurnTime]);
+  return fmt::format(
+      "Human: {} tumbets, {} health \u00b7 Computer: {} tumbets, {} health \u00b7 Turn: {} seconds",
+      descriptor[W::HumanTumbets], descriptor[W::HumanEnergy], descriptor[W::CpuTumbets],
+      descriptor[W::CpuEnergy], descriptor[W::TurnTime]);
 }
 
 MissionsPageAction missions_page(ui::Ui& ui, const MissionsPageView& view, const MissionPanel& panel) {
@@ -115,7 +120,8 @@ MissionsPageAction missions_page(ui::Ui& ui, const MissionsPageView& view, const
     static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
   }
   if (view.prepared != nullptr) {
-    label(ui, fmt::format("Mission {} terrain and all five source files are ready.", view.prepared->mission.value()));
+    label(ui, fmt::format("Mission {} terrain and all five source files are ready.",
+                          view.prepared->mission.value()));
     label(ui, prepared_summary_text(view.prepared->descriptor));
     const bool enabled = !state.pending_mission_outcome && view.human_team.has_value();
     if (button(ui, "Start prepared mission", enabled)) action.start_prepared = true;

@@ -65,7 +65,8 @@ missions::MissionPanelResult original_mission_panel(ui::Ui& ui, const MissionPan
       backdrop = &found->second;
   }
 
-  const ui::Vec2 size = geometry.dialog_template ? dialog_geometry::dialog_size_points(geometry) : kDefaultPanelSize;
+  const ui::Vec2 size =
+      geometry.dialog_template ? dialog_geometry::dialog_size_points(geometry) : kDefaultPanelSize;
   const ui::Rect area = ui::ui_allocate_space(ui, size.x, size.y);
   ui::UiBuilder builder;
   builder.id = ui::widget_id_with_key(ui.id(), "mission-panel");
@@ -76,8 +77,8 @@ missions::MissionPanelResult original_mission_panel(ui::Ui& ui, const MissionPan
     ui::ControlInfo info;
     info.kind = ui::kKindImage;
     info.label = std::string(kPanelLabel);
-    const ui::Response region =
-        ui::ui_interact(panel, area, ui::widget_id_with_key(panel.id(), "mission-panel-page"), ui::kSenseNone);
+    const ui::Response region = ui::ui_interact(
+        panel, area, ui::widget_id_with_key(panel.id(), "mission-panel-page"), ui::kSenseNone);
     ui::describe_widget_node(panel.context(), region.id, area, std::move(info));
   }
   if (geometry.dialog_template && geometry.dialog_template->font)
@@ -89,7 +90,8 @@ missions::MissionPanelResult original_mission_panel(ui::Ui& ui, const MissionPan
   }
 
   // The mission-number choice; every widget it adds is a tab stop of its control.
-  const ui::Rect selection_rect = dialog_geometry::template_control_rect(geometry, kSelectionControl, kSelectionRect);
+  const ui::Rect selection_rect =
+      dialog_geometry::template_control_rect(geometry, kSelectionControl, kSelectionRect);
   {
     const std::vector<ui::WidgetId> earlier = ui::copy_frame_id_list(panel.context());
     ui::UiBuilder selection_builder;
@@ -115,7 +117,8 @@ missions::MissionPanelResult original_mission_panel(ui::Ui& ui, const MissionPan
   }
   caption(panel, dialog_geometry::template_control_rect(geometry, kHumanCaptionControl, kHumanCaptionRect),
           view.human_caption);
-  caption(panel, dialog_geometry::template_control_rect(geometry, kOpponentCaptionControl, kOpponentCaptionRect),
+  caption(panel,
+          dialog_geometry::template_control_rect(geometry, kOpponentCaptionControl, kOpponentCaptionRect),
           kOpponentCaption);
 
   bool clicked = false;

@@ -13,12 +13,12 @@
 #include "zk/hotseat/hotseat_state.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/setup_services.h"
+#include "zk/mission_original_page/mission_panel.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/preparation/match_preparation.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/start_library/mission_job.h"
 #include "zk/start_order/initial_world.h"
-#include "zk/mission_original_page/mission_panel.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
 
 namespace zk::mission_start {
@@ -66,14 +66,17 @@ start_order::MissionRecord mission_record(const ms::MissionSetup& setup) {
   const ms::MissionDescriptor& d = setup.descriptor;
   start_order::MissionRecord record;
   record.number = setup.mission.value();
-  record.team_sizes = {static_cast<std::uint8_t>(d[W::HumanTumbets]), static_cast<std::uint8_t>(d[W::CpuTumbets])};
+  record.team_sizes = {static_cast<std::uint8_t>(d[W::HumanTumbets]),
+                       static_cast<std::uint8_t>(d[W::CpuTumbets])};
   record.start_flag = d[W::ForcePlayerFirst] != 0;
-  record.health = {static_cast<std::uint16_t>(d[W::HumanEnergy]), static_cast<std::uint16_t>(d[W::CpuEnergy])};
+  record.health = {static_cast<std::uint16_t>(d[W::HumanEnergy]),
+                   static_cast<std::uint16_t>(d[W::CpuEnergy])};
   record.world_object_byte = static_cast<std::uint8_t>(d[W::Boobytraps] * kTrapByteFactor);
   return record;
 }
 
-std::optional<std::string> prepare_selected_mission(shell::DesktopState& desktop, missions::MissionDesk& desk) {
+std::optional<std::string> prepare_selected_mission(shell::DesktopState& desktop,
+                                                    missions::MissionDesk& desk) {
   data_source::DataSourceState& data = desktop.data();
   if (!data.slot.empty() || !on_mission_menu(desktop)) return std::string(kBusyText);
   std::shared_ptr<const assets::AssetStore> store = desktop.asset_store();
@@ -98,7 +101,8 @@ std::optional<std::string> prepare_selected_mission(shell::DesktopState& desktop
 }
 
 std::optional<std::string> apply_prepared_mission(const MissionStart& start,
-                                                  const data_source::MissionPrepared& prepared, bool start_now) {
+                                                  const data_source::MissionPrepared& prepared,
+                                                  bool start_now) {
   const auto mission = std::static_pointer_cast<const start_library::PreparedMission>(prepared.resources);
   if (mission == nullptr) return std::nullopt;
   start.desk.adopt_prepared_mission(mission_sources(*mission));
@@ -147,8 +151,10 @@ std::expected<void, std::string> start_prepared_mission(const MissionStart& star
   inputs.setup = hotseat::configuration_setup(setup->shell, settings);
   inputs.match_seed = seed;
   inputs.preloaded_landscape.reset();
-  const preparation::PreparedMission mission{
-      .record = mission_record(*setup), .setup = inputs.setup, .fixed_seed = seed, .landscape = prepared.terrain};
+  const preparation::PreparedMission mission{.record = mission_record(*setup),
+                                             .setup = inputs.setup,
+                                             .fixed_seed = seed,
+                                             .landscape = prepared.terrain};
   auto match = preparation::prepare_mission_match(inputs, mission);
   if (!match) return std::unexpected(std::move(match).error());
 
@@ -161,8 +167,8 @@ std::expected<void, std::string> start_prepared_mission(const MissionStart& star
   const std::uint64_t human_team_id = setup->human_team_id;
   const mp::OriginalMissionNumber number = setup->mission;
   const std::array<std::uint8_t, shell::kHotseatSetupBytes> mission_counts = setup->tumbet_counts;
-  auto session = hotseat::start_mission_runtime(desktop, start.hotseat, start.services, std::move(setup->shell),
-                                                std::move(*match));
+  auto session = hotseat::start_mission_runtime(desktop, start.hotseat, start.services,
+                                                std::move(setup->shell), std::move(*match));
   if (!session) return std::unexpected(std::move(session).error());
 
   if (snapshot) {
@@ -284,11 +290,12 @@ void draw_missions_page(const MissionStart& start, ui::Ui& ui,
       .progress = &desk.state().mission_progress,
       .human_caption = missions::human_team_caption(desk.team_library(), desk.human_team()),
       .start_enabled = !desk.state().pending_mission_outcome && desk.human_team().has_value(),
-      .prepared_here = prepared != nullptr && prepared->mission == *selected && desktop.asset_store() != nullptr &&
-                       prepared->game_data == desktop.asset_store(),
+      .prepared_here = prepared != nullptr && prepared->mission == *selected &&
+                       desktop.asset_store() != nullptr && prepared->game_data == desktop.asset_store(),
   };
-  const missions::MissionsPageAction action = missions::missions_page(
-      ui, view, [&](ui::Ui& region) { return mission_original_page::original_mission_panel(region, panel_view, resources); });
+  const missions::MissionsPageAction action = missions::missions_page(ui, view, [&](ui::Ui& region) {
+    return mission_original_page::original_mission_panel(region, panel_view, resources);
+  });
   apply_missions_page_action(start, action);
 }
 

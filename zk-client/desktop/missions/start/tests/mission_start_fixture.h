@@ -33,8 +33,8 @@ namespace zk::mission_start::test {
 
 // Mission 1's descriptor: a 30-minute round with 15-second turns, two human tumbets of 200 health
 // against one computer tumbet of 1, the human side first.
-inline constexpr std::array<std::uint32_t, 16> kMissionOneDescriptor = {30, 15, 0, 0, 0, 1, 2, 1,
-                                                                       200, 1, 0, 0, 0, 0, 0, 0};
+inline constexpr std::array<std::uint32_t, 16> kMissionOneDescriptor = {30,  15, 0, 0, 0, 1, 2, 1,
+                                                                        200, 1,  0, 0, 0, 0, 0, 0};
 
 inline std::vector<std::uint8_t> team_bytes(const std::string& name, std::uint32_t control) {
   testkit::TeamRecordContent team;
@@ -67,13 +67,15 @@ inline void add_mission(testkit::GameFolder& folder, std::uint8_t n,
 // The desktop's result handlers as the root gives them: the missions' replies go to the desk.
 class MissionHandlers final : public data_source::ResultHandlers {
  public:
-  MissionHandlers(shell::DesktopState& desktop, hotseat::HotseatState& hotseat, hotseat::HotseatServices& services,
-                  missions::MissionDesk& desk, const shell::TeamPoolService& pools)
+  MissionHandlers(shell::DesktopState& desktop, hotseat::HotseatState& hotseat,
+                  hotseat::HotseatServices& services, missions::MissionDesk& desk,
+                  const shell::TeamPoolService& pools)
       : start_{desktop, hotseat, services, desk, pools} {}
-  void mission_progress(data_source::DataSourceState& state, data_source::MissionProgressLoaded loads) override {
+  void mission_progress(data_source::DataSourceState& state,
+                        data_source::MissionProgressLoaded loads) override {
     if (loads.progress == nullptr) return;
-    start_.desk.apply_profile_loads(state,
-                                    *std::static_pointer_cast<const missions::MissionProfileLoads>(loads.progress));
+    start_.desk.apply_profile_loads(
+        state, *std::static_pointer_cast<const missions::MissionProfileLoads>(loads.progress));
   }
   void mission_progress_saved(data_source::DataSourceState& state,
                               const data_source::MissionProgressSaved& saved) override {
@@ -155,9 +157,11 @@ struct MissionDesktop {
 
   // Opens the missions with the human team, loads the progress, prepares mission 1 and starts it.
   [[nodiscard]] std::expected<void, std::string> open_prepare_and_start() {
-    if (auto refused = desk.open_missions_for_team(*desktop, human_record())) return std::unexpected(*refused);
+    if (auto refused = desk.open_missions_for_team(*desktop, human_record()))
+      return std::unexpected(*refused);
     settle_jobs();
-    if (!desk.library_loaded()) return std::unexpected("the loads were not applied: " + desktop->data().mission_status);
+    if (!desk.library_loaded())
+      return std::unexpected("the loads were not applied: " + desktop->data().mission_status);
     if (auto refused = prepare_selected_mission(*desktop, desk)) return std::unexpected(*refused);
     settle_jobs();
     if (desk.prepared_mission() == nullptr)

@@ -18,7 +18,8 @@ namespace {
 class PageRig {
  public:
   explicit PageRig(test::MissionDesktop& d)
-      : d_(d), harness_([this](ui::Ui& root) { draw_missions_page(d_.start(), root, {}); }, {1280.0F, 900.0F}) {}
+      : d_(d),
+        harness_([this](ui::Ui& root) { draw_missions_page(d_.start(), root, {}); }, {1280.0F, 900.0F}) {}
   ui_testkit::UiHarness& harness() { return harness_; }
   [[nodiscard]] const ui::AccessNode* node(ui::Role role, std::string_view name) {
     harness_.frame();
@@ -55,8 +56,9 @@ TEST(MissionsPage, ShowsOnlyTheNoticeWhileAJobRunsAndThePageOnceLoaded) {
   EXPECT_NE(rig.harness().find_node(ui::Role::Label, "Mission opponent"), nullptr);
   EXPECT_NE(rig.harness().find_node(ui::Role::Image, mission_original_page::kPanelLabel), nullptr);
   EXPECT_NE(rig.harness().find_node(ui::Role::Button, "Resume saved mission"), nullptr);
-  EXPECT_NE(rig.harness().find_node(ui::Role::Label, "Loading or selecting a mission never marks it complete."),
-            nullptr);
+  EXPECT_NE(
+      rig.harness().find_node(ui::Role::Label, "Loading or selecting a mission never marks it complete."),
+      nullptr);
   // Nothing is prepared yet: no summary and no start of a prepared mission.
   EXPECT_EQ(rig.harness().find_node(ui::Role::Button, "Start prepared mission"), nullptr);
 }
@@ -85,7 +87,8 @@ TEST(MissionsPage, PreparedMissionIsSummarisedAndStartedFromThePage) {
   d.settle_jobs();
   EXPECT_NE(rig.node(ui::Role::Label, "Mission 1 terrain and all five source files are ready."), nullptr);
   EXPECT_NE(rig.harness().find_node(
-                ui::Role::Label, "Human: 2 tumbets, 200 health \u00b7 Computer: 1 tumbets, 1 health \u00b7 Turn: 15 seconds"),
+                ui::Role::Label,
+                "Human: 2 tumbets, 200 health \u00b7 Computer: 1 tumbets, 1 health \u00b7 Turn: 15 seconds"),
             nullptr);
   EXPECT_NE(rig.harness().find_node(ui::Role::Label, std::string(kPreparedText)), nullptr);
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Play);

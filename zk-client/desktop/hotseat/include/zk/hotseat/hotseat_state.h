@@ -175,7 +175,8 @@ class HotseatServices {
       const data_source::MissionPrepared& /*prepared*/, bool /*start_now*/) {
     return std::nullopt;
   }
-  [[nodiscard]] virtual std::optional<std::string> prepare_selected_mission(shell::DesktopState& /*desktop*/) {
+  [[nodiscard]] virtual std::optional<std::string> prepare_selected_mission(
+      shell::DesktopState& /*desktop*/) {
     return std::string(kMissionsUnavailableText);
   }
   [[nodiscard]] virtual std::optional<std::string> start_prepared_mission(shell::DesktopState& /*desktop*/,

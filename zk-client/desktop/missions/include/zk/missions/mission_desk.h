@@ -74,12 +74,16 @@ class MissionDesk {
   [[nodiscard]] bool library_loaded() const { return library_loaded_; }
   [[nodiscard]] std::uint8_t selected_mission() const { return selected_mission_; }
   // The mission the user picked (1 to 45); the prepared mission stays until another is applied.
-  void select_mission(mission_progress::OriginalMissionNumber mission) { selected_mission_ = mission.value(); }
+  void select_mission(mission_progress::OriginalMissionNumber mission) {
+    selected_mission_ = mission.value();
+  }
   // The mission the preparation job answered with, which the start builds its match from.
   [[nodiscard]] const mission_setup::PreparedMissionSources* prepared_mission() const {
     return prepared_ ? &*prepared_ : nullptr;
   }
-  void adopt_prepared_mission(mission_setup::PreparedMissionSources prepared) { prepared_ = std::move(prepared); }
+  void adopt_prepared_mission(mission_setup::PreparedMissionSources prepared) {
+    prepared_ = std::move(prepared);
+  }
   void drop_prepared_mission() { prepared_.reset(); }
   // The human team chosen on the missions page.
   void choose_human_team(std::uint64_t team_id) { human_team_ = team_id; }

@@ -60,11 +60,13 @@ struct MissionsPageAction {
 using MissionPanel = std::function<MissionPanelResult(ui::Ui&)>;
 
 // The name of the library's team `team_id`, or "Choose a human team".
-[[nodiscard]] std::string human_team_caption(const TeamLibrary& library, std::optional<std::uint64_t> team_id);
+[[nodiscard]] std::string human_team_caption(const TeamLibrary& library,
+                                             std::optional<std::uint64_t> team_id);
 // "Human: {} tumbets, {} health · Computer: {} tumbets, {} health · Turn: {} seconds"
 [[nodiscard]] std::string prepared_summary_text(const mission_setup::DescriptorWords& descriptor);
 
 // Draws the page for this frame; `panel` draws the original mission panel in its place.
-[[nodiscard]] MissionsPageAction missions_page(ui::Ui& ui, const MissionsPageView& view, const MissionPanel& panel);
+[[nodiscard]] MissionsPageAction missions_page(ui::Ui& ui, const MissionsPageView& view,
+                                               const MissionPanel& panel);
 
 }  // namespace zk::missions

@@ -41,7 +41,8 @@ struct MissionPrepared;
 
 namespace zk::mission_start {
 
-inline constexpr std::string_view kBusyText = "Finish the current operation before preparing another mission.";
+inline constexpr std::string_view kBusyText =
+    "Finish the current operation before preparing another mission.";
 inline constexpr std::string_view kNoGameDataText = "Choose your game-data folder in Settings first.";
 inline constexpr std::string_view kMissionRangeText = "Select an original mission from 1 through 45.";
 inline constexpr std::string_view kRequestsExhaustedText = "Mission request identity is exhausted.";
@@ -59,7 +60,8 @@ struct MissionStart {
 
 // The mission job's prepared mission as the start reads it: its option file, team pool,
 // descriptor words, weapon scheme, the digest of its files as its identity, and its landscape.
-[[nodiscard]] mission_setup::PreparedMissionSources mission_sources(const start_library::PreparedMission& prepared);
+[[nodiscard]] mission_setup::PreparedMissionSources mission_sources(
+    const start_library::PreparedMission& prepared);
 
 // What the initial world takes of the mission: its number, the two teams' sizes and health, whether
 // the human team starts, and the mine and trap byte of its world objects.
