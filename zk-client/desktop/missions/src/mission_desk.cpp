@@ -169,7 +169,10 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
     state_.final_mission_result.reset();
     data.start_mission_when_prepared = false;
   }
+  // The shell's pages and its leave read the page fields' flag, which the leave copies over the
+  // return state's.
   missions.missions_open = true;
+  desktop.page_fields().missions_open = true;
   data.missions_session_open = true;
   if (!data.slot.empty() || library_loaded_) return;
   const std::optional<std::string>& folder = desktop.user_folder();

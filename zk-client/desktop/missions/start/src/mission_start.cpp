@@ -223,7 +223,7 @@ void apply_missions_page_action(const MissionStart& start, const missions::Missi
   if (action.track) {
     const data_source::DataSourceState& data = desktop.data();
     const missions::TrackChange facts{
-        .missions_open = desktop.mission_return().missions_open,
+        .missions_open = desktop.page_fields().missions_open,
         .library_loaded = desk.library_loaded(),
         .job_idle = data.slot.empty(),
         .no_mission_job = !data.mission_job.has_value(),
