@@ -32,7 +32,8 @@ namespace {
 
 // The state digest at the end of the match as the desktop runs it, behind its action replay owner
 // with the root frame's drive.
-constexpr std::string_view kMissionOneDigest = "9b7e50b01571eb4763c9c79da26806cd01eccacbfbee5bdcfd189899f91e8b5f";
+constexpr std::string_view kMissionOneDigest =
+    "9b7e50b01571eb4763c9c79da26806cd01eccacbfbee5bdcfd189899f91e8b5f";
 
 struct MissionsWalk {
   mission_start::test::MissionDesktop d;
@@ -76,8 +77,9 @@ struct MissionsWalk {
 TEST(MissionsEndToEnd, MissionOneIsPlayedToTheWinAndItsProgressSaved) {
   MissionsWalk w;
   auto& services = w.flow->services();
-  ASSERT_EQ(services.open_missions_for_team(*w.d.desktop, mission_start::test::MissionDesktop::human_record()),
-            std::nullopt);
+  ASSERT_EQ(
+      services.open_missions_for_team(*w.d.desktop, mission_start::test::MissionDesktop::human_record()),
+      std::nullopt);
   ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Play);
   w.until_jobs_done();
   ASSERT_NE(w.find(ui::Role::Label, "0 of 45 missions completed"), nullptr);
@@ -93,7 +95,8 @@ TEST(MissionsEndToEnd, MissionOneIsPlayedToTheWinAndItsProgressSaved) {
   std::string digest;
   for (int i = 0; i < 40'000 && digest.empty(); ++i) {
     w.frame();
-    if (const auto outcome = match->winning_team(); outcome && outcome->kind != runtime::OutcomeKind::kNotSettled) {
+    if (const auto outcome = match->winning_team();
+        outcome && outcome->kind != runtime::OutcomeKind::kNotSettled) {
       auto projected = replay::project_runtime_state(match->state(), nullptr);
       ASSERT_TRUE(projected.has_value());
       digest = base::lower_hex_digest(replay::projection_digest(projected->buffer));
@@ -106,7 +109,8 @@ TEST(MissionsEndToEnd, MissionOneIsPlayedToTheWinAndItsProgressSaved) {
   EXPECT_NE(w.find(ui::Role::Label, "Mission 2 is unlocked."), nullptr);
   EXPECT_NE(w.find(ui::Role::Label, "Your progress is saved."), nullptr);
   std::ifstream file(w.d.progress_path(), std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
   const auto saved = mission_progress::decode_mission_progress(bytes);
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->completed, 1u);
