@@ -1,5 +1,6 @@
 // The root frame's steps in their order, the Escape routing and the dispatch table.
 #include "zk/frontend_root/frontend_root.h"
+#include "missions_hosting.h"
 #include "zk/mission_original_page/mission_result_dialog.h"
 #include "zk/mission_progress/mission_settlement.h"
 
@@ -425,6 +426,10 @@ void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
             if (page == ShellPage::Multiplayer && !multiplayer_status_.empty()) {
               ui::ui_label(body, ui::widget_text_from_str(multiplayer_status_), ui::kWrapAtWidth);
             }
+            // The missions page of the local match flow stands for the shell's mission menu.
+            if (page == ShellPage::Play && desktop.page_fields().missions_open &&
+                draw_flow_missions_page(desktop, *parts_.local_match, body, records_->bitmaps))
+              return;
             shell::draw_shell_page(desktop, home_without_data, body);
           },
       .scene_preview = [&](ui::Ui& body) { desktop.page_services().scene_preview_window(desktop, body); },

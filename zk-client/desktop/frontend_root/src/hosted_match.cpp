@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "missions_hosting.h"
+#include "result_handlers.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -17,6 +19,7 @@
 #include "zk/match_menu_host/desktop_match_menu.h"
 #include "zk/match_replays/local_match_replays.h"
 #include "zk/mission_progress/mission_progress.h"
+#include "zk/mission_start/mission_start.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/ui.h"
@@ -112,8 +115,12 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
   }
 
   // The missions of this desktop.
-  [[nodiscard]] bool mission_running(const shell::DesktopState& /*desktop*/) const override {
-    return missions_.mission_running();
+  // The mission's run counts for the session it started; a run whose match the shell has left is
+  // over, though the desk drops it only at its next call.
+  [[nodiscard]] bool mission_running(const shell::DesktopState& desktop) const override {
+    const std::optional<app::MatchSession>& session = desktop.shell().app->state().session;
+    return missions_.mission_running() && session &&
+           session->id.value == missions_.state().mission_run->session_id;
   }
   [[nodiscard]] std::optional<std::string> open_missions_for_team(shell::DesktopState& desktop,
                                                                   base::Bytes record) override {
@@ -121,6 +128,7 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
   }
   [[nodiscard]] std::optional<shell::EndMusicRequest> settle_mission_result(
       shell::DesktopState& desktop) override {
+    missions_.follow_mission_return(desktop);
     missions_.poll_mission_result(desktop);
     return std::nullopt;
   }
@@ -144,14 +152,47 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
   void retry_mission_progress_save(shell::DesktopState& desktop) override {
     missions_.save_won_mission_progress(desktop);
   }
+  [[nodiscard]] std::optional<std::string> apply_prepared_mission(
+      shell::DesktopState& desktop, hotseat::HotseatState& hotseat,
+      const data_source::MissionPrepared& prepared, bool start_now) override {
+    missions_.follow_mission_return(desktop);
+    return mission_start::apply_prepared_mission({desktop, hotseat, *this, missions_, pools_}, prepared,
+                                                 start_now);
+  }
+  [[nodiscard]] std::optional<std::string> prepare_selected_mission(shell::DesktopState& desktop) override {
+    return mission_start::prepare_selected_mission(desktop, missions_);
+  }
+  [[nodiscard]] std::optional<std::string> start_prepared_mission(shell::DesktopState& desktop,
+                                                                  hotseat::HotseatState& hotseat) override {
+    missions_.follow_mission_return(desktop);
+    auto started = mission_start::start_prepared_mission({desktop, hotseat, *this, missions_, pools_});
+    if (!started) return std::move(started).error();
+    return std::nullopt;
+  }
+  // The missions page over this desktop's missions.
+  void missions_page(shell::DesktopState& desktop, hotseat::HotseatState& hotseat, ui::Ui& ui,
+                     const dialog_geometry::FrontendBitmaps& bitmaps) {
+    missions_.follow_mission_return(desktop);
+    mission_start::draw_missions_page({desktop, hotseat, *this, missions_, pools_}, ui,
+                                      mission_original_page::MissionDialogResources{.bitmaps = &bitmaps});
+  }
 
  private:
   const runtime::MonotonicClock* clock_;
   cue_audio_owner::DesktopAudio* audio_;
   missions::MissionDesk missions_{missions::in_memory_team_library(), missions::no_team_library_file()};
+  SetupPoolTeams pools_;
 };
 
 }  // namespace
+
+bool draw_flow_missions_page(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, ui::Ui& ui,
+                             const dialog_geometry::FrontendBitmaps& bitmaps) {
+  auto* services = dynamic_cast<DesktopHotseatServices*>(&flow.services());
+  if (services == nullptr) return false;
+  services->missions_page(desktop, flow.state(), ui, bitmaps);
+  return true;
+}
 
 std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder) {
   return std::make_unique<HostedMatch>(std::move(user_data_folder), nullptr,

@@ -90,6 +90,11 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
                 data_source::FrontendLanguageLoaded loaded) override {
     frontend_languages::accept_language_result(desktop_.language(), loaded);
   }
+  std::optional<std::string> mission_prepared(data_source::DataSourceState& /*state*/,
+                                              data_source::MissionPrepared prepared, bool start) override {
+    if (!flow_) return std::nullopt;
+    return flow_->services().apply_prepared_mission(desktop_, flow_->state(), prepared, start);
+  }
   // The audio's results go to the desktop's audio, when the program has one.
   std::optional<std::uint8_t> play_frontend_cue(data_source::DataSourceState& state,
                                                 data_source::FrontendCueDecoded result) override {

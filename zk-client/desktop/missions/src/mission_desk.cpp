@@ -164,11 +164,15 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   shell::MissionReturnState& missions = desktop.mission_return();
   if (data.slot.empty() && !missions.missions_open) {
     selected_mission_ = 1;
+    prepared_.reset();
     state_.mission_streak = 0;
     state_.final_mission_result.reset();
     data.start_mission_when_prepared = false;
   }
+  // The shell's pages and its leave read the page fields' flag, which the leave copies over the
+  // return state's.
   missions.missions_open = true;
+  desktop.page_fields().missions_open = true;
   data.missions_session_open = true;
   if (!data.slot.empty() || library_loaded_) return;
   const std::optional<std::string>& folder = desktop.user_folder();
@@ -262,6 +266,13 @@ void MissionDesk::follow_job_markers(const data_source::DataSourceState& data) {
   state_.save_in_flight =
       data.mission_job.has_value() && data.mission_job->kind == data_source::MissionJob::Kind::ProgressSave;
   state_.mission_status = data.mission_status;
+}
+
+void MissionDesk::follow_mission_return(shell::DesktopState& desktop) {
+  if (!state_.mission_run || desktop.mission_return().active_mission) return;
+  state_.mission_run.reset();
+  state_.final_mission_result.reset();
+  desktop.data().start_mission_when_prepared = false;
 }
 
 void MissionDesk::dismiss_result() {

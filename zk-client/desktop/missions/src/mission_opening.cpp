@@ -38,6 +38,12 @@ std::expected<std::uint64_t, std::string> adopt_mission_team(TeamLibrary& librar
   return added->front();
 }
 
+std::expected<TeamRecord, std::string> find_team_by_id(const TeamLibrary& library, std::uint64_t team_id) {
+  for (const TeamEntry& entry : library.entries)
+    if (entry.team_id == team_id) return entry.record;
+  return std::unexpected(std::string(kChooseTeamText));
+}
+
 std::optional<std::uint64_t> first_human_team(const TeamLibrary& library) noexcept {
   for (const TeamEntry& entry : library.entries)
     if (entry.record[formats::kTeamControlOffset] == 0) return entry.team_id;

@@ -107,6 +107,8 @@ class PreparationJob {
   PreparationJob() = default;
 };
 
+struct HotseatState;
+
 inline constexpr std::string_view kMissionsUnavailableText =
     "Missions are not available yet. Your setup is retained.";
 
@@ -164,6 +166,23 @@ class HotseatServices {
     return nullptr;
   }
   virtual void retry_mission_progress_save(shell::DesktopState& /*desktop*/) {}
+  // The mission's preparation and start: the preparation job's answer for the pending request
+  // (started at once when the user asked for that), the preparation of the selected mission, and the
+  // start of the prepared one as a match of this flow; each gives the refusal's sentence. The
+  // stand-ins know no missions.
+  [[nodiscard]] virtual std::optional<std::string> apply_prepared_mission(
+      shell::DesktopState& /*desktop*/, HotseatState& /*hotseat*/,
+      const data_source::MissionPrepared& /*prepared*/, bool /*start_now*/) {
+    return std::nullopt;
+  }
+  [[nodiscard]] virtual std::optional<std::string> prepare_selected_mission(
+      shell::DesktopState& /*desktop*/) {
+    return std::string(kMissionsUnavailableText);
+  }
+  [[nodiscard]] virtual std::optional<std::string> start_prepared_mission(shell::DesktopState& /*desktop*/,
+                                                                          HotseatState& /*hotseat*/) {
+    return std::string(kMissionsUnavailableText);
+  }
   // Saves the staged team statistics into the team library; it reports its own failures on the
   // statistics notice. The stand-in keeps them staged.
   virtual void save_team_statistics(shell::DesktopState& /*desktop*/, TeamStatisticsState& /*statistics*/) {}

@@ -14,6 +14,7 @@
 
 #include "zk/base/bytes.h"
 #include "zk/mission_progress/mission_settlement.h"
+#include "zk/mission_setup/mission_setup.h"
 #include "zk/missions/mission_opening.h"
 
 namespace zk::shell {
@@ -72,6 +73,23 @@ class MissionDesk {
   [[nodiscard]] std::optional<std::uint64_t> human_team() const { return human_team_; }
   [[nodiscard]] bool library_loaded() const { return library_loaded_; }
   [[nodiscard]] std::uint8_t selected_mission() const { return selected_mission_; }
+  // The mission the user picked (1 to 45); the prepared mission stays until another is applied.
+  void select_mission(mission_progress::OriginalMissionNumber mission) {
+    selected_mission_ = mission.value();
+  }
+  // The mission the preparation job answered with, which the start builds its match from.
+  [[nodiscard]] const mission_setup::PreparedMissionSources* prepared_mission() const {
+    return prepared_ ? &*prepared_ : nullptr;
+  }
+  void adopt_prepared_mission(mission_setup::PreparedMissionSources prepared) {
+    prepared_ = std::move(prepared);
+  }
+  void drop_prepared_mission() { prepared_.reset(); }
+  // The human team chosen on the missions page.
+  void choose_human_team(std::uint64_t team_id) { human_team_ = team_id; }
+  // The request number of the latest mission preparation, which a started one raises.
+  [[nodiscard]] std::uint64_t preparation_request() const { return preparation_requests_; }
+  void note_preparation_request(std::uint64_t request) { preparation_requests_ = request; }
 
   // The setup's single human team opens the missions; the refusal's sentence otherwise.
   [[nodiscard]] std::optional<std::string> open_missions_for_team(shell::DesktopState& desktop,
@@ -98,6 +116,10 @@ class MissionDesk {
   void follow_job_markers(const data_source::DataSourceState& data);
   // The result dialog was dismissed.
   void dismiss_result();
+  // Once the shell has left the mission match (its return state no longer holds an active
+  // mission), the run is over: it is dropped with the final result and the start-when-prepared
+  // request.
+  void follow_mission_return(shell::DesktopState& desktop);
 
  private:
   TeamLibraryService& teams_;
@@ -108,6 +130,8 @@ class MissionDesk {
   bool library_loaded_ = false;
   std::optional<TeamRecord> pending_team_;
   std::uint8_t selected_mission_ = 1;
+  std::optional<mission_setup::PreparedMissionSources> prepared_;
+  std::uint64_t preparation_requests_ = 0;
 };
 
 }  // namespace zk::missions

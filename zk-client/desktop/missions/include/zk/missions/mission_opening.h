@@ -20,6 +20,7 @@ using TeamRecord = std::array<std::uint8_t, formats::kTeamRecordBytes>;
 inline constexpr std::string_view kHumanTeamRequiredText = "Missions require the selected human team.";
 inline constexpr std::string_view kNotAdoptedText = "The selected mission team could not be adopted.";
 inline constexpr std::string_view kOpenFromIdleSetupText = "Return to idle Setup before opening Missions.";
+inline constexpr std::string_view kChooseTeamText = "Choose a team first.";
 
 // One team of the user's team library.
 struct TeamEntry {
@@ -53,6 +54,10 @@ class TeamLibraryService {
 [[nodiscard]] std::expected<std::uint64_t, std::string> adopt_mission_team(TeamLibrary& library,
                                                                            const TeamRecord& record,
                                                                            TeamLibraryService& service);
+
+// The record of the library's team `team_id`, as the team library looks it up.
+[[nodiscard]] std::expected<TeamRecord, std::string> find_team_by_id(const TeamLibrary& library,
+                                                                     std::uint64_t team_id);
 
 // The first library team played by a person, the default human team once the library is loaded.
 [[nodiscard]] std::optional<std::uint64_t> first_human_team(const TeamLibrary& library) noexcept;

@@ -1,0 +1,121 @@
+// The missions end to end, headless through the UI test kit over the real desktop with the root frame
+// installed and its own local match flow on a fake 60 Hz clock: the fixture folder with mission 1
+// and a user folder of the test's own. The setup's human team opens the missions; the missions page
+// is drawn by the root frame on Play; "Start mission 1" prepares the mission on the data job and
+// starts it when the pump applies the preparation; the match (no input: the computer side loses its
+// only tumbet of 1 health) runs to the human side's win with its committed digest; the result dialog
+// says the progress is saved once the save has answered, and the progress file on disk has mission
+// 2 next.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mission_start_fixture.h"
+#include "zk/action_replay/action_replay_owner.h"
+#include "zk/base/sha256.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/mission_progress/mission_progress.h"
+#include "zk/replay/runtime_projection.h"
+#include "zk/replay/state_projection.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/round_outcome.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+// The state digest at the end of the match as the desktop runs it, behind its action replay owner
+// with the root frame's drive.
+constexpr std::string_view kMissionOneDigest =
+    "9b7e50b01571eb4763c9c79da26806cd01eccacbfbee5bdcfd189899f91e8b5f";
+
+struct MissionsWalk {
+  mission_start::test::MissionDesktop d;
+  hotseat::test::FakeClock clock;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+
+  MissionsWalk() {
+    flow = desktop_local_match_flow(d.user_folder(), &clock);
+    RootFrameParts parts;
+    parts.local_match = flow;
+    parts.match_host = hosted_match(d.user_folder(), flow);
+    install_frontend_root(*d.desktop, std::move(parts));
+    harness.set_app(d.desktop.get());
+  }
+  void frame() {
+    clock.advance_frame();
+    harness.frame();
+  }
+  // Frames until the data job slot is empty.
+  void until_jobs_done() {
+    for (int i = 0; i < 20000 && !d.desktop->data().slot.empty(); ++i) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    frame();
+  }
+  [[nodiscard]] const ui::AccessNode* find(ui::Role role, std::string_view name) const {
+    return harness.find_node(role, name);
+  }
+  void click(ui::Role role, std::string_view name) {
+    const ui::AccessNode* found = find(role, name);
+    ASSERT_NE(found, nullptr) << name;
+    ASSERT_TRUE(found->bounds.has_value());
+    const auto& b = *found->bounds;
+    harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+    frame();
+  }
+};
+
+TEST(MissionsEndToEnd, MissionOneIsPlayedToTheWinAndItsProgressSaved) {
+  MissionsWalk w;
+  auto& services = w.flow->services();
+  ASSERT_EQ(
+      services.open_missions_for_team(*w.d.desktop, mission_start::test::MissionDesktop::human_record()),
+      std::nullopt);
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Play);
+  w.until_jobs_done();
+  ASSERT_NE(w.find(ui::Role::Label, "0 of 45 missions completed"), nullptr);
+  ASSERT_NE(w.find(ui::Role::Label, "Team 1"), nullptr);
+  w.click(ui::Role::Button, "Start mission 1");
+  w.until_jobs_done();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
+
+  // A local match runs behind its action replay owner.
+  auto* owner = dynamic_cast<action_replay::ActionReplayOwner*>(w.d.desktop->match_runtime());
+  ASSERT_NE(owner, nullptr);
+  runtime::LocalMatchRuntime* match = &owner->live();
+  std::string digest;
+  for (int i = 0; i < 40'000 && digest.empty(); ++i) {
+    w.frame();
+    if (const auto outcome = match->winning_team();
+        outcome && outcome->kind != runtime::OutcomeKind::kNotSettled) {
+      auto projected = replay::project_runtime_state(match->state(), nullptr);
+      ASSERT_TRUE(projected.has_value());
+      digest = base::lower_hex_digest(replay::projection_digest(projected->buffer));
+    }
+  }
+  EXPECT_EQ(digest, kMissionOneDigest);
+  w.until_jobs_done();
+  w.frame();
+  EXPECT_NE(w.find(ui::Role::Label, "Mission completed."), nullptr);
+  EXPECT_NE(w.find(ui::Role::Label, "Mission 2 is unlocked."), nullptr);
+  EXPECT_NE(w.find(ui::Role::Label, "Your progress is saved."), nullptr);
+  std::ifstream file(w.d.progress_path(), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  const auto saved = mission_progress::decode_mission_progress(bytes);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->completed, 1u);
+  EXPECT_EQ(saved->next.value(), 2);
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
