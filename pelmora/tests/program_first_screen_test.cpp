@@ -62,6 +62,11 @@ constexpr std::array<int, 2> kFirstTeam{410, 459};
 constexpr std::array<int, 2> kSecondTeam{410, 476};
 constexpr std::array<int, 2> kStartMatch{907, 472};
 
+// A window listed by XQueryTree may be gone by the time it is asked about (the program makes and
+// drops windows while it starts): its error is ignored and the window skipped, where Xlib's own
+// handler would end the test process.
+int skip_vanished_windows(Display*, XErrorEvent*) { return 0; }
+
 // The shown top-level window titled "Pelmora", if any (the tests' own window of that title stays
 // hidden).
 std::optional<Window> program_window(Display* display) {
@@ -70,6 +75,7 @@ std::optional<Window> program_window(Display* display) {
   Window* children = nullptr;
   unsigned int count = 0;
   std::optional<Window> found;
+  const XErrorHandler previous = XSetErrorHandler(skip_vanished_windows);
   if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
     for (unsigned int i = 0; i < count && !found; ++i) {
       XWindowAttributes attributes;
@@ -83,6 +89,8 @@ std::optional<Window> program_window(Display* display) {
     }
     if (children != nullptr) XFree(children);
   }
+  XSync(display, False);
+  XSetErrorHandler(previous);
   return found;
 }
 

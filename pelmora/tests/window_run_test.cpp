@@ -37,6 +37,11 @@ struct ShownWindow {
   int height = 0;
 };
 
+// A window listed by XQueryTree may be gone by the time it is asked about (the program makes and
+// drops windows while it starts): its error is ignored and the window skipped, where Xlib's own
+// handler would end the test process.
+int skip_vanished_windows(Display*, XErrorEvent*) { return 0; }
+
 // The size of the shown top-level window titled "Pelmora", if there is one (the tests' own window of
 // that title stays hidden).
 std::optional<ShownWindow> program_window() {
@@ -47,6 +52,7 @@ std::optional<ShownWindow> program_window() {
   Window* children = nullptr;
   unsigned int count = 0;
   std::optional<ShownWindow> shown;
+  const XErrorHandler previous = XSetErrorHandler(skip_vanished_windows);
   if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
     for (unsigned int i = 0; i < count && !shown; ++i) {
       XWindowAttributes attributes;
@@ -60,6 +66,8 @@ std::optional<ShownWindow> program_window() {
     }
     if (children != nullptr) XFree(children);
   }
+  XSync(display, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(display);
   return shown;
 }
