@@ -207,7 +207,13 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
+  // The folder's own start-up work (its saved language, the menu art) may hold the Title a few
+  // frames more.
   frame();
+  for (int i = 0; i < 500 && harness_.find_node(Role::Button, "Press any button") == nullptr; ++i) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ASSERT_NE(harness_.find_node(Role::Button, "Press any button"), nullptr) << "the Title";
   picture("first_match_title.png");
   key(ui::Key::Enter);

@@ -94,6 +94,7 @@ struct WalkRig {
     harness.frame();
     until_inspected();
     ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+    for (int i = 0; i < 200 && node(Role::Button, "Press any button") == nullptr; ++i) harness.frame();
     ASSERT_NE(node(Role::Button, "Press any button"), nullptr) << "the Title";
     key(ui::Key::Enter);
     ASSERT_EQ(menu::menu_top(desktop->menu()), menu::MenuScreen::ControlsChoice);
