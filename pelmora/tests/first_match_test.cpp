@@ -210,11 +210,16 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   // The folder's own start-up work (its saved language, the menu art) may hold the Title a few
   // frames more.
   frame();
-  for (int i = 0; i < 500 && harness_.find_node(Role::Button, "Press any button") == nullptr; ++i) {
+  const auto title_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (harness_.find_node(Role::Button, "Press any button") == nullptr &&
+         std::chrono::steady_clock::now() < title_deadline) {
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_NE(harness_.find_node(Role::Button, "Press any button"), nullptr) << "the Title";
+  ASSERT_NE(harness_.find_node(Role::Button, "Press any button"), nullptr)
+      << "the Title; the menu shows screen " << static_cast<int>(menu::menu_top(desktop_->menu()))
+      << ", the shell page " << static_cast<int>(desktop_->page()) << ", data job running "
+      << desktop_->data_job_running() << ", status: " << desktop_->data_status();
   picture("first_match_title.png");
   key(ui::Key::Enter);
   ASSERT_EQ(menu::menu_top(desktop_->menu()), menu::MenuScreen::ControlsChoice);

@@ -65,7 +65,9 @@ constexpr std::array<int, 2> kStartMatch{907, 472};
 // A window listed by XQueryTree may be gone by the time it is asked about (the program makes and
 // drops windows while it starts): its error is ignored and the window skipped, where Xlib's own
 // handler would end the test process.
-int skip_vanished_windows(Display*, XErrorEvent*) { return 0; }
+int skip_vanished_windows(Display*, XErrorEvent*) {
+  return 0;
+}
 
 // The shown top-level window titled "Pelmora", if any (the tests' own window of that title stays
 // hidden).

@@ -96,7 +96,8 @@ class ProgramMatch : public ::testing::Test {
 TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
   settle();
   ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
-  for (int i = 0; i < 200 && harness_.find_node(Role::Button, "Press any button") == nullptr; ++i) harness_.frame();
+  for (int i = 0; i < 200 && harness_.find_node(Role::Button, "Press any button") == nullptr; ++i)
+    harness_.frame();
   ASSERT_NE(harness_.find_node(Role::Button, "Press any button"), nullptr) << "the Title";
   harness_.key(ui::Key::Enter);
   frames(3);

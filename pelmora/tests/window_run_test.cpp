@@ -40,7 +40,9 @@ struct ShownWindow {
 // A window listed by XQueryTree may be gone by the time it is asked about (the program makes and
 // drops windows while it starts): its error is ignored and the window skipped, where Xlib's own
 // handler would end the test process.
-int skip_vanished_windows(Display*, XErrorEvent*) { return 0; }
+int skip_vanished_windows(Display*, XErrorEvent*) {
+  return 0;
+}
 
 // The size of the shown top-level window titled "Pelmora", if there is one (the tests' own window of
 // that title stays hidden).
