@@ -99,18 +99,22 @@ TEST(ProgramWindow, OpensOnTheFolderAndEndsWithZeroWhenClosed) {
   std::vector<char*> argv{const_cast<char*>(binary.c_str()), const_cast<char*>("--asset-root"),
                           const_cast<char*>(root.c_str()), nullptr};
   // The window's own exit status is checked here, not the leak report of the driver's kept
-  // allocations that a sanitizer build would add at exit.
+  // allocations that a sanitizer build would add at exit. The program remembers the folder it opened
+  // in a user folder of its own, never the user's.
   std::vector<std::string> env_strings;
   std::string asan = "ASAN_OPTIONS=";
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.starts_with("ASAN_OPTIONS=")) {
       asan = entry + ":";
-    } else {
+    } else if (!entry.starts_with("HOME=") && !entry.starts_with("XDG_CONFIG_HOME=")) {
       env_strings.push_back(entry);
     }
   }
   env_strings.push_back(asan + "detect_leaks=0");
+  std::filesystem::create_directories(folder / "home");
+  env_strings.push_back("HOME=" + (folder / "home").string());
+  env_strings.push_back("XDG_CONFIG_HOME=" + (folder / "config").string());
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
