@@ -118,6 +118,10 @@ class FirstMatch : public ::testing::Test {
     hotseat::SeedStore seed{.user_folder = user_folder()};
     const hotseat::SeedPlan stored{user_folder() + "/" + std::string(hotseat::kSeedRecordFileName), 0, 0};
     ASSERT_TRUE(hotseat::store_next_match_seed(seed, {}, stored).has_value());
+    // The game folder holds the files every folder needs (the current landscape and the supplied
+    // weapon scheme) before the desktop inspects it; the match itself plays on the fixture landscape.
+    folder_.folder.add_file("Data/land.dat", view_assembly::test::shown_theme_data().landscape);
+    folder_.folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user_folder();
     desktop_ = shell::DesktopState::new_desktop(folder_.folder.root(), discovery);

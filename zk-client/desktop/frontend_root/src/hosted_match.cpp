@@ -132,7 +132,7 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
     missions_.poll_mission_result(desktop);
     return std::nullopt;
   }
-  void apply_mission_loads(data_source::DataSourceState& data,
+  void apply_mission_progress_loaded(data_source::DataSourceState& data,
                            const data_source::MissionProgressLoaded& loads) override {
     if (loads.progress == nullptr) return;
     missions_.apply_profile_loads(

@@ -79,7 +79,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   // The missions' loads and saves go to the local match flow, which holds the missions.
   void mission_progress(data_source::DataSourceState& state,
                         data_source::MissionProgressLoaded loads) override {
-    if (flow_) flow_->services().apply_mission_loads(state, loads);
+    if (flow_) flow_->services().apply_mission_progress_loaded(state, loads);
   }
   void mission_progress_saved(data_source::DataSourceState& state,
                               const data_source::MissionProgressSaved& saved) override {

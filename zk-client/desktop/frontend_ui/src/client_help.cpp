@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "zk/frontend_controls/frame_bound.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/visuals.h"
@@ -143,16 +144,10 @@ void client_help_dialog(AboutDesktop desktop, const ui::UiContext& context) {
   const ui::WidgetId backdrop_id = ui::widget_id_with_key(id, "backdrop");
   const ui::WidgetId content_id = ui::widget_id_with_key(id, "content");
   const ui::Rect screen = ui::screen_rect(context);
-  const std::uint64_t frame = ui::frame_number(context);
-  bool first_frame = false;
+  const bool first_frame = frontend_controls::note_window_presence(context, presence_id);
   ui::Vec2 size = kHelpDefaultSize;
   {
     const ui::WidgetMemoryGuard guard(context);
-    const auto presence = ui::widget_state_get_pair(guard.memory(), presence_id);
-    const bool continues = presence && ((*presence)[0] == frame || (*presence)[0] + 1 == frame);
-    const std::uint64_t first = continues ? (*presence)[1] : frame;
-    ui::widget_state_put_pair(guard.memory(), presence_id, {frame, first});
-    first_frame = first == frame;
     if (const auto stored = ui::widget_state_get_vec2(guard.memory(), size_id)) size = *stored;
   }
   const ui::LayerId layer{id, kHelpLayerOrder};

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "zk/frontend_controls/frame_bound.h"
 #include "zk/about_document/about_document.h"
 #include "zk/about_layout/about_layout.h"
 #include "zk/data_source/data_source_state.h"
@@ -342,16 +343,10 @@ void show_supplied_about_dialog(AboutDesktop desktop, const CreditsResources& re
   const ui::WidgetId size_id = ui::widget_id_with_key(id, "modal-size");
   const ui::WidgetId backdrop_id = ui::widget_id_with_key(id, "backdrop");
   const ui::Rect screen = ui::screen_rect(context);
-  const std::uint64_t frame = ui::frame_number(context);
-  bool first_frame = false;
+  const bool first_frame = frontend_controls::note_window_presence(context, presence_id);
   ui::Vec2 size = kPageDefaultDialogSize;
   {
     const ui::WidgetMemoryGuard guard(context);
-    const auto presence = ui::widget_state_get_pair(guard.memory(), presence_id);
-    const bool continues = presence && ((*presence)[0] == frame || (*presence)[0] + 1 == frame);
-    const std::uint64_t first = continues ? (*presence)[1] : frame;
-    ui::widget_state_put_pair(guard.memory(), presence_id, {frame, first});
-    first_frame = first == frame;
     if (const auto stored = ui::widget_state_get_vec2(guard.memory(), size_id)) size = *stored;
   }
   const ui::LayerId layer{id, kPageDialogLayerOrder};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "zk/frontend_controls/frame_bound.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/ui/context.h"
@@ -67,13 +68,7 @@ struct WindowIds {
 
 // Records this frame as shown; true in the first frame of an opening.
 bool note_presence(const ui::UiContext& context, const WindowIds& ids) {
-  const std::uint64_t frame = ui::frame_number(context);
-  const ui::WidgetMemoryGuard guard(context);
-  const auto presence = ui::widget_state_get_pair(guard.memory(), ids.presence);
-  const bool continues = presence && ((*presence)[0] == frame || (*presence)[0] + 1 == frame);
-  const std::uint64_t first = continues ? (*presence)[1] : frame;
-  ui::widget_state_put_pair(guard.memory(), ids.presence, {frame, first});
-  return first == frame;
+  return frontend_controls::note_window_presence(context, ids.presence);
 }
 
 bool window_button(ui::Ui& content, std::string_view key, std::string_view text) {

@@ -32,4 +32,14 @@ bool first_call_this_frame(const ui::UiContext& context, ui::WidgetId key) {
   return true;
 }
 
+bool note_window_presence(const ui::UiContext& context, ui::WidgetId presence) {
+  const std::uint64_t frame = ui::frame_number(context);
+  const ui::WidgetMemoryGuard guard(context);
+  const auto shown = ui::widget_state_get_pair(guard.memory(), presence);
+  const bool continues = shown && ((*shown)[0] == frame || (*shown)[0] + 1 == frame);
+  const std::uint64_t first = continues ? (*shown)[1] : frame;
+  ui::widget_state_put_pair(guard.memory(), presence, {frame, first});
+  return first == frame;
+}
+
 }  // namespace zk::frontend_controls

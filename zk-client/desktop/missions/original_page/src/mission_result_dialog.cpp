@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "zk/frontend_controls/frame_bound.h"
 #include "zk/dialog_geometry/press_state.h"
 #include "zk/dialog_geometry/template_queries.h"
 #include "zk/font_roles/font_roles.h"
@@ -77,13 +78,7 @@ struct ModalIds {
 };
 
 bool note_presence(const ui::UiContext& context, const ModalIds& ids) {
-  const std::uint64_t frame = ui::frame_number(context);
-  const ui::WidgetMemoryGuard guard(context);
-  const auto presence = ui::widget_state_get_pair(guard.memory(), ids.presence);
-  const bool continues = presence && ((*presence)[0] == frame || (*presence)[0] + 1 == frame);
-  const std::uint64_t first = continues ? (*presence)[1] : frame;
-  ui::widget_state_put_pair(guard.memory(), ids.presence, {frame, first});
-  return first == frame;
+  return frontend_controls::note_window_presence(context, ids.presence);
 }
 
 struct DialogPresses {

@@ -155,7 +155,7 @@ class HotseatServices {
       shell::DesktopState& /*desktop*/) {
     return std::nullopt;
   }
-  virtual void apply_mission_loads(data_source::DataSourceState& /*data*/,
+  virtual void apply_mission_progress_loaded(data_source::DataSourceState& /*data*/,
                                    const data_source::MissionProgressLoaded& /*loads*/) {}
   virtual void apply_mission_progress_saved(data_source::DataSourceState& /*data*/,
                                             const data_source::MissionProgressSaved& /*saved*/) {}

@@ -27,6 +27,11 @@ struct PassStamp {
 // same frame (whichever pass makes it).
 [[nodiscard]] bool first_call_this_frame(const ui::UiContext& context, ui::WidgetId key);
 
+// Records that the window whose presence is kept under `presence` is shown in this frame; true in
+// the first frame of an opening (it was shown neither earlier in this frame nor in the frame before),
+// when the click that opened it must not also close it.
+[[nodiscard]] bool note_window_presence(const ui::UiContext& context, ui::WidgetId presence);
+
 // A value written for later widgets of the same pass.
 template <class T>
 struct PassRecord {
