@@ -483,7 +483,12 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   // Until a usable folder is open only Welcome is shown, and only while the shell is at Home.
   // The screens the run was started on wait behind Welcome while the first folder is read, so that
   // the environment's first page is still where the menu opens.
-  if (!desktop.game_data_open) {
+  // A folder whose inspection found problems is held on Welcome also when that inspection ended
+  // before the menu's first frame: whether the menu sees it on Welcome must not depend on how fast
+  // the worker was.
+  const bool opened_with_problems_at_start =
+      desktop.game_data_open && !desktop.problem_files.empty() && state.current_screen == kNoScreen;
+  if (!desktop.game_data_open || opened_with_problems_at_start) {
     if (!desktop.shell_at_home) return false;
     if (!is_top_only(state, MenuScreen::Welcome)) {
       if (state.current_screen == kNoScreen && state.title_dismissed)

@@ -208,6 +208,25 @@ TEST(MenuRoot, OpenedGameDataMovesWelcomeToTheTitleUnlessItsInspectionFoundProbl
   EXPECT_TRUE(kept.shows("Damaged"));
 }
 
+// An inspection that ends before the menu's first frame is judged as one that ends later: a folder
+// with problems shows Welcome, never the Title, and a clean one the Title.
+TEST(MenuRoot, AFolderOpenedBeforeTheFirstFrameIsHeldOnWelcomeWhenItsInspectionFoundProblems) {
+  const std::vector<ProblemFile> problems{{"Data/land.dat", ProblemFile::Status::Missing}};
+  MenuState wanting = new_menu_state(menu_start_from(std::nullopt));
+  ASSERT_EQ(menu_top(wanting), MenuScreen::Title);
+  RootFrame kept(wanting, MenuDesktopView{.game_data_open = true, .problem_files = problems});
+  kept.harness.frame();
+  EXPECT_EQ(wanting.stack, std::vector<MenuScreen>{MenuScreen::Welcome});
+  EXPECT_TRUE(kept.shows("Missing"));
+  kept.harness.frame();
+  EXPECT_EQ(wanting.stack, std::vector<MenuScreen>{MenuScreen::Welcome});
+
+  MenuState clean = new_menu_state(menu_start_from(std::nullopt));
+  RootFrame opened(clean, MenuDesktopView{.game_data_open = true});
+  opened.harness.frame();
+  EXPECT_EQ(clean.stack, std::vector<MenuScreen>{MenuScreen::Title});
+}
+
 TEST(WelcomeScreen, RequiredFilesShowCheckingWhileAJobRunsAndTheInspectionsVerdictAfter) {
   const std::vector<ProblemFile> problems{{"Data/land.dat", ProblemFile::Status::Damaged},
                                           {"Weapons/Tumbets.wep", ProblemFile::Status::Missing}};
