@@ -800,7 +800,7 @@ void DesktopState::end_demonstration_on_input(const ui::UiContext& context, ui::
   }
   frontend_root_->end_demonstration(*this, context);
   input.events.clear();
-  controller_input::NavigationState& navigation = input_fields_.navigation;
+  controller_input::NavigationInput& navigation = input_fields_.navigation;
   navigation.pending.clear();
   navigation.direction = controller_input::kNoNavigationDirection;
   navigation.hold = 0;

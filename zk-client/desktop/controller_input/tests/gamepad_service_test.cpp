@@ -176,7 +176,7 @@ TEST(GamepadService, OverTheNullGamepadsNothingHappens) {
 }
 
 TEST(GamepadNavigation, TheStickStepsOnceUntilItRestsAgain) {
-  NavigationState nav;
+  NavigationInput nav;
   for (const float v : {0.7F, 0.4F, 0.7F}) navigation_event(nav, stick(v), true);
   EXPECT_EQ(nav.pending, std::vector<NavigationStep>{NavigationStep::kUp});
   EXPECT_EQ(nav.direction, static_cast<std::uint8_t>(NavigationStep::kUp));
@@ -193,7 +193,7 @@ TEST(GamepadNavigation, TheStickStepsOnceUntilItRestsAgain) {
 }
 
 TEST(GamepadNavigation, ButtonsStepAndTheDirectionsHold) {
-  NavigationState nav;
+  NavigationInput nav;
   navigation_event(nav, button(2, true), true);  // South activates without holding
   EXPECT_EQ(nav.direction, kNoNavigationDirection);
   navigation_event(nav, button(0, true), true);  // D-pad down holds
@@ -205,14 +205,14 @@ TEST(GamepadNavigation, ButtonsStepAndTheDirectionsHold) {
   EXPECT_EQ(nav.direction, kNoNavigationDirection);
   EXPECT_EQ(nav.hold, 0);
   // A button that is no navigation step does nothing but take the owner.
-  NavigationState other;
+  NavigationInput other;
   navigation_event(other, button(12, true, 9), true);
   EXPECT_EQ(other.controller, std::optional<std::uint64_t>{9});
   EXPECT_TRUE(other.pending.empty());
 }
 
 TEST(GamepadNavigation, OnePadOwnsTheNavigationUntilItDisconnects) {
-  NavigationState nav;
+  NavigationInput nav;
   navigation_event(nav, stick(0.3F, 5), true);  // not far enough to take the navigation
   EXPECT_FALSE(nav.controller.has_value());
   navigation_event(nav, button(1, true, 4), true);
@@ -230,7 +230,7 @@ TEST(GamepadNavigation, OnePadOwnsTheNavigationUntilItDisconnects) {
 }
 
 TEST(GamepadNavigation, TheSeventeenthStepIsDroppedAndNothingQueuesWhileNotListening) {
-  NavigationState nav;
+  NavigationInput nav;
   for (int i = 0; i < 17; ++i) {
     navigation_event(nav, button(3, true), true);
     navigation_event(nav, button(3, false), true);
