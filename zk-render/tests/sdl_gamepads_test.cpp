@@ -301,9 +301,9 @@ TEST_F(SdlGamepadsTest, APlainJoystickIsReadThroughItsMapping) {
   EXPECT_EQ(gamepads.connected_pads()[0].name, "Mapped Stick");
   EXPECT_EQ(gamepads.connected_pads()[0].vendor, std::optional<std::uint16_t>{0x1234});
   const std::pair<int, GamepadButton> raw_buttons[] = {{2, GamepadButton::kSouth},
-                                                        {0, GamepadButton::kEast},
-                                                        {3, GamepadButton::kDpadDown},
-                                                        {1, GamepadButton::kDpadUp}};
+                                                       {0, GamepadButton::kEast},
+                                                       {3, GamepadButton::kDpadDown},
+                                                       {1, GamepadButton::kDpadUp}};
   for (const auto& [raw, standard] : raw_buttons) {
     ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, raw, 1), 0) << SDL_GetError();
     EXPECT_EQ(without_times(take()), std::vector{button_event(standard, true, id)}) << raw;

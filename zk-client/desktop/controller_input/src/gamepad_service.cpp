@@ -123,7 +123,8 @@ GamepadControllerService::GamepadControllerService(std::unique_ptr<platform::Gam
 
 std::vector<ControllerEvent> GamepadControllerService::poll(bool window_active) {
   std::vector<ControllerEvent> events;
-  for (const platform::GamepadEvent& e : poll_gamepad_events(input_, window_active)) events.push_back(gs_event(e));
+  for (const platform::GamepadEvent& e : poll_gamepad_events(input_, window_active))
+    events.push_back(gs_event(e));
   return events;
 }
 
@@ -228,7 +229,8 @@ void navigation_repeat(NavigationInput& navigation, bool listening) {
   if (navigation.hold < std::numeric_limits<std::uint16_t>::max()) navigation.hold += 1;
   const bool due = navigation.hold >= kNavigationRepeatStart &&
                    (navigation.hold - kNavigationRepeatStart) % kNavigationRepeatEvery == 0;
-  if (due && navigation.pending.empty()) navigation.pending.push_back(static_cast<NavigationStep>(navigation.direction));
+  if (due && navigation.pending.empty())
+    navigation.pending.push_back(static_cast<NavigationStep>(navigation.direction));
 }
 
 std::uint8_t next_navigation_command(NavigationInput& navigation, bool listening) {
@@ -243,4 +245,3 @@ std::uint8_t next_navigation_command(NavigationInput& navigation, bool listening
 }
 
 }  // namespace zk::controller_input
-

@@ -10,9 +10,9 @@
 
 #include <cmath>
 #include <deque>
-#include <string>
 #include <limits>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -262,13 +262,14 @@ struct ScriptFrame {
   return GamepadEvent{GamepadEventKind::kAxis, kVerticalAxis, false, v, pad, 0};
 }
 [[nodiscard]] GamepadEvent pad_gone(std::uint64_t pad) {
-  return GamepadEvent{GamepadEventKind::kDisconnected, platform::kGamepadDisconnectedCode, false, 0.0F, pad, 0};
+  return GamepadEvent{
+      GamepadEventKind::kDisconnected, platform::kGamepadDisconnectedCode, false, 0.0F, pad, 0};
 }
 
 // Runs the script frame by frame as the desktop does (poll, every event to the navigation, the
 // repeat, one command taken) and gives the frames with the command each one took.
 [[nodiscard]] std::vector<std::pair<int, std::uint8_t>> run_navigation(const std::vector<ScriptFrame>& script,
-                                                                      int frames) {
+                                                                       int frames) {
   auto scripted = std::make_unique<ScriptedGamepads>();
   ScriptedGamepads& pads = *scripted;
   auto opened = open_gamepad_input([&]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
@@ -292,8 +293,10 @@ struct ScriptFrame {
       }
     }
     for (const GamepadEvent& e : poll_gamepad_events(input, listening)) {
-      navigation_event(nav, ControllerEvent{static_cast<ControllerEventKind>(e.kind), e.code, e.pressed, e.position, e.pad},
-                       listening);
+      navigation_event(
+          nav,
+          ControllerEvent{static_cast<ControllerEventKind>(e.kind), e.code, e.pressed, e.position, e.pad},
+          listening);
     }
     navigation_repeat(nav, listening);
     const std::uint8_t command = next_navigation_command(nav, listening);
@@ -334,7 +337,10 @@ TEST(GamepadNavigation, TheWorkedExamplesFrameByFrame) {
        6,
        {{0, kUp}}},
       {"eased to 0.2 and pushed again it steps a second time",
-       {{0, {pad_stick(0.7F)}}, {1, {pad_stick(0.4F)}}, {2, {pad_stick(0.7F)}}, {3, {pad_stick(0.2F)}},
+       {{0, {pad_stick(0.7F)}},
+        {1, {pad_stick(0.4F)}},
+        {2, {pad_stick(0.7F)}},
+        {3, {pad_stick(0.2F)}},
         {4, {pad_stick(0.7F)}}},
        8,
        {{0, kUp}, {4, kUp}}},
@@ -363,9 +369,10 @@ TEST(GamepadNavigation, TheWorkedExamplesFrameByFrame) {
 }
 
 TEST(GamepadInputTest, OpeningPassesTheFacilitysFailureOnAndTreatsEarlierInputAsOld) {
-  const auto failed = open_gamepad_input([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
-    return std::unexpected(std::string("No game controller support"));
-  });
+  const auto failed =
+      open_gamepad_input([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
+        return std::unexpected(std::string("No game controller support"));
+      });
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), "No game controller support");
 
@@ -401,9 +408,10 @@ TEST(GamepadInputTest, ThePlayStationLayoutOfAConnectedPad) {
   GamepadInput input = gamepad_input_over(std::make_unique<ScriptedGamepads>());
   auto& pads = static_cast<ScriptedGamepads&>(*input.facility);
   pads.pads = {GamepadInfo{3, "Game Pad", 1356, 0, false}, GamepadInfo{4, "dUaLsEnSe Edge", 0x045E, 0, false},
-               GamepadInfo{5, "Game Pad", 0x045E, 0, false}, GamepadInfo{6, "Game Pad", std::nullopt, 0, false}};
-  EXPECT_TRUE(pad_uses_playstation_layout(input, 3));   // a neutral name and vendor 1356
-  EXPECT_TRUE(pad_uses_playstation_layout(input, 4));   // the name, whatever the vendor
+               GamepadInfo{5, "Game Pad", 0x045E, 0, false},
+               GamepadInfo{6, "Game Pad", std::nullopt, 0, false}};
+  EXPECT_TRUE(pad_uses_playstation_layout(input, 3));  // a neutral name and vendor 1356
+  EXPECT_TRUE(pad_uses_playstation_layout(input, 4));  // the name, whatever the vendor
   EXPECT_FALSE(pad_uses_playstation_layout(input, 5));
   EXPECT_FALSE(pad_uses_playstation_layout(input, 6));  // no vendor read: the name alone decides
   EXPECT_FALSE(pad_uses_playstation_layout(input, 9));  // not connected
@@ -451,8 +459,10 @@ TEST(GamepadInputTest, PadsComeAndGoWhileTheProgramRuns) {
   const auto feed = [&](bool listening = true) {
     pads.now += 16;
     for (const GamepadEvent& e : poll_gamepad_events(input, listening))
-      navigation_event(nav, ControllerEvent{static_cast<ControllerEventKind>(e.kind), e.code, e.pressed, e.position, e.pad},
-                       listening);
+      navigation_event(
+          nav,
+          ControllerEvent{static_cast<ControllerEventKind>(e.kind), e.code, e.pressed, e.position, e.pad},
+          listening);
   };
   feed();
   EXPECT_FALSE(any_pad_connected(input));

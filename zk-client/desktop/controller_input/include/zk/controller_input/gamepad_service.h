@@ -32,7 +32,8 @@ inline constexpr std::uint32_t kRumblePeriodMs = 50;
 inline constexpr std::uint8_t kNoNavigationCommand = 255;
 
 // Opens the platform's gamepads; the failure is the facility's own description of why it cannot.
-using GamepadFacilityOpener = std::function<std::expected<std::unique_ptr<platform::Gamepads>, std::string>()>;
+using GamepadFacilityOpener =
+    std::function<std::expected<std::unique_ptr<platform::Gamepads>, std::string>()>;
 
 // The opened gamepads with what the program remembers about them: events stamped at or before the
 // not-before time are old, and whether the previous poll was listening.
