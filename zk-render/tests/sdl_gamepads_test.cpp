@@ -251,6 +251,43 @@ TEST_F(SdlGamepadsTest, EventsBeyondTheLimitWaitForTheNextCall) {
   EXPECT_EQ(without_times(take(2)), std::vector{button_event(GamepadButton::kWest, true, pad.id())});
 }
 
+// More motion than the backend keeps between two polls, as a pad gives while the program is busy:
+// the stick still ends where the pad left it, and a release that comes after the storm still ends
+// the press.
+TEST_F(SdlGamepadsTest, AStormOfMotionKeepsTheLatestPositionAndEveryRelease) {
+  VirtualPad pad("Test Pad", 0x045E);
+  platform::Gamepads& gamepads = open();
+  (void)take();
+  pad.button(SDL_CONTROLLER_BUTTON_A, true);
+  SDL_GameControllerUpdate();
+  for (int i = 0; i < 5'000; ++i) {
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(i % 2 == 0 ? 1'000 : 2'000));
+    SDL_GameControllerUpdate();
+  }
+  pad.button(SDL_CONTROLLER_BUTTON_A, false);
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 16'384);
+  SDL_GameControllerUpdate();
+  std::vector<GamepadEvent> events;
+  for (int poll = 0; poll < 200; ++poll) {
+    const std::vector<GamepadEvent> taken = gamepads.take_events(64);
+    if (taken.empty()) break;
+    events.insert(events.end(), taken.begin(), taken.end());
+  }
+  ASSERT_FALSE(events.empty());
+  EXPECT_LE(events.size(), 4'096u + 256u);
+  EXPECT_EQ(without_times({events.front()}), std::vector{button_event(GamepadButton::kSouth, true, pad.id())});
+  const auto release = std::ranges::find_if(events, [](const GamepadEvent& e) {
+    return e.kind == GamepadEventKind::kButton && !e.pressed;
+  });
+  ASSERT_NE(release, events.end()) << "the release was lost";
+  EXPECT_EQ(release->code, static_cast<std::uint8_t>(GamepadButton::kSouth));
+  const auto last_motion = std::ranges::find_if(events.rbegin(), events.rend(), [](const GamepadEvent& e) {
+    return e.kind == GamepadEventKind::kAxis && e.code == static_cast<std::uint8_t>(GamepadAxis::kLeftHorizontal);
+  });
+  ASSERT_NE(last_motion, events.rend());
+  EXPECT_NEAR(last_motion->position, 0.5F, 1e-4F);
+}
+
 TEST_F(SdlGamepadsTest, RumblePlaysOnPadsWithForceFeedbackOnly) {
   RumbleLog log;
   VirtualPad felt("Rumble Pad", 0x045E, &log);
