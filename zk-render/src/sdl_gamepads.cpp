@@ -121,7 +121,8 @@ class SdlGamepads final : public platform::Gamepads {
     if (!sg_controller_event(event->type)) return 0;
     auto& self = *static_cast<SdlGamepads*>(userdata);
     const std::scoped_lock lock(self.mutex_);
-    const std::size_t limit = sg_kept_event(event->type) ? kCapturedLimit + kDeviceEventMargin : kCapturedLimit;
+    const std::size_t limit =
+        sg_kept_event(event->type) ? kCapturedLimit + kDeviceEventMargin : kCapturedLimit;
     if (self.captured_.size() < limit) {
       self.captured_.push_back(CapturedEvent{*event, SDL_GetTicks64()});
     } else if (event->type == SDL_CONTROLLERAXISMOTION) {

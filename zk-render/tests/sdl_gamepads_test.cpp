@@ -275,14 +275,15 @@ TEST_F(SdlGamepadsTest, AStormOfMotionKeepsTheLatestPositionAndEveryRelease) {
   }
   ASSERT_FALSE(events.empty());
   EXPECT_LE(events.size(), 4'096u + 256u);
-  EXPECT_EQ(without_times({events.front()}), std::vector{button_event(GamepadButton::kSouth, true, pad.id())});
-  const auto release = std::ranges::find_if(events, [](const GamepadEvent& e) {
-    return e.kind == GamepadEventKind::kButton && !e.pressed;
-  });
+  EXPECT_EQ(without_times({events.front()}),
+            std::vector{button_event(GamepadButton::kSouth, true, pad.id())});
+  const auto release = std::ranges::find_if(
+      events, [](const GamepadEvent& e) { return e.kind == GamepadEventKind::kButton && !e.pressed; });
   ASSERT_NE(release, events.end()) << "the release was lost";
   EXPECT_EQ(release->code, static_cast<std::uint8_t>(GamepadButton::kSouth));
   const auto last_motion = std::ranges::find_if(events.rbegin(), events.rend(), [](const GamepadEvent& e) {
-    return e.kind == GamepadEventKind::kAxis && e.code == static_cast<std::uint8_t>(GamepadAxis::kLeftHorizontal);
+    return e.kind == GamepadEventKind::kAxis &&
+           e.code == static_cast<std::uint8_t>(GamepadAxis::kLeftHorizontal);
   });
   ASSERT_NE(last_motion, events.rend());
   EXPECT_NEAR(last_motion->position, 0.5F, 1e-4F);
