@@ -593,9 +593,9 @@ controller_input::WeaponPanelPainter& DesktopState::weapon_panel_painter() {
 
 std::expected<std::unique_ptr<controller_input::ControllerService>, std::string>
 DesktopState::open_controller_service() {
-  auto gamepads = gamepad_opener_();
-  if (!gamepads) return std::unexpected(std::move(gamepads.error()));
-  return std::make_unique<controller_input::GamepadControllerService>(*std::move(gamepads));
+  auto input = controller_input::open_gamepad_input(gamepad_opener_);
+  if (!input) return std::unexpected(std::move(input.error()));
+  return std::make_unique<controller_input::GamepadControllerService>(*std::move(input));
 }
 
 std::uint64_t DesktopState::precise_system_time() const {
@@ -800,7 +800,7 @@ void DesktopState::end_demonstration_on_input(const ui::UiContext& context, ui::
   }
   frontend_root_->end_demonstration(*this, context);
   input.events.clear();
-  controller_input::NavigationState& navigation = input_fields_.navigation;
+  controller_input::NavigationInput& navigation = input_fields_.navigation;
   navigation.pending.clear();
   navigation.direction = controller_input::kNoNavigationDirection;
   navigation.hold = 0;
