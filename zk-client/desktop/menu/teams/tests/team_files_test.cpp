@@ -5,6 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -96,14 +99,30 @@ TEST(TeamLibraryFile, RoundTripsAndRefusesDamagedFiles) {
   EXPECT_TRUE(encode_team_library({}, 1).size() <= kTeamLibraryFileBytes);
 }
 
+// Sets or clears the folder's immutable flag, which stops the superuser as well as everyone else.
+bool set_immutable(const fs::path& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
 struct UserFolder {
   fs::path root;
+  bool immutable = false;
   UserFolder() {
     root = fs::temp_directory_path() / ("zk-teams-" + std::to_string(::getpid()) + "-" +
                                         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(root);
   }
   ~UserFolder() {
+    if (immutable) static_cast<void>(set_immutable(root, false));
     std::error_code ignored;
     fs::permissions(root, fs::perms::owner_all, ignored);
     fs::remove_all(root, ignored);
@@ -154,12 +173,15 @@ TEST(TeamLibrarySave, TheSaveJobWritesTheUserFolderAndTheLoadReadsItBack) {
 }
 
 TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
-  if (::geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop the superuser";
   UserFolder user;
   const TeamLibrary old = loaded_team_library({{1, team_record("Alpha")}});
   ASSERT_TRUE(save_team_library_file(user.folder(), old).has_value());
   const std::vector<std::uint8_t> old_bytes = user.file();
   fs::permissions(user.root, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::geteuid() == 0) {
+    user.immutable = set_immutable(user.root, true);
+    if (!user.immutable) GTEST_SKIP() << "the superuser can write here and the folder cannot be made immutable";
+  }
 
   TeamsEditorState state;
   state.library = old;
@@ -179,6 +201,7 @@ TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
   EXPECT_TRUE(notice.refusal);
   EXPECT_TRUE(notice.text.ends_with(" Existing teams retained.")) << notice.text;
   EXPECT_EQ(state.library.entries.size(), 2U);
+  if (user.immutable) user.immutable = !set_immutable(user.root, false);
   fs::permissions(user.root, fs::perms::owner_all);
   EXPECT_EQ(user.file(), old_bytes);
 }
