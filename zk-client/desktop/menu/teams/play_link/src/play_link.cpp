@@ -117,3 +117,39 @@ PlayLinkOutcome link_play_teams(PlayLinkDesktop& desktop) {
 }
 
 }  // namespace zk::menu_teams_play_link
+
+#include "zk/menu_teams/teams_editor.h"
+
+namespace zk::menu_teams_play_link {
+
+std::optional<std::string> answer_link_request(TeamEditorLink& link, menu_teams::TeamsEditorState& state) {
+  if (link.state == LinkState::None || link.request == LinkRequest::Handled) return std::nullopt;
+  link.found = find_setup_teams(link.setup_records, state.library.entries);
+  const LinkRequest request = std::exchange(link.request, LinkRequest::Handled);
+  if (request == LinkRequest::EditTeam) {
+    if (link.team_index < link.found.size() && link.found[link.team_index].first) {
+      menu_teams::reselect_team(state, true, link.found[link.team_index].second);
+      return std::nullopt;
+    }
+    if (link.team_index >= link.setup_records.size()) return std::string(kTeamCouldNotBeOpened);
+    const std::optional<std::uint64_t> selected = state.selection;
+    menu_teams::reselect_team(state, selected.has_value(), selected.value_or(0));
+    auto imported = menu_teams::import_team_record(state.library, link.setup_records[link.team_index]);
+    if (!imported) return std::move(imported.error());
+    if (!imported->already_present) menu_teams::select_team_for_editing(state, true, imported->team_id);
+    link.state = LinkState::Edited;
+    link.edited_index = link.team_index;
+    link.edited_team_id = imported->team_id;
+    return std::nullopt;
+  }
+  const std::optional<std::uint64_t> selected = state.selection;
+  menu_teams::reselect_team(state, selected.has_value(), selected.value_or(0));
+  auto added = menu_teams::add_new_team(state.library);
+  if (!added) return std::move(added.error());
+  menu_teams::select_team_for_editing(state, true, *added);
+  link.selected_is_new = true;
+  link.selected_team_id = *added;
+  return std::nullopt;
+}
+
+}  // namespace zk::menu_teams_play_link

@@ -146,3 +146,51 @@ TEST(LinkPlayTeams, UnlinkedSlotsFollowTheLibraryAndARefusalChangesNothing) {
 
 }  // namespace
 }  // namespace zk::menu_teams_play_link
+
+#include "zk/menu_teams/teams_editor.h"
+
+namespace zk::menu_teams_play_link {
+namespace {
+
+TEST(AnswerLinkRequest, EditingAFoundTeamSelectsItAndAMissingOneIsImported) {
+  menu_teams::TeamsEditorState state;
+  state.library = menu_teams::loaded_team_library({{4, record_named("Alpha")}, {7, record_named("Beta")}});
+  state.ready = true;
+  TeamEditorLink link;
+  link.state = LinkState::Present;
+  link.request = LinkRequest::EditTeam;
+  link.team_index = 1;
+  link.setup_records = {record_named("Alpha"), record_named("Beta")};
+  EXPECT_FALSE(answer_link_request(link, state).has_value());
+  EXPECT_EQ(state.selection, 7U);
+  EXPECT_EQ(link.request, LinkRequest::Handled);
+  EXPECT_FALSE(answer_link_request(link, state).has_value());
+
+  link.request = LinkRequest::EditTeam;
+  link.team_index = 1;
+  link.setup_records = {record_named("Alpha"), record_named("Gamma")};
+  EXPECT_FALSE(answer_link_request(link, state).has_value());
+  EXPECT_EQ(link.state, LinkState::Edited);
+  EXPECT_EQ(link.edited_team_id, 8U);
+  EXPECT_EQ(state.selection, 8U);
+  EXPECT_TRUE(menu_teams::is_new_team(state.library, 8));
+
+  link.request = LinkRequest::EditTeam;
+  link.team_index = 5;
+  EXPECT_EQ(answer_link_request(link, state), std::optional<std::string>("This team could not be opened."));
+}
+
+TEST(AnswerLinkRequest, ANewTeamRequestAddsAndSelectsANewTeam) {
+  menu_teams::TeamsEditorState state;
+  state.library = menu_teams::loaded_team_library({{1, record_named("Alpha")}});
+  TeamEditorLink link;
+  link.state = LinkState::Present;
+  link.request = LinkRequest::NewTeam;
+  EXPECT_FALSE(answer_link_request(link, state).has_value());
+  EXPECT_TRUE(link.selected_is_new);
+  EXPECT_EQ(state.selection, link.selected_team_id);
+  EXPECT_EQ(state.working_team->name, "New team");
+}
+
+}  // namespace
+}  // namespace zk::menu_teams_play_link

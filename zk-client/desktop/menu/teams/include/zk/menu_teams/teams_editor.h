@@ -32,6 +32,7 @@ inline constexpr std::string_view kKeptForNowText =
     "User storage is unavailable, so this team lasts until you quit.";
 inline constexpr std::string_view kRetainedSuffix = " Existing teams retained.";
 inline constexpr std::string_view kTeamLibrarySavedText = "Team library saved.";
+inline constexpr std::string_view kSavingTeamLibraryText = "Saving team library…";
 inline constexpr std::string_view kUnsavedTitle = "Discard team changes?";
 inline constexpr std::string_view kUnsavedText =
     "This team has changes that are not saved. Leaving drops them.";

@@ -115,3 +115,16 @@ struct PlayLinkOutcome {
 [[nodiscard]] PlayLinkOutcome link_play_teams(PlayLinkDesktop& desktop);
 
 }  // namespace zk::menu_teams_play_link
+
+namespace zk::menu_teams {
+struct TeamsEditorState;
+}
+
+namespace zk::menu_teams_play_link {
+
+// Answers the Play page's request when a visit of the Teams page starts: the setup teams are found
+// in the library, then the team to edit is chosen (imported when the library lacks it) or a new
+// team is added. The refusal is the message of the notice "Can't open this team".
+[[nodiscard]] std::optional<std::string> answer_link_request(TeamEditorLink& link, menu_teams::TeamsEditorState& state);
+
+}  // namespace zk::menu_teams_play_link
