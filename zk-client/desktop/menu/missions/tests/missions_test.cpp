@@ -157,7 +157,7 @@ TEST(MissionPreview, AWidePreviewIsReducedTo640PixelsBeforeUpload) {
 }
 
 // The desktop's mission flow with one data job slot whose job the test finishes by hand.
-class FakeFlow final : public MissionsDesktop {
+class FakeFlow : public MissionsDesktop {
  public:
   bool busy = false;
   std::optional<std::uint8_t> preparing;
