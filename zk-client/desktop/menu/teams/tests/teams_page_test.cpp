@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 
@@ -31,7 +32,7 @@ using ui::Role;
 class FolderDesktop final : public TeamsPageDesktop {
  public:
   explicit FolderDesktop(std::string folder) : folder_(std::move(folder)) {}
-  bool data_job_idle() const override { return slot.empty(); }
+  bool data_job_idle() const override { return slot.empty() && !other_job; }
   std::string status_line() const override { return "The data job stopped."; }
   void start_library_load(TeamsEditorState& state) override {
     auto loaded = load_team_library_file(folder_);
@@ -66,6 +67,8 @@ class FolderDesktop final : public TeamsPageDesktop {
   }
 
   data_source::DataJobSlot slot;
+  // Another job of the program holds the data job slot.
+  bool other_job = false;
   std::vector<std::string> voices{"Default", "Posh"};
   std::vector<std::string> spoken;
   int saves = 0;
@@ -281,6 +284,79 @@ TEST(TeamsPageWalk, DeletingATeamCreatedInThisVisitStartsNoSaveAndEmptyLibraries
   EXPECT_EQ(walk.menu.notice.title, "Can't save yet");
   EXPECT_EQ(walk.menu.notice.message, "Give the team a name.");
   EXPECT_EQ(walk.desktop->saves, 0);
+}
+
+TEST(TeamsPageWalk, DeleteIsDisabledWhileTheWorkerIsBusyAndBackWaitsForARunningSave) {
+  TeamsWalk walk;
+  ASSERT_TRUE(save_team_library_file(walk.root.string(),
+                                     loaded_team_library({{1, team_record("Alpha")}, {2, team_record("Beta")}}))
+                  .has_value());
+  walk.frames(3);
+  ASSERT_TRUE(walk.click("Delete team"));
+  walk.frames(1);
+  const ui::WidgetId go = ui::widget_id_from_key(kTeamsDeleteGoKey);
+  ASSERT_NE(walk.harness->node(go), nullptr);
+  EXPECT_FALSE(walk.harness->node(go)->disabled);
+  walk.desktop->other_job = true;
+  walk.frames(2);
+  EXPECT_TRUE(walk.harness->node(go)->disabled);
+  const auto& b = *walk.harness->node(go)->bounds;
+  walk.harness->click_at({static_cast<float>((b[0] + b[2]) / 2), static_cast<float>((b[1] + b[3]) / 2)});
+  walk.frames(1);
+  EXPECT_EQ(walk.state.library.entries.size(), 2U);
+  walk.desktop->other_job = false;
+  walk.key(ui::Key::Escape);
+  EXPECT_EQ(walk.page.overlay, TeamsOverlay::None);
+  EXPECT_FALSE(walk.left);
+  walk.frames(1);
+
+  // Back while the save runs: the page stays until the save's result is in.
+  const auto name_field = walk.harness->find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(name_field.has_value());
+  walk.harness->push(ui::InputEvent::set_value_text(*name_field, "Aardvarks"));
+  walk.frames(2);
+  ASSERT_TRUE(walk.click("Save"));
+  ASSERT_EQ(walk.state.operation, TeamStorageOperation::Saving);
+  walk.harness->key(ui::Key::Escape);
+  walk.harness->frames(1);
+  EXPECT_TRUE(walk.page.deferred_back || walk.left);
+  walk.wait_for_job();
+  EXPECT_TRUE(walk.left);
+  EXPECT_EQ(walk.file_names(), (std::vector<std::string>{"Aardvarks", "Beta"}));
+}
+
+TEST(TeamsPageWalk, ADamagedLibraryFileShowsTheFailurePanelAndKeepsTheFile) {
+  TeamsWalk walk;
+  const std::vector<std::uint8_t> garbage = {'Z', 'K', 'T', 'E', 'A', 'M', 'S', 0, 9, 9};
+  {
+    std::ofstream out(walk.root / std::string(kTeamLibraryFileName), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(garbage.data()), static_cast<std::streamsize>(garbage.size()));
+  }
+  walk.frames(3);
+  EXPECT_FALSE(walk.state.ready);
+  EXPECT_EQ(walk.state.status, "The team library file is damaged.");
+  EXPECT_TRUE(walk.has("Try again"));
+  EXPECT_TRUE(walk.state.library.entries.empty());
+  ASSERT_TRUE(walk.click("Try again"));
+  EXPECT_FALSE(walk.state.ready);
+  std::ifstream in(walk.root / std::string(kTeamLibraryFileName), std::ios::binary);
+  EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
+TEST(TeamsPageWalk, ChangingTheSortColumnReturnsTheTableToItsTop) {
+  TeamsWalk walk;
+  std::vector<TeamEntry> many;
+  for (std::uint64_t id = 1; id <= 40; ++id) many.push_back({id, team_record("Team " + std::to_string(id))});
+  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library(many)).has_value());
+  walk.frames(3);
+  ASSERT_TRUE(walk.click("Statistics"));
+  walk.frames(1);
+  walk.page.statistics_scroll = 200.0F;
+  walk.frames(1);
+  EXPECT_GT(walk.page.statistics_scroll, 0.0F);
+  ASSERT_TRUE(walk.harness->click_node(Role::Slider, "Sort by: Team name"));
+  EXPECT_EQ(walk.page.sort, TeamStatisticsSort::Played);
+  EXPECT_EQ(walk.page.statistics_scroll, 0.0F);
 }
 
 }  // namespace
