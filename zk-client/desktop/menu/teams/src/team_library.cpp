@@ -25,7 +25,8 @@ void record_history(TeamLibrary& library) {
 
 void put_text(TeamRecord& record, std::size_t offset, std::size_t window, std::string_view text) {
   std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(offset), window, std::uint8_t{0});
-  std::copy_n(text.begin(), std::min(text.size(), window - 1), record.begin() + static_cast<std::ptrdiff_t>(offset));
+  std::copy_n(text.begin(), std::min(text.size(), window - 1),
+              record.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
 }  // namespace
@@ -86,7 +87,8 @@ TeamRecord new_team_record() {
   put_text(record, formats::kTeamSpeechBankOffset, formats::kTeamSpeechBankBytes, "Default");
   for (std::size_t i = 0; i < formats::kTeamTumbetSlots; ++i) {
     const std::string name = "Tumbet " + std::to_string(i + 1);
-    put_text(record, formats::kTeamTumbetOffset + i * formats::kTeamTumbetBytes, formats::kTeamTumbetBytes, name);
+    put_text(record, formats::kTeamTumbetOffset + i * formats::kTeamTumbetBytes, formats::kTeamTumbetBytes,
+             name);
   }
   return record;
 }

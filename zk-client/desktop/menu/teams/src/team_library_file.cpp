@@ -3,8 +3,8 @@
 // The save writes through the record writer, so a failed or killed save leaves the old file.
 #include "zk/menu_teams/team_library_file.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 #include <set>
 
 #include "zk/base/sha256.h"
@@ -28,10 +28,10 @@ std::uint64_t read_u64(base::Bytes bytes, std::size_t offset) {
          (static_cast<std::uint64_t>(base::read_u32_le(bytes, offset + 4)) << 32);
 }
 
-
 }  // namespace
 
-std::vector<std::uint8_t> encode_team_library(const std::vector<TeamEntry>& entries, std::uint64_t next_team_id) {
+std::vector<std::uint8_t> encode_team_library(const std::vector<TeamEntry>& entries,
+                                              std::uint64_t next_team_id) {
   std::vector<std::uint8_t> body;
   body.reserve(entries.size() * kTeamLibraryEntryBytes);
   for (const TeamEntry& entry : entries) {
@@ -51,7 +51,8 @@ std::vector<std::uint8_t> encode_team_library(const std::vector<TeamEntry>& entr
 std::expected<TeamLibrary, std::string> decode_team_library(base::Bytes bytes) {
   const auto refuse = [] { return std::unexpected(std::string(kDamagedTeamLibrary)); };
   if (bytes.size() < kTeamLibraryHeaderBytes || bytes.size() > kTeamLibraryFileBytes) return refuse();
-  if (!std::ranges::equal(bytes.first(kMagic.size()), kMagic, {}, {}, [](char c) { return static_cast<std::uint8_t>(c); }))
+  if (!std::ranges::equal(bytes.first(kMagic.size()), kMagic, {}, {},
+                          [](char c) { return static_cast<std::uint8_t>(c); }))
     return refuse();
   if (base::read_u32_le(bytes, 8) != kVersion) return refuse();
   const std::uint32_t count = base::read_u32_le(bytes, 12);
@@ -66,8 +67,8 @@ std::expected<TeamLibrary, std::string> decode_team_library(base::Bytes bytes) {
   for (std::size_t i = 0; i < count; ++i) {
     TeamEntry entry;
     entry.team_id = read_u64(body, i * kTeamLibraryEntryBytes);
-    std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(i * kTeamLibraryEntryBytes + 8), formats::kTeamRecordBytes,
-                entry.record.begin());
+    std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(i * kTeamLibraryEntryBytes + 8),
+                formats::kTeamRecordBytes, entry.record.begin());
     if (entry.team_id == 0 || entry.team_id >= next || !ids.insert(entry.team_id).second) return refuse();
     entries.push_back(entry);
   }
@@ -86,7 +87,8 @@ std::expected<TeamLibrary, std::string> load_team_library_file(std::string_view 
   return decode_team_library(**bytes);
 }
 
-std::expected<TeamLibrary, std::string> save_team_library_file(std::string_view folder, const TeamLibrary& library) {
+std::expected<TeamLibrary, std::string> save_team_library_file(std::string_view folder,
+                                                               const TeamLibrary& library) {
   auto storage = settings_file::open_record_storage(folder, kTeamLibraryRecord);
   if (!storage) return std::unexpected(storage.error().message());
   const std::vector<std::uint8_t> bytes = encode_team_library(library.entries, library.next_team_id);

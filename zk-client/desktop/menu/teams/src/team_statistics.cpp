@@ -2,8 +2,8 @@
 // that compare equal under the key keep their library order.
 #include "zk/menu_teams/team_statistics.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "zk/base/windows_1252.h"
 
@@ -47,7 +47,8 @@ std::vector<TeamEntry> sorted_team_statistics(std::span<const TeamEntry> teams, 
   std::vector<TeamEntry> order;
   order.reserve(teams.size());
   for (const TeamEntry& team : teams) {
-    const auto place = std::ranges::find_if(order, [&](const TeamEntry& placed) { return precedes(team, placed, key); });
+    const auto place =
+        std::ranges::find_if(order, [&](const TeamEntry& placed) { return precedes(team, placed, key); });
     order.insert(place, team);
   }
   return order;
@@ -66,7 +67,8 @@ TeamStatisticsRow team_statistics_row(const TeamEntry& team) {
   return row;
 }
 
-std::vector<TeamStatisticsRow> team_statistics_rows(std::span<const TeamEntry> teams, TeamStatisticsSort key) {
+std::vector<TeamStatisticsRow> team_statistics_rows(std::span<const TeamEntry> teams,
+                                                    TeamStatisticsSort key) {
   std::vector<TeamStatisticsRow> rows;
   for (const TeamEntry& team : sorted_team_statistics(teams, key)) rows.push_back(team_statistics_row(team));
   return rows;

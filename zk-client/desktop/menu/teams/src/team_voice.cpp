@@ -2,8 +2,8 @@
 // each must be one plain name: a separator, "..", NUL or another control byte never forms a path.
 #include "zk/menu_teams/team_voice.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_stream.h"
@@ -29,10 +29,12 @@ std::vector<std::string> team_voice_paths(std::string_view bank, std::string_vie
 }
 
 std::optional<std::vector<std::uint8_t>> read_team_voice_sample(const assets::AssetStore& store,
-                                                                std::string_view bank, std::string_view sound) {
+                                                                std::string_view bank,
+                                                                std::string_view sound) {
   for (const std::string& path : team_voice_paths(bank, sound)) {
     auto file = assets::read_asset_file(store, path);
-    if (file && !file->bytes.empty() && file->bytes.size() <= kMaxVoiceSampleBytes) return std::move(file->bytes);
+    if (file && !file->bytes.empty() && file->bytes.size() <= kMaxVoiceSampleBytes)
+      return std::move(file->bytes);
   }
   return std::nullopt;
 }

@@ -2,9 +2,9 @@
 // chosen and encoded back only when it is saved or kept; every other change stays in the draft.
 #include "zk/menu_teams/teams_editor.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cctype>
-#include <fmt/format.h>
 
 #include "zk/assets/asset_path.h"
 #include "zk/base/windows_1252.h"
@@ -56,8 +56,8 @@ std::expected<std::vector<std::uint8_t>, std::string> field_bytes(std::string_vi
       if (!flush()) break;
       out.push_back('\\');
       ++i;
-    } else if (text[i] == '\\' && i + 3 < text.size() + 0 && text[i + 1] == 'x' && hex_digit(text[i + 2]) >= 0 &&
-               hex_digit(text[i + 3]) >= 0) {
+    } else if (text[i] == '\\' && i + 3 < text.size() + 0 && text[i + 1] == 'x' &&
+               hex_digit(text[i + 2]) >= 0 && hex_digit(text[i + 3]) >= 0) {
       if (!flush()) break;
       out.push_back(static_cast<std::uint8_t>(hex_digit(text[i + 2]) * 16 + hex_digit(text[i + 3])));
       i += 3;
@@ -80,7 +80,8 @@ std::expected<void, std::string> put_field(TeamRecord& record, std::size_t offse
                                            std::string_view text, std::size_t min, std::size_t max) {
   auto bytes = field_bytes(text);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  if (bytes->size() < min || bytes->size() > max || std::ranges::find(*bytes, std::uint8_t{0}) != bytes->end())
+  if (bytes->size() < min || bytes->size() > max ||
+      std::ranges::find(*bytes, std::uint8_t{0}) != bytes->end())
     return std::unexpected(limit_text(max));
   std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(offset), window, std::uint8_t{0});
   std::ranges::copy(*bytes, record.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -101,7 +102,8 @@ TeamDraft decode_team_draft(const TeamRecord& record) {
 }
 
 std::string team_kind_label(std::int64_t control_word, std::string_view extra) {
-  std::string kind = control_word == 0 ? std::string("Human") : fmt::format("Computer · skill {}", control_word);
+  std::string kind =
+      control_word == 0 ? std::string("Human") : fmt::format("Computer · skill {}", control_word);
   if (extra.empty()) return kind;
   return fmt::format("{} · {}", kind, extra);
 }
@@ -159,8 +161,7 @@ void switch_team_controller(TeamsEditorState& state, TeamDraft& copy) {
 }
 
 std::optional<std::uint8_t> step_computer_skill(TeamDraft& copy, std::int32_t step) {
-  const std::int32_t next =
-      std::clamp(copy.control_word + step, kMinComputerSkill, kMaxComputerSkill);
+  const std::int32_t next = std::clamp(copy.control_word + step, kMinComputerSkill, kMaxComputerSkill);
   if (next == copy.control_word) return kCueRefusal;
   copy.control_word = next;
   return std::nullopt;
@@ -196,7 +197,8 @@ std::expected<void, std::string> check_team_save(const TeamsEditorState& state) 
 
 std::expected<TeamRecord, std::string> encode_team_draft(const TeamDraft& draft, const TeamRecord& base) {
   TeamRecord record = base;
-  if (auto put = put_field(record, formats::kTeamNameOffset, formats::kTeamNameBytes, draft.name, 1, kNameLimit);
+  if (auto put =
+          put_field(record, formats::kTeamNameOffset, formats::kTeamNameBytes, draft.name, 1, kNameLimit);
       !put)
     return std::unexpected(std::move(put.error()));
   if (auto put = put_field(record, formats::kTeamSpeechBankOffset, formats::kTeamSpeechBankBytes,
@@ -268,7 +270,8 @@ float roster_content_height(std::size_t rows, float u) noexcept {
   return static_cast<float>(rows) * 4.5F * u + 2.0F * 0.5F * u + 2.0F * 2.8F * u + 0.6F * u;
 }
 
-float follow_roster_focus(RosterScroll scroll, std::optional<float> item_top, float item_height, float u) noexcept {
+float follow_roster_focus(RosterScroll scroll, std::optional<float> item_top, float item_height,
+                          float u) noexcept {
   float offset = scroll.offset;
   if (item_top) {
     const float bottom = *item_top + 0.5F * u + item_height + 0.5F * u;

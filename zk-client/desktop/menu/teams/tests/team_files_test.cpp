@@ -2,15 +2,15 @@
 // slot: round trips, damaged files, a read-only user folder and a save job that never answers.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "teams_test_support.h"
 #include "zk/assets/asset_store.h"
@@ -81,9 +81,9 @@ TEST(TeamLibraryFile, RoundTripsAndRefusesDamagedFiles) {
     std::size_t offset;
     std::uint8_t value;
   };
-  for (const Damage& d : {Damage{"magic", 0, 'X'}, Damage{"version", 8, 2}, Damage{"count", 12, 3},
-                          Damage{"digest", 30, 0xFF}, Damage{"record", kTeamLibraryHeaderBytes + 20, 0x41},
-                          Damage{"next id", 16, 2}}) {
+  for (const Damage& d :
+       {Damage{"magic", 0, 'X'}, Damage{"version", 8, 2}, Damage{"count", 12, 3}, Damage{"digest", 30, 0xFF},
+        Damage{"record", kTeamLibraryHeaderBytes + 20, 0x41}, Damage{"next id", 16, 2}}) {
     std::vector<std::uint8_t> damaged = bytes;
     damaged[d.offset] = d.value;
     const auto refused = decode_team_library(damaged);
@@ -117,8 +117,9 @@ struct UserFolder {
   fs::path root;
   bool immutable = false;
   UserFolder() {
-    root = fs::temp_directory_path() / ("zk-teams-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    root = fs::temp_directory_path() /
+           ("zk-teams-" + std::to_string(::getpid()) + "-" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(root);
   }
   ~UserFolder() {
@@ -180,7 +181,8 @@ TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
   fs::permissions(user.root, fs::perms::owner_read | fs::perms::owner_exec);
   if (::geteuid() == 0) {
     user.immutable = set_immutable(user.root, true);
-    if (!user.immutable) GTEST_SKIP() << "the superuser can write here and the folder cannot be made immutable";
+    if (!user.immutable)
+      GTEST_SKIP() << "the superuser can write here and the folder cannot be made immutable";
   }
 
   TeamsEditorState state;

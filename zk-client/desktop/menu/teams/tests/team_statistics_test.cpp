@@ -44,20 +44,22 @@ TEST(TeamStatistics, EachKeyOrdersItsColumn) {
     TeamStatisticsSort key;
     std::vector<std::uint64_t> order;
   };
-  for (const Case& c : {Case{TeamStatisticsSort::TeamName, {3, 2, 1}}, Case{TeamStatisticsSort::Played, {2, 1, 3}},
-                        Case{TeamStatisticsSort::Won, {2, 3, 1}}, Case{TeamStatisticsSort::Lost, {3, 2, 1}},
-                        Case{TeamStatisticsSort::Kills, {2, 3, 1}}, Case{TeamStatisticsSort::Killed, {2, 3, 1}},
-                        Case{TeamStatisticsSort::Difference, {2, 3, 1}},
-                        Case{TeamStatisticsSort::Points, {2, 3, 1}}}) {
+  for (const Case& c :
+       {Case{TeamStatisticsSort::TeamName, {3, 2, 1}}, Case{TeamStatisticsSort::Played, {2, 1, 3}},
+        Case{TeamStatisticsSort::Won, {2, 3, 1}}, Case{TeamStatisticsSort::Lost, {3, 2, 1}},
+        Case{TeamStatisticsSort::Kills, {2, 3, 1}}, Case{TeamStatisticsSort::Killed, {2, 3, 1}},
+        Case{TeamStatisticsSort::Difference, {2, 3, 1}}, Case{TeamStatisticsSort::Points, {2, 3, 1}}}) {
     EXPECT_EQ(ids_of(sorted_team_statistics(teams, c.key)), c.order) << statistics_column_name(c.key);
   }
 }
 
 TEST(TeamStatistics, ZerosOfATeamThatNeverPlayedShowADot) {
-  const TeamStatisticsRow fresh = team_statistics_row({1, with_statistics(team_record("Fresh"), 0, 0, 0, 0, 0, 0, 0)});
+  const TeamStatisticsRow fresh =
+      team_statistics_row({1, with_statistics(team_record("Fresh"), 0, 0, 0, 0, 0, 0, 0)});
   EXPECT_EQ(fresh.cells[1], ".");
   EXPECT_EQ(fresh.cells[0], ".");
-  const TeamStatisticsRow played = team_statistics_row({2, with_statistics(team_record("Played", 60), 2, 0, 2, 1, 3, -2, 0)});
+  const TeamStatisticsRow played =
+      team_statistics_row({2, with_statistics(team_record("Played", 60), 2, 0, 2, 1, 3, -2, 0)});
   EXPECT_EQ(played.cells, (std::array<std::string, 7>{"2", "0", "2", "1", "3", "-2", "0"}));
   EXPECT_TRUE(played.computer);
   EXPECT_EQ(statistics_row_description(played),

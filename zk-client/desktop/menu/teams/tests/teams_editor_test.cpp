@@ -168,9 +168,11 @@ TEST(CheckTeamSave, RefusesNoTeamBlankNamesAndNamesThatDifferOnlyInCase) {
     std::string name;
     std::string_view refusal;
   };
-  for (const Case& c : {Case{"   ", "Give the team a name."}, Case{"ALPHA", "Another team already has this name."},
-                        Case{"Ölfarn", "Another team already has this name."}, Case{"Gamma", ""}}) {
-    TeamsEditorState state = ready_state({{1, team_record("Alpha")}, {2, team_record("\xD6LFARN")}, {3, team_record("Beta")}});
+  for (const Case& c :
+       {Case{"   ", "Give the team a name."}, Case{"ALPHA", "Another team already has this name."},
+        Case{"Ölfarn", "Another team already has this name."}, Case{"Gamma", ""}}) {
+    TeamsEditorState state =
+        ready_state({{1, team_record("Alpha")}, {2, team_record("\xD6LFARN")}, {3, team_record("Beta")}});
     select_team_for_editing(state, true, 3);
     state.working_team->name = c.name;
     const auto checked = check_team_save(state);
@@ -194,13 +196,16 @@ TEST(EncodeTeamDraft, ChecksTheFieldLimitsAndTheEncoding) {
     std::string_view refusal;
   };
   for (const Case& c :
-       {Case{"Seventeen bytes!!", "", "Names need 1–16 bytes; tumbet names allow 0–16 and speech banks 0–32. NUL "
-                                      "is not allowed (field limit 16)."},
-        Case{"A\\x00B", "", "Names need 1–16 bytes; tumbet names allow 0–16 and speech banks 0–32. NUL is not "
-                            "allowed (field limit 16)."},
+       {Case{"Seventeen bytes!!", "",
+             "Names need 1–16 bytes; tumbet names allow 0–16 and speech banks 0–32. NUL "
+             "is not allowed (field limit 16)."},
+        Case{"A\\x00B", "",
+             "Names need 1–16 bytes; tumbet names allow 0–16 and speech banks 0–32. NUL is not "
+             "allowed (field limit 16)."},
         Case{"Ωmega", "", "Team fields use Windows-1252 or \\xHH: Ωmega"},
-        Case{"Alpha", std::string(33, 'b'), "Names need 1–16 bytes; tumbet names allow 0–16 and speech banks "
-                                            "0–32. NUL is not allowed (field limit 32)."}}) {
+        Case{"Alpha", std::string(33, 'b'),
+             "Names need 1–16 bytes; tumbet names allow 0–16 and speech banks "
+             "0–32. NUL is not allowed (field limit 32)."}}) {
     draft.name = c.name;
     draft.speech_bank = c.bank;
     const auto record = encode_team_draft(draft, base);
@@ -278,7 +283,8 @@ TEST(FinishTeamSave, AFailedSaveKeepsTheWorkingCopyAndSaysNotSaved) {
   TeamsEditorState state = ready_state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
   ASSERT_TRUE(delete_library_team(state.library, 2).has_value());
   state.operation = TeamStorageOperation::Saving;
-  const TeamSaveNotice failed = finish_team_save(state, "Team deleted", std::unexpected(std::string("Disk full.")));
+  const TeamSaveNotice failed =
+      finish_team_save(state, "Team deleted", std::unexpected(std::string("Disk full.")));
   EXPECT_EQ(failed.title, "Not saved");
   EXPECT_EQ(failed.text, "Disk full. Existing teams retained.");
   EXPECT_TRUE(failed.refusal);
@@ -313,9 +319,10 @@ TEST(RosterScroll, StaysWithinTheContentAndShowsTheFocusedRow) {
     float visible;
     float after;
   };
-  for (const Case& c : {Case{-40.0F, std::nullopt, 200.0F, 0.0F}, Case{9000.0F, std::nullopt, 200.0F, content - 200.0F},
-                        Case{100.0F, 45.0F, 200.0F, 45.0F}, Case{0.0F, 9 * 45.0F, 200.0F, 9 * 45.0F + 49.0F - 200.0F},
-                        Case{30.0F, std::nullopt, 900.0F, 0.0F}}) {
+  for (const Case& c :
+       {Case{-40.0F, std::nullopt, 200.0F, 0.0F}, Case{9000.0F, std::nullopt, 200.0F, content - 200.0F},
+        Case{100.0F, 45.0F, 200.0F, 45.0F}, Case{0.0F, 9 * 45.0F, 200.0F, 9 * 45.0F + 49.0F - 200.0F},
+        Case{30.0F, std::nullopt, 900.0F, 0.0F}}) {
     const float after = follow_roster_focus({c.offset, content, c.visible}, c.top, 39.0F, u);
     EXPECT_FLOAT_EQ(after, c.after) << c.offset;
   }

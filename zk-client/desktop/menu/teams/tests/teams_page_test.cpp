@@ -4,11 +4,11 @@
 // team is deleted after its confirmation, and a leave with unsaved edits asks before it drops them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 
 #include "teams_test_support.h"
 #include "zk/data_source/data_job.h"
@@ -62,7 +62,8 @@ class FolderDesktop final : public TeamsPageDesktop {
   void pump(TeamsEditorState& state) {
     data_source::DataJobPoll poll = data_source::poll_data_job(slot);
     if (auto* message = std::get_if<data_source::DataJobMessage>(&poll)) {
-      if (auto result = team_library_save_result(*message)) static_cast<void>(finish_team_save(state, "", *result));
+      if (auto result = team_library_save_result(*message))
+        static_cast<void>(finish_team_save(state, "", *result));
     }
   }
 
@@ -90,8 +91,9 @@ struct TeamsWalk {
   std::unique_ptr<ui_testkit::UiHarness> harness;
 
   TeamsWalk() {
-    root = fs::temp_directory_path() / ("zk-teams-walk-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    root = fs::temp_directory_path() /
+           ("zk-teams-walk-" + std::to_string(::getpid()) + "-" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(root);
     desktop = std::make_unique<FolderDesktop>(root.string());
     harness = std::make_unique<ui_testkit::UiHarness>(
@@ -102,7 +104,8 @@ struct TeamsWalk {
           menu::begin_menu_input_frame(menu, ui.context());
           menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
           const ui::Rect screen = ui::screen_rect(ui.context());
-          const ui::Rect rect{{screen.min.x + 32.0F, screen.min.y + 80.0F}, {screen.max.x - 32.0F, screen.max.y - 48.0F}};
+          const ui::Rect rect{{screen.min.x + 32.0F, screen.min.y + 80.0F},
+                              {screen.max.x - 32.0F, screen.max.y - 48.0F}};
           left = menu_teams_page(*desktop, state, page, frame, rect, entered_at) || left;
           menu.focus.layer = 0;
         },
@@ -219,7 +222,8 @@ TEST(TeamsPageWalk, CreateNameComputerSkillSaveStatisticsAndDelete) {
 
 TEST(TeamsPageWalk, LeavingWithUnsavedEditsAsksAndOnlyAConfirmedDiscardDropsThem) {
   TeamsWalk walk;
-  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")}})).has_value());
+  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")}}))
+                  .has_value());
   walk.frames(3);
   const auto name_field = walk.harness->find_node_id(Role::TextInput, "Team name");
   ASSERT_TRUE(name_field.has_value());
@@ -288,8 +292,8 @@ TEST(TeamsPageWalk, DeletingATeamCreatedInThisVisitStartsNoSaveAndEmptyLibraries
 
 TEST(TeamsPageWalk, DeleteIsDisabledWhileTheWorkerIsBusyAndBackWaitsForARunningSave) {
   TeamsWalk walk;
-  ASSERT_TRUE(save_team_library_file(walk.root.string(),
-                                     loaded_team_library({{1, team_record("Alpha")}, {2, team_record("Beta")}}))
+  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")},
+                                                                              {2, team_record("Beta")}}))
                   .has_value());
   walk.frames(3);
   ASSERT_TRUE(walk.click("Delete team"));
@@ -349,8 +353,16 @@ TEST(TeamsPageWalk, ChangingTheSortColumnReturnsTheTableToItsTop) {
   for (std::uint64_t id = 1; id <= 40; ++id) many.push_back({id, team_record("Team " + std::to_string(id))});
   ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library(many)).has_value());
   walk.frames(3);
+  // The wheel over the roster brings its footer into view, and the offset stops at the end.
+  walk.harness->move_to({120.0F, 400.0F});
+  walk.harness->wheel({0.0F, -100000.0F});
+  walk.frames(2);
+  const float end = roster_content_height(40, 16.0F) - walk.page.roster_scroll;
+  EXPECT_GT(walk.page.roster_scroll, 0.0F);
+  EXPECT_GT(end, 0.0F);
   ASSERT_TRUE(walk.click("Statistics"));
   walk.frames(1);
+  ASSERT_EQ(walk.page.overlay, TeamsOverlay::Statistics);
   walk.page.statistics_scroll = 200.0F;
   walk.frames(1);
   EXPECT_GT(walk.page.statistics_scroll, 0.0F);

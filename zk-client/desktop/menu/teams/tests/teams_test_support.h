@@ -11,7 +11,8 @@
 
 namespace zk::menu_teams::test {
 
-inline TeamRecord team_record(const std::string& name, std::uint32_t control = 0, const std::string& bank = "") {
+inline TeamRecord team_record(const std::string& name, std::uint32_t control = 0,
+                              const std::string& bank = "") {
   testkit::TeamRecordContent content;
   content.name = name;
   content.speech_bank = bank;
@@ -25,8 +26,8 @@ inline TeamRecord team_record(const std::string& name, std::uint32_t control = 0
 
 // Statistics words of a record: Played, Won, Lost, Kills, Killed, Difference, Points.
 inline TeamRecord with_statistics(TeamRecord record, std::int32_t played, std::int32_t won, std::int32_t lost,
-                                  std::int32_t kills = 0, std::int32_t killed = 0, std::int32_t difference = 0,
-                                  std::int32_t points = 0) {
+                                  std::int32_t kills = 0, std::int32_t killed = 0,
+                                  std::int32_t difference = 0, std::int32_t points = 0) {
   const auto put = [&](std::size_t offset, std::int32_t v) {
     base::put_u32_le(record, offset, static_cast<std::uint32_t>(v));
   };

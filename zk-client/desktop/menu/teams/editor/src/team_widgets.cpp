@@ -3,9 +3,9 @@
 // checked without painting.
 #include "zk/menu_teams_editor/team_widgets.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <vector>
 
 #include "zk/menu/menu_paint.h"
@@ -32,18 +32,26 @@ constexpr Color32 kInk = Color32::rgba(58, 26, 8, 255);
 constexpr Color32 kGold = Color32::rgba(255, 207, 63, 255);
 constexpr std::string_view kDisplayFamily = "menu:display";
 
-Color32 with_alpha(Color32 c, std::uint8_t alpha) { return Color32::rgba(c.r(), c.g(), c.b(), alpha); }
+Color32 with_alpha(Color32 c, std::uint8_t alpha) {
+  return Color32::rgba(c.r(), c.g(), c.b(), alpha);
+}
 
-Color32 halved(Color32 c) { return with_alpha(c, static_cast<std::uint8_t>(c.a() / 2)); }
+Color32 halved(Color32 c) {
+  return with_alpha(c, static_cast<std::uint8_t>(c.a() / 2));
+}
 
 Rect scaled(const Rect& r, float s) {
   const Vec2 c = r.center();
-  return {{c.x - r.width() * s / 2.0F, c.y - r.height() * s / 2.0F}, {c.x + r.width() * s / 2.0F, c.y + r.height() * s / 2.0F}};
+  return {{c.x - r.width() * s / 2.0F, c.y - r.height() * s / 2.0F},
+          {c.x + r.width() * s / 2.0F, c.y + r.height() * s / 2.0F}};
 }
 
-Rect grown(const Rect& r, float by) { return {{r.min.x - by, r.min.y - by}, {r.max.x + by, r.max.y + by}}; }
+Rect grown(const Rect& r, float by) {
+  return {{r.min.x - by, r.min.y - by}, {r.max.x + by, r.max.y + by}};
+}
 
-void centred_label(const ui::Painter& painter, const Rect& r, std::string_view text, float size, Color32 color) {
+void centred_label(const ui::Painter& painter, const Rect& r, std::string_view text, float size,
+                   Color32 color) {
   const menu::MenuStyleWord style = menu::menu_style(color, menu::kMenuPlainStyle);
   const Vec2 m = menu::measure_menu_text(painter, text, size, style);
   menu::paint_menu_text(painter, r.center().x - m.x / 2.0F, r.center().y - m.y / 2.0F, text, size, style);
@@ -82,7 +90,8 @@ SideCardLook side_card_look(bool filled, bool enabled) noexcept {
 
 ChipLook choice_chip_look(bool focused, bool selected, bool enabled) noexcept {
   if (focused && enabled) return {kRed, kCream, false};
-  ChipLook look = selected ? ChipLook{kBrown, kPaleGold, false} : ChipLook{Color32::rgba(58, 26, 8, 31), kInk, false};
+  ChipLook look =
+      selected ? ChipLook{kBrown, kPaleGold, false} : ChipLook{Color32::rgba(58, 26, 8, 31), kInk, false};
   look.outline = focused && !enabled;
   return look;
 }
@@ -119,7 +128,8 @@ void paint_dashed_outline(const ui::Painter& painter, const Rect& rect, float ra
 menu::MenuItemResponse team_side_card(menu::MenuFrame& frame, ui::WidgetId id, const Rect& rect,
                                       std::string_view label, bool filled, bool enabled) {
   const float u = frame.unit;
-  const menu::MenuItemResponse response = menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Plain, enabled);
+  const menu::MenuItemResponse response =
+      menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Plain, enabled);
   menu::describe_menu_widget(frame.ui, id, rect, 1, label, enabled);
   const float e = team_focus_emphasis(frame, id, response.focused);
   Rect card = scaled(rect, 1.0F + 0.03F * e);
@@ -130,7 +140,8 @@ menu::MenuItemResponse team_side_card(menu::MenuFrame& frame, ui::WidgetId id, c
   if (look.dashed) paint_dashed_outline(painter, card, 0.9F * u, 0.55F * u, 0.4F * u, 3.0F, look.dash);
   centred_label(painter, card, label, 1.05F * u, look.label);
   if (response.focused)
-    menu::stroke_closed_path(painter, menu::rounded_rect_points(grown(card, 3.0F), 0.9F * u + 3.0F), 3.0F, look.ring);
+    menu::stroke_closed_path(painter, menu::rounded_rect_points(grown(card, 3.0F), 0.9F * u + 3.0F), 3.0F,
+                             look.ring);
   if (response.activated) frame.cues.push_back(menu::kCueActivated);
   return response;
 }
@@ -138,7 +149,8 @@ menu::MenuItemResponse team_side_card(menu::MenuFrame& frame, ui::WidgetId id, c
 menu::MenuItemResponse team_choice_chip(menu::MenuFrame& frame, ui::WidgetId id, const Rect& rect,
                                         std::string_view text, bool selected, bool enabled) {
   const float u = frame.unit;
-  const menu::MenuItemResponse response = menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Plain, enabled);
+  const menu::MenuItemResponse response =
+      menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Plain, enabled);
   menu::describe_menu_widget(frame.ui, id, rect, 1, fmt::format("Controller: {}", text), enabled);
   const float e = team_focus_emphasis(frame, id, response.focused && enabled);
   const Rect pill = scaled(rect, 1.0F + 0.06F * e);
@@ -164,7 +176,8 @@ menu::MenuItemResponse team_name_field(menu::MenuFrame& frame, ui::WidgetId id, 
   const bool editing = ui::focused_widget(frame.ui.context()) == id;
   const bool active = response.focused || editing;
   const std::vector<Vec2> box = menu::rounded_rect_points(rect, 0.7F * u);
-  menu::fill_convex_polygon(painter, box, menu::SolidFill{active ? kCream : Color32::rgba(255, 255, 255, 140)});
+  menu::fill_convex_polygon(painter, box,
+                            menu::SolidFill{active ? kCream : Color32::rgba(255, 255, 255, 140)});
   if (active) menu::stroke_closed_path(painter, box, 2.0F, kRed);
 
   const float band = 1.35F * font_size;
@@ -175,7 +188,8 @@ menu::MenuItemResponse team_name_field(menu::MenuFrame& frame, ui::WidgetId id, 
   builder.max_rect = editor;
   ui::Ui child = ui::ui_new_child(frame.ui, builder);
   ui::Style& style = ui::ui_style_mut(child);
-  style.override_font = ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, std::string(kDisplayFamily)}, font_size};
+  style.override_font =
+      ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, std::string(kDisplayFamily)}, font_size};
   style.override_text_color = enabled ? color : halved(color);
 
   if (enabled && ((response.focused && frame.focus.actions.confirm) || response.focus_gained))

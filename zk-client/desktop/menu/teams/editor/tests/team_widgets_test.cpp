@@ -81,7 +81,8 @@ TEST(TeamWidgets, TheOutlineCardPaintsDashesAndItsActivationIsReported) {
   bool activated = false;
   WidgetPage page([&](menu::MenuFrame& f) {
     menu::register_focus_order(f.focus, id);
-    activated = team_side_card(f, id, ui::Rect{{20, 20}, {220, 70}}, "+ New team", false, false).activated || activated;
+    activated = team_side_card(f, id, ui::Rect{{20, 20}, {220, 70}}, "+ New team", false, false).activated ||
+                activated;
   });
   const ui::FrameOutput& out = page.frame();
   std::size_t segments = 0;

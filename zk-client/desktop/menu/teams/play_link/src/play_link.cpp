@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "zk/formats/team_record.h"
+#include "zk/menu_teams/teams_editor.h"
 
 namespace zk::menu_teams_play_link {
 
@@ -80,7 +81,8 @@ PlayLinkOutcome link_play_teams(PlayLinkDesktop& desktop) {
     if (at && positions.size() < kPlayTeamSlots &&
         std::ranges::find(positions, *at, &PlayChoice::slot) == positions.end()) {
       const std::uint8_t first = current.tumbet_counts[0];
-      const std::uint8_t count = first == 0 ? std::uint8_t{1} : std::min(first, default_tumbet_count(positions.size() + 1));
+      const std::uint8_t count =
+          first == 0 ? std::uint8_t{1} : std::min(first, default_tumbet_count(positions.size() + 1));
       positions.push_back({*at, count});
     }
   }
@@ -118,7 +120,6 @@ PlayLinkOutcome link_play_teams(PlayLinkDesktop& desktop) {
 
 }  // namespace zk::menu_teams_play_link
 
-#include "zk/menu_teams/teams_editor.h"
 
 namespace zk::menu_teams_play_link {
 

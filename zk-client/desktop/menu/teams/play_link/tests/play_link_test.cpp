@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "zk/formats/team_record.h"
+#include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams_play_link/play_link.h"
 #include "zk/testkit/team_writer.h"
 
@@ -91,12 +92,13 @@ TEST(LinkPlayTeams, ATeamToAddGetsAFittingCountAndASeventhIsIgnored) {
     std::vector<PlayChoice> choices;
     for (std::size_t i = 0; i < c.chosen; ++i) choices.push_back({i, c.first_count});
     FakeDesktop desktop;
-  linked_desktop(desktop, 8, choices, c.first_count);
+    linked_desktop(desktop, 8, choices, c.first_count);
     desktop.play->team_to_add = 8;
     ASSERT_EQ(link_play_teams(desktop).result, PlayLinkResult::Linked);
     if (c.added) {
       ASSERT_EQ(desktop.play->choices.size(), c.chosen + 1) << c.chosen;
-      EXPECT_EQ(desktop.play->choices.back(), (PlayChoice{7, *c.added})) << c.chosen << " " << int{c.first_count};
+      EXPECT_EQ(desktop.play->choices.back(), (PlayChoice{7, *c.added}))
+          << c.chosen << " " << int{c.first_count};
     } else {
       EXPECT_EQ(desktop.play->choices.size(), c.chosen);
     }
@@ -147,7 +149,6 @@ TEST(LinkPlayTeams, UnlinkedSlotsFollowTheLibraryAndARefusalChangesNothing) {
 }  // namespace
 }  // namespace zk::menu_teams_play_link
 
-#include "zk/menu_teams/teams_editor.h"
 
 namespace zk::menu_teams_play_link {
 namespace {

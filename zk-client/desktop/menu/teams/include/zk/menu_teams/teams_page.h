@@ -49,11 +49,22 @@ inline constexpr std::string_view kTeamsLeaveDiscardKey = "menu-teams-leave-disc
 inline constexpr std::uint8_t kCueTeamCreated = 11;
 inline constexpr std::uint8_t kCueNamesRandomised = 9;
 
-enum class TeamsOverlay : std::uint8_t { DeleteConfirmation = 0, Statistics = 1, None = 2, LeaveQuestion = 3 };
+enum class TeamsOverlay : std::uint8_t {
+  DeleteConfirmation = 0,
+  Statistics = 1,
+  None = 2,
+  LeaveQuestion = 3
+};
 
 // Page action codes, chosen at most once a frame.
-enum class TeamsPageAction : std::uint8_t { Select = 0, NewTeam = 1, Statistics = 2, Save = 3, Cancel = 4,
-                                            AskDelete = 5 };
+enum class TeamsPageAction : std::uint8_t {
+  Select = 0,
+  NewTeam = 1,
+  Statistics = 2,
+  Save = 3,
+  Cancel = 4,
+  AskDelete = 5
+};
 
 // The page's fields kept between frames.
 struct TeamsPageState {

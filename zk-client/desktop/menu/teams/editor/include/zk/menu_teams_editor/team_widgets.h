@@ -44,8 +44,8 @@ struct ChipLook {
 
 // Paints the rounded rectangle's border as dashes of `dash` with gaps of `gap`, running on round the
 // corners.
-void paint_dashed_outline(const ui::Painter& painter, const ui::Rect& rect, float radius, float dash, float gap,
-                          float width, ui::Color32 color);
+void paint_dashed_outline(const ui::Painter& painter, const ui::Rect& rect, float radius, float dash,
+                          float gap, float width, ui::Color32 color);
 
 menu::MenuItemResponse team_side_card(menu::MenuFrame& frame, ui::WidgetId id, const ui::Rect& rect,
                                       std::string_view label, bool filled, bool enabled);

@@ -20,6 +20,9 @@
 namespace zk::formats {
 class TeamPool;
 }
+namespace zk::menu_teams {
+struct TeamsEditorState;
+}
 
 namespace zk::menu_teams_play_link {
 
@@ -52,8 +55,8 @@ struct TeamEditorLink {
 
 // For every setup record the working team with the same bytes; each library team is taken once, so
 // a second identical setup team stays not found.
-[[nodiscard]] std::vector<std::pair<bool, std::uint64_t>> find_setup_teams(std::span<const TeamRecord> setup,
-                                                                           std::span<const TeamEntry> library);
+[[nodiscard]] std::vector<std::pair<bool, std::uint64_t>> find_setup_teams(
+    std::span<const TeamRecord> setup, std::span<const TeamEntry> library);
 
 // The Play page's teams as the link reads and rewrites them.
 struct PlaySlot {
@@ -116,15 +119,12 @@ struct PlayLinkOutcome {
 
 }  // namespace zk::menu_teams_play_link
 
-namespace zk::menu_teams {
-struct TeamsEditorState;
-}
-
 namespace zk::menu_teams_play_link {
 
 // Answers the Play page's request when a visit of the Teams page starts: the setup teams are found
 // in the library, then the team to edit is chosen (imported when the library lacks it) or a new
 // team is added. The refusal is the message of the notice "Can't open this team".
-[[nodiscard]] std::optional<std::string> answer_link_request(TeamEditorLink& link, menu_teams::TeamsEditorState& state);
+[[nodiscard]] std::optional<std::string> answer_link_request(TeamEditorLink& link,
+                                                             menu_teams::TeamsEditorState& state);
 
 }  // namespace zk::menu_teams_play_link
