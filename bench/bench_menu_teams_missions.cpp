@@ -67,7 +67,9 @@ class MissionsDesktop final : public menu_missions::MissionsPageDesktop {
   std::optional<std::uint64_t> mission_team() const override { return 1; }
   void set_mission_team(std::uint64_t) override {}
   std::shared_ptr<const assets::AssetStore> asset_store() const override { return nullptr; }
-  const menu_missions::PreviewImage* prepared_preview(std::uint8_t m) const override { return m == 1 ? &preview_ : nullptr; }
+  const menu_missions::PreviewImage* prepared_preview(std::uint8_t m) const override {
+    return m == 1 ? &preview_ : nullptr;
+  }
   std::string take_status_message() override { return {}; }
   bool mission_flow_active() const override { return true; }
   bool shell_at_home() const override { return false; }
@@ -93,7 +95,8 @@ class PageApp final : public ui::DesktopApp {
     menu::begin_menu_input_frame(menu_, root.context());
     menu::MenuFrame frame{root, menu_.focus, menu_.motion, menu_.cues, menu_.notice, 16.0F};
     const ui::Rect screen = ui::screen_rect(root.context());
-    draw_(frame, ui::Rect{{screen.min.x + 32.0F, screen.min.y + 80.0F}, {screen.max.x - 32.0F, screen.max.y - 48.0F}});
+    draw_(frame, ui::Rect{{screen.min.x + 32.0F, screen.min.y + 80.0F},
+                          {screen.max.x - 32.0F, screen.max.y - 48.0F}});
     menu_.focus.layer = 0;
   }
 

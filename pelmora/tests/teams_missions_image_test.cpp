@@ -102,7 +102,8 @@ class TeamsMissionsPages final : public menu::MenuScreenPages {
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                    MenuScreen screen) override {
     if (screen == MenuScreen::Teams) {
-      (void)menu_teams::menu_teams_page(teams_desktop, teams, teams_page, frame, content, state.transition_start);
+      (void)menu_teams::menu_teams_page(teams_desktop, teams, teams_page, frame, content,
+                                        state.transition_start);
       return true;
     }
     if (screen == MenuScreen::Missions) {
@@ -127,7 +128,8 @@ class TeamsMissionsImageTest : public pelmora_pictures::PictureTest {
   std::vector<std::uint8_t> picture(std::string_view first_screen, int frames) {
     menu::MenuState state = menu::new_menu_state(menu::menu_start_from(first_screen));
     state.reduced_motion = true;
-    menu::MenuDesktopView view{.game_data_open = true, .pages = &pages_, .player_name = "Ann", .player_nation = 14};
+    menu::MenuDesktopView view{
+        .game_data_open = true, .pages = &pages_, .player_name = "Ann", .player_nation = 14};
     auto harness = picture_harness([&](ui::Ui& ui) { (void)menu::menu_root_frame(state, view, ui); });
     for (int i = 0; i < frames; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
     if (open_statistics_) {
@@ -139,10 +141,11 @@ class TeamsMissionsImageTest : public pelmora_pictures::PictureTest {
   }
 
   void teams_library() {
-    pages_.teams.library = menu_teams::loaded_team_library({{1, record("Ants", 0, "Default", {6, 4, 2}, 40)},
-                                                            {2, record("Bees", 0, "Posh", {3, 1, 2}, 12)},
-                                                            {3, record("Crabs", 75, "Default", {5, 5, 0}, 55)},
-                                                            {4, record("Dragonflies", 0, "", {0, 0, 0}, 0)}});
+    pages_.teams.library =
+        menu_teams::loaded_team_library({{1, record("Ants", 0, "Default", {6, 4, 2}, 40)},
+                                         {2, record("Bees", 0, "Posh", {3, 1, 2}, 12)},
+                                         {3, record("Crabs", 75, "Default", {5, 5, 0}, 55)},
+                                         {4, record("Dragonflies", 0, "", {0, 0, 0}, 0)}});
     pages_.teams.ready = true;
     pages_.teams.load_requested = true;
     menu_teams::select_team_for_editing(pages_.teams, true, 3);

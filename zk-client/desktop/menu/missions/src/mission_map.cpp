@@ -1,8 +1,8 @@
 // The missions map's rules and reads.
 #include "zk/menu_missions/mission_map.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "zk/assets/asset_stream.h"
 #include "zk/ui/text.h"
@@ -30,7 +30,8 @@ std::size_t mission_tier(std::uint8_t mission) noexcept {
   return static_cast<std::size_t>((std::min<std::uint8_t>(mission, kMissionCount) - 1) / kMissionsPerTier);
 }
 
-MissionNodeState mission_node_state(std::uint64_t completed, std::uint8_t current, std::uint8_t mission) noexcept {
+MissionNodeState mission_node_state(std::uint64_t completed, std::uint8_t current,
+                                    std::uint8_t mission) noexcept {
   if (mission < 1 || mission > kMissionCount) return MissionNodeState::Locked;
   if ((completed >> (mission - 1)) & 1U) return MissionNodeState::Completed;
   const bool first_of_tier = (mission - 1) % kMissionsPerTier == 0;
@@ -62,8 +63,9 @@ std::string mission_locked_message(std::uint8_t mission) {
 }
 
 std::string mission_node_label(std::uint8_t mission, MissionNodeState state) {
-  const std::string_view suffix =
-      state == MissionNodeState::Completed ? ", completed" : (state == MissionNodeState::Locked ? ", locked" : "");
+  const std::string_view suffix = state == MissionNodeState::Completed
+                                      ? ", completed"
+                                      : (state == MissionNodeState::Locked ? ", locked" : "");
   return fmt::format("Mission {}{}", mission, suffix);
 }
 
@@ -95,7 +97,8 @@ std::size_t push_mission_options(std::vector<MissionOptionsEntry>& list, const a
 std::vector<MissionOptionsEntry> load_mission_facts(const assets::AssetStore& store) {
   std::vector<MissionOptionsEntry> facts;
   facts.reserve(kMissionCount);
-  for (std::uint8_t mission = 1; mission <= kMissionCount; ++mission) push_mission_options(facts, store, mission);
+  for (std::uint8_t mission = 1; mission <= kMissionCount; ++mission)
+    push_mission_options(facts, store, mission);
   return facts;
 }
 
@@ -109,8 +112,10 @@ std::vector<std::pair<std::string, std::string>> mission_fact_rows(const Mission
   const auto& v = entry.options;
   rows.emplace_back("Turn time", fmt::format("{} s", v[kTurnTime]));
   rows.emplace_back("Round time", fmt::format("{} min", v[kRoundTime]));
-  rows.emplace_back("Your team", fmt::format("{} · {} energy", tumbet_count(v[kHumanTumbets]), v[kHumanEnergy]));
-  rows.emplace_back("Computer team", fmt::format("{} · {} energy", tumbet_count(v[kCpuTumbets]), v[kCpuEnergy]));
+  rows.emplace_back("Your team",
+                    fmt::format("{} · {} energy", tumbet_count(v[kHumanTumbets]), v[kHumanEnergy]));
+  rows.emplace_back("Computer team",
+                    fmt::format("{} · {} energy", tumbet_count(v[kCpuTumbets]), v[kCpuEnergy]));
   if (v[kArtillery] != 0) rows.emplace_back("Movement", "Artillery · tumbets can't walk");
   return rows;
 }
@@ -125,7 +130,8 @@ MissionCardLayout mission_card_layout(const ui::Rect& card, const std::optional<
   layout.height = 15.1F * u + 1.55F * u * static_cast<float>(rows);
   if (description) {
     const ui::FontId font{ui::FontFamily{ui::FontFamilyKind::Named, "menu:body"}, 0.8F * u};
-    layout.description = ui::layout_wrapped(*description, font, ui::Color32::rgba(138, 13, 34, 255), layout.wrap_width);
+    layout.description =
+        ui::layout_wrapped(*description, font, ui::Color32::rgba(138, 13, 34, 255), layout.wrap_width);
     layout.height += layout.description->rect.height() + layout.gap;
   }
   return layout;
@@ -151,12 +157,14 @@ std::optional<PreviewImage> reduce_mission_preview(std::span<const std::uint8_t>
   PreviewImage image{kPreviewUploadWidth, reduced_height, {}};
   image.rgba.resize(std::size_t{kPreviewUploadWidth} * reduced_height * 4);
   for (std::uint32_t y = 0; y < reduced_height; ++y) {
-    const std::uint64_t source_y = std::min<std::uint64_t>(std::uint64_t{y} * height / reduced_height, height - 1);
+    const std::uint64_t source_y =
+        std::min<std::uint64_t>(std::uint64_t{y} * height / reduced_height, height - 1);
     for (std::uint32_t x = 0; x < kPreviewUploadWidth; ++x) {
       const std::uint64_t source_x = std::uint64_t{x} * width / kPreviewUploadWidth;
       const std::size_t from = static_cast<std::size_t>((source_y * width + source_x) * 4);
       const std::size_t to = (std::size_t{y} * kPreviewUploadWidth + x) * 4;
-      std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(from), 4, image.rgba.begin() + static_cast<std::ptrdiff_t>(to));
+      std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                  image.rgba.begin() + static_cast<std::ptrdiff_t>(to));
     }
   }
   return image;

@@ -7,7 +7,9 @@
 namespace zk::menu_missions {
 namespace {
 
-std::uint64_t bit_of(std::uint8_t mission) { return std::uint64_t{1} << (mission - 1); }
+std::uint64_t bit_of(std::uint8_t mission) {
+  return std::uint64_t{1} << (mission - 1);
+}
 
 MissionStartOutcome refuse(MissionsPageState& page, std::string text) {
   page.notice = text;
@@ -16,7 +18,8 @@ MissionStartOutcome refuse(MissionsPageState& page, std::string text) {
 
 }  // namespace
 
-void select_menu_mission(MissionsPageState& page, MissionsDesktop& desktop, std::uint8_t mission, double now) {
+void select_menu_mission(MissionsPageState& page, MissionsDesktop& desktop, std::uint8_t mission,
+                         double now) {
   if (mission != desktop.selected_mission() && mission >= 1 && mission <= kMissionCount) {
     desktop.change_selected_mission(mission);
     desktop.set_start_when_prepared(false);
@@ -31,7 +34,8 @@ void take_mission_status(MissionsPageState& page, std::string status) {
   page.notice = std::move(status);
 }
 
-MissionStartOutcome start_mission_from_menu(MissionsPageState& page, MissionsDesktop& desktop, std::uint8_t mission) {
+MissionStartOutcome start_mission_from_menu(MissionsPageState& page, MissionsDesktop& desktop,
+                                            std::uint8_t mission) {
   if (desktop.progress_save_pending()) return refuse(page, std::string(kProgressStillSaving));
   if (!desktop.mission_team_set()) return refuse(page, std::string(kCreateHumanTeam));
   if (desktop.preparing_mission() == desktop.selected_mission()) {
@@ -61,7 +65,8 @@ MissionStartOutcome start_mission_from_menu(MissionsPageState& page, MissionsDes
   return {true, std::nullopt};
 }
 
-std::optional<MissionStartOutcome> missions_frame_flow(MissionsPageState& page, MissionsDesktop& desktop, double now) {
+std::optional<MissionStartOutcome> missions_frame_flow(MissionsPageState& page, MissionsDesktop& desktop,
+                                                       double now) {
   const std::uint8_t selected = desktop.selected_mission();
   if (selected != page.last_seen) {
     page.last_seen = selected;

@@ -3,10 +3,10 @@
 // the tabs, the map and the card, and Back.
 #include "zk/menu_missions/missions_page.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
@@ -35,9 +35,13 @@ constexpr Color32 kBrown = Color32::rgba(107, 58, 18, 255);
 constexpr Color32 kInk = Color32::rgba(58, 26, 8, 255);
 constexpr std::array<std::string_view, 3> kTabs = {"Beginner", "Medium", "Expert"};
 
-WidgetId node_id(std::uint8_t mission) { return ui::widget_id_from_key_byte(kMissionNodeKey, mission); }
+WidgetId node_id(std::uint8_t mission) {
+  return ui::widget_id_from_key_byte(kMissionNodeKey, mission);
+}
 
-Color32 with_alpha(Color32 c, std::uint8_t a) { return Color32::rgba(c.r(), c.g(), c.b(), a); }
+Color32 with_alpha(Color32 c, std::uint8_t a) {
+  return Color32::rgba(c.r(), c.g(), c.b(), a);
+}
 
 float eased_focus(MenuFrame& frame, WidgetId id, bool focused) {
   const float v = std::clamp(menu::animate_menu_value(frame.motion, ui::widget_id_with_key(id, "focus"),
@@ -62,10 +66,12 @@ Rect fitted(const Rect& outer, Vec2 size) {
   if (size.x <= 0.0F || size.y <= 0.0F) return outer;
   const float scale = std::min(outer.width() / size.x, outer.height() / size.y);
   const Vec2 c = outer.center();
-  return {{c.x - size.x * scale / 2.0F, c.y - size.y * scale / 2.0F}, {c.x + size.x * scale / 2.0F, c.y + size.y * scale / 2.0F}};
+  return {{c.x - size.x * scale / 2.0F, c.y - size.y * scale / 2.0F},
+          {c.x + size.x * scale / 2.0F, c.y + size.y * scale / 2.0F}};
 }
 
-void centred(const ui::Painter& painter, Vec2 centre, std::string_view text, float size, menu::MenuStyleWord style) {
+void centred(const ui::Painter& painter, Vec2 centre, std::string_view text, float size,
+             menu::MenuStyleWord style) {
   const Vec2 m = menu::measure_menu_text(painter, text, size, style);
   menu::paint_menu_text(painter, centre.x - m.x / 2.0F, centre.y - m.y / 2.0F, text, size, style);
 }
@@ -107,7 +113,8 @@ void paint_map(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame& 
     const float length = std::hypot(b.x - a.x, b.y - a.y);
     float at = carry;
     while (at <= length) {
-      ui::painter_circle_filled(painter, {a.x + (b.x - a.x) * at / length, a.y + (b.y - a.y) * at / length}, 0.19F * u, dot);
+      ui::painter_circle_filled(painter, {a.x + (b.x - a.x) * at / length, a.y + (b.y - a.y) * at / length},
+                                0.19F * u, dot);
       at += u;
     }
     carry = at - length;
@@ -144,10 +151,14 @@ void paint_map(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame& 
       ui::painter_circle_filled(painter, centre, radius * 1.2F, with_alpha(kGold, halo));
     }
     ui::painter_circle_filled(painter, centre, radius, with_alpha(kBrown, opacity));
-    ui::painter_circle_filled(painter, centre, radius * 0.88F, with_alpha(Color32::rgba(247, 231, 161, 255), opacity));
-    if (const auto* art = art_of(frame, state == MissionNodeState::Locked ? "s262grey" : "s262"); art != nullptr) {
-      const Rect box = fitted(Rect{{centre.x - radius, centre.y - radius}, {centre.x + radius, centre.y + radius}}, art->size);
-      ui::painter_image(painter, art->texture, box, Rect{{0, 0}, {1, 1}}, Color32::rgba(255, 255, 255, opacity));
+    ui::painter_circle_filled(painter, centre, radius * 0.88F,
+                              with_alpha(Color32::rgba(247, 231, 161, 255), opacity));
+    if (const auto* art = art_of(frame, state == MissionNodeState::Locked ? "s262grey" : "s262");
+        art != nullptr) {
+      const Rect box = fitted(
+          Rect{{centre.x - radius, centre.y - radius}, {centre.x + radius, centre.y + radius}}, art->size);
+      ui::painter_image(painter, art->texture, box, Rect{{0, 0}, {1, 1}},
+                        Color32::rgba(255, 255, 255, opacity));
     }
     Color32 fill = kRed;
     Color32 rim = kDarkRed;
@@ -160,12 +171,15 @@ void paint_map(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame& 
       rim = Color32::rgba(176, 124, 16, 255);
       number = kInk;
     }
-    const Rect pill{{centre.x - 1.3F * u, centre.y + radius - 0.9F * u}, {centre.x + 1.3F * u, centre.y + radius + 0.5F * u}};
+    const Rect pill{{centre.x - 1.3F * u, centre.y + radius - 0.9F * u},
+                    {centre.x + 1.3F * u, centre.y + radius + 0.5F * u}};
     menu::fill_convex_polygon(painter, menu::rounded_rect_points(pill, 0.7F * u), menu::SolidFill{rim});
     const Rect inner{{pill.min.x + 2.0F, pill.min.y + 2.0F}, {pill.max.x - 2.0F, pill.max.y - 2.0F}};
     menu::fill_convex_polygon(painter, menu::rounded_rect_points(inner, 0.6F * u), menu::SolidFill{fill});
-    centred(painter, inner.center(), fmt::format("{}", mission), 0.85F * u, menu::menu_style(number, menu::kMenuPlainStyle));
-    const bool highlighted = frame.focus.input_mode == menu::kInputPointer ? mission == selected : focused_node == mission;
+    centred(painter, inner.center(), fmt::format("{}", mission), 0.85F * u,
+            menu::menu_style(number, menu::kMenuPlainStyle));
+    const bool highlighted =
+        frame.focus.input_mode == menu::kInputPointer ? mission == selected : focused_node == mission;
     if (highlighted) {
       const float ring = radius + 0.45F * u;
       std::vector<Vec2> points;
@@ -196,7 +210,8 @@ void paint_card(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame&
   const float left = card.min.x + layout.inset_x;
   const float right = card.max.x - layout.inset_x;
   float y = card.min.y + layout.inset_y;
-  const MissionNodeState state = mission_node_state(desktop.completed_missions(), desktop.current_mission(), selected);
+  const MissionNodeState state =
+      mission_node_state(desktop.completed_missions(), desktop.current_mission(), selected);
   menu::paint_spaced_caps(painter, u, left, y, mission_heading(selected, state), kDarkRed);
   y += 1.1F * u + 0.6F * u;
   menu::paint_menu_text(painter, left, y, fmt::format("Mission {}", selected), 2.4F * u,
@@ -209,12 +224,14 @@ void paint_card(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame&
   if (preview_height >= 2.5F * u) {
     const Rect frame_rect{{left, y}, {right, y + preview_height}};
     if (const auto found = view.previews.find(selected); found != view.previews.end()) {
-      menu::fill_convex_polygon(painter, menu::rounded_rect_points(frame_rect, 0.4F * u),
-                                menu::VerticalGradientFill{Color32::rgba(24, 36, 72, 255), Color32::rgba(8, 14, 34, 255)});
-      ui::painter_image(painter, found->second.texture.id(), fitted(frame_rect, found->second.size), Rect{{0, 0}, {1, 1}},
-                        Color32::rgba(255, 255, 255, 255));
+      menu::fill_convex_polygon(
+          painter, menu::rounded_rect_points(frame_rect, 0.4F * u),
+          menu::VerticalGradientFill{Color32::rgba(24, 36, 72, 255), Color32::rgba(8, 14, 34, 255)});
+      ui::painter_image(painter, found->second.texture.id(), fitted(frame_rect, found->second.size),
+                        Rect{{0, 0}, {1, 1}}, Color32::rgba(255, 255, 255, 255));
     } else if (const auto* art = art_of(frame, selected % 2 == 1 ? "275" : "278"); art != nullptr) {
-      ui::painter_image(painter, art->texture, fitted(frame_rect, art->size), Rect{{0, 0}, {1, 1}}, Color32::rgba(255, 255, 255, 255));
+      ui::painter_image(painter, art->texture, fitted(frame_rect, art->size), Rect{{0, 0}, {1, 1}},
+                        Color32::rgba(255, 255, 255, 255));
     } else {
       ui::painter_rect_filled(painter, frame_rect, Color32::rgba(20, 8, 2, 153));
     }
@@ -240,12 +257,14 @@ void paint_card(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame&
   // The team row and the Play button.
   const std::vector<MissionTeamChoice> humans = desktop.human_teams();
   const std::optional<std::uint64_t> team = desktop.mission_team();
-  const auto in_list = std::ranges::find_if(humans, [&](const MissionTeamChoice& c) { return team == c.team_id; });
+  const auto in_list =
+      std::ranges::find_if(humans, [&](const MissionTeamChoice& c) { return team == c.team_id; });
   const bool loaded = desktop.teams_and_progress_loaded();
-  const std::string team_value = in_list != humans.end() ? in_list->name : (loaded ? std::string("No human team") : std::string("…"));
+  const std::string team_value =
+      in_list != humans.end() ? in_list->name : (loaded ? std::string("No human team") : std::string("…"));
   const Rect team_row{{left, y}, {right, y + 3.0F * u}};
-  if (const std::int32_t step = menu::menu_value_row(frame, ui::widget_id_from_key(kMissionTeamKey), team_row, "Play as",
-                                                     team_value, !humans.empty());
+  if (const std::int32_t step = menu::menu_value_row(frame, ui::widget_id_from_key(kMissionTeamKey), team_row,
+                                                     "Play as", team_value, !humans.empty());
       step != 0 && !humans.empty()) {
     if (in_list == humans.end()) {
       desktop.set_mission_team(humans.front().team_id);
@@ -261,7 +280,8 @@ void paint_card(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame&
   y += 3.0F * u + 0.6F * u;
   const bool pending_here = view.flow.pending != PendingStart::None && view.flow.pending_mission == selected;
   const bool unlocked = mission_unlocked(desktop.completed_missions(), desktop.current_mission(), selected);
-  const bool enabled = !desktop.progress_save_pending() && unlocked && loaded && desktop.mission_team_set() && !pending_here;
+  const bool enabled =
+      !desktop.progress_save_pending() && unlocked && loaded && desktop.mission_team_set() && !pending_here;
   const Rect play{{left, y}, {right, y + 3.4F * u}};
   const WidgetId play_id = ui::widget_id_from_key(kMissionPlayKey);
   const auto response = menu::menu_button(frame, play_id, play, play_button_label(view.flow, selected),
@@ -270,24 +290,30 @@ void paint_card(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame&
     show_start(desktop, frame, start_mission_from_menu(view.flow, desktop, selected));
   } else if (!enabled && !pending_here && response.focused && frame.focus.actions.confirm) {
     if (!loaded) {
-      menu::show_menu_notice(frame.motion, frame.notice, "One moment", "Your teams and progress are still loading");
+      menu::show_menu_notice(frame.motion, frame.notice, "One moment",
+                             "Your teams and progress are still loading");
     } else if (!unlocked) {
       menu::show_menu_notice(frame.motion, frame.notice, "Locked", mission_locked_message(selected));
     } else if (desktop.mission_team_set()) {
-      menu::show_menu_notice(frame.motion, frame.notice, "One moment", "Your last mission's progress is being saved");
+      menu::show_menu_notice(frame.motion, frame.notice, "One moment",
+                             "Your last mission's progress is being saved");
     } else {
-      menu::show_menu_notice(frame.motion, frame.notice, "No human team", "Create a human team in Teams first");
+      menu::show_menu_notice(frame.motion, frame.notice, "No human team",
+                             "Create a human team in Teams first");
     }
   }
   y += 3.4F * u + 0.6F * u;
-  const std::string message = view.flow.notice ? *view.flow.notice : (loaded ? std::string() : std::string(kLoadingProgress));
-  if (!message.empty()) menu::paint_menu_body_text(painter, left, y, right - left, message, 0.8F * u, kDarkRed);
+  const std::string message =
+      view.flow.notice ? *view.flow.notice : (loaded ? std::string() : std::string(kLoadingProgress));
+  if (!message.empty())
+    menu::paint_menu_body_text(painter, left, y, right - left, message, 0.8F * u, kDarkRed);
   frame.unit = page_unit;
 }
 
 }  // namespace
 
-bool menu_missions_frame(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame& frame, const Rect& area) {
+bool menu_missions_frame(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame& frame,
+                         const Rect& area) {
   const double now = frame.motion.time;
   if (!view.entered) {
     view.entered = true;
@@ -306,8 +332,8 @@ bool menu_missions_frame(MissionsPageDesktop& desktop, MissionsPageView& view, M
   }
   if (now - view.loads_retry_at > 1.0) {
     view.loads_retry_at = now;
-    if (desktop.mission_flow_active() && !desktop.teams_and_progress_loaded() && !desktop.mission_job_running() &&
-        !desktop.data_job_busy())
+    if (desktop.mission_flow_active() && !desktop.teams_and_progress_loaded() &&
+        !desktop.mission_job_running() && !desktop.data_job_busy())
       desktop.start_profile_loads();
   }
   const std::shared_ptr<const assets::AssetStore> store = desktop.asset_store();
@@ -333,9 +359,11 @@ bool menu_missions_frame(MissionsPageDesktop& desktop, MissionsPageView& view, M
     if (auto image = reduce_mission_preview(pixels->rgba, pixels->width, pixels->height)) {
       ui::ColorImage colour = ui::color_image_from_rgba({image->width, image->height}, image->rgba);
       view.previews.insert_or_assign(
-          selected_now, MissionsPageView::Preview{ui::load_ui_texture(frame.ui.context(), fmt::format("menu-mission-{}", selected_now),
-                                                                      std::move(colour), ui::TextureOptions{}),
-                                                  Vec2{static_cast<float>(image->width), static_cast<float>(image->height)}});
+          selected_now,
+          MissionsPageView::Preview{
+              ui::load_ui_texture(frame.ui.context(), fmt::format("menu-mission-{}", selected_now),
+                                  std::move(colour), ui::TextureOptions{}),
+              Vec2{static_cast<float>(image->width), static_cast<float>(image->height)}});
       view.flow.previews |= std::uint64_t{1} << (selected_now - 1);
     }
   }
@@ -347,11 +375,13 @@ bool menu_missions_frame(MissionsPageDesktop& desktop, MissionsPageView& view, M
   const float u = frame.unit;
   const Rect screen = ui::screen_rect(frame.ui.context());
   const float band = area.min.y + 4.6F * u;
-  const float card_width = area.width() - 24.0F * u - 0.02F * screen.width() < 18.0F * u ? 18.0F * u : 24.0F * u;
+  const float card_width =
+      area.width() - 24.0F * u - 0.02F * screen.width() < 18.0F * u ? 18.0F * u : 24.0F * u;
   const Rect card{{area.max.x - card_width, band}, area.max};
   const Rect map{{area.min.x, band}, {card.min.x - 0.02F * screen.width(), area.max.y}};
   std::size_t tab = mission_tier(desktop.selected_mission());
-  if (menu::menu_tab_strip(frame, ui::widget_id_from_key(kMissionTierKey), area.center().x, area.min.y + 0.4F * u, kTabs, tab)) {
+  if (menu::menu_tab_strip(frame, ui::widget_id_from_key(kMissionTierKey), area.center().x,
+                           area.min.y + 0.4F * u, kTabs, tab)) {
     const auto first = static_cast<std::uint8_t>(tab * kMissionsPerTier + 1);
     select_menu_mission(view.flow, desktop, first, now);
     frame.focus.focused = node_id(first);

@@ -115,7 +115,9 @@ struct MissionsWalk {
     values[6] = 3;
     values[7] = 2;
     for (int m = 1; m <= 45; ++m)
-      if (m != 2) folder.add_file("Data/Mission/" + std::to_string(m) + "/MISSION.DAT", testkit::mission_descriptor_text(values));
+      if (m != 2)
+        folder.add_file("Data/Mission/" + std::to_string(m) + "/MISSION.DAT",
+                        testkit::mission_descriptor_text(values));
     auto built = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
     if (built) desktop.store = std::make_shared<const assets::AssetStore>(std::move(*built));
     harness = std::make_unique<ui_testkit::UiHarness>(
@@ -125,7 +127,8 @@ struct MissionsWalk {
           menu::begin_menu_input_frame(menu, ui.context());
           menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
           const ui::Rect screen = ui::screen_rect(ui.context());
-          const ui::Rect area{{screen.min.x + 32.0F, screen.min.y + 80.0F}, {screen.max.x - 32.0F, screen.max.y - 48.0F}};
+          const ui::Rect area{{screen.min.x + 32.0F, screen.min.y + 80.0F},
+                              {screen.max.x - 32.0F, screen.max.y - 48.0F}};
           left = menu_missions_frame(desktop, view, frame, area) || left;
           menu.focus.layer = 0;
         },
@@ -193,11 +196,13 @@ TEST(MissionsPage, TabsAndALockedNode) {
   EXPECT_NE(walk.harness->find_node(Role::Button, "Mission 30"), nullptr);
   EXPECT_EQ(walk.harness->find_node(Role::Button, "Mission 31, locked"), nullptr);
   // The Expert tab selects mission 31 and focuses its node.
-  ASSERT_TRUE(walk.harness->click_node(Role::RadioButton, "Expert") || walk.harness->click_node(Role::Button, "Expert"));
+  ASSERT_TRUE(walk.harness->click_node(Role::RadioButton, "Expert") ||
+              walk.harness->click_node(Role::Button, "Expert"));
   walk.frames(1);
   EXPECT_EQ(walk.desktop.selected, 31);
   EXPECT_EQ(walk.menu.focus.focused, ui::widget_id_from_key_byte(kMissionNodeKey, 31));
-  ASSERT_TRUE(walk.harness->click_node(Role::RadioButton, "Medium") || walk.harness->click_node(Role::Button, "Medium"));
+  ASSERT_TRUE(walk.harness->click_node(Role::RadioButton, "Medium") ||
+              walk.harness->click_node(Role::Button, "Medium"));
   walk.frames(1);
   EXPECT_EQ(walk.desktop.selected, 16);
   // Locked mission 20: selected, refused with its sentence.

@@ -29,10 +29,11 @@ TEST(MissionMap, CompletingAMissionOpensTheNextOneOnly) {
   };
   const std::uint64_t sixteen = 1ULL << 15;
   const std::uint64_t fifteen = 1ULL << 14;
-  for (const Case& c : {Case{sixteen, 1, 17, MissionNodeState::Open}, Case{sixteen, 1, 16, MissionNodeState::Completed},
-                        Case{sixteen, 1, 18, MissionNodeState::Locked}, Case{fifteen, 1, 16, MissionNodeState::Open},
-                        Case{fifteen, 1, 17, MissionNodeState::Locked}, Case{0, 23, 23, MissionNodeState::Open},
-                        Case{0, 23, 24, MissionNodeState::Locked}}) {
+  for (const Case& c :
+       {Case{sixteen, 1, 17, MissionNodeState::Open}, Case{sixteen, 1, 16, MissionNodeState::Completed},
+        Case{sixteen, 1, 18, MissionNodeState::Locked}, Case{fifteen, 1, 16, MissionNodeState::Open},
+        Case{fifteen, 1, 17, MissionNodeState::Locked}, Case{0, 23, 23, MissionNodeState::Open},
+        Case{0, 23, 24, MissionNodeState::Locked}}) {
     EXPECT_EQ(mission_node_state(c.completed, c.current, c.mission), c.state) << int{c.mission};
   }
   // Completing 15 changes nothing in the Medium tier.
@@ -63,7 +64,8 @@ TEST(MissionMap, NodesSnakeOverThreeRows) {
   }
 }
 
-std::array<std::uint32_t, 16> mission_values(std::uint32_t artillery, std::uint32_t human, std::uint32_t cpu) {
+std::array<std::uint32_t, 16> mission_values(std::uint32_t artillery, std::uint32_t human,
+                                             std::uint32_t cpu) {
   std::array<std::uint32_t, 16> values{};
   values[0] = 15;  // round_time
   values[1] = 45;  // turn_time
@@ -119,7 +121,8 @@ TEST(MissionCard, TheHeightIsFifteenPointOneUnitsPlusTheRows) {
     float u;
     float height;
   };
-  for (const Case& c : {Case{0, 10.0F, 151.0F}, Case{0, 20.0F, 302.0F}, Case{4, 10.0F, 213.0F}, Case{5, 10.0F, 228.5F}}) {
+  for (const Case& c :
+       {Case{0, 10.0F, 151.0F}, Case{0, 20.0F, 302.0F}, Case{4, 10.0F, 213.0F}, Case{5, 10.0F, 228.5F}}) {
     const MissionCardLayout layout = mission_card_layout(card, std::nullopt, c.rows, c.u);
     EXPECT_FLOAT_EQ(layout.height, c.height) << c.rows << " " << c.u;
     EXPECT_FLOAT_EQ(layout.wrap_width, 300.0F - 2.8F * c.u);
@@ -151,7 +154,8 @@ TEST(MissionPreview, AWidePreviewIsReducedTo640PixelsBeforeUpload) {
                         Case{641, 10, 641 * 10 * 4 - 1, false}, Case{641, 10, 641 * 10 * 4 + 8, true},
                         Case{2000, 0, 0, true}, Case{2000, 0, 4, false}, Case{641, 1, 641 * 4, true}}) {
     const std::vector<std::uint8_t> bytes(c.bytes);
-    EXPECT_EQ(reduce_mission_preview(bytes, c.width, c.height).has_value(), c.made) << c.width << "x" << c.height;
+    EXPECT_EQ(reduce_mission_preview(bytes, c.width, c.height).has_value(), c.made)
+        << c.width << "x" << c.height;
   }
   EXPECT_EQ(reduce_mission_preview(std::vector<std::uint8_t>(641 * 4), 641, 1)->height, 1U);
 }
@@ -186,7 +190,8 @@ class FakeFlow : public MissionsDesktop {
   }
   void set_start_when_prepared(bool start) override { start_when_prepared = start; }
   std::expected<void, std::string> continue_mission_flow() override {
-    if (busy) return std::unexpected(std::string("Finish the current operation before preparing another mission."));
+    if (busy)
+      return std::unexpected(std::string("Finish the current operation before preparing another mission."));
     ++preparations;
     busy = true;
     preparing = selected;

@@ -259,6 +259,14 @@ void roster(PageFrame& p) {
     menu::describe_menu_widget(p.frame.ui, id, base, 1, fmt::format("{}: {}", name, kind), true);
     const float e = menu_teams_editor::team_focus_emphasis(p.frame, id, response.focused);
     const Rect card = shifted(scaled(base, 1.0F + 0.03F * e), 0.6F * u * e, 0.0F);
+    if (response.activated) {
+      p.frame.cues.push_back(menu::kCueActivated);
+      choose(p, TeamsPageAction::Select, team.team_id);
+    }
+    y += 4.5F * u;
+    // A row scrolled out of the column is still a focus item (the keys reach it and scroll it into
+    // view) but is not painted.
+    if (card.max.y < painter.clip.min.y || card.min.y > painter.clip.max.y) continue;
     menu::paint_paper_card(painter, card, 0.9F * u, static_cast<std::uint32_t>(300 + i),
                            menu::PaperCardLook{u, p.frame.motion.high_contrast, {}});
     if (response.focused) {
@@ -281,11 +289,6 @@ void roster(PageFrame& p) {
     const float block_top = card.center().y - (name_height + 1.1F * u) / 2.0F;
     menu::paint_menu_text(painter, text_left, block_top, name, name_size, name_style);
     fitted_text(painter, text_left, block_top + name_height, kind, 0.72F * u, width, kind_style);
-    if (response.activated) {
-      p.frame.cues.push_back(menu::kCueActivated);
-      choose(p, TeamsPageAction::Select, team.team_id);
-    }
-    y += 4.5F * u;
   }
   y += 0.1F * u;
   const Rect new_card{{column.min.x + 0.5F * u, y}, {column.max.x - 0.5F * u, y + 2.8F * u}};
@@ -361,11 +364,11 @@ void form(PageFrame& p) {
         painter, art.max.x + 0.4F * u, dice.center().y - m.y / 2.0F, "Randomise", u,
         menu::menu_style(enabled ? kDarkRed : with_alpha(kDarkRed, 128), menu::kMenuPlainStyle));
     if (response.activated && enabled) {
-      if (p.desktop.random_names(copy, false, 0)) {
+      if (auto drawn = p.desktop.random_names(copy, false, 0)) {
         p.frame.cues.push_back(kCueNamesRandomised);
         p.desktop.play_cached_sound(6);
       } else {
-        refuse(p.frame, "No random names", "Original random names are missing.");
+        refuse(p.frame, "No random names", drawn.error());
       }
     }
   }
@@ -397,10 +400,10 @@ void form(PageFrame& p) {
     centred_text(painter, die, "?", 0.95F * u,
                  menu::menu_style(die_response.focused ? kCream : kInk, menu::kMenuPlainStyle));
     if (die_response.activated && enabled) {
-      if (p.desktop.random_names(copy, true, i)) {
+      if (auto drawn = p.desktop.random_names(copy, true, i)) {
         p.frame.cues.push_back(kCueNamesRandomised);
       } else {
-        refuse(p.frame, "No random names", "Original random names are missing.");
+        refuse(p.frame, "No random names", drawn.error());
       }
     }
   }
@@ -912,9 +915,12 @@ bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPa
   // The Extra action randomises the whole working team.
   if (page.overlay == TeamsOverlay::None && frame.focus.actions.extra && p.enabled && state.working_team) {
     TeamDraft copy = *state.working_team;
-    if (desktop.random_names(copy, false, 0)) {
+    if (auto drawn = desktop.random_names(copy, false, 0)) {
       frame.cues.push_back(kCueNamesRandomised);
+      desktop.play_cached_sound(6);
       replace_working_team(state, std::move(copy));
+    } else {
+      refuse(frame, "No random names", drawn.error());
     }
   }
   handle_back(p);

@@ -373,3 +373,21 @@ TEST(TeamsPageWalk, ChangingTheSortColumnReturnsTheTableToItsTop) {
 
 }  // namespace
 }  // namespace zk::menu_teams
+
+namespace zk::menu_teams {
+namespace {
+
+TEST(TeamsPageWalk, RandomNamesThatAreMissingAreRefusedWithTheirSentenceAndTheNamesStay) {
+  TeamsWalk walk;
+  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")}})).has_value());
+  walk.frames(3);
+  ASSERT_TRUE(walk.click("Randomise"));
+  EXPECT_EQ(walk.menu.notice.title, "No random names");
+  EXPECT_EQ(walk.menu.notice.message, "Original random names are missing.");
+  EXPECT_NE(std::ranges::find(walk.menu.cues, menu::kCueRefused), walk.menu.cues.end());
+  EXPECT_EQ(walk.state.working_team->name, "Alpha");
+  EXPECT_EQ(walk.state.working_team->tumbet_names[0], "T1");
+}
+
+}  // namespace
+}  // namespace zk::menu_teams

@@ -39,7 +39,8 @@ enum class MissionNodeState : std::uint8_t { Locked, Open, Completed };
 // progress's current mission; locked otherwise. Numbers outside 1 to 45 are locked.
 [[nodiscard]] MissionNodeState mission_node_state(std::uint64_t completed, std::uint8_t current,
                                                   std::uint8_t mission) noexcept;
-[[nodiscard]] bool mission_unlocked(std::uint64_t completed, std::uint8_t current, std::uint8_t mission) noexcept;
+[[nodiscard]] bool mission_unlocked(std::uint64_t completed, std::uint8_t current,
+                                    std::uint8_t mission) noexcept;
 // The heading of the detail card: the tier label, with " · Completed" or " · Locked".
 [[nodiscard]] std::string mission_heading(std::uint8_t mission, MissionNodeState state);
 // "Win Mission {n-1} to unlock it".
@@ -65,7 +66,8 @@ std::size_t push_mission_options(std::vector<MissionOptionsEntry>& list, const a
 
 // The card's fact rows, label and value: "Turn time", "Round time", "Your team", "Computer team"
 // and, for an artillery mission, "Movement"; an absent entry shows "—" in the first four.
-[[nodiscard]] std::vector<std::pair<std::string, std::string>> mission_fact_rows(const MissionOptionsEntry& entry);
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> mission_fact_rows(
+    const MissionOptionsEntry& entry);
 
 struct MissionCardLayout {
   float inset_x = 0.0F;
@@ -77,7 +79,8 @@ struct MissionCardLayout {
 };
 // The detail card's layout at unit u: 15.1u, 1.55u per row, and the description (body face at
 // 0.8u wrapped at the card's width less 2.8u) with a gap.
-[[nodiscard]] MissionCardLayout mission_card_layout(const ui::Rect& card, const std::optional<std::string>& description,
+[[nodiscard]] MissionCardLayout mission_card_layout(const ui::Rect& card,
+                                                    const std::optional<std::string>& description,
                                                     std::size_t rows, float u);
 // The unit the card is drawn at so that it fits `space`: u, or u × max(space / height, 0.5).
 [[nodiscard]] float fitted_card_unit(const ui::Rect& card, const std::optional<std::string>& description,

@@ -80,10 +80,11 @@ struct MissionStartOutcome {
 
 // The frame's selection watch, pending start and automatic preparation (run before drawing); the
 // outcome of a retried start, if one ran.
-[[nodiscard]] std::optional<MissionStartOutcome> missions_frame_flow(MissionsPageState& page, MissionsDesktop& desktop,
-                                                                     double now);
+[[nodiscard]] std::optional<MissionStartOutcome> missions_frame_flow(MissionsPageState& page,
+                                                                     MissionsDesktop& desktop, double now);
 
 // The Play button's label and whether it is enabled.
-[[nodiscard]] std::string_view play_button_label(const MissionsPageState& page, std::uint8_t selected) noexcept;
+[[nodiscard]] std::string_view play_button_label(const MissionsPageState& page,
+                                                 std::uint8_t selected) noexcept;
 
 }  // namespace zk::menu_missions

@@ -77,7 +77,7 @@ struct MissionsPageView {
 };
 
 // Draws one frame; true when the page is left with Back.
-[[nodiscard]] bool menu_missions_frame(MissionsPageDesktop& desktop, MissionsPageView& view, menu::MenuFrame& frame,
-                                       const ui::Rect& area);
+[[nodiscard]] bool menu_missions_frame(MissionsPageDesktop& desktop, MissionsPageView& view,
+                                       menu::MenuFrame& frame, const ui::Rect& area);
 
 }  // namespace zk::menu_missions
