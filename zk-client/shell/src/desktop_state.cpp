@@ -499,10 +499,10 @@ void DesktopState::start_language_import(frontend_languages::LanguageJobKind kin
     data_.language_status = "No user configuration directory is available; accepted language is retained.";
     return;
   }
-  auto started =
-      frontend_languages::start_language_request(data_, language_, profile_store_, *user_folder_, kind, language);
-  data_.language_status =
-      started ? std::string("Loading language data\u2026 Accepted text is retained.") : std::move(started).error();
+  auto started = frontend_languages::start_language_request(data_, language_, profile_store_, *user_folder_,
+                                                            kind, language);
+  data_.language_status = started ? std::string("Loading language data\u2026 Accepted text is retained.")
+                                  : std::move(started).error();
 }
 
 void DesktopState::set_result_handlers(std::unique_ptr<data_source::ResultHandlers> handlers) {

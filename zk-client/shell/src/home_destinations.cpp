@@ -11,8 +11,8 @@ namespace zk::shell {
 namespace {
 
 constexpr int kHdShapeSeedSteps = 28;
-constexpr PoolSlots kHdDemonstrationSlots = {0, 1, kEmptyPoolSlot, kEmptyPoolSlot, kEmptyPoolSlot,
-                                             kEmptyPoolSlot};
+constexpr PoolSlots kHdDemonstrationSlots = {
+    0, 1, kEmptyPoolSlot, kEmptyPoolSlot, kEmptyPoolSlot, kEmptyPoolSlot};
 
 }  // namespace
 
@@ -44,8 +44,9 @@ std::uint32_t demonstration_shape_seed(std::uint32_t launch_seed) noexcept {
   return x;
 }
 
-std::expected<void, std::string> launch_demonstration(ShellState& shell, DemonstrationLaunchServices& services,
-                                                     std::uint32_t landscape_choice) {
+std::expected<void, std::string> launch_demonstration(ShellState& shell,
+                                                      DemonstrationLaunchServices& services,
+                                                      std::uint32_t landscape_choice) {
   ShellState copy = shell;
   auto opened = open_home_destination(copy, kHomePlay);
   if (opened) opened = open_local_hotseat_setup(copy);
@@ -57,7 +58,8 @@ std::expected<void, std::string> launch_demonstration(ShellState& shell, Demonst
   if (!records) return std::unexpected(std::move(records).error());
   auto pool = formats::retain_team_pool(base::Bytes(*records));
   if (!pool) return std::unexpected(pool.error().message());
-  if (auto applied = apply_team_pool_to_setup(copy, services.team_pool_service(), *pool, kHdDemonstrationSlots);
+  if (auto applied =
+          apply_team_pool_to_setup(copy, services.team_pool_service(), *pool, kHdDemonstrationSlots);
       !applied)
     return applied;
 

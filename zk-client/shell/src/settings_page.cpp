@@ -107,9 +107,10 @@ void sp_language(DesktopState& desktop, ui::Ui& ui) {
     if (!has_mission_password_label(*accepted)) sp_label(ui, kNoMissionPasswordLabel);
   }
   if (!data.language_status.empty()) sp_label(ui, data.language_status);
-  sp_label(ui,
-           "Original Help/chat and release-specific code pages are not substituted. IME input is validated at "
-           "each legacy field's encoded-byte boundary.");
+  sp_label(
+      ui,
+      "Original Help/chat and release-specific code pages are not substituted. IME input is validated at "
+      "each legacy field's encoded-byte boundary.");
 }
 
 void sp_preview_keys(DesktopState& desktop, ui::Ui& ui) {
@@ -149,7 +150,6 @@ void sp_preview_keys(DesktopState& desktop, ui::Ui& ui) {
   if (!desktop.preview_storage_status().empty()) sp_label(ui, desktop.preview_storage_status());
   sp_small(ui, "Manual preview controls only. Apply saves these keys to your user settings.");
 }
-
 
 constexpr float kLevelSliderWidth = 220.0F;
 constexpr std::array<std::string_view, 3> kChannelNames = {"Music", "Effects", "Speech"};
@@ -351,11 +351,12 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
   sp_label(ui, "Check access to one relative data filename (optional)");
   sp_enabled(ui, idle && !fields.file_check_running, [&](ui::Ui& region) {
     ui::StringTextBuffer buffer(fields.file_check_name);
-    static_cast<void>(ui::text_edit_show(region, ui::TextEditOptions{.text = &buffer,
-                                                                     .id = ui::widget_id_from_key("settings-file-check"),
-                                                                     .salt_id_with_parent = true,
-                                                                     .hint_text = "Data file",
-                                                                     .char_limit = kMaxCheckFileChars}));
+    static_cast<void>(
+        ui::text_edit_show(region, ui::TextEditOptions{.text = &buffer,
+                                                       .id = ui::widget_id_from_key("settings-file-check"),
+                                                       .salt_id_with_parent = true,
+                                                       .hint_text = "Data file",
+                                                       .char_limit = kMaxCheckFileChars}));
   });
   sp_enabled(ui, idle && data.asset_store != nullptr && !fields.file_check_running, [&](ui::Ui& region) {
     if (!sp_button(region, "Check file access").clicked) return;
@@ -376,9 +377,10 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
     fields.check_status = "Checking file access\u2026";
   });
   if (!fields.check_status.empty()) sp_label(ui, fields.check_status);
-  sp_label(ui,
-           "Reads at most 16 MiB; reports the preserved filename. This does not validate the format or required "
-           "match assets.");
+  sp_label(
+      ui,
+      "Reads at most 16 MiB; reports the preserved filename. This does not validate the format or required "
+      "match assets.");
 }
 
 }  // namespace

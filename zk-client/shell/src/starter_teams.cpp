@@ -19,7 +19,7 @@ constexpr std::uint16_t kStSecondTeamName = 183;
 constexpr std::size_t kStNamedMembers = 4;
 
 std::expected<std::vector<std::uint8_t>, std::string> legacy_text(std::string_view text, std::size_t limit,
-                                                                   std::string_view too_long) {
+                                                                  std::string_view too_long) {
   auto bytes = base::encode_windows_1252(text);
   if (!bytes) return std::unexpected(std::string(kTeamTextCharacters));
   if (bytes->size() > limit) return std::unexpected(std::string(too_long));
@@ -62,13 +62,15 @@ class MemoryTeamLibrary final : public ScratchTeamLibrary {
 };
 
 // Adds a new team, looks it up, stores its fields through the check and takes its record.
-std::expected<TeamRecordBytes, std::string> build_team(ScratchTeamLibrary& library, const TeamFields& fields) {
+std::expected<TeamRecordBytes, std::string> build_team(ScratchTeamLibrary& library,
+                                                       const TeamFields& fields) {
   TeamFields blank;
   blank.computer = fields.computer;
   auto id = library.upsert_team(blank);
   if (!id) return std::unexpected(std::move(id).error());
   if (!library.contains(*id)) return std::unexpected(std::string(kChooseTeamFirst));
-  if (auto stored = library.validate_team_fields(*id, fields); !stored) return std::unexpected(stored.error());
+  if (auto stored = library.validate_team_fields(*id, fields); !stored)
+    return std::unexpected(stored.error());
   auto record = library.team_record(*id);
   if (!record) return std::unexpected(std::string(kChooseTeamFirst));
   return *record;
@@ -134,8 +136,9 @@ std::expected<std::vector<std::uint8_t>, std::string> build_demonstration_teams(
     team.name = text(first, fmt::format("Demo CPU {}", t + 1));
     for (std::size_t n = 0; n < team.members.size(); ++n) {
       std::string numbered = fmt::format("Tumbet {}", n + 1);
-      team.members[n] = n < kStNamedMembers ? text(static_cast<std::uint16_t>(first + 1 + n), std::move(numbered))
-                                            : std::move(numbered);
+      team.members[n] = n < kStNamedMembers
+                            ? text(static_cast<std::uint16_t>(first + 1 + n), std::move(numbered))
+                            : std::move(numbered);
     }
     team.speech_bank = std::string(kDefaultSpeechBank);
     team.computer = true;
@@ -148,7 +151,8 @@ std::expected<std::vector<std::uint8_t>, std::string> build_starter_teams(Scratc
   std::array<TeamFields, 2> teams;
   for (std::size_t t = 0; t < teams.size(); ++t) {
     teams[t].name = fmt::format("Player {}", t + 1);
-    for (std::size_t n = 0; n < teams[t].members.size(); ++n) teams[t].members[n] = fmt::format("Tumbet {}", n + 1);
+    for (std::size_t n = 0; n < teams[t].members.size(); ++n)
+      teams[t].members[n] = fmt::format("Tumbet {}", n + 1);
     teams[t].speech_bank = std::string(kDefaultSpeechBank);
   }
   return build_teams(library, teams);

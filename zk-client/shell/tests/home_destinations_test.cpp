@@ -99,19 +99,21 @@ TEST(StarterTeams, WithoutStringsTheDemonstrationTeamsTakeTheirFallbackNames) {
 }
 
 TEST(StarterTeams, TheStringTableNamesTheDemonstrationTeamsAndTheirFirstFourTumbets) {
-  const std::map<std::uint16_t, std::string> table = {{178, "Red"},  {179, "R1"},  {180, ""},  {181, "R3"},
-                                                      {182, "R4"},   {183, "Blue"}, {184, "B1"}, {187, "B4"},
-                                                      {188, "Never"}};
+  const std::map<std::uint16_t, std::string> table = {{178, "Red"}, {179, "R1"}, {180, ""},
+                                                      {181, "R3"},  {182, "R4"}, {183, "Blue"},
+                                                      {184, "B1"},  {187, "B4"}, {188, "Never"}};
   auto library = scratch_team_library();
-  const auto records = build_demonstration_teams(*library, [&table](std::uint16_t id) -> std::optional<std::string> {
-    const auto found = table.find(id);
-    if (found == table.end()) return std::nullopt;
-    return found->second;
-  });
+  const auto records =
+      build_demonstration_teams(*library, [&table](std::uint16_t id) -> std::optional<std::string> {
+        const auto found = table.find(id);
+        if (found == table.end()) return std::nullopt;
+        return found->second;
+      });
   ASSERT_TRUE(records.has_value()) << records.error();
   const auto teams = decoded(*records);
   EXPECT_EQ(teams[0].name, "Red");
-  const std::array<std::string, 8> red = {"R1", "", "R3", "R4", "Tumbet 5", "Tumbet 6", "Tumbet 7", "Tumbet 8"};
+  const std::array<std::string, 8> red = {"R1",       "",         "R3",       "R4",
+                                          "Tumbet 5", "Tumbet 6", "Tumbet 7", "Tumbet 8"};
   EXPECT_EQ(teams[0].tumbet_names, red) << "an empty text stays empty";
   EXPECT_EQ(teams[1].name, "Blue");
   const std::array<std::string, 8> blue = {"B1",       "Tumbet 2", "Tumbet 3", "B4",
@@ -122,8 +124,8 @@ TEST(StarterTeams, TheStringTableNamesTheDemonstrationTeamsAndTheirFirstFourTumb
 TEST(StarterTeams, ATeamNameTheLibraryRefusesStopsTheBuild) {
   // An empty team name from the table is refused by the library's field check.
   auto library = scratch_team_library();
-  const auto refused = build_demonstration_teams(
-      *library, [](std::uint16_t id) -> std::optional<std::string> {
+  const auto refused =
+      build_demonstration_teams(*library, [](std::uint16_t id) -> std::optional<std::string> {
         if (id == 183) return std::string();
         return std::nullopt;
       });

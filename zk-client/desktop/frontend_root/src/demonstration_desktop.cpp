@@ -233,10 +233,12 @@ constexpr std::array<std::uint8_t, hotseat::kSetupTeamSlots> kDemonstrationTumbe
 // The shell's launch over the desktop and its local match flow.
 class ProgramLaunch final : public shell::DemonstrationLaunchServices {
  public:
-  ProgramLaunch(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) : desktop_(desktop), flow_(flow) {}
+  ProgramLaunch(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow)
+      : desktop_(desktop), flow_(flow) {}
 
   std::optional<std::string> frontend_string(std::uint16_t id) override {
-    const std::shared_ptr<const frontend_languages::LanguageDocument>& accepted = desktop_.language().accepted;
+    const std::shared_ptr<const frontend_languages::LanguageDocument>& accepted =
+        desktop_.language().accepted;
     if (accepted == nullptr) return std::nullopt;
     const auto found = accepted->catalog.strings.find(id);
     if (found == accepted->catalog.strings.end()) return std::nullopt;
@@ -290,8 +292,9 @@ class ProgramLaunch final : public shell::DemonstrationLaunchServices {
     std::string source = settings.landscape_path;
     terrain_adoption::MatchResourcePreparation prepare = terrain_adoption::match_resource_preparation(store);
     return data_source::start_terrain_data_job(
-        data.slot, [store = std::move(store), request = std::move(request), source = std::move(source),
-                    prepare = std::move(prepare)](const data_source::DataJobContext& context) mutable
+        data.slot,
+        [store = std::move(store), request = std::move(request), source = std::move(source),
+         prepare = std::move(prepare)](const data_source::DataJobContext& context) mutable
         -> std::expected<data_source::DataJobMessage, std::string> {
           terrain_adoption::CancellableAssetReader reader(store, context);
           auto file = reader.read_file(source);

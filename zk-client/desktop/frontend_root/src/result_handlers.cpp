@@ -46,12 +46,14 @@ namespace {
 // The default match's view of the desktop and its local match flow: the flow's tumbets and its
 // starting team, grenade fuse and victories as the three setup bytes after them.
 quick_start::DefaultMatchDesktop default_match_desktop(shell::DesktopState& desktop,
-                                                       hotseat::LocalMatchFlow& flow, const SetupPoolTeams& teams) {
+                                                       hotseat::LocalMatchFlow& flow,
+                                                       const SetupPoolTeams& teams) {
   hotseat::LocalMatchSettings& settings = flow.state().settings;
-  return {.desktop = &desktop,
-          .tumbet_counts = &settings.tumbet_counts,
-          .setup_bytes = {&settings.starting_team, &settings.initial_grenade_fuse, &settings.victories_required},
-          .teams = &teams};
+  return {
+      .desktop = &desktop,
+      .tumbet_counts = &settings.tumbet_counts,
+      .setup_bytes = {&settings.starting_team, &settings.initial_grenade_fuse, &settings.victories_required},
+      .teams = &teams};
 }
 
 class DesktopPageServices final : public shell::ShellPageServices {
@@ -72,7 +74,8 @@ class DesktopPageServices final : public shell::ShellPageServices {
 
 }  // namespace
 
-std::unique_ptr<shell::ShellPageServices> desktop_page_services(std::shared_ptr<hotseat::LocalMatchFlow> flow) {
+std::unique_ptr<shell::ShellPageServices> desktop_page_services(
+    std::shared_ptr<hotseat::LocalMatchFlow> flow) {
   return std::make_unique<DesktopPageServices>(std::move(flow));
 }
 

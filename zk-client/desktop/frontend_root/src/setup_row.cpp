@@ -123,12 +123,14 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   void open_editor(app::EditorKind kind) {
     UnbuiltEditorStates editors;
     setup_modern::open_setup_editor(
-        setup_modern::EditorOpeningDesktop{
-            .shell = &desktop_.shell(),
-            .schemes = {.documents = &desktop_.scheme_documents(), .file_name = nullptr, .discard_prompt_open = nullptr},
-            .editors = &editors,
-            .match_preparation = flow_.state().preparation.has_value() || desktop_.match_preparation().has_value(),
-            .bank_library_load_attempted = false},
+        setup_modern::EditorOpeningDesktop{.shell = &desktop_.shell(),
+                                           .schemes = {.documents = &desktop_.scheme_documents(),
+                                                       .file_name = nullptr,
+                                                       .discard_prompt_open = nullptr},
+                                           .editors = &editors,
+                                           .match_preparation = flow_.state().preparation.has_value() ||
+                                                                desktop_.match_preparation().has_value(),
+                                           .bank_library_load_attempted = false},
         kind);
   }
 

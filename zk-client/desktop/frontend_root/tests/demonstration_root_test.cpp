@@ -14,8 +14,8 @@
 
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
-#include "zk/frontend_root/frontend_root.h"
 #include "zk/formats/team_record.h"
+#include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/demonstration.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/network_lobby/network_setup.h"
@@ -172,7 +172,8 @@ TEST_F(DemonstrationRootTest, IdleTimeOnHomeStartsAComputerMatchAndAKeyPressGive
   EXPECT_EQ(launch_seeds_.size(), 1U);
 }
 
-TEST_F(DemonstrationRootTest, TheProgramsLaunchPlaysTwoComputerTeamsOnTheGamesLandscapeAndGivesEverythingBack) {
+TEST_F(DemonstrationRootTest,
+       TheProgramsLaunchPlaysTwoComputerTeamsOnTheGamesLandscapeAndGivesEverythingBack) {
   program_setup_ = true;
   // The earlier game's current landscape and its supplied weapons, which the launch takes.
   testkit::GameFolder& files = d_.folder.folder;
@@ -245,9 +246,8 @@ TEST_F(DemonstrationRootTest, WithoutTheSuppliedWeaponsTheProgramsLaunchIsUnavai
   harness_->advance_time(120.0);
   harness_->frame();
   EXPECT_FALSE(root_->demonstration_running());
-  EXPECT_EQ(d_.desktop->page_fields().status_line,
-            std::string(frontend_ui::kDemonstrationUnavailable) +
-                std::string(shell::kDemonstrationWeaponsUnavailable));
+  EXPECT_EQ(d_.desktop->page_fields().status_line, std::string(frontend_ui::kDemonstrationUnavailable) +
+                                                       std::string(shell::kDemonstrationWeaponsUnavailable));
   EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Home);
   EXPECT_EQ(d_.desktop->shell().seed_text, "777");
   EXPECT_EQ(d_.desktop->shell().app->setup_draft(), shell_before.app->setup_draft());

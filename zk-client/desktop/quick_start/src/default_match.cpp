@@ -20,8 +20,8 @@
 namespace zk::quick_start {
 namespace {
 
-constexpr shell::PoolSlots kDmStarterSlots = {0, 1, shell::kEmptyPoolSlot, shell::kEmptyPoolSlot,
-                                              shell::kEmptyPoolSlot, shell::kEmptyPoolSlot};
+constexpr shell::PoolSlots kDmStarterSlots = {
+    0, 1, shell::kEmptyPoolSlot, shell::kEmptyPoolSlot, shell::kEmptyPoolSlot, shell::kEmptyPoolSlot};
 constexpr std::array<std::uint8_t, kSetupSlots> kDmPresetTumbets = {4, 4, 0, 0, 0, 0};
 constexpr std::uint8_t kDmThirdSetupByte = 3;
 constexpr std::size_t kDmWeaponTagOffset = 16;
@@ -54,7 +54,8 @@ std::expected<void, std::string> prepare_default_match(const DefaultMatchDesktop
   shell::ShellPageFields& fields = desktop.page_fields();
   const MatchPreset preset = preset_of(desktop);
   // A quick game against the computer chose its own teams.
-  if (fields.quick_setup_preset == shell::kQuickSetupNone && desktop.shell().app->setup_draft().teams.empty()) {
+  if (fields.quick_setup_preset == shell::kQuickSetupNone &&
+      desktop.shell().app->setup_draft().teams.empty()) {
     if (auto applied = apply_starter_teams(d); !applied) return applied;
   }
   const bool has_options = desktop.shell().options_file.has_value();

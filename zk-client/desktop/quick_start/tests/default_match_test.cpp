@@ -42,7 +42,7 @@ class SlotTeams final : public shell::TeamPoolService {
     return count;
   }
   std::expected<shell::PoolSlots, std::string> select_pool_slots_from_game(const formats::TeamPool&,
-                                                                          base::Bytes) const override {
+                                                                           base::Bytes) const override {
     return std::unexpected(std::string("unused"));
   }
 };

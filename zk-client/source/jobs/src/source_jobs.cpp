@@ -201,7 +201,8 @@ data_source::DataJobMessage run_resource_read_job(ResourceReadRequest request,
   if (!entry) return failed(entry.error().message());
   if (entry->get().length > kResourceReadLimit)
     return failed(
-        assets::AssetError::file_too_large(entry->get().path, entry->get().length, kResourceReadLimit).message());
+        assets::AssetError::file_too_large(entry->get().path, entry->get().length, kResourceReadLimit)
+            .message());
   auto file = assets::read_asset_file(*request.store, request.path);
   if (!file) return failed(file.error().message());
   if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());

@@ -39,7 +39,8 @@ void open_menu_destination(ShellState& shell, PageFocusRequests& focus,
 
 inline constexpr std::string_view kDemonstrationWeaponsUnavailable =
     "Original demonstration weapons are unavailable.";
-inline constexpr std::string_view kDemonstrationNeedsSeed = "The demonstration needs an automatic launch seed.";
+inline constexpr std::string_view kDemonstrationNeedsSeed =
+    "The demonstration needs an automatic launch seed.";
 inline constexpr std::string_view kChooseOriginalData = "Choose original data first.";
 // The landscape file a launch puts in the setup before its landscape is prepared.
 inline constexpr std::string_view kDemonstrationLandscapeFile = "Data/land.dat";
