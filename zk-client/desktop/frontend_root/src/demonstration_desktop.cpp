@@ -60,6 +60,8 @@ struct ParkedState {
   std::optional<std::string> data_folder;
   std::shared_ptr<const assets::AssetStore> store;
   std::uint64_t folder_revision = 0;
+  // The user's selected terrain as the match preparation takes it; the demonstration adopts its own.
+  data_source::UserTerrainSlot user_terrain;
 };
 
 std::optional<std::filesystem::path> seed_file_path(const hotseat::SeedStore& store) {
@@ -147,7 +149,11 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
     if (const auto path = seed_file_path(hotseat.seed))
       static_cast<void>(restore_seed_file(*path, parked.seed_file));
     // What depended on other game data does not fit the data now open.
-    if (!same) hotseat.settings.landscape_path = std::string(kDemonstrationDefaultLandscape);
+    if (same) {
+      desktop_.data().user_terrain = std::move(parked.user_terrain);
+    } else {
+      hotseat.settings.landscape_path = std::string(kDemonstrationDefaultLandscape);
+    }
   }
 
   frontend_ui::DemonstrationFacts facts() override {
@@ -206,6 +212,7 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
         .data_folder = desktop_.data().data_folder,
         .store = desktop_.asset_store(),
         .folder_revision = desktop_.data().folder_revision,
+        .user_terrain = desktop_.data().user_terrain,
     };
     if (const auto path = seed_file_path(hotseat.seed)) parked.seed_file = read_seed_file(*path);
     parked_ = std::move(parked);
