@@ -205,7 +205,8 @@ TEST_F(DemonstrationRootTest,
       << d_.desktop->page_fields().status_line << " | " << d_.desktop->match_status() << " | "
       << d_.desktop->data().status_line;
   EXPECT_EQ(hotseat.settings.landscape_path, network_lobby::kSharedTerrainPath);
-  EXPECT_EQ(d_.desktop->data().user_terrain.name, std::optional<std::string>(network_lobby::kSharedTerrainPath))
+  EXPECT_EQ(d_.desktop->data().user_terrain.name,
+            std::optional<std::string>(network_lobby::kSharedTerrainPath))
       << "the game's landscape stands for the selected terrain";
   const shell::ShellState& demo = d_.desktop->shell();
   ASSERT_TRUE(demo.team_pool.has_value());
