@@ -494,6 +494,17 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
   }
 }
 
+void DesktopState::start_language_import(frontend_languages::LanguageJobKind kind, std::uint16_t language) {
+  if (!user_folder_) {
+    data_.language_status = "No user configuration directory is available; accepted language is retained.";
+    return;
+  }
+  auto started = frontend_languages::start_language_request(data_, language_, profile_store_, *user_folder_,
+                                                            kind, language);
+  data_.language_status = started ? std::string("Loading language data\u2026 Accepted text is retained.")
+                                  : std::move(started).error();
+}
+
 void DesktopState::set_result_handlers(std::unique_ptr<data_source::ResultHandlers> handlers) {
   result_handlers_ = std::move(handlers);
 }

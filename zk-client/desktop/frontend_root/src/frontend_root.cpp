@@ -469,6 +469,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     desktop.set_music_step([audio, &desktop] { audio->step_music(desktop); });
   }
   std::shared_ptr<hotseat::LocalMatchFlow> flow = parts.local_match;
+  desktop.set_page_services(desktop_page_services(flow));
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   desktop.set_frontend_root(std::move(root));

@@ -23,6 +23,7 @@ class LocalMatchFlow;
 }
 namespace zk::shell {
 class DesktopState;
+class ShellPageServices;
 }
 
 namespace zk::frontend_root {
@@ -36,6 +37,11 @@ class SetupPoolTeams final : public shell::TeamPoolService {
   [[nodiscard]] std::expected<shell::PoolSlots, std::string> select_pool_slots_from_game(
       const formats::TeamPool& pool, base::Bytes game_configuration) const override;
 };
+
+// The shell's pages of the desktop: the setup page's default match over the local match flow, which
+// must outlive them; every other page keeps the shell's own form.
+[[nodiscard]] std::unique_ptr<shell::ShellPageServices> desktop_page_services(
+    std::shared_ptr<hotseat::LocalMatchFlow> flow);
 
 // The handlers over `desktop`, which outlives them, and the local match flow whose settings name the
 // setup's landscape and sprite archive; the audio results go to `audio` (the desktop's audio, which

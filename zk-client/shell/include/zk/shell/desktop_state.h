@@ -214,6 +214,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The front-end language accepted in this run (restored at start once a folder is installed).
   [[nodiscard]] const frontend_languages::DesktopLanguage& language() const { return language_; }
   [[nodiscard]] frontend_languages::DesktopLanguage& language() { return language_; }
+  // The settings page's language requests (an import of the executable's preferred language, an
+  // import of one offered language, the client's own labels) as the desktop's data job; the outcome
+  // is the language status line, and the accepted language stays in force until the result arrives.
+  void start_language_import(frontend_languages::LanguageJobKind kind, std::uint16_t language = 0);
   // The largest texture side the display takes, as the window last reported it; none until it has.
   // The result pump holds decoded previews and scenes to it.
   [[nodiscard]] std::optional<std::uint64_t> display_texture_limit() const { return display_texture_limit_; }
@@ -250,6 +254,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // what each selector last applied) and the setup memory's.
   [[nodiscard]] setup_selectors::SetupSchemeFields& setup_schemes() { return *setup_schemes_; }
   [[nodiscard]] setup_memory::SetupMemoryFields& setup_memory() { return *setup_memory_; }
+  // The scheme editors' documents: the option editor's and the weapon editor's drafts.
+  [[nodiscard]] scheme_editor::SchemeEditorDocuments& scheme_documents() { return *schemes_; }
   // The digest of the user-visible setup and page state that a running data operation is checked
   // against. Fields whose pages have not landed yet count as empty.
   [[nodiscard]] base::Digest setup_fingerprint() const;
