@@ -33,9 +33,11 @@ constexpr double kNanosecondsPerSecond = 1e9;
 class DesktopInstallHooks final : public data_source::ArtworkInstallHooks {
  public:
   explicit DesktopInstallHooks(shell::DesktopState& desktop) : desktop_(desktop) {}
-  void reload_cd_order(data_source::DataSourceState& /*state*/, const std::vector<std::string>& titles) override {
+  void reload_cd_order(data_source::DataSourceState& /*state*/,
+                       const std::vector<std::string>& titles) override {
     frontend_cd::CdOrderDesk& cd = desktop_.audio_records().cd;
-    cd.title_count = static_cast<std::uint8_t>(std::min<std::size_t>(titles.size(), frontend_cd::kCdOrderWords));
+    cd.title_count =
+        static_cast<std::uint8_t>(std::min<std::size_t>(titles.size(), frontend_cd::kCdOrderWords));
     frontend_cd::load_cd_order(cd);
   }
 
@@ -105,7 +107,8 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
 
   [[nodiscard]] std::expected<void, std::string> start_import() override {
     data_source::DataSourceState& data = desktop_.data();
-    const menu_art_job::ArtworkImportInput input{.store = data.asset_store, .stored_import = stored_import(desktop_)};
+    const menu_art_job::ArtworkImportInput input{.store = data.asset_store,
+                                                 .stored_import = stored_import(desktop_)};
     auto started = data_source::data_inspection_job_start(
         data.slot, [input](const data_source::DataJobContext& context) {
           return menu_art_job::import_frontend_artwork(input, context);
@@ -123,7 +126,8 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
 };
 
 [[nodiscard]] frontend_ui::ArtworkOrigin origin_of(const data_source::JobContextStamp& stamp) {
-  return frontend_ui::ArtworkOrigin{.folder = stamp.folder, .store = stamp.store, .identity = stamp.folder_revision};
+  return frontend_ui::ArtworkOrigin{
+      .folder = stamp.folder, .store = stamp.store, .identity = stamp.folder_revision};
 }
 
 }  // namespace

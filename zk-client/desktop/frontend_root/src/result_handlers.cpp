@@ -70,7 +70,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 
   // A finished artwork import is installed into the desktop, once no pointer interaction is in
   // progress.
-  void frontend_artwork(data_source::DataSourceState& /*state*/, data_source::FrontendArtworkImported imported,
+  void frontend_artwork(data_source::DataSourceState& /*state*/,
+                        data_source::FrontendArtworkImported imported,
                         const ui::UiContext* context) override {
     accept_imported_artwork(desktop_, std::move(imported), context);
   }

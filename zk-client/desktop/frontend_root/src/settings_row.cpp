@@ -27,7 +27,8 @@ constexpr std::array<std::uint16_t, 4> kRequiredSamples = {2132, 2134, 2135, 213
 
 class DesktopSettingsServices final : public settings_cd::OriginalSettingsServices {
  public:
-  void bind(shell::DesktopState& desktop, FrontendAudio& audio, const dialog_geometry::FrontendBitmaps& bitmaps) {
+  void bind(shell::DesktopState& desktop, FrontendAudio& audio,
+            const dialog_geometry::FrontendBitmaps& bitmaps) {
     const data_source::InstalledArtwork& artwork = desktop.data().artwork;
     host_ = &desktop.audio_host();
     audio_ = &audio;
@@ -65,16 +66,17 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
     audio_->request_frontend_sound(desktop, sound);
   }
   [[nodiscard]] std::expected<void, std::string> play_frontend_sample(shell::DesktopState& desktop,
-                                                                      std::uint16_t id, bool repeat) override {
+                                                                      std::uint16_t id,
+                                                                      bool repeat) override {
     const auto it = artwork_->samples.find(id);
     if (it == artwork_->samples.end() || it->second == nullptr)
-      return std::unexpected(std::string(data_source::audio_error_text(
-          audio_store::code(audio_store::AudioError::ReadFailed))));
+      return std::unexpected(
+          std::string(data_source::audio_error_text(audio_store::code(audio_store::AudioError::ReadFailed))));
     audio_store::AudioSource source{.reader = std::make_unique<audio_store::MemoryAudioReader>(it->second),
                                     .length = it->second->size(),
                                     .format = audio_store::AudioFormat::Wav};
-    auto played = audio::play_on_channel(desktop.audio_host(), audio::AudioChannel::Effects, std::move(source),
-                                         false, repeat);
+    auto played = audio::play_on_channel(desktop.audio_host(), audio::AudioChannel::Effects,
+                                         std::move(source), false, repeat);
     if (!played)
       return std::unexpected(std::string(data_source::audio_error_text(audio_store::code(played.error()))));
     return {};
@@ -84,12 +86,13 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
     for (audio::AudioVoice& voice : voices) {
       if (voice.channel == audio::AudioChannel::Effects) voice.handle.stop();
     }
-    std::erase_if(voices, [](const audio::AudioVoice& voice) { return voice.channel == audio::AudioChannel::Effects; });
+    std::erase_if(
+        voices, [](const audio::AudioVoice& voice) { return voice.channel == audio::AudioChannel::Effects; });
   }
   [[nodiscard]] bool effects_voice_playing(const shell::DesktopState& /*desktop*/) const override {
     return std::ranges::any_of(std::as_const(*host_).voices(), [](const audio::AudioVoice& voice) {
-                                 return voice.channel == audio::AudioChannel::Effects && !voice.handle.ended();
-                               });
+      return voice.channel == audio::AudioChannel::Effects && !voice.handle.ended();
+    });
   }
   [[nodiscard]] bool sound_bank_preview_pending(const shell::DesktopState& desktop) const override {
     return desktop.data().audio_sample_requested;

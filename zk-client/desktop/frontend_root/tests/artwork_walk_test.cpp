@@ -55,7 +55,9 @@ constexpr std::string_view kVideoTab = "uk 2129";
 class RecordingAudio final : public FrontendAudio {
  public:
   explicit RecordingAudio(std::vector<std::uint8_t>& sounds) : sounds_(sounds) {}
-  void request_frontend_sound(DesktopState& /*desktop*/, std::uint8_t sound) override { sounds_.push_back(sound); }
+  void request_frontend_sound(DesktopState& /*desktop*/, std::uint8_t sound) override {
+    sounds_.push_back(sound);
+  }
 
  private:
   std::vector<std::uint8_t>& sounds_;
@@ -130,7 +132,9 @@ struct ArtworkRig {
   [[nodiscard]] const ui::AccessNode* node(Role role, std::string_view name) const {
     return harness.find_node(role, name);
   }
-  [[nodiscard]] bool installed() { return data().artwork.menu_textures.contains(227) && !data().artwork.upload; }
+  [[nodiscard]] bool installed() {
+    return data().artwork.menu_textures.contains(227) && !data().artwork.upload;
+  }
   // The import runs to its end and its artwork is installed.
   void import_artwork() {
     frames_until([&] { return installed(); }, 200);

@@ -52,11 +52,12 @@ std::vector<SetupTeamRow> setup_team_rows(std::span<const std::int32_t> slots,
     const auto entry = std::ranges::find(teams, id, &SetupTeamEntry::id);
     if (entry == teams.end()) continue;
     const std::size_t index = rows.size();
-    rows.push_back(SetupTeamRow{.name = entry->name,
-                                .second_text = entry->second_text,
-                                .id = entry->id,
-                                .number = entry->number,
-                                .tumbets = index < tumbets_per_team.size() ? tumbets_per_team[index] : std::uint8_t{0}});
+    rows.push_back(
+        SetupTeamRow{.name = entry->name,
+                     .second_text = entry->second_text,
+                     .id = entry->id,
+                     .number = entry->number,
+                     .tumbets = index < tumbets_per_team.size() ? tumbets_per_team[index] : std::uint8_t{0}});
   }
   return rows;
 }

@@ -33,7 +33,7 @@ class ResultHandlers {
 
   // The artwork import's result, with the frame's UI context when the pump has one (the
   // installation registers textures there and waits while a pointer interaction is in progress).
-  virtual void frontend_artwork(DataSourceState&, FrontendArtworkImported, const ui::UiContext* /*context*/) {}
+  virtual void frontend_artwork(DataSourceState&, FrontendArtworkImported, const ui::UiContext*) {}
   virtual void about_document(DataSourceState&, AboutDocumentLoaded) {}
   virtual void terrain_family(DataSourceState&, TerrainFamilyReady) {}
   virtual void terrain_prepared(DataSourceState&, TerrainPrepared) {}
