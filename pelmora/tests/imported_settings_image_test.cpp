@@ -94,7 +94,11 @@ TEST_F(ImportedSettingsImageTest, TheVideoOptionsTabOverTheImportedArtwork) {
 TEST_F(ImportedSettingsImageTest, TheDataAndControlsPageWithTheArtworkPanelOpen) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Data and controls"));
+  // The page's body, with the panel's header, is laid out in the next frame.
+  pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, artwork_panel::kArtworkSectionTitle));
+  // The fixture folder's name changes from run to run; the field shows a fixed one.
+  desktop_->data().typed_folder_path = "/games/Tumbets 2";
   check("imported_settings_data_controls.png");
 }
 
