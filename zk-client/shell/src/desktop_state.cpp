@@ -683,6 +683,12 @@ void DesktopState::open_display_and_comfort_records(const settings_file::OpenedS
   frontend_settings::load_display_and_comfort(comfort_display_, display, comfort, protected_folders());
 }
 
+void DesktopState::choose_modern_menus(bool modern) {
+  menu_.modern = modern;
+  menu_preferences_.classic = !modern;
+  save_menu_preferences();
+}
+
 void DesktopState::save_menu_preferences() {
   preferences::save_menu_preferences(menu_preferences_, menu_storage_ ? &*menu_storage_ : nullptr,
                                      protected_folders(), menu_preferences_status_);

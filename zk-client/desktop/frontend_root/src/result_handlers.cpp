@@ -1,6 +1,8 @@
 // The setup's result handlers over the shell's transitions and the desktop's setup records.
 #include "result_handlers.h"
 
+#include "desktop_artwork.h"
+
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -105,6 +107,14 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
                         data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about)
       : desktop_(desktop), flow_(std::move(flow)), audio_(audio), about_(std::move(about)) {}
+
+  // A finished artwork import is installed into the desktop, once no pointer interaction is in
+  // progress.
+  void frontend_artwork(data_source::DataSourceState& /*state*/,
+                        data_source::FrontendArtworkImported imported,
+                        const ui::UiContext* context) override {
+    accept_imported_artwork(desktop_, std::move(imported), context);
+  }
 
   // A loaded About document goes to the credits page's fields, which accept it only for the
   // pending load.

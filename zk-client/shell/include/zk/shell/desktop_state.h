@@ -368,6 +368,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] bool input_active() const { return input_active_; }
   // The menu preferences' choice of the modern menu; off, the original-style pages draw every frame.
   void set_modern_menu(bool modern) { menu_.modern = modern; }
+  // The settings page's "Modern menus": the choice takes effect at once and the menu record keeps it
+  // (its classic flag is the opposite); a failed save says so in the menu preferences' status.
+  void choose_modern_menus(bool modern);
 
   // The audio records loaded at start (levels, music file pattern, CD order) and the audio host the
   // settings page acts on: the program's once it is attached, before that a host on the null device.

@@ -206,6 +206,7 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   [[nodiscard]] bool multiplayer_refresh_requested() const { return multiplayer_refresh_; }
   // Adds an imported menu bitmap, registered as a texture, under its front-end bitmap id: 227 lets
   // the original-style pages be drawn over the menu backdrop, 248 the original local setup page.
+  // An installed artwork import takes the place of these bitmaps while it is installed.
   void import_frontend_bitmap(std::uint16_t id, ui::TextureHandle texture);
   // The notice shown at the top of the page frame once the graphics device was lost.
   [[nodiscard]] const std::optional<std::string_view>& graphics_notice() const { return graphics_notice_; }
@@ -217,6 +218,8 @@ class OriginalRootFrame final : public shell::FrontendRoot {
  private:
   void route_escape(shell::DesktopState& desktop, const ui::UiContext& context);
   void release_ended_match_textures(const shell::DesktopState& desktop, const ui::UiContext& context);
+  // The pages draw the installed artwork's menu bitmaps once there are any.
+  void take_installed_bitmaps(const shell::DesktopState& desktop);
   void dispatch_page(shell::DesktopState& desktop, ui::Ui& root);
   void home_branch(shell::DesktopState& desktop, ui::Ui& root);
   [[nodiscard]] frontend_ui::AboutDesktop about_desktop(shell::DesktopState& desktop);
