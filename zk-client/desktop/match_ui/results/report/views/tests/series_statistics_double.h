@@ -227,14 +227,16 @@ inline AwardLeader SeriesStatisticsDouble::award_leader(std::span<const app::Rou
       candidates.push_back({team, 0, (*totals)[column].value});
       continue;
     }
-    bool any = false;
+    // A team competes with its best tumbet, the first in row order among equal values.
+    std::optional<Candidate> best_member;
     for (const app::RoundReportRow& row : rows) {
       if (row.team_id.value != team) continue;
-      any = true;
       if (row.columns[column].known != 1) return none;
-      candidates.push_back({team, row.member, row.columns[column].value});
+      if (!best_member || row.columns[column].value > best_member->value)
+        best_member = Candidate{team, row.member, row.columns[column].value};
     }
-    if (!any) return none;
+    if (!best_member) return none;
+    candidates.push_back(*best_member);
   }
   const Candidate* best = nullptr;
   std::size_t holders = 0;
