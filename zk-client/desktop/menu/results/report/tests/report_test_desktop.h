@@ -11,7 +11,9 @@
 
 namespace zk::menu_results_report::testing {
 
-class FakeReportDesktop : public ReportDesktop {
+// `Base` is the report's desktop or one that extends it.
+template <typename Base = ReportDesktop>
+class FakeReportDesktopOf : public Base {
  public:
   [[nodiscard]] const app::RoundSeries* round_series() const override { return series ? &*series : nullptr; }
   [[nodiscard]] const SeriesStatistics& statistics() const override { return statistics_; }
@@ -50,6 +52,7 @@ class FakeReportDesktop : public ReportDesktop {
  private:
   results_views::testing::SeriesStatisticsDouble statistics_;
 };
+using FakeReportDesktop = FakeReportDesktopOf<>;
 
 // Three rounds of a series of Reds (id 11) and Blues (id 22), two tumbets each, the last round with
 // identity 3; every column known.
