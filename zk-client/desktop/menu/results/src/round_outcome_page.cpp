@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "zk/base/decimal_seed.h"
 #include "zk/menu/menu_art.h"
@@ -212,8 +213,8 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
     if (menu_results_report::menu_results_report(desktop, menu, results.report, frame, page, teams, reported,
                                                  caption)) {
       results.full_report.open = false;
+      results.focus_report_button = true;
       fresh_focus(frame.focus);
-      frame.focus.focused = ui::widget_id_from_key(kReportKey);
     }
     return;
   }
@@ -347,7 +348,9 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
   const Rect next_card{{X, page.min.y}, {page.max.x, page.min.y + std::min(next_height, page.height())}};
   menu::paint_paper_card(painter, next_card, 1.2F * u, 53, menu_results_report::report_card_look(frame));
   menu::paint_spaced_caps(painter, 1.0F * u, L, page.min.y + 1.3F * u, "What next?", kCrimson);
-  menu::register_focus_order(frame.focus, ui::widget_id_from_key(continue_enabled ? kNextKey : kBackKey));
+  menu::register_focus_order(frame.focus, ui::widget_id_from_key(results.focus_report_button ? kReportKey
+                                                                 : continue_enabled            ? kNextKey
+                                                                                               : kBackKey));
 
   Choice choice = Choice::None;
   std::uint32_t chosen_seed = 0;
@@ -406,6 +409,7 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
     fresh_focus(frame.focus);
   }
   const std::string_view back_label = network_match ? "Back to lobby" : "Back to setup";
+  if (std::exchange(results.focus_report_button, false)) frame.focus.focused = ui::widget_id_from_key(kReportKey);
   const Rect back_rect{{L, report_rect.max.y + 0.6F * u}, {L + inner_width, report_rect.max.y + 3.2F * u}};
   if (menu::menu_button(frame, ui::widget_id_from_key(kBackKey), back_rect, back_label,
                         menu::MenuButtonStyle::Outline, report_enabled)

@@ -107,6 +107,8 @@ struct ResultsMenuState {
   bool leave_confirmation_open = false;
   double leave_confirmation_at = 0.0;
   FullReportRequest full_report{};
+  // The report was closed: its button on the outcome page takes the focus again.
+  bool focus_report_button = false;
   std::string seed_text{};
   menu_results_report::ReportPageState report{};
 };
