@@ -227,11 +227,10 @@ ReportScope report_scope(const app::RoundSeries* series, const SeriesStatistics&
   return scope;
 }
 
-ReportTable build_report_table(const ReportDesktop& desktop, const ReportPageState& page,
-                               std::span<const ReportTeam> teams, std::uint64_t reported_round,
-                               std::optional<std::string_view> rounds_caption) {
-  bool whole_game = page.whole_game;
-  const ReportScope scope = report_scope(desktop.round_series(), desktop.statistics(), reported_round, whole_game);
+namespace {
+
+ReportTable table_of_tab(const ReportDesktop& desktop, const ReportPageState& page, std::span<const ReportTeam> teams,
+                         const ReportScope& scope, std::optional<std::string_view> rounds_caption) {
   const ReportRows* rows = scope.rows ? &*scope.rows : nullptr;
   switch (static_cast<ReportTab>(page.tab)) {
     case ReportTab::Teams:
@@ -250,6 +249,18 @@ ReportTable build_report_table(const ReportDesktop& desktop, const ReportPageSta
   if (const std::optional<SupplyPreview> preview = desktop.stockpile_supply_preview())
     return build_supplies_table(*preview, !desktop.shell_on_results());
   return build_rounds_table(desktop.round_series(), teams, rounds_caption);
+}
+
+}  // namespace
+
+ReportTable build_report_table(const ReportDesktop& desktop, const ReportPageState& page,
+                               std::span<const ReportTeam> teams, std::uint64_t reported_round,
+                               std::optional<std::string_view> rounds_caption) {
+  bool whole_game = page.whole_game;
+  const ReportScope scope = report_scope(desktop.round_series(), desktop.statistics(), reported_round, whole_game);
+  ReportPageState effective = page;
+  effective.whole_game = whole_game;
+  return table_of_tab(desktop, effective, teams, scope, rounds_caption);
 }
 
 void watch_action_replay(ReportDesktop& desktop, std::uint8_t command) {
@@ -315,7 +326,12 @@ bool menu_results_report(ReportDesktop& desktop, menu::MenuState& menu, ReportPa
     controls = true;
   }
 
-  const ReportTable table = build_report_table(desktop, page, teams, reported_round, rounds_caption);
+  // The switch changed the scope: the rows follow it in the same frame.
+  const ReportScope shown = whole_game == page.whole_game
+                                ? scope
+                                : report_scope(desktop.round_series(), desktop.statistics(), reported_round,
+                                               page.whole_game);
+  const ReportTable table = table_of_tab(desktop, page, teams, shown, rounds_caption);
   Rect area{{content.min.x, content.min.y + (controls ? (kControlsHeight + kGap) * u : 0.0F)}, content.max};
   const bool footer = tab == ReportTab::Rounds || (tab == ReportTab::Supplies && !supplies);
   if (footer) area.max.y -= (kFooterHeight + kGap) * u;
