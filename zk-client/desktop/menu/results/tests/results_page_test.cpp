@@ -2,7 +2,10 @@
 // round outcome's pure rules: the block messages, the series line, the typed seed.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "kit_page.h"
@@ -10,6 +13,8 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu_results/results_page.h"
 #include "zk/menu_results/round_outcome_page.h"
+#include "zk/menu/menu_art.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -159,6 +164,33 @@ TEST_F(MissionCardTest, TheRetryIsDisabledWhileASaveJobRuns) {
   page.frames(2);
   ASSERT_NE(node(page, kRetrySaveKey), nullptr);
   EXPECT_TRUE(node(page, kRetrySaveKey)->disabled);
+}
+
+// The x coordinates of the meshes painted with the texture, rounded to a tenth of a point.
+std::set<long> texture_xs(const ui::FrameOutput& output, ui::TextureId texture) {
+  std::set<long> xs;
+  for (const ui::Shape& shape : menu::testing::shapes_of(output)) {
+    const auto* mesh = std::get_if<ui::MeshShape>(&shape.value);
+    if (mesh == nullptr || mesh->mesh->texture != texture) continue;
+    for (const ui::Vertex& v : mesh->mesh->vertices) xs.insert(std::lround(v.pos.x * 10.0F));
+  }
+  return xs;
+}
+
+TEST_F(MissionCardTest, ALossShowsTheGreyArtworkUprightAndAWinTheTiltedOne) {
+  menu::MenuArtTextures art;
+  art.emplace("s262", menu::MenuArtTexture{ui::TextureId{5}, nullptr, {64.0F, 64.0F}});
+  art.emplace("s262grey", menu::MenuArtTexture{ui::TextureId{6}, nullptr, {64.0F, 64.0F}});
+  desktop.mission = MissionResultFacts{kMissionLost, false, 0, 9, ProgressSave::Saved, false, {}, false};
+  KitPage page = page_of();
+  page.art = &art;
+  page.frame();
+  EXPECT_EQ(texture_xs(page.harness().output(), ui::TextureId{5}).size(), 0U);
+  EXPECT_EQ(texture_xs(page.harness().output(), ui::TextureId{6}).size(), 2U) << "upright: two x coordinates";
+  desktop.mission->state = kMissionWon;
+  page.frame();
+  EXPECT_EQ(texture_xs(page.harness().output(), ui::TextureId{6}).size(), 0U);
+  EXPECT_EQ(texture_xs(page.harness().output(), ui::TextureId{5}).size(), 4U) << "tilted: four corners apart";
 }
 
 TEST(RematchSeed, TheSeedsAcceptedAndRefused) {
