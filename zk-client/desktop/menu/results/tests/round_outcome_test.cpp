@@ -196,6 +196,17 @@ TEST_F(RoundOutcomeTest, BackInputGoesBackToSetupWithCueTwo) {
   EXPECT_EQ(page_.cues(), (std::vector<std::uint8_t>{menu::kCueBack}));
 }
 
+TEST_F(RoundOutcomeTest, InANetworkMatchOnlyTheReportAndBackToLobbyAreOffered) {
+  desktop.session = OnlineSessionState::Match;
+  page_.frames(2);
+  EXPECT_EQ(node(kNextKey), nullptr);
+  EXPECT_EQ(node(kSeedFieldKey), nullptr);
+  EXPECT_EQ(name_of(ui::widget_id_from_key(kBackKey)), "Back to lobby");
+  EXPECT_EQ(page_.state().focus.focused, ui::widget_id_from_key(kBackKey));
+  ASSERT_TRUE(menu.page_prompts.has_value());
+  EXPECT_EQ(menu.page_prompts->back().label, "Back to lobby");
+}
+
 TEST_F(RoundOutcomeTest, AFailedContinuationShowsItsSentenceAndCanBeTriedAgain) {
   page_.frames(2);
   click(kNextKey);
