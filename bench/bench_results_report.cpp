@@ -47,7 +47,9 @@ class SeriesDesktop final : public menu_results_report::ReportDesktop {
     }
   }
   [[nodiscard]] const app::RoundSeries* round_series() const override { return &series_; }
-  [[nodiscard]] const menu_results_report::SeriesStatistics& statistics() const override { return statistics_; }
+  [[nodiscard]] const menu_results_report::SeriesStatistics& statistics() const override {
+    return statistics_;
+  }
   [[nodiscard]] std::optional<menu_results_report::SupplyPreview> stockpile_supply_preview() const override {
     return std::nullopt;
   }

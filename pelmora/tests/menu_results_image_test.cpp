@@ -50,12 +50,13 @@ class MenuResultsImageTest : public pelmora_pictures::PictureTest {
   std::vector<std::uint8_t> picture() {
     menu::MenuState state = menu::new_menu_state(menu::menu_start_from("hub"));
     state.reduced_motion = true;
-    const menu::MenuDesktopView view{.game_data_open = true,
-                                     .shell_at_home = false,
-                                     .pages = &pages_,
-                                     .player_name = "Ann",
-                                     .player_nation = 14,
-                                     .results_to_show = menu_results::results_page_kind(desktop_).has_value()};
+    const menu::MenuDesktopView view{
+        .game_data_open = true,
+        .shell_at_home = false,
+        .pages = &pages_,
+        .player_name = "Ann",
+        .player_nation = 14,
+        .results_to_show = menu_results::results_page_kind(desktop_).has_value()};
     auto harness = picture_harness([&](ui::Ui& ui) { (void)menu::menu_root_frame(state, view, ui); });
     for (int i = 0; i < 4; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
     return draw_output(harness->frame());
@@ -85,9 +86,14 @@ TEST_F(MenuResultsImageTest, TheFullReportsTeamsAndAwardsTabs) {
 
 TEST_F(MenuResultsImageTest, AWonMissionsCardAfterItsSaveFailed) {
   if (!surface_ready()) return;
-  desktop_.mission = menu_results::MissionResultFacts{menu_results::kMissionWon, true, 18, 17,
-                                                      menu_results::ProgressSave::Failed, true,
-                                                      "The mission progress could not be written.", false};
+  desktop_.mission = menu_results::MissionResultFacts{menu_results::kMissionWon,
+                                                      true,
+                                                      18,
+                                                      17,
+                                                      menu_results::ProgressSave::Failed,
+                                                      true,
+                                                      "The mission progress could not be written.",
+                                                      false};
   pelmora_pictures::check_picture("menu_results_mission.png", kWidth, kHeight, picture());
 }
 

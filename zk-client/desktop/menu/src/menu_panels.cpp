@@ -70,7 +70,8 @@ Rect paint_lobby_section(ui::Ui& ui, float u, const Rect& rect, std::string_view
   stroke_closed_path(painter, outline, 2.0F, kSectionEdge);
   const float left = rect.min.x + 0.65F * u;
   const float top = rect.min.y + 0.55F * u;
-  const Vec2 title_size = paint_menu_text(painter, left, top, title, 1.12F * u, menu_style(kDarkRed, kMenuPlainStyle));
+  const Vec2 title_size =
+      paint_menu_text(painter, left, top, title, 1.12F * u, menu_style(kDarkRed, kMenuPlainStyle));
   return Rect{{left, top + title_size.y + 0.3F * u}, {rect.max.x - 0.65F * u, rect.max.y - 0.55F * u}};
 }
 
@@ -85,9 +86,8 @@ void paint_label_value_row(ui::Ui& ui, float u, const Rect& rect, std::string_vi
   (void)paint_menu_text(painter, label_left, centre_y - label_size.y / 2.0F, label, 0.78F * u, label_style);
   const float space = std::max(rect.max.x - 0.6F * u - (label_left + label_size.x) - 0.6F * u, 2.0F * u);
   const MenuStyleWord value_style = menu_style(kDarkRed, kMenuPlainStyle);
-  const float size = shrink_to_fit(0.95F * u, space, [&](float s) {
-    return measure_menu_text(painter, value, s, value_style).x;
-  });
+  const float size = shrink_to_fit(
+      0.95F * u, space, [&](float s) { return measure_menu_text(painter, value, s, value_style).x; });
   const Vec2 value_size = measure_menu_text(painter, value, size, value_style);
   (void)paint_menu_text(painter, rect.max.x - 0.6F * u - value_size.x, centre_y - value_size.y / 2.0F, value,
                         size, value_style);
@@ -99,7 +99,8 @@ void paint_menu_chat_log(ui::Ui& ui, float u, const Rect& rect, std::span<const 
   const std::vector<Vec2> outline = rounded_rect_points(rect, 0.3F * u);
   fill_convex_polygon(painter, outline, SolidFill{kChatFace});
   stroke_closed_path(painter, outline, 1.0F, kChatEdge);
-  const Rect area{{rect.min.x + 0.5F * u, rect.min.y + 0.35F * u}, {rect.max.x - 0.5F * u, rect.max.y - 0.35F * u}};
+  const Rect area{{rect.min.x + 0.5F * u, rect.min.y + 0.35F * u},
+                  {rect.max.x - 0.5F * u, rect.max.y - 0.35F * u}};
   if (entries.empty()) {
     const MenuStyleWord style = menu_style(kChatEmpty, kMenuBodyStyle);
     const Vec2 size = measure_menu_text(painter, empty_text, 0.8F * u, style);

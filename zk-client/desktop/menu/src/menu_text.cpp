@@ -171,7 +171,8 @@ std::string spaced_caps(std::string_view text) {
 
 void paint_spaced_caps(const ui::Painter& painter, float size, float x, float y, std::string_view text,
                        Color32 color) {
-  paint_menu_text(painter, x, y, spaced_caps(text), kSpacedCapsScale * size, menu_style(color, kMenuBodyStyle));
+  paint_menu_text(painter, x, y, spaced_caps(text), kSpacedCapsScale * size,
+                  menu_style(color, kMenuBodyStyle));
 }
 
 float spaced_caps_width(const ui::Painter& painter, float size, std::string_view text) {

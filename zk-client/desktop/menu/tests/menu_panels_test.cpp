@@ -36,7 +36,8 @@ constexpr float kAreaBottom = 300.0F - 0.35F * kUnit;
 
 TEST(MenuChatLog, TwoHundredEntriesLayOutOnlyTheNewestThatFitPlusOneWithTheNewestAtTheBottom) {
   std::vector<ChatEntry> entries;
-  for (int i = 0; i < 200; ++i) entries.push_back({"line " + std::to_string(i), static_cast<std::uint8_t>(i % 5)});
+  for (int i = 0; i < 200; ++i)
+    entries.push_back({"line " + std::to_string(i), static_cast<std::uint8_t>(i % 5)});
   std::vector<ui::Shape> shapes;
   KitPage page([&](MenuFrame& f) { paint_menu_chat_log(f.ui, kUnit, kLog, entries, "No messages yet"); });
   shapes = shapes_of(page.frame());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "results_paint.h"
 #include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
@@ -18,7 +19,6 @@
 #include "zk/ui/text_layout.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
-#include "results_paint.h"
 
 namespace zk::menu_results {
 namespace {
@@ -55,9 +55,6 @@ std::string_view save_sentence(ProgressSave save) {
   return "Saving your progress\u2026";
 }
 
-
-
-
 }  // namespace
 
 std::optional<ResultsPageKind> results_page_kind(const ResultsDesktop& desktop) {
@@ -65,7 +62,8 @@ std::optional<ResultsPageKind> results_page_kind(const ResultsDesktop& desktop) 
   const OnlineSessionState session = desktop.online_session();
   if (desktop.between_rounds_lobby() &&
       (session == OnlineSessionState::Lobby || session == OnlineSessionState::Starting)) {
-    if (desktop.shell_page() == kShellMultiplayerPage) return ResultsPageKind{ResultsPageKindCode::NetworkRounds, {}};
+    if (desktop.shell_page() == kShellMultiplayerPage)
+      return ResultsPageKind{ResultsPageKindCode::NetworkRounds, {}};
     if (desktop.shell_page() != kShellResultsPage) return std::nullopt;
   }
   if (desktop.shell_page() != kShellResultsPage) return std::nullopt;
@@ -108,7 +106,8 @@ MissionCardTexts mission_card_texts(const MissionResultFacts& facts) {
     texts.message = "Progress is unchanged. Try the mission again from Missions.";
   } else if (facts.state == kMissionWon && facts.has_next) {
     texts.title = "Mission complete!";
-    texts.message = fmt::format("Mission {} is unlocked. {}", facts.unlocked_mission, save_sentence(facts.save));
+    texts.message =
+        fmt::format("Mission {} is unlocked. {}", facts.unlocked_mission, save_sentence(facts.save));
   } else if (facts.state == kMissionWon) {
     texts.title = "Final mission complete!";
     texts.message = fmt::format("You have won all 45 missions. {}", save_sentence(facts.save));
@@ -117,13 +116,15 @@ MissionCardTexts mission_card_texts(const MissionResultFacts& facts) {
     texts.message = "Waiting for the mission's result\u2026";
   }
   const bool result = facts.state == kMissionLost || facts.state == kMissionWon;
-  texts.heading = result && facts.mission_number >= 1 && facts.mission_number <= kLastMission
-                      ? fmt::format("{} \u00B7 Mission {}", tier_of(facts.mission_number), facts.mission_number)
-                      : std::string("Mission");
+  texts.heading =
+      result && facts.mission_number >= 1 && facts.mission_number <= kLastMission
+          ? fmt::format("{} \u00B7 Mission {}", tier_of(facts.mission_number), facts.mission_number)
+          : std::string("Mission");
   return texts;
 }
 
-void mission_results_card(ResultsDesktop& desktop, menu::MenuState& menu, MenuFrame& frame, const Rect& page) {
+void mission_results_card(ResultsDesktop& desktop, menu::MenuState& menu, MenuFrame& frame,
+                          const Rect& page) {
   const MissionResultFacts* facts = desktop.mission_result();
   if (facts == nullptr) return;
   const float u = frame.unit;
@@ -138,8 +139,8 @@ void mission_results_card(ResultsDesktop& desktop, menu::MenuState& menu, MenuFr
   const auto message = body_galley(texts.message, 1.0F * u, kInk, inner_width);
   const auto save_message =
       facts->save_message.empty() ? nullptr : body_galley(facts->save_message, 0.8F * u, kBrown, inner_width);
-  float height = 1.4F * u + 5.6F * u + 0.7F * u + 1.1F * u + 0.7F * u + 2.8F * u + 0.7F * u + message->rect.height() +
-                 0.7F * u;
+  float height = 1.4F * u + 5.6F * u + 0.7F * u + 1.1F * u + 0.7F * u + 2.8F * u + 0.7F * u +
+                 message->rect.height() + 0.7F * u;
   if (save_message) height += save_message->rect.height() + 0.7F * u;
   if (retry_shown) height += 2.6F * u + 0.7F * u;
   height += 3.4F * u;
@@ -195,10 +196,10 @@ void mission_results_card(ResultsDesktop& desktop, menu::MenuState& menu, MenuFr
   const ui::WidgetId continue_id = ui::widget_id_from_key(kMissionContinueKey);
   menu::register_focus_order(frame.focus, continue_id);
   const Rect continue_rect{{inner_left, y}, {inner_left + inner_width, y + 3.4F * u}};
-  const bool continued = menu::menu_button(frame, continue_id, continue_rect,
-                                           next_mission ? "Next mission" : "Back to missions",
-                                           menu::MenuButtonStyle::Large, true)
-                             .activated;
+  const bool continued =
+      menu::menu_button(frame, continue_id, continue_rect, next_mission ? "Next mission" : "Back to missions",
+                        menu::MenuButtonStyle::Large, true)
+          .activated;
   bool back = false;
   if (next_mission) {
     const Rect at{{inner_left, continue_rect.max.y + 0.7F * u},
@@ -211,8 +212,8 @@ void mission_results_card(ResultsDesktop& desktop, menu::MenuState& menu, MenuFr
     frame.focus.actions.back = false;
     back = true;
   }
-  menu.page_prompts =
-      std::vector<menu::MenuPromptEntry>{{menu::MenuAction::Confirm, "Select"}, {menu::MenuAction::Back, "Missions"}};
+  menu.page_prompts = std::vector<menu::MenuPromptEntry>{{menu::MenuAction::Confirm, "Select"},
+                                                         {menu::MenuAction::Back, "Missions"}};
   if (back) {
     frame.cues.push_back(menu::kCueBack);
     desktop.leave_mission_results();

@@ -20,7 +20,8 @@ inline constexpr ui::Color32 kCrimson = ui::Color32::rgba(138, 13, 34, 255);
 inline std::shared_ptr<const ui::Galley> body_galley(std::string_view text, float size, ui::Color32 colour,
                                                      float width) {
   return ui::layout_wrapped(std::string(text),
-                            ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, "menu:body"}, size}, colour, width);
+                            ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, "menu:body"}, size}, colour,
+                            width);
 }
 
 inline void paint_galley(const ui::Painter& painter, ui::Vec2 at, std::shared_ptr<const ui::Galley> galley,

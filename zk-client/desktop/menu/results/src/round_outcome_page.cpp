@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 
+#include "results_paint.h"
 #include "zk/base/decimal_seed.h"
 #include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
@@ -22,7 +23,6 @@
 #include "zk/ui/text_layout.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
-#include "results_paint.h"
 
 namespace zk::menu_results {
 namespace {
@@ -54,12 +54,10 @@ struct TableRow {
   bool winner = false;
 };
 
-
-
-
 bool busy(const results_controls::ResultsControlPhase& phase) {
   return std::holds_alternative<phases::RematchPending>(phase) ||
-         std::holds_alternative<phases::NextRoundPending>(phase) || std::holds_alternative<phases::Completed>(phase);
+         std::holds_alternative<phases::NextRoundPending>(phase) ||
+         std::holds_alternative<phases::Completed>(phase);
 }
 
 std::optional<std::string_view> row_name(std::span<const ReportTeam> rows, std::uint64_t id) {
@@ -109,7 +107,8 @@ void refuse_if_chosen(MenuFrame& frame, const menu::MenuItemResponse& response, 
 bool series_decided(const app::RoundSeries& series) {
   const std::int32_t target = decided_target(series);
   if (target <= 0) return false;
-  return std::ranges::any_of(series.tallies, [&](const app::WinTally& tally) { return tally.wins >= target; });
+  return std::ranges::any_of(series.tallies,
+                             [&](const app::WinTally& tally) { return tally.wins >= target; });
 }
 
 std::optional<std::string_view> round_block_message(const BlockFacts& facts) {
@@ -127,7 +126,8 @@ std::optional<std::string_view> round_block_message(const BlockFacts& facts) {
   return std::nullopt;
 }
 
-std::optional<std::string> local_series_line(const app::RoundSeries& series, std::span<const ReportTeam> rows) {
+std::optional<std::string> local_series_line(const app::RoundSeries& series,
+                                             std::span<const ReportTeam> rows) {
   const std::int32_t target = decided_target(series);
   if (target <= 0) return std::nullopt;
   for (const app::WinTally& tally : series.tallies) {
@@ -146,8 +146,8 @@ std::optional<std::uint32_t> rematch_seed(std::string_view text) {
   return **parsed;
 }
 
-void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu::MenuState& menu, MenuFrame& frame,
-                        const Rect& page, const RoundKey& references) {
+void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu::MenuState& menu,
+                        MenuFrame& frame, const Rect& page, const RoundKey& references) {
   const RoundOutcomeRecord* outcome = desktop.round_outcome();
   if (!desktop.match_running() || outcome == nullptr || desktop.results_blocked()) return;
   const ui::UiContext& context = frame.ui.context();
@@ -165,8 +165,9 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
   const OnlineSessionState session = desktop.online_session();
   const bool network_match = session == OnlineSessionState::Match;
   const app::RoundSeries* series = desktop.round_series();
-  const std::optional<std::string_view> block = round_block_message(
-      {&control.phase, desktop.save_or_resource_job_running(), session, desktop.local_engine_available(), series});
+  const std::optional<std::string_view> block =
+      round_block_message({&control.phase, desktop.save_or_resource_job_running(), session,
+                           desktop.local_engine_available(), series});
   results_controls::store_results_control(context, control);
 
   // The standings, the series line and the round number of a local series. A network series'
@@ -185,7 +186,8 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
   std::vector<TableRow> rows;
   rows.reserve(outcome->rows.size());
   for (const ReportTeam& row : outcome->rows) {
-    TableRow table_row{row.name, std::nullopt, row.health, outcome->kind == kOutcomeWinner && row.id == outcome->winner};
+    TableRow table_row{row.name, std::nullopt, row.health,
+                       outcome->kind == kOutcomeWinner && row.id == outcome->winner};
     if (standings) {
       for (const Standing& standing : *standings) {
         if (standing.team == row.id) table_row.wins = standing.wins;
@@ -232,20 +234,20 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
   const auto outcome_text =
       outcome->text.empty() ? nullptr : body_galley(outcome->text, 0.9F * u, kBrown, content_width);
   const float outcome_height = outcome_text ? outcome_text->rect.height() : 0.0F;
-  float card_height = 1.4F * u + 1.1F * u + 0.6F * u + 3.0F * u + 0.6F * u + outcome_height + 0.6F * u + 1.2F * u +
-                      2.4F * u * static_cast<float>(rows.size()) + (series_line ? 2.2F * u : 0.0F) + 1.4F * u;
+  float card_height = 1.4F * u + 1.1F * u + 0.6F * u + 3.0F * u + 0.6F * u + outcome_height + 0.6F * u +
+                      1.2F * u + 2.4F * u * static_cast<float>(rows.size()) +
+                      (series_line ? 2.2F * u : 0.0F) + 1.4F * u;
   card_height = std::min(card_height, page.height());
   const Rect card{page.min, {page.min.x + w, page.min.y + card_height}};
   menu::paint_paper_card(painter, card, 1.2F * u, 47, menu_results_report::report_card_look(frame));
-  menu::paint_spaced_caps(painter, 1.0F * u, content_left, card.min.y + 1.4F * u,
-                          round_number > 0 ? fmt::format("Round {}", round_number) : std::string("Battle over"),
-                          kCrimson);
+  menu::paint_spaced_caps(
+      painter, 1.0F * u, content_left, card.min.y + 1.4F * u,
+      round_number > 0 ? fmt::format("Round {}", round_number) : std::string("Battle over"), kCrimson);
   std::string title;
   if (outcome->kind == kOutcomeDraw) {
     title = "It's a draw";
-  } else if (const std::optional<std::string_view> name = outcome->kind == kOutcomeWinner
-                                                               ? row_name(outcome->rows, outcome->winner)
-                                                               : std::nullopt) {
+  } else if (const std::optional<std::string_view> name =
+                 outcome->kind == kOutcomeWinner ? row_name(outcome->rows, outcome->winner) : std::nullopt) {
     title = fmt::format("{} wins!", *name);
   } else {
     title = "Victory!";
@@ -265,11 +267,13 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
   y += outcome_height + 0.6F * u;
   const float health_edge = wins_column ? content_right - 5.5F * u : content_right;
   menu::paint_spaced_caps(painter, 1.0F * u, content_left + 1.4F * u, y, "Team", kBrown);
-  menu::paint_spaced_caps(painter, 1.0F * u, health_edge - menu::spaced_caps_width(painter, 1.0F * u, "Health"), y,
-                          "Health", kBrown);
+  menu::paint_spaced_caps(painter, 1.0F * u,
+                          health_edge - menu::spaced_caps_width(painter, 1.0F * u, "Health"), y, "Health",
+                          kBrown);
   if (wins_column) {
-    menu::paint_spaced_caps(painter, 1.0F * u, content_right - menu::spaced_caps_width(painter, 1.0F * u, "Wins"), y,
-                            "Wins", kBrown);
+    menu::paint_spaced_caps(painter, 1.0F * u,
+                            content_right - menu::spaced_caps_width(painter, 1.0F * u, "Wins"), y, "Wins",
+                            kBrown);
   }
   y += 1.2F * u;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -278,34 +282,39 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
     const float centre = top + 1.2F * u;
     const Rect band{{content_left, top + 0.15F * u}, {content_right, top + 2.4F * u - 0.15F * u}};
     if (row.winner) {
-      menu::fill_convex_polygon(painter, menu::rounded_rect_points(band, 0.5F * u), menu::SolidFill{kWinnerBand});
+      menu::fill_convex_polygon(painter, menu::rounded_rect_points(band, 0.5F * u),
+                                menu::SolidFill{kWinnerBand});
     } else if (i % 2 == 1) {
-      menu::fill_convex_polygon(painter, menu::rounded_rect_points(band, 0.5F * u), menu::SolidFill{kOddBand});
+      menu::fill_convex_polygon(painter, menu::rounded_rect_points(band, 0.5F * u),
+                                menu::SolidFill{kOddBand});
     }
-    const Rect swatch{{content_left + 0.35F * u, centre - 0.7F * u}, {content_left + 0.85F * u, centre + 0.7F * u}};
+    const Rect swatch{{content_left + 0.35F * u, centre - 0.7F * u},
+                      {content_left + 0.85F * u, centre + 0.7F * u}};
     menu::fill_convex_polygon(painter, menu::rounded_rect_points(swatch, 0.25F * u),
                               menu::SolidFill{menu_results_report::report_team_colour(i)});
     const std::string name = row.winner ? row.name + "  \u2605" : row.name;
     {
       ui::Painter clipped = painter;
-      clipped.clip = painter.clip.intersect(Rect{{content_left, top}, {health_edge - 4.5F * u, top + 2.4F * u}});
+      clipped.clip =
+          painter.clip.intersect(Rect{{content_left, top}, {health_edge - 4.5F * u, top + 2.4F * u}});
       const menu::MenuStyleWord style = menu::menu_style(kInk, menu::kMenuPlainStyle);
       const Vec2 extent = menu::measure_menu_text(clipped, name, 1.05F * u, style);
-      (void)menu::paint_menu_text(clipped, content_left + 1.4F * u, centre - extent.y / 2.0F, name, 1.05F * u, style);
+      (void)menu::paint_menu_text(clipped, content_left + 1.4F * u, centre - extent.y / 2.0F, name, 1.05F * u,
+                                  style);
     }
     {
       const std::string health = fmt::format("{}", row.health);
       const menu::MenuStyleWord style = menu::menu_style(kInk, menu::kMenuBodyStyle);
       const Vec2 extent = menu::measure_menu_text(painter, health, 1.0F * u, style);
-      (void)menu::paint_menu_text(painter, health_edge - 0.4F * u - extent.x, centre - extent.y / 2.0F, health,
-                                  1.0F * u, style);
+      (void)menu::paint_menu_text(painter, health_edge - 0.4F * u - extent.x, centre - extent.y / 2.0F,
+                                  health, 1.0F * u, style);
     }
     if (wins_column) {
       const std::string wins = row.wins ? fmt::format("{}", *row.wins) : std::string(kUnknownWins);
       const menu::MenuStyleWord style = menu::menu_style(kCrimson, menu::kMenuPlainStyle);
       const Vec2 extent = menu::measure_menu_text(painter, wins, 1.15F * u, style);
-      (void)menu::paint_menu_text(painter, content_right - 0.4F * u - extent.x, centre - extent.y / 2.0F, wins,
-                                  1.15F * u, style);
+      (void)menu::paint_menu_text(painter, content_right - 0.4F * u - extent.x, centre - extent.y / 2.0F,
+                                  wins, 1.15F * u, style);
     }
     std::string label = fmt::format("{}, health {}", row.name, row.health);
     if (row.wins) label += fmt::format(", {} round wins", *row.wins);
@@ -317,8 +326,8 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
     const float band_top = y + 2.4F * u * static_cast<float>(rows.size()) + 0.6F * u;
     const menu::MenuStyleWord style = menu::menu_style(kCrimson, menu::kMenuPlainStyle);
     const Vec2 extent = menu::measure_menu_text(painter, *series_line, 1.0F * u, style);
-    (void)menu::paint_menu_text(painter, content_left, band_top + 0.8F * u - extent.y / 2.0F, *series_line, 1.0F * u,
-                                style);
+    (void)menu::paint_menu_text(painter, content_left, band_top + 0.8F * u - extent.y / 2.0F, *series_line,
+                                1.0F * u, style);
   }
 
   // The "What next?" card.
@@ -341,16 +350,18 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
   }
   const float L = X + 1.4F * u;
   const float inner_width = c - 2.8F * u;
-  const auto notice_galley =
-      notice_text && !notice_text->empty() ? body_galley(*notice_text, 0.8F * u, notice_colour, inner_width) : nullptr;
-  float next_height = 2.0F * 3.2F * u + 2.0F * 1.3F * u + 1.1F * u + 0.6F * u + (network_match ? 0.0F : 14.4F * u);
+  const auto notice_galley = notice_text && !notice_text->empty()
+                                 ? body_galley(*notice_text, 0.8F * u, notice_colour, inner_width)
+                                 : nullptr;
+  float next_height =
+      2.0F * 3.2F * u + 2.0F * 1.3F * u + 1.1F * u + 0.6F * u + (network_match ? 0.0F : 14.4F * u);
   if (notice_galley) next_height += notice_galley->rect.height() + 0.6F * u;
   const Rect next_card{{X, page.min.y}, {page.max.x, page.min.y + std::min(next_height, page.height())}};
   menu::paint_paper_card(painter, next_card, 1.2F * u, 53, menu_results_report::report_card_look(frame));
   menu::paint_spaced_caps(painter, 1.0F * u, L, page.min.y + 1.3F * u, "What next?", kCrimson);
   menu::register_focus_order(frame.focus, ui::widget_id_from_key(results.focus_report_button ? kReportKey
-                                                                 : continue_enabled            ? kNextKey
-                                                                                               : kBackKey));
+                                                                 : continue_enabled          ? kNextKey
+                                                                                             : kBackKey));
 
   Choice choice = Choice::None;
   std::uint32_t chosen_seed = 0;
@@ -359,16 +370,15 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
   const std::string block_text(block.value_or(kPreparingText));
   if (!network_match) {
     float cy = page.min.y + 3.0F * u;
-    const menu::MenuItemResponse next =
-        menu::menu_button(frame, ui::widget_id_from_key(kNextKey), Rect{{L, cy}, {L + inner_width, cy + 3.4F * u}},
-                          "Next round", menu::MenuButtonStyle::Large, continue_enabled);
+    const menu::MenuItemResponse next = menu::menu_button(
+        frame, ui::widget_id_from_key(kNextKey), Rect{{L, cy}, {L + inner_width, cy + 3.4F * u}},
+        "Next round", menu::MenuButtonStyle::Large, continue_enabled);
     refuse_if_chosen(frame, next, block_text);
     if (next.activated) choice = Choice::NextRound;
     cy += 3.4F * u + 0.6F * u;
-    const menu::MenuItemResponse same = menu::menu_button(frame, ui::widget_id_from_key(kSameSeedKey),
-                                                          Rect{{L, cy}, {L + inner_width, cy + 2.8F * u}},
-                                                          "Rematch, same seed", menu::MenuButtonStyle::Primary,
-                                                          continue_enabled);
+    const menu::MenuItemResponse same = menu::menu_button(
+        frame, ui::widget_id_from_key(kSameSeedKey), Rect{{L, cy}, {L + inner_width, cy + 2.8F * u}},
+        "Rematch, same seed", menu::MenuButtonStyle::Primary, continue_enabled);
     refuse_if_chosen(frame, same, block_text);
     if (same.activated) choice = Choice::RematchSameSeed;
     cy += 2.8F * u + 0.6F * u;
@@ -395,8 +405,9 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
       }
     }
     const float seed_line = row_top + 2.8F * u + 0.3F * u;
-    (void)menu::paint_menu_text(painter, L, seed_line, fmt::format("This battle's seed: {}", desktop.battle_seed()),
-                                0.75F * u, menu::menu_style(kBrown, menu::kMenuBodyStyle));
+    (void)menu::paint_menu_text(painter, L, seed_line,
+                                fmt::format("This battle's seed: {}", desktop.battle_seed()), 0.75F * u,
+                                menu::menu_style(kBrown, menu::kMenuBodyStyle));
     after_controls = seed_line + 1.6F * u;
   }
   const bool report_enabled = !control_busy;
@@ -409,7 +420,8 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
     fresh_focus(frame.focus);
   }
   const std::string_view back_label = network_match ? "Back to lobby" : "Back to setup";
-  if (std::exchange(results.focus_report_button, false)) frame.focus.focused = ui::widget_id_from_key(kReportKey);
+  if (std::exchange(results.focus_report_button, false))
+    frame.focus.focused = ui::widget_id_from_key(kReportKey);
   const Rect back_rect{{L, report_rect.max.y + 0.6F * u}, {L + inner_width, report_rect.max.y + 3.2F * u}};
   if (menu::menu_button(frame, ui::widget_id_from_key(kBackKey), back_rect, back_label,
                         menu::MenuButtonStyle::Outline, report_enabled)
@@ -458,7 +470,8 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
   results_controls::store_results_control(context, current);
   if (!takes) return;
   frame.cues.push_back(choice == Choice::Back ? menu::kCueBack : menu::kCueBattleStarted);
-  desktop.continue_network_series(context, results_controls::ContinuationRequest{kind, chosen_seed, references});
+  desktop.continue_network_series(context,
+                                  results_controls::ContinuationRequest{kind, chosen_seed, references});
 }
 
 }  // namespace zk::menu_results

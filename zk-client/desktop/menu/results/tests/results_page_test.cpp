@@ -10,10 +10,10 @@
 
 #include "kit_page.h"
 #include "results_test_desktop.h"
+#include "zk/menu/menu_art.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_results/results_page.h"
 #include "zk/menu_results/round_outcome_page.h"
-#include "zk/menu/menu_art.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
@@ -51,19 +51,40 @@ TEST(MissionCard, TextsForEveryStateAndTheSaveSaysOnlyWhatHappened) {
     MissionCardTexts expected;
   };
   const std::vector<Case> cases{
-      {kMissionNoResult, false, 17, ProgressSave::Saving,
+      {kMissionNoResult,
+       false,
+       17,
+       ProgressSave::Saving,
        {"Mission over", "Waiting for the mission's result\u2026", "Mission"}},
-      {kMissionLost, false, 17, ProgressSave::Saving,
-       {"Mission failed", "Progress is unchanged. Try the mission again from Missions.", "Medium \u00B7 Mission 17"}},
-      {kMissionWon, true, 3, ProgressSave::Saving,
-       {"Mission complete!", "Mission 4 is unlocked. Saving your progress\u2026", "Beginner \u00B7 Mission 3"}},
-      {kMissionWon, true, 3, ProgressSave::Failed,
+      {kMissionLost,
+       false,
+       17,
+       ProgressSave::Saving,
+       {"Mission failed", "Progress is unchanged. Try the mission again from Missions.",
+        "Medium \u00B7 Mission 17"}},
+      {kMissionWon,
+       true,
+       3,
+       ProgressSave::Saving,
+       {"Mission complete!", "Mission 4 is unlocked. Saving your progress\u2026",
+        "Beginner \u00B7 Mission 3"}},
+      {kMissionWon,
+       true,
+       3,
+       ProgressSave::Failed,
        {"Mission complete!", "Mission 4 is unlocked. Your progress has not been saved yet.",
         "Beginner \u00B7 Mission 3"}},
-      {kMissionWon, true, 3, ProgressSave::Saved,
+      {kMissionWon,
+       true,
+       3,
+       ProgressSave::Saved,
        {"Mission complete!", "Mission 4 is unlocked. Your progress is saved.", "Beginner \u00B7 Mission 3"}},
-      {kMissionWon, false, 45, ProgressSave::Saved,
-       {"Final mission complete!", "You have won all 45 missions. Your progress is saved.", "Expert \u00B7 Mission 45"}},
+      {kMissionWon,
+       false,
+       45,
+       ProgressSave::Saved,
+       {"Final mission complete!", "You have won all 45 missions. Your progress is saved.",
+        "Expert \u00B7 Mission 45"}},
       {kMissionLost, false, 0, ProgressSave::Saving, {"Mission failed", "", "Mission"}},
       {kMissionLost, false, 46, ProgressSave::Saving, {"Mission failed", "", "Mission"}},
   };
@@ -130,8 +151,8 @@ TEST_F(MissionCardTest, WinningMissionThreeSelectsMissionFourUnlessItIsSelectedA
 }
 
 TEST_F(MissionCardTest, AFailedSaveShowsTheHonestMessageAndTheRetryWhichSucceeds) {
-  desktop.mission = MissionResultFacts{kMissionWon, true, 4, 3, ProgressSave::Failed, true,
-                                       "Mission progress could not be saved.", false};
+  desktop.mission = MissionResultFacts{
+      kMissionWon, true, 4, 3, ProgressSave::Failed, true, "Mission progress could not be saved.", false};
   KitPage page = page_of();
   page.frames(2);
   const ui::AccessNode* title = page.harness().node(ui::widget_id_from_key("menu-results-mission-title"));
@@ -198,9 +219,10 @@ TEST(RematchSeed, TheSeedsAcceptedAndRefused) {
     std::string_view text;
     std::optional<std::uint32_t> seed;
   };
-  for (const Case& c : {Case{"0", 0U}, Case{"4294967295", 4294967295U}, Case{"+7", 7U}, Case{" 12345 ", 12345U},
-                        Case{"4294967296", std::nullopt}, Case{"-1", std::nullopt}, Case{"+", std::nullopt},
-                        Case{"12a", std::nullopt}, Case{"   ", std::nullopt}, Case{"", std::nullopt}}) {
+  for (const Case& c :
+       {Case{"0", 0U}, Case{"4294967295", 4294967295U}, Case{"+7", 7U}, Case{" 12345 ", 12345U},
+        Case{"4294967296", std::nullopt}, Case{"-1", std::nullopt}, Case{"+", std::nullopt},
+        Case{"12a", std::nullopt}, Case{"   ", std::nullopt}, Case{"", std::nullopt}}) {
     EXPECT_EQ(rematch_seed(c.text), c.seed) << c.text;
   }
 }

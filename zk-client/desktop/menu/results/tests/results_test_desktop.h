@@ -4,8 +4,8 @@
 #pragma once
 
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report_test_desktop.h"
@@ -28,16 +28,21 @@ class FakeResultsDesktop : public menu_results_report::testing::FakeReportDeskto
   [[nodiscard]] bool between_rounds_lobby() const override { return false; }
   [[nodiscard]] OnlineSessionState online_session() const override { return session; }
   [[nodiscard]] std::optional<RoundKey> round_references() const override { return references; }
-  [[nodiscard]] const RoundOutcomeRecord* round_outcome() const override { return has_outcome ? &outcome : nullptr; }
+  [[nodiscard]] const RoundOutcomeRecord* round_outcome() const override {
+    return has_outcome ? &outcome : nullptr;
+  }
   [[nodiscard]] bool take_new_results() override { return std::exchange(new_results, false); }
   [[nodiscard]] bool local_engine_available() const override { return engine; }
   [[nodiscard]] bool save_or_resource_job_running() const override { return job; }
   [[nodiscard]] std::uint32_t battle_seed() const override { return 1003; }
   [[nodiscard]] std::string_view results_status_text() const override { return status; }
-  void continue_network_series(const ui::UiContext&, const results_controls::ContinuationRequest& request) override {
+  void continue_network_series(const ui::UiContext&,
+                               const results_controls::ContinuationRequest& request) override {
     requests.push_back(request);
   }
-  [[nodiscard]] const MissionResultFacts* mission_result() const override { return mission ? &*mission : nullptr; }
+  [[nodiscard]] const MissionResultFacts* mission_result() const override {
+    return mission ? &*mission : nullptr;
+  }
   void retry_mission_progress_save() override {
     ++retries;
     if (mission) {

@@ -29,12 +29,16 @@ constexpr RoundKey kRound{77, 3};
 class RoundOutcomeTest : public ::testing::Test {
  protected:
   RoundOutcomeTest()
-      : page_([this](menu::MenuFrame& f) {
-          if (before_draw) before_draw(f);
-          results_page(desktop, results, menu, f, kPage);
-        }, {1000.0F, 640.0F}) {}
+      : page_(
+            [this](menu::MenuFrame& f) {
+              if (before_draw) before_draw(f);
+              results_page(desktop, results, menu, f, kPage);
+            },
+            {1000.0F, 640.0F}) {}
 
-  const ui::AccessNode* node(std::string_view key) { return page_.harness().node(ui::widget_id_from_key(key)); }
+  const ui::AccessNode* node(std::string_view key) {
+    return page_.harness().node(ui::widget_id_from_key(key));
+  }
   std::string name_of(ui::WidgetId id) {
     const ui::AccessNode* found = page_.harness().node(id);
     return found == nullptr ? std::string("<none>") : ui_testkit::node_name(*found);
@@ -157,7 +161,10 @@ TEST_F(RoundOutcomeTest, TheFullReportOpensEveryTabAndBackReturnsToItsButton) {
         desktop, results.report, desktop.outcome.rows, 3, std::nullopt);
     ASSERT_FALSE(table.rows.empty()) << tab;
     EXPECT_EQ(name_of(ui::widget_id_from_key_index(menu_results_report::kReportRowKey, 0)).substr(0, 4),
-              tab == 3 ? "Roun" : tab == 2 ? "Awar" : tab == 1 ? "Tumb" : "Team");
+              tab == 3   ? "Roun"
+              : tab == 2 ? "Awar"
+              : tab == 1 ? "Tumb"
+                         : "Team");
   }
   results.report.tab = 0;
   page_.frames(1);

@@ -17,7 +17,8 @@ constexpr std::size_t kMaxWinnerNameChars = 128;
 constexpr std::string_view kNameSeparator = "  \u00B7  ";
 
 constexpr std::array<std::uint8_t, 5> kCombat{2, 4, 5, 6, 7};
-constexpr std::array<std::string_view, 5> kCombatLabels{"Health", "Kills", "Damage", "Own kills", "Own damage"};
+constexpr std::array<std::string_view, 5> kCombatLabels{"Health", "Kills", "Damage", "Own kills",
+                                                        "Own damage"};
 constexpr std::array<std::uint8_t, 4> kShots{9, 10, 8, 11};
 constexpr std::array<std::string_view, 4> kShotsLabels{"Shots", "Missed", "Rope contacts", "Pickups"};
 constexpr std::array<std::uint8_t, 5> kBest{15, 16, 14, 12, 13};
@@ -92,7 +93,8 @@ ReportTable build_ranking_table(const ReportRows* rows, std::span<const ReportTe
   ReportTable table;
   table.empty_text = std::string(kNoStatistics);
   table.columns.push_back({tab == RankingTab::Teams ? "Team" : "Tumbet", std::nullopt, false});
-  for (const std::string_view label : group.labels) table.columns.push_back({std::string(label), kStatWidth, true});
+  for (const std::string_view label : group.labels)
+    table.columns.push_back({std::string(label), kStatWidth, true});
   if (rows == nullptr) return table;
 
   std::string caption = tab == RankingTab::Teams ? "Ranked by round wins, kills, then damage"
@@ -132,8 +134,8 @@ ReportTable build_ranking_table(const ReportRows* rows, std::span<const ReportTe
   for (const app::RoundReportRow& member : *ranked) {
     const std::string first =
         member.name + std::string(kNameSeparator) + listed_team_name(teams, member.team_id.value);
-    table.rows.push_back(
-        {false, listed_position(teams, member.team_id.value), report_row_cells(first, group.columns, member.columns)});
+    table.rows.push_back({false, listed_position(teams, member.team_id.value),
+                          report_row_cells(first, group.columns, member.columns)});
   }
   return table;
 }
@@ -153,7 +155,8 @@ ReportTable build_awards_table(const ReportRows* rows, std::span<const ReportTea
   table.empty_text = std::string(kNoAwards);
   const std::vector<std::uint64_t> ids = team_ids(teams);
   for (const AwardRule& rule : kAwardRules) {
-    const results_views::AwardLeader leader = statistics.award_leader(rows->rows, rule.column, rule.team, ids);
+    const results_views::AwardLeader leader =
+        statistics.award_leader(rows->rows, rule.column, rule.team, ids);
     if (leader.status != results_views::kAwardUnique || leader.value <= rule.threshold) continue;
     std::string label = rule.team ? "Team " + lower_case(rule.label) : std::string(rule.label);
     std::string winner = listed_team_name(teams, leader.team_id);
@@ -166,13 +169,15 @@ ReportTable build_awards_table(const ReportRows* rows, std::span<const ReportTea
     std::string value = rule.column == kTimeColumn || rule.column == kTurnTimeColumn
                             ? running_duration(leader.value)
                             : fmt::format("{}", leader.value);
-    table.rows.push_back({false, listed_position(teams, leader.team_id),
+    table.rows.push_back({false,
+                          listed_position(teams, leader.team_id),
                           {std::move(label), std::move(winner), std::move(value)}});
   }
   return table;
 }
 
-std::vector<RoundResultRow> round_result_rows(const app::RoundSeries& series, std::span<const ReportTeam> teams) {
+std::vector<RoundResultRow> round_result_rows(const app::RoundSeries& series,
+                                              std::span<const ReportTeam> teams) {
   std::vector<RoundResultRow> out;
   out.reserve(std::min(series.rounds.size(), app::kMaxRetainedRounds));
   for (std::size_t i = 0; i < series.rounds.size(); ++i) {
@@ -203,7 +208,9 @@ ReportTable build_rounds_table(const app::RoundSeries* series, std::span<const R
   if (series == nullptr) return table;
   for (RoundResultRow& row : round_result_rows(*series, teams)) {
     table.rows.push_back(
-        {false, std::nullopt, {fmt::format("{}", row.number), std::move(row.result), fmt::format("{}", row.seed)}});
+        {false,
+         std::nullopt,
+         {fmt::format("{}", row.number), std::move(row.result), fmt::format("{}", row.seed)}});
   }
   return table;
 }
@@ -228,7 +235,8 @@ ReportTable build_supplies_table(const SupplyPreview& preview, bool show_next_ro
     for (std::size_t w = 0; w < kCatalogueWeapons; ++w) {
       const bool next = team.next_round[w] != 0;
       if (!next && !(team.remaining_known && team.remaining[w] != 0)) continue;
-      ReportRow row{false, std::nullopt,
+      ReportRow row{false,
+                    std::nullopt,
                     {preview.weapon_names[w],
                      team.remaining_known ? count_text(team.remaining[w]) : std::string(kUnknownMark)}};
       if (show_next_round) row.cells.push_back(count_text(team.next_round[w]));

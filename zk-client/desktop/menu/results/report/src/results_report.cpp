@@ -45,7 +45,8 @@ constexpr float kGap = 0.6F;
 
 float fitted_size(const ui::Painter& painter, std::string_view text, float size, float width,
                   menu::MenuStyleWord style) {
-  return menu::shrink_to_fit(size, width, [&](float s) { return menu::measure_menu_text(painter, text, s, style).x; });
+  return menu::shrink_to_fit(size, width,
+                             [&](float s) { return menu::measure_menu_text(painter, text, s, style).x; });
 }
 
 struct ColumnSpan {
@@ -92,7 +93,8 @@ void draw_table(MenuFrame& frame, ReportPageState& page, const ReportTable& tabl
     const ReportColumn& column = table.columns[c];
     float x = spans[c].left + 0.4F * u;
     if (column.right_aligned)
-      x = spans[c].left + spans[c].width - 0.4F * u - menu::spaced_caps_width(painter, 0.72F * u, column.label);
+      x = spans[c].left + spans[c].width - 0.4F * u -
+          menu::spaced_caps_width(painter, 0.72F * u, column.label);
     menu::paint_spaced_caps(painter, 0.72F * u, x, y + 0.3F * u, column.label, kBrown);
   }
   y += kHeaderHeight * u;
@@ -100,8 +102,8 @@ void draw_table(MenuFrame& frame, ReportPageState& page, const ReportTable& tabl
   if (table.rows.empty()) {
     const menu::MenuStyleWord style = menu::menu_style(kBrown, menu::kMenuBodyStyle);
     const Vec2 size = menu::measure_menu_text(painter, table.empty_text, 0.95F * u, style);
-    (void)menu::paint_menu_text(painter, viewport.center().x - size.x / 2.0F, viewport.center().y - size.y / 2.0F,
-                                table.empty_text, 0.95F * u, style);
+    (void)menu::paint_menu_text(painter, viewport.center().x - size.x / 2.0F,
+                                viewport.center().y - size.y / 2.0F, table.empty_text, 0.95F * u, style);
     page.scroll = {};
     return;
   }
@@ -120,7 +122,8 @@ void draw_table(MenuFrame& frame, ReportPageState& page, const ReportTable& tabl
       const menu::MenuStyleWord style = menu::menu_style(kCrimson, menu::kMenuPlainStyle);
       if (rect.max.y >= viewport.min.y && rect.min.y <= viewport.max.y) {
         const Vec2 size = menu::measure_menu_text(clipped, text, 1.1F * u, style);
-        (void)menu::paint_menu_text(clipped, rect.min.x + 0.4F * u, centre - size.y / 2.0F, text, 1.1F * u, style);
+        (void)menu::paint_menu_text(clipped, rect.min.x + 0.4F * u, centre - size.y / 2.0F, text, 1.1F * u,
+                                    style);
       }
       continue;
     }
@@ -138,7 +141,9 @@ void draw_table(MenuFrame& frame, ReportPageState& page, const ReportTable& tabl
     }
     if (rect.max.y < viewport.min.y || rect.min.y > viewport.max.y) continue;
     const Rect band{{rect.min.x, rect.min.y + 0.1F * u}, {rect.max.x, rect.max.y - 0.1F * u}};
-    if (i % 2 == 1) menu::fill_convex_polygon(clipped, menu::rounded_rect_points(band, 0.5F * u), menu::SolidFill{kOddBand});
+    if (i % 2 == 1)
+      menu::fill_convex_polygon(clipped, menu::rounded_rect_points(band, 0.5F * u),
+                                menu::SolidFill{kOddBand});
     if (response.focused)
       menu::stroke_closed_path(clipped, menu::rounded_rect_points(band, 0.5F * u), 2.0F, kFocusRing);
     for (std::size_t c = 0; c < row.cells.size() && c < spans.size(); ++c) {
@@ -152,7 +157,8 @@ void draw_table(MenuFrame& frame, ReportPageState& page, const ReportTable& tabl
         width -= 1.0F * u;
       }
       const bool first = c == 0;
-      const menu::MenuStyleWord style = menu::menu_style(kInk, first ? menu::kMenuPlainStyle : menu::kMenuBodyStyle);
+      const menu::MenuStyleWord style =
+          menu::menu_style(kInk, first ? menu::kMenuPlainStyle : menu::kMenuBodyStyle);
       const float size = fitted_size(clipped, row.cells[c], first ? 1.0F * u : 0.95F * u, width, style);
       const Vec2 extent = menu::measure_menu_text(clipped, row.cells[c], size, style);
       const float x = table.columns[c].right_aligned ? left + width - extent.x : left;
@@ -181,8 +187,8 @@ void draw_footer(ReportDesktop& desktop, MenuFrame& frame, const Rect& footer) {
     }
     status_left = retry.max.x + 0.8F * u;
   }
-  const std::string_view status = !desktop.replay_status_text().empty() ? desktop.replay_status_text()
-                                                                          : desktop.team_statistics_notice();
+  const std::string_view status =
+      !desktop.replay_status_text().empty() ? desktop.replay_status_text() : desktop.team_statistics_notice();
   if (!status.empty() && footer.max.x > status_left) {
     (void)menu::paint_menu_body_text(frame.ui.painter(), status_left, footer.min.y + 0.3F * u,
                                      footer.max.x - status_left, status, 0.8F * u, kBrown);
@@ -216,26 +222,29 @@ ReportScope report_scope(const app::RoundSeries* series, const SeriesStatistics&
   scope.available = sums.has_value();
   if (!scope.available) whole_game = false;
   if (whole_game) {
-    scope.rows = ReportRows{std::move(sums->rows), sums->time_known ? std::optional(sums->seconds) : std::nullopt};
+    scope.rows =
+        ReportRows{std::move(sums->rows), sums->time_known ? std::optional(sums->seconds) : std::nullopt};
     return scope;
   }
   if (series->rounds.empty()) return scope;
   const app::RetainedRound& last = series->rounds.back();
   if (results_views::round_identity(last) != reported_round || !last.report) return scope;
-  scope.rows = ReportRows{last.report->rows,
-                          last.report->time_known != 0 ? std::optional(last.report->time_seconds) : std::nullopt};
+  scope.rows =
+      ReportRows{last.report->rows,
+                 last.report->time_known != 0 ? std::optional(last.report->time_seconds) : std::nullopt};
   return scope;
 }
 
 namespace {
 
-ReportTable table_of_tab(const ReportDesktop& desktop, const ReportPageState& page, std::span<const ReportTeam> teams,
-                         const ReportScope& scope, std::optional<std::string_view> rounds_caption) {
+ReportTable table_of_tab(const ReportDesktop& desktop, const ReportPageState& page,
+                         std::span<const ReportTeam> teams, const ReportScope& scope,
+                         std::optional<std::string_view> rounds_caption) {
   const ReportRows* rows = scope.rows ? &*scope.rows : nullptr;
   switch (static_cast<ReportTab>(page.tab)) {
     case ReportTab::Teams:
-      return build_ranking_table(rows, teams, desktop.round_series(), RankingTab::Teams, page.column_group, false,
-                                 desktop.statistics());
+      return build_ranking_table(rows, teams, desktop.round_series(), RankingTab::Teams, page.column_group,
+                                 false, desktop.statistics());
     case ReportTab::Tumbets:
       return build_ranking_table(rows, teams, desktop.round_series(), RankingTab::Tumbets, page.column_group,
                                  page.order_by_health, desktop.statistics());
@@ -257,7 +266,8 @@ ReportTable build_report_table(const ReportDesktop& desktop, const ReportPageSta
                                std::span<const ReportTeam> teams, std::uint64_t reported_round,
                                std::optional<std::string_view> rounds_caption) {
   bool whole_game = page.whole_game;
-  const ReportScope scope = report_scope(desktop.round_series(), desktop.statistics(), reported_round, whole_game);
+  const ReportScope scope =
+      report_scope(desktop.round_series(), desktop.statistics(), reported_round, whole_game);
   ReportPageState effective = page;
   effective.whole_game = whole_game;
   return table_of_tab(desktop, effective, teams, scope, rounds_caption);
@@ -271,9 +281,9 @@ void watch_action_replay(ReportDesktop& desktop, std::uint8_t command) {
   desktop.step_music_playlist();
 }
 
-bool menu_results_report(ReportDesktop& desktop, menu::MenuState& menu, ReportPageState& page, MenuFrame& frame,
-                         const Rect& rect, std::span<const ReportTeam> teams, std::uint64_t reported_round,
-                         std::optional<std::string_view> rounds_caption) {
+bool menu_results_report(ReportDesktop& desktop, menu::MenuState& menu, ReportPageState& page,
+                         MenuFrame& frame, const Rect& rect, std::span<const ReportTeam> teams,
+                         std::uint64_t reported_round, std::optional<std::string_view> rounds_caption) {
   const float u = frame.unit;
   const bool supplies = desktop.stockpile_supply_preview().has_value();
   const std::size_t tab_count = supplies ? 5 : 4;
@@ -283,22 +293,24 @@ bool menu_results_report(ReportDesktop& desktop, menu::MenuState& menu, ReportPa
     page.scroll = {};
   }
   const Rect card{{rect.min.x, rect.min.y + 3.8F * u}, rect.max};
-  menu::paint_paper_card(frame.ui.painter(), card, 1.2F * u, 71,
-                         report_card_look(frame));
-  const Rect content{{card.min.x + 1.6F * u, card.min.y + 1.3F * u}, {card.max.x - 1.6F * u, card.max.y - 1.3F * u}};
+  menu::paint_paper_card(frame.ui.painter(), card, 1.2F * u, 71, report_card_look(frame));
+  const Rect content{{card.min.x + 1.6F * u, card.min.y + 1.3F * u},
+                     {card.max.x - 1.6F * u, card.max.y - 1.3F * u}};
   const ReportTab tab = static_cast<ReportTab>(page.tab);
 
   bool whole_game = page.whole_game;
-  const ReportScope scope = report_scope(desktop.round_series(), desktop.statistics(), reported_round, whole_game);
+  const ReportScope scope =
+      report_scope(desktop.round_series(), desktop.statistics(), reported_round, whole_game);
   page.whole_game = whole_game;
   const bool ranking = tab == ReportTab::Teams || tab == ReportTab::Tumbets;
   float controls_right = content.min.x;
   bool controls = false;
   if (scope.available && (ranking || tab == ReportTab::Awards)) {
     std::uint8_t index = page.whole_game ? 1 : 0;
-    const Rect at{{content.min.x, content.min.y}, {content.min.x + 19.0F * u, content.min.y + kControlsHeight * u}};
-    if (menu::menu_two_way_switch(frame, ui::widget_id_from_key(kReportScopeKey), at, "This round", "Whole game",
-                                  index)) {
+    const Rect at{{content.min.x, content.min.y},
+                  {content.min.x + 19.0F * u, content.min.y + kControlsHeight * u}};
+    if (menu::menu_two_way_switch(frame, ui::widget_id_from_key(kReportScopeKey), at, "This round",
+                                  "Whole game", index)) {
       page.whole_game = index == 1;
       page.scroll = {};
     }
@@ -306,7 +318,8 @@ bool menu_results_report(ReportDesktop& desktop, menu::MenuState& menu, ReportPa
     controls = true;
   }
   if (tab == ReportTab::Tumbets) {
-    const Rect at{{controls_right, content.min.y}, {controls_right + 15.0F * u, content.min.y + kControlsHeight * u}};
+    const Rect at{{controls_right, content.min.y},
+                  {controls_right + 15.0F * u, content.min.y + kControlsHeight * u}};
     if (menu::menu_toggle(frame, ui::widget_id_from_key(kReportHealthKey), at, "Order by health",
                           page.order_by_health, true)) {
       page.scroll = {};
@@ -314,9 +327,10 @@ bool menu_results_report(ReportDesktop& desktop, menu::MenuState& menu, ReportPa
     controls = true;
   }
   if (ranking) {
-    const Rect at{{content.max.x - 13.0F * u, content.min.y}, {content.max.x, content.min.y + kControlsHeight * u}};
-    const std::int32_t step = menu::menu_stepper(frame, ui::widget_id_from_key(kReportColumnsKey), at, "Columns",
-                                                 column_group(page.column_group).name);
+    const Rect at{{content.max.x - 13.0F * u, content.min.y},
+                  {content.max.x, content.min.y + kControlsHeight * u}};
+    const std::int32_t step = menu::menu_stepper(frame, ui::widget_id_from_key(kReportColumnsKey), at,
+                                                 "Columns", column_group(page.column_group).name);
     if (step != 0) {
       const auto groups = static_cast<std::int32_t>(kColumnGroups);
       const auto current = static_cast<std::int32_t>(std::min(page.column_group, kColumnGroups - 1));
@@ -327,16 +341,17 @@ bool menu_results_report(ReportDesktop& desktop, menu::MenuState& menu, ReportPa
   }
 
   // The switch changed the scope: the rows follow it in the same frame.
-  const ReportScope shown = whole_game == page.whole_game
-                                ? scope
-                                : report_scope(desktop.round_series(), desktop.statistics(), reported_round,
-                                               page.whole_game);
+  const ReportScope shown =
+      whole_game == page.whole_game
+          ? scope
+          : report_scope(desktop.round_series(), desktop.statistics(), reported_round, page.whole_game);
   const ReportTable table = table_of_tab(desktop, page, teams, shown, rounds_caption);
   Rect area{{content.min.x, content.min.y + (controls ? (kControlsHeight + kGap) * u : 0.0F)}, content.max};
   const bool footer = tab == ReportTab::Rounds || (tab == ReportTab::Supplies && !supplies);
   if (footer) area.max.y -= (kFooterHeight + kGap) * u;
   draw_table(frame, page, table, area);
-  if (footer) draw_footer(desktop, frame, Rect{{content.min.x, content.max.y - kFooterHeight * u}, content.max});
+  if (footer)
+    draw_footer(desktop, frame, Rect{{content.min.x, content.max.y - kFooterHeight * u}, content.max});
 
   menu.page_prompts = std::vector<menu::MenuPromptEntry>{{menu::MenuAction::NextTab, "Switch tab"},
                                                          {menu::MenuAction::Confirm, "Select"},

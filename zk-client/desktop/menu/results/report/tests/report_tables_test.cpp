@@ -55,8 +55,10 @@ TEST(RankingTable, EqualWinsKillsAndDamageKeepTheListedOrder) {
   const SeriesStatisticsDouble statistics;
   // Blues are listed first; both teams are equal in every key.
   const std::vector<ReportTeam> teams{{"Blues", 2, 0}, {"Reds", 1, 0}};
-  const ReportRows rows{{full_row("Ann", 1, 1, {{4, 2}, {5, 90}}), full_row("Bo", 2, 1, {{4, 2}, {5, 90}})}, {}};
-  const ReportTable table = build_ranking_table(&rows, teams, nullptr, RankingTab::Teams, 0, false, statistics);
+  const ReportRows rows{{full_row("Ann", 1, 1, {{4, 2}, {5, 90}}), full_row("Bo", 2, 1, {{4, 2}, {5, 90}})},
+                        {}};
+  const ReportTable table =
+      build_ranking_table(&rows, teams, nullptr, RankingTab::Teams, 0, false, statistics);
   ASSERT_EQ(table.rows.size(), 2U);
   EXPECT_EQ(table.rows[0].cells[0], "Blues");
   EXPECT_EQ(table.rows[0].colour_index, 0U);
@@ -76,10 +78,11 @@ TEST(RankingTable, RoundWinsRankBeforeKillsAndKillsBeforeDamage) {
   app::RoundSeries series;
   series.rule = app::SeriesRule::FirstToTwo;
   series.tallies = {{app::TeamId{1}, 0}, {app::TeamId{2}, 0}, {app::TeamId{3}, 1}};
-  const ReportRows rows{{full_row("Ann", 1, 1, {{2, 50}, {4, 1}, {5, 300}}), full_row("Bo", 2, 1, {{4, 3}, {5, 10}}),
-                         full_row("Cy", 3, 1, {{4, 0}, {5, 0}})},
+  const ReportRows rows{{full_row("Ann", 1, 1, {{2, 50}, {4, 1}, {5, 300}}),
+                         full_row("Bo", 2, 1, {{4, 3}, {5, 10}}), full_row("Cy", 3, 1, {{4, 0}, {5, 0}})},
                         3725};
-  const ReportTable table = build_ranking_table(&rows, teams, &series, RankingTab::Teams, 0, false, statistics);
+  const ReportTable table =
+      build_ranking_table(&rows, teams, &series, RankingTab::Teams, 0, false, statistics);
   ASSERT_EQ(table.rows.size(), 3U);
   EXPECT_EQ(table.rows[0].cells, (Cells{"Greens", "0", "0", "0", "0", "0"}));
   EXPECT_EQ(table.rows[1].cells, (Cells{"Blues", "0", "3", "10", "0", "0"}));
@@ -87,14 +90,16 @@ TEST(RankingTable, RoundWinsRankBeforeKillsAndKillsBeforeDamage) {
   EXPECT_EQ(table.caption, "Ranked by round wins, kills, then damage \u00B7 Time 1:02:05");
   // Without a scoring mode the wins count 0 for every team.
   series.rule = app::SeriesRule::NotSettled;
-  const ReportTable unscored = build_ranking_table(&rows, teams, &series, RankingTab::Teams, 0, false, statistics);
+  const ReportTable unscored =
+      build_ranking_table(&rows, teams, &series, RankingTab::Teams, 0, false, statistics);
   EXPECT_EQ(unscored.rows[0].cells[0], "Blues");
 }
 
 TEST(RankingTable, RefusedRankingsLeaveTheCaptionOverAnEmptyTable) {
   const SeriesStatisticsDouble statistics;
   ReportRows unknown_damage{{full_row("Ann", 1, 1, {}), report_row("Bo", 2, 1, {{4, 1}})}, {}};
-  ReportTable table = build_ranking_table(&unknown_damage, kTwo, nullptr, RankingTab::Teams, 0, false, statistics);
+  ReportTable table =
+      build_ranking_table(&unknown_damage, kTwo, nullptr, RankingTab::Teams, 0, false, statistics);
   EXPECT_TRUE(table.rows.empty());
   EXPECT_EQ(table.caption, "Ranked by round wins, kills, then damage");
   EXPECT_EQ(table.empty_text, "Statistics were not recorded for this battle.");
@@ -105,21 +110,26 @@ TEST(RankingTable, RefusedRankingsLeaveTheCaptionOverAnEmptyTable) {
     seven.push_back({fmt::format("T{}", t), t, 0});
     many.rows.push_back(full_row("m", t, 1, {}));
   }
-  EXPECT_TRUE(build_ranking_table(&many, seven, nullptr, RankingTab::Teams, 0, false, statistics).rows.empty());
-  EXPECT_TRUE(build_ranking_table(&many, seven, nullptr, RankingTab::Tumbets, 0, false, statistics).rows.empty());
+  EXPECT_TRUE(
+      build_ranking_table(&many, seven, nullptr, RankingTab::Teams, 0, false, statistics).rows.empty());
+  EXPECT_TRUE(
+      build_ranking_table(&many, seven, nullptr, RankingTab::Tumbets, 0, false, statistics).rows.empty());
 
   // Without statistic rows: neither caption nor rows.
-  const ReportTable none = build_ranking_table(nullptr, kTwo, nullptr, RankingTab::Tumbets, 0, false, statistics);
+  const ReportTable none =
+      build_ranking_table(nullptr, kTwo, nullptr, RankingTab::Tumbets, 0, false, statistics);
   EXPECT_FALSE(none.caption.has_value());
   EXPECT_TRUE(none.rows.empty());
 }
 
 TEST(RankingTable, TumbetsRankByKillsThenDamageOrByHealthWhichNeedsAKnownHealth) {
   const SeriesStatisticsDouble statistics;
-  const ReportRows rows{{report_row("Ann", 1, 1, {{4, 1}, {5, 40}}), report_row("Al", 1, 2, {{2, 90}, {4, 2}, {5, 5}}),
-                         report_row("Bo", 2, 1, {{2, 10}, {4, 1}, {5, 60}})},
-                        {}};
-  const ReportTable by_kills = build_ranking_table(&rows, kTwo, nullptr, RankingTab::Tumbets, 0, false, statistics);
+  const ReportRows rows{
+      {report_row("Ann", 1, 1, {{4, 1}, {5, 40}}), report_row("Al", 1, 2, {{2, 90}, {4, 2}, {5, 5}}),
+       report_row("Bo", 2, 1, {{2, 10}, {4, 1}, {5, 60}})},
+      {}};
+  const ReportTable by_kills =
+      build_ranking_table(&rows, kTwo, nullptr, RankingTab::Tumbets, 0, false, statistics);
   ASSERT_EQ(by_kills.rows.size(), 3U);
   EXPECT_EQ(by_kills.rows[0].cells[0], "Al  \u00B7  Reds");
   EXPECT_EQ(by_kills.rows[1].cells[0], "Bo  \u00B7  Blues");
@@ -128,7 +138,8 @@ TEST(RankingTable, TumbetsRankByKillsThenDamageOrByHealthWhichNeedsAKnownHealth)
   EXPECT_EQ(by_kills.rows[2].cells[1], "\u2014");
   EXPECT_EQ(by_kills.caption, "Ranked by kills, then damage");
   // Ann's Health is unknown: ordered by health the table is empty.
-  const ReportTable by_health = build_ranking_table(&rows, kTwo, nullptr, RankingTab::Tumbets, 0, true, statistics);
+  const ReportTable by_health =
+      build_ranking_table(&rows, kTwo, nullptr, RankingTab::Tumbets, 0, true, statistics);
   EXPECT_TRUE(by_health.rows.empty());
   EXPECT_EQ(by_health.caption, "Ranked by remaining health");
   EXPECT_EQ(by_health.columns[0].label, "Tumbet");
@@ -156,12 +167,18 @@ TEST(AwardsTable, TiesThresholdsAndTheirWinners) {
     Cells damage_row;  // empty: no Damage award
   };
   const std::vector<Case> cases{
-      {"two tumbets of different teams tied", {full_row("Ann", 1, 1, {{5, 400}}), full_row("Bo", 2, 1, {{5, 400}})}, {}},
+      {"two tumbets of different teams tied",
+       {full_row("Ann", 1, 1, {{5, 400}}), full_row("Bo", 2, 1, {{5, 400}})},
+       {}},
       {"two tumbets of one team tied",
-       {full_row("Ann", 1, 1, {{5, 400}}), full_row("Al", 1, 2, {{5, 400}}), full_row("Bo", 2, 1, {{5, 100}})},
+       {full_row("Ann", 1, 1, {{5, 400}}), full_row("Al", 1, 2, {{5, 400}}),
+        full_row("Bo", 2, 1, {{5, 100}})},
        {"Damage", "Ann  \u00B7  Reds", "400"}},
-      {"a single leader with exactly 300", {full_row("Ann", 1, 1, {{5, 300}}), full_row("Bo", 2, 1, {{5, 100}})}, {}},
-      {"a single leader above 300", {full_row("Ann", 1, 1, {{5, 100}}), full_row("Bo", 2, 1, {{5, 301}})},
+      {"a single leader with exactly 300",
+       {full_row("Ann", 1, 1, {{5, 300}}), full_row("Bo", 2, 1, {{5, 100}})},
+       {}},
+      {"a single leader above 300",
+       {full_row("Ann", 1, 1, {{5, 100}}), full_row("Bo", 2, 1, {{5, 301}})},
        {"Damage", "Bo  \u00B7  Blues", "301"}},
   };
   for (const Case& c : cases) {

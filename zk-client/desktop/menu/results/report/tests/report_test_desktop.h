@@ -65,13 +65,13 @@ inline app::RoundSeries three_round_series() {
   series.tallies = {{app::TeamId{11}, 2}, {app::TeamId{22}, 1}};
   for (std::uint64_t r = 1; r <= 3; ++r) {
     const auto k = static_cast<std::int32_t>(r);
-    app::RetainedRound round = retained_round(
-        r,
-        {full_row("Ann", 11, 1, {{2, 40 + k}, {4, 1}, {5, 120 * k}, {14, 600}, {17, 3}}),
-         full_row("Al", 11, 2, {{2, 0}, {4, 0}, {5, 35}, {14, 600}}),
-         full_row("Bo", 22, 1, {{2, 75}, {4, 2}, {5, 150}, {14, 600}, {22, 40}}),
-         full_row("Bea", 22, 2, {{2, 10}, {4, 0}, {5, 310 + k}, {14, 600}})},
-        1200 + k);
+    app::RetainedRound round =
+        retained_round(r,
+                       {full_row("Ann", 11, 1, {{2, 40 + k}, {4, 1}, {5, 120 * k}, {14, 600}, {17, 3}}),
+                        full_row("Al", 11, 2, {{2, 0}, {4, 0}, {5, 35}, {14, 600}}),
+                        full_row("Bo", 22, 1, {{2, 75}, {4, 2}, {5, 150}, {14, 600}, {22, 40}}),
+                        full_row("Bea", 22, 2, {{2, 10}, {4, 0}, {5, 310 + k}, {14, 600}})},
+                       1200 + k);
     round.outcome = app::kOutcomeWinner;
     round.winner = app::TeamId{r == 2 ? 22U : 11U};
     round.resolved_seed = 1000 + static_cast<std::uint32_t>(r);

@@ -41,7 +41,8 @@ class ReportPageTest : public ::testing::Test {
     });
   }
   ReportTable table() const {
-    return build_report_table(desktop, state, fixture_teams(), kLastRound, "First to 3 wins takes the series");
+    return build_report_table(desktop, state, fixture_teams(), kLastRound,
+                              "First to 3 wins takes the series");
   }
 
   FakeReportDesktop desktop;
@@ -103,11 +104,13 @@ TEST_F(ReportPageTest, OneRetainedRoundOffersNoScopeSwitchAndReadsThisRound) {
   KitPage page = page_of();
   page.frames(2);
   EXPECT_FALSE(state.whole_game);
-  EXPECT_EQ(page.harness().node(ui::widget_id_with_index(ui::widget_id_from_key(kReportScopeKey), 1)), nullptr);
+  EXPECT_EQ(page.harness().node(ui::widget_id_with_index(ui::widget_id_from_key(kReportScopeKey), 1)),
+            nullptr);
   // With three rounds the switch is there.
   desktop.series = three_round_series();
   page.frames(2);
-  EXPECT_NE(page.harness().node(ui::widget_id_with_index(ui::widget_id_from_key(kReportScopeKey), 1)), nullptr);
+  EXPECT_NE(page.harness().node(ui::widget_id_with_index(ui::widget_id_from_key(kReportScopeKey), 1)),
+            nullptr);
 }
 
 TEST_F(ReportPageTest, TheSuppliesTabComesWithAPreviewAndWithoutOneTheRoundsTabShows) {
@@ -157,7 +160,8 @@ TEST_F(ReportPageTest, WatchLastActionNeedsARunningMatchAndTheRetryShowsWhileSta
   const float u = menu::testing::kUnit;
   page.harness().click_at({1.6F * u + 3.0F * u, 600.0F - 1.3F * u - 1.3F * u});
   page.frames(2);
-  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"clear message", "replay 0", "refresh input", "step music"}));
+  EXPECT_EQ(desktop.calls,
+            (std::vector<std::string>{"clear message", "replay 0", "refresh input", "step music"}));
   EXPECT_EQ(desktop.replay_status, "Replaying the last action.");
 
   desktop.calls.clear();
@@ -171,7 +175,8 @@ TEST_F(ReportPageTest, RowsAreFocusableAndReadAsTheirColumnsAndValues) {
   page.frames(2);
   const ui::AccessNode* row = page.harness().node(ui::widget_id_from_key_index(kReportRowKey, 0));
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(ui_testkit::node_name(*row), "Team: Reds, Health: 43, Kills: 1, Damage: 395, Own kills: 0, Own damage: 0");
+  EXPECT_EQ(ui_testkit::node_name(*row),
+            "Team: Reds, Health: 43, Kills: 1, Damage: 395, Own kills: 0, Own damage: 0");
 }
 
 TEST_F(ReportPageTest, BackClosesTheReportButNotWhileADialogIsOpen) {

@@ -21,8 +21,8 @@ class UiContext;
 
 namespace zk::menu_results {
 
-using results_controls::RoundKey;
 using menu_results_report::ReportTeam;
+using results_controls::RoundKey;
 
 enum class ResultsPageKindCode : std::uint8_t { RoundOutcome = 0, MissionResult = 1, NetworkRounds = 2 };
 struct ResultsPageKind {

@@ -27,7 +27,8 @@ inline constexpr std::string_view kPreparingText = "The next round is being prep
 inline constexpr std::string_view kHistoryFullText =
     "The retained round history is full. Return to setup to start another series.";
 inline constexpr std::string_view kSeedRefusedTitle = "Seed not accepted";
-inline constexpr std::string_view kSeedRefusedText = "Enter a decimal rematch seed from 0 through 4294967295.";
+inline constexpr std::string_view kSeedRefusedText =
+    "Enter a decimal rematch seed from 0 through 4294967295.";
 
 // The rounds' standing: the wins per team in standings order.
 struct Standing {

@@ -93,7 +93,8 @@ struct RoundResultRow {
 // One entry per retained round, in history order.
 [[nodiscard]] std::vector<RoundResultRow> round_result_rows(const app::RoundSeries& series,
                                                             std::span<const ReportTeam> teams);
-[[nodiscard]] ReportTable build_rounds_table(const app::RoundSeries* series, std::span<const ReportTeam> teams,
+[[nodiscard]] ReportTable build_rounds_table(const app::RoundSeries* series,
+                                             std::span<const ReportTeam> teams,
                                              std::optional<std::string_view> caption);
 
 // What the outcome page knows of the series for the Rounds caption.
