@@ -209,9 +209,7 @@ void round_outcome_page(ResultsDesktop& desktop, ResultsMenuState& results, menu
       summary.wins_needed = static_cast<std::uint32_t>(std::max(decided_target(*series), 1));
       caption = menu_results_report::series_victories_text(summary);
     }
-    const std::uint64_t reported = series != nullptr && !series->rounds.empty()
-                                       ? results_views::round_identity(series->rounds.back())
-                                       : 0;
+    const std::uint64_t reported = desktop.finished_round_identity();
     if (menu_results_report::menu_results_report(desktop, menu, results.report, frame, page, teams, reported,
                                                  caption)) {
       results.full_report.open = false;

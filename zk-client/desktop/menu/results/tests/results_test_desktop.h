@@ -31,6 +31,7 @@ class FakeResultsDesktop : public menu_results_report::testing::FakeReportDeskto
   [[nodiscard]] const RoundOutcomeRecord* round_outcome() const override {
     return has_outcome ? &outcome : nullptr;
   }
+  [[nodiscard]] std::uint64_t finished_round_identity() const override { return identity; }
   [[nodiscard]] bool take_new_results() override { return std::exchange(new_results, false); }
   [[nodiscard]] bool local_engine_available() const override { return engine; }
   [[nodiscard]] bool save_or_resource_job_running() const override { return job; }
@@ -65,6 +66,7 @@ class FakeResultsDesktop : public menu_results_report::testing::FakeReportDeskto
   std::optional<RoundKey> references = RoundKey{77, 3};
   RoundOutcomeRecord outcome{};
   bool has_outcome = true;
+  std::uint64_t identity = 3;
   bool new_results = true;
   bool engine = true;
   bool job = false;

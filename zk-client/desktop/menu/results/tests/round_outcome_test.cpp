@@ -170,6 +170,10 @@ TEST_F(RoundOutcomeTest, TheFullReportOpensEveryTabAndBackReturnsToItsButton) {
   page_.frames(1);
   EXPECT_EQ(name_of(ui::widget_id_from_key_index(menu_results_report::kReportRowKey, 0)),
             "Team: Reds, Health: 43, Kills: 1, Damage: 395, Own kills: 0, Own damage: 0");
+  // Another round than the last retained one has no statistics to show.
+  desktop.identity = 2;
+  page_.frames(1);
+  EXPECT_EQ(page_.harness().node(ui::widget_id_from_key_index(menu_results_report::kReportRowKey, 0)), nullptr);
   page_.harness().key(ui::Key::Escape);
   page_.frames(2);
   EXPECT_FALSE(results.full_report.open);

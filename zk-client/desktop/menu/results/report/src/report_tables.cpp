@@ -62,6 +62,32 @@ std::string lower_case(std::string_view text) {
   return out;
 }
 
+// The rows a tumbet award is decided on: each team competes with its best tumbet in the column,
+// the first in row order among equal values. A team with an unknown value keeps all its rows, so
+// that the leader is not known.
+std::vector<app::RoundReportRow> best_tumbets(std::span<const app::RoundReportRow> rows,
+                                              std::span<const std::uint64_t> teams, std::size_t column) {
+  std::vector<app::RoundReportRow> out;
+  out.reserve(teams.size());
+  for (const std::uint64_t team : teams) {
+    const app::RoundReportRow* best = nullptr;
+    bool unknown = false;
+    for (const app::RoundReportRow& row : rows) {
+      if (row.team_id.value != team) continue;
+      if (row.columns[column].known == 0) unknown = true;
+      if (best == nullptr || row.columns[column].value > best->columns[column].value) best = &row;
+    }
+    if (unknown) {
+      for (const app::RoundReportRow& row : rows) {
+        if (row.team_id.value == team) out.push_back(row);
+      }
+    } else if (best != nullptr) {
+      out.push_back(*best);
+    }
+  }
+  return out;
+}
+
 std::string count_text(std::int8_t count) {
   return count < 0 ? std::string("Unlimited") : fmt::format("{}", count);
 }
@@ -156,7 +182,8 @@ ReportTable build_awards_table(const ReportRows* rows, std::span<const ReportTea
   const std::vector<std::uint64_t> ids = team_ids(teams);
   for (const AwardRule& rule : kAwardRules) {
     const results_views::AwardLeader leader =
-        statistics.award_leader(rows->rows, rule.column, rule.team, ids);
+        rule.team ? statistics.award_leader(rows->rows, rule.column, true, ids)
+                  : statistics.award_leader(best_tumbets(rows->rows, ids, rule.column), rule.column, false, ids);
     if (leader.status != results_views::kAwardUnique || leader.value <= rule.threshold) continue;
     std::string label = rule.team ? "Team " + lower_case(rule.label) : std::string(rule.label);
     std::string winner = listed_team_name(teams, leader.team_id);

@@ -195,5 +195,27 @@ TEST_F(ReportPageTest, BackClosesTheReportButNotWhileADialogIsOpen) {
   EXPECT_EQ(menu.page_prompts->back().label, "Back to results");
 }
 
+class UnavailableStatisticsDesktop final : public FakeReportDesktop {
+ public:
+  [[nodiscard]] const SeriesStatistics& statistics() const override { return unavailable_series_statistics(); }
+};
+
+TEST(ReportWithoutStatistics, EveryTableShowsItsEmptyTextAndNoScopeIsOffered) {
+  UnavailableStatisticsDesktop desktop;
+  desktop.series = three_round_series();
+  ReportPageState state;
+  state.whole_game = true;
+  for (const std::size_t tab : {0U, 1U, 2U}) {
+    state.tab = tab;
+    const ReportTable table = build_report_table(desktop, state, fixture_teams(), kLastRound, std::nullopt);
+    EXPECT_TRUE(table.rows.empty()) << tab;
+    EXPECT_EQ(table.empty_text, "Statistics were not recorded for this battle.");
+    EXPECT_FALSE(table.caption.has_value());
+  }
+  bool whole_game = true;
+  EXPECT_FALSE(report_scope(desktop.round_series(), desktop.statistics(), kLastRound, whole_game).available);
+  EXPECT_FALSE(whole_game);
+}
+
 }  // namespace
 }  // namespace zk::menu_results_report

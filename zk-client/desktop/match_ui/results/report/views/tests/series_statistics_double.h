@@ -227,16 +227,14 @@ inline AwardLeader SeriesStatisticsDouble::award_leader(std::span<const app::Rou
       candidates.push_back({team, 0, (*totals)[column].value});
       continue;
     }
-    // A team competes with its best tumbet, the first in row order among equal values.
-    std::optional<Candidate> best_member;
+    bool any = false;
     for (const app::RoundReportRow& row : rows) {
       if (row.team_id.value != team) continue;
+      any = true;
       if (row.columns[column].known != 1) return none;
-      if (!best_member || row.columns[column].value > best_member->value)
-        best_member = Candidate{team, row.member, row.columns[column].value};
+      candidates.push_back({team, row.member, row.columns[column].value});
     }
-    if (!best_member) return none;
-    candidates.push_back(*best_member);
+    if (!any) return none;
   }
   const Candidate* best = nullptr;
   std::size_t holders = 0;

@@ -77,6 +77,9 @@ class ResultsDesktop : public menu_results_report::ReportDesktop {
   // The series and round report references of the finished round; none without a round report.
   [[nodiscard]] virtual std::optional<RoundKey> round_references() const = 0;
   [[nodiscard]] virtual const RoundOutcomeRecord* round_outcome() const = 0;
+  // The identity under which the round series retains the finished round (the full report shows
+  // its statistics only while it is the last retained round).
+  [[nodiscard]] virtual std::uint64_t finished_round_identity() const = 0;
   // Reads and clears the flag set when a finished round's results were stored.
   [[nodiscard]] virtual bool take_new_results() = 0;
   [[nodiscard]] virtual bool local_engine_available() const = 0;
