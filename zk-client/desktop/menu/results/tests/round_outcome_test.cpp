@@ -173,7 +173,8 @@ TEST_F(RoundOutcomeTest, TheFullReportOpensEveryTabAndBackReturnsToItsButton) {
   // Another round than the last retained one has no statistics to show.
   desktop.identity = 2;
   page_.frames(1);
-  EXPECT_EQ(page_.harness().node(ui::widget_id_from_key_index(menu_results_report::kReportRowKey, 0)), nullptr);
+  EXPECT_EQ(page_.harness().node(ui::widget_id_from_key_index(menu_results_report::kReportRowKey, 0)),
+            nullptr);
   page_.harness().key(ui::Key::Escape);
   page_.frames(2);
   EXPECT_FALSE(results.full_report.open);

@@ -182,8 +182,9 @@ ReportTable build_awards_table(const ReportRows* rows, std::span<const ReportTea
   const std::vector<std::uint64_t> ids = team_ids(teams);
   for (const AwardRule& rule : kAwardRules) {
     const results_views::AwardLeader leader =
-        rule.team ? statistics.award_leader(rows->rows, rule.column, true, ids)
-                  : statistics.award_leader(best_tumbets(rows->rows, ids, rule.column), rule.column, false, ids);
+        rule.team
+            ? statistics.award_leader(rows->rows, rule.column, true, ids)
+            : statistics.award_leader(best_tumbets(rows->rows, ids, rule.column), rule.column, false, ids);
     if (leader.status != results_views::kAwardUnique || leader.value <= rule.threshold) continue;
     std::string label = rule.team ? "Team " + lower_case(rule.label) : std::string(rule.label);
     std::string winner = listed_team_name(teams, leader.team_id);

@@ -215,9 +215,8 @@ class UnavailableSeriesStatistics final : public SeriesStatistics {
       std::span<const app::RoundReportRow>, std::span<const results_views::StandingsPair>) const override {
     return std::nullopt;
   }
-  [[nodiscard]] std::optional<std::vector<app::RoundReportRow>> rank_members(std::span<const app::RoundReportRow>,
-                                                                            std::span<const std::uint64_t>,
-                                                                            bool) const override {
+  [[nodiscard]] std::optional<std::vector<app::RoundReportRow>> rank_members(
+      std::span<const app::RoundReportRow>, std::span<const std::uint64_t>, bool) const override {
     return std::nullopt;
   }
   [[nodiscard]] std::optional<app::RoundReportRow> team_member_extreme(std::span<const app::RoundReportRow>,
@@ -225,11 +224,13 @@ class UnavailableSeriesStatistics final : public SeriesStatistics {
                                                                        bool) const override {
     return std::nullopt;
   }
-  [[nodiscard]] results_views::AwardLeader award_leader(std::span<const app::RoundReportRow>, std::size_t, bool,
-                                                        std::span<const std::uint64_t>) const override {
+  [[nodiscard]] results_views::AwardLeader award_leader(std::span<const app::RoundReportRow>, std::size_t,
+                                                        bool, std::span<const std::uint64_t>) const override {
     return {};
   }
-  [[nodiscard]] std::string format_hms(std::int32_t seconds) const override { return running_duration(seconds); }
+  [[nodiscard]] std::string format_hms(std::int32_t seconds) const override {
+    return running_duration(seconds);
+  }
 };
 
 }  // namespace

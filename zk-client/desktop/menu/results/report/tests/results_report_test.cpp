@@ -197,7 +197,9 @@ TEST_F(ReportPageTest, BackClosesTheReportButNotWhileADialogIsOpen) {
 
 class UnavailableStatisticsDesktop final : public FakeReportDesktop {
  public:
-  [[nodiscard]] const SeriesStatistics& statistics() const override { return unavailable_series_statistics(); }
+  [[nodiscard]] const SeriesStatistics& statistics() const override {
+    return unavailable_series_statistics();
+  }
 };
 
 TEST(ReportWithoutStatistics, EveryTableShowsItsEmptyTextAndNoScopeIsOffered) {
