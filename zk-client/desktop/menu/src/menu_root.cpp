@@ -503,14 +503,21 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
       return false;
     }
   }
-  // The shell's other pages have no modern screens yet: the original-style front end draws them.
-  if (!desktop.shell_at_home) return false;
-  if (state.pending_destination != kNoDestination && desktop.game_data_open &&
-      menu_top(state) != MenuScreen::Welcome) {
+  // Away from Home the menu follows the shell onto the pages that have a modern screen; the
+  // original-style front end draws the others.
+  std::optional<MenuScreen> shell_target;
+  if (!desktop.shell_at_home && desktop.results_to_show) shell_target = MenuScreen::Results;
+  if (!desktop.shell_at_home && !shell_target) return false;
+  if (shell_target) {
+    if (menu_top(state) != *shell_target) {
+      set_stack(state, {MenuScreen::Home, *shell_target});
+    }
+  } else if (state.pending_destination != kNoDestination && desktop.game_data_open &&
+             menu_top(state) != MenuScreen::Welcome) {
     requests.open_destination = std::exchange(state.pending_destination, kNoDestination);
   }
   // Back at Home, the screens that mirror a shell page give way to the hub.
-  {
+  if (!shell_target) {
     const MenuScreen top = menu_top(state);
     if (top == MenuScreen::Play || top == MenuScreen::Online || top == MenuScreen::Results) {
       set_stack(state, {MenuScreen::Home}, true);

@@ -338,6 +338,24 @@ TEST(VectorFlags, EveryNationOneToFortyNineHasOneToNineShapesAndAHundredEightyOn
 }
 
 // Paints every flag into a rectangle and checks that nothing is painted outside it.
+TEST(MenuRootScreens, TheShellsResultsPageIsDrawnByTheResultsScreenOnlyWhileItHasAResult) {
+  MenuDesktopView view;
+  view.shell_at_home = false;
+  ScreensMenu menu({MenuScreen::Home}, view);
+  menu.frames(2);
+  EXPECT_FALSE(menu.drawn) << "nothing to show: the original-style page draws";
+  menu.view.results_to_show = true;
+  menu.frames(2);
+  EXPECT_TRUE(menu.drawn);
+  EXPECT_EQ(menu.state.stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Results}));
+  EXPECT_EQ(menu.state.ui.focus.focused, screens_id("test-page-item"));
+  // The shell back at Home: the hub again.
+  menu.view.results_to_show = false;
+  menu.view.shell_at_home = true;
+  menu.frames(2);
+  EXPECT_EQ(menu.state.stack, std::vector<MenuScreen>{MenuScreen::Home});
+}
+
 TEST(VectorFlags, EveryFlagPaintsInsideItsRectangle) {
   const Rect rect{{10.0F, 20.0F}, {54.0F, 56.0F}};
   for (std::uint8_t nation = 1; nation <= 49; ++nation) {

@@ -128,6 +128,9 @@ struct MenuDesktopView {
   // The running data job writes the user's files: closing waits for its result.
   bool data_job_is_save = false;
   bool gamepad_connected = false;
+  // The shell shows its Results page and the Results screen has a result to show there: the menu
+  // draws that screen instead of leaving the page to the original-style front end.
+  bool results_to_show = false;
 };
 
 // A gamepad rumble: its strength (0 to 1) and its length.
