@@ -126,8 +126,8 @@ class FirstMatch : public ::testing::Test {
     still.live = false;
     const auto menu_storage = settings_file::open_record_storage(user_folder(), settings_file::kMenuRecord);
     ASSERT_TRUE(menu_storage.has_value());
-    ASSERT_TRUE(
-        settings_file::write_settings_atomically(*menu_storage, *preferences::encode_menu_preferences(still)));
+    ASSERT_TRUE(settings_file::write_settings_atomically(*menu_storage,
+                                                         *preferences::encode_menu_preferences(still)));
     // The game folder holds the files every folder needs (the current landscape and the supplied
     // weapon scheme) before the desktop inspects it; the match itself plays on the fixture landscape.
     folder_.folder.add_file("Data/land.dat", view_assembly::test::shown_theme_data().landscape);

@@ -1,14 +1,14 @@
 // The window's first screens as a player sees them, drawn with the program's font layout, rendered
 // at 1280 x 800 under Xvfb and read back. Until a folder has been inspected and opened the menu
-// shows its Welcome card on the diorama's curtain under the vignette (the card eases in from 3 units lower on the
-// first frame); once the command line's folder, a game folder made by our own writers, has been
-// inspected without problems, the Title follows, and any key leaves it for the controls choice;
-// Escape on the Welcome card opens the quit confirmation over it. The first
-// frame is taken of a desktop started without a folder and the Title on the first frame of a fresh context,
-// so that neither depends on how long the inspection took. The pictures are written to the build's
-// test-picture folder for a person to look at and compared with their committed pictures in
-// pelmora/tests/data within a small tolerance; a few pixels are checked too. After a change of the menu's
-// painting, look at the new picture and write it as the reference with
+// shows its Welcome card on the diorama's curtain under the vignette (the card eases in from 3
+// units lower on the first frame); once the command line's folder, a game folder made by our own
+// writers, has been inspected without problems, the Title follows, and any key leaves it for the
+// controls choice; Escape on the Welcome card opens the quit confirmation over it. The first frame
+// is taken of a desktop started without a folder and the Title on the first frame of a fresh
+// context, so that neither depends on how long the inspection took. The pictures are written to the
+// build's test-picture folder for a person to look at and compared with their committed pictures in
+// pelmora/tests/data within a small tolerance; a few pixels are checked too. After a change of the
+// menu's painting, look at the new picture and write it as the reference with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped with
 // the reason.

@@ -55,7 +55,8 @@ std::expected<std::string, base::TextError> encode_multiplayer_settings(const Mu
 
 std::expected<MultiplayerSettings, base::TextError> parse_multiplayer_settings(
     std::span<const std::uint8_t> bytes) {
-  if (bytes.size() > kMultiplayerRecord.byte_limit) return ms_refused("Multiplayer settings exceed 192 bytes.");
+  if (bytes.size() > kMultiplayerRecord.byte_limit)
+    return ms_refused("Multiplayer settings exceed 192 bytes.");
   if (!base::is_utf8(bytes)) return ms_refused("Multiplayer settings are not UTF-8.");
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!text.starts_with(kMultiplayerHead))
@@ -107,16 +108,17 @@ void load_multiplayer_settings(MultiplayerSettingsState& state, const settings_f
   }
 }
 
-void save_multiplayer_settings(MultiplayerSettingsState& state, std::span<const std::string> protected_folders) {
+void save_multiplayer_settings(MultiplayerSettingsState& state,
+                               std::span<const std::string> protected_folders) {
   if (!state.storage) return;
   if (auto written = ms_write(state, protected_folders); !written) {
     state.status = fmt::format("Multiplayer settings not saved: {}", written.error().message());
   }
 }
 
-std::optional<std::string> frontend_nation_string(const frontend_languages::DesktopLanguage& language,
-                                                  const std::optional<frontend_menu::OriginalStringTable>& base,
-                                                  std::uint8_t nation) {
+std::optional<std::string> frontend_nation_string(
+    const frontend_languages::DesktopLanguage& language,
+    const std::optional<frontend_menu::OriginalStringTable>& base, std::uint8_t nation) {
   // Nation 0 is "none" at 392; the nations from 2 on follow nation 1 past it.
   const auto id = static_cast<std::uint16_t>(nation == 0 ? 392 : nation == 1 ? 391 : 391 + nation);
   if (const std::string_view imported = frontend_languages::frontend_label(language, id, {});

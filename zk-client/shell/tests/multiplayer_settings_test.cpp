@@ -70,7 +70,8 @@ TEST(MultiplayerSettings, EachRefusedRecordSaysWhy) {
       {head + "name=Ann\nconnection=0\nnation=256\n", "Multiplayer settings hold an invalid Nation."},
       {head + "name=Ann\nconnection=0\nnation=-1\n", "Multiplayer settings hold an invalid Nation."},
       {head + "name=A b\nconnection=0\nnation=0\n", "The multiplayer player name is not canonical."},
-      {head + "name=Ann\nconnection=0\nnation=014\n", "Multiplayer settings have a noncanonical record layout."},
+      {head + "name=Ann\nconnection=0\nnation=014\n",
+       "Multiplayer settings have a noncanonical record layout."},
       {head + "name=Ann\nconnection=0\nnation=14\nextra=1\n",
        "Multiplayer settings have a noncanonical record layout."},
   };
@@ -94,7 +95,8 @@ TEST(MultiplayerSettings, TheFirstRunWritesTheDefaultsAndARefusedRecordKeepsThem
   user.add_file("multiplayer-v1.conf", "zk-multiplayer\nversion=1\nname=Ann\nconnection=9\nnation=3\n");
   load_multiplayer_settings(state, storage_in(user), {});
   EXPECT_EQ(state.settings, MultiplayerSettings{});
-  EXPECT_EQ(state.status, "Multiplayer settings not loaded: Multiplayer settings hold an invalid connection.");
+  EXPECT_EQ(state.status,
+            "Multiplayer settings not loaded: Multiplayer settings hold an invalid connection.");
 
   // A nation past the flags is kept as none and written back so.
   user.add_file("multiplayer-v1.conf", "zk-multiplayer\nversion=1\nname=Ann\nconnection=1\nnation=60\n");
@@ -138,8 +140,8 @@ TEST(MultiplayerSettings, ThePlayerCardsNameAndNationComeBackAfterARestart) {
 
 TEST(NationStrings, TheImportedLanguageFirstThenTheFrontEndsTable) {
   frontend_languages::DesktopLanguage language;
-  const frontend_menu::OriginalStringTable base{{392, "Unknown land"}, {391, "United Kingdom"},
-                                                {431, "Puertorico"}, {395, ""}};
+  const frontend_menu::OriginalStringTable base{
+      {392, "Unknown land"}, {391, "United Kingdom"}, {431, "Puertorico"}, {395, ""}};
   EXPECT_EQ(frontend_nation_string(language, base, 0), "Unknown land");
   EXPECT_EQ(frontend_nation_string(language, base, 1), "United Kingdom");
   EXPECT_EQ(frontend_nation_string(language, base, 40), "Puertorico") << "391 + 40";

@@ -14,11 +14,11 @@
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu/vector_flags.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
-#include "zk/testkit/game_folder.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::menu {
@@ -310,8 +310,9 @@ TEST(MenuRootScreens, AFolderWithoutThemesSaysSoInTheNotice) {
   folder.add_file("Data/readme.txt", "no themes here");
   auto built = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
   ASSERT_TRUE(built.has_value());
-  ScreensMenu menu({MenuScreen::Home},
-                   MenuDesktopView{.asset_store = std::make_shared<const assets::AssetStore>(*std::move(built))});
+  ScreensMenu menu(
+      {MenuScreen::Home},
+      MenuDesktopView{.asset_store = std::make_shared<const assets::AssetStore>(*std::move(built))});
   menu.frames(1);
   EXPECT_EQ(menu.state.ui.notice.message, diorama_scene::kNoDioramaThemes);
   EXPECT_TRUE(menu.drawn) << "the menu still draws";

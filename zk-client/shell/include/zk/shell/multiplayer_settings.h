@@ -56,7 +56,8 @@ void load_multiplayer_settings(MultiplayerSettingsState& state, const settings_f
 // Writes the settings in force; without storage nothing happens. A nation of 50 or more is refused
 // with "The multiplayer Nation is outside 1 to 49."; any failure leaves "Multiplayer settings not
 // saved: {reason}" on the status line and the old file in place.
-void save_multiplayer_settings(MultiplayerSettingsState& state, std::span<const std::string> protected_folders);
+void save_multiplayer_settings(MultiplayerSettingsState& state,
+                               std::span<const std::string> protected_folders);
 
 // A nation's name in the front end's strings (392 for none, 391 for nation 1, 391 + n from nation
 // 2 on): the imported language's text while its labels are in use, else the installed front end's;
