@@ -293,6 +293,7 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   open_menu_record(storages.menu);
   open_display_and_comfort_records(storages.display, storages.comfort);
   load_last_battle_setup(battle_setup_, storages.battle_setup, protected_folders());
+  load_multiplayer_settings(multiplayer_, storages.multiplayer, protected_folders());
 }
 
 void DesktopState::speech_bank_section(ui::Ui& ui) {
@@ -412,9 +413,11 @@ void DesktopState::open_menu_destination(std::uint8_t code) {
 }
 
 void DesktopState::store_player(std::string name, std::uint8_t nation) {
-  // The multiplayer settings record is not written yet: the values hold for this run.
-  player_name_ = std::move(name);
-  player_nation_ = nation;
+  MultiplayerSettings& settings = multiplayer_.settings;
+  if (settings.name == name && settings.nation == nation) return;
+  settings.name = std::move(name);
+  settings.nation = nation;
+  save_multiplayer_settings(multiplayer_, protected_folders());
 }
 
 void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup& applied) {
@@ -854,8 +857,8 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .asset_store = data_.asset_store,
       .frontend_art_import = menu_art_import::frontend_menu_art_import(),
       .pages = menu_pages_.get(),
-      .player_name = player_name_,
-      .player_nation = player_nation_,
+      .player_name = multiplayer_.settings.name,
+      .player_nation = multiplayer_.settings.nation,
       // The missions' progress is the one record a job of the slot writes.
       .data_job_is_save = data_.mission_job.has_value() &&
                           data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,

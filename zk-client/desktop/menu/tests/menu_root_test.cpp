@@ -118,13 +118,18 @@ TEST(MenuRoot, WithoutGameDataItShowsOnlyWelcomeWhateverTheStackHeld) {
   EXPECT_EQ(state.stack, std::vector<MenuScreen>{MenuScreen::Welcome});
   EXPECT_EQ(state.current_screen, static_cast<std::uint8_t>(MenuScreen::Welcome));
 
-  // A black screen first, then the vignette's 17 × 11 vertices in 16 × 10 quads.
+  // A black screen first, then the diorama's curtain (nothing is loaded without a folder: the
+  // rectangle and its fan of 64 triangles at full opacity), then the vignette's 17 × 11 vertices in
+  // 16 × 10 quads.
   const std::vector<ui::ClippedShape>& shapes = root.harness.output().shapes;
-  ASSERT_GE(shapes.size(), 2U);
+  ASSERT_GE(shapes.size(), 3U);
   const auto& black = std::get<ui::RectShape>(shapes[0].shape.value);
   EXPECT_EQ(black.rect, (Rect{{0.0F, 0.0F}, kWindow}));
   EXPECT_EQ(black.fill, Color32::rgba(0, 0, 0, 255));
-  const ui::Mesh& vignette = *std::get<ui::MeshShape>(shapes[1].shape.value).mesh;
+  const ui::Mesh& curtain = *std::get<ui::MeshShape>(shapes[1].shape.value).mesh;
+  EXPECT_EQ(curtain.vertices.size(), 4U + 1U + 64U);
+  EXPECT_EQ(curtain.vertices.front().color, Color32::rgba(11, 11, 26, 255));
+  const ui::Mesh& vignette = *std::get<ui::MeshShape>(shapes[2].shape.value).mesh;
   EXPECT_EQ(vignette.vertices.size(), 187U);
   EXPECT_EQ(vignette.indices.size(), 960U);
   EXPECT_EQ(vignette.vertices.back().pos, kWindow);

@@ -40,6 +40,7 @@
 #include "zk/shell/leave_page.h"
 #include "zk/shell/match_page_fields.h"
 #include "zk/shell/match_preparation.h"
+#include "zk/shell/multiplayer_settings.h"
 #include "zk/shell/preview_keys.h"
 #include "zk/shell/setup_rebuild.h"
 #include "zk/shell/shell_pages.h"
@@ -322,10 +323,12 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] const LastBattleSetupState& last_battle_setup() const { return battle_setup_; }
   // A hub card's destination: Play and Online through the shell, the others queued for the menu.
   void open_menu_destination(std::uint8_t code);
-  // The player as others see them (the multiplayer settings' name and nation), kept for the run.
-  [[nodiscard]] const std::string& player_name() const { return player_name_; }
-  [[nodiscard]] std::uint8_t player_nation() const { return player_nation_; }
+  // The player as others see them: the multiplayer settings' name and nation, read at start and
+  // saved whenever they change.
+  [[nodiscard]] const std::string& player_name() const { return multiplayer_.settings.name; }
+  [[nodiscard]] std::uint8_t player_nation() const { return multiplayer_.settings.nation; }
   void store_player(std::string name, std::uint8_t nation);
+  [[nodiscard]] const MultiplayerSettingsState& multiplayer_settings() const { return multiplayer_; }
   // The menu's rate-limited sounds asked for in this frame, taken by the front end's audio.
   void queue_menu_sound(std::uint8_t code) { menu_sounds_.push_back(code); }
   [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_sounds_, {}); }
@@ -464,8 +467,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   menu::MenuState menu_;
   std::unique_ptr<menu::MenuScreenPages> menu_pages_;
   std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
-  std::string player_name_;
-  std::uint8_t player_nation_ = 0;
+  MultiplayerSettingsState multiplayer_;
   std::vector<std::uint8_t> menu_sounds_;
   std::optional<std::string> clipboard_text_;
   data_source::DataSourceState data_;
