@@ -499,13 +499,19 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
     }
   }
   // The shell's other pages have no modern screens yet: the original-style front end draws them.
-  if (!desktop.shell_at_home) return false;
+  // Its Setup page is the Play screen's.
+  const bool at_setup = !desktop.shell_at_home && desktop.shell_at_setup && desktop.game_data_open &&
+                        menu_top(state) != MenuScreen::Welcome;
+  if (!desktop.shell_at_home && !at_setup) return false;
+  if (at_setup && menu_top(state) != MenuScreen::Play) {
+    set_stack(state, {MenuScreen::Home, MenuScreen::Play});
+  }
   if (state.pending_destination != kNoDestination && desktop.game_data_open &&
       menu_top(state) != MenuScreen::Welcome) {
     requests.open_destination = std::exchange(state.pending_destination, kNoDestination);
   }
   // Back at Home, the screens that mirror a shell page give way to the hub.
-  {
+  if (!at_setup) {
     const MenuScreen top = menu_top(state);
     if (top == MenuScreen::Play || top == MenuScreen::Online || top == MenuScreen::Results) {
       set_stack(state, {MenuScreen::Home}, true);
