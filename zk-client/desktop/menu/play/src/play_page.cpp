@@ -138,7 +138,9 @@ TeamsOutcome teams_column(PlayContext& play, menu::MenuFrame& frame, const Rect&
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
   const Rect content = menu::menu_panel(frame, column, "Teams", 101);
-  const float title_width = menu::measure_menu_text(painter, "Teams", 1.4F * u, menu::menu_style(kInk, 0)).x;
+  // The panel's title is in the title style at 1.7 u.
+  const float title_width =
+      menu::measure_menu_text(painter, "Teams", 1.7F * u, menu::menu_style(kInk, menu::kMenuTitleStyle)).x;
   (void)menu::paint_menu_text(painter, column.min.x + 1.4F * u + title_width + 0.6F * u,
                               column.min.y + 1.3F * u + 0.75F * u, fmt::format("{} / 6", rows.size()), 0.85F * u,
                               menu::menu_style(kLabelBrown, menu::kMenuBodyStyle));
