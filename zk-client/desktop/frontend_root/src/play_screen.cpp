@@ -223,6 +223,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
                                                        .landscape_path = settings.landscape_path});
   setup.frontend_random = desktop.audio_records().frontend_random;
 
+  const std::string status_before = setup.status_line;
   DesktopPlayServices services(desktop, flow, f);
   menu_play::PlayContext play{f.page,   setup, services, state.clock, state.modal != menu::kNoModal,
                               state.reduced_motion};
@@ -234,7 +235,8 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   // scheme went through the shell's own steps).
   settings.tumbet_counts = setup.tumbets;
   settings.victories_required = setup.wins_needed;
-  desktop.page_fields().status_line = setup.status_line;
+  // A sentence the page left on the status line; the services write theirs there themselves.
+  if (setup.status_line != status_before) desktop.page_fields().status_line = setup.status_line;
   return true;
 }
 
