@@ -830,10 +830,12 @@ class PagesWithPlay final : public menu::MenuScreenPages {
   PagesWithPlay(menu::MenuScreenPages& hub, menu::MenuScreenPages* play) : hub_(hub), play_(play) {}
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                    menu::MenuScreen screen) override {
-    if (screen == menu::MenuScreen::Play && play_ != nullptr) return play_->screen_page(state, frame, content, screen);
+    if (screen == menu::MenuScreen::Play && play_ != nullptr)
+      return play_->screen_page(state, frame, content, screen);
     return hub_.screen_page(state, frame, content, screen);
   }
-  void modal(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& screen, menu::HubModal modal) override {
+  void modal(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& screen,
+             menu::HubModal modal) override {
     hub_.modal(state, frame, screen, modal);
   }
 

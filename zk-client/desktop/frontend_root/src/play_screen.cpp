@@ -27,7 +27,8 @@
 
 namespace zk::frontend_root {
 
-constexpr std::string_view kTeamEditorNotAvailable = "The team editor is not available yet. Your setup is retained.";
+constexpr std::string_view kTeamEditorNotAvailable =
+    "The team editor is not available yet. Your setup is retained.";
 
 struct PlayScreen::Fields {
   menu_play::PlayPageState page;
@@ -42,7 +43,8 @@ namespace {
 // The Teams screen is not joined to the desktop yet: the request is refused plainly.
 class UnavailableTeamEditor final : public menu_play::PlayTeamEditorRequest {
  public:
-  std::optional<std::string> open_team_editor_from_setup(std::uint8_t /*mode*/, std::uint64_t /*pool_index*/) override {
+  std::optional<std::string> open_team_editor_from_setup(std::uint8_t /*mode*/,
+                                                         std::uint64_t /*pool_index*/) override {
     return std::string(kTeamEditorNotAvailable);
   }
 };
@@ -54,7 +56,8 @@ std::vector<std::string> folders_holding(const assets::AssetStore* store, std::s
   for (const auto& [key, entry] : store->index) {
     if (entry.stamp.directory) continue;
     const std::string_view lower = key;
-    if (lower.size() <= file.size() + 1 || !lower.ends_with(file) || lower[lower.size() - file.size() - 1] != '/')
+    if (lower.size() <= file.size() + 1 || !lower.ends_with(file) ||
+        lower[lower.size() - file.size() - 1] != '/')
       continue;
     folders.push_back(entry.path.substr(0, entry.path.size() - file.size() - 1));
   }
@@ -66,7 +69,10 @@ std::vector<std::string> folders_holding(const assets::AssetStore* store, std::s
 class DesktopPlayServices final : public menu_play::PlayServices {
  public:
   DesktopPlayServices(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, PlayScreen::Fields& fields)
-      : desktop_(desktop), flow_(flow), fields_(fields), picker_(setup_modern::desktop_scheme_picker(desktop)) {}
+      : desktop_(desktop),
+        flow_(flow),
+        fields_(fields),
+        picker_(setup_modern::desktop_scheme_picker(desktop)) {}
 
   std::expected<void, std::string> apply_team_slots(const menu_play::TeamSlots& slots) override {
     return shell::apply_imported_team_pool(desktop_.shell(), teams_, slots);
@@ -77,14 +83,19 @@ class DesktopPlayServices final : public menu_play::PlayServices {
   void scheme_row(menu::MenuFrame& frame, const ui::Rect& rect, std::uint8_t kind) override {
     setup_modern::modern_scheme_picker(frame, rect, kind, fields_.scheme_lists, *picker_);
   }
-  std::vector<std::string> terrain_themes() override { return folders_holding(desktop_.asset_store().get(), "level.dir"); }
-  std::vector<std::string> water_folders() override { return folders_holding(desktop_.asset_store().get(), "water.dir"); }
+  std::vector<std::string> terrain_themes() override {
+    return folders_holding(desktop_.asset_store().get(), "level.dir");
+  }
+  std::vector<std::string> water_folders() override {
+    return folders_holding(desktop_.asset_store().get(), "water.dir");
+  }
   std::expected<std::uint32_t, std::string> clock_seconds() override {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     return static_cast<std::uint32_t>(seconds.count());
   }
-  std::expected<void, std::string> submit_terrain(const play_terrain::TerrainPlan& plan, std::uint32_t random_state,
+  std::expected<void, std::string> submit_terrain(const play_terrain::TerrainPlan& plan,
+                                                  std::uint32_t random_state,
                                                   std::string_view status) override {
     data_source::DataSourceState& data = desktop_.data();
     const terrain::TerrainRequest& r = plan.request;
@@ -187,7 +198,8 @@ void PlayScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
 
 bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                              menu::MenuScreen screen) {
-  if (screen != menu::MenuScreen::Play || desktop_ == nullptr || flow_ == nullptr || setup_ == nullptr) return false;
+  if (screen != menu::MenuScreen::Play || desktop_ == nullptr || flow_ == nullptr || setup_ == nullptr)
+    return false;
   shell::DesktopState& desktop = *desktop_;
   hotseat::LocalMatchFlow& flow = *flow_;
   Fields& f = *fields_;
@@ -206,8 +218,10 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   setup.wins_needed = settings.victories_required;
   setup.option_scheme = shell.options_file;
   const app::SetupDraft draft = shell.app->setup_draft();
-  setup.options_label = setup_selectors::scheme_choice_label(desktop.setup_schemes().option_record, draft.options);
-  setup.weapons_label = setup_selectors::scheme_choice_label(desktop.setup_schemes().weapon_record, draft.weapons);
+  setup.options_label =
+      setup_selectors::scheme_choice_label(desktop.setup_schemes().option_record, draft.options);
+  setup.weapons_label =
+      setup_selectors::scheme_choice_label(desktop.setup_schemes().weapon_record, draft.weapons);
   setup.status_line = desktop.page_fields().status_line;
   setup.job_running = desktop.data_job_running();
   setup.job_progress = desktop.data().status_line;
@@ -225,8 +239,8 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
 
   const std::string status_before = setup.status_line;
   DesktopPlayServices services(desktop, flow, f);
-  menu_play::PlayContext play{f.page,   setup, services, state.clock, state.modal != menu::kNoModal,
-                              state.reduced_motion};
+  menu_play::PlayContext play{
+      f.page, setup, services, state.clock, state.modal != menu::kNoModal, state.reduced_motion};
   std::vector<menu::MenuPromptEntry> prompts;
   menu_play::menu_play_page(play, frame, content, prompts);
   state.page_prompts = std::move(prompts);

@@ -21,9 +21,9 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
-#include "zk/shell/desktop_state.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_records.h"
+#include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/ui.h"
@@ -124,7 +124,8 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
   ASSERT_TRUE(theme.has_value());
   ASSERT_TRUE(harness_->click_node(Role::ComboBox, *theme));
   frames(1);
-  EXPECT_TRUE(d_.desktop->data_job_running() || d_.desktop->data().status_line.starts_with("Preparing terrain"))
+  EXPECT_TRUE(d_.desktop->data_job_running() ||
+              d_.desktop->data().status_line.starts_with("Preparing terrain"))
       << d_.desktop->data().status_line;
   EXPECT_EQ(flow_->state().settings.landscape_path, landscape);
   settle();
@@ -139,7 +140,8 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
 
   // The start opens the ready check; its Start battle starts the match.
   key(Key::F1);
-  ASSERT_NE(harness_->find_node(Role::Button, "Back to setup"), nullptr) << d_.desktop->page_fields().status_line;
+  ASSERT_NE(harness_->find_node(Role::Button, "Back to setup"), nullptr)
+      << d_.desktop->page_fields().status_line;
   const hotseat::LocalMatchSettings shown = flow_->state().settings;
   key(Key::Enter);
   frames(2);

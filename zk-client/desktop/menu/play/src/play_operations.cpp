@@ -16,12 +16,14 @@ namespace {
 class RosterServices final : public setup_roster::SetupTeamServices {
  public:
   explicit RosterServices(PlayContext& play) : play_(play) {}
-  [[nodiscard]] std::expected<void, std::string> apply_team_slots(const setup_roster::TeamSlots& slots) override {
+  [[nodiscard]] std::expected<void, std::string> apply_team_slots(
+      const setup_roster::TeamSlots& slots) override {
     return play_.services.apply_team_slots(slots);
   }
   [[nodiscard]] std::optional<std::string> edit_setup_team(setup_roster::EditorMode mode,
                                                            std::uint64_t pool_index) override {
-    return play_.services.team_editor().open_team_editor_from_setup(static_cast<std::uint8_t>(mode), pool_index);
+    return play_.services.team_editor().open_team_editor_from_setup(static_cast<std::uint8_t>(mode),
+                                                                    pool_index);
   }
   [[nodiscard]] bool data_operation_busy() const override { return play_.setup.job_running; }
   [[nodiscard]] std::string data_operation_status() const override {
@@ -65,8 +67,8 @@ std::vector<PlayTeamRow> play_team_rows(const PlaySetup& setup) {
     if (!record) continue;
     formats::DecodedTeamRecord decoded = formats::decode_team_record(*record);
     const std::size_t position = rows.size();
-    rows.push_back({{std::move(decoded.name), std::move(decoded.speech_bank), static_cast<std::uint64_t>(slot),
-                     decoded.control_word},
+    rows.push_back({{std::move(decoded.name), std::move(decoded.speech_bank),
+                     static_cast<std::uint64_t>(slot), decoded.control_word},
                     setup.tumbets[position]});
   }
   return rows;
@@ -130,7 +132,8 @@ void leave_play_page(PlayContext& play) {
   play.services.leave_play_page();
 }
 
-void queue_play_terrain_change(PlayContext& play, menu::MenuFrame& frame, play_terrain::PlayTerrainChange change) {
+void queue_play_terrain_change(PlayContext& play, menu::MenuFrame& frame,
+                               play_terrain::PlayTerrainChange change) {
   if (!play.setup.game_data_open) {
     frame.cues.push_back(menu::kCueRefused);
     menu::show_menu_notice(frame.motion, frame.notice, "No game data", std::string(kChooseOriginalData));
@@ -141,8 +144,9 @@ void queue_play_terrain_change(PlayContext& play, menu::MenuFrame& frame, play_t
     if (play.state.diorama_theme != change.theme) play.services.show_diorama_theme(change.theme);
     play.state.diorama_theme = change.theme;
   }
-  frame.cues.push_back(change.kind == play_terrain::PlayTerrainChange::Kind::NewTerrain ? kCueNewTerrain
-                                                                                        : menu::kCueValueStepped);
+  frame.cues.push_back(change.kind == play_terrain::PlayTerrainChange::Kind::NewTerrain
+                           ? kCueNewTerrain
+                           : menu::kCueValueStepped);
   play.state.queued_change = std::move(change);
   apply_play_terrain_change(play, frame);
 }
@@ -176,19 +180,20 @@ void apply_play_terrain_change(PlayContext& play, menu::MenuFrame& frame) {
     waters = play.services.water_folders();
   }
   terrain::FrontendRandom random{setup.frontend_random};
-  auto plan = play_terrain::plan_play_terrain(
-      change,
-      {.current = setup.current_request ? &*setup.current_request : nullptr,
-       .stored_mode = setup.stored_mode,
-       .themes = themes,
-       .waters = waters,
-       .clock = *clock},
-      random);
+  auto plan =
+      play_terrain::plan_play_terrain(change,
+                                      {.current = setup.current_request ? &*setup.current_request : nullptr,
+                                       .stored_mode = setup.stored_mode,
+                                       .themes = themes,
+                                       .waters = waters,
+                                       .clock = *clock},
+                                      random);
   if (!plan) {
     refuse(std::move(plan).error());
     return;
   }
-  if (auto submitted = play.services.submit_terrain(*plan, random.state, kPreparingTerrainStatus); !submitted) {
+  if (auto submitted = play.services.submit_terrain(*plan, random.state, kPreparingTerrainStatus);
+      !submitted) {
     refuse(std::move(submitted).error());
     return;
   }

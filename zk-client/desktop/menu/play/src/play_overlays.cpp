@@ -73,7 +73,8 @@ void start_battle(PlayContext& play, menu::MenuFrame& frame) {
 }  // namespace
 
 float picker_height(std::size_t pool_teams, float u) {
-  return std::min(40.0F * u, std::max(22.0F * u, (static_cast<float>(pool_teams) + 1.0F) * 3.4F * u + 15.5F * u));
+  return std::min(40.0F * u,
+                  std::max(22.0F * u, (static_cast<float>(pool_teams) + 1.0F) * 3.4F * u + 15.5F * u));
 }
 
 play_rules::PlayReadiness readiness_of(const PlayContext& play, const std::vector<PlayTeamRow>& rows) {
@@ -99,15 +100,15 @@ Rect start_button_rect(const Rect& screen, float u) {
   return {{right - 19.0F * u, bottom - 4.6F * u}, {right, bottom}};
 }
 
-bool start_button(PlayContext& play, menu::MenuFrame& frame, const std::vector<PlayTeamRow>& rows, const Rect& rect) {
+bool start_button(PlayContext& play, menu::MenuFrame& frame, const std::vector<PlayTeamRow>& rows,
+                  const Rect& rect) {
   const play_rules::PlayReadiness readiness = readiness_of(play, rows);
   const bool ready = readiness.kind != play_rules::ReadinessKind::NotReady;
   const ui::WidgetId id = ui::widget_id_from_key(kStartKey);
   const bool confirm = frame.focus.focused == id && frame.focus.actions.confirm;
-  const menu::MenuItemResponse response =
-      menu::menu_button(frame, id, rect,
-                        readiness.kind == play_rules::ReadinessKind::Missions ? "Missions" : "Start battle",
-                        menu::MenuButtonStyle::Hero, ready);
+  const menu::MenuItemResponse response = menu::menu_button(
+      frame, id, rect, readiness.kind == play_rules::ReadinessKind::Missions ? "Missions" : "Start battle",
+      menu::MenuButtonStyle::Hero, ready);
   menu::paint_input_prompt(frame.ui, frame.unit, rect.max.x - 2.0F * frame.unit, rect.center().y,
                            static_cast<std::uint8_t>(menu::MenuAction::Help), frame.focus.input_mode);
   if (response.activated) {
@@ -158,18 +159,22 @@ void close_overlay(PlayContext& play, menu::MenuFrame& frame, bool restore_focus
   state.saved_focus.reset();
 }
 
-void team_picker(PlayContext& play, menu::MenuFrame& frame, const Rect& screen, const std::vector<PlayTeamRow>& rows) {
+void team_picker(PlayContext& play, menu::MenuFrame& frame, const Rect& screen,
+                 const std::vector<PlayTeamRow>& rows) {
   const float u = frame.unit;
   const OverlayLayer layer(frame.focus);
   const std::vector<PoolTeamEntry> pool = pool_team_entries(play.setup.team_pool);
   std::vector<const PoolTeamEntry*> listed;
   for (const PoolTeamEntry& team : pool) {
-    if (std::ranges::none_of(rows, [&](const PlayTeamRow& row) { return row.team.pool_index == team.pool_index; }))
+    if (std::ranges::none_of(rows,
+                             [&](const PlayTeamRow& row) { return row.team.pool_index == team.pool_index; }))
       listed.push_back(&team);
   }
-  const Rect content = menu::menu_modal_frame(frame, screen, 34.0F * u, picker_height(pool.size(), u), "Add a team",
-                                              std::string_view("s265"), play.state.overlay_opened_at, false);
-  const Rect list{{content.min.x + 0.4F * u, content.min.y}, {content.max.x - 0.4F * u, content.max.y - 3.8F * u}};
+  const Rect content =
+      menu::menu_modal_frame(frame, screen, 34.0F * u, picker_height(pool.size(), u), "Add a team",
+                             std::string_view("s265"), play.state.overlay_opened_at, false);
+  const Rect list{{content.min.x + 0.4F * u, content.min.y},
+                  {content.max.x - 0.4F * u, content.max.y - 3.8F * u}};
   const std::size_t count = listed.size() + 1;
   const float total = static_cast<float>(count) * (kPickRow + kPickGap) * u - kPickGap * u;
   const float maximum = std::max(0.0F, total - list.height());
@@ -195,11 +200,14 @@ void team_picker(PlayContext& play, menu::MenuFrame& frame, const Rect& screen, 
   std::optional<std::size_t> chosen;
   for (std::size_t i = 0; i < count; ++i) {
     const ui::WidgetId id = ui::widget_id_from_key_index(kPickKey, i);
-    const Rect base = Rect::from_min_size({list.min.x, list.min.y + static_cast<float>(i) * (kPickRow + kPickGap) * u - offset},
-                                          {list.width(), kPickRow * u});
+    const Rect base = Rect::from_min_size(
+        {list.min.x, list.min.y + static_cast<float>(i) * (kPickRow + kPickGap) * u - offset},
+        {list.width(), kPickRow * u});
     const bool new_team = i == listed.size();
-    const menu::MenuItemResponse response = menu::menu_focus_item(frame, id, base, menu::MenuItemKind::Plain, true);
-    menu::describe_menu_widget(frame.ui, id, base, kRoleButton, new_team ? "New team" : listed[i]->name, true);
+    const menu::MenuItemResponse response =
+        menu::menu_focus_item(frame, id, base, menu::MenuItemKind::Plain, true);
+    menu::describe_menu_widget(frame.ui, id, base, kRoleButton, new_team ? "New team" : listed[i]->name,
+                               true);
     if (response.activated && !chosen) chosen = i;
     const float r = focus_amount(frame, id, response.focused);
     if (base.max.y < list.min.y - 1.0F || base.min.y > list.max.y + 1.0F) continue;
@@ -219,14 +227,14 @@ void team_picker(PlayContext& play, menu::MenuFrame& frame, const Rect& screen, 
     const std::string detail = pick_detail(team);
     const menu::MenuStyleWord detail_style = menu::menu_style(kLabelBrown, menu::kMenuBodyStyle);
     const Vec2 detail_size = menu::measure_menu_text(clipped, detail, 0.75F * u, detail_style);
-    (void)menu::paint_menu_text(clipped, rect.max.x - 0.9F * u - detail_size.x, rect.center().y - detail_size.y / 2.0F,
-                                detail, 0.75F * u, detail_style);
+    (void)menu::paint_menu_text(clipped, rect.max.x - 0.9F * u - detail_size.x,
+                                rect.center().y - detail_size.y / 2.0F, detail, 0.75F * u, detail_style);
     const float available = rect.width() - 1.8F * u - detail_size.x - 0.5F * u;
     const float size = fitted_size(clipped, team.name, 1.15F * u, available, menu::kMenuPlainStyle);
     const menu::MenuStyleWord name_style = menu::menu_style(kInk, menu::kMenuPlainStyle);
     const Vec2 name_size = menu::measure_menu_text(clipped, team.name, size, name_style);
-    (void)menu::paint_menu_text(clipped, rect.min.x + 0.9F * u, rect.center().y - name_size.y / 2.0F, team.name, size,
-                                name_style);
+    (void)menu::paint_menu_text(clipped, rect.min.x + 0.9F * u, rect.center().y - name_size.y / 2.0F,
+                                team.name, size, name_style);
   }
   if (maximum > 0.0F) {
     const ui::Painter& painter = frame.ui.painter();
@@ -237,9 +245,10 @@ void team_picker(PlayContext& play, menu::MenuFrame& frame, const Rect& screen, 
     fill_rounded(painter, {{track.min.x, thumb_top}, {track.max.x, thumb_top + thumb_height}}, 0.12F * u,
                  Color32::rgba(58, 26, 8, 115));
   }
-  const Rect close{{content.center().x - 4.5F * u, content.max.y - 3.2F * u}, {content.center().x + 4.5F * u, content.max.y}};
-  const menu::MenuItemResponse closed = menu::menu_button(frame, ui::widget_id_from_key(kPickCloseKey), close, "Close",
-                                                          menu::MenuButtonStyle::Outline, true);
+  const Rect close{{content.center().x - 4.5F * u, content.max.y - 3.2F * u},
+                   {content.center().x + 4.5F * u, content.max.y}};
+  const menu::MenuItemResponse closed = menu::menu_button(frame, ui::widget_id_from_key(kPickCloseKey), close,
+                                                          "Close", menu::MenuButtonStyle::Outline, true);
 
   if (chosen && *chosen < listed.size()) {
     const std::uint64_t pool_index = listed[*chosen]->pool_index;
@@ -267,7 +276,8 @@ void team_picker(PlayContext& play, menu::MenuFrame& frame, const Rect& screen, 
   }
 }
 
-void ready_check(PlayContext& play, menu::MenuFrame& frame, const Rect& screen, const std::vector<PlayTeamRow>& rows) {
+void ready_check(PlayContext& play, menu::MenuFrame& frame, const Rect& screen,
+                 const std::vector<PlayTeamRow>& rows) {
   const float u = frame.unit;
   const bool help = frame.focus.actions.help;
   if (frame.focus.actions.back) {
@@ -277,8 +287,8 @@ void ready_check(PlayContext& play, menu::MenuFrame& frame, const Rect& screen, 
     return;
   }
   const OverlayLayer layer(frame.focus);
-  const Rect content =
-      menu::menu_modal_frame(frame, screen, 36.0F * u, 27.0F * u, "Ready for battle", play.state.overlay_opened_at, false);
+  const Rect content = menu::menu_modal_frame(frame, screen, 36.0F * u, 27.0F * u, "Ready for battle",
+                                              play.state.overlay_opened_at, false);
   const ui::Painter& painter = frame.ui.painter();
   std::string names;
   for (const PlayTeamRow& row : rows) {
@@ -289,10 +299,12 @@ void ready_check(PlayContext& play, menu::MenuFrame& frame, const Rect& screen, 
   const Vec2 names_size = menu::measure_menu_text(painter, names, 1.15F * u, names_style);
   float y = content.min.y;
   if (names_size.x <= content.width()) {
-    (void)menu::paint_menu_text(painter, content.center().x - names_size.x / 2.0F, y, names, 1.15F * u, names_style);
+    (void)menu::paint_menu_text(painter, content.center().x - names_size.x / 2.0F, y, names, 1.15F * u,
+                                names_style);
     y += names_size.y;
   } else {
-    y += menu::paint_menu_body_text(painter, content.min.x, y, content.width(), names, 1.15F * u, kLabelBrown);
+    y +=
+        menu::paint_menu_body_text(painter, content.min.x, y, content.width(), names, 1.15F * u, kLabelBrown);
   }
   y += u;
 
@@ -302,10 +314,12 @@ void ready_check(PlayContext& play, menu::MenuFrame& frame, const Rect& screen, 
   std::optional<std::span<const std::uint8_t>> scheme;
   if (setup.option_scheme) scheme = std::span<const std::uint8_t>(*setup.option_scheme);
   const std::optional<std::string> theme_name =
-      setup.terrain.theme ? std::optional(play.services.theme_display_name(*setup.terrain.theme)) : std::nullopt;
+      setup.terrain.theme ? std::optional(play.services.theme_display_name(*setup.terrain.theme))
+                          : std::nullopt;
   const std::string water =
-      setup.terrain.water ? play_terrain::folder_display_name(play_terrain::last_path_component(*setup.terrain.water))
-                          : std::string(play_rules::kNoValue);
+      setup.terrain.water
+          ? play_terrain::folder_display_name(play_terrain::last_path_component(*setup.terrain.water))
+          : std::string(play_rules::kNoValue);
   const std::array<std::pair<std::string_view, std::string>, 7> table{{
       {"Tumbets", play_rules::tumbets_summary(counts)},
       {"Starting energy", play_rules::starting_energy_text(scheme)},
@@ -321,7 +335,8 @@ void ready_check(PlayContext& play, menu::MenuFrame& frame, const Rect& screen, 
     const Vec2 label_size = menu::measure_menu_text(painter, label, 0.9F * u, label_style);
     (void)menu::paint_menu_text(painter, split - 0.8F * u - label_size.x, y, label, 0.9F * u, label_style);
     const float size = fitted_size(painter, value, 1.05F * u, content.max.x - split, menu::kMenuPlainStyle);
-    (void)menu::paint_menu_text(painter, split, y, value, size, menu::menu_style(kInk, menu::kMenuPlainStyle));
+    (void)menu::paint_menu_text(painter, split, y, value, size,
+                                menu::menu_style(kInk, menu::kMenuPlainStyle));
     y += 1.8F * u;
   }
 
@@ -330,10 +345,11 @@ void ready_check(PlayContext& play, menu::MenuFrame& frame, const Rect& screen, 
   const Rect back{{left, content.max.y - 3.2F * u}, {left + 11.0F * u, content.max.y}};
   const Rect go{{back.max.x + u, back.min.y}, {back.max.x + u + 11.0F * u, back.max.y}};
   menu::register_focus_order(frame.focus, ui::widget_id_from_key(kReadyGoKey));
-  const menu::MenuItemResponse back_response = menu::menu_button(frame, ui::widget_id_from_key(kReadyBackKey), back,
-                                                                 "Back to setup", menu::MenuButtonStyle::Outline, true);
-  const menu::MenuItemResponse go_response = menu::menu_button(frame, ui::widget_id_from_key(kReadyGoKey), go,
-                                                               "Start battle", menu::MenuButtonStyle::Primary, true);
+  const menu::MenuItemResponse back_response =
+      menu::menu_button(frame, ui::widget_id_from_key(kReadyBackKey), back, "Back to setup",
+                        menu::MenuButtonStyle::Outline, true);
+  const menu::MenuItemResponse go_response = menu::menu_button(
+      frame, ui::widget_id_from_key(kReadyGoKey), go, "Start battle", menu::MenuButtonStyle::Primary, true);
   if (go_response.activated && !back_response.activated) {
     start_battle(play, frame);
   } else if (back_response.activated) {

@@ -8,7 +8,8 @@
 
 namespace zk::menu_play {
 
-[[nodiscard]] play_rules::PlayReadiness readiness_of(const PlayContext& play, const std::vector<PlayTeamRow>& rows);
+[[nodiscard]] play_rules::PlayReadiness readiness_of(const PlayContext& play,
+                                                     const std::vector<PlayTeamRow>& rows);
 [[nodiscard]] ui::Rect start_button_rect(const ui::Rect& screen, float u);
 // Draws the start button; true when it was activated (the start action has run).
 bool start_button(PlayContext& play, menu::MenuFrame& frame, const std::vector<PlayTeamRow>& rows,

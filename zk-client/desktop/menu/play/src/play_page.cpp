@@ -87,7 +87,8 @@ void paint_team_row(PlayContext& play, menu::MenuFrame& frame, const Rect& base,
   const float name_size = fitted_size(painter, row.team.name, 1.15F * u, available, menu::kMenuPlainStyle);
   const float block = name_size * 1.2F + 0.25F * u + 0.7F * u + 0.2F * u + 0.7F * u * 1.2F;
   float y = rect.center().y - block / 2.0F;
-  (void)menu::paint_menu_text(painter, x, y, row.team.name, name_size, menu::menu_style(kInk, menu::kMenuPlainStyle));
+  (void)menu::paint_menu_text(painter, x, y, row.team.name, name_size,
+                              menu::menu_style(kInk, menu::kMenuPlainStyle));
   y += name_size * 1.2F + 0.25F * u;
   for (std::uint8_t pip = 0; pip < kMaxPips; ++pip) {
     const Rect pip_rect = Rect::from_min_size({x + pip * 0.65F * u, y}, {0.5F * u, 0.7F * u});
@@ -106,7 +107,8 @@ bool remove_badge(menu::MenuFrame& frame, const Rect& row, const PlayTeamRow& te
   const Rect rect{{centre.x - 0.75F * u, centre.y - 0.75F * u}, {centre.x + 0.75F * u, centre.y + 0.75F * u}};
   const menu::MenuItemResponse response =
       menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Plain, enabled);
-  menu::describe_menu_widget(frame.ui, id, rect, kRoleButton, fmt::format("Remove {}", team.team.name), enabled);
+  menu::describe_menu_widget(frame.ui, id, rect, kRoleButton, fmt::format("Remove {}", team.team.name),
+                             enabled);
   const float r = focus_amount(frame, id, response.focused);
   const float radius = 0.6F * u * (1.0F + 0.15F * r);
   const ui::Painter& painter = frame.ui.painter();
@@ -119,7 +121,8 @@ bool remove_badge(menu::MenuFrame& frame, const Rect& row, const PlayTeamRow& te
       constexpr int kSegments = 32;
       for (int i = 0; i < kSegments; ++i) {
         const float a = static_cast<float>(i) * 6.2831853F / kSegments;
-        points.push_back({centre.x + (radius + 1.5F) * std::cos(a), centre.y + (radius + 1.5F) * std::sin(a)});
+        points.push_back(
+            {centre.x + (radius + 1.5F) * std::cos(a), centre.y + (radius + 1.5F) * std::sin(a)});
       }
       return points;
     }();
@@ -128,8 +131,10 @@ bool remove_badge(menu::MenuFrame& frame, const Rect& row, const PlayTeamRow& te
   }
   const float arm = 0.42F * radius;
   const ui::Stroke cross{0.18F * u, kCream};
-  ui::painter_line_segment(painter, {centre.x - arm, centre.y - arm}, {centre.x + arm, centre.y + arm}, cross);
-  ui::painter_line_segment(painter, {centre.x - arm, centre.y + arm}, {centre.x + arm, centre.y - arm}, cross);
+  ui::painter_line_segment(painter, {centre.x - arm, centre.y - arm}, {centre.x + arm, centre.y + arm},
+                           cross);
+  ui::painter_line_segment(painter, {centre.x - arm, centre.y + arm}, {centre.x + arm, centre.y - arm},
+                           cross);
   return response.activated;
 }
 
@@ -142,8 +147,8 @@ TeamsOutcome teams_column(PlayContext& play, menu::MenuFrame& frame, const Rect&
   const float title_width =
       menu::measure_menu_text(painter, "Teams", 1.7F * u, menu::menu_style(kInk, menu::kMenuTitleStyle)).x;
   (void)menu::paint_menu_text(painter, column.min.x + 1.4F * u + title_width + 0.6F * u,
-                              column.min.y + 1.3F * u + 0.75F * u, fmt::format("{} / 6", rows.size()), 0.85F * u,
-                              menu::menu_style(kLabelBrown, menu::kMenuBodyStyle));
+                              column.min.y + 1.3F * u + 0.75F * u, fmt::format("{} / 6", rows.size()),
+                              0.85F * u, menu::menu_style(kLabelBrown, menu::kMenuBodyStyle));
   TeamsOutcome outcome;
   const bool enabled = !play.setup.job_running;
   const float height = team_row_height(content.height(), rows.size(), u);
@@ -156,11 +161,10 @@ TeamsOutcome teams_column(PlayContext& play, menu::MenuFrame& frame, const Rect&
     const ui::WidgetId id = team_row_id(row.team.pool_index);
     const menu::MenuItemResponse response =
         menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Plain, enabled);
-    menu::describe_menu_widget(
-        frame.ui, id, rect, kRoleButton,
-        fmt::format("{}, {}, {} tumbets. Select to edit, X to remove.", row.team.name, kind_text(row.team.control),
-                    row.tumbets),
-        enabled);
+    menu::describe_menu_widget(frame.ui, id, rect, kRoleButton,
+                               fmt::format("{}, {}, {} tumbets. Select to edit, X to remove.", row.team.name,
+                                           kind_text(row.team.control), row.tumbets),
+                               enabled);
     paint_team_row(play, frame, rect, row, i, response.focused);
     const bool removed = remove_badge(frame, rect, row, enabled);
     if (removed && !badge_used) {
@@ -216,8 +220,9 @@ void terrain_column(PlayContext& play, menu::MenuFrame& frame, const Rect& colum
     const std::string caption = play_terrain::terrain_caption(selected);
     const menu::MenuStyleWord style = menu::menu_style(kDarkRed, menu::kMenuPlainStyle);
     const Vec2 size = menu::measure_menu_text(painter, caption, 0.9F * u, style);
-    (void)menu::paint_menu_text(painter, content.max.x - size.x, column.min.y + 1.3F * u + (2.0F * u - size.y) / 2.0F,
-                                caption, 0.9F * u, style);
+    (void)menu::paint_menu_text(painter, content.max.x - size.x,
+                                column.min.y + 1.3F * u + (2.0F * u - size.y) / 2.0F, caption, 0.9F * u,
+                                style);
   }
   const float w = content.width();
   const float preview_height = w * 696.0F / 1920.0F;
@@ -231,30 +236,34 @@ void terrain_column(PlayContext& play, menu::MenuFrame& frame, const Rect& colum
       menu::menu_focus_item(frame, preview_id, preview_base, menu::MenuItemKind::Plain, true);
   menu::describe_menu_widget(frame.ui, preview_id, preview_base, kRoleButton,
                              "Terrain preview. Select to browse and edit terrain.", true);
-  const Rect box = scaled_about_centre(preview_base, 1.0F + 0.015F * focus_amount(frame, preview_id, preview.focused));
+  const Rect box =
+      scaled_about_centre(preview_base, 1.0F + 0.015F * focus_amount(frame, preview_id, preview.focused));
   {
     const std::vector<Vec2> outline = menu::rounded_rect_points(box, 0.8F * u);
     menu::paint_soft_shadow(painter, outline, 0.6F * u, 1.2F * u, Color32::rgba(0, 0, 0, 77));
     menu::fill_convex_polygon(painter, outline, menu::SolidFill{kPreviewFill});
     if (setup.preview) {
-      ui::painter_image(painter, *setup.preview, box, {{0.0F, 0.0F}, {1.0F, 1.0F}}, Color32::rgba(255, 255, 255, 255));
+      ui::painter_image(painter, *setup.preview, box, {{0.0F, 0.0F}, {1.0F, 1.0F}},
+                        Color32::rgba(255, 255, 255, 255));
     }
     if (selected.preparing) {
       fill_rounded(painter, box, 0.8F * u, kVeil);
       const int dots = static_cast<int>(std::floor(3.0 * play.now)) % 3 + 1;
-      const std::string text = fmt::format("Preparing terrain{}", std::string(static_cast<std::size_t>(dots), '.'));
+      const std::string text =
+          fmt::format("Preparing terrain{}", std::string(static_cast<std::size_t>(dots), '.'));
       const menu::MenuStyleWord style = menu::menu_style(kCream, menu::kMenuPlainStyle);
       const Vec2 size = menu::measure_menu_text(painter, text, 1.1F * u, style);
-      (void)menu::paint_menu_text(painter, box.center().x - size.x / 2.0F, box.center().y - size.y / 2.0F, text,
-                                  1.1F * u, style);
+      (void)menu::paint_menu_text(painter, box.center().x - size.x / 2.0F, box.center().y - size.y / 2.0F,
+                                  text, 1.1F * u, style);
       if (!play.reduced_motion) ui::request_repaint(frame.ui.context());
     } else if (!setup.preview) {
-      const std::string_view text =
-          !setup.job_running ? std::string_view("No terrain yet") : std::string_view("Preparing terrain\u2026");
-      const menu::MenuStyleWord style = menu::menu_style(Color32::rgba(255, 250, 240, 179), menu::kMenuBodyStyle);
+      const std::string_view text = !setup.job_running ? std::string_view("No terrain yet")
+                                                       : std::string_view("Preparing terrain\u2026");
+      const menu::MenuStyleWord style =
+          menu::menu_style(Color32::rgba(255, 250, 240, 179), menu::kMenuBodyStyle);
       const Vec2 size = menu::measure_menu_text(painter, text, u, style);
-      (void)menu::paint_menu_text(painter, box.center().x - size.x / 2.0F, box.center().y - size.y / 2.0F, text, u,
-                                  style);
+      (void)menu::paint_menu_text(painter, box.center().x - size.x / 2.0F, box.center().y - size.y / 2.0F,
+                                  text, u, style);
     }
     menu::stroke_closed_path(painter, outline, 3.0F, preview.focused ? kCrimson : kLabelBrown);
     if (preview.focused || preview.hovered) {
@@ -263,8 +272,8 @@ void terrain_column(PlayContext& play, menu::MenuFrame& frame, const Rect& colum
       const Rect badge{{box.max.x - 0.6F * u - size.x - 0.8F * u, box.max.y - 0.6F * u - size.y - 0.4F * u},
                        {box.max.x - 0.6F * u, box.max.y - 0.6F * u}};
       fill_rounded(painter, badge, 0.4F * u, kBadgePanel);
-      (void)menu::paint_menu_text(painter, badge.min.x + 0.4F * u, badge.min.y + 0.2F * u, "Browse terrain", 0.8F * u,
-                                  style);
+      (void)menu::paint_menu_text(painter, badge.min.x + 0.4F * u, badge.min.y + 0.2F * u, "Browse terrain",
+                                  0.8F * u, style);
     }
   }
   if (preview.activated) {
@@ -285,7 +294,8 @@ void terrain_column(PlayContext& play, menu::MenuFrame& frame, const Rect& colum
   const float row_y = preview_base.max.y + u;
   const float left = content.center().x - pair / 2.0F;
   const Rect stepper = Rect::from_min_size({left, row_y}, {stepper_width, 2.8F * u});
-  const Rect kind_rect = Rect::from_min_size({stepper.max.x + 0.6F * u, row_y + 0.1F * u}, {switch_width, 2.6F * u});
+  const Rect kind_rect =
+      Rect::from_min_size({stepper.max.x + 0.6F * u, row_y + 0.1F * u}, {switch_width, 2.6F * u});
   const std::optional<std::string> theme = play_terrain::shown_theme(selected, play.state.queued_change);
   const ui::WidgetId theme_id = ui::widget_id_from_key(kThemeKey);
   menu::register_focus_order(frame.focus, theme_id);
@@ -295,10 +305,11 @@ void terrain_column(PlayContext& play, menu::MenuFrame& frame, const Rect& colum
   const std::uint8_t shown = kind;
   const bool kind_changed =
       menu::menu_two_way_switch(frame, ui::widget_id_from_key(kKindKey), kind_rect, "Open", "Cavern", kind);
-  const Rect button = Rect::from_min_size({content.center().x - 5.75F * u, stepper.max.y + 0.8F * u},
-                                          {11.5F * u, 3.0F * u});
-  const menu::MenuItemResponse new_terrain = menu::menu_button(frame, ui::widget_id_from_key(kNewTerrainKey), button,
-                                                               "New terrain", menu::MenuButtonStyle::Primary, true);
+  const Rect button =
+      Rect::from_min_size({content.center().x - 5.75F * u, stepper.max.y + 0.8F * u}, {11.5F * u, 3.0F * u});
+  const menu::MenuItemResponse new_terrain =
+      menu::menu_button(frame, ui::widget_id_from_key(kNewTerrainKey), button, "New terrain",
+                        menu::MenuButtonStyle::Primary, true);
   menu::paint_input_prompt(frame.ui, u, button.min.x + 1.5F * u, button.center().y,
                            static_cast<std::uint8_t>(menu::MenuAction::Extra), frame.focus.input_mode);
 
@@ -306,13 +317,15 @@ void terrain_column(PlayContext& play, menu::MenuFrame& frame, const Rect& colum
     const std::vector<std::string> themes = play.services.terrain_themes();
     if (themes.empty()) {
       frame.cues.push_back(menu::kCueRefused);
-      menu::show_menu_notice(frame.motion, frame.notice, "No themes", "This data folder has no terrain themes.");
+      menu::show_menu_notice(frame.motion, frame.notice, "No themes",
+                             "This data folder has no terrain themes.");
     } else if (auto next = play_terrain::step_theme(themes, theme, theme_step)) {
-      queue_play_terrain_change(play, frame,
-                                {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = std::move(*next)});
+      queue_play_terrain_change(
+          play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = std::move(*next)});
     }
   } else if (kind_changed && kind != shown) {
-    queue_play_terrain_change(play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Kind, .cavern = kind == 1});
+    queue_play_terrain_change(play, frame,
+                              {.kind = play_terrain::PlayTerrainChange::Kind::Kind, .cavern = kind == 1});
   } else if (new_terrain.activated) {
     queue_play_terrain_change(play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::NewTerrain});
   }
@@ -345,7 +358,8 @@ void option_row(PlayContext& play, menu::MenuFrame& frame, const Rect& rect, std
     frame.cues.push_back(menu::kCueRefused);
     return;
   }
-  if (auto refused = set_setup_option_word(play, word, *next)) refuse_with(frame, "Can't change that", *refused);
+  if (auto refused = set_setup_option_word(play, word, *next))
+    refuse_with(frame, "Can't change that", *refused);
 }
 
 void rules_column(PlayContext& play, menu::MenuFrame& frame, const Rect& column, std::size_t teams) {
@@ -375,8 +389,8 @@ void rules_column(PlayContext& play, menu::MenuFrame& frame, const Rect& column,
   option_row(play, frame, row(2), play_rules::kTurnTimeWord, "Turn time");
   option_row(play, frame, row(3), play_rules::kRoundTimeWord, "Round time");
   {
-    const std::int32_t step = menu::menu_value_row(frame, ui::widget_id_from_key(kWinsKey), row(4), "Wins needed",
-                                                   fmt::format("{}", setup.wins_needed), true);
+    const std::int32_t step = menu::menu_value_row(frame, ui::widget_id_from_key(kWinsKey), row(4),
+                                                   "Wins needed", fmt::format("{}", setup.wins_needed), true);
     if (step != 0) {
       if (auto next = play_rules::step_wins(setup.wins_needed, step)) {
         setup.wins_needed = *next;
@@ -418,9 +432,11 @@ void status_toast(PlayContext& play, menu::MenuFrame& frame, const Rect& content
   const float height = static_cast<float>(lines) * 0.85F * u * 1.3F;
   const Rect panel{{content.min.x, start.center().y - height / 2.0F - 0.9F * u},
                    {content.min.x + width + 1.8F * u, start.center().y + height / 2.0F + 0.9F * u}};
-  fill_rounded(painter, panel, 0.8F * u, Color32::rgba(20, 8, 2, static_cast<std::uint8_t>(std::lround(0.7F * opacity * 255.0F))));
-  (void)menu::paint_menu_body_text(painter, panel.min.x + 0.9F * u, panel.min.y + 0.9F * u, wrap, text, 0.85F * u,
-                                   with_alpha(kCream, static_cast<std::uint8_t>(std::lround(opacity * 255.0F))));
+  fill_rounded(painter, panel, 0.8F * u,
+               Color32::rgba(20, 8, 2, static_cast<std::uint8_t>(std::lround(0.7F * opacity * 255.0F))));
+  (void)menu::paint_menu_body_text(
+      painter, panel.min.x + 0.9F * u, panel.min.y + 0.9F * u, wrap, text, 0.85F * u,
+      with_alpha(kCream, static_cast<std::uint8_t>(std::lround(opacity * 255.0F))));
   if (!play.reduced_motion || live) ui::request_repaint(frame.ui.context());
 }
 
@@ -436,14 +452,16 @@ PlayLayout play_layout(const Rect& content, float screen_width, float u) {
   PlayLayout layout;
   layout.teams = Rect::from_min_size(content.min, {teams, height});
   layout.terrain = Rect::from_min_size({content.min.x + teams + g, content.min.y}, {terrain, height});
-  layout.rules = Rect::from_min_size({content.min.x + teams + g + terrain + g, content.min.y}, {rules, height});
+  layout.rules =
+      Rect::from_min_size({content.min.x + teams + g + terrain + g, content.min.y}, {rules, height});
   return layout;
 }
 
 float team_row_height(float content_height, std::size_t n, float u) {
   if (n == 0) return 2.6F * u;
   const float count = static_cast<float>(n);
-  return std::clamp((content_height - 3.2F * u - 0.7F * u - (count - 1.0F) * 0.55F * u) / count, 2.6F * u, 4.3F * u);
+  return std::clamp((content_height - 3.2F * u - 0.7F * u - (count - 1.0F) * 0.55F * u) / count, 2.6F * u,
+                    4.3F * u);
 }
 
 void menu_play_page(PlayContext& play, menu::MenuFrame& frame, const Rect& content,
@@ -482,8 +500,8 @@ void menu_play_page(PlayContext& play, menu::MenuFrame& frame, const Rect& conte
   // The shortcut keys, while nothing covers the page.
   menu::MenuActionFlags& actions = frame.focus.actions;
   const bool focused_row = frame.focus.focused && std::ranges::any_of(rows, [&](const PlayTeamRow& row) {
-    return *frame.focus.focused == team_row_id(row.team.pool_index);
-  });
+                             return *frame.focus.focused == team_row_id(row.team.pool_index);
+                           });
   if (play.state.overlay == PlayOverlay::None && frame.focus.floor == 0 && !started && !teams.open_picker) {
     if (actions.extra) {
       actions.extra = false;

@@ -26,7 +26,8 @@ class RecordingTeamEditor final : public PlayTeamEditorRequest {
     std::uint64_t pool_index = 0;
     friend bool operator==(const Request&, const Request&) = default;
   };
-  std::optional<std::string> open_team_editor_from_setup(std::uint8_t mode, std::uint64_t pool_index) override {
+  std::optional<std::string> open_team_editor_from_setup(std::uint8_t mode,
+                                                         std::uint64_t pool_index) override {
     requests.push_back({mode, pool_index});
     return refusal;
   }
@@ -46,8 +47,8 @@ class RecordingServices final : public PlayServices {
   }
   void scheme_row(menu::MenuFrame& frame, const ui::Rect& rect, std::uint8_t kind) override {
     const ui::WidgetId id = ui::widget_id_from_key(kind == 0 ? kOptionsKey : kWeaponsKey);
-    (void)menu::menu_value_row(frame, id, rect, kind == 0 ? "Options" : "Weapons", kind == 0 ? "Default" : "Classic",
-                               true);
+    (void)menu::menu_value_row(frame, id, rect, kind == 0 ? "Options" : "Weapons",
+                               kind == 0 ? "Default" : "Classic", true);
   }
   std::vector<std::string> terrain_themes() override { return themes; }
   std::vector<std::string> water_folders() override { return waters; }
@@ -98,7 +99,8 @@ inline formats::TeamPool team_pool(std::size_t teams, std::size_t human = 1) {
   std::vector<testkit::TeamRecordContent> records;
   for (std::size_t i = 0; i < teams; ++i) {
     testkit::TeamRecordContent team;
-    team.name = std::string(1, static_cast<char>('A' + i % 26)) + (i >= 26 ? std::to_string(i) : std::string());
+    team.name =
+        std::string(1, static_cast<char>('A' + i % 26)) + (i >= 26 ? std::to_string(i) : std::string());
     team.speech_bank = "English";
     team.control_word = i < human ? 0 : 3;
     records.push_back(std::move(team));
@@ -111,8 +113,7 @@ inline constexpr ui::Vec2 kScreen{1280.0F, 800.0F};
 class PlayRig {
  public:
   explicit PlayRig(std::size_t pool_teams = 8, std::size_t human = 1)
-      : pool_(team_pool(pool_teams, human)),
-        page_([this](menu::MenuFrame& frame) { draw(frame); }, kScreen) {
+      : pool_(team_pool(pool_teams, human)), page_([this](menu::MenuFrame& frame) { draw(frame); }, kScreen) {
     setup.team_pool = &pool_;
     setup.tumbets = {4, 4, 4, 4, 4, 4};
     setup.option_scheme = default_scheme();

@@ -255,7 +255,8 @@ TEST(PlayPage, WhileAJobRunsTheStartNamesTheWait) {
     std::vector<std::int32_t> slots;
     std::string_view reason;
   };
-  for (const Case& c : {Case{{0, 1}, play_rules::kFinishPreparing}, Case{{0}, play_rules::kFinishLoadingMissions}}) {
+  for (const Case& c :
+       {Case{{0, 1}, play_rules::kFinishPreparing}, Case{{0}, play_rules::kFinishLoadingMissions}}) {
     PlayRig rig;
     rig.setup.slots = kNoTeamSlots;
     std::copy(c.slots.begin(), c.slots.end(), rig.setup.slots.begin());
@@ -314,9 +315,12 @@ TEST(PlayPage, TwoQuickThemeChoicesLeaveTheSecondQueued) {
   int calls = 0;
   menu::testing::KitPage kit([&](menu::MenuFrame& frame) {
     if (calls++ > 0) return;
-    queue_play_terrain_change(play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Forest"});
-    queue_play_terrain_change(play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Hell"});
-    queue_play_terrain_change(play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Hell"});
+    queue_play_terrain_change(
+        play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Forest"});
+    queue_play_terrain_change(
+        play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Hell"});
+    queue_play_terrain_change(
+        play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Hell"});
   });
   (void)kit.frame();
   ASSERT_TRUE(rig.state.queued_change.has_value());

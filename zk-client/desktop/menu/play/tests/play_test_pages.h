@@ -12,7 +12,8 @@ namespace zk::menu_play::testing {
 
 class TestPlayPages final : public menu::MenuScreenPages {
  public:
-  explicit TestPlayPages(std::size_t pool_teams = 8, std::size_t human = 1) : pool_(team_pool(pool_teams, human)) {
+  explicit TestPlayPages(std::size_t pool_teams = 8, std::size_t human = 1)
+      : pool_(team_pool(pool_teams, human)) {
     setup.team_pool = &pool_;
     setup.tumbets = {4, 4, 4, 4, 4, 4};
     setup.option_scheme = PlayRig::default_scheme();

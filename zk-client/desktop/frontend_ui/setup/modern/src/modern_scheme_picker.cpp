@@ -106,12 +106,13 @@ float scheme_value_size(float u, float inner_width, const std::function<float(fl
   return menu::shrink_to_fit(1.05F * u, 0.6F * inner_width, width_at);
 }
 
-void modern_scheme_picker(menu::MenuFrame& frame, const Rect& rect, std::uint8_t kind, SchemePickerLists& lists,
-                          SchemePickerDesktop& desktop) {
+void modern_scheme_picker(menu::MenuFrame& frame, const Rect& rect, std::uint8_t kind,
+                          SchemePickerLists& lists, SchemePickerDesktop& desktop) {
   const KindParts& parts = kind == 1 ? kWeaponParts : kOptionParts;
   const float u = frame.unit;
   const ui::WidgetId id = ui::widget_id_from_key(parts.key);
-  const menu::MenuItemResponse response = menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Value, true);
+  const menu::MenuItemResponse response =
+      menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Value, true);
   const std::string label = desktop.current_label(kind);
   menu::describe_menu_widget(
       frame.ui, id, rect, kRoleSchemeRow,
@@ -121,30 +122,33 @@ void modern_scheme_picker(menu::MenuFrame& frame, const Rect& rect, std::uint8_t
   const menu::MenuStyleWord value_style = menu::menu_style(kValue, menu::kMenuPlainStyle);
   if (kind == 0) {
     const Rect inner = menu::paint_menu_row(frame.ui, u, rect, parts.caption, amount);
-    const std::string value = response.focused ? fmt::format("\u2039 {} \u203a", label) : fmt::format("{} \u203a", label);
-    const float size = scheme_value_size(u, inner.width(), [&](float s) {
-      return menu::measure_menu_text(painter, value, s, value_style).x;
-    });
+    const std::string value =
+        response.focused ? fmt::format("\u2039 {} \u203a", label) : fmt::format("{} \u203a", label);
+    const float size = scheme_value_size(
+        u, inner.width(), [&](float s) { return menu::measure_menu_text(painter, value, s, value_style).x; });
     const ui::Vec2 extent = menu::measure_menu_text(painter, value, size, value_style);
-    (void)menu::paint_menu_text(painter, inner.max.x - extent.x, inner.center().y - extent.y / 2.0F, value, size,
-                                value_style);
+    (void)menu::paint_menu_text(painter, inner.max.x - extent.x, inner.center().y - extent.y / 2.0F, value,
+                                size, value_style);
   } else {
     const Rect inner = menu::paint_menu_row(frame.ui, u, rect, "", amount);
     const menu::MenuStyleWord caption_style = menu::menu_style(kCaption, menu::kMenuBodyStyle);
-    const ui::Vec2 caption =
-        menu::paint_menu_text(painter, inner.min.x, inner.center().y - 1.15F * u, parts.caption, 0.95F * u, caption_style);
+    const ui::Vec2 caption = menu::paint_menu_text(painter, inner.min.x, inner.center().y - 1.15F * u,
+                                                   parts.caption, 0.95F * u, caption_style);
     const std::string value = response.focused ? fmt::format("\u2039 {} \u203a", label) : label;
-    const ui::Vec2 shown =
-        menu::paint_menu_text(painter, inner.min.x, inner.center().y + 0.2F * u, value, 0.75F * u, value_style);
+    const ui::Vec2 shown = menu::paint_menu_text(painter, inner.min.x, inner.center().y + 0.2F * u, value,
+                                                 0.75F * u, value_style);
     const std::vector<std::string> weapons = desktop.enabled_weapons();
     const float room = inner.width() - std::max(caption.x, shown.x) - 0.6F * u + 0.15F * u;
     const auto fit = static_cast<std::size_t>(std::max(0.0F, std::floor(room / (1.65F * u))));
     const std::size_t count = std::min(fit, weapons.size());
     for (std::size_t i = 0; i < count; ++i) {
       const float right = inner.max.x - static_cast<float>(count - 1 - i) * 1.65F * u;
-      const Rect icon{{right - 1.5F * u, inner.center().y - 0.75F * u}, {right, inner.center().y + 0.75F * u}};
-      menu::fill_convex_polygon(painter, menu::rounded_rect_points(icon, 0.25F * u), menu::SolidFill{kIconBackdrop});
-      const Rect art{{icon.min.x + 0.1F * u, icon.min.y + 0.1F * u}, {icon.max.x - 0.1F * u, icon.max.y - 0.1F * u}};
+      const Rect icon{{right - 1.5F * u, inner.center().y - 0.75F * u},
+                      {right, inner.center().y + 0.75F * u}};
+      menu::fill_convex_polygon(painter, menu::rounded_rect_points(icon, 0.25F * u),
+                                menu::SolidFill{kIconBackdrop});
+      const Rect art{{icon.min.x + 0.1F * u, icon.min.y + 0.1F * u},
+                     {icon.max.x - 0.1F * u, icon.max.y - 0.1F * u}};
       (void)menu::paint_menu_art(frame, fmt::format("weapon-{}", weapons[i]), art, 0.0F,
                                  Color32::rgba(255, 255, 255, 255));
     }
@@ -183,7 +187,8 @@ class DesktopSchemePicker final : public SchemePickerDesktop {
   [[nodiscard]] std::optional<std::string> current_file(std::uint8_t kind) const override {
     return setup_selectors::current_scheme_file(record(kind), draft_scheme(kind));
   }
-  [[nodiscard]] std::optional<std::string> start_scheme_load(std::uint8_t kind, const std::string& path) override {
+  [[nodiscard]] std::optional<std::string> start_scheme_load(std::uint8_t kind,
+                                                             const std::string& path) override {
     data_source::DataSourceState& data = desktop_.data();
     const std::optional<std::string> refusal =
         kind == 1 ? setup_selectors::start_weapon_scheme_inspection(data.slot, data.asset_store, path)

@@ -67,7 +67,8 @@ std::optional<WordRange> stepped_word_range(std::size_t word) {
 
 bool option_row_valid(std::optional<std::span<const std::uint8_t>> scheme, std::size_t word) {
   if (!scheme) return false;
-  if (scheme->size() != formats::kOptionShortBytes && scheme->size() != formats::kOptionFullBytes) return false;
+  if (scheme->size() != formats::kOptionShortBytes && scheme->size() != formats::kOptionFullBytes)
+    return false;
   return word_inside(*scheme, word) && scheme_passes(*scheme);
 }
 
@@ -89,15 +90,16 @@ std::optional<std::int32_t> step_option_word(std::span<const std::uint8_t> schem
   const std::optional<WordRange> range = stepped_word_range(word);
   if (!range || !word_inside(scheme, word)) return std::nullopt;
   const std::int32_t current = word_value(scheme, word);
-  const std::int64_t wanted = std::clamp(static_cast<std::int64_t>(current) + step,
-                                         static_cast<std::int64_t>(range->minimum),
-                                         static_cast<std::int64_t>(range->maximum));
+  const std::int64_t wanted =
+      std::clamp(static_cast<std::int64_t>(current) + step, static_cast<std::int64_t>(range->minimum),
+                 static_cast<std::int64_t>(range->maximum));
   if (wanted == current) return std::nullopt;
   return static_cast<std::int32_t>(wanted);
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> edited_option_scheme(
-    std::optional<std::span<const std::uint8_t>> scheme, std::size_t word, std::int32_t value, bool job_running) {
+    std::optional<std::span<const std::uint8_t>> scheme, std::size_t word, std::int32_t value,
+    bool job_running) {
   if (job_running) return std::unexpected(std::string(kWaitForLoading));
   if (!scheme) return std::unexpected(std::string(kChooseOptionScheme));
   if (word >= formats::kOptionWordCount || !word_inside(*scheme, word))
@@ -112,8 +114,8 @@ std::expected<std::vector<std::uint8_t>, std::string> edited_option_scheme(
 }
 
 std::optional<std::uint8_t> step_wins(std::uint8_t wins, std::int32_t step) {
-  const std::int32_t wanted = std::clamp(static_cast<std::int32_t>(wins) + step, std::int32_t{kMinWins},
-                                         std::int32_t{kMaxWins});
+  const std::int32_t wanted =
+      std::clamp(static_cast<std::int32_t>(wins) + step, std::int32_t{kMinWins}, std::int32_t{kMaxWins});
   if (wanted == wins) return std::nullopt;
   return static_cast<std::uint8_t>(wanted);
 }

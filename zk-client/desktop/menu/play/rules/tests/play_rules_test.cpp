@@ -38,11 +38,12 @@ TEST(PlayRules, OptionWordStepsStopAtTheirBounds) {
     std::int32_t step;
     std::optional<std::int32_t> expected;
   };
-  for (const Case c : {Case{kTurnTimeWord, 15, -1, std::nullopt}, Case{kTurnTimeWord, 16, -1, 15},
-                       Case{kTurnTimeWord, 90, +1, std::nullopt}, Case{kTurnTimeWord, 45, +1, 46},
-                       Case{kRoundTimeWord, 0, -1, std::nullopt}, Case{kRoundTimeWord, 0, +1, 1},
-                       Case{kRoundTimeWord, 30, +1, std::nullopt}, Case{kStartingEnergyWord, 1, -1, std::nullopt},
-                       Case{kStartingEnergyWord, 200, +1, std::nullopt}, Case{kStartingEnergyWord, 100, -1, 99}}) {
+  for (const Case c :
+       {Case{kTurnTimeWord, 15, -1, std::nullopt}, Case{kTurnTimeWord, 16, -1, 15},
+        Case{kTurnTimeWord, 90, +1, std::nullopt}, Case{kTurnTimeWord, 45, +1, 46},
+        Case{kRoundTimeWord, 0, -1, std::nullopt}, Case{kRoundTimeWord, 0, +1, 1},
+        Case{kRoundTimeWord, 30, +1, std::nullopt}, Case{kStartingEnergyWord, 1, -1, std::nullopt},
+        Case{kStartingEnergyWord, 200, +1, std::nullopt}, Case{kStartingEnergyWord, 100, -1, 99}}) {
     SCOPED_TRACE(testing::Message() << "word " << c.word << " value " << c.value << " step " << c.step);
     std::vector<std::uint8_t> scheme = default_scheme();
     set_word(scheme, c.word, c.value);
@@ -142,7 +143,10 @@ TEST(PlayRules, ReadinessNamesWhatIsMissing) {
       {{50}, {4}, false, {}, {ReadinessKind::NotReady, std::string(kNeedTeams)}},
       {{0}, {4}, false, {}, {ReadinessKind::Missions, {}}},
       {{0}, {4}, true, {}, {ReadinessKind::NotReady, std::string(kFinishLoadingMissions)}},
-      {{0, 0}, {9, 9}, false, {},
+      {{0, 0},
+       {9, 9},
+       false,
+       {},
        {ReadinessKind::NotReady, "For 2 teams choose one through 8 tumbets each, at most 18 total."}},
       {{0, 50}, {4, 4}, false, {}, {ReadinessKind::Battle, {}}},
       {{0, 50}, {4, 4}, true, {}, {ReadinessKind::NotReady, std::string(kFinishPreparing)}},
@@ -156,8 +160,10 @@ TEST(PlayRules, ReadinessNamesWhatIsMissing) {
       {{}, {}, false, {}, {ReadinessKind::NotReady, std::string(kNeedTeams)}},
   };
   for (const Case& c : cases) {
-    const PlayReadiness readiness = play_readiness(ReadinessInputs{
-        .controls = c.controls, .listed_counts = c.counts, .match_resources_error = c.resources, .job_running = c.job});
+    const PlayReadiness readiness = play_readiness(ReadinessInputs{.controls = c.controls,
+                                                                   .listed_counts = c.counts,
+                                                                   .match_resources_error = c.resources,
+                                                                   .job_running = c.job});
     EXPECT_EQ(readiness, c.expected) << readiness.reason;
   }
 }

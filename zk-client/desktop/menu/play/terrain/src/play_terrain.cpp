@@ -22,7 +22,9 @@ namespace {
   return true;
 }
 
-[[nodiscard]] bool separator(char c) { return c == '/' || c == '\\'; }
+[[nodiscard]] bool separator(char c) {
+  return c == '/' || c == '\\';
+}
 
 // The root marker and the non-empty components of a path.
 struct PathParts {
@@ -84,7 +86,8 @@ SelectedTerrain selected_play_terrain(const TerrainSelectionInputs& inputs) {
       saved_terrain_selection(inputs.landscape_path, inputs.saved != nullptr ? *inputs.saved : kNone,
                               inputs.current_folder != nullptr ? *inputs.current_folder : kNoFolder);
   if (saved == nullptr) return selected;
-  selected.code = saved->code && !saved->code->empty() ? *saved->code : terrain::format_terrain_code(saved->request);
+  selected.code =
+      saved->code && !saved->code->empty() ? *saved->code : terrain::format_terrain_code(saved->request);
   selected.theme = saved->request.theme;
   selected.water = saved->request.water;
   selected.kind = saved->kind;
@@ -104,8 +107,8 @@ std::uint8_t shown_kind(const SelectedTerrain& selected, const std::optional<Pla
   return selected.kind;
 }
 
-std::optional<std::string> step_theme(std::span<const std::string> themes, const std::optional<std::string>& shown,
-                                      std::int32_t step) {
+std::optional<std::string> step_theme(std::span<const std::string> themes,
+                                      const std::optional<std::string>& shown, std::int32_t step) {
   if (themes.empty()) return std::nullopt;
   const auto length = static_cast<std::int64_t>(themes.size());
   if (shown) {
@@ -167,15 +170,16 @@ std::expected<TerrainPlan, std::string> plan_play_terrain(const PlayTerrainChang
     const terrain::TerrainRequest& base = *inputs.current;
     switch (change.kind) {
       case Kind::Theme: {
-        TerrainPlan plan{base, inputs.stored_mode.value_or(base.cavern != 0 ? terrain::LandscapeMode::Cavern
-                                                                            : terrain::LandscapeMode::Open),
+        TerrainPlan plan{base,
+                         inputs.stored_mode.value_or(base.cavern != 0 ? terrain::LandscapeMode::Cavern
+                                                                      : terrain::LandscapeMode::Open),
                          false};
         plan.request.theme = change.theme;
         return plan;
       }
       case Kind::Kind:
-        return TerrainPlan{terrain::random_terrain_descriptor(base, inputs.clock, kind_mode, random), kind_mode,
-                           true};
+        return TerrainPlan{terrain::random_terrain_descriptor(base, inputs.clock, kind_mode, random),
+                           kind_mode, true};
       case Kind::NewTerrain: {
         const terrain::LandscapeMode mode = inputs.stored_mode.value_or(terrain::LandscapeMode::Random);
         return TerrainPlan{terrain::random_terrain_descriptor(base, inputs.clock, mode, random), mode, true};
@@ -184,7 +188,8 @@ std::expected<TerrainPlan, std::string> plan_play_terrain(const PlayTerrainChang
   }
   if (inputs.themes.empty() || inputs.waters.empty()) return std::unexpected(std::string(kNoThemesOrWater));
   terrain::TerrainRequest base;
-  base.theme = change.kind == Kind::Theme ? change.theme : inputs.themes[draw_index(random, inputs.themes.size())];
+  base.theme =
+      change.kind == Kind::Theme ? change.theme : inputs.themes[draw_index(random, inputs.themes.size())];
   base.water = inputs.waters[draw_index(random, inputs.waters.size())];
   base.object_amount = kDefaultObjectAmount;
   const terrain::LandscapeMode mode = change.kind == Kind::Kind ? kind_mode : terrain::LandscapeMode::Random;

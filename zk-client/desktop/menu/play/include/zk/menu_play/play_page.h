@@ -35,7 +35,8 @@ namespace zk::menu_play {
 inline constexpr std::size_t kPlayTeams = play_rules::kPlayTeams;
 inline constexpr std::int32_t kEmptySlot = -1;
 using TeamSlots = std::array<std::int32_t, kPlayTeams>;
-inline constexpr TeamSlots kNoTeamSlots{kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot};
+inline constexpr TeamSlots kNoTeamSlots{kEmptySlot, kEmptySlot, kEmptySlot,
+                                        kEmptySlot, kEmptySlot, kEmptySlot};
 
 // Widget keys.
 inline constexpr std::string_view kTeamKey = "menu-play-team";
@@ -154,7 +155,8 @@ class PlayServices {
   // The roster's change of the six slots; the teams the slots choose become the setup's.
   [[nodiscard]] virtual std::expected<void, std::string> apply_team_slots(const TeamSlots& slots) = 0;
   // An edited option scheme replaces the setup's.
-  [[nodiscard]] virtual std::expected<void, std::string> apply_option_scheme(std::vector<std::uint8_t> bytes) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> apply_option_scheme(
+      std::vector<std::uint8_t> bytes) = 0;
   // One of the two scheme rows of the rules column (kind 0 options, 1 weapons), drawn and handled
   // by the setup's modern scheme picker.
   virtual void scheme_row(menu::MenuFrame& frame, const ui::Rect& rect, std::uint8_t kind) = 0;
@@ -201,13 +203,14 @@ struct PlayContext {
 [[nodiscard]] std::vector<PlayTeamRow> play_team_rows(const PlaySetup& setup);
 [[nodiscard]] std::optional<std::string> toggle_play_team(PlayContext& play, std::uint64_t pool_index);
 void remove_play_team(PlayContext& play, menu::MenuFrame& frame, std::uint64_t pool_index);
-// Where the focus goes after a removal at listed `position` of `count` teams: the next team, else
-// the previous one, else the add card; `rows` are the teams before the removal.
+// Where the focus goes when the team of `pool_index` is removed from `rows` (the teams before the
+// removal): the next team's row, else the previous one's, else the add card.
 [[nodiscard]] ui::WidgetId removal_focus(std::span<const PlayTeamRow> rows, std::uint64_t pool_index);
 [[nodiscard]] std::optional<std::string> set_setup_option_word(PlayContext& play, std::size_t word,
                                                                std::int32_t value);
 void leave_play_page(PlayContext& play);
-void queue_play_terrain_change(PlayContext& play, menu::MenuFrame& frame, play_terrain::PlayTerrainChange change);
+void queue_play_terrain_change(PlayContext& play, menu::MenuFrame& frame,
+                               play_terrain::PlayTerrainChange change);
 void apply_play_terrain_change(PlayContext& play, menu::MenuFrame& frame);
 
 inline constexpr std::string_view kPreparingTerrainStatus =

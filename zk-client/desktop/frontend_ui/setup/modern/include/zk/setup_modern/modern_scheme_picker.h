@@ -58,7 +58,8 @@ class SchemePickerDesktop {
   [[nodiscard]] virtual std::optional<std::string> current_file(std::uint8_t kind) const = 0;
   // Starts the kind's load of `path`; the loader's refusal otherwise. A started load records the
   // setup fingerprint, the pending name and the loading notice.
-  [[nodiscard]] virtual std::optional<std::string> start_scheme_load(std::uint8_t kind, const std::string& path) = 0;
+  [[nodiscard]] virtual std::optional<std::string> start_scheme_load(std::uint8_t kind,
+                                                                     const std::string& path) = 0;
   // Opens the scheme editor on the kind's tab; true when the shell is now there.
   [[nodiscard]] virtual bool open_scheme_editor(std::uint8_t kind) = 0;
   // The art ids of the weapons the setup's weapon scheme enables, in menu order; empty without one.
@@ -73,7 +74,8 @@ class SchemePickerDesktop {
 
 // The value text's size: from 1.05 U down one point at a time while above 8 points and wider than
 // 0.6 of the inner width.
-[[nodiscard]] float scheme_value_size(float u, float inner_width, const std::function<float(float)>& width_at);
+[[nodiscard]] float scheme_value_size(float u, float inner_width,
+                                      const std::function<float(float)>& width_at);
 
 void modern_scheme_picker(menu::MenuFrame& frame, const ui::Rect& rect, std::uint8_t kind,
                           SchemePickerLists& lists, SchemePickerDesktop& desktop);

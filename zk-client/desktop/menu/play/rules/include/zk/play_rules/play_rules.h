@@ -70,7 +70,8 @@ struct WordRange {
 // change in their order (a job runs, no scheme, the word beyond the scheme, the option check's own
 // sentence).
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> edited_option_scheme(
-    std::optional<std::span<const std::uint8_t>> scheme, std::size_t word, std::int32_t value, bool job_running);
+    std::optional<std::span<const std::uint8_t>> scheme, std::size_t word, std::int32_t value,
+    bool job_running);
 
 // Wins needed: 1 to 9; none when a step would not change it.
 inline constexpr std::uint8_t kMinWins = 1;

@@ -83,7 +83,8 @@ struct PlayTerrainChange {
 // by whole name, ASCII case-insensitively, wrapping at the ends), or the last (−1) or first (+1)
 // entry when the shown theme is unknown. None for an empty list.
 [[nodiscard]] std::optional<std::string> step_theme(std::span<const std::string> themes,
-                                                    const std::optional<std::string>& shown, std::int32_t step);
+                                                    const std::optional<std::string>& shown,
+                                                    std::int32_t step);
 
 // Leading '-' dropped, every space, '-' and '_' a space, each word capitalised ("--lava" is "Lava",
 // "dark_CAVE" is "Dark Cave").
