@@ -4,9 +4,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 #include "zk/app/app_types.h"
 #include "zk/data_source/data_job.h"
+#include "zk/formats/weapon_scheme.h"
 #include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
@@ -100,6 +102,38 @@ std::optional<std::string> scheme_step_target(const std::vector<std::string>& li
     }
   }
   return step < 0 ? list.back() : list.front();
+}
+
+std::vector<std::string> enabled_menu_weapons(const std::vector<std::uint8_t>& image) {
+  struct MenuWeapon {
+    std::string_view name;
+    std::string_view art;
+  };
+  constexpr std::array<MenuWeapon, 14> kMenuWeapons{{{"Bazooka", "bazooka"},
+                                                     {"Homing Missile", "homing"},
+                                                     {"Grenade", "grenade"},
+                                                     {"Cluster Bomb", "cluster"},
+                                                     {"Shotgun", "shotgun"},
+                                                     {"Dynamite", "dynamite"},
+                                                     {"Sheep", "sheep"},
+                                                     {"Zedid Uziv", "rope"},
+                                                     {"Banana Bomb", "banana"},
+                                                     {"Holy Grenade", "holy"},
+                                                     {"Super Sheep", "supersheep"},
+                                                     {"Mine", "mine"},
+                                                     {"Air Strike", "airstrike"},
+                                                     {"Teleport", "teleport"}}};
+  std::vector<std::string> enabled;
+  if (image.size() != formats::kWeaponSchemeBytes) return enabled;
+  const base::Bytes bytes(image.data(), image.size());
+  for (const MenuWeapon& weapon : kMenuWeapons) {
+    for (std::size_t row = 0; row < formats::kWeaponRowCount; ++row) {
+      if (formats::weapon_row_name(row) != weapon.name) continue;
+      if (formats::weapon_word(bytes, row, 0) != 0) enabled.emplace_back(weapon.art);
+      break;
+    }
+  }
+  return enabled;
 }
 
 float scheme_value_size(float u, float inner_width, const std::function<float(float)>& width_at) {
@@ -209,7 +243,11 @@ class DesktopSchemePicker final : public SchemePickerDesktop {
     desktop_.data().status_line.clear();
     return true;
   }
-  [[nodiscard]] std::vector<std::string> enabled_weapons() const override { return {}; }
+  [[nodiscard]] std::vector<std::string> enabled_weapons() const override {
+    const shell::ShellState& shell = desktop_.shell();
+    if (shell.weapons_file_present == 0) return {};
+    return enabled_menu_weapons(shell.weapons_file);
+  }
 
  private:
   [[nodiscard]] const setup_selectors::SchemeChoiceRecord& record(std::uint8_t kind) const {

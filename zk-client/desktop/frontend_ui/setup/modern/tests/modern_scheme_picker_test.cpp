@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "kit_page.h"
+#include "zk/formats/weapon_scheme.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_values.h"
 #include "zk/setup_modern/modern_scheme_picker.h"
+#include "zk/testkit/scheme_writer.h"
 
 namespace zk::setup_modern {
 namespace {
@@ -142,6 +144,17 @@ TEST(ModernSchemePicker, TheValueShrinksOnePointAtATime) {
   ASSERT_EQ(tried.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(tried[i], expected[i], 1e-4F);
   EXPECT_NEAR(size, 7.6F, 1e-4F);
+}
+
+TEST(ModernSchemePicker, TheWeaponRowShowsTheWeaponsTheSchemeEnables) {
+  std::vector<std::uint8_t> scheme = testkit::write_playable_weapon_scheme();
+  ASSERT_EQ(scheme.size(), formats::kWeaponSchemeBytes);
+  for (std::size_t row = 0; row < formats::kWeaponRowCount; ++row)
+    formats::set_weapon_word(scheme, row, 0, 0);
+  EXPECT_TRUE(enabled_menu_weapons(scheme).empty());
+  for (const std::size_t row : {std::size_t{0}, std::size_t{30}}) formats::set_weapon_word(scheme, row, 0, 3);
+  EXPECT_EQ(enabled_menu_weapons(scheme), (std::vector<std::string>{"bazooka", "sheep"}));
+  EXPECT_TRUE(enabled_menu_weapons({}).empty());
 }
 
 }  // namespace

@@ -72,6 +72,11 @@ class SchemePickerDesktop {
                                                             const std::optional<std::string>& current,
                                                             std::int32_t step);
 
+// The art ids of the menu's weapons, in the menu's order, that a 5,344-byte weapon scheme enables
+// (its row of the weapon has a non-zero first word); a weapon the scheme has no row for is not
+// shown. Empty for an image of another length.
+[[nodiscard]] std::vector<std::string> enabled_menu_weapons(const std::vector<std::uint8_t>& image);
+
 // The value text's size: from 1.05 U down one point at a time while above 8 points and wider than
 // 0.6 of the inner width.
 [[nodiscard]] float scheme_value_size(float u, float inner_width,
