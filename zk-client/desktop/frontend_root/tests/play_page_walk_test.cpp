@@ -171,3 +171,31 @@ TEST_F(PlayPageWalk, WithTheModernMenuOffTheSetupPageIsTheOriginalOne) {
 
 }  // namespace
 }  // namespace zk::frontend_root
+namespace zk::frontend_root {
+namespace {
+
+// The keys alone: an empty battle starts from its add card; the picker adds with Enter; the rules
+// column is reached to the right and its scheme rows step with Right. The program's window walk
+// types the same keys.
+TEST_F(PlayPageWalk, TheKeysAloneAddTeamsAndReachTheSchemeRows) {
+  settle();
+  const auto focused = [&]() -> std::string {
+    const std::optional<ui::WidgetId> id = d_.desktop->menu().ui.focus.focused;
+    const ui::AccessNode* node = id ? harness_->node(*id) : nullptr;
+    return node != nullptr && node->label ? *node->label : std::string();
+  };
+  EXPECT_EQ(focused(), "Add team");
+  for (int i = 0; i < 4; ++i) key(Key::Enter);
+  EXPECT_EQ(d_.desktop->shell().pool_slots, (shell::PoolSlots{0, 1, -1, -1, -1, -1}));
+  key(Key::ArrowUp);
+  for (int i = 0; i < 5; ++i) key(Key::ArrowRight);
+  for (int i = 0; i < 5; ++i) key(Key::ArrowUp);
+  EXPECT_TRUE(focused().starts_with("Options: ")) << focused();
+  for (int i = 0; i < 6; ++i) key(Key::ArrowDown);
+  EXPECT_TRUE(focused().starts_with("Weapons: ")) << focused();
+  key(Key::ArrowDown);
+  EXPECT_EQ(focused(), "Start battle");
+}
+
+}  // namespace
+}  // namespace zk::frontend_root

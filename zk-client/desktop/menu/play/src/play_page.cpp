@@ -182,6 +182,8 @@ TeamsOutcome teams_column(PlayContext& play, menu::MenuFrame& frame, const Rect&
   const ui::WidgetId add = ui::widget_id_from_key(kAddTeamKey);
   const bool full = rows.size() >= kPlayTeams;
   const bool add_enabled = !full && enabled;
+  // An empty battle starts from its add card: the page's first focus target then.
+  if (rows.empty()) menu::register_focus_order(frame.focus, add);
   const menu::MenuItemResponse response =
       menu::menu_focus_item(frame, add, card_base, menu::MenuItemKind::Plain, add_enabled);
   menu::describe_menu_widget(frame.ui, add, card_base, kRoleButton, "Add team", add_enabled);
