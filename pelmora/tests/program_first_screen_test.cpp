@@ -508,10 +508,10 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
 // the Title and on the controls choice; on the hub the Play card is focused first and leads to the
 // Play page; there Return on the add card and in its picker adds the pool's first two teams, the
 // arrows reach the two scheme rows, whose Right loads the first supplied scheme of each, and F1
-// with Return in the ready check starts the battle. On the status page Tab reaches Control tumbet, and the turn is played with
-// the gameplay keys: the tumbet walks right, aims down and up, and Space held charges the shot and
-// fires it on release. The window is read after the shot and once the turn has passed; both
-// pictures depend on their moment and are written for a person to look at, not compared.
+// with Return in the ready check starts the battle. On the status page Tab reaches Control tumbet, and the
+// turn is played with the gameplay keys: the tumbet walks right, aims down and up, and Space held charges the
+// shot and fires it on release. The window is read after the shot and once the turn has passed; both pictures
+// depend on their moment and are written for a person to look at, not compared.
 TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   testkit::GameFolder folder;
   write_match_fixture(folder, root_ / "config");
