@@ -248,6 +248,9 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   picture("first_match_hub.png");
   key(ui::Key::Enter);
   ASSERT_EQ(desktop_->page(), ShellPage::Setup) << desktop_->page_fields().status_line;
+  // The walk goes on through the original-style setup page, which the Setup page shows while the
+  // modern menu is off; with it on, the menu's Play page stands there (its own walk covers it).
+  desktop_->set_modern_menu(false);
 
   // What the setup import, the scheme lists and the scene preview would give the setup.
   const std::vector<std::uint8_t> pool_bytes = testkit::write_team_pool(pelmora_program::program_teams());

@@ -54,13 +54,6 @@ constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 800;
 
 // Where the walk to a match clicks: the middles of the controls in the 1280 x 800 window.
-constexpr std::array<int, 2> kWeaponScheme{717, 385};
-constexpr std::array<int, 2> kWeaponRow{682, 406};
-constexpr std::array<int, 2> kOptionScheme{866, 385};
-constexpr std::array<int, 2> kOptionRow{830, 406};
-constexpr std::array<int, 2> kFirstTeam{410, 459};
-constexpr std::array<int, 2> kSecondTeam{410, 476};
-constexpr std::array<int, 2> kStartMatch{907, 472};
 
 // A window listed by XQueryTree may be gone by the time it is asked about (the program makes and
 // drops windows while it starts): its error is ignored and the window skipped, where Xlib's own
@@ -447,9 +440,10 @@ void write_match_fixture(testkit::GameFolder& folder, const std::filesystem::pat
 }
 
 // The whole way of a new user to a match, typed and clicked into the program's window: the Title, the
-// controls choice, the hub's Play card (focused first) to the local hotseat setup, where the setup has read
-// the game data's team file by itself; both supplied schemes picked from their drop-downs, two teams added
-// from the table, and Start match, after which the match runs (its clock and its scene move).
+// controls choice, the hub's Play card (focused first) to the Play page, where the setup has read the
+// game data's team file by itself; two teams added through the add card's picker, both supplied
+// schemes loaded from their rows, and F1 with the ready check's Start battle, after which the match
+// runs (its clock and its scene move).
 TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
   testkit::GameFolder folder;
   write_match_fixture(folder, root_ / "config");
@@ -460,27 +454,35 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   type_key(*window, XK_Return);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  // The points are the middles of the controls as the page lays them out in this window (the same
-  // layout the headless walk clicks by name).
-  const auto click_and_wait = [&](int x, int y, int wait_ms = 700) {
-    click_window_at(*window, x, y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
-  };
   type_key(*window, XK_Return);
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  click_and_wait(kWeaponScheme[0], kWeaponScheme[1]);
-  click_and_wait(kWeaponRow[0], kWeaponRow[1], 1500);
-  click_and_wait(kOptionScheme[0], kOptionScheme[1]);
-  click_and_wait(kOptionRow[0], kOptionRow[1], 1500);
-  click_and_wait(kFirstTeam[0], kFirstTeam[1]);
-  click_and_wait(kSecondTeam[0], kSecondTeam[1]);
+  // The Play page: an empty battle starts from its add card, whose picker adds its focused team
+  // with Return (twice, for two teams); the arrows reach the option scheme row, whose Right loads
+  // the first supplied scheme, and the weapon scheme row, loaded the same way.
+  for (int i = 0; i < 4; ++i) {
+    tap(*window, XK_Return);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  tap(*window, XK_Up);
+  for (int i = 0; i < 5; ++i) tap(*window, XK_Right);
+  for (int i = 0; i < 5; ++i) tap(*window, XK_Up);
+  tap(*window, XK_Right);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  for (int i = 0; i < 6; ++i) tap(*window, XK_Down);
+  tap(*window, XK_Right);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   std::optional<std::array<std::uint32_t, 4>> moving;
   const std::vector<std::uint8_t> setup = still_pixels(*window, moving);
   ASSERT_EQ(setup.size(), std::size_t{kWidth} * kHeight * 4);
-  EXPECT_FALSE(moving.has_value()) << "a part of the setup page moved";
-  pelmora_pictures::check_picture("program_match_setup.png", kWidth, kHeight, setup);
+  // The Start battle button glows while the battle can start, so the page is never still and its
+  // picture is written for a person to look at rather than compared.
+  static_cast<void>(pelmora_pictures::write_picture("program_match_setup.png", kWidth, kHeight, setup));
 
-  click_and_wait(kStartMatch[0], kStartMatch[1], 1000);
+  // F1 opens the ready check, whose Start battle Return takes.
+  tap(*window, XK_F1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  tap(*window, XK_Return);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   // Preparing the match takes a few seconds on a loaded machine: wait until the setup page is gone.
   ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60)))
       << "the window still shows the setup page";
@@ -504,13 +506,12 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
 
 // The same way to a match with the keyboard alone, as a person without a mouse takes it: a key on
 // the Title and on the controls choice; on the hub the Play card is focused first and leads to the
-// local hotseat setup; on the setup Tab walks to the weapon scheme's drop-down, whose first row (the
-// supplied scheme) Return takes, then to the option scheme's, taken with Space; on to the pool's
-// first team, which Return adds, the next one, and Start match, which comes into the order once
-// the setup can start. On the status page Tab reaches Control tumbet, and the turn is played with
-// the gameplay keys: the tumbet walks right, aims down and up, and Space held charges the shot and
-// fires it on release. The window is read after the shot and once the turn has passed; both
-// pictures depend on their moment and are written for a person to look at, not compared.
+// Play page; there Return on the add card and in its picker adds the pool's first two teams, the
+// arrows reach the two scheme rows, whose Right loads the first supplied scheme of each, and F1
+// with Return in the ready check starts the battle. On the status page Tab reaches Control tumbet, and the
+// turn is played with the gameplay keys: the tumbet walks right, aims down and up, and Space held charges the
+// shot and fires it on release. The window is read after the shot and once the turn has passed; both pictures
+// depend on their moment and are written for a person to look at, not compared.
 TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   testkit::GameFolder folder;
   write_match_fixture(folder, root_ / "config");
@@ -549,32 +550,30 @@ TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   static_cast<void>(pelmora_pictures::write_picture("program_keys_home.png", kWidth, kHeight, read()));
   tap(*window, XK_Return);
   wait_ms(2500);
-  // The setup: nine stops to the weapon scheme's drop-down (the controls above it, the terrain and
-  // the two sliders come first).
-  tap(*window, XK_Tab, 9);
-  tap(*window, XK_Return);
-  wait_ms(300);
-  tap(*window, XK_Return);
+  // The Play page: an empty battle starts from its add card, whose picker adds its focused team
+  // with Return (twice, for two teams); Up and five steps Right reach the rules column, five Up its
+  // option scheme row, whose Right loads the first supplied scheme, and six Down the weapon scheme
+  // row, loaded the same way.
+  for (int i = 0; i < 4; ++i) {
+    tap(*window, XK_Return);
+    wait_ms(400);
+  }
+  tap(*window, XK_Up);
+  for (int i = 0; i < 5; ++i) tap(*window, XK_Right);
+  for (int i = 0; i < 5; ++i) tap(*window, XK_Up);
+  tap(*window, XK_Right);
   wait_ms(1500);
-  tap(*window, XK_Tab);
-  tap(*window, XK_space);
-  wait_ms(300);
-  tap(*window, XK_space);
+  for (int i = 0; i < 6; ++i) tap(*window, XK_Down);
+  tap(*window, XK_Right);
   wait_ms(1500);
-  // Past the team table's sort buttons and Create new team to the first team of the pool.
-  tap(*window, XK_Tab, 10);
-  tap(*window, XK_Return);
-  wait_ms(300);
-  tap(*window, XK_Tab);
-  tap(*window, XK_Return);
-  wait_ms(300);
   moving.reset();
   const std::vector<std::uint8_t> setup = still_pixels(*window, moving);
   ASSERT_EQ(setup.size(), std::size_t{kWidth} * kHeight * 4);
-  EXPECT_FALSE(moving.has_value()) << "a part of the setup page moved";
+  // The Start battle button glows while the battle can start: the page is not still.
   static_cast<void>(pelmora_pictures::write_picture("program_keys_setup.png", kWidth, kHeight, setup));
-  // Start match follows the last team of the table.
-  tap(*window, XK_Tab, 2);
+  // F1 starts: the ready check opens on its Start battle, which Return takes.
+  tap(*window, XK_F1);
+  wait_ms(500);
   tap(*window, XK_Return);
   // Preparing the match takes a few seconds on a loaded machine: wait until the setup page is gone.
   ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60)))

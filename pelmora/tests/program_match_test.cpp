@@ -108,6 +108,9 @@ TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
   // The hub's Play card opens the local setup.
   ASSERT_TRUE(click(Role::Button, "Play: Hotseat \u00B7 vs Computer \u00B7 up to 6 teams"));
   ASSERT_EQ(desktop_->page(), ShellPage::Setup) << desktop_->page_fields().status_line;
+  // The walk goes on through the original-style setup page, which the Setup page shows while the
+  // modern menu is off; with it on, the menu's Play page stands there (its own walk covers it).
+  desktop_->set_modern_menu(false);
 
   // The setup reads the game data's team file on the data job and offers its teams.
   settle();

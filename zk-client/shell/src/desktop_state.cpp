@@ -842,10 +842,36 @@ void DesktopState::update(const ui::UiContext& context, const ui::FrameEnvironme
   // The match preparation's poll and the multiplayer tick join here with their pages.
 }
 
+namespace {
+
+// The hub's pages with the Play screen lent for the frame.
+class PagesWithPlay final : public menu::MenuScreenPages {
+ public:
+  PagesWithPlay(menu::MenuScreenPages& hub, menu::MenuScreenPages* play) : hub_(hub), play_(play) {}
+  bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
+                   menu::MenuScreen screen) override {
+    if (screen == menu::MenuScreen::Play && play_ != nullptr)
+      return play_->screen_page(state, frame, content, screen);
+    return hub_.screen_page(state, frame, content, screen);
+  }
+  void modal(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& screen,
+             menu::HubModal modal) override {
+    hub_.modal(state, frame, screen, modal);
+  }
+
+ private:
+  menu::MenuScreenPages& hub_;
+  menu::MenuScreenPages* play_;
+};
+
+}  // namespace
+
 bool DesktopState::offer_modern_menu(ui::Ui& root) {
+  PagesWithPlay pages(*menu_pages_, play_screen_);
   const menu::MenuDesktopView view{
       .game_data_open = data_.asset_store != nullptr,
       .shell_at_home = shell_.page == ShellPage::Home,
+      .shell_at_setup = shell_.page == ShellPage::Setup && play_screen_ != nullptr,
       .data_job_running = !data_.slot.empty(),
       .data_status = data_.status_line,
       .problem_files = problem_files_,
@@ -856,7 +882,7 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .controls_equal_modern = controls_.applied == controller_input::modern_preset(),
       .asset_store = data_.asset_store,
       .frontend_art_import = menu_art_import::frontend_menu_art_import(),
-      .pages = menu_pages_.get(),
+      .pages = &pages,
       .player_name = multiplayer_.settings.name,
       .player_nation = multiplayer_.settings.nation,
       // The missions' progress is the one record a job of the slot writes.

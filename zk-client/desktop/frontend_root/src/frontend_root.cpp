@@ -5,6 +5,7 @@
 #include "zk/mission_progress/mission_settlement.h"
 
 #include "desktop_artwork.h"
+#include "play_screen.h"
 #include "result_handlers.h"
 #include "settings_row.h"
 #include "setup_row.h"
@@ -133,6 +134,7 @@ struct OriginalRootFrame::Records {
   frontend_ui::WeaponEditorFocus weapon_focus;
   SetupRow setup;
   SettingsRow settings;
+  PlayScreen play;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
 };
@@ -209,6 +211,9 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   // While the exit confirmation is open the modern menu is not offered the frame and Escape is
   // left to the confirmation; the page is still drawn underneath.
   if (!exit_confirmation_open(desktop)) {
+    // The Play screen stands for the Setup page while the modern menu draws.
+    records_->play.lend(desktop, *parts_.local_match, records_->setup);
+    desktop.set_play_screen(&records_->play);
     if (desktop.offer_modern_menu(root)) {
       parts_.audio->play_menu_sounds(desktop);
       draw_exit_confirmation(desktop, context);

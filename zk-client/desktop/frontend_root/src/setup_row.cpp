@@ -279,6 +279,12 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   settings.victories_required = victories;
 }
 
+bool SetupRow::enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
+  restore_last_battle_setup(desktop, flow.state().settings);
+  request_game_data_teams(desktop, *fields_);
+  return fields_->restoration.setup_restored;
+}
+
 void SetupRow::restore_last_battle_setup(shell::DesktopState& desktop,
                                          hotseat::LocalMatchSettings& settings) {
   Fields& f = *fields_;

@@ -37,6 +37,11 @@ class SetupRow {
   void draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow, FrontendAudio& audio,
             const dialog_geometry::FrontendBitmaps& bitmaps);
 
+  // The setup's entry steps of every frame that the full-window Play page draws in place of the
+  // page: the last battle setup restored once, and the game data's team file asked for when the
+  // setup has no pool. True once the setup is ready to start from (the restoration has run).
+  bool enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow);
+
   // The "More setup options" window is open over the page: Escape is the window's alone.
   [[nodiscard]] bool window_open() const;
 

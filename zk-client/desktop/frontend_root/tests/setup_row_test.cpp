@@ -27,6 +27,9 @@ class SetupRowTest : public ::testing::Test {
     // The pool stays retained with no team chosen, as after its import.
     ASSERT_TRUE(shell::apply_imported_team_pool(d_.desktop->shell(), d_.pool_service,
                                                 shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
+    // The original-style setup page is the Setup page's while the modern menu is off; with it on,
+    // the menu's Play screen stands there.
+    d_.desktop->set_modern_menu(false);
     flow_ = desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;
     flow_->state().seed = d_.hotseat.seed;

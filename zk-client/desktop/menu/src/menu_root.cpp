@@ -517,10 +517,13 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
       return false;
     }
   }
-  // Away from Home the menu follows the shell onto the pages that have a modern screen; the
-  // original-style front end draws the others.
+  // Away from Home the menu follows the shell onto the pages that have a modern screen (the shell's
+  // Setup page is the Play screen's); the original-style front end draws the others.
   std::optional<MenuScreen> shell_target;
   if (!desktop.shell_at_home && desktop.results_to_show) shell_target = MenuScreen::Results;
+  if (!desktop.shell_at_home && !shell_target && desktop.shell_at_setup && desktop.game_data_open &&
+      menu_top(state) != MenuScreen::Welcome)
+    shell_target = MenuScreen::Play;
   if (!desktop.shell_at_home && !shell_target) return false;
   if (shell_target) {
     if (menu_top(state) != *shell_target) {

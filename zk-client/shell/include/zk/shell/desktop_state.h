@@ -191,6 +191,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The modern menu's turn in the frame: it draws the frame when it is the active front end, and
   // its requests (folder, controls choice, quit) are carried out at once. True when it drew.
   bool offer_modern_menu(ui::Ui& root);
+  // The modern menu's Play screen, which the menu draws while the shell stands on its Setup page;
+  // the front end's root lends it for the frame. Without one the Setup page stays original-style.
+  void set_play_screen(menu::MenuScreenPages* play) { play_screen_ = play; }
   void set_gamepad_opener(GamepadOpener opener) { gamepad_opener_ = std::move(opener); }
 
   // The window record: read once from `storage` when the window opens, then saved 250 ms after the
@@ -466,6 +469,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<setup_memory::SetupMemoryFields> setup_memory_;
   menu::MenuState menu_;
   std::unique_ptr<menu::MenuScreenPages> menu_pages_;
+  menu::MenuScreenPages* play_screen_ = nullptr;
   std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
   MultiplayerSettingsState multiplayer_;
   std::vector<std::uint8_t> menu_sounds_;

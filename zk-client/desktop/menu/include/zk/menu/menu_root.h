@@ -92,6 +92,9 @@ class MenuScreenPages {
 struct MenuDesktopView {
   bool game_data_open = false;
   bool shell_at_home = true;
+  // The shell stands on its local Setup page and the pages draw the Play screen for it: the menu
+  // shows the Play screen there instead of the original-style page.
+  bool shell_at_setup = false;
   bool data_job_running = false;
   std::string_view data_status{};
   // Of the last inspection; empty when there was none or it found nothing wanting.

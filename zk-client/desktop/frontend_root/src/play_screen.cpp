@@ -1,0 +1,257 @@
+// The Play screen's desktop side: the setup lent to the page and its services.
+#include "play_screen.h"
+
+#include "result_handlers.h"
+#include "setup_row.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zk/app/app_types.h"
+#include "zk/assets/asset_store.h"
+#include "zk/battle_setup/battle_setup.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/formats/team_record.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/menu/menu_prompts.h"
+#include "zk/menu_play/play_page.h"
+#include "zk/setup_modern/modern_scheme_picker.h"
+#include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain/generated_terrain.h"
+#include "zk/terrain_jobs/terrain_jobs.h"
+
+namespace zk::frontend_root {
+
+constexpr std::string_view kTeamEditorNotAvailable =
+    "The team editor is not available yet. Your setup is retained.";
+
+struct PlayScreen::Fields {
+  menu_play::PlayPageState page;
+  setup_modern::SchemePickerLists scheme_lists;
+  // The terrain the page's last change asked the job for, while that job runs.
+  std::optional<play_terrain::SavedTerrainSelection> requested;
+  bool terrain_pending = false;
+};
+
+namespace {
+
+// The Teams screen is not joined to the desktop yet: the request is refused plainly.
+class UnavailableTeamEditor final : public menu_play::PlayTeamEditorRequest {
+ public:
+  std::optional<std::string> open_team_editor_from_setup(std::uint8_t /*mode*/,
+                                                         std::uint64_t /*pool_index*/) override {
+    return std::string(kTeamEditorNotAvailable);
+  }
+};
+
+// The folders of the game data holding `file` (lower case), as the index spells them, in order.
+std::vector<std::string> folders_holding(const assets::AssetStore* store, std::string_view file) {
+  std::vector<std::string> folders;
+  if (store == nullptr) return folders;
+  for (const auto& [key, entry] : store->index) {
+    if (entry.stamp.directory) continue;
+    const std::string_view lower = key;
+    if (lower.size() <= file.size() + 1 || !lower.ends_with(file) ||
+        lower[lower.size() - file.size() - 1] != '/')
+      continue;
+    folders.push_back(entry.path.substr(0, entry.path.size() - file.size() - 1));
+  }
+  std::ranges::sort(folders);
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  return folders;
+}
+
+class DesktopPlayServices final : public menu_play::PlayServices {
+ public:
+  DesktopPlayServices(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, PlayScreen::Fields& fields)
+      : desktop_(desktop),
+        flow_(flow),
+        fields_(fields),
+        picker_(setup_modern::desktop_scheme_picker(desktop)) {}
+
+  std::expected<void, std::string> apply_team_slots(const menu_play::TeamSlots& slots) override {
+    return shell::apply_imported_team_pool(desktop_.shell(), teams_, slots);
+  }
+  std::expected<void, std::string> apply_option_scheme(std::vector<std::uint8_t> bytes) override {
+    return shell::apply_options_file_to_setup(desktop_.shell(), base::Bytes(bytes));
+  }
+  void scheme_row(menu::MenuFrame& frame, const ui::Rect& rect, std::uint8_t kind) override {
+    setup_modern::modern_scheme_picker(frame, rect, kind, fields_.scheme_lists, *picker_);
+  }
+  std::vector<std::string> terrain_themes() override {
+    return folders_holding(desktop_.asset_store().get(), "level.dir");
+  }
+  std::vector<std::string> water_folders() override {
+    return folders_holding(desktop_.asset_store().get(), "water.dir");
+  }
+  std::expected<std::uint32_t, std::string> clock_seconds() override {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    return static_cast<std::uint32_t>(seconds.count());
+  }
+  std::expected<void, std::string> submit_terrain(const play_terrain::TerrainPlan& plan,
+                                                  std::uint32_t random_state,
+                                                  std::string_view status) override {
+    data_source::DataSourceState& data = desktop_.data();
+    const terrain::TerrainRequest& r = plan.request;
+    terrain::TerrainBuildRequest build;
+    build.theme = r.theme;
+    build.water = r.water;
+    build.shape_seed = r.shape_seed;
+    build.decoration_seed = r.decoration_seed;
+    build.top_border = r.top_border;
+    build.roughness_short = r.roughness_short;
+    build.roughness_long = r.roughness_long;
+    build.object_amount = r.object_amount;
+    if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
+        !started) {
+      return std::unexpected(std::move(started).error());
+    }
+    data.status_line = std::string(status);
+    desktop_.audio_records().frontend_random = random_state;
+    fields_.requested = play_terrain::SavedTerrainSelection{.request = r, .kind = r.cavern};
+    fields_.terrain_pending = true;
+    return {};
+  }
+  bool open_terrain_workshop() override {
+    return shell::open_resource_editor(desktop_.shell(), app::EditorKind::Terrain).has_value();
+  }
+  std::expected<void, std::string> start_play_setup(const menu_play::PlaySetup& setup) override {
+    hotseat::LocalMatchSettings& settings = flow_.state().settings;
+    settings.tumbet_counts = setup.tumbets;
+    settings.victories_required = setup.wins_needed;
+    save_last_battle_setup(setup);
+    const std::vector<menu_play::PlayTeamRow> rows = menu_play::play_team_rows(setup);
+    if (rows.size() == 1 && rows[0].team.control == 0 && setup.team_pool != nullptr) {
+      auto record = formats::team_pool_record(setup.team_pool->bytes(), rows[0].team.pool_index);
+      if (!record) return std::unexpected(record.error().message());
+      const std::array<std::uint8_t, formats::kTeamRecordBytes> bytes = formats::team_record_bytes(*record);
+      if (auto refused = flow_.services().open_missions_for_team(desktop_, base::Bytes(bytes)))
+        return std::unexpected(std::move(*refused));
+      return {};
+    }
+    return flow_.begin(desktop_);
+  }
+  void leave_play_page() override {
+    // The guarded leave, which asks before unapplied edits are dropped; the shell's Play page in
+    // between goes too, so that the user lands on the page before it.
+    desktop_.request_leave_page();
+    if (desktop_.page() == shell::ShellPage::Play) desktop_.leave_current_page();
+  }
+  // The menu's diorama is not the desktop's yet: the theme, the ground strip and the blast wait for
+  // it.
+  void show_diorama_theme(std::string_view /*theme_folder*/) override {}
+  std::optional<ui::Rect> diorama_ground_strip() override { return std::nullopt; }
+  void blast_diorama(ui::Vec2 /*at*/, float /*radius*/) override {}
+  std::uint32_t next_diorama_random() override { return 0; }
+  std::string theme_display_name(std::string_view theme_folder) override {
+    return play_terrain::folder_display_name(play_terrain::last_path_component(theme_folder));
+  }
+  void play_menu_sound(std::uint8_t sound) override { desktop_.queue_menu_sound(sound); }
+  menu_play::PlayTeamEditorRequest& team_editor() override { return editor_; }
+
+ private:
+  // The last battle setup: the schemes with their files, the tumbets by listed position and the
+  // wins. The user's team library, whose ids the record names teams by, is not the desktop's yet,
+  // so no team is named.
+  void save_last_battle_setup(const menu_play::PlaySetup& setup) {
+    const shell::ShellState& shell = desktop_.shell();
+    battle_setup::BattleSetup record;
+    if (shell.options_file && !shell.options_file->empty()) {
+      record.options = battle_setup::SetupScheme{*shell.options_file, picker_->current_file(0)};
+    }
+    if (shell.weapons_file_present != 0 && !shell.weapons_file.empty()) {
+      record.weapons = battle_setup::SetupScheme{shell.weapons_file, picker_->current_file(1)};
+    }
+    const std::size_t teams = menu_play::play_team_rows(setup).size();
+    for (std::size_t i = 0; i < teams && i < record.tumbets_per_team.size(); ++i)
+      record.tumbets_per_team[i] = setup.tumbets[i];
+    record.wins = setup.wins_needed;
+    desktop_.remember_applied_battle_setup(record);
+    if (!desktop_.last_battle_setup().status.empty())
+      desktop_.page_fields().status_line = desktop_.last_battle_setup().status;
+  }
+
+  shell::DesktopState& desktop_;
+  hotseat::LocalMatchFlow& flow_;
+  PlayScreen::Fields& fields_;
+  std::unique_ptr<setup_modern::SchemePickerDesktop> picker_;
+  SetupPoolTeams teams_;
+  UnavailableTeamEditor editor_;
+};
+
+}  // namespace
+
+PlayScreen::PlayScreen() : fields_(std::make_unique<Fields>()) {}
+PlayScreen::~PlayScreen() = default;
+
+void PlayScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow& setup) {
+  desktop_ = &desktop;
+  flow_ = &flow;
+  setup_ = &setup;
+}
+
+bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
+                             menu::MenuScreen screen) {
+  if (screen != menu::MenuScreen::Play || desktop_ == nullptr || flow_ == nullptr || setup_ == nullptr)
+    return false;
+  shell::DesktopState& desktop = *desktop_;
+  hotseat::LocalMatchFlow& flow = *flow_;
+  Fields& f = *fields_;
+  const bool ready = setup_->enter_play_setup(desktop, flow);
+  hotseat::LocalMatchSettings& settings = flow.state().settings;
+  shell::ShellState& shell = desktop.shell();
+  if (f.terrain_pending && !desktop.data_job_running()) {
+    f.terrain_pending = false;
+    f.requested.reset();
+  }
+
+  menu_play::PlaySetup setup;
+  setup.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;
+  setup.slots = shell.pool_slots;
+  setup.tumbets = settings.tumbet_counts;
+  setup.wins_needed = settings.victories_required;
+  setup.option_scheme = shell.options_file;
+  const app::SetupDraft draft = shell.app->setup_draft();
+  setup.options_label =
+      setup_selectors::scheme_choice_label(desktop.setup_schemes().option_record, draft.options);
+  setup.weapons_label =
+      setup_selectors::scheme_choice_label(desktop.setup_schemes().weapon_record, draft.weapons);
+  setup.status_line = desktop.page_fields().status_line;
+  setup.job_running = desktop.data_job_running();
+  setup.job_progress = desktop.data().status_line;
+  setup.game_data_open = desktop.asset_store() != nullptr;
+  setup.on_setup_page = desktop.page() == shell::ShellPage::Setup;
+  setup.setup_data_ready = ready;
+  setup.preparation_idle = !flow.state().preparation.has_value();
+  setup.match_pending = flow.state().preparation.has_value();
+  setup.match_running = desktop.match_runtime() != nullptr;
+  setup.terrain = play_terrain::selected_play_terrain({.on_setup_page = setup.on_setup_page,
+                                                       .terrain_pending = f.terrain_pending,
+                                                       .requested = f.requested ? &*f.requested : nullptr,
+                                                       .landscape_path = settings.landscape_path});
+  setup.frontend_random = desktop.audio_records().frontend_random;
+
+  const std::string status_before = setup.status_line;
+  DesktopPlayServices services(desktop, flow, f);
+  menu_play::PlayContext play{
+      f.page, setup, services, state.clock, state.modal != menu::kNoModal, state.reduced_motion};
+  std::vector<menu::MenuPromptEntry> prompts;
+  menu_play::menu_play_page(play, frame, content, prompts);
+  state.page_prompts = std::move(prompts);
+
+  // What the page changed that the setup keeps: the tumbets and the wins (the slots and the option
+  // scheme went through the shell's own steps).
+  settings.tumbet_counts = setup.tumbets;
+  settings.victories_required = setup.wins_needed;
+  // A sentence the page left on the status line; the services write theirs there themselves.
+  if (setup.status_line != status_before) desktop.page_fields().status_line = setup.status_line;
+  return true;
+}
+
+}  // namespace zk::frontend_root

@@ -1,0 +1,201 @@
+// The modern Play page end to end over a real desktop on the fixture game folder: with the modern
+// menu on, the shell's Setup page is the menu's Play screen. The user adds teams of the pool through
+// the picker by keys, removes one with its badge, steps the theme (the terrain is prepared on the
+// real terrain job while the previous landscape stays selected), steps the turn time and starts:
+// the ready check opens, and its Start battle starts the match through the local match flow from
+// exactly the setup the page showed; the last battle setup remembers it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "hotseat_fixture.h"
+#include "zk/battle_setup/battle_setup.h"
+#include "zk/formats/option_scheme.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/menu/menu_root.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/user_records.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using ui::Key;
+using ui::Role;
+
+class PlayPageWalk : public ::testing::Test {
+ protected:
+  PlayPageWalk() : d_(4) {}
+  void SetUp() override {
+    ASSERT_TRUE(shell::apply_imported_team_pool(d_.desktop->shell(), d_.pool_service,
+                                                shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
+    // The last battle setup is saved into the scratch user folder.
+    std::filesystem::create_directories(d_.user_folder());
+    d_.desktop->last_battle_setup().storage =
+        settings_file::RecordStorage{d_.user_folder(), settings_file::kBattleSetupRecord};
+    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_->state().settings = d_.hotseat.settings;
+    flow_->state().settings.tumbet_counts = {3, 3, 0, 0, 0, 0};
+    flow_->state().seed = d_.hotseat.seed;
+    root_ = std::make_unique<OriginalRootFrame>(
+        RootFrameParts{.match_host = hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
+    harness_ = std::make_unique<ui_testkit::UiHarness>(
+        [this](ui::Ui& ui) {
+          // As the desktop's draw does: finished data jobs are applied before the pages draw.
+          d_.desktop->pump_data_job(ui.context());
+          root_->frontend_root_frame(*d_.desktop, ui);
+        },
+        ui::Vec2{1280.0F, 800.0F});
+  }
+  void TearDown() override {
+    harness_.reset();
+    root_.reset();
+  }
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      clock_.advance_frame();
+      harness_->frame();
+    }
+  }
+  void key(Key k) {
+    harness_->key(k);
+    frames(2);
+  }
+  // Waits for the data job to end, a frame at a time.
+  void settle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (d_.desktop->data_job_running() && std::chrono::steady_clock::now() < deadline) {
+      frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    frames(2);
+  }
+  [[nodiscard]] std::int32_t turn_time() const {
+    const auto& scheme = d_.desktop->shell().options_file;
+    return scheme ? formats::option_word_or(base::Bytes(*scheme), 1, -1).second : -1;
+  }
+
+  hotseat::test::HotseatDesktop d_;
+  hotseat::test::FakeClock clock_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  std::unique_ptr<OriginalRootFrame> root_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
+  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
+  settle();
+  ASSERT_EQ(menu::menu_top(d_.desktop->menu()), menu::MenuScreen::Play);
+  ASSERT_NE(harness_->find_node(Role::Button, "Add team"), nullptr) << "the Play screen stands for Setup";
+
+  // Three teams through the picker: the add card opens it with its first row focused.
+  for (int added = 0; added < 3; ++added) {
+    ASSERT_TRUE(harness_->click_node(Role::Button, "Add team"));
+    frames(2);
+    ASSERT_NE(harness_->find_node(Role::Button, "New team"), nullptr) << "the picker is open";
+    key(Key::Enter);
+    frames(1);
+  }
+  EXPECT_EQ(d_.desktop->shell().pool_slots, (shell::PoolSlots{0, 1, 2, -1, -1, -1}));
+  EXPECT_EQ(d_.desktop->shell().app->setup_draft().teams.size(), 3U);
+
+  // The badge removes the second team.
+  ASSERT_TRUE(harness_->click_node(Role::Button, "Remove Team 2"));
+  frames(2);
+  EXPECT_EQ(d_.desktop->shell().pool_slots, (shell::PoolSlots{0, 2, -1, -1, -1, -1}));
+
+  // A theme step prepares a terrain on the data job; the landscape stays as it was meanwhile.
+  const std::string landscape = flow_->state().settings.landscape_path;
+  std::optional<std::string> theme;
+  for (const auto& [id, node] : harness_->tree().nodes)
+    if (node.role == Role::ComboBox && node.label && node.label->starts_with("Theme")) theme = node.label;
+  ASSERT_TRUE(theme.has_value());
+  ASSERT_TRUE(harness_->click_node(Role::ComboBox, *theme));
+  frames(1);
+  EXPECT_TRUE(d_.desktop->data_job_running() ||
+              d_.desktop->data().status_line.starts_with("Preparing terrain"))
+      << d_.desktop->data().status_line;
+  EXPECT_EQ(flow_->state().settings.landscape_path, landscape);
+  settle();
+  ASSERT_FALSE(d_.desktop->data_job_running()) << d_.desktop->data().status_line;
+
+  // Turn time steps by one second.
+  const std::int32_t before = turn_time();
+  const std::string row = "Turn time: " + std::to_string(before) + " s";
+  ASSERT_TRUE(harness_->click_node(Role::Slider, row)) << row;
+  frames(2);
+  EXPECT_EQ(turn_time(), before + 1);
+
+  // The start opens the ready check; its Start battle starts the match.
+  key(Key::F1);
+  ASSERT_NE(harness_->find_node(Role::Button, "Back to setup"), nullptr)
+      << d_.desktop->page_fields().status_line;
+  const hotseat::LocalMatchSettings shown = flow_->state().settings;
+  key(Key::Enter);
+  frames(2);
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Match) << d_.desktop->page_fields().status_line;
+  ASSERT_NE(d_.desktop->match_runtime(), nullptr) << d_.desktop->page_fields().status_line;
+  EXPECT_EQ(flow_->state().settings.tumbet_counts, shown.tumbet_counts);
+  EXPECT_EQ(flow_->state().settings.victories_required, shown.victories_required);
+  // The record on disk holds the setup that started.
+  const std::string path = d_.desktop->last_battle_setup().storage->path();
+  std::ifstream file(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto remembered = battle_setup::decode_battle_setup(std::string_view(text));
+  ASSERT_TRUE(remembered.has_value()) << path << ": " << d_.desktop->last_battle_setup().status;
+  EXPECT_EQ(remembered->tumbets_per_team[0], shown.tumbet_counts[0]);
+  EXPECT_EQ(remembered->tumbets_per_team[1], shown.tumbet_counts[1]);
+  EXPECT_EQ(remembered->wins, shown.victories_required);
+  ASSERT_TRUE(remembered->options.has_value());
+  EXPECT_EQ(formats::option_word_or(base::Bytes(remembered->options->bytes), 1, -1).second, before + 1);
+}
+
+TEST_F(PlayPageWalk, WithTheModernMenuOffTheSetupPageIsTheOriginalOne) {
+  d_.desktop->set_modern_menu(false);
+  frames(2);
+  EXPECT_EQ(harness_->find_node(Role::Button, "Add team"), nullptr);
+  EXPECT_NE(harness_->find_node(Role::ListBoxOption, "Add team Team 1"), nullptr);
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
+namespace zk::frontend_root {
+namespace {
+
+// The keys alone: an empty battle starts from its add card; the picker adds with Enter; the rules
+// column is reached to the right and its scheme rows step with Right. The program's window walk
+// types the same keys.
+TEST_F(PlayPageWalk, TheKeysAloneAddTeamsAndReachTheSchemeRows) {
+  settle();
+  const auto focused = [&]() -> std::string {
+    const std::optional<ui::WidgetId> id = d_.desktop->menu().ui.focus.focused;
+    const ui::AccessNode* node = id ? harness_->node(*id) : nullptr;
+    return node != nullptr && node->label ? *node->label : std::string();
+  };
+  EXPECT_EQ(focused(), "Add team");
+  for (int i = 0; i < 4; ++i) key(Key::Enter);
+  EXPECT_EQ(d_.desktop->shell().pool_slots, (shell::PoolSlots{0, 1, -1, -1, -1, -1}));
+  key(Key::ArrowUp);
+  for (int i = 0; i < 5; ++i) key(Key::ArrowRight);
+  for (int i = 0; i < 5; ++i) key(Key::ArrowUp);
+  EXPECT_TRUE(focused().starts_with("Options: ")) << focused();
+  for (int i = 0; i < 6; ++i) key(Key::ArrowDown);
+  EXPECT_TRUE(focused().starts_with("Weapons: ")) << focused();
+  key(Key::ArrowDown);
+  EXPECT_EQ(focused(), "Start battle");
+}
+
+}  // namespace
+}  // namespace zk::frontend_root

@@ -1,0 +1,270 @@
+// The play page's scheme rows and the desktop's services behind them.
+#include "zk/setup_modern/modern_scheme_picker.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "zk/app/app_types.h"
+#include "zk/data_source/data_job.h"
+#include "zk/formats/weapon_scheme.h"
+#include "zk/menu/menu_art.h"
+#include "zk/menu/menu_focus.h"
+#include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_text.h"
+#include "zk/menu/menu_values.h"
+#include "zk/setup_selectors/scheme_loads.h"
+#include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/ui.h"
+
+namespace zk::setup_modern {
+namespace {
+
+using ui::Color32;
+using ui::Rect;
+
+constexpr float kFocusSpeed = 3.5714285F;
+constexpr std::uint8_t kRoleSchemeRow = 7;
+constexpr Color32 kCaption = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kValue = Color32::rgba(138, 13, 34, 255);
+constexpr Color32 kIconBackdrop = Color32::rgba(20, 8, 2, 217);
+
+struct KindParts {
+  std::string_view key;
+  std::string_view caption;
+  std::string_view loading_name;
+};
+constexpr KindParts kOptionParts{"menu-play-options", "Options", "Option scheme"};
+constexpr KindParts kWeaponParts{"menu-play-weapons", "Weapons", "Weapon scheme"};
+
+float focus_amount(menu::MenuFrame& frame, ui::WidgetId id, bool focused) {
+  const float t = std::clamp(menu::animate_menu_value(frame.motion, ui::widget_id_with_key(id, "focus"),
+                                                      focused ? 1.0F : 0.0F, kFocusSpeed),
+                             0.0F, 1.0F);
+  if (focused) {
+    const float a = t - 1.0F;
+    return 1.0F + 2.5314221F * a * a * a + 1.531422F * a * a;
+  }
+  const float k = 1.0F - t;
+  return 1.0F - k * k * k * k;
+}
+
+void refuse(menu::MenuFrame& frame, std::string_view title, std::string_view message) {
+  frame.cues.push_back(menu::kCueRefused);
+  menu::show_menu_notice(frame.motion, frame.notice, std::string(title), std::string(message));
+}
+
+void step_scheme(menu::MenuFrame& frame, std::uint8_t kind, std::int32_t step, SchemePickerLists& lists,
+                 SchemePickerDesktop& desktop) {
+  if (desktop.data_operation_busy()) {
+    refuse(frame, kCantChangeScheme, kWaitForLoadingScheme);
+    return;
+  }
+  const std::optional<std::string> current = desktop.current_file(kind);
+  // The lists belong to the folder they were made from: another folder lists its own.
+  if (desktop.has_store() && lists.folder != desktop.folder_identity()) {
+    lists = SchemePickerLists{};
+    desktop.list_scheme_files(lists);
+    lists.folder = desktop.folder_identity();
+  }
+  const std::vector<std::string> list = kind == 1 ? lists.weapons : lists.options;
+  const std::optional<std::string> target = scheme_step_target(list, current, step);
+  if (!target) {
+    refuse(frame, kCantChangeScheme, desktop.has_store() ? kNoSuppliedSchemesHere : kChooseDataFirst);
+    return;
+  }
+  if (!desktop.has_store()) {
+    refuse(frame, kCantChangeScheme, kChooseDataFirst);
+    return;
+  }
+  if (auto refusal = desktop.start_scheme_load(kind, *target)) {
+    refuse(frame, kCantChangeScheme, *refusal);
+    return;
+  }
+  frame.cues.push_back(menu::kCueValueStepped);
+}
+
+}  // namespace
+
+std::optional<std::string> scheme_step_target(const std::vector<std::string>& list,
+                                              const std::optional<std::string>& current, std::int32_t step) {
+  if (list.empty()) return std::nullopt;
+  const auto length = static_cast<std::int64_t>(list.size());
+  if (current) {
+    const auto found = std::ranges::find(list, *current);
+    if (found != list.end()) {
+      const std::int64_t i = found - list.begin();
+      return list[static_cast<std::size_t>(((i + step) % length + length) % length)];
+    }
+  }
+  return step < 0 ? list.back() : list.front();
+}
+
+std::vector<std::string> enabled_menu_weapons(const std::vector<std::uint8_t>& image) {
+  struct MenuWeapon {
+    std::string_view name;
+    std::string_view art;
+  };
+  constexpr std::array<MenuWeapon, 14> kMenuWeapons{{{"Bazooka", "bazooka"},
+                                                     {"Homing Missile", "homing"},
+                                                     {"Grenade", "grenade"},
+                                                     {"Cluster Bomb", "cluster"},
+                                                     {"Shotgun", "shotgun"},
+                                                     {"Dynamite", "dynamite"},
+                                                     {"Sheep", "sheep"},
+                                                     {"Zedid Uziv", "rope"},
+                                                     {"Banana Bomb", "banana"},
+                                                     {"Holy Grenade", "holy"},
+                                                     {"Super Sheep", "supersheep"},
+                                                     {"Mine", "mine"},
+                                                     {"Air Strike", "airstrike"},
+                                                     {"Teleport", "teleport"}}};
+  std::vector<std::string> enabled;
+  if (image.size() != formats::kWeaponSchemeBytes) return enabled;
+  const base::Bytes bytes(image.data(), image.size());
+  for (const MenuWeapon& weapon : kMenuWeapons) {
+    for (std::size_t row = 0; row < formats::kWeaponRowCount; ++row) {
+      if (formats::weapon_row_name(row) != weapon.name) continue;
+      if (formats::weapon_word(bytes, row, 0) != 0) enabled.emplace_back(weapon.art);
+      break;
+    }
+  }
+  return enabled;
+}
+
+float scheme_value_size(float u, float inner_width, const std::function<float(float)>& width_at) {
+  return menu::shrink_to_fit(1.05F * u, 0.6F * inner_width, width_at);
+}
+
+void modern_scheme_picker(menu::MenuFrame& frame, const Rect& rect, std::uint8_t kind,
+                          SchemePickerLists& lists, SchemePickerDesktop& desktop) {
+  const KindParts& parts = kind == 1 ? kWeaponParts : kOptionParts;
+  const float u = frame.unit;
+  const ui::WidgetId id = ui::widget_id_from_key(parts.key);
+  const menu::MenuItemResponse response =
+      menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Value, true);
+  const std::string label = desktop.current_label(kind);
+  menu::describe_menu_widget(
+      frame.ui, id, rect, kRoleSchemeRow,
+      fmt::format("{}: {}. Left and right change scheme; select to edit.", parts.caption, label), true);
+  const float amount = focus_amount(frame, id, response.focused);
+  const ui::Painter& painter = frame.ui.painter();
+  const menu::MenuStyleWord value_style = menu::menu_style(kValue, menu::kMenuPlainStyle);
+  if (kind == 0) {
+    const Rect inner = menu::paint_menu_row(frame.ui, u, rect, parts.caption, amount);
+    const std::string value =
+        response.focused ? fmt::format("\u2039 {} \u203a", label) : fmt::format("{} \u203a", label);
+    const float size = scheme_value_size(
+        u, inner.width(), [&](float s) { return menu::measure_menu_text(painter, value, s, value_style).x; });
+    const ui::Vec2 extent = menu::measure_menu_text(painter, value, size, value_style);
+    (void)menu::paint_menu_text(painter, inner.max.x - extent.x, inner.center().y - extent.y / 2.0F, value,
+                                size, value_style);
+  } else {
+    const Rect inner = menu::paint_menu_row(frame.ui, u, rect, "", amount);
+    const menu::MenuStyleWord caption_style = menu::menu_style(kCaption, menu::kMenuBodyStyle);
+    const ui::Vec2 caption = menu::paint_menu_text(painter, inner.min.x, inner.center().y - 1.15F * u,
+                                                   parts.caption, 0.95F * u, caption_style);
+    const std::string value = response.focused ? fmt::format("\u2039 {} \u203a", label) : label;
+    const ui::Vec2 shown = menu::paint_menu_text(painter, inner.min.x, inner.center().y + 0.2F * u, value,
+                                                 0.75F * u, value_style);
+    const std::vector<std::string> weapons = desktop.enabled_weapons();
+    const float room = inner.width() - std::max(caption.x, shown.x) - 0.6F * u + 0.15F * u;
+    const auto fit = static_cast<std::size_t>(std::max(0.0F, std::floor(room / (1.65F * u))));
+    const std::size_t count = std::min(fit, weapons.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      const float right = inner.max.x - static_cast<float>(count - 1 - i) * 1.65F * u;
+      const Rect icon{{right - 1.5F * u, inner.center().y - 0.75F * u},
+                      {right, inner.center().y + 0.75F * u}};
+      menu::fill_convex_polygon(painter, menu::rounded_rect_points(icon, 0.25F * u),
+                                menu::SolidFill{kIconBackdrop});
+      const Rect art{{icon.min.x + 0.1F * u, icon.min.y + 0.1F * u},
+                     {icon.max.x - 0.1F * u, icon.max.y - 0.1F * u}};
+      (void)menu::paint_menu_art(frame, fmt::format("weapon-{}", weapons[i]), art, 0.0F,
+                                 Color32::rgba(255, 255, 255, 255));
+    }
+  }
+  if (response.step != 0) {
+    step_scheme(frame, kind, response.step, lists, desktop);
+  } else if (response.activated) {
+    if (desktop.data_operation_busy()) {
+      refuse(frame, "Still loading", "Try again in a moment.");
+    } else if (desktop.open_scheme_editor(kind)) {
+      frame.cues.push_back(menu::kCueModalOpened);
+    } else {
+      frame.cues.push_back(menu::kCueRefused);
+    }
+  }
+}
+
+namespace {
+
+class DesktopSchemePicker final : public SchemePickerDesktop {
+ public:
+  explicit DesktopSchemePicker(shell::DesktopState& desktop) : desktop_(desktop) {}
+
+  [[nodiscard]] bool data_operation_busy() const override { return desktop_.data_job_running(); }
+  [[nodiscard]] bool has_store() const override { return desktop_.asset_store() != nullptr; }
+  [[nodiscard]] std::uint64_t folder_identity() const override { return desktop_.inspection_generation(); }
+  void list_scheme_files(SchemePickerLists& lists) override {
+    setup_selectors::SuppliedSchemeLists supplied;
+    setup_selectors::list_scheme_files(supplied, desktop_.asset_store().get());
+    lists.options = std::move(supplied.options);
+    lists.weapons = std::move(supplied.weapons);
+  }
+  [[nodiscard]] std::string current_label(std::uint8_t kind) const override {
+    return setup_selectors::scheme_choice_label(record(kind), draft_scheme(kind));
+  }
+  [[nodiscard]] std::optional<std::string> current_file(std::uint8_t kind) const override {
+    return setup_selectors::current_scheme_file(record(kind), draft_scheme(kind));
+  }
+  [[nodiscard]] std::optional<std::string> start_scheme_load(std::uint8_t kind,
+                                                             const std::string& path) override {
+    data_source::DataSourceState& data = desktop_.data();
+    const std::optional<std::string> refusal =
+        kind == 1 ? setup_selectors::start_weapon_scheme_inspection(data.slot, data.asset_store, path)
+                  : setup_selectors::start_option_scheme_inspection(data.slot, data.asset_store, path);
+    if (refusal) return refusal;
+    (kind == 1 ? desktop_.setup_schemes().weapon_pending : desktop_.setup_schemes().option_pending) = path;
+    data_source::attach_setup_fingerprint(data.slot, desktop_.setup_fingerprint());
+    desktop_.page_fields().status_line =
+        fmt::format("Loading {}\u2026 Previous selection retained until validation succeeds.",
+                    kind == 1 ? kWeaponParts.loading_name : kOptionParts.loading_name);
+    data.scheme_load_awaited = true;
+    data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
+    return std::nullopt;
+  }
+  [[nodiscard]] bool open_scheme_editor(std::uint8_t kind) override {
+    const app::EditorKind editor = kind == 1 ? app::EditorKind::Weapons : app::EditorKind::Options;
+    if (!shell::open_resource_editor(desktop_.shell(), editor)) return false;
+    desktop_.data().status_line.clear();
+    return true;
+  }
+  [[nodiscard]] std::vector<std::string> enabled_weapons() const override {
+    const shell::ShellState& shell = desktop_.shell();
+    if (shell.weapons_file_present == 0) return {};
+    return enabled_menu_weapons(shell.weapons_file);
+  }
+
+ private:
+  [[nodiscard]] const setup_selectors::SchemeChoiceRecord& record(std::uint8_t kind) const {
+    return kind == 1 ? desktop_.setup_schemes().weapon_record : desktop_.setup_schemes().option_record;
+  }
+  [[nodiscard]] app::ChoiceRef draft_scheme(std::uint8_t kind) const {
+    const app::SetupDraft draft = desktop_.shell().app->setup_draft();
+    return kind == 1 ? draft.weapons : draft.options;
+  }
+
+  shell::DesktopState& desktop_;
+};
+
+}  // namespace
+
+std::unique_ptr<SchemePickerDesktop> desktop_scheme_picker(shell::DesktopState& desktop) {
+  return std::make_unique<DesktopSchemePicker>(desktop);
+}
+
+}  // namespace zk::setup_modern

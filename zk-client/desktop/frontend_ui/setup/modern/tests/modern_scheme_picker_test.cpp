@@ -1,0 +1,161 @@
+// The play page's scheme rows: the step's wrap through the supplied files, "Custom", the lists of a
+// changed folder, the value text's size, and the refusals while a data operation runs.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit_page.h"
+#include "zk/formats/weapon_scheme.h"
+#include "zk/menu/menu_focus.h"
+#include "zk/menu/menu_values.h"
+#include "zk/setup_modern/modern_scheme_picker.h"
+#include "zk/testkit/scheme_writer.h"
+
+namespace zk::setup_modern {
+namespace {
+
+using ui::Key;
+
+class FakePicker final : public SchemePickerDesktop {
+ public:
+  bool data_operation_busy() const override { return busy; }
+  bool has_store() const override { return store; }
+  std::uint64_t folder_identity() const override { return folder; }
+  void list_scheme_files(SchemePickerLists& lists) override {
+    ++listings;
+    lists.options = files;
+    lists.weapons = files;
+  }
+  std::string current_label(std::uint8_t) const override { return current.value_or("Custom"); }
+  std::optional<std::string> current_file(std::uint8_t) const override { return current; }
+  std::optional<std::string> start_scheme_load(std::uint8_t, const std::string& path) override {
+    loads.push_back(path);
+    return refusal;
+  }
+  bool open_scheme_editor(std::uint8_t kind) override {
+    editors.push_back(kind);
+    return true;
+  }
+  std::vector<std::string> enabled_weapons() const override { return {}; }
+
+  bool busy = false;
+  bool store = true;
+  std::uint64_t folder = 1;
+  std::vector<std::string> files{"Options/A.opt", "Options/B.opt", "Options/C.opt"};
+  std::optional<std::string> current;
+  std::optional<std::string> refusal;
+  std::vector<std::string> loads;
+  std::vector<std::uint8_t> editors;
+  int listings = 0;
+};
+
+struct PickerPage {
+  PickerPage()
+      : page([this](menu::MenuFrame& frame) {
+          modern_scheme_picker(frame, {{20.0F, 20.0F}, {420.0F, 64.0F}}, 0, lists, desktop);
+        }) {
+    page.frames(2);
+  }
+  void press(Key key) {
+    page.harness().key(key);
+    (void)page.frame();
+  }
+  FakePicker desktop;
+  SchemePickerLists lists;
+  menu::testing::KitPage page;
+};
+
+TEST(ModernSchemePicker, StepsWrapThroughTheSuppliedFiles) {
+  struct Case {
+    std::optional<std::string> current;
+    Key key;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"Options/B.opt", Key::ArrowRight, "Options/C.opt"},
+                        Case{"Options/B.opt", Key::ArrowLeft, "Options/A.opt"},
+                        Case{"Options/C.opt", Key::ArrowRight, "Options/A.opt"},
+                        Case{"Options/A.opt", Key::ArrowLeft, "Options/C.opt"},
+                        Case{std::nullopt, Key::ArrowRight, "Options/A.opt"},
+                        Case{std::nullopt, Key::ArrowLeft, "Options/C.opt"}}) {
+    PickerPage picker;
+    picker.desktop.current = c.current;
+    picker.press(c.key);
+    ASSERT_EQ(picker.desktop.loads.size(), 1U);
+    EXPECT_EQ(picker.desktop.loads[0], c.expected);
+    EXPECT_EQ(std::ranges::count(picker.page.cues(), menu::kCueValueStepped + 0), 1);
+  }
+  // One supplied file that is current loads again.
+  EXPECT_EQ(scheme_step_target({"X"}, std::string("X"), 1), "X");
+}
+
+TEST(ModernSchemePicker, AnotherFolderListsItsOwnFiles) {
+  PickerPage picker;
+  picker.desktop.current = "Options/A.opt";
+  picker.press(Key::ArrowRight);
+  EXPECT_EQ(picker.desktop.loads.back(), "Options/B.opt");
+  picker.press(Key::ArrowRight);
+  EXPECT_EQ(picker.desktop.listings, 1);
+  // The folder changes: its files are listed afresh before the step.
+  picker.desktop.folder = 2;
+  picker.desktop.files = {"Options/New.opt"};
+  picker.press(Key::ArrowRight);
+  EXPECT_EQ(picker.desktop.listings, 2);
+  EXPECT_EQ(picker.desktop.loads.back(), "Options/New.opt");
+}
+
+TEST(ModernSchemePicker, RefusalsKeepTheScheme) {
+  {
+    PickerPage picker;
+    picker.desktop.busy = true;
+    picker.press(Key::ArrowRight);
+    EXPECT_TRUE(picker.desktop.loads.empty());
+    EXPECT_EQ(picker.page.state().notice.message, kWaitForLoadingScheme);
+    // Activating while busy opens no editor.
+    picker.press(Key::Enter);
+    EXPECT_TRUE(picker.desktop.editors.empty());
+    EXPECT_EQ(picker.page.state().notice.title, "Still loading");
+    EXPECT_EQ(picker.page.state().notice.message, "Try again in a moment.");
+  }
+  {
+    PickerPage picker;
+    picker.desktop.files.clear();
+    picker.press(Key::ArrowRight);
+    EXPECT_EQ(picker.page.state().notice.message, kNoSuppliedSchemesHere);
+    picker.desktop.store = false;
+    picker.press(Key::ArrowRight);
+    EXPECT_EQ(picker.page.state().notice.message, kChooseDataFirst);
+  }
+  {
+    PickerPage picker;
+    picker.press(Key::Enter);
+    EXPECT_EQ(picker.desktop.editors, std::vector<std::uint8_t>{0});
+  }
+}
+
+TEST(ModernSchemePicker, TheValueShrinksOnePointAtATime) {
+  std::vector<float> tried;
+  const float size = scheme_value_size(12.0F, 100.0F, [&](float s) {
+    tried.push_back(s);
+    return 1000.0F;
+  });
+  const std::vector<float> expected{12.6F, 11.6F, 10.6F, 9.6F, 8.6F};
+  ASSERT_EQ(tried.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(tried[i], expected[i], 1e-4F);
+  EXPECT_NEAR(size, 7.6F, 1e-4F);
+}
+
+TEST(ModernSchemePicker, TheWeaponRowShowsTheWeaponsTheSchemeEnables) {
+  std::vector<std::uint8_t> scheme = testkit::write_playable_weapon_scheme();
+  ASSERT_EQ(scheme.size(), formats::kWeaponSchemeBytes);
+  for (std::size_t row = 0; row < formats::kWeaponRowCount; ++row)
+    formats::set_weapon_word(scheme, row, 0, 0);
+  EXPECT_TRUE(enabled_menu_weapons(scheme).empty());
+  for (const std::size_t row : {std::size_t{0}, std::size_t{30}}) formats::set_weapon_word(scheme, row, 0, 3);
+  EXPECT_EQ(enabled_menu_weapons(scheme), (std::vector<std::string>{"bazooka", "sheep"}));
+  EXPECT_TRUE(enabled_menu_weapons({}).empty());
+}
+
+}  // namespace
+}  // namespace zk::setup_modern
