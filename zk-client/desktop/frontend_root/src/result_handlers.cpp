@@ -1,6 +1,7 @@
 // The setup's result handlers over the shell's transitions and the desktop's setup records.
 #include "result_handlers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/terrain_adoption/adoption.h"
 
 namespace zk::frontend_root {
@@ -37,6 +39,20 @@ std::expected<std::size_t, std::string> SetupPoolTeams::select_pool_teams(
 std::expected<shell::PoolSlots, std::string> SetupPoolTeams::select_pool_slots_from_game(
     const formats::TeamPool& /*pool*/, base::Bytes /*game_configuration*/) const {
   return std::unexpected(std::string(shell::kNoTeamPool));
+}
+
+std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSettings& settings) {
+  std::array<std::uint8_t, 9> bytes{};
+  std::copy(settings.tumbet_counts.begin(), settings.tumbet_counts.end(), bytes.begin());
+  bytes[6] = settings.starting_team;
+  bytes[8] = settings.initial_grenade_fuse;
+  return bytes;
+}
+
+void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings, const std::array<std::uint8_t, 9>& bytes) {
+  std::copy_n(bytes.begin(), settings.tumbet_counts.size(), settings.tumbet_counts.begin());
+  settings.starting_team = bytes[6];
+  settings.initial_grenade_fuse = bytes[8];
 }
 
 namespace {
@@ -173,29 +189,45 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
                                            kind == kWeaponsKind ? draft.weapons : draft.options);
   }
 
+  // The restore's profile and rebuilt shell state go to the setup memory, which installs them on
+  // Setup only; the rebuilt state then replaces the desktop's whole shell state and the profile's
+  // local match settings replace the flow's.
   void setup_profile(data_source::DataSourceState& state, data_source::SetupProfileLoaded loaded) override {
-    std::optional<setup_memory::RestoredSetup> restored = setup_memory::restored_setup_from(loaded);
-    if (!restored) {
+    if (loaded.profile == nullptr || loaded.shell_state == nullptr) {
       state.status_line = std::string(kNoSavedProfile);
       return;
     }
-    auto located = settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
+    const auto content = std::static_pointer_cast<const strike_setup::SetupProfileContent>(loaded.profile);
+    const auto rebuilt = std::static_pointer_cast<const shell::ShellState>(loaded.shell_state);
+    setup_memory::RestoredSetup restored{
+        .profile = content->profile,
+        .app_state = rebuilt->app->state(),
+        .store = std::move(loaded.store),
+        .migrated = (loaded.flags & setup_memory::kProfileMigratedFlag) != 0,
+    };
+    bool installed = false;
     setup_memory::SetupProfileDesktop profile_desktop{
         .shell_page = static_cast<std::uint8_t>(desktop_.page()),
-        .user_config_folder = located ? std::optional<std::string>(*std::move(located)) : std::nullopt,
+        .user_config_folder = desktop_.user_folder(),
         .protected_folders = settings_file::protected_game_data_folders(
             state.data_folder ? std::vector<std::string>{*state.data_folder} : std::vector<std::string>{}),
         .data = &state,
         .memory = &desktop_.setup_memory(),
         .profiles = &profiles_,
         .replace_app_state =
-            [this](app::AppState app_state) {
-              desktop_.shell().app = shell::AppModelHandle(shell::new_app_model(std::move(app_state)));
+            [&](app::AppState /*app_state*/) {
+              shell::ShellState next = *rebuilt;
+              // Identities are never handed out twice, so the counter keeps the larger of the two.
+              next.next_setup_identity = std::max(next.next_setup_identity, desktop_.shell().next_setup_identity);
+              next.last_home_destination = desktop_.shell().last_home_destination;
+              desktop_.shell() = std::move(next);
+              installed = true;
             },
         .pump_frame = {},
         .pump_handlers = this,
     };
-    setup_memory::apply_restored_setup_profile(profile_desktop, *std::move(restored));
+    setup_memory::apply_restored_setup_profile(profile_desktop, std::move(restored));
+    if (installed && flow_ != nullptr) apply_hotseat_setup_bytes(flow_->state().settings, content->hotseat_setup);
   }
 
  private:

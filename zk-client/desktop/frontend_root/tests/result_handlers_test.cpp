@@ -17,6 +17,7 @@
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/testkit/team_writer.h"
 
@@ -101,8 +102,8 @@ TEST_F(ResultHandlersTest, ARestoredProfileNeedsItsRecordsAndTheSetupPage) {
   EXPECT_EQ(status(), "No saved setup profile was found.");
   d_.desktop->shell().page = shell::ShellPage::Play;
   data_source::SetupProfileLoaded loaded;
-  loaded.profile = std::make_shared<const setup_memory::SavedSetupProfile>();
-  loaded.shell_state = std::make_shared<const app::AppState>();
+  loaded.profile = std::make_shared<const strike_setup::SetupProfileContent>();
+  loaded.shell_state = std::make_shared<const shell::ShellState>();
   pump(std::move(loaded), data_source::kPagePlay);
   EXPECT_EQ(status(), "Profile finished outside Setup. Previous setup retained.");
 }
