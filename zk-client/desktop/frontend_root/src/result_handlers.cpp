@@ -18,6 +18,7 @@
 #include "zk/frontend_ui/home_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
+#include "zk/jobs/source_jobs.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/setup_selectors/scheme_selectors.h"
@@ -60,6 +61,7 @@ namespace {
 constexpr std::string_view kNoWeaponScheme =
     "The weapon scheme file held no scheme. Previous scheme retained.";
 constexpr std::string_view kNoSavedProfile = "No saved setup profile was found.";
+constexpr std::string_view kNoSetupRecord = "The setup record held no GAME setup. Previous setup retained.";
 constexpr std::uint8_t kWeaponsKind = 1;
 constexpr std::string_view kSelectionChanged =
     "Terrain resource selection changed during preparation. Previous selection retained.";
@@ -155,6 +157,28 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       return;
     }
     settings.landscape_path = std::string(terrain_adoption::kSelectedUserTerrain);
+  }
+
+  // An imported GAME record goes through the setup's GAME import; the applied block is kept as
+  // the setup's imported record, which the setup profile saves.
+  void setup_record(data_source::DataSourceState& state, data_source::SetupRecordImported imported) override {
+    const auto record = std::static_pointer_cast<const jobs::SetupRecord>(imported.record);
+    if (record == nullptr) {
+      state.status_line = std::string(kNoSetupRecord);
+      return;
+    }
+    auto applied = shell::apply_game_configuration_to_setup(desktop_.shell(), teams_, base::Bytes(record->block));
+    if (!applied) {
+      state.status_line = std::move(applied).error();
+      return;
+    }
+    setup_memory::SetupMemoryFields& memory = desktop_.setup_memory();
+    memory.imported_game_setup = record->block;
+    memory.game_record_status = "Applied GAME setup imported.";
+    state.derived.setup_record_caption = imported.name + " (" + std::to_string(imported.byte_count) +
+                                         " bytes): verified seed " + desktop_.shell().seed_text + ".";
+    state.derived.setup_record_import = std::move(imported.record);
+    state.status_line = "Setup record imported. Match validation is pending.";
   }
 
   void clear_selected_terrain_slot(data_source::DataSourceState& state) override {
