@@ -168,5 +168,30 @@ TEST(StrikeSetupWalk, ARestoreWithoutASavedProfileChangesNothing) {
   EXPECT_EQ(w.desktop->shell().pool_slots, slots);
 }
 
+// Typed file names are looked up in the game-data folder's index only: a name that climbs out of the
+// folder or starts at the root reads nothing, and the pool and schemes stay as they were.
+TEST(StrikeSetupWalk, TypedNamesOutsideTheFolderAreRefused) {
+  StrikeSetupWalk w;
+  // A pool beside the game folder, in the user folder.
+  std::vector<testkit::TeamRecordContent> teams(5);
+  w.user.add_file("outside.st1", testkit::write_team_pool(teams));
+  const std::string beside = std::filesystem::path(w.user.root()).filename().string() + "/outside.st1";
+  w.open_column();
+  ASSERT_TRUE(w.desktop->shell().team_pool.has_value());
+  const std::size_t records = w.desktop->shell().team_pool->record_count();
+  for (const std::string& name : {"../" + beside, w.user.path("outside.st1"), "Teams/../../" + beside}) {
+    w.type("Team pool filename", name);
+    w.act(Role::Button, "Import team pool");
+    w.until_jobs_done();
+    EXPECT_TRUE(w.status().starts_with("Invalid asset path \"" + name + "\"")) << w.status();
+    EXPECT_EQ(w.desktop->shell().team_pool->record_count(), records) << name;
+  }
+  w.type("Setup record filename", "../" + beside);
+  w.act(Role::Button, "Import setup record");
+  w.until_jobs_done();
+  EXPECT_TRUE(w.status().starts_with("Invalid asset path")) << w.status();
+  EXPECT_FALSE(w.desktop->setup_memory().imported_game_setup.has_value());
+}
+
 }  // namespace
 }  // namespace zk::frontend_root
