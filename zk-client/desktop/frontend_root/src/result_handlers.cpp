@@ -50,7 +50,8 @@ std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSetting
   return bytes;
 }
 
-void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings, const std::array<std::uint8_t, 9>& bytes) {
+void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
+                               const std::array<std::uint8_t, 9>& bytes) {
   std::copy_n(bytes.begin(), settings.tumbet_counts.size(), settings.tumbet_counts.begin());
   settings.starting_team = bytes[6];
   settings.initial_grenade_fuse = bytes[8];
@@ -167,7 +168,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       state.status_line = std::string(kNoSetupRecord);
       return;
     }
-    auto applied = shell::apply_game_configuration_to_setup(desktop_.shell(), teams_, base::Bytes(record->block));
+    auto applied =
+        shell::apply_game_configuration_to_setup(desktop_.shell(), teams_, base::Bytes(record->block));
     if (!applied) {
       state.status_line = std::move(applied).error();
       return;
@@ -242,7 +244,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
             [&](app::AppState /*app_state*/) {
               shell::ShellState next = *rebuilt;
               // Identities are never handed out twice, so the counter keeps the larger of the two.
-              next.next_setup_identity = std::max(next.next_setup_identity, desktop_.shell().next_setup_identity);
+              next.next_setup_identity =
+                  std::max(next.next_setup_identity, desktop_.shell().next_setup_identity);
               next.last_home_destination = desktop_.shell().last_home_destination;
               desktop_.shell() = std::move(next);
               installed = true;
@@ -251,7 +254,11 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         .pump_handlers = this,
     };
     setup_memory::apply_restored_setup_profile(profile_desktop, std::move(restored));
-    if (installed && flow_ != nullptr) apply_hotseat_setup_bytes(flow_->state().settings, content->hotseat_setup);
+    if (!installed || flow_ == nullptr) return;
+    hotseat::LocalMatchSettings& settings = flow_->state().settings;
+    apply_hotseat_setup_bytes(settings, content->hotseat_setup);
+    if (!content->profile.files.scene_terrain_file.empty())
+      settings.landscape_path = content->profile.files.scene_terrain_file;
   }
 
  private:

@@ -292,7 +292,7 @@ namespace {
 strike_setup::StrikeSetupHost strike_host(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
                                           const SetupRow::Fields& f) {
   return strike_setup::StrikeSetupHost{
-      .open_missions = [&desktop, &flow] { return flow.services().open_missions_for_team(desktop, {}); },
+      .open_missions = [&desktop, &flow] { return flow.services().open_missions(desktop); },
       .landscape_path = [&flow] { return flow.state().settings.landscape_path; },
       .hotseat_setup = [&flow] { return hotseat_setup_bytes(flow.state().settings); },
       .hotseat_start_status_panel = {},
@@ -307,7 +307,8 @@ bool SetupRow::window_open() const {
   return fields_->more_options_open != 0;
 }
 
-void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow) {
+void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root,
+                                   hotseat::LocalMatchFlow& flow) {
   Fields& f = *fields_;
   if (f.more_options_open == 0) return;
   frontend_ui::MoreOptionsFields window{
@@ -318,7 +319,9 @@ void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root, h
   };
   static_cast<void>(frontend_ui::setup_more_options_window(
       root.context(), window, [&desktop] { return static_cast<std::uint8_t>(desktop.page()); },
-      [&](ui::Ui& ui) { strike_setup::desktop_strike_setup_page(desktop, f.strike, strike_host(desktop, flow, f), ui); }));
+      [&](ui::Ui& ui) {
+        strike_setup::desktop_strike_setup_page(desktop, f.strike, strike_host(desktop, flow, f), ui);
+      }));
   f.more_options_open = window.open ? 1 : 0;
   if (window.open) return;
   f.focus_more_options_request = window.focus_requests[0] ? 1 : 0;

@@ -14,12 +14,12 @@
 #include "zk/data_source/result_pump.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/jobs/source_jobs.h"
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/terrain_adoption/adoption.h"
-#include "zk/jobs/source_jobs.h"
 #include "zk/testkit/game_writer.h"
 #include "zk/testkit/team_writer.h"
 
@@ -133,7 +133,8 @@ TEST_F(ResultHandlersTest, AnImportedSetupRecordIsAppliedAndKeptForTheProfile) {
   EXPECT_EQ(status(), "Setup record imported. Match validation is pending.");
   EXPECT_EQ(d_.desktop->shell().seed_text, "700");
   EXPECT_EQ(d_.desktop->setup_memory().imported_game_setup, std::optional<std::vector<std::uint8_t>>(block));
-  EXPECT_EQ(d_.desktop->data().derived.setup_record_caption, "Games/Cup.gam (3284 bytes): verified seed 700.");
+  EXPECT_EQ(d_.desktop->data().derived.setup_record_caption,
+            "Games/Cup.gam (3284 bytes): verified seed 700.");
 }
 
 }  // namespace

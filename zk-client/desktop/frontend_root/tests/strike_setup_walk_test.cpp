@@ -168,6 +168,23 @@ TEST(StrikeSetupWalk, ARestoreWithoutASavedProfileChangesNothing) {
   EXPECT_EQ(w.desktop->shell().pool_slots, slots);
 }
 
+// "Missions" in the column opens the missions without a team record; the setup is kept for the
+// return.
+TEST(StrikeSetupWalk, MissionsOpenFromTheColumn) {
+  StrikeSetupWalk w;
+  w.open_column();
+  // The setup page under the window has a "Missions" button of its own, which the window makes inert.
+  std::vector<ui::WidgetId> missions;
+  for (const auto& [id, node] : w.harness.tree().nodes)
+    if (node.role == Role::Button && ui_testkit::node_name(node) == "Missions" && !node.disabled)
+      missions.push_back(id);
+  ASSERT_EQ(missions.size(), 1U);
+  w.harness.push(ui::InputEvent::accessibility_action(missions.front(), ui::kActionClick));
+  w.frame();
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Play) << w.status();
+  EXPECT_TRUE(w.desktop->mission_return().missions_open);
+}
+
 // Typed file names are looked up in the game-data folder's index only: a name that climbs out of the
 // folder or starts at the root reads nothing, and the pool and schemes stay as they were.
 TEST(StrikeSetupWalk, TypedNamesOutsideTheFolderAreRefused) {

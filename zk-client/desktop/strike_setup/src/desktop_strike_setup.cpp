@@ -10,6 +10,7 @@
 
 #include "zk/assets/asset_path.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/formats/game_config.h"
 #include "zk/frontend_languages/profile_content.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/setup_selectors/scheme_loads.h"
@@ -42,7 +43,8 @@ class NoCarryOver final : public shell::InventoryCarryOver {
 
 class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui::SetupImportServices {
  public:
-  DesktopStrikeServices(shell::DesktopState& desktop, StrikeSetupRecords& records, const StrikeSetupHost& host)
+  DesktopStrikeServices(shell::DesktopState& desktop, StrikeSetupRecords& records,
+                        const StrikeSetupHost& host)
       : desktop_(desktop), records_(records), host_(host) {}
 
   // The job slot.
@@ -77,16 +79,17 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   [[nodiscard]] std::expected<void, std::string> start_setup_profile_save() override {
     auto file = desktop_profile_file(desktop_);
     if (!file) return std::unexpected(std::move(file).error());
-    return owned(strike_setup::start_setup_profile_save(desktop_.data().slot, *std::move(file), profile_content()));
+    return owned(
+        strike_setup::start_setup_profile_save(desktop_.data().slot, *std::move(file), profile_content()));
   }
   [[nodiscard]] std::expected<void, std::string> start_setup_profile_restore() override {
     auto file = desktop_profile_file(desktop_);
     if (!file) return std::unexpected(std::move(file).error());
     ProfileRestoreServices services{.teams = host_.teams,
                                     .expected_digest = desktop_.data().tested_release_digest};
-    if (services.teams == nullptr) return std::unexpected(std::string(kMissionsUnavailable));
-    return owned(
-        strike_setup::start_setup_profile_restore(desktop_.data().slot, *std::move(file), std::move(services)));
+    if (services.teams == nullptr) return std::unexpected(std::string(kNoTeamChoice));
+    return owned(strike_setup::start_setup_profile_restore(desktop_.data().slot, *std::move(file),
+                                                           std::move(services)));
   }
 
   // The scene preview page loads its own scene when it opens.
@@ -167,10 +170,15 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     if (!rules || !*rules) return std::nullopt;
     return (*rules)->effects.health.front();
   }
-  [[nodiscard]] setup_ui::WeaponSettingLine weapon_setting_line(std::size_t /*frontend_slot*/) const override {
-    const auto& words = desktop_.shell().weapon_consumer_words;
-    if (words && !words->has_value()) return {.kind = setup_ui::WeaponSettingLine::Kind::DividesByZero};
-    return {};
+  // Only a setting that divides by zero is reported; the delay and crate weight lines wait for the
+  // weapon configuration's view of them.
+  [[nodiscard]] setup_ui::WeaponSettingLine weapon_setting_line(
+      std::size_t /*frontend_slot*/) const override {
+    const shell::ShellState& shell = desktop_.shell();
+    if (shell.weapons_file_present == 0) return {};
+    const auto decoded = formats::decode_game_weapon_values(shell.weapon_frontend_words);
+    if (decoded) return {};
+    return {.kind = setup_ui::WeaponSettingLine::Kind::DividesByZero, .game_offset = decoded.error()};
   }
   void set_job_return_focus(std::uint64_t widget) override {
     desktop_.data().focus_return = ui::WidgetId{widget};
@@ -183,6 +191,8 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
  private:
   static constexpr std::string_view kMissionsUnavailable =
       "Missions are not available yet. Your setup is retained.";
+  static constexpr std::string_view kNoTeamChoice =
+      "Saved setups cannot choose their teams here. Previous setup retained.";
 
   // A started job is the Setup page's: the pump applies its result there only.
   std::expected<void, std::string> owned(std::expected<void, std::string> started) {
@@ -208,14 +218,14 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     content.profile.game_data_folder = desktop_.data().data_folder.value_or(std::string());
     content.profile.files = memory.files;
     content.profile.files.scene_terrain_file = landscape_path();
-    content.profile.files.setup_record_file = records_setup_record_file();
+    content.profile.files.setup_record_file = memory.files.setup_record_file;
     content.profile.files.team_pool_file = records_.team_pool_filename;
     content.profile.files.option_scheme_file = records_.option_scheme_filename;
     content.profile.files.weapon_scheme_file = records_.weapon_scheme_filename;
     content.profile.preview_image_slot = static_cast<std::uint8_t>(memory.preview_image_slot);
     const float percent = std::round(memory.text_size_factor * kPercent);
-    content.profile.text_size_percent =
-        static_cast<std::uint16_t>(std::clamp(std::isfinite(percent) ? percent : kPercent, 0.0F, kMaxPercent));
+    content.profile.text_size_percent = static_cast<std::uint16_t>(
+        std::clamp(std::isfinite(percent) ? percent : kPercent, 0.0F, kMaxPercent));
     // The seed field as typed: the draft's explicit seed is what it says.
     if (!shell.seed_error) content.stored.seed_text = shell.seed_text;
     content.stored.setup_notes = shell.setup_notes;
@@ -229,7 +239,6 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     if (host_.hotseat_setup) content.hotseat_setup = host_.hotseat_setup();
     return content;
   }
-  [[nodiscard]] std::string records_setup_record_file() const { return desktop_.setup_memory().files.setup_record_file; }
 
   shell::DesktopState& desktop_;
   StrikeSetupRecords& records_;

@@ -94,9 +94,8 @@ class GameBlockCheck final : public shell::SetupImportService {
 std::vector<std::uint8_t> encode_setup_profile(const SetupProfileContent& content) {
   base::ByteWriter out;
   out.raw(base::Bytes(setup_memory::kSetupProfileMagic)).u32_le(setup_memory::kSetupProfileVersion);
-  each_text(content, [&](const std::string& text) {
-    out.u32_le(static_cast<std::uint32_t>(text.size())).text(text);
-  });
+  each_text(content,
+            [&](const std::string& text) { out.u32_le(static_cast<std::uint32_t>(text.size())).text(text); });
   for (const std::int32_t slot : content.stored.pool_slots) out.i32_le(slot);
   each_content(content, [&](const std::optional<std::vector<std::uint8_t>>& bytes) {
     if (!bytes) {
@@ -129,8 +128,9 @@ std::expected<SetupProfileContent, std::string> decode_setup_profile(base::Bytes
     if (!value) return damaged();
     slot = static_cast<std::int32_t>(*value);
   }
-  each_content(content,
-               [&](std::optional<std::vector<std::uint8_t>>& blob) { whole = whole && reader.content(blob); });
+  each_content(content, [&](std::optional<std::vector<std::uint8_t>>& blob) {
+    whole = whole && reader.content(blob);
+  });
   if (!whole) return damaged();
   const auto text_size = reader.raw().read_u16_le();
   const auto image_slot = reader.raw().read_u8();
@@ -168,7 +168,8 @@ data_source::DataJobMessage restore_setup_profile_job(const setup_memory::Profil
   if (!content) return Failed{std::move(content).error()};
   if (context.cancelled()) return cancelled();
 
-  auto inspected = data_detection::inspect_game_folder(content->profile.game_data_folder, services.expected_digest);
+  auto inspected =
+      data_detection::inspect_game_folder(content->profile.game_data_folder, services.expected_digest);
   if (!inspected) return Failed{std::move(inspected).error()};
   // The profile keeps its contents itself: there are no game-data files to read back.
   if (context.cancelled()) return cancelled();
@@ -191,8 +192,8 @@ std::expected<void, std::string> start_setup_profile_save(data_source::DataJobSl
   // The file's bound is the profile's own: one MiB of applied content beside its texts.
   file.byte_limit = kProfileFileBytes;
   return data_source::data_inspection_job_start(
-      slot, [file = std::move(file), bytes = encode_setup_profile(content)](
-                const data_source::DataJobContext& context) {
+      slot, [file = std::move(file),
+             bytes = encode_setup_profile(content)](const data_source::DataJobContext& context) {
         return run_setup_profile_save_job(file, base::Bytes(bytes), context);
       });
 }
@@ -202,7 +203,8 @@ std::expected<void, std::string> start_setup_profile_restore(data_source::DataJo
                                                              ProfileRestoreServices services) {
   file.byte_limit = kProfileFileBytes;
   return data_source::data_inspection_job_start(
-      slot, [file = std::move(file), services = std::move(services)](const data_source::DataJobContext& context) {
+      slot,
+      [file = std::move(file), services = std::move(services)](const data_source::DataJobContext& context) {
         return restore_setup_profile_job(file, services, context);
       });
 }

@@ -177,7 +177,7 @@ TEST(SetupProfileJobs, ARestoreSaysWhyItBroughtNothing) {
   const auto text = [&](const data_source::DataJobContext& with) {
     const auto message = restore_setup_profile_job(f.file, f.services, with);
     return std::holds_alternative<data_source::Failed>(message) ? std::get<data_source::Failed>(message).text
-                                                                 : std::string("restored");
+                                                                : std::string("restored");
   };
   EXPECT_EQ(text(context), "No saved setup profile was found.");
 

@@ -94,9 +94,10 @@ std::expected<void, std::string> apply_terrain_drafts(terrain_document::TerrainD
   std::expected<terrain_document::SavedTerrain, base::TextError> built = [&] {
     if (drafts.imported_landscape != nullptr)
       return terrain::import_lnd_into_request(*request, drafts.imported_landscape);
-    terrain::OneBitPlane drawing{.bytes = current.drawing != nullptr ? *current.drawing : std::vector<std::uint8_t>{},
-                                 .width = terrain::kDrawingWidth,
-                                 .height = terrain::kDrawingHeight};
+    terrain::OneBitPlane drawing{
+        .bytes = current.drawing != nullptr ? *current.drawing : std::vector<std::uint8_t>{},
+        .width = terrain::kDrawingWidth,
+        .height = terrain::kDrawingHeight};
     return terrain::import_editor_drawing(*request, drawing);
   }();
   if (!built) return std::unexpected(std::move(built).error().message());

@@ -181,7 +181,8 @@ TEST(ApplyTerrainDrafts, TheDraftsRequestAndTheDrawingBecomeTheCurrentTerrain) {
   EXPECT_EQ(apply_terrain_drafts(document, {.code = "4321", .decoration = "7"}).error(),
             "Choose or generate terrain first.");
 
-  std::vector<std::uint8_t> bits(terrain::plane_row_bytes(terrain::kDrawingWidth) * terrain::kDrawingHeight, 0);
+  std::vector<std::uint8_t> bits(terrain::plane_row_bytes(terrain::kDrawingWidth) * terrain::kDrawingHeight,
+                                 0);
   bits[100] = 0xF0;
   const terrain::OneBitPlane drawing{bits, terrain::kDrawingWidth, terrain::kDrawingHeight};
   auto start = terrain::import_editor_drawing(request_of(), drawing);

@@ -29,7 +29,8 @@
 namespace zk::strike_setup {
 
 inline constexpr std::string_view kNoSavedProfile = "No saved setup profile was found.";
-inline constexpr std::string_view kProfileDamaged = "The saved setup profile is damaged. Previous setup retained.";
+inline constexpr std::string_view kProfileDamaged =
+    "The saved setup profile is damaged. Previous setup retained.";
 inline constexpr std::string_view kProfileFromNewerVersion =
     "The saved setup profile was written by a newer version of Pelmora. Previous setup retained.";
 inline constexpr std::size_t kHotseatSetupBytes = shell::kHotseatSetupBytes;
@@ -56,9 +57,9 @@ struct SetupProfileContent {
 // The job body of a save: writes `bytes` to `file` through a temporary file; `SetupProfileSaved`, or
 // `Failed` with the writer's sentence. Once the file is replaced the result stands even if the job is
 // cancelled afterwards.
-[[nodiscard]] data_source::DataJobMessage run_setup_profile_save_job(const setup_memory::ProfileContentFile& file,
-                                                                     base::Bytes bytes,
-                                                                     const data_source::DataJobContext& context);
+[[nodiscard]] data_source::DataJobMessage run_setup_profile_save_job(
+    const setup_memory::ProfileContentFile& file, base::Bytes bytes,
+    const data_source::DataJobContext& context);
 
 // What the restore needs beside the file: how the rebuilt setup chooses its pool teams and the
 // expected digest of the tested release.
@@ -72,16 +73,15 @@ struct ProfileRestoreServices {
 // (a boxed `SetupProfileContent`), the rebuilt shell state (a boxed `shell::ShellState`) and the
 // folder's store; else `Failed` with the first failing step's sentence, "No saved setup profile was
 // found." or the cancellation sentence.
-[[nodiscard]] data_source::DataJobMessage restore_setup_profile_job(const setup_memory::ProfileContentFile& file,
-                                                                    const ProfileRestoreServices& services,
-                                                                    const data_source::DataJobContext& context);
+[[nodiscard]] data_source::DataJobMessage restore_setup_profile_job(
+    const setup_memory::ProfileContentFile& file, const ProfileRestoreServices& services,
+    const data_source::DataJobContext& context);
 
 // The two jobs in the slot; the slot's refusal otherwise.
 [[nodiscard]] std::expected<void, std::string> start_setup_profile_save(data_source::DataJobSlot& slot,
                                                                         setup_memory::ProfileContentFile file,
                                                                         const SetupProfileContent& content);
-[[nodiscard]] std::expected<void, std::string> start_setup_profile_restore(data_source::DataJobSlot& slot,
-                                                                           setup_memory::ProfileContentFile file,
-                                                                           ProfileRestoreServices services);
+[[nodiscard]] std::expected<void, std::string> start_setup_profile_restore(
+    data_source::DataJobSlot& slot, setup_memory::ProfileContentFile file, ProfileRestoreServices services);
 
 }  // namespace zk::strike_setup

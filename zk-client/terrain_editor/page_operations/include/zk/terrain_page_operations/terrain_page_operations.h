@@ -105,7 +105,7 @@ struct TerrainDrafts {
 // "Apply drafts": the drafts become a checked request, and the terrain built with it (from the
 // imported landscape, else from the current drawing) replaces the current one; the outstanding
 // request and its code are dropped. Any refusal's sentence leaves the document as it was.
-[[nodiscard]] std::expected<void, std::string> apply_terrain_drafts(terrain_document::TerrainDocument& document,
-                                                                    const TerrainDrafts& drafts);
+[[nodiscard]] std::expected<void, std::string> apply_terrain_drafts(
+    terrain_document::TerrainDocument& document, const TerrainDrafts& drafts);
 
 }  // namespace zk::terrain_page_operations
