@@ -52,6 +52,12 @@ std::expected<void, std::string> open_window(const zk::shell::WindowDescription&
         }
         zk::frontend_root::RootFrameParts parts;
         parts.audio = zk::frontend_root::desktop_frontend_audio(std::move(output));
+        // After two idle minutes on Home the front end plays a computer match over the desktop's
+        // own local match flow.
+        parts.local_match = zk::frontend_root::desktop_local_match_flow(desktop->user_folder(), nullptr,
+                                                                        parts.audio->desktop_audio());
+        parts.demonstration = zk::frontend_root::desktop_demonstration(
+            *desktop, parts.local_match, zk::frontend_root::program_demonstration_setup());
         zk::frontend_root::install_frontend_root(*desktop, std::move(parts));
         return desktop;
       });

@@ -63,10 +63,13 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
   flow->state().background_preparation = true;
   // The demonstration's own setup keeps the setup's teams and prepares the landscape as the user's
   // selected terrain, standing in for the shell's launch and the terrain editor.
-  frontend_root::DemonstrationSetup setup = [](shell::DesktopState&, hotseat::LocalMatchFlow& f,
-                                               std::uint32_t) {
+  frontend_root::DemonstrationSetup setup = [](shell::DesktopState& desktop, hotseat::LocalMatchFlow& f,
+                                               std::uint32_t) -> std::expected<void, std::string> {
+    auto opened = shell::open_home_destination(desktop.shell(), shell::kHomePlay);
+    if (opened) opened = shell::open_local_hotseat_setup(desktop.shell());
+    if (!opened) return std::unexpected(std::string("the local setup did not open"));
     f.state().settings.landscape_path = std::string(frontend_ui::kSelectedTerrainFile);
-    return std::expected<void, std::string>{};
+    return {};
   };
   auto root = std::make_unique<frontend_root::OriginalRootFrame>(frontend_root::RootFrameParts{
       .match_host = frontend_root::hosted_match(std::nullopt, flow->match_end()),

@@ -6,7 +6,7 @@
 // until a team has won and the shell shows the results. Over the results the user opens the round
 // details, saves the match's replay into the user folder (a temporary one here), chooses it in the
 // saved replays and loads it, and watches it to its end: the played-back match ends in the state
-// digest the live match ended with. Under Xvfb the
+// digest the live match ended with. The menu's live background is off. Under Xvfb the
 // stages are drawn by the renderer and compared with their committed pictures in
 // pelmora/tests/data; without a display the walk still runs. After a deliberate change of a
 // page's look, look at the new pictures and write them as
@@ -49,6 +49,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/match_seed_record.h"
 #include "zk/menu/menu_root.h"
+#include "zk/preferences/menu_record.h"
 #include "zk/render/renderer.h"
 #include "zk/replay/replay_file.h"
 #include "zk/replay/replay_verification.h"
@@ -57,6 +58,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/runtime/round_outcome.h"
+#include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
@@ -118,6 +120,14 @@ class FirstMatch : public ::testing::Test {
     hotseat::SeedStore seed{.user_folder = user_folder()};
     const hotseat::SeedPlan stored{user_folder() + "/" + std::string(hotseat::kSeedRecordFileName), 0, 0};
     ASSERT_TRUE(hotseat::store_next_match_seed(seed, {}, stored).has_value());
+    // The live background is off, so that the diorama's loader thread, which answers when it is
+    // done, cannot change the pictures: the menu stands on its curtain.
+    preferences::MenuPreferences still;
+    still.live = false;
+    const auto menu_storage = settings_file::open_record_storage(user_folder(), settings_file::kMenuRecord);
+    ASSERT_TRUE(menu_storage.has_value());
+    ASSERT_TRUE(settings_file::write_settings_atomically(*menu_storage,
+                                                         *preferences::encode_menu_preferences(still)));
     // The game folder holds the files every folder needs (the current landscape and the supplied
     // weapon scheme) before the desktop inspects it; the match itself plays on the fixture landscape.
     folder_.folder.add_file("Data/land.dat", view_assembly::test::shown_theme_data().landscape);

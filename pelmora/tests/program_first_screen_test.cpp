@@ -1,11 +1,11 @@
 // The program itself under the tests' Xvfb: `pelmora --asset-root FIXTURE`, with a user folder of
 // its own, opens its 1280 x 800 window titled "Pelmora" and draws the first screen: the menu on
-// its black, vignetted background with the Welcome card while the fixture folder is inspected, then
-// the Title once it opened. The user folder's comfort record asks for reduced motion, so that the
-// Title stands still; the window's pixels are read from the display, written to the build's
-// test-picture folder for a person to look at and compared with the committed reference. Closing the window
-// ends the program with status 0, and a run without --asset-root opens the same window on the Welcome card.
-// Skipped with the reason when no display starts.
+// its diorama's curtain under the vignette with the Welcome card while the fixture folder is
+// inspected, then the Title once it opened. The user folder's comfort record asks for reduced
+// motion, so that the Title stands still; the window's pixels are read from the display, written to
+// the build's test-picture folder for a person to look at and compared with the committed
+// reference. Closing the window ends the program with status 0, and a run without --asset-root
+// opens the same window on the Welcome card. Skipped with the reason when no display starts.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>

@@ -1,5 +1,6 @@
-// The shell's settings page as a player sees it: the top of its column with the preview step keys
-// (the left key waiting for its capture) and the head of the game controls, and its audio block. Drawn with
+// The shell's settings page as a player sees it: the top of its column with the language resources,
+// the preview step keys (the left key waiting for its capture) and the head of the game controls,
+// and its audio block. Drawn with
 // the program's font layout at 800 x 600 under Xvfb, written to the build's test-picture folder for a person
 // to look at and compared with its committed picture in pelmora/tests/data. After a change of the page's
 // painting, look at the new picture and write it as the reference with

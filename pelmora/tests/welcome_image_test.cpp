@@ -1,14 +1,14 @@
 // The window's first screens as a player sees them, drawn with the program's font layout, rendered
 // at 1280 x 800 under Xvfb and read back. Until a folder has been inspected and opened the menu
-// shows its Welcome card on the black, vignetted screen (the card eases in from 3 units lower on the
-// first frame); once the command line's folder, a game folder made by our own writers, has been
-// inspected without problems, the Title follows, and any key leaves it for the controls choice;
-// Escape on the Welcome card opens the quit confirmation over it. The first
-// frame is taken of a desktop started without a folder and the Title on the first frame of a fresh context,
-// so that neither depends on how long the inspection took. The pictures are written to the build's
-// test-picture folder for a person to look at and compared with their committed pictures in
-// pelmora/tests/data within a small tolerance; a few pixels are checked too. After a change of the menu's
-// painting, look at the new picture and write it as the reference with
+// shows its Welcome card on the diorama's curtain under the vignette (the card eases in from 3
+// units lower on the first frame); once the command line's folder, a game folder made by our own
+// writers, has been inspected without problems, the Title follows, and any key leaves it for the
+// controls choice; Escape on the Welcome card opens the quit confirmation over it. The first frame
+// is taken of a desktop started without a folder and the Title on the first frame of a fresh
+// context, so that neither depends on how long the inspection took. The pictures are written to the
+// build's test-picture folder for a person to look at and compared with their committed pictures in
+// pelmora/tests/data within a small tolerance; a few pixels are checked too. After a change of the
+// menu's painting, look at the new picture and write it as the reference with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped with
 // the reason.
@@ -84,7 +84,8 @@ TEST_F(WelcomeImageTest, TheFirstFrameShowsTheWelcomeCardOnTheVignettedScreen) {
   const auto at = [&](std::int32_t x, std::int32_t y) {
     return pelmora_pictures::colour_at(pixels, kWidth, kHeight, x, y);
   };
-  EXPECT_TRUE(near(at(2, 2), Rgb{0, 0, 0}));
+  // The curtain's navy, darkened by the vignette in the corner.
+  EXPECT_TRUE(near(at(2, 2), Rgb{4, 4, 9}));
   // The card (40 x 27 units of 16.24 points, centred, 3 units low on the first frame) is paper in
   // its empty bottom row.
   EXPECT_TRUE(near(at(340, 640), Rgb{247, 231, 161})) << "the card's paper";
@@ -110,9 +111,9 @@ TEST_F(WelcomeImageTest, TheInspectedCommandLineFolderLeadsToTheTitle) {
   const auto at = [&](std::int32_t x, std::int32_t y) {
     return pelmora_pictures::colour_at(pixels, kWidth, kHeight, x, y);
   };
-  EXPECT_TRUE(near(at(2, 2), Rgb{0, 0, 0}));
-  // The pill's dark fill over its faint gold glow, left of the prompt.
-  EXPECT_TRUE(near(at(515, 348), Rgb{27, 16, 4})) << "the pill";
+  EXPECT_TRUE(near(at(2, 2), Rgb{4, 4, 9}));
+  // The pill's dark fill over its faint gold glow and the curtain, left of the prompt.
+  EXPECT_TRUE(near(at(515, 348), Rgb{37, 23, 20})) << "the pill";
 }
 
 TEST_F(WelcomeImageTest, AFolderTypedIntoTheFocusedFieldEnablesInspect) {

@@ -17,8 +17,10 @@ using platform::GamepadEvent;
 using platform::GamepadEventKind;
 
 // The controller events waiting to be taken. Stick motion can come at every update, so their queue
-// is bounded: beyond the limit new motion and button events are dropped, while attachments and
-// detachments are kept up to a further margin so that no pad is left open after it went away.
+// is bounded: beyond the limit a new motion replaces the last waiting motion of the same axis (the
+// axis ends where the pad left it) and new presses are dropped, while releases, attachments and
+// detachments are kept up to a further margin, so that no button stays held and no pad stays open
+// after it went away.
 constexpr std::size_t kCapturedLimit = 4'096;
 constexpr std::size_t kDeviceEventMargin = 256;
 constexpr float kAxisScale = 32'767.0F;
@@ -34,8 +36,10 @@ struct CapturedEvent {
          type == SDL_CONTROLLERDEVICEREMOVED;
 }
 
-[[nodiscard]] bool sg_device_event(Uint32 type) noexcept {
-  return type == SDL_CONTROLLERDEVICEADDED || type == SDL_CONTROLLERDEVICEREMOVED;
+// The events that end something: a release, or a pad coming or going.
+[[nodiscard]] bool sg_kept_event(Uint32 type) noexcept {
+  return type == SDL_CONTROLLERDEVICEADDED || type == SDL_CONTROLLERDEVICEREMOVED ||
+         type == SDL_CONTROLLERBUTTONUP;
 }
 
 class SdlGamepads final : public platform::Gamepads {
@@ -118,9 +122,27 @@ class SdlGamepads final : public platform::Gamepads {
     auto& self = *static_cast<SdlGamepads*>(userdata);
     const std::scoped_lock lock(self.mutex_);
     const std::size_t limit =
-        sg_device_event(event->type) ? kCapturedLimit + kDeviceEventMargin : kCapturedLimit;
-    if (self.captured_.size() < limit) self.captured_.push_back(CapturedEvent{*event, SDL_GetTicks64()});
+        sg_kept_event(event->type) ? kCapturedLimit + kDeviceEventMargin : kCapturedLimit;
+    if (self.captured_.size() < limit) {
+      self.captured_.push_back(CapturedEvent{*event, SDL_GetTicks64()});
+    } else if (event->type == SDL_CONTROLLERAXISMOTION) {
+      self.replace_motion(event->caxis);
+    }
     return 0;
+  }
+
+  // Moves the last waiting motion of the event's axis to where the event leaves it, so that a full
+  // queue still delivers the stick's and the triggers' latest positions.
+  void replace_motion(const SDL_ControllerAxisEvent& motion) {
+    for (auto it = captured_.rbegin(); it != captured_.rend(); ++it) {
+      SDL_Event& waiting = it->event;
+      if (waiting.type == SDL_CONTROLLERAXISMOTION && waiting.caxis.which == motion.which &&
+          waiting.caxis.axis == motion.axis) {
+        waiting.caxis.value = motion.value;
+        it->time_ms = SDL_GetTicks64();
+        return;
+      }
+    }
   }
 
   void attach(int index) {

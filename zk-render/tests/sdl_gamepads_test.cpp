@@ -1,7 +1,8 @@
 // SDL's game controllers behind the gamepad seam, driven headless by SDL's virtual joysticks: a pad
 // attached before and after the backend opens, every mapped button, the left stick with its
 // vertical axis turned, the triggers as buttons, the buttons and axes that give nothing, a
-// detachment, and rumble on a pad with and without force feedback.
+// detachment, rumble on a pad with and without force feedback, and a plain joystick that becomes a
+// game controller through a mapping of SDL's mapping database.
 #include "zk/render/sdl_gamepads.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace zk::render {
@@ -85,7 +87,18 @@ class VirtualPad {
 
 class SdlGamepadsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError(); }
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    // An SDL built without its virtual joystick driver cannot stand in for a pad.
+    SDL_VirtualJoystickDesc probe;
+    SDL_zero(probe);
+    probe.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    probe.nbuttons = 1;
+    const int index = SDL_JoystickAttachVirtualEx(&probe);
+    if (index < 0) GTEST_SKIP() << "this SDL has no virtual joysticks: " << SDL_GetError();
+    SDL_JoystickDetachVirtual(index);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
   void TearDown() override {
     gamepads_.reset();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -238,6 +251,44 @@ TEST_F(SdlGamepadsTest, EventsBeyondTheLimitWaitForTheNextCall) {
   EXPECT_EQ(without_times(take(2)), std::vector{button_event(GamepadButton::kWest, true, pad.id())});
 }
 
+// More motion than the backend keeps between two polls, as a pad gives while the program is busy:
+// the stick still ends where the pad left it, and a release that comes after the storm still ends
+// the press.
+TEST_F(SdlGamepadsTest, AStormOfMotionKeepsTheLatestPositionAndEveryRelease) {
+  VirtualPad pad("Test Pad", 0x045E);
+  platform::Gamepads& gamepads = open();
+  (void)take();
+  pad.button(SDL_CONTROLLER_BUTTON_A, true);
+  SDL_GameControllerUpdate();
+  for (int i = 0; i < 5'000; ++i) {
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(i % 2 == 0 ? 1'000 : 2'000));
+    SDL_GameControllerUpdate();
+  }
+  pad.button(SDL_CONTROLLER_BUTTON_A, false);
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 16'384);
+  SDL_GameControllerUpdate();
+  std::vector<GamepadEvent> events;
+  for (int poll = 0; poll < 200; ++poll) {
+    const std::vector<GamepadEvent> taken = gamepads.take_events(64);
+    if (taken.empty()) break;
+    events.insert(events.end(), taken.begin(), taken.end());
+  }
+  ASSERT_FALSE(events.empty());
+  EXPECT_LE(events.size(), 4'096u + 256u);
+  EXPECT_EQ(without_times({events.front()}),
+            std::vector{button_event(GamepadButton::kSouth, true, pad.id())});
+  const auto release = std::ranges::find_if(
+      events, [](const GamepadEvent& e) { return e.kind == GamepadEventKind::kButton && !e.pressed; });
+  ASSERT_NE(release, events.end()) << "the release was lost";
+  EXPECT_EQ(release->code, static_cast<std::uint8_t>(GamepadButton::kSouth));
+  const auto last_motion = std::ranges::find_if(events.rbegin(), events.rend(), [](const GamepadEvent& e) {
+    return e.kind == GamepadEventKind::kAxis &&
+           e.code == static_cast<std::uint8_t>(GamepadAxis::kLeftHorizontal);
+  });
+  ASSERT_NE(last_motion, events.rend());
+  EXPECT_NEAR(last_motion->position, 0.5F, 1e-4F);
+}
+
 TEST_F(SdlGamepadsTest, RumblePlaysOnPadsWithForceFeedbackOnly) {
   RumbleLog log;
   VirtualPad felt("Rumble Pad", 0x045E, &log);
@@ -254,6 +305,66 @@ TEST_F(SdlGamepadsTest, RumblePlaysOnPadsWithForceFeedbackOnly) {
   EXPECT_EQ(log.high, 40'000);
   EXPECT_FALSE(gamepads.rumble(plain.id(), 40'000, 150));
   EXPECT_FALSE(gamepads.rumble(9'999, 40'000, 150));
+}
+
+// A joystick that is no game controller of its own: four buttons and two axes in an order of its
+// maker's, which a mapping string gives the standard layout.
+TEST_F(SdlGamepadsTest, APlainJoystickIsReadThroughItsMapping) {
+  SDL_VirtualJoystickDesc desc;
+  SDL_zero(desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+  desc.naxes = 2;
+  desc.nbuttons = 4;
+  desc.vendor_id = 0x1234;
+  desc.product_id = 0x0042;
+  desc.name = "Plain Stick";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  char guid[64] = {};
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+  // Raw button 2 is South, 0 East, 3 the D-pad's down and 1 its up; raw axis 0 is the stick's
+  // vertical axis (growing downwards, as SDL's do) and raw axis 1 its horizontal one.
+  const std::string mapping =
+      std::string(guid) + ",Mapped Stick,a:b2,b:b0,dpdown:b3,dpup:b1,lefty:a0,leftx:a1,";
+  ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
+  ASSERT_EQ(SDL_IsGameController(index), SDL_TRUE);
+  SDL_Joystick* joystick = SDL_JoystickOpen(index);
+  ASSERT_NE(joystick, nullptr) << SDL_GetError();
+  const auto id = static_cast<std::uint64_t>(SDL_JoystickInstanceID(joystick));
+
+  platform::Gamepads& gamepads = open();
+  (void)take();
+  ASSERT_EQ(gamepads.connected_pads().size(), 1u);
+  EXPECT_EQ(gamepads.connected_pads()[0].name, "Mapped Stick");
+  EXPECT_EQ(gamepads.connected_pads()[0].vendor, std::optional<std::uint16_t>{0x1234});
+  const std::pair<int, GamepadButton> raw_buttons[] = {{2, GamepadButton::kSouth},
+                                                       {0, GamepadButton::kEast},
+                                                       {3, GamepadButton::kDpadDown},
+                                                       {1, GamepadButton::kDpadUp}};
+  for (const auto& [raw, standard] : raw_buttons) {
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, raw, 1), 0) << SDL_GetError();
+    EXPECT_EQ(without_times(take()), std::vector{button_event(standard, true, id)}) << raw;
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, raw, 0), 0) << SDL_GetError();
+    EXPECT_EQ(without_times(take()), std::vector{button_event(standard, false, id)}) << raw;
+  }
+  // Pushed away from the player the stick reads up, which is positive.
+  ASSERT_EQ(SDL_JoystickSetVirtualAxis(joystick, 0, -32'768), 0) << SDL_GetError();
+  const std::vector<GamepadEvent> pushed = take();
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed[0].code, static_cast<std::uint8_t>(GamepadAxis::kLeftVertical));
+  EXPECT_FLOAT_EQ(pushed[0].position, 1.0F);
+  EXPECT_EQ(pushed[0].pad, id);
+  // Events carry SDL's clock, which is also the backend's.
+  EXPECT_LE(pushed[0].time_ms, gamepads.now_ms());
+  SDL_JoystickClose(joystick);
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (SDL_JoystickGetDeviceInstanceID(i) == static_cast<SDL_JoystickID>(id)) SDL_JoystickDetachVirtual(i);
+  }
+  const std::vector<GamepadEvent> gone = without_times(take());
+  ASSERT_FALSE(gone.empty());
+  EXPECT_EQ(gone.back(), (GamepadEvent{GamepadEventKind::kDisconnected, 2, false, 0.0F, id, 0}));
+  EXPECT_TRUE(gamepads.connected_pads().empty());
 }
 
 TEST(SdlGamepadMapping, TheTableOfButtonsAndAxes) {

@@ -36,9 +36,8 @@ void DesktopHub::store_player(std::string name, std::uint8_t nation) {
   desktop_.store_player(std::move(name), nation);
 }
 
-std::optional<std::string> DesktopHub::nation_string(std::uint8_t /*nation*/) const {
-  // The front end's string table is not read by the desktop yet: the card shows the fallback names.
-  return std::nullopt;
+std::optional<std::string> DesktopHub::nation_string(std::uint8_t nation) const {
+  return frontend_nation_string(desktop_.language(), desktop_.data().artwork.selected_strings, nation);
 }
 
 void DesktopHub::copy_text_to_clipboard(std::string text) {

@@ -293,6 +293,7 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   open_menu_record(storages.menu);
   open_display_and_comfort_records(storages.display, storages.comfort);
   load_last_battle_setup(battle_setup_, storages.battle_setup, protected_folders());
+  load_multiplayer_settings(multiplayer_, storages.multiplayer, protected_folders());
 }
 
 void DesktopState::speech_bank_section(ui::Ui& ui) {
@@ -412,9 +413,11 @@ void DesktopState::open_menu_destination(std::uint8_t code) {
 }
 
 void DesktopState::store_player(std::string name, std::uint8_t nation) {
-  // The multiplayer settings record is not written yet: the values hold for this run.
-  player_name_ = std::move(name);
-  player_nation_ = nation;
+  MultiplayerSettings& settings = multiplayer_.settings;
+  if (settings.name == name && settings.nation == nation) return;
+  settings.name = std::move(name);
+  settings.nation = nation;
+  save_multiplayer_settings(multiplayer_, protected_folders());
 }
 
 void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup& applied) {
@@ -492,6 +495,17 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
     for (const data_detection::GameFileProblem& problem : data_.data_report->problems)
       problem_files_.push_back({problem.path, menu_status(problem.kind)});
   }
+}
+
+void DesktopState::start_language_import(frontend_languages::LanguageJobKind kind, std::uint16_t language) {
+  if (!user_folder_) {
+    data_.language_status = "No user configuration directory is available; accepted language is retained.";
+    return;
+  }
+  auto started = frontend_languages::start_language_request(data_, language_, profile_store_, *user_folder_,
+                                                            kind, language);
+  data_.language_status = started ? std::string("Loading language data\u2026 Accepted text is retained.")
+                                  : std::move(started).error();
 }
 
 void DesktopState::set_result_handlers(std::unique_ptr<data_source::ResultHandlers> handlers) {
@@ -593,9 +607,9 @@ controller_input::WeaponPanelPainter& DesktopState::weapon_panel_painter() {
 
 std::expected<std::unique_ptr<controller_input::ControllerService>, std::string>
 DesktopState::open_controller_service() {
-  auto gamepads = gamepad_opener_();
-  if (!gamepads) return std::unexpected(std::move(gamepads.error()));
-  return std::make_unique<controller_input::GamepadControllerService>(*std::move(gamepads));
+  auto input = controller_input::open_gamepad_input(gamepad_opener_);
+  if (!input) return std::unexpected(std::move(input.error()));
+  return std::make_unique<controller_input::GamepadControllerService>(*std::move(input));
 }
 
 std::uint64_t DesktopState::precise_system_time() const {
@@ -670,6 +684,12 @@ void DesktopState::open_menu_record(const settings_file::OpenedStorage& storage)
 void DesktopState::open_display_and_comfort_records(const settings_file::OpenedStorage& display,
                                                     const settings_file::OpenedStorage& comfort) {
   frontend_settings::load_display_and_comfort(comfort_display_, display, comfort, protected_folders());
+}
+
+void DesktopState::choose_modern_menus(bool modern) {
+  menu_.modern = modern;
+  menu_preferences_.classic = !modern;
+  save_menu_preferences();
 }
 
 void DesktopState::save_menu_preferences() {
@@ -800,7 +820,7 @@ void DesktopState::end_demonstration_on_input(const ui::UiContext& context, ui::
   }
   frontend_root_->end_demonstration(*this, context);
   input.events.clear();
-  controller_input::NavigationState& navigation = input_fields_.navigation;
+  controller_input::NavigationInput& navigation = input_fields_.navigation;
   navigation.pending.clear();
   navigation.direction = controller_input::kNoNavigationDirection;
   navigation.hold = 0;
@@ -837,8 +857,8 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .asset_store = data_.asset_store,
       .frontend_art_import = menu_art_import::frontend_menu_art_import(),
       .pages = menu_pages_.get(),
-      .player_name = player_name_,
-      .player_nation = player_nation_,
+      .player_name = multiplayer_.settings.name,
+      .player_nation = multiplayer_.settings.nation,
       // The missions' progress is the one record a job of the slot writes.
       .data_job_is_save = data_.mission_job.has_value() &&
                           data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,

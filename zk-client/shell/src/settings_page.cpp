@@ -1,6 +1,6 @@
-// The settings page: the preview step keys with their capture, Apply and Cancel, the game controls
-// page with the save of what it applies, the controller input with its retry and the game-data
-// folder's rows.
+// The settings page: the language resources with their import and drop-down, the preview step keys
+// with their capture, Apply and Cancel, the game controls page with the save of what it applies, the
+// audio, the controller input with its retry, the game-data folder's rows and the file-access check.
 #include "zk/shell/settings_page.h"
 
 #include <fmt/format.h>
@@ -15,8 +15,10 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/frontend_languages/language_document.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/lists/numeric_slider.h"
+#include "zk/preferences/language_choice.h"
 #include "zk/settings_sections/display_sections.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
@@ -31,6 +33,8 @@ namespace zk::shell {
 namespace {
 
 constexpr float kSpSmallSize = 11.0F;
+constexpr std::uint16_t kMissionDialogId = 2141;
+constexpr std::uint32_t kMissionPasswordControl = 2101;
 constexpr std::uint8_t kSpWrap = 255;
 
 void sp_heading(ui::Ui& ui, std::string_view text) {
@@ -47,6 +51,66 @@ void sp_small(ui::Ui& ui, std::string_view text) {
 
 ui::Response sp_button(ui::Ui& ui, std::string_view text) {
   return ui::ui_button(ui, ui::ButtonParams{.text = ui::widget_text_from_str(text)});
+}
+
+// Draws `draw` into a row of its own, disabled unless `enabled`.
+template <class Draw>
+void sp_enabled(ui::Ui& ui, bool enabled, Draw draw) {
+  ui::Ui region = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0, .disabled = !enabled});
+  draw(region);
+  static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
+}
+
+// A horizontal row; `draw` adds its widgets.
+template <class Draw>
+void sp_row(ui::Ui& ui, Draw draw) {
+  ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
+  draw(row);
+  static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
+}
+
+// The mission password field's label (control 2101 of mission dialog 2141) that the accepted
+// language supplies, if any.
+bool has_mission_password_label(const frontend_languages::LanguageDocument& document) {
+  const auto dialog = document.mission_dialogs.find(kMissionDialogId);
+  if (dialog == document.mission_dialogs.end()) return false;
+  const auto text = dialog->second.parsed.control_texts.find(kMissionPasswordControl);
+  return text != dialog->second.parsed.control_texts.end() && !text->second.empty();
+}
+
+void sp_language(DesktopState& desktop, ui::Ui& ui) {
+  data_source::DataSourceState& data = desktop.data();
+  const bool idle = data.slot.empty();
+  sp_heading(ui, "Language resources");
+  sp_label(ui,
+           "Import strings from the selected frontend.exe as data. LANGID identifies the resource tag, not a "
+           "guarantee of translated content. Names and bank folders use the explicit Windows-1252 profile.");
+  sp_enabled(ui, idle && data.asset_store != nullptr, [&](ui::Ui& region) {
+    if (sp_button(region, "Import language resources").clicked)
+      desktop.start_language_import(frontend_languages::LanguageJobKind::import_automatic);
+  });
+  const std::shared_ptr<const frontend_languages::LanguageDocument>& accepted = desktop.language().accepted;
+  if (accepted != nullptr) {
+    // The drop-down shows the language whose labels are in use; none while the client's own are.
+    const std::optional<std::uint16_t> current =
+        accepted->use_supplied_labels ? std::optional<std::uint16_t>(accepted->catalog.default_language)
+                                      : std::nullopt;
+    preferences::FrontendLanguageChoice choice{.working = current};
+    if (preferences::frontend_language_dropdown(ui, choice, accepted->catalog.languages, !idle).changed &&
+        idle) {
+      if (choice.working) {
+        desktop.start_language_import(frontend_languages::LanguageJobKind::import_language, *choice.working);
+      } else if (current) {
+        desktop.start_language_import(frontend_languages::LanguageJobKind::use_client_text, *current);
+      }
+    }
+    if (!has_mission_password_label(*accepted)) sp_label(ui, kNoMissionPasswordLabel);
+  }
+  if (!data.language_status.empty()) sp_label(ui, data.language_status);
+  sp_label(
+      ui,
+      "Original Help/chat and release-specific code pages are not substituted. IME input is validated at "
+      "each legacy field's encoded-byte boundary.");
 }
 
 void sp_preview_keys(DesktopState& desktop, ui::Ui& ui) {
@@ -87,33 +151,10 @@ void sp_preview_keys(DesktopState& desktop, ui::Ui& ui) {
   sp_small(ui, "Manual preview controls only. Apply saves these keys to your user settings.");
 }
 
-void sp_game_controls(DesktopState& desktop, ui::Ui& ui) {
-  controller_input::GameplayControlsPage& controls = desktop.controls_page();
-  // The page has put its working copy in force; the store saves it, or says it applies for the run.
-  if (controller_input::game_controls_page(controls, ui))
-    static_cast<void>(controller_input::apply_gameplay_controls(controls));
-}
-
 constexpr float kLevelSliderWidth = 220.0F;
 constexpr std::array<std::string_view, 3> kChannelNames = {"Music", "Effects", "Speech"};
 constexpr std::array<audio::AudioChannel, 3> kChannels = {
     audio::AudioChannel::Music, audio::AudioChannel::Effects, audio::AudioChannel::Speech};
-
-// Draws `draw` into a row of its own, disabled unless `enabled`.
-template <class Draw>
-void sp_enabled(ui::Ui& ui, bool enabled, Draw draw) {
-  ui::Ui region = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0, .disabled = !enabled});
-  draw(region);
-  static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
-}
-
-// A horizontal row; `draw` adds its widgets.
-template <class Draw>
-void sp_row(ui::Ui& ui, Draw draw) {
-  ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
-  draw(row);
-  static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
-}
 
 // Stops every live voice, the music first, then the effects, then the speech; the others keep
 // their order at each step.
@@ -296,21 +337,77 @@ void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
   data_source::cancel_data_operation_row(data, ui);
 }
 
+// The check of one game-data file: read whole within 16 MiB on the data worker; the result pump
+// says what was read (or why not) on the status line, which the check's status takes once the job
+// has ended.
+void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
+  ShellPageFields& fields = desktop.page_fields();
+  data_source::DataSourceState& data = desktop.data();
+  const bool idle = data.slot.empty();
+  if (fields.file_check_running && idle) {
+    fields.file_check_running = false;
+    fields.check_status = data.status_line;
+  }
+  sp_label(ui, "Check access to one relative data filename (optional)");
+  sp_enabled(ui, idle && !fields.file_check_running, [&](ui::Ui& region) {
+    ui::StringTextBuffer buffer(fields.file_check_name);
+    static_cast<void>(
+        ui::text_edit_show(region, ui::TextEditOptions{.text = &buffer,
+                                                       .id = ui::widget_id_from_key("settings-file-check"),
+                                                       .salt_id_with_parent = true,
+                                                       .hint_text = "Data file",
+                                                       .char_limit = kMaxCheckFileChars}));
+  });
+  sp_enabled(ui, idle && data.asset_store != nullptr && !fields.file_check_running, [&](ui::Ui& region) {
+    if (!sp_button(region, "Check file access").clicked) return;
+    if (data.asset_store == nullptr) {
+      fields.check_status = "Select a data folder before checking a file.";
+      return;
+    }
+    jobs::ResourceReadRequest request{.path = fields.file_check_name, .store = data.asset_store};
+    auto started = data_source::data_inspection_job_start(
+        data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+          return jobs::run_resource_read_job(std::move(request), context);
+        });
+    if (!started) {
+      fields.check_status = started.error();
+      return;
+    }
+    fields.file_check_running = true;
+    fields.check_status = "Checking file access\u2026";
+  });
+  if (!fields.check_status.empty()) sp_label(ui, fields.check_status);
+  sp_label(
+      ui,
+      "Reads at most 16 MiB; reports the preserved filename. This does not validate the format or required "
+      "match assets.");
+}
+
 }  // namespace
+
+void game_controls_section(DesktopState& desktop, ui::Ui& ui) {
+  controller_input::GameplayControlsPage& controls = desktop.controls_page();
+  // The page has put its working copy in force; the store saves it, or says it applies for the run.
+  if (controller_input::game_controls_page(controls, ui))
+    static_cast<void>(controller_input::apply_gameplay_controls(controls));
+}
 
 void settings_page(DesktopState& desktop, ui::Ui& ui) {
   // The front-end artwork import panel of the menu resources.
   desktop.page_services().frontend_artwork_import_panel(desktop, ui);
   ui::ui_separator(ui);
+  sp_language(desktop, ui);
   sp_preview_keys(desktop, ui);
   ui::ui_separator(ui);
-  sp_game_controls(desktop, ui);
+  game_controls_section(desktop, ui);
   ui::ui_separator(ui);
   settings_audio_section(desktop, ui);
   ui::ui_separator(ui);
   sp_controller(desktop, ui);
   ui::ui_separator(ui);
   sp_data_folder(desktop, ui);
+  ui::ui_separator(ui);
+  sp_file_check(desktop, ui);
   ui::ui_separator(ui);
   settings_sections::display_choices_row(desktop.comfort_display(), desktop.data_protected_folders(), ui);
   if (!desktop.comfort_display().display_status_line.empty())

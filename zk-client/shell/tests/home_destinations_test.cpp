@@ -1,11 +1,22 @@
-// The hub's destinations over the shell state, and the demonstration's terrain shape seed.
+// The hub's destinations over the shell state, the demonstration's launch with its teams and terrain
+// shape seed, and the starter teams.
 #include "zk/shell/home_destinations.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
+#include <fmt/format.h>
+
 #include "fake_app_model.h"
+#include "fake_team_pool.h"
+#include "zk/formats/option_scheme.h"
+#include "zk/formats/team_record.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/starter_teams.h"
+#include "zk/testkit/scheme_writer.h"
 
 namespace zk::shell {
 namespace {
@@ -61,6 +72,237 @@ TEST(HomeDestinations, TheOtherCardsAreQueuedForTheMenu) {
 TEST(HomeDestinations, TheDemonstrationShapeSeed) {
   EXPECT_EQ(demonstration_shape_seed(0), 146'855'836u);
   EXPECT_EQ(demonstration_shape_seed(1), 1'226'606'285u);
+}
+
+std::vector<formats::DecodedTeamRecord> decoded(const std::vector<std::uint8_t>& records) {
+  std::vector<formats::DecodedTeamRecord> out;
+  for (const formats::TeamRecordView record : formats::team_pool_records(base::Bytes(records)))
+    out.push_back(formats::decode_team_record(record));
+  return out;
+}
+
+TEST(StarterTeams, WithoutStringsTheDemonstrationTeamsTakeTheirFallbackNames) {
+  auto library = scratch_team_library();
+  const auto records = build_demonstration_teams(*library, [](std::uint16_t) { return std::nullopt; });
+  ASSERT_TRUE(records.has_value()) << records.error();
+  ASSERT_EQ(records->size(), 2 * formats::kTeamRecordBytes);
+  const auto teams = decoded(*records);
+  for (std::size_t t = 0; t < 2; ++t) {
+    EXPECT_EQ(teams[t].name, fmt::format("Demo CPU {}", t + 1));
+    EXPECT_EQ(teams[t].speech_bank, "Default");
+    for (std::size_t n = 0; n < 8; ++n) EXPECT_EQ(teams[t].tumbet_names[n], fmt::format("Tumbet {}", n + 1));
+  }
+  const auto views = formats::team_pool_records(base::Bytes(*records));
+  // The match reads the negated control byte: a negative value is a computer team of that skill.
+  EXPECT_EQ(static_cast<std::int8_t>(formats::team_control_value(views[0])), -100);
+  EXPECT_EQ(static_cast<std::int8_t>(formats::team_control_value(views[1])), -100);
+}
+
+TEST(StarterTeams, TheStringTableNamesTheDemonstrationTeamsAndTheirFirstFourTumbets) {
+  const std::map<std::uint16_t, std::string> table = {{178, "Red"}, {179, "R1"}, {180, ""},
+                                                      {181, "R3"},  {182, "R4"}, {183, "Blue"},
+                                                      {184, "B1"},  {187, "B4"}, {188, "Never"}};
+  auto library = scratch_team_library();
+  const auto records =
+      build_demonstration_teams(*library, [&table](std::uint16_t id) -> std::optional<std::string> {
+        const auto found = table.find(id);
+        if (found == table.end()) return std::nullopt;
+        return found->second;
+      });
+  ASSERT_TRUE(records.has_value()) << records.error();
+  const auto teams = decoded(*records);
+  EXPECT_EQ(teams[0].name, "Red");
+  const std::array<std::string, 8> red = {"R1",       "",         "R3",       "R4",
+                                          "Tumbet 5", "Tumbet 6", "Tumbet 7", "Tumbet 8"};
+  EXPECT_EQ(teams[0].tumbet_names, red) << "an empty text stays empty";
+  EXPECT_EQ(teams[1].name, "Blue");
+  const std::array<std::string, 8> blue = {"B1",       "Tumbet 2", "Tumbet 3", "B4",
+                                           "Tumbet 5", "Tumbet 6", "Tumbet 7", "Tumbet 8"};
+  EXPECT_EQ(teams[1].tumbet_names, blue);
+}
+
+TEST(StarterTeams, ATeamNameTheLibraryRefusesStopsTheBuild) {
+  // An empty team name from the table is refused by the library's field check.
+  auto library = scratch_team_library();
+  const auto refused =
+      build_demonstration_teams(*library, [](std::uint16_t id) -> std::optional<std::string> {
+        if (id == 183) return std::string();
+        return std::nullopt;
+      });
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), kTeamNameLength);
+}
+
+TEST(StarterTeams, TheLibrarysFieldRules) {
+  struct Case {
+    TeamFields fields;
+    std::string_view error;
+  };
+  TeamFields good{.name = "Sixteen chars ok", .speech_bank = std::string(32, 'b')};
+  good.members[7] = std::string(16, 'm');
+  TeamFields long_name = good;
+  long_name.name = std::string(17, 'n');
+  TeamFields long_member = good;
+  long_member.members[3] = std::string(17, 'm');
+  TeamFields long_bank = good;
+  long_bank.speech_bank = std::string(33, 'b');
+  TeamFields foreign = good;
+  foreign.name = "\u4e16";
+  TeamFields hard = good;
+  hard.computer = true;
+  hard.difficulty = 101;
+  TeamFields accented = good;
+  accented.name = "\u00c9quipe";
+  const Case cases[] = {{good, ""},
+                        {accented, ""},
+                        {long_name, kTeamNameLength},
+                        {TeamFields{}, kTeamNameLength},
+                        {long_member, kMemberNameLength},
+                        {long_bank, kSpeechBankLength},
+                        {foreign, kTeamTextCharacters},
+                        {hard, kDifficultyRange}};
+  for (const Case& c : cases) {
+    const auto checked = check_team_fields(c.fields);
+    if (c.error.empty()) {
+      EXPECT_TRUE(checked.has_value()) << c.fields.name << ": " << checked.error();
+    } else {
+      ASSERT_FALSE(checked.has_value()) << c.fields.name;
+      EXPECT_EQ(checked.error(), c.error);
+    }
+  }
+  // A record carries the texts in Windows-1252 and reads back whole.
+  const auto record = encode_team_record(accented);
+  ASSERT_TRUE(record.has_value());
+  const auto view = formats::team_record_from_bytes(base::Bytes(*record));
+  ASSERT_TRUE(view.has_value());
+  EXPECT_EQ(formats::decode_team_record(*view).name, "\u00c9quipe");
+  EXPECT_EQ((*record)[formats::kTeamNameOffset], 0xC9);
+}
+
+TEST(StarterTeams, TheStarterTeamsAreTwoHumanPlayers) {
+  auto library = scratch_team_library();
+  const auto records = build_starter_teams(*library);
+  ASSERT_TRUE(records.has_value()) << records.error();
+  const auto teams = decoded(*records);
+  ASSERT_EQ(teams.size(), 2U);
+  EXPECT_EQ(teams[0].name, "Player 1");
+  EXPECT_EQ(teams[1].name, "Player 2");
+  for (const formats::TeamRecordView view : formats::team_pool_records(base::Bytes(*records)))
+    EXPECT_EQ(formats::team_control_value(view), 0);
+}
+
+// The desktop's side of a launch as a test scripts it.
+class ScriptedLaunch final : public DemonstrationLaunchServices {
+ public:
+  std::optional<std::string> frontend_string(std::uint16_t /*id*/) override { return std::nullopt; }
+  std::unique_ptr<ScratchTeamLibrary> scratch_team_library() override {
+    if (forgetful_library) return std::make_unique<ForgetfulLibrary>();
+    return shell::scratch_team_library();
+  }
+  const TeamPoolService& team_pool_service() override { return teams; }
+  std::optional<std::vector<std::uint8_t>> demonstration_weapons() override { return weapons; }
+  std::expected<std::optional<std::uint32_t>, std::string> load_match_seed(bool draft_has_seed) override {
+    asked_with_seed = draft_has_seed;
+    return seed;
+  }
+  bool game_data_open() override { return data_open; }
+  void install_demonstration_values(std::uint32_t shape_seed) override { installed_shape_seed = shape_seed; }
+  std::expected<void, std::string> prepare_last_landscape(std::uint32_t choice) override {
+    landscape_choice = choice;
+    return landscape;
+  }
+
+  // A library whose teams are gone as soon as they were inserted.
+  class ForgetfulLibrary final : public ScratchTeamLibrary {
+   public:
+    std::expected<std::uint64_t, std::string> upsert_team(const TeamFields&) override { return 7; }
+    bool contains(std::uint64_t) const override { return false; }
+    std::expected<void, std::string> validate_team_fields(std::uint64_t, const TeamFields&) override {
+      return {};
+    }
+    std::optional<TeamRecordBytes> team_record(std::uint64_t) const override { return std::nullopt; }
+  };
+
+  testing::FakeTeamPoolService teams;
+  bool forgetful_library = false;
+  std::optional<std::vector<std::uint8_t>> weapons = testkit::write_playable_weapon_scheme();
+  std::expected<std::optional<std::uint32_t>, std::string> seed = std::optional<std::uint32_t>(1);
+  bool data_open = true;
+  std::expected<void, std::string> landscape{};
+  std::optional<bool> asked_with_seed;
+  std::optional<std::uint32_t> installed_shape_seed;
+  std::optional<std::uint32_t> landscape_choice;
+};
+
+TEST(DemonstrationLaunch, BuildsTheComputerSetupAndStartsItsLandscape) {
+  ShellState shell(std::make_unique<testing::FakeAppModel>());
+  ScriptedLaunch launch;
+  const auto launched = launch_demonstration(shell, launch, 55);
+  ASSERT_TRUE(launched.has_value()) << launched.error();
+  EXPECT_EQ(shell.page, ShellPage::Setup);
+  ASSERT_TRUE(shell.team_pool.has_value());
+  EXPECT_EQ(shell.team_pool->record_count(), 2U);
+  EXPECT_EQ(shell.pool_slots, (PoolSlots{0, 1, -1, -1, -1, -1}));
+  EXPECT_EQ(shell.app->setup_draft().teams.size(), 2U);
+  const formats::OptionScheme defaults = formats::default_option_scheme();
+  ASSERT_TRUE(shell.options_file.has_value());
+  EXPECT_TRUE(std::ranges::equal(*shell.options_file, defaults.bytes()));
+  EXPECT_EQ(shell.weapons_file, *launch.weapons);
+  EXPECT_EQ(launch.asked_with_seed, false) << "the seed plan is asked for a draft without a seed";
+  EXPECT_EQ(shell.seed_text, "1");
+  EXPECT_EQ(shell.app->setup_draft().seed, std::optional<std::uint32_t>(1));
+  EXPECT_EQ(launch.installed_shape_seed, std::optional<std::uint32_t>(1'226'606'285u));
+  EXPECT_EQ(launch.landscape_choice, std::optional<std::uint32_t>(55));
+}
+
+TEST(DemonstrationLaunch, EveryRefusalLeavesTheShellAsItWas) {
+  struct Case {
+    std::string_view what;
+    std::function<void(ScriptedLaunch&, ShellState&)> arrange;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"off Home",
+       [](ScriptedLaunch&, ShellState& shell) { ASSERT_TRUE(open_home_destination(shell, kHomeLibrary)); },
+       ""},
+      {"team gone", [](ScriptedLaunch& l, ShellState&) { l.forgetful_library = true; },
+       std::string(kChooseTeamFirst)},
+      {"no weapons", [](ScriptedLaunch& l, ShellState&) { l.weapons.reset(); },
+       std::string(kDemonstrationWeaponsUnavailable)},
+      {"no automatic seed", [](ScriptedLaunch& l, ShellState&) { l.seed = std::optional<std::uint32_t>(); },
+       std::string(kDemonstrationNeedsSeed)},
+      {"seed plan failed",
+       [](ScriptedLaunch& l, ShellState&) { l.seed = std::unexpected(std::string("The seed is broken.")); },
+       "The seed is broken."},
+      {"no game data", [](ScriptedLaunch& l, ShellState&) { l.data_open = false; },
+       std::string(kChooseOriginalData)},
+  };
+  for (const Case& c : cases) {
+    ShellState shell(std::make_unique<testing::FakeAppModel>());
+    ScriptedLaunch launch;
+    c.arrange(launch, shell);
+    const ShellPage page = shell.page;
+    const SetupDraft draft = shell.app->setup_draft();
+    const auto refused = launch_demonstration(shell, launch, 3);
+    ASSERT_FALSE(refused.has_value()) << c.what;
+    if (!c.error.empty()) EXPECT_EQ(refused.error(), c.error) << c.what;
+    EXPECT_FALSE(refused.error().empty()) << c.what;
+    EXPECT_EQ(shell.page, page) << c.what;
+    EXPECT_EQ(shell.app->setup_draft(), draft) << c.what;
+    EXPECT_FALSE(shell.team_pool.has_value()) << c.what;
+    EXPECT_FALSE(launch.installed_shape_seed.has_value()) << c.what;
+    EXPECT_FALSE(launch.landscape_choice.has_value()) << c.what;
+  }
+}
+
+TEST(DemonstrationLaunch, ALandscapeThatCannotBePreparedIsTheLaunchsAnswer) {
+  ShellState shell(std::make_unique<testing::FakeAppModel>());
+  ScriptedLaunch launch;
+  launch.landscape = std::unexpected(std::string("No landscape today."));
+  const auto launched = launch_demonstration(shell, launch, 0);
+  ASSERT_FALSE(launched.has_value());
+  EXPECT_EQ(launched.error(), "No landscape today.");
+  EXPECT_EQ(launch.installed_shape_seed, std::optional<std::uint32_t>(1'226'606'285u));
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <fmt/format.h>
 
+#include "zk/assets/asset_store.h"
 #include "zk/audio/audio_host.h"
 #include "zk/controller_input/gameplay_controls.h"
+#include "zk/frontend_languages/language_document.h"
 #include "zk/platform/gamepad.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
@@ -244,6 +247,141 @@ TEST(SettingsPage, WithoutAUserFolderTheKeysApplyForTheRunAndEveryStatusSaysWhy)
   EXPECT_EQ(rig.desktop->preview_step_left(), ui::Key::J);
   EXPECT_TRUE(
       rig.shows("Preview keys not saved: user storage is unavailable. Applied keys work for this run."));
+}
+
+// Opens `data` as the desktop's game-data folder.
+void open_data_folder(DesktopState& desktop, const testkit::GameFolder& data) {
+  auto store = assets::build_asset_index(data.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(store.has_value());
+  desktop.data().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
+  desktop.data().data_folder = data.root();
+}
+
+void finish_data_job(SettingsRig& rig) {
+  for (int i = 0; i < 1000 && rig.desktop->data_job_running(); ++i) {
+    rig.harness.frame();
+    if (rig.desktop->data_job_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(rig.desktop->data_job_running()) << "the data job did not finish";
+  rig.harness.frames(2);
+}
+
+TEST(SettingsPage, TheFileCheckReportsTheIndexedNameAndSizeOrWhyNot) {
+  testkit::GameFolder user;
+  testkit::GameFolder data;
+  data.add_file("Data/Gfx/Readme.TXT", "twelve bytes");
+  SettingsRig rig(user.root());
+  // Without game data the check cannot start.
+  EXPECT_FALSE(rig.harness.click_node(Role::Button, "Check file access") &&
+               rig.desktop->page_fields().file_check_running);
+  open_data_folder(*rig.desktop, data);
+  rig.harness.frame();
+  finish_data_job(rig);  // the start-up restore of the saved language
+
+  struct Case {
+    std::string name;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"data/gfx/readme.txt", "Read Data/Gfx/Readme.TXT (12 bytes). Format validity has not been checked."},
+      {"Data/missing.bin", ""},
+      {"../outside.txt", ""},
+  };
+  for (const Case& c : cases) {
+    rig.desktop->page_fields().file_check_name = c.name;
+    rig.click("Check file access");
+    EXPECT_TRUE(rig.shows("Checking file access\u2026") || !rig.desktop->data_job_running()) << c.name;
+    finish_data_job(rig);
+    const std::string& status = rig.desktop->page_fields().check_status;
+    if (!c.status.empty()) {
+      EXPECT_EQ(status, c.status);
+    } else {
+      // A missing file or a name outside the folder is refused with the store's own sentence.
+      EXPECT_FALSE(status.empty()) << c.name;
+      EXPECT_EQ(status.find("Read "), std::string::npos) << status;
+    }
+    EXPECT_TRUE(rig.shows(status)) << status;
+  }
+}
+
+TEST(SettingsPage, TheFileCheckRefusesAFileLargerThanSixteenMebibytesBeforeReadingIt) {
+  testkit::GameFolder user;
+  testkit::GameFolder data;
+  data.add_file("big.bin", std::string(16 * 1024 * 1024 + 1, 'x'));
+  data.add_file("edge.bin", std::string(16 * 1024 * 1024, 'x'));
+  SettingsRig rig(user.root());
+  open_data_folder(*rig.desktop, data);
+  rig.harness.frame();
+  finish_data_job(rig);
+  rig.desktop->page_fields().file_check_name = "big.bin";
+  rig.click("Check file access");
+  finish_data_job(rig);
+  EXPECT_NE(rig.desktop->page_fields().check_status.find("16777216"), std::string::npos)
+      << rig.desktop->page_fields().check_status;
+  rig.desktop->page_fields().file_check_name = "edge.bin";
+  rig.click("Check file access");
+  finish_data_job(rig);
+  EXPECT_EQ(rig.desktop->page_fields().check_status,
+            "Read edge.bin (16777216 bytes). Format validity has not been checked.");
+}
+
+TEST(SettingsPage, TheLanguageSectionImportsAndOffersTheAcceptedLanguagesOfTheFrontEnd) {
+  testkit::GameFolder user;
+  testkit::GameFolder data;
+  data.add_file("readme.txt", "x");
+  SettingsRig rig(user.root());
+  EXPECT_NE(rig.harness.find_node(Role::Button, "Import language resources"), nullptr);
+  EXPECT_EQ(rig.harness.find_node(Role::ComboBox, "Presentation language"), nullptr)
+      << "no drop-down before a language is imported";
+  open_data_folder(*rig.desktop, data);
+  rig.harness.frame();
+  finish_data_job(rig);  // the start-up restore of the saved language
+
+  // The folder has no front-end executable: the import says why and keeps the accepted text.
+  rig.click("Import language resources");
+  finish_data_job(rig);
+  const std::string refused = rig.desktop->data().language_status;
+  EXPECT_EQ(refused.rfind("Language not changed: ", 0), 0U) << refused;
+  EXPECT_TRUE(rig.shows(refused));
+
+  // An accepted document offers its languages; without the mission password label the note says so.
+  auto document = std::make_shared<frontend_languages::LanguageDocument>();
+  document->catalog.languages = {1033, 2057};
+  document->catalog.default_language = 2057;
+  document->catalog.strings = {{1, "One"}};
+  rig.desktop->language().accepted = document;
+  rig.harness.frame();
+  EXPECT_NE(rig.harness.find_node(Role::ComboBox, "Presentation language"), nullptr);
+  EXPECT_TRUE(rig.shows(kNoMissionPasswordLabel));
+
+  // Choosing another language imports it as the desktop's data job.
+  ASSERT_TRUE(rig.harness.click_node(Role::ComboBox, "Presentation language"));
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::ListBoxOption, "Supplied LANGID 1033"));
+  rig.harness.frame();
+  EXPECT_TRUE(rig.desktop->data_job_running() ||
+              rig.desktop->data().language_status.rfind("Language not changed: ", 0) == 0)
+      << rig.desktop->data().language_status;
+  finish_data_job(rig);
+
+  // The label present: no note.
+  frontend_languages::MissionDialog dialog;
+  dialog.parsed.control_texts[2101] = "Password";
+  document->mission_dialogs[2141] = dialog;
+  rig.harness.frame();
+  EXPECT_FALSE(rig.shows(kNoMissionPasswordLabel));
+}
+
+TEST(SettingsPage, WithoutAUserFolderTheLanguageImportKeepsTheAcceptedText) {
+  testkit::GameFolder data;
+  data.add_file("readme.txt", "x");
+  SettingsRig rig(std::nullopt);
+  open_data_folder(*rig.desktop, data);
+  rig.harness.frame();
+  rig.click("Import language resources");
+  EXPECT_EQ(rig.desktop->data().language_status,
+            "No user configuration directory is available; accepted language is retained.");
+  EXPECT_FALSE(rig.desktop->data_job_running());
 }
 
 TEST(SettingsPage, AVirtualPadMovesTheFocusThroughThePage) {

@@ -10,6 +10,7 @@
 #include "zk/controller_input/binding_capture.h"
 #include "zk/controller_input/classic_chat.h"
 #include "zk/controller_input/controls_store.h"
+#include "zk/controller_input/gamepad_service.h"
 #include "zk/match_ui/match_overlay_nodes.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/ui/context.h"
@@ -341,29 +342,22 @@ void id_push_step(ui::FrameInput& input, NavigationStep step, bool menu) {
 void id_navigation(MatchInputDesktop& desktop, ui::FrameInput& input, bool window_active, bool capture_armed,
                    bool gameplay_on) {
   MatchInputFields& fields = desktop.input_fields();
-  NavigationState& nav = fields.navigation;
+  NavigationInput& nav = fields.navigation;
   if (!window_active) {
-    nav.direction = kNoNavigationDirection;
-    nav.hold = 0;
-    nav.pending.clear();
+    navigation_repeat(nav, false);
+    static_cast<void>(next_navigation_command(nav, false));
     return;
   }
   if (capture_armed || (gameplay_on && !desktop.panels().weapon_panel_open)) {
     nav.pending.clear();
     return;
   }
-  if (nav.direction != kNoNavigationDirection) {
-    if (nav.hold < std::numeric_limits<std::uint16_t>::max()) nav.hold += 1;
-    if (nav.hold >= kNavigationRepeatStart &&
-        (nav.hold - kNavigationRepeatStart) % kNavigationRepeatEvery == 0 && nav.pending.empty())
-      nav.pending.push_back(static_cast<NavigationStep>(nav.direction));
-  }
+  navigation_repeat(nav, true);
   if (fields.settings_capture_state == kSettingsCaptureIdle) {
-    if (!nav.pending.empty()) {
-      const NavigationStep step = nav.pending.front();
-      nav.pending.erase(nav.pending.begin());
-      id_push_step(input, step, desktop.modern_menu_shown());
-    }
+    // One command a frame, so that every step the interface takes is drawn.
+    const std::uint8_t command = next_navigation_command(nav, true);
+    if (command != kNoNavigationCommand)
+      id_push_step(input, static_cast<NavigationStep>(command), desktop.modern_menu_shown());
     return;
   }
   if (std::ranges::find(nav.pending, NavigationStep::kBack) != nav.pending.end()) {
@@ -618,15 +612,19 @@ void dispatch_desktop_input(MatchInputDesktop& desktop, const ui::UiContext& con
   }
   fields.capture_armed_before = capture_armed;
 
-  // 11. Controller retry.
-  if (fields.controller_retry) {
+  // 11. The controller opens in the first pass (unless one was handed in) and again on a retry.
+  if (fields.controller) fields.controller_opened = true;
+  if (fields.controller_retry || !fields.controller_opened) {
+    if (fields.controller_retry) {
+      page.applied_flag = true;
+      state.active_controller.reset();
+      id_forget_controller_inputs(state);
+      state.last.consume = false;
+      state.controller_events.clear();
+    }
     fields.controller_retry = false;
-    page.applied_flag = true;
-    state.active_controller.reset();
-    id_forget_controller_inputs(state);
-    state.last.consume = false;
-    state.controller_events.clear();
-    fields.navigation = NavigationState{};
+    fields.controller_opened = true;
+    fields.navigation = NavigationInput{};
     fields.controller.reset();
     auto opened = desktop.open_controller_service();
     if (opened) {

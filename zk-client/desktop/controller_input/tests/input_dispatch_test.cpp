@@ -303,6 +303,42 @@ TEST(InputDispatch, AControllerThatCannotOpenSaysWhy) {
             "Controller unavailable: no controller subsystem. Retry in Settings.");
 }
 
+TEST(InputDispatch, TheFirstPassOpensTheControllerOnceAndSaysHowItWent) {
+  {
+    // The fixture's first frame has run: the controller is open without any retry asked for.
+    IdDispatch d;
+    ASSERT_NE(d.desktop.service, nullptr);
+    EXPECT_EQ(d.desktop.fields.controller_status, kControllerReadyText);
+    ControllerService* opened = d.desktop.fields.controller.get();
+    (void)d.frame({});
+    (void)d.frame({});
+    EXPECT_EQ(d.desktop.fields.controller.get(), opened) << "kept for the run, not opened again";
+  }
+  {
+    testing::FakeMatchInputDesktop desktop;
+    DispatchRuntime runtime;
+    desktop.runtime = &runtime;
+    desktop.service_failure = "no controller subsystem";
+    ui_testkit::UiHarness harness{[](ui::Ui&) {}};
+    for (int f = 0; f < 3; ++f) {
+      ui::FrameInput input;
+      dispatch_desktop_input(desktop, harness.context(), input);
+    }
+    EXPECT_FALSE(desktop.fields.controller);
+    EXPECT_EQ(desktop.fields.controller_status,
+              "Controller unavailable: no controller subsystem. Retry in Settings.");
+    // Only the settings page's retry tries again.
+    desktop.service_failure.reset();
+    ui::FrameInput input;
+    dispatch_desktop_input(desktop, harness.context(), input);
+    EXPECT_FALSE(desktop.fields.controller);
+    desktop.fields.controller_retry = true;
+    dispatch_desktop_input(desktop, harness.context(), input);
+    EXPECT_TRUE(desktop.fields.controller);
+    EXPECT_EQ(desktop.fields.controller_status, kControllerReadyText);
+  }
+}
+
 TEST(InputDispatch, ControllerSelectClosesThePanels) {
   IdDispatch d;
   d.desktop.fields.controller_retry = true;

@@ -31,7 +31,7 @@ class FakeControllerService final : public ControllerService {
   }
   [[nodiscard]] std::uint8_t family(std::uint64_t /*controller*/) const override { return family_value; }
   // A direction button pressed holds its step and queues it once; released it lets go.
-  void update_navigation(NavigationState& navigation, const ControllerEvent& event,
+  void update_navigation(NavigationInput& navigation, const ControllerEvent& event,
                          bool /*active*/) override {
     navigated.push_back(event);
     if (event.kind != ControllerEventKind::kButton) return;

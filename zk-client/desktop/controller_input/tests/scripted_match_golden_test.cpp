@@ -116,7 +116,7 @@ class ScriptedPads final : public ControllerService {
     return std::exchange(next, {});
   }
   [[nodiscard]] std::uint8_t family(std::uint64_t /*controller*/) const override { return 0; }
-  void update_navigation(NavigationState& /*navigation*/, const ControllerEvent& /*event*/,
+  void update_navigation(NavigationInput& /*navigation*/, const ControllerEvent& /*event*/,
                          bool /*window_active*/) override {}
 };
 

@@ -212,7 +212,7 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
                                     audio_error_text(*refused))
                       : fmt::format("Playing frontend cue: {}", path);
         } else if constexpr (std::is_same_v<T, FrontendArtworkImported>) {
-          handlers.frontend_artwork(state, std::move(result));
+          handlers.frontend_artwork(state, std::move(result), frame.context);
         } else if constexpr (std::is_same_v<T, FrontendLanguageLoaded>) {
           if (!state.language_job || state.language_job->token != result.token) return;
           const LanguageJob job = *std::exchange(state.language_job, std::nullopt);

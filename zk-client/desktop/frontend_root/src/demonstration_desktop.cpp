@@ -1,6 +1,8 @@
 // The automatic demonstration's desktop side: the user's whole state parked at the launch and put
 // back at the stop, the demonstration's match started through the local match flow, and the user's
-// stored next-match seed written back once that match has started.
+// stored next-match seed written back once that match has started. Also the program's own
+// demonstration setup: the shell's launch over the desktop, with the earlier game's landscape file
+// adopted as the user's selected terrain on the data worker.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,14 +14,22 @@
 #include <utility>
 #include <vector>
 
+#include "result_handlers.h"
+#include "zk/data_source/terrain_job_frame.h"
+#include "zk/formats/weapon_scheme.h"
+#include "zk/frontend_languages/language_document.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/demonstration.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/match_seed_record.h"
 #include "zk/network_lobby/network_setup.h"
 #include "zk/runtime/match_runtime.h"
+#include "zk/settings_file/user_folder.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/home_destinations.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/starter_teams.h"
+#include "zk/terrain_adoption/adoption.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -41,6 +51,8 @@ struct ParkedState {
   std::string audio_status;
   std::string match_status;
   hotseat::LocalMatchSettings settings;
+  bool background_preparation = false;
+  bool demonstration_marker = false;
   std::optional<std::uint32_t> next_match_seed;
   // The seed record's bytes, none when there was no record.
   std::optional<std::vector<std::uint8_t>> seed_file;
@@ -48,6 +60,8 @@ struct ParkedState {
   std::optional<std::string> data_folder;
   std::shared_ptr<const assets::AssetStore> store;
   std::uint64_t folder_revision = 0;
+  // The user's selected terrain as the match preparation takes it; the demonstration adopts its own.
+  data_source::UserTerrainSlot user_terrain;
 };
 
 std::optional<std::filesystem::path> seed_file_path(const hotseat::SeedStore& store) {
@@ -106,10 +120,10 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
     if (parked_ || desktop_.page() != shell::ShellPage::Home)
       return std::unexpected(std::string(kOnlyFromHome));
     park();
-    shell::ShellState& shell = desktop_.shell();
-    auto opened = shell::open_home_destination(shell, shell::kHomePlay);
-    if (opened) opened = shell::open_local_hotseat_setup(shell);
-    if (!opened) return std::unexpected(app::display_app_error(opened.error()));
+    // The demonstration prepares its matches on the worker, and they are marked as its own.
+    hotseat::HotseatState& hotseat = flow_->state();
+    hotseat.background_preparation = true;
+    hotseat.demonstration_marker = true;
     if (!setup_) return std::unexpected(std::string("no demonstration setup is available"));
     return setup_(desktop_, *flow_, seed);
   }
@@ -128,12 +142,18 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
     desktop_.set_match_status(std::move(parked.match_status));
     hotseat::HotseatState& hotseat = flow_->state();
     hotseat.settings = std::move(parked.settings);
+    hotseat.background_preparation = parked.background_preparation;
+    hotseat.demonstration_marker = parked.demonstration_marker;
     hotseat.seed.next_match_seed = parked.next_match_seed;
     // A seed stored by a match the demonstration started is taken back as well.
     if (const auto path = seed_file_path(hotseat.seed))
       static_cast<void>(restore_seed_file(*path, parked.seed_file));
     // What depended on other game data does not fit the data now open.
-    if (!same) hotseat.settings.landscape_path = std::string(kDemonstrationDefaultLandscape);
+    if (same) {
+      desktop_.data().user_terrain = std::move(parked.user_terrain);
+    } else {
+      hotseat.settings.landscape_path = std::string(kDemonstrationDefaultLandscape);
+    }
   }
 
   frontend_ui::DemonstrationFacts facts() override {
@@ -158,7 +178,8 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
   // The root frame polls the flow's preparation once per frame before the demonstration's turn.
   void poll_match_preparation() override {}
 
-  std::string preparation_failure() override { return desktop_.match_status(); }
+  // The flow's poll leaves a failed preparation's reason on the status line.
+  std::string preparation_failure() override { return desktop_.page_fields().status_line; }
 
   std::expected<void, std::string> store_saved_seed() override {
     if (!parked_) return {};
@@ -183,12 +204,15 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
         .audio_status = desktop_.data().audio_status,
         .match_status = desktop_.match_status(),
         .settings = hotseat.settings,
+        .background_preparation = hotseat.background_preparation,
+        .demonstration_marker = hotseat.demonstration_marker,
         .next_match_seed = hotseat.seed.next_match_seed,
         .seed_file = std::nullopt,
         .seed_stored_back = false,
         .data_folder = desktop_.data().data_folder,
         .store = desktop_.asset_store(),
         .folder_revision = desktop_.data().folder_revision,
+        .user_terrain = desktop_.data().user_terrain,
     };
     if (const auto path = seed_file_path(hotseat.seed)) parked.seed_file = read_seed_file(*path);
     parked_ = std::move(parked);
@@ -209,7 +233,99 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
   std::optional<ParkedState> parked_;
 };
 
+// The weapon file the demonstration plays with: the supplied scheme of the game data.
+constexpr std::string_view kDemonstrationWeapons = "Weapons/Tumbets.wep";
+constexpr std::array<std::uint8_t, hotseat::kSetupTeamSlots> kDemonstrationTumbets = {4, 4, 0, 0, 0, 0};
+
+// The shell's launch over the desktop and its local match flow.
+class ProgramLaunch final : public shell::DemonstrationLaunchServices {
+ public:
+  ProgramLaunch(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow)
+      : desktop_(desktop), flow_(flow) {}
+
+  std::optional<std::string> frontend_string(std::uint16_t id) override {
+    const std::shared_ptr<const frontend_languages::LanguageDocument>& accepted =
+        desktop_.language().accepted;
+    if (accepted == nullptr) return std::nullopt;
+    const auto found = accepted->catalog.strings.find(id);
+    if (found == accepted->catalog.strings.end()) return std::nullopt;
+    return found->second;
+  }
+  std::unique_ptr<shell::ScratchTeamLibrary> scratch_team_library() override {
+    return shell::scratch_team_library();
+  }
+  const shell::TeamPoolService& team_pool_service() override { return teams_; }
+  // The scheme is a few kilobytes, read whole from the opened folder within the scheme's own size.
+  std::optional<std::vector<std::uint8_t>> demonstration_weapons() override {
+    const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
+    if (store == nullptr) return std::nullopt;
+    const auto entry = assets::lookup_asset_entry(*store, kDemonstrationWeapons);
+    if (!entry || entry->get().length != formats::kWeaponSchemeBytes) return std::nullopt;
+    auto file = assets::read_asset_file(*store, kDemonstrationWeapons);
+    if (!file) return std::nullopt;
+    return std::move(file->bytes);
+  }
+  std::expected<std::optional<std::uint32_t>, std::string> load_match_seed(bool draft_has_seed) override {
+    std::vector<std::string> opened;
+    if (const std::string folder = desktop_.data_folder(); !folder.empty()) opened.push_back(folder);
+    const std::vector<std::string> guarded = settings_file::protected_game_data_folders(opened);
+    auto plan = hotseat::load_match_seed(flow_.state().seed, guarded, draft_has_seed, false);
+    if (!plan) return std::unexpected(std::move(plan).error());
+    if (!*plan) return std::optional<std::uint32_t>{};
+    return std::optional<std::uint32_t>{(*plan)->match_seed};
+  }
+  bool game_data_open() override { return desktop_.asset_store() != nullptr; }
+  void install_demonstration_values(std::uint32_t /*shape_seed*/) override {
+    // The terrain editor keeps no state of its own in this desktop yet, so the shape seed has no
+    // editor to go to; the landscape below is the earlier game's own.
+    hotseat::LocalMatchSettings& settings = flow_.state().settings;
+    settings.landscape_path = std::string(shell::kDemonstrationLandscapeFile);
+    settings.tumbet_counts = kDemonstrationTumbets;
+    settings.starting_team = 0;
+  }
+  // The setup's landscape file is read on the data worker and adopted as the user's selected
+  // terrain; the result handlers then make it the setup's landscape.
+  std::expected<void, std::string> prepare_last_landscape(std::uint32_t /*landscape_choice*/) override {
+    data_source::DataSourceState& data = desktop_.data();
+    std::shared_ptr<const assets::AssetStore> store = data.asset_store;
+    if (store == nullptr) return std::unexpected(std::string(shell::kChooseOriginalData));
+    const hotseat::LocalMatchSettings& settings = flow_.state().settings;
+    terrain_adoption::AdoptionRequest request{
+        .landscape_path = std::string(terrain_adoption::kSelectedUserTerrain),
+        .archive_path = settings.tumbet_archive_path,
+        .landscape = nullptr,
+        .request_id = 0,
+    };
+    std::string source = settings.landscape_path;
+    terrain_adoption::MatchResourcePreparation prepare = terrain_adoption::match_resource_preparation(store);
+    return data_source::start_terrain_data_job(
+        data.slot,
+        [store = std::move(store), request = std::move(request), source = std::move(source),
+         prepare = std::move(prepare)](const data_source::DataJobContext& context) mutable
+        -> std::expected<data_source::DataJobMessage, std::string> {
+          terrain_adoption::CancellableAssetReader reader(store, context);
+          auto file = reader.read_file(source);
+          if (!file) return std::unexpected(file.error().message());
+          request.landscape = std::make_shared<const std::vector<std::uint8_t>>(std::move(file->bytes));
+          return terrain_adoption::adopt_terrain_job(store, std::move(request), context, prepare);
+        });
+  }
+
+ private:
+  shell::DesktopState& desktop_;
+  hotseat::LocalMatchFlow& flow_;
+  SetupPoolTeams teams_;
+};
+
 }  // namespace
+
+DemonstrationSetup program_demonstration_setup() {
+  return [](shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
+            std::uint32_t seed) -> std::expected<void, std::string> {
+    ProgramLaunch launch(desktop, flow);
+    return shell::launch_demonstration(desktop.shell(), launch, seed);
+  };
+}
 
 std::unique_ptr<frontend_ui::DemonstrationServices> desktop_demonstration(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow, DemonstrationSetup setup) {

@@ -2,6 +2,7 @@
 // the front-end cues that pages ask for and the modern menu's feedback sounds.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,9 @@ class DesktopFrontendAudio final : public FrontendAudio {
     // A retry asked for while an opening is under way starts no second opening; it says that the
     // opening runs.
     const bool retry_during_opening = audio_.host().pending() && desktop.take_audio_retry_request();
+    // The music files chosen on the settings pages are the ones the music plays from then on.
+    const std::optional<std::string>& pattern = desktop.audio_records().music_pattern;
+    if (pattern && audio_.desk().music_pattern != *pattern) audio_.desk().music_pattern = *pattern;
     audio_.pump(desktop, &context, monotonic_ms());
     if (retry_during_opening && audio_.host().pending())
       desktop.data().audio_status = std::string(cue_audio_owner::kOpeningAudioOutput);

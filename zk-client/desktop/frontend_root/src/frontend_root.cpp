@@ -4,7 +4,9 @@
 #include "zk/mission_original_page/mission_result_dialog.h"
 #include "zk/mission_progress/mission_settlement.h"
 
+#include "desktop_artwork.h"
 #include "result_handlers.h"
+#include "settings_row.h"
 #include "setup_row.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "zk/app/app_types.h"
+#include "zk/artwork_panel/artwork_panel.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
@@ -110,13 +113,26 @@ void draw_mission_result(DesktopState& desktop, hotseat::LocalMatchFlow& flow,
     flow.services().retry_mission_progress_save(desktop);
 }
 
+// The same textures under the same ids.
+[[nodiscard]] bool same_bitmaps(const dialog_geometry::FrontendBitmaps& a,
+                                const dialog_geometry::FrontendBitmaps& b) {
+  return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
+    return x.first == y.first && x.second.id() == y.second.id();
+  });
+}
+
 }  // namespace
 
 struct OriginalRootFrame::Records {
-  // Empty until the menu artwork is imported: every page then draws its fallback.
+  // The menu bitmaps the pages draw: the installed artwork's once an import is installed, else the
+  // ones handed to the frame itself. Empty until then: every page draws its fallback.
   dialog_geometry::FrontendBitmaps bitmaps;
+  dialog_geometry::FrontendBitmaps handed;
+  // The artwork upkeep's record of the folder its resources belong to.
+  frontend_ui::ArtworkFields artwork;
   frontend_ui::WeaponEditorFocus weapon_focus;
   SetupRow setup;
+  SettingsRow settings;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
 };
@@ -145,7 +161,14 @@ frontend_ui::AboutDesktop OriginalRootFrame::about_desktop(DesktopState& desktop
 }
 
 void OriginalRootFrame::import_frontend_bitmap(std::uint16_t id, ui::TextureHandle texture) {
+  records_->handed.insert_or_assign(id, texture);
   records_->bitmaps.insert_or_assign(id, std::move(texture));
+}
+
+void OriginalRootFrame::take_installed_bitmaps(const DesktopState& desktop) {
+  const dialog_geometry::FrontendBitmaps& installed = desktop.data().artwork.menu_textures;
+  const dialog_geometry::FrontendBitmaps& wanted = installed.empty() ? records_->handed : installed;
+  if (!same_bitmaps(records_->bitmaps, wanted)) records_->bitmaps = wanted;
 }
 
 void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root) {
@@ -166,6 +189,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     parts_.match_host->drive_match(desktop, context);
     release_ended_match_textures(desktop, context);
   }
+  take_installed_bitmaps(desktop);
   if (demonstration_turn(desktop, root, first_pass)) return;
   take_shell_exit_request(desktop.page_fields());
   // A load whose job ended without a document is no longer pending.
@@ -178,6 +202,9 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     return;
   }
   if (desktop.take_graphics_device_lost()) graphics_notice_ = kGraphicsNotice;
+  // The menu artwork follows the open folder: a finished import is installed, the next one started.
+  keep_menu_artwork(records_->artwork, desktop, *records_->about, context);
+  take_installed_bitmaps(desktop);
 
   // While the exit confirmation is open the modern menu is not offered the frame and Escape is
   // left to the confirmation; the page is still drawn underneath.
@@ -342,7 +369,8 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   }
   OriginalPages& pages = *parts_.pages;
   if (pages.team_library_page(desktop, root) || pages.terrain_pages(desktop, root) ||
-      pages.bank_editor_window(desktop, root) || pages.original_settings_page(desktop, root)) {
+      pages.bank_editor_window(desktop, root) || pages.original_settings_page(desktop, root) ||
+      records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps)) {
     return;
   }
   if (page == ShellPage::Multiplayer) {
@@ -452,7 +480,21 @@ void OriginalRootFrame::draw_exit_confirmation(DesktopState& desktop, const ui::
   if (outcome.cancel_data_operation) desktop.cancel_data_job();
 }
 
+namespace {
+
+// The shell's own pages over the front end's panels: the artwork import panel on the Home and
+// Settings pages.
+class FrontendPageServices final : public shell::ShellPageServices {
+ public:
+  void frontend_artwork_import_panel(DesktopState& desktop, ui::Ui& ui) override {
+    artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
+  }
+};
+
+}  // namespace
+
 void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
+  desktop.set_page_services(std::make_unique<FrontendPageServices>());
   if (!parts.match_host || !parts.local_match) {
     // The desktop's own user data folder, found from the process's environment when it was made:
     // the match seed and the saved replays live there beside the other user records.
@@ -469,6 +511,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     desktop.set_music_step([audio, &desktop] { audio->step_music(desktop); });
   }
   std::shared_ptr<hotseat::LocalMatchFlow> flow = parts.local_match;
+  desktop.set_page_services(desktop_page_services(flow));
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   desktop.set_frontend_root(std::move(root));

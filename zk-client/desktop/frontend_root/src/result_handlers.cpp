@@ -1,6 +1,8 @@
 // The setup's result handlers over the shell's transitions and the desktop's setup records.
 #include "result_handlers.h"
 
+#include "desktop_artwork.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -19,11 +21,13 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/jobs/source_jobs.h"
+#include "zk/quick_start/default_match.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/terrain_adoption/adoption.h"
@@ -59,6 +63,44 @@ void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
 
 namespace {
 
+// The default match's view of the desktop and its local match flow: the flow's tumbets and its
+// starting team, grenade fuse and victories as the three setup bytes after them.
+quick_start::DefaultMatchDesktop default_match_desktop(shell::DesktopState& desktop,
+                                                       hotseat::LocalMatchFlow& flow,
+                                                       const SetupPoolTeams& teams) {
+  hotseat::LocalMatchSettings& settings = flow.state().settings;
+  return {
+      .desktop = &desktop,
+      .tumbet_counts = &settings.tumbet_counts,
+      .setup_bytes = {&settings.starting_team, &settings.initial_grenade_fuse, &settings.victories_required},
+      .teams = &teams};
+}
+
+class DesktopPageServices final : public shell::ShellPageServices {
+ public:
+  explicit DesktopPageServices(std::shared_ptr<hotseat::LocalMatchFlow> flow) : flow_(std::move(flow)) {}
+
+  void poll_default_match(shell::DesktopState& desktop) override {
+    quick_start::poll_default_match(default_match_desktop(desktop, *flow_, teams_));
+  }
+  std::expected<void, std::string> prepare_default_match(shell::DesktopState& desktop, bool forced) override {
+    return quick_start::prepare_default_match(default_match_desktop(desktop, *flow_, teams_), forced);
+  }
+
+ private:
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  SetupPoolTeams teams_;
+};
+
+}  // namespace
+
+std::unique_ptr<shell::ShellPageServices> desktop_page_services(
+    std::shared_ptr<hotseat::LocalMatchFlow> flow) {
+  return std::make_unique<DesktopPageServices>(std::move(flow));
+}
+
+namespace {
+
 constexpr std::string_view kNoWeaponScheme =
     "The weapon scheme file held no scheme. Previous scheme retained.";
 constexpr std::string_view kNoSavedProfile = "No saved setup profile was found.";
@@ -84,6 +126,14 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
                         data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about)
       : desktop_(desktop), flow_(std::move(flow)), audio_(audio), about_(std::move(about)) {}
+
+  // A finished artwork import is installed into the desktop, once no pointer interaction is in
+  // progress.
+  void frontend_artwork(data_source::DataSourceState& /*state*/,
+                        data_source::FrontendArtworkImported imported,
+                        const ui::UiContext* context) override {
+    accept_imported_artwork(desktop_, std::move(imported), context);
+  }
 
   // A loaded About document goes to the credits page's fields, which accept it only for the
   // pending load.
@@ -193,6 +243,15 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     if (!pool) return std::unexpected(pool.error().message());
     // A new pool selects no team: the user chooses them from its table.
     return shell::apply_team_pool_to_setup(desktop_.shell(), teams_, *pool, {-1, -1, -1, -1, -1, -1});
+  }
+
+  // The supplied weapon file that a default match waits for is the preset's.
+  bool scheme_editor_takes_weapons(data_source::DataSourceState& /*state*/,
+                                   const data_source::WeaponsFileRead& read) override {
+    if (!desktop_.page_fields().preparing_default_weapons) return false;
+    const auto scheme = std::static_pointer_cast<const formats::WeaponScheme>(read.scheme);
+    const base::Bytes loaded = scheme != nullptr ? base::Bytes(scheme->image()) : base::Bytes();
+    return quick_start::install_default_weapons(default_match_desktop(desktop_, *flow_, teams_), loaded);
   }
 
   std::expected<void, std::string> apply_weapons_file_to_setup(

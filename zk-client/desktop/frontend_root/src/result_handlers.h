@@ -26,6 +26,7 @@ struct LocalMatchSettings;
 }
 namespace zk::shell {
 class DesktopState;
+class ShellPageServices;
 }
 
 namespace zk::frontend_root {
@@ -39,6 +40,11 @@ class SetupPoolTeams final : public shell::TeamPoolService {
   [[nodiscard]] std::expected<shell::PoolSlots, std::string> select_pool_slots_from_game(
       const formats::TeamPool& pool, base::Bytes game_configuration) const override;
 };
+
+// The shell's pages of the desktop: the setup page's default match over the local match flow, which
+// must outlive them; every other page keeps the shell's own form.
+[[nodiscard]] std::unique_ptr<shell::ShellPageServices> desktop_page_services(
+    std::shared_ptr<hotseat::LocalMatchFlow> flow);
 
 // The nine bytes of local match settings a setup profile keeps: the six tumbet counts, the starting
 // team, the setting byte after it (always 0 here) and the grenade fuse.

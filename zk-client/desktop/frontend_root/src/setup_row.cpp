@@ -24,6 +24,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
+#include "zk/setup_modern/editor_opening.h"
 #include "zk/setup_page/local_setup_frame.h"
 #include "zk/setup_page/setup_page.h"
 #include "zk/shell/desktop_state.h"
@@ -39,6 +40,16 @@ namespace {
 
 constexpr std::string_view kTeamEditorUnavailable =
     "The team editor is not available yet. Your setup is retained.";
+
+// The team, terrain and sound bank editors keep no state in this desktop yet: opening them from
+// the setup has nothing of theirs to reset or fill, and the library holds no team to start from.
+class UnbuiltEditorStates final : public setup_modern::SetupEditorServices {
+ public:
+  void prepare_team_editor(std::optional<std::uint64_t> /*team*/, std::uint32_t /*numeric_field*/) override {}
+  [[nodiscard]] std::optional<std::uint64_t> first_library_team() const override { return std::nullopt; }
+  void prepare_terrain_editor(bool /*from_library*/) override {}
+  void prepare_bank_editor(bool /*start_library_load*/) override {}
+};
 
 class DesktopSetupServices final : public setup_roster::SetupTeamServices,
                                    public setup_roster::SetupCueQueue,
@@ -82,7 +93,8 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
     return std::nullopt;
   }
   [[nodiscard]] bool open_terrain_editor() override {
-    return shell::open_resource_editor(desktop_.shell(), app::EditorKind::Terrain).has_value();
+    open_editor(app::EditorKind::Terrain);
+    return desktop_.page() == shell::ShellPage::SetupEditor;
   }
 
   // The match.
@@ -101,15 +113,28 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
 
   // The frame's ways out.
   void open_editor_tab(std::uint8_t tab) override {
-    const app::EditorKind kind = tab == 1   ? app::EditorKind::Options
-                                 : tab == 2 ? app::EditorKind::Weapons
-                                            : app::EditorKind::Terrain;
-    auto opened = shell::open_resource_editor(desktop_.shell(), kind);
-    if (!opened) desktop_.page_fields().status_line = app::display_app_error(opened.error());
+    open_editor(tab == 1   ? app::EditorKind::Options
+                : tab == 2 ? app::EditorKind::Weapons
+                           : app::EditorKind::Terrain);
   }
   void setup_page_back() override { desktop_.request_leave_page(); }
 
  private:
+  // The editor page of the kind, its editor starting from the setup's own material.
+  void open_editor(app::EditorKind kind) {
+    UnbuiltEditorStates editors;
+    setup_modern::open_setup_editor(
+        setup_modern::EditorOpeningDesktop{.shell = &desktop_.shell(),
+                                           .schemes = {.documents = &desktop_.scheme_documents(),
+                                                       .file_name = nullptr,
+                                                       .discard_prompt_open = nullptr},
+                                           .editors = &editors,
+                                           .match_preparation = flow_.state().preparation.has_value() ||
+                                                                desktop_.match_preparation().has_value(),
+                                           .bank_library_load_attempted = false},
+        kind);
+  }
+
   shell::DesktopState& desktop_;
   hotseat::LocalMatchFlow& flow_;
   FrontendAudio& audio_;

@@ -18,6 +18,7 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/runtime/match_runtime.h"
+#include "zk/settings_cd/music_files.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/wav_writer.h"
@@ -158,6 +159,15 @@ TEST_F(RootDesktopAudio, TheOutputOpensAtStartAndALocalMatchIsHeard) {
   EXPECT_EQ(d_.desktop->match_runtime(), nullptr);
   EXPECT_TRUE(std::as_const(audio_->host()).voices().empty()) << "the ended match's sounds and music stop";
   EXPECT_FALSE(audio_->desk().current.has_value());
+}
+
+TEST_F(RootDesktopAudio, MusicFilesChosenOnTheSettingsPagesAreTheOnesTheMusicPlays) {
+  frame();
+  EXPECT_EQ(audio_->desk().music_pattern, "Music/Track{NN}.wav") << "no saved pattern keeps the one in force";
+  // The Music order tools page puts a pattern in force (this desktop has no user storage).
+  ASSERT_TRUE(settings_cd::apply_music_files(d_.desktop->audio_records(), {}, "Music/CD{N}.ogg"));
+  frame();
+  EXPECT_EQ(audio_->desk().music_pattern, "Music/CD{N}.ogg");
 }
 
 TEST_F(RootDesktopAudio, AFrontendCueIsLoadedOnTheWorkerAndPlaysOnTheEffectsChannel) {

@@ -1,7 +1,8 @@
 // The desktop's result handlers through the result pump on the Setup page: a team pool read from the
 // game data replaces the setup's pool with no team selected, a refused pool keeps the previous one,
 // an adopted user terrain becomes the setup's landscape only when it answers the setup's selection,
-// and a restored profile outside Setup or without its records changes nothing.
+// a restored profile outside Setup or without its records changes nothing, and the supplied weapons
+// that a default match waits for are installed as its preset's.
 #include "result_handlers.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,18 @@
 #include "hotseat_fixture.h"
 #include "zk/app/app_state.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/testkit/game_writer.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 
 namespace zk::frontend_root {
@@ -135,6 +139,33 @@ TEST_F(ResultHandlersTest, AnImportedSetupRecordIsAppliedAndKeptForTheProfile) {
   EXPECT_EQ(d_.desktop->setup_memory().imported_game_setup, std::optional<std::vector<std::uint8_t>>(block));
   EXPECT_EQ(d_.desktop->data().derived.setup_record_caption,
             "Games/Cup.gam (3284 bytes): verified seed 700.");
+}
+
+TEST_F(ResultHandlersTest, ThePresetButtonsDefaultWeaponsArriveThroughThePump) {
+  std::unique_ptr<shell::ShellPageServices> pages = desktop_page_services(flow_);
+  shell::ShellPageFields& fields = d_.desktop->page_fields();
+  fields.match_preset = 1;
+  ASSERT_TRUE(pages->prepare_default_match(*d_.desktop, true).has_value());
+  ASSERT_TRUE(fields.preparing_default_weapons);
+  EXPECT_EQ(flow_->state().settings.tumbet_counts, (std::array<std::uint8_t, 6>{4, 4, 0, 0, 0, 0}));
+  d_.desktop->cancel_data_job();
+
+  // The loaded scheme comes back as a weapon file read: the preset takes it, not the weapon editor.
+  const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
+  auto scheme = formats::copy_weapon_scheme(base::Bytes(weapons));
+  ASSERT_TRUE(scheme.has_value());
+  pump(data_source::WeaponsFileRead{"Weapons/Tumbets.wep", weapons.size(),
+                                    std::make_shared<const formats::WeaponScheme>(*std::move(scheme))});
+  EXPECT_FALSE(fields.preparing_default_weapons);
+  EXPECT_EQ(fields.quick_start_message, "Preview preset ready: two human teams, bazooka and grenade.");
+  const shell::ShellState& shell = d_.desktop->shell();
+  ASSERT_EQ(shell.weapons_file_present, 1);
+  EXPECT_EQ(formats::weapon_word(shell.weapons_file, 0, 0), 10) << "the bazooka is stocked";
+  EXPECT_EQ(formats::weapon_word(shell.weapons_file, 1, 0), 0) << "every other weapon is not";
+
+  // The poll with nothing due does nothing more.
+  pages->poll_default_match(*d_.desktop);
+  EXPECT_EQ(fields.quick_start_message, "Preview preset ready: two human teams, bazooka and grenade.");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "hotseat_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/scheme_editor/weapon_editor.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -115,6 +116,28 @@ namespace zk::frontend_root {
 namespace {
 
 // The last battle setup read at start comes back in the first setup frame of the run, once.
+TEST_F(SetupRowTest, TheEditorTabsOpenTheEditorsOnTheSetupsOwnSchemes) {
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Weapon editor"));
+  harness_->frame();
+  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::SetupEditor);
+  EXPECT_EQ(d_.desktop->shell().sub_page, static_cast<std::uint8_t>(app::EditorKind::Weapons));
+  const auto& weapons = d_.desktop->scheme_documents().weapons;
+  ASSERT_NE(weapons, nullptr) << "the weapon editor starts from the setup's scheme";
+  EXPECT_TRUE(std::ranges::equal(weapons->working, d_.desktop->shell().weapons_file));
+  EXPECT_EQ(weapons->original, weapons->working);
+
+  d_.desktop->leave_current_page();
+  harness_->frame();
+  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Option editor"));
+  harness_->frame();
+  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::SetupEditor);
+  EXPECT_EQ(d_.desktop->shell().sub_page, static_cast<std::uint8_t>(app::EditorKind::Options));
+  EXPECT_TRUE(d_.desktop->scheme_documents().options.has_value())
+      << "the option editor starts from the setup's scheme";
+}
+
 TEST(SetupRowRestoration, TheFirstSetupFrameRestoresTheStoredBattleSetup) {
   hotseat::test::HotseatDesktop d;
   battle_setup::BattleSetup stored;

@@ -8,8 +8,8 @@
 #include <array>
 #include <cmath>
 
-#include "zk/frontend_controls/frame_bound.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/frontend_controls/classic_modal.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/frontend_ui/home_state.h"
@@ -29,18 +29,9 @@ namespace zk::frontend_ui {
 namespace {
 
 constexpr ui::Color32 kHelpBlack = ui::Color32::rgba(0, 0, 0, 255);
-constexpr ui::Color32 kHelpBackdrop = ui::Color32::rgba(0, 0, 0, 160);
-constexpr ui::Vec2 kHelpDefaultSize{480.0F, 240.0F};
-constexpr float kHelpScreenMargin = 24.0F;
 constexpr float kHelpInset = 12.0F;
-constexpr ui::Vec2 kHelpSmallestSize{80.0F, 32.0F};
-constexpr std::uint8_t kHelpLayerOrder = 2;
 constexpr float kHelpHeadingSize = 22.0F;
 constexpr float kHelpGuideRows = 12.0F;
-
-[[nodiscard]] float help_snap(float value, float scale) {
-  return std::round(value * scale) / scale;
-}
 
 struct HelpChoice {
   bool read_notes = false;
@@ -138,60 +129,15 @@ std::string about_notice(const SuppliedDocuments* documents) {
 void client_help_dialog(AboutDesktop desktop, const ui::UiContext& context) {
   HomePageState& home = desktop.home;
   if (!home.help_open) return;
-  const ui::WidgetId id = ui::widget_id_from_key(kClientHelpKey);
-  const ui::WidgetId presence_id = ui::widget_id_with_key(id, "modal-presence");
-  const ui::WidgetId size_id = ui::widget_id_with_key(id, "modal-size");
-  const ui::WidgetId backdrop_id = ui::widget_id_with_key(id, "backdrop");
-  const ui::WidgetId content_id = ui::widget_id_with_key(id, "content");
-  const ui::Rect screen = ui::screen_rect(context);
-  const bool first_frame = frontend_controls::note_window_presence(context, presence_id);
-  ui::Vec2 size = kHelpDefaultSize;
-  {
-    const ui::WidgetMemoryGuard guard(context);
-    if (const auto stored = ui::widget_state_get_vec2(guard.memory(), size_id)) size = *stored;
-  }
-  const ui::LayerId layer{id, kHelpLayerOrder};
-  ui::set_modal_layer(context, layer);
-  const float scale = ui::display_scale(context);
-  const float w = std::max(std::min(size.x, screen.width() - kHelpScreenMargin), 1.0F);
-  const float h = std::max(std::min(size.y, screen.height() - kHelpScreenMargin), 1.0F);
-  const float x = help_snap(screen.min.x + (screen.width() - w) * 0.5F, scale);
-  const float y = help_snap(screen.min.y + (screen.height() - h) * 0.5F, scale);
-
-  const ui::Painter backdrop_painter = ui::make_painter(context, layer, screen);
-  static_cast<void>(ui::painter_rect_filled(backdrop_painter, screen, kHelpBackdrop));
-  const ui::Response backdrop = ui::context_interact(context, screen, screen, backdrop_id,
-                                                     ui::Sense{ui::Sense::kClick}, true, layer, {});
-  const std::size_t frame_slot = ui::painter_add(backdrop_painter, ui::Shape{ui::NoopShape{}});
-
-  ui::UiBuilder builder;
-  builder.id = content_id;
-  builder.layer = layer;
-  builder.max_rect =
-      ui::Rect{{x + kHelpInset, y + kHelpInset},
-               {x + w - kHelpInset, std::max(y + h, screen.max.y - kHelpScreenMargin * 0.5F) - kHelpInset}};
-  ui::Ui content = ui::ui_new(context, content_id, builder);
+  frontend_controls::ClassicModal modal(
+      context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(kClientHelpKey)),
+      {.inner_margin = kHelpInset});
+  ui::Ui& content = modal.content();
   frontend_controls::apply_original_visuals(content);
   std::optional<SuppliedDocuments> documents;
   if (desktop.data.asset_store != nullptr) documents = supplied_documents(*desktop.data.asset_store);
   const HelpChoice choice = help_content(desktop, content, documents ? &*documents : nullptr);
-
-  const ui::Rect used = content.used_rect();
-  const ui::Rect frame_rect{{used.min.x - kHelpInset, used.min.y - kHelpInset},
-                            {used.max.x + kHelpInset, used.max.y + kHelpInset}};
-  {
-    const ui::Vec2 measured{std::ceil(std::max(frame_rect.width(), kHelpSmallestSize.x) * scale) / scale,
-                            std::ceil(std::max(frame_rect.height(), kHelpSmallestSize.y) * scale) / scale};
-    const ui::WidgetMemoryGuard guard(context);
-    ui::widget_state_put_vec2(guard.memory(), size_id, measured);
-  }
-  ui::painter_set(context, frame_slot,
-                  ui::Shape{ui::RectShape{frame_rect,
-                                          {},
-                                          content.style().window_fill,
-                                          content.style().widgets.noninteractive.bg_stroke,
-                                          ui::StrokeKind::Inside}});
-  ui::set_layer_rect(context, layer, frame_rect);
+  const ui::Rect frame_rect = modal.finish();
 
   if (choice.read_notes) {
     home.help_open = false;
@@ -200,19 +146,10 @@ void client_help_dialog(AboutDesktop desktop, const ui::UiContext& context) {
     if (desktop.about.about_document == nullptr) start_about_loading(desktop);
     return;
   }
-  const bool escape = ui::with_input(context, [](ui::InputState& input) {
-    return ui::consume_key(input, ui::Modifiers{}, ui::Key::Escape) > 0;
-  });
-  bool outside = false;
-  if (!escape && !first_frame && backdrop.clicked) {
-    const auto pointer = ui::with_input(context, [](ui::InputState& input) { return input.pointer; });
-    outside = pointer && !frame_rect.contains(*pointer);
-  }
+  const bool escape = frontend_controls::consume_escape(context);
+  const bool outside = !escape && modal.clicked_outside(frame_rect);
   if (escape || outside || choice.back) {
-    {
-      const ui::WidgetMemoryGuard guard(context);
-      static_cast<void>(guard.memory().take_value<std::array<std::uint64_t, 2>>(presence_id));
-    }
+    modal.forget_presence();
     home.help_open = false;
     home.exit.home_focus_request = static_cast<std::uint8_t>(HomeAction::Help);
     if (home.help_saved_focus) ui::request_focus(context, *home.help_saved_focus);

@@ -10,11 +10,11 @@
 #include <limits>
 #include <optional>
 
-#include "zk/frontend_controls/frame_bound.h"
 #include "zk/about_document/about_document.h"
 #include "zk/about_layout/about_layout.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/font_roles/font_roles.h"
+#include "zk/frontend_controls/classic_modal.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/frontend_ui/home_page.h"
@@ -60,11 +60,6 @@ constexpr std::string_view kPageArtworkMissing =
     "{} Credits artwork is missing; reimport frontend resources in Settings.";
 
 // The dialog's constants.
-constexpr ui::Vec2 kPageDefaultDialogSize{480.0F, 240.0F};
-constexpr float kPageDialogScreenMargin = 24.0F;
-constexpr float kPageDialogBottomMargin = 12.0F;
-constexpr ui::Vec2 kPageSmallestDialogSize{80.0F, 32.0F};
-constexpr std::uint8_t kPageDialogLayerOrder = 2;
 
 [[nodiscard]] const frontend_menu::DialogTemplate* page_find_dialog(const CreditsResources& resources,
                                                                     std::uint16_t id) {
@@ -338,62 +333,17 @@ bool credits_page(AboutDesktop desktop, const CreditsResources& resources, ui::U
 void show_supplied_about_dialog(AboutDesktop desktop, const CreditsResources& resources,
                                 const ui::UiContext& context) {
   if (!desktop.home.about_document_open) return;
+  // The document's page is the window's content itself, unframed, on a black screen.
   const ui::WidgetId id = ui::widget_id_from_key(kSuppliedAboutKey);
-  const ui::WidgetId presence_id = ui::widget_id_with_key(id, "modal-presence");
-  const ui::WidgetId size_id = ui::widget_id_with_key(id, "modal-size");
-  const ui::WidgetId backdrop_id = ui::widget_id_with_key(id, "backdrop");
-  const ui::Rect screen = ui::screen_rect(context);
-  const bool first_frame = frontend_controls::note_window_presence(context, presence_id);
-  ui::Vec2 size = kPageDefaultDialogSize;
-  {
-    const ui::WidgetMemoryGuard guard(context);
-    if (const auto stored = ui::widget_state_get_vec2(guard.memory(), size_id)) size = *stored;
-  }
-  const ui::LayerId layer{id, kPageDialogLayerOrder};
-  ui::set_modal_layer(context, layer);
-  const float scale = ui::display_scale(context);
-  const float w = std::max(std::min(size.x, screen.width() - kPageDialogScreenMargin), 1.0F);
-  const float h = std::max(std::min(size.y, screen.height() - kPageDialogScreenMargin), 1.0F);
-  const float x = page_snap(screen.min.x + screen.width() * 0.5F - w * 0.5F, scale);
-  const float y = page_snap(screen.min.y + screen.height() * 0.5F - h * 0.5F, scale);
+  frontend_controls::ClassicModal modal(
+      context, frontend_controls::ClassicModalIds(id, id),
+      {.inner_margin = 0.0F, .backdrop = kPageBlack, .painted_frame = false});
+  const bool back = credits_page(desktop, resources, modal.content());
+  const ui::Rect used = modal.finish();
 
-  const ui::Painter backdrop_painter = ui::make_painter(context, layer, screen);
-  static_cast<void>(ui::painter_rect_filled(backdrop_painter, screen, kPageBlack));
-  const ui::Response backdrop = ui::context_interact(context, screen, screen, backdrop_id,
-                                                     ui::Sense{ui::Sense::kClick}, true, layer, {});
-  const std::size_t frame_slot = ui::painter_add(backdrop_painter, ui::Shape{ui::NoopShape{}});
-
-  ui::UiBuilder builder;
-  builder.id = id;
-  builder.layer = layer;
-  builder.max_rect = ui::Rect{{x, y}, {x + w, std::max(y + h, screen.max.y - kPageDialogBottomMargin)}};
-  ui::Ui dialog = ui::ui_new(context, id, builder);
-  const bool back = credits_page(desktop, resources, dialog);
-
-  const ui::Rect used = dialog.used_rect();
-  {
-    const ui::Vec2 measured{std::ceil(std::max(used.width(), kPageSmallestDialogSize.x) * scale) / scale,
-                            std::ceil(std::max(used.height(), kPageSmallestDialogSize.y) * scale) / scale};
-    const ui::WidgetMemoryGuard guard(context);
-    ui::widget_state_put_vec2(guard.memory(), size_id, measured);
-  }
-  ui::painter_set(context, frame_slot,
-                  ui::Shape{ui::RectShape{used, {}, ui::Color32{}, ui::Stroke{}, ui::StrokeKind::Inside}});
-  ui::set_layer_rect(context, layer, used);
-
-  const bool escape = ui::with_input(context, [](ui::InputState& input) {
-    return ui::consume_key(input, ui::Modifiers{}, ui::Key::Escape) > 0;
-  });
-  bool outside_click = false;
-  if (!escape && !first_frame && backdrop.clicked) {
-    const auto pointer = ui::with_input(context, [](ui::InputState& input) { return input.pointer; });
-    outside_click = pointer && !used.contains(*pointer);
-  }
-  const bool closing = escape || outside_click;
-  if (closing) {
-    const ui::WidgetMemoryGuard guard(context);
-    static_cast<void>(guard.memory().take_value<std::array<std::uint64_t, 2>>(presence_id));
-  }
+  const bool escape = frontend_controls::consume_escape(context);
+  const bool closing = escape || modal.clicked_outside(used);
+  if (closing) modal.forget_presence();
   if (back || closing) {
     cancel_about_loading(desktop);
     desktop.home.about_document_open = false;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "zk/frontend_controls/frame_bound.h"
 #include "zk/dialog_geometry/press_state.h"
 #include "zk/dialog_geometry/template_queries.h"
 #include "zk/font_roles/font_roles.h"
+#include "zk/frontend_controls/classic_modal.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/hints/accessible_text.h"
@@ -26,18 +26,12 @@
 namespace zk::frontend_ui {
 namespace {
 
-constexpr ui::Vec2 kDefaultModalSize{480.0F, 240.0F};
-constexpr float kScreenMargin = 12.0F;
-constexpr float kInnerMargin = 12.0F;
-constexpr ui::Vec2 kSmallestModalSize{80.0F, 32.0F};
 constexpr double kRepaintInterval = 0.05;
-constexpr ui::Color32 kBackdrop = ui::Color32::rgba(0, 0, 0, 160);
 constexpr ui::Color32 kOpaqueBlack = ui::Color32::rgba(0, 0, 0, 255);
 constexpr ui::Color32 kWhiteTint = ui::Color32::rgba(255, 255, 255, 255);
 constexpr float kScrollBarWidth = 8.0F;
 // The picture's top rows hold the earlier game's own caption, which the modal draws itself.
 constexpr float kBitmapRowsLeftOut = 20.0F;
-constexpr std::uint8_t kModalLayerOrder = 2;
 
 constexpr std::uint16_t kCaptionString = 17;
 constexpr std::uint16_t kQuestionString = 2140;
@@ -61,32 +55,10 @@ std::string text_of(const ExitConfirmationResources& resources, std::uint16_t id
   return std::string(built_in);
 }
 
-float to_pixels(float value, float scale) {
-  return std::round(value * scale) / scale;
-}
-
-float up_to_pixels(float value, float scale) {
-  return std::ceil(value * scale) / scale;
-}
-
 ui::RepaintDelay delay_of(double seconds) {
   const double whole = std::floor(std::max(seconds, 0.0));
   return ui::RepaintDelay{static_cast<std::uint64_t>(whole),
                           static_cast<std::uint32_t>(std::min((seconds - whole) * 1e9, 999'999'999.0))};
-}
-
-// The modal's ids, all derived from its key.
-struct ModalIds {
-  ui::WidgetId modal = ui::widget_id_from_key(kExitModalKey);
-  ui::WidgetId presence = ui::widget_id_with_key(modal, "modal-presence");
-  ui::WidgetId size = ui::widget_id_with_key(modal, "modal-size");
-  ui::WidgetId backdrop = ui::widget_id_with_key(modal, "backdrop");
-  ui::WidgetId content = ui::widget_id_with_key(modal, "content");
-};
-
-// Records this frame as shown; true in the first frame of a showing.
-bool note_presence(const ui::UiContext& context, const ModalIds& ids) {
-  return frontend_controls::note_window_presence(context, ids.presence);
 }
 
 struct DialogButtons {
@@ -202,37 +174,10 @@ ExitModalOutcome exit_confirmation_modal(ExitConfirmationState& state,
     cancel_button = dialog_geometry::has_cancel_button(*resources.dialog);
   }
 
-  const ModalIds ids;
-  const bool first_frame = note_presence(context, ids);
-  const ui::LayerId layer{ids.modal, kModalLayerOrder};
-  ui::set_modal_layer(context, layer);
-
-  const ui::Rect screen = ui::screen_rect(context);
-  const float scale = ui::display_scale(context);
-  ui::Vec2 size = kDefaultModalSize;
-  {
-    const ui::WidgetMemoryGuard guard(context);
-    if (const auto stored = ui::widget_state_get_vec2(guard.memory(), ids.size)) size = *stored;
-  }
-  size.x = std::max(std::min(size.x, screen.width() - 2.0F * kScreenMargin), 1.0F);
-  size.y = std::max(std::min(size.y, screen.height() - 2.0F * kScreenMargin), 1.0F);
-  const ui::Vec2 top_left{to_pixels(screen.min.x + (screen.width() - size.x) / 2.0F, scale),
-                          to_pixels(screen.min.y + (screen.height() - size.y) / 2.0F, scale)};
-
-  const ui::Painter backdrop_painter = ui::make_painter(context, layer, screen);
-  static_cast<void>(ui::painter_rect_filled(backdrop_painter, screen, kBackdrop));
-  const ui::Response backdrop = ui::context_interact(context, screen, screen, ids.backdrop,
-                                                     ui::Sense{ui::Sense::kClick}, true, layer, {});
-  const std::size_t frame_slot = ui::painter_add(backdrop_painter, ui::Shape{ui::NoopShape{}});
-
-  ui::UiBuilder builder;
-  builder.id = ids.content;
-  builder.layer = layer;
-  builder.max_rect = ui::Rect{{top_left.x + kInnerMargin, top_left.y + kInnerMargin},
-                              {top_left.x + size.x - kInnerMargin,
-                               std::max(top_left.y + size.y, screen.max.y - kScreenMargin) - kInnerMargin}};
-  builder.disabled = state.exit_close_deadline.has_value();
-  ui::Ui content = ui::ui_new(context, ids.content, builder);
+  frontend_controls::ClassicModal modal(
+      context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(kExitModalKey)),
+      {.disabled = state.exit_close_deadline.has_value()});
+  ui::Ui& content = modal.content();
   font_roles::apply_template_fonts(
       content, resources.dialog != nullptr && resources.dialog->font ? &*resources.dialog->font : nullptr);
   frontend_controls::apply_original_visuals(content);
@@ -244,38 +189,14 @@ ExitModalOutcome exit_confirmation_modal(ExitConfirmationState& state,
   const DialogFrame dialog{resources, geometry, default_button, question, yes, no};
   const DialogButtons pressed =
       ui::scroll_area_show(content, scroll, [&](ui::Ui& inner) { return draw_dialog(inner, dialog); }).inner;
+  const ui::Rect frame = modal.finish();
 
-  const ui::Rect used = content.used_rect();
-  const ui::Rect frame{{used.min.x - kInnerMargin, used.min.y - kInnerMargin},
-                       {used.max.x + kInnerMargin, used.max.y + kInnerMargin}};
-  {
-    const ui::Vec2 measured{
-        up_to_pixels(std::max(used.width() + 2.0F * kInnerMargin, kSmallestModalSize.x), scale),
-        up_to_pixels(std::max(used.height() + 2.0F * kInnerMargin, kSmallestModalSize.y), scale)};
-    const ui::WidgetMemoryGuard guard(context);
-    ui::widget_state_put_vec2(guard.memory(), ids.size, measured);
-  }
-  ui::painter_set(context, frame_slot,
-                  ui::Shape{ui::RectShape{frame,
-                                          {},
-                                          content.style().window_fill,
-                                          content.style().widgets.noninteractive.bg_stroke,
-                                          ui::StrokeKind::Inside}});
-  ui::set_layer_rect(context, layer, frame);
-
-  const bool escape = ui::with_input(context, [](ui::InputState& input) {
-    return ui::consume_key(input, ui::Modifiers{}, ui::Key::Escape) > 0;
-  });
-  const bool pointer_outside = [&] {
-    const auto pointer = ui::with_input(context, [](ui::InputState& input) { return input.pointer; });
-    return !pointer || !frame.contains(*pointer);
-  }();
-  const bool backdrop_click = backdrop.clicked && !(first_frame && pointer_outside);
+  const bool escape = frontend_controls::consume_escape(context);
+  // A click on the dimmed screen dismisses, but not the one that opened the dialog.
+  const bool backdrop_click =
+      modal.backdrop().clicked && !(modal.first_frame() && modal.pointer_outside(frame));
   const bool dismissal = escape || backdrop_click;
-  if (dismissal) {
-    const ui::WidgetMemoryGuard guard(context);
-    static_cast<void>(guard.memory().take_value<std::array<std::uint64_t, 2>>(ids.presence));
-  }
+  if (dismissal) modal.forget_presence();
 
   if (pressed.yes && !state.exit_close_deadline) {
     outcome.sound = kYesSound;

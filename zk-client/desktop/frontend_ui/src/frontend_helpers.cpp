@@ -1,6 +1,8 @@
-// The count text, the formatted-note reader, the star fan and the painting of bitmap glyphs.
+// The tumbet clamp, the count text, the lobby summary, the formatted-note reader, the setup's team
+// rows, the star fan and the painting of bitmap glyphs.
 #include "zk/frontend_ui/frontend_helpers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -25,6 +27,40 @@ constexpr std::array<std::array<char, 2>, 100> kTwoDigits = [] {
 }();
 
 }  // namespace
+
+std::uint8_t clamp_tumbet_count(std::uint8_t count, std::uint8_t limit) {
+  const std::uint8_t top = std::max<std::uint8_t>(limit, 1);
+  return std::clamp<std::uint8_t>(count, 1, top);
+}
+
+SetupSummary copy_setup_summary(const LobbySettingsRecord& record, std::uint8_t teams_allowed) {
+  return SetupSummary{.password = record.password,
+                      .title = record.title,
+                      .teams_per_player = record.teams_per_player,
+                      .victories_required = record.victories_required,
+                      .teams_allowed = teams_allowed};
+}
+
+std::vector<SetupTeamRow> setup_team_rows(std::span<const std::int32_t> slots,
+                                          std::span<const SetupTeamEntry> teams,
+                                          std::span<const std::uint8_t> tumbets_per_team) {
+  std::vector<SetupTeamRow> rows;
+  for (const std::int32_t slot : slots) {
+    if (rows.size() == kMaxSetupTeamRows) break;
+    if (slot < 0) continue;
+    const auto id = static_cast<std::uint32_t>(slot);
+    const auto entry = std::ranges::find(teams, id, &SetupTeamEntry::id);
+    if (entry == teams.end()) continue;
+    const std::size_t index = rows.size();
+    rows.push_back(
+        SetupTeamRow{.name = entry->name,
+                     .second_text = entry->second_text,
+                     .id = entry->id,
+                     .number = entry->number,
+                     .tumbets = index < tumbets_per_team.size() ? tumbets_per_team[index] : std::uint8_t{0}});
+  }
+  return rows;
+}
 
 std::string count_text(std::uint8_t count) {
   if (count == 0) return std::string(kNoCountText);

@@ -1,5 +1,6 @@
-// The front-end helpers: the count text, the formatted-note reader, the star fan and the painting
-// of bitmap glyphs with and without an atlas.
+// The front-end helpers: the tumbet clamp, the count text, the lobby summary, the formatted-note
+// reader, the setup's team rows, the star fan and the painting of bitmap glyphs with and without an
+// atlas.
 #include "zk/frontend_ui/frontend_helpers.h"
 
 #include <cmath>
@@ -26,6 +27,43 @@ TEST(FrontendHelpers, CountTextWorkedExamples) {
   EXPECT_EQ(count_text(100), "100");
   EXPECT_EQ(count_text(205), "205");
   EXPECT_EQ(count_text(255), "255");
+}
+
+TEST(FrontendHelpers, TumbetCountsAreClampedToOneThroughTheLimit) {
+  struct Case {
+    std::uint8_t count, limit, expected;
+  };
+  constexpr Case kCases[] = {{0, 4, 1}, {9, 4, 4}, {3, 8, 3}, {1, 1, 1}, {255, 3, 3}, {0, 0, 1}};
+  for (const Case& c : kCases)
+    EXPECT_EQ(clamp_tumbet_count(c.count, c.limit), c.expected) << int{c.count} << " / " << int{c.limit};
+}
+
+TEST(FrontendHelpers, ASetupSummaryCopiesTheLobbySettingsAndTheTeamsAllowed) {
+  const LobbySettingsRecord lobby{.password = std::vector<std::uint8_t>{'p', 'w'},
+                                  .title = std::nullopt,
+                                  .teams_per_player = 2,
+                                  .victories_required = 3};
+  const SetupSummary summary = copy_setup_summary(lobby, 4);
+  EXPECT_EQ(summary.password, lobby.password);
+  EXPECT_FALSE(summary.title.has_value());
+  EXPECT_EQ(summary.teams_per_player, 2);
+  EXPECT_EQ(summary.victories_required, 3);
+  EXPECT_EQ(summary.teams_allowed, 4);
+  EXPECT_EQ(summary, copy_setup_summary(lobby, 4));
+  EXPECT_NE(summary, copy_setup_summary(lobby, 5)) << "a change of the byte is noticed";
+}
+
+TEST(FrontendHelpers, SetupTeamRowsSkipEmptySlotsAndUnknownTeams) {
+  const std::vector<SetupTeamEntry> teams = {
+      {"Red", "red.tm", 7, 70}, {"Blue", "blue.tm", 9, 90}, {"Second red", "", 7, 71}};
+  const std::vector<std::int32_t> slots = {-1, 9, 5, 7, -3};
+  const std::vector<std::uint8_t> tumbets = {4, 2, 8, 8, 8, 8};
+  EXPECT_EQ(setup_team_rows(slots, teams, tumbets),
+            (std::vector<SetupTeamRow>{{"Blue", "blue.tm", 9, 90, 4}, {"Red", "red.tm", 7, 70, 2}}));
+  // Never more than six rows, however many slots name a team.
+  const std::vector<std::int32_t> many(9, 9);
+  EXPECT_EQ(setup_team_rows(many, teams, tumbets).size(), kMaxSetupTeamRows);
+  EXPECT_TRUE(setup_team_rows({}, teams, tumbets).empty());
 }
 
 std::vector<MarkupLine> markup_of(std::string_view text) {

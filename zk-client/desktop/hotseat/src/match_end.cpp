@@ -30,6 +30,8 @@ std::optional<shell::EndMusicRequest> HotseatMatchEnd::settle_mission_result(she
 
 void HotseatMatchEnd::record_team_statistics(shell::DesktopState& desktop,
                                              const runtime::SurvivingHealth* health) {
+  // The demonstration's computer teams play for show: their rounds stay out of the statistics.
+  if (hotseat_.demonstration_marker) return;
   hotseat::record_team_statistics(hotseat_.statistics, desktop.shell().app->state(), health_rows(health),
                                   services_.competition_series(),
                                   [&] { services_.save_team_statistics(desktop, hotseat_.statistics); });

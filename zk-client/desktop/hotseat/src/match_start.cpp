@@ -165,7 +165,7 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
 
 match_hosting::MatchInstallContext local_install_context(
     const HotseatState& hotseat, std::shared_ptr<const action_replay::ReplayRuntimeSource> replays) {
-  return {.demonstration = false,
+  return {.demonstration = hotseat.demonstration_marker,
           .mission = false,
           .victories_required = hotseat.settings.victories_required,
           .replay_source = std::move(replays)};

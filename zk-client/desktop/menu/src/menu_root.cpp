@@ -13,6 +13,7 @@
 #include "controls_choice_screen.h"
 #include "title_screen.h"
 #include "welcome_screen.h"
+#include "zk/diorama_scene/diorama_scene.h"
 #include "zk/menu/bitmap_title.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_paint.h"
@@ -327,7 +328,17 @@ MenuState new_menu_state(const MenuStart& start) {
   state.stack = start.stack;
   state.pending_destination = start.pending_destination;
   state.title_dismissed = start.known;
+  state.diorama = std::make_shared<diorama_scene::DioramaScene>();
   return state;
+}
+
+diorama_scene::DioramaScene& menu_diorama(MenuState& state) {
+  if (!state.diorama) state.diorama = std::make_shared<diorama_scene::DioramaScene>();
+  return *state.diorama;
+}
+
+void show_diorama_theme(MenuState& state, std::string_view key) {
+  diorama_scene::set_diorama_theme(menu_diorama(state), key);
 }
 
 MenuScreen menu_top(const MenuState& state) {
@@ -478,12 +489,20 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   state.clock = time;
   update_menu_motion_clock(state.ui.motion, time, step, state.reduced_motion, state.high_contrast);
   update_menu_art(state.art, context, desktop.asset_store, desktop.frontend_art_import, state.art_starter);
+  // Another folder reloads the diorama with one of its themes; none leaves the curtain.
+  diorama_scene::DioramaScene& diorama = menu_diorama(state);
+  diorama_scene::follow_diorama_game_data(diorama, desktop.asset_store);
   publish_bitmap_title_face(context, state.game_font_titles ? state.art.title_face : nullptr);
 
   // Until a usable folder is open only Welcome is shown, and only while the shell is at Home.
   // The screens the run was started on wait behind Welcome while the first folder is read, so that
   // the environment's first page is still where the menu opens.
-  if (!desktop.game_data_open) {
+  // A folder whose inspection found problems is held on Welcome also when that inspection ended
+  // before the menu's first frame: whether the menu sees it on Welcome must not depend on how fast
+  // the worker was.
+  const bool opened_with_problems_at_start =
+      desktop.game_data_open && !desktop.problem_files.empty() && state.current_screen == kNoScreen;
+  if (!desktop.game_data_open || opened_with_problems_at_start) {
     if (!desktop.shell_at_home) return false;
     if (!is_top_only(state, MenuScreen::Welcome)) {
       if (state.current_screen == kNoScreen && state.title_dismissed)
@@ -498,14 +517,21 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
       return false;
     }
   }
-  // The shell's other pages have no modern screens yet: the original-style front end draws them.
-  if (!desktop.shell_at_home) return false;
-  if (state.pending_destination != kNoDestination && desktop.game_data_open &&
-      menu_top(state) != MenuScreen::Welcome) {
+  // Away from Home the menu follows the shell onto the pages that have a modern screen; the
+  // original-style front end draws the others.
+  std::optional<MenuScreen> shell_target;
+  if (!desktop.shell_at_home && desktop.results_to_show) shell_target = MenuScreen::Results;
+  if (!desktop.shell_at_home && !shell_target) return false;
+  if (shell_target) {
+    if (menu_top(state) != *shell_target) {
+      set_stack(state, {MenuScreen::Home, *shell_target});
+    }
+  } else if (state.pending_destination != kNoDestination && desktop.game_data_open &&
+             menu_top(state) != MenuScreen::Welcome) {
     requests.open_destination = std::exchange(state.pending_destination, kNoDestination);
   }
   // Back at Home, the screens that mirror a shell page give way to the hub.
-  {
+  if (!shell_target) {
     const MenuScreen top = menu_top(state);
     if (top == MenuScreen::Play || top == MenuScreen::Online || top == MenuScreen::Results) {
       set_stack(state, {MenuScreen::Home}, true);
@@ -530,15 +556,11 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   state.current_screen = static_cast<std::uint8_t>(top);
   const ui::Painter& painter = root.painter();
   ui::painter_rect_filled(painter, screen, kBlack);
-  if (desktop.diorama != nullptr) {
-    Vec2 parallax{};
-    if (state.ui.focus.pointer_seen && state.ui.focus.input_mode == kInputPointer) {
-      const Vec2 half{screen.width() / 2.0F, screen.height() / 2.0F};
-      parallax = {std::clamp((state.ui.focus.pointer_position.x - screen.center().x) / half.x, -1.0F, 1.0F),
-                  std::clamp((state.ui.focus.pointer_position.y - screen.center().y) / half.y, -1.0F, 1.0F)};
-    }
-    desktop.diorama->paint(root, painter, screen, parallax, state.live_background);
-  }
+  diorama.live = state.live_background;
+  diorama_scene::set_diorama_parallax_target(
+      diorama, state.ui.focus.pointer_seen ? std::optional(state.ui.focus.pointer_position) : std::nullopt,
+      state.ui.focus.input_mode == kInputPointer, screen);
+  diorama_scene::paint_diorama(diorama, context, painter, screen);
   if (static_cast<std::uint8_t>(top) >= static_cast<std::uint8_t>(MenuScreen::Play)) {
     ui::painter_rect_filled(painter, screen, kAboveHomeCover);
   }
@@ -546,6 +568,10 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
 
   MenuFrame menu{root, state.ui.focus,     state.ui.motion, state.ui.cues, state.ui.notice,
                  unit, &state.art.textures};
+  // A theme that failed to load leaves the picture that was shown; the notice names the failure.
+  if (std::optional<std::string> error = diorama_scene::take_diorama_error(diorama)) {
+    show_menu_notice(menu.motion, menu.notice, std::string(kDioramaErrorTitle), *std::move(error));
+  }
   const WelcomeFrame frame{
       &painter, screen, unit, state.clock, state.transition_start, state.reduced_motion, state.high_contrast};
   const bool hub_and_above = !first_run_screen(top);
@@ -606,8 +632,7 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   }
   apply_menu_root_events(state);
 
-  std::vector<float> impacts =
-      desktop.diorama != nullptr ? desktop.diorama->take_impacts() : std::vector<float>{};
+  const std::vector<float> impacts = diorama_scene::take_diorama_impacts(diorama);
   for (std::size_t i = 0; i < impacts.size(); ++i) state.ui.cues.push_back(kCueDioramaImpact);
   if (state.rumble && state.ui.focus.input_mode >= kInputLetteredPad && desktop.gamepad_connected) {
     requests.rumble = menu_rumble(state.ui.cues, impacts);

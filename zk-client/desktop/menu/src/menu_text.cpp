@@ -152,8 +152,8 @@ float paint_menu_body_text(const ui::Painter& painter, float x, float y, float w
   return height;
 }
 
-void paint_spaced_caps(const ui::Painter& painter, float size, float x, float y, std::string_view text,
-                       Color32 color) {
+namespace {
+std::string spaced_caps(std::string_view text) {
   std::string spaced;
   spaced.reserve(text.size() * (1 + kHairSpace.size()));
   for (std::size_t i = 0; i < text.size();) {
@@ -165,7 +165,20 @@ void paint_spaced_caps(const ui::Painter& painter, float size, float x, float y,
     spaced.append(kHairSpace);
     i += n;
   }
-  paint_menu_text(painter, x, y, spaced, kSpacedCapsScale * size, menu_style(color, kMenuBodyStyle));
+  return spaced;
+}
+}  // namespace
+
+void paint_spaced_caps(const ui::Painter& painter, float size, float x, float y, std::string_view text,
+                       Color32 color) {
+  paint_menu_text(painter, x, y, spaced_caps(text), kSpacedCapsScale * size,
+                  menu_style(color, kMenuBodyStyle));
+}
+
+float spaced_caps_width(const ui::Painter& painter, float size, std::string_view text) {
+  return measure_menu_text(painter, spaced_caps(text), kSpacedCapsScale * size,
+                           menu_style(ui::kTransparent, kMenuBodyStyle))
+      .x;
 }
 
 }  // namespace zk::menu

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "zk/assets/asset_store.h"
+#include "zk/diorama_scene/diorama_scene.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu/vector_flags.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
@@ -221,50 +223,99 @@ TEST(MenuRootScreens, TheQuitFadeWaitsForASaveInFlightBeforeTheWindowCloses) {
   EXPECT_FALSE(menu.state.quit_waiting_for_save);
 }
 
-// The live picture behind the menu as the root sees it: what it was handed, and the impacts it
-// reports.
-class RecordingDiorama final : public MenuDiorama {
- public:
-  void paint(ui::Ui& /*ui*/, const ui::Painter& /*painter*/, const Rect& rect, ui::Vec2 parallax_target,
-             bool live) override {
-    rects.push_back(rect);
-    targets.push_back(parallax_target);
-    lives.push_back(live);
-  }
-  [[nodiscard]] std::vector<float> take_impacts() override { return std::exchange(impacts, {}); }
-  std::vector<Rect> rects;
-  std::vector<ui::Vec2> targets;
-  std::vector<bool> lives;
-  std::vector<float> impacts;
-};
-
 TEST(MenuRootScreens, TheDioramaIsPaintedBehindEveryScreenAndItsImpactsRumbleThePad) {
-  RecordingDiorama diorama;
-  ScreensMenu menu({MenuScreen::Home}, MenuDesktopView{.diorama = &diorama, .gamepad_connected = true});
+  ScreensMenu menu({MenuScreen::Home}, MenuDesktopView{.gamepad_connected = true});
   menu.state.live_background = false;
   menu.frames(2);
-  ASSERT_EQ(diorama.rects.size(), 2U);
-  EXPECT_EQ(diorama.rects.back(), (Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}));
-  EXPECT_FALSE(diorama.lives.back());
-  EXPECT_EQ(diorama.targets.back(), (ui::Vec2{0.0F, 0.0F})) << "no pointer: no parallax";
+  diorama_scene::DioramaScene& scene = menu_diorama(menu.state);
+  ASSERT_TRUE(scene.placement.has_value());
+  EXPECT_EQ(scene.placement->rect, (Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}));
+  EXPECT_EQ(scene.placement->cell, 2.0) << "800 points high: cells of 2";
+  EXPECT_FALSE(scene.live);
+  EXPECT_EQ(scene.parallax_target, (std::array<double, 2>{0.0, 0.0})) << "no pointer: no parallax";
   // A pad in use: the impact of 2.0 beats the focus move's rumble.
   menu.state.ui.focus.input_mode = 2;
-  diorama.impacts = {2.0F, 0.5F};
+  scene.impacts = {2.0F, 0.5F};
   menu.frames(1);
   ASSERT_TRUE(menu.requests.rumble.has_value());
   EXPECT_NEAR(menu.requests.rumble->strength, 0.6F, 1e-6F);
   EXPECT_EQ(menu.requests.rumble->milliseconds, 180U);
   EXPECT_EQ(std::count(menu.state.ui.cues.begin(), menu.state.ui.cues.end(), kCueDioramaImpact), 1);
+  EXPECT_TRUE(scene.impacts.empty()) << "the root took them";
   // With rumble off, or with the keyboard, nothing rumbles.
   menu.state.rumble = false;
-  diorama.impacts = {2.0F};
+  scene.impacts = {2.0F};
   menu.frames(1);
   EXPECT_FALSE(menu.requests.rumble.has_value());
   menu.state.rumble = true;
   menu.state.ui.focus.input_mode = kInputKeyboard;
-  diorama.impacts = {2.0F};
+  scene.impacts = {2.0F};
   menu.frames(1);
   EXPECT_FALSE(menu.requests.rumble.has_value());
+}
+
+// The scene's loader as a test stand-in: every job is kept and answered only when the test says.
+struct HeldLoads {
+  std::vector<diorama::DioramaLoadJob> jobs;
+  diorama_scene::DioramaLoaderStarter starter() {
+    return [this](diorama::DioramaLoadJob job) -> std::expected<void, std::string> {
+      jobs.push_back(std::move(job));
+      return {};
+    };
+  }
+};
+
+TEST(MenuRootScreens, TheDioramaFollowsTheOpenedFolderAndNamesAFailingTheme) {
+  testkit::GameFolder folder;
+  folder.add_match_data(testkit::match_data_fixture());
+  auto built = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(built.has_value());
+  const auto store = std::make_shared<const assets::AssetStore>(*std::move(built));
+
+  HeldLoads loads;
+  ScreensMenu menu({MenuScreen::Home}, MenuDesktopView{.asset_store = store});
+  diorama_scene::DioramaScene& scene = menu_diorama(menu.state);
+  scene.starter = loads.starter();
+  menu.frames(1);
+  EXPECT_EQ(scene.asset_store, store);
+  EXPECT_EQ(scene.selected_theme, "fixture");
+  ASSERT_EQ(loads.jobs.size(), 1U);
+  EXPECT_EQ(loads.jobs[0].theme_name, "fixture");
+  menu.frames(1);
+  EXPECT_EQ(loads.jobs.size(), 1U) << "the same folder loads once";
+
+  // The load fails: the notice names the theme and the reason, and nothing is shown.
+  loads.jobs[0].sender->send(diorama::DioramaLoad{"fixture", std::string("the level archive is damaged"),
+                                                  loads.jobs[0].generation, nullptr});
+  menu.frames(1);
+  EXPECT_EQ(menu.state.ui.notice.title, kDioramaErrorTitle);
+  EXPECT_EQ(menu.state.ui.notice.message, "fixture: the level archive is damaged");
+  EXPECT_FALSE(scene.shown.has_value());
+  EXPECT_FALSE(scene.last_error.has_value()) << "the root took the error";
+
+  // A theme the folder does not list changes nothing.
+  show_diorama_theme(menu.state, "no-such-theme");
+  EXPECT_EQ(loads.jobs.size(), 1U);
+  EXPECT_EQ(scene.selected_theme, "fixture");
+
+  // The folder closes: the scene lets go of it and shows the curtain.
+  menu.view.asset_store = nullptr;
+  menu.frames(1);
+  EXPECT_EQ(scene.asset_store, nullptr);
+  EXPECT_TRUE(scene.themes.empty());
+}
+
+TEST(MenuRootScreens, AFolderWithoutThemesSaysSoInTheNotice) {
+  testkit::GameFolder folder;
+  folder.add_file("Data/readme.txt", "no themes here");
+  auto built = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(built.has_value());
+  ScreensMenu menu(
+      {MenuScreen::Home},
+      MenuDesktopView{.asset_store = std::make_shared<const assets::AssetStore>(*std::move(built))});
+  menu.frames(1);
+  EXPECT_EQ(menu.state.ui.notice.message, diorama_scene::kNoDioramaThemes);
+  EXPECT_TRUE(menu.drawn) << "the menu still draws";
 }
 
 TEST(MenuCues, EachCodeSoundsOncePerFrame) {
@@ -338,6 +389,24 @@ TEST(VectorFlags, EveryNationOneToFortyNineHasOneToNineShapesAndAHundredEightyOn
 }
 
 // Paints every flag into a rectangle and checks that nothing is painted outside it.
+TEST(MenuRootScreens, TheShellsResultsPageIsDrawnByTheResultsScreenOnlyWhileItHasAResult) {
+  MenuDesktopView view;
+  view.shell_at_home = false;
+  ScreensMenu menu({MenuScreen::Home}, view);
+  menu.frames(2);
+  EXPECT_FALSE(menu.drawn) << "nothing to show: the original-style page draws";
+  menu.view.results_to_show = true;
+  menu.frames(2);
+  EXPECT_TRUE(menu.drawn);
+  EXPECT_EQ(menu.state.stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Results}));
+  EXPECT_EQ(menu.state.ui.focus.focused, screens_id("test-page-item"));
+  // The shell back at Home: the hub again.
+  menu.view.results_to_show = false;
+  menu.view.shell_at_home = true;
+  menu.frames(2);
+  EXPECT_EQ(menu.state.stack, std::vector<MenuScreen>{MenuScreen::Home});
+}
+
 TEST(VectorFlags, EveryFlagPaintsInsideItsRectangle) {
   const Rect rect{{10.0F, 20.0F}, {54.0F, 56.0F}};
   for (std::uint8_t nation = 1; nation <= 49; ++nation) {

@@ -118,13 +118,18 @@ TEST(MenuRoot, WithoutGameDataItShowsOnlyWelcomeWhateverTheStackHeld) {
   EXPECT_EQ(state.stack, std::vector<MenuScreen>{MenuScreen::Welcome});
   EXPECT_EQ(state.current_screen, static_cast<std::uint8_t>(MenuScreen::Welcome));
 
-  // A black screen first, then the vignette's 17 × 11 vertices in 16 × 10 quads.
+  // A black screen first, then the diorama's curtain (nothing is loaded without a folder: the
+  // rectangle and its fan of 64 triangles at full opacity), then the vignette's 17 × 11 vertices in
+  // 16 × 10 quads.
   const std::vector<ui::ClippedShape>& shapes = root.harness.output().shapes;
-  ASSERT_GE(shapes.size(), 2U);
+  ASSERT_GE(shapes.size(), 3U);
   const auto& black = std::get<ui::RectShape>(shapes[0].shape.value);
   EXPECT_EQ(black.rect, (Rect{{0.0F, 0.0F}, kWindow}));
   EXPECT_EQ(black.fill, Color32::rgba(0, 0, 0, 255));
-  const ui::Mesh& vignette = *std::get<ui::MeshShape>(shapes[1].shape.value).mesh;
+  const ui::Mesh& curtain = *std::get<ui::MeshShape>(shapes[1].shape.value).mesh;
+  EXPECT_EQ(curtain.vertices.size(), 4U + 1U + 64U);
+  EXPECT_EQ(curtain.vertices.front().color, Color32::rgba(11, 11, 26, 255));
+  const ui::Mesh& vignette = *std::get<ui::MeshShape>(shapes[2].shape.value).mesh;
   EXPECT_EQ(vignette.vertices.size(), 187U);
   EXPECT_EQ(vignette.indices.size(), 960U);
   EXPECT_EQ(vignette.vertices.back().pos, kWindow);
@@ -206,6 +211,25 @@ TEST(MenuRoot, OpenedGameDataMovesWelcomeToTheTitleUnlessItsInspectionFoundProbl
   EXPECT_EQ(wanting.stack, std::vector<MenuScreen>{MenuScreen::Welcome});
   EXPECT_TRUE(kept.shows("Data/land.dat"));
   EXPECT_TRUE(kept.shows("Damaged"));
+}
+
+// An inspection that ends before the menu's first frame is judged as one that ends later: a folder
+// with problems shows Welcome, never the Title, and a clean one the Title.
+TEST(MenuRoot, AFolderOpenedBeforeTheFirstFrameIsHeldOnWelcomeWhenItsInspectionFoundProblems) {
+  const std::vector<ProblemFile> problems{{"Data/land.dat", ProblemFile::Status::Missing}};
+  MenuState wanting = new_menu_state(menu_start_from(std::nullopt));
+  ASSERT_EQ(menu_top(wanting), MenuScreen::Title);
+  RootFrame kept(wanting, MenuDesktopView{.game_data_open = true, .problem_files = problems});
+  kept.harness.frame();
+  EXPECT_EQ(wanting.stack, std::vector<MenuScreen>{MenuScreen::Welcome});
+  EXPECT_TRUE(kept.shows("Missing"));
+  kept.harness.frame();
+  EXPECT_EQ(wanting.stack, std::vector<MenuScreen>{MenuScreen::Welcome});
+
+  MenuState clean = new_menu_state(menu_start_from(std::nullopt));
+  RootFrame opened(clean, MenuDesktopView{.game_data_open = true});
+  opened.harness.frame();
+  EXPECT_EQ(clean.stack, std::vector<MenuScreen>{MenuScreen::Title});
 }
 
 TEST(WelcomeScreen, RequiredFilesShowCheckingWhileAJobRunsAndTheInspectionsVerdictAfter) {

@@ -29,6 +29,10 @@ void store_open(const ui::UiContext& context, ui::WidgetId key, bool open) {
   ui::widget_state_put_byte(guard.memory(), key, open ? 1 : 0);
 }
 
+void take_used_space(ui::Ui& parent, const ui::Ui& child) {
+  static_cast<void>(ui::ui_allocate_space(parent, child.used_rect().width(), child.used_rect().height()));
+}
+
 }  // namespace
 
 void frontend_artwork_import_panel(data_source::DataSourceState& state, ui::Ui& ui) {
@@ -69,6 +73,8 @@ void frontend_artwork_import_panel(data_source::DataSourceState& state, ui::Ui& 
     }
     if (retry_response.clicked && retry_enabled) state.menu_art_import_attempted = false;
     frontend_controls::paint_contrast_focus_cue(retry_region, retry_response);
+    // The child regions take their space in the layout, so that what follows is placed below them.
+    take_used_space(body, retry_region);
 
     if (state.menu_art_job && !state.slot.empty()) {
       ui::ButtonParams cancel;
@@ -83,6 +89,7 @@ void frontend_artwork_import_panel(data_source::DataSourceState& state, ui::Ui& 
       }
       frontend_controls::paint_contrast_focus_cue(body, cancel_response);
     }
+    take_used_space(ui, body);
   }
   frontend_controls::paint_contrast_focus_cue(ui, header_response);
 }

@@ -193,6 +193,22 @@ data_source::DataJobMessage run_audio_sample_job(AudioSampleRequest request,
   return *std::move(opened);
 }
 
+data_source::DataJobMessage run_resource_read_job(ResourceReadRequest request,
+                                                  const data_source::DataJobContext& context) {
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  // The index gives the length, so that a larger file is refused before anything is read.
+  const auto entry = assets::lookup_asset_entry(*request.store, request.path);
+  if (!entry) return failed(entry.error().message());
+  if (entry->get().length > kResourceReadLimit)
+    return failed(
+        assets::AssetError::file_too_large(entry->get().path, entry->get().length, kResourceReadLimit)
+            .message());
+  auto file = assets::read_asset_file(*request.store, request.path);
+  if (!file) return failed(file.error().message());
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  return data_source::ResourceRead{std::move(file->path), file->length};
+}
+
 data_source::DataJobMessage run_setup_record_import_job(SetupRecordRequest request,
                                                         const data_source::DataJobContext& context) {
   if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "zk/frontend_controls/frame_bound.h"
 #include "zk/dialog_geometry/press_state.h"
 #include "zk/dialog_geometry/template_queries.h"
 #include "zk/font_roles/font_roles.h"
+#include "zk/frontend_controls/classic_modal.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/hints/accessible_text.h"
@@ -29,16 +29,10 @@
 namespace zk::mission_original_page {
 namespace {
 
-constexpr ui::Vec2 kDefaultModalSize{480.0F, 240.0F};
-constexpr float kScreenMargin = 12.0F;
-constexpr float kInnerMargin = 12.0F;
 constexpr float kOutsideGrowth = 12.0F;
-constexpr ui::Vec2 kSmallestModalSize{80.0F, 32.0F};
-constexpr ui::Color32 kBackdrop = ui::Color32::rgba(0, 0, 0, 160);
 constexpr ui::Color32 kOpaqueBlack = ui::Color32::rgba(0, 0, 0, 255);
 constexpr ui::Color32 kWhiteTint = ui::Color32::rgba(255, 255, 255, 255);
 constexpr float kScrollBarWidth = 8.0F;
-constexpr std::uint8_t kModalLayerOrder = 2;
 
 constexpr std::uint16_t kTitleString = 3000;
 constexpr std::uint16_t kCompletedString = 3009;
@@ -47,13 +41,6 @@ constexpr std::uint16_t kFinalString = 3019;
 // The retry sits below the OK button; the templates have no control for it.
 constexpr dialog_geometry::DialogUnitsRect kOrdinaryRetryRect{40, 78, 139, 14};
 constexpr dialog_geometry::DialogUnitsRect kFinalRetryRect{74, 138, 150, 14};
-
-float to_pixels(float value, float scale) {
-  return std::round(value * scale) / scale;
-}
-float up_to_pixels(float value, float scale) {
-  return std::ceil(value * scale) / scale;
-}
 
 std::optional<std::string> string_of(const MissionDialogResources& resources, std::uint16_t id) {
   if (resources.texts == nullptr) return std::nullopt;
@@ -64,21 +51,6 @@ std::optional<std::string> string_of(const MissionDialogResources& resources, st
 
 dialog_geometry::DialogUnitsRect units(const missions::DialogUnitsRect& r) {
   return {r[0], r[1], r[2], r[3]};
-}
-
-struct ModalIds {
-  explicit ModalIds(std::uint16_t template_number)
-      : modal(ui::widget_id_with_key_index(ui::widget_id_from_key(kResultDialogKey), "template",
-                                           template_number)) {}
-  ui::WidgetId modal;
-  ui::WidgetId presence = ui::widget_id_with_key(modal, "modal-presence");
-  ui::WidgetId size = ui::widget_id_with_key(modal, "modal-size");
-  ui::WidgetId backdrop = ui::widget_id_with_key(modal, "backdrop");
-  ui::WidgetId content = ui::widget_id_with_key(modal, "content");
-};
-
-bool note_presence(const ui::UiContext& context, const ModalIds& ids) {
-  return frontend_controls::note_window_presence(context, ids.presence);
 }
 
 struct DialogPresses {
@@ -186,35 +158,12 @@ MissionDialogOutcome mission_result_dialog(mission_progress::MissionState& state
       ok_caption = caption->second;
   }
 
-  const ModalIds ids(shown->template_number);
-  const bool first_frame = note_presence(context, ids);
-  const ui::LayerId layer{ids.modal, kModalLayerOrder};
-  ui::set_modal_layer(context, layer);
-  const ui::Rect screen = ui::screen_rect(context);
-  const float scale = ui::display_scale(context);
-  ui::Vec2 size = kDefaultModalSize;
-  {
-    const ui::WidgetMemoryGuard guard(context);
-    if (const auto stored = ui::widget_state_get_vec2(guard.memory(), ids.size)) size = *stored;
-  }
-  size.x = std::max(std::min(size.x, screen.width() - 2.0F * kScreenMargin), 1.0F);
-  size.y = std::max(std::min(size.y, screen.height() - 2.0F * kScreenMargin), 1.0F);
-  const ui::Vec2 top_left{to_pixels(screen.min.x + (screen.width() - size.x) / 2.0F, scale),
-                          to_pixels(screen.min.y + (screen.height() - size.y) / 2.0F, scale)};
-
-  const ui::Painter backdrop_painter = ui::make_painter(context, layer, screen);
-  static_cast<void>(ui::painter_rect_filled(backdrop_painter, screen, kBackdrop));
-  const ui::Response backdrop = ui::context_interact(context, screen, screen, ids.backdrop,
-                                                     ui::Sense{ui::Sense::kClick}, true, layer, {});
-  const std::size_t frame_slot = ui::painter_add(backdrop_painter, ui::Shape{ui::NoopShape{}});
-
-  ui::UiBuilder builder;
-  builder.id = ids.content;
-  builder.layer = layer;
-  builder.max_rect = ui::Rect{{top_left.x + kInnerMargin, top_left.y + kInnerMargin},
-                              {top_left.x + size.x - kInnerMargin,
-                               std::max(top_left.y + size.y, screen.max.y - kScreenMargin) - kInnerMargin}};
-  ui::Ui content = ui::ui_new(context, ids.content, builder);
+  frontend_controls::ClassicModal modal(
+      context,
+      frontend_controls::ClassicModalIds(ui::widget_id_with_key_index(
+          ui::widget_id_from_key(kResultDialogKey), "template", shown->template_number)),
+      {});
+  ui::Ui& content = modal.content();
   font_roles::apply_template_fonts(content, dialog != nullptr && dialog->font ? &*dialog->font : nullptr);
   frontend_controls::apply_original_visuals(content);
   static_cast<void>(ui::ui_label(content, shown->title));
@@ -226,42 +175,19 @@ MissionDialogOutcome mission_result_dialog(mission_progress::MissionState& state
   const DialogPresses pressed = ui::scroll_area_show(content, scroll, [&](ui::Ui& inner) {
                                   return draw_dialog(inner, frame_inputs);
                                 }).inner;
-
-  const ui::Rect used = content.used_rect();
-  const ui::Rect frame{{used.min.x - kInnerMargin, used.min.y - kInnerMargin},
-                       {used.max.x + kInnerMargin, used.max.y + kInnerMargin}};
-  {
-    const ui::Vec2 measured{
-        up_to_pixels(std::max(used.width() + 2.0F * kInnerMargin, kSmallestModalSize.x), scale),
-        up_to_pixels(std::max(used.height() + 2.0F * kInnerMargin, kSmallestModalSize.y), scale)};
-    const ui::WidgetMemoryGuard guard(context);
-    ui::widget_state_put_vec2(guard.memory(), ids.size, measured);
-  }
-  ui::painter_set(context, frame_slot,
-                  ui::Shape{ui::RectShape{frame,
-                                          {},
-                                          content.style().window_fill,
-                                          content.style().widgets.noninteractive.bg_stroke,
-                                          ui::StrokeKind::Inside}});
-  ui::set_layer_rect(context, layer, frame);
+  const ui::Rect frame = modal.finish();
 
   const bool enter = !pressed.ok && enter_closes && ui::with_input(context, [](ui::InputState& input) {
     return ui::consume_key(input, ui::Modifiers{}, ui::Key::Enter) > 0;
   });
-  const bool escape = cancel_closes && ui::with_input(context, [](ui::InputState& input) {
-                        return ui::consume_key(input, ui::Modifiers{}, ui::Key::Escape) > 0;
-                      });
+  const bool escape = cancel_closes && frontend_controls::consume_escape(context);
+  // A click just outside the frame still counts as inside.
   const ui::Rect grown{{frame.min.x - kOutsideGrowth, frame.min.y - kOutsideGrowth},
                        {frame.max.x + kOutsideGrowth, frame.max.y + kOutsideGrowth}};
-  const bool pointer_outside = [&] {
-    const auto pointer = ui::with_input(context, [](ui::InputState& input) { return input.pointer; });
-    return !pointer || !grown.contains(*pointer);
-  }();
-  const bool outside_click = cancel_closes && backdrop.clicked && pointer_outside && !first_frame;
+  const bool outside_click = cancel_closes && modal.clicked_outside(grown);
   outcome.retry_save = pressed.retry;
   if (pressed.ok || enter || escape || outside_click) {
-    const ui::WidgetMemoryGuard guard(context);
-    static_cast<void>(guard.memory().take_value<std::array<std::uint64_t, 2>>(ids.presence));
+    modal.forget_presence();
     dismiss(state);
     outcome.dismissed = true;
   }

@@ -40,6 +40,7 @@
 #include "zk/shell/leave_page.h"
 #include "zk/shell/match_page_fields.h"
 #include "zk/shell/match_preparation.h"
+#include "zk/shell/multiplayer_settings.h"
 #include "zk/shell/preview_keys.h"
 #include "zk/shell/setup_rebuild.h"
 #include "zk/shell/shell_pages.h"
@@ -214,6 +215,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The front-end language accepted in this run (restored at start once a folder is installed).
   [[nodiscard]] const frontend_languages::DesktopLanguage& language() const { return language_; }
   [[nodiscard]] frontend_languages::DesktopLanguage& language() { return language_; }
+  // The settings page's language requests (an import of the executable's preferred language, an
+  // import of one offered language, the client's own labels) as the desktop's data job; the outcome
+  // is the language status line, and the accepted language stays in force until the result arrives.
+  void start_language_import(frontend_languages::LanguageJobKind kind, std::uint16_t language = 0);
   // The largest texture side the display takes, as the window last reported it; none until it has.
   // The result pump holds decoded previews and scenes to it.
   [[nodiscard]] std::optional<std::uint64_t> display_texture_limit() const { return display_texture_limit_; }
@@ -250,6 +255,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // what each selector last applied) and the setup memory's.
   [[nodiscard]] setup_selectors::SetupSchemeFields& setup_schemes() { return *setup_schemes_; }
   [[nodiscard]] setup_memory::SetupMemoryFields& setup_memory() { return *setup_memory_; }
+  // The scheme editors' documents: the option editor's and the weapon editor's drafts.
+  [[nodiscard]] scheme_editor::SchemeEditorDocuments& scheme_documents() { return *schemes_; }
   // The digest of the user-visible setup and page state that a running data operation is checked
   // against. Fields whose pages have not landed yet count as empty.
   [[nodiscard]] base::Digest setup_fingerprint() const;
@@ -316,10 +323,12 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] const LastBattleSetupState& last_battle_setup() const { return battle_setup_; }
   // A hub card's destination: Play and Online through the shell, the others queued for the menu.
   void open_menu_destination(std::uint8_t code);
-  // The player as others see them (the multiplayer settings' name and nation), kept for the run.
-  [[nodiscard]] const std::string& player_name() const { return player_name_; }
-  [[nodiscard]] std::uint8_t player_nation() const { return player_nation_; }
+  // The player as others see them: the multiplayer settings' name and nation, read at start and
+  // saved whenever they change.
+  [[nodiscard]] const std::string& player_name() const { return multiplayer_.settings.name; }
+  [[nodiscard]] std::uint8_t player_nation() const { return multiplayer_.settings.nation; }
   void store_player(std::string name, std::uint8_t nation);
+  [[nodiscard]] const MultiplayerSettingsState& multiplayer_settings() const { return multiplayer_; }
   // The menu's rate-limited sounds asked for in this frame, taken by the front end's audio.
   void queue_menu_sound(std::uint8_t code) { menu_sounds_.push_back(code); }
   [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_sounds_, {}); }
@@ -362,6 +371,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] bool input_active() const { return input_active_; }
   // The menu preferences' choice of the modern menu; off, the original-style pages draw every frame.
   void set_modern_menu(bool modern) { menu_.modern = modern; }
+  // The settings page's "Modern menus": the choice takes effect at once and the menu record keeps it
+  // (its classic flag is the opposite); a failed save says so in the menu preferences' status.
+  void choose_modern_menus(bool modern);
 
   // The audio records loaded at start (levels, music file pattern, CD order) and the audio host the
   // settings page acts on: the program's once it is attached, before that a host on the null device.
@@ -455,8 +467,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   menu::MenuState menu_;
   std::unique_ptr<menu::MenuScreenPages> menu_pages_;
   std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
-  std::string player_name_;
-  std::uint8_t player_nation_ = 0;
+  MultiplayerSettingsState multiplayer_;
   std::vector<std::uint8_t> menu_sounds_;
   std::optional<std::string> clipboard_text_;
   data_source::DataSourceState data_;

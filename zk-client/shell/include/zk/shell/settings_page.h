@@ -3,6 +3,8 @@
 // each section says in its own status line what was kept.
 #pragma once
 
+#include <cstddef>
+
 namespace zk::ui {
 class Ui;
 }  // namespace zk::ui
@@ -14,10 +16,19 @@ class DesktopState;
 inline constexpr char kSettingsClosingNote[] =
     "Game controls, preview keys and audio settings can be saved. Draft edits are retained for this run.";
 
-// Draws the page for one frame: the preview step keys, the game controls, the audio levels and
-// output with the audio preview, the CD order, the controller input, the game-data folder and the
+inline constexpr std::size_t kMaxCheckFileChars = 4'096;
+inline constexpr char kNoMissionPasswordLabel[] =
+    "This LANGID has no supplied mission password label; the client label is used.";
+
+// Draws the page for one frame: the front-end artwork import and language resources, the preview
+// step keys, the game controls, the audio levels and output with the audio preview, the CD order,
+// the controller input, the game-data folder, the file-access check, the display choices and the
 // closing note.
 void settings_page(DesktopState& desktop, ui::Ui& ui);
+
+// The game controls block: the controls page, whose applied working copy the controls store saves
+// (or says that it applies for the run only).
+void game_controls_section(DesktopState& desktop, ui::Ui& ui);
 
 // The page's audio block: the channel levels with Apply and Cancel, the output with its controls,
 // the audio preview, and the CD order's rows and actions.

@@ -70,6 +70,10 @@ struct ShellPageFields {
   std::string quick_start_message{};
   std::uint8_t match_preset = 0;
   std::string setup_start_status{};
+  // The default match has been prepared or is being prepared; what its two schemes are.
+  bool default_match_prepared = false;
+  std::string options_description{};
+  std::string weapons_description{};
   // The front end's dialogs over the pages: the exit confirmation (dialog code 9) with its return
   // focus and pending exit deadline, and the help overlay with its return focus.
   std::uint8_t frontend_dialog = kNoFrontendDialog;
@@ -81,6 +85,11 @@ struct ShellPageFields {
   std::vector<std::pair<ui::WidgetId, std::uint8_t>> destination_card_registry{};
   // The desktop's status line.
   std::string status_line{};
+  // The settings page's file-access check: the typed file name, whether its job runs, and the status
+  // line it shares with the scene check.
+  std::string file_check_name{};
+  bool file_check_running = false;
+  std::string check_status{};
   // The original-style home page's record: its focus request, last choice, return destination,
   // the credits and help flags and the exit confirmation.
   frontend_ui::HomePageState home{};

@@ -61,10 +61,10 @@ inline constexpr std::uint8_t kNavigationStickCentre = 0;
 inline constexpr std::uint8_t kNavigationStickUp = 1;
 inline constexpr std::uint8_t kNavigationStickDown = 255;
 
-// The controller's walk through the interface: the controller navigating, the direction it holds
-// with its hold counter, the steps waiting to become key presses, the navigation buttons it holds
-// (bit per step) and the stick's vertical direction.
-struct NavigationState {
+// The controller's walk through the interface: the controller navigating (the owning pad), the
+// command it holds with its repeat counter, the commands waiting to become key presses, the
+// navigation buttons it holds (bit per step) and the stick's vertical direction.
+struct NavigationInput {
   std::optional<std::uint64_t> controller{};
   std::uint8_t direction = kNoNavigationDirection;
   std::uint16_t hold = 0;
@@ -86,7 +86,7 @@ class ControllerService {
   // The small family value of a controller, from its identifiers and name.
   [[nodiscard]] virtual std::uint8_t family(std::uint64_t controller) const = 0;
   // Feeds one event (direction buttons, the vertical axis, disconnections) to the navigation state.
-  virtual void update_navigation(NavigationState& navigation, const ControllerEvent& event,
+  virtual void update_navigation(NavigationInput& navigation, const ControllerEvent& event,
                                  bool window_active) = 0;
   // What the controllers did up to now is old: presses and stick motion from before are dropped.
   virtual void mark_reset() {}
@@ -125,9 +125,11 @@ struct MatchInputFields {
   std::string controller_status{};
   std::uint64_t controller_reset_time = 0;
   bool controller_retry = false;
+  // The first input pass opens the controller; later ones open it again only on a retry.
+  bool controller_opened = false;
   // Set in a frame with controller input; read and cleared by the desktop's input handler.
   bool controller_input_mark = false;
-  NavigationState navigation{};
+  NavigationInput navigation{};
   std::uint8_t settings_capture_state = kSettingsCaptureIdle;
   std::string settings_capture_status{};
   sim::CheatWordRecogniser recogniser{};

@@ -31,7 +31,9 @@ class ResultHandlers {
   ResultHandlers& operator=(const ResultHandlers&) = delete;
   virtual ~ResultHandlers() = default;
 
-  virtual void frontend_artwork(DataSourceState&, FrontendArtworkImported) {}
+  // The artwork import's result, with the frame's UI context when the pump has one (the
+  // installation registers textures there and waits while a pointer interaction is in progress).
+  virtual void frontend_artwork(DataSourceState&, FrontendArtworkImported, const ui::UiContext*) {}
   virtual void about_document(DataSourceState&, AboutDocumentLoaded) {}
   virtual void terrain_family(DataSourceState&, TerrainFamilyReady) {}
   virtual void terrain_prepared(DataSourceState&, TerrainPrepared) {}

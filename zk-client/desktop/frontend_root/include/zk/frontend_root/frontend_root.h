@@ -206,6 +206,7 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   [[nodiscard]] bool multiplayer_refresh_requested() const { return multiplayer_refresh_; }
   // Adds an imported menu bitmap, registered as a texture, under its front-end bitmap id: 227 lets
   // the original-style pages be drawn over the menu backdrop, 248 the original local setup page.
+  // An installed artwork import takes the place of these bitmaps while it is installed.
   void import_frontend_bitmap(std::uint16_t id, ui::TextureHandle texture);
   // The notice shown at the top of the page frame once the graphics device was lost.
   [[nodiscard]] const std::optional<std::string_view>& graphics_notice() const { return graphics_notice_; }
@@ -217,6 +218,8 @@ class OriginalRootFrame final : public shell::FrontendRoot {
  private:
   void route_escape(shell::DesktopState& desktop, const ui::UiContext& context);
   void release_ended_match_textures(const shell::DesktopState& desktop, const ui::UiContext& context);
+  // The pages draw the installed artwork's menu bitmaps once there are any.
+  void take_installed_bitmaps(const shell::DesktopState& desktop);
   void dispatch_page(shell::DesktopState& desktop, ui::Ui& root);
   void home_branch(shell::DesktopState& desktop, ui::Ui& root);
   [[nodiscard]] frontend_ui::AboutDesktop about_desktop(shell::DesktopState& desktop);
@@ -256,16 +259,24 @@ class OriginalRootFrame final : public shell::FrontendRoot {
 // plays the results of its frontend cue loads and gives the desktop flow's matches their sound.
 void install_frontend_root(shell::DesktopState& desktop, RootFrameParts parts = {});
 
-// Builds the demonstration's own setup once the user's state is parked, on the local setup page: its
-// computer teams and its landscape, which when prepared is the setup's landscape file
-// "UserTerrain/Selected.lnd". The error text when it cannot.
+// Builds the demonstration's own setup once the user's state is parked on the home page: it opens
+// the local setup with its computer teams and starts its landscape, which when prepared is the
+// setup's landscape file "UserTerrain/Selected.lnd". The error text when it cannot.
 using DemonstrationSetup = std::function<std::expected<void, std::string>(
     shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, std::uint32_t seed)>;
 
+// The program's demonstration setup: the shell's launch on the parked desktop (two computer teams,
+// the default options, the game data's supplied weapons, a seed from the user's seed plan that the
+// plan does not consume), then the earlier game's landscape file adopted on the data worker as the
+// user's selected terrain.
+[[nodiscard]] DemonstrationSetup program_demonstration_setup();
+
 // The demonstration's desktop side over the desktop's local match flow, which must outlive it: the
 // launch parks the whole user state (the shell state with its setup draft, the status lines, the
-// local match settings and the stored next-match seed file), the match starts through the flow's
-// real start, and the stop puts all of it back.
+// local match settings with the flow's preparation and demonstration flags, and the stored
+// next-match seed file), marks the flow's matches as the demonstration's, prepared on the worker,
+// and hands the parked desktop to `setup`; the match starts through the flow's real start, and the
+// stop puts all of it back.
 [[nodiscard]] std::unique_ptr<frontend_ui::DemonstrationServices> desktop_demonstration(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow, DemonstrationSetup setup);
 

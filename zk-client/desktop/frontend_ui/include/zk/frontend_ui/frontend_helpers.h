@@ -1,12 +1,14 @@
-// Small routines the front-end pages share: the text of a small count, the reader of the short
-// formatted notes the hub's dialogs show, a star-shaped mesh and the painting of bitmap-font glyphs
-// through a glyph atlas.
+// Small routines the front-end pages share: the clamp of a team's tumbet count, the text of a small
+// count, the summary of a lobby's settings that the multiplayer pages compare, the reader of the
+// short formatted notes the hub's dialogs show, the rows of the setup's teams, a star-shaped mesh
+// and the painting of bitmap-font glyphs through a glyph atlas.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,59 @@ struct Painter;
 }  // namespace zk::ui
 
 namespace zk::frontend_ui {
+
+// The count clamped to 1..`limit` (0 becomes 1); the limit, from the table of tumbets by team count,
+// is at least 1.
+[[nodiscard]] std::uint8_t clamp_tumbet_count(std::uint8_t count, std::uint8_t limit);
+
+// A lobby's settings as the multiplayer pages hold them: the room password and the game title (each
+// optional bytes), the teams per player and the victories required.
+struct LobbySettingsRecord {
+  std::optional<std::vector<std::uint8_t>> password;
+  std::optional<std::vector<std::uint8_t>> title;
+  std::uint8_t teams_per_player = 0;
+  std::uint8_t victories_required = 0;
+};
+
+// The copy that a page compares with the one it last announced to notice a change.
+struct SetupSummary {
+  std::optional<std::vector<std::uint8_t>> password;
+  std::optional<std::vector<std::uint8_t>> title;
+  std::uint8_t teams_per_player = 0;
+  std::uint8_t victories_required = 0;
+  std::uint8_t teams_allowed = 0;
+  friend bool operator==(const SetupSummary&, const SetupSummary&) = default;
+};
+
+[[nodiscard]] SetupSummary copy_setup_summary(const LobbySettingsRecord& record, std::uint8_t teams_allowed);
+
+// A team of the setup's team list: its name and second text (bytes), its id and its number value.
+struct SetupTeamEntry {
+  std::string name;
+  std::string second_text;
+  std::uint32_t id = 0;
+  std::uint32_t number = 0;
+};
+
+// A row of the setup's teams: copies of the entry's texts, its id and number, and the tumbets of the
+// slot.
+struct SetupTeamRow {
+  std::string name;
+  std::string second_text;
+  std::uint32_t id = 0;
+  std::uint32_t number = 0;
+  std::uint8_t tumbets = 0;
+  friend bool operator==(const SetupTeamRow&, const SetupTeamRow&) = default;
+};
+
+inline constexpr std::size_t kMaxSetupTeamRows = 6;
+
+// The setup's team slots in order: a negative slot, or an id without a team entry (the first entry
+// with the id counts), yields nothing; every other slot yields a row whose tumbets are the next
+// value of `tumbets_per_team` (the counter advances only for yielded rows). At most six rows.
+[[nodiscard]] std::vector<SetupTeamRow> setup_team_rows(std::span<const std::int32_t> slots,
+                                                        std::span<const SetupTeamEntry> teams,
+                                                        std::span<const std::uint8_t> tumbets_per_team);
 
 // Shown for a count of 0.
 inline constexpr std::string_view kNoCountText = "\xE2\x80\x94";

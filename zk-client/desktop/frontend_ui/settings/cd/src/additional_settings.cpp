@@ -191,7 +191,7 @@ void data_and_controls_page(shell::DesktopState& desktop, AdditionalSettingsServ
     node.description = "Use the full-window menus instead of the original pages.";
   });
   (void)cued(ui, toggle);
-  if (toggle.changed) desktop.set_modern_menu(modern);
+  if (toggle.changed) desktop.choose_modern_menus(modern);
   (void)ui::ui_separator(ui);
   services.data_and_controls_panel(desktop, ui);
 }

@@ -227,5 +227,20 @@ TEST(AdditionalSettings, PageSevenShowsDataAndControls) {
   EXPECT_TRUE(rig.desktop->menu().modern);
 }
 
+TEST(AdditionalSettings, TheModernMenusChoiceIsKeptInTheMenuRecord) {
+  BodyRig rig;
+  rig.page = kDataControlsPage;
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::CheckBox, "Modern menus"));
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::CheckBox, "Modern menus"));
+  EXPECT_FALSE(rig.desktop->menu().modern);
+  EXPECT_TRUE(rig.desktop->menu_preferences().classic);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(rig.user.root()) / "menu-v1.conf"));
+  // A new desktop over the same user folder starts on the original-style pages.
+  rig.start();
+  EXPECT_TRUE(rig.desktop->menu_preferences().classic);
+}
+
 }  // namespace
 }  // namespace zk::settings_cd

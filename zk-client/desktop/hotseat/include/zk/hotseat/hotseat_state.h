@@ -228,6 +228,9 @@ struct PreparationRecord {
 struct HotseatState {
   // Prepare matches on the worker thread; clear, they are prepared at once on the UI thread.
   bool background_preparation = false;
+  // Set while the automatic demonstration drives the matches: they end by their time alarm and are
+  // counted neither in a series nor in the team statistics.
+  bool demonstration_marker = false;
   SeedStore seed;
   LocalMatchSettings settings;
   // The preparation slot and the cache every preparation of this desktop shares.

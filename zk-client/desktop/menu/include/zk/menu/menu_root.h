@@ -23,6 +23,9 @@ namespace zk::ui {
 class Ui;
 struct Painter;
 }  // namespace zk::ui
+namespace zk::diorama_scene {
+struct DioramaScene;
+}  // namespace zk::diorama_scene
 
 namespace zk::menu {
 
@@ -85,20 +88,6 @@ class MenuScreenPages {
   virtual void modal(MenuState& state, MenuFrame& frame, const ui::Rect& screen, HubModal modal) = 0;
 };
 
-// The live picture behind the menu. The root writes the parallax target and the live flag before
-// each paint and reads the impacts of the frame after it.
-class MenuDiorama {
- public:
-  MenuDiorama() = default;
-  MenuDiorama(const MenuDiorama&) = delete;
-  MenuDiorama& operator=(const MenuDiorama&) = delete;
-  virtual ~MenuDiorama() = default;
-  virtual void paint(ui::Ui& ui, const ui::Painter& painter, const ui::Rect& rect, ui::Vec2 parallax_target,
-                     bool live) = 0;
-  // The strengths of the impacts of the last paint, emptied by the call.
-  [[nodiscard]] virtual std::vector<float> take_impacts() = 0;
-};
-
 // What the root and its screens read of the desktop each frame.
 struct MenuDesktopView {
   bool game_data_open = false;
@@ -119,15 +108,17 @@ struct MenuDesktopView {
   // "menu-art" worker runs on its executable; none of either paints the menu without that art.
   std::shared_ptr<const assets::AssetStore> asset_store{};
   FrontendMenuArtImport frontend_art_import{};
-  // The pages above the menu and the picture behind it; none draws the screen without them.
+  // The pages above the menu; none draws the screen without them.
   MenuScreenPages* pages = nullptr;
-  MenuDiorama* diorama = nullptr;
   // The player as others see them: the name ("Player" when empty) and the nation code.
   std::string_view player_name{};
   std::uint8_t player_nation = 0;
   // The running data job writes the user's files: closing waits for its result.
   bool data_job_is_save = false;
   bool gamepad_connected = false;
+  // The shell shows its Results page and the Results screen has a result to show there: the menu
+  // draws that screen instead of leaving the page to the original-style front end.
+  bool results_to_show = false;
 };
 
 // A gamepad rumble: its strength (0 to 1) and its length.
@@ -262,9 +253,22 @@ struct MenuState {
   MenuArtState art{};
   bool game_font_titles = false;
   MenuArtStarter art_starter = detached_menu_art_starter();
+  // The live picture behind the menu, which follows the opened folder; created with the state (a
+  // state made otherwise gets one on its first frame).
+  std::shared_ptr<diorama_scene::DioramaScene> diorama{};
 };
 
 [[nodiscard]] MenuState new_menu_state(const MenuStart& start);
+
+// The notice's title over a diorama failure (the failure itself is its message).
+inline constexpr std::string_view kDioramaErrorTitle = "Live background";
+
+// The menu's diorama, created when the state has none yet.
+[[nodiscard]] diorama_scene::DioramaScene& menu_diorama(MenuState& state);
+// Shows a terrain theme behind the menu (by its key in the opened folder's theme list): the shown
+// scene fades out and the theme fades in once loaded. The shown theme again, or a key the folder
+// does not list, changes nothing.
+void show_diorama_theme(MenuState& state, std::string_view key);
 
 // The top of the stack; an empty stack counts as [Home].
 [[nodiscard]] MenuScreen menu_top(const MenuState& state);

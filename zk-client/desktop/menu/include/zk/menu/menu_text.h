@@ -44,6 +44,8 @@ float paint_menu_body_text(const ui::Painter& painter, float x, float y, float w
 // Upper case with a hair space after every character, in the body face at 72 % of `size`.
 void paint_spaced_caps(const ui::Painter& painter, float size, float x, float y, std::string_view text,
                        ui::Color32 color);
+// The width `paint_spaced_caps` gives the text, for right-aligned headings.
+[[nodiscard]] float spaced_caps_width(const ui::Painter& painter, float size, std::string_view text);
 
 // Starting from `size`, one point smaller at a time while it is above 8 and `measure` of it is wider
 // than `available`; it never grows.

@@ -12,28 +12,19 @@
 
 #include "zk/base/bytes.h"
 #include "zk/formats/team_record.h"
+#include "zk/menu_teams/team_library.h"
 
 namespace zk::missions {
 
-using TeamRecord = std::array<std::uint8_t, formats::kTeamRecordBytes>;
+// The team library the Teams page edits; the missions read its working teams.
+using menu_teams::TeamEntry;
+using menu_teams::TeamLibrary;
+using menu_teams::TeamRecord;
 
 inline constexpr std::string_view kHumanTeamRequiredText = "Missions require the selected human team.";
 inline constexpr std::string_view kNotAdoptedText = "The selected mission team could not be adopted.";
 inline constexpr std::string_view kOpenFromIdleSetupText = "Return to idle Setup before opening Missions.";
 inline constexpr std::string_view kChooseTeamText = "Choose a team first.";
-
-// One team of the user's team library.
-struct TeamEntry {
-  std::uint64_t team_id = 0;
-  TeamRecord record{};
-  friend bool operator==(const TeamEntry&, const TeamEntry&) = default;
-};
-
-// The user's team library as the missions hold it, in library order.
-struct TeamLibrary {
-  std::vector<TeamEntry> entries;
-  friend bool operator==(const TeamLibrary&, const TeamLibrary&) = default;
-};
 
 // What the missions use of the team library's service.
 class TeamLibraryService {

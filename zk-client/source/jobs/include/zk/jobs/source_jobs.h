@@ -91,6 +91,17 @@ struct AudioSampleRequest {
 [[nodiscard]] data_source::DataJobMessage run_audio_sample_job(AudioSampleRequest request,
                                                                const data_source::DataJobContext& context);
 
+// The settings page's file-access check: one game-data file read whole when the index gives it at
+// most 16 MiB, answered with its indexed name and byte count.
+inline constexpr std::uint64_t kResourceReadLimit = 16'777'216;
+struct ResourceReadRequest {
+  std::string path;
+  std::shared_ptr<const assets::AssetStore> store;
+};
+
+[[nodiscard]] data_source::DataJobMessage run_resource_read_job(ResourceReadRequest request,
+                                                                const data_source::DataJobContext& context);
+
 struct SetupRecordRequest {
   std::string path;
   std::shared_ptr<const assets::AssetStore> store;

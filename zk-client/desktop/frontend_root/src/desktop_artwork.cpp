@@ -1,0 +1,180 @@
+// The menu artwork's upkeep over the desktop and the acceptance of the import's result.
+#include "desktop_artwork.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "zk/assets/asset_store.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/data_source/frontend_artwork.h"
+#include "zk/frontend_cd/cd_order.h"
+#include "zk/frontend_ui/about_state.h"
+#include "zk/menu_art_job/menu_art_job.h"
+#include "zk/shell/audio_records.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/ui/context.h"
+
+namespace zk::frontend_root {
+namespace {
+
+constexpr double kNanosecondsPerSecond = 1e9;
+
+[[nodiscard]] ui::RepaintDelay delay_of(double seconds) {
+  return ui::RepaintDelay{0, static_cast<std::uint32_t>(seconds * kNanosecondsPerSecond)};
+}
+
+// The saved CD order is read again against the titles of the installed set.
+class DesktopInstallHooks final : public data_source::ArtworkInstallHooks {
+ public:
+  explicit DesktopInstallHooks(shell::DesktopState& desktop) : desktop_(desktop) {}
+  void reload_cd_order(data_source::DataSourceState& /*state*/,
+                       const std::vector<std::string>& titles) override {
+    frontend_cd::CdOrderDesk& cd = desktop_.audio_records().cd;
+    cd.title_count =
+        static_cast<std::uint8_t>(std::min<std::size_t>(titles.size(), frontend_cd::kCdOrderWords));
+    frontend_cd::load_cd_order(cd);
+  }
+
+ private:
+  shell::DesktopState& desktop_;
+};
+
+// The stored import of the user's folder, when the run has one that can hold it.
+[[nodiscard]] std::optional<settings_file::RecordStorage> stored_import(const shell::DesktopState& desktop) {
+  const std::optional<std::string>& folder = desktop.user_folder();
+  if (!folder) return std::nullopt;
+  auto storage = menu_art_job::stored_artwork_import(*folder);
+  if (!storage) return std::nullopt;
+  return *std::move(storage);
+}
+
+[[nodiscard]] bool file_in_store(const assets::AssetStore& store, std::string_view path) {
+  return assets::lookup_asset_entry(store, path).has_value();
+}
+
+class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
+ public:
+  DesktopArtworkServices(shell::DesktopState& desktop, frontend_ui::AboutFields& about,
+                         const ui::UiContext& context)
+      : desktop_(desktop), about_(about), context_(context) {}
+
+  void folder_changed(std::string_view about_status) override {
+    data_source::DataSourceState& data = desktop_.data();
+    // The About document of the previous folder goes, and its load with it.
+    if (about_.about_loading || about_.about_document) {
+      if (std::exchange(about_.about_loading, std::nullopt) && data.about_job && !data.slot.empty()) {
+        data_source::cancel_data_job(data.slot);
+      }
+      data.about_job = false;
+      about_.about_document.reset();
+      about_.document_status = std::string(about_status);
+    }
+    data_source::clear_frontend_artwork(data);
+    // Without the set's titles the folder holds the earlier game's nine until an import says more.
+    frontend_cd::CdOrderDesk& cd = desktop_.audio_records().cd;
+    cd.title_count = shell::kStartupCdTitles;
+    frontend_cd::load_cd_order(cd);
+  }
+
+  // The desktop's results arrive through the result pump; one handed here is installed the same way.
+  void apply_import(frontend_ui::ArtworkResult result) override {
+    DesktopInstallHooks hooks(desktop_);
+    data_source::install_frontend_artwork(
+        desktop_.data(), context_,
+        std::static_pointer_cast<const menu_bundle::FrontendResourceSet>(std::move(result.resources)),
+        desktop_.data().menu_art_status, hooks);
+  }
+
+  // The stored import counts only when its file is there: a folder without any source of artwork then
+  // says so instead of starting an import that can only fail.
+  [[nodiscard]] bool cache_described() override {
+    const std::optional<settings_file::RecordStorage> storage = stored_import(desktop_);
+    std::error_code error;
+    return storage && std::filesystem::is_regular_file(storage->path(), error);
+  }
+
+  [[nodiscard]] bool source_in_game_data() override {
+    const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
+    return store != nullptr && (file_in_store(*store, menu_art_job::kDataOnlyBundlePath) ||
+                                file_in_store(*store, menu_art_job::kFrontendExePath));
+  }
+
+  [[nodiscard]] std::expected<void, std::string> start_import() override {
+    data_source::DataSourceState& data = desktop_.data();
+    const menu_art_job::ArtworkImportInput input{.store = data.asset_store,
+                                                 .stored_import = stored_import(desktop_)};
+    auto started = data_source::data_inspection_job_start(
+        data.slot, [input](const data_source::DataJobContext& context) {
+          return menu_art_job::import_frontend_artwork(input, context);
+        });
+    if (!started) return std::unexpected(std::move(started).error());
+    data.menu_art_job = data_source::JobContextStamp{
+        .folder = data.data_folder, .store = data.asset_store, .folder_revision = data.folder_revision};
+    return {};
+  }
+
+ private:
+  shell::DesktopState& desktop_;
+  frontend_ui::AboutFields& about_;
+  const ui::UiContext& context_;
+};
+
+[[nodiscard]] frontend_ui::ArtworkOrigin origin_of(const data_source::JobContextStamp& stamp) {
+  return frontend_ui::ArtworkOrigin{
+      .folder = stamp.folder, .store = stamp.store, .identity = stamp.folder_revision};
+}
+
+}  // namespace
+
+void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& desktop,
+                       frontend_ui::AboutFields& about, const ui::UiContext& context) {
+  data_source::DataSourceState& data = desktop.data();
+  DesktopInstallHooks hooks(desktop);
+  DesktopArtworkServices services(desktop, about, context);
+  // The desktop's record of the import is the one the result pump, the folder panel and the artwork
+  // panel read and change; the upkeep works on a copy of it for the frame.
+  fields.import_attempted = data.menu_art_import_attempted;
+  fields.status = data.menu_art_status;
+  fields.job = data.menu_art_job ? std::optional(origin_of(*data.menu_art_job)) : std::nullopt;
+  const frontend_ui::ArtworkFrame frame{
+      .current = {.folder = data.data_folder, .store = data.asset_store, .identity = data.folder_revision},
+      .shell_page = static_cast<std::uint8_t>(desktop.page()),
+      .data_job_running = !data.slot.empty(),
+      .pointer_interaction = data_source::pointer_interaction_active(context),
+  };
+  const frontend_ui::ArtworkOutcome outcome = frontend_ui::menu_artwork_upkeep(fields, frame, services);
+  data.menu_art_import_attempted = fields.import_attempted;
+  data.menu_art_status = fields.status;
+  if (!fields.job) data.menu_art_job.reset();
+  // A set that waits for the pointer's release, or whose textures are still being registered.
+  data_source::settle_pending_artwork(data, context, hooks);
+  if (outcome.repaint_after) ui::request_repaint_after(context, delay_of(*outcome.repaint_after));
+  if (outcome.immediate_repaint) ui::request_repaint(context);
+}
+
+void accept_imported_artwork(shell::DesktopState& desktop, data_source::FrontendArtworkImported imported,
+                             const ui::UiContext* context) {
+  data_source::DataSourceState& data = desktop.data();
+  if (context != nullptr) {
+    DesktopInstallHooks hooks(desktop);
+    data_source::accept_frontend_artwork(data, *context, std::move(imported), hooks);
+    return;
+  }
+  const std::optional<data_source::JobContextStamp> stamp = std::exchange(data.menu_art_job, std::nullopt);
+  if (!stamp || !imported.resources) return;
+  if (!data_source::artwork_stamp_current(*stamp, data)) {
+    data.menu_art_status = std::string(data_source::kStaleArtwork);
+    return;
+  }
+  data.pending_artwork =
+      data_source::PendingArtwork{std::move(imported.resources), std::move(imported.status), *stamp};
+  data.menu_art_status = std::string(data_source::kArtworkWaitsForPointer);
+}
+
+}  // namespace zk::frontend_root

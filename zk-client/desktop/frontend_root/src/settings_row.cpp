@@ -1,0 +1,133 @@
+// The original-style settings page over the desktop's installed artwork and audio.
+#include "settings_row.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "zk/artwork_panel/artwork_panel.h"
+#include "zk/audio/audio_host.h"
+#include "zk/audio/voices.h"
+#include "zk/audio_store/audio_error.h"
+#include "zk/audio_store/audio_source.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/data_source/folder_panel.h"
+#include "zk/data_source/result_pump.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/settings_cd/original_settings.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/ui/widgets.h"
+
+namespace zk::frontend_root {
+namespace {
+
+// The samples of the Audio options tab, which make the set complete.
+constexpr std::array<std::uint16_t, 4> kRequiredSamples = {2132, 2134, 2135, 2136};
+
+class DesktopSettingsServices final : public settings_cd::OriginalSettingsServices {
+ public:
+  void bind(shell::DesktopState& desktop, FrontendAudio& audio,
+            const dialog_geometry::FrontendBitmaps& bitmaps) {
+    const data_source::InstalledArtwork& artwork = desktop.data().artwork;
+    host_ = &desktop.audio_host();
+    audio_ = &audio;
+    bitmaps_ = &bitmaps;
+    artwork_ = &artwork;
+    // The installed strings change only with an installation; the copy is refreshed when they do.
+    const frontend_menu::OriginalStringTable& installed =
+        artwork.selected_strings ? *artwork.selected_strings : empty_strings_;
+    if (tables_.base != installed) tables_.base = installed;
+  }
+
+  [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState& desktop) const override {
+    return desktop.asset_store() != nullptr && std::ranges::all_of(kRequiredSamples, [&](std::uint16_t id) {
+             const auto it = artwork_->samples.find(id);
+             return it != artwork_->samples.end() && it->second != nullptr;
+           });
+  }
+  void data_and_controls_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
+    data_source::DataSourceState& data = desktop.data();
+    artwork_panel::frontend_artwork_import_panel(data, ui);
+    (void)ui::ui_separator(ui);
+    data_source::locate_game_row(data, ui);
+    data_source::data_folder_path_row(data, ui);
+    data_source::cancel_data_operation_row(data, ui);
+  }
+  [[nodiscard]] const dialog_geometry::FrontendBitmaps& menu_bitmaps() const override { return *bitmaps_; }
+  [[nodiscard]] const dialog_geometry::FrontendBitmaps& video_previews() const override {
+    return artwork_->video_preview_textures;
+  }
+  [[nodiscard]] const frontend_menu::DialogTemplates* dialog_templates() const override {
+    return artwork_->dialog_templates ? &*artwork_->dialog_templates : nullptr;
+  }
+  [[nodiscard]] const frontend_menu::FrontendStringTables& string_tables() const override { return tables_; }
+  void request_frontend_sound(shell::DesktopState& desktop, std::uint8_t sound) override {
+    audio_->request_frontend_sound(desktop, sound);
+  }
+  [[nodiscard]] std::expected<void, std::string> play_frontend_sample(shell::DesktopState& desktop,
+                                                                      std::uint16_t id,
+                                                                      bool repeat) override {
+    const auto it = artwork_->samples.find(id);
+    if (it == artwork_->samples.end() || it->second == nullptr)
+      return std::unexpected(
+          std::string(data_source::audio_error_text(audio_store::code(audio_store::AudioError::ReadFailed))));
+    audio_store::AudioSource source{.reader = std::make_unique<audio_store::MemoryAudioReader>(it->second),
+                                    .length = it->second->size(),
+                                    .format = audio_store::AudioFormat::Wav};
+    auto played = audio::play_on_channel(desktop.audio_host(), audio::AudioChannel::Effects,
+                                         std::move(source), false, repeat);
+    if (!played)
+      return std::unexpected(std::string(data_source::audio_error_text(audio_store::code(played.error()))));
+    return {};
+  }
+  void stop_effects_voices(shell::DesktopState& desktop) override {
+    std::vector<audio::AudioVoice>& voices = desktop.audio_host().voices();
+    for (audio::AudioVoice& voice : voices) {
+      if (voice.channel == audio::AudioChannel::Effects) voice.handle.stop();
+    }
+    std::erase_if(
+        voices, [](const audio::AudioVoice& voice) { return voice.channel == audio::AudioChannel::Effects; });
+  }
+  [[nodiscard]] bool effects_voice_playing(const shell::DesktopState& /*desktop*/) const override {
+    return std::ranges::any_of(std::as_const(*host_).voices(), [](const audio::AudioVoice& voice) {
+      return voice.channel == audio::AudioChannel::Effects && !voice.handle.ended();
+    });
+  }
+  [[nodiscard]] bool sound_bank_preview_pending(const shell::DesktopState& desktop) const override {
+    return desktop.data().audio_sample_requested;
+  }
+  [[nodiscard]] std::optional<std::string> cd_track_name(std::uint32_t track) const override {
+    if (track >= artwork_->cd_titles.size()) return std::nullopt;
+    return artwork_->cd_titles[track];
+  }
+
+ private:
+  audio::AudioHost* host_ = nullptr;
+  FrontendAudio* audio_ = nullptr;
+  const dialog_geometry::FrontendBitmaps* bitmaps_ = nullptr;
+  const data_source::InstalledArtwork* artwork_ = nullptr;
+  frontend_menu::OriginalStringTable empty_strings_;
+  frontend_menu::FrontendStringTables tables_;
+};
+
+}  // namespace
+
+struct SettingsRow::Page {
+  settings_cd::OriginalSettingsState state;
+  DesktopSettingsServices services;
+};
+
+SettingsRow::SettingsRow() : page_(std::make_unique<Page>()) {}
+
+SettingsRow::~SettingsRow() = default;
+
+bool SettingsRow::draw(shell::DesktopState& desktop, ui::Ui& root, FrontendAudio& audio,
+                       const dialog_geometry::FrontendBitmaps& bitmaps) {
+  if (desktop.page() != shell::ShellPage::Settings || !bitmaps.contains(dialog_geometry::kBackdropBitmapId))
+    return false;
+  page_->services.bind(desktop, audio, bitmaps);
+  return settings_cd::original_settings_page(desktop, page_->state, page_->services, root);
+}
+
+}  // namespace zk::frontend_root

@@ -1,0 +1,346 @@
+// The menu artwork reaching the program, headless: the desktop over a game folder written by our own
+// writers with the fixture front-end executable, the root frame installed as the program installs
+// it, driven through the UI test kit and read back through the accessibility tree. The import starts
+// by itself on the home page, its result waits while a pointer button is held and is installed in
+// the first frame after the release; a second folder opened meanwhile refuses the late result and
+// is imported again; the artwork panel's Retry and Cancel on the settings page. The data worker's
+// jobs run when the test says, so that every step is seen in order.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "zk/artwork_panel/artwork_panel.h"
+#include "zk/audio_settings/audio_settings.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/data_source/folder_panel.h"
+#include "zk/data_source/frontend_artwork.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/frontend_ui/artwork_upkeep.h"
+#include "zk/menu_art_job/menu_art_job.h"
+#include "zk/shell/audio_records.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/menu_bundle_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/texture.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using shell::DesktopState;
+using shell::ShellPage;
+using ui::Role;
+
+// The fixture executable's text of the first tab's string.
+constexpr std::string_view kVideoTab = "uk 2129";
+
+// The front end's sounds as the pages ask for them; nothing plays.
+class RecordingAudio final : public FrontendAudio {
+ public:
+  explicit RecordingAudio(std::vector<std::uint8_t>& sounds) : sounds_(sounds) {}
+  void request_frontend_sound(DesktopState& /*desktop*/, std::uint8_t sound) override {
+    sounds_.push_back(sound);
+  }
+
+ private:
+  std::vector<std::uint8_t>& sounds_;
+};
+
+// A game folder with the fixture executable beside the required files.
+void write_game_folder(testkit::GameFolder& folder) {
+  folder.add_required_files();
+  folder.add_file("frontend.exe", testkit::write_full_frontend_exe());
+}
+
+struct ArtworkRig {
+  testkit::GameFolder game;
+  testkit::GameFolder user;
+  std::vector<std::uint8_t> sounds;
+  std::deque<std::function<void()>> jobs;
+  std::unique_ptr<DesktopState> desktop;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+
+  ArtworkRig() {
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    write_game_folder(game);
+    start();
+  }
+  // A new desktop over the same user folder, its folder inspected on the worker.
+  void start() {
+    harness.set_app(nullptr);
+    desktop.reset();
+    jobs.clear();
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = user.root();
+    desktop = DesktopState::new_desktop(game.root(), discovery);
+    // The folder's inspection runs on the worker; every later job waits until the test runs it.
+    desktop->data().slot.start_thread = [this](std::string_view, std::function<void()> body) {
+      jobs.push_back(std::move(body));
+      return std::expected<void, std::string>{};
+    };
+    RootFrameParts parts;
+    parts.audio = std::make_unique<RecordingAudio>(sounds);
+    install_frontend_root(*desktop, std::move(parts));
+    desktop->set_modern_menu(false);
+    harness.set_app(desktop.get());
+    for (int i = 0; i < 1000 && desktop->asset_store() == nullptr; ++i) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+    // The folder's start-up work (the saved language's restore) runs first; then the home page
+    // starts the artwork import, which waits.
+    for (int i = 0; i < 20 && !data().menu_art_job; ++i) {
+      run_jobs();
+      harness.frame();
+    }
+  }
+  // Runs the waiting jobs on this thread; their messages arrive with the next frame.
+  void run_jobs() {
+    while (!jobs.empty()) {
+      std::function<void()> job = std::move(jobs.front());
+      jobs.pop_front();
+      job();
+    }
+  }
+  // Frames, with every job run as soon as it is started, until `done` holds.
+  template <class Done>
+  void frames_until(Done done, int most = 60) {
+    for (int i = 0; i < most && !done(); ++i) {
+      run_jobs();
+      harness.frame();
+    }
+  }
+  [[nodiscard]] data_source::DataSourceState& data() { return desktop->data(); }
+  [[nodiscard]] const ui::AccessNode* node(Role role, std::string_view name) const {
+    return harness.find_node(role, name);
+  }
+  [[nodiscard]] bool installed() {
+    return data().artwork.menu_textures.contains(227) && !data().artwork.upload;
+  }
+  // The import runs to its end and its artwork is installed.
+  void import_artwork() {
+    frames_until([&] { return installed(); }, 200);
+    ASSERT_TRUE(installed()) << data().menu_art_status;
+  }
+  void open_settings() {
+    ASSERT_TRUE(shell::open_home_destination(desktop->shell(), shell::kHomeSettings));
+    harness.frames(2);
+  }
+  [[nodiscard]] std::string user_file(std::string_view name) const {
+    std::ifstream in(std::filesystem::path(user.root()) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+};
+
+TEST(ArtworkWalk, TheImportStartsOnHomeWaitsForThePointerAndInstallsAfterTheRelease) {
+  ArtworkRig rig;
+  ASSERT_EQ(rig.desktop->page(), ShellPage::Home);
+  rig.harness.frame();
+  ASSERT_TRUE(rig.data().menu_art_job.has_value()) << rig.data().menu_art_status;
+  EXPECT_EQ(rig.data().menu_art_status, frontend_ui::kLoadingArtwork);
+  EXPECT_TRUE(rig.data().menu_art_import_attempted);
+  ASSERT_EQ(rig.jobs.size(), 1U);
+
+  // The result arrives while a pointer button is held.
+  rig.harness.move_to({3.0F, 3.0F});
+  rig.harness.press();
+  rig.harness.frame();
+  rig.run_jobs();
+  rig.harness.frame();
+  EXPECT_EQ(rig.data().menu_art_status, data_source::kArtworkWaitsForPointer);
+  rig.harness.frame();
+  EXPECT_TRUE(rig.data().pending_artwork.has_value()) << "held while the button is down";
+  EXPECT_TRUE(rig.data().artwork.menu_textures.empty());
+  rig.harness.release();
+  rig.harness.frame();  // the release arrives in this frame
+  rig.harness.frame();
+  EXPECT_FALSE(rig.data().pending_artwork.has_value()) << "installed in the first frame after the release";
+  rig.frames_until([&] { return rig.installed(); });
+
+  const data_source::InstalledArtwork& art = rig.data().artwork;
+  ASSERT_TRUE(art.menu_textures.contains(227));
+  EXPECT_EQ(ui::texture_meta(rig.harness.context(), art.menu_textures.at(227).id()),
+            (std::array<std::uint64_t, 2>{638, 454}));
+  EXPECT_EQ(art.multiplayer_small_cells.size(), 26U);
+  EXPECT_EQ(art.multiplayer_row_cells.size(), 698U);
+  EXPECT_EQ(art.multiplayer_tall_cells.size(), 52U);
+  EXPECT_EQ(rig.data().menu_art_status, menu_art_job::kImportedAndSaved);
+  // The CD order was read again against the imported titles.
+  EXPECT_EQ(rig.desktop->audio_records().cd.title_count, testkit::fixture_cd_titles().size());
+
+  // The import is tried once per folder: Home again starts nothing.
+  rig.harness.frames(3);
+  EXPECT_TRUE(rig.jobs.empty());
+  EXPECT_FALSE(rig.desktop->data_job_running());
+
+  // The original-style settings page now draws over the installed backdrop.
+  rig.open_settings();
+  EXPECT_NE(rig.node(Role::Tab, kVideoTab), nullptr);
+
+  // A later start serves itself from the stored import.
+  rig.start();
+  rig.import_artwork();
+  EXPECT_EQ(rig.data().menu_art_status, menu_art_job::kLoadedFromStoredImport);
+}
+
+TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImportedAgain) {
+  ArtworkRig rig;
+  rig.harness.frame();
+  ASSERT_EQ(rig.jobs.size(), 1U) << rig.data().menu_art_status;
+  std::function<void()> first_import = std::move(rig.jobs.front());
+  rig.jobs.clear();
+
+  // Another folder is opened while the import of the first still runs.
+  testkit::GameFolder second;
+  write_game_folder(second);
+  data_source::DataJobMessage inspected =
+      data_source::inspect_data_folder_job(second.root(), data_source::DataJobContext{}, "");
+  auto* indexed = std::get_if<data_source::DataFolderIndexed>(&inspected);
+  ASSERT_NE(indexed, nullptr);
+  data_source::apply_inspected_data_folder(rig.data(), std::move(*indexed), rig.desktop->result_handlers());
+  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomePlay));
+  rig.harness.frame();
+
+  first_import();
+  rig.harness.frame();
+  EXPECT_EQ(rig.data().menu_art_status, data_source::kStaleArtwork);
+  EXPECT_FALSE(rig.data().menu_art_job.has_value());
+  rig.harness.frames(2);
+  EXPECT_TRUE(rig.data().artwork.menu_textures.empty()) << "the late result is not installed";
+  EXPECT_TRUE(rig.jobs.empty()) << "no import starts off the home and settings pages";
+
+  // Back on Home the new folder is imported.
+  rig.desktop->leave_current_page();
+  ASSERT_EQ(rig.desktop->page(), ShellPage::Home);
+  rig.harness.frame();
+  EXPECT_EQ(rig.data().menu_art_status, frontend_ui::kLoadingArtwork);
+  ASSERT_TRUE(rig.data().menu_art_job.has_value());
+  EXPECT_EQ(rig.data().menu_art_job->store, rig.desktop->asset_store());
+  rig.import_artwork();
+  EXPECT_EQ(rig.data().artwork.multiplayer_row_cells.size(), 698U);
+}
+
+TEST(ArtworkWalk, CancelAndRetryOnTheSettingsPagesArtworkPanel) {
+  ArtworkRig rig;
+  rig.open_settings();
+  ASSERT_EQ(rig.jobs.size(), 1U);
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, artwork_panel::kArtworkSectionTitle));
+  rig.harness.frame();
+  EXPECT_NE(rig.node(Role::Label, frontend_ui::kLoadingArtwork), nullptr);
+  const ui::AccessNode* retry = rig.node(Role::Button, artwork_panel::kRetryArtwork);
+  ASSERT_NE(retry, nullptr);
+  EXPECT_TRUE(retry->disabled) << "no second job while one runs";
+
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, artwork_panel::kCancelArtwork));
+  rig.harness.frame();
+  EXPECT_EQ(rig.data().menu_art_status, artwork_panel::kArtworkCancelled);
+  EXPECT_EQ(rig.node(Role::Button, artwork_panel::kCancelArtwork), nullptr);
+  ASSERT_NE(rig.node(Role::Button, artwork_panel::kRetryArtwork), nullptr);
+  EXPECT_TRUE(rig.node(Role::Button, artwork_panel::kRetryArtwork)->disabled) << "until the job has ended";
+
+  // The cancelled job ends; its result is dropped and Retry takes the focus.
+  rig.run_jobs();
+  rig.harness.frames(2);
+  EXPECT_FALSE(rig.desktop->data_job_running());
+  EXPECT_EQ(rig.data().menu_art_status, artwork_panel::kArtworkCancelled);
+  EXPECT_TRUE(rig.data().artwork.menu_textures.empty());
+  retry = rig.node(Role::Button, artwork_panel::kRetryArtwork);
+  ASSERT_NE(retry, nullptr);
+  EXPECT_FALSE(retry->disabled);
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()),
+            rig.harness.find_node_id(Role::Button, artwork_panel::kRetryArtwork));
+  EXPECT_TRUE(rig.jobs.empty()) << "the import is not tried again by itself";
+
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, artwork_panel::kRetryArtwork));
+  rig.harness.frame();
+  EXPECT_EQ(rig.jobs.size(), 1U);
+  EXPECT_EQ(rig.data().menu_art_status, frontend_ui::kLoadingArtwork);
+  rig.import_artwork();
+  rig.harness.frame();
+  EXPECT_NE(rig.node(Role::Tab, kVideoTab), nullptr) << "the original-style page takes over";
+}
+
+TEST(ArtworkWalk, TheOriginalSettingsPageOverTheImportedArtwork) {
+  ArtworkRig rig;
+  rig.import_artwork();
+  rig.open_settings();
+  ASSERT_NE(rig.node(Role::Tab, kVideoTab), nullptr);
+
+  // The tabs are walked by keys, each move with sound 24.
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Tab, kVideoTab, ui::kActionFocus));
+  rig.harness.frame();
+  rig.sounds.clear();
+  rig.harness.key(ui::Key::ArrowRight);
+  rig.harness.frame();
+  EXPECT_EQ(rig.node(Role::RadioButton, "Simple detail."), nullptr) << "the Audio options tab";
+  rig.harness.key(ui::Key::ArrowRight);
+  rig.harness.frame();
+  EXPECT_EQ(rig.sounds, (std::vector<std::uint8_t>{24, 24}));
+
+  // The audio levels are changed and applied: the host and the record follow.
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Audio levels and device"));
+  rig.harness.frame();
+  const audio_settings::AudioSettings before = rig.desktop->audio_records().applied;
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Slider, "Effects volume", ui::kActionDecrement));
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Apply audio settings"));
+  rig.harness.frame();
+  const audio_settings::AudioSettings applied = rig.desktop->audio_records().applied;
+  EXPECT_LT(applied.levels[1].volume, before.levels[1].volume);
+  EXPECT_EQ(rig.desktop->audio_host().level(audio::AudioChannel::Effects).volume, applied.levels[1].volume);
+  EXPECT_FALSE(rig.user_file("audio-settings.bin").empty());
+  // A further change is cancelled: the staged levels are the applied ones again.
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Slider, "Effects volume", ui::kActionDecrement));
+  rig.harness.frame();
+  EXPECT_NE(rig.desktop->audio_records().preferences.staged, applied);
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Cancel audio changes"));
+  rig.harness.frame();
+  EXPECT_EQ(rig.desktop->audio_records().preferences.staged, applied);
+  EXPECT_EQ(rig.desktop->audio_records().applied, applied);
+
+  // The CD order is reordered and saved.
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Music order tools"));
+  rig.harness.frame();
+  ASSERT_TRUE(rig.desktop->audio_records().cd.order.has_value()) << rig.desktop->audio_records().cd.status;
+  const std::uint32_t first_row = rig.desktop->audio_records().cd.order->rows.at(0).word;
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Move down"));
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Apply CD order"));
+  rig.harness.frame();
+  EXPECT_EQ(rig.desktop->audio_records().cd.order->rows.at(1).word, first_row);
+  EXPECT_FALSE(rig.user_file("cd-order-v1.bin").empty());
+
+  // The music pattern is saved and read back by a new desktop state.
+  ASSERT_TRUE(rig.harness.act_on_node(Role::TextInput, "Game music file pattern", ui::kActionFocus));
+  rig.harness.key(ui::Key::End);
+  for (int i = 0; i < 4; ++i) rig.harness.key(ui::Key::Backspace);
+  rig.harness.push(ui::InputEvent{.kind = ui::EventKind::Text, .text = ".wav"});
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Apply music files"));
+  rig.harness.frame();
+  EXPECT_EQ(rig.desktop->audio_records().music_status, "Music files saved.");
+  EXPECT_EQ(rig.user_file("music-files-v1.txt"), "music/Track{NN}.wav");
+  rig.start();
+  EXPECT_EQ(rig.desktop->audio_records().music_pattern, "music/Track{NN}.wav");
+}
+
+}  // namespace
+}  // namespace zk::frontend_root

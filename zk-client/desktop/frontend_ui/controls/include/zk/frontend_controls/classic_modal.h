@@ -1,0 +1,72 @@
+// The frame of the original-style front end's modal windows: a dimmed screen that takes the clicks
+// behind the window, the window centred on the size it measured in the frame before (the screen less
+// a margin at the most), its content, and its frame painted once the content is known.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "zk/ui/ui.h"
+
+namespace zk::frontend_controls {
+
+// The ids a modal window keeps its state under, all but the content's derived from the window's.
+struct ClassicModalIds {
+  explicit ClassicModalIds(ui::WidgetId window);
+  ClassicModalIds(ui::WidgetId window, ui::WidgetId content);
+  ui::WidgetId window;
+  ui::WidgetId presence;
+  ui::WidgetId size;
+  ui::WidgetId backdrop;
+  ui::WidgetId content;
+};
+
+struct ClassicModalLook {
+  // Between the window's frame and its content.
+  float inner_margin = 12.0F;
+  ui::Color32 backdrop = ui::Color32::rgba(0, 0, 0, 160);
+  // Whether the content may grow down to the screen's margin (it scrolls within) rather than stop
+  // at the window's measured height.
+  bool reaches_screen_bottom = true;
+  // Whether the frame is filled and outlined in the content's window colours.
+  bool painted_frame = true;
+  bool disabled = false;
+};
+
+// The window's size from the one it measured (or the default), within the screen less its margins.
+[[nodiscard]] ui::Vec2 classic_modal_size(std::optional<ui::Vec2> measured, const ui::Rect& screen);
+
+class ClassicModal {
+ public:
+  ClassicModal(const ui::UiContext& context, const ClassicModalIds& ids, const ClassicModalLook& look);
+
+  [[nodiscard]] ui::Ui& content() noexcept { return *content_; }
+  // True in the first frame of an opening, when the click that opened the window must not close it.
+  [[nodiscard]] bool first_frame() const noexcept { return first_frame_; }
+  [[nodiscard]] const ui::Response& backdrop() const noexcept { return backdrop_; }
+
+  // After the content: remembers the measured size for the next frame's placement, paints the frame
+  // and bounds the window's layer by it. Returns the frame.
+  ui::Rect finish();
+  // A click on the backdrop outside `frame`, not in the first frame.
+  [[nodiscard]] bool clicked_outside(const ui::Rect& frame) const;
+  // Whether the pointer is away or outside `frame`.
+  [[nodiscard]] bool pointer_outside(const ui::Rect& frame) const;
+  // Forgets the showing, so that the next opening counts as a first frame again.
+  void forget_presence() const;
+
+ private:
+  const ui::UiContext& context_;
+  ClassicModalIds ids_;
+  ClassicModalLook look_;
+  bool first_frame_ = false;
+  ui::LayerId layer_;
+  ui::Response backdrop_;
+  std::size_t frame_slot_ = 0;
+  std::optional<ui::Ui> content_;
+};
+
+// Takes an Escape press of this frame; true when there was one.
+[[nodiscard]] bool consume_escape(const ui::UiContext& context);
+
+}  // namespace zk::frontend_controls

@@ -1,0 +1,44 @@
+// The colours and small painting helpers the Results section's pages share.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "zk/menu/menu_focus.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/text.h"
+#include "zk/ui/text_layout.h"
+
+namespace zk::menu_results::detail {
+
+inline constexpr ui::Color32 kInk = ui::Color32::rgba(58, 26, 8, 255);
+inline constexpr ui::Color32 kBrown = ui::Color32::rgba(107, 58, 18, 255);
+inline constexpr ui::Color32 kCrimson = ui::Color32::rgba(138, 13, 34, 255);
+
+// Body text wrapped at `width`.
+inline std::shared_ptr<const ui::Galley> body_galley(std::string_view text, float size, ui::Color32 colour,
+                                                     float width) {
+  return ui::layout_wrapped(std::string(text),
+                            ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, "menu:body"}, size}, colour,
+                            width);
+}
+
+inline void paint_galley(const ui::Painter& painter, ui::Vec2 at, std::shared_ptr<const ui::Galley> galley,
+                         ui::Color32 colour) {
+  ui::TextShape shape;
+  shape.override_color = colour;
+  shape.fallback_color = colour;
+  shape.galley = std::move(galley);
+  shape.pos = at;
+  ui::painter_add(painter, ui::Shape{std::move(shape)});
+}
+
+// A new result or view starts with fresh focus: no remembered items and no default focus.
+inline void fresh_focus(menu::MenuFocus& focus) {
+  focus.remembered.clear();
+  focus.default_focus.clear();
+  focus.previous_default_focus.clear();
+}
+
+}  // namespace zk::menu_results::detail

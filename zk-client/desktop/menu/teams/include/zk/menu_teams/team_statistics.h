@@ -1,0 +1,56 @@
+// The team statistics table: the sort keys with their column names, the stable order of the teams
+// and the cell texts of each row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/menu_teams/team_library.h"
+
+namespace zk::menu_teams {
+
+enum class TeamStatisticsSort : std::uint8_t {
+  TeamName = 0,
+  Played = 1,
+  Won = 2,
+  Lost = 3,
+  Kills = 4,
+  Killed = 5,
+  Difference = 6,
+  Points = 7,
+};
+inline constexpr std::size_t kStatisticsSortKeys = 8;
+inline constexpr std::size_t kStatisticsColumns = 7;
+inline constexpr std::string_view kNoTeamsYet = "No teams yet.";
+inline constexpr std::string_view kCpuTag = "CPU";
+
+// "Team name", "Played", "Won", "Lost", "Kills", "Killed", "Difference", "Points".
+[[nodiscard]] std::string_view statistics_column_name(TeamStatisticsSort key) noexcept;
+// (key + step) modulo 8.
+[[nodiscard]] TeamStatisticsSort step_statistics_sort(TeamStatisticsSort key, std::int32_t step) noexcept;
+
+// The teams in table order: control word ascending first, then the key; equal teams keep their
+// library order.
+[[nodiscard]] std::vector<TeamEntry> sorted_team_statistics(std::span<const TeamEntry> teams,
+                                                            TeamStatisticsSort key);
+
+struct TeamStatisticsRow {
+  std::string name;
+  std::uint64_t team_id = 0;
+  bool computer = false;
+  // Played, Won, Lost, Kills, Killed, Difference, Points.
+  std::array<std::string, kStatisticsColumns> cells;
+};
+
+// Each statistic in decimal; while Played is 0 a zero shows ".".
+[[nodiscard]] TeamStatisticsRow team_statistics_row(const TeamEntry& team);
+[[nodiscard]] std::vector<TeamStatisticsRow> team_statistics_rows(std::span<const TeamEntry> teams,
+                                                                  TeamStatisticsSort key);
+// "{name}: Played 2, Won 0, ..." for the row's accessible text.
+[[nodiscard]] std::string statistics_row_description(const TeamStatisticsRow& row);
+
+}  // namespace zk::menu_teams

@@ -1,0 +1,157 @@
+// The edited team of the Teams page and the rules of its form: the decoded working team, choosing
+// a team again after the library changed, the controller switch with its remembered skill, the
+// skill and voice steps, the checks of a save and the encoding of the fields back into a record,
+// and the guarded leave that asks before unsaved edits are dropped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/menu_teams/team_library.h"
+
+namespace zk::menu_teams {
+
+inline constexpr std::int32_t kDefaultComputerSkill = 50;
+inline constexpr std::int32_t kMinComputerSkill = 1;
+inline constexpr std::int32_t kMaxComputerSkill = 100;
+inline constexpr std::uint8_t kCueRefusal = 6;
+inline constexpr std::uint8_t kCueValueStep = 4;
+
+inline constexpr std::string_view kGiveTeamName = "Give the team a name.";
+inline constexpr std::string_view kNameTaken = "Another team already has this name.";
+inline constexpr std::string_view kCantSaveYet = "Can't save yet";
+inline constexpr std::string_view kNotSaved = "Not saved";
+inline constexpr std::string_view kKeptForNow = "Kept for now";
+inline constexpr std::string_view kKeptForNowText =
+    "User storage is unavailable, so this team lasts until you quit.";
+inline constexpr std::string_view kRetainedSuffix = " Existing teams retained.";
+inline constexpr std::string_view kTeamLibrarySavedText = "Team library saved.";
+inline constexpr std::string_view kSavingTeamLibraryText = "Saving team library…";
+inline constexpr std::string_view kUnsavedTitle = "Discard team changes?";
+inline constexpr std::string_view kUnsavedText =
+    "This team has changes that are not saved. Leaving drops them.";
+
+// The decoded working team; names are escaped Windows-1252 text.
+struct TeamDraft {
+  std::string name;
+  std::string speech_bank;
+  std::array<std::string, formats::kTeamTumbetSlots> tumbet_names;
+  std::int32_t control_word = 0;
+  friend bool operator==(const TeamDraft&, const TeamDraft&) = default;
+};
+
+[[nodiscard]] TeamDraft decode_team_draft(const TeamRecord& record);
+
+enum class TeamStorageOperation : std::uint8_t { Idle, Loading, Saving };
+
+// The Teams page's editing state, one per run.
+struct TeamsEditorState {
+  std::optional<std::uint64_t> selection;
+  TeamLibrary library;
+  std::string status;
+  std::optional<TeamDraft> working_team;
+  TeamStorageOperation operation = TeamStorageOperation::Idle;
+  std::int32_t remembered_skill = kDefaultComputerSkill;
+  // False when the user data folder cannot be used: the library then lives for the run.
+  bool user_storage = true;
+  bool load_requested = false;
+  bool ready = false;
+  // Set by a confirmed discard of unsaved edits on leaving: the next visit starts from the saved
+  // library. Without it a new visit keeps the edits where they were left.
+  bool discard_on_visit = false;
+};
+
+// `team_kind_label`: "Human" for control word 0, else "Computer · skill {n}"; a non-empty extra text
+// follows after " · ".
+[[nodiscard]] std::string team_kind_label(std::int64_t control_word, std::string_view extra);
+
+// Chooses the team the editor works on: with `select` and a working team of that id, it becomes the
+// selection with its decoded record; otherwise nothing is selected. The remembered skill follows a
+// computer team's control word and is 50 otherwise.
+void select_team_for_editing(TeamsEditorState& state, bool select, std::uint64_t team_id);
+
+// Chooses a team again after the library may have changed: nothing while a save runs; otherwise
+// unsaved library edits are dropped (with user storage) or a never kept new team is removed
+// (without), then the preferred id, else the first team, else nothing is selected.
+void reselect_team(TeamsEditorState& state, bool prefer, std::uint64_t team_id);
+
+// The given team becomes the working team while a team is selected; otherwise it is dropped.
+void replace_working_team(TeamsEditorState& state, TeamDraft team);
+
+// The working team differs from its record in the working library, or the working library from the
+// saved one: leaving would drop something.
+[[nodiscard]] bool teams_have_unsaved_edits(const TeamsEditorState& state);
+
+// The form's controller switch on the copy: computer to human remembers the skill, human to
+// computer takes the remembered skill limited to 1..100.
+void switch_team_controller(TeamsEditorState& state, TeamDraft& copy);
+
+// A skill step on the copy: limited to 1..100; at a bound the value stays and cue 6 is returned.
+[[nodiscard]] std::optional<std::uint8_t> step_computer_skill(TeamDraft& copy, std::int32_t step);
+
+// The voice choice after a step of -1 or +1 from `current` (compared ASCII case-insensitively);
+// wraps around; a voice not among the choices takes the last for -1 and the first for +1. None for
+// an empty list.
+[[nodiscard]] std::optional<std::string> step_team_voice(std::span<const std::string> choices,
+                                                         std::string_view current, std::int32_t step);
+
+// The voice preview sample for a counter value (counter mod 4).
+[[nodiscard]] std::string_view voice_sample_for(std::uint64_t counter) noexcept;
+
+// The checks of a save before anything is written, in order: a selected working team, a name that
+// is not blank, no other team of the same name under full lower-casing.
+[[nodiscard]] std::expected<void, std::string> check_team_save(const TeamsEditorState& state);
+
+// Encodes the working team to a record (the team's other bytes as they were) and checks the field
+// limits; the refusal is the sentence the form shows.
+[[nodiscard]] std::expected<TeamRecord, std::string> encode_team_draft(const TeamDraft& draft,
+                                                                       const TeamRecord& base);
+
+// The working team written into the working library (its id leaves the new-team ids).
+[[nodiscard]] std::expected<void, std::string> validate_team_fields(TeamsEditorState& state);
+
+// What a Back or leave on the Teams page does.
+enum class TeamsLeave : std::uint8_t {
+  // Nothing unsaved: the page is left.
+  Leave,
+  // Unsaved edits: the discard question is asked; nothing is dropped yet.
+  Ask,
+  // A save runs: the leave waits for its result.
+  WaitForSave,
+};
+[[nodiscard]] TeamsLeave request_teams_leave(const TeamsEditorState& state);
+// The discard was confirmed: the edits are dropped and the next visit starts clean.
+void confirm_teams_discard(TeamsEditorState& state);
+// A new visit: only a confirmed discard (or nothing unsaved) reselects from the saved library.
+void start_teams_visit(TeamsEditorState& state);
+
+// Applies a finished library save: on success the working copy is kept and the team chosen again;
+// on failure the working copy stays and the status says so. The notice title and text to show.
+struct TeamSaveNotice {
+  std::string_view title;
+  std::string text;
+  bool refusal = false;
+};
+[[nodiscard]] TeamSaveNotice finish_team_save(TeamsEditorState& state, std::string_view pending_title,
+                                              const std::expected<TeamLibrary, std::string>& result);
+// The worker ended without a result while a storage operation was marked.
+void note_lost_team_job(TeamsEditorState& state, std::string_view status_line);
+
+// The roster's scroll rule: the offset after making the focused item visible, clamped to the
+// content. `item_top` and `item_height` of the focused item, if it changed this frame.
+struct RosterScroll {
+  float offset = 0.0F;
+  float content_height = 0.0F;
+  float visible_height = 0.0F;
+};
+[[nodiscard]] float roster_content_height(std::size_t rows, float u) noexcept;
+[[nodiscard]] float follow_roster_focus(RosterScroll scroll, std::optional<float> item_top, float item_height,
+                                        float u) noexcept;
+
+}  // namespace zk::menu_teams

@@ -1,0 +1,197 @@
+// The play link with the worked examples: deleted teams drop out, a seventh team is ignored, a
+// team to add gets a fitting tumbet count, and nothing happens off the Setup page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "zk/formats/team_record.h"
+#include "zk/menu_teams/teams_editor.h"
+#include "zk/menu_teams_play_link/play_link.h"
+#include "zk/testkit/team_writer.h"
+
+namespace zk::menu_teams_play_link {
+namespace {
+
+TeamRecord record_named(const std::string& name) {
+  testkit::TeamRecordContent content;
+  content.name = name;
+  const auto bytes = testkit::write_team_record(content);
+  TeamRecord record{};
+  std::copy_n(bytes.begin(), record.size(), record.begin());
+  return record;
+}
+
+class FakeDesktop final : public PlayLinkDesktop {
+ public:
+  bool on_setup = true;
+  std::optional<PlayTeamsState> play;
+  std::vector<TeamEntry> library;
+  PlaySetupTeams setup;
+  std::optional<std::string> refusal;
+  std::size_t pool_records = 0;
+  std::array<std::int32_t, kPlayTeamSlots> applied_positions{};
+
+  bool shell_on_setup() const override { return on_setup; }
+  PlayTeamsState* play_teams() override { return play ? &*play : nullptr; }
+  std::span<const TeamEntry> library_teams() const override { return library; }
+  PlaySetupTeams setup_teams() const override { return setup; }
+  std::expected<void, std::string> apply_team_pool_to_setup(
+      const formats::TeamPool& pool, const std::array<std::int32_t, kPlayTeamSlots>& positions) override {
+    if (refusal) return std::unexpected(*refusal);
+    pool_records = pool.record_count();
+    applied_positions = positions;
+    return {};
+  }
+  void store_setup_teams(const PlaySetupTeams& teams) override { setup = teams; }
+};
+
+// A desktop whose library holds `teams` teams with ids 1.., all linked on the Play page.
+void linked_desktop(FakeDesktop& desktop, std::size_t teams, std::vector<PlayChoice> choices,
+                    std::uint8_t first_count) {
+  PlayTeamsState play;
+  for (std::size_t i = 0; i < teams; ++i) {
+    desktop.library.push_back({i + 1, record_named("Team " + std::to_string(i + 1))});
+    play.slots.push_back({true, i + 1});
+    play.kept_records.push_back(desktop.library.back().record);
+  }
+  play.choices = std::move(choices);
+  desktop.play = std::move(play);
+  desktop.setup.tumbet_counts[0] = first_count;
+}
+
+TEST(FindSetupTeams, TwoIdenticalSetupTeamsMapToOneLibraryTeam) {
+  const std::vector<TeamEntry> library = {{4, record_named("Alpha")}, {7, record_named("Beta")}};
+  const std::vector<TeamRecord> setup = {record_named("Alpha"), record_named("Alpha"), record_named("Beta"),
+                                         record_named("Gamma")};
+  const auto found = find_setup_teams(setup, library);
+  const std::vector<std::pair<bool, std::uint64_t>> expected = {{true, 4}, {false, 0}, {true, 7}, {false, 0}};
+  EXPECT_EQ(found, expected);
+}
+
+TEST(LinkPlayTeams, AChoiceWhoseTeamWasDeletedDropsAndTheLaterOnesMoveUp) {
+  FakeDesktop desktop;
+  linked_desktop(desktop, 3, {{0, 8}, {1, 7}, {2, 6}}, 8);
+  desktop.library.erase(desktop.library.begin() + 1);
+  const PlayLinkOutcome outcome = link_play_teams(desktop);
+  ASSERT_EQ(outcome.result, PlayLinkResult::Linked) << outcome.text;
+  EXPECT_EQ(desktop.play->choices, (std::vector<PlayChoice>{{0, 8}, {1, 6}}));
+  EXPECT_EQ(desktop.setup.positions, (std::array<std::int32_t, 6>{0, 1, -1, -1, -1, -1}));
+  EXPECT_EQ(desktop.setup.tumbet_counts, (std::array<std::uint8_t, 6>{8, 6, 0, 0, 0, 0}));
+  EXPECT_EQ(desktop.pool_records, 2U);
+  EXPECT_EQ(desktop.play->slots, (std::vector<PlaySlot>{{true, 1}, {true, 3}}));
+}
+
+TEST(LinkPlayTeams, ATeamToAddGetsAFittingCountAndASeventhIsIgnored) {
+  struct Case {
+    std::size_t chosen;
+    std::uint8_t first_count;
+    std::optional<std::uint8_t> added;
+  };
+  for (const Case& c : {Case{2, 8, 6}, Case{2, 4, 4}, Case{2, 0, 1}, Case{6, 8, std::nullopt}, Case{1, 8, 8},
+                        Case{3, 8, 4}}) {
+    std::vector<PlayChoice> choices;
+    for (std::size_t i = 0; i < c.chosen; ++i) choices.push_back({i, c.first_count});
+    FakeDesktop desktop;
+    linked_desktop(desktop, 8, choices, c.first_count);
+    desktop.play->team_to_add = 8;
+    ASSERT_EQ(link_play_teams(desktop).result, PlayLinkResult::Linked);
+    if (c.added) {
+      ASSERT_EQ(desktop.play->choices.size(), c.chosen + 1) << c.chosen;
+      EXPECT_EQ(desktop.play->choices.back(), (PlayChoice{7, *c.added}))
+          << c.chosen << " " << int{c.first_count};
+    } else {
+      EXPECT_EQ(desktop.play->choices.size(), c.chosen);
+    }
+    EXPECT_FALSE(desktop.play->team_to_add.has_value());
+  }
+}
+
+TEST(LinkPlayTeams, DoesNothingOffTheSetupPageOrWhileThePlayPageIsBusy) {
+  FakeDesktop off;
+  linked_desktop(off, 2, {{0, 8}}, 8);
+  off.on_setup = false;
+  off.play->team_to_add = 2;
+  EXPECT_EQ(link_play_teams(off).result, PlayLinkResult::Skipped);
+  EXPECT_TRUE(off.play->team_to_add.has_value());
+  FakeDesktop busy;
+  linked_desktop(busy, 2, {{0, 8}}, 8);
+  busy.play->busy = true;
+  EXPECT_EQ(link_play_teams(busy).result, PlayLinkResult::Skipped);
+  FakeDesktop none;
+  EXPECT_EQ(link_play_teams(none).result, PlayLinkResult::Skipped);
+}
+
+TEST(LinkPlayTeams, UnlinkedSlotsFollowTheLibraryAndARefusalChangesNothing) {
+  FakeDesktop desktop;
+  linked_desktop(desktop, 2, {}, 8);
+  desktop.play->slots.push_back({false, 0});
+  desktop.play->kept_records.push_back(record_named("Guest"));
+  desktop.play->choices = {{2, 5}, {0, 5}};
+  desktop.play->slot_request = std::pair<std::size_t, std::uint64_t>{1, 2};
+  ASSERT_EQ(link_play_teams(desktop).result, PlayLinkResult::Linked);
+  EXPECT_EQ(desktop.play->choices, (std::vector<PlayChoice>{{2, 5}, {0, 5}}));
+  EXPECT_EQ(desktop.pool_records, 3U);
+  EXPECT_EQ(desktop.play->kept_records.back(), record_named("Guest"));
+  EXPECT_FALSE(desktop.play->slot_request.has_value());
+
+  FakeDesktop refused;
+  linked_desktop(refused, 2, {{0, 8}}, 8);
+  refused.refusal = "The setup is busy.";
+  refused.play->team_to_add = 2;
+  const PlayTeamsState before = *refused.play;
+  const PlayLinkOutcome outcome = link_play_teams(refused);
+  EXPECT_EQ(outcome.result, PlayLinkResult::Refused);
+  EXPECT_EQ(outcome.text, "The setup is busy.");
+  EXPECT_EQ(refused.play->choices, before.choices);
+  EXPECT_TRUE(refused.play->team_to_add.has_value());
+}
+
+}  // namespace
+}  // namespace zk::menu_teams_play_link
+
+
+namespace zk::menu_teams_play_link {
+namespace {
+
+TEST(AnswerLinkRequest, EditingAFoundTeamSelectsItAndAMissingOneIsImported) {
+  menu_teams::TeamsEditorState state;
+  state.library = menu_teams::loaded_team_library({{4, record_named("Alpha")}, {7, record_named("Beta")}});
+  state.ready = true;
+  TeamEditorLink link;
+  link.state = LinkState::Present;
+  link.request = LinkRequest::EditTeam;
+  link.team_index = 1;
+  link.setup_records = {record_named("Alpha"), record_named("Beta")};
+  EXPECT_FALSE(answer_link_request(link, state).has_value());
+  EXPECT_EQ(state.selection, 7U);
+  EXPECT_EQ(link.request, LinkRequest::Handled);
+  EXPECT_FALSE(answer_link_request(link, state).has_value());
+
+  link.request = LinkRequest::EditTeam;
+  link.team_index = 1;
+  link.setup_records = {record_named("Alpha"), record_named("Gamma")};
+  EXPECT_FALSE(answer_link_request(link, state).has_value());
+  EXPECT_EQ(link.state, LinkState::Edited);
+  EXPECT_EQ(link.edited_team_id, 8U);
+  EXPECT_EQ(state.selection, 8U);
+  EXPECT_TRUE(menu_teams::is_new_team(state.library, 8));
+
+  link.request = LinkRequest::EditTeam;
+  link.team_index = 5;
+  EXPECT_EQ(answer_link_request(link, state), std::optional<std::string>("This team could not be opened."));
+}
+
+TEST(AnswerLinkRequest, ANewTeamRequestAddsAndSelectsANewTeam) {
+  menu_teams::TeamsEditorState state;
+  state.library = menu_teams::loaded_team_library({{1, record_named("Alpha")}});
+  TeamEditorLink link;
+  link.state = LinkState::Present;
+  link.request = LinkRequest::NewTeam;
+  EXPECT_FALSE(answer_link_request(link, state).has_value());
+  EXPECT_TRUE(link.selected_is_new);
+  EXPECT_EQ(state.selection, link.selected_team_id);
+  EXPECT_EQ(state.working_team->name, "New team");
+}
+
+}  // namespace
+}  // namespace zk::menu_teams_play_link

@@ -1,0 +1,254 @@
+// The voice preview's paths and reads, and the team library file with its save on the data job
+// slot: round trips, damaged files, a read-only user folder and a save job that never answers.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "teams_test_support.h"
+#include "zk/assets/asset_store.h"
+#include "zk/data_source/data_job.h"
+#include "zk/menu_teams/team_library_file.h"
+#include "zk/menu_teams/team_voice.h"
+#include "zk/menu_teams/teams_editor.h"
+#include "zk/testkit/game_folder.h"
+
+namespace zk::menu_teams {
+namespace {
+
+using test::team_record;
+namespace fs = std::filesystem;
+
+TEST(TeamVoicePaths, NoBankOrSoundNameReachesOutsideTheSpeechFolder) {
+  struct Case {
+    std::string bank;
+    std::string sound;
+    std::vector<std::string> paths;
+  };
+  const std::string nul_bank("Po\0sh", 5);
+  for (const Case& c : {
+           Case{"Posh", "Hello.wav", {"Data/Wav/Speech/Posh/Hello.wav", "Data/Wav/Speech/Hello.wav"}},
+           Case{"", "Hello.wav", {"Data/Wav/Speech/Hello.wav"}},
+           Case{"Posh/Extra", "Hello.wav", {"Data/Wav/Speech/Hello.wav"}},
+           Case{"Posh\\Extra", "Hello.wav", {"Data/Wav/Speech/Hello.wav"}},
+           Case{"..", "Hello.wav", {"Data/Wav/Speech/Hello.wav"}},
+           Case{nul_bank, "Hello.wav", {"Data/Wav/Speech/Hello.wav"}},
+           Case{"Posh", "../Hello.wav", {}},
+           Case{"Posh", "..", {}},
+           Case{"Posh", "a/b.wav", {}},
+           Case{"Posh", std::string("He\0llo.wav", 10), {}},
+       }) {
+    EXPECT_EQ(team_voice_paths(c.bank, c.sound), c.paths) << c.bank << " " << c.sound;
+  }
+}
+
+TEST(TeamVoicePaths, ABankWithASeparatorPreviewsTheSpeechFoldersSound) {
+  testkit::GameFolder folder;
+  folder.add_file("Data/Wav/Speech/Posh/Hello.wav", "posh hello");
+  folder.add_file("Data/Wav/Speech/Hello.wav", "plain hello");
+  auto built = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(built.has_value());
+  const assets::AssetStore store(std::move(*built));
+  const auto as_text = [](const std::optional<std::vector<std::uint8_t>>& bytes) {
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
+  };
+  EXPECT_EQ(as_text(read_team_voice_sample(store, "Posh", "Hello.wav")), "posh hello");
+  EXPECT_EQ(as_text(read_team_voice_sample(store, "Posh/..", "Hello.wav")), "plain hello");
+  EXPECT_EQ(as_text(read_team_voice_sample(store, "Gone", "Hello.wav")), "plain hello");
+  EXPECT_EQ(as_text(read_team_voice_sample(store, "Posh", "Laugh.wav")), "<none>");
+}
+
+TEST(TeamLibraryFile, RoundTripsAndRefusesDamagedFiles) {
+  TeamLibrary library = loaded_team_library({{1, team_record("Alpha")}, {3, team_record("Bots", 75)}});
+  library.next_team_id = 7;
+  const std::vector<std::uint8_t> bytes = encode_team_library(library.entries, library.next_team_id);
+  EXPECT_EQ(bytes.size(), kTeamLibraryHeaderBytes + 2 * kTeamLibraryEntryBytes);
+  const auto back = decode_team_library(bytes);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->entries, library.entries);
+  EXPECT_EQ(back->saved_entries, library.entries);
+  EXPECT_EQ(back->next_team_id, 7U);
+
+  struct Damage {
+    std::string_view what;
+    std::size_t offset;
+    std::uint8_t value;
+  };
+  for (const Damage& d :
+       {Damage{"magic", 0, 'X'}, Damage{"version", 8, 2}, Damage{"count", 12, 3}, Damage{"digest", 30, 0xFF},
+        Damage{"record", kTeamLibraryHeaderBytes + 20, 0x41}, Damage{"next id", 16, 2}}) {
+    std::vector<std::uint8_t> damaged = bytes;
+    damaged[d.offset] = d.value;
+    const auto refused = decode_team_library(damaged);
+    ASSERT_FALSE(refused.has_value()) << d.what;
+    EXPECT_EQ(refused.error(), "The team library file is damaged.") << d.what;
+  }
+  std::vector<std::uint8_t> cut = bytes;
+  cut.pop_back();
+  EXPECT_FALSE(decode_team_library(cut).has_value());
+  EXPECT_FALSE(decode_team_library({}).has_value());
+  const std::vector<std::uint8_t> huge(kTeamLibraryFileBytes + 1, 0);
+  EXPECT_FALSE(decode_team_library(huge).has_value());
+  EXPECT_TRUE(encode_team_library({}, 1).size() <= kTeamLibraryFileBytes);
+}
+
+// Sets or clears the folder's immutable flag, which stops the superuser as well as everyone else.
+bool set_immutable(const fs::path& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+struct UserFolder {
+  fs::path root;
+  bool immutable = false;
+  UserFolder() {
+    root = fs::temp_directory_path() /
+           ("zk-teams-" + std::to_string(::getpid()) + "-" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(root);
+  }
+  ~UserFolder() {
+    if (immutable) static_cast<void>(set_immutable(root, false));
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::owner_all, ignored);
+    fs::remove_all(root, ignored);
+  }
+  [[nodiscard]] std::string folder() const { return root.string(); }
+  [[nodiscard]] std::vector<std::uint8_t> file() const {
+    std::ifstream in(root / std::string(kTeamLibraryFileName), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+};
+
+// Polls the slot until the job answered; the worker is a real thread, so the wait is bounded.
+data_source::DataJobPoll wait_for_answer(data_source::DataJobSlot& slot) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    data_source::DataJobPoll poll = data_source::poll_data_job(slot);
+    if (!std::holds_alternative<data_source::PollIdle>(poll) || std::chrono::steady_clock::now() > deadline)
+      return poll;
+    std::this_thread::yield();
+  }
+}
+
+TEST(TeamLibrarySave, TheSaveJobWritesTheUserFolderAndTheLoadReadsItBack) {
+  UserFolder user;
+  TeamsEditorState state;
+  state.library = loaded_team_library({{1, team_record("Alpha")}});
+  state.ready = true;
+  const auto id = add_new_team(state.library);
+  ASSERT_TRUE(id.has_value());
+  data_source::DataJobSlot slot;
+  ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
+  state.operation = TeamStorageOperation::Saving;
+  // The slot holds one job: another start is refused meanwhile.
+  EXPECT_FALSE(start_team_library_save(slot, user.folder(), state.library).has_value());
+  data_source::DataJobPoll poll = wait_for_answer(slot);
+  auto* message = std::get_if<data_source::DataJobMessage>(&poll);
+  ASSERT_NE(message, nullptr);
+  const auto result = team_library_save_result(*message);
+  ASSERT_TRUE(result.has_value());
+  ASSERT_TRUE(result->has_value()) << result->error();
+  const TeamSaveNotice notice = finish_team_save(state, "Team saved", *result);
+  EXPECT_EQ(notice.title, "Team saved");
+  EXPECT_TRUE(team_library_unchanged(state.library));
+  const auto loaded = load_team_library_file(user.folder());
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(loaded->entries, state.library.entries);
+  EXPECT_EQ(loaded->next_team_id, state.library.next_team_id);
+}
+
+TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
+  UserFolder user;
+  const TeamLibrary old = loaded_team_library({{1, team_record("Alpha")}});
+  ASSERT_TRUE(save_team_library_file(user.folder(), old).has_value());
+  const std::vector<std::uint8_t> old_bytes = user.file();
+  fs::permissions(user.root, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::geteuid() == 0) {
+    user.immutable = set_immutable(user.root, true);
+    if (!user.immutable)
+      GTEST_SKIP() << "the superuser can write here and the folder cannot be made immutable";
+  }
+
+  TeamsEditorState state;
+  state.library = old;
+  state.ready = true;
+  ASSERT_TRUE(add_new_team(state.library).has_value());
+  data_source::DataJobSlot slot;
+  ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
+  state.operation = TeamStorageOperation::Saving;
+  data_source::DataJobPoll poll = wait_for_answer(slot);
+  auto* message = std::get_if<data_source::DataJobMessage>(&poll);
+  ASSERT_NE(message, nullptr);
+  const auto result = team_library_save_result(*message);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(result->has_value());
+  const TeamSaveNotice notice = finish_team_save(state, "Team saved", *result);
+  EXPECT_EQ(notice.title, "Not saved");
+  EXPECT_TRUE(notice.refusal);
+  EXPECT_TRUE(notice.text.ends_with(" Existing teams retained.")) << notice.text;
+  EXPECT_EQ(state.library.entries.size(), 2U);
+  if (user.immutable) user.immutable = !set_immutable(user.root, false);
+  fs::permissions(user.root, fs::perms::owner_all);
+  EXPECT_EQ(user.file(), old_bytes);
+}
+
+TEST(TeamLibrarySave, ASaveJobThatDiesKeepsTheOldFileAndSaysNotSaved) {
+  UserFolder user;
+  const TeamLibrary old = loaded_team_library({{1, team_record("Alpha")}});
+  ASSERT_TRUE(save_team_library_file(user.folder(), old).has_value());
+  const std::vector<std::uint8_t> old_bytes = user.file();
+
+  TeamsEditorState state;
+  state.library = old;
+  state.ready = true;
+  ASSERT_TRUE(delete_library_team(state.library, 1).has_value());
+  data_source::DataJobSlot slot;
+  // The worker is lost before it runs: its body is dropped and the channel closes unanswered.
+  slot.start_thread = [](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+    body = nullptr;
+    return {};
+  };
+  ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
+  state.operation = TeamStorageOperation::Saving;
+  data_source::DataJobPoll poll = data_source::poll_data_job(slot);
+  auto* message = std::get_if<data_source::DataJobMessage>(&poll);
+  ASSERT_NE(message, nullptr);
+  const auto result = team_library_save_result(*message);
+  ASSERT_TRUE(result.has_value());
+  const TeamSaveNotice notice = finish_team_save(state, "Team deleted", *result);
+  EXPECT_EQ(notice.title, "Not saved");
+  EXPECT_TRUE(state.library.entries.empty());
+  EXPECT_EQ(state.library.saved_entries.size(), 1U);
+  EXPECT_EQ(user.file(), old_bytes);
+  const auto loaded = load_team_library_file(user.folder());
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->entries, old.entries);
+}
+
+TEST(TeamLibraryFile, AnAbsentFileIsAnEmptyLibraryAndARelativeFolderIsRefused) {
+  UserFolder user;
+  const auto empty = load_team_library_file(user.folder());
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->entries.empty());
+  EXPECT_FALSE(load_team_library_file("relative/folder").has_value());
+  EXPECT_FALSE(save_team_library_file("relative/folder", TeamLibrary{}).has_value());
+}
+
+}  // namespace
+}  // namespace zk::menu_teams

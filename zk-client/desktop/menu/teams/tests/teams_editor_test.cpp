@@ -1,0 +1,332 @@
+// The Teams page's operations and form rules, with the worked examples of the page as tables.
+#include <gtest/gtest.h>
+
+#include "teams_test_support.h"
+#include "zk/menu_teams/teams_editor.h"
+
+namespace zk::menu_teams {
+namespace {
+
+using test::team_record;
+
+TeamsEditorState ready_state(std::vector<TeamEntry> entries, bool user_storage = true) {
+  TeamsEditorState state;
+  state.library = loaded_team_library(std::move(entries));
+  state.user_storage = user_storage;
+  state.ready = true;
+  return state;
+}
+
+TEST(TeamKindLabel, NamesTheController) {
+  struct Case {
+    std::int64_t control;
+    std::string_view extra;
+    std::string_view label;
+  };
+  for (const Case& c : {Case{0, "", "Human"}, Case{75, "Default", "Computer · skill 75 · Default"},
+                        Case{0, "Default", "Human · Default"}, Case{1, "", "Computer · skill 1"}}) {
+    EXPECT_EQ(team_kind_label(c.control, c.extra), c.label) << c.control << " " << c.extra;
+  }
+}
+
+TEST(SelectTeamForEditing, TheSkillFollowsAComputerTeamOnly) {
+  TeamsEditorState state = ready_state({{1, team_record("Alpha")}, {2, team_record("Bots", 30)}});
+  select_team_for_editing(state, true, 2);
+  EXPECT_EQ(state.selection, 2U);
+  EXPECT_EQ(state.remembered_skill, 30);
+  ASSERT_TRUE(state.working_team.has_value());
+  EXPECT_EQ(state.working_team->name, "Bots");
+  select_team_for_editing(state, true, 1);
+  EXPECT_EQ(state.remembered_skill, 50);
+  select_team_for_editing(state, true, 9);
+  EXPECT_FALSE(state.selection.has_value());
+  EXPECT_FALSE(state.working_team.has_value());
+  EXPECT_EQ(state.remembered_skill, 50);
+}
+
+TEST(DeleteLibraryTeam, TwiceAnswersChooseATeamFirstAndLeavesTheHistories) {
+  TeamLibrary library = loaded_team_library({{1, team_record("Alpha")}, {2, team_record("Beta")}});
+  ASSERT_TRUE(delete_library_team(library, 1).has_value());
+  EXPECT_EQ(library.entries.size(), 1U);
+  EXPECT_EQ(library.undo.size(), 1U);
+  const auto second = delete_library_team(library, 1);
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error(), "Choose a team first.");
+  EXPECT_EQ(library.undo.size(), 1U);
+  EXPECT_TRUE(library.redo.empty());
+  revert_team_library(library);
+  EXPECT_TRUE(team_library_unchanged(library));
+  EXPECT_EQ(library.entries.size(), 2U);
+  EXPECT_TRUE(library.undo.empty());
+}
+
+TEST(AddNewTeam, GivesTheDefaultTeamAndStopsAtOneHundred) {
+  TeamLibrary library;
+  const auto id = add_new_team(library);
+  ASSERT_TRUE(id.has_value());
+  EXPECT_TRUE(is_new_team(library, *id));
+  const TeamDraft draft = decode_team_draft(find_working_team(library, *id)->record);
+  EXPECT_EQ(draft.name, "New team");
+  EXPECT_EQ(draft.speech_bank, "Default");
+  EXPECT_EQ(draft.tumbet_names[7], "Tumbet 8");
+  EXPECT_EQ(draft.control_word, 0);
+  for (int i = 1; i < 100; ++i) ASSERT_TRUE(add_new_team(library).has_value());
+  const auto full = add_new_team(library);
+  ASSERT_FALSE(full.has_value());
+  EXPECT_EQ(full.error(), "The team library holds at most 100 teams.");
+}
+
+TEST(ImportTeamRecord, AnIdenticalRecordIsReportedUnderItsId) {
+  TeamLibrary library = loaded_team_library({{4, team_record("Alpha")}});
+  const auto again = import_team_record(library, team_record("Alpha"));
+  ASSERT_TRUE(again.has_value());
+  EXPECT_TRUE(again->already_present);
+  EXPECT_EQ(again->team_id, 4U);
+  const auto fresh = import_team_record(library, team_record("Beta"));
+  ASSERT_TRUE(fresh.has_value());
+  EXPECT_FALSE(fresh->already_present);
+  EXPECT_EQ(fresh->team_id, 5U);
+}
+
+TEST(ReselectTeam, DropsUnsavedEditsWithStorageAndOnlyTheUnkeptNewTeamWithout) {
+  TeamsEditorState stored = ready_state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
+  ASSERT_TRUE(delete_library_team(stored.library, 1).has_value());
+  reselect_team(stored, true, 1);
+  EXPECT_EQ(stored.library.entries.size(), 2U);
+  EXPECT_EQ(stored.selection, 1U);
+
+  TeamsEditorState run = ready_state({{1, team_record("Alpha")}}, false);
+  const auto id = add_new_team(run.library);
+  ASSERT_TRUE(id.has_value());
+  select_team_for_editing(run, true, *id);
+  reselect_team(run, true, 1);
+  EXPECT_EQ(run.library.entries.size(), 1U);
+  EXPECT_EQ(run.selection, 1U);
+}
+
+TEST(ReselectTeam, DoesNothingWhileASaveRuns) {
+  TeamsEditorState state = ready_state({{1, team_record("Alpha")}});
+  ASSERT_TRUE(delete_library_team(state.library, 1).has_value());
+  state.operation = TeamStorageOperation::Saving;
+  reselect_team(state, true, 1);
+  EXPECT_TRUE(state.library.entries.empty());
+}
+
+TEST(ControllerSwitch, ANewComputerTeamTakesTheRememberedSkill) {
+  TeamsEditorState state = ready_state({});
+  const auto id = add_new_team(state.library);
+  ASSERT_TRUE(id.has_value());
+  select_team_for_editing(state, true, *id);
+  TeamDraft copy = *state.working_team;
+  switch_team_controller(state, copy);
+  EXPECT_EQ(copy.control_word, 50);
+  EXPECT_FALSE(step_computer_skill(copy, 25).has_value());
+  EXPECT_EQ(copy.control_word, 75);
+  switch_team_controller(state, copy);
+  EXPECT_EQ(copy.control_word, 0);
+  switch_team_controller(state, copy);
+  EXPECT_EQ(copy.control_word, 75);
+}
+
+TEST(ComputerSkill, StepsStayWithinOneToOneHundred) {
+  struct Case {
+    std::int32_t skill;
+    std::int32_t step;
+    std::int32_t after;
+    bool refused;
+  };
+  for (const Case& c : {Case{1, -1, 1, true}, Case{100, 1, 100, true}, Case{50, 1, 51, false},
+                        Case{2, -1, 1, false}, Case{99, 5, 100, false}}) {
+    TeamDraft draft;
+    draft.control_word = c.skill;
+    const auto cue = step_computer_skill(draft, c.step);
+    EXPECT_EQ(draft.control_word, c.after) << c.skill << " " << c.step;
+    EXPECT_EQ(cue.has_value(), c.refused);
+    if (cue) EXPECT_EQ(*cue, 6);
+  }
+}
+
+TEST(TeamVoice, StepsWrapAndAnUnknownVoiceTakesAnEnd) {
+  const std::vector<std::string> choices = {"Default", "Angry", "Posh"};
+  struct Case {
+    std::string_view current;
+    std::int32_t step;
+    std::string_view next;
+  };
+  for (const Case& c : {Case{"default", 1, "Angry"}, Case{"Default", -1, "Posh"}, Case{"POSH", 1, "Default"},
+                        Case{"Robot", -1, "Posh"}, Case{"Robot", 1, "Default"}, Case{"", -1, "Posh"}}) {
+    EXPECT_EQ(step_team_voice(choices, c.current, c.step), std::optional<std::string>(c.next))
+        << c.current << " " << c.step;
+  }
+  EXPECT_FALSE(step_team_voice({}, "Default", 1).has_value());
+  EXPECT_EQ(voice_sample_for(0), "Hello.wav");
+  EXPECT_EQ(voice_sample_for(5), "Laugh.wav");
+}
+
+TEST(CheckTeamSave, RefusesNoTeamBlankNamesAndNamesThatDifferOnlyInCase) {
+  struct Case {
+    std::string name;
+    std::string_view refusal;
+  };
+  for (const Case& c :
+       {Case{"   ", "Give the team a name."}, Case{"ALPHA", "Another team already has this name."},
+        Case{"Ölfarn", "Another team already has this name."}, Case{"Gamma", ""}}) {
+    TeamsEditorState state =
+        ready_state({{1, team_record("Alpha")}, {2, team_record("\xD6LFARN")}, {3, team_record("Beta")}});
+    select_team_for_editing(state, true, 3);
+    state.working_team->name = c.name;
+    const auto checked = check_team_save(state);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(checked.has_value()) << c.name;
+    } else {
+      ASSERT_FALSE(checked.has_value()) << c.name;
+      EXPECT_EQ(checked.error(), c.refusal) << c.name;
+    }
+  }
+  TeamsEditorState none = ready_state({{1, team_record("Alpha")}});
+  EXPECT_EQ(check_team_save(none).error(), "Choose a team first.");
+}
+
+TEST(EncodeTeamDraft, ChecksTheFieldLimitsAndTheEncoding) {
+  const TeamRecord base = team_record("Alpha");
+  TeamDraft draft = decode_team_draft(base);
+  struct Case {
+    std::string name;
+    std::string bank;
+    std::string_view refusal;
+  };
+  for (const Case& c :
+       {Case{"Seventeen bytes!!", "",
+             "Names need 1–16 bytes; tumbet names allow 0–16 and speech banks 0–32. NUL "
+             "is not allowed (field limit 16)."},
+        Case{"A\\x00B", "",
+             "Names need 1–16 bytes; tumbet names allow 0–16 and speech banks 0–32. NUL is not "
+             "allowed (field limit 16)."},
+        Case{"Ωmega", "", "Team fields use Windows-1252 or \\xHH: Ωmega"},
+        Case{"Alpha", std::string(33, 'b'),
+             "Names need 1–16 bytes; tumbet names allow 0–16 and speech banks "
+             "0–32. NUL is not allowed (field limit 32)."}}) {
+    draft.name = c.name;
+    draft.speech_bank = c.bank;
+    const auto record = encode_team_draft(draft, base);
+    ASSERT_FALSE(record.has_value()) << c.name;
+    EXPECT_EQ(record.error(), c.refusal) << c.name;
+  }
+  draft.name = "Caf\xC3\xA9 \\x81";
+  draft.speech_bank = "Posh";
+  draft.control_word = 75;
+  const auto record = encode_team_draft(draft, base);
+  ASSERT_TRUE(record.has_value());
+  const TeamDraft back = decode_team_draft(*record);
+  EXPECT_EQ(back.name, "Caf\xC3\xA9 \\x81");
+  EXPECT_EQ(back.speech_bank, "Posh");
+  EXPECT_EQ(back.control_word, 75);
+  EXPECT_EQ(back.tumbet_names, draft.tumbet_names);
+}
+
+TEST(KeepWithoutStorage, ANewTeamKeptForTheRunSurvivesChoosingAnother) {
+  TeamsEditorState state = ready_state({{1, team_record("Alpha")}}, false);
+  const auto id = add_new_team(state.library);
+  ASSERT_TRUE(id.has_value());
+  select_team_for_editing(state, true, *id);
+  state.working_team->name = "Kept";
+  ASSERT_TRUE(check_team_save(state).has_value());
+  ASSERT_TRUE(validate_team_fields(state).has_value());
+  EXPECT_FALSE(is_new_team(state.library, *id));
+  reselect_team(state, true, 1);
+  ASSERT_TRUE(holds_team(state.library, *id));
+  EXPECT_EQ(decode_team_draft(find_working_team(state.library, *id)->record).name, "Kept");
+}
+
+TEST(CancelNewTeam, TheOnlyNewTeamIsReplacedByAFreshOne) {
+  TeamsEditorState state = ready_state({});
+  const auto first = add_new_team(state.library);
+  ASSERT_TRUE(first.has_value());
+  select_team_for_editing(state, true, *first);
+  // Cancel: the working library goes back to the saved one, and an empty library gets a new team.
+  reselect_team(state, true, *first);
+  EXPECT_FALSE(state.selection.has_value());
+  reselect_team(state, false, 0);
+  const auto fresh = add_new_team(state.library);
+  ASSERT_TRUE(fresh.has_value());
+  select_team_for_editing(state, true, *fresh);
+  EXPECT_TRUE(is_new_team(state.library, *fresh));
+  EXPECT_EQ(state.library.entries.size(), 1U);
+  EXPECT_EQ(state.working_team->name, "New team");
+}
+
+TEST(GuardedLeave, UnsavedEditsAreDroppedOnlyAfterAConfirmedDiscard) {
+  TeamsEditorState state = ready_state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
+  select_team_for_editing(state, true, 1);
+  EXPECT_EQ(request_teams_leave(state), TeamsLeave::Leave);
+  state.working_team->name = "Renamed";
+  EXPECT_EQ(request_teams_leave(state), TeamsLeave::Ask);
+
+  // Coming back without a confirmed discard keeps the edit where it was left.
+  start_teams_visit(state);
+  ASSERT_TRUE(state.working_team.has_value());
+  EXPECT_EQ(state.working_team->name, "Renamed");
+
+  confirm_teams_discard(state);
+  EXPECT_EQ(state.working_team->name, "Alpha");
+  start_teams_visit(state);
+  EXPECT_EQ(state.working_team->name, "Alpha");
+  EXPECT_EQ(request_teams_leave(state), TeamsLeave::Leave);
+
+  ASSERT_TRUE(delete_library_team(state.library, 2).has_value());
+  EXPECT_EQ(request_teams_leave(state), TeamsLeave::Ask);
+  state.operation = TeamStorageOperation::Saving;
+  EXPECT_EQ(request_teams_leave(state), TeamsLeave::WaitForSave);
+}
+
+TEST(FinishTeamSave, AFailedSaveKeepsTheWorkingCopyAndSaysNotSaved) {
+  TeamsEditorState state = ready_state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
+  ASSERT_TRUE(delete_library_team(state.library, 2).has_value());
+  state.operation = TeamStorageOperation::Saving;
+  const TeamSaveNotice failed =
+      finish_team_save(state, "Team deleted", std::unexpected(std::string("Disk full.")));
+  EXPECT_EQ(failed.title, "Not saved");
+  EXPECT_EQ(failed.text, "Disk full. Existing teams retained.");
+  EXPECT_TRUE(failed.refusal);
+  EXPECT_EQ(state.operation, TeamStorageOperation::Idle);
+  EXPECT_EQ(state.library.entries.size(), 1U);
+  EXPECT_EQ(state.library.saved_entries.size(), 2U);
+
+  TeamLibrary written = state.library;
+  keep_team_library(written);
+  state.operation = TeamStorageOperation::Saving;
+  const TeamSaveNotice saved = finish_team_save(state, "Team deleted", written);
+  EXPECT_EQ(saved.title, "Team deleted");
+  EXPECT_FALSE(saved.refusal);
+  EXPECT_TRUE(team_library_unchanged(state.library));
+}
+
+TEST(LostTeamJob, TheOperationEndsWithTheStatusLine) {
+  TeamsEditorState state;
+  state.operation = TeamStorageOperation::Saving;
+  note_lost_team_job(state, "The data job stopped.");
+  EXPECT_EQ(state.operation, TeamStorageOperation::Idle);
+  EXPECT_EQ(state.status, "The data job stopped. Existing teams retained.");
+}
+
+TEST(RosterScroll, StaysWithinTheContentAndShowsTheFocusedRow) {
+  const float u = 10.0F;
+  const float content = roster_content_height(10, u);
+  EXPECT_FLOAT_EQ(content, 10 * 45.0F + 10.0F + 56.0F + 6.0F);
+  struct Case {
+    float offset;
+    std::optional<float> top;
+    float visible;
+    float after;
+  };
+  for (const Case& c :
+       {Case{-40.0F, std::nullopt, 200.0F, 0.0F}, Case{9000.0F, std::nullopt, 200.0F, content - 200.0F},
+        Case{100.0F, 45.0F, 200.0F, 45.0F}, Case{0.0F, 9 * 45.0F, 200.0F, 9 * 45.0F + 49.0F - 200.0F},
+        Case{30.0F, std::nullopt, 900.0F, 0.0F}}) {
+    const float after = follow_roster_focus({c.offset, content, c.visible}, c.top, 39.0F, u);
+    EXPECT_FLOAT_EQ(after, c.after) << c.offset;
+  }
+}
+
+}  // namespace
+}  // namespace zk::menu_teams

@@ -1,0 +1,393 @@
+// The Teams page walked end to end through the UI test kit: the library file of a temporary user
+// folder is loaded, a team is created, named, made a computer team of skill 75 and saved by the
+// real data job worker (the file on disk then holds it), the statistics open and close, another
+// team is deleted after its confirmation, and a leave with unsaved edits asks before it drops them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "teams_test_support.h"
+#include "zk/data_source/data_job.h"
+#include "zk/menu/menu_focus.h"
+#include "zk/menu_teams/team_library_file.h"
+#include "zk/menu_teams/teams_page.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::menu_teams {
+namespace {
+
+namespace fs = std::filesystem;
+using test::team_record;
+using test::with_statistics;
+using ui::Role;
+
+// The program's side of the page over a user folder and a real data job slot.
+class FolderDesktop final : public TeamsPageDesktop {
+ public:
+  explicit FolderDesktop(std::string folder) : folder_(std::move(folder)) {}
+  bool data_job_idle() const override { return slot.empty() && !other_job; }
+  std::string status_line() const override { return "The data job stopped."; }
+  void start_library_load(TeamsEditorState& state) override {
+    auto loaded = load_team_library_file(folder_);
+    if (!loaded) {
+      state.status = loaded.error();
+      return;
+    }
+    state.library = std::move(*loaded);
+    state.ready = true;
+  }
+  std::expected<void, std::string> start_library_save(const TeamLibrary& library) override {
+    ++saves;
+    return start_team_library_save(slot, folder_, library);
+  }
+  std::span<const std::string> voice_choices() const override { return voices; }
+  void play_voice(std::string_view bank, std::string_view sound) override {
+    spoken.push_back(std::string(bank) + "/" + std::string(sound));
+  }
+  std::expected<void, std::string> random_names(TeamDraft&, bool, std::size_t) override {
+    return std::unexpected(std::string("Original random names are missing."));
+  }
+  void sync_play_teams() override { ++syncs; }
+  void visit_started(TeamsEditorState&) override { ++visits; }
+  void play_cached_sound(std::uint8_t) override {}
+
+  // The job pump of a frame: a finished save is applied to the editing state.
+  void pump(TeamsEditorState& state) {
+    data_source::DataJobPoll poll = data_source::poll_data_job(slot);
+    if (auto* message = std::get_if<data_source::DataJobMessage>(&poll)) {
+      if (auto result = team_library_save_result(*message))
+        static_cast<void>(finish_team_save(state, "", *result));
+    }
+  }
+
+  data_source::DataJobSlot slot;
+  // Another job of the program holds the data job slot.
+  bool other_job = false;
+  std::vector<std::string> voices{"Default", "Posh"};
+  std::vector<std::string> spoken;
+  int saves = 0;
+  int syncs = 0;
+  int visits = 0;
+
+ private:
+  std::string folder_;
+};
+
+struct TeamsWalk {
+  fs::path root;
+  TeamsEditorState state;
+  TeamsPageState page;
+  menu::MenuUiState menu;
+  std::unique_ptr<FolderDesktop> desktop;
+  double entered_at = 1.0;
+  bool left = false;
+  std::unique_ptr<ui_testkit::UiHarness> harness;
+
+  TeamsWalk() {
+    root = fs::temp_directory_path() /
+           ("zk-teams-walk-" + std::to_string(::getpid()) + "-" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(root);
+    desktop = std::make_unique<FolderDesktop>(root.string());
+    harness = std::make_unique<ui_testkit::UiHarness>(
+        [this](ui::Ui& ui) {
+          desktop->pump(state);
+          menu.cues.clear();
+          menu::update_menu_motion_clock(menu.motion, 0.0, 0.0F, true, false);
+          menu::begin_menu_input_frame(menu, ui.context());
+          menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
+          const ui::Rect screen = ui::screen_rect(ui.context());
+          const ui::Rect rect{{screen.min.x + 32.0F, screen.min.y + 80.0F},
+                              {screen.max.x - 32.0F, screen.max.y - 48.0F}};
+          left = menu_teams_page(*desktop, state, page, frame, rect, entered_at) || left;
+          menu.focus.layer = 0;
+        },
+        ui::Vec2{1280.0F, 800.0F});
+  }
+  ~TeamsWalk() {
+    harness.reset();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  void frames(int n) { harness->frames(n); }
+  bool click(std::string_view name) { return harness->click_node(Role::Button, name); }
+  bool has(std::string_view name) const { return harness->find_node(Role::Button, name) != nullptr; }
+  void key(ui::Key k) {
+    harness->key(k);
+    frames(1);
+  }
+  // Frames until the data job slot is empty again; a real worker, so the wait is bounded in time.
+  void wait_for_job() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!desktop->slot.empty() && std::chrono::steady_clock::now() < deadline) {
+      frames(1);
+      std::this_thread::yield();
+    }
+    frames(2);
+  }
+  [[nodiscard]] std::vector<std::string> file_names() const {
+    std::vector<std::string> names;
+    auto loaded = load_team_library_file(root.string());
+    if (loaded)
+      for (const TeamEntry& team : loaded->entries) names.push_back(decode_team_draft(team.record).name);
+    return names;
+  }
+};
+
+TEST(TeamsPageWalk, CreateNameComputerSkillSaveStatisticsAndDelete) {
+  TeamsWalk walk;
+  ASSERT_TRUE(save_team_library_file(walk.root.string(),
+                                     loaded_team_library({{1, with_statistics(team_record("Alpha"), 2, 1, 1)},
+                                                          {2, team_record("Beta", 0, "Posh")}}))
+                  .has_value());
+  walk.frames(3);
+  ASSERT_TRUE(walk.state.ready);
+  EXPECT_TRUE(walk.has("Alpha: Human"));
+  EXPECT_TRUE(walk.has("Beta: Human · Posh"));
+  EXPECT_EQ(walk.state.selection, 1U);
+
+  // A new team, named through its field.
+  ASSERT_TRUE(walk.click("+ New team"));
+  walk.frames(1);
+  ASSERT_TRUE(walk.state.selection.has_value());
+  const std::uint64_t created = *walk.state.selection;
+  EXPECT_EQ(walk.state.working_team->name, "New team");
+  EXPECT_EQ(walk.menu.notice.title, "");
+  const auto name_field = walk.harness->find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(name_field.has_value());
+  walk.harness->push(ui::InputEvent::set_value_text(*name_field, "Wasps"));
+  walk.frames(2);
+  EXPECT_EQ(walk.state.working_team->name, "Wasps");
+
+  // Computer, then skill 75 from the "Good" preset and 25 steps.
+  ASSERT_TRUE(walk.click("Controller: Human"));
+  walk.frames(1);
+  EXPECT_EQ(walk.state.working_team->control_word, 50);
+  // A click focuses the row and steps it once; the arrow keys step it on.
+  ASSERT_TRUE(walk.harness->click_node(Role::Slider, "CPU skill: 50"));
+  for (int i = 0; i < 24; ++i) walk.key(ui::Key::ArrowRight);
+  walk.frames(1);
+  EXPECT_EQ(walk.state.working_team->control_word, 75);
+  EXPECT_TRUE(walk.has("Wasps: Computer · skill 75 · Default"));
+
+  ASSERT_TRUE(walk.click("Save"));
+  EXPECT_EQ(walk.state.operation, TeamStorageOperation::Saving);
+  walk.wait_for_job();
+  EXPECT_EQ(walk.state.operation, TeamStorageOperation::Idle);
+  EXPECT_EQ(walk.menu.notice.title, "Team saved");
+  EXPECT_EQ(walk.file_names(), (std::vector<std::string>{"Alpha", "Beta", "Wasps"}));
+  EXPECT_EQ(walk.desktop->syncs, 1);
+
+  // The statistics: a row per team; Back closes them.
+  ASSERT_TRUE(walk.click("Statistics"));
+  walk.frames(1);
+  EXPECT_EQ(walk.page.overlay, TeamsOverlay::Statistics);
+  EXPECT_TRUE(walk.has("Alpha: Played 2, Won 1, Lost 1, Kills 0, Killed 0, Difference 0, Points 0"));
+  EXPECT_TRUE(walk.has("Wasps: Played ., Won ., Lost ., Kills ., Killed ., Difference ., Points ."));
+  walk.key(ui::Key::Escape);
+  EXPECT_EQ(walk.page.overlay, TeamsOverlay::None);
+  EXPECT_FALSE(walk.left);
+  walk.frames(1);
+
+  // Delete Beta after the confirmation; the save writes the library without it.
+  ASSERT_TRUE(walk.click("Beta: Human · Posh"));
+  walk.frames(1);
+  EXPECT_EQ(walk.state.selection, 2U);
+  EXPECT_EQ(walk.desktop->spoken.back(), "Posh/Hello.wav");
+  ASSERT_TRUE(walk.click("Delete team"));
+  walk.frames(1);
+  ASSERT_EQ(walk.page.overlay, TeamsOverlay::DeleteConfirmation);
+  // Two "Delete team" buttons now: the form's link under the dialog is inert, the dialog's acts.
+  const auto* go = walk.harness->find_node(Role::Button, "Delete team");
+  ASSERT_NE(go, nullptr);
+  const auto dialog_go = ui::widget_id_from_key(kTeamsDeleteGoKey);
+  ASSERT_NE(walk.harness->node(dialog_go), nullptr);
+  const auto& b = *walk.harness->node(dialog_go)->bounds;
+  walk.harness->click_at({static_cast<float>((b[0] + b[2]) / 2), static_cast<float>((b[1] + b[3]) / 2)});
+  walk.frames(1);
+  walk.wait_for_job();
+  EXPECT_EQ(walk.menu.notice.title, "Team deleted");
+  EXPECT_EQ(walk.file_names(), (std::vector<std::string>{"Alpha", "Wasps"}));
+  EXPECT_TRUE(walk.state.selection.has_value());
+  EXPECT_NE(walk.state.selection, 2U);
+  static_cast<void>(created);
+}
+
+TEST(TeamsPageWalk, LeavingWithUnsavedEditsAsksAndOnlyAConfirmedDiscardDropsThem) {
+  TeamsWalk walk;
+  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")}}))
+                  .has_value());
+  walk.frames(3);
+  const auto name_field = walk.harness->find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(name_field.has_value());
+  walk.harness->push(ui::InputEvent::set_value_text(*name_field, "Renamed"));
+  walk.frames(2);
+  ASSERT_EQ(walk.state.working_team->name, "Renamed");
+
+  walk.key(ui::Key::Escape);
+  EXPECT_FALSE(walk.left);
+  EXPECT_EQ(walk.page.overlay, TeamsOverlay::LeaveQuestion);
+  walk.frames(1);
+  EXPECT_EQ(walk.state.working_team->name, "Renamed");
+  ASSERT_TRUE(walk.click("Keep editing"));
+  EXPECT_EQ(walk.page.overlay, TeamsOverlay::None);
+  EXPECT_EQ(walk.state.working_team->name, "Renamed");
+
+  // A new visit without a confirmed discard keeps the edit.
+  walk.entered_at = 2.0;
+  walk.frames(2);
+  EXPECT_EQ(walk.state.working_team->name, "Renamed");
+
+  walk.key(ui::Key::Escape);
+  ASSERT_EQ(walk.page.overlay, TeamsOverlay::LeaveQuestion);
+  walk.frames(1);
+  ASSERT_TRUE(walk.click("Discard"));
+  EXPECT_TRUE(walk.left);
+  EXPECT_EQ(walk.state.working_team->name, "Alpha");
+  EXPECT_EQ(walk.file_names(), (std::vector<std::string>{"Alpha"}));
+  walk.entered_at = 3.0;
+  walk.left = false;
+  walk.frames(2);
+  EXPECT_EQ(walk.state.working_team->name, "Alpha");
+  walk.key(ui::Key::Escape);
+  EXPECT_TRUE(walk.left);
+}
+
+TEST(TeamsPageWalk, DeletingATeamCreatedInThisVisitStartsNoSaveAndEmptyLibrariesGetANewTeam) {
+  TeamsWalk walk;
+  walk.frames(3);
+  ASSERT_TRUE(walk.state.ready);
+  // An empty library: a "New team" is added and selected at once.
+  ASSERT_EQ(walk.state.library.entries.size(), 1U);
+  const std::uint64_t first = *walk.state.selection;
+  EXPECT_TRUE(is_new_team(walk.state.library, first));
+  ASSERT_TRUE(walk.click("Delete team"));
+  walk.frames(1);
+  const auto& b = *walk.harness->node(ui::widget_id_from_key(kTeamsDeleteGoKey))->bounds;
+  walk.harness->click_at({static_cast<float>((b[0] + b[2]) / 2), static_cast<float>((b[1] + b[3]) / 2)});
+  walk.frames(1);
+  EXPECT_EQ(walk.desktop->saves, 0);
+  EXPECT_EQ(walk.menu.notice.title, "Team removed");
+  ASSERT_EQ(walk.state.library.entries.size(), 1U);
+  EXPECT_TRUE(walk.state.selection.has_value());
+  EXPECT_EQ(walk.state.working_team->name, "New team");
+
+  // Saving a blank name is refused with its sentence.
+  const auto name_field = walk.harness->find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(name_field.has_value());
+  walk.harness->push(ui::InputEvent::set_value_text(*name_field, "   "));
+  walk.frames(2);
+  ASSERT_TRUE(walk.click("Save"));
+  EXPECT_EQ(walk.menu.notice.title, "Can't save yet");
+  EXPECT_EQ(walk.menu.notice.message, "Give the team a name.");
+  EXPECT_EQ(walk.desktop->saves, 0);
+}
+
+TEST(TeamsPageWalk, DeleteIsDisabledWhileTheWorkerIsBusyAndBackWaitsForARunningSave) {
+  TeamsWalk walk;
+  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")},
+                                                                              {2, team_record("Beta")}}))
+                  .has_value());
+  walk.frames(3);
+  ASSERT_TRUE(walk.click("Delete team"));
+  walk.frames(1);
+  const ui::WidgetId go = ui::widget_id_from_key(kTeamsDeleteGoKey);
+  ASSERT_NE(walk.harness->node(go), nullptr);
+  EXPECT_FALSE(walk.harness->node(go)->disabled);
+  walk.desktop->other_job = true;
+  walk.frames(2);
+  EXPECT_TRUE(walk.harness->node(go)->disabled);
+  const auto& b = *walk.harness->node(go)->bounds;
+  walk.harness->click_at({static_cast<float>((b[0] + b[2]) / 2), static_cast<float>((b[1] + b[3]) / 2)});
+  walk.frames(1);
+  EXPECT_EQ(walk.state.library.entries.size(), 2U);
+  walk.desktop->other_job = false;
+  walk.key(ui::Key::Escape);
+  EXPECT_EQ(walk.page.overlay, TeamsOverlay::None);
+  EXPECT_FALSE(walk.left);
+  walk.frames(1);
+
+  // Back while the save runs: the page stays until the save's result is in.
+  const auto name_field = walk.harness->find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(name_field.has_value());
+  walk.harness->push(ui::InputEvent::set_value_text(*name_field, "Aardvarks"));
+  walk.frames(2);
+  ASSERT_TRUE(walk.click("Save"));
+  ASSERT_EQ(walk.state.operation, TeamStorageOperation::Saving);
+  walk.harness->key(ui::Key::Escape);
+  walk.harness->frames(1);
+  EXPECT_TRUE(walk.page.deferred_back || walk.left);
+  walk.wait_for_job();
+  EXPECT_TRUE(walk.left);
+  EXPECT_EQ(walk.file_names(), (std::vector<std::string>{"Aardvarks", "Beta"}));
+}
+
+TEST(TeamsPageWalk, ADamagedLibraryFileShowsTheFailurePanelAndKeepsTheFile) {
+  TeamsWalk walk;
+  const std::vector<std::uint8_t> garbage = {'Z', 'K', 'T', 'E', 'A', 'M', 'S', 0, 9, 9};
+  {
+    std::ofstream out(walk.root / std::string(kTeamLibraryFileName), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(garbage.data()), static_cast<std::streamsize>(garbage.size()));
+  }
+  walk.frames(3);
+  EXPECT_FALSE(walk.state.ready);
+  EXPECT_EQ(walk.state.status, "The team library file is damaged.");
+  EXPECT_TRUE(walk.has("Try again"));
+  EXPECT_TRUE(walk.state.library.entries.empty());
+  ASSERT_TRUE(walk.click("Try again"));
+  EXPECT_FALSE(walk.state.ready);
+  std::ifstream in(walk.root / std::string(kTeamLibraryFileName), std::ios::binary);
+  EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
+TEST(TeamsPageWalk, ChangingTheSortColumnReturnsTheTableToItsTop) {
+  TeamsWalk walk;
+  std::vector<TeamEntry> many;
+  for (std::uint64_t id = 1; id <= 40; ++id) many.push_back({id, team_record("Team " + std::to_string(id))});
+  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library(many)).has_value());
+  walk.frames(3);
+  // The wheel over the roster brings its footer into view, and the offset stops at the end.
+  walk.harness->move_to({120.0F, 400.0F});
+  walk.harness->wheel({0.0F, -100000.0F});
+  walk.frames(2);
+  const float end = roster_content_height(40, 16.0F) - walk.page.roster_scroll;
+  EXPECT_GT(walk.page.roster_scroll, 0.0F);
+  EXPECT_GT(end, 0.0F);
+  ASSERT_TRUE(walk.click("Statistics"));
+  walk.frames(1);
+  ASSERT_EQ(walk.page.overlay, TeamsOverlay::Statistics);
+  walk.page.statistics_scroll = 200.0F;
+  walk.frames(1);
+  EXPECT_GT(walk.page.statistics_scroll, 0.0F);
+  ASSERT_TRUE(walk.harness->click_node(Role::Slider, "Sort by: Team name"));
+  EXPECT_EQ(walk.page.sort, TeamStatisticsSort::Played);
+  EXPECT_EQ(walk.page.statistics_scroll, 0.0F);
+}
+
+}  // namespace
+}  // namespace zk::menu_teams
+
+namespace zk::menu_teams {
+namespace {
+
+TEST(TeamsPageWalk, RandomNamesThatAreMissingAreRefusedWithTheirSentenceAndTheNamesStay) {
+  TeamsWalk walk;
+  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")}})).has_value());
+  walk.frames(3);
+  ASSERT_TRUE(walk.click("Randomise"));
+  EXPECT_EQ(walk.menu.notice.title, "No random names");
+  EXPECT_EQ(walk.menu.notice.message, "Original random names are missing.");
+  EXPECT_NE(std::ranges::find(walk.menu.cues, menu::kCueRefused), walk.menu.cues.end());
+  EXPECT_EQ(walk.state.working_team->name, "Alpha");
+  EXPECT_EQ(walk.state.working_team->tumbet_names[0], "T1");
+}
+
+}  // namespace
+}  // namespace zk::menu_teams

@@ -1,0 +1,44 @@
+// Team records and libraries for the Teams page's tests, written by the test kit's team writer.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "zk/base/bytes.h"
+#include "zk/menu_teams/team_library.h"
+#include "zk/testkit/team_writer.h"
+
+namespace zk::menu_teams::test {
+
+inline TeamRecord team_record(const std::string& name, std::uint32_t control = 0,
+                              const std::string& bank = "") {
+  testkit::TeamRecordContent content;
+  content.name = name;
+  content.speech_bank = bank;
+  for (std::size_t i = 0; i < 8; ++i) content.tumbets[i] = "T" + std::to_string(i + 1);
+  content.control_word = control;
+  const std::vector<std::uint8_t> bytes = testkit::write_team_record(content);
+  TeamRecord record{};
+  std::copy_n(bytes.begin(), record.size(), record.begin());
+  return record;
+}
+
+// Statistics words of a record: Played, Won, Lost, Kills, Killed, Difference, Points.
+inline TeamRecord with_statistics(TeamRecord record, std::int32_t played, std::int32_t won, std::int32_t lost,
+                                  std::int32_t kills = 0, std::int32_t killed = 0,
+                                  std::int32_t difference = 0, std::int32_t points = 0) {
+  const auto put = [&](std::size_t offset, std::int32_t v) {
+    base::put_u32_le(record, offset, static_cast<std::uint32_t>(v));
+  };
+  put(404, played);
+  put(364, won);
+  put(360, lost);
+  put(376, kills);
+  put(380, killed);
+  put(400, difference);
+  put(408, points);
+  return record;
+}
+
+}  // namespace zk::menu_teams::test
