@@ -10,6 +10,7 @@
 
 #include "zk/about_document/about_document.h"
 #include "zk/app/app_state.h"
+#include "zk/artwork_panel/artwork_panel.h"
 #include "zk/base/bytes.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/user_terrain.h"
@@ -85,6 +86,11 @@ class DesktopPageServices final : public shell::ShellPageServices {
   }
   std::expected<void, std::string> prepare_default_match(shell::DesktopState& desktop, bool forced) override {
     return quick_start::prepare_default_match(default_match_desktop(desktop, *flow_, teams_), forced);
+  }
+  // These services replace the root frame's first ones, so they keep the artwork import panel of the
+  // Home and Settings pages.
+  void frontend_artwork_import_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
+    artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
   }
 
  private:
