@@ -126,6 +126,9 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
                                                                   base::Bytes record) override {
     return missions_.open_missions_for_team(desktop, record);
   }
+  [[nodiscard]] std::optional<std::string> open_missions(shell::DesktopState& desktop) override {
+    return missions_.open_missions(desktop, std::nullopt);
+  }
   [[nodiscard]] std::optional<shell::EndMusicRequest> settle_mission_result(
       shell::DesktopState& desktop) override {
     missions_.follow_mission_return(desktop);

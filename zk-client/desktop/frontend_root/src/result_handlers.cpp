@@ -3,12 +3,14 @@
 
 #include "desktop_artwork.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <utility>
 
 #include "zk/about_document/about_document.h"
 #include "zk/app/app_state.h"
+#include "zk/artwork_panel/artwork_panel.h"
 #include "zk/base/bytes.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/user_terrain.h"
@@ -19,6 +21,7 @@
 #include "zk/frontend_ui/home_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
+#include "zk/jobs/source_jobs.h"
 #include "zk/quick_start/default_match.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/setup_memory/setup_profile.h"
@@ -27,6 +30,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
+#include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/terrain_adoption/adoption.h"
 
 namespace zk::frontend_root {
@@ -41,6 +45,21 @@ std::expected<std::size_t, std::string> SetupPoolTeams::select_pool_teams(
 std::expected<shell::PoolSlots, std::string> SetupPoolTeams::select_pool_slots_from_game(
     const formats::TeamPool& /*pool*/, base::Bytes /*game_configuration*/) const {
   return std::unexpected(std::string(shell::kNoTeamPool));
+}
+
+std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSettings& settings) {
+  std::array<std::uint8_t, 9> bytes{};
+  std::copy(settings.tumbet_counts.begin(), settings.tumbet_counts.end(), bytes.begin());
+  bytes[6] = settings.starting_team;
+  bytes[8] = settings.initial_grenade_fuse;
+  return bytes;
+}
+
+void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
+                               const std::array<std::uint8_t, 9>& bytes) {
+  std::copy_n(bytes.begin(), settings.tumbet_counts.size(), settings.tumbet_counts.begin());
+  settings.starting_team = bytes[6];
+  settings.initial_grenade_fuse = bytes[8];
 }
 
 namespace {
@@ -68,6 +87,11 @@ class DesktopPageServices final : public shell::ShellPageServices {
   std::expected<void, std::string> prepare_default_match(shell::DesktopState& desktop, bool forced) override {
     return quick_start::prepare_default_match(default_match_desktop(desktop, *flow_, teams_), forced);
   }
+  // These services replace the root frame's first ones, so they keep the artwork import panel of the
+  // Home and Settings pages.
+  void frontend_artwork_import_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
+    artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
+  }
 
  private:
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
@@ -86,6 +110,7 @@ namespace {
 constexpr std::string_view kNoWeaponScheme =
     "The weapon scheme file held no scheme. Previous scheme retained.";
 constexpr std::string_view kNoSavedProfile = "No saved setup profile was found.";
+constexpr std::string_view kNoSetupRecord = "The setup record held no GAME setup. Previous setup retained.";
 constexpr std::uint8_t kWeaponsKind = 1;
 constexpr std::string_view kSelectionChanged =
     "Terrain resource selection changed during preparation. Previous selection retained.";
@@ -191,6 +216,29 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     settings.landscape_path = std::string(terrain_adoption::kSelectedUserTerrain);
   }
 
+  // An imported GAME record goes through the setup's GAME import; the applied block is kept as
+  // the setup's imported record, which the setup profile saves.
+  void setup_record(data_source::DataSourceState& state, data_source::SetupRecordImported imported) override {
+    const auto record = std::static_pointer_cast<const jobs::SetupRecord>(imported.record);
+    if (record == nullptr) {
+      state.status_line = std::string(kNoSetupRecord);
+      return;
+    }
+    auto applied =
+        shell::apply_game_configuration_to_setup(desktop_.shell(), teams_, base::Bytes(record->block));
+    if (!applied) {
+      state.status_line = std::move(applied).error();
+      return;
+    }
+    setup_memory::SetupMemoryFields& memory = desktop_.setup_memory();
+    memory.imported_game_setup = record->block;
+    memory.game_record_status = "Applied GAME setup imported.";
+    state.derived.setup_record_caption = imported.name + " (" + std::to_string(imported.byte_count) +
+                                         " bytes): verified seed " + desktop_.shell().seed_text + ".";
+    state.derived.setup_record_import = std::move(imported.record);
+    state.status_line = "Setup record imported. Match validation is pending.";
+  }
+
   void clear_selected_terrain_slot(data_source::DataSourceState& state) override {
     data_source::clear_selected_terrain_slot(state, desktop_.match_runtime() != nullptr);
   }
@@ -232,29 +280,50 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
                                            kind == kWeaponsKind ? draft.weapons : draft.options);
   }
 
+  // The restore's profile and rebuilt shell state go to the setup memory, which installs them on
+  // Setup only; the rebuilt state then replaces the desktop's whole shell state and the profile's
+  // local match settings replace the flow's.
   void setup_profile(data_source::DataSourceState& state, data_source::SetupProfileLoaded loaded) override {
-    std::optional<setup_memory::RestoredSetup> restored = setup_memory::restored_setup_from(loaded);
-    if (!restored) {
+    if (loaded.profile == nullptr || loaded.shell_state == nullptr) {
       state.status_line = std::string(kNoSavedProfile);
       return;
     }
-    auto located = settings_file::locate_user_data_folder(settings_file::UserFolderEnvironment{});
+    const auto content = std::static_pointer_cast<const strike_setup::SetupProfileContent>(loaded.profile);
+    const auto rebuilt = std::static_pointer_cast<const shell::ShellState>(loaded.shell_state);
+    setup_memory::RestoredSetup restored{
+        .profile = content->profile,
+        .app_state = rebuilt->app->state(),
+        .store = std::move(loaded.store),
+        .migrated = (loaded.flags & setup_memory::kProfileMigratedFlag) != 0,
+    };
+    bool installed = false;
     setup_memory::SetupProfileDesktop profile_desktop{
         .shell_page = static_cast<std::uint8_t>(desktop_.page()),
-        .user_config_folder = located ? std::optional<std::string>(*std::move(located)) : std::nullopt,
+        .user_config_folder = desktop_.user_folder(),
         .protected_folders = settings_file::protected_game_data_folders(
             state.data_folder ? std::vector<std::string>{*state.data_folder} : std::vector<std::string>{}),
         .data = &state,
         .memory = &desktop_.setup_memory(),
         .profiles = &profiles_,
         .replace_app_state =
-            [this](app::AppState app_state) {
-              desktop_.shell().app = shell::AppModelHandle(shell::new_app_model(std::move(app_state)));
+            [&](app::AppState /*app_state*/) {
+              shell::ShellState next = *rebuilt;
+              // Identities are never handed out twice, so the counter keeps the larger of the two.
+              next.next_setup_identity =
+                  std::max(next.next_setup_identity, desktop_.shell().next_setup_identity);
+              next.last_home_destination = desktop_.shell().last_home_destination;
+              desktop_.shell() = std::move(next);
+              installed = true;
             },
         .pump_frame = {},
         .pump_handlers = this,
     };
-    setup_memory::apply_restored_setup_profile(profile_desktop, *std::move(restored));
+    setup_memory::apply_restored_setup_profile(profile_desktop, std::move(restored));
+    if (!installed || flow_ == nullptr) return;
+    hotseat::LocalMatchSettings& settings = flow_->state().settings;
+    apply_hotseat_setup_bytes(settings, content->hotseat_setup);
+    if (!content->profile.files.scene_terrain_file.empty())
+      settings.landscape_path = content->profile.files.scene_terrain_file;
   }
 
  private:

@@ -4,7 +4,9 @@
 // them to the result pump every frame.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <span>
@@ -20,6 +22,7 @@ struct AboutFields;
 }
 namespace zk::hotseat {
 class LocalMatchFlow;
+struct LocalMatchSettings;
 }
 namespace zk::shell {
 class DesktopState;
@@ -42,6 +45,12 @@ class SetupPoolTeams final : public shell::TeamPoolService {
 // must outlive them; every other page keeps the shell's own form.
 [[nodiscard]] std::unique_ptr<shell::ShellPageServices> desktop_page_services(
     std::shared_ptr<hotseat::LocalMatchFlow> flow);
+
+// The nine bytes of local match settings a setup profile keeps: the six tumbet counts, the starting
+// team, the setting byte after it (always 0 here) and the grenade fuse.
+[[nodiscard]] std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSettings& settings);
+void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
+                               const std::array<std::uint8_t, 9>& bytes);
 
 // The handlers over `desktop`, which outlives them, and the local match flow whose settings name the
 // setup's landscape and sprite archive; the audio results go to `audio` (the desktop's audio, which

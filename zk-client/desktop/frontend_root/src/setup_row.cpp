@@ -30,6 +30,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
+#include "zk/strike_setup/desktop_strike_setup.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
@@ -166,6 +167,9 @@ struct SetupRow::Fields {
   setup_modern::SetupRestorationState restoration;
   std::optional<battle_setup::BattleSetup> saved_setup;
   bool saved_setup_taken = false;
+  // The strike setup column of the options window.
+  strike_setup::StrikeSetupRecords strike;
+  std::shared_ptr<const SetupPoolTeams> strike_teams = std::make_shared<const SetupPoolTeams>();
 };
 
 namespace {
@@ -272,7 +276,7 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
         static_cast<void>(setup_page::local_setup_frame(scroll, panel, available, frame_desktop,
                                                         page_services, services, look, ready));
       }));
-  more_options_window(desktop, root);
+  more_options_window(desktop, root, flow);
   // The tumbets and the victories the page chose are the ones the start reads; the slots are the
   // shell's already.
   settings.tumbet_counts = f.teams.tumbets_per_team;
@@ -313,11 +317,29 @@ void SetupRow::restore_last_battle_setup(shell::DesktopState& desktop,
   if (!f.restoration.setup_notice.empty()) desktop.page_fields().status_line = f.restoration.setup_notice;
 }
 
+namespace {
+
+// The local match flow's part in the strike setup column.
+strike_setup::StrikeSetupHost strike_host(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
+                                          const SetupRow::Fields& f) {
+  return strike_setup::StrikeSetupHost{
+      .open_missions = [&desktop, &flow] { return flow.services().open_missions(desktop); },
+      .landscape_path = [&flow] { return flow.state().settings.landscape_path; },
+      .hotseat_setup = [&flow] { return hotseat_setup_bytes(flow.state().settings); },
+      .hotseat_start_status_panel = {},
+      .quick_start_preparing = [&flow] { return flow.state().preparation.has_value(); },
+      .teams = f.strike_teams,
+  };
+}
+
+}  // namespace
+
 bool SetupRow::window_open() const {
   return fields_->more_options_open != 0;
 }
 
-void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root) {
+void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root,
+                                   hotseat::LocalMatchFlow& flow) {
   Fields& f = *fields_;
   if (f.more_options_open == 0) return;
   frontend_ui::MoreOptionsFields window{
@@ -328,7 +350,9 @@ void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root) {
   };
   static_cast<void>(frontend_ui::setup_more_options_window(
       root.context(), window, [&desktop] { return static_cast<std::uint8_t>(desktop.page()); },
-      [&desktop](ui::Ui& ui) { desktop.page_services().strike_setup_page(desktop, ui); }));
+      [&](ui::Ui& ui) {
+        strike_setup::desktop_strike_setup_page(desktop, f.strike, strike_host(desktop, flow, f), ui);
+      }));
   f.more_options_open = window.open ? 1 : 0;
   if (window.open) return;
   f.focus_more_options_request = window.focus_requests[0] ? 1 : 0;

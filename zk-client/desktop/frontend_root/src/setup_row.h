@@ -49,7 +49,7 @@ class SetupRow {
   struct Fields;
 
  private:
-  void more_options_window(shell::DesktopState& desktop, ui::Ui& root);
+  void more_options_window(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow);
   // Restores the last battle setup in the first setup frame of the run.
   void restore_last_battle_setup(shell::DesktopState& desktop, hotseat::LocalMatchSettings& settings);
 

@@ -16,11 +16,14 @@
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/jobs/source_jobs.h"
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
+#include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/terrain_adoption/adoption.h"
+#include "zk/testkit/game_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 
@@ -105,10 +108,37 @@ TEST_F(ResultHandlersTest, ARestoredProfileNeedsItsRecordsAndTheSetupPage) {
   EXPECT_EQ(status(), "No saved setup profile was found.");
   d_.desktop->shell().page = shell::ShellPage::Play;
   data_source::SetupProfileLoaded loaded;
-  loaded.profile = std::make_shared<const setup_memory::SavedSetupProfile>();
-  loaded.shell_state = std::make_shared<const app::AppState>();
+  loaded.profile = std::make_shared<const strike_setup::SetupProfileContent>();
+  loaded.shell_state = std::make_shared<const shell::ShellState>();
   pump(std::move(loaded), data_source::kPagePlay);
   EXPECT_EQ(status(), "Profile finished outside Setup. Previous setup retained.");
+}
+
+TEST_F(ResultHandlersTest, AnImportedSetupRecordIsAppliedAndKeptForTheProfile) {
+  testkit::GameBlockContent content;
+  content.value_3160 = 700;
+  const std::vector<std::uint8_t> block = testkit::write_game_block(content);
+  const auto imported = [](std::vector<std::uint8_t> bytes) {
+    const std::uint64_t count = bytes.size();
+    return data_source::SetupRecordImported{
+        .name = "Games/Cup.gam",
+        .byte_count = count,
+        .record = std::make_shared<const jobs::SetupRecord>(jobs::SetupRecord{std::move(bytes)})};
+  };
+  // A block one byte short is the GAME import's refusal; nothing is kept.
+  pump(imported(std::vector<std::uint8_t>(block.begin(), block.end() - 1)));
+  EXPECT_TRUE(status().starts_with("invalid or unsupported GAME configuration: ")) << status();
+  EXPECT_FALSE(d_.desktop->setup_memory().imported_game_setup.has_value());
+
+  // The desktop does not choose pool teams from a GAME record yet: the record is applied to a setup
+  // without a retained pool.
+  d_.desktop->shell().team_pool.reset();
+  pump(imported(block));
+  EXPECT_EQ(status(), "Setup record imported. Match validation is pending.");
+  EXPECT_EQ(d_.desktop->shell().seed_text, "700");
+  EXPECT_EQ(d_.desktop->setup_memory().imported_game_setup, std::optional<std::vector<std::uint8_t>>(block));
+  EXPECT_EQ(d_.desktop->data().derived.setup_record_caption,
+            "Games/Cup.gam (3284 bytes): verified seed 700.");
 }
 
 TEST_F(ResultHandlersTest, ThePresetButtonsDefaultWeaponsArriveThroughThePump) {

@@ -99,7 +99,9 @@ TEST_F(SetupRowTest, TheOptionsWindowTakesEscapeAndItsButtonClosesIt) {
   EXPECT_EQ(harness_->find_node(ui::Role::Button, "Return to game controls"), nullptr);
 
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "More setup options"));
-  harness_->frames(2);
+  // The window grows to the strike setup column it holds over a few frames; the pointer clicks
+  // where its button settled.
+  harness_->frames(8);
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Return to game controls"));
   harness_->frame();
   EXPECT_EQ(harness_->find_node(ui::Role::Button, "Return to game controls"), nullptr);

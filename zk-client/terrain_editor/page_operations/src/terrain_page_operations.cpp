@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "zk/terrain/saved_terrain.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
 
 namespace zk::terrain_page_operations {
@@ -74,6 +75,35 @@ bool starting_library_needs_reload(const StartingTerrainLibrary* library,
                                    const std::optional<std::filesystem::path>& current_folder) {
   return library == nullptr || library->identity != current_identity ||
          !same_game_data_folder(library->folder, current_folder);
+}
+
+std::expected<void, std::string> apply_terrain_drafts(terrain_document::TerrainDocument& document,
+                                                      const TerrainDrafts& drafts) {
+  if (!document.current) return refuse(kNoTerrainText);
+  const terrain_document::SavedTerrain& current = *document.current;
+  const terrain::TerrainCodeDrafts code{
+      .current = current.request,
+      .code = drafts.code,
+      .kind = drafts.kind,
+      .decoration = drafts.decoration,
+      .source_code = current.source_code ? &*current.source_code : nullptr,
+  };
+  auto request = terrain::parse_terrain_code(code);
+  // The parse checks the request it makes.
+  if (!request) return std::unexpected(std::move(request).error().message());
+  std::expected<terrain_document::SavedTerrain, base::TextError> built = [&] {
+    if (drafts.imported_landscape != nullptr)
+      return terrain::import_lnd_into_request(*request, drafts.imported_landscape);
+    terrain::OneBitPlane drawing{
+        .bytes = current.drawing != nullptr ? *current.drawing : std::vector<std::uint8_t>{},
+        .width = terrain::kDrawingWidth,
+        .height = terrain::kDrawingHeight};
+    return terrain::import_editor_drawing(*request, drawing);
+  }();
+  if (!built) return std::unexpected(std::move(built).error().message());
+  terrain_document::replace_terrain_drawing(document, *std::move(built));
+  forget_request(document);
+  return {};
 }
 
 }  // namespace zk::terrain_page_operations

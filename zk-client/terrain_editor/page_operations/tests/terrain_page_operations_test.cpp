@@ -174,5 +174,42 @@ TEST(StartingTerrainLibraryReload, WhenThereIsNoneOrItIsAnotherFoldersOrDatas) {
   EXPECT_TRUE(starting_library_needs_reload(&library, same, std::nullopt));
 }
 
+// Apply drafts: the drafts' request and the page's drawing replace the current terrain; a refusal
+// keeps the document as it was.
+TEST(ApplyTerrainDrafts, TheDraftsRequestAndTheDrawingBecomeTheCurrentTerrain) {
+  TerrainDocument document;
+  EXPECT_EQ(apply_terrain_drafts(document, {.code = "4321", .decoration = "7"}).error(),
+            "Choose or generate terrain first.");
+
+  std::vector<std::uint8_t> bits(terrain::plane_row_bytes(terrain::kDrawingWidth) * terrain::kDrawingHeight,
+                                 0);
+  bits[100] = 0xF0;
+  const terrain::OneBitPlane drawing{bits, terrain::kDrawingWidth, terrain::kDrawingHeight};
+  auto start = terrain::import_editor_drawing(request_of(), drawing);
+  ASSERT_TRUE(start.has_value()) << start.error().message();
+  terrain_document::replace_terrain_document(document, *start);
+  ASSERT_TRUE(terrain_document::next_terrain_request_id(document).has_value());
+  const std::uint64_t revision = document.revision;
+
+  // A code that is no number is refused whole.
+  const auto refused = apply_terrain_drafts(document, {.code = "forty", .decoration = "7"});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(document.revision, revision);
+  EXPECT_EQ(document.current->request.shape_seed, 1234U);
+  EXPECT_TRUE(document.outstanding_request.has_value());
+
+  ASSERT_TRUE(apply_terrain_drafts(document, {.code = "4321", .decoration = "7"}).has_value());
+  ASSERT_TRUE(document.current.has_value());
+  EXPECT_EQ(document.current->request.shape_seed, 4321U);
+  EXPECT_EQ(document.current->request.cavern, 1);
+  EXPECT_EQ(document.current->request.decoration_seed, 7U);
+  ASSERT_NE(document.current->drawing, nullptr);
+  EXPECT_EQ(*document.current->drawing, bits);
+  EXPECT_GT(document.revision, revision);
+  EXPECT_FALSE(document.outstanding_request.has_value());
+  EXPECT_FALSE(document.code_for_request.has_value());
+  EXPECT_EQ(document.undo_history.size(), 1U) << "the previous terrain can be brought back";
+}
+
 }  // namespace
 }  // namespace zk::terrain_page_operations

@@ -151,6 +151,10 @@ class HotseatServices {
                                                                           base::Bytes /*record*/) {
     return std::string(kMissionsUnavailableText);
   }
+  // The missions without a team record, as the strike setup column's "Missions" opens them.
+  [[nodiscard]] virtual std::optional<std::string> open_missions(shell::DesktopState& /*desktop*/) {
+    return std::string(kMissionsUnavailableText);
+  }
   [[nodiscard]] virtual std::optional<shell::EndMusicRequest> settle_mission_result(
       shell::DesktopState& /*desktop*/) {
     return std::nullopt;

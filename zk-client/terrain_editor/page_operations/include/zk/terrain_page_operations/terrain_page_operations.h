@@ -91,4 +91,21 @@ struct StartingTerrainLibrary {
                                                  const std::array<std::uint8_t, 32>& current_identity,
                                                  const std::optional<std::filesystem::path>& current_folder);
 
+inline constexpr std::string_view kNoTerrainText = "Choose or generate terrain first.";
+
+// The drafts of a terrain page: the code text with its kind and the decoration text, and the
+// landscape bytes the page imported (none: the page's own drawing is used).
+struct TerrainDrafts {
+  std::string_view code;
+  terrain::TerrainCodeKind kind = terrain::TerrainCodeKind::ShapeCode;
+  std::string_view decoration;
+  terrain_document::SharedBytes imported_landscape;
+};
+
+// "Apply drafts": the drafts become a checked request, and the terrain built with it (from the
+// imported landscape, else from the current drawing) replaces the current one; the outstanding
+// request and its code are dropped. Any refusal's sentence leaves the document as it was.
+[[nodiscard]] std::expected<void, std::string> apply_terrain_drafts(
+    terrain_document::TerrainDocument& document, const TerrainDrafts& drafts);
+
 }  // namespace zk::terrain_page_operations

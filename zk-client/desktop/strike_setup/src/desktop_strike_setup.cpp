@@ -1,0 +1,315 @@
+// The column's services over the desktop: each import, inspection and profile job goes into the
+// desktop's data-job slot marked as the Setup page's own, with the setup fingerprint attached; the
+// answers are what the shell state and the slot hold now.
+#include "zk/strike_setup/desktop_strike_setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <utility>
+
+#include "zk/assets/asset_path.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/formats/game_config.h"
+#include "zk/frontend_languages/profile_content.h"
+#include "zk/jobs/source_jobs.h"
+#include "zk/setup_selectors/scheme_loads.h"
+#include "zk/setup_ui/setup_import_sections.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/setup_rules.h"
+#include "zk/shell/shell_state.h"
+#include "zk/strike_setup/setup_profile_jobs.h"
+#include "zk/strike_setup/strike_setup_page.h"
+#include "zk/terrain_jobs/terrain_jobs.h"
+#include "zk/ui/ui.h"
+
+namespace zk::strike_setup {
+namespace {
+
+constexpr float kPercent = 100.0F;
+constexpr float kMaxPercent = 65535.0F;
+
+// The strike availability reads the rules of this frame's setup, with nothing carried over from a
+// round: the setup page shows the stock a new match starts with.
+class NoCarryOver final : public shell::InventoryCarryOver {
+ public:
+  [[nodiscard]] std::expected<shell::TeamInventories, std::string> carry_over_inventories(
+      const shell::TeamInventories& current, std::span<const shell::SetupTeamEntry> /*teams*/,
+      const formats::TeamPool& /*pool*/, const shell::PoolSlots& /*slots*/,
+      const app::RetainedRound& /*last_round*/) const override {
+    return current;
+  }
+};
+
+class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui::SetupImportServices {
+ public:
+  DesktopStrikeServices(shell::DesktopState& desktop, StrikeSetupRecords& records,
+                        const StrikeSetupHost& host)
+      : desktop_(desktop), records_(records), host_(host) {}
+
+  // The job slot.
+  [[nodiscard]] bool data_job_running() const override { return desktop_.data_job_running(); }
+  [[nodiscard]] bool game_data_open() const override { return desktop_.asset_store() != nullptr; }
+  void take_setup_fingerprint() override {
+    data_source::attach_setup_fingerprint(desktop_.data().slot, desktop_.setup_fingerprint());
+  }
+  void cancel_data_job() override { desktop_.cancel_data_job(); }
+  void clear_decoded_preview_cache() override { data_source::clear_preview_cache(desktop_.data().slot); }
+  [[nodiscard]] CacheStats decoded_preview_cache_stats() const override {
+    const data_source::PreviewCache::Totals totals = data_source::preview_cache_totals(desktop_.data().slot);
+    return {totals.entries, totals.bytes};
+  }
+
+  [[nodiscard]] std::optional<std::string> open_missions() override {
+    if (!host_.open_missions) return std::string(kMissionsUnavailable);
+    return host_.open_missions();
+  }
+
+  [[nodiscard]] std::expected<void, std::string> start_setup_record_import(std::string file_name) override {
+    if (auto checked = assets::normalize_asset_path(file_name); !checked)
+      return std::unexpected(std::string(checked.error().message()));
+    data_source::DataSourceState& data = desktop_.data();
+    jobs::SetupRecordRequest request{.path = std::move(file_name), .store = data.asset_store};
+    return owned(data_source::data_inspection_job_start(
+        data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+          return jobs::run_setup_record_import_job(std::move(request), context);
+        }));
+  }
+
+  [[nodiscard]] std::expected<void, std::string> start_setup_profile_save() override {
+    auto file = desktop_profile_file(desktop_);
+    if (!file) return std::unexpected(std::move(file).error());
+    return owned(
+        strike_setup::start_setup_profile_save(desktop_.data().slot, *std::move(file), profile_content()));
+  }
+  [[nodiscard]] std::expected<void, std::string> start_setup_profile_restore() override {
+    auto file = desktop_profile_file(desktop_);
+    if (!file) return std::unexpected(std::move(file).error());
+    ProfileRestoreServices services{.teams = host_.teams,
+                                    .expected_digest = desktop_.data().tested_release_digest};
+    if (services.teams == nullptr) return std::unexpected(std::string(kNoTeamChoice));
+    return owned(strike_setup::start_setup_profile_restore(desktop_.data().slot, *std::move(file),
+                                                           std::move(services)));
+  }
+
+  // The scene preview page loads its own scene when it opens.
+  void start_scene_preview_load() override {}
+  [[nodiscard]] bool scene_preview_loaded() const override {
+    return desktop_.data().derived.walk_scene != nullptr;
+  }
+
+  [[nodiscard]] std::string landscape_path() const override {
+    return host_.landscape_path ? host_.landscape_path() : std::string();
+  }
+  [[nodiscard]] std::optional<PreviewedLandscape> previewed_landscape() const override {
+    const data_source::FolderDerivedState& derived = desktop_.data().derived;
+    if (derived.walk_scene == nullptr) return std::nullopt;
+    PreviewedLandscape preview;
+    preview.tumbet_sprite = derived.walk_scene->sprite_name.has_value();
+    if (derived.walk_terrain_path) {
+      if (auto normalised = assets::normalize_asset_path(*derived.walk_terrain_path))
+        preview.terrain_key = std::move(normalised->key);
+    }
+    return preview;
+  }
+  [[nodiscard]] const weapons::GameWords* weapon_setting_view() const override {
+    const auto& words = desktop_.shell().weapon_consumer_words;
+    if (!words || !words->has_value()) return nullptr;
+    return &**words;
+  }
+  [[nodiscard]] std::optional<std::array<formats::WeaponInventory, formats::kSetupTeams>>
+  resolved_starting_stock() const override {
+    const auto rules = resolved_rules();
+    if (!rules || !*rules) return std::nullopt;
+    return (*rules)->effects.inventory;
+  }
+  [[nodiscard]] ProfileSaveFacts profile_save_facts() const override {
+    const shell::ShellState& shell = desktop_.shell();
+    ProfileSaveFacts facts;
+    if (auto file = desktop_profile_file(desktop_); !file) facts.storage_refusal = std::move(file).error();
+    facts.game_data_folder = desktop_.data().data_folder;
+    if (shell.options_file) facts.option_scheme_bytes = shell.options_file->size();
+    if (shell.team_pool) facts.team_pool_bytes = shell.team_pool->bytes().size();
+    facts.weapon_scheme_applied = shell.weapons_file_present != 0;
+    facts.game_setup_applied = desktop_.setup_memory().imported_game_setup.has_value();
+    return facts;
+  }
+  [[nodiscard]] bool quick_start_preparing() const override {
+    return host_.quick_start_preparing && host_.quick_start_preparing();
+  }
+  void hotseat_start_status_panel(ui::Ui& ui) override {
+    if (host_.hotseat_start_status_panel) host_.hotseat_start_status_panel(ui);
+  }
+  void setup_import_sections(ui::Ui& ui) override;
+
+  // The import sections.
+  [[nodiscard]] std::expected<void, std::string> start_team_pool_import(std::string file_name) override {
+    data_source::DataSourceState& data = desktop_.data();
+    return owned(terrain_jobs::start_team_file_load(data.slot, data.asset_store, std::move(file_name)));
+  }
+  [[nodiscard]] std::expected<void, std::string> start_option_scheme_import(std::string file_name) override {
+    data_source::DataSourceState& data = desktop_.data();
+    return owned_refusal(
+        setup_selectors::start_option_scheme_inspection(data.slot, data.asset_store, std::move(file_name)));
+  }
+  [[nodiscard]] std::expected<void, std::string> start_weapon_scheme_import(std::string file_name) override {
+    data_source::DataSourceState& data = desktop_.data();
+    return owned_refusal(
+        setup_selectors::start_weapon_scheme_inspection(data.slot, data.asset_store, std::move(file_name)));
+  }
+  [[nodiscard]] std::expected<std::size_t, std::string> apply_imported_team_pool(
+      const setup_ui::TeamSlotEntries& picks) override {
+    if (host_.teams == nullptr) return std::unexpected(std::string(shell::kNoTeamPool));
+    shell::ShellState& shell = desktop_.shell();
+    if (auto applied = shell::apply_imported_team_pool(shell, *host_.teams, picks.entries); !applied)
+      return std::unexpected(std::move(applied).error());
+    return shell.app->setup_draft().teams.size();
+  }
+  [[nodiscard]] std::optional<std::uint16_t> starting_health() const override {
+    const auto rules = resolved_rules();
+    if (!rules || !*rules) return std::nullopt;
+    return (*rules)->effects.health.front();
+  }
+  // Only a setting that divides by zero is reported; the delay and crate weight lines wait for the
+  // weapon configuration's view of them.
+  [[nodiscard]] setup_ui::WeaponSettingLine weapon_setting_line(
+      std::size_t /*frontend_slot*/) const override {
+    const shell::ShellState& shell = desktop_.shell();
+    if (shell.weapons_file_present == 0) return {};
+    const auto decoded = formats::decode_game_weapon_values(shell.weapon_frontend_words);
+    if (decoded) return {};
+    return {.kind = setup_ui::WeaponSettingLine::Kind::DividesByZero, .game_offset = decoded.error()};
+  }
+  void set_job_return_focus(std::uint64_t widget) override {
+    desktop_.data().focus_return = ui::WidgetId{widget};
+  }
+  [[nodiscard]] std::expected<void, std::string> start_legacy_inspection(std::string /*file_name*/,
+                                                                         std::uint8_t /*kind*/) override {
+    return std::unexpected(std::string(kLegacyInspectionUnavailable));
+  }
+
+ private:
+  static constexpr std::string_view kMissionsUnavailable =
+      "Missions are not available yet. Your setup is retained.";
+  static constexpr std::string_view kNoTeamChoice =
+      "Saved setups cannot choose their teams here. Previous setup retained.";
+
+  // A started job is the Setup page's: the pump applies its result there only.
+  std::expected<void, std::string> owned(std::expected<void, std::string> started) {
+    if (started) desktop_.data().data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
+    return started;
+  }
+  std::expected<void, std::string> owned_refusal(std::optional<std::string> refused) {
+    if (refused) return std::unexpected(std::move(*refused));
+    return owned({});
+  }
+
+  [[nodiscard]] std::expected<std::optional<shell::SetupRules>, std::string> resolved_rules() const {
+    if (host_.teams == nullptr) return std::optional<shell::SetupRules>{};
+    const NoCarryOver carry;
+    return shell::resolve_setup_rules(desktop_.shell(), false, *host_.teams, carry);
+  }
+
+  // A copy of the applied setup as the profile keeps it.
+  [[nodiscard]] SetupProfileContent profile_content() const {
+    const shell::ShellState& shell = desktop_.shell();
+    const setup_memory::SetupMemoryFields& memory = desktop_.setup_memory();
+    SetupProfileContent content;
+    content.profile.game_data_folder = desktop_.data().data_folder.value_or(std::string());
+    content.profile.files = memory.files;
+    content.profile.files.scene_terrain_file = landscape_path();
+    content.profile.files.setup_record_file = memory.files.setup_record_file;
+    content.profile.files.team_pool_file = records_.team_pool_filename;
+    content.profile.files.option_scheme_file = records_.option_scheme_filename;
+    content.profile.files.weapon_scheme_file = records_.weapon_scheme_filename;
+    content.profile.preview_image_slot = static_cast<std::uint8_t>(memory.preview_image_slot);
+    const float percent = std::round(memory.text_size_factor * kPercent);
+    content.profile.text_size_percent = static_cast<std::uint16_t>(
+        std::clamp(std::isfinite(percent) ? percent : kPercent, 0.0F, kMaxPercent));
+    // The seed field as typed: the draft's explicit seed is what it says.
+    if (!shell.seed_error) content.stored.seed_text = shell.seed_text;
+    content.stored.setup_notes = shell.setup_notes;
+    if (shell.team_pool)
+      content.stored.team_pool.emplace(shell.team_pool->bytes().begin(), shell.team_pool->bytes().end());
+    content.stored.options_file = shell.options_file;
+    if (shell.weapons_file_present != 0) content.stored.weapons_file = shell.weapons_file;
+    content.stored.game_configuration = memory.imported_game_setup;
+    content.stored.pool_slots = shell.pool_slots;
+    content.profile.game_record = content.stored.game_configuration;
+    if (host_.hotseat_setup) content.hotseat_setup = host_.hotseat_setup();
+    return content;
+  }
+
+  shell::DesktopState& desktop_;
+  StrikeSetupRecords& records_;
+  const StrikeSetupHost& host_;
+  std::array<std::uint8_t, setup_ui::kWeaponImageBytes> weapon_image_{};
+};
+
+void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
+  shell::ShellState& shell = desktop_.shell();
+  data_source::DataSourceState& data = desktop_.data();
+  // Picks index the pool they were made for; a new pool starts with no team picked.
+  const void* pool = shell.team_pool ? static_cast<const void*>(&*shell.team_pool) : nullptr;
+  if (records_.picked_pool != pool) {
+    records_.team_picks.entries = shell.pool_slots;
+    records_.picked_pool = pool;
+  }
+  const bool weapons = shell.weapons_file_present != 0 && shell.weapons_file.size() == weapon_image_.size();
+  if (weapons) std::copy(shell.weapons_file.begin(), shell.weapons_file.end(), weapon_image_.begin());
+  static const std::string kNoNote;
+  setup_ui::SetupImportFields fields{
+      .setup_status = data.status_line,
+      .team_pool_filename = records_.team_pool_filename,
+      .option_scheme_filename = records_.option_scheme_filename,
+      .weapon_scheme_filename = records_.weapon_scheme_filename,
+      .team_pool_note = data.team_pool_caption,
+      .option_scheme_note = data.option_scheme_caption,
+      .weapon_scheme_note = data.derived.weapon_scheme_caption,
+      .team_pool = shell.team_pool ? &*shell.team_pool : nullptr,
+      .team_picks = records_.team_picks,
+      .option_summary = std::nullopt,
+      .applied_weapon_scheme = weapons ? &weapon_image_ : nullptr,
+      .weapon_edits_pending = false,
+      .chosen_weapon_slot = records_.chosen_weapon_slot,
+      .legacy = {.setup_status = data.status_line,
+                 .session_filename = records_.session_filename,
+                 .result_filename = records_.result_filename,
+                 .server_directory_filename = records_.server_directory_filename,
+                 .legacy_note = data.legacy_summary,
+                 .result = records_.legacy_result},
+  };
+  setup_ui::setup_import_sections(std::move(fields), *this, ui);
+}
+
+}  // namespace
+
+std::expected<setup_memory::ProfileContentFile, std::string> desktop_profile_file(
+    const shell::DesktopState& desktop) {
+  frontend_languages::ProfileFolderStore profiles;
+  setup_memory::SetupProfileDesktop profile{
+      .user_config_folder = desktop.user_folder(),
+      .protected_folders = desktop.data_protected_folders(),
+      .profiles = &profiles,
+  };
+  return setup_memory::setup_profile_file(profile);
+}
+
+void desktop_strike_setup_page(shell::DesktopState& desktop, StrikeSetupRecords& records,
+                               const StrikeSetupHost& host, ui::Ui& ui) {
+  data_source::DataSourceState& data = desktop.data();
+  std::string record_file = desktop.setup_memory().files.setup_record_file;
+  StrikeSetupFields fields{
+      .setup_status = data.status_line,
+      .setup_record_filename = record_file,
+      .focus_preview_button = records.focus_preview_button,
+      .job_return_focus = data.focus_return,
+  };
+  if (!desktop.setup_memory().game_record_status.empty())
+    fields.game_setup_note = desktop.setup_memory().game_record_status;
+  DesktopStrikeServices services(desktop, records, host);
+  strike_setup_page(desktop.shell(), fields, services, ui);
+  desktop.setup_memory().files.setup_record_file = std::move(record_file);
+}
+
+}  // namespace zk::strike_setup
