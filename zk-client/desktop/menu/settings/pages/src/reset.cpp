@@ -112,6 +112,8 @@ const ResetTexts& reset_texts(ResetKind kind) {
 std::expected<std::size_t, std::string> remove_user_files(const std::filesystem::path& folder,
                                                            std::span<const std::string_view> names) {
   Descriptor top{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  // A folder that was never created holds none of the entries.
+  if (top.get() < 0 && errno == ENOENT) return 0;
   std::size_t removed = 0;
   for (const std::string_view name : names) {
     const std::string entry(name);

@@ -56,6 +56,7 @@ TEST(RemoveUserFiles, TheListsHoldTheWindowRecordWithTheSettingsAndTheFolderChoi
 TEST(RemoveUserFiles, MissingEntriesAreSkippedAndPresentOnesCounted) {
   TempDir dir;
   EXPECT_EQ(remove_user_files(dir.path(), kSettingsFiles).value(), 0U);
+  EXPECT_EQ(remove_user_files(dir.path() / "never-created", kSettingsFiles).value(), 0U);
   put(dir.path() / "menu-v1.conf");
   put(dir.path() / "window-v1.conf");
   put(dir.path() / "game-folder.txt");
