@@ -44,7 +44,8 @@ class DialogLayer {
   menu::MenuFocus& focus_;
 };
 
-void leave_clean_up(menu_settings_pages::SettingsDesktop& desktop, SettingsFields& fields, menu::MenuState& state) {
+void leave_clean_up(menu_settings_pages::SettingsDesktop& desktop, SettingsFields& fields,
+                    menu::MenuState& state) {
   if (fields.preview_playing) {
     fields.preview_playing = false;
     desktop.stop_music_voices();
@@ -64,16 +65,16 @@ void leave_clean_up(menu_settings_pages::SettingsDesktop& desktop, SettingsField
 }
 
 // The reset dialog; answers Keep it on Back.
-void reset_confirmation(menu_settings_pages::ResetDesktop& reset, SettingsFields& fields, menu::MenuState& state,
-                        MenuFrame& frame) {
+void reset_confirmation(menu_settings_pages::ResetDesktop& reset, SettingsFields& fields,
+                        menu::MenuState& state, MenuFrame& frame) {
   const float u = frame.unit;
   const auto kind = static_cast<ResetKind>(fields.pending_confirmation);
   const auto& texts = menu_settings_pages::reset_texts(kind);
   const Rect screen = ui::screen_rect(frame.ui.context());
   const Rect content = menu::menu_modal_frame(frame, screen, 32.0F * u, 19.0F * u, texts.title,
                                               fields.confirmation_opened_at, state.high_contrast);
-  (void)menu::paint_menu_body_text(frame.ui.painter(), content.min.x, content.min.y, content.width(), texts.message,
-                                   u, kMessage);
+  (void)menu::paint_menu_body_text(frame.ui.painter(), content.min.x, content.min.y, content.width(),
+                                   texts.message, u, kMessage);
   const float cx = content.center().x;
   const float top = content.max.y - 3.2F * u;
   const Rect confirm{{cx - 12.5F * u, top}, {cx - 0.5F * u, top + 2.8F * u}};
@@ -84,10 +85,11 @@ void reset_confirmation(menu_settings_pages::ResetDesktop& reset, SettingsFields
     const ui::WidgetId keep_id = ui::widget_id_with_index(ui::widget_id_from_key(kResetConfirmKey), 1);
     const ui::WidgetId confirm_id = ui::widget_id_with_index(ui::widget_id_from_key(kResetConfirmKey), 0);
     menu::register_focus_order(frame.focus, keep_id);
-    if (menu::menu_button(frame, confirm_id, confirm, texts.confirm, menu::MenuButtonStyle::Text, true).activated)
+    if (menu::menu_button(frame, confirm_id, confirm, texts.confirm, menu::MenuButtonStyle::Text, true)
+            .activated)
       answer = 0;
-    if (menu::menu_button(frame, keep_id, keep, menu_settings_pages::kKeepItLabel, menu::MenuButtonStyle::Outline,
-                          true)
+    if (menu::menu_button(frame, keep_id, keep, menu_settings_pages::kKeepItLabel,
+                          menu::MenuButtonStyle::Outline, true)
             .activated)
       answer = 1;
   }
@@ -103,7 +105,8 @@ void reset_confirmation(menu_settings_pages::ResetDesktop& reset, SettingsFields
   }
   const menu_settings_pages::ResetOutcome outcome = menu_settings_pages::run_reset_action(reset, kind);
   if (!outcome.done) {
-    menu::show_menu_notice(frame.motion, frame.notice, std::string(menu_settings_pages::kNotResetTitle), outcome.text);
+    menu::show_menu_notice(frame.motion, frame.notice, std::string(menu_settings_pages::kNotResetTitle),
+                           outcome.text);
     frame.cues.push_back(menu::kCueRefused);
     return;
   }
@@ -125,8 +128,9 @@ std::vector<menu::MenuPromptEntry> page_prompts(const SettingsFields& fields, bo
 
 }  // namespace
 
-void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop, menu_settings_pages::ResetDesktop& reset,
-                         SettingsFields& fields, menu::MenuState& state, MenuFrame& frame, const Rect& page) {
+void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop,
+                         menu_settings_pages::ResetDesktop& reset, SettingsFields& fields,
+                         menu::MenuState& state, MenuFrame& frame, const Rect& page) {
   const float u = frame.unit;
   ui::Ui& ui = frame.ui;
   // 1. Opening: the first frame after one in which the page was not drawn.
@@ -140,8 +144,9 @@ void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop, menu_set
   {
     std::size_t index = std::min<std::size_t>(static_cast<std::size_t>(fields.tab), 5);
     const std::size_t before = index;
-    const bool changed = menu::menu_tab_strip(frame, ui::widget_id_from_key(kSettingsTabsKey), page.center().x,
-                                              page.min.y, menu_settings_pages::kSettingsTabLabels, index);
+    const bool changed =
+        menu::menu_tab_strip(frame, ui::widget_id_from_key(kSettingsTabsKey), page.center().x, page.min.y,
+                             menu_settings_pages::kSettingsTabLabels, index);
     if (changed && index != before && !modal_open &&
         !menu_settings_pages::binding_capture_active(desktop.gameplay_controls())) {
       fields.tab = static_cast<SettingsTab>(index);
@@ -199,7 +204,8 @@ void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop, menu_set
   const float content_height = record.cursor - record.start;
 
   // 7. Keep a newly focused row in view.
-  const bool moved = frame.focus.focused && (!fields.last_focus || *fields.last_focus != *frame.focus.focused);
+  const bool moved =
+      frame.focus.focused && (!fields.last_focus || *fields.last_focus != *frame.focus.focused);
   if (moved && record.focused_rect) {
     const float t = record.focused_rect->min.y;
     const float b = record.focused_rect->max.y;
@@ -219,16 +225,17 @@ void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop, menu_set
   (void)ui::painter_line_segment(ui.painter(), {viewport.min.x, line_y}, {viewport.max.x, line_y},
                                  ui::Stroke{1.0F, kFooterLine});
   const std::string_view footer = !fields.footer.empty() ? std::string_view(fields.footer)
-                                  : record.focused_text ? std::string_view(*record.focused_text)
-                                                        : std::string_view();
+                                  : record.focused_text  ? std::string_view(*record.focused_text)
+                                                         : std::string_view();
   if (!footer.empty()) {
     const float text_top = viewport.max.y + 0.5F * u;
     const Rect band{{std::max(viewport.min.x, previous_clip.min.x), std::max(text_top, previous_clip.min.y)},
-                    {std::min(viewport.max.x, previous_clip.max.x), std::min(card.max.y - 1.3F * u, previous_clip.max.y)}};
+                    {std::min(viewport.max.x, previous_clip.max.x),
+                     std::min(card.max.y - 1.3F * u, previous_clip.max.y)}};
     if (band.max.y > band.min.y) {
       ui::ui_set_clip_rect(ui, band);
-      (void)menu::paint_menu_body_text(ui.painter(), viewport.min.x, text_top, viewport.width(), footer, 0.8F * u,
-                                       kFooterText);
+      (void)menu::paint_menu_body_text(ui.painter(), viewport.min.x, text_top, viewport.width(), footer,
+                                       0.8F * u, kFooterText);
       ui::ui_set_clip_rect(ui, previous_clip);
     }
   }

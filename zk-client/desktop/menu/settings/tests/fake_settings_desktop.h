@@ -1,5 +1,4 @@
-// An in-memory desktop for the Settings page's tests, and a walk that draws the page through the
-// UI test kit on a fake clock.
+// An in-memory desktop for the Settings page's tests, pictures and benchmark.
 #pragma once
 
 #include <filesystem>
@@ -16,7 +15,6 @@
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
-#include "zk/ui_testkit/harness.h"
 
 namespace zk::menu_settings {
 
@@ -109,7 +107,9 @@ class FakeSettingsDesktop final : public menu_settings_pages::SettingsDesktop,
   bool rumble_pad_connected() const override { return pad_rumbles; }
   std::vector<std::string> music_tracks() const override { return tracks; }
   std::string music_status() const override { return music_text; }
-  std::optional<std::vector<menu_settings_pages::MusicOrderEntry>> music_order() const override { return order; }
+  std::optional<std::vector<menu_settings_pages::MusicOrderEntry>> music_order() const override {
+    return order;
+  }
   void edit_music_order(std::uint8_t kind, std::size_t entry) override {
     edits.emplace_back(kind, entry);
     if (kind == 2 && order && entry + 1 < order->size()) std::swap((*order)[entry], (*order)[entry + 1]);
@@ -124,7 +124,9 @@ class FakeSettingsDesktop final : public menu_settings_pages::SettingsDesktop,
   std::optional<std::string> game_folder() const override { return folder; }
   std::uint64_t game_folder_files() const override { return files; }
   std::string data_status() const override { return "Game data ready."; }
-  std::optional<std::vector<menu_settings_pages::DataProblem>> inspection() const override { return problems; }
+  std::optional<std::vector<menu_settings_pages::DataProblem>> inspection() const override {
+    return problems;
+  }
   bool data_job_running() const override { return job; }
   bool folder_picker_open() const override { return picker; }
   bool match_running() const override { return match; }
@@ -138,65 +140,13 @@ class FakeSettingsDesktop final : public menu_settings_pages::SettingsDesktop,
   void start_update_check() override {}
   bool mission_busy() const override { return mission; }
   std::optional<std::filesystem::path> user_folder() const override { return user; }
-  std::expected<void, std::string> write_mission_progress(const mission_progress::MissionProgress& p) override {
+  std::expected<void, std::string> write_mission_progress(
+      const mission_progress::MissionProgress& p) override {
     progress = p;
     return {};
   }
   void stop_record_writes() override { ++stops; }
-  void close_window() override {
-    ++closes;
-  }
-};
-
-struct SettingsWalk {
-  FakeSettingsDesktop desktop;
-  menu_settings_pages::SettingsFields fields;
-  menu::MenuState state = menu::new_menu_state(menu::MenuStart{});
-  std::vector<std::uint8_t> all_cues;
-  double time = 0.0;
-  bool draw = true;
-  std::unique_ptr<ui_testkit::UiHarness> harness;
-
-  explicit SettingsWalk(ui::Vec2 size = {1280.0F, 800.0F}) {
-    harness = std::make_unique<ui_testkit::UiHarness>(
-        [this](ui::Ui& ui) {
-          if (!draw) return;
-          menu::MenuUiState& menu = state.ui;
-          menu.cues.clear();
-          menu::update_menu_motion_clock(menu.motion, time, 1.0F / 60.0F, true, false);
-          menu::begin_menu_input_frame(menu, ui.context());
-          menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
-          const ui::Rect screen = ui::screen_rect(ui.context());
-          const ui::Rect page{{screen.min.x + 32.0F, screen.min.y + 80.0F},
-                              {screen.max.x - 32.0F, screen.max.y - 48.0F}};
-          menu_settings_frame(desktop, desktop, fields, state, frame, page);
-          menu.focus.layer = 0;
-          all_cues.insert(all_cues.end(), menu.cues.begin(), menu.cues.end());
-        },
-        size);
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      time += 1.0 / 60.0;
-      harness->frames(1);
-    }
-  }
-  void key(ui::Key k) {
-    harness->key(k);
-    frames(1);
-  }
-  // Clicks the centre of the node with the id; false without it.
-  bool click_id(ui::WidgetId id) {
-    const ui::AccessNode* node = harness->node(id);
-    if (node == nullptr || !node->bounds) return false;
-    const auto& b = *node->bounds;
-    harness->click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
-    frames(1);
-    return true;
-  }
-  [[nodiscard]] bool cue_seen(std::uint8_t cue) const {
-    return std::ranges::find(all_cues, cue) != all_cues.end();
-  }
+  void close_window() override { ++closes; }
 };
 
 }  // namespace zk::menu_settings

@@ -6,6 +6,7 @@
 #include "fake_settings_desktop.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/menu/menu_values.h"
+#include "zk/ui_testkit/harness.h"
 
 namespace zk::menu_settings {
 namespace {
@@ -14,9 +15,65 @@ using menu_settings_pages::SettingsTab;
 using ui::Key;
 using ui::Role;
 
-ui::WidgetId volume_id(std::size_t channel) { return ui::widget_id_from_key_index("menu-settings-volume", channel); }
+// Draws the page through the UI test kit on a fake clock.
+struct SettingsWalk {
+  FakeSettingsDesktop desktop;
+  menu_settings_pages::SettingsFields fields;
+  menu::MenuState state = menu::new_menu_state(menu::MenuStart{});
+  std::vector<std::uint8_t> all_cues;
+  double time = 0.0;
+  bool draw = true;
+  std::unique_ptr<ui_testkit::UiHarness> harness;
 
-ui::WidgetId confirm_id() { return ui::widget_id_with_index(ui::widget_id_from_key(kResetConfirmKey), 0); }
+  explicit SettingsWalk(ui::Vec2 size = {1280.0F, 800.0F}) {
+    harness = std::make_unique<ui_testkit::UiHarness>(
+        [this](ui::Ui& ui) {
+          if (!draw) return;
+          menu::MenuUiState& menu = state.ui;
+          menu.cues.clear();
+          menu::update_menu_motion_clock(menu.motion, time, 1.0F / 60.0F, true, false);
+          menu::begin_menu_input_frame(menu, ui.context());
+          menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
+          const ui::Rect screen = ui::screen_rect(ui.context());
+          const ui::Rect page{{screen.min.x + 32.0F, screen.min.y + 80.0F},
+                              {screen.max.x - 32.0F, screen.max.y - 48.0F}};
+          menu_settings_frame(desktop, desktop, fields, state, frame, page);
+          menu.focus.layer = 0;
+          all_cues.insert(all_cues.end(), menu.cues.begin(), menu.cues.end());
+        },
+        size);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      time += 1.0 / 60.0;
+      harness->frames(1);
+    }
+  }
+  void key(ui::Key k) {
+    harness->key(k);
+    frames(1);
+  }
+  // Clicks the centre of the node with the id; false without it.
+  bool click_id(ui::WidgetId id) {
+    const ui::AccessNode* node = harness->node(id);
+    if (node == nullptr || !node->bounds) return false;
+    const auto& b = *node->bounds;
+    harness->click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+    frames(1);
+    return true;
+  }
+  [[nodiscard]] bool cue_seen(std::uint8_t cue) const {
+    return std::ranges::find(all_cues, cue) != all_cues.end();
+  }
+};
+
+ui::WidgetId volume_id(std::size_t channel) {
+  return ui::widget_id_from_key_index("menu-settings-volume", channel);
+}
+
+ui::WidgetId confirm_id() {
+  return ui::widget_id_with_index(ui::widget_id_from_key(kResetConfirmKey), 0);
+}
 
 TEST(SettingsPage, EnteringFocusesTheFirstRowAndSwitchingTabsFocusesTheNewTabsFirstRow) {
   SettingsWalk walk;
@@ -83,7 +140,8 @@ TEST(SettingsPage, DraggingPastTheTrackEndSetsFullLevel) {
   ASSERT_NE(effects, nullptr);
   ASSERT_TRUE(effects->bounds);
   const auto b = *effects->bounds;
-  const ui::Rect r{{static_cast<float>(b[0]), static_cast<float>(b[1])}, {static_cast<float>(b[2]), static_cast<float>(b[3])}};
+  const ui::Rect r{{static_cast<float>(b[0]), static_cast<float>(b[1])},
+                   {static_cast<float>(b[2]), static_cast<float>(b[3])}};
   walk.harness->move_to({r.max.x - 20.0F, r.center().y});
   walk.frames(1);
   walk.harness->press();
@@ -126,7 +184,8 @@ TEST(SettingsPage, DisplayRows) {
 }
 
 TEST(SettingsPage, MenuSizeStopsAtBothEnds) {
-  for (const auto& [size, key] : {std::pair{std::uint16_t{150}, Key::ArrowRight}, std::pair{std::uint16_t{90}, Key::ArrowLeft}}) {
+  for (const auto& [size, key] :
+       {std::pair{std::uint16_t{150}, Key::ArrowRight}, std::pair{std::uint16_t{90}, Key::ArrowLeft}}) {
     SettingsWalk walk;
     walk.fields.tab = SettingsTab::Display;
     walk.desktop.menu.size = size;
@@ -170,7 +229,8 @@ TEST(SettingsPage, MusicRows) {
   ASSERT_EQ(walk.desktop.edits.size(), 1U);
   EXPECT_EQ(walk.desktop.edits.back().first, 4);
   // A stored entry beyond the tracks is shown by its number and never previewed.
-  walk.desktop.order = std::vector<menu_settings_pages::MusicOrderEntry>{{0, true}, {1, true}, {2, false}, {300, true}};
+  walk.desktop.order =
+      std::vector<menu_settings_pages::MusicOrderEntry>{{0, true}, {1, true}, {2, false}, {300, true}};
   walk.desktop.edits.clear();
   walk.frames(2);
   EXPECT_NE(walk.harness->find_node(Role::CheckBox, "Track 255"), nullptr);
@@ -215,12 +275,15 @@ TEST(SettingsPage, ControlsPresetsAndTheShortcutTable) {
   walk.frames(1);
   using controller_input::BindingKind;
   using controller_input::BindingTarget;
-  EXPECT_NE(walk.harness->node(controller_input::menu_binding_cell_id(BindingTarget{true, 24}, BindingKind::Key)),
-            nullptr);
-  EXPECT_EQ(walk.harness->node(controller_input::menu_binding_cell_id(BindingTarget{true, 25}, BindingKind::Key)),
-            nullptr);
-  EXPECT_NE(walk.harness->node(controller_input::menu_binding_cell_id(BindingTarget{false, 13}, BindingKind::Key)),
-            nullptr);
+  EXPECT_NE(
+      walk.harness->node(controller_input::menu_binding_cell_id(BindingTarget{true, 24}, BindingKind::Key)),
+      nullptr);
+  EXPECT_EQ(
+      walk.harness->node(controller_input::menu_binding_cell_id(BindingTarget{true, 25}, BindingKind::Key)),
+      nullptr);
+  EXPECT_NE(
+      walk.harness->node(controller_input::menu_binding_cell_id(BindingTarget{false, 13}, BindingKind::Key)),
+      nullptr);
 }
 
 TEST(SettingsPage, GameDataRows) {

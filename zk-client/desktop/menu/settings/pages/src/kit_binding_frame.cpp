@@ -12,7 +12,8 @@ bool binding_capture_active(const controller_input::GameplayControlsPage& page) 
   return page.control_capture.has_value() || page.shortcut_capture.has_value();
 }
 
-KitBindingFrame::KitBindingFrame(menu::MenuFrame& frame, MenuRowRecord& record) : frame_(frame), record_(record) {
+KitBindingFrame::KitBindingFrame(menu::MenuFrame& frame, MenuRowRecord& record)
+    : frame_(frame), record_(record) {
   unit = frame.unit;
   time = frame.motion.time;
   last_input_device = frame.focus.input_mode;
@@ -20,8 +21,10 @@ KitBindingFrame::KitBindingFrame(menu::MenuFrame& frame, MenuRowRecord& record) 
 
 KitBindingFrame::~KitBindingFrame() = default;
 
-controller_input::MenuItemResponse KitBindingFrame::focus_item(ui::WidgetId id, const ui::Rect& rect, bool enabled) {
-  const menu::MenuItemResponse response = menu::menu_focus_item(frame_, id, rect, menu::MenuItemKind::Plain, enabled);
+controller_input::MenuItemResponse KitBindingFrame::focus_item(ui::WidgetId id, const ui::Rect& rect,
+                                                               bool enabled) {
+  const menu::MenuItemResponse response =
+      menu::menu_focus_item(frame_, id, rect, menu::MenuItemKind::Plain, enabled);
   if (record_.register_default_once) menu::register_focus_order(frame_.focus, id);
   return {response.focused, response.hovered, response.activated && enabled};
 }
@@ -46,16 +49,18 @@ void KitBindingFrame::set_item_hint(ui::WidgetId item, const ui::Rect& rect, std
   record_.focused_rect = rect;
 }
 
-void KitBindingFrame::paint_fitted_text(const ui::Rect& rect, std::string_view text, float size, ui::Color32 color,
-                                        float align) {
+void KitBindingFrame::paint_fitted_text(const ui::Rect& rect, std::string_view text, float size,
+                                        ui::Color32 color, float align) {
   paint_fitted_label(frame_.ui, rect, text, size, menu::menu_style(color, menu::kMenuBodyStyle), align);
 }
 
 void KitBindingFrame::fill_rounded_rect(const ui::Rect& rect, float radius, ui::Color32 fill) {
-  menu::fill_convex_polygon(frame_.ui.painter(), menu::rounded_rect_points(rect, radius), menu::SolidFill{fill});
+  menu::fill_convex_polygon(frame_.ui.painter(), menu::rounded_rect_points(rect, radius),
+                            menu::SolidFill{fill});
 }
 
-void KitBindingFrame::stroke_rounded_rect(const ui::Rect& rect, float radius, float width, ui::Color32 color) {
+void KitBindingFrame::stroke_rounded_rect(const ui::Rect& rect, float radius, float width,
+                                          ui::Color32 color) {
   menu::stroke_closed_path(frame_.ui.painter(), menu::rounded_rect_points(rect, radius), width, color);
 }
 

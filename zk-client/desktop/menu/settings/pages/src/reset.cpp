@@ -19,7 +19,8 @@ namespace {
 
 constexpr std::array<ResetTexts, 3> kResetTexts{{
     {"Reset mission progress?",
-     "Every mission win is forgotten, and each tier starts again from its first mission. This can't be undone.",
+     "Every mission win is forgotten, and each tier starts again from its first mission. This can't be "
+     "undone.",
      "Reset progress"},
     {"Reset all settings?",
      "Audio, music, display, controls, accessibility and menu choices return to their defaults. Your teams, "
@@ -27,7 +28,8 @@ constexpr std::array<ResetTexts, 3> kResetTexts{{
      "Reset settings"},
     {"Erase all saved data?",
      "Settings, mission progress and your saved teams, schemes, terrain, sound banks and battle setups are "
-     "erased. Only your game-data folder choice is kept. This can't be undone. Pelmora closes; start it again "
+     "erased. Only your game-data folder choice is kept. This can't be undone. Pelmora closes; start it "
+     "again "
      "to finish.",
      "Erase everything"},
 }};
@@ -110,7 +112,7 @@ const ResetTexts& reset_texts(ResetKind kind) {
 }
 
 std::expected<std::size_t, std::string> remove_user_files(const std::filesystem::path& folder,
-                                                           std::span<const std::string_view> names) {
+                                                          std::span<const std::string_view> names) {
   Descriptor top{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   // A folder that was never created holds none of the entries.
   if (top.get() < 0 && errno == ENOENT) return 0;
@@ -143,7 +145,8 @@ ResetOutcome run_reset_action(ResetDesktop& desktop, ResetKind kind) {
   }
   const auto folder = desktop.user_folder();
   if (!folder) return {false, std::string(kResetNoFolderText)};
-  if (auto removed = remove_user_files(*folder, kSettingsFiles); !removed) return {false, std::move(removed.error())};
+  if (auto removed = remove_user_files(*folder, kSettingsFiles); !removed)
+    return {false, std::move(removed.error())};
   if (kind == ResetKind::Everything) {
     if (auto removed = remove_user_files(*folder, kSavedDataFiles); !removed)
       return {false, std::move(removed.error())};

@@ -9,10 +9,10 @@
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_scroll.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
-#include "zk/menu/menu_scroll.h"
 #include "zk/menu_settings_pages/reset.h"
 #include "zk/menu_settings_pages/settings_rows.h"
 #include "zk/ui/accessibility.h"
@@ -43,19 +43,20 @@ constexpr unsigned kPrimaryBit = 1U << static_cast<unsigned>(ui::PointerButton::
 
 constexpr std::string_view kAudioSavedText = "Audio settings saved.";
 constexpr std::array<std::string_view, kAudioChannels> kAudioExplanations{
-    "Battle music and the Music page's previews.", "Explosions, menu clicks, sheep. Menu sounds play at this level.",
+    "Battle music and the Music page's previews.",
+    "Explosions, menu clicks, sheep. Menu sounds play at this level.",
     "Tumbet voices. Changing it plays a line."};
 
 Color32 scaled_alpha(Color32 c, float a) {
-  const auto alpha = static_cast<std::uint8_t>(std::clamp(static_cast<float>(c.packed >> 24U) * a, 0.0F, 255.0F));
+  const auto alpha =
+      static_cast<std::uint8_t>(std::clamp(static_cast<float>(c.packed >> 24U) * a, 0.0F, 255.0F));
   return Color32{(c.packed & 0x00FFFFFFU) | static_cast<std::uint32_t>(alpha) << 24U};
 }
 
 float emphasis_for(MenuFrame& frame, ui::WidgetId id, bool focused) {
-  const float v = std::clamp(
-      menu::animate_menu_value(frame.motion, ui::widget_id_with_key(id, "focus"), focused ? 1.0F : 0.0F,
-                               kEmphasisSpeed),
-      0.0F, 1.0F);
+  const float v = std::clamp(menu::animate_menu_value(frame.motion, ui::widget_id_with_key(id, "focus"),
+                                                      focused ? 1.0F : 0.0F, kEmphasisSpeed),
+                             0.0F, 1.0F);
   if (focused) return 1.0F + 2.531422F * std::pow(v - 1.0F, 3.0F) + 1.531422F * std::pow(v - 1.0F, 2.0F);
   return 1.0F - std::pow(1.0F - v, 4.0F);
 }
@@ -65,7 +66,8 @@ void fill_round(const ui::Painter& painter, const Rect& rect, float radius, cons
 }
 
 bool primary_held(const ui::UiContext& context) {
-  return ui::with_input(context, [](ui::InputState& input) { return (input.buttons_down & kPrimaryBit) != 0; });
+  return ui::with_input(context,
+                        [](ui::InputState& input) { return (input.buttons_down & kPrimaryBit) != 0; });
 }
 
 std::optional<float> pointer_x(const ui::UiContext& context) {
@@ -82,7 +84,9 @@ bool scrollbar_held(const ui::UiContext& context) {
   return held && (*held == now || *held + 1 == now);
 }
 
-void save_menu(SettingsDesktop& desktop, SettingsFields& fields) { fields.footer = desktop.save_menu_preferences(); }
+void save_menu(SettingsDesktop& desktop, SettingsFields& fields) {
+  fields.footer = desktop.save_menu_preferences();
+}
 
 // ---- Audio ----
 
@@ -93,10 +97,11 @@ void level_slider(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& f
   AudioChannel& ch = levels[channel];
   const ui::WidgetId id = ui::widget_id_from_key_index("menu-settings-volume", channel);
   const Rect rect = next_row_rect(record, u);
-  const menu::MenuItemResponse response = menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Value, true);
-  menu::describe_menu_widget(frame.ui, id, rect, ui::kKindValue,
-                             fmt::format("{}: {}%", kAudioChannelLabels[channel], std::min<int>(ch.level, 100)),
-                             true);
+  const menu::MenuItemResponse response =
+      menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Value, true);
+  menu::describe_menu_widget(
+      frame.ui, id, rect, ui::kKindValue,
+      fmt::format("{}: {}%", kAudioChannelLabels[channel], std::min<int>(ch.level, 100)), true);
   const float emphasis = emphasis_for(frame, id, response.focused);
   const Rect content = menu::paint_menu_row(frame.ui, u, rect, kAudioChannelLabels[channel], emphasis);
   const float track_left = content.max.x - 0.45F * content.width();
@@ -146,8 +151,8 @@ void level_slider(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& f
 
 enum class SmallIcon : std::uint8_t { Play, Stop, Up, Down };
 
-bool small_button(MenuFrame& frame, MenuRowRecord& record, ui::WidgetId id, const Rect& square, SmallIcon icon,
-                  std::string_view label, std::string_view explanation, bool enabled) {
+bool small_button(MenuFrame& frame, MenuRowRecord& record, ui::WidgetId id, const Rect& square,
+                  SmallIcon icon, std::string_view label, std::string_view explanation, bool enabled) {
   const float u = frame.unit;
   const menu::MenuItemResponse response =
       menu::menu_focus_item(frame, id, square, menu::MenuItemKind::Plain, enabled);
@@ -158,7 +163,8 @@ bool small_button(MenuFrame& frame, MenuRowRecord& record, ui::WidgetId id, cons
   const Vec2 c = square.center();
   const float radius = square.width() * (1.0F + 0.12F * emphasis) / 2.0F;
   const ui::Painter& painter = frame.ui.painter();
-  ui::painter_circle_filled(painter, {c.x, c.y + 0.15F * u}, radius, scaled_alpha(Color32::rgba(74, 6, 18, 255), a));
+  ui::painter_circle_filled(painter, {c.x, c.y + 0.15F * u}, radius,
+                            scaled_alpha(Color32::rgba(74, 6, 18, 255), a));
   ui::painter_circle_filled(painter, c, radius, scaled_alpha(response.focused ? kCrimson : kRed, a));
   if (response.focused) {
     ui::Shape ring;
@@ -201,11 +207,13 @@ void music_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& fra
   }
   const auto order = desktop.music_order();
   if (!order) {
-    paint_row_paragraph(record, frame.ui, u, "No battle music is chosen yet, so battles play none.", 0.85F, kBody);
+    paint_row_paragraph(record, frame.ui, u, "No battle music is chosen yet, so battles play none.", 0.85F,
+                        kBody);
     const ui::WidgetId id = ui::widget_id_from_key("menu-settings-music-default");
     const Rect rect{{record.left, record.cursor}, {record.left + 16.0F * u, record.cursor + kRowHeight * u}};
     record.cursor += (kRowHeight + kRowGap) * u;
-    if (menu::menu_button(frame, id, rect, "Choose battle music", menu::MenuButtonStyle::Primary, true).activated)
+    if (menu::menu_button(frame, id, rect, "Choose battle music", menu::MenuButtonStyle::Primary, true)
+            .activated)
       desktop.edit_music_order(4, 0);
     track_menu_row_focus(record, frame.focus, id, rect, "Every track, in the disc's order.");
     return;
@@ -224,7 +232,8 @@ void music_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& fra
     const Rect toggle_rect{rect.min, {rect.max.x - 3.0F * (2.4F + 0.45F) * u, rect.max.y}};
     const ui::WidgetId toggle_id = ui::widget_id_from_key_index("menu-settings-track", i);
     bool enabled = entry.enabled;
-    if (menu::menu_toggle(frame, toggle_id, toggle_rect, name, enabled, true)) edit = std::pair{std::uint8_t{0}, i};
+    if (menu::menu_toggle(frame, toggle_id, toggle_rect, name, enabled, true))
+      edit = std::pair{std::uint8_t{0}, i};
     track_menu_row_focus(record, frame.focus, toggle_id, toggle_rect, music_entry_explanation(entry.track));
     const bool previewing = fields.preview_playing && fields.previewed_track == number;
     const auto square = [&](std::size_t j) {
@@ -249,20 +258,23 @@ void music_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& fra
         }
       }
     }
-    if (small_button(frame, record, up_id, square(1), SmallIcon::Up, "Move up", "Play this track earlier.", i > 0)) {
+    if (small_button(frame, record, up_id, square(1), SmallIcon::Up, "Move up", "Play this track earlier.",
+                     i > 0)) {
       edit = std::pair{std::uint8_t{1}, i};
       follow = ui::widget_id_from_key_pair_index("menu-settings-track", "up", i - 1);
     }
-    if (small_button(frame, record, down_id, square(2), SmallIcon::Down, "Move down", "Play this track later.",
-                     i + 1 < count)) {
+    if (small_button(frame, record, down_id, square(2), SmallIcon::Down, "Move down",
+                     "Play this track later.", i + 1 < count)) {
       edit = std::pair{std::uint8_t{2}, i};
       follow = ui::widget_id_from_key_pair_index("menu-settings-track", "down", i + 1);
     }
   }
   const ui::WidgetId shuffle_id = ui::widget_id_from_key("menu-settings-shuffle");
-  const Rect shuffle{{record.left, record.cursor + 0.2F * u}, {record.left + 12.0F * u, record.cursor + kRowHeight * u}};
+  const Rect shuffle{{record.left, record.cursor + 0.2F * u},
+                     {record.left + 12.0F * u, record.cursor + kRowHeight * u}};
   record.cursor += (kRowHeight + kRowGap) * u;
-  if (menu::menu_button(frame, shuffle_id, shuffle, "Shuffle order", menu::MenuButtonStyle::Outline, true).activated) {
+  if (menu::menu_button(frame, shuffle_id, shuffle, "Shuffle order", menu::MenuButtonStyle::Outline, true)
+          .activated) {
     edit = std::pair{std::uint8_t{3}, std::size_t{0}};
     follow.reset();
   }
@@ -296,7 +308,8 @@ void display_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& f
       frame.cues.push_back(menu::kCueRefused);
     }
   }
-  track_menu_row_focus(record, frame.focus, size_id, size_rect, "Menu size, separate from the battlefield zoom.");
+  track_menu_row_focus(record, frame.focus, size_id, size_rect,
+                       "Menu size, separate from the battlefield zoom.");
 
   const ui::WidgetId live_id = ui::widget_id_from_key("menu-settings-live");
   const Rect live_rect = next_row_rect(record, u);
@@ -319,9 +332,10 @@ void display_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& f
     else
       frame.cues.push_back(menu::kCueRefused);
   }
-  track_menu_row_focus(record, frame.focus, titles_id, titles_rect,
-                       face ? "Titles and buttons in the game's own lettering, or in a font on this computer."
-                            : "The game's lettering needs Data/Gfx/Gfx.dir; titles use a font on this computer.");
+  track_menu_row_focus(
+      record, frame.focus, titles_id, titles_rect,
+      face ? "Titles and buttons in the game's own lettering, or in a font on this computer."
+           : "The game's lettering needs Data/Gfx/Gfx.dir; titles use a font on this computer.");
   if (copy != desktop.menu_preferences()) {
     desktop.menu_preferences() = copy;
     save_menu(desktop, fields);
@@ -349,8 +363,9 @@ void display_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& f
     else
       apply_display_choices(desktop, fields, choices[static_cast<std::size_t>(next)], desktop.framing());
   }
-  track_menu_row_focus(record, frame.focus, pages_id, pages_rect,
-                       "Whole-pixel size of the original game pages and editors. Auto picks the largest that fits.");
+  track_menu_row_focus(
+      record, frame.focus, pages_id, pages_rect,
+      "Whole-pixel size of the original game pages and editors. Auto picks the largest that fits.");
 
   const ui::WidgetId classic_id = ui::widget_id_from_key("menu-settings-classic");
   const Rect classic_rect = next_row_rect(record, u);
@@ -360,9 +375,10 @@ void display_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& f
     desktop.menu_preferences().classic = true;
     save_menu(desktop, fields);
   }
-  track_menu_row_focus(record, frame.focus, classic_id, classic_rect,
-                       "Use the original game's menu pages. Turn \"Modern menus\" on in their Settings, Data and "
-                       "controls, to come back.");
+  track_menu_row_focus(
+      record, frame.focus, classic_id, classic_rect,
+      "Use the original game's menu pages. Turn \"Modern menus\" on in their Settings, Data and "
+      "controls, to come back.");
 }
 
 // ---- Accessibility ----
@@ -374,7 +390,8 @@ presentation::ComfortChoice comfort_copy(const SettingsDesktop& desktop) {
   return copy;
 }
 
-void accessibility_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame, MenuRowRecord& record) {
+void accessibility_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame,
+                        MenuRowRecord& record) {
   const float u = frame.unit;
   presentation::ComfortChoice copy = comfort_copy(desktop);
   constexpr std::array<std::uint8_t, kComfortRows> kAll{0, 1, 2, 3, 4, 5};
@@ -421,22 +438,16 @@ void accessibility_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFr
 void status_text(MenuFrame& frame, const Rect& area, std::string_view text) {
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
-  // Measured first by painting off the visible area would cost a second layout; the status texts are
-  // short, so they are painted from the row's top third.
-  (void)menu::paint_menu_body_text(painter, area.min.x, area.min.y + 0.35F * u, area.width(), text, 0.85F * u,
-                                   kBody);
+  // A text that fits on one line is centred in the row; a longer one wraps from the row's top.
+  const ui::Vec2 line =
+      menu::measure_menu_text(painter, text, 0.85F * u, menu::menu_style(kBody, menu::kMenuBodyStyle));
+  const float top = line.x <= area.width() ? area.center().y - line.y / 2.0F : area.min.y;
+  (void)menu::paint_menu_body_text(painter, area.min.x, top, area.width(), text, 0.85F * u, kBody);
 }
 
-struct ActionRow {
-  std::string_view key;
-  std::string_view label;
-  std::string_view explanation;
-  menu::MenuButtonStyle style = menu::MenuButtonStyle::Primary;
-};
-
 bool action_row(MenuFrame& frame, MenuRowRecord& record, ui::WidgetId id, std::string_view status,
-                bool fitted_label, std::string_view label, std::string_view explanation, menu::MenuButtonStyle style,
-                bool enabled) {
+                bool fitted_label, std::string_view label, std::string_view explanation,
+                menu::MenuButtonStyle style, bool enabled) {
   const float u = frame.unit;
   const Rect rect = next_row_rect(record, u);
   const Rect area{rect.min, {rect.max.x - 12.0F * u, rect.max.y}};
@@ -450,36 +461,41 @@ bool action_row(MenuFrame& frame, MenuRowRecord& record, ui::WidgetId id, std::s
   return activated;
 }
 
-void game_data_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame, MenuRowRecord& record) {
+void game_data_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame,
+                    MenuRowRecord& record) {
   const float u = frame.unit;
   const bool job = desktop.data_job_running();
   const auto folder = desktop.game_folder();
   paint_section_heading(record, frame.ui, u, "Game data folder");
-  if (action_row(frame, record, ui::widget_id_from_key("menu-settings-locate"),
-                 game_folder_line(folder, desktop.game_folder_files()), true, "Locate game\u2026",
-                 "Choose your Tumbets 2 folder to supply the game data. No original executable is required or run.",
-                 menu::MenuButtonStyle::Primary, !job && !desktop.folder_picker_open()))
+  if (action_row(
+          frame, record, ui::widget_id_from_key("menu-settings-locate"),
+          game_folder_line(folder, desktop.game_folder_files()), true, "Locate game\u2026",
+          "Choose your Tumbets 2 folder to supply the game data. No original executable is required or run.",
+          menu::MenuButtonStyle::Primary, !job && !desktop.folder_picker_open()))
     desktop.open_game_folder_picker();
   paint_row_paragraph(record, frame.ui, u, desktop.data_status(), 0.85F, kBody);
   if (const auto inspection = desktop.inspection()) {
     for (const std::string_view file : kKeyFiles) {
       const auto problem = std::ranges::find(*inspection, file, &DataProblem::path);
       const bool ok = problem == inspection->end();
-      paint_row_paragraph(record, frame.ui, u,
-                          fmt::format("{} \u2014 {}", file, ok ? std::string_view("OK") : data_problem_text(problem->kind)),
-                          0.85F, ok ? kGreen : kRed);
+      paint_row_paragraph(
+          record, frame.ui, u,
+          fmt::format("{} \u2014 {}", file, ok ? std::string_view("OK") : data_problem_text(problem->kind)),
+          0.85F, ok ? kGreen : kRed);
     }
   }
   paint_section_heading(record, frame.ui, u, "Original menu artwork");
   std::string artwork = desktop.artwork_status();
   if (artwork.empty()) artwork = "Choose your original game-data folder to import its menu artwork.";
-  if (action_row(frame, record, ui::widget_id_from_key("menu-settings-artwork"), artwork, false, "Import again",
+  if (action_row(frame, record, ui::widget_id_from_key("menu-settings-artwork"), artwork, false,
+                 "Import again",
                  "Imports stay in your user settings folder and work without the original program.",
                  menu::MenuButtonStyle::Primary, folder.has_value() && !job))
     desktop.import_artwork_again();
   paint_section_heading(record, frame.ui, u, "Controller");
-  if (action_row(frame, record, ui::widget_id_from_key("menu-settings-controller"), desktop.controller_status(), false,
-                 "Look again", "Reconnects controller input, for a pad plugged in after launch.",
+  if (action_row(frame, record, ui::widget_id_from_key("menu-settings-controller"),
+                 desktop.controller_status(), false, "Look again",
+                 "Reconnects controller input, for a pad plugged in after launch.",
                  menu::MenuButtonStyle::Primary, true))
     desktop.look_for_controllers();
   paint_section_heading(record, frame.ui, u, "Updates");
@@ -492,15 +508,18 @@ void game_data_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame&
   }
   track_menu_row_focus(record, frame.focus, updates_id, updates_rect,
                        "Looks for a newer Pelmora on the release host each time the game starts.");
-  if (action_row(frame, record, ui::widget_id_from_key("menu-settings-update-check"), desktop.update_status_line(),
-                 false, "Check now", "Looks for a newer release now. Home shows an Update button when one is out.",
+  if (action_row(frame, record, ui::widget_id_from_key("menu-settings-update-check"),
+                 desktop.update_status_line(), false, "Check now",
+                 "Looks for a newer release now. Home shows an Update button when one is out.",
                  menu::MenuButtonStyle::Primary, desktop.update_check_allowed()))
     desktop.start_update_check();
   paint_section_heading(record, frame.ui, u, "Reset");
   constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kResetRows{{
       {"Mission progress", "Forgets every mission win; each tier starts again from its first mission."},
-      {"Settings", "Returns audio, music, display, controls, accessibility and menu choices to their defaults."},
-      {"All saved data", "Erases settings, mission progress and your saved teams, schemes, terrain and sound banks."},
+      {"Settings",
+       "Returns audio, music, display, controls, accessibility and menu choices to their defaults."},
+      {"All saved data",
+       "Erases settings, mission progress and your saved teams, schemes, terrain and sound banks."},
   }};
   const bool reset_enabled = !desktop.match_running() && !job;
   for (std::size_t k = 0; k < kResetRows.size(); ++k) {
@@ -517,7 +536,8 @@ void game_data_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame&
 
 // ---- Controls ----
 
-void controls_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame, MenuRowRecord& record) {
+void controls_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame,
+                   MenuRowRecord& record) {
   namespace ci = controller_input;
   const float u = frame.unit;
   ci::GameplayControlsPage& page = desktop.gameplay_controls();
@@ -546,11 +566,14 @@ void controls_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& 
   const ui::WidgetId modern_id = ui::widget_id_from_key_byte("menu-settings-preset", 0);
   const ui::WidgetId classic_id = ui::widget_id_from_key_byte("menu-settings-preset", 1);
   const bool pick_modern =
-      menu::menu_button(frame, modern_id, modern, "Modern controls", menu::MenuButtonStyle::Outline, free).activated;
-  track_menu_row_focus(record, frame.focus, modern_id, modern,
-                       "The classic keys plus WASD; the mouse aims, fires, picks tumbets and moves the camera.");
+      menu::menu_button(frame, modern_id, modern, "Modern controls", menu::MenuButtonStyle::Outline, free)
+          .activated;
+  track_menu_row_focus(
+      record, frame.focus, modern_id, modern,
+      "The classic keys plus WASD; the mouse aims, fires, picks tumbets and moves the camera.");
   const bool pick_classic =
-      menu::menu_button(frame, classic_id, classic, "Classic controls", menu::MenuButtonStyle::Outline, free).activated;
+      menu::menu_button(frame, classic_id, classic, "Classic controls", menu::MenuButtonStyle::Outline, free)
+          .activated;
   track_menu_row_focus(record, frame.focus, classic_id, classic,
                        "Exactly the original game's keys, shortcuts and mouse.");
   if (pick_modern || pick_classic) {
@@ -561,11 +584,12 @@ void controls_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& 
   }
   constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kPointer{{
       {"Mouse aims", "The crosshair follows the pointer. The arrow keys still aim."},
-      {"Wheel selects tumbet", "Each wheel notch over the battlefield selects the next tumbet, when the rules allow it."},
+      {"Wheel selects tumbet",
+       "Each wheel notch over the battlefield selects the next tumbet, when the rules allow it."},
       {"Edge scrolling", "Rest the pointer at a screen edge to move the camera. Dragging no longer pans."},
   }};
-  constexpr std::array<std::string_view, 3> kPointerKeys{"menu-settings-mouse-aim", "menu-settings-wheel-tumbet",
-                                                         "menu-settings-edge-pan"};
+  constexpr std::array<std::string_view, 3> kPointerKeys{
+      "menu-settings-mouse-aim", "menu-settings-wheel-tumbet", "menu-settings-edge-pan"};
   for (std::size_t i = 0; i < kPointer.size(); ++i) {
     const ui::WidgetId id = ui::widget_id_from_key(kPointerKeys[i]);
     const Rect rect = next_row_rect(record, u);
@@ -600,15 +624,17 @@ void controls_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& 
   record.cursor = cursor.y;
   for (const std::uint8_t cue : binding_frame.cues) frame.cues.push_back(cue);
   if (fields.binding.capture_pending) fields.capture_started = true;
-  paint_row_paragraph(record, frame.ui, u,
-                      "The stick also walks and aims. Double-tap vertical jump for a backflip. Escape and Tab stay "
-                      "with the menus.",
-                      0.8F, kBody);
+  paint_row_paragraph(
+      record, frame.ui, u,
+      "The stick also walks and aims. Double-tap vertical jump for a backflip. Escape and Tab stay "
+      "with the menus.",
+      0.8F, kBody);
 }
 
 }  // namespace
 
-void audio_settings_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame, MenuRowRecord& record) {
+void audio_settings_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame,
+                         MenuRowRecord& record) {
   const float u = frame.unit;
   for (std::size_t channel = 0; channel < kAudioChannels; ++channel)
     level_slider(desktop, fields, frame, record, channel);
@@ -631,7 +657,8 @@ void audio_settings_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuF
     const ui::WidgetId id = ui::widget_id_from_key("menu-settings-audio-retry");
     const Rect rect{{record.left, record.cursor}, {record.left + 14.0F * u, record.cursor + kRowHeight * u}};
     record.cursor += (kRowHeight + kRowGap) * u;
-    if (menu::menu_button(frame, id, rect, "Retry sound output", menu::MenuButtonStyle::Primary, true).activated) {
+    if (menu::menu_button(frame, id, rect, "Retry sound output", menu::MenuButtonStyle::Primary, true)
+            .activated) {
       desktop.request_sound_output();
       ui::request_repaint(frame.ui.context());
     }
@@ -644,7 +671,8 @@ void audio_settings_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuF
   }
 }
 
-void fullscreen_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame, MenuRowRecord& record) {
+void fullscreen_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame,
+                    MenuRowRecord& record) {
   const ui::WidgetId id = ui::widget_id_from_key("menu-settings-fullscreen");
   const Rect rect = next_row_rect(record, frame.unit);
   bool on = desktop.menu_preferences().fullscreen;
@@ -656,7 +684,8 @@ void fullscreen_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame&
   track_menu_row_focus(record, frame.focus, id, rect, "Fill the screen.");
 }
 
-void censor_chat_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame, MenuRowRecord& record) {
+void censor_chat_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame,
+                     MenuRowRecord& record) {
   const ui::WidgetId id = ui::widget_id_from_key("menu-settings-censor");
   const Rect rect = next_row_rect(record, frame.unit);
   bool on = desktop.menu_preferences().censor;
@@ -669,11 +698,13 @@ void censor_chat_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame
                        "Filters other players' multiplayer chat with the installation's word list.");
 }
 
-void battle_framing_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame, MenuRowRecord& record) {
+void battle_framing_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame,
+                        MenuRowRecord& record) {
   const ui::WidgetId id = ui::widget_id_from_key("menu-settings-world-zoom");
   const Rect rect = next_row_rect(record, frame.unit);
   const std::uint8_t current = framing_index(desktop.framing());
-  if (const std::int32_t step = menu::menu_value_row(frame, id, rect, "Battle framing", kFramingTexts[current], true);
+  if (const std::int32_t step =
+          menu::menu_value_row(frame, id, rect, "Battle framing", kFramingTexts[current], true);
       step != 0) {
     const std::int32_t next = current + step;
     if (next < 0 || next > 2)
@@ -685,12 +716,14 @@ void battle_framing_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFr
                        "How much landscape a battle shows. It never changes the battle itself.");
 }
 
-void apply_display_choices(SettingsDesktop& desktop, SettingsFields& fields, PagesSize size, std::uint8_t framing) {
+void apply_display_choices(SettingsDesktop& desktop, SettingsFields& fields, PagesSize size,
+                           std::uint8_t framing) {
   if (auto stored = desktop.store_display_choice(size, framing); !stored) {
     fields.footer = "Not applied: " + stored.error() + ". Current choices retained.";
     return;
   }
-  fields.footer = desktop.settings_folder_known() ? std::string() : std::string("Display choices apply for this run.");
+  fields.footer =
+      desktop.settings_folder_known() ? std::string() : std::string("Display choices apply for this run.");
 }
 
 void comfort_toggle_rows(MenuFrame& frame, MenuRowRecord& record, presentation::ComfortChoice& copy,
@@ -706,11 +739,13 @@ void comfort_toggle_rows(MenuFrame& frame, MenuRowRecord& record, presentation::
   }
 }
 
-void apply_comfort_choices(SettingsDesktop& desktop, SettingsFields& fields, const presentation::ComfortChoice& copy) {
+void apply_comfort_choices(SettingsDesktop& desktop, SettingsFields& fields,
+                           const presentation::ComfortChoice& copy) {
   const presentation::ComfortChoice current = comfort_copy(desktop);
   const auto same = [](const presentation::ComfortChoice& a, const presentation::ComfortChoice& b) {
-    return a.revision == b.revision && a.text_percent == b.text_percent && a.reduced_motion == b.reduced_motion &&
-           a.reduce_flashing == b.reduce_flashing && a.captions == b.captions && a.smooth_motion == b.smooth_motion &&
+    return a.revision == b.revision && a.text_percent == b.text_percent &&
+           a.reduced_motion == b.reduced_motion && a.reduce_flashing == b.reduce_flashing &&
+           a.captions == b.captions && a.smooth_motion == b.smooth_motion &&
            a.follow_action == b.follow_action && a.high_contrast == b.high_contrast;
   };
   if (same(copy, current)) return;
@@ -718,7 +753,8 @@ void apply_comfort_choices(SettingsDesktop& desktop, SettingsFields& fields, con
     fields.footer = "Not applied: " + stored.error() + ". Current choices retained.";
     return;
   }
-  fields.footer = desktop.comfort_path_known() ? std::string() : std::string("Comfort choices apply for this run.");
+  fields.footer =
+      desktop.comfort_path_known() ? std::string() : std::string("Comfort choices apply for this run.");
 }
 
 void menu_settings_pages(SettingsTab tab, SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame,

@@ -31,8 +31,8 @@ ui::Rect next_row_rect(MenuRowRecord& record, float u) {
   return rect;
 }
 
-void track_menu_row_focus(MenuRowRecord& record, menu::MenuFocus& focus, ui::WidgetId id, const ui::Rect& rect,
-                          std::string_view explanation) {
+void track_menu_row_focus(MenuRowRecord& record, menu::MenuFocus& focus, ui::WidgetId id,
+                          const ui::Rect& rect, std::string_view explanation) {
   if (record.register_default_once) menu::register_focus_order(focus, id);
   if (record.focus_once) {
     if (focus.focused != id) focus.focus_changed_to = id;
@@ -58,12 +58,11 @@ void paint_row_paragraph(MenuRowRecord& record, ui::Ui& ui, float u, std::string
   record.cursor += height + kRowGap * u;
 }
 
-void paint_fitted_label(ui::Ui& ui, const ui::Rect& rect, std::string_view text, float size, std::uint64_t style,
-                        float alignment) {
+void paint_fitted_label(ui::Ui& ui, const ui::Rect& rect, std::string_view text, float size,
+                        std::uint64_t style, float alignment) {
   const ui::Painter& painter = ui.painter();
-  const float fitted = menu::shrink_to_fit(size, rect.width(), [&](float s) {
-    return menu::measure_menu_text(painter, text, s, style).x;
-  });
+  const float fitted = menu::shrink_to_fit(
+      size, rect.width(), [&](float s) { return menu::measure_menu_text(painter, text, s, style).x; });
   const ui::Vec2 m = menu::measure_menu_text(painter, text, fitted, style);
   menu::paint_menu_text(painter, rect.min.x + (rect.width() - m.x) * alignment,
                         rect.min.y + (rect.height() - m.y) * 0.5F, text, fitted, style);
@@ -117,7 +116,9 @@ std::string pages_size_text(PagesSize size) {
   return size.fixed ? fmt::format("{}x", size.factor) : std::string("Auto");
 }
 
-std::uint8_t framing_index(std::uint8_t stored) { return stored == 1 || stored == 2 ? stored : 0; }
+std::uint8_t framing_index(std::uint8_t stored) {
+  return stored == 1 || stored == 2 ? stored : 0;
+}
 
 std::uint8_t music_track_number(std::uint32_t track_index) {
   return static_cast<std::uint8_t>(std::min<std::uint32_t>(track_index, 252) + 3);

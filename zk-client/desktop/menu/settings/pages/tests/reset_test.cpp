@@ -49,7 +49,8 @@ TEST(RemoveUserFiles, TheListsHoldTheWindowRecordWithTheSettingsAndTheFolderChoi
   EXPECT_NE(std::ranges::find(kSettingsFiles, "window-v1.conf"), kSettingsFiles.end());
   EXPECT_EQ(kSettingsFiles.front(), "audio-settings.bin");
   EXPECT_EQ(kSavedDataFiles.back(), "replays");
-  for (const auto list : {std::span<const std::string_view>(kSettingsFiles), std::span<const std::string_view>(kSavedDataFiles)})
+  for (const auto list : {std::span<const std::string_view>(kSettingsFiles),
+                          std::span<const std::string_view>(kSavedDataFiles)})
     for (const std::string_view name : list) EXPECT_EQ(name.find("folder"), std::string_view::npos) << name;
 }
 
@@ -106,8 +107,8 @@ TEST(RemoveUserFiles, TheFirstFailureStopsWithTheEntriesBeforeItGone) {
   const auto removed = remove_user_files(dir.path(), kSettingsFiles);
   ASSERT_FALSE(removed);
   EXPECT_TRUE(removed.error().starts_with("Could not remove menu-v1.conf: ")) << removed.error();
-  for (const std::string_view gone : {"audio-settings.bin", "cd-order-v1.bin", "music-files-v1.txt", "display-v1.conf",
-                                      "video-detail-v1.conf", "comfort-v1.conf"})
+  for (const std::string_view gone : {"audio-settings.bin", "cd-order-v1.bin", "music-files-v1.txt",
+                                      "display-v1.conf", "video-detail-v1.conf", "comfort-v1.conf"})
     EXPECT_FALSE(fs::exists(dir.path() / gone)) << gone;
   for (const std::string_view kept : {"window-v1.conf", "gameplay-controls.conf", "preview-keys-v1.conf"})
     EXPECT_TRUE(fs::exists(dir.path() / kept)) << kept;
@@ -140,7 +141,8 @@ class FakeResetDesktop final : public ResetDesktop {
   bool data_job_running() const override { return job; }
   bool mission_busy() const override { return mission; }
   std::optional<fs::path> user_folder() const override { return folder; }
-  std::expected<void, std::string> write_mission_progress(const mission_progress::MissionProgress& p) override {
+  std::expected<void, std::string> write_mission_progress(
+      const mission_progress::MissionProgress& p) override {
     if (write_error) return std::unexpected(*write_error);
     written = p;
     return {};

@@ -19,8 +19,9 @@ inline constexpr std::string_view kSettingsTabsKey = "menu-settings-tabs";
 inline constexpr std::string_view kResetConfirmKey = "menu-settings-reset-confirm";
 
 // Draws the page for one frame inside the page rectangle (below the root's header).
-void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop, menu_settings_pages::ResetDesktop& reset,
-                         menu_settings_pages::SettingsFields& fields, menu::MenuState& state, menu::MenuFrame& frame,
-                         const ui::Rect& page);
+void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop,
+                         menu_settings_pages::ResetDesktop& reset,
+                         menu_settings_pages::SettingsFields& fields, menu::MenuState& state,
+                         menu::MenuFrame& frame, const ui::Rect& page);
 
 }  // namespace zk::menu_settings

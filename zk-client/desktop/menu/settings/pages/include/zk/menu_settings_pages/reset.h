@@ -33,14 +33,25 @@ inline constexpr std::string_view kNotResetTitle = "Not reset";
 // Removed by Reset settings and Erase everything, in this order. The window record is one of them,
 // so that the erase notice's "Only your game-data folder choice is kept" holds.
 inline constexpr std::array<std::string_view, 10> kSettingsFiles{
-    "audio-settings.bin", "cd-order-v1.bin", "music-files-v1.txt", "display-v1.conf",        "video-detail-v1.conf",
-    "comfort-v1.conf",    "menu-v1.conf",    "window-v1.conf",     "gameplay-controls.conf", "preview-keys-v1.conf"};
+    "audio-settings.bin",     "cd-order-v1.bin",     "music-files-v1.txt", "display-v1.conf",
+    "video-detail-v1.conf",   "comfort-v1.conf",     "menu-v1.conf",       "window-v1.conf",
+    "gameplay-controls.conf", "preview-keys-v1.conf"};
 // Removed by Erase everything after the settings files, in this order.
-inline constexpr std::array<std::string_view, 15> kSavedDataFiles{
-    "missions-v1.zkprogress", "teams-v1.zklib",          "schemes-v1.zkschemes",     "terrain-v1.zkterrain",
-    "terrain-library-v1.zkterrains", "terrain-family-v1.zkfamily", "sound-banks-v1.zklib",
-    "bank-editor-wave-directory.txt", "play-setup-v1.conf", "setup-profile.zk", "multiplayer-v1.conf",
-    "multiplayer-servers-v1.conf", "language.zklang", "logic-seed-v1.bin", "replays"};
+inline constexpr std::array<std::string_view, 15> kSavedDataFiles{"missions-v1.zkprogress",
+                                                                  "teams-v1.zklib",
+                                                                  "schemes-v1.zkschemes",
+                                                                  "terrain-v1.zkterrain",
+                                                                  "terrain-library-v1.zkterrains",
+                                                                  "terrain-family-v1.zkfamily",
+                                                                  "sound-banks-v1.zklib",
+                                                                  "bank-editor-wave-directory.txt",
+                                                                  "play-setup-v1.conf",
+                                                                  "setup-profile.zk",
+                                                                  "multiplayer-v1.conf",
+                                                                  "multiplayer-servers-v1.conf",
+                                                                  "language.zklang",
+                                                                  "logic-seed-v1.bin",
+                                                                  "replays"};
 
 // Folders nested deeper than this below a removed entry are refused rather than followed.
 inline constexpr std::size_t kMaxRemovalDepth = 64;
@@ -48,15 +59,18 @@ inline constexpr std::size_t kMaxRemovalDepth = 64;
 // Removes each named entry of the folder: a real folder with its whole tree, anything else (a
 // file, or a link, removed itself) as a file. Missing entries are skipped. The first failure ends
 // the operation with "Could not remove {name}: {reason}"; entries removed before it stay removed.
-[[nodiscard]] std::expected<std::size_t, std::string> remove_user_files(const std::filesystem::path& folder,
-                                                                         std::span<const std::string_view> names);
+[[nodiscard]] std::expected<std::size_t, std::string> remove_user_files(
+    const std::filesystem::path& folder, std::span<const std::string_view> names);
 
-inline constexpr std::string_view kResetMatchRunningText = "Leave the current match before resetting game data.";
-inline constexpr std::string_view kResetDataJobText = "Wait for the current load or save to finish, then try again.";
+inline constexpr std::string_view kResetMatchRunningText =
+    "Leave the current match before resetting game data.";
+inline constexpr std::string_view kResetDataJobText =
+    "Wait for the current load or save to finish, then try again.";
 inline constexpr std::string_view kResetMissionBusyText = "Finish the current mission and its save first.";
 inline constexpr std::string_view kResetProgressNoFolderText =
     "The user settings folder is unavailable; progress was not reset.";
-inline constexpr std::string_view kResetNoFolderText = "The user settings folder is unavailable; nothing was reset.";
+inline constexpr std::string_view kResetNoFolderText =
+    "The user settings folder is unavailable; nothing was reset.";
 inline constexpr std::string_view kProgressResetText =
     "Mission progress reset. Each tier starts again from its first mission.";
 inline constexpr std::string_view kClosingText = "Reset. Pelmora is closing; start it again to finish.";

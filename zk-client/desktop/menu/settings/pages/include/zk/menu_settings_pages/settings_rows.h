@@ -70,15 +70,15 @@ inline constexpr float kRowGap = 0.32F;
 
 // The next row's rectangle by the row convention; the cursor moves below it.
 [[nodiscard]] ui::Rect next_row_rect(MenuRowRecord& record, float u);
-void track_menu_row_focus(MenuRowRecord& record, menu::MenuFocus& focus, ui::WidgetId id, const ui::Rect& rect,
-                          std::string_view explanation);
+void track_menu_row_focus(MenuRowRecord& record, menu::MenuFocus& focus, ui::WidgetId id,
+                          const ui::Rect& rect, std::string_view explanation);
 // 0.6 u of space, the heading in spaced capitals, then 1.3 u.
 void paint_section_heading(MenuRowRecord& record, ui::Ui& ui, float u, std::string_view text);
 void paint_row_paragraph(MenuRowRecord& record, ui::Ui& ui, float u, std::string_view text, float size_factor,
                          ui::Color32 color);
 // Starts at `size` and shrinks one point at a time (not below 8) until the text fits the width.
-void paint_fitted_label(ui::Ui& ui, const ui::Rect& rect, std::string_view text, float size, std::uint64_t style,
-                        float alignment);
+void paint_fitted_label(ui::Ui& ui, const ui::Rect& rect, std::string_view text, float size,
+                        std::uint64_t style, float alignment);
 
 // One audio channel as the audio settings record holds it.
 struct AudioChannel {
@@ -88,7 +88,8 @@ struct AudioChannel {
 };
 inline constexpr std::size_t kAudioChannels = 3;
 using AudioLevels = std::array<AudioChannel, kAudioChannels>;
-inline constexpr std::array<std::string_view, kAudioChannels> kAudioChannelLabels{"Music", "Effects", "Speech"};
+inline constexpr std::array<std::string_view, kAudioChannels> kAudioChannelLabels{"Music", "Effects",
+                                                                                  "Speech"};
 
 // A keyboard or pad step of a level slider on the 5 % grid; none when the slider is at its end.
 [[nodiscard]] std::optional<std::uint8_t> stepped_audio_level(std::uint8_t level, std::int32_t step);
@@ -206,12 +207,13 @@ class SettingsDesktop {
   [[nodiscard]] virtual ui::Vec2 drawable_size() const = 0;
   [[nodiscard]] virtual bool settings_folder_known() const = 0;
   [[nodiscard]] virtual std::expected<void, std::string> store_display_choice(PagesSize size,
-                                                                             std::uint8_t framing) = 0;
+                                                                              std::uint8_t framing) = 0;
 
   // Comfort: the current record and its store (the error text on refusal or write failure).
   [[nodiscard]] virtual presentation::ComfortChoice comfort() const = 0;
   [[nodiscard]] virtual bool comfort_path_known() const = 0;
-  [[nodiscard]] virtual std::expected<void, std::string> store_comfort(const presentation::ComfortChoice& c) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> store_comfort(
+      const presentation::ComfortChoice& c) = 0;
   [[nodiscard]] virtual bool rumble_pad_connected() const = 0;
 
   // Music: the available track names, the status text when there are none, the order (none when
@@ -292,6 +294,7 @@ void comfort_toggle_rows(menu::MenuFrame& frame, MenuRowRecord& record, presenta
 void apply_comfort_choices(SettingsDesktop& desktop, SettingsFields& fields,
                            const presentation::ComfortChoice& copy);
 // Stores a display choice and reports the outcome in the footer.
-void apply_display_choices(SettingsDesktop& desktop, SettingsFields& fields, PagesSize size, std::uint8_t framing);
+void apply_display_choices(SettingsDesktop& desktop, SettingsFields& fields, PagesSize size,
+                           std::uint8_t framing);
 
 }  // namespace zk::menu_settings_pages
