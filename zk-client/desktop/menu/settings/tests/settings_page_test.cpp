@@ -3,6 +3,10 @@
 // confirmation with its refusals, its Back answer and its closing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "fake_settings_desktop.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/menu/menu_values.h"
@@ -337,6 +341,114 @@ TEST(SettingsPage, ResetProgressDuringAMissionIsRefused) {
   EXPECT_EQ(walk.state.ui.notice.message, "Finish the current mission and its save first.");
   EXPECT_TRUE(walk.cue_seen(menu::kCueRefused));
   EXPECT_FALSE(walk.desktop.progress);
+}
+
+}  // namespace
+}  // namespace zk::menu_settings
+
+namespace zk::menu_settings {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "zk-settings-page-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  [[nodiscard]] const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void touch(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "x";
+}
+
+TEST(SettingsPage, EraseEverythingRemovesAReplaysLinkAndLeavesItsTargetAlone) {
+  ScratchFolder user;
+  ScratchFolder outside;
+  touch(outside.path() / "replays" / "final.zkreplay");
+  touch(user.path() / "teams-v1.zklib");
+  touch(user.path() / "window-v1.conf");
+  touch(user.path() / "game-folder-v1.conf");
+  fs::create_directory_symlink(outside.path() / "replays", user.path() / "replays");
+  SettingsWalk walk;
+  walk.fields.tab = SettingsTab::GameData;
+  walk.desktop.user = user.path();
+  walk.frames(2);
+  // The last row lies below the visible part of the card: the keys reach it.
+  walk.state.ui.focus.focused = ui::widget_id_from_key_pair("menu-settings-reset", "All saved data");
+  walk.frames(1);
+  walk.key(Key::Enter);
+  EXPECT_EQ(walk.fields.pending_confirmation, 2);
+  walk.frames(2);
+  ASSERT_TRUE(walk.click_id(ui::widget_id_with_index(ui::widget_id_from_key(kResetConfirmKey), 0)));
+  EXPECT_EQ(walk.desktop.closes, 1);
+  EXPECT_EQ(walk.desktop.stops, 1);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(user.path() / "replays")));
+  EXPECT_FALSE(fs::exists(user.path() / "teams-v1.zklib"));
+  EXPECT_FALSE(fs::exists(user.path() / "window-v1.conf"));
+  EXPECT_TRUE(fs::exists(user.path() / "game-folder-v1.conf"));
+  EXPECT_TRUE(fs::exists(outside.path() / "replays" / "final.zkreplay"));
+}
+
+TEST(SettingsPage, LeavingWithBackStopsThePreviewAndSavesPendingAudio) {
+  SettingsWalk walk;
+  walk.fields.tab = SettingsTab::Music;
+  walk.desktop.tracks = {"Battle 1", "Battle 2"};
+  walk.desktop.order = std::vector<menu_settings_pages::MusicOrderEntry>{{0, true}, {1, true}};
+  walk.frames(2);
+  walk.state.ui.focus.focused = ui::widget_id_from_key_pair_index("menu-settings-track", "preview", 1);
+  walk.frames(1);
+  walk.key(Key::Enter);
+  ASSERT_EQ(walk.desktop.previews, (std::vector<std::uint8_t>{4}));
+  EXPECT_TRUE(walk.fields.preview_playing);
+  // The preview's button turns into a stop button.
+  walk.frames(1);
+  EXPECT_NE(walk.harness->find_node(Role::Button, "Stop preview"), nullptr);
+  walk.fields.audio_changed = true;
+  walk.key(Key::Escape);
+  EXPECT_FALSE(walk.fields.preview_playing);
+  EXPECT_EQ(walk.desktop.music_stops, 1);
+  EXPECT_EQ(walk.desktop.audio_saves, 1);
+  EXPECT_FALSE(walk.fields.audio_changed);
+}
+
+TEST(SettingsPage, ATallTabScrollsJustEnoughToShowTheFocusedRow) {
+  SettingsWalk walk;
+  walk.fields.tab = SettingsTab::Controls;
+  walk.frames(3);
+  EXPECT_FLOAT_EQ(walk.fields.scrolls[3].offset, 0.0F);
+  const ui::WidgetId last = controller_input::menu_binding_cell_id(
+      controller_input::BindingTarget{true, 24}, controller_input::BindingKind::Key);
+  walk.state.ui.focus.focused = last;
+  walk.frames(2);
+  const float offset = walk.fields.scrolls[3].offset;
+  EXPECT_GT(offset, 0.0F);
+  const ui::AccessNode* cell = walk.harness->node(last);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(cell->bounds);
+  // The cell's bottom sits 0.4 u above the viewport's bottom (u = 16): the viewport ends 1.3 u and
+  // 2.6 u above the card, whose bottom is the page's (800 − 48) at most.
+  EXPECT_LT((*cell->bounds)[3], 800.0 - 48.0 - (1.3 + 2.6) * 16.0 + 0.5);
+  // A short tab still gets a card of at least 10 u; the Audio tab fits without scrolling.
+  walk.key(Key::Q);
+  walk.key(Key::Q);
+  walk.key(Key::Q);
+  walk.frames(2);
+  EXPECT_EQ(walk.fields.tab, SettingsTab::Audio);
+  EXPECT_FLOAT_EQ(walk.fields.scrolls[0].offset, 0.0F);
 }
 
 }  // namespace
