@@ -453,3 +453,35 @@ TEST(SettingsPage, ATallTabScrollsJustEnoughToShowTheFocusedRow) {
 
 }  // namespace
 }  // namespace zk::menu_settings
+
+namespace zk::menu_settings {
+namespace {
+
+TEST(SettingsPage, AnEndedCaptureSavesWhatItChangedAndACancelledOneNothing) {
+  SettingsWalk walk;
+  walk.fields.tab = SettingsTab::Controls;
+  walk.desktop.controls.working = controller_input::modern_preset();
+  walk.desktop.controls.applied = walk.desktop.controls.working;
+  walk.frames(2);
+  // Cancelled: the working copy equals the saved one.
+  walk.desktop.controls.status = "Capture cancelled.";
+  walk.fields.binding.capture_pending = true;
+  walk.fields.binding.status = walk.desktop.controls.status;
+  walk.all_cues.clear();
+  walk.frames(1);
+  EXPECT_FALSE(walk.fields.binding.capture_pending);
+  EXPECT_TRUE(walk.cue_seen(menu::kCueBack));
+  EXPECT_FALSE(walk.cue_seen(menu::kCueToggled));
+  EXPECT_EQ(walk.desktop.controls.applied, controller_input::modern_preset());
+  EXPECT_EQ(walk.fields.footer, "Capture cancelled.");
+  // Changed: the new binding is put in force.
+  walk.desktop.controls.working.key[10] = static_cast<std::uint8_t>(ui::Key::Z);
+  walk.fields.binding.capture_pending = true;
+  walk.all_cues.clear();
+  walk.frames(1);
+  EXPECT_TRUE(walk.cue_seen(menu::kCueToggled));
+  EXPECT_EQ(walk.desktop.controls.applied.key[10], static_cast<std::uint8_t>(ui::Key::Z));
+}
+
+}  // namespace
+}  // namespace zk::menu_settings
