@@ -282,6 +282,18 @@ void DesktopState::save_window_record() {
       window_save_, window_storage_ ? &*window_storage_ : nullptr, protected_folders()));
 }
 
+void DesktopState::stop_record_writes() {
+  window_storage_.reset();
+  menu_storage_.reset();
+  comfort_display_.comfort_record.reset();
+  comfort_display_.display_record.reset();
+  battle_setup_.storage.reset();
+  audio_records_.preferences.settings_path.reset();
+  audio_records_.music_storage.reset();
+  audio_records_.cd.storage.reset();
+  controls_.settings_folder.reset();
+}
+
 std::vector<std::string> DesktopState::protected_folders() const {
   std::vector<std::string> opened;
   if (data_.data_folder) opened.push_back(*data_.data_folder);

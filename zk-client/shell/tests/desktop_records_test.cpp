@@ -213,3 +213,28 @@ TEST(DesktopRecords, RecordsInsideTheOpenedGameDataFolderAreNotRead) {
 
 }  // namespace
 }  // namespace zk::shell
+
+namespace zk::shell {
+namespace {
+
+TEST(DesktopRecords, AfterTheRecordsAreResetNoSaveWritesThemAgain) {
+  testkit::GameFolder user;
+  const auto desktop = new_desktop_on(user.root());
+  desktop->load_user_records(settings_file::open_user_record_storages(user.root()));
+  desktop->stop_record_writes();
+  // The fullscreen key saves the menu record, and a size change the window record when the desktop
+  // is dropped; neither re-creates a removed file.
+  {
+    ui_testkit::UiHarness harness(nullptr, ui::Vec2{1280.0F, 800.0F});
+    harness.set_app(desktop.get());
+    harness.push(ui::InputEvent::key_event(ui::Key::Enter, true, ui::Modifiers{.alt = true}));
+    harness.frame();
+    desktop->save_window_record();
+  }
+  EXPECT_TRUE(desktop->menu_preferences().fullscreen);
+  for (const char* name : {"menu-v1.conf", "window-v1.conf", "display-v1.conf", "comfort-v1.conf"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(user.root()) / name)) << name;
+}
+
+}  // namespace
+}  // namespace zk::shell

@@ -202,6 +202,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void open_window_record(std::optional<settings_file::RecordStorage> storage);
   [[nodiscard]] const preferences::WindowSaveDelay& window_geometry() const { return window_save_; }
   void save_window_record();
+  // After the user's records were reset or erased: every record this desktop writes loses its
+  // storage, so that nothing (the window's delayed save, the audio save on leaving Settings, a
+  // controls or display change) re-creates a removed file before the program ends.
+  void stop_record_writes();
   [[nodiscard]] const menu::MenuState& menu() const { return menu_; }
   [[nodiscard]] const std::string& typed_data_folder() const { return data_.typed_folder_path; }
   [[nodiscard]] const std::string& data_status() const { return data_.status_line; }
