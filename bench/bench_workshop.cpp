@@ -46,7 +46,8 @@ void BM_WorkshopCanvasStrokeFrame(benchmark::State& state) {
   bool erase = false;
   for (auto _ : state) {
     const float t = static_cast<float>(sample) / 99.0F;
-    live::PointerFrame input{.enabled = true, .pointer = ui::Vec2{100.0F + 1700.0F * t, 200.0F + 300.0F * t},
+    live::PointerFrame input{.enabled = true,
+                             .pointer = ui::Vec2{100.0F + 1700.0F * t, 200.0F + 300.0F * t},
                              .primary_held_on_canvas = true};
     benchmark::DoNotOptimize(live::live_pointer_frame(document, stroke, canvas, input, radius, erase, false));
     const std::vector<std::uint8_t>& drawing = *document.current->drawing;
@@ -66,19 +67,27 @@ BENCHMARK(BM_WorkshopCanvasStrokeFrame)->Unit(benchmark::kMillisecond);
 void BM_WorkshopSchemeRowsFrame(benchmark::State& state) {
   std::vector<workshop_controls::SchemeValueRow> rows;
   for (int i = 0; i < 38; ++i) {
-    rows.push_back({workshop_controls::SchemeRowKind::Number, "Weapon " + std::to_string(i + 1),
-                    std::to_string(i * 10), {}, 0, 8000, i * 10, static_cast<std::uint16_t>(5061 + i)});
+    rows.push_back({workshop_controls::SchemeRowKind::Number,
+                    "Weapon " + std::to_string(i + 1),
+                    std::to_string(i * 10),
+                    {},
+                    0,
+                    8000,
+                    i * 10,
+                    static_cast<std::uint16_t>(5061 + i)});
   }
   menu::MenuUiState menu_state;
   ui_testkit::UiHarness harness(
       [&](ui::Ui& ui) {
         menu_state.cues.clear();
         menu::begin_menu_input_frame(menu_state, ui.context());
-        menu::MenuFrame frame{ui, menu_state.focus, menu_state.motion, menu_state.cues, menu_state.notice, 16.0F};
+        menu::MenuFrame frame{ui,   menu_state.focus, menu_state.motion, menu_state.cues, menu_state.notice,
+                              16.0F};
         float y = 10.0F;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-          benchmark::DoNotOptimize(workshop_controls::scheme_value_row(
-              frame, ui::widget_id_from_key_index("bench-row", i), ui::Rect{{20, y}, {900, y + 24}}, rows[i], true));
+          benchmark::DoNotOptimize(
+              workshop_controls::scheme_value_row(frame, ui::widget_id_from_key_index("bench-row", i),
+                                                  ui::Rect{{20, y}, {900, y + 24}}, rows[i], true));
           y += 26.0F;
         }
       },

@@ -1,9 +1,9 @@
 // The Workshop tab as a player sees it, drawn through the menu root with reduced motion, rendered
 // under Xvfb and read back: the four tool cards with the Weapons card focused, the scheme value rows
 // on their modal card over the cards, the deletion prompt over the cards, and the live terrain
-// canvas after a scripted pointer stroke. The pictures are compared with their committed references
-// in pelmora/tests/data; after a change of the workshop's painting, look at the new pictures and
-// write them as the references with
+// canvas after a scripted pointer stroke, through its texture cache. The pictures are compared with their
+// committed references in pelmora/tests/data; after a change of the workshop's painting, look at the new
+// pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
@@ -19,6 +19,7 @@
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/terrain_editor_live/live_canvas.h"
+#include "zk/terrain_editor_live/live_texture.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
@@ -85,15 +86,15 @@ class WorkshopPages final : public menu::MenuScreenPages {
       float y = body.min.y;
       std::size_t i = 0;
       for (const SchemeValueRow& row : rows) {
-        (void)workshop_controls::scheme_value_row(
-            frame, ui::widget_id_from_key_index("picture-row", i++), Rect{{body.min.x, y}, {body.max.x, y + 2.6F * u}},
-            row, true);
+        (void)workshop_controls::scheme_value_row(frame, ui::widget_id_from_key_index("picture-row", i++),
+                                                  Rect{{body.min.x, y}, {body.max.x, y + 2.6F * u}}, row,
+                                                  true);
         y += 3.0F * u;
       }
       frame.focus.layer -= 1;
     } else if (shown == Shown::Prompt) {
-      (void)workshop::confirm_delete_prompt(frame, ui::widget_id_from_key("picture-delete"), "scheme", "schemes",
-                                            "Fast");
+      (void)workshop::confirm_delete_prompt(frame, ui::widget_id_from_key("picture-delete"), "scheme",
+                                            "schemes", "Fast");
     }
     return true;
   }
@@ -101,22 +102,19 @@ class WorkshopPages final : public menu::MenuScreenPages {
 
   void canvas(menu::MenuFrame& frame, const Rect& content) {
     const live::CanvasFit fit = live::fit_live_canvas(content);
-    if (!texture) {
-      const std::vector<std::uint8_t> pixels = live::render_live_terrain_region(
-          banded_look(), nullptr, *document.current->drawing, live::DrawingRect{0, 0, 1920, 696});
-      texture = ui::load_ui_texture(frame.ui.context(), "terrain-editor-live",
-                                    ui::color_image_from_rgba({1920, 696}, pixels), ui::TextureOptions{});
-    }
+    (void)live::update_live_canvas_texture(texture, frame.ui.context(), look, std::nullopt,
+                                           *document.current->drawing, true);
     const ui::Painter& painter = frame.ui.painter();
     (void)ui::painter_rect_filled(painter, fit.canvas, ui::Color32::rgba(13, 22, 48, 255));
-    (void)ui::painter_image(painter, texture->id(), fit.canvas, Rect{{0, 0}, {1, 1}},
+    (void)ui::painter_image(painter, texture.texture->id(), fit.canvas, Rect{{0, 0}, {1, 1}},
                             ui::Color32::rgba(255, 255, 255, 255));
   }
 
   Shown shown = Shown::Cards;
   std::vector<SchemeValueRow> rows = option_rows();
   live::TerrainDocument document;
-  std::optional<ui::TextureHandle> texture;
+  live::ThemeLook look = std::make_shared<const std::vector<std::uint8_t>>(banded_look());
+  live::LiveCanvasTexture texture;
 };
 
 class WorkshopImageTest : public pelmora_pictures::PictureTest {
@@ -126,7 +124,8 @@ class WorkshopImageTest : public pelmora_pictures::PictureTest {
   std::vector<std::uint8_t> picture(int frames, bool focus_weapons) {
     menu::MenuState state = menu::new_menu_state(menu::menu_start_from("workshop"));
     state.reduced_motion = true;
-    menu::MenuDesktopView view{.game_data_open = true, .pages = &pages_, .player_name = "Ann", .player_nation = 14};
+    menu::MenuDesktopView view{
+        .game_data_open = true, .pages = &pages_, .player_name = "Ann", .player_nation = 14};
     auto harness = picture_harness([&](ui::Ui& ui) { (void)menu::menu_root_frame(state, view, ui); });
     for (int i = 0; i < frames; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
     if (focus_weapons) {
@@ -173,13 +172,14 @@ TEST_F(WorkshopImageTest, TheCanvasAfterAScriptedStroke) {
   const std::uint16_t radius = live::live_brush_radius(50);
   for (int i = 0; i < 100; ++i) {
     const float t = static_cast<float>(i) / 99.0F;
-    live::PointerFrame input{.enabled = true,
-                             .pointer = ui::Vec2{200.0F + 1500.0F * t, 450.0F - 250.0F * t * (1.0F - t) * 4.0F},
-                             .primary_held_on_canvas = true};
+    live::PointerFrame input{
+        .enabled = true,
+        .pointer = ui::Vec2{200.0F + 1500.0F * t, 450.0F - 250.0F * t * (1.0F - t) * 4.0F},
+        .primary_held_on_canvas = true};
     ASSERT_FALSE(live::live_pointer_frame(pages_.document, stroke, canvas, input, radius, false, false));
   }
-  ASSERT_FALSE(live::live_pointer_frame(pages_.document, stroke, canvas, live::PointerFrame{.enabled = true}, radius,
-                                        false, false));
+  ASSERT_FALSE(live::live_pointer_frame(pages_.document, stroke, canvas, live::PointerFrame{.enabled = true},
+                                        radius, false, false));
   ASSERT_EQ(pages_.document.undo_history.size(), 1u);
   pelmora_pictures::check_picture("workshop_canvas_stroke.png", width_, height_, picture(4, false));
 }

@@ -14,7 +14,9 @@ namespace {
 constexpr std::string_view kTokenPrefix = "ZKB-";
 constexpr std::size_t kTokenDigits = 16;
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -24,7 +26,9 @@ BankSoundKey bank_sound_key(const BankSample& sample) {
   return key;
 }
 
-std::string user_bank_token(std::uint64_t id) { return fmt::format("ZKB-{:016X}", id); }
+std::string user_bank_token(std::uint64_t id) {
+  return fmt::format("ZKB-{:016X}", id);
+}
 
 std::optional<std::uint64_t> parse_user_bank_token(std::string_view token) {
   if (token.size() != kTokenPrefix.size() + kTokenDigits || !token.starts_with(kTokenPrefix)) {

@@ -63,9 +63,8 @@ TEST(ValidateBankName, OneSafeComponentOfWindows1252) {
     std::string_view name;
     bool ok;
   };
-  const Case cases[] = {{"My voices", true}, {"Caf\xc3\xa9", true},    {"", false},
-                        {"a/b", false},      {"a\\b", false},          {"..", false},
-                        {"CON", false},      {"\xe4\xb8\xad", false}};
+  const Case cases[] = {{"My voices", true}, {"Caf\xc3\xa9", true}, {"", false},    {"a/b", false},
+                        {"a\\b", false},     {"..", false},         {"CON", false}, {"\xe4\xb8\xad", false}};
   for (const Case& c : cases) {
     const auto result = validate_bank_name(c.name);
     EXPECT_EQ(result.has_value(), c.ok) << c.name;

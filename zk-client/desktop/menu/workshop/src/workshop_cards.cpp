@@ -60,7 +60,9 @@ const menu::MenuArtTexture* art_named(const menu::MenuFrame& frame, std::string_
 
 }  // namespace
 
-ui::WidgetId workshop_tool_id(std::size_t index) { return ui::widget_id_from_key_index(kWorkshopToolKey, index); }
+ui::WidgetId workshop_tool_id(std::size_t index) {
+  return ui::widget_id_from_key_index(kWorkshopToolKey, index);
+}
 
 std::array<std::size_t, kWorkshopToolCount> workshop_card_order(std::optional<std::size_t> focused) {
   std::array<std::size_t, kWorkshopToolCount> order{};
@@ -72,8 +74,9 @@ std::array<std::size_t, kWorkshopToolCount> workshop_card_order(std::optional<st
   return order;
 }
 
-WorkshopCardLayout workshop_card_layout(const Rect& area, float window_width, float u,
-                                        const std::array<std::optional<float>, kWorkshopToolCount>& picture_ratio) {
+WorkshopCardLayout workshop_card_layout(
+    const Rect& area, float window_width, float u,
+    const std::array<std::optional<float>, kWorkshopToolCount>& picture_ratio) {
   WorkshopCardLayout layout;
   const float left = area.min.x + 0.04F * window_width;
   const float usable = (area.max.x - 0.04F * window_width) - left;
@@ -114,16 +117,16 @@ std::optional<std::size_t> workshop_tool_cards(menu::MenuFrame& frame, const Rec
     const ui::WidgetId id = workshop_tool_id(i);
     if (i == 0) menu::register_focus_order(frame.focus, id);
     const Rect rest = layout.cards[i];
-    const menu::MenuItemResponse response = menu::menu_focus_item(frame, id, rest, menu::MenuItemKind::Plain, true);
+    const menu::MenuItemResponse response =
+        menu::menu_focus_item(frame, id, rest, menu::MenuItemKind::Plain, true);
     std::string label(tool.title);
     label += ": ";
     label += tool.summary;
     menu::describe_menu_widget(frame.ui, id, rest, ui::kKindButton, label, true);
 
-    const float v = std::clamp(
-        menu::animate_menu_value(frame.motion, ui::widget_id_with_key(id, "focus"), response.focused ? 1.0F : 0.0F,
-                                 kFocusSpeed),
-        0.0F, 1.0F);
+    const float v = std::clamp(menu::animate_menu_value(frame.motion, ui::widget_id_with_key(id, "focus"),
+                                                        response.focused ? 1.0F : 0.0F, kFocusSpeed),
+                               0.0F, 1.0F);
     const float f = response.focused ? ease_out_back(v) : ease_out_quart(v);
     float t = 1.0F;
     if (!clock.reduced_motion) {
@@ -151,34 +154,38 @@ std::optional<std::size_t> workshop_tool_cards(menu::MenuFrame& frame, const Rec
     const float box_w = 0.72F * card.width();
     const float box_h = layout.picture_height[i] * scale;
     const float box_top = card.min.y + 1.4F * u * scale;
-    const Rect box{{card.center().x - box_w / 2.0F, box_top}, {card.center().x + box_w / 2.0F, box_top + box_h}};
+    const Rect box{{card.center().x - box_w / 2.0F, box_top},
+                   {card.center().x + box_w / 2.0F, box_top + box_h}};
     const menu::MenuArtTexture* picture =
         art_named(frame, response.focused ? tool.focused_picture : tool.idle_picture);
     if (picture != nullptr && picture->size.x > 0.0F && picture->size.y > 0.0F) {
-      const float fit = std::min(box.width() / picture->size.x, box.height() / picture->size.y) * (1.0F + 0.06F * f);
+      const float fit =
+          std::min(box.width() / picture->size.x, box.height() / picture->size.y) * (1.0F + 0.06F * f);
       const Vec2 c = box.center();
       const Vec2 half{picture->size.x * fit / 2.0F, picture->size.y * fit / 2.0F};
       const Rect image{{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
       const Rect shadow{{image.min.x, image.min.y + 0.35F * u}, {image.max.x, image.max.y + 0.35F * u}};
       const Rect uv{{0.0F, 0.0F}, {1.0F, 1.0F}};
       menu::paint_rotated_image(painter, picture->texture, shadow, uv, -4.0F * f, Color32::rgba(0, 0, 0, 60));
-      menu::paint_rotated_image(painter, picture->texture, image, uv, -4.0F * f, Color32::rgba(255, 255, 255, 255));
+      menu::paint_rotated_image(painter, picture->texture, image, uv, -4.0F * f,
+                                Color32::rgba(255, 255, 255, 255));
     }
 
     // Title in the display face, shrunk to fit; the summary below it in the body face.
     const float title_size = menu::shrink_to_fit(2.0F * u, card.width() - 2.0F * u, [&](float s) {
-      return menu::measure_menu_text(painter, tool.title, s, menu::menu_style(kBrown, menu::kMenuTitleStyle)).x;
+      return menu::measure_menu_text(painter, tool.title, s, menu::menu_style(kBrown, menu::kMenuTitleStyle))
+          .x;
     });
     const float title_top = box.max.y + 1.3F * u;
-    const Vec2 title_size_box =
-        menu::measure_menu_text(painter, tool.title, title_size, menu::menu_style(kBrown, menu::kMenuTitleStyle));
-    menu::paint_menu_text(painter, card.center().x - title_size_box.x / 2.0F, title_top, tool.title, title_size,
-                          menu::menu_style(kBrown, menu::kMenuTitleStyle));
+    const Vec2 title_size_box = menu::measure_menu_text(painter, tool.title, title_size,
+                                                        menu::menu_style(kBrown, menu::kMenuTitleStyle));
+    menu::paint_menu_text(painter, card.center().x - title_size_box.x / 2.0F, title_top, tool.title,
+                          title_size, menu::menu_style(kBrown, menu::kMenuTitleStyle));
     const float band_top = title_top + title_size_box.y + 0.4F * u;
     const menu::MenuStyleWord body = menu::menu_style(kBrown, menu::kMenuBodyStyle);
     const Vec2 summary = menu::measure_menu_text(painter, tool.summary, 0.8F * u, body);
-    menu::paint_menu_text(painter, card.center().x - summary.x / 2.0F, band_top + (1.1F * u - summary.y) / 2.0F,
-                          tool.summary, 0.8F * u, body);
+    menu::paint_menu_text(painter, card.center().x - summary.x / 2.0F,
+                          band_top + (1.1F * u - summary.y) / 2.0F, tool.summary, 0.8F * u, body);
 
     if (response.activated) activated = i;
   }

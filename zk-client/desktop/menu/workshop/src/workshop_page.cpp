@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::uint8_t kCueOpened = 7;
 
-bool tool_sub_page(std::uint8_t sub_page) { return sub_page == 1 || sub_page == 2 || sub_page == 4; }
+bool tool_sub_page(std::uint8_t sub_page) {
+  return sub_page == 1 || sub_page == 2 || sub_page == 4;
+}
 
 void open_tool(WorkshopShell& shell, WorkshopPageState& state, menu::MenuFrame& frame, EditorKind kind,
                const WorkshopCardsClock& clock) {
@@ -32,8 +34,12 @@ void open_tool(WorkshopShell& shell, WorkshopPageState& state, menu::MenuFrame& 
   frame.cues.push_back(kCueOpened);
   state.opened_at = clock.now;
   switch (kind) {
-    case EditorKind::Terrain: shell.open_terrain_page(state.opened_at); break;
-    case EditorKind::SoundBanks: shell.reset_bank_page(); break;
+    case EditorKind::Terrain:
+      shell.open_terrain_page(state.opened_at);
+      break;
+    case EditorKind::SoundBanks:
+      shell.reset_bank_page();
+      break;
     case EditorKind::Options:
     case EditorKind::Weapons: {
       shell.clear_status_line();
@@ -44,21 +50,23 @@ void open_tool(WorkshopShell& shell, WorkshopPageState& state, menu::MenuFrame& 
       shell.reset_scheme_page(kind, preselect);
       break;
     }
-    case EditorKind::None: break;
+    case EditorKind::None:
+      break;
   }
 }
 
 }  // namespace
 
-void workshop_page(WorkshopShell& shell, WorkshopPageState& state, menu::MenuFrame& frame, const ui::Rect& area,
-                   const WorkshopCardsClock& clock) {
+void workshop_page(WorkshopShell& shell, WorkshopPageState& state, menu::MenuFrame& frame,
+                   const ui::Rect& area, const WorkshopCardsClock& clock) {
   if (shell.shell_page() == kLibraryEditorPage && state.tool_open && tool_sub_page(shell.shell_sub_page())) {
     (void)workshop_tool_cards(frame, area, clock);
     const ui::Rect window = ui::screen_rect(frame.ui.context());
     if (shell.shell_sub_page() == 4) {
       shell.draw_banks_page(frame, window);
     } else {
-      shell.draw_scheme_frame(frame, window, shell.shell_sub_page() == 1 ? EditorKind::Options : EditorKind::Weapons);
+      shell.draw_scheme_frame(frame, window,
+                              shell.shell_sub_page() == 1 ? EditorKind::Options : EditorKind::Weapons);
     }
     return;
   }

@@ -9,8 +9,8 @@
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
-#include "zk/ui/ui.h"
 #include "zk/ui/context.h"
+#include "zk/ui/ui.h"
 
 namespace zk::workshop {
 
@@ -42,15 +42,16 @@ PromptRow prompt_button_row(const ui::Rect& content, std::size_t buttons, float 
                    2.8F * u};
 }
 
-std::optional<std::size_t> menu_choice_prompt(menu::MenuFrame& frame, ui::WidgetId base, std::string_view title,
-                                              std::string_view message, std::span<const PromptButton> buttons,
+std::optional<std::size_t> menu_choice_prompt(menu::MenuFrame& frame, ui::WidgetId base,
+                                              std::string_view title, std::string_view message,
+                                              std::span<const PromptButton> buttons,
                                               std::size_t default_button) {
   const float u = frame.unit;
   const ui::Rect window = ui::screen_rect(frame.ui.context());
   PromptLayer layer(frame.focus);
   const ui::Rect content = menu::menu_modal_frame(frame, window, 34.0F * u, 15.0F * u, title, 0.0, false);
-  menu::paint_menu_body_text(frame.ui.painter(), content.min.x, content.min.y, content.width(), message, 0.95F * u,
-                             kMessageInk);
+  menu::paint_menu_body_text(frame.ui.painter(), content.min.x, content.min.y, content.width(), message,
+                             0.95F * u, kMessageInk);
 
   const std::size_t fallback = buttons.empty() ? 0 : std::min(default_button, buttons.size() - 1);
   bool on_prompt = false;
@@ -81,7 +82,9 @@ std::optional<std::size_t> menu_choice_prompt(menu::MenuFrame& frame, ui::Widget
   return chosen;
 }
 
-std::string delete_prompt_title(std::string_view noun) { return fmt::format("Delete {}?", noun); }
+std::string delete_prompt_title(std::string_view noun) {
+  return fmt::format("Delete {}?", noun);
+}
 
 std::string delete_prompt_message(std::string_view noun, std::string_view plural, std::string_view name) {
   return fmt::format("Delete the saved {} {}? The game's own {} are not affected.", noun, name, plural);

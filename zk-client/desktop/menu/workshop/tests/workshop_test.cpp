@@ -125,7 +125,8 @@ class FakeShell final : public WorkshopShell {
   bool data_job_idle() const override { return idle; }
   std::expected<void, std::string> load_original_scheme_defaults(EditorKind) override {
     calls.push_back("defaults");
-    if (!defaults_available) return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
+    if (!defaults_available)
+      return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
     return {};
   }
   void clear_status_line() override { calls.push_back("status"); }
@@ -148,10 +149,9 @@ struct OpenCase {
 
 TEST(WorkshopPage, OpeningEachTool) {
   const OpenCase cases[] = {
-      {0, false, true, std::nullopt, "terrain"},
-      {1, false, true, true, "defaults"},
-      {1, false, false, false, "defaults"},   // never imported: nothing preselected
-      {2, true, true, false, "status"},        // second opening: no reload, no preselection
+      {0, false, true, std::nullopt, "terrain"}, {1, false, true, true, "defaults"},
+      {1, false, false, false, "defaults"},  // never imported: nothing preselected
+      {2, true, true, false, "status"},      // second opening: no reload, no preselection
       {3, false, true, std::nullopt, "banks"},
   };
   for (const OpenCase& c : cases) {
@@ -171,7 +171,8 @@ TEST(WorkshopPage, OpeningEachTool) {
     EXPECT_EQ(shell.page, kLibraryEditorPage);
     EXPECT_EQ(shell.preselected, c.preselect) << c.card;
     EXPECT_NE(std::find(shell.calls.begin(), shell.calls.end(), c.tool_call), shell.calls.end()) << c.card;
-    const bool loaded_defaults = std::find(shell.calls.begin(), shell.calls.end(), "defaults") != shell.calls.end();
+    const bool loaded_defaults =
+        std::find(shell.calls.begin(), shell.calls.end(), "defaults") != shell.calls.end();
     EXPECT_EQ(loaded_defaults, (c.card == 1 || c.card == 2) && !c.has_document) << c.card;
     EXPECT_EQ(page.cues.back(), 7);
   }

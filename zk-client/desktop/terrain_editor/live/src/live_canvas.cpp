@@ -41,7 +41,8 @@ bool contains(const ui::Rect& rect, ui::Vec2 p) {
 CanvasFit fit_live_canvas(const ui::Rect& area) {
   const float w = area.max.x - area.min.x;
   const float h = area.max.y - area.min.y;
-  const float s = std::max(0.0F, std::min(w / static_cast<float>(kDrawingWidth), h / static_cast<float>(kDrawingHeight)));
+  const float s =
+      std::max(0.0F, std::min(w / static_cast<float>(kDrawingWidth), h / static_cast<float>(kDrawingHeight)));
   const float cw = static_cast<float>(kDrawingWidth) * s;
   const float ch = static_cast<float>(kDrawingHeight) * s;
   const ui::Vec2 min{area.min.x + (w - cw) / 2.0F, area.min.y + (h - ch) / 2.0F};
@@ -62,16 +63,25 @@ BrushPoint canvas_drawing_position(const ui::Rect& canvas, ui::Vec2 pointer) {
 
 BrushPoint move_canvas_cursor(BrushPoint cursor, CursorMove move) {
   switch (move) {
-    case CursorMove::Up: cursor.y -= kCursorStep; break;
-    case CursorMove::Down: cursor.y += kCursorStep; break;
-    case CursorMove::Left: cursor.x -= kCursorStep; break;
-    case CursorMove::Right: cursor.x += kCursorStep; break;
+    case CursorMove::Up:
+      cursor.y -= kCursorStep;
+      break;
+    case CursorMove::Down:
+      cursor.y += kCursorStep;
+      break;
+    case CursorMove::Left:
+      cursor.x -= kCursorStep;
+      break;
+    case CursorMove::Right:
+      cursor.x += kCursorStep;
+      break;
   }
   return BrushPoint{std::clamp(cursor.x, 0, kDrawingWidth - 1), std::clamp(cursor.y, 0, kDrawingHeight - 1)};
 }
 
 std::expected<void, std::string> paint_live_stroke(TerrainDocument& document, bool busy, BrushPoint from,
-                                                   BrushPoint to, std::uint16_t radius, bool erase, bool square) {
+                                                   BrushPoint to, std::uint16_t radius, bool erase,
+                                                   bool square) {
   if (busy) return {};
   auto dab = [&](BrushPoint a, BrushPoint b, std::uint16_t r) -> std::expected<void, std::string> {
     auto painted = terrain_document::paint_terrain_brush(document, a, b, r, erase);
@@ -107,7 +117,8 @@ std::expected<void, std::string> paint_live_stroke(TerrainDocument& document, bo
 }
 
 bool commit_live_stroke(TerrainDocument& document) {
-  std::optional<terrain_document::SavedTerrain> before = std::exchange(document.pending_snapshot, std::nullopt);
+  std::optional<terrain_document::SavedTerrain> before =
+      std::exchange(document.pending_snapshot, std::nullopt);
   if (!before) return false;
   if (document.current && terrain::terrain_request_eq(*document.current, *before)) return false;
   terrain_document::push_terrain_history(document.undo_history, std::move(*before));
@@ -116,12 +127,12 @@ bool commit_live_stroke(TerrainDocument& document) {
   return true;
 }
 
-std::optional<std::string> live_pointer_frame(TerrainDocument& document, LiveStroke& stroke, const ui::Rect& canvas,
-                                              const PointerFrame& input, std::uint16_t radius, bool erase_tool,
-                                              bool square) {
+std::optional<std::string> live_pointer_frame(TerrainDocument& document, LiveStroke& stroke,
+                                              const ui::Rect& canvas, const PointerFrame& input,
+                                              std::uint16_t radius, bool erase_tool, bool square) {
   const bool erase_stroke =
-      input.secondary_down && (stroke.active || (input.secondary_pressed && input.pointer &&
-                                                 contains(canvas, *input.pointer)));
+      input.secondary_down &&
+      (stroke.active || (input.secondary_pressed && input.pointer && contains(canvas, *input.pointer)));
   const bool paints = input.enabled && input.pointer && (input.primary_held_on_canvas || erase_stroke);
   if (!paints) {
     if (stroke.active) {
@@ -134,21 +145,25 @@ std::optional<std::string> live_pointer_frame(TerrainDocument& document, LiveStr
   const BrushPoint from = stroke.active ? stroke.last : current;
   stroke.active = true;
   stroke.last = current;
-  auto painted = paint_live_stroke(document, false, from, current, radius, erase_stroke || erase_tool, square);
+  auto painted =
+      paint_live_stroke(document, false, from, current, radius, erase_stroke || erase_tool, square);
   if (!painted) return std::move(painted.error());
   return std::nullopt;
 }
 
-std::vector<std::uint8_t> render_live_terrain_region(const std::vector<std::uint8_t>& look, const LiveSource* source,
-                                                     std::span<const std::uint8_t> drawing, const DrawingRect& rect) {
+std::vector<std::uint8_t> render_live_terrain_region(const std::vector<std::uint8_t>& look,
+                                                     const LiveSource* source,
+                                                     std::span<const std::uint8_t> drawing,
+                                                     const DrawingRect& rect) {
   const std::int32_t x0 = std::clamp(rect.x0, 0, kDrawingWidth);
   const std::int32_t x1 = std::clamp(rect.x1, x0, kDrawingWidth);
   const std::int32_t y0 = std::clamp(rect.y0, 0, kDrawingHeight);
   const std::int32_t y1 = std::clamp(rect.y1, y0, kDrawingHeight);
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0) * 4, 0);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0) * 4,
+                                   0);
   const bool look_ok = look.size() == kLookBytes;
-  const bool source_ok = source && source->picture && source->drawing && source->picture->size() == kPictureBytes &&
-                         source->drawing->size() == kDrawingBytes;
+  const bool source_ok = source && source->picture && source->drawing &&
+                         source->picture->size() == kPictureBytes && source->drawing->size() == kDrawingBytes;
   std::uint8_t* out = pixels.data();
   for (std::int32_t y = y0; y < y1; ++y) {
     for (std::int32_t x = x0; x < x1; ++x, out += 4) {

@@ -44,8 +44,8 @@ TEST(LiveBrushRadius, SizesAndClamping) {
     std::int32_t size;
     std::uint16_t radius;
   };
-  for (const Case c : {Case{1, 1}, Case{30, 24}, Case{50, 40}, Case{100, 80}, Case{0, 1}, Case{200, 80},
-                       Case{-5, 1}}) {
+  for (const Case c :
+       {Case{1, 1}, Case{30, 24}, Case{50, 40}, Case{100, 80}, Case{0, 1}, Case{200, 80}, Case{-5, 1}}) {
     EXPECT_EQ(live_brush_radius(c.size), c.radius) << c.size;
   }
 }
@@ -58,8 +58,9 @@ TEST(CanvasDrawingPosition, EdgesAndBadValues) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {{100, 50}, {0, 0}},          {{1060, 398}, {1919, 695}},        {{580, 224}, {960, 348}},
-      {{0, 0}, {0, 0}},             {{5000, 9000}, {1919, 695}},       {{nan, nan}, {0, 0}},
+      {{100, 50}, {0, 0}},          {{1060, 398}, {1919, 695}},
+      {{580, 224}, {960, 348}},     {{0, 0}, {0, 0}},
+      {{5000, 9000}, {1919, 695}},  {{nan, nan}, {0, 0}},
       {{1e30F, -1e30F}, {1919, 0}}, {{100.49F, 50.49F}, {0, 0}},
   };
   for (const Case& c : cases) {
@@ -106,7 +107,8 @@ TEST(LivePointerFrame, AStrokeThatChangesNothingAddsNoEntry) {
   const ui::Rect canvas{{0, 0}, {1920, 696}};
   LiveStroke stroke;
   // Erasing an empty drawing changes nothing.
-  PointerFrame input{.enabled = true, .pointer = ui::Vec2{10, 10}, .secondary_down = true, .secondary_pressed = true};
+  PointerFrame input{
+      .enabled = true, .pointer = ui::Vec2{10, 10}, .secondary_down = true, .secondary_pressed = true};
   EXPECT_FALSE(live_pointer_frame(document, stroke, canvas, input, 3, false, false));
   input = PointerFrame{.enabled = true, .pointer = ui::Vec2{10, 10}};
   EXPECT_FALSE(live_pointer_frame(document, stroke, canvas, input, 3, false, false));
@@ -119,7 +121,8 @@ TEST(LivePointerFrame, TheThirtyThirdStrokeDropsTheOldest) {
   const ui::Rect canvas{{0, 0}, {1920, 696}};
   LiveStroke stroke;
   for (int i = 0; i < 33; ++i) {
-    PointerFrame input{.enabled = true, .pointer = ui::Vec2{10.0F + 50.0F * static_cast<float>(i), 300},
+    PointerFrame input{.enabled = true,
+                       .pointer = ui::Vec2{10.0F + 50.0F * static_cast<float>(i), 300},
                        .primary_held_on_canvas = true};
     ASSERT_FALSE(live_pointer_frame(document, stroke, canvas, input, 2, false, false));
     input.primary_held_on_canvas = false;
@@ -137,11 +140,13 @@ TEST(LivePointerFrame, SecondaryButtonErasesAndOnlyStartsInsideTheCanvas) {
   const ui::Rect canvas{{100, 0}, {2020, 696}};
   LiveStroke stroke;
   // A right press left of the canvas starts nothing.
-  PointerFrame outside{.enabled = true, .pointer = ui::Vec2{50, 300}, .secondary_down = true, .secondary_pressed = true};
+  PointerFrame outside{
+      .enabled = true, .pointer = ui::Vec2{50, 300}, .secondary_down = true, .secondary_pressed = true};
   EXPECT_FALSE(live_pointer_frame(document, stroke, canvas, outside, 3, false, false));
   EXPECT_FALSE(stroke.active);
   // Started inside, it keeps erasing when it leaves, clamped to the edge.
-  PointerFrame inside{.enabled = true, .pointer = ui::Vec2{110, 300}, .secondary_down = true, .secondary_pressed = true};
+  PointerFrame inside{
+      .enabled = true, .pointer = ui::Vec2{110, 300}, .secondary_down = true, .secondary_pressed = true};
   EXPECT_FALSE(live_pointer_frame(document, stroke, canvas, inside, 3, false, false));
   PointerFrame leaving{.enabled = true, .pointer = ui::Vec2{20, 300}, .secondary_down = true};
   EXPECT_FALSE(live_pointer_frame(document, stroke, canvas, leaving, 3, false, false));

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <compare>
-#include <expected>
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,8 +79,7 @@ struct BankLibrary {
 [[nodiscard]] std::vector<std::string> bank_choice_keys(const BankLibrary& library);
 
 // The saved user bank a choice key names, if it is still in the library.
-[[nodiscard]] const UserBank* find_user_bank_by_key(const BankLibrary& library,
-                                                    std::string_view key);
+[[nodiscard]] const UserBank* find_user_bank_by_key(const BankLibrary& library, std::string_view key);
 
 // The sentence of a bank name that cannot name a bank.
 inline constexpr std::string_view kBankNameRefusal =

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <limits>
+#include <set>
 
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
@@ -25,8 +26,12 @@ constexpr std::uint64_t kBankFrame = 18;
 constexpr std::uint64_t kSampleFrame = 18;
 constexpr std::uint64_t kStateLength = 4;
 
-std::uint64_t add(std::uint64_t a, std::uint64_t b) { return a > kMax - b ? kMax : a + b; }
-std::uint64_t sub(std::uint64_t a, std::uint64_t b) { return a < b ? 0 : a - b; }
+std::uint64_t add(std::uint64_t a, std::uint64_t b) {
+  return a > kMax - b ? kMax : a + b;
+}
+std::uint64_t sub(std::uint64_t a, std::uint64_t b) {
+  return a < b ? 0 : a - b;
+}
 
 // The bytes a sound state carries into the file, or nothing for "none".
 std::optional<std::uint64_t> state_data_bytes(const BankSoundState& state) {
@@ -123,7 +128,8 @@ std::expected<void, std::string> validate_bank_entry(std::span<const UserBank> b
   return {};
 }
 
-std::expected<BankSoundPaths, std::string> resolve_bank_sound_path(const SpeechCue& cue, std::string_view bank) {
+std::expected<BankSoundPaths, std::string> resolve_bank_sound_path(const SpeechCue& cue,
+                                                                   std::string_view bank) {
   const std::string_view file = cue.wav_file;
   if (file.empty() || file.find('/') != std::string_view::npos || !ends_with_wav(file)) {
     return std::unexpected(std::string(kSingleWavCue));
@@ -141,6 +147,31 @@ std::expected<BankSoundPaths, std::string> resolve_bank_sound_path(const SpeechC
   if (!direct) return std::unexpected(std::move(direct.error()));
   paths.speech_path = std::move(*direct);
   return paths;
+}
+
+std::vector<std::string> list_original_speech_banks(std::span<const std::string> paths) {
+  std::set<std::string> names;
+  for (const std::string& path : paths) {
+    std::vector<std::string_view> parts;
+    std::string_view rest = path;
+    while (true) {
+      const std::size_t slash = rest.find('/');
+      parts.push_back(rest.substr(0, slash));
+      if (slash == std::string_view::npos) break;
+      rest.remove_prefix(slash + 1);
+    }
+    if (parts.size() < 4 || !ascii_equal_ignoring_case(parts[0], "data") ||
+        !ascii_equal_ignoring_case(parts[1], "wav") || !ascii_equal_ignoring_case(parts[2], "speech") ||
+        !ends_with_wav(path)) {
+      continue;
+    }
+    if (parts.size() == 4) {
+      names.insert(std::string());
+    } else if (parts.size() == 5 && bank_editor::validate_bank_name(parts[3])) {
+      names.insert(std::string(parts[3]));
+    }
+  }
+  return {names.begin(), names.end()};
 }
 
 }  // namespace zk::workshop_banks

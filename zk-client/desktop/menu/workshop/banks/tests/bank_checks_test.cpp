@@ -30,13 +30,13 @@ TEST(BankLibraryFileSize, EmptyListAndOneEmptySample) {
 }
 
 TEST(BankLibraryFileSize, CountsTextsReferencesAndSoundData) {
-  UserBank bank = named_bank(1, "Mine");                          // 18 + 4
-  bank.retained_names = std::make_shared<const std::string>("ab");  // + 2
-  bank.samples.push_back(BankSample{"Hi", "Hello.WAV", "greet", 0});  // 18 + 9 + 2 + 5
-  bank.samples.push_back(BankSample{"", "Bye.wav", "", 0});           // 18 + 7
+  UserBank bank = named_bank(1, "Mine");                                             // 18 + 4
+  bank.retained_names = std::make_shared<const std::string>("ab");                   // + 2
+  bank.samples.push_back(BankSample{"Hi", "Hello.WAV", "greet", 0});                 // 18 + 9 + 2 + 5
+  bank.samples.push_back(BankSample{"", "Bye.wav", "", 0});                          // 18 + 7
   bank.original_refs[{0, "hello.wav"}] = OriginalSoundRef{"Speech/Hello.wav", "x"};  // + 16
-  bank.sounds[{0, "hello.wav"}] = OriginalSoundRef{"abc", "ignored"};              // + 4 + 3
-  bank.sounds[{0, "bye.wav"}] = std::monostate{};                                  // + 0
+  bank.sounds[{0, "hello.wav"}] = OriginalSoundRef{"abc", "ignored"};                // + 4 + 3
+  bank.sounds[{0, "bye.wav"}] = std::monostate{};                                    // + 0
   const std::vector<UserBank> banks{bank};
   EXPECT_EQ(bank_library_file_size(banks), 30u + 24 + 34 + 16 + 7 + 25);
 }
@@ -108,7 +108,7 @@ TEST(ResolveBankSoundPath, CueFileNames) {
     std::string_view file;
     bool ok;
   };
-  const Case cases[] = {{"Hello.wav", true}, {"HELLO.WAV", true},  {"a/b.wav", false},
+  const Case cases[] = {{"Hello.wav", true},   {"HELLO.WAV", true},  {"a/b.wav", false},
                         {"Hello.WAV ", false}, {"Hello.mp3", false}, {"", false}};
   for (const Case& c : cases) {
     const auto result = resolve_bank_sound_path(SpeechCue{"", std::string(c.file), ""}, "");
@@ -134,6 +134,16 @@ TEST(ResolveBankSoundPath, BankFolderPaths) {
   EXPECT_EQ(two.error(), kOneBankFolder);
   EXPECT_FALSE(resolve_bank_sound_path(cue, ".."));
   EXPECT_FALSE(resolve_bank_sound_path(cue, "/abs"));
+}
+
+TEST(ListOriginalSpeechBanks, FoldersDirectlyBelowTheSpeechFolder) {
+  const std::vector<std::string> paths{"Data/Wav/Speech/English/Hello.wav", "data/wav/speech/English/Bye.WAV",
+                                       "Data/Wav/Speech/Posh/Hi.wav",       "Data/Wav/Speech/Hello.wav",
+                                       "Data/Wav/Speech/Deep/Er/Hi.wav",    "Data/Wav/Speech/Notes/read.txt",
+                                       "Data/Wav/Effects/Boom.wav",         "Data/Wav/Speech/CON/Hi.wav",
+                                       "Data/Wav/Speech/Apple/A.wav"};
+  EXPECT_EQ(list_original_speech_banks(paths), (std::vector<std::string>{"", "Apple", "English", "Posh"}));
+  EXPECT_TRUE(list_original_speech_banks({}).empty());
 }
 
 }  // namespace

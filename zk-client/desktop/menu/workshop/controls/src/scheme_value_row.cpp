@@ -32,7 +32,8 @@ constexpr float kLabelShare = 0.46F;
 constexpr float kValueTextUnits = 5.6F;
 
 Color32 with_alpha(Color32 c, float alpha) {
-  return Color32::rgba(c.r(), c.g(), c.b(), static_cast<std::uint8_t>(std::clamp(std::lround(alpha), 0L, 255L)));
+  return Color32::rgba(c.r(), c.g(), c.b(),
+                       static_cast<std::uint8_t>(std::clamp(std::lround(alpha), 0L, 255L)));
 }
 
 std::uint8_t channel(float from, float span, float m) {
@@ -57,7 +58,8 @@ void fill_circle(const ui::Painter& painter, Vec2 centre, float radius, Color32 
 }
 
 // Text shrunk one pixel at a time from `size` while wider than `width`, not below 8.
-float fitted_size(const ui::Painter& painter, std::string_view text, float size, float width, std::uint8_t style) {
+float fitted_size(const ui::Painter& painter, std::string_view text, float size, float width,
+                  std::uint8_t style) {
   return menu::shrink_to_fit(size, width, [&](float s) {
     return menu::measure_menu_text(painter, text, s, menu::menu_style(kNavy, style)).x;
   });
@@ -86,11 +88,15 @@ std::string described(const SchemeValueRow& row) {
 
 std::uint8_t role_of(SchemeRowKind kind) {
   switch (kind) {
-    case SchemeRowKind::Number: return ui::kKindValue;
-    case SchemeRowKind::Toggle: return ui::kKindCheckBox;
-    case SchemeRowKind::Choice: return ui::kKindComboBox;
+    case SchemeRowKind::Number:
+      return ui::kKindValue;
+    case SchemeRowKind::Toggle:
+      return ui::kKindCheckBox;
+    case SchemeRowKind::Choice:
+      return ui::kKindComboBox;
     case SchemeRowKind::Text:
-    case SchemeRowKind::Absent: return ui::kKindLabel;
+    case SchemeRowKind::Absent:
+      return ui::kKindLabel;
   }
   return ui::kKindLabel;
 }
@@ -120,9 +126,9 @@ void paint_number(menu::MenuFrame& frame, const Rect& area, const SchemeValueRow
   const float end = track.left + (back.max.x - track.left) * fraction;
   if (end > track.left + 1.0F) {
     const auto fill_points = menu::rounded_rect_points(Rect{back.min, {end, back.max.y}}, half);
-    menu::fill_convex_polygon(painter, fill_points,
-                              menu::HorizontalGradientFill{with_alpha(kDarkRed, w * 255.0F),
-                                                           with_alpha(kAccent, w * 255.0F)});
+    menu::fill_convex_polygon(
+        painter, fill_points,
+        menu::HorizontalGradientFill{with_alpha(kDarkRed, w * 255.0F), with_alpha(kAccent, w * 255.0F)});
   }
   const float radius = (1.0F + 0.25F * std::min(focus, 1.2F)) * 0.55F * u;
   fill_circle(painter, {end, track.cy + 0.08F * u}, radius, with_alpha(kNavy, 0.3F * w * 255.0F));
@@ -146,7 +152,8 @@ std::int32_t scheme_number_step(std::int32_t min, std::int32_t max) {
   return 1000;
 }
 
-SteppedValue step_scheme_number(std::int32_t value, std::int32_t min, std::int32_t max, std::int32_t direction) {
+SteppedValue step_scheme_number(std::int32_t value, std::int32_t min, std::int32_t max,
+                                std::int32_t direction) {
   std::int64_t next = value;
   if (value < min || value > max) {
     next = std::clamp(value, min, max);
@@ -177,7 +184,8 @@ SteppedChoice step_scheme_choice(const SchemeValueRow& row, std::int32_t directi
 
 std::int32_t scheme_number_at(std::int32_t min, std::int32_t max, float fraction) {
   const double f = std::clamp(static_cast<double>(fraction), 0.0, 1.0);
-  const double value = static_cast<double>(min) + std::round(static_cast<double>(std::int64_t{max} - min) * f);
+  const double value =
+      static_cast<double>(min) + std::round(static_cast<double>(std::int64_t{max} - min) * f);
   return static_cast<std::int32_t>(std::clamp(value, static_cast<double>(min), static_cast<double>(max)));
 }
 
@@ -185,10 +193,12 @@ Rect paint_scheme_row_label(const ui::Painter& painter, float u, const Rect& rec
                             float focus, bool enabled) {
   const Rect box = scaled_about_centre(rect, 1.0F + 0.015F * focus);
   const float m = std::clamp(focus, 0.0F, 1.0F);
-  const Color32 fill = Color32::rgba(channel(58, 197, m), channel(26, 229, m), channel(8, 247, m), channel(18, 122, m));
+  const Color32 fill =
+      Color32::rgba(channel(58, 197, m), channel(26, 229, m), channel(8, 247, m), channel(18, 122, m));
   const auto points = menu::rounded_rect_points(box, 0.5F * u);
   menu::fill_convex_polygon(painter, points, menu::SolidFill{fill});
-  if (m > 0.5F) menu::stroke_closed_path(painter, points, 2.0F, with_alpha(kAccent, std::min(m, 1.0F) * 255.0F));
+  if (m > 0.5F)
+    menu::stroke_closed_path(painter, points, 2.0F, with_alpha(kAccent, std::min(m, 1.0F) * 255.0F));
   const float inner = box.width() - 1.4F * u;
   const float column = kLabelShare * inner;
   const float size = fitted_size(painter, label, 0.82F * u, column, menu::kMenuBodyStyle);
@@ -259,7 +269,8 @@ SchemeRowResult scheme_value_row(menu::MenuFrame& frame, ui::WidgetId id, const 
       break;
     }
     case SchemeRowKind::Text:
-    case SchemeRowKind::Absent: break;
+    case SchemeRowKind::Absent:
+      break;
   }
   result.changed = result.value != row.value;
   return result;
@@ -267,7 +278,8 @@ SchemeRowResult scheme_value_row(menu::MenuFrame& frame, ui::WidgetId id, const 
 
 menu::MenuItemResponse scheme_readonly_row(menu::MenuFrame& frame, ui::WidgetId id, const Rect& rect,
                                            std::string_view label, std::string_view value_text) {
-  const menu::MenuItemResponse response = menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Plain, false);
+  const menu::MenuItemResponse response =
+      menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Plain, false);
   std::string text(label);
   text += ": ";
   text += value_text;

@@ -22,7 +22,8 @@ constexpr float kUnit = 16.0F;
 class RowPage {
  public:
   using Draw = std::function<void(menu::MenuFrame&)>;
-  explicit RowPage(Draw draw) : draw_(std::move(draw)), harness_([this](ui::Ui& ui) { run(ui); }, {800, 600}) {}
+  explicit RowPage(Draw draw)
+      : draw_(std::move(draw)), harness_([this](ui::Ui& ui) { run(ui); }, {800, 600}) {}
   void frames(int count) {
     for (int i = 0; i < count; ++i) harness_.frame();
   }
@@ -75,8 +76,9 @@ TEST(SchemeNumberStep, FollowsTheRange) {
   struct Case {
     std::int32_t min, max, step;
   };
-  for (const Case c : {Case{0, 200, 1}, Case{10, 999, 10}, Case{0, 2000, 20}, Case{0, 2500, 25}, Case{0, 5000, 50},
-                       Case{0, 8000, 100}, Case{0, 100000, 1000}, Case{0, 201, 5}, Case{-1, 3, 1}}) {
+  for (const Case c :
+       {Case{0, 200, 1}, Case{10, 999, 10}, Case{0, 2000, 20}, Case{0, 2500, 25}, Case{0, 5000, 50},
+        Case{0, 8000, 100}, Case{0, 100000, 1000}, Case{0, 201, 5}, Case{-1, 3, 1}}) {
     EXPECT_EQ(scheme_number_step(c.min, c.max), c.step) << c.max;
   }
 }

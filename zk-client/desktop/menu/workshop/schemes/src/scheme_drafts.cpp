@@ -16,32 +16,38 @@ constexpr std::size_t kMaxUserCopyEncodedBytes = 48;
 constexpr std::string_view kUserCopyNameRefusal =
     "Use 1–48 Windows-1252 letters, digits, underscores or hyphens for a user-copy name.";
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_lower(x) == ascii_lower(y);
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 // A Windows-1252 byte that is a letter, a digit, an underscore or a hyphen.
 bool name_byte(std::uint8_t b) {
-  if ((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == '-') return true;
-  if (b == 0x83 || b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9A || b == 0x9C || b == 0x9E || b == 0x9F) return true;
+  if ((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == '-')
+    return true;
+  if (b == 0x83 || b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9A || b == 0x9C || b == 0x9E || b == 0x9F)
+    return true;
   return b >= 0xC0 && b != 0xD7 && b != 0xF7;
 }
 
 std::expected<void, std::string> check_user_copy_name(std::string_view name) {
-  if (name.empty() || name.size() > kMaxUserCopyNameBytes) return std::unexpected(std::string(kUserCopyNameRefusal));
+  if (name.empty() || name.size() > kMaxUserCopyNameBytes)
+    return std::unexpected(std::string(kUserCopyNameRefusal));
   auto encoded = base::encode_windows_1252(name);
   if (!encoded) return std::unexpected("User-copy names use Windows-1252: " + encoded.error().message());
-  if (encoded->size() > kMaxUserCopyEncodedBytes || !std::all_of(encoded->begin(), encoded->end(), name_byte)) {
+  if (encoded->size() > kMaxUserCopyEncodedBytes ||
+      !std::all_of(encoded->begin(), encoded->end(), name_byte)) {
     return std::unexpected(std::string(kUserCopyNameRefusal));
   }
   return {};
 }
 
-std::expected<void, std::string> check_scheme_bytes(SchemeKind kind, const std::vector<std::uint8_t>& payload) {
+std::expected<void, std::string> check_scheme_bytes(SchemeKind kind,
+                                                    const std::vector<std::uint8_t>& payload) {
   if (kind == SchemeKind::Weapons) {
     auto checked = formats::check_weapon_scheme_image(payload);
     if (!checked) return std::unexpected(checked.error().message());
@@ -59,7 +65,8 @@ std::string name_key(std::string_view name) {
   if (!encoded) return std::string(name);
   std::string key;
   for (std::uint8_t b : *encoded) {
-    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7)) b = static_cast<std::uint8_t>(b + 32);
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+      b = static_cast<std::uint8_t>(b + 32);
     if (b == 0x8A || b == 0x8C || b == 0x8E) b = static_cast<std::uint8_t>(b + 0x10);
     if (b == 0x9F) b = 0xFF;
     key.push_back(static_cast<char>(b));
@@ -69,17 +76,19 @@ std::string name_key(std::string_view name) {
 
 // Characters of UTF-8 text: every byte that does not continue a sequence.
 std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-std::uint8_t sub_page_of(SchemeKind kind) { return kind == SchemeKind::Options ? 1 : 2; }
+std::uint8_t sub_page_of(SchemeKind kind) {
+  return kind == SchemeKind::Options ? 1 : 2;
+}
 
 }  // namespace
 
-std::expected<std::string, std::string> check_workshop_scheme_name(std::string_view text, SchemeKind kind,
-                                                                   std::optional<std::string_view> reserved,
-                                                                   std::optional<std::string_view> reserved_refusal) {
+std::expected<std::string, std::string> check_workshop_scheme_name(
+    std::string_view text, SchemeKind kind, std::optional<std::string_view> reserved,
+    std::optional<std::string_view> reserved_refusal) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return std::unexpected(std::string(kSchemeNameLength));
   text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
@@ -116,9 +125,14 @@ std::expected<void, std::string> save_workshop_scheme_draft(SchemeDraftDesktop& 
   if (!working) return std::unexpected(std::string(kLoadSchemeFirst));
   auto record = validate_scheme_record(desktop.scheme_name_field(), kind, std::move(*working));
   if (!record) return std::unexpected(std::move(record.error()));
-  SchemeSaveDraft draft{std::move(record->name),       std::move(record->payload), desktop.game_data_folder(),
-                        desktop.user_storage_folder(), desktop.asset_store(),      desktop.source_generation(),
-                        kind,                          user_copy};
+  SchemeSaveDraft draft{std::move(record->name),
+                        std::move(record->payload),
+                        desktop.game_data_folder(),
+                        desktop.user_storage_folder(),
+                        desktop.asset_store(),
+                        desktop.source_generation(),
+                        kind,
+                        user_copy};
   if (user_copy || desktop.library_loaded()) return check_scheme_draft(desktop, std::move(draft));
   desktop.start_scheme_library_load();
   if (!desktop.data_job_running()) return std::unexpected(desktop.status_line());

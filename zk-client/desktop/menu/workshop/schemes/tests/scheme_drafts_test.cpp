@@ -50,8 +50,10 @@ class FakeDesktop final : public SchemeDraftDesktop {
   const std::vector<SchemeRecord>& library() const override { return records; }
   std::expected<bool, std::string> user_copy_exists(const SchemeSaveDraft&) const override { return false; }
   void start_scheme_library_load() override {
-    if (load_starts) running = true;
-    else status = "User storage is unavailable.";
+    if (load_starts)
+      running = true;
+    else
+      status = "User storage is unavailable.";
   }
   void start_scheme_save_job(SchemeKind, bool) override {
     ++saves;
@@ -83,7 +85,8 @@ TEST(SchemeName, Rules) {
       {"Default scheme", SchemeKind::Options, "Default scheme", ""},
   };
   for (const Case& c : cases) {
-    const auto got = check_workshop_scheme_name(c.text, c.kind, "Default scheme", "That name is the game's own.");
+    const auto got =
+        check_workshop_scheme_name(c.text, c.kind, "Default scheme", "That name is the game's own.");
     if (c.result.empty()) {
       ASSERT_FALSE(got) << c.text;
       EXPECT_EQ(got.error(), c.error);
@@ -92,7 +95,8 @@ TEST(SchemeName, Rules) {
       EXPECT_EQ(*got, c.result);
     }
   }
-  const auto fallback = check_workshop_scheme_name("default scheme", SchemeKind::Weapons, "Default scheme", std::nullopt);
+  const auto fallback =
+      check_workshop_scheme_name("default scheme", SchemeKind::Weapons, "Default scheme", std::nullopt);
   ASSERT_FALSE(fallback);
   EXPECT_EQ(fallback.error(), kReservedNameFallback);
 }
@@ -132,7 +136,8 @@ TEST(SchemeDrafts, AnEditDuringTheLibraryLoadRefusesTheQueuedDraft) {
 TEST(SchemeDrafts, ALibraryLoadThatCannotStartReportsTheStatus) {
   FakeDesktop desktop;
   desktop.load_starts = false;
-  EXPECT_EQ(save_workshop_scheme_draft(desktop, SchemeKind::Weapons, false).error(), "User storage is unavailable.");
+  EXPECT_EQ(save_workshop_scheme_draft(desktop, SchemeKind::Weapons, false).error(),
+            "User storage is unavailable.");
   EXPECT_FALSE(desktop.queued);
 }
 
@@ -164,8 +169,8 @@ TEST(SchemeDrafts, CurrentnessFollowsEveryCapturedFact) {
   FakeDesktop desktop;
   desktop.loaded = true;
   desktop.running = true;  // hold the draft instead of saving
-  const SchemeSaveDraft draft{"Fast", weapon_bytes(), "/games/data", "/home/user", desktop.store, 3,
-                              SchemeKind::Weapons, false};
+  const SchemeSaveDraft draft{"Fast", weapon_bytes(),      "/games/data", "/home/user", desktop.store,
+                              3,      SchemeKind::Weapons, false};
   desktop.running = false;
   EXPECT_TRUE(scheme_draft_is_current(desktop, draft));
   desktop.sub_page = 1;
@@ -184,7 +189,8 @@ TEST(SchemePicker, AChoiceWhileBusyKeepsTheLabel) {
   EXPECT_EQ(label, "Default");
   ASSERT_TRUE(take_picker_choice(label, game_file, false));
   EXPECT_EQ(label, "Pro.wep");
-  ASSERT_TRUE(take_picker_choice(label, SchemePickerChoice{SchemePickerChoice::Source::Saved, "Fast"}, false));
+  ASSERT_TRUE(
+      take_picker_choice(label, SchemePickerChoice{SchemePickerChoice::Source::Saved, "Fast"}, false));
   EXPECT_FALSE(label);
 }
 

@@ -6,7 +6,9 @@ namespace zk::workshop_terrain {
 
 namespace {
 
-std::string_view kind_text(bool cavern) { return cavern ? "Cavern" : "Open"; }
+std::string_view kind_text(bool cavern) {
+  return cavern ? "Cavern" : "Open";
+}
 
 }  // namespace
 

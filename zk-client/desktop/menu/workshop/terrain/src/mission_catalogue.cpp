@@ -55,7 +55,8 @@ void start_worker(MissionLandscapeCatalogue& catalogue, MissionReader reader, co
   };
   if (auto started = start(kMissionThreadName, std::move(body)); !started) {
     catalogue.receiver.reset();
-    catalogue.first_failure = fmt::format("Could not start reading the mission landscapes: {}", started.error());
+    catalogue.first_failure =
+        fmt::format("Could not start reading the mission landscapes: {}", started.error());
     return;
   }
   catalogue.receiver = std::move(channel);
@@ -96,7 +97,8 @@ void keep_mission_catalogue(MissionLandscapeCatalogue& catalogue, std::optional<
                             const std::function<MissionReader()>& make_reader, const ThreadStarter& start) {
   using Source = MissionLandscapeCatalogue::Source;
   if (store_identity) {
-    if (catalogue.started && catalogue.source == Source::Loading && catalogue.store_identity == *store_identity) {
+    if (catalogue.started && catalogue.source == Source::Loading &&
+        catalogue.store_identity == *store_identity) {
       return;
     }
   } else if (catalogue.started && catalogue.source == Source::NoData) {

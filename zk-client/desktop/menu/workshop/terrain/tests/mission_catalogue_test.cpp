@@ -44,7 +44,8 @@ MissionReader reader_of_44_and_one_failure(std::atomic<int>* sent = nullptr) {
 TEST(MissionCatalogue, FortyFourLandscapesAndOneFailureGiveFortyFourCardsAndNoFailureText) {
   HeldStarter held;
   MissionLandscapeCatalogue catalogue;
-  keep_mission_catalogue(catalogue, 7, [] { return reader_of_44_and_one_failure(); }, held.starter());
+  keep_mission_catalogue(
+      catalogue, 7, [] { return reader_of_44_and_one_failure(); }, held.starter());
   ASSERT_EQ(held.bodies.size(), 1u);
   EXPECT_EQ(mission_catalogue_status(catalogue), "Reading mission landscapes… 0 of 45");
   held.bodies[0]();
@@ -53,14 +54,16 @@ TEST(MissionCatalogue, FortyFourLandscapesAndOneFailureGiveFortyFourCardsAndNoFa
   EXPECT_EQ(catalogue.first_failure, "Mission 20 is damaged.");
   EXPECT_EQ(mission_catalogue_status(catalogue), "");
   // Kept for the same folder: no new worker.
-  keep_mission_catalogue(catalogue, 7, [] { return reader_of_44_and_one_failure(); }, held.starter());
+  keep_mission_catalogue(
+      catalogue, 7, [] { return reader_of_44_and_one_failure(); }, held.starter());
   EXPECT_EQ(held.bodies.size(), 1u);
 }
 
 TEST(MissionCatalogue, StatusCountsReceivedLandscapes) {
   MissionLandscapeCatalogue catalogue;
   std::function<void()> body;
-  const ThreadStarter start = [&](std::string_view, std::function<void()> b) -> std::expected<void, std::string> {
+  const ThreadStarter start = [&](std::string_view,
+                                  std::function<void()> b) -> std::expected<void, std::string> {
     body = std::move(b);
     return {};
   };
@@ -106,10 +109,12 @@ TEST(MissionCatalogue, OnlyFailuresShowTheFirstOnceFinished) {
 
 TEST(MissionCatalogue, AStartFailureIsShownInTheStatusLine) {
   MissionLandscapeCatalogue catalogue;
-  const ThreadStarter failing = [](std::string_view, std::function<void()>) -> std::expected<void, std::string> {
+  const ThreadStarter failing = [](std::string_view,
+                                   std::function<void()>) -> std::expected<void, std::string> {
     return std::unexpected(std::string("Resource temporarily unavailable"));
   };
-  keep_mission_catalogue(catalogue, 1, [] { return reader_of_44_and_one_failure(); }, failing);
+  keep_mission_catalogue(
+      catalogue, 1, [] { return reader_of_44_and_one_failure(); }, failing);
   EXPECT_FALSE(drain_mission_catalogue(catalogue, nullptr, failing));
   EXPECT_TRUE(catalogue.landscapes.empty());
   EXPECT_EQ(mission_catalogue_status(catalogue),
@@ -119,7 +124,8 @@ TEST(MissionCatalogue, AStartFailureIsShownInTheStatusLine) {
 TEST(MissionCatalogue, NoDataShowsItsHint) {
   HeldStarter held;
   MissionLandscapeCatalogue catalogue;
-  keep_mission_catalogue(catalogue, std::nullopt, [] { return reader_of_44_and_one_failure(); }, held.starter());
+  keep_mission_catalogue(
+      catalogue, std::nullopt, [] { return reader_of_44_and_one_failure(); }, held.starter());
   EXPECT_TRUE(held.bodies.empty());
   EXPECT_EQ(mission_catalogue_status(catalogue), kNoMissionData);
 }
@@ -151,7 +157,8 @@ TEST(MissionCatalogue, AFolderChangeDiscardsTheOldLandscapesAndCancelsTheOldWork
   EXPECT_TRUE(drain_mission_catalogue(catalogue, nullptr, held.starter()));
   EXPECT_EQ(catalogue.landscapes.size(), 3u);
 
-  keep_mission_catalogue(catalogue, 2, [] { return reader_of_44_and_one_failure(); }, held.starter());
+  keep_mission_catalogue(
+      catalogue, 2, [] { return reader_of_44_and_one_failure(); }, held.starter());
   EXPECT_TRUE(catalogue.landscapes.empty());
   // The new worker waits for the old one: at most one runs.
   EXPECT_EQ(held.bodies.size(), 1u);
@@ -178,7 +185,8 @@ TEST(MissionCatalogue, AWorkerStopsOnceItsReceiverIsGone) {
   std::atomic<int> sent = 0;
   {
     MissionLandscapeCatalogue catalogue;
-    keep_mission_catalogue(catalogue, 1, [&] { return reader_of_44_and_one_failure(&sent); }, held.starter());
+    keep_mission_catalogue(
+        catalogue, 1, [&] { return reader_of_44_and_one_failure(&sent); }, held.starter());
   }
   held.bodies[0]();  // runs after the chooser closed
   EXPECT_EQ(sent.load(), 0);
@@ -187,9 +195,11 @@ TEST(MissionCatalogue, AWorkerStopsOnceItsReceiverIsGone) {
 TEST(MissionCatalogue, ARealThreadDeliversEverything) {
   MissionLandscapeCatalogue catalogue;
   const ThreadStarter start = platform_thread_starter();
-  keep_mission_catalogue(catalogue, 1, [] { return reader_of_44_and_one_failure(); }, start);
+  keep_mission_catalogue(
+      catalogue, 1, [] { return reader_of_44_and_one_failure(); }, start);
   int uploads = 0;
-  const MissionPreviewUpload upload = [&](const chooser::MissionLandscapeEntry&) -> std::optional<std::uint64_t> {
+  const MissionPreviewUpload upload =
+      [&](const chooser::MissionLandscapeEntry&) -> std::optional<std::uint64_t> {
     ++uploads;
     return 5;
   };

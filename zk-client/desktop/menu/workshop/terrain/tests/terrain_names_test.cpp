@@ -46,16 +46,23 @@ TEST(ShapeCodeWithType, LowestBitCarriesTheType) {
     std::string_view result;
   };
   const Case cases[] = {
-      {"7", true, "7"},           {"6", true, "7"},   {"7", false, "6"},
-      {"-1", false, "4294967294"}, {"-1", true, "4294967295"}, {"4294967295", false, "4294967294"},
-      {"0", false, "0"},          {"ABCDEF012345", true, "ABCDEF012345"}, {"island", false, "island"},
+      {"7", true, "7"},
+      {"6", true, "7"},
+      {"7", false, "6"},
+      {"-1", false, "4294967294"},
+      {"-1", true, "4294967295"},
+      {"4294967295", false, "4294967294"},
+      {"0", false, "0"},
+      {"ABCDEF012345", true, "ABCDEF012345"},
+      {"island", false, "island"},
   };
   for (const Case& c : cases) EXPECT_EQ(shape_code_with_type(c.code, c.cavern), c.result) << c.code;
 }
 
 TEST(ChooserCards, TitlesFallBackToPositionForUnprintableNames) {
   EXPECT_EQ(family_card_title("Home\x01", 0), "Current terrain");
-  for (std::size_t k = 1; k <= 4; ++k) EXPECT_EQ(family_card_title("\x7f", k), "Variation " + std::to_string(k));
+  for (std::size_t k = 1; k <= 4; ++k)
+    EXPECT_EQ(family_card_title("\x7f", k), "Variation " + std::to_string(k));
   EXPECT_EQ(family_card_title("My land", 3), "My land");
   EXPECT_EQ(family_card_title("", 2), "Variation 2");
   EXPECT_EQ(classic_card_title("\xe9t\xe9", 0), "Classic terrain 1");

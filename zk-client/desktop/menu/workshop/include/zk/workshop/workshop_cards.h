@@ -36,7 +36,8 @@ inline constexpr std::string_view kWorkshopToolKey = "menu-workshop-tool";
 [[nodiscard]] ui::WidgetId workshop_tool_id(std::size_t index);
 
 // The drawing order: 0 to 3, with the focused card (if any) moved last.
-[[nodiscard]] std::array<std::size_t, kWorkshopToolCount> workshop_card_order(std::optional<std::size_t> focused);
+[[nodiscard]] std::array<std::size_t, kWorkshopToolCount> workshop_card_order(
+    std::optional<std::size_t> focused);
 
 // The resting layout of the cards in the area for a window width W and unit u; `picture_ratio` is
 // the idle picture's height over its width, absent when the artwork map does not hold it.

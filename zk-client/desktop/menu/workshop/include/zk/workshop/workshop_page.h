@@ -56,7 +56,7 @@ struct WorkshopPageState {
   double opened_at = 0.0;
 };
 
-void workshop_page(WorkshopShell& shell, WorkshopPageState& state, menu::MenuFrame& frame, const ui::Rect& area,
-                   const WorkshopCardsClock& clock);
+void workshop_page(WorkshopShell& shell, WorkshopPageState& state, menu::MenuFrame& frame,
+                   const ui::Rect& area, const WorkshopCardsClock& clock);
 
 }  // namespace zk::workshop

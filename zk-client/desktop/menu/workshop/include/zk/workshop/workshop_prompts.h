@@ -36,8 +36,9 @@ struct PromptRow {
 [[nodiscard]] PromptRow prompt_button_row(const ui::Rect& content, std::size_t buttons, float u);
 
 // The index of the chosen button, or nothing while no choice was made.
-std::optional<std::size_t> menu_choice_prompt(menu::MenuFrame& frame, ui::WidgetId base, std::string_view title,
-                                              std::string_view message, std::span<const PromptButton> buttons,
+std::optional<std::size_t> menu_choice_prompt(menu::MenuFrame& frame, ui::WidgetId base,
+                                              std::string_view title, std::string_view message,
+                                              std::span<const PromptButton> buttons,
                                               std::size_t default_button);
 
 inline constexpr std::uint8_t kDeleteChosen = 1;
@@ -45,7 +46,8 @@ inline constexpr std::uint8_t kKeepChosen = 0;
 inline constexpr std::uint8_t kNoChoiceYet = 2;
 
 [[nodiscard]] std::string delete_prompt_title(std::string_view noun);
-[[nodiscard]] std::string delete_prompt_message(std::string_view noun, std::string_view plural, std::string_view name);
+[[nodiscard]] std::string delete_prompt_message(std::string_view noun, std::string_view plural,
+                                                std::string_view name);
 
 // 1 when "Delete" was chosen, 0 for "Keep it", 2 while no choice was made.
 std::uint8_t confirm_delete_prompt(menu::MenuFrame& frame, ui::WidgetId base, std::string_view noun,

@@ -74,7 +74,8 @@ struct PointerFrame {
 // refusal of a dab, if any, for the status line.
 [[nodiscard]] std::optional<std::string> live_pointer_frame(TerrainDocument& document, LiveStroke& stroke,
                                                             const ui::Rect& canvas, const PointerFrame& input,
-                                                            std::uint16_t radius, bool erase_tool, bool square);
+                                                            std::uint16_t radius, bool erase_tool,
+                                                            bool square);
 
 // A theme look: the theme's 256 × 256 land texture as RGBA bytes.
 using ThemeLook = std::shared_ptr<const std::vector<std::uint8_t>>;

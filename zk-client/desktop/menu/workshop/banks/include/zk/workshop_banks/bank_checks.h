@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "zk/bank_editor/bank_library.h"
 
@@ -62,6 +63,15 @@ struct BankSoundPaths {
 // The checked game-data paths of a cue's WAV file for a game bank (empty: the files directly in the
 // speech folder).
 [[nodiscard]] std::expected<BankSoundPaths, std::string> resolve_bank_sound_path(const SpeechCue& cue,
-                                                                                std::string_view bank);
+                                                                                 std::string_view bank);
+
+// The game's own speech banks among the game data's file paths, in byte order without duplicates:
+// a WAV file in a folder directly below the speech folder adds that folder's name (when it passes the
+// bank name rule), a WAV file directly in the speech folder adds the empty name (shown as "Default"),
+// files deeper down add nothing.
+[[nodiscard]] std::vector<std::string> list_original_speech_banks(std::span<const std::string> paths);
+
+// The name the page offers for saving: the user bank's own name, or "My voices" for a game bank.
+inline constexpr std::string_view kGameBankCopyName = "My voices";
 
 }  // namespace zk::workshop_banks

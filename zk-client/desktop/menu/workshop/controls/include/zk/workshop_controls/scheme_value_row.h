@@ -77,8 +77,8 @@ struct SteppedChoice {
 [[nodiscard]] std::int32_t scheme_number_at(std::int32_t min, std::int32_t max, float fraction);
 
 // Paints the label box and returns the value area.
-ui::Rect paint_scheme_row_label(const ui::Painter& painter, float u, const ui::Rect& rect, std::string_view label,
-                                float focus, bool enabled);
+ui::Rect paint_scheme_row_label(const ui::Painter& painter, float u, const ui::Rect& rect,
+                                std::string_view label, float focus, bool enabled);
 
 [[nodiscard]] SchemeRowResult scheme_value_row(menu::MenuFrame& frame, ui::WidgetId id, const ui::Rect& rect,
                                                const SchemeValueRow& row, bool enabled);

@@ -26,9 +26,11 @@ inline constexpr std::string_view kDraftChanged =
     "Scheme, name or source changed. Save again to confirm the current draft.";
 inline constexpr std::string_view kDraftChangedRetained =
     "Scheme, name or source changed. Previous user scheme retained.";
-inline constexpr std::string_view kNameTakenStatus = "An existing user scheme has that name. Confirm Replace or keep it.";
+inline constexpr std::string_view kNameTakenStatus =
+    "An existing user scheme has that name. Confirm Replace or keep it.";
 inline constexpr std::string_view kSchemeNameLength = "Enter a scheme name of one to twenty characters.";
-inline constexpr std::string_view kReservedNameFallback = "Choose a different name for the saved user scheme.";
+inline constexpr std::string_view kReservedNameFallback =
+    "Choose a different name for the saved user scheme.";
 
 // The editor's scheme name: trimmed, 1 to 20 characters; a weapon scheme may not take the earlier
 // game's own scheme name (`reserved`, ASCII case ignored), refused with that game's sentence for it
@@ -74,7 +76,8 @@ class SchemeDraftDesktop {
   [[nodiscard]] virtual bool library_loaded() const = 0;
   [[nodiscard]] virtual const std::vector<SchemeRecord>& library() const = 0;
   // Whether the user copy of this name and kind already exists; the error is the file system's.
-  [[nodiscard]] virtual std::expected<bool, std::string> user_copy_exists(const SchemeSaveDraft& draft) const = 0;
+  [[nodiscard]] virtual std::expected<bool, std::string> user_copy_exists(
+      const SchemeSaveDraft& draft) const = 0;
   // Start their data jobs; a refusal lands in the status line and leaves the slot idle.
   virtual void start_scheme_library_load() = 0;
   virtual void start_scheme_save_job(SchemeKind kind, bool user_copy) = 0;
@@ -87,13 +90,14 @@ class SchemeDraftDesktop {
 };
 
 // The name checked as a record name and the payload by its kind's size.
-[[nodiscard]] std::expected<SchemeRecord, std::string> validate_scheme_record(std::string_view name, SchemeKind kind,
-                                                                              std::vector<std::uint8_t> payload);
+[[nodiscard]] std::expected<SchemeRecord, std::string> validate_scheme_record(
+    std::string_view name, SchemeKind kind, std::vector<std::uint8_t> payload);
 
 [[nodiscard]] bool scheme_draft_is_current(const SchemeDraftDesktop& desktop, const SchemeSaveDraft& draft);
 [[nodiscard]] std::expected<void, std::string> save_workshop_scheme_draft(SchemeDraftDesktop& desktop,
                                                                           SchemeKind kind, bool user_copy);
-[[nodiscard]] std::expected<void, std::string> check_scheme_draft(SchemeDraftDesktop& desktop, SchemeSaveDraft draft);
+[[nodiscard]] std::expected<void, std::string> check_scheme_draft(SchemeDraftDesktop& desktop,
+                                                                  SchemeSaveDraft draft);
 [[nodiscard]] std::expected<void, std::string> commit_scheme_draft(SchemeDraftDesktop& desktop,
                                                                    SchemeSaveDraft draft);
 void discard_scheme_save_drafts(SchemeDraftDesktop& desktop);
@@ -108,7 +112,7 @@ struct SchemePickerChoice {
 inline constexpr std::string_view kPickerBusy = "Wait for the current scheme operation.";
 // True when the choice may be carried out now (the caller then loads it); the label follows only
 // then. While busy the label stays and the refusal is returned.
-[[nodiscard]] std::expected<void, std::string> take_picker_choice(std::optional<std::string>& last_picked_label,
-                                                                  const SchemePickerChoice& choice, bool busy);
+[[nodiscard]] std::expected<void, std::string> take_picker_choice(
+    std::optional<std::string>& last_picked_label, const SchemePickerChoice& choice, bool busy);
 
 }  // namespace zk::workshop_schemes

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 #include <expected>
-#include <string_view>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zk/chooser/mission_catalogue.h"
@@ -20,14 +20,16 @@ namespace zk::workshop_terrain {
 
 inline constexpr std::uint8_t kMissionCount = 45;
 inline constexpr std::string_view kMissionThreadName = "menu-mission-terrains";
-inline constexpr std::string_view kNoMissionData = "Choose original data in Settings to see the mission landscapes.";
+inline constexpr std::string_view kNoMissionData =
+    "Choose original data in Settings to see the mission landscapes.";
 
 // The worker's body: reads the missions and hands each outcome to the sender, stopping when a send
 // answers false.
 using MissionReader = std::function<void(const chooser::MissionCatalogueSender&)>;
 
 // Starts a body on a named thread; the error is the system's text. Tests give their own.
-using ThreadStarter = std::function<std::expected<void, std::string>(std::string_view, std::function<void()>)>;
+using ThreadStarter =
+    std::function<std::expected<void, std::string>(std::string_view, std::function<void()>)>;
 
 // The named detached thread of the platform helper with its 2 MiB stack.
 [[nodiscard]] ThreadStarter platform_thread_starter();
@@ -45,8 +47,8 @@ struct MissionLandscapeCatalogue {
   Source source = Source::NoData;
   std::uint64_t store_identity = 0;  // Loading: the asset store the landscapes come from
   bool started = false;
-  std::shared_ptr<MissionChannel> receiver;  // present while the worker may still send
-  std::shared_ptr<MissionChannel> retiring;  // a cancelled worker that has not ended yet
+  std::shared_ptr<MissionChannel> receiver;     // present while the worker may still send
+  std::shared_ptr<MissionChannel> retiring;     // a cancelled worker that has not ended yet
   std::optional<MissionReader> waiting_reader;  // to start once the retiring worker has ended
   std::vector<ReceivedMissionLandscape> landscapes;
   std::optional<std::string> first_failure;
@@ -59,7 +61,8 @@ struct MissionLandscapeCatalogue {
 };
 
 // Uploads a preview picture as a texture and gives its id, or nothing.
-using MissionPreviewUpload = std::function<std::optional<std::uint64_t>(const chooser::MissionLandscapeEntry&)>;
+using MissionPreviewUpload =
+    std::function<std::optional<std::uint64_t>(const chooser::MissionLandscapeEntry&)>;
 
 // Keeps the catalogue for the open game-data folder (`store_identity`, absent without one): a new
 // folder discards the old landscapes, cancels the old worker and starts a new one through `reader`.
