@@ -43,11 +43,15 @@ std::optional<std::uint64_t> state_data_bytes(const BankSoundState& state) {
 std::uint64_t bank_file_size(const UserBank& bank) {
   std::uint64_t size = kBankFrame + bank.name.size();
   if (bank.retained_names) size = add(size, bank.retained_names->size());
+  // One key reused for every sample, so that measuring takes no memory per sample.
+  bank_editor::BankSoundKey key;
   for (const bank_editor::BankSample& sample : bank.samples) {
     std::uint64_t s = kSampleFrame + sample.sound_name.size();
     s = add(s, sample.display_name.size());
     s = add(s, sample.description.size());
-    const bank_editor::BankSoundKey key = bank_editor::bank_sound_key(sample);
+    key.kind = sample.kind;
+    key.name.assign(sample.sound_name);
+    for (char& c : key.name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (const auto ref = bank.original_refs.find(key); ref != bank.original_refs.end()) {
       s = add(s, ref->second.first.size());
     }

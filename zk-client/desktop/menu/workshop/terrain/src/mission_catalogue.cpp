@@ -87,6 +87,14 @@ MissionLandscapeCatalogue& MissionLandscapeCatalogue::operator=(MissionLandscape
   return *this;
 }
 
+MissionReader game_mission_reader(std::shared_ptr<const assets::AssetStore> store,
+                                  std::shared_ptr<const chooser::StartLibraryServices> services) {
+  return [store = std::move(store),
+          services = std::move(services)](const chooser::MissionCatalogueSender& send) {
+    if (store && services) chooser::catalogue_mission_landscapes(send, *store, *services);
+  };
+}
+
 ThreadStarter platform_thread_starter() {
   return [](std::string_view name, std::function<void()> body) {
     return platform::start_detached_thread(name, std::move(body));

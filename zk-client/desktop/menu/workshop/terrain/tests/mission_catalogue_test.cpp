@@ -210,3 +210,19 @@ TEST(MissionCatalogue, ARealThreadDeliversEverything) {
 
 }  // namespace
 }  // namespace zk::workshop_terrain
+
+namespace zk::workshop_terrain {
+namespace {
+
+TEST(MissionCatalogue, TheGameReaderWithoutAStoreSendsNothing) {
+  int sent = 0;
+  const MissionReader reader = game_mission_reader(nullptr, nullptr);
+  reader([&](chooser::MissionCatalogueOutcome) {
+    ++sent;
+    return true;
+  });
+  EXPECT_EQ(sent, 0);
+}
+
+}  // namespace
+}  // namespace zk::workshop_terrain

@@ -16,6 +16,13 @@
 
 #include "zk/chooser/mission_catalogue.h"
 
+namespace zk::assets {
+struct AssetStore;
+}
+namespace zk::chooser {
+class StartLibraryServices;
+}
+
 namespace zk::workshop_terrain {
 
 inline constexpr std::uint8_t kMissionCount = 45;
@@ -26,6 +33,12 @@ inline constexpr std::string_view kNoMissionData =
 // The worker's body: reads the missions and hands each outcome to the sender, stopping when a send
 // answers false.
 using MissionReader = std::function<void(const chooser::MissionCatalogueSender&)>;
+
+// The mission reader of the game data: missions 1 to 45 of the store, read with the start library's
+// services; both are shared with the worker for as long as it runs.
+[[nodiscard]] MissionReader game_mission_reader(
+    std::shared_ptr<const assets::AssetStore> store,
+    std::shared_ptr<const chooser::StartLibraryServices> services);
 
 // Starts a body on a named thread; the error is the system's text. Tests give their own.
 using ThreadStarter =
