@@ -11,13 +11,13 @@
 namespace zk::terrain_editor_live {
 namespace {
 
-constexpr std::size_t kBytes = 167040;
+constexpr std::size_t kDrawingTestBytes = 167040;
 
 TEST(LiveCanvasTexture, FullRenderFirstThenOnlyTheChangedRectangle) {
   const ui::UiContext context;
   LiveCanvasTexture cache;
   const ThemeLook look = std::make_shared<const std::vector<std::uint8_t>>(256 * 256 * 4, 90);
-  std::vector<std::uint8_t> drawing(kBytes, 0);
+  std::vector<std::uint8_t> drawing(kDrawingTestBytes, 0);
 
   LiveUploadResult result = update_live_canvas_texture(cache, context, look, std::nullopt, drawing, true);
   EXPECT_EQ(result.kind, LiveUpload::Full);
