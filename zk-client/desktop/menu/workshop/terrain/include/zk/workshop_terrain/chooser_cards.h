@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "zk/ui/geometry.h"
+
 namespace zk::workshop_terrain {
 
 // A terrain's own name when every byte is printable ASCII (32 to 126), else nothing.
@@ -24,5 +28,18 @@ namespace zk::workshop_terrain {
 // Whether the Random tab asks for the family now: not usable, nothing busy and not yet asked while
 // the chooser is open; sets the asked mark when it does.
 [[nodiscard]] bool request_family_load(bool& family_load_requested, bool family_usable, bool busy);
+
+// The Random and Classic tabs' grid: three columns with a gap of u, cards of a preview 696/1920 of
+// their width plus 3u, as wide as fits both the width and the height (at least 4u), centred.
+[[nodiscard]] std::vector<ui::Rect> chooser_grid_cards(const ui::Rect& area, std::size_t cards, float u);
+
+// The Missions tab's grid: five columns with a gap of 0.8u in the scroll area, moved up by the
+// scroll offset; also gives the content height for the scroll bar.
+struct MissionGrid {
+  std::vector<ui::Rect> cards;
+  float content_height = 0.0F;
+};
+[[nodiscard]] MissionGrid mission_grid_cards(const ui::Rect& scroll_area, std::size_t cards, float u,
+                                             float offset);
 
 }  // namespace zk::workshop_terrain
