@@ -1,0 +1,120 @@
+// The workshop's costly frames.
+//
+// A canvas frame of a pointer stroke of 100 samples with brush size 50: the stroke segment of the
+// frame, the search for the changed rectangle against the shown drawing and the rendering of that
+// rectangle's pixels for the texture upload. Goal: at most 2 ms per frame.
+//
+// A frame of 38 scheme value rows (one per weapon of the weapon list) through the UI frame pass and
+// the menu input pump. Goal: at most 1 ms per frame.
+//
+// `bank_library_file_size` of 32 MiB of banks (64 banks of 80 samples, each with its own WAV bytes).
+// Goal: at most 1 ms.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zk/bank_editor/bank_library.h"
+#include "zk/menu/menu_focus.h"
+#include "zk/terrain_editor_live/live_canvas.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+#include "zk/workshop_banks/bank_checks.h"
+#include "zk/workshop_controls/scheme_value_row.h"
+
+namespace {
+
+using namespace zk;
+namespace live = terrain_editor_live;
+
+constexpr std::size_t kDrawingBytes = 167040;
+
+void BM_WorkshopCanvasStrokeFrame(benchmark::State& state) {
+  live::TerrainDocument document;
+  terrain_document::SavedTerrain terrain;
+  terrain.request.theme = "Data/Level/Forest";
+  terrain.request.water = "Data/Water/Blue";
+  terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(kDrawingBytes, 0);
+  document.current = terrain;
+  std::vector<std::uint8_t> look(256 * 256 * 4, 128);
+  std::vector<std::uint8_t> shown(kDrawingBytes, 0);
+  const ui::Rect canvas{{0, 0}, {1920, 696}};
+  const std::uint16_t radius = live::live_brush_radius(50);
+  live::LiveStroke stroke;
+  int sample = 0;
+  bool erase = false;
+  for (auto _ : state) {
+    const float t = static_cast<float>(sample) / 99.0F;
+    live::PointerFrame input{.enabled = true,
+                             .pointer = ui::Vec2{100.0F + 1700.0F * t, 200.0F + 300.0F * t},
+                             .primary_held_on_canvas = true};
+    benchmark::DoNotOptimize(live::live_pointer_frame(document, stroke, canvas, input, radius, erase, false));
+    const std::vector<std::uint8_t>& drawing = *document.current->drawing;
+    if (const auto rect = live::changed_drawing_rect(drawing, shown)) {
+      benchmark::DoNotOptimize(live::render_live_terrain_region(look, nullptr, drawing, *rect));
+      shown = drawing;
+    }
+    if (++sample == 100) {
+      sample = 0;
+      erase = !erase;
+      (void)live::live_pointer_frame(document, stroke, canvas, live::PointerFrame{}, radius, erase, false);
+    }
+  }
+}
+BENCHMARK(BM_WorkshopCanvasStrokeFrame)->Unit(benchmark::kMillisecond);
+
+void BM_WorkshopSchemeRowsFrame(benchmark::State& state) {
+  std::vector<workshop_controls::SchemeValueRow> rows;
+  for (int i = 0; i < 38; ++i) {
+    rows.push_back({workshop_controls::SchemeRowKind::Number,
+                    "Weapon " + std::to_string(i + 1),
+                    std::to_string(i * 10),
+                    {},
+                    0,
+                    8000,
+                    i * 10,
+                    static_cast<std::uint16_t>(5061 + i)});
+  }
+  menu::MenuUiState menu_state;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& ui) {
+        menu_state.cues.clear();
+        menu::begin_menu_input_frame(menu_state, ui.context());
+        menu::MenuFrame frame{ui,   menu_state.focus, menu_state.motion, menu_state.cues, menu_state.notice,
+                              16.0F};
+        float y = 10.0F;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+          benchmark::DoNotOptimize(
+              workshop_controls::scheme_value_row(frame, ui::widget_id_from_key_index("bench-row", i),
+                                                  ui::Rect{{20, y}, {900, y + 24}}, rows[i], true));
+          y += 26.0F;
+        }
+      },
+      {1280.0F, 1080.0F});
+  harness.frames(2);
+  for (auto _ : state) benchmark::DoNotOptimize(harness.frame());
+}
+BENCHMARK(BM_WorkshopSchemeRowsFrame)->Unit(benchmark::kMillisecond);
+
+void BM_WorkshopBankLibraryFileSize(benchmark::State& state) {
+  std::vector<bank_editor::UserBank> banks;
+  for (std::uint64_t b = 0; b < 64; ++b) {
+    bank_editor::UserBank bank;
+    bank.id = b + 1;
+    bank.name = "Bank " + std::to_string(b);
+    bank.retained_names = std::make_shared<const std::string>("names");
+    for (int s = 0; s < 80; ++s) {
+      bank_editor::BankSample sample{"Cue", "Cue" + std::to_string(s) + ".wav", "A phrase", 0};
+      bank.sounds[bank_editor::bank_sound_key(sample)] =
+          std::make_shared<const std::vector<std::uint8_t>>(6500, 1);  // 64 × 80 × 6.5 kB ≈ 32 MiB
+      bank.samples.push_back(std::move(sample));
+    }
+    banks.push_back(std::move(bank));
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(workshop_banks::bank_library_file_size(banks));
+  state.counters["bytes"] = static_cast<double>(workshop_banks::bank_library_file_size(banks));
+}
+BENCHMARK(BM_WorkshopBankLibraryFileSize)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The Workshop tab as a player sees it, drawn through the menu root with reduced motion, rendered
+// under Xvfb and read back: the four tool cards with the Weapons card focused, the scheme value rows
+// on their modal card over the cards, the deletion prompt over the cards, and the live terrain
+// canvas after a scripted pointer stroke, through its texture cache. The pictures are compared with their
+// committed references in pelmora/tests/data; after a change of the workshop's painting, look at the new
+// pictures and write them as the references with
+//   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
+// run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "gl_fixture.h"
+#include "picture_check.h"
+#include "zk/menu/menu_modal.h"
+#include "zk/menu/menu_root.h"
+#include "zk/terrain_editor_live/live_canvas.h"
+#include "zk/terrain_editor_live/live_texture.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/texture.h"
+#include "zk/ui/ui.h"
+#include "zk/workshop/workshop_cards.h"
+#include "zk/workshop/workshop_prompts.h"
+#include "zk/workshop_controls/scheme_value_row.h"
+
+namespace zk::pelmora_workshop {
+namespace {
+
+using menu::MenuScreen;
+using ui::Rect;
+namespace live = terrain_editor_live;
+using workshop_controls::SchemeRowKind;
+using workshop_controls::SchemeValueRow;
+
+enum class Shown : std::uint8_t { Cards, Rows, Prompt, Canvas };
+
+// A theme look of our own: warm earth in diagonal bands.
+std::vector<std::uint8_t> banded_look() {
+  std::vector<std::uint8_t> look(256 * 256 * 4);
+  for (std::size_t y = 0; y < 256; ++y) {
+    for (std::size_t x = 0; x < 256; ++x) {
+      const bool band = ((x + y) / 16) % 2 == 0;
+      std::uint8_t* p = &look[(y * 256 + x) * 4];
+      p[0] = band ? 150 : 120;
+      p[1] = band ? 96 : 72;
+      p[2] = band ? 40 : 30;
+      p[3] = 255;
+    }
+  }
+  return look;
+}
+
+std::vector<SchemeValueRow> option_rows() {
+  return {
+      {SchemeRowKind::Number, "Turn time", "45", {}, 15, 90, 45, 1},
+      {SchemeRowKind::Number, "Replay threshold (word10)", "250", {}, 10, 999, 250, 10},
+      {SchemeRowKind::Toggle, "Dud mines", "", {}, 0, 1, 1, 6},
+      {SchemeRowKind::Choice, "Friction selection", "Medium", {{0, "Default"}, {3, "Medium"}}, 0, 0, 3, 8},
+      {SchemeRowKind::Text, "Border", "7", {}, 0, 1, 7, 17},
+      {SchemeRowKind::Absent, "Oil drums", "", {}, 0, 1, 0, 31},
+  };
+}
+
+class WorkshopPages final : public menu::MenuScreenPages {
+ public:
+  bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const Rect& content,
+                   MenuScreen screen) override {
+    if (screen != MenuScreen::Workshop) return false;
+    const workshop::WorkshopCardsClock clock{state.clock, state.transition_start, true};
+    if (shown == Shown::Canvas) {
+      canvas(frame, content);
+      return true;
+    }
+    (void)workshop::workshop_tool_cards(frame, content, clock);
+    const Rect window = ui::screen_rect(frame.ui.context());
+    if (shown == Shown::Rows) {
+      frame.focus.layer += 1;
+      const float u = frame.unit;
+      const Rect body = menu::menu_modal_frame(frame, window, 46 * u, 30 * u, "Options", 0.0, false);
+      float y = body.min.y;
+      std::size_t i = 0;
+      for (const SchemeValueRow& row : rows) {
+        (void)workshop_controls::scheme_value_row(frame, ui::widget_id_from_key_index("picture-row", i++),
+                                                  Rect{{body.min.x, y}, {body.max.x, y + 2.6F * u}}, row,
+                                                  true);
+        y += 3.0F * u;
+      }
+      frame.focus.layer -= 1;
+    } else if (shown == Shown::Prompt) {
+      (void)workshop::confirm_delete_prompt(frame, ui::widget_id_from_key("picture-delete"), "scheme",
+                                            "schemes", "Fast");
+    }
+    return true;
+  }
+  void modal(menu::MenuState&, menu::MenuFrame&, const Rect&, menu::HubModal) override {}
+
+  void canvas(menu::MenuFrame& frame, const Rect& content) {
+    const live::CanvasFit fit = live::fit_live_canvas(content);
+    (void)live::update_live_canvas_texture(texture, frame.ui.context(), look, std::nullopt,
+                                           *document.current->drawing, true);
+    const ui::Painter& painter = frame.ui.painter();
+    (void)ui::painter_rect_filled(painter, fit.canvas, ui::Color32::rgba(13, 22, 48, 255));
+    (void)ui::painter_image(painter, texture.texture->id(), fit.canvas, Rect{{0, 0}, {1, 1}},
+                            ui::Color32::rgba(255, 255, 255, 255));
+  }
+
+  Shown shown = Shown::Cards;
+  std::vector<SchemeValueRow> rows = option_rows();
+  live::TerrainDocument document;
+  live::ThemeLook look = std::make_shared<const std::vector<std::uint8_t>>(banded_look());
+  live::LiveCanvasTexture texture;
+};
+
+class WorkshopImageTest : public pelmora_pictures::PictureTest {
+ protected:
+  WorkshopImageTest() : pelmora_pictures::PictureTest(1280, 800) {}
+
+  std::vector<std::uint8_t> picture(int frames, bool focus_weapons) {
+    menu::MenuState state = menu::new_menu_state(menu::menu_start_from("workshop"));
+    state.reduced_motion = true;
+    menu::MenuDesktopView view{
+        .game_data_open = true, .pages = &pages_, .player_name = "Ann", .player_nation = 14};
+    auto harness = picture_harness([&](ui::Ui& ui) { (void)menu::menu_root_frame(state, view, ui); });
+    for (int i = 0; i < frames; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
+    if (focus_weapons) {
+      harness->key(ui::Key::ArrowRight);
+      for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
+    }
+    return draw_output(harness->frame());
+  }
+
+  WorkshopPages pages_;
+};
+
+TEST_F(WorkshopImageTest, TheToolCardsWithWeaponsFocused) {
+  if (!surface_ready()) return;
+  pelmora_pictures::check_picture("workshop_cards.png", width_, height_, picture(4, true));
+}
+
+TEST_F(WorkshopImageTest, TheSchemeValueRowsOverTheCards) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Rows;
+  pelmora_pictures::check_picture("workshop_scheme_rows.png", width_, height_, picture(4, false));
+}
+
+TEST_F(WorkshopImageTest, TheDeletionPrompt) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Prompt;
+  pelmora_pictures::check_picture("workshop_delete_prompt.png", width_, height_, picture(4, false));
+}
+
+TEST_F(WorkshopImageTest, TheCanvasAfterAScriptedStroke) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Canvas;
+  terrain_document::SavedTerrain terrain;
+  terrain.request.theme = "Data/Level/Forest";
+  terrain.request.water = "Data/Water/Blue";
+  std::vector<std::uint8_t> drawing(167040, 0);
+  for (std::size_t y = 520; y < 696; ++y)
+    for (std::size_t x = 0; x < 240; ++x) drawing[y * 240 + x] = 0xFF;  // a shore along the bottom
+  terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(std::move(drawing));
+  pages_.document.current = terrain;
+  // A pointer stroke of 100 samples with brush size 50 across the drawing, in drawing coordinates.
+  const Rect canvas{{0, 0}, {1920, 696}};
+  live::LiveStroke stroke;
+  const std::uint16_t radius = live::live_brush_radius(50);
+  for (int i = 0; i < 100; ++i) {
+    const float t = static_cast<float>(i) / 99.0F;
+    live::PointerFrame input{
+        .enabled = true,
+        .pointer = ui::Vec2{200.0F + 1500.0F * t, 450.0F - 250.0F * t * (1.0F - t) * 4.0F},
+        .primary_held_on_canvas = true};
+    ASSERT_FALSE(live::live_pointer_frame(pages_.document, stroke, canvas, input, radius, false, false));
+  }
+  ASSERT_FALSE(live::live_pointer_frame(pages_.document, stroke, canvas, live::PointerFrame{.enabled = true},
+                                        radius, false, false));
+  ASSERT_EQ(pages_.document.undo_history.size(), 1u);
+  pelmora_pictures::check_picture("workshop_canvas_stroke.png", width_, height_, picture(4, false));
+}
+
+}  // namespace
+}  // namespace zk::pelmora_workshop
