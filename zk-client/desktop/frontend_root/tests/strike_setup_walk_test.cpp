@@ -50,6 +50,8 @@ struct StrikeSetupWalk {
     parts.local_match = flow;
     parts.match_host = hosted_match(desktop->user_folder(), flow);
     install_frontend_root(*desktop, std::move(parts));
+    // The column belongs to the original-style setup page, which shows while the modern menu is off.
+    desktop->set_modern_menu(false);
     harness.set_app(desktop.get());
     desktop->set_typed_data_folder(game.root());
     desktop->inspect_typed_data_folder();
