@@ -429,6 +429,10 @@ void DesktopState::set_frontend_root(std::unique_ptr<FrontendRoot> root) {
   frontend_root_ = std::move(root);
 }
 
+void DesktopState::set_menu_pages(std::unique_ptr<menu::MenuScreenPages> pages) {
+  if (pages) menu_pages_ = std::move(pages);
+}
+
 void DesktopState::inspect_typed_data_folder() {
   data_source::inspect_typed_data_folder(data_);
 }

@@ -5,6 +5,7 @@
 #include "zk/mission_progress/mission_settlement.h"
 
 #include "desktop_artwork.h"
+#include "modern_pages.h"
 #include "result_handlers.h"
 #include "settings_row.h"
 #include "setup_row.h"
@@ -135,6 +136,7 @@ struct OriginalRootFrame::Records {
   SettingsRow settings;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
+  std::shared_ptr<ModernTeams> teams = std::make_shared<ModernTeams>();
 };
 
 OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
@@ -150,6 +152,10 @@ OriginalRootFrame::~OriginalRootFrame() = default;
 
 const std::shared_ptr<frontend_ui::AboutFields>& OriginalRootFrame::about_fields() const {
   return records_->about;
+}
+
+const std::shared_ptr<ModernTeams>& OriginalRootFrame::modern_teams() const {
+  return records_->teams;
 }
 
 frontend_ui::AboutDesktop OriginalRootFrame::about_desktop(DesktopState& desktop) {
@@ -181,6 +187,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   // A second pass of the same frame must not pump the audio again.
   const bool first_pass =
       frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey));
+  settle_team_library_jobs(*records_->teams, desktop);
   if (first_pass) {
     parts_.audio->pump_frontend_audio(desktop, context);
     // A preparation that finished installs its match first, so that the match is driven from the
@@ -514,8 +521,11 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   desktop.set_page_services(desktop_page_services(flow));
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
+  std::shared_ptr<ModernTeams> teams = root->modern_teams();
+  desktop.set_menu_pages(modern_menu_pages(desktop, teams));
   desktop.set_frontend_root(std::move(root));
-  desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio, std::move(about)));
+  desktop.set_result_handlers(
+      desktop_result_handlers(desktop, std::move(flow), audio, std::move(about), std::move(teams)));
 }
 
 }  // namespace zk::frontend_root

@@ -190,6 +190,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The modern menu's turn in the frame: it draws the frame when it is the active front end, and
   // its requests (folder, controls choice, quit) are carried out at once. True when it drew.
   bool offer_modern_menu(ui::Ui& root);
+  // The screens the modern menu draws: the hub's alone until the front end installs its own, which
+  // draw the hub over `hub_desktop()` beside the other screens.
+  void set_menu_pages(std::unique_ptr<menu::MenuScreenPages> pages);
+  [[nodiscard]] menu_hub::HubDesktop& hub_desktop() { return *hub_desktop_; }
   void set_gamepad_opener(GamepadOpener opener) { gamepad_opener_ = std::move(opener); }
 
   // The window record: read once from `storage` when the window opens, then saved 250 ms after the
