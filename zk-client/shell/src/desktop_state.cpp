@@ -865,6 +865,7 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
                           data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,
       .gamepad_connected =
           input_fields_.controller != nullptr && input_fields_.controller->any_pad_connected(),
+      .missions_menu_open = shell_.page == ShellPage::Play && page_fields_.missions_open,
   };
   menu_.rumble = menu_preferences_.rumble;
   menu_.live_background = menu_preferences_.live;

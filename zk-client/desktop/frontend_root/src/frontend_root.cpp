@@ -522,7 +522,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();
-  desktop.set_menu_pages(modern_menu_pages(desktop, teams));
+  desktop.set_menu_pages(modern_menu_pages(desktop, teams, flow));
   desktop.set_frontend_root(std::move(root));
   desktop.set_result_handlers(
       desktop_result_handlers(desktop, std::move(flow), audio, std::move(about), std::move(teams)));

@@ -10,9 +10,18 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
+#include "zk/base/windows_1252.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/menu_hub/hub.h"
+#include "zk/menu_missions/missions_page.h"
 #include "zk/menu_teams/team_library_file.h"
+#include "zk/mission_progress/mission_progress.h"
+#include "zk/mission_start/mission_start.h"
+#include "zk/missions/mission_desk.h"
+#include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "missions_hosting.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -76,12 +85,112 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
   std::vector<std::string> voices_{"Default"};
 };
 
+// What the Missions page asks of the program: the missions' desk of the desktop's local match flow,
+// its preparation and start, and the data job slot's mission job.
+class DesktopMissions final : public menu_missions::MissionsPageDesktop {
+ public:
+  DesktopMissions(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
+                  FlowMissions missions)
+      : desktop_(desktop), flow_(std::move(flow)), desk_(*missions.desk), pools_(*missions.pools) {}
+
+  [[nodiscard]] bool data_job_busy() const override { return !desktop_.data().slot.empty(); }
+  [[nodiscard]] bool mission_job_running() const override {
+    const auto& job = desktop_.data().mission_job;
+    return job && job->kind != data_source::MissionJob::Kind::ProgressSave;
+  }
+  [[nodiscard]] std::optional<std::uint8_t> preparing_mission() const override {
+    const auto& job = desktop_.data().mission_job;
+    if (!job || job->kind != data_source::MissionJob::Kind::Preparation) return std::nullopt;
+    return job->mission;
+  }
+  [[nodiscard]] bool teams_and_progress_loaded() const override { return desk_.library_loaded(); }
+  [[nodiscard]] bool shell_on_play() const override { return desktop_.page() == shell::ShellPage::Play; }
+  [[nodiscard]] bool prepared_for(std::uint8_t mission) const override {
+    const mission_setup::PreparedMissionSources* prepared = desk_.prepared_mission();
+    return prepared != nullptr && prepared->mission.value() == mission &&
+           prepared->game_data == desktop_.asset_store();
+  }
+  [[nodiscard]] bool progress_save_pending() const override {
+    const auto& job = desktop_.data().mission_job;
+    return desk_.state().pending_mission_outcome.has_value() ||
+           (job && job->kind == data_source::MissionJob::Kind::ProgressSave);
+  }
+  [[nodiscard]] bool mission_team_set() const override { return desk_.human_team().has_value(); }
+  [[nodiscard]] std::uint8_t selected_mission() const override { return desk_.selected_mission(); }
+  void change_selected_mission(std::uint8_t mission) override {
+    // The page selects only missions of its map; any other number changes nothing.
+    const auto checked = mission_progress::original_mission_number(mission);
+    if (!checked) return;
+    desk_.select_mission(*checked);
+    desk_.drop_prepared_mission();
+    desktop_.data().start_mission_when_prepared = false;
+  }
+  void set_start_when_prepared(bool start) override { desktop_.data().start_mission_when_prepared = start; }
+  [[nodiscard]] std::expected<void, std::string> continue_mission_flow() override {
+    if (std::optional<std::string> refused = mission_start::prepare_selected_mission(desktop_, desk_))
+      return std::unexpected(std::move(*refused));
+    return {};
+  }
+  [[nodiscard]] std::expected<void, std::string> start_prepared_mission() override {
+    desk_.follow_mission_return(desktop_);
+    return mission_start::start_prepared_mission({desktop_, flow_->state(), flow_->services(), desk_, pools_});
+  }
+  [[nodiscard]] std::uint64_t completed_missions() const override {
+    return desk_.state().mission_progress.completed;
+  }
+  [[nodiscard]] std::uint8_t current_mission() const override {
+    return desk_.state().mission_progress.next.value();
+  }
+  [[nodiscard]] std::vector<menu_missions::MissionTeamChoice> human_teams() const override {
+    std::vector<menu_missions::MissionTeamChoice> teams;
+    for (const menu_teams::TeamEntry& team : desk_.team_library().entries) {
+      if (menu_teams::team_control(team.record) != 0) continue;
+      teams.push_back({team.team_id, base::escape_legacy_text(menu_teams::team_name_bytes(team.record))});
+    }
+    return teams;
+  }
+  [[nodiscard]] std::optional<std::uint64_t> mission_team() const override { return desk_.human_team(); }
+  void set_mission_team(std::uint64_t team_id) override { desk_.choose_human_team(team_id); }
+  [[nodiscard]] std::shared_ptr<const assets::AssetStore> asset_store() const override {
+    return desktop_.asset_store();
+  }
+  // The prepared mission keeps its landscape's bytes only: the card shows its placeholder.
+  [[nodiscard]] const menu_missions::PreviewImage* prepared_preview(std::uint8_t /*mission*/) const override {
+    return nullptr;
+  }
+  [[nodiscard]] std::string take_status_message() override {
+    return std::exchange(desktop_.data().mission_status, std::string());
+  }
+  [[nodiscard]] bool mission_flow_active() const override { return desktop_.page_fields().missions_open; }
+  [[nodiscard]] bool shell_at_home() const override { return desktop_.page() == shell::ShellPage::Home; }
+  void open_play_from_home() override {
+    if (auto opened = shell::open_home_destination(desktop_.shell(), shell::kHomePlay); !opened)
+      desktop_.page_fields().status_line = shell::app_error_text(opened.error());
+  }
+  void start_profile_loads() override { desk_.start_profile_loads(desktop_); }
+  // Back leaves the missions through the shell's leave, which cancels their jobs and puts the
+  // ordinary setup back.
+  void leave_mission_flow() override { desktop_.leave_current_page(); }
+  void play_cached_sound(std::uint8_t code) override { desktop_.hub_desktop().play_cached_sound(code); }
+
+ private:
+  shell::DesktopState& desktop_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  missions::MissionDesk& desk_;
+  const shell::TeamPoolService& pools_;
+};
+
 // The hub with its dialogs, and the screens of the program beside it.
 class ModernMenuPages final : public menu::MenuScreenPages {
  public:
-  ModernMenuPages(shell::DesktopState& desktop, std::shared_ptr<ModernTeams> teams)
+  ModernMenuPages(shell::DesktopState& desktop, std::shared_ptr<ModernTeams> teams,
+                  std::shared_ptr<hotseat::LocalMatchFlow> flow)
       : hub_(desktop.hub_desktop()), teams_(std::move(teams)), teams_desktop_(desktop, *teams_) {
     if (!desktop.user_folder()) teams_->editor.user_storage = false;
+    if (flow) {
+      if (std::optional<FlowMissions> found = flow_missions(*flow))
+        missions_desktop_ = std::make_unique<DesktopMissions>(desktop, std::move(flow), *found);
+    }
   }
 
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
@@ -93,6 +202,10 @@ class ModernMenuPages final : public menu::MenuScreenPages {
             !frame.focus.actions.back) {
           state.events.push_back({menu::MenuRootEventKind::Back, 0});
         }
+        return true;
+      case menu::MenuScreen::Missions:
+        if (!missions_desktop_) return hub_.screen_page(state, frame, content, screen);
+        static_cast<void>(menu_missions::menu_missions_frame(*missions_desktop_, missions_, frame, content));
         return true;
       // The modern Play page joins here (with `link_play_teams` over the Teams screen's records).
       case menu::MenuScreen::Play:
@@ -110,6 +223,9 @@ class ModernMenuPages final : public menu::MenuScreenPages {
   menu_hub::HubPages hub_;
   std::shared_ptr<ModernTeams> teams_;
   DesktopTeams teams_desktop_;
+  // Only over a local match flow of the desktop's own services.
+  std::unique_ptr<DesktopMissions> missions_desktop_;
+  menu_missions::MissionsPageView missions_;
 };
 
 // The editing state after a library was read: an absent file or an empty library gets the starter
@@ -158,8 +274,9 @@ bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentS
 }
 
 std::unique_ptr<menu::MenuScreenPages> modern_menu_pages(shell::DesktopState& desktop,
-                                                         std::shared_ptr<ModernTeams> teams) {
-  return std::make_unique<ModernMenuPages>(desktop, std::move(teams));
+                                                         std::shared_ptr<ModernTeams> teams,
+                                                         std::shared_ptr<hotseat::LocalMatchFlow> flow) {
+  return std::make_unique<ModernMenuPages>(desktop, std::move(teams), std::move(flow));
 }
 
 }  // namespace zk::frontend_root

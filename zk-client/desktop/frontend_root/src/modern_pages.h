@@ -1,5 +1,5 @@
-// The modern menu's screens of the program: the hub with its dialogs, and the Teams screen over the
-// desktop's user folder and data job slot. The root frame installs them into the desktop; the
+// The modern menu's screens of the program: the hub with its dialogs, the Teams screen over the
+// desktop's user folder and data job slot, and the Missions screen over the desktop's missions. The root frame installs them into the desktop; the
 // result handlers hand the team library's load and save answers to the same records.
 #pragma once
 
@@ -12,6 +12,9 @@ namespace zk::data_source {
 struct UserContentLoaded;
 struct UserContentSaved;
 }  // namespace zk::data_source
+namespace zk::hotseat {
+class LocalMatchFlow;
+}
 namespace zk::menu {
 class MenuScreenPages;
 }
@@ -39,8 +42,10 @@ bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentS
 // called every frame after the data job's results were pumped.
 void settle_team_library_jobs(ModernTeams& teams, const shell::DesktopState& desktop);
 
-// The pages over `desktop`, which outlives them.
-[[nodiscard]] std::unique_ptr<menu::MenuScreenPages> modern_menu_pages(shell::DesktopState& desktop,
-                                                                       std::shared_ptr<ModernTeams> teams);
+// The pages over `desktop`, which outlives them; the Missions screen over the missions of the
+// desktop's local match flow.
+[[nodiscard]] std::unique_ptr<menu::MenuScreenPages> modern_menu_pages(
+    shell::DesktopState& desktop, std::shared_ptr<ModernTeams> teams,
+    std::shared_ptr<hotseat::LocalMatchFlow> flow);
 
 }  // namespace zk::frontend_root

@@ -19,6 +19,7 @@
 #include "zk/base/sha256.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/menu/menu_root.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/replay/runtime_projection.h"
 #include "zk/replay/state_projection.h"
@@ -47,6 +48,9 @@ struct MissionsWalk {
     parts.local_match = flow;
     parts.match_host = hosted_match(d.user_folder(), flow);
     install_frontend_root(*d.desktop, std::move(parts));
+    // The original-style missions page: with the modern menu on, the menu's Missions screen stands
+    // for the shell's mission menu instead.
+    d.desktop->set_modern_menu(false);
     harness.set_app(d.desktop.get());
   }
   void frame() {
@@ -115,6 +119,44 @@ TEST(MissionsEndToEnd, MissionOneIsPlayedToTheWinAndItsProgressSaved) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->completed, 1u);
   EXPECT_EQ(saved->next.value(), 2);
+}
+
+// The same mission through the modern menu: the Missions screen follows the shell's mission menu,
+// selects the current mission, asks for its preparation once the selection has been still, and
+// "Play mission" starts the same match.
+TEST(MissionsEndToEnd, TheModernMissionsScreenPlaysMissionOne) {
+  MissionsWalk w;
+  w.d.desktop->set_modern_menu(true);
+  auto& services = w.flow->services();
+  ASSERT_EQ(
+      services.open_missions_for_team(*w.d.desktop, mission_start::test::MissionDesktop::human_record()),
+      std::nullopt);
+  w.until_jobs_done();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Play);
+  EXPECT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Missions);
+  EXPECT_EQ(w.find(ui::Role::Button, "Start mission 1"), nullptr) << "the original page is not drawn";
+  ASSERT_NE(w.find(ui::Role::Button, "Play mission"), nullptr);
+  // Browsing starts no preparation; a still selection asks for one after 0.35 s.
+  for (int i = 0; i < 40; ++i) w.frame();
+  w.until_jobs_done();
+  w.click(ui::Role::Button, "Play mission");
+  w.until_jobs_done();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
+
+  auto* owner = dynamic_cast<action_replay::ActionReplayOwner*>(w.d.desktop->match_runtime());
+  ASSERT_NE(owner, nullptr);
+  runtime::LocalMatchRuntime* match = &owner->live();
+  std::string digest;
+  for (int i = 0; i < 40'000 && digest.empty(); ++i) {
+    w.frame();
+    if (const auto outcome = match->winning_team();
+        outcome && outcome->kind != runtime::OutcomeKind::kNotSettled) {
+      auto projected = replay::project_runtime_state(match->state(), nullptr);
+      ASSERT_TRUE(projected.has_value());
+      digest = base::lower_hex_digest(replay::projection_digest(projected->buffer));
+    }
+  }
+  EXPECT_EQ(digest, kMissionOneDigest);
 }
 
 }  // namespace

@@ -507,6 +507,7 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   // original-style front end draws the others.
   std::optional<MenuScreen> shell_target;
   if (!desktop.shell_at_home && desktop.results_to_show) shell_target = MenuScreen::Results;
+  if (!desktop.shell_at_home && desktop.missions_menu_open) shell_target = MenuScreen::Missions;
   if (!desktop.shell_at_home && !shell_target) return false;
   if (shell_target) {
     if (menu_top(state) != *shell_target) {
