@@ -26,6 +26,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::frontend_root {
@@ -157,6 +158,54 @@ TEST(MissionsEndToEnd, TheModernMissionsScreenPlaysMissionOne) {
     }
   }
   EXPECT_EQ(digest, kMissionOneDigest);
+}
+
+// From the hub: the Missions card opens the screen, which takes the shell to Play, loads the user's
+// teams and progress (the starter teams without a library file) and plays mission 1 with the first
+// human team.
+TEST(MissionsEndToEnd, TheHubsMissionsCardPlaysMissionOne) {
+  MissionsWalk w;
+  w.d.desktop->set_modern_menu(true);
+  while (w.d.desktop->page() != shell::ShellPage::Home) {
+    const shell::ShellPage before = w.d.desktop->page();
+    w.d.desktop->leave_current_page();
+    ASSERT_NE(w.d.desktop->page(), before);
+  }
+  // The title's Start, and the controls choice skipped.
+  for (int i = 0; i < 5; ++i) w.frame();
+  w.harness.key(ui::Key::Enter);
+  for (int i = 0; i < 40; ++i) w.frame();
+  if (menu::menu_top(w.d.desktop->menu()) == menu::MenuScreen::ControlsChoice) {
+    w.harness.key(ui::Key::Escape);
+    for (int i = 0; i < 40; ++i) w.frame();
+  }
+  ASSERT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Home);
+  const ui::AccessNode* card = w.harness.node(ui::widget_id_from_key_pair("menu-hub-card", "Missions"));
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(card->bounds.has_value());
+  const auto& b = *card->bounds;
+  w.harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+  w.frame();
+  w.until_jobs_done();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Play);
+  ASSERT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Missions);
+  // The loads wait while another job holds the slot and are asked for again a second later.
+  for (int i = 0; i < 3 && w.find(ui::Role::Button, "Play mission")->disabled; ++i) {
+    w.harness.advance_time(1.1);
+    w.frame();
+    w.until_jobs_done();
+  }
+  const ui::AccessNode* team = w.harness.node(ui::widget_id_from_key("menu-mission-team"));
+  ASSERT_NE(team, nullptr);
+  EXPECT_FALSE(team->disabled) << "the starter teams are human; " << w.d.desktop->data().mission_status
+                               << w.d.desktop->data().status_line;
+  // A still selection asks for the preparation after 0.35 s.
+  w.harness.advance_time(0.4);
+  w.frame();
+  w.until_jobs_done();
+  w.click(ui::Role::Button, "Play mission");
+  w.until_jobs_done();
+  EXPECT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
 }
 
 }  // namespace
