@@ -5,23 +5,27 @@
 #include <utility>
 #include <vector>
 
+#include "missions_hosting.h"
+#include "zk/audio/audio_host.h"
+#include "zk/audio/voices.h"
+#include "zk/audio_store/audio_source.h"
+#include "zk/base/windows_1252.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
-#include "zk/base/windows_1252.h"
-#include "zk/hotseat/local_match_flow.h"
 #include "zk/menu_hub/hub.h"
 #include "zk/menu_missions/missions_page.h"
 #include "zk/menu_teams/team_library_file.h"
+#include "zk/menu_teams/team_voice.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_start/mission_start.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
-#include "missions_hosting.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -63,8 +67,22 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
 
   [[nodiscard]] std::span<const std::string> voice_choices() const override { return voices_; }
 
-  // The spoken preview has no path to the audio host here yet.
-  void play_voice(std::string_view /*bank*/, std::string_view /*sound*/) override {}
+  // The spoken preview: the bank's sound (else the speech folder's own) from the opened game data,
+  // alone on the audio host's Speech channel. Only single checked names under the speech folder are
+  // read; a missing or unplayable sample stays silent, as a preview may.
+  void play_voice(std::string_view bank, std::string_view sound) override {
+    const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
+    if (store == nullptr) return;
+    std::optional<std::vector<std::uint8_t>> bytes = menu_teams::read_team_voice_sample(*store, bank, sound);
+    if (!bytes) return;
+    const std::uint64_t length = bytes->size();
+    audio_store::AudioSource source{
+        .reader = std::make_unique<audio_store::MemoryAudioReader>(std::move(*bytes)),
+        .length = length,
+        .format = audio_store::audio_format_from_extension(sound)};
+    static_cast<void>(audio::play_on_channel(desktop_.audio_host(), audio::AudioChannel::Speech,
+                                             std::move(source), true, false));
+  }
 
   [[nodiscard]] std::expected<void, std::string> random_names(menu_teams::TeamDraft& /*team*/, bool /*one*/,
                                                               std::size_t /*index*/) override {
@@ -79,7 +97,8 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
   void play_cached_sound(std::uint8_t code) override { desktop_.hub_desktop().play_cached_sound(code); }
 
  private:
-  static constexpr std::string_view kNoUserFolder = "No user data folder is available; teams are kept for this run.";
+  static constexpr std::string_view kNoUserFolder =
+      "No user data folder is available; teams are kept for this run.";
   shell::DesktopState& desktop_;
   ModernTeams& teams_;
   std::vector<std::string> voices_{"Default"};
@@ -133,7 +152,8 @@ class DesktopMissions final : public menu_missions::MissionsPageDesktop {
   }
   [[nodiscard]] std::expected<void, std::string> start_prepared_mission() override {
     desk_.follow_mission_return(desktop_);
-    return mission_start::start_prepared_mission({desktop_, flow_->state(), flow_->services(), desk_, pools_});
+    return mission_start::start_prepared_mission(
+        {desktop_, flow_->state(), flow_->services(), desk_, pools_});
   }
   [[nodiscard]] std::uint64_t completed_missions() const override {
     return desk_.state().mission_progress.completed;

@@ -1,6 +1,7 @@
 // The modern menu's screens of the program: the hub with its dialogs, the Teams screen over the
-// desktop's user folder and data job slot, and the Missions screen over the desktop's missions. The root frame installs them into the desktop; the
-// result handlers hand the team library's load and save answers to the same records.
+// desktop's user folder and data job slot, and the Missions screen over the desktop's missions. The root
+// frame installs them into the desktop; the result handlers hand the team library's load and save answers to
+// the same records.
 #pragma once
 
 #include <memory>

@@ -2,9 +2,11 @@
 // desktop with the root frame installed as the program installs it: from the hub the Teams card
 // opens the screen, whose library is read from the user folder by a job of the data job slot (the
 // starter teams when there is no file); a new team is named and saved by the real worker, the
-// library file on disk then holds it, and Back returns to the hub.
+// library file on disk then holds it, and Back returns to the hub. Choosing a team speaks its voice
+// on the audio host's Speech channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,12 +16,16 @@
 #include <thread>
 #include <vector>
 
+#include "fake_audio_output.h"
+#include "zk/audio/audio_host.h"
+#include "zk/audio/voices.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/widget_id.h"
@@ -34,17 +40,25 @@ using ui::Role;
 struct ModernMenuWalk {
   testkit::GameFolder game;
   testkit::GameFolder user;
+  audio::AudioHost host{std::make_shared<audio::testing::FakeAudioOutput>()};
+  std::uint32_t frontend_random = 1;
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
   ModernMenuWalk() {
     game.add_required_files();
+    game.add_file("Data/Wav/Speech/Hello.wav", testkit::write_tone_wav(1, 22'050, 220'500, 440.0, 0.5F));
     ::setenv(std::string(shell::kFirstPageVariable).c_str(), "hub", 1);
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     install_frontend_root(*desktop);
+    // The program's audio host over a device that plays nothing, opened as the program opens it.
+    EXPECT_TRUE(host.start_audio_output().value_or(false));
+    host.set_pending(true);
+    EXPECT_TRUE(audio::testing::eventually([&] { return (audio::prune_voices(host), !host.pending()); }));
+    desktop->attach_audio_host(host, frontend_random);
     harness.set_app(desktop.get());
     until_jobs_done();
   }
@@ -91,6 +105,15 @@ TEST(ModernMenuWalk, TeamsFromTheHubCreatesAndSavesATeamAndGoesBack) {
   EXPECT_NE(w.harness.find_node(Role::Button, "Player 1: Human · Default"), nullptr);
   EXPECT_NE(w.harness.find_node(Role::Button, "Player 2: Human · Default"), nullptr);
   EXPECT_TRUE(w.names_on_disk().empty());
+
+  // Choosing a team previews its voice: the speech folder's "Hello.wav" alone on the Speech channel
+  // of the audio host (the null device here).
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Player 2: Human · Default"));
+  w.harness.frames(2);
+  const auto speech = std::ranges::count_if(
+      w.desktop->audio_host().voices(),
+      [](const audio::AudioVoice& voice) { return voice.channel == audio::AudioChannel::Speech; });
+  EXPECT_EQ(speech, 1);
 
   ASSERT_TRUE(w.harness.click_node(Role::Button, "+ New team"));
   w.harness.frames(2);

@@ -119,10 +119,9 @@ std::expected<void, std::string> start_team_library_load(data_source::DataJobSlo
   return data_source::data_inspection_job_start(
       slot, [folder = std::move(folder)](const data_source::DataJobContext& context) {
         auto outcome = std::make_shared<TeamLibraryLoadOutcome>();
-        outcome->result = context.cancelled()
-                              ? std::expected<TeamLibrary, std::string>(
-                                    std::unexpected(std::string("Team library load cancelled.")))
-                              : load_team_library_file(folder);
+        outcome->result = context.cancelled() ? std::expected<TeamLibrary, std::string>(std::unexpected(
+                                                    std::string("Team library load cancelled.")))
+                                              : load_team_library_file(folder);
         return data_source::DataJobMessage{data_source::UserContentLoaded{std::move(outcome)}};
       });
 }

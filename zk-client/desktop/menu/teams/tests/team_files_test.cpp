@@ -197,13 +197,15 @@ TEST(TeamLibraryLoad, TheLoadJobReadsTheFileAndReportsAnAbsentOrDamagedOne) {
   EXPECT_EQ((*read)->entries, saved.entries);
   EXPECT_TRUE(team_library_unchanged(**read));
 
-  std::ofstream(fs::path(user.folder()) / kTeamLibraryFileName, std::ios::binary | std::ios::trunc) << "damaged";
+  std::ofstream(fs::path(user.folder()) / kTeamLibraryFileName, std::ios::binary | std::ios::trunc)
+      << "damaged";
   auto damaged = load();
   ASSERT_TRUE(damaged.has_value());
   ASSERT_FALSE(damaged->has_value());
   EXPECT_EQ(damaged->error(), kDamagedTeamLibrary);
   // An answer of another kind of job is not a load's.
-  EXPECT_FALSE(team_library_load_result(data_source::DataJobMessage{data_source::SetupProfileSaved{}}).has_value());
+  EXPECT_FALSE(
+      team_library_load_result(data_source::DataJobMessage{data_source::SetupProfileSaved{}}).has_value());
 }
 
 TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
