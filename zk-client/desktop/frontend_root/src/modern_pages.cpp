@@ -225,7 +225,9 @@ class ModernMenuPages final : public menu::MenuScreenPages {
         return true;
       case menu::MenuScreen::Missions:
         if (!missions_desktop_) return hub_.screen_page(state, frame, content, screen);
-        static_cast<void>(menu_missions::menu_missions_frame(*missions_desktop_, missions_, frame, content));
+        // Back left the mission flow through the shell; the menu goes back to the hub with it.
+        if (menu_missions::menu_missions_frame(*missions_desktop_, missions_, frame, content))
+          state.events.push_back({menu::MenuRootEventKind::Back, 0});
         return true;
       // The modern Play page joins here (with `link_play_teams` over the Teams screen's records).
       case menu::MenuScreen::Play:

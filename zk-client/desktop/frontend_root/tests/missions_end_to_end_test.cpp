@@ -199,6 +199,17 @@ TEST(MissionsEndToEnd, TheHubsMissionsCardPlaysMissionOne) {
   ASSERT_NE(team, nullptr);
   EXPECT_FALSE(team->disabled) << "the starter teams are human; " << w.d.desktop->data().mission_status
                                << w.d.desktop->data().status_line;
+  // Back leaves the missions for the hub, and the card opens them again.
+  w.harness.key(ui::Key::Escape);
+  for (int i = 0; i < 5; ++i) w.frame();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Home);
+  ASSERT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Home);
+  EXPECT_FALSE(w.d.desktop->page_fields().missions_open);
+  w.harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+  w.frame();
+  w.until_jobs_done();
+  ASSERT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Missions);
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Play);
   // A still selection asks for the preparation after 0.35 s.
   w.harness.advance_time(0.4);
   w.frame();
