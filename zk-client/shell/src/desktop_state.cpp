@@ -444,6 +444,10 @@ void DesktopState::set_frontend_root(std::unique_ptr<FrontendRoot> root) {
   frontend_root_ = std::move(root);
 }
 
+void DesktopState::set_menu_pages(std::unique_ptr<menu::MenuScreenPages> pages) {
+  if (pages) menu_pages_ = std::move(pages);
+}
+
 void DesktopState::inspect_typed_data_folder() {
   data_source::inspect_typed_data_folder(data_);
 }
@@ -902,6 +906,7 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
                           data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,
       .gamepad_connected =
           input_fields_.controller != nullptr && input_fields_.controller->any_pad_connected(),
+      .missions_menu_open = shell_.page == ShellPage::Play && page_fields_.missions_open,
   };
   menu_.rumble = menu_preferences_.rumble;
   menu_.live_background = menu_preferences_.live;

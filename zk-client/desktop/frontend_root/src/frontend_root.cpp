@@ -6,6 +6,7 @@
 
 #include "desktop_artwork.h"
 #include "play_screen.h"
+#include "modern_pages.h"
 #include "result_handlers.h"
 #include "settings_row.h"
 #include "setup_row.h"
@@ -137,6 +138,7 @@ struct OriginalRootFrame::Records {
   PlayScreen play;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
+  std::shared_ptr<ModernTeams> teams = std::make_shared<ModernTeams>();
 };
 
 OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
@@ -152,6 +154,10 @@ OriginalRootFrame::~OriginalRootFrame() = default;
 
 const std::shared_ptr<frontend_ui::AboutFields>& OriginalRootFrame::about_fields() const {
   return records_->about;
+}
+
+const std::shared_ptr<ModernTeams>& OriginalRootFrame::modern_teams() const {
+  return records_->teams;
 }
 
 frontend_ui::AboutDesktop OriginalRootFrame::about_desktop(DesktopState& desktop) {
@@ -183,6 +189,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   // A second pass of the same frame must not pump the audio again.
   const bool first_pass =
       frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey));
+  settle_team_library_jobs(*records_->teams, desktop);
   if (first_pass) {
     parts_.audio->pump_frontend_audio(desktop, context);
     // A preparation that finished installs its match first, so that the match is driven from the
@@ -519,8 +526,11 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   desktop.set_page_services(desktop_page_services(flow));
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
+  std::shared_ptr<ModernTeams> teams = root->modern_teams();
+  desktop.set_menu_pages(modern_menu_pages(desktop, teams, flow));
   desktop.set_frontend_root(std::move(root));
-  desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio, std::move(about)));
+  desktop.set_result_handlers(
+      desktop_result_handlers(desktop, std::move(flow), audio, std::move(about), std::move(teams)));
 }
 
 }  // namespace zk::frontend_root

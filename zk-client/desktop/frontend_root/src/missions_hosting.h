@@ -2,14 +2,20 @@
 // missions are open.
 #pragma once
 
+#include <optional>
+
 #include "zk/dialog_geometry/dialog_geometry.h"
 
 namespace zk::hotseat {
 class LocalMatchFlow;
 }
+namespace zk::missions {
+class MissionDesk;
+}
 namespace zk::shell {
 class DesktopState;
-}
+class TeamPoolService;
+}  // namespace zk::shell
 namespace zk::ui {
 class Ui;
 }
@@ -19,5 +25,13 @@ namespace zk::frontend_root {
 // False when the flow holds no missions (a flow of other services), and nothing was drawn.
 bool draw_flow_missions_page(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, ui::Ui& ui,
                              const dialog_geometry::FrontendBitmaps& bitmaps);
+
+// The missions' desk of the flow's own services and the team pools its start reads; none for a flow
+// of other services.
+struct FlowMissions {
+  missions::MissionDesk* desk = nullptr;
+  const shell::TeamPoolService* pools = nullptr;
+};
+[[nodiscard]] std::optional<FlowMissions> flow_missions(hotseat::LocalMatchFlow& flow);
 
 }  // namespace zk::frontend_root

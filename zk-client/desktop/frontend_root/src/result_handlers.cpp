@@ -2,6 +2,7 @@
 #include "result_handlers.h"
 
 #include "desktop_artwork.h"
+#include "modern_pages.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -130,8 +131,23 @@ class UserFolderProfiles final : public setup_memory::ProfileStore {
 class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
-                        data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about)
-      : desktop_(desktop), flow_(std::move(flow)), audio_(audio), about_(std::move(about)) {}
+                        data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
+                        std::shared_ptr<ModernTeams> teams)
+      : desktop_(desktop),
+        flow_(std::move(flow)),
+        audio_(audio),
+        about_(std::move(about)),
+        modern_teams_(std::move(teams)) {}
+
+  // The team library's own jobs answer the modern Teams screen.
+  bool user_content_loaded(data_source::DataSourceState& /*state*/,
+                           const data_source::UserContentLoaded& loaded) override {
+    return modern_teams_ != nullptr && take_team_library_loaded(*modern_teams_, loaded);
+  }
+  bool user_content_saved(data_source::DataSourceState& /*state*/,
+                          const data_source::UserContentSaved& saved) override {
+    return modern_teams_ != nullptr && take_team_library_saved(*modern_teams_, saved);
+  }
 
   // A finished artwork import is installed into the desktop, once no pointer interaction is in
   // progress.
@@ -331,6 +347,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   data_source::ResultHandlers* audio_;
   std::shared_ptr<frontend_ui::AboutFields> about_;
+  std::shared_ptr<ModernTeams> modern_teams_;
   SetupPoolTeams teams_;
   UserFolderProfiles profiles_;
 };
@@ -339,8 +356,10 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 
 std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
-    data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about) {
-  return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about));
+    data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
+    std::shared_ptr<ModernTeams> teams) {
+  return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about),
+                                                 std::move(teams));
 }
 
 }  // namespace zk::frontend_root

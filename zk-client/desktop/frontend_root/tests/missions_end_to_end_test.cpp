@@ -19,12 +19,14 @@
 #include "zk/base/sha256.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/menu/menu_root.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/replay/runtime_projection.h"
 #include "zk/replay/state_projection.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::frontend_root {
@@ -47,6 +49,9 @@ struct MissionsWalk {
     parts.local_match = flow;
     parts.match_host = hosted_match(d.user_folder(), flow);
     install_frontend_root(*d.desktop, std::move(parts));
+    // The original-style missions page: with the modern menu on, the menu's Missions screen stands
+    // for the shell's mission menu instead.
+    d.desktop->set_modern_menu(false);
     harness.set_app(d.desktop.get());
   }
   void frame() {
@@ -115,6 +120,103 @@ TEST(MissionsEndToEnd, MissionOneIsPlayedToTheWinAndItsProgressSaved) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->completed, 1u);
   EXPECT_EQ(saved->next.value(), 2);
+}
+
+// The same mission through the modern menu: the Missions screen follows the shell's mission menu,
+// selects the current mission, asks for its preparation once the selection has been still, and
+// "Play mission" starts the same match.
+TEST(MissionsEndToEnd, TheModernMissionsScreenPlaysMissionOne) {
+  MissionsWalk w;
+  w.d.desktop->set_modern_menu(true);
+  auto& services = w.flow->services();
+  ASSERT_EQ(
+      services.open_missions_for_team(*w.d.desktop, mission_start::test::MissionDesktop::human_record()),
+      std::nullopt);
+  w.until_jobs_done();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Play);
+  EXPECT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Missions);
+  EXPECT_EQ(w.find(ui::Role::Button, "Start mission 1"), nullptr) << "the original page is not drawn";
+  ASSERT_NE(w.find(ui::Role::Button, "Play mission"), nullptr);
+  // Browsing starts no preparation; a still selection asks for one after 0.35 s.
+  for (int i = 0; i < 40; ++i) w.frame();
+  w.until_jobs_done();
+  w.click(ui::Role::Button, "Play mission");
+  w.until_jobs_done();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
+
+  auto* owner = dynamic_cast<action_replay::ActionReplayOwner*>(w.d.desktop->match_runtime());
+  ASSERT_NE(owner, nullptr);
+  runtime::LocalMatchRuntime* match = &owner->live();
+  std::string digest;
+  for (int i = 0; i < 40'000 && digest.empty(); ++i) {
+    w.frame();
+    if (const auto outcome = match->winning_team();
+        outcome && outcome->kind != runtime::OutcomeKind::kNotSettled) {
+      auto projected = replay::project_runtime_state(match->state(), nullptr);
+      ASSERT_TRUE(projected.has_value());
+      digest = base::lower_hex_digest(replay::projection_digest(projected->buffer));
+    }
+  }
+  EXPECT_EQ(digest, kMissionOneDigest);
+}
+
+// From the hub: the Missions card opens the screen, which takes the shell to Play, loads the user's
+// teams and progress (the starter teams without a library file) and plays mission 1 with the first
+// human team.
+TEST(MissionsEndToEnd, TheHubsMissionsCardPlaysMissionOne) {
+  MissionsWalk w;
+  w.d.desktop->set_modern_menu(true);
+  while (w.d.desktop->page() != shell::ShellPage::Home) {
+    const shell::ShellPage before = w.d.desktop->page();
+    w.d.desktop->leave_current_page();
+    ASSERT_NE(w.d.desktop->page(), before);
+  }
+  // The title's Start, and the controls choice skipped.
+  for (int i = 0; i < 5; ++i) w.frame();
+  w.harness.key(ui::Key::Enter);
+  for (int i = 0; i < 40; ++i) w.frame();
+  if (menu::menu_top(w.d.desktop->menu()) == menu::MenuScreen::ControlsChoice) {
+    w.harness.key(ui::Key::Escape);
+    for (int i = 0; i < 40; ++i) w.frame();
+  }
+  ASSERT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Home);
+  const ui::AccessNode* card = w.harness.node(ui::widget_id_from_key_pair("menu-hub-card", "Missions"));
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(card->bounds.has_value());
+  const auto& b = *card->bounds;
+  w.harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+  w.frame();
+  w.until_jobs_done();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Play);
+  ASSERT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Missions);
+  // The loads wait while another job holds the slot and are asked for again a second later.
+  for (int i = 0; i < 3 && w.find(ui::Role::Button, "Play mission")->disabled; ++i) {
+    w.harness.advance_time(1.1);
+    w.frame();
+    w.until_jobs_done();
+  }
+  const ui::AccessNode* team = w.harness.node(ui::widget_id_from_key("menu-mission-team"));
+  ASSERT_NE(team, nullptr);
+  EXPECT_FALSE(team->disabled) << "the starter teams are human; " << w.d.desktop->data().mission_status
+                               << w.d.desktop->data().status_line;
+  // Back leaves the missions for the hub, and the card opens them again.
+  w.harness.key(ui::Key::Escape);
+  for (int i = 0; i < 5; ++i) w.frame();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Home);
+  ASSERT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Home);
+  EXPECT_FALSE(w.d.desktop->page_fields().missions_open);
+  w.harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+  w.frame();
+  w.until_jobs_done();
+  ASSERT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Missions);
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Play);
+  // A still selection asks for the preparation after 0.35 s.
+  w.harness.advance_time(0.4);
+  w.frame();
+  w.until_jobs_done();
+  w.click(ui::Role::Button, "Play mission");
+  w.until_jobs_done();
+  EXPECT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
 }
 
 }  // namespace

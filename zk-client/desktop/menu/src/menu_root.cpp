@@ -521,6 +521,7 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   // Setup page is the Play screen's); the original-style front end draws the others.
   std::optional<MenuScreen> shell_target;
   if (!desktop.shell_at_home && desktop.results_to_show) shell_target = MenuScreen::Results;
+  if (!desktop.shell_at_home && desktop.missions_menu_open) shell_target = MenuScreen::Missions;
   if (!desktop.shell_at_home && !shell_target && desktop.shell_at_setup && desktop.game_data_open &&
       menu_top(state) != MenuScreen::Welcome)
     shell_target = MenuScreen::Play;

@@ -115,6 +115,26 @@ std::expected<void, std::string> start_team_library_save(data_source::DataJobSlo
       });
 }
 
+std::expected<void, std::string> start_team_library_load(data_source::DataJobSlot& slot, std::string folder) {
+  return data_source::data_inspection_job_start(
+      slot, [folder = std::move(folder)](const data_source::DataJobContext& context) {
+        auto outcome = std::make_shared<TeamLibraryLoadOutcome>();
+        outcome->result = context.cancelled() ? std::expected<TeamLibrary, std::string>(std::unexpected(
+                                                    std::string("Team library load cancelled.")))
+                                              : load_team_library_file(folder);
+        return data_source::DataJobMessage{data_source::UserContentLoaded{std::move(outcome)}};
+      });
+}
+
+std::optional<std::expected<TeamLibrary, std::string>> team_library_load_result(
+    const data_source::DataJobMessage& message) {
+  if (const auto* failed = std::get_if<data_source::Failed>(&message))
+    return std::expected<TeamLibrary, std::string>(std::unexpected(failed->text));
+  const auto* loaded = std::get_if<data_source::UserContentLoaded>(&message);
+  if (loaded == nullptr || !loaded->outcome) return std::nullopt;
+  return static_cast<const TeamLibraryLoadOutcome*>(loaded->outcome.get())->result;
+}
+
 std::optional<std::expected<TeamLibrary, std::string>> team_library_save_result(
     const data_source::DataJobMessage& message) {
   if (const auto* failed = std::get_if<data_source::Failed>(&message))

@@ -173,6 +173,41 @@ TEST(TeamLibrarySave, TheSaveJobWritesTheUserFolderAndTheLoadReadsItBack) {
   EXPECT_EQ(loaded->next_team_id, state.library.next_team_id);
 }
 
+TEST(TeamLibraryLoad, TheLoadJobReadsTheFileAndReportsAnAbsentOrDamagedOne) {
+  UserFolder user;
+  data_source::DataJobSlot slot;
+  const auto load = [&] {
+    EXPECT_TRUE(start_team_library_load(slot, user.folder()).has_value());
+    data_source::DataJobPoll poll = wait_for_answer(slot);
+    auto* message = std::get_if<data_source::DataJobMessage>(&poll);
+    EXPECT_NE(message, nullptr);
+    return message == nullptr ? std::nullopt : team_library_load_result(*message);
+  };
+  // No file yet: an empty library.
+  auto absent = load();
+  ASSERT_TRUE(absent.has_value());
+  ASSERT_TRUE(absent->has_value()) << absent->error();
+  EXPECT_TRUE((*absent)->entries.empty());
+
+  const TeamLibrary saved = loaded_team_library({{4, team_record("Alpha")}, {9, team_record("Beta")}});
+  ASSERT_TRUE(save_team_library_file(user.folder(), saved).has_value());
+  auto read = load();
+  ASSERT_TRUE(read.has_value());
+  ASSERT_TRUE(read->has_value()) << read->error();
+  EXPECT_EQ((*read)->entries, saved.entries);
+  EXPECT_TRUE(team_library_unchanged(**read));
+
+  std::ofstream(fs::path(user.folder()) / kTeamLibraryFileName, std::ios::binary | std::ios::trunc)
+      << "damaged";
+  auto damaged = load();
+  ASSERT_TRUE(damaged.has_value());
+  ASSERT_FALSE(damaged->has_value());
+  EXPECT_EQ(damaged->error(), kDamagedTeamLibrary);
+  // An answer of another kind of job is not a load's.
+  EXPECT_FALSE(
+      team_library_load_result(data_source::DataJobMessage{data_source::SetupProfileSaved{}}).has_value());
+}
+
 TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
   UserFolder user;
   const TeamLibrary old = loaded_team_library({{1, team_record("Alpha")}});

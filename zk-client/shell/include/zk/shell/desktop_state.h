@@ -194,6 +194,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The modern menu's Play screen, which the menu draws while the shell stands on its Setup page;
   // the front end's root lends it for the frame. Without one the Setup page stays original-style.
   void set_play_screen(menu::MenuScreenPages* play) { play_screen_ = play; }
+  // The screens the modern menu draws: the hub's alone until the front end installs its own, which
+  // draw the hub over `hub_desktop()` beside the other screens.
+  void set_menu_pages(std::unique_ptr<menu::MenuScreenPages> pages);
+  [[nodiscard]] menu_hub::HubDesktop& hub_desktop() { return *hub_desktop_; }
   void set_gamepad_opener(GamepadOpener opener) { gamepad_opener_ = std::move(opener); }
 
   // The window record: read once from `storage` when the window opens, then saved 250 ms after the

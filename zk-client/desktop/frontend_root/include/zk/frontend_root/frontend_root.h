@@ -189,6 +189,8 @@ struct RootFrameParts {
   std::unique_ptr<frontend_ui::DemonstrationServices> demonstration;
 };
 
+struct ModernTeams;
+
 class OriginalRootFrame final : public shell::FrontendRoot {
  public:
   explicit OriginalRootFrame(RootFrameParts parts = {});
@@ -214,6 +216,9 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // The supplied About document, its load and the help and credits pages' fields; the result
   // handlers share them to accept a loaded document.
   [[nodiscard]] const std::shared_ptr<frontend_ui::AboutFields>& about_fields() const;
+  // The modern Teams screen's records, shared with the result handlers that take the library's
+  // load and save answers.
+  [[nodiscard]] const std::shared_ptr<ModernTeams>& modern_teams() const;
 
  private:
   void route_escape(shell::DesktopState& desktop, const ui::UiContext& context);

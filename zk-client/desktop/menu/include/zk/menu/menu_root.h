@@ -122,6 +122,8 @@ struct MenuDesktopView {
   // The shell shows its Results page and the Results screen has a result to show there: the menu
   // draws that screen instead of leaving the page to the original-style front end.
   bool results_to_show = false;
+  // The shell shows its Play page with the mission menu open: the menu draws the Missions screen.
+  bool missions_menu_open = false;
 };
 
 // A gamepad rumble: its strength (0 to 1) and its length.

@@ -40,6 +40,19 @@ inline constexpr std::string_view kDamagedTeamLibrary = "The team library file i
 [[nodiscard]] std::expected<TeamLibrary, std::string> save_team_library_file(std::string_view folder,
                                                                              const TeamLibrary& library);
 
+// The answer of a load job, boxed in the job's message.
+struct TeamLibraryLoadOutcome {
+  std::expected<TeamLibrary, std::string> result;
+};
+// Starts reading the library file of the folder on the data job slot; the refusal is the slot's
+// sentence.
+[[nodiscard]] std::expected<void, std::string> start_team_library_load(data_source::DataJobSlot& slot,
+                                                                       std::string folder);
+// The load's outcome when a polled message is the answer of a load job (a failed job gives its
+// text); none for the answers of other jobs.
+[[nodiscard]] std::optional<std::expected<TeamLibrary, std::string>> team_library_load_result(
+    const data_source::DataJobMessage& message);
+
 // The answer of a save job, boxed in the job's message.
 struct TeamLibrarySaveOutcome {
   std::expected<TeamLibrary, std::string> result;

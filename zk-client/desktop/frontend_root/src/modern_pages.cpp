@@ -1,0 +1,304 @@
+// The modern menu's screens of the program and the Teams screen's side of the desktop.
+#include "modern_pages.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "missions_hosting.h"
+#include "zk/audio/audio_host.h"
+#include "zk/audio/voices.h"
+#include "zk/audio_store/audio_source.h"
+#include "zk/base/windows_1252.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/menu/menu_focus.h"
+#include "zk/menu/menu_root.h"
+#include "zk/menu_hub/hub.h"
+#include "zk/menu_missions/missions_page.h"
+#include "zk/menu_teams/team_library_file.h"
+#include "zk/menu_teams/team_voice.h"
+#include "zk/mission_progress/mission_progress.h"
+#include "zk/mission_start/mission_start.h"
+#include "zk/missions/mission_desk.h"
+#include "zk/shell/app_model.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+
+namespace zk::frontend_root {
+namespace {
+
+constexpr std::string_view kRandomNamesUnavailable = "Random names are not available yet.";
+
+// What the Teams page asks of the program: the user folder's library file read and written by jobs
+// of the data job slot, the menu's sounds.
+class DesktopTeams final : public menu_teams::TeamsPageDesktop {
+ public:
+  DesktopTeams(shell::DesktopState& desktop, ModernTeams& teams) : desktop_(desktop), teams_(teams) {}
+
+  [[nodiscard]] bool data_job_idle() const override { return desktop_.data().slot.empty(); }
+  [[nodiscard]] std::string status_line() const override { return desktop_.data().status_line; }
+
+  void start_library_load(menu_teams::TeamsEditorState& state) override {
+    const std::optional<std::string>& folder = desktop_.user_folder();
+    if (!folder) {
+      // Without user storage the library lives for the run, seeded with the starter teams.
+      state.user_storage = false;
+      return;
+    }
+    if (auto started = menu_teams::start_team_library_load(desktop_.data().slot, *folder); !started) {
+      state.status = started.error();
+      return;
+    }
+    teams_.load_in_flight = true;
+    state.operation = menu_teams::TeamStorageOperation::Loading;
+  }
+
+  [[nodiscard]] std::expected<void, std::string> start_library_save(
+      const menu_teams::TeamLibrary& library) override {
+    const std::optional<std::string>& folder = desktop_.user_folder();
+    if (!folder) return std::unexpected(std::string(kNoUserFolder));
+    auto started = menu_teams::start_team_library_save(desktop_.data().slot, *folder, library);
+    if (started) teams_.save_in_flight = true;
+    return started;
+  }
+
+  [[nodiscard]] std::span<const std::string> voice_choices() const override { return voices_; }
+
+  // The spoken preview: the bank's sound (else the speech folder's own) from the opened game data,
+  // alone on the audio host's Speech channel. Only single checked names under the speech folder are
+  // read; a missing or unplayable sample stays silent, as a preview may.
+  void play_voice(std::string_view bank, std::string_view sound) override {
+    const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
+    if (store == nullptr) return;
+    std::optional<std::vector<std::uint8_t>> bytes = menu_teams::read_team_voice_sample(*store, bank, sound);
+    if (!bytes) return;
+    const std::uint64_t length = bytes->size();
+    audio_store::AudioSource source{
+        .reader = std::make_unique<audio_store::MemoryAudioReader>(std::move(*bytes)),
+        .length = length,
+        .format = audio_store::audio_format_from_extension(sound)};
+    static_cast<void>(audio::play_on_channel(desktop_.audio_host(), audio::AudioChannel::Speech,
+                                             std::move(source), true, false));
+  }
+
+  [[nodiscard]] std::expected<void, std::string> random_names(menu_teams::TeamDraft& /*team*/, bool /*one*/,
+                                                              std::size_t /*index*/) override {
+    return std::unexpected(std::string(kRandomNamesUnavailable));
+  }
+
+  // The modern Play page's link joins here: it follows the library after a kept change and answers
+  // its editing request at a new visit.
+  void sync_play_teams() override {}
+  void visit_started(menu_teams::TeamsEditorState& /*state*/) override {}
+
+  void play_cached_sound(std::uint8_t code) override { desktop_.hub_desktop().play_cached_sound(code); }
+
+ private:
+  static constexpr std::string_view kNoUserFolder =
+      "No user data folder is available; teams are kept for this run.";
+  shell::DesktopState& desktop_;
+  ModernTeams& teams_;
+  std::vector<std::string> voices_{"Default"};
+};
+
+// What the Missions page asks of the program: the missions' desk of the desktop's local match flow,
+// its preparation and start, and the data job slot's mission job.
+class DesktopMissions final : public menu_missions::MissionsPageDesktop {
+ public:
+  DesktopMissions(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
+                  FlowMissions missions)
+      : desktop_(desktop), flow_(std::move(flow)), desk_(*missions.desk), pools_(*missions.pools) {}
+
+  [[nodiscard]] bool data_job_busy() const override { return !desktop_.data().slot.empty(); }
+  [[nodiscard]] bool mission_job_running() const override {
+    const auto& job = desktop_.data().mission_job;
+    return job && job->kind != data_source::MissionJob::Kind::ProgressSave;
+  }
+  [[nodiscard]] std::optional<std::uint8_t> preparing_mission() const override {
+    const auto& job = desktop_.data().mission_job;
+    if (!job || job->kind != data_source::MissionJob::Kind::Preparation) return std::nullopt;
+    return job->mission;
+  }
+  [[nodiscard]] bool teams_and_progress_loaded() const override { return desk_.library_loaded(); }
+  [[nodiscard]] bool shell_on_play() const override { return desktop_.page() == shell::ShellPage::Play; }
+  [[nodiscard]] bool prepared_for(std::uint8_t mission) const override {
+    const mission_setup::PreparedMissionSources* prepared = desk_.prepared_mission();
+    return prepared != nullptr && prepared->mission.value() == mission &&
+           prepared->game_data == desktop_.asset_store();
+  }
+  [[nodiscard]] bool progress_save_pending() const override {
+    const auto& job = desktop_.data().mission_job;
+    return desk_.state().pending_mission_outcome.has_value() ||
+           (job && job->kind == data_source::MissionJob::Kind::ProgressSave);
+  }
+  [[nodiscard]] bool mission_team_set() const override { return desk_.human_team().has_value(); }
+  [[nodiscard]] std::uint8_t selected_mission() const override { return desk_.selected_mission(); }
+  void change_selected_mission(std::uint8_t mission) override {
+    // The page selects only missions of its map; any other number changes nothing.
+    const auto checked = mission_progress::original_mission_number(mission);
+    if (!checked) return;
+    desk_.select_mission(*checked);
+    desk_.drop_prepared_mission();
+    desktop_.data().start_mission_when_prepared = false;
+  }
+  void set_start_when_prepared(bool start) override { desktop_.data().start_mission_when_prepared = start; }
+  [[nodiscard]] std::expected<void, std::string> continue_mission_flow() override {
+    if (std::optional<std::string> refused = mission_start::prepare_selected_mission(desktop_, desk_))
+      return std::unexpected(std::move(*refused));
+    return {};
+  }
+  [[nodiscard]] std::expected<void, std::string> start_prepared_mission() override {
+    desk_.follow_mission_return(desktop_);
+    return mission_start::start_prepared_mission(
+        {desktop_, flow_->state(), flow_->services(), desk_, pools_});
+  }
+  [[nodiscard]] std::uint64_t completed_missions() const override {
+    return desk_.state().mission_progress.completed;
+  }
+  [[nodiscard]] std::uint8_t current_mission() const override {
+    return desk_.state().mission_progress.next.value();
+  }
+  [[nodiscard]] std::vector<menu_missions::MissionTeamChoice> human_teams() const override {
+    std::vector<menu_missions::MissionTeamChoice> teams;
+    for (const menu_teams::TeamEntry& team : desk_.team_library().entries) {
+      if (menu_teams::team_control(team.record) != 0) continue;
+      teams.push_back({team.team_id, base::escape_legacy_text(menu_teams::team_name_bytes(team.record))});
+    }
+    return teams;
+  }
+  [[nodiscard]] std::optional<std::uint64_t> mission_team() const override { return desk_.human_team(); }
+  void set_mission_team(std::uint64_t team_id) override { desk_.choose_human_team(team_id); }
+  [[nodiscard]] std::shared_ptr<const assets::AssetStore> asset_store() const override {
+    return desktop_.asset_store();
+  }
+  // The prepared mission keeps its landscape's bytes only: the card shows its placeholder.
+  [[nodiscard]] const menu_missions::PreviewImage* prepared_preview(std::uint8_t /*mission*/) const override {
+    return nullptr;
+  }
+  [[nodiscard]] std::string take_status_message() override {
+    return std::exchange(desktop_.data().mission_status, std::string());
+  }
+  [[nodiscard]] bool mission_flow_active() const override { return desktop_.page_fields().missions_open; }
+  [[nodiscard]] bool shell_at_home() const override { return desktop_.page() == shell::ShellPage::Home; }
+  void open_play_from_home() override {
+    if (auto opened = shell::open_home_destination(desktop_.shell(), shell::kHomePlay); !opened)
+      desktop_.page_fields().status_line = shell::app_error_text(opened.error());
+  }
+  void start_profile_loads() override { desk_.start_profile_loads(desktop_); }
+  // Back leaves the missions through the shell's leave, which cancels their jobs and puts the
+  // ordinary setup back.
+  void leave_mission_flow() override { desktop_.leave_current_page(); }
+  void play_cached_sound(std::uint8_t code) override { desktop_.hub_desktop().play_cached_sound(code); }
+
+ private:
+  shell::DesktopState& desktop_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  missions::MissionDesk& desk_;
+  const shell::TeamPoolService& pools_;
+};
+
+// The hub with its dialogs, and the screens of the program beside it.
+class ModernMenuPages final : public menu::MenuScreenPages {
+ public:
+  ModernMenuPages(shell::DesktopState& desktop, std::shared_ptr<ModernTeams> teams,
+                  std::shared_ptr<hotseat::LocalMatchFlow> flow)
+      : hub_(desktop.hub_desktop()), teams_(std::move(teams)), teams_desktop_(desktop, *teams_) {
+    if (!desktop.user_folder()) teams_->editor.user_storage = false;
+    if (flow) {
+      if (std::optional<FlowMissions> found = flow_missions(*flow))
+        missions_desktop_ = std::make_unique<DesktopMissions>(desktop, std::move(flow), *found);
+    }
+  }
+
+  bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
+                   menu::MenuScreen screen) override {
+    switch (screen) {
+      case menu::MenuScreen::Teams:
+        if (menu_teams::menu_teams_page(teams_desktop_, teams_->editor, teams_->page, frame, content,
+                                        state.transition_start) &&
+            !frame.focus.actions.back) {
+          state.events.push_back({menu::MenuRootEventKind::Back, 0});
+        }
+        return true;
+      case menu::MenuScreen::Missions:
+        if (!missions_desktop_) return hub_.screen_page(state, frame, content, screen);
+        // Back left the mission flow through the shell; the menu goes back to the hub with it.
+        if (menu_missions::menu_missions_frame(*missions_desktop_, missions_, frame, content))
+          state.events.push_back({menu::MenuRootEventKind::Back, 0});
+        return true;
+      // The modern Play page joins here (with `link_play_teams` over the Teams screen's records).
+      case menu::MenuScreen::Play:
+      default:
+        return hub_.screen_page(state, frame, content, screen);
+    }
+  }
+
+  void modal(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& screen,
+             menu::HubModal modal) override {
+    hub_.modal(state, frame, screen, modal);
+  }
+
+ private:
+  menu_hub::HubPages hub_;
+  std::shared_ptr<ModernTeams> teams_;
+  DesktopTeams teams_desktop_;
+  // Only over a local match flow of the desktop's own services.
+  std::unique_ptr<DesktopMissions> missions_desktop_;
+  menu_missions::MissionsPageView missions_;
+};
+
+// The editing state after a library was read: an absent file or an empty library gets the starter
+// teams.
+void apply_loaded_library(menu_teams::TeamsEditorState& state,
+                          const std::expected<menu_teams::TeamLibrary, std::string>& result) {
+  state.operation = menu_teams::TeamStorageOperation::Idle;
+  if (!result) {
+    state.status = result.error();
+    return;
+  }
+  state.library = *result;
+  state.selection.reset();
+  state.working_team.reset();
+  menu_teams::seed_starter_teams(state);
+  state.ready = true;
+}
+
+}  // namespace
+
+void settle_team_library_jobs(ModernTeams& teams, const shell::DesktopState& desktop) {
+  if (!desktop.data().slot.empty()) return;
+  teams.load_in_flight = false;
+  teams.save_in_flight = false;
+}
+
+bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContentLoaded& loaded) {
+  if (!teams.load_in_flight) return false;
+  teams.load_in_flight = false;
+  const std::optional<std::expected<menu_teams::TeamLibrary, std::string>> result =
+      menu_teams::team_library_load_result(data_source::DataJobMessage{loaded});
+  if (!result) return false;
+  apply_loaded_library(teams.editor, *result);
+  return true;
+}
+
+bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentSaved& saved) {
+  if (!teams.save_in_flight) return false;
+  teams.save_in_flight = false;
+  const std::optional<std::expected<menu_teams::TeamLibrary, std::string>> result =
+      menu_teams::team_library_save_result(data_source::DataJobMessage{saved});
+  if (!result) return false;
+  // The page shows the outcome through its pending notice.
+  static_cast<void>(menu_teams::finish_team_save(teams.editor, "", *result));
+  return true;
+}
+
+std::unique_ptr<menu::MenuScreenPages> modern_menu_pages(shell::DesktopState& desktop,
+                                                         std::shared_ptr<ModernTeams> teams,
+                                                         std::shared_ptr<hotseat::LocalMatchFlow> flow) {
+  return std::make_unique<ModernMenuPages>(desktop, std::move(teams), std::move(flow));
+}
+
+}  // namespace zk::frontend_root

@@ -1,0 +1,52 @@
+// The modern menu's screens of the program: the hub with its dialogs, the Teams screen over the
+// desktop's user folder and data job slot, and the Missions screen over the desktop's missions. The root
+// frame installs them into the desktop; the result handlers hand the team library's load and save answers to
+// the same records.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "zk/menu_teams/teams_page.h"
+
+namespace zk::data_source {
+struct UserContentLoaded;
+struct UserContentSaved;
+}  // namespace zk::data_source
+namespace zk::hotseat {
+class LocalMatchFlow;
+}
+namespace zk::menu {
+class MenuScreenPages;
+}
+namespace zk::shell {
+class DesktopState;
+}
+
+namespace zk::frontend_root {
+
+// The Teams screen's records, kept for the run: the editing state of the user's team library, the
+// page's fields, and which of the library's jobs holds the data job slot.
+struct ModernTeams {
+  menu_teams::TeamsEditorState editor;
+  menu_teams::TeamsPageState page;
+  bool load_in_flight = false;
+  bool save_in_flight = false;
+};
+
+// A finished load or save of the team library, when the job in the slot was the library's own;
+// false for the answers of other jobs.
+bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContentLoaded& loaded);
+bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentSaved& saved);
+
+// A library job that ended without its answer (a failure, a cancellation) no longer holds the slot:
+// called every frame after the data job's results were pumped.
+void settle_team_library_jobs(ModernTeams& teams, const shell::DesktopState& desktop);
+
+// The pages over `desktop`, which outlives them; the Missions screen over the missions of the
+// desktop's local match flow.
+[[nodiscard]] std::unique_ptr<menu::MenuScreenPages> modern_menu_pages(
+    shell::DesktopState& desktop, std::shared_ptr<ModernTeams> teams,
+    std::shared_ptr<hotseat::LocalMatchFlow> flow);
+
+}  // namespace zk::frontend_root

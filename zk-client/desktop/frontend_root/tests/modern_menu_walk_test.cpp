@@ -1,0 +1,149 @@
+// The modern menu's Teams screen end to end, headless through the UI test kit over the program's
+// desktop with the root frame installed as the program installs it: from the hub the Teams card
+// opens the screen, whose library is read from the user folder by a job of the data job slot (the
+// starter teams when there is no file); a new team is named and saved by the real worker, the
+// library file on disk then holds it, and Back returns to the hub. Choosing a team speaks its voice
+// on the audio host's Speech channel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_audio_output.h"
+#include "zk/audio/audio_host.h"
+#include "zk/audio/voices.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/menu/menu_root.h"
+#include "zk/menu_teams/team_library_file.h"
+#include "zk/menu_teams/teams_editor.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/wav_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using menu::MenuScreen;
+using ui::Role;
+
+struct ModernMenuWalk {
+  testkit::GameFolder game;
+  testkit::GameFolder user;
+  audio::AudioHost host{std::make_shared<audio::testing::FakeAudioOutput>()};
+  std::uint32_t frontend_random = 1;
+  std::unique_ptr<shell::DesktopState> desktop;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+
+  ModernMenuWalk() {
+    game.add_required_files();
+    game.add_file("Data/Wav/Speech/Hello.wav", testkit::write_tone_wav(1, 22'050, 220'500, 440.0, 0.5F));
+    ::setenv(std::string(shell::kFirstPageVariable).c_str(), "hub", 1);
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = user.root();
+    desktop = shell::DesktopState::new_desktop(game.root(), discovery);
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    install_frontend_root(*desktop);
+    // The program's audio host over a device that plays nothing, opened as the program opens it.
+    EXPECT_TRUE(host.start_audio_output().value_or(false));
+    host.set_pending(true);
+    EXPECT_TRUE(audio::testing::eventually([&] { return (audio::prune_voices(host), !host.pending()); }));
+    desktop->attach_audio_host(host, frontend_random);
+    harness.set_app(desktop.get());
+    until_jobs_done();
+  }
+  ~ModernMenuWalk() { harness.set_app(nullptr); }
+
+  // Frames until the data job slot is empty; a real worker, so the wait is bounded in time.
+  void until_jobs_done() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    harness.frames(2);
+    while (!desktop->data().slot.empty() && std::chrono::steady_clock::now() < deadline) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    harness.frames(3);
+  }
+  void click_id(ui::WidgetId id) {
+    const ui::AccessNode* node = harness.node(id);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->bounds.has_value());
+    const auto& b = *node->bounds;
+    harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+    harness.frames(2);
+  }
+  [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
+  [[nodiscard]] std::vector<std::string> names_on_disk() const {
+    std::vector<std::string> names;
+    auto loaded = menu_teams::load_team_library_file(user.root());
+    if (loaded)
+      for (const menu_teams::TeamEntry& team : loaded->entries)
+        names.push_back(menu_teams::decode_team_draft(team.record).name);
+    return names;
+  }
+};
+
+TEST(ModernMenuWalk, TeamsFromTheHubCreatesAndSavesATeamAndGoesBack) {
+  ModernMenuWalk w;
+  ASSERT_NE(w.desktop->asset_store(), nullptr) << w.desktop->data_status();
+  ASSERT_EQ(w.top(), MenuScreen::Home);
+
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  // The library is read by a job of the slot; without a file the starter teams are there.
+  w.until_jobs_done();
+  EXPECT_NE(w.harness.find_node(Role::Button, "Player 1: Human · Default"), nullptr);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Player 2: Human · Default"), nullptr);
+  EXPECT_TRUE(w.names_on_disk().empty());
+
+  // Choosing a team previews its voice: the speech folder's "Hello.wav" alone on the Speech channel
+  // of the audio host (the null device here).
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Player 2: Human · Default"));
+  w.harness.frames(2);
+  const auto speech = std::ranges::count_if(
+      w.desktop->audio_host().voices(),
+      [](const audio::AudioVoice& voice) { return voice.channel == audio::AudioChannel::Speech; });
+  EXPECT_EQ(speech, 1);
+
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "+ New team"));
+  w.harness.frames(2);
+  const auto name_field = w.harness.find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(name_field.has_value());
+  w.harness.push(ui::InputEvent::set_value_text(*name_field, "Wasps"));
+  w.harness.frames(2);
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Save"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.names_on_disk(), (std::vector<std::string>{"Player 1", "Player 2", "Wasps"}));
+  EXPECT_NE(w.harness.find_node(Role::Button, "Wasps: Human · Default"), nullptr);
+
+  // Back with nothing unsaved leaves for the hub.
+  w.harness.key(ui::Key::Escape);
+  w.harness.frames(3);
+  EXPECT_EQ(w.top(), MenuScreen::Home);
+}
+
+TEST(ModernMenuWalk, ADamagedLibraryFileIsReportedAndLeftAsItWas) {
+  ModernMenuWalk w;
+  w.user.add_file(menu_teams::kTeamLibraryFileName, std::string_view("not a team library"));
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Try again"), nullptr);
+  EXPECT_EQ(w.harness.find_node(Role::Button, "+ New team"), nullptr);
+  std::ifstream file(w.user.path(menu_teams::kTeamLibraryFileName), std::ios::binary);
+  const std::string kept{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(kept, "not a team library");
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
