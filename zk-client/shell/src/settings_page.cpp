@@ -393,7 +393,9 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
 // read on the data worker. The job carries the setup's fingerprint, so that a result that arrives
 // after the setup changed is dropped by the result pump; the check's status takes the status line
 // once the job has ended, and the pump records a check that succeeded.
-void sp_scene_check(DesktopState& desktop, ui::Ui& ui) {
+}  // namespace
+
+void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
   static_assert(std::string_view("Data/land.dat") == data_detection::kLandscapePath);
   static_assert(std::string_view("Data/Gfx/Gfx.dir") == data_detection::kGraphicsArchivePath);
   static_assert(std::string_view("data\\spr\\wwalk.spr") == data_detection::kWalkSpriteEntry);
@@ -448,8 +450,6 @@ void sp_scene_check(DesktopState& desktop, ui::Ui& ui) {
   }
 }
 
-}  // namespace
-
 void game_controls_section(DesktopState& desktop, ui::Ui& ui) {
   controller_input::GameplayControlsPage& controls = desktop.controls_page();
   // The page has put its working copy in force; the store saves it, or says it applies for the run.
@@ -474,7 +474,7 @@ void settings_page(DesktopState& desktop, ui::Ui& ui) {
   ui::ui_separator(ui);
   sp_file_check(desktop, ui);
   ui::ui_separator(ui);
-  sp_scene_check(desktop, ui);
+  settings_scene_section(desktop, ui);
   ui::ui_separator(ui);
   settings_sections::display_choices_row(desktop.comfort_display(), desktop.data_protected_folders(), ui);
   if (!desktop.comfort_display().display_status_line.empty())
