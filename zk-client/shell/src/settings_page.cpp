@@ -439,14 +439,18 @@ void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
     set_status("Checking terrain and tumbet resources\u2026");
   });
   if (fields.check_status_from_scene && !fields.check_status.empty()) sp_label(ui, fields.check_status);
-  sp_label(ui, "Checks the selection from Scene preview. This does not validate a playable match or ground support.");
+  sp_label(
+      ui,
+      "Checks the selection from Scene preview. This does not validate a playable match or ground support.");
   if (const auto& last = data.last_scene_check) {
     sp_label(ui, "Last successful scene check");
-    sp_label(ui, fmt::format("{} ({} \u00d7 {}); {}: {} ({} frames).", last->terrain, last->width, last->height,
-                             last->archive, last->entry, last->frame_count));
-    sp_label(ui, last->manual_walking
-                     ? "Manual walking resources are supported."
-                     : "For manual walking, select data\\spr\\wwalk.spr with data\\img\\masks.img in the archive.");
+    sp_label(ui, fmt::format("{} ({} \u00d7 {}); {}: {} ({} frames).", last->terrain, last->width,
+                             last->height, last->archive, last->entry, last->frame_count));
+    sp_label(
+        ui,
+        last->manual_walking
+            ? "Manual walking resources are supported."
+            : "For manual walking, select data\\spr\\wwalk.spr with data\\img\\masks.img in the archive.");
   }
 }
 

@@ -17,12 +17,12 @@
 #include "zk/assets/asset_store.h"
 #include "zk/audio/audio_host.h"
 #include "zk/controller_input/gameplay_controls.h"
+#include "zk/data_source/result_pump.h"
 #include "zk/frontend_languages/language_document.h"
 #include "zk/platform/gamepad.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/shell_state.h"
-#include "zk/data_source/result_pump.h"
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/lnd_writer.h"
@@ -349,8 +349,8 @@ TEST(SettingsPage, TheSceneCheckShowsTheSelectionAndTheLastSuccessfulCheck) {
   SettingsRig rig(user.root());
   for (const std::string_view text :
        {std::string_view("Scene resources"), std::string_view("Terrain: Data/land.dat"),
-        std::string_view("Tumbet archive: Data/Gfx/Gfx.dir"), std::string_view("Tumbet entry: data\\spr\\wwalk.spr"),
-        kSceneNote}) {
+        std::string_view("Tumbet archive: Data/Gfx/Gfx.dir"),
+        std::string_view("Tumbet entry: data\\spr\\wwalk.spr"), kSceneNote}) {
     EXPECT_TRUE(rig.shows(text)) << text;
   }
   EXPECT_FALSE(rig.shows("Last successful scene check"));
@@ -368,11 +368,13 @@ TEST(SettingsPage, TheSceneCheckShowsTheSelectionAndTheLastSuccessfulCheck) {
     std::string summary;
     std::string walking;
   };
-  const std::string walk_summary = "Data/land.dat (1920 \u00d7 696); Data/Gfx/Gfx.dir: data\\spr\\wwalk.spr (4 frames).";
+  const std::string walk_summary =
+      "Data/land.dat (1920 \u00d7 696); Data/Gfx/Gfx.dir: data\\spr\\wwalk.spr (4 frames).";
   const std::string other_walking =
       "For manual walking, select data\\spr\\wwalk.spr with data\\img\\masks.img in the archive.";
   const Case cases[] = {
-      {"data\\spr\\wwalk.spr", "Scene resources checked.", walk_summary, "Manual walking resources are supported."},
+      {"data\\spr\\wwalk.spr", "Scene resources checked.", walk_summary,
+       "Manual walking resources are supported."},
       {"data\\spr\\wbaz.spr", "Scene resources checked.",
        "Data/land.dat (1920 \u00d7 696); Data/Gfx/Gfx.dir: data\\spr\\wbaz.spr (3 frames).", other_walking},
       // A failed check names its reason and keeps the last successful one.

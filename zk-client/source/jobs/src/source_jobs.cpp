@@ -43,7 +43,8 @@ std::expected<assets::AssetFile, std::string> read_scene_input(const assets::Ass
   if (!entry) return std::unexpected(entry.error().message());
   if (entry->get().length > kSceneInputLimit) {
     return std::unexpected(
-        assets::AssetError::file_too_large(entry->get().path, entry->get().length, kSceneInputLimit).message());
+        assets::AssetError::file_too_large(entry->get().path, entry->get().length, kSceneInputLimit)
+            .message());
   }
   auto file = assets::read_asset_file(store, path);
   if (!file) return std::unexpected(file.error().message());

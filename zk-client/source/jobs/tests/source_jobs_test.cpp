@@ -204,8 +204,9 @@ TEST(SceneCheckJob, NamesTheFirstReasonTheSelectionCannotBeUsed) {
   EXPECT_TRUE(failure(scene.check("Data/land.dat", "Data/Gfx/Gfx.dir", "data\\spr\\broken.spr"))
                   .starts_with("Could not decode tumbet data\\spr\\broken.spr from Data/Gfx/Gfx.dir: "));
   // A file over 16 MiB is refused by its indexed length, naming the limit.
-  EXPECT_NE(failure(scene.check("Data/huge.lnd", "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr")).find("16777216"),
-            std::string::npos);
+  EXPECT_NE(
+      failure(scene.check("Data/huge.lnd", "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr")).find("16777216"),
+      std::string::npos);
   // Missing files and names outside the folder get the store's own sentences.
   for (const std::string& terrain : {std::string("Data/absent.lnd"), std::string("../land.dat")}) {
     const std::string text = failure(scene.check(terrain, "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr"));
@@ -214,8 +215,8 @@ TEST(SceneCheckJob, NamesTheFirstReasonTheSelectionCannotBeUsed) {
   }
   data_source::DataJobContext cancelled;
   cancelled.cancel->store(true);
-  EXPECT_EQ(failure(run_scene_check_job({"Data/land.dat", "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr", {}, scene.store},
-                                        cancelled)),
+  EXPECT_EQ(failure(run_scene_check_job(
+                {"Data/land.dat", "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr", {}, scene.store}, cancelled)),
             data_source::kLoadingCancelled);
 }
 

@@ -37,15 +37,16 @@ void take_pending_team_request(SetupUpkeepFields& fields, SetupUpkeepServices& s
   if (std::optional<std::string> message = services.edit_setup_team(request)) fields.status_line = *message;
 }
 
-void copy_status_into_notice(SetupUpkeepFields& fields, const SetupUpkeepServices& services, std::size_t flag) {
+void copy_status_into_notice(SetupUpkeepFields& fields, const SetupUpkeepServices& services,
+                             std::size_t flag) {
   if (!fields.notice_from_status[flag] || services.match_preparation_running()) return;
   fields.notice_from_status[flag] = false;
   fields.setup_notice = fields.status_line;
 }
 
 void prepare_fresh_landscape(SetupUpkeepFields& fields, SetupUpkeepServices& services) {
-  if (!fields.fresh_landscape_requested || !services.on_setup_page() || services.match_preparation_running() ||
-      fields.quick_game_request != kNoQuickGame)
+  if (!fields.fresh_landscape_requested || !services.on_setup_page() ||
+      services.match_preparation_running() || fields.quick_game_request != kNoQuickGame)
     return;
   fields.fresh_landscape_requested = false;
   const std::expected<std::uint32_t, std::string> seed = services.frontend_clock_seconds();

@@ -126,7 +126,11 @@ TEST(SetupUpkeep, ATeamRequestIsCarriedOutOnlyWhileItAnswersWhatTheUserSees) {
       {"another folder", [](Rig&, PendingTeamRequest& r, const auto&) { r.folder = "/games/other"; }, false},
       {"folder only on one side", [](Rig&, PendingTeamRequest& r, const auto&) { r.folder.reset(); }, false},
       {"another generation", [](Rig&, PendingTeamRequest& r, const auto&) { r.generation = 4; }, false},
-      {"another team pool", [](Rig&, PendingTeamRequest& r, const auto&) { r.team_pool = {1, 2}; }, false},
+      {"another team pool",
+       [](Rig&, PendingTeamRequest& r, const auto&) {
+         r.team_pool = {1, 2};
+       },
+       false},
       {"another page", [](Rig& rig, PendingTeamRequest&, const auto&) { rig.services.setup_page = false; },
        false},
   };
@@ -209,8 +213,9 @@ TEST(SetupUpkeep, TheStepsRunInOrderOnTheSetupPage) {
   rig.fields.fresh_landscape_requested = true;
   rig.services.terrain_source = std::vector<std::uint8_t>{'a'};
   EXPECT_EQ(restore_last_battle_setup(rig.fields, rig.services, true), kBankLibraryPending);
-  EXPECT_EQ(rig.services.calls, (std::vector<std::string>{"schemes", "selections", "weapons", "clock", "landscape",
-                                                         "finish banks", "load banks", "scene"}));
+  EXPECT_EQ(rig.services.calls,
+            (std::vector<std::string>{"schemes", "selections", "weapons", "clock", "landscape",
+                                      "finish banks", "load banks", "scene"}));
   EXPECT_EQ(rig.services.selections_from_root, true);
   EXPECT_FALSE(rig.fields.default_weapons_requested);
   EXPECT_FALSE(rig.fields.fresh_landscape_requested);
@@ -279,8 +284,8 @@ TEST(SetupUpkeep, TheBankLibraryAndTheScenePreviewStartOnlyWhenTheyShould) {
   };
   const Case cases[] = {
       {"new source", [](Rig&) {}, true},
-      {"another source", [](Rig& rig) { rig.fields.previewed_terrain_source = std::vector<std::uint8_t>{'b'}; },
-       true},
+      {"another source",
+       [](Rig& rig) { rig.fields.previewed_terrain_source = std::vector<std::uint8_t>{'b'}; }, true},
       {"same source", [](Rig& rig) { rig.fields.previewed_terrain_source = std::vector<std::uint8_t>{'a'}; },
        false},
       {"preview loaded", [](Rig& rig) { rig.services.scene_loaded = true; }, false},

@@ -122,7 +122,8 @@ struct SetupRecord {
 // dimensions travel with the request as the preview chose them; the check reports the terrain's own.
 inline constexpr std::uint64_t kSceneInputLimit = 16'777'216;
 inline constexpr std::size_t kMaxSceneEntryBytes = 255;
-inline constexpr std::string_view kSceneEntryLength = "Choose a sprite archive entry with 1 through 255 bytes.";
+inline constexpr std::string_view kSceneEntryLength =
+    "Choose a sprite archive entry with 1 through 255 bytes.";
 struct SceneCheckRequest {
   std::string terrain;
   std::string archive;
