@@ -1,6 +1,6 @@
 // The shell's settings page as a player sees it: the top of its column with the language resources,
 // the preview step keys (the left key waiting for its capture) and the head of the game controls,
-// and its audio block. Drawn with
+// its audio block, and its scene-resources block after a check. Drawn with
 // the program's font layout at 800 x 600 under Xvfb, written to the build's test-picture folder for a person
 // to look at and compared with its committed picture in pelmora/tests/data. After a change of the page's
 // painting, look at the new picture and write it as the reference with
@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "picture_check.h"
+#include "zk/data_source/data_source_state.h"
 #include "zk/frontend_cd/cd_order.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/settings_page.h"
+#include "zk/shell/shell_pages.h"
 #include "zk/ui/context.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -67,6 +69,28 @@ TEST_F(SettingsPageImageTest, TheAudioLevelsOutputPreviewAndCdOrder) {
   audio->frame();
   const std::vector<std::uint8_t> pixels = draw_output(audio->frame());
   pelmora_pictures::check_picture("settings_page_audio.png", kWidth, kHeight, pixels);
+}
+
+// The scene-resources block with the selection of the scene preview, a failed check's reason and
+// the last successful check, which found a sprite without the manual-walking resources.
+TEST_F(SettingsPageImageTest, TheSceneResourcesAfterAFailedCheck) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  shell::ShellPageFields& fields = desktop_->page_fields();
+  fields.scene_sprite_entry = "data\\spr\\wbaz.spr";
+  fields.check_status = "Sprite entry data\\spr\\wbaz.spr was not found in Data/Gfx/Gfx.dir.";
+  fields.check_status_from_scene = true;
+  desktop_->data().last_scene_check = data_source::SceneResourcesChecked{.terrain = "Data/land.dat",
+                                                                         .width = 1920,
+                                                                         .height = 696,
+                                                                         .archive = "Data/Gfx/Gfx.dir",
+                                                                         .entry = "data\\spr\\wfly.spr",
+                                                                         .frame_count = 4,
+                                                                         .manual_walking = false};
+  auto scene = picture_harness([this](ui::Ui& root) { shell::settings_scene_section(*desktop_, root); });
+  scene->frame();
+  scene->frame();
+  const std::vector<std::uint8_t> pixels = draw_output(scene->frame());
+  pelmora_pictures::check_picture("settings_page_scene_resources.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace

@@ -545,6 +545,9 @@ base::Digest DesktopState::setup_fingerprint() const {
       .setup_notes = shell_.setup_notes,
       .seed_text = shell_.seed_text,
       .game_data_folder_text = data_.typed_folder_path,
+      .scene_terrain_file = page_fields_.scene_terrain_file,
+      .scene_sprite_archive = page_fields_.scene_sprite_archive,
+      .scene_sprite_entry = page_fields_.scene_sprite_entry,
       .text_size_factor = comfort_display_.text_scale,
   };
   return frontend_setup::setup_fingerprint(fields);

@@ -1,6 +1,7 @@
 // The settings page: the language resources with their import and drop-down, the preview step keys
 // with their capture, Apply and Cancel, the game controls page with the save of what it applies, the
-// audio, the controller input with its retry, the game-data folder's rows and the file-access check.
+// audio, the controller input with its retry, the game-data folder's rows, the file-access check
+// and the scene-resources check.
 #include "zk/shell/settings_page.h"
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 #include "zk/audio/voices.h"
 #include "zk/controller_input/controls_store.h"
 #include "zk/controller_input/game_controls_page.h"
+#include "zk/data_detection/startup_search.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
@@ -348,6 +350,10 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
     fields.file_check_running = false;
     fields.check_status = data.status_line;
   }
+  const auto set_status = [&fields](std::string text) {
+    fields.check_status = std::move(text);
+    fields.check_status_from_scene = false;
+  };
   sp_label(ui, "Check access to one relative data filename (optional)");
   sp_enabled(ui, idle && !fields.file_check_running, [&](ui::Ui& region) {
     ui::StringTextBuffer buffer(fields.file_check_name);
@@ -361,7 +367,7 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
   sp_enabled(ui, idle && data.asset_store != nullptr && !fields.file_check_running, [&](ui::Ui& region) {
     if (!sp_button(region, "Check file access").clicked) return;
     if (data.asset_store == nullptr) {
-      fields.check_status = "Select a data folder before checking a file.";
+      set_status("Select a data folder before checking a file.");
       return;
     }
     jobs::ResourceReadRequest request{.path = fields.file_check_name, .store = data.asset_store};
@@ -370,20 +376,83 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
           return jobs::run_resource_read_job(std::move(request), context);
         });
     if (!started) {
-      fields.check_status = started.error();
+      set_status(started.error());
       return;
     }
     fields.file_check_running = true;
-    fields.check_status = "Checking file access\u2026";
+    set_status("Checking file access\u2026");
   });
-  if (!fields.check_status.empty()) sp_label(ui, fields.check_status);
+  if (!fields.check_status_from_scene && !fields.check_status.empty()) sp_label(ui, fields.check_status);
   sp_label(
       ui,
       "Reads at most 16 MiB; reports the preserved filename. This does not validate the format or required "
       "match assets.");
 }
 
+// The check of the scene preview's selection: the terrain and the tumbet entry of its archive are
+// read on the data worker. The job carries the setup's fingerprint, so that a result that arrives
+// after the setup changed is dropped by the result pump; the check's status takes the status line
+// once the job has ended, and the pump records a check that succeeded.
 }  // namespace
+
+void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
+  static_assert(std::string_view("Data/land.dat") == data_detection::kLandscapePath);
+  static_assert(std::string_view("Data/Gfx/Gfx.dir") == data_detection::kGraphicsArchivePath);
+  static_assert(std::string_view("data\\spr\\wwalk.spr") == data_detection::kWalkSpriteEntry);
+  ShellPageFields& fields = desktop.page_fields();
+  data_source::DataSourceState& data = desktop.data();
+  const bool idle = data.slot.empty();
+  if (fields.scene_check_running && idle) {
+    fields.scene_check_running = false;
+    fields.check_status = data.status_line;
+  }
+  const auto set_status = [&fields](std::string text) {
+    fields.check_status = std::move(text);
+    fields.check_status_from_scene = true;
+  };
+  sp_heading(ui, "Scene resources");
+  sp_label(ui, fmt::format("Terrain: {}", fields.scene_terrain_file));
+  sp_label(ui, fmt::format("Tumbet archive: {}", fields.scene_sprite_archive));
+  sp_label(ui, fmt::format("Tumbet entry: {}", fields.scene_sprite_entry));
+  const bool check_running = fields.file_check_running || fields.scene_check_running;
+  sp_enabled(ui, idle && data.asset_store != nullptr && !check_running, [&](ui::Ui& region) {
+    if (!sp_button(region, "Check scene resources").clicked) return;
+    if (data.asset_store == nullptr) {
+      set_status("Choose a game-data folder before checking scene resources.");
+      return;
+    }
+    jobs::SceneCheckRequest request{.terrain = fields.scene_terrain_file,
+                                    .archive = fields.scene_sprite_archive,
+                                    .entry = fields.scene_sprite_entry,
+                                    .scene_size = fields.scene_size,
+                                    .store = data.asset_store};
+    auto started = data_source::data_inspection_job_start(
+        data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+          return jobs::run_scene_check_job(std::move(request), context);
+        });
+    if (!started) {
+      set_status(started.error());
+      return;
+    }
+    data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
+    fields.scene_check_running = true;
+    set_status("Checking terrain and tumbet resources\u2026");
+  });
+  if (fields.check_status_from_scene && !fields.check_status.empty()) sp_label(ui, fields.check_status);
+  sp_label(
+      ui,
+      "Checks the selection from Scene preview. This does not validate a playable match or ground support.");
+  if (const auto& last = data.last_scene_check) {
+    sp_label(ui, "Last successful scene check");
+    sp_label(ui, fmt::format("{} ({} \u00d7 {}); {}: {} ({} frames).", last->terrain, last->width,
+                             last->height, last->archive, last->entry, last->frame_count));
+    sp_label(
+        ui,
+        last->manual_walking
+            ? "Manual walking resources are supported."
+            : "For manual walking, select data\\spr\\wwalk.spr with data\\img\\masks.img in the archive.");
+  }
+}
 
 void game_controls_section(DesktopState& desktop, ui::Ui& ui) {
   controller_input::GameplayControlsPage& controls = desktop.controls_page();
@@ -408,6 +477,8 @@ void settings_page(DesktopState& desktop, ui::Ui& ui) {
   sp_data_folder(desktop, ui);
   ui::ui_separator(ui);
   sp_file_check(desktop, ui);
+  ui::ui_separator(ui);
+  settings_scene_section(desktop, ui);
   ui::ui_separator(ui);
   settings_sections::display_choices_row(desktop.comfort_display(), desktop.data_protected_folders(), ui);
   if (!desktop.comfort_display().display_status_line.empty())

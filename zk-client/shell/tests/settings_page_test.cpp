@@ -17,12 +17,15 @@
 #include "zk/assets/asset_store.h"
 #include "zk/audio/audio_host.h"
 #include "zk/controller_input/gameplay_controls.h"
+#include "zk/data_source/result_pump.h"
 #include "zk/frontend_languages/language_document.h"
 #include "zk/platform/gamepad.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/shell_state.h"
+#include "zk/testkit/dir_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/lnd_writer.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -323,6 +326,108 @@ TEST(SettingsPage, TheFileCheckRefusesAFileLargerThanSixteenMebibytesBeforeReadi
   finish_data_job(rig);
   EXPECT_EQ(rig.desktop->page_fields().check_status,
             "Read edge.bin (16777216 bytes). Format validity has not been checked.");
+}
+
+// A game folder with the game's landscape and a sprite archive holding the walk sprite (4 frames),
+// the masks image and a bazooka sprite (3 frames).
+void add_scene_files(testkit::GameFolder& data) {
+  data.add_file("Data/land.dat", testkit::write_lnd(testkit::small_lnd_spec()));
+  data.add_file("Data/Gfx/Gfx.dir", testkit::DirWriter()
+                                        .add("data\\spr\\wwalk.spr", testkit::fixture_sprite(3))
+                                        .add("data\\spr\\wbaz.spr", testkit::fixture_sprite(2))
+                                        .add("data\\img\\masks.img", testkit::fixture_masks_image())
+                                        .bytes());
+}
+
+constexpr std::string_view kSceneNote =
+    "Checks the selection from Scene preview. This does not validate a playable match or ground support.";
+
+TEST(SettingsPage, TheSceneCheckShowsTheSelectionAndTheLastSuccessfulCheck) {
+  testkit::GameFolder user;
+  testkit::GameFolder data;
+  add_scene_files(data);
+  SettingsRig rig(user.root());
+  for (const std::string_view text :
+       {std::string_view("Scene resources"), std::string_view("Terrain: Data/land.dat"),
+        std::string_view("Tumbet archive: Data/Gfx/Gfx.dir"),
+        std::string_view("Tumbet entry: data\\spr\\wwalk.spr"), kSceneNote}) {
+    EXPECT_TRUE(rig.shows(text)) << text;
+  }
+  EXPECT_FALSE(rig.shows("Last successful scene check"));
+  // Without game data the check cannot start.
+  EXPECT_FALSE(rig.harness.click_node(Role::Button, "Check scene resources") &&
+               rig.desktop->page_fields().scene_check_running);
+  EXPECT_FALSE(rig.desktop->data_job_running());
+  open_data_folder(*rig.desktop, data);
+  rig.harness.frame();
+  finish_data_job(rig);  // the start-up restore of the saved language
+
+  struct Case {
+    std::string entry;
+    std::string status;
+    std::string summary;
+    std::string walking;
+  };
+  const std::string walk_summary =
+      "Data/land.dat (1920 \u00d7 696); Data/Gfx/Gfx.dir: data\\spr\\wwalk.spr (4 frames).";
+  const std::string other_walking =
+      "For manual walking, select data\\spr\\wwalk.spr with data\\img\\masks.img in the archive.";
+  const Case cases[] = {
+      {"data\\spr\\wwalk.spr", "Scene resources checked.", walk_summary,
+       "Manual walking resources are supported."},
+      {"data\\spr\\wbaz.spr", "Scene resources checked.",
+       "Data/land.dat (1920 \u00d7 696); Data/Gfx/Gfx.dir: data\\spr\\wbaz.spr (3 frames).", other_walking},
+      // A failed check names its reason and keeps the last successful one.
+      {"data\\spr\\absent.spr", "Sprite entry data\\spr\\absent.spr was not found in Data/Gfx/Gfx.dir.",
+       "Data/land.dat (1920 \u00d7 696); Data/Gfx/Gfx.dir: data\\spr\\wbaz.spr (3 frames).", other_walking},
+  };
+  for (const Case& c : cases) {
+    rig.desktop->page_fields().scene_sprite_entry = c.entry;
+    rig.harness.frame();
+    EXPECT_TRUE(rig.shows(fmt::format("Tumbet entry: {}", c.entry)));
+    ASSERT_TRUE(rig.harness.click_node(Role::Button, "Check scene resources")) << c.entry;
+    EXPECT_TRUE(rig.desktop->page_fields().scene_check_running) << c.entry;
+    rig.harness.frame();
+    EXPECT_TRUE(rig.shows("Checking terrain and tumbet resources\u2026") || !rig.desktop->data_job_running());
+    finish_data_job(rig);
+    EXPECT_EQ(rig.desktop->page_fields().check_status, c.status) << c.entry;
+    EXPECT_TRUE(rig.shows(c.status)) << c.status;
+    EXPECT_TRUE(rig.shows("Last successful scene check")) << c.entry;
+    EXPECT_TRUE(rig.shows(c.summary)) << c.summary;
+    EXPECT_TRUE(rig.shows(c.walking)) << c.walking;
+  }
+  // The file check's status shows under the file check, not here.
+  rig.desktop->page_fields().file_check_name = "Data/land.dat";
+  rig.click("Check file access");
+  finish_data_job(rig);
+  EXPECT_FALSE(rig.desktop->page_fields().check_status_from_scene);
+  EXPECT_TRUE(rig.shows(rig.desktop->page_fields().check_status));
+}
+
+TEST(SettingsPage, ASceneCheckResultForAChangedSelectionIsDropped) {
+  testkit::GameFolder user;
+  testkit::GameFolder data;
+  add_scene_files(data);
+  SettingsRig rig(user.root());
+  open_data_folder(*rig.desktop, data);
+  rig.harness.frame();
+  finish_data_job(rig);
+  rig.click("Check scene resources");
+  finish_data_job(rig);
+  ASSERT_TRUE(rig.desktop->data().last_scene_check.has_value());
+  const data_source::SceneResourcesChecked kept = *rig.desktop->data().last_scene_check;
+
+  rig.desktop->page_fields().scene_sprite_entry = "data\\spr\\wbaz.spr";
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Check scene resources"));
+  // The selection changes before the result is applied: the result no longer answers it.
+  rig.desktop->page_fields().scene_sprite_entry = "data\\spr\\wwalk.spr";
+  finish_data_job(rig);
+  EXPECT_EQ(rig.desktop->page_fields().check_status, data_source::kPumpDiscarded);
+  EXPECT_TRUE(rig.shows(data_source::kPumpDiscarded));
+  ASSERT_TRUE(rig.desktop->data().last_scene_check.has_value());
+  EXPECT_EQ(*rig.desktop->data().last_scene_check, kept);
+  EXPECT_FALSE(rig.desktop->page_fields().scene_check_running);
 }
 
 TEST(SettingsPage, TheLanguageSectionImportsAndOffersTheAcceptedLanguagesOfTheFrontEnd) {

@@ -336,6 +336,9 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
         } else if constexpr (std::is_same_v<T, WalkResourcesReady>) {
           if (page.page != kPageSettings) return;
           state.status_line = "Selected terrain and tumbet resources are ready to preview.";
+        } else if constexpr (std::is_same_v<T, SceneResourcesChecked>) {
+          state.last_scene_check = std::move(result);
+          state.status_line = kSceneResourcesChecked;
         } else if constexpr (std::is_same_v<T, Failed>) {
           state.status_line = std::move(result.text);
         }

@@ -131,6 +131,14 @@ TEST(ResultPump, InlineResultsAndTheirSentences) {
             "Weapon import finished outside its setup or editor. Previous scheme retained.");
   pump_data_operation_results(state, {{kPageSettings, 0}}, message(WalkResourcesReady{}));
   EXPECT_EQ(state.status_line, "Selected terrain and tumbet resources are ready to preview.");
+  const SceneResourcesChecked checked{"Data/land.dat",        1920, 696, "Data/Gfx/Gfx.dir",
+                                      "data\\spr\\wwalk.spr", 4,    true};
+  pump_data_operation_results(state, {{kPageSettings, 0}}, message(checked));
+  EXPECT_EQ(state.status_line, "Scene resources checked.");
+  EXPECT_EQ(state.last_scene_check, checked);
+  // A failed check keeps the last successful one.
+  pump_data_operation_results(state, {{kPageSettings, 0}}, message(Failed{"Folder not present."}));
+  EXPECT_EQ(state.last_scene_check, checked);
 }
 
 TEST(ResultPump, AProgressSaveForAnotherRecordSaysTheSavedProgressWasRetained) {

@@ -3,13 +3,18 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
 #include "zk/audio_store/audio_source.h"
 #include "zk/base/sha256.h"
+#include "zk/data_detection/startup_search.h"
+#include "zk/formats/dir_archive.h"
 #include "zk/formats/game_config.h"
+#include "zk/formats/lnd.h"
+#include "zk/formats/spr.h"
 #include "zk/terrain/resource_view.h"
 
 namespace zk::jobs {
@@ -21,6 +26,29 @@ bool is_separator(char c) {
 
 data_source::DataJobMessage failed(std::string text) {
   return data_source::Failed{std::move(text)};
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+// One file of the scene selection read whole; the index's length is checked first, so that a larger
+// file is refused before anything is read.
+std::expected<assets::AssetFile, std::string> read_scene_input(const assets::AssetStore& store,
+                                                               std::string_view path) {
+  const auto entry = assets::lookup_asset_entry(store, path);
+  if (!entry) return std::unexpected(entry.error().message());
+  if (entry->get().length > kSceneInputLimit) {
+    return std::unexpected(
+        assets::AssetError::file_too_large(entry->get().path, entry->get().length, kSceneInputLimit)
+            .message());
+  }
+  auto file = assets::read_asset_file(store, path);
+  if (!file) return std::unexpected(file.error().message());
+  return *std::move(file);
 }
 
 }  // namespace
@@ -220,6 +248,51 @@ data_source::DataJobMessage run_setup_record_import_job(SetupRecordRequest reque
       SetupRecord{std::vector<std::uint8_t>(checked->bytes().begin(), checked->bytes().end())});
   if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
   return data_source::SetupRecordImported{file->path, file->length, std::move(record)};
+}
+
+data_source::DataJobMessage run_scene_check_job(SceneCheckRequest request,
+                                                const data_source::DataJobContext& context) {
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (request.entry.empty() || request.entry.size() > kMaxSceneEntryBytes)
+    return failed(std::string(kSceneEntryLength));
+  auto terrain_file = read_scene_input(*request.store, request.terrain);
+  if (!terrain_file) return failed(std::move(terrain_file.error()));
+  const auto landscape = formats::read_lnd_exact(base::Bytes(terrain_file->bytes));
+  if (!landscape) {
+    return failed(
+        fmt::format("Could not decode terrain {}: {}", terrain_file->path, landscape.error().message()));
+  }
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  auto archive_file = read_scene_input(*request.store, request.archive);
+  if (!archive_file) return failed(std::move(archive_file.error()));
+  const auto archive = formats::parse_dir_archive(base::Bytes(archive_file->bytes));
+  if (!archive) {
+    return failed(
+        fmt::format("Could not decode sprite archive {}: {}", archive_file->path, archive.error().message()));
+  }
+  const formats::DirEntry* sprite = formats::find_dir_entry(*archive, std::string_view(request.entry));
+  if (sprite == nullptr)
+    return failed(fmt::format("Sprite entry {} was not found in {}.", request.entry, archive_file->path));
+  const auto envelope = formats::read_spr_envelope(sprite->payload);
+  if (!envelope) {
+    return failed(fmt::format("Could not decode tumbet {} from {}: {}", request.entry, archive_file->path,
+                              envelope.error().message()));
+  }
+  const auto metadata = formats::parse_spr_metadata(*envelope, formats::SprProfile::Packed80);
+  if (!metadata) {
+    return failed(fmt::format("Could not decode tumbet {} from {}: {}", request.entry, archive_file->path,
+                              metadata.error().message()));
+  }
+  const bool manual_walking = equals_ignoring_ascii_case(request.entry, data_detection::kWalkSpriteEntry) &&
+                              formats::find_dir_entry(*archive, data_detection::kMaskImageEntry) != nullptr;
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  return data_source::SceneResourcesChecked{.terrain = std::move(terrain_file->path),
+                                            .width = landscape->width,
+                                            .height = landscape->height,
+                                            .archive = std::move(archive_file->path),
+                                            .entry = std::move(request.entry),
+                                            .frame_count = metadata->frame_count,
+                                            .manual_walking = manual_walking};
 }
 
 }  // namespace zk::jobs

@@ -22,8 +22,8 @@ inline constexpr char kNoMissionPasswordLabel[] =
 
 // Draws the page for one frame: the front-end artwork import and language resources, the preview
 // step keys, the game controls, the audio levels and output with the audio preview, the CD order,
-// the controller input, the game-data folder, the file-access check, the display choices and the
-// closing note.
+// the controller input, the game-data folder, the file-access check, the scene-resources check, the
+// display choices and the closing note.
 void settings_page(DesktopState& desktop, ui::Ui& ui);
 
 // The game controls block: the controls page, whose applied working copy the controls store saves
@@ -33,5 +33,9 @@ void game_controls_section(DesktopState& desktop, ui::Ui& ui);
 // The page's audio block: the channel levels with Apply and Cancel, the output with its controls,
 // the audio preview, and the CD order's rows and actions.
 void settings_audio_section(DesktopState& desktop, ui::Ui& ui);
+
+// The page's scene-resources block: the scene preview's selection, its check with the check status,
+// and the last successful check.
+void settings_scene_section(DesktopState& desktop, ui::Ui& ui);
 
 }  // namespace zk::shell

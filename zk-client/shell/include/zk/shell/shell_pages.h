@@ -6,6 +6,7 @@
 // a desktop without those groups still runs every shell page.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -90,6 +91,16 @@ struct ShellPageFields {
   std::string file_check_name{};
   bool file_check_running = false;
   std::string check_status{};
+  // The scene check of the selection on the scene preview: the terrain, the tumbet archive and its
+  // entry (the game data's own landscape, sprite archive and walk sprite until another is chosen),
+  // the scene's two dimensions, and whether its job runs.
+  std::string scene_terrain_file{"Data/land.dat"};
+  std::string scene_sprite_archive{"Data/Gfx/Gfx.dir"};
+  std::string scene_sprite_entry{"data\\spr\\wwalk.spr"};
+  std::array<std::uint16_t, 2> scene_size{};
+  bool scene_check_running = false;
+  // The shared check status was last written by the scene check, so it shows in that section.
+  bool check_status_from_scene = false;
   // The original-style home page's record: its focus request, last choice, return destination,
   // the credits and help flags and the exit confirmation.
   frontend_ui::HomePageState home{};

@@ -205,8 +205,21 @@ struct WalkResourcesReady {
 struct Failed {
   std::string text;
 };
+// The settings page's scene check: the terrain as indexed with its width and height, the tumbet
+// archive as indexed, the entry as chosen, the entry's frame count and whether the archive holds
+// what manual walking needs.
+struct SceneResourcesChecked {
+  std::string terrain;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::string archive;
+  std::string entry;
+  std::uint16_t frame_count = 0;
+  bool manual_walking = false;
+  friend bool operator==(const SceneResourcesChecked&, const SceneResourcesChecked&) = default;
+};
 
-// In the order of their numbers, 0 to 28, then the imported terrain.
+// In the order of their numbers, 0 to 28, then the imported terrain and the scene check.
 using DataJobMessage =
     std::variant<MissionProgressLoaded, MissionPrepared, MissionProgressSaved, FrontendCueDecoded,
                  FrontendArtworkImported, FrontendLanguageLoaded, AboutDocumentLoaded, TerrainFamilyReady,
@@ -214,7 +227,7 @@ using DataJobMessage =
                  UserContentSaved, SetupProfileSaved, SetupProfileLoaded, LegacyFileInspected,
                  AudioSampleOpened, DataFolderIndexed, ResourceRead, SpeechCueCatalogueLoaded,
                  SetupRecordImported, WeaponsFileRead, OptionsFileRead, TeamPoolRead, ResourcePreviewReady,
-                 WalkScenePrepared, WalkResourcesReady, Failed, TerrainImported>;
+                 WalkScenePrepared, WalkResourcesReady, Failed, TerrainImported, SceneResourcesChecked>;
 
 // The outcome of one poll of the job channel.
 struct PollIdle {};

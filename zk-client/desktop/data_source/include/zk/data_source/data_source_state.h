@@ -193,6 +193,9 @@ struct DataSourceState {
 
   FolderDerivedState derived;
   UserTerrainSlot user_terrain;
+  // The last scene check that succeeded; it outlives a change of folder, as the record of what was
+  // checked.
+  std::optional<SceneResourcesChecked> last_scene_check;
 };
 
 // Raises the revision by one, or at its maximum leaves it and refuses the startup search's result.

@@ -21,6 +21,7 @@ namespace zk::data_source {
 
 inline constexpr std::string_view kPumpDiscarded =
     "Loading cancelled. Previous folder, setup and previews retained.";
+inline constexpr std::string_view kSceneResourcesChecked = "Scene resources checked.";
 
 // The handlers of the views of later subsystems that the pump routes results to. Each returns
 // whether it took the result; the defaults take nothing and drop it.
