@@ -6,9 +6,9 @@
 
 #include "desktop_artwork.h"
 #include "play_screen.h"
-#include "settings_screen.h"
 #include "result_handlers.h"
 #include "settings_row.h"
+#include "settings_screen.h"
 #include "setup_row.h"
 
 #include <algorithm>

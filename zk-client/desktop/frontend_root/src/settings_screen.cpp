@@ -60,8 +60,8 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   void apply_audio_levels() override {
     audio_settings::AudioSettings& staged = desktop_->audio_records().preferences.staged;
     for (std::size_t channel = 0; channel < levels_.size(); ++channel)
-      staged.levels[channel] = audio::ChannelLevel{.muted = levels_[channel].muted,
-                                                   .volume = std::min<std::uint8_t>(levels_[channel].level, 100)};
+      staged.levels[channel] = audio::ChannelLevel{
+          .muted = levels_[channel].muted, .volume = std::min<std::uint8_t>(levels_[channel].level, 100)};
     // The playing voices follow at once; the record is written when the page is left.
     shell::apply_audio_levels(desktop_->audio_host(), staged);
   }
@@ -91,8 +91,10 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
 
   // ---- Display ----
   pages::PagesSize pages_size() const override {
-    const preferences::DisplayValues values = preferences::display_values(desktop_->comfort_display().display);
-    return pages::PagesSize{.fixed = values.ui_integer, .factor = values.ui_integer ? values.ui_factor : std::uint8_t{0}};
+    const preferences::DisplayValues values =
+        preferences::display_values(desktop_->comfort_display().display);
+    return pages::PagesSize{.fixed = values.ui_integer,
+                            .factor = values.ui_integer ? values.ui_factor : std::uint8_t{0}};
   }
   std::uint8_t framing() const override {
     return static_cast<std::uint8_t>(preferences::display_values(desktop_->comfort_display().display).world);
@@ -102,10 +104,14 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
     // drawable size in physical pixels.
     const ui::PresentationScale scale = ui::presentation_scale_result(frame_->ui.context());
     if (scale.status == 2 || !(scale.effective > 0.0F)) return {640.0F, 480.0F};
-    return {std::round(scale.logical_size.x * scale.effective), std::round(scale.logical_size.y * scale.effective)};
+    return {std::round(scale.logical_size.x * scale.effective),
+            std::round(scale.logical_size.y * scale.effective)};
   }
-  bool settings_folder_known() const override { return desktop_->comfort_display().display_record.has_value(); }
-  std::expected<void, std::string> store_display_choice(pages::PagesSize size, std::uint8_t framing) override {
+  bool settings_folder_known() const override {
+    return desktop_->comfort_display().display_record.has_value();
+  }
+  std::expected<void, std::string> store_display_choice(pages::PagesSize size,
+                                                        std::uint8_t framing) override {
     auto saved = frontend_settings::save_display_preferences(
         desktop_->comfort_display(), desktop_->data_protected_folders(), size.fixed, size.factor,
         static_cast<preferences::WorldZoom>(std::min<std::uint8_t>(framing, 2)));
@@ -195,7 +201,7 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   std::string controller_status() const override {
     const auto& controller = desktop_->input_fields().controller;
     return std::string(controller != nullptr && controller->any_pad_connected() ? kControllerConnected
-                                                                               : kNoController);
+                                                                                : kNoController);
   }
   void look_for_controllers() override { desktop_->refresh_gameplay_input(); }
   std::string update_status_line() const override {
@@ -215,7 +221,8 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
     if (!folder) return std::nullopt;
     return std::filesystem::path(*folder);
   }
-  std::expected<void, std::string> write_mission_progress(const mission_progress::MissionProgress& progress) override {
+  std::expected<void, std::string> write_mission_progress(
+      const mission_progress::MissionProgress& progress) override {
     const std::optional<std::string>& folder = desktop_->user_folder();
     if (!folder) return std::unexpected(std::string(pages::kResetProgressNoFolderText));
     const auto bytes = mission_progress::encode_mission_progress(progress);

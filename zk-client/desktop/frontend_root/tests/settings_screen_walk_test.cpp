@@ -4,17 +4,19 @@
 // link's outside folder alone and no record is written again before the window closes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/frontend_cd/cd_order.h"
@@ -22,6 +24,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu_settings/settings_page.h"
 #include "zk/menu_settings_pages/reset.h"
+#include "zk/mission_progress/mission_progress.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
@@ -179,7 +182,8 @@ TEST(SettingsScreenWalk, EraseEverythingLeavesAReplaysLinksOutsideFolderAlone) {
   rig.key(Key::Enter);
   EXPECT_EQ(rig.focused(), menu_settings_pages::kKeepItLabel);
   rig.key(Key::ArrowLeft);
-  const ui::WidgetId confirm = ui::widget_id_with_index(ui::widget_id_from_key(menu_settings::kResetConfirmKey), 0);
+  const ui::WidgetId confirm =
+      ui::widget_id_with_index(ui::widget_id_from_key(menu_settings::kResetConfirmKey), 0);
   ASSERT_EQ(rig.desktop->menu().ui.focus.focused, confirm) << rig.focused();
   rig.harness.key(Key::Enter);
   bool closed = false;
@@ -199,6 +203,30 @@ TEST(SettingsScreenWalk, EraseEverythingLeavesAReplaysLinksOutsideFolderAlone) {
   EXPECT_FALSE(fs::exists(user / "window-v1.conf"));
   EXPECT_FALSE(fs::exists(user / "menu-v1.conf"));
   EXPECT_FALSE(fs::exists(user / "audio-settings.bin"));
+}
+
+// Reset progress writes the empty progress record through the missions' own writer; the window
+// stays open.
+TEST(SettingsScreenWalk, ResetProgressWritesTheEmptyProgressRecord) {
+  SettingsRig rig;
+  rig.start();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  rig.open_settings();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  rig.key(Key::Q);
+  for (int i = 0; i < 30 && rig.focused() != "Reset progress"; ++i) rig.key(Key::ArrowDown);
+  ASSERT_EQ(rig.focused(), "Reset progress");
+  rig.key(Key::Enter);
+  rig.key(Key::ArrowLeft);
+  rig.key(Key::Enter);
+  const fs::path record = fs::path(rig.user.root()) / mission_progress::kMissionProgressFileName;
+  std::ifstream file(record, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                        std::istreambuf_iterator<char>());
+  const auto progress = mission_progress::decode_mission_progress(bytes);
+  ASSERT_TRUE(progress.has_value()) << record;
+  EXPECT_EQ(*progress, mission_progress::MissionProgress{});
+  EXPECT_EQ(menu::menu_top(rig.desktop->menu()), menu::MenuScreen::Settings);
 }
 
 }  // namespace
