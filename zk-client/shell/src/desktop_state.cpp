@@ -863,14 +863,17 @@ void DesktopState::update(const ui::UiContext& context, const ui::FrameEnvironme
 
 namespace {
 
-// The hub's pages with the Play screen lent for the frame.
+// The hub's pages with the Play and Settings screens lent for the frame.
 class PagesWithPlay final : public menu::MenuScreenPages {
  public:
-  PagesWithPlay(menu::MenuScreenPages& hub, menu::MenuScreenPages* play) : hub_(hub), play_(play) {}
+  PagesWithPlay(menu::MenuScreenPages& hub, menu::MenuScreenPages* play, menu::MenuScreenPages* settings)
+      : hub_(hub), play_(play), settings_(settings) {}
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                    menu::MenuScreen screen) override {
     if (screen == menu::MenuScreen::Play && play_ != nullptr)
       return play_->screen_page(state, frame, content, screen);
+    if (screen == menu::MenuScreen::Settings && settings_ != nullptr)
+      return settings_->screen_page(state, frame, content, screen);
     return hub_.screen_page(state, frame, content, screen);
   }
   void modal(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& screen,
@@ -881,12 +884,13 @@ class PagesWithPlay final : public menu::MenuScreenPages {
  private:
   menu::MenuScreenPages& hub_;
   menu::MenuScreenPages* play_;
+  menu::MenuScreenPages* settings_;
 };
 
 }  // namespace
 
 bool DesktopState::offer_modern_menu(ui::Ui& root) {
-  PagesWithPlay pages(*menu_pages_, play_screen_);
+  PagesWithPlay pages(*menu_pages_, play_screen_, settings_screen_);
   const menu::MenuDesktopView view{
       .game_data_open = data_.asset_store != nullptr,
       .shell_at_home = shell_.page == ShellPage::Home,

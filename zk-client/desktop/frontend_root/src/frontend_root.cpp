@@ -9,6 +9,7 @@
 #include "modern_pages.h"
 #include "result_handlers.h"
 #include "settings_row.h"
+#include "settings_screen.h"
 #include "setup_row.h"
 
 #include <algorithm>
@@ -136,6 +137,7 @@ struct OriginalRootFrame::Records {
   SetupRow setup;
   SettingsRow settings;
   PlayScreen play;
+  SettingsScreen settings_screen;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
   std::shared_ptr<ModernTeams> teams = std::make_shared<ModernTeams>();
@@ -221,6 +223,8 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // The Play screen stands for the Setup page while the modern menu draws.
     records_->play.lend(desktop, *parts_.local_match, records_->setup);
     desktop.set_play_screen(&records_->play);
+    records_->settings_screen.lend(desktop, parts_.local_match.get());
+    desktop.set_settings_screen(&records_->settings_screen);
     if (desktop.offer_modern_menu(root)) {
       parts_.audio->play_menu_sounds(desktop);
       draw_exit_confirmation(desktop, context);

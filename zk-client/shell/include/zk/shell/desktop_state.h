@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -198,6 +199,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // draw the hub over `hub_desktop()` beside the other screens.
   void set_menu_pages(std::unique_ptr<menu::MenuScreenPages> pages);
   [[nodiscard]] menu_hub::HubDesktop& hub_desktop() { return *hub_desktop_; }
+  // The modern menu's Settings screen, lent by the front end's root for the frame; without one the
+  // Settings screen shows its header alone.
+  void set_settings_screen(menu::MenuScreenPages* settings) { settings_screen_ = settings; }
   void set_gamepad_opener(GamepadOpener opener) { gamepad_opener_ = std::move(opener); }
 
   // The window record: read once from `storage` when the window opens, then saved 250 ms after the
@@ -365,6 +369,15 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // record that cannot be read keeps the defaults and says so in the menu preferences' status.
   void open_menu_record(const settings_file::OpenedStorage& storage);
   [[nodiscard]] const preferences::MenuPreferences& menu_preferences() const { return menu_preferences_; }
+  // The Settings screen edits the menu preferences in place and then stores them: the outcome is
+  // empty when the record was written, else why the choices apply for this run only.
+  [[nodiscard]] preferences::MenuPreferences& edit_menu_preferences() { return menu_preferences_; }
+  [[nodiscard]] std::string store_menu_preferences() {
+    save_menu_preferences();
+    return menu_preferences_status_;
+  }
+  // The last folder inspection's problems as the menu shows them.
+  [[nodiscard]] std::span<const menu::ProblemFile> problem_files() const { return problem_files_; }
   // The display and comfort records: read when the window opens into the desktop's one set of
   // display and comfort choices, which the settings pages save through. The comfort choice's reduced
   // motion and high contrast reach the menu every frame.
@@ -478,6 +491,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   menu::MenuState menu_;
   std::unique_ptr<menu::MenuScreenPages> menu_pages_;
   menu::MenuScreenPages* play_screen_ = nullptr;
+  menu::MenuScreenPages* settings_screen_ = nullptr;
   std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
   MultiplayerSettingsState multiplayer_;
   std::vector<std::uint8_t> menu_sounds_;
