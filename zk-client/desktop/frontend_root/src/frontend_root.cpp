@@ -154,6 +154,10 @@ const std::shared_ptr<frontend_ui::AboutFields>& OriginalRootFrame::about_fields
   return records_->about;
 }
 
+const std::shared_ptr<PlayTerrainJob>& OriginalRootFrame::play_terrain_job() const {
+  return records_->play.terrain_job();
+}
+
 frontend_ui::AboutDesktop OriginalRootFrame::about_desktop(DesktopState& desktop) {
   return frontend_ui::AboutDesktop{.about = *records_->about,
                                    .home = desktop.page_fields().home,
@@ -519,8 +523,10 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   desktop.set_page_services(desktop_page_services(flow));
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
+  std::shared_ptr<PlayTerrainJob> play_terrain = root->play_terrain_job();
   desktop.set_frontend_root(std::move(root));
-  desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio, std::move(about)));
+  desktop.set_result_handlers(
+      desktop_result_handlers(desktop, std::move(flow), audio, std::move(about), std::move(play_terrain)));
 }
 
 }  // namespace zk::frontend_root

@@ -2,6 +2,7 @@
 #include "result_handlers.h"
 
 #include "desktop_artwork.h"
+#include "play_screen.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -130,8 +131,13 @@ class UserFolderProfiles final : public setup_memory::ProfileStore {
 class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
-                        data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about)
-      : desktop_(desktop), flow_(std::move(flow)), audio_(audio), about_(std::move(about)) {}
+                        data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
+                        std::shared_ptr<PlayTerrainJob> play_terrain)
+      : desktop_(desktop),
+        flow_(std::move(flow)),
+        audio_(audio),
+        about_(std::move(about)),
+        play_terrain_(std::move(play_terrain)) {}
 
   // A finished artwork import is installed into the desktop, once no pointer interaction is in
   // progress.
@@ -192,6 +198,13 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
                                           data_source::AudioSampleOpened sample) override {
     return audio_ != nullptr ? audio_->play_sample(state, std::move(sample))
                              : ResultHandlers::play_sample(state, std::move(sample));
+  }
+
+  // A terrain the Play screen asked for becomes the setup's landscape.
+  void terrain_prepared(data_source::DataSourceState& /*state*/,
+                        data_source::TerrainPrepared prepared) override {
+    if (play_terrain_ == nullptr || flow_ == nullptr) return;
+    (void)accept_play_terrain(desktop_, *flow_, *play_terrain_, prepared);
   }
 
   // The setup's user terrain: taken on Setup only, for the selected user terrain prepared with the
@@ -331,6 +344,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   data_source::ResultHandlers* audio_;
   std::shared_ptr<frontend_ui::AboutFields> about_;
+  std::shared_ptr<PlayTerrainJob> play_terrain_;
   SetupPoolTeams teams_;
   UserFolderProfiles profiles_;
 };
@@ -339,8 +353,10 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 
 std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
-    data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about) {
-  return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about));
+    data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
+    std::shared_ptr<PlayTerrainJob> play_terrain) {
+  return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about),
+                                                 std::move(play_terrain));
 }
 
 }  // namespace zk::frontend_root

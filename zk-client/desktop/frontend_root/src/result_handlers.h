@@ -31,6 +31,8 @@ class ShellPageServices;
 
 namespace zk::frontend_root {
 
+struct PlayTerrainJob;
+
 // The shell counts the teams that the setup's slots choose the way the match preparation reads them.
 class SetupPoolTeams final : public shell::TeamPoolService {
  public:
@@ -55,9 +57,10 @@ void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
 // The handlers over `desktop`, which outlives them, and the local match flow whose settings name the
 // setup's landscape and sprite archive; the audio results go to `audio` (the desktop's audio, which
 // outlives them too) when there is one, and a loaded About document to the front end's `about` fields
-// when they are given.
+// when they are given; a prepared terrain goes to the Play screen's `play_terrain` when given.
 [[nodiscard]] std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
-    data_source::ResultHandlers* audio = nullptr, std::shared_ptr<frontend_ui::AboutFields> about = nullptr);
+    data_source::ResultHandlers* audio = nullptr, std::shared_ptr<frontend_ui::AboutFields> about = nullptr,
+    std::shared_ptr<PlayTerrainJob> play_terrain = nullptr);
 
 }  // namespace zk::frontend_root

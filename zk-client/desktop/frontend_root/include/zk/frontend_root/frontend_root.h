@@ -63,6 +63,8 @@ struct AboutDesktop;
 
 namespace zk::frontend_root {
 
+struct PlayTerrainJob;
+
 inline constexpr std::string_view kConnectionCancelled =
     "Connection cancelled. Your local Setup is retained.";
 inline constexpr std::string_view kGraphicsNotice =
@@ -214,6 +216,8 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // The supplied About document, its load and the help and credits pages' fields; the result
   // handlers share them to accept a loaded document.
   [[nodiscard]] const std::shared_ptr<frontend_ui::AboutFields>& about_fields() const;
+  // The Play screen's terrain preparation, shared with the result handlers that install it.
+  [[nodiscard]] const std::shared_ptr<PlayTerrainJob>& play_terrain_job() const;
 
  private:
   void route_escape(shell::DesktopState& desktop, const ui::UiContext& context);
