@@ -192,6 +192,12 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // A preparation that finished installs its match first, so that the match is driven from the
     // frame it was installed in, and only once.
     parts_.local_match->poll(desktop, &context);
+    // The setup's landscape preview is refreshed before any page draws it; a series' next round is
+    // played on the setup's landscape, whose preview the between-rounds page shows.
+    PlayTerrainJob& terrain = *records_->play.terrain_job();
+    upload_scene_preview_textures(terrain, context);
+    parts_.match_host->set_landscape_preview(setup_landscape_preview(
+        terrain, parts_.local_match->state().settings.landscape_path, desktop.data().data_folder));
     parts_.match_host->drive_match(desktop, context);
     release_ended_match_textures(desktop, context);
   }

@@ -39,7 +39,7 @@ constexpr std::string_view kTeamEditorNotAvailable =
 constexpr std::string_view kNoPreparedLandscape =
     "The terrain job returned no landscape. Previous landscape retained.";
 constexpr std::string_view kTerrainReady = "Terrain ready. The battle uses the new landscape.";
-constexpr std::string_view kPlayPreviewTexture = "menu-play-terrain-preview";
+constexpr std::string_view kPlayPreviewTexture = "scene-preview";
 
 struct PlayScreen::Fields {
   menu_play::PlayPageState page;
@@ -266,10 +266,7 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   return true;
 }
 
-namespace {
-
-// Makes the waiting preview the page's texture, once.
-void upload_play_preview(PlayTerrainJob& job, const ui::UiContext& context) {
+void upload_scene_preview_textures(PlayTerrainJob& job, const ui::UiContext& context) {
   if (!job.preview_pixels) return;
   ui::ColorImage image =
       ui::color_image_from_rgba({kPlayPreviewWidth, kPlayPreviewHeight}, *job.preview_pixels);
@@ -282,7 +279,12 @@ void upload_play_preview(PlayTerrainJob& job, const ui::UiContext& context) {
   }
 }
 
-}  // namespace
+std::optional<ui::TextureId> setup_landscape_preview(const PlayTerrainJob& job, std::string_view landscape_path,
+                                                     const std::optional<std::string>& folder) {
+  if (!job.preview || play_terrain::saved_terrain_selection(landscape_path, job.saved, folder) == nullptr)
+    return std::nullopt;
+  return job.preview->id();
+}
 
 PlayScreen::PlayScreen() : PlayScreen(std::make_shared<PlayTerrainJob>()) {}
 PlayScreen::PlayScreen(std::shared_ptr<PlayTerrainJob> terrain)
@@ -312,7 +314,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
     terrain.requested.reset();
     terrain.store.reset();
   }
-  upload_play_preview(terrain, frame.ui.context());
+  upload_scene_preview_textures(terrain, frame.ui.context());
 
   menu_play::PlaySetup setup;
   setup.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;
@@ -348,8 +350,8 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
           play_terrain::saved_terrain_selection(settings.landscape_path, terrain.saved, folder)) {
     setup.current_request = saved->request;
     setup.stored_mode = terrain.saved_mode;
-    if (terrain.preview) setup.preview = terrain.preview->id();
   }
+  setup.preview = setup_landscape_preview(terrain, settings.landscape_path, folder);
   setup.frontend_random = desktop.audio_records().frontend_random;
 
   const std::string status_before = setup.status_line;

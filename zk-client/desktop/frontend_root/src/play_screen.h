@@ -61,6 +61,16 @@ inline constexpr std::uint32_t kPlayPreviewHeight = 174;
 // "UserTerrain/Selected.lnd" (the previous landscape stays until then) and its preview made. A result
 // that answers another request, or one started before the game-data folder changed, is dropped;
 // false when the result was not the Play page's.
+// Makes the waiting preview of the setup's prepared landscape the desktop's "scene-preview"
+// texture (created once, then replaced in place).
+void upload_scene_preview_textures(PlayTerrainJob& job, const ui::UiContext& context);
+
+// The scene preview texture when the setup's landscape is the prepared selection it shows, for the
+// current folder; none otherwise.
+[[nodiscard]] std::optional<ui::TextureId> setup_landscape_preview(const PlayTerrainJob& job,
+                                                                   std::string_view landscape_path,
+                                                                   const std::optional<std::string>& folder);
+
 bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, PlayTerrainJob& job,
                          const data_source::TerrainPrepared& prepared);
 

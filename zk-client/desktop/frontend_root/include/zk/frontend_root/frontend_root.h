@@ -108,6 +108,9 @@ class MatchHost {
   // whether it advances.
   virtual void drive_match(shell::DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
   virtual void host_match_frame(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {}
+  // The preview of the landscape the next round of a series is played on, none without one; the
+  // between-rounds page shows it.
+  virtual void set_landscape_preview(std::optional<ui::TextureId> /*preview*/) {}
 };
 
 // The desktop's match host: the running match driven each frame and drawn with its immersive view,
