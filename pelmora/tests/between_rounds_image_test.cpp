@@ -190,7 +190,7 @@ TEST_F(BetweenRoundsImageTest, WithThePreparedLandscapeOfTheSetup) {
   harness_ = picture_harness([&](ui::Ui& ui) {
     frontend_root::upload_scene_preview_textures(job, ui.context());
     page_.view.landscape_preview = frontend_root::setup_landscape_preview(
-        job, flow->state().settings.landscape_path, desktop.desktop->data().data_folder);
+        job, flow->state().settings.landscape_path, desktop.desktop->data());
     page_.draw(ui);
   });
   const std::vector<std::uint8_t> pixels = picture();

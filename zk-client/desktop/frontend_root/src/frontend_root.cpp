@@ -197,7 +197,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     PlayTerrainJob& terrain = *records_->play.terrain_job();
     upload_scene_preview_textures(terrain, context);
     parts_.match_host->set_landscape_preview(setup_landscape_preview(
-        terrain, parts_.local_match->state().settings.landscape_path, desktop.data().data_folder));
+        terrain, parts_.local_match->state().settings.landscape_path, desktop.data()));
     parts_.match_host->drive_match(desktop, context);
     release_ended_match_textures(desktop, context);
   }

@@ -260,6 +260,7 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   flow.state().settings.landscape_path = path;
   job.saved = requested;
   job.saved_mode = job.requested_mode;
+  job.installed = result->encoded;
   job.preview_pixels = preview_pixels(*result->terrain);
   if (!job.preview_pixels) job.preview.reset();
   data.status_line = std::string(kTerrainReady);
@@ -279,10 +280,16 @@ void upload_scene_preview_textures(PlayTerrainJob& job, const ui::UiContext& con
   }
 }
 
+const play_terrain::SavedTerrainSelection* setup_terrain_selection(const PlayTerrainJob& job,
+                                                                  std::string_view landscape_path,
+                                                                  const data_source::DataSourceState& data) {
+  if (job.installed == nullptr || data.user_terrain.landscape != job.installed) return nullptr;
+  return play_terrain::saved_terrain_selection(landscape_path, job.saved, data.data_folder);
+}
+
 std::optional<ui::TextureId> setup_landscape_preview(const PlayTerrainJob& job, std::string_view landscape_path,
-                                                     const std::optional<std::string>& folder) {
-  if (!job.preview || play_terrain::saved_terrain_selection(landscape_path, job.saved, folder) == nullptr)
-    return std::nullopt;
+                                                     const data_source::DataSourceState& data) {
+  if (!job.preview || setup_terrain_selection(job, landscape_path, data) == nullptr) return std::nullopt;
   return job.preview->id();
 }
 
@@ -336,22 +343,25 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   setup.preparation_idle = !flow.state().preparation.has_value();
   setup.match_pending = flow.state().preparation.has_value();
   setup.match_running = desktop.match_runtime() != nullptr;
+  // The prepared landscape the setup uses: its request is the base of the next change and its
+  // preview is shown, for as long as the setup names it.
+  const play_terrain::SavedTerrainSelection* current =
+      setup_terrain_selection(terrain, settings.landscape_path, desktop.data());
+  const std::optional<play_terrain::SavedTerrainSelection> saved =
+      current != nullptr ? std::optional(*current) : std::nullopt;
   const std::optional<std::string>& folder = desktop.data().data_folder;
   setup.terrain = play_terrain::selected_play_terrain(
       {.on_setup_page = setup.on_setup_page,
        .terrain_pending = terrain.pending,
        .requested = terrain.requested ? &*terrain.requested : nullptr,
        .landscape_path = settings.landscape_path,
-       .saved = &terrain.saved,
+       .saved = &saved,
        .current_folder = &folder});
-  // The prepared landscape the setup uses: its request is the base of the next change and its
-  // preview is shown, for as long as the setup names it.
-  if (const play_terrain::SavedTerrainSelection* saved =
-          play_terrain::saved_terrain_selection(settings.landscape_path, terrain.saved, folder)) {
-    setup.current_request = saved->request;
+  if (current != nullptr) {
+    setup.current_request = current->request;
     setup.stored_mode = terrain.saved_mode;
   }
-  setup.preview = setup_landscape_preview(terrain, settings.landscape_path, folder);
+  setup.preview = setup_landscape_preview(terrain, settings.landscape_path, desktop.data());
   setup.frontend_random = desktop.audio_records().frontend_random;
 
   const std::string status_before = setup.status_line;

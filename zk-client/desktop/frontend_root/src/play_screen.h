@@ -20,6 +20,7 @@ struct AssetStore;
 }  // namespace zk::assets
 
 namespace zk::data_source {
+struct DataSourceState;
 struct TerrainPrepared;
 }  // namespace zk::data_source
 
@@ -48,6 +49,7 @@ struct PlayTerrainJob {
   // The selection that "UserTerrain/Selected.lnd" stands for, and the kind mode it was drawn with.
   std::optional<play_terrain::SavedTerrainSelection> saved;
   std::optional<terrain::LandscapeMode> saved_mode;
+  std::shared_ptr<const std::vector<std::uint8_t>> installed;
   // The preview of the installed landscape (RGBA rows), waiting to become the page's texture.
   std::optional<std::vector<std::uint8_t>> preview_pixels;
   std::optional<ui::TextureHandle> preview;
@@ -65,11 +67,15 @@ inline constexpr std::uint32_t kPlayPreviewHeight = 174;
 // texture (created once, then replaced in place).
 void upload_scene_preview_textures(PlayTerrainJob& job, const ui::UiContext& context);
 
-// The scene preview texture when the setup's landscape is the prepared selection it shows, for the
-// current folder; none otherwise.
+// The prepared selection the setup's landscape stands for: the landscape path names it, it was made
+// for the current folder and the user-terrain slot still holds the landscape installed for it (an
+// adoption on Setup, a restored profile or a cleared slot replace it). None otherwise.
+[[nodiscard]] const play_terrain::SavedTerrainSelection* setup_terrain_selection(
+    const PlayTerrainJob& job, std::string_view landscape_path, const data_source::DataSourceState& data);
+// The scene preview texture of that selection, when there is one.
 [[nodiscard]] std::optional<ui::TextureId> setup_landscape_preview(const PlayTerrainJob& job,
                                                                    std::string_view landscape_path,
-                                                                   const std::optional<std::string>& folder);
+                                                                   const data_source::DataSourceState& data);
 
 bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, PlayTerrainJob& job,
                          const data_source::TerrainPrepared& prepared);

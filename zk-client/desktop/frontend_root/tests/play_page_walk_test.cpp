@@ -154,6 +154,23 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
   EXPECT_EQ(built->request.theme, job->saved->request.theme);
   EXPECT_EQ(built->request.shape_seed, job->saved->request.shape_seed);
 
+  // The next theme step starts from the prepared request: the same shape in the chosen theme. The
+  // chooser now names the prepared terrain's theme.
+  std::optional<std::string> named;
+  for (const auto& [id, node] : harness_->tree().nodes)
+    if (node.role == Role::ComboBox && node.label && node.label->starts_with("Theme")) named = node.label;
+  ASSERT_TRUE(named.has_value());
+  EXPECT_NE(*named, *theme);
+  const data_source::BoxedRecord first = slot.terrain;
+  ASSERT_TRUE(harness_->click_node(Role::ComboBox, *named)) << *named;
+  frames(1);
+  settle();
+  ASSERT_NE(d_.desktop->data().user_terrain.terrain, first) << d_.desktop->data().status_line;
+  const auto again =
+      std::static_pointer_cast<const terrain::TerrainBuildResult>(d_.desktop->data().user_terrain.terrain);
+  EXPECT_EQ(again->request.shape_seed, built->request.shape_seed);
+  EXPECT_EQ(again->request.decoration_seed, built->request.decoration_seed);
+
   // Turn time steps by one second.
   const std::int32_t before = turn_time();
   const std::string row = "Turn time: " + std::to_string(before) + " s";
@@ -217,6 +234,20 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
     EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value()) << c.name;
     EXPECT_FALSE(job.saved.has_value()) << c.name;
   }
+
+  // The current request's result is installed; once the slot holds another landscape (an adoption
+  // on Setup, a restored profile), the selection no longer stands for the setup's landscape.
+  PlayTerrainJob job;
+  job.pending = true;
+  job.request_tag = 7;
+  job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder};
+  job.store = d_.desktop->data().asset_store;
+  job.folder_revision = d_.desktop->data().folder_revision;
+  ASSERT_TRUE(accept_play_terrain(*d_.desktop, *flow_, job, prepared));
+  EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_NE(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()), nullptr);
+  d_.desktop->data().user_terrain.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, 2);
+  EXPECT_EQ(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()), nullptr);
 }
 
 TEST_F(PlayPageWalk, WithTheModernMenuOffTheSetupPageIsTheOriginalOne) {
