@@ -3,10 +3,10 @@
 // the unavailable landscape), and with stand-ins for its bitmaps made here (header, background,
 // "Back to setup" and "Start next round" pictures, the controller icon strip) and a landscape
 // preview, with one roster row selected; and with the preview of a landscape prepared for the setup
-// on the fixture game folder, as the next round of a series shows it. Rendered under Xvfb and read back, written to the build's
-// test-picture folder for a person to look at and compared with their committed pictures in
-// pelmora/tests/data. After a change of the page's painting, look at the new pictures and write them
-// as the references with
+// on the fixture game folder, as the next round of a series shows it. Rendered under Xvfb and read back,
+// written to the build's test-picture folder for a person to look at and compared with their committed
+// pictures in pelmora/tests/data. After a change of the page's painting, look at the new pictures and write
+// them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
@@ -23,15 +23,15 @@
 #include "hotseat_fixture.h"
 #include "picture_check.h"
 #include "play_screen.h"
+#include "zk/app/round_series.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/between_rounds_page.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/match_results/results_page_context.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/testkit/game_folder.h"
-#include "zk/app/round_series.h"
-#include "zk/hotseat/between_rounds_page.h"
-#include "zk/match_results/results_page_context.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/texture.h"

@@ -61,7 +61,8 @@ class HostedMatch final : public MatchHost {
   HostedMatch(std::optional<std::string> user_data_folder, match_hosting::MatchEndServices* end,
               std::unique_ptr<DesktopMatchPages<hotseat::RoundEndMatchPages>> pages,
               std::shared_ptr<hotseat::LocalMatchFlow> flow)
-      : HostedMatch(std::move(user_data_folder), end, std::unique_ptr<hotseat::HotseatMatchPages>(), std::move(flow)) {
+      : HostedMatch(std::move(user_data_folder), end, std::unique_ptr<hotseat::HotseatMatchPages>(),
+                    std::move(flow)) {
     round_end_ = pages.get();
     pages_ = std::move(pages);
   }

@@ -126,8 +126,8 @@ class DesktopPlayServices final : public menu_play::PlayServices {
     data.status_line = std::string(status);
     desktop_.audio_records().frontend_random = random_state;
     terrain_.request_tag = build.request_tag;
-    terrain_.requested = play_terrain::SavedTerrainSelection{
-        .request = r, .kind = r.cavern, .data_folder = data.data_folder};
+    terrain_.requested =
+        play_terrain::SavedTerrainSelection{.request = r, .kind = r.cavern, .data_folder = data.data_folder};
     terrain_.requested_mode = plan.mode;
     terrain_.store = data.asset_store;
     terrain_.folder_revision = data.folder_revision;
@@ -251,8 +251,8 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   }
   const bool match_active = desktop.match_runtime() != nullptr || flow.state().preparation.has_value();
   const std::string path(network_lobby::kSharedTerrainPath);
-  auto installed = data_source::install_user_terrain(data, match_active, path, 0, result->encoded,
-                                                     prepared.preparation);
+  auto installed =
+      data_source::install_user_terrain(data, match_active, path, 0, result->encoded, prepared.preparation);
   if (!installed) {
     data.status_line = std::move(installed).error();
     return true;
@@ -281,13 +281,14 @@ void upload_scene_preview_textures(PlayTerrainJob& job, const ui::UiContext& con
 }
 
 const play_terrain::SavedTerrainSelection* setup_terrain_selection(const PlayTerrainJob& job,
-                                                                  std::string_view landscape_path,
-                                                                  const data_source::DataSourceState& data) {
+                                                                   std::string_view landscape_path,
+                                                                   const data_source::DataSourceState& data) {
   if (job.installed == nullptr || data.user_terrain.landscape != job.installed) return nullptr;
   return play_terrain::saved_terrain_selection(landscape_path, job.saved, data.data_folder);
 }
 
-std::optional<ui::TextureId> setup_landscape_preview(const PlayTerrainJob& job, std::string_view landscape_path,
+std::optional<ui::TextureId> setup_landscape_preview(const PlayTerrainJob& job,
+                                                     std::string_view landscape_path,
                                                      const data_source::DataSourceState& data) {
   if (!job.preview || setup_terrain_selection(job, landscape_path, data) == nullptr) return std::nullopt;
   return job.preview->id();
@@ -350,13 +351,13 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   const std::optional<play_terrain::SavedTerrainSelection> saved =
       current != nullptr ? std::optional(*current) : std::nullopt;
   const std::optional<std::string>& folder = desktop.data().data_folder;
-  setup.terrain = play_terrain::selected_play_terrain(
-      {.on_setup_page = setup.on_setup_page,
-       .terrain_pending = terrain.pending,
-       .requested = terrain.requested ? &*terrain.requested : nullptr,
-       .landscape_path = settings.landscape_path,
-       .saved = &saved,
-       .current_folder = &folder});
+  setup.terrain =
+      play_terrain::selected_play_terrain({.on_setup_page = setup.on_setup_page,
+                                           .terrain_pending = terrain.pending,
+                                           .requested = terrain.requested ? &*terrain.requested : nullptr,
+                                           .landscape_path = settings.landscape_path,
+                                           .saved = &saved,
+                                           .current_folder = &folder});
   if (current != nullptr) {
     setup.current_request = current->request;
     setup.stored_mode = terrain.saved_mode;

@@ -245,9 +245,11 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
   job.folder_revision = d_.desktop->data().folder_revision;
   ASSERT_TRUE(accept_play_terrain(*d_.desktop, *flow_, job, prepared));
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
-  EXPECT_NE(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()), nullptr);
+  EXPECT_NE(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()),
+            nullptr);
   d_.desktop->data().user_terrain.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, 2);
-  EXPECT_EQ(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()), nullptr);
+  EXPECT_EQ(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()),
+            nullptr);
 }
 
 TEST_F(PlayPageWalk, WithTheModernMenuOffTheSetupPageIsTheOriginalOne) {
