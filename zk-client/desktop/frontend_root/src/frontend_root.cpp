@@ -195,6 +195,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // The setup's landscape preview is refreshed before any page draws it; a series' next round is
     // played on the setup's landscape, whose preview the between-rounds page shows.
     PlayTerrainJob& terrain = *records_->play.terrain_job();
+    settle_play_terrain(terrain, desktop.data_job_running());
     upload_scene_preview_textures(terrain, context);
     parts_.match_host->set_landscape_preview(setup_landscape_preview(
         terrain, parts_.local_match->state().settings.landscape_path, desktop.data()));

@@ -267,6 +267,13 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   return true;
 }
 
+void settle_play_terrain(PlayTerrainJob& job, bool data_job_running) {
+  if (!job.pending || data_job_running) return;
+  job.pending = false;
+  job.requested.reset();
+  job.store.reset();
+}
+
 void upload_scene_preview_textures(PlayTerrainJob& job, const ui::UiContext& context) {
   if (!job.preview_pixels) return;
   ui::ColorImage image =
@@ -316,12 +323,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   hotseat::LocalMatchSettings& settings = flow.state().settings;
   shell::ShellState& shell = desktop.shell();
   PlayTerrainJob& terrain = *terrain_;
-  // A preparation that ended without a landscape (failed or cancelled) leaves the setup as it was.
-  if (terrain.pending && !desktop.data_job_running()) {
-    terrain.pending = false;
-    terrain.requested.reset();
-    terrain.store.reset();
-  }
+  settle_play_terrain(terrain, desktop.data_job_running());
   upload_scene_preview_textures(terrain, frame.ui.context());
 
   menu_play::PlaySetup setup;

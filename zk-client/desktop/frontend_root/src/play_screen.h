@@ -63,6 +63,10 @@ inline constexpr std::uint32_t kPlayPreviewHeight = 174;
 // "UserTerrain/Selected.lnd" (the previous landscape stays until then) and its preview made. A result
 // that answers another request, or one started before the game-data folder changed, is dropped;
 // false when the result was not the Play page's.
+// A preparation that ended without a landscape (failed or cancelled) is no longer pending; the setup
+// keeps its landscape.
+void settle_play_terrain(PlayTerrainJob& job, bool data_job_running);
+
 // Makes the waiting preview of the setup's prepared landscape the desktop's "scene-preview"
 // texture (created once, then replaced in place).
 void upload_scene_preview_textures(PlayTerrainJob& job, const ui::UiContext& context);
