@@ -2,10 +2,11 @@
 // 1000 x 800: without the earlier game's resources (the grey face, plain push buttons, no icons and
 // the unavailable landscape), and with stand-ins for its bitmaps made here (header, background,
 // "Back to setup" and "Start next round" pictures, the controller icon strip) and a landscape
-// preview, with one roster row selected. Rendered under Xvfb and read back, written to the build's
-// test-picture folder for a person to look at and compared with their committed pictures in
-// pelmora/tests/data. After a change of the page's painting, look at the new pictures and write them
-// as the references with
+// preview, with one roster row selected; and with the preview of a landscape prepared for the setup
+// on the fixture game folder, as the next round of a series shows it. Rendered under Xvfb and read back,
+// written to the build's test-picture folder for a person to look at and compared with their committed
+// pictures in pelmora/tests/data. After a change of the page's painting, look at the new pictures and write
+// them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
@@ -19,10 +20,18 @@
 #include <vector>
 
 #include "gl_fixture.h"
+#include "hotseat_fixture.h"
 #include "picture_check.h"
+#include "play_screen.h"
 #include "zk/app/round_series.h"
+#include "zk/data_source/data_job_message.h"
+#include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/between_rounds_page.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/match_results/results_page_context.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/terrain/terrain_pipeline.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/texture.h"
@@ -149,6 +158,46 @@ TEST_F(BetweenRoundsImageTest, WithItsBitmapsAndASelectedRow) {
   pelmora_pictures::check_picture("between_rounds_with_bitmaps.png", kWidth, kHeight, pixels);
   // The landscape stand-in fills its panel three points in.
   EXPECT_EQ(at(pixels, 182.0F + 3.0F + 200.0F, 184.0F + 25.0F + 60.0F), (Rgb{90, 150, 70}));
+}
+
+// A landscape prepared from the fixture theme becomes the setup's, as the Play page's terrain job
+// leaves it; the page then shows its preview, the one of the landscape the next round is played on.
+TEST_F(BetweenRoundsImageTest, WithThePreparedLandscapeOfTheSetup) {
+  hotseat::test::HotseatDesktop desktop;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow = frontend_root::desktop_local_match_flow(std::nullopt);
+  terrain::TerrainBuildRequest request;
+  request.theme = "Data/Level/Fixture";
+  request.water = "Data/Water/Blue";
+  request.shape_seed = 0x1234'5678U & ~1U;
+  request.decoration_seed = 0x0BAD'F00DU;
+  request.roughness_short = 40;
+  request.roughness_long = 60;
+  request.object_amount = 50;
+  request.request_tag = 1;
+  auto built = terrain::build_terrain(*desktop.desktop->data().asset_store, request);
+  ASSERT_TRUE(built.has_value()) << built.error().message();
+  frontend_root::PlayTerrainJob job;
+  job.pending = true;
+  job.request_tag = 1;
+  job.requested = play_terrain::SavedTerrainSelection{.data_folder = desktop.desktop->data().data_folder};
+  job.store = desktop.desktop->data().asset_store;
+  job.folder_revision = desktop.desktop->data().folder_revision;
+  const data_source::TerrainPrepared prepared{
+      std::make_shared<const terrain::TerrainBuildResult>(std::move(*built))};
+  ASSERT_TRUE(frontend_root::accept_play_terrain(*desktop.desktop, *flow, job, prepared));
+  ASSERT_EQ(flow->state().settings.landscape_path, "UserTerrain/Selected.lnd");
+
+  harness_ = picture_harness([&](ui::Ui& ui) {
+    frontend_root::upload_scene_preview_textures(job, ui.context());
+    page_.view.landscape_preview = frontend_root::setup_landscape_preview(
+        job, flow->state().settings.landscape_path, desktop.desktop->data());
+    page_.draw(ui);
+  });
+  const std::vector<std::uint8_t> pixels = picture();
+  ASSERT_TRUE(page_.view.landscape_preview.has_value());
+  pelmora_pictures::check_picture("between_rounds_with_prepared_landscape.png", kWidth, kHeight, pixels);
+  // The panel shows the landscape's sky above its ground.
+  EXPECT_EQ(at(pixels, 182.0F + 3.0F + 200.0F, 184.0F + 25.0F + 60.0F), (Rgb{38, 52, 92}));
 }
 
 }  // namespace

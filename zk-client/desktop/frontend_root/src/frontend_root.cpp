@@ -162,6 +162,10 @@ const std::shared_ptr<ModernTeams>& OriginalRootFrame::modern_teams() const {
   return records_->teams;
 }
 
+const std::shared_ptr<PlayTerrainJob>& OriginalRootFrame::play_terrain_job() const {
+  return records_->play.terrain_job();
+}
+
 frontend_ui::AboutDesktop OriginalRootFrame::about_desktop(DesktopState& desktop) {
   return frontend_ui::AboutDesktop{.about = *records_->about,
                                    .home = desktop.page_fields().home,
@@ -197,6 +201,13 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // A preparation that finished installs its match first, so that the match is driven from the
     // frame it was installed in, and only once.
     parts_.local_match->poll(desktop, &context);
+    // The setup's landscape preview is refreshed before any page draws it; a series' next round is
+    // played on the setup's landscape, whose preview the between-rounds page shows.
+    PlayTerrainJob& terrain = *records_->play.terrain_job();
+    settle_play_terrain(terrain, desktop.data_job_running());
+    upload_scene_preview_textures(terrain, context);
+    parts_.match_host->set_landscape_preview(setup_landscape_preview(
+        terrain, parts_.local_match->state().settings.landscape_path, desktop.data()));
     parts_.match_host->drive_match(desktop, context);
     release_ended_match_textures(desktop, context);
   }
@@ -531,10 +542,11 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();
+  std::shared_ptr<PlayTerrainJob> play_terrain = root->play_terrain_job();
   desktop.set_menu_pages(modern_menu_pages(desktop, teams, flow));
   desktop.set_frontend_root(std::move(root));
-  desktop.set_result_handlers(
-      desktop_result_handlers(desktop, std::move(flow), audio, std::move(about), std::move(teams)));
+  desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio, std::move(about),
+                                                      std::move(teams), std::move(play_terrain)));
 }
 
 }  // namespace zk::frontend_root

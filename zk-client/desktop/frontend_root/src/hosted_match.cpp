@@ -60,6 +60,18 @@ class HostedMatch final : public MatchHost {
         flow_(std::move(flow)),
         pages_(std::move(pages)),
         end_(end != nullptr ? end : &own_end_) {}
+  HostedMatch(std::optional<std::string> user_data_folder, match_hosting::MatchEndServices* end,
+              std::unique_ptr<DesktopMatchPages<hotseat::RoundEndMatchPages>> pages,
+              std::shared_ptr<hotseat::LocalMatchFlow> flow)
+      : HostedMatch(std::move(user_data_folder), end, std::unique_ptr<hotseat::HotseatMatchPages>(),
+                    std::move(flow)) {
+    round_end_ = pages.get();
+    pages_ = std::move(pages);
+  }
+
+  void set_landscape_preview(std::optional<ui::TextureId> preview) override {
+    if (round_end_ != nullptr) round_end_->set_landscape_preview(preview);
+  }
 
   void drive_match(shell::DesktopState& desktop, const ui::UiContext& context) override {
     if (desktop.match_runtime() != nullptr) match_hosting::drive_running_match(desktop, context, *end_);
@@ -78,6 +90,8 @@ class HostedMatch final : public MatchHost {
   // The local match flow whose state the pages and the end services use, when there is one.
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   std::unique_ptr<hotseat::HotseatMatchPages> pages_;
+  // The pages when they hold the series round end, which shows the next round's landscape.
+  hotseat::RoundEndMatchPages* round_end_ = nullptr;
   match_hosting::MatchEndServices own_end_;
   match_hosting::MatchEndServices* end_;
   std::unique_ptr<match_hosting::ReplayHosting> replays_;

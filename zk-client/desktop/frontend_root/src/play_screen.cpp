@@ -5,6 +5,7 @@
 #include "setup_row.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -13,29 +14,36 @@
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
 #include "zk/battle_setup/battle_setup.h"
+#include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/user_terrain.h"
 #include "zk/formats/team_record.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu_play/play_page.h"
+#include "zk/network_lobby/network_setup.h"
 #include "zk/setup_modern/modern_scheme_picker.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/terrain/generated_terrain.h"
+#include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
+#include "zk/ui/texture.h"
+#include "zk/ui/ui.h"
 
 namespace zk::frontend_root {
 
 constexpr std::string_view kTeamEditorNotAvailable =
     "The team editor is not available yet. Your setup is retained.";
+constexpr std::string_view kNoPreparedLandscape =
+    "The terrain job returned no landscape. Previous landscape retained.";
+constexpr std::string_view kTerrainReady = "Terrain ready. The battle uses the new landscape.";
+constexpr std::string_view kPlayPreviewTexture = "scene-preview";
 
 struct PlayScreen::Fields {
   menu_play::PlayPageState page;
   setup_modern::SchemePickerLists scheme_lists;
-  // The terrain the page's last change asked the job for, while that job runs.
-  std::optional<play_terrain::SavedTerrainSelection> requested;
-  bool terrain_pending = false;
 };
 
 namespace {
@@ -68,10 +76,12 @@ std::vector<std::string> folders_holding(const assets::AssetStore* store, std::s
 
 class DesktopPlayServices final : public menu_play::PlayServices {
  public:
-  DesktopPlayServices(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, PlayScreen::Fields& fields)
+  DesktopPlayServices(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, PlayScreen::Fields& fields,
+                      PlayTerrainJob& terrain)
       : desktop_(desktop),
         flow_(flow),
         fields_(fields),
+        terrain_(terrain),
         picker_(setup_modern::desktop_scheme_picker(desktop)) {}
 
   std::expected<void, std::string> apply_team_slots(const menu_play::TeamSlots& slots) override {
@@ -108,14 +118,20 @@ class DesktopPlayServices final : public menu_play::PlayServices {
     build.roughness_short = r.roughness_short;
     build.roughness_long = r.roughness_long;
     build.object_amount = r.object_amount;
+    build.request_tag = terrain_.request_tag + 1;
     if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
         !started) {
       return std::unexpected(std::move(started).error());
     }
     data.status_line = std::string(status);
     desktop_.audio_records().frontend_random = random_state;
-    fields_.requested = play_terrain::SavedTerrainSelection{.request = r, .kind = r.cavern};
-    fields_.terrain_pending = true;
+    terrain_.request_tag = build.request_tag;
+    terrain_.requested =
+        play_terrain::SavedTerrainSelection{.request = r, .kind = r.cavern, .data_folder = data.data_folder};
+    terrain_.requested_mode = plan.mode;
+    terrain_.store = data.asset_store;
+    terrain_.folder_revision = data.folder_revision;
+    terrain_.pending = true;
     return {};
   }
   bool open_terrain_workshop() override {
@@ -180,14 +196,114 @@ class DesktopPlayServices final : public menu_play::PlayServices {
   shell::DesktopState& desktop_;
   hotseat::LocalMatchFlow& flow_;
   PlayScreen::Fields& fields_;
+  PlayTerrainJob& terrain_;
   std::unique_ptr<setup_modern::SchemePickerDesktop> picker_;
   SetupPoolTeams teams_;
   UnavailableTeamEditor editor_;
 };
 
+// The landscape's colour plane reduced four times, each pixel the palette colour of the top-left
+// pixel of its block; the empty index is the sky.
+std::optional<std::vector<std::uint8_t>> preview_pixels(const terrain::GeneratedTerrain& terrain) {
+  if (!terrain.colour_plane) return std::nullopt;
+  const terrain::IndexedImage& image = *terrain.colour_plane;
+  constexpr std::uint32_t kStep = 4;
+  if (image.width != kPlayPreviewWidth * kStep || image.height != kPlayPreviewHeight * kStep ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
+    return std::nullopt;
+  constexpr std::array<std::uint8_t, 3> kSky{38, 52, 92};
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kPlayPreviewWidth) * kPlayPreviewHeight * 4);
+  std::uint8_t* out = rgba.data();
+  for (std::uint32_t y = 0; y < kPlayPreviewHeight; ++y) {
+    for (std::uint32_t x = 0; x < kPlayPreviewWidth; ++x) {
+      const std::uint8_t index = image.pixels[static_cast<std::size_t>(y * kStep) * image.width + x * kStep];
+      const std::size_t at = (static_cast<std::size_t>(index) - 1) * 3;
+      const bool painted = index != 0 && at + 2 < terrain.palette.size();
+      for (std::size_t c = 0; c < 3; ++c) *out++ = painted ? terrain.palette[at + c] : kSky[c];
+      *out++ = 255;
+    }
+  }
+  return rgba;
+}
+
 }  // namespace
 
-PlayScreen::PlayScreen() : fields_(std::make_unique<Fields>()) {}
+bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, PlayTerrainJob& job,
+                         const data_source::TerrainPrepared& prepared) {
+  const auto result = std::static_pointer_cast<const terrain::TerrainBuildResult>(prepared.preparation);
+  if (!job.pending || !job.requested || result == nullptr || result->request_tag != job.request_tag)
+    return false;
+  job.pending = false;
+  const play_terrain::SavedTerrainSelection requested = *std::exchange(job.requested, std::nullopt);
+  data_source::DataSourceState& data = desktop.data();
+  // A preparation started on another folder, or before the folder was opened again, is not this
+  // folder's landscape.
+  const bool same_folder =
+      data.asset_store != nullptr && data.asset_store == job.store &&
+      data.folder_revision == job.folder_revision &&
+      requested.data_folder.has_value() == data.data_folder.has_value() &&
+      (!requested.data_folder || play_terrain::same_folder_path(*requested.data_folder, *data.data_folder));
+  job.store.reset();
+  if (!same_folder) return true;
+  if (result->encoded == nullptr || result->terrain == nullptr) {
+    data.status_line = std::string(kNoPreparedLandscape);
+    return true;
+  }
+  const bool match_active = desktop.match_runtime() != nullptr || flow.state().preparation.has_value();
+  const std::string path(network_lobby::kSharedTerrainPath);
+  auto installed =
+      data_source::install_user_terrain(data, match_active, path, 0, result->encoded, prepared.preparation);
+  if (!installed) {
+    data.status_line = std::move(installed).error();
+    return true;
+  }
+  flow.state().settings.landscape_path = path;
+  job.saved = requested;
+  job.saved_mode = job.requested_mode;
+  job.installed = result->encoded;
+  job.preview_pixels = preview_pixels(*result->terrain);
+  if (!job.preview_pixels) job.preview.reset();
+  data.status_line = std::string(kTerrainReady);
+  return true;
+}
+
+void settle_play_terrain(PlayTerrainJob& job, bool data_job_running) {
+  if (!job.pending || data_job_running) return;
+  job.pending = false;
+  job.requested.reset();
+  job.store.reset();
+}
+
+void upload_scene_preview_textures(PlayTerrainJob& job, const ui::UiContext& context) {
+  if (!job.preview_pixels) return;
+  ui::ColorImage image =
+      ui::color_image_from_rgba({kPlayPreviewWidth, kPlayPreviewHeight}, *job.preview_pixels);
+  job.preview_pixels.reset();
+  if (job.preview) {
+    ui::set_ui_texture(*job.preview, std::move(image), ui::TextureOptions{});
+  } else {
+    job.preview = ui::load_ui_texture(context, std::string(kPlayPreviewTexture), std::move(image),
+                                      ui::TextureOptions{});
+  }
+}
+
+const play_terrain::SavedTerrainSelection* setup_terrain_selection(const PlayTerrainJob& job,
+                                                                   std::string_view landscape_path,
+                                                                   const data_source::DataSourceState& data) {
+  if (job.installed == nullptr || data.user_terrain.landscape != job.installed) return nullptr;
+  return play_terrain::saved_terrain_selection(landscape_path, job.saved, data.data_folder);
+}
+
+std::optional<ui::TextureId> setup_landscape_preview(const PlayTerrainJob& job,
+                                                     std::string_view landscape_path,
+                                                     const data_source::DataSourceState& data) {
+  if (!job.preview || setup_terrain_selection(job, landscape_path, data) == nullptr) return std::nullopt;
+  return job.preview->id();
+}
+
+PlayScreen::PlayScreen() : PlayScreen(std::make_shared<PlayTerrainJob>()) {}
+PlayScreen::PlayScreen(std::shared_ptr<PlayTerrainJob> terrain)
+    : fields_(std::make_unique<Fields>()), terrain_(std::move(terrain)) {}
 PlayScreen::~PlayScreen() = default;
 
 void PlayScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow& setup) {
@@ -206,10 +322,9 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   const bool ready = setup_->enter_play_setup(desktop, flow);
   hotseat::LocalMatchSettings& settings = flow.state().settings;
   shell::ShellState& shell = desktop.shell();
-  if (f.terrain_pending && !desktop.data_job_running()) {
-    f.terrain_pending = false;
-    f.requested.reset();
-  }
+  PlayTerrainJob& terrain = *terrain_;
+  settle_play_terrain(terrain, desktop.data_job_running());
+  upload_scene_preview_textures(terrain, frame.ui.context());
 
   menu_play::PlaySetup setup;
   setup.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;
@@ -231,14 +346,29 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   setup.preparation_idle = !flow.state().preparation.has_value();
   setup.match_pending = flow.state().preparation.has_value();
   setup.match_running = desktop.match_runtime() != nullptr;
-  setup.terrain = play_terrain::selected_play_terrain({.on_setup_page = setup.on_setup_page,
-                                                       .terrain_pending = f.terrain_pending,
-                                                       .requested = f.requested ? &*f.requested : nullptr,
-                                                       .landscape_path = settings.landscape_path});
+  // The prepared landscape the setup uses: its request is the base of the next change and its
+  // preview is shown, for as long as the setup names it.
+  const play_terrain::SavedTerrainSelection* current =
+      setup_terrain_selection(terrain, settings.landscape_path, desktop.data());
+  const std::optional<play_terrain::SavedTerrainSelection> saved =
+      current != nullptr ? std::optional(*current) : std::nullopt;
+  const std::optional<std::string>& folder = desktop.data().data_folder;
+  setup.terrain =
+      play_terrain::selected_play_terrain({.on_setup_page = setup.on_setup_page,
+                                           .terrain_pending = terrain.pending,
+                                           .requested = terrain.requested ? &*terrain.requested : nullptr,
+                                           .landscape_path = settings.landscape_path,
+                                           .saved = &saved,
+                                           .current_folder = &folder});
+  if (current != nullptr) {
+    setup.current_request = current->request;
+    setup.stored_mode = terrain.saved_mode;
+  }
+  setup.preview = setup_landscape_preview(terrain, settings.landscape_path, desktop.data());
   setup.frontend_random = desktop.audio_records().frontend_random;
 
   const std::string status_before = setup.status_line;
-  DesktopPlayServices services(desktop, flow, f);
+  DesktopPlayServices services(desktop, flow, f, terrain);
   menu_play::PlayContext play{
       f.page, setup, services, state.clock, state.modal != menu::kNoModal, state.reduced_motion};
   std::vector<menu::MenuPromptEntry> prompts;

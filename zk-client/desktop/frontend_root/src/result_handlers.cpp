@@ -3,6 +3,7 @@
 
 #include "desktop_artwork.h"
 #include "modern_pages.h"
+#include "play_screen.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -132,12 +133,14 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
                         data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
-                        std::shared_ptr<ModernTeams> teams)
+                        std::shared_ptr<ModernTeams> teams,
+                        std::shared_ptr<PlayTerrainJob> play_terrain)
       : desktop_(desktop),
         flow_(std::move(flow)),
         audio_(audio),
         about_(std::move(about)),
-        modern_teams_(std::move(teams)) {}
+        modern_teams_(std::move(teams)),
+        play_terrain_(std::move(play_terrain)) {}
 
   // The team library's own jobs answer the modern Teams screen.
   bool user_content_loaded(data_source::DataSourceState& /*state*/,
@@ -208,6 +211,13 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
                                           data_source::AudioSampleOpened sample) override {
     return audio_ != nullptr ? audio_->play_sample(state, std::move(sample))
                              : ResultHandlers::play_sample(state, std::move(sample));
+  }
+
+  // A terrain the Play screen asked for becomes the setup's landscape.
+  void terrain_prepared(data_source::DataSourceState& /*state*/,
+                        data_source::TerrainPrepared prepared) override {
+    if (play_terrain_ == nullptr || flow_ == nullptr) return;
+    (void)accept_play_terrain(desktop_, *flow_, *play_terrain_, prepared);
   }
 
   // The setup's user terrain: taken on Setup only, for the selected user terrain prepared with the
@@ -348,6 +358,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   data_source::ResultHandlers* audio_;
   std::shared_ptr<frontend_ui::AboutFields> about_;
   std::shared_ptr<ModernTeams> modern_teams_;
+  std::shared_ptr<PlayTerrainJob> play_terrain_;
   SetupPoolTeams teams_;
   UserFolderProfiles profiles_;
 };
@@ -357,9 +368,9 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
     data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
-    std::shared_ptr<ModernTeams> teams) {
+    std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain) {
   return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about),
-                                                 std::move(teams));
+                                                 std::move(teams), std::move(play_terrain));
 }
 
 }  // namespace zk::frontend_root

@@ -32,6 +32,7 @@ class ShellPageServices;
 namespace zk::frontend_root {
 
 struct ModernTeams;
+struct PlayTerrainJob;
 
 // The shell counts the teams that the setup's slots choose the way the match preparation reads them.
 class SetupPoolTeams final : public shell::TeamPoolService {
@@ -58,10 +59,10 @@ void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
 // setup's landscape and sprite archive; the audio results go to `audio` (the desktop's audio, which
 // outlives them too) when there is one, and a loaded About document to the front end's `about` fields
 // when they are given; the team library's load and save answers go to the modern Teams screen's
-// `teams` when they are given.
+// `teams` and a prepared terrain to the Play screen's `play_terrain` when they are given.
 [[nodiscard]] std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
     data_source::ResultHandlers* audio = nullptr, std::shared_ptr<frontend_ui::AboutFields> about = nullptr,
-    std::shared_ptr<ModernTeams> teams = nullptr);
+    std::shared_ptr<ModernTeams> teams = nullptr, std::shared_ptr<PlayTerrainJob> play_terrain = nullptr);
 
 }  // namespace zk::frontend_root

@@ -16,7 +16,12 @@
 #include <thread>
 
 #include "hotseat_fixture.h"
+#include "play_screen.h"
+#include "result_handlers.h"
+#include "zk/assets/asset_store.h"
 #include "zk/battle_setup/battle_setup.h"
+#include "zk/data_source/data_job_message.h"
+#include "zk/data_source/result_pump.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -25,6 +30,7 @@
 #include "zk/settings_file/user_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/terrain/terrain_pipeline.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -51,6 +57,9 @@ class PlayPageWalk : public ::testing::Test {
     flow_->state().seed = d_.hotseat.seed;
     root_ = std::make_unique<OriginalRootFrame>(
         RootFrameParts{.match_host = hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
+    // The desktop's result handlers, as the program installs them with its root.
+    d_.desktop->set_result_handlers(
+        desktop_result_handlers(*d_.desktop, flow_, nullptr, nullptr, nullptr, root_->play_terrain_job()));
     harness_ = std::make_unique<ui_testkit::UiHarness>(
         [this](ui::Ui& ui) {
           // As the desktop's draw does: finished data jobs are applied before the pages draw.
@@ -130,6 +139,37 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
   EXPECT_EQ(flow_->state().settings.landscape_path, landscape);
   settle();
   ASSERT_FALSE(d_.desktop->data_job_running()) << d_.desktop->data().status_line;
+  // The prepared terrain is now the setup's landscape, and the page shows its preview.
+  EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd")
+      << d_.desktop->data().status_line;
+  const data_source::UserTerrainSlot& slot = d_.desktop->data().user_terrain;
+  ASSERT_TRUE(slot.name.has_value());
+  EXPECT_EQ(*slot.name, "UserTerrain/Selected.lnd");
+  ASSERT_NE(slot.landscape, nullptr);
+  const std::shared_ptr<PlayTerrainJob>& job = root_->play_terrain_job();
+  ASSERT_TRUE(job->saved.has_value());
+  EXPECT_TRUE(job->preview.has_value());
+  const auto built = std::static_pointer_cast<const terrain::TerrainBuildResult>(slot.terrain);
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->request.theme, job->saved->request.theme);
+  EXPECT_EQ(built->request.shape_seed, job->saved->request.shape_seed);
+
+  // The next theme step starts from the prepared request: the same shape in the chosen theme. The
+  // chooser now names the prepared terrain's theme.
+  std::optional<std::string> named;
+  for (const auto& [id, node] : harness_->tree().nodes)
+    if (node.role == Role::ComboBox && node.label && node.label->starts_with("Theme")) named = node.label;
+  ASSERT_TRUE(named.has_value());
+  EXPECT_NE(*named, *theme);
+  const data_source::BoxedRecord first = slot.terrain;
+  ASSERT_TRUE(harness_->click_node(Role::ComboBox, *named)) << *named;
+  frames(1);
+  settle();
+  ASSERT_NE(d_.desktop->data().user_terrain.terrain, first) << d_.desktop->data().status_line;
+  const auto again =
+      std::static_pointer_cast<const terrain::TerrainBuildResult>(d_.desktop->data().user_terrain.terrain);
+  EXPECT_EQ(again->request.shape_seed, built->request.shape_seed);
+  EXPECT_EQ(again->request.decoration_seed, built->request.decoration_seed);
 
   // Turn time steps by one second.
   const std::int32_t before = turn_time();
@@ -147,6 +187,8 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
   frames(2);
   EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Match) << d_.desktop->page_fields().status_line;
   ASSERT_NE(d_.desktop->match_runtime(), nullptr) << d_.desktop->page_fields().status_line;
+  // The match was prepared on the prepared landscape, which the game folder has no file of.
+  EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
   EXPECT_EQ(flow_->state().settings.tumbet_counts, shown.tumbet_counts);
   EXPECT_EQ(flow_->state().settings.victories_required, shown.victories_required);
   // The record on disk holds the setup that started.
@@ -160,6 +202,54 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
   EXPECT_EQ(remembered->wins, shown.victories_required);
   ASSERT_TRUE(remembered->options.has_value());
   EXPECT_EQ(formats::option_word_or(base::Bytes(remembered->options->bytes), 1, -1).second, before + 1);
+}
+
+// A prepared terrain is taken only for the Play screen's pending request on the folder it was asked
+// on: another request's result is not the page's, and one from before a folder change is dropped.
+TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
+  settle();
+  const std::string landscape = flow_->state().settings.landscape_path;
+  auto result = std::make_shared<terrain::TerrainBuildResult>();
+  result->request_tag = 7;
+  result->encoded = std::make_shared<const std::vector<std::uint8_t>>(16, 1);
+  result->terrain = std::make_shared<const terrain::GeneratedTerrain>();
+  const data_source::TerrainPrepared prepared{result};
+  struct Case {
+    const char* name;
+    std::uint64_t tag;
+    bool other_store;
+    std::uint64_t revision_step;
+    bool taken;
+  };
+  for (const Case c : {Case{"another request", 6, false, 0, false}, Case{"another store", 7, true, 0, true},
+                       Case{"the folder opened again", 7, false, 1, true}}) {
+    PlayTerrainJob job;
+    job.pending = true;
+    job.request_tag = c.tag;
+    job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder};
+    job.store = c.other_store ? std::make_shared<const assets::AssetStore>() : d_.desktop->data().asset_store;
+    job.folder_revision = d_.desktop->data().folder_revision - c.revision_step;
+    EXPECT_EQ(accept_play_terrain(*d_.desktop, *flow_, job, prepared), c.taken) << c.name;
+    EXPECT_EQ(flow_->state().settings.landscape_path, landscape) << c.name;
+    EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value()) << c.name;
+    EXPECT_FALSE(job.saved.has_value()) << c.name;
+  }
+
+  // The current request's result is installed; once the slot holds another landscape (an adoption
+  // on Setup, a restored profile), the selection no longer stands for the setup's landscape.
+  PlayTerrainJob job;
+  job.pending = true;
+  job.request_tag = 7;
+  job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder};
+  job.store = d_.desktop->data().asset_store;
+  job.folder_revision = d_.desktop->data().folder_revision;
+  ASSERT_TRUE(accept_play_terrain(*d_.desktop, *flow_, job, prepared));
+  EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_NE(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()),
+            nullptr);
+  d_.desktop->data().user_terrain.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, 2);
+  EXPECT_EQ(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()),
+            nullptr);
 }
 
 TEST_F(PlayPageWalk, WithTheModernMenuOffTheSetupPageIsTheOriginalOne) {

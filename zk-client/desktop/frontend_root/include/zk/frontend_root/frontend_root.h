@@ -63,6 +63,8 @@ struct AboutDesktop;
 
 namespace zk::frontend_root {
 
+struct PlayTerrainJob;
+
 inline constexpr std::string_view kConnectionCancelled =
     "Connection cancelled. Your local Setup is retained.";
 inline constexpr std::string_view kGraphicsNotice =
@@ -106,6 +108,9 @@ class MatchHost {
   // whether it advances.
   virtual void drive_match(shell::DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
   virtual void host_match_frame(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {}
+  // The preview of the landscape the next round of a series is played on, none without one; the
+  // between-rounds page shows it.
+  virtual void set_landscape_preview(std::optional<ui::TextureId> /*preview*/) {}
 };
 
 // The desktop's match host: the running match driven each frame and drawn with its immersive view,
@@ -219,6 +224,8 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // The modern Teams screen's records, shared with the result handlers that take the library's
   // load and save answers.
   [[nodiscard]] const std::shared_ptr<ModernTeams>& modern_teams() const;
+  // The Play screen's terrain preparation, shared with the result handlers that install it.
+  [[nodiscard]] const std::shared_ptr<PlayTerrainJob>& play_terrain_job() const;
 
  private:
   void route_escape(shell::DesktopState& desktop, const ui::UiContext& context);
