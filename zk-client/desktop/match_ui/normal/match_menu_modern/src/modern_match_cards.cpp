@@ -128,6 +128,7 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
       match_normal::set_match_menu_open(context, match, true);
       fields_.card_opened_at = now;
       menu::reset_menu_focus(menu_.focus);
+      scheme_files::reset_focus_order(fields_.focus_order);
       menu_.cues.push_back(menu::kCueModalOpened);
       play_cues();
       ui::request_repaint(context);
@@ -154,8 +155,11 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
   menu_.focus.actions.back = false;
 
   std::uint8_t chosen = match_normal::kMenuChoiceNone;
+  const bool options_before = fields_.options_page;
+  const std::uint8_t confirm_before = fields_.confirm_kind;
   const auto close_menu = [&] {
     match_normal::set_match_menu_open(context, match, false);
+    scheme_files::reset_focus_order(fields_.focus_order);
     fields_.confirm_kind = kNoConfirmation;
     fields_.options_page = false;
   };
@@ -177,6 +181,8 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
       const float top = content.max.y - 3.0F * u;
       const Rect no_rect{{centre - 0.5F * u - 9.0F * u, top}, {centre - 0.5F * u, top + 3.0F * u}};
       const Rect yes_rect{{centre + 0.5F * u, top}, {centre + 0.5F * u + 9.0F * u, top + 3.0F * u}};
+      (void)scheme_files::register_focus_order(fields_.focus_order, ui::widget_id_from_key(kNoKey));
+      (void)scheme_files::register_focus_order(fields_.focus_order, ui::widget_id_from_key(kYesKey));
       no = menu::menu_button(frame, ui::widget_id_from_key(kNoKey), no_rect, match_menu::kNoText,
                              menu::MenuButtonStyle::Outline, true)
                .activated;
@@ -268,6 +274,7 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
         (void)menu::paint_menu_body_text(layer.painter(), content.min.x, viewport.max.y + 0.5F * u,
                                          content.width(), message, 0.8F * u, kBodyColor);
       const Rect done_rect{{content.min.x, content.max.y - 2.8F * u}, {content.max.x, content.max.y}};
+      (void)scheme_files::register_focus_order(fields_.focus_order, ui::widget_id_from_key(kOptionsDoneKey));
       done = menu::menu_button(frame, ui::widget_id_from_key(kOptionsDoneKey), done_rect, kOptionsDoneText,
                                menu::MenuButtonStyle::Primary, true)
                  .activated;
@@ -356,6 +363,7 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
       for (std::size_t index = 0; index < buttons.size(); ++index) {
         const Button& button = buttons[index];
         const Rect rect{{content.min.x, top}, {content.max.x, top + 2.8F * u}};
+        (void)scheme_files::register_focus_order(fields_.focus_order, button.id);
         // A disabled choice still takes the focus and its activation, to say why nothing happens.
         const menu::MenuItemResponse response =
             menu::menu_focus_item(frame, button.id, rect, menu::MenuItemKind::Plain, true);
@@ -388,6 +396,10 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
       close_menu();
     }
   }
+
+  // Another card shows from the next frame: its buttons are counted afresh.
+  if (fields_.options_page != options_before || fields_.confirm_kind != confirm_before)
+    scheme_files::reset_focus_order(fields_.focus_order);
 
   // The prompt bar and the notice over the card.
   const std::vector<menu::MenuPromptEntry> prompts{

@@ -144,6 +144,10 @@ TEST_F(ModernMatchCardsTest, TallyRowsAreNamedFromTheTeamListOrTeam) {
   host_.tally = std::vector<match_menu::MenuTally>{{5, 2}, {9, 1}};
   open_menu();
   EXPECT_NE(harness_.find_node(Role::Label, "Red Fangs: 2 round wins"), nullptr);
+  // The card's buttons are counted in their order from 0.
+  EXPECT_EQ(fields_.focus_order.counter, 5U);
+  EXPECT_EQ(fields_.focus_order.by_index.at(0), ui::widget_id_from_key(kReturnKey));
+  EXPECT_EQ(fields_.focus_order.by_index.at(4), ui::widget_id_from_key_pair(kChoiceKey, "Quit game"));
   EXPECT_NE(harness_.find_node(Role::Label, "Team: 1 round wins"), nullptr);
 }
 
@@ -168,6 +172,9 @@ TEST_F(ModernMatchCardsTest, BackReturnsFromTheOptionsCardAndSavesChangedAudio) 
   harness_.frames(2);
   EXPECT_TRUE(fields_.options_page);
   EXPECT_TRUE(button("Back to match menu"));
+  // Opening the options card emptied the main card's focus order.
+  EXPECT_EQ(fields_.focus_order.counter, 1U);
+  EXPECT_EQ(fields_.focus_order.by_index.at(0), ui::widget_id_from_key(kOptionsDoneKey));
   // The first row (the music level) has the focus: a step left changes it.
   press(Key::ArrowLeft);
   EXPECT_EQ(desktop_.levels[0].level, 95);

@@ -12,6 +12,7 @@
 
 #include "zk/match_menu/match_menu_frame.h"
 #include "zk/menu/menu_scroll.h"
+#include "zk/scheme_files/scheme_files.h"
 #include "zk/ui/widget_id.h"
 
 namespace zk::menu {
@@ -77,6 +78,8 @@ struct ModernMatchFields {
   float options_rows_height = 0.0F;
   std::uint64_t options_frame = 0;
   std::optional<ui::WidgetId> options_last_focus{};
+  // The card's buttons in the order they were drawn; emptied whenever another card shows.
+  scheme_files::FocusOrderRegistry focus_order{};
 };
 
 // What the look reads of the menu preferences in a frame.
