@@ -112,8 +112,8 @@ class MatchMenuApp final : public ui::DesktopApp {
   menu_settings::FakeSettingsDesktop desktop_;
   menu_settings_pages::SettingsFields settings_;
   match_menu_modern::ModernMatchFields fields_;
-  match_menu_modern::ModernMatchCards cards_{menu_, desktop_, settings_, fields_,
-                                             match_menu_modern::ModernMatchLookChoices{.reduced_motion = true}};
+  match_menu_modern::ModernMatchCards cards_{
+      menu_, desktop_, settings_, fields_, match_menu_modern::ModernMatchLookChoices{.reduced_motion = true}};
   BenchMatchHost host_{cards_};
   std::vector<match_menu::MenuTeam> teams_{{"Red Fangs", 1}, {"Blue Moles", 2}, {"Green Newts", 3}};
   bool open_ = false;

@@ -64,7 +64,8 @@ class MatchMenuModernImageTest : public pelmora_pictures::PictureTest {
 
   // Opens the menu, clicks the buttons in turn and returns the picture of the card then shown.
   std::vector<std::uint8_t> picture(std::vector<std::string_view> clicks) {
-    auto harness = picture_harness([&](ui::Ui& ui) { match_menu::modern_match_menu(host_, ui, teams_, false); });
+    auto harness =
+        picture_harness([&](ui::Ui& ui) { match_menu::modern_match_menu(host_, ui, teams_, false); });
     const auto frames = [&](int count) {
       for (int i = 0; i < count; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
     };
@@ -82,8 +83,8 @@ class MatchMenuModernImageTest : public pelmora_pictures::PictureTest {
   menu_settings::FakeSettingsDesktop desktop_;
   menu_settings_pages::SettingsFields settings_;
   match_menu_modern::ModernMatchFields fields_;
-  match_menu_modern::ModernMatchCards cards_{menu_, desktop_, settings_, fields_,
-                                             match_menu_modern::ModernMatchLookChoices{.reduced_motion = true}};
+  match_menu_modern::ModernMatchCards cards_{
+      menu_, desktop_, settings_, fields_, match_menu_modern::ModernMatchLookChoices{.reduced_motion = true}};
   PictureHost host_{cards_};
   // Team 3 is not listed and shows as "Team".
   std::vector<match_menu::MenuTeam> teams_{{"Red Fangs", 1}, {"Blue Moles", 2}};

@@ -48,7 +48,8 @@ void DesktopMenuHost::step_music_playlist() {
 }
 
 match_menu::ModernMatchLook* DesktopMenuHost::modern_look() {
-  if (modern_ == nullptr || !desktop_.menu().modern || !desktop_.match_fields().immersive_view) return nullptr;
+  if (modern_ == nullptr || !desktop_.menu().modern || !desktop_.match_fields().immersive_view)
+    return nullptr;
   return modern_;
 }
 

@@ -12,10 +12,10 @@
 #include "zk/match_menu/original_match_menu.h"
 #include "zk/match_menu_modern/modern_match_cards.h"
 #include "zk/match_normal/match_menu_record.h"
-#include "zk/runtime/match_runtime.h"
-#include "zk/runtime/round_outcome.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu_settings_pages/settings_rows.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/round_outcome.h"
 #include "zk/ui/accessibility.h"
 
 namespace zk::match_menu_host {
@@ -108,8 +108,9 @@ class ModernMenuTest : public MenuKeysTest {
   menu_settings::FakeSettingsDesktop settings_desktop_;
   menu_settings_pages::SettingsFields settings_;
   match_menu_modern::ModernMatchFields fields_;
-  match_menu_modern::ModernMatchCards cards_{menu_, settings_desktop_, settings_, fields_,
-                                             match_menu_modern::ModernMatchLookChoices{.reduced_motion = true}};
+  match_menu_modern::ModernMatchCards cards_{
+      menu_, settings_desktop_, settings_, fields_,
+      match_menu_modern::ModernMatchLookChoices{.reduced_motion = true}};
 };
 
 TEST_F(ModernMenuTest, EscapeOpensTheModernCardsTheOptionsChangeMusicAndADrawEndsTheRound) {

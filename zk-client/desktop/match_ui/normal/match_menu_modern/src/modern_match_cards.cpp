@@ -32,9 +32,9 @@ constexpr Color32 kBodyColor = Color32::rgba(107, 58, 18, 255);
 constexpr Color32 kHeadingColor = Color32::rgba(138, 13, 34, 255);
 constexpr Color32 kNameColor = Color32::rgba(58, 26, 8, 255);
 constexpr Color32 kFooterLine = Color32::rgba(183, 141, 72, 153);
-constexpr std::array<Color32, 6> kSwatches{Color32::rgba(232, 49, 63, 255),  Color32::rgba(47, 127, 230, 255),
-                                           Color32::rgba(63, 178, 75, 255),  Color32::rgba(232, 181, 31, 255),
-                                           Color32::rgba(162, 79, 224, 255), Color32::rgba(34, 184, 184, 255)};
+constexpr std::array<Color32, 6> kSwatches{
+    Color32::rgba(232, 49, 63, 255),  Color32::rgba(47, 127, 230, 255), Color32::rgba(63, 178, 75, 255),
+    Color32::rgba(232, 181, 31, 255), Color32::rgba(162, 79, 224, 255), Color32::rgba(34, 184, 184, 255)};
 // The comfort rows of the battle view section, in their order.
 constexpr std::array<std::uint8_t, 4> kBattleComfortRows{3, 5, 4, 2};
 constexpr std::uint8_t kLabelRole = 0;
@@ -107,8 +107,9 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
   if ((fields_.confirm_kind == 0 && !args.sudden_death_available) ||
       (fields_.confirm_kind == 1 && !args.draw_available))
     fields_.confirm_kind = kNoConfirmation;
-  const auto [time, step] =
-      ui::with_input(context, [](const ui::InputState& input) { return std::pair{input.time, input.time_step}; });
+  const auto [time, step] = ui::with_input(context, [](const ui::InputState& input) {
+    return std::pair{input.time, input.time_step};
+  });
   menu::update_menu_motion_clock(menu_.motion, time, step, choices_.reduced_motion, choices_.high_contrast);
   const double now = menu_.motion.time;
 
@@ -170,8 +171,8 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
     const ConfirmationText& text = kConfirmations.at(kind);
     const Rect content = menu::menu_modal_frame(frame, screen, 30.0F * u, 17.0F * u, text.title,
                                                 fields_.card_opened_at, choices_.high_contrast);
-    (void)menu::paint_menu_body_text(layer.painter(), content.min.x, content.min.y, content.width(), text.body,
-                                     u, kBodyColor);
+    (void)menu::paint_menu_body_text(layer.painter(), content.min.x, content.min.y, content.width(),
+                                     text.body, u, kBodyColor);
     bool yes = false;
     bool no = false;
     {
@@ -203,8 +204,8 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
   } else if (fields_.options_page) {
     // The options card: the Settings page's rows in a scroll region over a footer.
     fields_.options_frame = ui::frame_number(context);
-    const float height = std::max(fields_.options_rows_height, 12.0F * u) + 7.0F * u + 2.6F * u + 2.8F * u +
-                         0.8F * u;
+    const float height =
+        std::max(fields_.options_rows_height, 12.0F * u) + 7.0F * u + 2.6F * u + 2.8F * u + 0.8F * u;
     const Rect content = menu::menu_modal_frame(frame, screen, 34.0F * u, height, kOptionsTitle,
                                                 fields_.card_opened_at, choices_.high_contrast);
     const float footer = 2.8F * u + 0.8F * u + 2.6F * u;
@@ -223,8 +224,9 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
       record.register_default_once = true;
       record.focus_once = settings_.opened;
       const Rect previous_clip = layer.clip_rect();
-      const Rect grown = previous_clip.intersect(Rect{{viewport.min.x - 0.9F * u, viewport.min.y - 0.12F * u},
-                                                      {viewport.max.x + 0.9F * u, viewport.max.y + 0.12F * u}});
+      const Rect grown =
+          previous_clip.intersect(Rect{{viewport.min.x - 0.9F * u, viewport.min.y - 0.12F * u},
+                                       {viewport.max.x + 0.9F * u, viewport.max.y + 0.12F * u}});
       ui::ui_set_clip_rect(layer, grown);
       menu_settings_pages::paint_section_heading(record, layer, u, "Sound");
       menu_settings_pages::audio_settings_rows(desktop_, settings_, frame, record);
@@ -234,9 +236,10 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
       comfort.text_percent = std::clamp<std::uint16_t>(comfort.text_percent, 100, 200);
       const presentation::ComfortChoice before = comfort;
       menu_settings_pages::comfort_toggle_rows(frame, record, comfort, kBattleComfortRows);
-      if (comfort.reduced_motion != before.reduced_motion || comfort.reduce_flashing != before.reduce_flashing ||
-          comfort.captions != before.captions || comfort.smooth_motion != before.smooth_motion ||
-          comfort.follow_action != before.follow_action || comfort.high_contrast != before.high_contrast)
+      if (comfort.reduced_motion != before.reduced_motion ||
+          comfort.reduce_flashing != before.reduce_flashing || comfort.captions != before.captions ||
+          comfort.smooth_motion != before.smooth_motion || comfort.follow_action != before.follow_action ||
+          comfort.high_contrast != before.high_contrast)
         menu_settings_pages::apply_comfort_choices(desktop_, settings_, comfort);
       menu_settings_pages::paint_section_heading(record, layer, u, "Screen and chat");
       menu_settings_pages::fullscreen_row(desktop_, settings_, frame, record);
@@ -303,8 +306,8 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
   } else {
     // The main card with the series' round victories.
     const std::optional<std::size_t> count = rows ? std::optional<std::size_t>(rows->size()) : std::nullopt;
-    const Rect content = menu::menu_modal_frame(frame, screen, 28.0F * u, main_card_height(count) * u, kMainTitle,
-                                                fields_.card_opened_at, choices_.high_contrast);
+    const Rect content = menu::menu_modal_frame(frame, screen, 28.0F * u, main_card_height(count) * u,
+                                                kMainTitle, fields_.card_opened_at, choices_.high_contrast);
     const ui::Painter& painter = layer.painter();
     menu::paint_spaced_caps(painter, u, content.min.x, content.min.y, match_menu::kRoundVictoriesText,
                             kHeadingColor);
@@ -334,8 +337,8 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
         label += ": ";
         label += wins;
         label += " round wins";
-        menu::describe_menu_widget(layer, ui::widget_id_from_key_index(kWinsKey, index), line, kLabelRole, label,
-                                   true);
+        menu::describe_menu_widget(layer, ui::widget_id_from_key_index(kWinsKey, index), line, kLabelRole,
+                                   label, true);
         y += 1.7F * u;
       }
     }

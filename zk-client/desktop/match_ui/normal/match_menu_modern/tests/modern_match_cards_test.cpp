@@ -62,7 +62,9 @@ class CardsHost final : public match_menu::MatchMenuHost {
   [[nodiscard]] std::optional<std::uint64_t> current_match() const override { return match; }
   [[nodiscard]] bool on_match_page() const override { return true; }
   [[nodiscard]] bool round_over() const override { return false; }
-  [[nodiscard]] std::optional<std::vector<match_menu::MenuTally>> series_tally() const override { return tally; }
+  [[nodiscard]] std::optional<std::vector<match_menu::MenuTally>> series_tally() const override {
+    return tally;
+  }
   void set_status_line(std::string text) override { status.push_back(std::move(text)); }
   void leave_current_page() override { ++leaves; }
   void step_music_playlist() override { ++music_steps; }
@@ -106,7 +108,8 @@ class ModernMatchCardsTest : public ::testing::Test {
   menu_settings::FakeSettingsDesktop desktop_;
   menu_settings_pages::SettingsFields settings_;
   ModernMatchFields fields_;
-  ModernMatchCards cards_{menu_, desktop_, settings_, fields_, ModernMatchLookChoices{.reduced_motion = true}};
+  ModernMatchCards cards_{menu_, desktop_, settings_, fields_,
+                          ModernMatchLookChoices{.reduced_motion = true}};
   CardsHost host_{cards_};
   std::vector<match_menu::MenuTeam> teams_;
   bool suppressed_ = false;
@@ -135,7 +138,8 @@ TEST_F(ModernMatchCardsTest, EscapeOpensTheClosedMenuAndPausesTheMatch) {
   EXPECT_EQ(host_.runtime.pauses, std::vector<bool>{true});
   EXPECT_TRUE(sounded(menu::kCueModalOpened));
   harness_.frame();
-  for (const std::string_view label : {"Return to match", "Options", "Force sudden death", "Draw game", "Quit game"})
+  for (const std::string_view label :
+       {"Return to match", "Options", "Force sudden death", "Draw game", "Quit game"})
     EXPECT_TRUE(button(label)) << label;
 }
 
@@ -193,8 +197,8 @@ TEST_F(ModernMatchCardsTest, OptionsCardListsTheSharedRows) {
   open_menu();
   ASSERT_TRUE(harness_.click_node(Role::Button, "Options"));
   harness_.frames(2);
-  for (const std::string_view label : {"Fullscreen", "Censor chat", "Battle captions", "Follow action",
-                                       "Smooth motion", "Reduce flashing"})
+  for (const std::string_view label :
+       {"Fullscreen", "Censor chat", "Battle captions", "Follow action", "Smooth motion", "Reduce flashing"})
     EXPECT_NE(harness_.find_node_id(Role::CheckBox, label), std::nullopt) << label;
   EXPECT_NE(harness_.find_node_id(Role::Slider, "Battle framing: Original"), std::nullopt);
   ASSERT_TRUE(harness_.click_node(Role::CheckBox, "Battle captions"));

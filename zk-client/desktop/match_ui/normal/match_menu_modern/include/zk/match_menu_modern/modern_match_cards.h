@@ -54,8 +54,7 @@ inline constexpr std::array<ConfirmationText, 3> kConfirmations{{
     {"End this round as a draw?",
      "The round ends without a winner. Living tumbets and their inventory are kept in the result.",
      "Draw game"},
-    {"Quit this match and return to setup?", "The match ends and you return to the game setup.",
-     "Quit game"},
+    {"Quit this match and return to setup?", "The match ends and you return to the game setup.", "Quit game"},
 }};
 inline constexpr std::uint8_t kNoConfirmation = 255;
 
