@@ -367,16 +367,17 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
         const Button& button = buttons[index];
         const Rect rect{{content.min.x, top}, {content.max.x, top + 2.8F * u}};
         (void)scheme_files::register_focus_order(fields_.focus_order, button.id);
-        // A disabled choice still takes the focus and its activation, to say why nothing happens.
         const menu::MenuItemResponse response =
-            menu::menu_focus_item(frame, button.id, rect, menu::MenuItemKind::Plain, true);
-        if (!button.enabled && response.activated) {
-          menu_.cues.push_back(menu::kCueRefused);
+            menu::menu_button(frame, button.id, rect, button.label, button.style, button.enabled);
+        activated[index] = response.activated;
+        // A disabled choice answers a click or the confirm key by saying why nothing happens (the
+        // kit itself queues the refusal cue for the confirm key).
+        const bool clicked = response.pointer_fraction.has_value();
+        if (!button.enabled && (clicked || (response.focused && menu_.focus.actions.confirm))) {
+          if (clicked) menu_.cues.push_back(menu::kCueRefused);
           menu::show_menu_notice(menu_.motion, menu_.notice, std::string(button.label),
                                  std::string(kNotAvailableText));
         }
-        activated[index] =
-            menu::menu_button(frame, button.id, rect, button.label, button.style, button.enabled).activated;
         top += 3.4F * u;
       }
     }

@@ -248,6 +248,13 @@ TEST_F(ModernMatchCardsTest, ADisabledChoiceIsRefusedWithANotice) {
   EXPECT_EQ(menu_.notice.message, kNotAvailableText);
   EXPECT_EQ(fields_.confirm_kind, kNoConfirmation);
   EXPECT_TRUE(host_.runtime.actions.empty());
+  // The confirm key on the focused disabled choice is refused the same way, with one cue.
+  menu_.notice = {};
+  desktop_.sounds.clear();
+  press(Key::Enter);
+  EXPECT_EQ(std::ranges::count(desktop_.sounds, menu::kCueRefused), 1);
+  EXPECT_EQ(menu_.notice.title, "Draw game");
+  EXPECT_EQ(fields_.confirm_kind, kNoConfirmation);
 }
 
 TEST_F(ModernMatchCardsTest, SuddenDeathConfirmationGoesWhenItStopsBeingAvailable) {
