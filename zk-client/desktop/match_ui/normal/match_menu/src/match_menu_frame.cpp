@@ -105,16 +105,29 @@ void modern_match_menu(MatchMenuHost& host, ui::Ui& ui, std::span<const MenuTeam
   const ui::UiContext& context = ui.context();
   const bool open_at_entry = match_normal::match_menu_state(context, match).open != 0;
 
-  // The modern cards are not part of this menu yet, so every frame draws the original look.
   const std::optional<std::vector<MenuTally>> tally = host.series_tally();
-  OriginalMenuArgs args;
-  args.match = match;
-  args.active = !suppressed;
-  args.draw_available = runtime->draw_available();
-  args.sudden_death_available = runtime->sudden_death_available();
-  if (tally) args.tally = std::span<const MenuTally>(*tally);
-  args.teams = teams;
-  const MatchMenuOutcome outcome = original_match_menu(ui, args);
+  const bool draw_available = runtime->draw_available();
+  const bool sudden_death_available = runtime->sudden_death_available();
+  MatchMenuOutcome outcome{.match = match, .choice = kMenuChoiceNone};
+  if (ModernMatchLook* look = host.modern_look(); look != nullptr) {
+    ModernLookArgs modern;
+    modern.match = match;
+    modern.suppressed = suppressed;
+    modern.draw_available = draw_available;
+    modern.sudden_death_available = sudden_death_available;
+    if (tally) modern.tally = std::span<const MenuTally>(*tally);
+    modern.teams = teams;
+    outcome.choice = look->frame(ui, modern);
+  } else {
+    OriginalMenuArgs args;
+    args.match = match;
+    args.active = !suppressed;
+    args.draw_available = draw_available;
+    args.sudden_death_available = sudden_death_available;
+    if (tally) args.tally = std::span<const MenuTally>(*tally);
+    args.teams = teams;
+    outcome = original_match_menu(ui, args);
+  }
 
   paint_pointer(host, *runtime, context, match);
   follow_open_flag(host, *runtime, context, match, open_at_entry);

@@ -47,12 +47,18 @@ void DesktopMenuHost::step_music_playlist() {
   desktop_.step_music_playlist();
 }
 
+match_menu::ModernMatchLook* DesktopMenuHost::modern_look() {
+  if (modern_ == nullptr || !desktop_.menu().modern || !desktop_.match_fields().immersive_view)
+    return nullptr;
+  return modern_;
+}
+
 void desktop_match_menu(shell::DesktopState& desktop, ui::Ui& ui, std::span<const runtime::HudTeamRow> teams,
-                        bool suppressed) {
+                        bool suppressed, match_menu::ModernMatchLook* modern) {
   std::vector<match_menu::MenuTeam> named;
   named.reserve(teams.size());
   for (const runtime::HudTeamRow& row : teams) named.push_back(match_menu::MenuTeam{row.name, row.team});
-  DesktopMenuHost host(desktop);
+  DesktopMenuHost host(desktop, modern);
   match_menu::modern_match_menu(host, ui, named, suppressed);
 }
 

@@ -7,9 +7,13 @@
 
 #include <vector>
 
+#include "fake_settings_desktop.h"
 #include "menu_fixture.h"
 #include "zk/match_menu/original_match_menu.h"
+#include "zk/match_menu_modern/modern_match_cards.h"
 #include "zk/match_normal/match_menu_record.h"
+#include "zk/menu/menu_focus.h"
+#include "zk/menu_settings_pages/settings_rows.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/ui/accessibility.h"
@@ -89,6 +93,67 @@ TEST_F(MenuKeysTest, EscapeOpensTheMenuAndADrawEndsTheRound) {
   ASSERT_NE(outcome, nullptr) << "the round did not end";
   EXPECT_EQ(outcome->kind, runtime::OutcomeKind::kDraw);
   EXPECT_FALSE(outcome->winning_team.has_value());
+}
+
+// The same desktop with the modern look given to the menu; the options card's rows work on the
+// Settings page's in-memory desktop.
+class ModernMenuTest : public MenuKeysTest {
+ protected:
+  void SetUp() override {
+    MenuKeysTest::SetUp();
+    menu_pages_.modern = &cards_;
+  }
+
+  menu::MenuUiState menu_;
+  menu_settings::FakeSettingsDesktop settings_desktop_;
+  menu_settings_pages::SettingsFields settings_;
+  match_menu_modern::ModernMatchFields fields_;
+  match_menu_modern::ModernMatchCards cards_{
+      menu_, settings_desktop_, settings_, fields_,
+      match_menu_modern::ModernMatchLookChoices{.reduced_motion = true}};
+};
+
+TEST_F(ModernMenuTest, EscapeOpensTheModernCardsTheOptionsChangeMusicAndADrawEndsTheRound) {
+  start_match();
+  desktop_->match_fields().immersive_view = true;
+  desktop_->match_fields().gameplay_focus_request = true;
+  for (int i = 0; i < 3; ++i) frame();
+  runtime::LocalMatchRuntime& live = owner().live();
+  for (int i = 0; i < kEndFrameLimit && !live.local_control_view(); ++i) frame();
+  ASSERT_FALSE(live.state().pacing.requested_pause);
+
+  harness_->key(ui::Key::Escape);
+  frame();
+  frame();
+  ASSERT_NE(harness_->find_node(Role::Button, "Options"), nullptr);
+  EXPECT_NE(harness_->find_node(Role::Button, match_menu::kReturnText), nullptr);
+  EXPECT_TRUE(desktop_->match_menu_open());
+  EXPECT_TRUE(live.state().pacing.requested_pause);
+
+  // The options card's first row is the music level: a step left lowers it by 5 %.
+  ASSERT_TRUE(harness_->click_node(Role::Button, "Options"));
+  frame();
+  frame();
+  ASSERT_NE(harness_->find_node(Role::Button, match_menu_modern::kOptionsDoneText), nullptr);
+  harness_->key(ui::Key::ArrowLeft);
+  frame();
+  EXPECT_EQ(settings_desktop_.levels[0].level, 95);
+  harness_->key(ui::Key::Escape);
+  frame();
+  frame();
+  ASSERT_NE(harness_->find_node(Role::Button, match_menu::kDrawGameText), nullptr);
+  EXPECT_TRUE(live.state().pacing.requested_pause);
+
+  ASSERT_TRUE(harness_->click_node(Role::Button, match_menu::kDrawGameText));
+  frame();
+  frame();
+  ASSERT_TRUE(harness_->click_node(Role::Button, match_menu::kYesText));
+  EXPECT_EQ(match_normal::match_menu_state(harness_->context(), *desktop_->current_match()).open, 0);
+  for (int i = 0; i < kEndFrameLimit && shell::round_outcome(desktop_->match_fields()) == nullptr; ++i)
+    frame();
+  const runtime::RoundOutcome* outcome = shell::round_outcome(desktop_->match_fields());
+  ASSERT_NE(outcome, nullptr) << "the round did not end";
+  EXPECT_EQ(outcome->kind, runtime::OutcomeKind::kDraw);
 }
 
 TEST_F(MenuDesktopTest, QuitLeavesTheMatchPage) {

@@ -23,9 +23,11 @@ class MenuHostPages final : public match_hosting::MatchHostPages {
  public:
   void modern_match_menu(shell::DesktopState& desktop, ui::Ui& region,
                          std::span<const runtime::HudTeamRow> teams) override {
-    if (menu_shown) desktop_match_menu(desktop, region, teams, false);
+    if (menu_shown) desktop_match_menu(desktop, region, teams, false, modern);
   }
   bool menu_shown = true;
+  // The modern look the menu is drawn in when the desktop selects it; none keeps the original look.
+  match_menu::ModernMatchLook* modern = nullptr;
 };
 
 class MenuDesktopTest : public match_hosting::test::HostedMatchTest {

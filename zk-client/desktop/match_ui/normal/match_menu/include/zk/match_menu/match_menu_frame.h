@@ -34,6 +34,28 @@ inline constexpr std::int32_t kUnitVolume = 65536;
 // The focus-lock filter word recorded for the window while the pointer sprite shows.
 inline constexpr std::uint32_t kPointerFocusLock = 4;
 
+// What the modern look draws from in one frame.
+struct ModernLookArgs {
+  std::uint64_t match = 0;
+  bool suppressed = false;
+  bool draw_available = false;
+  bool sudden_death_available = false;
+  // None while there is no series or it has not begun.
+  std::optional<std::span<const MenuTally>> tally{};
+  std::span<const MenuTeam> teams{};
+};
+
+// The modern look of the menu (full-screen cards), drawn in place of the original-style window when
+// the desktop selects it. A frame returns the choice confirmed in it, or kMenuChoiceNone.
+class ModernMatchLook {
+ public:
+  ModernMatchLook() = default;
+  ModernMatchLook(const ModernMatchLook&) = delete;
+  ModernMatchLook& operator=(const ModernMatchLook&) = delete;
+  virtual ~ModernMatchLook() = default;
+  [[nodiscard]] virtual std::uint8_t frame(ui::Ui& ui, const ModernLookArgs& args) = 0;
+};
+
 // The desktop as the menu sees it.
 class MatchMenuHost {
  public:
@@ -57,6 +79,9 @@ class MatchMenuHost {
   virtual void leave_current_page() = 0;
   // Chooses the match music again after a confirmed action changed the round.
   virtual void step_music_playlist() = 0;
+  // The modern look while the desktop selects the modern menu for an immersive match; none draws
+  // the original-style window.
+  [[nodiscard]] virtual ModernMatchLook* modern_look() { return nullptr; }
 };
 
 // One frame of the menu. `teams` names the tally's teams; `suppressed` keeps the menu closed (the

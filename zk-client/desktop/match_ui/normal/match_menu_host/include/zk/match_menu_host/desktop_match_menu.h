@@ -26,7 +26,8 @@ namespace zk::match_menu_host {
 // desktop's status line, its leave and its music step.
 class DesktopMenuHost final : public match_menu::MatchMenuHost {
  public:
-  explicit DesktopMenuHost(shell::DesktopState& desktop) : desktop_(desktop) {}
+  explicit DesktopMenuHost(shell::DesktopState& desktop, match_menu::ModernMatchLook* modern = nullptr)
+      : desktop_(desktop), modern_(modern) {}
 
   [[nodiscard]] runtime::MatchRuntime* match_runtime() override;
   [[nodiscard]] std::optional<std::uint64_t> current_match() const override;
@@ -36,13 +37,18 @@ class DesktopMenuHost final : public match_menu::MatchMenuHost {
   void set_status_line(std::string text) override;
   void leave_current_page() override;
   void step_music_playlist() override;
+  // The modern look while the menu preference is the modern menu and the match view is immersive.
+  [[nodiscard]] match_menu::ModernMatchLook* modern_look() override;
 
  private:
   shell::DesktopState& desktop_;
+  match_menu::ModernMatchLook* modern_;
 };
 
-// One frame of the in-match menu over the desktop; the teams come from the HUD's team rows.
+// One frame of the in-match menu over the desktop; the teams come from the HUD's team rows. The
+// modern look is drawn when one is given and the desktop selects it; without one the menu keeps the
+// original-style window.
 void desktop_match_menu(shell::DesktopState& desktop, ui::Ui& ui, std::span<const runtime::HudTeamRow> teams,
-                        bool suppressed);
+                        bool suppressed, match_menu::ModernMatchLook* modern = nullptr);
 
 }  // namespace zk::match_menu_host
