@@ -303,6 +303,15 @@ void ask_for_reduced_motion(const std::filesystem::path& config) {
   still.reduced_motion = 1;
   ASSERT_TRUE(
       settings_file::write_settings_atomically(*comfort, *preferences::encode_comfort_preferences(still)));
+  // The live background is off too, so that the diorama's loader thread, which answers when it is
+  // done, cannot change the screens while they are compared: the menu stands on its curtain.
+  const auto menu =
+      settings_file::open_record_storage((config / "pelmora").string(), settings_file::kMenuRecord);
+  ASSERT_TRUE(menu.has_value());
+  preferences::MenuPreferences menu_still;
+  menu_still.live = false;
+  ASSERT_TRUE(
+      settings_file::write_settings_atomically(*menu, *preferences::encode_menu_preferences(menu_still)));
 }
 
 // A fixture game folder, and a user folder whose comfort record asks for reduced motion so that

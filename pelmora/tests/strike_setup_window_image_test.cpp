@@ -50,6 +50,8 @@ class StrikeSetupWindowImageTest : public pelmora_pictures::PictureTest {
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
     desktop_->load_preview_keys(user_.path("pelmora"));
     frontend_root::install_frontend_root(*desktop_);
+    // The column belongs to the original-style setup page, which shows while the modern menu is off.
+    desktop_->set_modern_menu(false);
     harness_ = std::make_unique<ui_testkit::UiHarness>(nullptr, ui::Vec2{float{kWidth}, float{kHeight}});
     ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());
     harness_->set_app(desktop_.get());

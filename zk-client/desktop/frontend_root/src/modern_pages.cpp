@@ -190,7 +190,13 @@ class DesktopMissions final : public menu_missions::MissionsPageDesktop {
   void start_profile_loads() override { desk_.start_profile_loads(desktop_); }
   // Back leaves the missions through the shell's leave, which cancels their jobs and puts the
   // ordinary setup back.
-  void leave_mission_flow() override { desktop_.leave_current_page(); }
+  // The modern screen's Back goes to the hub: leaving the mission flow puts the shell back on the
+  // page the missions opened from, which is left too when it is the Play page.
+  void leave_mission_flow() override {
+    desktop_.leave_current_page();
+    if (desktop_.page() == shell::ShellPage::Play && !desktop_.page_fields().missions_open)
+      desktop_.leave_current_page();
+  }
   void play_cached_sound(std::uint8_t code) override { desktop_.hub_desktop().play_cached_sound(code); }
 
  private:

@@ -489,9 +489,11 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   state.clock = time;
   update_menu_motion_clock(state.ui.motion, time, step, state.reduced_motion, state.high_contrast);
   update_menu_art(state.art, context, desktop.asset_store, desktop.frontend_art_import, state.art_starter);
-  // Another folder reloads the diorama with one of its themes; none leaves the curtain.
+  // Another folder reloads the diorama with one of its themes; none leaves the curtain. With the
+  // live background off the menu stands on its curtain, so nothing is loaded and nothing is reported
+  // about the folder's themes until the player turns it on.
   diorama_scene::DioramaScene& diorama = menu_diorama(state);
-  diorama_scene::follow_diorama_game_data(diorama, desktop.asset_store);
+  if (state.live_background) diorama_scene::follow_diorama_game_data(diorama, desktop.asset_store);
   publish_bitmap_title_face(context, state.game_font_titles ? state.art.title_face : nullptr);
 
   // Until a usable folder is open only Welcome is shown, and only while the shell is at Home.
