@@ -5,8 +5,8 @@
 #include "zk/mission_progress/mission_settlement.h"
 
 #include "desktop_artwork.h"
-#include "play_screen.h"
 #include "modern_pages.h"
+#include "play_screen.h"
 #include "result_handlers.h"
 #include "settings_row.h"
 #include "settings_screen.h"

@@ -133,8 +133,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
                         data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
-                        std::shared_ptr<ModernTeams> teams,
-                        std::shared_ptr<PlayTerrainJob> play_terrain)
+                        std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain)
       : desktop_(desktop),
         flow_(std::move(flow)),
         audio_(audio),

@@ -430,8 +430,8 @@ TEST(SettingsPage, ATallTabScrollsJustEnoughToShowTheFocusedRow) {
   walk.fields.tab = SettingsTab::Controls;
   walk.frames(3);
   EXPECT_FLOAT_EQ(walk.fields.scrolls[3].offset, 0.0F);
-  const ui::WidgetId last = controller_input::menu_binding_cell_id(
-      controller_input::BindingTarget{true, 24}, controller_input::BindingKind::Key);
+  const ui::WidgetId last = controller_input::menu_binding_cell_id(controller_input::BindingTarget{true, 24},
+                                                                   controller_input::BindingKind::Key);
   walk.state.ui.focus.focused = last;
   walk.frames(2);
   const float offset = walk.fields.scrolls[3].offset;

@@ -379,7 +379,8 @@ namespace {
 
 TEST(TeamsPageWalk, RandomNamesThatAreMissingAreRefusedWithTheirSentenceAndTheNamesStay) {
   TeamsWalk walk;
-  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")}})).has_value());
+  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")}}))
+                  .has_value());
   walk.frames(3);
   ASSERT_TRUE(walk.click("Randomise"));
   EXPECT_EQ(walk.menu.notice.title, "No random names");

@@ -120,7 +120,6 @@ PlayLinkOutcome link_play_teams(PlayLinkDesktop& desktop) {
 
 }  // namespace zk::menu_teams_play_link
 
-
 namespace zk::menu_teams_play_link {
 
 std::optional<std::string> answer_link_request(TeamEditorLink& link, menu_teams::TeamsEditorState& state) {

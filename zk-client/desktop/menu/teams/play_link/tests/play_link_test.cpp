@@ -149,7 +149,6 @@ TEST(LinkPlayTeams, UnlinkedSlotsFollowTheLibraryAndARefusalChangesNothing) {
 }  // namespace
 }  // namespace zk::menu_teams_play_link
 
-
 namespace zk::menu_teams_play_link {
 namespace {
 
