@@ -180,21 +180,10 @@ void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop,
   float offset = menu::update_menu_scroll(scroll, frame, viewport);
 
   // 5 and 6. The rows, clipped to the viewport grown a little.
-  menu_settings_pages::MenuRowRecord record;
-  record.left = viewport.min.x;
-  record.top = viewport.min.y;
-  record.right = viewport.max.x;
-  record.bottom = viewport.max.y;
-  record.start = viewport.min.y - offset;
-  record.cursor = record.start;
-  record.register_default_once = true;
-  record.focus_once = fields.opened;
+  menu_settings_pages::MenuRowRecord record =
+      menu_settings_pages::menu_row_record(viewport, offset, fields.opened);
   const Rect previous_clip = ui.clip_rect();
-  const Rect grown{{std::max(viewport.min.x - 0.9F * u, previous_clip.min.x),
-                    std::max(viewport.min.y - 0.12F * u, previous_clip.min.y)},
-                   {std::min(viewport.max.x + 0.9F * u, previous_clip.max.x),
-                    std::min(viewport.max.y + 0.12F * u, previous_clip.max.y)}};
-  ui::ui_set_clip_rect(ui, grown);
+  ui::ui_set_clip_rect(ui, menu_settings_pages::menu_rows_clip(viewport, previous_clip, u));
   {
     // While the dialog is open the rows sit below its layer and stay inert.
     menu_settings_pages::menu_settings_pages(fields.tab, desktop, fields, frame, record);

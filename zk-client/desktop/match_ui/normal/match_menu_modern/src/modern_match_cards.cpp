@@ -214,20 +214,10 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
     {
       const CardLayer card(menu_.focus);
       float offset = menu::update_menu_scroll(fields_.options_scroll, frame, viewport);
-      menu_settings_pages::MenuRowRecord record;
-      record.left = viewport.min.x;
-      record.top = viewport.min.y;
-      record.right = viewport.max.x;
-      record.bottom = viewport.max.y;
-      record.start = viewport.min.y - offset;
-      record.cursor = record.start;
-      record.register_default_once = true;
-      record.focus_once = settings_.opened;
+      menu_settings_pages::MenuRowRecord record =
+          menu_settings_pages::menu_row_record(viewport, offset, settings_.opened);
       const Rect previous_clip = layer.clip_rect();
-      const Rect grown =
-          previous_clip.intersect(Rect{{viewport.min.x - 0.9F * u, viewport.min.y - 0.12F * u},
-                                       {viewport.max.x + 0.9F * u, viewport.max.y + 0.12F * u}});
-      ui::ui_set_clip_rect(layer, grown);
+      ui::ui_set_clip_rect(layer, menu_settings_pages::menu_rows_clip(viewport, previous_clip, u));
       menu_settings_pages::paint_section_heading(record, layer, u, "Sound");
       menu_settings_pages::audio_settings_rows(desktop_, settings_, frame, record);
       menu_settings_pages::paint_section_heading(record, layer, u, "Battle view");

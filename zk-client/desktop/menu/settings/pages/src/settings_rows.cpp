@@ -25,6 +25,24 @@ const std::array<ComfortRowSpec, kComfortRows> kComfortRowSpecs{{
     {"Follow action", "The battle camera follows the action."},
 }};
 
+MenuRowRecord menu_row_record(const ui::Rect& viewport, float offset, bool focus_once) {
+  MenuRowRecord record;
+  record.left = viewport.min.x;
+  record.top = viewport.min.y;
+  record.right = viewport.max.x;
+  record.bottom = viewport.max.y;
+  record.start = viewport.min.y - offset;
+  record.cursor = record.start;
+  record.register_default_once = true;
+  record.focus_once = focus_once;
+  return record;
+}
+
+ui::Rect menu_rows_clip(const ui::Rect& viewport, const ui::Rect& previous_clip, float u) {
+  return previous_clip.intersect(ui::Rect{{viewport.min.x - 0.9F * u, viewport.min.y - 0.12F * u},
+                                          {viewport.max.x + 0.9F * u, viewport.max.y + 0.12F * u}});
+}
+
 ui::Rect next_row_rect(MenuRowRecord& record, float u) {
   const ui::Rect rect{{record.left, record.cursor}, {record.right, record.cursor + kRowHeight * u}};
   record.cursor += (kRowHeight + kRowGap) * u;

@@ -68,6 +68,12 @@ struct MenuRowRecord {
 inline constexpr float kRowHeight = 2.7F;
 inline constexpr float kRowGap = 0.32F;
 
+// The record of rows laid out in `viewport` scrolled by `offset`; `focus_once` when the page or card
+// has just opened.
+[[nodiscard]] MenuRowRecord menu_row_record(const ui::Rect& viewport, float offset, bool focus_once);
+// The clip of the rows: the viewport grown a little, within `previous_clip`.
+[[nodiscard]] ui::Rect menu_rows_clip(const ui::Rect& viewport, const ui::Rect& previous_clip, float u);
+
 // The next row's rectangle by the row convention; the cursor moves below it.
 [[nodiscard]] ui::Rect next_row_rect(MenuRowRecord& record, float u);
 void track_menu_row_focus(MenuRowRecord& record, menu::MenuFocus& focus, ui::WidgetId id,
