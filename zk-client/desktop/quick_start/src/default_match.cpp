@@ -16,6 +16,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/starter_teams.h"
+#include "zk/menu_teams/team_library.h"
 
 namespace zk::quick_start {
 namespace {
@@ -39,8 +40,8 @@ bool carries_weapon_tag(const std::vector<std::uint8_t>& bytes) {
 
 // The starter teams as the setup's teams, in the first two slots.
 std::expected<void, std::string> apply_starter_teams(const DefaultMatchDesktop& d) {
-  auto library = shell::scratch_team_library();
-  auto records = shell::build_starter_teams(*library);
+  menu_teams::TeamLibrary library;
+  auto records = shell::build_starter_teams(library);
   if (!records) return std::unexpected(std::move(records).error());
   auto pool = formats::retain_team_pool(base::Bytes(*records));
   if (!pool) return std::unexpected(pool.error().message());
