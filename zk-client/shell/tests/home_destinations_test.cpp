@@ -107,9 +107,9 @@ TEST(StarterTeams, WithoutStringsTheDemonstrationTeamsTakeTheirFallbackNames) {
 }
 
 TEST(StarterTeams, TheStringTableNamesTheDemonstrationTeamsAndTheirFirstFourTumbets) {
-  const std::map<std::uint16_t, std::string> table = {{178, "Red"}, {179, "R1"}, {180, ""},
+  const std::map<std::uint16_t, std::string> table = {{178, "Red"},  {179, "R1"}, {180, ""},
                                                       {181, "R\\3"}, {182, "R4"}, {183, "Blue"},
-                                                      {184, "B1"},  {187, "B4"}, {188, "Never"}};
+                                                      {184, "B1"},   {187, "B4"}, {188, "Never"}};
   menu_teams::TeamLibrary library;
   const auto records =
       build_demonstration_teams(library, [&table](std::uint16_t id) -> std::optional<std::string> {
@@ -121,7 +121,7 @@ TEST(StarterTeams, TheStringTableNamesTheDemonstrationTeamsAndTheirFirstFourTumb
   const auto teams = decoded(*records);
   EXPECT_EQ(teams[0].name, "Red");
   // The record holds the one backslash byte of the table's text, which its display form doubles.
-  const std::array<std::string, 8> red = {"R1",       "",         "R\\\\3", "R4",
+  const std::array<std::string, 8> red = {"R1",       "",         "R\\\\3",   "R4",
                                           "Tumbet 5", "Tumbet 6", "Tumbet 7", "Tumbet 8"};
   EXPECT_EQ(teams[0].tumbet_names, red) << "an empty text stays empty";
   const auto views = formats::team_pool_records(base::Bytes(*records));
@@ -141,7 +141,10 @@ TEST(StarterTeams, ATeamTheLibraryRefusesStopsTheBuild) {
     std::string error;
   };
   const std::string limit16 =
-      "Names need 1\u2013" "16 bytes; tumbet names allow 0\u2013" "16 and speech banks 0\u2013" "32. NUL is not "
+      "Names need 1\u2013"
+      "16 bytes; tumbet names allow 0\u2013"
+      "16 and speech banks 0\u2013"
+      "32. NUL is not "
       "allowed (field limit 16).";
   const std::vector<Case> cases = {
       {"empty team name",
@@ -204,7 +207,8 @@ TEST(StarterTeams, TheBuiltTeamsRoundTripThroughTheLibraryFile) {
   std::vector<std::uint8_t> built = *starters;
   built.insert(built.end(), demonstration->begin(), demonstration->end());
 
-  const std::vector<std::uint8_t> file = menu_teams::encode_team_library(library.entries, library.next_team_id);
+  const std::vector<std::uint8_t> file =
+      menu_teams::encode_team_library(library.entries, library.next_team_id);
   ASSERT_EQ(file.size(), menu_teams::kTeamLibraryHeaderBytes + 4 * menu_teams::kTeamLibraryEntryBytes);
   const auto read = menu_teams::decode_team_library(base::Bytes(file));
   ASSERT_TRUE(read.has_value()) << read.error();

@@ -18,8 +18,8 @@ LibraryTeam team(std::uint64_t id, std::uint8_t mark) {
 // An import that takes pools of whole records and refuses the rest, as the editor's does.
 class EditorImport final : public ResultHandlers {
  public:
-  std::optional<ImportedTeamPool> import_team_pool_into_editor(const TeamEditorFields&,
-                                                               const std::vector<std::uint8_t>& bytes) override {
+  std::optional<ImportedTeamPool> import_team_pool_into_editor(
+      const TeamEditorFields&, const std::vector<std::uint8_t>& bytes) override {
     offered.push_back(bytes);
     if (bytes.empty() || bytes.size() % kLibraryTeamRecordBytes != 0) return std::nullopt;
     return ImportedTeamPool{.text = std::to_string(bytes.size() / kLibraryTeamRecordBytes) + " teams",
@@ -90,7 +90,8 @@ TEST(ReplaceTeamLibraryKeepingSelection, KeepsTheSelectedTeamsStillPresentInThei
   view.entries = {team(1, 'A'), team(3, 'C'), team(7, 'G')};
   view.selected_teams = {7, 3, 1};
   view.working_lists = {std::vector<std::uint64_t>{3}, std::vector<std::uint64_t>{1, 7}};
-  TeamLibraryContent library{.file_name = "other.zklib", .entries = {team(1, 'a'), team(2, 'b'), team(7, 'g')}};
+  TeamLibraryContent library{.file_name = "other.zklib",
+                             .entries = {team(1, 'a'), team(2, 'b'), team(7, 'g')}};
   library.header[0] = 'Z';
   replace_team_library_keeping_selection(view, library);
   EXPECT_EQ(view.selected_teams, (std::vector<std::uint64_t>{7, 1}));

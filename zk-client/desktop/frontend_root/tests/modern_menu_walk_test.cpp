@@ -134,7 +134,8 @@ TEST(ModernMenuWalk, TeamsFromTheHubCreatesAndSavesATeamAndGoesBack) {
 
 // The draws of the desktop's frontend random state: x <- 214013 x + 2531011, bits 16 to 30, each
 // picking a name of a list of three by its remainder.
-std::vector<std::string> expected_draws(std::uint32_t state, int count, const std::vector<std::string>& names) {
+std::vector<std::string> expected_draws(std::uint32_t state, int count,
+                                        const std::vector<std::string>& names) {
   std::vector<std::string> out;
   for (int i = 0; i < count; ++i) {
     state = state * 214013u + 2531011u;

@@ -10,13 +10,13 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/menu_teams/team_library.h"
 #include "zk/quick_start/match_presets.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/starter_teams.h"
-#include "zk/menu_teams/team_library.h"
 
 namespace zk::quick_start {
 namespace {

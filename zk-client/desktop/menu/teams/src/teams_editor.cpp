@@ -216,7 +216,7 @@ std::expected<TeamRecord, std::string> encode_team_draft(const TeamDraft& draft,
 }
 
 std::expected<void, std::string> validate_team_fields(TeamLibrary& library, std::uint64_t team_id,
-                                                     const TeamDraft& fields) {
+                                                      const TeamDraft& fields) {
   const TeamEntry* team = find_working_team(library, team_id);
   if (team == nullptr) return std::unexpected(std::string(kChooseTeamFirst));
   const auto stored = static_cast<std::int32_t>(team_control(team->record));

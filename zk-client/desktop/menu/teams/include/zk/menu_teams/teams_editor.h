@@ -121,14 +121,16 @@ inline constexpr std::string_view kComputerDifficultyRange = "Choose a computer 
 // leaves the new-team ids). A changed controller may switch between human and computer only for a
 // new team and must lie within 0 to 100; the texts are encoded as by `encode_team_draft`. Every
 // refusal leaves the library as it was.
-[[nodiscard]] std::expected<void, std::string> validate_team_fields(TeamLibrary& library, std::uint64_t team_id,
+[[nodiscard]] std::expected<void, std::string> validate_team_fields(TeamLibrary& library,
+                                                                    std::uint64_t team_id,
                                                                     const TeamDraft& fields);
 // The working team written into the working library by the same rules.
 [[nodiscard]] std::expected<void, std::string> validate_team_fields(TeamsEditorState& state);
 
 // Adds the two starter teams "Player 1" and "Player 2" (new teams renamed, stored through
 // `validate_team_fields`); their ids in order.
-[[nodiscard]] std::expected<std::array<std::uint64_t, 2>, std::string> add_starter_teams(TeamLibrary& library);
+[[nodiscard]] std::expected<std::array<std::uint64_t, 2>, std::string> add_starter_teams(
+    TeamLibrary& library);
 
 // What a Back or leave on the Teams page does.
 enum class TeamsLeave : std::uint8_t {
