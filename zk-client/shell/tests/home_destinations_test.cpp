@@ -20,6 +20,7 @@
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/starter_teams.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 
 namespace zk::shell {
@@ -225,6 +226,14 @@ TEST(StarterTeams, TheBuiltTeamsRoundTripThroughTheLibraryFile) {
   const menu_teams::TeamDraft computer = menu_teams::decode_team_draft(read->entries[3].record);
   EXPECT_EQ(computer.name, "Demo CPU 2");
   EXPECT_EQ(computer.control_word, 100);
+
+  // Saved in a user folder and loaded again, the library holds the same teams.
+  testkit::GameFolder user;
+  const auto saved = menu_teams::save_team_library_file(user.root(), library);
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  const auto loaded = menu_teams::load_team_library_file(user.root());
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(loaded->entries, read->entries);
 }
 
 // The desktop's side of a launch as a test scripts it.
