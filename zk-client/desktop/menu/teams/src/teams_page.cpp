@@ -727,14 +727,10 @@ void handle_back(PageFrame& p) {
 
 void seed_starter_teams(TeamsEditorState& state) {
   if (!state.library.entries.empty() || !team_library_unchanged(state.library)) return;
-  std::vector<TeamEntry> teams;
-  for (std::uint64_t id = 1; id <= 2; ++id) {
-    TeamRecord record = new_team_record();
-    TeamDraft draft = decode_team_draft(record);
-    draft.name = fmt::format("Player {}", id);
-    teams.push_back({id, *encode_team_draft(draft, record)});
-  }
-  state.library = loaded_team_library(std::move(teams));
+  TeamLibrary starters;
+  // Two new teams always fit an empty library.
+  if (!add_starter_teams(starters)) return;
+  state.library = loaded_team_library(std::move(starters.entries));
   state.selection.reset();
   state.working_team.reset();
   state.remembered_skill = kDefaultComputerSkill;
