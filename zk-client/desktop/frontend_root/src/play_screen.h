@@ -35,6 +35,7 @@ class DesktopState;
 namespace zk::frontend_root {
 
 class SetupRow;
+struct ModernTeams;
 
 // The Play page's terrain between the page and the result handlers: the preparation its last change
 // started (with the folder it was started on) and the selection of the landscape that the setup now
@@ -92,8 +93,11 @@ class PlayScreen final : public menu::MenuScreenPages {
   PlayScreen& operator=(const PlayScreen&) = delete;
   ~PlayScreen() override;
 
-  // The desktop and its parts that this frame's page works on; they must outlive the frame.
-  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow& setup);
+  // The desktop and its parts that this frame's page works on; they must outlive the frame. The
+  // Teams screen's records take the page's requests to edit a team; without them the page is told
+  // that the team editor is not available.
+  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow& setup,
+            ModernTeams* teams = nullptr);
 
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                    menu::MenuScreen screen) override;
@@ -112,6 +116,7 @@ class PlayScreen final : public menu::MenuScreenPages {
   shell::DesktopState* desktop_ = nullptr;
   hotseat::LocalMatchFlow* flow_ = nullptr;
   SetupRow* setup_ = nullptr;
+  ModernTeams* teams_ = nullptr;
 };
 
 }  // namespace zk::frontend_root
