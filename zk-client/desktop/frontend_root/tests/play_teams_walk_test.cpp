@@ -3,7 +3,9 @@
 // a user folder of the test's own, from the title: "+ New team" on the Play page opens the Teams
 // screen on a new team, which is named and saved (by the real worker) and joins the battle when the
 // user comes back; a battle team's card opens that team, renamed and saved it shows its new name on
-// the Play page; deleted, it leaves the battle. A remove badge only removes.
+// the Play page; deleted, it leaves the battle. A team of the game data's pool, which the library does
+// not hold, is taken into the library when its card is opened and stays in its place in the battle.
+// A remove badge only removes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/widget_id.h"
@@ -42,8 +45,10 @@ struct PlayTeamsWalk {
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  PlayTeamsWalk() {
+  // `pool_teams` teams "Team 1", "Team 2", ... in the game data's team file.
+  explicit PlayTeamsWalk(std::size_t pool_teams = 0) {
     game.add_required_files();
+    if (pool_teams > 0) game.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(pool_teams));
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
@@ -205,6 +210,44 @@ TEST(PlayTeamsWalk, NewRenamedAndDeletedTeamsReachTheBattle) {
   w.harness.frames(2);
   EXPECT_EQ(w.top(), MenuScreen::Play);
   EXPECT_TRUE(w.battle_names().empty());
+}
+
+// The battle's second team comes from the game data's pool: its card opens the Teams screen on a
+// copy of it in the library; renamed and saved, the battle keeps its place and its tumbets, the
+// other pool team stays as it was.
+TEST(PlayTeamsWalk, APoolTeamOpenedFromItsCardIsTakenIntoTheLibrary) {
+  PlayTeamsWalk w(2);
+  w.open_play();
+  ASSERT_TRUE(w.desktop->shell().team_pool.has_value()) << w.desktop->data_status();
+  for (int added = 0; added < 2; ++added) {
+    ASSERT_TRUE(w.harness.click_node(Role::Button, "Add team"));
+    w.harness.frames(2);
+    w.key(Key::Enter);
+  }
+  ASSERT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
+  const shell::PoolSlots slots_before = w.desktop->shell().pool_slots;
+  const std::optional<ui::WidgetId> second = w.node_starting(Role::Button, "Team 2, ");
+  ASSERT_TRUE(second.has_value());
+  const std::string card_before = w.harness.node(*second)->label->substr(std::string("Team 2").size());
+  w.click(*second);
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  const auto field = w.harness.find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(field.has_value());
+  EXPECT_EQ(w.harness.node(*field)->value.value_or(""), "Team 2");
+  w.name_and_save("Beetles");
+  w.key(Key::Escape);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Beetles"}));
+  EXPECT_NE(w.desktop->shell().pool_slots, slots_before) << "the pool is now the library's and the rest";
+  const std::optional<ui::WidgetId> renamed = w.node_starting(Role::Button, "Beetles, ");
+  ASSERT_TRUE(renamed.has_value());
+  // The same kind and tumbet count as before.
+  EXPECT_EQ(w.harness.node(*renamed)->label->substr(std::string("Beetles").size()), card_before);
+  auto saved = menu_teams::load_team_library_file(w.user.root());
+  ASSERT_TRUE(saved.has_value());
+  ASSERT_FALSE(saved->entries.empty());
+  EXPECT_EQ(menu_teams::decode_team_draft(saved->entries.back().record).name, "Beetles");
 }
 
 }  // namespace
