@@ -8,6 +8,7 @@
 // A remove badge only removes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -39,6 +40,19 @@ using menu::MenuScreen;
 using ui::Key;
 using ui::Role;
 
+// A saved team library of `count` human teams "Saved 1", "Saved 2", ... with ids 1 to `count`.
+std::vector<std::uint8_t> saved_library(std::size_t count) {
+  std::vector<menu_teams::TeamEntry> entries;
+  for (std::size_t i = 1; i <= count; ++i) {
+    const std::vector<std::uint8_t> bytes =
+        testkit::write_team_record({.name = "Saved " + std::to_string(i), .speech_bank = "Default"});
+    menu_teams::TeamEntry entry{.team_id = i};
+    std::ranges::copy(bytes, entry.record.begin());
+    entries.push_back(entry);
+  }
+  return menu_teams::encode_team_library(entries, count + 1);
+}
+
 struct PlayTeamsWalk {
   testkit::GameFolder game;
   testkit::GameFolder user;
@@ -46,8 +60,9 @@ struct PlayTeamsWalk {
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
   // `pool_teams` teams "Team 1", "Team 2", ... in the game data's team file.
-  explicit PlayTeamsWalk(std::size_t pool_teams = 0) {
+  explicit PlayTeamsWalk(std::size_t pool_teams = 0, std::size_t library_teams = 0) {
     game.add_required_files();
+    if (library_teams > 0) user.add_file(menu_teams::kTeamLibraryFileName, saved_library(library_teams));
     if (pool_teams > 0) game.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(pool_teams));
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
@@ -112,6 +127,15 @@ struct PlayTeamsWalk {
     ASSERT_TRUE(harness.click_node(Role::Button, "Save"));
     until_jobs_done();
   }
+  // The battle's first `count` teams of the pool, added through the picker by keys.
+  void add_pool_teams(int count) {
+    for (int added = 0; added < count; ++added) {
+      ASSERT_TRUE(harness.click_node(Role::Button, "Add team"));
+      harness.frames(2);
+      key(Key::Enter);
+    }
+  }
+  [[nodiscard]] const menu::MenuNotice& notice() const { return desktop->menu().ui.notice; }
   // The add card, then the picker's last row "+ New team" by the keys; the Teams screen reads the
   // library.
   void add_new_team() {
@@ -124,7 +148,6 @@ struct PlayTeamsWalk {
     key(Key::Enter);
     until_jobs_done();
     ASSERT_EQ(top(), MenuScreen::Teams);
-    ASSERT_NE(harness.find_node(Role::Button, "New team: Human · Default"), nullptr);
   }
   // From the title to the Play page: the title and the controls choice give way to the keys, then
   // the hub's Play card opens the local setup, which the Play screen stands for.
@@ -149,6 +172,7 @@ TEST(PlayTeamsWalk, NewRenamedAndDeletedTeamsReachTheBattle) {
   // The add card's picker ends with "+ New team" (its only row here), which opens the Teams screen
   // over the Play page on a new team; the shell stays on its Setup page.
   w.add_new_team();
+  ASSERT_NE(w.harness.find_node(Role::Button, "New team: Human · Default"), nullptr);
   ASSERT_EQ(w.desktop->menu().stack, (std::vector{MenuScreen::Home, MenuScreen::Play, MenuScreen::Teams}));
   EXPECT_EQ(w.desktop->page(), shell::ShellPage::Setup);
   w.name_and_save("Wasps");
@@ -181,6 +205,7 @@ TEST(PlayTeamsWalk, NewRenamedAndDeletedTeamsReachTheBattle) {
 
   // A second new team joins after the first.
   w.add_new_team();
+  ASSERT_NE(w.harness.find_node(Role::Button, "New team: Human · Default"), nullptr);
   w.name_and_save("Moths");
   w.key(Key::Escape);
   ASSERT_EQ(w.top(), MenuScreen::Play);
@@ -219,11 +244,7 @@ TEST(PlayTeamsWalk, APoolTeamOpenedFromItsCardIsTakenIntoTheLibrary) {
   PlayTeamsWalk w(2);
   w.open_play();
   ASSERT_TRUE(w.desktop->shell().team_pool.has_value()) << w.desktop->data_status();
-  for (int added = 0; added < 2; ++added) {
-    ASSERT_TRUE(w.harness.click_node(Role::Button, "Add team"));
-    w.harness.frames(2);
-    w.key(Key::Enter);
-  }
+  w.add_pool_teams(2);
   ASSERT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
   const shell::PoolSlots slots_before = w.desktop->shell().pool_slots;
   const std::optional<ui::WidgetId> second = w.node_starting(Role::Button, "Team 2, ");
@@ -248,6 +269,43 @@ TEST(PlayTeamsWalk, APoolTeamOpenedFromItsCardIsTakenIntoTheLibrary) {
   ASSERT_TRUE(saved.has_value());
   ASSERT_FALSE(saved->entries.empty());
   EXPECT_EQ(menu_teams::decode_team_draft(saved->entries.back().record).name, "Beetles");
+}
+
+// The link's refusals: a library that is full cannot take a new team, and a library with the
+// battle's other teams beside it that would make a pool of more than 100 teams leaves the battle as
+// it was; each says why.
+TEST(PlayTeamsWalk, ANewTeamThatCannotJoinTheBattleIsReported) {
+  {
+    SCOPED_TRACE("a full library");
+    PlayTeamsWalk w(0, menu_teams::kMaxLibraryTeams);
+    w.open_play();
+    w.add_new_team();
+    EXPECT_EQ(w.notice().title, "Can't open this team");
+    EXPECT_EQ(w.notice().message, "The team library holds at most 100 teams.");
+    w.key(Key::Escape);
+    EXPECT_EQ(w.top(), MenuScreen::Play);
+    EXPECT_TRUE(w.battle_names().empty());
+  }
+  {
+    SCOPED_TRACE("a pool of 101 teams");
+    PlayTeamsWalk w(2, menu_teams::kMaxLibraryTeams - 1);
+    w.open_play();
+    w.add_pool_teams(2);
+    ASSERT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
+    const shell::PoolSlots slots = w.desktop->shell().pool_slots;
+    w.add_new_team();
+    w.name_and_save("Crickets");
+    EXPECT_EQ(w.notice().title, "Play's teams weren't updated");
+    EXPECT_FALSE(w.notice().message.empty());
+    w.key(Key::Escape);
+    ASSERT_EQ(w.top(), MenuScreen::Play);
+    EXPECT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
+    EXPECT_EQ(w.desktop->shell().pool_slots, slots);
+    // The team itself was saved.
+    auto saved = menu_teams::load_team_library_file(w.user.root());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(menu_teams::decode_team_draft(saved->entries.back().record).name, "Crickets");
+  }
 }
 
 }  // namespace
