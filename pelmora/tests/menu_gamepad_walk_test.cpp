@@ -103,8 +103,7 @@ class MenuGamepadWalk : public ::testing::Test {
     if (!pad_->attached()) GTEST_SKIP() << "this SDL has no virtual joysticks: " << SDL_GetError();
     ::setenv(std::string(shell::kFirstPageVariable).c_str(), "hub", 1);
     folder_.add_required_files();
-    if (program_root_)
-      folder_.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(3));
+    if (program_root_) folder_.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(3));
     desktop_ = shell::DesktopState::new_desktop(folder_.root(), shell::DataFolderDiscovery::none());
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     if (program_root_) frontend_root::install_frontend_root(*desktop_);

@@ -56,7 +56,8 @@ class DesktopPlayLink final : public play_link::PlayLinkDesktop {
     return {.positions = desktop_.shell().pool_slots, .tumbet_counts = flow_.state().settings.tumbet_counts};
   }
   [[nodiscard]] std::expected<void, std::string> apply_team_pool_to_setup(
-      const formats::TeamPool& pool, const std::array<std::int32_t, play_link::kPlayTeamSlots>& positions) override {
+      const formats::TeamPool& pool,
+      const std::array<std::int32_t, play_link::kPlayTeamSlots>& positions) override {
     return shell::apply_team_pool_to_setup(desktop_.shell(), pools_, pool, positions);
   }
   void store_setup_teams(const play_link::PlaySetupTeams& teams) override {
@@ -74,7 +75,8 @@ class DesktopPlayLink final : public play_link::PlayLinkDesktop {
 // of the data job slot, the menu's sounds.
 class DesktopTeams final : public menu_teams::TeamsPageDesktop {
  public:
-  DesktopTeams(shell::DesktopState& desktop, ModernTeams& teams, std::shared_ptr<hotseat::LocalMatchFlow> flow)
+  DesktopTeams(shell::DesktopState& desktop, ModernTeams& teams,
+               std::shared_ptr<hotseat::LocalMatchFlow> flow)
       : desktop_(desktop), teams_(teams), flow_(std::move(flow)) {}
 
   // The frame the page draws in, for the notices of the play link; none outside the page's frame.

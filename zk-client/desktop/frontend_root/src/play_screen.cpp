@@ -58,12 +58,14 @@ class DesktopTeamEditor final : public menu_play::PlayTeamEditorRequest {
                     menu::MenuState& menu)
       : desktop_(desktop), flow_(flow), teams_(teams), menu_(menu) {}
 
-  std::optional<std::string> open_team_editor_from_setup(std::uint8_t mode, std::uint64_t pool_index) override {
+  std::optional<std::string> open_team_editor_from_setup(std::uint8_t mode,
+                                                         std::uint64_t pool_index) override {
     if (teams_ == nullptr) return std::string(kTeamEditorNotAvailable);
     const shell::ShellState& shell = desktop_.shell();
     request_team_editor(*teams_, shell.team_pool ? &*shell.team_pool : nullptr, shell.pool_slots,
                         flow_.state().settings.tumbet_counts, mode, pool_index);
-    menu_.events.push_back({menu::MenuRootEventKind::Push, static_cast<std::uint8_t>(menu::MenuScreen::Teams)});
+    menu_.events.push_back(
+        {menu::MenuRootEventKind::Push, static_cast<std::uint8_t>(menu::MenuScreen::Teams)});
     return std::nullopt;
   }
 

@@ -419,7 +419,8 @@ TEST(MenuRootScreens, TheTeamsScreenOverThePlayScreenStaysWhileTheShellIsOnSetup
   ASSERT_EQ(menu.state.stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Play}));
   menu.state.events.push_back({MenuRootEventKind::Push, static_cast<std::uint8_t>(MenuScreen::Teams)});
   menu.frames(3);
-  EXPECT_EQ(menu.state.stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Play, MenuScreen::Teams}));
+  EXPECT_EQ(menu.state.stack,
+            (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Play, MenuScreen::Teams}));
   menu.state.events.push_back({MenuRootEventKind::Back, 0});
   menu.frames(2);
   EXPECT_EQ(menu.state.stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Play}));
