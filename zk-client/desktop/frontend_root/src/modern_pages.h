@@ -1,7 +1,9 @@
 // The modern menu's screens of the program: the hub with its dialogs, the Teams screen over the
 // desktop's user folder and data job slot, and the Missions screen over the desktop's missions. The root
 // frame installs them into the desktop; the result handlers hand the team library's load and save answers to
-// the same records.
+// the same records. The Play screen leaves its requests to edit a team in those records too; the Teams
+// screen answers them at its next visit and, after each kept change, rebuilds the battle's teams from
+// the library through the play link.
 #pragma once
 
 #include <array>

@@ -3,7 +3,8 @@
 // lends the page the setup (the shell's slots, pool and schemes, the local match flow's tumbets
 // and wins) for the frame, carries its changes back, and answers the page's requests with the
 // desktop's real services: the roster's slot change, the option scheme, the scheme rows' loads, the
-// terrain job, the start through the local match flow or the missions.
+// terrain job, the start through the local match flow or the missions, and the Teams screen pushed
+// over the page for a new team or a team of the battle.
 #pragma once
 
 #include <cstdint>
