@@ -60,13 +60,13 @@ struct PlayTeamsWalk {
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
   // `pool_teams` teams "Team 1", "Team 2", ... in the game data's team file.
-  explicit PlayTeamsWalk(std::size_t pool_teams = 0, std::size_t library_teams = 0) {
+  explicit PlayTeamsWalk(std::size_t pool_teams = 0, std::size_t library_teams = 0, bool user_folder = true) {
     game.add_required_files();
     if (library_teams > 0) user.add_file(menu_teams::kTeamLibraryFileName, saved_library(library_teams));
     if (pool_teams > 0) game.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(pool_teams));
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
-    discovery.user_folder = user.root();
+    if (user_folder) discovery.user_folder = user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     install_frontend_root(*desktop);
     harness.set_app(desktop.get());
@@ -306,6 +306,20 @@ TEST(PlayTeamsWalk, ANewTeamThatCannotJoinTheBattleIsReported) {
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(menu_teams::decode_team_draft(saved->entries.back().record).name, "Crickets");
   }
+}
+
+// Without a user folder the Teams screen keeps a new team for the run, and the battle takes it all
+// the same.
+TEST(PlayTeamsWalk, WithoutAUserFolderANewTeamIsKeptForTheRunAndJoinsTheBattle) {
+  PlayTeamsWalk w(0, 0, false);
+  w.open_play();
+  w.add_new_team();
+  w.name_and_save("Ants");
+  EXPECT_EQ(w.notice().title, "Kept for now");
+  EXPECT_EQ(w.battle_names(), std::vector<std::string>{"Ants"});
+  w.key(Key::Escape);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_TRUE(w.node_starting(Role::Button, "Ants, ").has_value());
 }
 
 }  // namespace
