@@ -232,7 +232,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   // left to the confirmation; the page is still drawn underneath.
   if (!exit_confirmation_open(desktop)) {
     // The Play screen stands for the Setup page while the modern menu draws.
-    records_->play.lend(desktop, *parts_.local_match, records_->setup);
+    records_->play.lend(desktop, *parts_.local_match, records_->setup, records_->teams.get());
     desktop.set_play_screen(&records_->play);
     records_->settings_screen.lend(desktop, parts_.local_match.get());
     desktop.set_settings_screen(&records_->settings_screen);
