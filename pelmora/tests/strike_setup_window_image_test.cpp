@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,9 +24,11 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/input.h"
 #include "zk/ui/text_layout.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -47,6 +50,8 @@ class StrikeSetupWindowImageTest : public pelmora_pictures::PictureTest {
     std::vector<testkit::TeamRecordContent> teams(4);
     for (std::size_t t = 0; t < teams.size(); ++t) teams[t].name = "Squad " + std::to_string(t + 1);
     game_.add_file("Teams/ZKTEAM.st1", testkit::write_team_pool(teams));
+    for (const char* name : {"Schemes/Arms.wep", "Schemes/Classic.WEP", "Schemes/Tournament.wep"})
+      game_.add_file(name, testkit::write_playable_weapon_scheme());
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
     desktop_->load_preview_keys(user_.path("pelmora"));
     frontend_root::install_frontend_root(*desktop_);
@@ -92,6 +97,27 @@ TEST_F(StrikeSetupWindowImageTest, TheColumnInTheOptionsWindowAfterAProfileSave)
   for (int i = 0; i < 20; ++i) frame();
   const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
   pelmora_pictures::check_picture("strike_setup_window.png", kWidth, kHeight, pixels);
+}
+
+// The weapon scheme presets popup open over the window: the folder's supplied weapon schemes, in
+// index order, as the player chooses one of them.
+TEST_F(StrikeSetupWindowImageTest, TheWeaponPresetsPopupListsTheSuppliedSchemes) {
+  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "More setup options", ui::kActionClick));
+  for (int i = 0; i < 20; ++i) frame();
+  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "Teams and schemes", ui::kActionClick));
+  for (int i = 0; i < 20; ++i) frame();
+  std::optional<ui::WidgetId> anchor;
+  for (const auto& [id, node] : harness_->tree().nodes) {
+    if (node.role != ui::Role::ComboBox || node.labelled_by.empty()) continue;
+    const ui::AccessNode* named = harness_->node(node.labelled_by.front());
+    if (named != nullptr && ui_testkit::node_name(*named) == "Supplied weapon schemes") anchor = id;
+  }
+  ASSERT_TRUE(anchor.has_value());
+  harness_->push(ui::InputEvent::accessibility_action(*anchor, ui::kActionClick));
+  for (int i = 0; i < 20; ++i) frame();
+  ASSERT_NE(harness_->find_node(ui::Role::ListBoxOption, "Schemes/Arms.wep"), nullptr);
+  const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
+  pelmora_pictures::check_picture("strike_setup_presets_popup.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace
