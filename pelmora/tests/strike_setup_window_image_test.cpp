@@ -1,7 +1,8 @@
 // The strike setup column on the real local setup screen, as a player sees it at 1280 x 800: the
 // desktop opened a fixture game folder and imported its team pool, the player opened "More setup
 // options" and then saved the setup profile; the window shows the column over the setup page with
-// its status line. Drawn through the program's root frame over a whole desktop, rendered under Xvfb
+// its status line; and the same window with a scheme presets popup open, the weapon schemes of the
+// folder, and the option schemes at the end of a list that the listing's bound cut. Drawn through the program's root frame over a whole desktop, rendered under Xvfb
 // and read back, written to the build's test-picture folder for a person to look at and compared with
 // the committed picture in pelmora/tests/data. After a change of the window's painting, look at the
 // new picture and write it as the reference with
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -52,6 +54,10 @@ class StrikeSetupWindowImageTest : public pelmora_pictures::PictureTest {
     game_.add_file("Teams/ZKTEAM.st1", testkit::write_team_pool(teams));
     for (const char* name : {"Schemes/Arms.wep", "Schemes/Classic.WEP", "Schemes/Tournament.wep"})
       game_.add_file(name, testkit::write_playable_weapon_scheme());
+    // More option schemes than the presets popup lists.
+    const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
+    for (int i = 0; i < 300; ++i)
+      game_.add_file("Schemes/Many/S" + std::to_string(1000 + i).substr(1) + ".opt", options);
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
     desktop_->load_preview_keys(user_.path("pelmora"));
     frontend_root::install_frontend_root(*desktop_);
@@ -77,6 +83,15 @@ class StrikeSetupWindowImageTest : public pelmora_pictures::PictureTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     frame();
+  }
+
+  [[nodiscard]] std::optional<ui::WidgetId> labelled_combo_box(std::string_view label) const {
+    for (const auto& [id, node] : harness_->tree().nodes) {
+      if (node.role != ui::Role::ComboBox || node.labelled_by.empty()) continue;
+      const ui::AccessNode* named = harness_->node(node.labelled_by.front());
+      if (named != nullptr && ui_testkit::node_name(*named) == label) return id;
+    }
+    return std::nullopt;
   }
 
   testkit::GameFolder game_;
@@ -106,18 +121,31 @@ TEST_F(StrikeSetupWindowImageTest, TheWeaponPresetsPopupListsTheSuppliedSchemes)
   for (int i = 0; i < 20; ++i) frame();
   ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "Teams and schemes", ui::kActionClick));
   for (int i = 0; i < 20; ++i) frame();
-  std::optional<ui::WidgetId> anchor;
-  for (const auto& [id, node] : harness_->tree().nodes) {
-    if (node.role != ui::Role::ComboBox || node.labelled_by.empty()) continue;
-    const ui::AccessNode* named = harness_->node(node.labelled_by.front());
-    if (named != nullptr && ui_testkit::node_name(*named) == "Supplied weapon schemes") anchor = id;
-  }
+  const std::optional<ui::WidgetId> anchor = labelled_combo_box("Supplied weapon schemes");
   ASSERT_TRUE(anchor.has_value());
   harness_->push(ui::InputEvent::accessibility_action(*anchor, ui::kActionClick));
   for (int i = 0; i < 20; ++i) frame();
   ASSERT_NE(harness_->find_node(ui::Role::ListBoxOption, "Schemes/Arms.wep"), nullptr);
   const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
   pelmora_pictures::check_picture("strike_setup_presets_popup.png", kWidth, kHeight, pixels);
+}
+
+// The option scheme presets popup at the end of its list: the folder supplies 300 option schemes,
+// the popup lists the first 256 and its last row says that the rest are left out.
+TEST_F(StrikeSetupWindowImageTest, TheOptionPresetsPopupEndsWithTheRowThatSaysItWasCut) {
+  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "More setup options", ui::kActionClick));
+  for (int i = 0; i < 20; ++i) frame();
+  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "Teams and schemes", ui::kActionClick));
+  for (int i = 0; i < 20; ++i) frame();
+  const std::optional<ui::WidgetId> anchor = labelled_combo_box("Supplied option schemes");
+  ASSERT_TRUE(anchor.has_value());
+  harness_->push(ui::InputEvent::accessibility_action(*anchor, ui::kActionClick));
+  for (int i = 0; i < 5; ++i) frame();
+  harness_->key(ui::Key::End);
+  for (int i = 0; i < 20; ++i) frame();
+  ASSERT_NE(harness_->find_node(ui::Role::Label, "Only the first 256 files are listed."), nullptr);
+  const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
+  pelmora_pictures::check_picture("strike_setup_presets_cut.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace
