@@ -2,10 +2,10 @@
 // desktop opened a fixture game folder and imported its team pool, the player opened "More setup
 // options" and then saved the setup profile; the window shows the column over the setup page with
 // its status line; and the same window with a scheme presets popup open, the weapon schemes of the
-// folder, and the option schemes at the end of a list that the listing's bound cut. Drawn through the program's root frame over a whole desktop, rendered under Xvfb
-// and read back, written to the build's test-picture folder for a person to look at and compared with
-// the committed picture in pelmora/tests/data. After a change of the window's painting, look at the
-// new picture and write it as the reference with
+// folder, and the option schemes at the end of a list that the listing's bound cut. Drawn through the
+// program's root frame over a whole desktop, rendered under Xvfb and read back, written to the build's
+// test-picture folder for a person to look at and compared with the committed picture in pelmora/tests/data.
+// After a change of the window's painting, look at the new picture and write it as the reference with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // Without Xvfb or an OpenGL 4.3 context the test is skipped with the reason.
 #include <epoxy/gl.h>

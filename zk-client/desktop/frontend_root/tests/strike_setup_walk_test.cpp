@@ -218,9 +218,9 @@ TEST(StrikeSetupWalk, TypedNamesOutsideTheFolderAreRefused) {
 }
 
 // The way a player takes: from the Title by keys to the home page, Play and "Local hotseat setup" to
-// the local setup, the strike setup window; there the option scheme presets popup lists the first 256 of the folder's 300
-// option schemes and says in its last row that the rest are left out, a weapon scheme picked from
-// its popup becomes the setup's weapon scheme, and a saved session written by our own writer is
+// the local setup, the strike setup window; there the option scheme presets popup lists the first 256 of the
+// folder's 300 option schemes and says in its last row that the rest are left out, a weapon scheme picked
+// from its popup becomes the setup's weapon scheme, and a saved session written by our own writer is
 // inspected: its summary and its teams are listed and nothing is imported.
 TEST(StrikeSetupWalk, FromTheTitleAPickedPresetIsTheSetupsSchemeAndASessionIsInspected) {
   ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
@@ -249,7 +249,8 @@ TEST(StrikeSetupWalk, FromTheTitleAPickedPresetIsTheSetupsSchemeAndASessionIsIns
       shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   hotseat::test::FakeClock clock;
   desktop->load_preview_keys(user.path("pelmora"));
-  const std::shared_ptr<hotseat::LocalMatchFlow> flow = desktop_local_match_flow(desktop->user_folder(), &clock);
+  const std::shared_ptr<hotseat::LocalMatchFlow> flow =
+      desktop_local_match_flow(desktop->user_folder(), &clock);
   RootFrameParts parts;
   parts.local_match = flow;
   parts.match_host = hosted_match(desktop->user_folder(), flow);
@@ -357,8 +358,9 @@ TEST(StrikeSetupWalk, FromTheTitleAPickedPresetIsTheSetupsSchemeAndASessionIsIns
   ASSERT_TRUE(harness.act_on_node(Role::Button, "Inspect session file", ui::kActionClick));
   until_jobs_done();
   EXPECT_EQ(desktop->data_status(), "Legacy file inspection complete.");
-  EXPECT_TRUE(shown("User/Saved.ses: session configuration seed 4242, 2 selected teams, 5 retained stream "
-                    "bytes; 2 framed blocks. Match playback is unavailable."));
+  EXPECT_TRUE(
+      shown("User/Saved.ses: session configuration seed 4242, 2 selected teams, 5 retained stream "
+            "bytes; 2 framed blocks. Match playback is unavailable."));
   EXPECT_TRUE(shown("Team 1: Reds \u00B7 CPU value -1 \u00B7 speech bank English"));
   EXPECT_TRUE(shown("Tumbet: Alder"));
   EXPECT_TRUE(shown("Tumbet: Birch"));

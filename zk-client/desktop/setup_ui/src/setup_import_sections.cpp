@@ -232,7 +232,9 @@ void setup_import_sections(SetupImportFields fields, SetupImportServices& servic
   }
 
   file_field(ui, "Option scheme filename", fields.option_scheme_filename, idle);
-  const auto start_options = [&] { return services.start_option_scheme_import(fields.option_scheme_filename); };
+  const auto start_options = [&] {
+    return services.start_option_scheme_import(fields.option_scheme_filename);
+  };
   import_row(ui, kOptionsImportKey, "Import option scheme", can_import, fields.setup_status,
              "Importing option scheme\u2026", services, start_options);
   presets_popup(ui, false, fields.option_scheme_filename, can_import, fields.setup_status,
@@ -247,7 +249,9 @@ void setup_import_sections(SetupImportFields fields, SetupImportServices& servic
 
   file_field(ui, "Weapon scheme filename", fields.weapon_scheme_filename, idle);
   const bool can_import_weapons = can_import && !fields.weapon_edits_pending;
-  const auto start_weapons = [&] { return services.start_weapon_scheme_import(fields.weapon_scheme_filename); };
+  const auto start_weapons = [&] {
+    return services.start_weapon_scheme_import(fields.weapon_scheme_filename);
+  };
   import_row(ui, kWeaponsImportKey, "Import weapon scheme for setup", can_import_weapons, fields.setup_status,
              "Importing weapon scheme\u2026", services, start_weapons);
   presets_popup(ui, true, fields.weapon_scheme_filename, can_import_weapons, fields.setup_status,

@@ -157,7 +157,8 @@ TEST(SetupImportSections, TheImportsStartTheirJobs) {
 // its import. With weapon edits waiting, the weapon presets are inert like the import button.
 TEST(SetupImportSections, APresetChosenFromThePopupIsImported) {
   Sections s;
-  for (int i = 0; i < 256; ++i) s.services.option_presets.paths.push_back(fmt::format("Schemes/S{:03}.opt", i));
+  for (int i = 0; i < 256; ++i)
+    s.services.option_presets.paths.push_back(fmt::format("Schemes/S{:03}.opt", i));
   s.services.option_presets.cut_notice = "Only the first 256 files are listed.";
   s.services.weapon_presets.paths = {"Schemes/Arms.WEP"};
   (void)s.harness.frame();

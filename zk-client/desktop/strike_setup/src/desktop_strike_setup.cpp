@@ -224,7 +224,8 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
                                                                          std::uint8_t kind) override {
     data_source::DataSourceState& data = desktop_.data();
     if (data.asset_store == nullptr) return std::unexpected(std::string(kChooseFolderFirst));
-    jobs::LegacyInspectionRequest request{.path = std::move(file_name), .store = data.asset_store, .kind = kind};
+    jobs::LegacyInspectionRequest request{
+        .path = std::move(file_name), .store = data.asset_store, .kind = kind};
     return owned(data_source::data_inspection_job_start(
         data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
           return jobs::run_legacy_file_inspection_job(std::move(request), context);

@@ -14,9 +14,9 @@
 #include "zk/formats/dir_archive.h"
 #include "zk/formats/game_config.h"
 #include "zk/formats/legacy_files.h"
-#include "zk/formats/team_record.h"
 #include "zk/formats/lnd.h"
 #include "zk/formats/spr.h"
+#include "zk/formats/team_record.h"
 #include "zk/terrain/resource_view.h"
 
 namespace zk::jobs {

@@ -165,7 +165,9 @@ TEST(LegacyInspectionJob, ReportsWhatEachKindHolds) {
   EXPECT_EQ(found.stream_bytes, 5U);
   EXPECT_EQ(found.team_count, 2U);
   ASSERT_EQ(found.teams.size(), 2U);
-  const auto bytes = [](std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+  const auto bytes = [](std::string_view text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
   EXPECT_EQ(found.teams[0].name, bytes("Reds"));
   EXPECT_EQ(found.teams[0].speech_bank, bytes("English"));
   EXPECT_EQ(found.teams[0].cpu, -1);
@@ -177,9 +179,10 @@ TEST(LegacyInspectionJob, ReportsWhatEachKindHolds) {
 
   const auto result = run_legacy_file_inspection_job({"User/stats.dat", store, 1}, {});
   ASSERT_TRUE(std::holds_alternative<data_source::LegacyFileInspected>(result)) << failure(result);
-  EXPECT_EQ(std::get<data_source::LegacyResults>(*std::get<data_source::LegacyFileInspected>(result).inspection)
-                .result_bytes,
-            4572U);
+  EXPECT_EQ(
+      std::get<data_source::LegacyResults>(*std::get<data_source::LegacyFileInspected>(result).inspection)
+          .result_bytes,
+      4572U);
   const auto servers = run_legacy_file_inspection_job({"User/Servers.dat", store, 2}, {});
   ASSERT_TRUE(std::holds_alternative<data_source::LegacyFileInspected>(servers)) << failure(servers);
   const auto& directory =
@@ -210,7 +213,8 @@ TEST(LegacyInspectionJob, NamesOutsideTheFolderAndOversizedFilesAreRefused) {
   const auto store = store_of(folder);
   const std::string beside = std::filesystem::path(outside.root()).filename().string() + "/secret.dat";
   for (const std::string& name : {"../" + beside, "User/../../" + beside, outside.path("secret.dat")}) {
-    EXPECT_TRUE(failure(run_legacy_file_inspection_job({name, store, 1}, {})).starts_with("Invalid asset path"))
+    EXPECT_TRUE(
+        failure(run_legacy_file_inspection_job({name, store, 1}, {})).starts_with("Invalid asset path"))
         << name;
   }
   EXPECT_TRUE(std::holds_alternative<data_source::LegacyFileInspected>(

@@ -142,7 +142,8 @@ struct SceneCheckRequest {
 // the root or leads through a link is refused; a file over the inspection limit (4 MiB) is refused
 // before it is read.
 inline constexpr std::uint8_t kLegacyKinds = 3;
-inline constexpr std::string_view kUnknownLegacyKind = "Choose a session file, a result file or a server directory.";
+inline constexpr std::string_view kUnknownLegacyKind =
+    "Choose a session file, a result file or a server directory.";
 struct LegacyInspectionRequest {
   std::string path;
   std::shared_ptr<const assets::AssetStore> store;
