@@ -1,11 +1,10 @@
 // The strike setup column on the real local setup screen, as a player sees it at 1280 x 800: the
 // desktop opened a fixture game folder and imported its team pool, the player opened "More setup
 // options" and then saved the setup profile; the window shows the column over the setup page with
-// its status line; and the same window with a scheme presets popup open, the weapon schemes of the
-// folder, and the option schemes at the end of a list that the listing's bound cut. Drawn through the
-// program's root frame over a whole desktop, rendered under Xvfb and read back, written to the build's
-// test-picture folder for a person to look at and compared with the committed picture in pelmora/tests/data.
-// After a change of the window's painting, look at the new picture and write it as the reference with
+// its status line. Drawn through the program's root frame over a whole desktop, rendered under Xvfb
+// and read back, written to the build's test-picture folder for a person to look at and compared with
+// the committed picture in pelmora/tests/data. After a change of the window's painting, look at the
+// new picture and write it as the reference with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // Without Xvfb or an OpenGL 4.3 context the test is skipped with the reason.
 #include <epoxy/gl.h>
@@ -14,9 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -26,11 +23,9 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
-#include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
-#include "zk/ui/input.h"
 #include "zk/ui/text_layout.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -52,12 +47,6 @@ class StrikeSetupWindowImageTest : public pelmora_pictures::PictureTest {
     std::vector<testkit::TeamRecordContent> teams(4);
     for (std::size_t t = 0; t < teams.size(); ++t) teams[t].name = "Squad " + std::to_string(t + 1);
     game_.add_file("Teams/ZKTEAM.st1", testkit::write_team_pool(teams));
-    for (const char* name : {"Schemes/Arms.wep", "Schemes/Classic.WEP", "Schemes/Tournament.wep"})
-      game_.add_file(name, testkit::write_playable_weapon_scheme());
-    // More option schemes than the presets popup lists.
-    const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
-    for (int i = 0; i < 300; ++i)
-      game_.add_file("Schemes/Many/S" + std::to_string(1000 + i).substr(1) + ".opt", options);
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
     desktop_->load_preview_keys(user_.path("pelmora"));
     frontend_root::install_frontend_root(*desktop_);
@@ -85,15 +74,6 @@ class StrikeSetupWindowImageTest : public pelmora_pictures::PictureTest {
     frame();
   }
 
-  [[nodiscard]] std::optional<ui::WidgetId> labelled_combo_box(std::string_view label) const {
-    for (const auto& [id, node] : harness_->tree().nodes) {
-      if (node.role != ui::Role::ComboBox || node.labelled_by.empty()) continue;
-      const ui::AccessNode* named = harness_->node(node.labelled_by.front());
-      if (named != nullptr && ui_testkit::node_name(*named) == label) return id;
-    }
-    return std::nullopt;
-  }
-
   testkit::GameFolder game_;
   testkit::GameFolder user_;
   std::unique_ptr<shell::DesktopState> desktop_;
@@ -112,40 +92,6 @@ TEST_F(StrikeSetupWindowImageTest, TheColumnInTheOptionsWindowAfterAProfileSave)
   for (int i = 0; i < 20; ++i) frame();
   const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
   pelmora_pictures::check_picture("strike_setup_window.png", kWidth, kHeight, pixels);
-}
-
-// The weapon scheme presets popup open over the window: the folder's supplied weapon schemes, in
-// index order, as the player chooses one of them.
-TEST_F(StrikeSetupWindowImageTest, TheWeaponPresetsPopupListsTheSuppliedSchemes) {
-  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "More setup options", ui::kActionClick));
-  for (int i = 0; i < 20; ++i) frame();
-  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "Teams and schemes", ui::kActionClick));
-  for (int i = 0; i < 20; ++i) frame();
-  const std::optional<ui::WidgetId> anchor = labelled_combo_box("Supplied weapon schemes");
-  ASSERT_TRUE(anchor.has_value());
-  harness_->push(ui::InputEvent::accessibility_action(*anchor, ui::kActionClick));
-  for (int i = 0; i < 20; ++i) frame();
-  ASSERT_NE(harness_->find_node(ui::Role::ListBoxOption, "Schemes/Arms.wep"), nullptr);
-  const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
-  pelmora_pictures::check_picture("strike_setup_presets_popup.png", kWidth, kHeight, pixels);
-}
-
-// The option scheme presets popup at the end of its list: the folder supplies 300 option schemes,
-// the popup lists the first 256 and its last row says that the rest are left out.
-TEST_F(StrikeSetupWindowImageTest, TheOptionPresetsPopupEndsWithTheRowThatSaysItWasCut) {
-  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "More setup options", ui::kActionClick));
-  for (int i = 0; i < 20; ++i) frame();
-  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "Teams and schemes", ui::kActionClick));
-  for (int i = 0; i < 20; ++i) frame();
-  const std::optional<ui::WidgetId> anchor = labelled_combo_box("Supplied option schemes");
-  ASSERT_TRUE(anchor.has_value());
-  harness_->push(ui::InputEvent::accessibility_action(*anchor, ui::kActionClick));
-  for (int i = 0; i < 5; ++i) frame();
-  harness_->key(ui::Key::End);
-  for (int i = 0; i < 20; ++i) frame();
-  ASSERT_NE(harness_->find_node(ui::Role::Label, "Only the first 256 files are listed."), nullptr);
-  const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
-  pelmora_pictures::check_picture("strike_setup_presets_cut.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include <algorithm>
-
 #include "hotseat_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -218,23 +216,13 @@ TEST(StrikeSetupWalk, TypedNamesOutsideTheFolderAreRefused) {
 }
 
 // The way a player takes: from the Title by keys to the home page, Play and "Local hotseat setup" to
-// the local setup, the strike setup window; there the option scheme presets popup lists the first 256 of the
-// folder's 300 option schemes and says in its last row that the rest are left out, a weapon scheme picked
-// from its popup becomes the setup's weapon scheme, and a saved session written by our own writer is
+// the local setup, the strike setup window; there a saved session written by our own writer is
 // inspected: its summary and its teams are listed and nothing is imported.
-TEST(StrikeSetupWalk, FromTheTitleAPickedPresetIsTheSetupsSchemeAndASessionIsInspected) {
+TEST(StrikeSetupWalk, FromTheTitleASavedSessionIsInspected) {
   ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
   testkit::GameFolder game;
   testkit::GameFolder user;
   game.add_required_files();
-  const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
-  for (int i = 0; i < 300; ++i) {
-    const std::string number = std::to_string(1000 + i).substr(1);
-    game.add_file("Schemes/Many/S" + number + ".opt", options);
-  }
-  const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
-  game.add_file("Schemes/Fixture.WEP", weapons);
-  game.add_file("Schemes/notes.wep.txt", "not a scheme");
   testkit::GameBlockContent block;
   block.value_3160 = 4242;
   block.slots[0] = testkit::GameTeamSlot{.cpu_byte = 0xFF, .name = "Reds", .speech_bank = "English"};
@@ -277,11 +265,6 @@ TEST(StrikeSetupWalk, FromTheTitleAPickedPresetIsTheSetupsSchemeAndASessionIsIns
     }
     return std::nullopt;
   };
-  const auto act = [&](ui::WidgetId id) {
-    harness.push(ui::InputEvent::accessibility_action(id, ui::kActionClick));
-    frame();
-    frame();
-  };
   const auto shown = [&](std::string_view text) { return harness.find_node(Role::Label, text) != nullptr; };
   desktop->set_typed_data_folder(game.root());
   desktop->inspect_typed_data_folder();
@@ -311,41 +294,6 @@ TEST(StrikeSetupWalk, FromTheTitleAPickedPresetIsTheSetupsSchemeAndASessionIsIns
   harness.frames(2);
   ASSERT_TRUE(harness.act_on_node(Role::Button, "Teams and schemes", ui::kActionClick));
   frame();
-
-  // The option presets: 256 of the 300 files in index order, then the row that says so.
-  const std::optional<ui::WidgetId> option_presets = labelled(Role::ComboBox, "Supplied option schemes");
-  ASSERT_TRUE(option_presets.has_value());
-  act(*option_presets);
-  std::vector<std::string> rows;
-  for (const auto& [id, node] : harness.tree().nodes)
-    if (node.role == Role::ListBoxOption && ui_testkit::node_name(node).starts_with("Schemes/Many/"))
-      rows.push_back(ui_testkit::node_name(node));
-  std::ranges::sort(rows);
-  ASSERT_EQ(rows.size(), 256U);
-  EXPECT_EQ(rows.front(), "Schemes/Many/S000.opt");
-  EXPECT_EQ(rows.back(), "Schemes/Many/S255.opt");
-  EXPECT_TRUE(shown("Only the first 256 files are listed."));
-  ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "Schemes/Many/S042.opt", ui::kActionClick));
-  until_jobs_done();
-  ASSERT_TRUE(desktop->shell().options_file.has_value()) << desktop->data_status();
-  EXPECT_EQ(*desktop->shell().options_file, options);
-  EXPECT_FALSE(shown("Only the first 256 files are listed.")) << "the popup closed";
-
-  // The weapon presets: the one supplied weapon scheme, picked, is the setup's weapon scheme.
-  ASSERT_EQ(desktop->shell().weapons_file_present, 0);
-  const std::optional<ui::WidgetId> weapon_presets = labelled(Role::ComboBox, "Supplied weapon schemes");
-  ASSERT_TRUE(weapon_presets.has_value());
-  act(*weapon_presets);
-  EXPECT_FALSE(shown("Only the first 256 files are listed."));
-  EXPECT_EQ(harness.find_node(Role::ListBoxOption, "Schemes/notes.wep.txt"), nullptr);
-  ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "Schemes/Fixture.WEP", ui::kActionClick));
-  until_jobs_done();
-  EXPECT_EQ(desktop->data_status(), "Weapon settings loaded. Changes are kept for this run.");
-  EXPECT_NE(desktop->shell().weapons_file_present, 0);
-  EXPECT_EQ(desktop->shell().weapons_file, weapons);
-  const std::optional<ui::WidgetId> weapon_field = labelled(Role::TextInput, "Weapon scheme filename");
-  ASSERT_TRUE(weapon_field.has_value());
-  EXPECT_EQ(harness.node(*weapon_field)->value, "Schemes/Fixture.WEP");
 
   // The saved session, inspected: its summary and its two teams with their non-empty members.
   const shell::PoolSlots slots = desktop->shell().pool_slots;

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "zk/base/bytes.h"
@@ -71,44 +70,6 @@ void import_row(ui::Ui& ui, std::string_view key, std::string_view text, bool en
   if (!pressed.clicked || !enabled) return;
   ui::request_focus_and_scroll(pressed);
   services.set_job_return_focus(pressed.id.value);
-  if (auto started = start(); !started) {
-    status = std::move(started).error();
-  } else {
-    status = std::string(progress);
-  }
-}
-
-// The presets popup of one scheme kind: the supplied files of the kind, and, when the listing's
-// bound cut the list, a last row that says so. Choosing a file puts its path into the kind's file
-// name field and starts its import at once, as the import button would.
-template <class Start>
-void presets_popup(ui::Ui& ui, bool weapons, std::string& file_name, bool enabled, std::string& status,
-                   std::string_view progress, SetupImportServices& services, Start&& start) {
-  ui::Ui region = ui::ui_new_child(ui);
-  const ui::Response label =
-      ui::ui_label(region, std::string(weapons ? kWeaponPresetsLabel : kOptionPresetsLabel));
-  const bool was = region.enabled();
-  region.set_enabled(was && enabled);
-  std::optional<std::string> picked;
-  ui::ChoicePopup popup{ui::widget_id_from_key(weapons ? kWeaponPresetsKey : kOptionPresetsKey),
-                        ui::widget_text_from_string(std::string(kChoosePresetLabel))};
-  const ui::ChoicePopupResponse response = ui::choice_popup(region, std::move(popup), [&](ui::Ui& list) {
-    SchemePresets presets = services.supplied_scheme_presets(weapons);
-    for (std::string& path : presets.paths) {
-      if (ui::popup_row(list, path == file_name, path).clicked) picked = std::move(path);
-    }
-    if (presets.paths.empty()) (void)ui::ui_label(list, std::string(kNoPresets));
-    if (presets.cut_notice) (void)ui::ui_label(list, std::move(*presets.cut_notice));
-  });
-  region.set_enabled(was);
-  (void)ui::set_widget_labelled_by(response.anchor, label.id);
-  if (response.anchor.gained_focus)
-    ui::scroll_to_response(response.anchor, static_cast<std::uint8_t>(ui::Align::Center));
-  (void)ui::ui_allocate_space(ui, std::max(region.used_rect().width(), 0.0F),
-                              std::max(region.used_rect().height(), 0.0F));
-  if (!picked || !enabled) return;
-  file_name = std::move(*picked);
-  services.set_job_return_focus(response.anchor.id.value);
   if (auto started = start(); !started) {
     status = std::move(started).error();
   } else {
@@ -232,13 +193,9 @@ void setup_import_sections(SetupImportFields fields, SetupImportServices& servic
   }
 
   file_field(ui, "Option scheme filename", fields.option_scheme_filename, idle);
-  const auto start_options = [&] {
-    return services.start_option_scheme_import(fields.option_scheme_filename);
-  };
   import_row(ui, kOptionsImportKey, "Import option scheme", can_import, fields.setup_status,
-             "Importing option scheme\u2026", services, start_options);
-  presets_popup(ui, false, fields.option_scheme_filename, can_import, fields.setup_status,
-                "Importing option scheme\u2026", services, start_options);
+             "Importing option scheme\u2026", services,
+             [&] { return services.start_option_scheme_import(fields.option_scheme_filename); });
   (void)ui::ui_label(ui, fields.option_scheme_note);
   if (fields.option_summary) {
     for (std::string& line : option_summary_lines(*fields.option_summary))
@@ -248,14 +205,9 @@ void setup_import_sections(SetupImportFields fields, SetupImportServices& servic
   }
 
   file_field(ui, "Weapon scheme filename", fields.weapon_scheme_filename, idle);
-  const bool can_import_weapons = can_import && !fields.weapon_edits_pending;
-  const auto start_weapons = [&] {
-    return services.start_weapon_scheme_import(fields.weapon_scheme_filename);
-  };
-  import_row(ui, kWeaponsImportKey, "Import weapon scheme for setup", can_import_weapons, fields.setup_status,
-             "Importing weapon scheme\u2026", services, start_weapons);
-  presets_popup(ui, true, fields.weapon_scheme_filename, can_import_weapons, fields.setup_status,
-                "Importing weapon scheme\u2026", services, start_weapons);
+  import_row(ui, kWeaponsImportKey, "Import weapon scheme for setup",
+             can_import && !fields.weapon_edits_pending, fields.setup_status, "Importing weapon scheme\u2026",
+             services, [&] { return services.start_weapon_scheme_import(fields.weapon_scheme_filename); });
   weapon_section(fields, services, ui);
 
   legacy_section(fields, services, ui);

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,7 +13,6 @@
 #include "zk/base/bytes.h"
 #include "zk/formats/team_record.h"
 #include "zk/ui/accessibility.h"
-#include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -57,10 +54,6 @@ class RecordingImports final : public SetupImportServices {
   [[nodiscard]] WeaponSettingLine weapon_setting_line(std::size_t /*frontend_slot*/) const override {
     return setting;
   }
-  [[nodiscard]] SchemePresets supplied_scheme_presets(bool weapons) const override {
-    ++preset_asks;
-    return weapons ? weapon_presets : option_presets;
-  }
 
   bool job_running = false;
   int cancels = 0;
@@ -68,8 +61,6 @@ class RecordingImports final : public SetupImportServices {
   std::vector<std::pair<std::string, std::uint8_t>> inspections;
   std::optional<TeamSlotEntries> applied;
   WeaponSettingLine setting{};
-  SchemePresets option_presets{}, weapon_presets{};
-  mutable int preset_asks = 0;
 };
 
 formats::TeamPool import_pool_of(const std::vector<std::vector<std::uint8_t>>& names) {
@@ -150,55 +141,6 @@ TEST(SetupImportSections, TheImportsStartTheirJobs) {
   (void)s.harness.frame();
   EXPECT_TRUE(s.button("Import weapon scheme for setup")->disabled);
   EXPECT_FALSE(s.button("Import team pool")->disabled);
-}
-
-// The presets popups list the supplied files of their kind, asked for only while open; a listing
-// that its bound cut ends with the row that says so; a chosen file fills the kind's field and starts
-// its import. With weapon edits waiting, the weapon presets are inert like the import button.
-TEST(SetupImportSections, APresetChosenFromThePopupIsImported) {
-  Sections s;
-  for (int i = 0; i < 256; ++i)
-    s.services.option_presets.paths.push_back(fmt::format("Schemes/S{:03}.opt", i));
-  s.services.option_presets.cut_notice = "Only the first 256 files are listed.";
-  s.services.weapon_presets.paths = {"Schemes/Arms.WEP"};
-  (void)s.harness.frame();
-  EXPECT_EQ(s.services.preset_asks, 0) << "closed popups list nothing";
-  const auto anchor_id = [&](std::string_view label) -> std::optional<ui::WidgetId> {
-    for (const auto& [id, node] : s.harness.tree().nodes) {
-      if (node.role != Role::ComboBox || node.labelled_by.empty()) continue;
-      const ui::AccessNode* named = s.harness.node(node.labelled_by.front());
-      if (named != nullptr && ui_testkit::node_name(*named) == label) return id;
-    }
-    return std::nullopt;
-  };
-  const auto anchor = [&](std::string_view label) -> const ui::AccessNode* {
-    const std::optional<ui::WidgetId> id = anchor_id(label);
-    return id ? s.harness.node(*id) : nullptr;
-  };
-  const std::optional<ui::WidgetId> options = anchor_id(kOptionPresetsLabel);
-  ASSERT_TRUE(options.has_value());
-  EXPECT_EQ(ui_testkit::node_name(*anchor(kOptionPresetsLabel)), kChoosePresetLabel);
-  s.harness.push(ui::InputEvent::accessibility_action(*options, ui::kActionClick));
-  (void)s.harness.frame();
-  (void)s.harness.frame();
-  std::vector<std::string> rows;
-  for (const auto& [id, node] : s.harness.tree().nodes)
-    if (node.role == Role::ListBoxOption) rows.push_back(ui_testkit::node_name(node));
-  EXPECT_EQ(rows.size(), 256U);
-  EXPECT_TRUE(s.shown("Only the first 256 files are listed."));
-  ASSERT_TRUE(s.harness.act_on_node(Role::ListBoxOption, "Schemes/S255.opt", ui::kActionClick));
-  (void)s.harness.frame();
-  EXPECT_EQ(s.options_file, "Schemes/S255.opt");
-  EXPECT_EQ(s.status, "Importing option scheme\u2026");
-  EXPECT_EQ(s.services.imports, (std::vector<std::string>{"Schemes/S255.opt"}));
-  EXPECT_FALSE(s.shown("Only the first 256 files are listed.")) << "the popup closed";
-
-  s.edits_pending = true;
-  (void)s.harness.frame();
-  const ui::AccessNode* weapons = anchor(kWeaponPresetsLabel);
-  ASSERT_NE(weapons, nullptr);
-  EXPECT_TRUE(weapons->disabled);
-  EXPECT_FALSE(anchor(kOptionPresetsLabel)->disabled);
 }
 
 TEST(SetupImportSections, TheOptionSummaryAndTheStartingHealth) {

@@ -13,7 +13,6 @@
 #include "zk/formats/game_config.h"
 #include "zk/frontend_languages/profile_content.h"
 #include "zk/jobs/source_jobs.h"
-#include "zk/scheme_files/scheme_files.h"
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/setup_ui/setup_import_sections.h"
 #include "zk/shell/desktop_state.h"
@@ -203,18 +202,6 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     const auto decoded = formats::decode_game_weapon_values(shell.weapon_frontend_words);
     if (decoded) return {};
     return {.kind = setup_ui::WeaponSettingLine::Kind::DividesByZero, .game_offset = decoded.error()};
-  }
-  // The presets popup lists the folder's schemes of the kind under the listing's bound, and says so
-  // in its last row when the bound left files out.
-  [[nodiscard]] setup_ui::SchemePresets supplied_scheme_presets(bool weapons) const override {
-    setup_ui::SchemePresets presets;
-    const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
-    if (store == nullptr) return presets;
-    scheme_files::SchemeFileListing listing =
-        scheme_files::list_scheme_files_by_extension(*store, weapons, scheme_files::kPresetFileBound);
-    while (std::optional<std::string> path = listing.next()) presets.paths.push_back(std::move(*path));
-    if (listing.cut()) presets.cut_notice = scheme_files::listing_cut_notice(scheme_files::kPresetFileBound);
-    return presets;
   }
   void set_job_return_focus(std::uint64_t widget) override {
     desktop_.data().focus_return = ui::WidgetId{widget};

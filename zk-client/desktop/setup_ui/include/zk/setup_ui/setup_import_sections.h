@@ -29,20 +29,6 @@ inline constexpr std::string_view kTeamsImportKey = "setup-import-teams";
 inline constexpr std::string_view kOptionsImportKey = "setup-import-options";
 inline constexpr std::string_view kWeaponsImportKey = "setup-import-weapons";
 inline constexpr std::string_view kWeaponChoiceKey = "setup-weapon-choice";
-inline constexpr std::string_view kOptionPresetsKey = "setup-option-presets";
-inline constexpr std::string_view kWeaponPresetsKey = "setup-weapon-presets";
-inline constexpr std::string_view kOptionPresetsLabel = "Supplied option schemes";
-inline constexpr std::string_view kWeaponPresetsLabel = "Supplied weapon schemes";
-inline constexpr std::string_view kChoosePresetLabel = "Choose a supplied scheme";
-inline constexpr std::string_view kNoPresets = "The game-data folder supplies no schemes of this kind.";
-
-// The scheme files of one kind that the game-data folder supplies, as the presets popup lists them:
-// their paths in index order, and the sentence of the popup's last row when the listing's bound
-// left files out.
-struct SchemePresets {
-  std::vector<std::string> paths;
-  std::optional<std::string> cut_notice;
-};
 
 struct OptionSummary {
   std::uint16_t round_time = 0;
@@ -106,8 +92,6 @@ class SetupImportServices : public LegacyInspectionServices {
   // The starting health of the resolved rules; none when they are unavailable or refused.
   [[nodiscard]] virtual std::optional<std::uint16_t> starting_health() const = 0;
   [[nodiscard]] virtual WeaponSettingLine weapon_setting_line(std::size_t frontend_slot) const = 0;
-  // The supplied schemes of a kind; asked for only while the kind's presets popup is open.
-  [[nodiscard]] virtual SchemePresets supplied_scheme_presets(bool /*weapons*/) const { return {}; }
   // Keeps the control that started a job, for the focus to return to it.
   virtual void set_job_return_focus(std::uint64_t /*widget*/) {}
 };
