@@ -272,6 +272,39 @@ std::expected<PreviewScene, base::TextError> build_walk_preview_scene(base::Byte
   return scene;
 }
 
+PreviewScene clone_preview_scene(const PreviewScene& scene) {
+  PreviewScene copy;
+  copy.terrain = terrain_source::clone_terrain_source(scene.terrain);
+  copy.landscape_rgba = scene.landscape_rgba;
+  copy.atlas = scene.atlas;
+  copy.batch = scene.batch;
+  copy.description = scene.description;
+  copy.walker = scene.walker;
+  copy.pose_state = scene.pose_state;
+  copy.pose = scene.pose;
+  copy.pixel_pose = scene.pixel_pose;
+  return copy;
+}
+
+std::expected<void, base::TextError> place_preview_tumbet(PreviewScene& scene, std::uint16_t x, std::uint16_t y) {
+  if (auto pose = check_pose(scene.terrain, x, y); !pose) return std::unexpected(std::move(pose).error());
+  scene.pose = {std::int32_t{x} * 65536, std::int32_t{y} * 65536};
+  scene.pose_state = terrain_source::kPoseReadyToWalk;
+  scene.pixel_pose = {x, y};
+  if (scene.walker) {
+    terrain_source::PreviewWalker& walker = *scene.walker;
+    walker.mode = walk_preview::kWalkerIdleMode;
+    walker.x = scene.pose[0];
+    walker.y = scene.pose[1];
+    walker.phase = 0;
+    walker.cycle = 0;
+    walker.cycle_start_x = walker.x;
+    walker.record = terrain_source::PreviewMovementRecord{};
+  }
+  preview_scene_services().prepare_scene_batch(scene);
+  return {};
+}
+
 std::vector<std::uint8_t> preview_scene_picture(const PreviewScene& scene) {
   const PreviewSceneAtlas* atlas = preview_atlas(scene);
   const std::size_t bytes = std::size_t{scene.terrain.layout().width} * scene.terrain.layout().height * 4;

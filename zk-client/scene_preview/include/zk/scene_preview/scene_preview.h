@@ -65,6 +65,14 @@ class PreviewSceneServices final : public terrain_source::ScenePreviewServices {
     base::Bytes landscape, base::Bytes walk_sprite, base::Bytes footprint_image, std::uint16_t x,
     std::uint16_t y);
 
+// A copy of the scene that walks on its own: its terrain copied, its atlas shared.
+[[nodiscard]] terrain_source::PreviewScene clone_preview_scene(const terrain_source::PreviewScene& scene);
+
+// Puts the tumbet back to rest at (x, y): ready to walk, idle, at the start of its cycle, and the
+// batch rebuilt. A point outside the terrain is refused.
+[[nodiscard]] std::expected<void, base::TextError> place_preview_tumbet(terrain_source::PreviewScene& scene,
+                                                                        std::uint16_t x, std::uint16_t y);
+
 // The scene's picture: the landscape in colours with the tumbet drawn as the scene's batch places
 // it, RGBA, as big as the terrain.
 [[nodiscard]] std::vector<std::uint8_t> preview_scene_picture(const terrain_source::PreviewScene& scene);
