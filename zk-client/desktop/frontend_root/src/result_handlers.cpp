@@ -25,6 +25,7 @@
 #include "zk/hotseat/setup_services.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/quick_start/default_match.h"
+#include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/setup_selectors/scheme_selectors.h"
@@ -81,7 +82,9 @@ quick_start::DefaultMatchDesktop default_match_desktop(shell::DesktopState& desk
 
 class DesktopPageServices final : public shell::ShellPageServices {
  public:
-  explicit DesktopPageServices(std::shared_ptr<hotseat::LocalMatchFlow> flow) : flow_(std::move(flow)) {}
+  DesktopPageServices(std::shared_ptr<hotseat::LocalMatchFlow> flow,
+                      std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview)
+      : flow_(std::move(flow)), scene_preview_(std::move(scene_preview)) {}
 
   void poll_default_match(shell::DesktopState& desktop) override {
     quick_start::poll_default_match(default_match_desktop(desktop, *flow_, teams_));
@@ -94,17 +97,27 @@ class DesktopPageServices final : public shell::ShellPageServices {
   void frontend_artwork_import_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
     artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
   }
+  // The scene preview loads the selection that the settings page's scene check reads.
+  void scene_preview_window(shell::DesktopState& desktop, ui::Ui& ui) override {
+    if (scene_preview_ == nullptr) return;
+    const shell::ShellPageFields& fields = desktop.page_fields();
+    scene_preview_page::scene_preview_window(
+        *scene_preview_, desktop.data(),
+        {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry},
+        desktop.setup_fingerprint(), ui);
+  }
 
  private:
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
   SetupPoolTeams teams_;
 };
 
 }  // namespace
 
 std::unique_ptr<shell::ShellPageServices> desktop_page_services(
-    std::shared_ptr<hotseat::LocalMatchFlow> flow) {
-  return std::make_unique<DesktopPageServices>(std::move(flow));
+    std::shared_ptr<hotseat::LocalMatchFlow> flow, std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview) {
+  return std::make_unique<DesktopPageServices>(std::move(flow), std::move(scene_preview));
 }
 
 namespace {
@@ -133,13 +146,15 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
                         data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
-                        std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain)
+                        std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain,
+                        std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview)
       : desktop_(desktop),
         flow_(std::move(flow)),
         audio_(audio),
         about_(std::move(about)),
         modern_teams_(std::move(teams)),
-        play_terrain_(std::move(play_terrain)) {}
+        play_terrain_(std::move(play_terrain)),
+        scene_preview_(std::move(scene_preview)) {}
 
   // The team library's own jobs answer the modern Teams screen.
   bool user_content_loaded(data_source::DataSourceState& /*state*/,
@@ -264,6 +279,13 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     state.status_line = "Setup record imported. Match validation is pending.";
   }
 
+  // A loaded preview scene replaces the scene preview page's; its picture is uploaded when the page
+  // is next drawn.
+  void upload_scene_preview_textures(data_source::DataSourceState& /*state*/,
+                                     const data_source::PreparedWalkScene& prepared) override {
+    if (scene_preview_ != nullptr) scene_preview_page::accept_walk_scene(*scene_preview_, prepared);
+  }
+
   void clear_selected_terrain_slot(data_source::DataSourceState& state) override {
     data_source::clear_selected_terrain_slot(state, desktop_.match_runtime() != nullptr);
   }
@@ -358,6 +380,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   std::shared_ptr<frontend_ui::AboutFields> about_;
   std::shared_ptr<ModernTeams> modern_teams_;
   std::shared_ptr<PlayTerrainJob> play_terrain_;
+  std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
   SetupPoolTeams teams_;
   UserFolderProfiles profiles_;
 };
@@ -367,9 +390,10 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
     data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
-    std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain) {
+    std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain,
+    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview) {
   return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about),
-                                                 std::move(teams), std::move(play_terrain));
+                                                 std::move(teams), std::move(play_terrain), std::move(scene_preview));
 }
 
 }  // namespace zk::frontend_root

@@ -22,6 +22,8 @@ namespace {
 constexpr float kTitleSize = 22;
 constexpr float kSmallSize = 11;
 constexpr ui::Color32 kSubtitleColour = ui::Color32::rgba(128, 128, 128, 255);
+// The view's background shows where the landscape is empty.
+constexpr std::array<std::uint8_t, 4> kViewBackground = {18, 29, 46, 255};
 
 void label(ui::Ui& ui, std::string_view text, std::optional<float> size = std::nullopt,
            std::optional<ui::Color32> colour = std::nullopt) {
@@ -107,7 +109,10 @@ void reset_scene_preview_movement(ScenePreviewView& view) {
 void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& context) {
   if (!view.loaded || (!view.picture_stale && view.scene_texture)) return;
   const terrain_source::PreviewScene& scene = view.loaded->scene;
-  const std::vector<std::uint8_t> picture = scene_preview::preview_scene_picture(scene);
+  std::vector<std::uint8_t> picture = scene_preview::preview_scene_picture(scene);
+  for (std::size_t i = 0; i + 3 < picture.size(); i += 4) {
+    if (picture[i + 3] == 0) std::copy(kViewBackground.begin(), kViewBackground.end(), picture.begin() + static_cast<std::ptrdiff_t>(i));
+  }
   const std::uint64_t width = scene.terrain.layout().width;
   const std::uint64_t height = scene.terrain.layout().height;
   if (width == 0 || height == 0 || picture.size() != width * height * 4) return;
