@@ -15,6 +15,7 @@
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/base/bytes.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/data_source/user_content.h"
 #include "zk/data_source/user_terrain.h"
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
@@ -142,6 +143,21 @@ class UserFolderProfiles final : public setup_memory::ProfileStore {
   }
 };
 
+// The modern Teams screen's team library, which takes the answers of its own load and save.
+class ModernTeamLibrary final : public data_source::UserContentLibrary {
+ public:
+  explicit ModernTeamLibrary(ModernTeams& teams) : teams_(teams) {}
+  bool take_loaded(data_source::DataSourceState& /*state*/, const data_source::UserContentLoaded& loaded) override {
+    return take_team_library_loaded(teams_, loaded);
+  }
+  bool take_saved(data_source::DataSourceState& /*state*/, const data_source::UserContentSaved& saved) override {
+    return take_team_library_saved(teams_, saved);
+  }
+
+ private:
+  ModernTeams& teams_;
+};
+
 class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
@@ -154,16 +170,19 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         about_(std::move(about)),
         modern_teams_(std::move(teams)),
         play_terrain_(std::move(play_terrain)),
-        scene_preview_(std::move(scene_preview)) {}
-
-  // The team library's own jobs answer the modern Teams screen.
-  bool user_content_loaded(data_source::DataSourceState& /*state*/,
-                           const data_source::UserContentLoaded& loaded) override {
-    return modern_teams_ != nullptr && take_team_library_loaded(*modern_teams_, loaded);
+        scene_preview_(std::move(scene_preview)) {
+    if (modern_teams_ != nullptr) team_library_.emplace(*modern_teams_);
   }
-  bool user_content_saved(data_source::DataSourceState& /*state*/,
+
+  // The user's libraries are offered the user-content results in their order; the team library's
+  // own jobs answer the modern Teams screen, and the program has no other library page yet.
+  bool user_content_loaded(data_source::DataSourceState& state,
+                           const data_source::UserContentLoaded& loaded) override {
+    return data_source::offer_user_content(libraries(), state, loaded);
+  }
+  bool user_content_saved(data_source::DataSourceState& state,
                           const data_source::UserContentSaved& saved) override {
-    return modern_teams_ != nullptr && take_team_library_saved(*modern_teams_, saved);
+    return data_source::offer_user_content(libraries(), state, saved);
   }
 
   // A finished artwork import is installed into the desktop, once no pointer interaction is in
@@ -381,8 +400,13 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   std::shared_ptr<ModernTeams> modern_teams_;
   std::shared_ptr<PlayTerrainJob> play_terrain_;
   std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
+  std::optional<ModernTeamLibrary> team_library_;
   SetupPoolTeams teams_;
   UserFolderProfiles profiles_;
+
+  [[nodiscard]] data_source::UserContentLibraries libraries() {
+    return {.team = team_library_ ? &*team_library_ : nullptr};
+  }
 };
 
 }  // namespace
