@@ -115,14 +115,15 @@ TEST(SuppliedTerrainOnRealServices, SpriteDataOfSixteenMebibytesPassesTheSizeTes
     EXPECT_EQ(scene.error().kind == PreviewError::Kind::SizeTooLarge, refused_for_size) << scene.error().message();
     if (refused_for_size) EXPECT_EQ(scene.error().size, size);
   }
-  // A 64 × 32 terrain with a 64 × 31 landscape picture is refused with both sizes.
-  const terrain_source::SuppliedPreviewTerrain short_image{terrain, {std::span(image).first(64u * 31u), 64, 31},
-                                                          figure, {}, palette};
+  // A 1920 × 696 terrain with a 1920 × 695 landscape picture is refused with both sizes.
+  const auto full_layout = *terrain::monochrome_plane_layout(1920, 696);
+  const auto full = *terrain_source::TerrainSource::from_plane(std::vector<std::uint8_t>(full_layout.valid_len, 0), full_layout);
+  const std::vector<std::uint8_t> short_pixels(1920u * 695u, 1);
+  const terrain_source::SuppliedPreviewTerrain short_image{full, {short_pixels, 1920, 695}, figure, {}, palette};
   auto scene = terrain_source::supplied_terrain_with_pose(short_image, 0, 0, preview_scene_services());
   ASSERT_FALSE(scene.has_value());
   EXPECT_EQ(scene.error().kind, PreviewError::Kind::DimensionMismatch);
-  EXPECT_EQ(scene.error().image_height, 31);
-  EXPECT_EQ(scene.error().terrain_height, 32);
+  EXPECT_EQ(scene.error().message(), "Preview landscape is 1920 × 695, but its terrain is 1920 × 696.");
   // A landscape pixel naming a slot the palette does not hold is refused with the colour's sentence.
   const std::vector<std::uint8_t> far_slots(64u * 32u, 9);
   const terrain_source::SuppliedPreviewTerrain unknown{terrain, {far_slots, 64, 32}, figure, {}, palette};

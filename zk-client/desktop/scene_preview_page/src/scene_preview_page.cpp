@@ -129,6 +129,12 @@ void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& 
 void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
                           const ScenePreviewSources& sources, const std::array<std::uint8_t, 32>& setup_fingerprint,
                           ui::Ui& ui) {
+  // A new game-data folder drops the accepted scene; the page's copy goes with it.
+  if (view.loaded && data.derived.walk_scene == nullptr) {
+    view.loaded.reset();
+    view.scene_texture.reset();
+    view.status.clear();
+  }
   upload_scene_preview_textures(view, ui.context());
   const bool idle = data.slot.empty();
   label(ui, "Terrain & tumbets", kTitleSize);

@@ -75,6 +75,13 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
   // The handed-over scene itself did not walk.
   const auto handed = std::static_pointer_cast<const scene_preview_jobs::LoadedScenePreview>(rig.data.derived.walk_scene->frames);
   EXPECT_EQ(handed->scene.walker->x, 100 << 16);
+
+  // Another game-data folder drops the accepted scene, and the page's copy with it.
+  rig.data.derived = data_source::FolderDerivedState{};
+  rig.harness.frame();
+  EXPECT_FALSE(rig.view.loaded.has_value());
+  EXPECT_FALSE(rig.view.scene_texture.has_value());
+  EXPECT_NE(rig.harness.find_node(ui::Role::Label, kNoPreviewPrompt), nullptr);
 }
 
 TEST(ScenePreviewPage, AWalkOffTheGroundStopsUntilTheMovementIsReset) {
