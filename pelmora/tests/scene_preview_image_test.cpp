@@ -46,15 +46,17 @@ TEST_F(ScenePreviewImageTest, TheWalkingTumbetOnAFixtureLandscape) {
   ASSERT_TRUE(scene.has_value()) << scene.error().message();
   auto loaded = std::make_shared<scene_preview_jobs::LoadedScenePreview>();
   loaded->scene = std::move(*scene);
-  data_source::PreparedWalkScene prepared;
-  prepared.sprite_name = "data\\spr\\wwalk.spr";
-  prepared.frames = loaded;
+  auto prepared = std::make_shared<data_source::PreparedWalkScene>();
+  prepared->sprite_name = "data\\spr\\wwalk.spr";
+  prepared->frames = loaded;
 
+  // The result pump keeps the scene it accepted and hands it to the page.
+  data_source::DataSourceState data;
+  data.derived.walk_scene = prepared;
   scene_preview_page::ScenePreviewView view;
-  scene_preview_page::accept_walk_scene(view, prepared);
+  scene_preview_page::accept_walk_scene(view, *prepared);
   for (int i = 0; i < 12; ++i) scene_preview_page::step_scene_preview_walk(view, 1);
   ASSERT_EQ(view.status, "Walking preview advanced.");
-  data_source::DataSourceState data;
   const scene_preview_page::ScenePreviewSources sources{"Data/land.dat", "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr"};
   auto harness = picture_harness([&](ui::Ui& root) { scene_preview_page::scene_preview_window(view, data, sources, {}, root); });
   // Every frame goes to the renderer, as in the program, so that the texture made in the first
