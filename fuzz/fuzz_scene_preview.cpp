@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const base::Bytes rest(data + 2, size - 2);
   const std::size_t first = std::min<std::size_t>(rest.size(), data[0] | (data[1] << 8));
-  auto scene = scene_preview::build_walk_preview_scene(landscape(), rest.subspan(0, first), rest.subspan(first), 100,
-                                                       393);
+  auto scene = scene_preview::build_walk_preview_scene(landscape(), rest.subspan(0, first),
+                                                       rest.subspan(first), 100, 393);
   if (!scene) {
     require(!scene.error().message().empty());
     return 0;
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   std::vector<testkit::SprFrameImage> frames;
   for (std::uint16_t i = 0; i < 15; ++i) frames.push_back({0, 0, 6, 10, std::vector<std::uint8_t>(60, 1)});
-  const auto walk =
-      testkit::write_spr(testkit::packed_spr_spec(formats::SprProfile::Packed80, 6, 10, formats::kSprFlagWrap, frames, 4));
+  const auto walk = testkit::write_spr(
+      testkit::packed_spr_spec(formats::SprProfile::Packed80, 6, 10, formats::kSprFlagWrap, frames, 4));
   const std::vector<std::uint8_t> mask = footprint();
   const auto joined = [](const std::vector<std::uint8_t>& sprite, const std::vector<std::uint8_t>& image) {
     std::vector<std::uint8_t> input = {static_cast<std::uint8_t>(sprite.size()),

@@ -71,11 +71,12 @@ scene_batch::MatchScene match_scene_of(const PreviewScene& scene, const PreviewS
   if (scene.walker && scene.pose_state == terrain_source::kPoseReadyToWalk && atlas.walk_frames != 0) {
     const terrain_source::PreviewWalker& walker = *scene.walker;
     const scene_batch::ScenePosition at{walker.x, walker.y, static_cast<std::uint16_t>(walker.phase)};
-    match.walker = scene_batch::SceneWalker{
-        walker.mode == walk_preview::kWalkerWalkingMode ? sim::MovementMode::kWalking : sim::MovementMode::kIdle,
-        walker.direction > 0 ? 1 : 0,
-        {at, at},
-        atlas.walk_frames};
+    match.walker =
+        scene_batch::SceneWalker{walker.mode == walk_preview::kWalkerWalkingMode ? sim::MovementMode::kWalking
+                                                                                 : sim::MovementMode::kIdle,
+                                 walker.direction > 0 ? 1 : 0,
+                                 {at, at},
+                                 atlas.walk_frames};
   } else if (scene.pose_state == terrain_source::kPoseReadyToWalk) {
     match.pose_x = static_cast<std::uint16_t>(static_cast<std::uint32_t>(scene.pose[0]) >> 16);
     match.pose_y = static_cast<std::uint16_t>(static_cast<std::uint32_t>(scene.pose[1]) >> 16);
@@ -109,8 +110,8 @@ std::array<std::uint8_t, terrain_source::kPreviewBatchEntryBytes> batch_entry(
 
 std::expected<void, base::TextError> check_input_size(std::size_t size) {
   if (size > kMaxSceneInputBytes) {
-    return std::unexpected(
-        base::TextError(fmt::format("Scene resource has {} bytes; the limit is {}.", size, kMaxSceneInputBytes)));
+    return std::unexpected(base::TextError(
+        fmt::format("Scene resource has {} bytes; the limit is {}.", size, kMaxSceneInputBytes)));
   }
   return {};
 }
@@ -135,15 +136,15 @@ std::expected<void, base::TextError> check_pose(const terrain_source::TerrainSou
                                                 std::uint16_t y) {
   const terrain::PlaneLayout& layout = terrain.layout();
   if (x >= layout.width || y >= layout.height) {
-    return std::unexpected(base::TextError(fmt::format("Preview pose ({}, {}) lies outside the {} × {} terrain.",
-                                                       x, y, layout.width, layout.height)));
+    return std::unexpected(base::TextError(fmt::format(
+        "Preview pose ({}, {}) lies outside the {} × {} terrain.", x, y, layout.width, layout.height)));
   }
   return {};
 }
 
-std::expected<PreviewScene, base::TextError> scene_on_landscape(const LoadedLandscape& loaded, base::Bytes sprite,
-                                                                base::Bytes loader, std::uint16_t x,
-                                                                std::uint16_t y) {
+std::expected<PreviewScene, base::TextError> scene_on_landscape(const LoadedLandscape& loaded,
+                                                                base::Bytes sprite, base::Bytes loader,
+                                                                std::uint16_t x, std::uint16_t y) {
   if (auto pose = check_pose(loaded.terrain, x, y); !pose) return std::unexpected(std::move(pose).error());
   const terrain_source::SuppliedPreviewTerrain supplied{
       .terrain = loaded.terrain,
@@ -163,9 +164,9 @@ std::expected<PreviewScene, base::TextError> scene_on_landscape(const LoadedLand
 std::expected<std::vector<std::uint8_t>, PreviewError> PreviewSceneServices::landscape_colours(
     const terrain_source::PreviewLandscapeImage& image, std::span<const std::uint8_t> palette) const {
   if (image.pixels.size() != std::size_t{image.width} * image.height) {
-    return std::unexpected(text_error(
-        PreviewError::Kind::Theme, fmt::format("Preview landscape of {} × {} holds {} indexed pixels.",
-                                               image.width, image.height, image.pixels.size())));
+    return std::unexpected(text_error(PreviewError::Kind::Theme,
+                                      fmt::format("Preview landscape of {} × {} holds {} indexed pixels.",
+                                                  image.width, image.height, image.pixels.size())));
   }
   formats::SuppliedPalette colours{};
   const std::size_t entries = std::min(palette.size() / 3, colours.size());
@@ -184,7 +185,8 @@ PreviewSceneServices::build_scene_atlas(std::span<const std::uint8_t> sprite_dat
   const frame_services::PreviewFrameServices frames;
   auto atlas = std::make_shared<PreviewSceneAtlas>();
   if (loader_data.empty()) {
-    auto frame = frames.render_sprite_frame_preview(base::Bytes(sprite_data), formats::SprProfile::Packed80, 0);
+    auto frame =
+        frames.render_sprite_frame_preview(base::Bytes(sprite_data), formats::SprProfile::Packed80, 0);
     if (!frame) return std::unexpected(text_error(PreviewError::Kind::Atlas, frame.error().message()));
     const presentation::AtlasFrameInput input{base::Bytes(frame->rgba), frame->width, frame->height,
                                               frame->geometry};
@@ -193,7 +195,8 @@ PreviewSceneServices::build_scene_atlas(std::span<const std::uint8_t> sprite_dat
     atlas->atlas = std::move(*packed);
     return atlas;
   }
-  auto walking = walk_preview::prepare_walking_frames(base::Bytes(sprite_data), base::Bytes(loader_data), 0, 0);
+  auto walking =
+      walk_preview::prepare_walking_frames(base::Bytes(sprite_data), base::Bytes(loader_data), 0, 0);
   if (!walking) {
     return std::unexpected(
         text_error(PreviewError::Kind::Atlas, walk_preview::walking_preview_error_text(walking.error())));
@@ -217,9 +220,10 @@ std::expected<void, PreviewError> PreviewSceneServices::check_atlas_terrain(
   for (std::size_t i = 0; i < ours->atlas.frames.size(); ++i) {
     const presentation::SceneAtlasPlacement& frame = ours->atlas.frames[i];
     if (frame.width > view.width || frame.height > view.height) {
-      return std::unexpected(text_error(
-          PreviewError::Kind::Atlas, fmt::format("Scene atlas frame {} of {} × {} does not fit the {} × {} terrain.",
-                                                 i, frame.width, frame.height, view.width, view.height)));
+      return std::unexpected(
+          text_error(PreviewError::Kind::Atlas,
+                     fmt::format("Scene atlas frame {} of {} × {} does not fit the {} × {} terrain.", i,
+                                 frame.width, frame.height, view.width, view.height)));
     }
   }
   return {};
@@ -256,7 +260,8 @@ std::expected<PreviewScene, base::TextError> build_walk_preview_scene(base::Byte
                                                                       base::Bytes footprint_image,
                                                                       std::uint16_t x, std::uint16_t y) {
   if (auto size = check_input_size(landscape.size()); !size) return std::unexpected(std::move(size).error());
-  if (auto size = check_input_size(walk_sprite.size()); !size) return std::unexpected(std::move(size).error());
+  if (auto size = check_input_size(walk_sprite.size()); !size)
+    return std::unexpected(std::move(size).error());
   auto loaded = load_landscape(landscape);
   if (!loaded) return std::unexpected(std::move(loaded).error());
   auto scene = scene_on_landscape(*loaded, walk_sprite, footprint_image, x, y);
@@ -286,7 +291,8 @@ PreviewScene clone_preview_scene(const PreviewScene& scene) {
   return copy;
 }
 
-std::expected<void, base::TextError> place_preview_tumbet(PreviewScene& scene, std::uint16_t x, std::uint16_t y) {
+std::expected<void, base::TextError> place_preview_tumbet(PreviewScene& scene, std::uint16_t x,
+                                                          std::uint16_t y) {
   if (auto pose = check_pose(scene.terrain, x, y); !pose) return std::unexpected(std::move(pose).error());
   scene.pose = {std::int32_t{x} * 65536, std::int32_t{y} * 65536};
   scene.pose_state = terrain_source::kPoseReadyToWalk;

@@ -28,9 +28,9 @@ constexpr std::uint32_t kCycleFrames = 15;
 
 // The walker's offset from the start of its cycle at each frame of the cycle (16.16): 0.5, 1, 1.5,
 // 2, 3.5, 5.25, 6.75, 8, 8.25, 8.5, 8.75 and then 9 pixels.
-constexpr std::array<std::int32_t, kCycleFrames> kWalkDisplacement = {
-    32768, 65536, 98304, 131072, 229376, 344064, 442368, 524288,
-    540672, 557056, 573440, 589824, 589824, 589824, 589824};
+constexpr std::array<std::int32_t, kCycleFrames> kWalkDisplacement = {32768,  65536,  98304,  131072, 229376,
+                                                                      344064, 442368, 524288, 540672, 557056,
+                                                                      573440, 589824, 589824, 589824, 589824};
 
 // A query that cannot be answered ends the walk where it stands; the walker is not moved.
 PreviewWalkEnd query_failure(std::string detail) {
@@ -71,17 +71,19 @@ struct Settled {
   std::int64_t y = 0;
 };
 
-std::expected<Settled, PreviewWalkEnd> settle_walker(TerrainContacts& contacts, std::int64_t x, std::int64_t y,
-                                                     std::int64_t dx) {
+std::expected<Settled, PreviewWalkEnd> settle_walker(TerrainContacts& contacts, std::int64_t x,
+                                                     std::int64_t y, std::int64_t dx) {
   const std::int64_t to = x + dx;
   if (ZK_TRY(contacts.touches(to, y))) {
     for (std::int32_t k = 1; k <= kClimbPixels; ++k) {
-      if (!ZK_TRY(contacts.touches(to, y - std::int64_t{k} * kPixel))) return Settled{1, to, y - std::int64_t{k} * kPixel};
+      if (!ZK_TRY(contacts.touches(to, y - std::int64_t{k} * kPixel)))
+        return Settled{1, to, y - std::int64_t{k} * kPixel};
     }
     return Settled{0, x, y};
   }
   for (std::int32_t k = 1; k <= kClimbPixels; ++k) {
-    if (ZK_TRY(contacts.touches(to, y + std::int64_t{k} * kPixel))) return Settled{1, to, y + std::int64_t{k - 1} * kPixel};
+    if (ZK_TRY(contacts.touches(to, y + std::int64_t{k} * kPixel)))
+      return Settled{1, to, y + std::int64_t{k - 1} * kPixel};
   }
   return Settled{-1, to, y};
 }
@@ -105,7 +107,8 @@ std::expected<void, PreviewWalkEnd> PreviewSceneServices::walk_preview_contacts(
   }
   TerrainContacts contacts(walker, view);
   const std::uint32_t frame = ((next.phase & 0xFFFFu) * kCycleFrames) >> 16;
-  const std::int64_t target = std::int64_t{next.cycle_start_x} + std::int64_t{next.direction} * kWalkDisplacement[frame];
+  const std::int64_t target =
+      std::int64_t{next.cycle_start_x} + std::int64_t{next.direction} * kWalkDisplacement[frame];
   Settled settled = ZK_TRY(settle_walker(contacts, next.x, next.y, target - next.x));
   bool advanced = settled.status == 1;
   if (settled.status == -1) {

@@ -42,7 +42,8 @@ PreviewScene walking_scene(const std::vector<std::uint8_t>& landscape, std::uint
 // Walks `steps` steps in `direction`; stops at the first failure and returns it.
 std::expected<void, PreviewError> walk(PreviewScene& scene, int steps, std::int32_t direction) {
   for (int i = 0; i < steps; ++i) {
-    auto step = terrain_source::walk_preview_step(scene, PreviewWalkInput{direction}, preview_scene_services());
+    auto step =
+        terrain_source::walk_preview_step(scene, PreviewWalkInput{direction}, preview_scene_services());
     if (!step) return step;
   }
   return {};
@@ -55,11 +56,14 @@ TEST(SpritePoseScene, LandscapeInItsColoursWithTheSpriteAtThePose) {
   EXPECT_FALSE(scene->walker.has_value());
   ASSERT_EQ(scene->landscape_rgba.size(), std::size_t{test::kWidth} * test::kHeight * 4);
   // Slot 0 is the empty sky; the grass edge and the soil below take the landscape's palette.
-  EXPECT_EQ(std::vector<std::uint8_t>(pixel(scene->landscape_rgba, 10, 10), pixel(scene->landscape_rgba, 10, 10) + 4),
+  EXPECT_EQ(std::vector<std::uint8_t>(pixel(scene->landscape_rgba, 10, 10),
+                                      pixel(scene->landscape_rgba, 10, 10) + 4),
             (std::vector<std::uint8_t>{0, 0, 0, 0}));
-  EXPECT_EQ(std::vector<std::uint8_t>(pixel(scene->landscape_rgba, 10, 400), pixel(scene->landscape_rgba, 10, 400) + 4),
+  EXPECT_EQ(std::vector<std::uint8_t>(pixel(scene->landscape_rgba, 10, 400),
+                                      pixel(scene->landscape_rgba, 10, 400) + 4),
             (std::vector<std::uint8_t>{60, 170, 70, 255}));
-  EXPECT_EQ(std::vector<std::uint8_t>(pixel(scene->landscape_rgba, 10, 500), pixel(scene->landscape_rgba, 10, 500) + 4),
+  EXPECT_EQ(std::vector<std::uint8_t>(pixel(scene->landscape_rgba, 10, 500),
+                                      pixel(scene->landscape_rgba, 10, 500) + 4),
             (std::vector<std::uint8_t>{150, 96, 48, 255}));
 
   const auto* atlas = dynamic_cast<const PreviewSceneAtlas*>(scene->atlas.get());
@@ -77,7 +81,8 @@ TEST(SpritePoseScene, LandscapeInItsColoursWithTheSpriteAtThePose) {
   std::size_t changed = 0;
   for (int y = 0; y < test::kHeight; ++y) {
     for (int x = 0; x < test::kWidth; ++x) {
-      if (std::equal(pixel(picture, x, y), pixel(picture, x, y) + 4, pixel(scene->landscape_rgba, x, y))) continue;
+      if (std::equal(pixel(picture, x, y), pixel(picture, x, y) + 4, pixel(scene->landscape_rgba, x, y)))
+        continue;
       ++changed;
       EXPECT_LE(std::abs(x - 300), 10);
       EXPECT_LE(std::abs(y - 399), 16);
@@ -103,23 +108,28 @@ TEST(SpritePoseScene, InputsAreBoundedBeforeTheyAreRead) {
 
 TEST(SuppliedTerrainOnRealServices, SpriteDataOfSixteenMebibytesPassesTheSizeTest) {
   const auto layout = *terrain::monochrome_plane_layout(64, 32);
-  const auto terrain = *terrain_source::TerrainSource::from_plane(std::vector<std::uint8_t>(layout.valid_len, 0), layout);
+  const auto terrain =
+      *terrain_source::TerrainSource::from_plane(std::vector<std::uint8_t>(layout.valid_len, 0), layout);
   const std::vector<std::uint8_t> image(64u * 32u, 1);
   const std::vector<std::uint8_t> palette = test::kLandscapePalette;
   const std::vector<std::uint8_t> figure = test::figure_sprite(1, 0);
-  for (const auto& [size, refused_for_size] : {std::pair{std::size_t{16'777'216}, false}, std::pair{std::size_t{16'777'217}, true}}) {
+  for (const auto& [size, refused_for_size] :
+       {std::pair{std::size_t{16'777'216}, false}, std::pair{std::size_t{16'777'217}, true}}) {
     const std::vector<std::uint8_t> sprites(size, 0);
     const terrain_source::SuppliedPreviewTerrain supplied{terrain, {image, 64, 32}, sprites, {}, palette};
     auto scene = terrain_source::supplied_terrain_with_pose(supplied, 0, 0, preview_scene_services());
     ASSERT_FALSE(scene.has_value());
-    EXPECT_EQ(scene.error().kind == PreviewError::Kind::SizeTooLarge, refused_for_size) << scene.error().message();
+    EXPECT_EQ(scene.error().kind == PreviewError::Kind::SizeTooLarge, refused_for_size)
+        << scene.error().message();
     if (refused_for_size) EXPECT_EQ(scene.error().size, size);
   }
   // A 1920 × 696 terrain with a 1920 × 695 landscape picture is refused with both sizes.
   const auto full_layout = *terrain::monochrome_plane_layout(1920, 696);
-  const auto full = *terrain_source::TerrainSource::from_plane(std::vector<std::uint8_t>(full_layout.valid_len, 0), full_layout);
+  const auto full = *terrain_source::TerrainSource::from_plane(
+      std::vector<std::uint8_t>(full_layout.valid_len, 0), full_layout);
   const std::vector<std::uint8_t> short_pixels(1920u * 695u, 1);
-  const terrain_source::SuppliedPreviewTerrain short_image{full, {short_pixels, 1920, 695}, figure, {}, palette};
+  const terrain_source::SuppliedPreviewTerrain short_image{
+      full, {short_pixels, 1920, 695}, figure, {}, palette};
   auto scene = terrain_source::supplied_terrain_with_pose(short_image, 0, 0, preview_scene_services());
   ASSERT_FALSE(scene.has_value());
   EXPECT_EQ(scene.error().kind, PreviewError::Kind::DimensionMismatch);
@@ -132,7 +142,8 @@ TEST(SuppliedTerrainOnRealServices, SpriteDataOfSixteenMebibytesPassesTheSizeTes
   EXPECT_EQ(scene.error().kind, PreviewError::Kind::Theme);
   // A sprite frame larger than the terrain does not fit it.
   const auto tiny_layout = *terrain::monochrome_plane_layout(8, 8);
-  const auto tiny = *terrain_source::TerrainSource::from_plane(std::vector<std::uint8_t>(tiny_layout.valid_len, 0), tiny_layout);
+  const auto tiny = *terrain_source::TerrainSource::from_plane(
+      std::vector<std::uint8_t>(tiny_layout.valid_len, 0), tiny_layout);
   const std::vector<std::uint8_t> tiny_image(64, 1);
   const terrain_source::SuppliedPreviewTerrain small{tiny, {tiny_image, 8, 8}, figure, {}, palette};
   scene = terrain_source::supplied_terrain_with_pose(small, 0, 0, preview_scene_services());
@@ -155,8 +166,9 @@ TEST(WalkPreviewScene, WalkerStandsReadyWithFifteenFrames) {
   ASSERT_EQ(scene.batch.size(), 1u);
   EXPECT_EQ(scene.batch[0][32], 1);  // facing right draws the left-facing frames mirrored
   // A walk sprite of fourteen frames is refused with the walking preview's sentence.
-  auto refused = build_walk_preview_scene(test::flat_landscape(400), test::figure_sprite(14, formats::kSprFlagWrap),
-                                          test::footprint_image(), 100, 393);
+  auto refused =
+      build_walk_preview_scene(test::flat_landscape(400), test::figure_sprite(14, formats::kSprFlagWrap),
+                               test::footprint_image(), 100, 393);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), "The sprite does not use the supported flat-walking frame profile.");
 }
@@ -194,7 +206,8 @@ TEST(WalkPreviewStep, NoDirectionStandsStillAndReversingRestartsTheCycle) {
 TEST(WalkPreviewStep, ClimbsEightPixelsAndIsBlockedByNine) {
   for (const auto& [rise, climbs] : {std::pair{8, true}, std::pair{9, false}}) {
     PreviewScene scene = walking_scene(
-        test::fixture_landscape([rise](int x, int y) { return y >= (x >= 120 ? 400 - rise : 400); }), 100, 393);
+        test::fixture_landscape([rise](int x, int y) { return y >= (x >= 120 ? 400 - rise : 400); }), 100,
+        393);
     ASSERT_TRUE(walk(scene, 60, 1).has_value());
     if (climbs) {
       EXPECT_EQ(scene.walker->y, (393 - rise) * kPixel);
@@ -208,14 +221,15 @@ TEST(WalkPreviewStep, ClimbsEightPixelsAndIsBlockedByNine) {
 }
 
 TEST(WalkPreviewStep, StepsDownSevenPixels) {
-  PreviewScene scene =
-      walking_scene(test::fixture_landscape([](int x, int y) { return y >= (x >= 110 ? 407 : 400); }), 100, 393);
+  PreviewScene scene = walking_scene(
+      test::fixture_landscape([](int x, int y) { return y >= (x >= 110 ? 407 : 400); }), 100, 393);
   ASSERT_TRUE(walk(scene, 60, 1).has_value());
   EXPECT_EQ(scene.walker->y, 400 * kPixel);
 }
 
 TEST(WalkPreviewStep, WalkingOffTheGroundLeavesTheTumbetFallingUntilItsPoseIsReset) {
-  PreviewScene scene = walking_scene(test::fixture_landscape([](int x, int y) { return x < 140 && y >= 400; }), 100, 393);
+  PreviewScene scene =
+      walking_scene(test::fixture_landscape([](int x, int y) { return x < 140 && y >= 400; }), 100, 393);
   std::expected<void, PreviewError> step;
   int steps = 0;
   while (scene.pose_state == terrain_source::kPoseReadyToWalk && steps < 200) {

@@ -21,16 +21,18 @@ bool offer(const UserContentLibraries& libraries, DataSourceState& state, const 
 
 bool offer_user_content(const UserContentLibraries& libraries, DataSourceState& state,
                         const UserContentLoaded& loaded) {
-  return offer(libraries, state, loaded, [](UserContentLibrary& library, DataSourceState& s, const UserContentLoaded& r) {
-    return library.take_loaded(s, r);
-  });
+  return offer(libraries, state, loaded,
+               [](UserContentLibrary& library, DataSourceState& s, const UserContentLoaded& r) {
+                 return library.take_loaded(s, r);
+               });
 }
 
 bool offer_user_content(const UserContentLibraries& libraries, DataSourceState& state,
                         const UserContentSaved& saved) {
-  return offer(libraries, state, saved, [](UserContentLibrary& library, DataSourceState& s, const UserContentSaved& r) {
-    return library.take_saved(s, r);
-  });
+  return offer(libraries, state, saved,
+               [](UserContentLibrary& library, DataSourceState& s, const UserContentSaved& r) {
+                 return library.take_saved(s, r);
+               });
 }
 
 }  // namespace zk::data_source

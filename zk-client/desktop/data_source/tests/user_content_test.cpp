@@ -19,7 +19,8 @@ constexpr std::string_view kUnclaimed = "Named user-content operation finished. 
 // Claims the results whose content carries its name, and remembers every offer.
 class NamedLibrary final : public UserContentLibrary {
  public:
-  NamedLibrary(std::string name, std::vector<std::string>& offers) : name_(std::move(name)), offers_(offers) {}
+  NamedLibrary(std::string name, std::vector<std::string>& offers)
+      : name_(std::move(name)), offers_(offers) {}
   bool take_loaded(DataSourceState& state, const UserContentLoaded& loaded) override {
     offers_.push_back(name_ + " load");
     const auto content = std::static_pointer_cast<const UserContent>(loaded.outcome);
@@ -89,7 +90,8 @@ TEST(UserContentResults, TheFirstLibraryInOrderThatClaimsItTakesIt) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> offers;
-    NamedLibrary team("team", offers), bank("bank", offers), scheme("scheme", offers), terrain("terrain", offers);
+    NamedLibrary team("team", offers), bank("bank", offers), scheme("scheme", offers),
+        terrain("terrain", offers);
     LibraryHandlers handlers({&team, &bank, &scheme, &terrain});
     DataSourceState state;
     pump_data_operation_results(state, {}, loaded_poll(c.content), handlers);
@@ -105,13 +107,15 @@ TEST(UserContentResults, SavesFollowTheSameOrderAndAbsentLibrariesAreSkipped) {
   DataSourceState state;
   pump_data_operation_results(
       state, {},
-      DataJobMessage{UserContentSaved{std::make_shared<const UserContent>(UserContent{.name = "terrain"})}}, handlers);
+      DataJobMessage{UserContentSaved{std::make_shared<const UserContent>(UserContent{.name = "terrain"})}},
+      handlers);
   EXPECT_EQ(offers, (std::vector<std::string>{"scheme save", "terrain save"}));
   EXPECT_EQ(state.status_line, "terrain library saved.");
   // With no library at all every result is unclaimed.
   LibraryHandlers none({});
   pump_data_operation_results(
-      state, {}, DataJobMessage{UserContentSaved{std::make_shared<const UserContent>(UserContent{.name = "team"})}},
+      state, {},
+      DataJobMessage{UserContentSaved{std::make_shared<const UserContent>(UserContent{.name = "team"})}},
       none);
   EXPECT_EQ(state.status_line, kUnclaimed);
 }

@@ -117,7 +117,8 @@ class DesktopPageServices final : public shell::ShellPageServices {
 }  // namespace
 
 std::unique_ptr<shell::ShellPageServices> desktop_page_services(
-    std::shared_ptr<hotseat::LocalMatchFlow> flow, std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview) {
+    std::shared_ptr<hotseat::LocalMatchFlow> flow,
+    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview) {
   return std::make_unique<DesktopPageServices>(std::move(flow), std::move(scene_preview));
 }
 
@@ -147,10 +148,12 @@ class UserFolderProfiles final : public setup_memory::ProfileStore {
 class ModernTeamLibrary final : public data_source::UserContentLibrary {
  public:
   explicit ModernTeamLibrary(ModernTeams& teams) : teams_(teams) {}
-  bool take_loaded(data_source::DataSourceState& /*state*/, const data_source::UserContentLoaded& loaded) override {
+  bool take_loaded(data_source::DataSourceState& /*state*/,
+                   const data_source::UserContentLoaded& loaded) override {
     return take_team_library_loaded(teams_, loaded);
   }
-  bool take_saved(data_source::DataSourceState& /*state*/, const data_source::UserContentSaved& saved) override {
+  bool take_saved(data_source::DataSourceState& /*state*/,
+                  const data_source::UserContentSaved& saved) override {
     return take_team_library_saved(teams_, saved);
   }
 
@@ -417,7 +420,8 @@ std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain,
     std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview) {
   return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about),
-                                                 std::move(teams), std::move(play_terrain), std::move(scene_preview));
+                                                 std::move(teams), std::move(play_terrain),
+                                                 std::move(scene_preview));
 }
 
 }  // namespace zk::frontend_root

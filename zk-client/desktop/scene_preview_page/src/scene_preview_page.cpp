@@ -27,7 +27,8 @@ constexpr std::array<std::uint8_t, 4> kViewBackground = {18, 29, 46, 255};
 
 void label(ui::Ui& ui, std::string_view text, std::optional<float> size = std::nullopt,
            std::optional<ui::Color32> colour = std::nullopt) {
-  ui::ui_label(ui, ui::WidgetText{.text = std::string(text), .size = size, .color = colour}, ui::kWrapAtWidth);
+  ui::ui_label(ui, ui::WidgetText{.text = std::string(text), .size = size, .color = colour},
+               ui::kWrapAtWidth);
 }
 
 bool button(ui::Ui& ui, std::string_view text) {
@@ -47,12 +48,13 @@ bool ready_to_walk(const ScenePreviewView& view) {
          view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk;
 }
 
-void start_load(ScenePreviewView& view, data_source::DataSourceState& data, const ScenePreviewSources& sources,
-                const std::array<std::uint8_t, 32>& setup_fingerprint) {
+void start_load(ScenePreviewView& view, data_source::DataSourceState& data,
+                const ScenePreviewSources& sources, const std::array<std::uint8_t, 32>& setup_fingerprint) {
   const std::array<std::uint16_t, 2> pose = view.anchor;
   data_source::start_scene_preview_load(
       data,
-      [sources, pose](std::shared_ptr<const assets::AssetStore> store, const data_source::DataJobContext& context) {
+      [sources, pose](std::shared_ptr<const assets::AssetStore> store,
+                      const data_source::DataJobContext& context) {
         return scene_preview_jobs::run_scene_preview_load_job(
             scene_preview_jobs::ScenePreviewLoadRequest{.landscape_path = sources.terrain,
                                                         .archive_path = sources.archive,
@@ -93,7 +95,8 @@ void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction) {
   const std::array<std::int32_t, 2> pose =
       scene.pose_state == terrain_source::kPoseReadyToWalk
           ? scene.pose
-          : std::array<std::int32_t, 2>{std::int32_t{scene.pixel_pose[0]} << 16, std::int32_t{scene.pixel_pose[1]} << 16};
+          : std::array<std::int32_t, 2>{std::int32_t{scene.pixel_pose[0]} << 16,
+                                        std::int32_t{scene.pixel_pose[1]} << 16};
   view.anchor = {static_cast<std::uint16_t>(static_cast<std::uint32_t>(pose[0]) >> 16),
                  static_cast<std::uint16_t>(static_cast<std::uint32_t>(pose[1]) >> 16)};
   view.picture_stale = true;
@@ -102,7 +105,8 @@ void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction) {
 void reset_scene_preview_movement(ScenePreviewView& view) {
   if (!view.loaded) return;
   auto placed = scene_preview::place_preview_tumbet(view.loaded->scene, view.anchor[0], view.anchor[1]);
-  view.status = placed ? "Preview anchor moved. Press Step left or Step right to step." : placed.error().message();
+  view.status =
+      placed ? "Preview anchor moved. Press Step left or Step right to step." : placed.error().message();
   view.picture_stale = true;
 }
 
@@ -111,7 +115,9 @@ void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& 
   const terrain_source::PreviewScene& scene = view.loaded->scene;
   std::vector<std::uint8_t> picture = scene_preview::preview_scene_picture(scene);
   for (std::size_t i = 0; i + 3 < picture.size(); i += 4) {
-    if (picture[i + 3] == 0) std::copy(kViewBackground.begin(), kViewBackground.end(), picture.begin() + static_cast<std::ptrdiff_t>(i));
+    if (picture[i + 3] == 0)
+      std::copy(kViewBackground.begin(), kViewBackground.end(),
+                picture.begin() + static_cast<std::ptrdiff_t>(i));
   }
   const std::uint64_t width = scene.terrain.layout().width;
   const std::uint64_t height = scene.terrain.layout().height;
@@ -120,15 +126,15 @@ void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& 
   if (view.scene_texture) {
     ui::set_ui_texture(*view.scene_texture, std::move(image), ui::TextureOptions{});
   } else {
-    view.scene_texture =
-        ui::load_ui_texture(context, std::string(kScenePreviewTexture), std::move(image), ui::TextureOptions{});
+    view.scene_texture = ui::load_ui_texture(context, std::string(kScenePreviewTexture), std::move(image),
+                                             ui::TextureOptions{});
   }
   view.picture_stale = false;
 }
 
 void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
-                          const ScenePreviewSources& sources, const std::array<std::uint8_t, 32>& setup_fingerprint,
-                          ui::Ui& ui) {
+                          const ScenePreviewSources& sources,
+                          const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui) {
   // A new game-data folder drops the accepted scene; the page's copy goes with it.
   if (view.loaded && data.derived.walk_scene == nullptr) {
     view.loaded.reset();
@@ -163,7 +169,8 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
   if (view.scene_texture && view.loaded) {
     const terrain::PlaneLayout& layout = view.loaded->scene.terrain.layout();
     const float width = std::max(1.0f, ui.available_width());
-    const float height = width * static_cast<float>(layout.height) / static_cast<float>(std::max<std::uint16_t>(layout.width, 1));
+    const float height = width * static_cast<float>(layout.height) /
+                         static_cast<float>(std::max<std::uint16_t>(layout.width, 1));
     static_cast<void>(ui::ui_image(ui, ui::UiImage{view.scene_texture->id(), {width, height}}));
   } else if (idle) {
     label(ui, kNoPreviewPrompt);

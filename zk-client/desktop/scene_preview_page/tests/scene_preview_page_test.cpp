@@ -41,10 +41,11 @@ struct PageRig {
 
   explicit PageRig(std::vector<std::uint8_t> landscape) {
     folder.add_file("Data/land.dat", landscape);
-    folder.add_file("Data/Gfx/Gfx.dir", testkit::DirWriter()
-                                            .add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite())
-                                            .add("data\\img\\masks.img", scene_preview::test::footprint_image())
-                                            .bytes());
+    folder.add_file("Data/Gfx/Gfx.dir",
+                    testkit::DirWriter()
+                        .add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite())
+                        .add("data\\img\\masks.img", scene_preview::test::footprint_image())
+                        .bytes());
     data.asset_store = data_source::test_support::store_of(folder);
     data.data_folder = folder.root();
   }
@@ -64,7 +65,8 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
   rig.load();
   ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
   EXPECT_EQ(rig.data.status_line, "Terrain and tumbet loaded.");
-  EXPECT_EQ(rig.data.derived.walk_caption, "Terrain: Data/land.dat. Tumbet: data\\spr\\wwalk.spr from Data/Gfx/Gfx.dir.");
+  EXPECT_EQ(rig.data.derived.walk_caption,
+            "Terrain: Data/land.dat. Tumbet: data\\spr\\wwalk.spr from Data/Gfx/Gfx.dir.");
   EXPECT_TRUE(rig.view.scene_texture.has_value());
   EXPECT_FALSE(rig.view.picture_stale);
   EXPECT_EQ(rig.harness.find_node(ui::Role::Label, kNoPreviewPrompt), nullptr);
@@ -73,7 +75,8 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
   EXPECT_EQ(rig.view.status, "Walking preview advanced.");
   EXPECT_EQ(rig.view.loaded->scene.walker->x, (100 << 16) + (1 << 15));
   // The handed-over scene itself did not walk.
-  const auto handed = std::static_pointer_cast<const scene_preview_jobs::LoadedScenePreview>(rig.data.derived.walk_scene->frames);
+  const auto handed = std::static_pointer_cast<const scene_preview_jobs::LoadedScenePreview>(
+      rig.data.derived.walk_scene->frames);
   EXPECT_EQ(handed->scene.walker->x, 100 << 16);
 
   // Another game-data folder drops the accepted scene, and the page's copy with it.

@@ -30,22 +30,25 @@ struct SceneFolder {
                   .bytes();
     folder.add_file("Data/Land.DAT", landscape);
     folder.add_file("Data/Gfx/Gfx.dir", archive);
-    folder.add_file("Data/Gfx/NoMasks.dir",
-                    testkit::DirWriter().add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite()).bytes());
-    folder.add_file("Data/Gfx/Airborne.dir", testkit::DirWriter()
-                                                 .add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite())
-                                                 .add("data\\img\\masks.img", scene_preview::test::footprint_image())
-                                                 .add("data\\spr\\wflydn.spr", scene_preview::test::figure_sprite(1, 0))
-                                                 .add("data\\spr\\wland2.spr", scene_preview::test::figure_sprite(1, 0))
-                                                 .bytes());
+    folder.add_file(
+        "Data/Gfx/NoMasks.dir",
+        testkit::DirWriter().add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite()).bytes());
+    folder.add_file("Data/Gfx/Airborne.dir",
+                    testkit::DirWriter()
+                        .add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite())
+                        .add("data\\img\\masks.img", scene_preview::test::footprint_image())
+                        .add("data\\spr\\wflydn.spr", scene_preview::test::figure_sprite(1, 0))
+                        .add("data\\spr\\wland2.spr", scene_preview::test::figure_sprite(1, 0))
+                        .bytes());
     folder.add_file("Data/notes.txt", "not a landscape");
     folder.add_file("Data/huge.lnd", std::vector<std::uint8_t>(16'777'217, 0));
     store = data_source::test_support::store_of(folder);
   }
-  [[nodiscard]] data_source::DataJobMessage load(std::string terrain, std::string archive_path, std::string entry,
+  [[nodiscard]] data_source::DataJobMessage load(std::string terrain, std::string archive_path,
+                                                 std::string entry,
                                                  const data_source::DataJobContext& context = {}) const {
-    return run_scene_preview_load_job({std::move(terrain), std::move(archive_path), std::move(entry), store, {100, 393}},
-                                      context);
+    return run_scene_preview_load_job(
+        {std::move(terrain), std::move(archive_path), std::move(entry), store, {100, 393}}, context);
   }
 };
 
@@ -101,11 +104,13 @@ TEST(ScenePreviewLoadJob, RefusalsNameTheirCause) {
   EXPECT_EQ(failure(scene.load("Data/Land.DAT", "Data/Gfx/Airborne.dir", "data\\spr\\wwalk.spr")),
             "Incomplete airborne sprite set in Data/Gfx/Airborne.dir. Missing archive entries: "
             "data\\spr\\wland1.spr.");
-  const std::string not_a_landscape = failure(scene.load("Data/notes.txt", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr"));
-  EXPECT_EQ(not_a_landscape.rfind("Could not prepare terrain Data/notes.txt and tumbet data\\spr\\wbaz.spr from "
-                                  "Data/Gfx/Gfx.dir: ",
-                                  0),
-            0u)
+  const std::string not_a_landscape =
+      failure(scene.load("Data/notes.txt", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr"));
+  EXPECT_EQ(
+      not_a_landscape.rfind("Could not prepare terrain Data/notes.txt and tumbet data\\spr\\wbaz.spr from "
+                            "Data/Gfx/Gfx.dir: ",
+                            0),
+      0u)
       << not_a_landscape;
   const data_source::DataJobContext cancelled;
   cancelled.cancel->store(true);

@@ -41,12 +41,15 @@ class PreviewSceneAtlas final : public terrain_source::PreviewAtlas {
 class PreviewSceneServices final : public terrain_source::ScenePreviewServices {
  public:
   [[nodiscard]] std::expected<std::vector<std::uint8_t>, terrain_source::PreviewError> landscape_colours(
-      const terrain_source::PreviewLandscapeImage& image, std::span<const std::uint8_t> palette) const override;
-  [[nodiscard]] std::expected<std::shared_ptr<const terrain_source::PreviewAtlas>, terrain_source::PreviewError>
+      const terrain_source::PreviewLandscapeImage& image,
+      std::span<const std::uint8_t> palette) const override;
+  [[nodiscard]] std::expected<std::shared_ptr<const terrain_source::PreviewAtlas>,
+                              terrain_source::PreviewError>
   build_scene_atlas(std::span<const std::uint8_t> sprite_data, std::span<const std::uint8_t> loader_data,
                     std::span<const std::uint8_t> palette) const override;
   [[nodiscard]] std::expected<void, terrain_source::PreviewError> check_atlas_terrain(
-      const terrain_source::PreviewAtlas& atlas, const terrain_source::TerrainLayoutView& view) const override;
+      const terrain_source::PreviewAtlas& atlas,
+      const terrain_source::TerrainLayoutView& view) const override;
   void prepare_scene_batch(terrain_source::PreviewScene& scene) const override;
   [[nodiscard]] std::expected<void, terrain_source::PreviewWalkEnd> walk_preview_contacts(
       terrain_source::PreviewWalker& walker, const terrain_source::TerrainLayoutView& view,

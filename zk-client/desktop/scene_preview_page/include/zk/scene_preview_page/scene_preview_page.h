@@ -23,7 +23,8 @@ class UiContext;
 namespace zk::scene_preview_page {
 
 inline constexpr std::string_view kScenePreviewTexture = "scene-preview";
-inline constexpr std::string_view kNoPreviewPrompt = "Load your terrain and tumbet sprites through Scene sources.";
+inline constexpr std::string_view kNoPreviewPrompt =
+    "Load your terrain and tumbet sprites through Scene sources.";
 
 // The selection the page loads: the landscape, the sprite archive and its entry.
 struct ScenePreviewSources {
@@ -57,7 +58,7 @@ void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& 
 
 // The page for one frame. `setup_fingerprint` binds a load to the setup it was started from.
 void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
-                          const ScenePreviewSources& sources, const std::array<std::uint8_t, 32>& setup_fingerprint,
-                          ui::Ui& ui);
+                          const ScenePreviewSources& sources,
+                          const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui);
 
 }  // namespace zk::scene_preview_page

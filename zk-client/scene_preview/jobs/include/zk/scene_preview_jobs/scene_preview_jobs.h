@@ -43,8 +43,8 @@ struct LoadedScenePreview {
   PreviewIdentity identity;
 };
 
-[[nodiscard]] data_source::DataJobMessage run_scene_preview_load_job(ScenePreviewLoadRequest request,
-                                                                     const data_source::DataJobContext& context);
+[[nodiscard]] data_source::DataJobMessage run_scene_preview_load_job(
+    ScenePreviewLoadRequest request, const data_source::DataJobContext& context);
 
 // "Could not prepare terrain {} and tumbet {} from {}: {}".
 [[nodiscard]] std::string scene_preparation_failure_text(std::string_view landscape, std::string_view entry,
