@@ -250,5 +250,17 @@ TEST(WalkPreviewStep, WalkingOffTheGroundLeavesTheTumbetFallingUntilItsPoseIsRes
   EXPECT_EQ(step.error().message(), "Reset the preview pose before walking again.");
 }
 
+TEST(WalkPreviewStep, TheWorldsEdgeEndsTheWalk) {
+  PreviewScene scene = walking_scene(test::flat_landscape(400), 6, 393);
+  int steps = 0;
+  while (scene.pose_state == terrain_source::kPoseReadyToWalk && steps < 100) {
+    ASSERT_TRUE(walk(scene, 1, -1).has_value());
+    ++steps;
+  }
+  EXPECT_EQ(scene.pose_state, terrain_source::kPoseFalling);
+  EXPECT_GE(scene.walker->x, -8 * kPixel);
+  EXPECT_EQ(preview_scene_picture(scene).size(), std::size_t{test::kWidth} * test::kHeight * 4);
+}
+
 }  // namespace
 }  // namespace zk::scene_preview

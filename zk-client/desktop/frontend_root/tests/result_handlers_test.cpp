@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
+#include "scene_preview_fixture.h"
 #include "zk/app/app_state.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/formats/weapon_scheme.h"
@@ -29,7 +30,6 @@
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui_testkit/harness.h"
-#include "scene_preview_fixture.h"
 
 namespace zk::frontend_root {
 namespace {
