@@ -226,7 +226,11 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     records_->results.lend(desktop, *parts_.local_match, context);
     desktop.set_results_screen(&records_->results);
     parts_.match_host->host_match_frame(desktop, root);
-    if (!desktop.modern_menu_shown()) draw_mission_result(desktop, *parts_.local_match, records_->bitmaps, context);
+    if (desktop.modern_menu_shown()) {
+      parts_.audio->play_menu_sounds(desktop);
+    } else {
+      draw_mission_result(desktop, *parts_.local_match, records_->bitmaps, context);
+    }
     draw_exit_confirmation(desktop, context);
     return;
   }

@@ -139,16 +139,15 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   [[nodiscard]] const MissionResultFacts* mission_result() const override {
     return mission_ ? &*mission_ : nullptr;
   }
+  // The save starts again; the next frame's lend reads where it stands.
   void retry_mission_progress_save() override {
     if (mission_ && mission_->retryable_failure && !mission_->save_job_running)
       flow_->services().retry_mission_progress_save(*desktop_);
-    refresh_mission();
   }
   // The result is dismissed and the shell leaves the results for the missions page the mission was
-  // started from.
+  // started from. The facts of this frame stay as they were until the next frame's lend.
   void leave_mission_results() override {
     if (desk_ != nullptr) desk_->dismiss_result();
-    mission_.reset();
     desktop_->leave_current_page();
   }
   [[nodiscard]] std::int32_t selected_mission() const override {
