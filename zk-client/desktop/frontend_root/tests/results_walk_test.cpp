@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "hotseat_fixture.h"
+#include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -158,11 +159,18 @@ class ResultsWalk : public ::testing::Test {
     ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
   }
 
-  // Plays the running match until its round is recorded: the team in turn gives up.
-  void play_round() {
+  // Plays the running match until its round is recorded: the team in turn gives up, after the first
+  // turn's tumbet fired its weapon when `fire_first`.
+  void play_round(bool fire_first = false) {
     ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
+    const auto act = [&](runtime::GameplayKind kind) {
+      (void)d_.desktop->match_runtime()->submit_gameplay_action(runtime::GameplayAction{kind, 0, 0, {}});
+    };
+    const int give_up_from = fire_first ? 1200 : 0;
     for (int i = 0; i < kRoundFrameLimit && d_.desktop->page() == ShellPage::Match; ++i) {
-      if (i % 30 == 29 && d_.desktop->match_runtime() != nullptr) {
+      if (fire_first && i == 300) act(runtime::GameplayKind::kStartCharge);
+      if (fire_first && i == 325) act(runtime::GameplayKind::kReleaseCharge);
+      if (i >= give_up_from && i % 30 == 29 && d_.desktop->match_runtime() != nullptr) {
         (void)d_.desktop->match_runtime()->submit_gameplay_action(
             runtime::GameplayAction{runtime::GameplayKind::kSurrender, 0, 0, {}});
       }
@@ -279,7 +287,7 @@ TEST_F(ResultsWalk, AFinishedRoundLandsOnTheRoundOutcomeAndItsChoicesContinueThe
 TEST_F(ResultsWalk, WithoutTheSeriesCarryOverTheNextRoundIsRefusedAndTheResultsStay) {
   walk_on(false);
   start_from_the_title();
-  play_round();
+  play_round(true);
   expect_round_outcome(1);
   const std::optional<results_controls::RoundKey> owner = hotseat::finished_round_owner(*d_.desktop);
   ASSERT_TRUE(owner.has_value());
@@ -292,12 +300,28 @@ TEST_F(ResultsWalk, WithoutTheSeriesCarryOverTheNextRoundIsRefusedAndTheResultsS
   ASSERT_NE(failed, nullptr) << "the refusal is the control's failure";
   EXPECT_EQ(failed->message, hotseat::kNoRoundHistoryText);
   EXPECT_EQ(series()->rounds.size(), 1U);
-  // The continuation may be asked for again; Back to setup still leaves.
+  // The continuation may be asked for again.
   const ui::AccessNode* next = node(menu_results::kNextKey);
   ASSERT_NE(next, nullptr);
   EXPECT_FALSE(next->disabled);
-  click_key(menu_results::kBackKey);
-  EXPECT_EQ(d_.desktop->page(), ShellPage::Setup);
+
+  // The Rounds tab's "Watch last action" replays the match's last action behind its replay owner;
+  // while the replay plays the Results section shows nothing and the match is shown instead.
+  click_key(menu_results::kReportKey);
+  ASSERT_TRUE(harness_.click_node(Role::RadioButton, "Rounds"));
+  frames(3);
+  const ui::AccessNode* watch = harness_.find_node(Role::Button, "Watch last action");
+  ASSERT_NE(watch, nullptr);
+  ASSERT_FALSE(watch->disabled) << "the finished match's last action can be replayed";
+  click(watch, "Watch last action");
+  frames(3);
+  const auto* owner_runtime = dynamic_cast<action_replay::ActionReplayOwner*>(d_.desktop->match_runtime());
+  ASSERT_NE(owner_runtime, nullptr);
+  const std::shared_ptr<const runtime::ActionReplayStatus> replay = owner_runtime->action_replay_state();
+  ASSERT_NE(replay, nullptr);
+  EXPECT_TRUE(replay->replay_open || replay->preparing) << d_.desktop->match_fields().hotseat_action_status;
+  EXPECT_EQ(harness_.find_node(Role::RadioButton, "Rounds"), nullptr) << "the section shows nothing";
+  EXPECT_EQ(d_.desktop->page(), ShellPage::Results);
 }
 
 TEST_F(ResultsWalk, WithTheModernMenuOffTheResultsStayOriginalStyle) {
