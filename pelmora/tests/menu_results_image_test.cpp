@@ -127,8 +127,9 @@ class MenuResultsAfterAMatch : public pelmora_pictures::PictureTest {
     flow_->state().settings.tumbet_counts = {1, 1, 0, 0, 0, 0};
     flow_->state().seed = d_.hotseat.seed;
     frontend_root::install_frontend_root(
-        *d_.desktop, frontend_root::RootFrameParts{.match_host = frontend_root::hosted_match(std::nullopt, flow_),
-                                                   .local_match = flow_});
+        *d_.desktop,
+        frontend_root::RootFrameParts{.match_host = frontend_root::hosted_match(std::nullopt, flow_),
+                                      .local_match = flow_});
     harness_ = picture_harness(nullptr);
     harness_->set_app(d_.desktop.get());
   }

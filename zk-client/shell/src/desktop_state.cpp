@@ -917,8 +917,8 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
                           data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,
       .gamepad_connected =
           input_fields_.controller != nullptr && input_fields_.controller->any_pad_connected(),
-      .results_to_show =
-          shell_.page == ShellPage::Results && results_screen_ != nullptr && results_screen_->result_to_show(),
+      .results_to_show = shell_.page == ShellPage::Results && results_screen_ != nullptr &&
+                         results_screen_->result_to_show(),
       .missions_menu_open = shell_.page == ShellPage::Play && page_fields_.missions_open,
   };
   menu_.rumble = menu_preferences_.rumble;

@@ -16,10 +16,10 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/round_end_flow.h"
 #include "zk/menu_results/results_page.h"
-#include "zk/missions/mission_desk.h"
-#include "zk/missions/mission_result.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_progress/mission_settlement.h"
+#include "zk/missions/mission_desk.h"
+#include "zk/missions/mission_result.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/runtime/turn_hud.h"
@@ -59,7 +59,9 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   [[nodiscard]] std::optional<menu_results_report::SupplyPreview> stockpile_supply_preview() const override {
     return std::nullopt;
   }
-  [[nodiscard]] bool shell_on_results() const override { return desktop_->page() == shell::ShellPage::Results; }
+  [[nodiscard]] bool shell_on_results() const override {
+    return desktop_->page() == shell::ShellPage::Results;
+  }
   [[nodiscard]] bool match_running() const override { return desktop_->match_runtime() != nullptr; }
   [[nodiscard]] bool last_action_replayable() const override {
     const std::shared_ptr<const runtime::ActionReplayStatus> state = replay_state();
@@ -100,7 +102,9 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   }
 
   // The Results section's reads.
-  [[nodiscard]] std::uint8_t shell_page() const override { return static_cast<std::uint8_t>(desktop_->page()); }
+  [[nodiscard]] std::uint8_t shell_page() const override {
+    return static_cast<std::uint8_t>(desktop_->page());
+  }
   [[nodiscard]] bool results_blocked() const override { return desktop_->match_fields().round_record_failed; }
   [[nodiscard]] bool between_rounds_lobby() const override { return false; }
   [[nodiscard]] menu_results::OnlineSessionState online_session() const override {
@@ -218,8 +222,8 @@ class DesktopResults final : public menu_results::ResultsDesktop {
       facts.mission_number = outcome->played_mission;
     }
     const auto& job = desktop_->data().mission_job;
-    facts.save_job_running = state->save_in_flight ||
-                             (job && job->kind == data_source::MissionJob::Kind::ProgressSave);
+    facts.save_job_running =
+        state->save_in_flight || (job && job->kind == data_source::MissionJob::Kind::ProgressSave);
     switch (missions::progress_save_stage(*state)) {
       case missions::ProgressSaveStage::Saved:
         facts.save = menu_results::ProgressSave::Saved;

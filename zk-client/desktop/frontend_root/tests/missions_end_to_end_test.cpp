@@ -17,7 +17,6 @@
 
 #include "mission_start_fixture.h"
 #include "missions_hosting.h"
-#include "zk/missions/mission_desk.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/base/sha256.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -25,6 +24,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu_results/results_page.h"
 #include "zk/mission_progress/mission_progress.h"
+#include "zk/missions/mission_desk.h"
 #include "zk/replay/runtime_projection.h"
 #include "zk/replay/state_projection.h"
 #include "zk/runtime/match_runtime.h"

@@ -28,10 +28,10 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu_results/round_outcome_page.h"
 #include "zk/menu_results_report/results_report.h"
+#include "zk/results_controls/results_control_state.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/runtime/turn_hud.h"
-#include "zk/results_controls/results_control_state.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_rules.h"
 #include "zk/shell/shell_state.h"
@@ -94,8 +94,8 @@ class ResultsWalk : public ::testing::Test {
     // A long series, so that three rounds never decide it.
     flow_->state().settings.victories_required = 9;
     flow_->state().seed = d_.hotseat.seed;
-    install_frontend_root(*d_.desktop,
-                          RootFrameParts{.match_host = hosted_match(std::nullopt, flow_), .local_match = flow_});
+    install_frontend_root(
+        *d_.desktop, RootFrameParts{.match_host = hosted_match(std::nullopt, flow_), .local_match = flow_});
     harness_.set_app(d_.desktop.get());
   }
 
@@ -187,9 +187,9 @@ class ResultsWalk : public ::testing::Test {
     const runtime::RoundOutcome* outcome = shell::round_outcome(d_.desktop->match_fields());
     ASSERT_NE(outcome, nullptr);
     ASSERT_EQ(outcome->kind, runtime::OutcomeKind::kWin);
-    const std::string winner = *outcome->winning_team == d_.desktop->shell().app->setup_draft().teams[0].team_id.value
-                                   ? "Team 1"
-                                   : "Team 2";
+    const std::string winner =
+        *outcome->winning_team == d_.desktop->shell().app->setup_draft().teams[0].team_id.value ? "Team 1"
+                                                                                                : "Team 2";
     EXPECT_EQ(name_of(menu_results::kOutcomeKey), winner + " wins!");
     ASSERT_NE(node(menu_results::kNextKey), nullptr);
     EXPECT_EQ(name_of(menu_results::kBackKey), "Back to setup");
