@@ -210,8 +210,14 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     mission_.reset();
     if (desk_ == nullptr) return;
     mission_progress::MissionState* state = flow_->services().mission_result_state(*desktop_);
-    if (state == nullptr || !state->final_mission_result) return;
+    if (state == nullptr) return;
     MissionResultFacts facts;
+    if (!state->final_mission_result) {
+      // A mission's round that ended without a settled result is still the mission's: the card
+      // waits for it rather than offering the rounds of an ordinary series.
+      if (flow_->services().mission_running(*desktop_)) mission_ = facts;
+      return;
+    }
     const mission_progress::MissionOutcome* outcome =
         state->last_mission_outcome ? &*state->last_mission_outcome : nullptr;
     const bool won = outcome != nullptr && outcome->won() != nullptr;
