@@ -1,7 +1,9 @@
 // The modern menu's Results section as a player sees it, drawn through the menu root with reduced
 // motion over the section's desktop double (the fixture series of three rounds of Reds and Blues),
 // rendered under Xvfb and read back at 1280 x 800: the round outcome with "What next?", the full
-// report's Teams and Awards tabs, and a won mission's card after its progress save failed. The
+// report's Teams and Awards tabs, and a won mission's card after its progress save failed; and the
+// round outcome as the program shows it after a real match on the fixture game folder, started from
+// the Play screen with two teams of one tumbet and ended by the team in turn giving up. The
 // pictures are compared with their committed references in pelmora/tests/data; after a change of
 // the section's painting, look at the new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
@@ -15,10 +17,20 @@
 #include <vector>
 
 #include "gl_fixture.h"
+#include "hotseat_fixture.h"
 #include "picture_check.h"
 #include "results_test_desktop.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_results/results_page.h"
+#include "zk/menu_results/round_outcome_page.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/widget_id.h"
 
 namespace zk::pelmora_menu_results {
 namespace {
@@ -95,6 +107,78 @@ TEST_F(MenuResultsImageTest, AWonMissionsCardAfterItsSaveFailed) {
                                                       "The mission progress could not be written.",
                                                       false};
   pelmora_pictures::check_picture("menu_results_mission.png", kWidth, kHeight, picture());
+}
+
+// The program's desktop with the root frame installed over its own local match flow, on the fixture
+// game folder and a fake 60 Hz clock; the menu stands still (reduced motion, no live background).
+class MenuResultsAfterAMatch : public pelmora_pictures::PictureTest {
+ protected:
+  MenuResultsAfterAMatch() : pelmora_pictures::PictureTest(kWidth, kHeight), d_(4) {}
+  void SetUp() override {
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    ASSERT_TRUE(shell::apply_imported_team_pool(d_.desktop->shell(), d_.pool_service,
+                                                shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
+    d_.store_seed(0);
+    d_.desktop->edit_menu_preferences().live = false;
+    d_.desktop->comfort_display().comfort.reduced_motion = 1;
+    flow_ = frontend_root::desktop_local_match_flow(std::nullopt, &clock_);
+    flow_->state().settings = d_.hotseat.settings;
+    flow_->state().settings.tumbet_counts = {1, 1, 0, 0, 0, 0};
+    flow_->state().seed = d_.hotseat.seed;
+    frontend_root::install_frontend_root(
+        *d_.desktop,
+        frontend_root::RootFrameParts{.match_host = frontend_root::hosted_match(std::nullopt, flow_),
+                                      .local_match = flow_});
+    harness_ = picture_harness(nullptr);
+    harness_->set_app(d_.desktop.get());
+  }
+  const ui::FrameOutput& frame() {
+    clock_.advance_frame();
+    const ui::FrameOutput& output = harness_->frame();
+    pelmora_pictures::apply_frame_textures(*renderer_, output);
+    return output;
+  }
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) (void)frame();
+  }
+  void key(ui::Key k) {
+    harness_->key(k);
+    frames(2);
+  }
+
+  static constexpr std::uint32_t kWidth = 1280;
+  static constexpr std::uint32_t kHeight = 800;
+  hotseat::test::HotseatDesktop d_;
+  hotseat::test::FakeClock clock_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+TEST_F(MenuResultsAfterAMatch, TheRoundOutcomeOfAPlayedMatch) {
+  if (!surface_ready()) return;
+  frames(3);
+  ASSERT_EQ(menu::menu_top(d_.desktop->menu()), MenuScreen::Play);
+  for (int added = 0; added < 2; ++added) {
+    ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Add team"));
+    frames(2);
+    key(ui::Key::Enter);
+  }
+  key(ui::Key::F1);
+  key(ui::Key::Enter);
+  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Match) << d_.desktop->page_fields().status_line;
+  for (int i = 0; i < 20'000 && d_.desktop->page() == shell::ShellPage::Match; ++i) {
+    if (i % 30 == 29 && d_.desktop->match_runtime() != nullptr) {
+      (void)d_.desktop->match_runtime()->submit_gameplay_action(
+          runtime::GameplayAction{runtime::GameplayKind::kSurrender, 0, 0, {}});
+    }
+    (void)frame();
+  }
+  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Results) << d_.desktop->page_fields().status_line;
+  frames(20);
+  ASSERT_EQ(menu::menu_top(d_.desktop->menu()), MenuScreen::Results);
+  ASSERT_NE(harness_->node(ui::widget_id_from_key(menu_results::kOutcomeKey)), nullptr);
+  pelmora_pictures::check_picture("menu_results_after_match.png", kWidth, kHeight, draw_output(frame()));
 }
 
 }  // namespace

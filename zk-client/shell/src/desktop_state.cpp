@@ -863,17 +863,20 @@ void DesktopState::update(const ui::UiContext& context, const ui::FrameEnvironme
 
 namespace {
 
-// The hub's pages with the Play and Settings screens lent for the frame.
+// The hub's pages with the Play, Settings and Results screens lent for the frame.
 class PagesWithPlay final : public menu::MenuScreenPages {
  public:
-  PagesWithPlay(menu::MenuScreenPages& hub, menu::MenuScreenPages* play, menu::MenuScreenPages* settings)
-      : hub_(hub), play_(play), settings_(settings) {}
+  PagesWithPlay(menu::MenuScreenPages& hub, menu::MenuScreenPages* play, menu::MenuScreenPages* settings,
+                menu::MenuScreenPages* results)
+      : hub_(hub), play_(play), settings_(settings), results_(results) {}
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                    menu::MenuScreen screen) override {
     if (screen == menu::MenuScreen::Play && play_ != nullptr)
       return play_->screen_page(state, frame, content, screen);
     if (screen == menu::MenuScreen::Settings && settings_ != nullptr)
       return settings_->screen_page(state, frame, content, screen);
+    if (screen == menu::MenuScreen::Results && results_ != nullptr)
+      return results_->screen_page(state, frame, content, screen);
     return hub_.screen_page(state, frame, content, screen);
   }
   void modal(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& screen,
@@ -885,12 +888,13 @@ class PagesWithPlay final : public menu::MenuScreenPages {
   menu::MenuScreenPages& hub_;
   menu::MenuScreenPages* play_;
   menu::MenuScreenPages* settings_;
+  menu::MenuScreenPages* results_;
 };
 
 }  // namespace
 
 bool DesktopState::offer_modern_menu(ui::Ui& root) {
-  PagesWithPlay pages(*menu_pages_, play_screen_, settings_screen_);
+  PagesWithPlay pages(*menu_pages_, play_screen_, settings_screen_, results_screen_);
   const menu::MenuDesktopView view{
       .game_data_open = data_.asset_store != nullptr,
       .shell_at_home = shell_.page == ShellPage::Home,
@@ -913,6 +917,8 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
                           data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,
       .gamepad_connected =
           input_fields_.controller != nullptr && input_fields_.controller->any_pad_connected(),
+      .results_to_show = shell_.page == ShellPage::Results && results_screen_ != nullptr &&
+                         results_screen_->result_to_show(),
       .missions_menu_open = shell_.page == ShellPage::Play && page_fields_.missions_open,
   };
   menu_.rumble = menu_preferences_.rumble;

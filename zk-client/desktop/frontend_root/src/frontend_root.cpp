@@ -8,6 +8,7 @@
 #include "modern_pages.h"
 #include "play_screen.h"
 #include "result_handlers.h"
+#include "results_screen.h"
 #include "settings_row.h"
 #include "settings_screen.h"
 #include "setup_row.h"
@@ -139,6 +140,7 @@ struct OriginalRootFrame::Records {
   SettingsRow settings;
   PlayScreen play;
   SettingsScreen settings_screen;
+  ResultsScreen results;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
   std::shared_ptr<ModernTeams> teams = std::make_shared<ModernTeams>();
@@ -219,8 +221,16 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   frontend_ui::settle_about_loading(about_desktop(desktop));
   const ShellPage page = desktop.page();
   if (page == ShellPage::Match || page == ShellPage::Results) {
+    // The modern Results screen stands for the results while the modern menu draws; its mission
+    // card then takes the place of the mission result dialog.
+    records_->results.lend(desktop, *parts_.local_match, context);
+    desktop.set_results_screen(&records_->results);
     parts_.match_host->host_match_frame(desktop, root);
-    draw_mission_result(desktop, *parts_.local_match, records_->bitmaps, context);
+    if (desktop.modern_menu_shown()) {
+      parts_.audio->play_menu_sounds(desktop);
+    } else {
+      draw_mission_result(desktop, *parts_.local_match, records_->bitmaps, context);
+    }
     draw_exit_confirmation(desktop, context);
     return;
   }

@@ -8,6 +8,7 @@
 // 2 next.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,12 +16,15 @@
 #include <vector>
 
 #include "mission_start_fixture.h"
+#include "missions_hosting.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/base/sha256.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
+#include "zk/menu_results/results_page.h"
 #include "zk/mission_progress/mission_progress.h"
+#include "zk/missions/mission_desk.h"
 #include "zk/replay/runtime_projection.h"
 #include "zk/replay/state_projection.h"
 #include "zk/runtime/match_runtime.h"
@@ -68,6 +72,10 @@ struct MissionsWalk {
   }
   [[nodiscard]] const ui::AccessNode* find(ui::Role role, std::string_view name) const {
     return harness.find_node(role, name);
+  }
+  [[nodiscard]] missions::MissionDesk* flow_missions_desk() {
+    const std::optional<FlowMissions> found = flow_missions(*flow);
+    return found ? found->desk : nullptr;
   }
   void click(ui::Role role, std::string_view name) {
     const ui::AccessNode* found = find(role, name);
@@ -158,6 +166,64 @@ TEST(MissionsEndToEnd, TheModernMissionsScreenPlaysMissionOne) {
     }
   }
   EXPECT_EQ(digest, kMissionOneDigest);
+}
+
+// The won mission on the modern Results screen: its card says the progress is being saved, and a
+// save that fails (a folder stands where the progress file goes) says the progress has not been
+// saved yet beside the retry; once the way is clear the retry saves it, the card says so, and "Next
+// mission" goes back to the Missions screen on mission 2. The original-style result dialog is not
+// drawn over the card.
+TEST(MissionsEndToEnd, AWonMissionShowsItsCardAndAFailedSaveIsRetried) {
+  MissionsWalk w;
+  w.d.desktop->set_modern_menu(true);
+  auto& services = w.flow->services();
+  ASSERT_EQ(
+      services.open_missions_for_team(*w.d.desktop, mission_start::test::MissionDesktop::human_record()),
+      std::nullopt);
+  w.until_jobs_done();
+  for (int i = 0; i < 40; ++i) w.frame();
+  w.until_jobs_done();
+  w.click(ui::Role::Button, "Play mission");
+  w.until_jobs_done();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
+  std::filesystem::create_directories(w.d.progress_path() + "/blocked");
+
+  for (int i = 0; i < 40'000 && w.d.desktop->page() == shell::ShellPage::Match; ++i) w.frame();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Results);
+  w.until_jobs_done();
+  w.frame();
+  ASSERT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Results);
+  const auto card = [&] {
+    const ui::AccessNode* title = w.harness.node(ui::widget_id_from_key("menu-results-mission-title"));
+    return title == nullptr ? std::string("<none>") : ui_testkit::node_name(*title);
+  };
+  EXPECT_EQ(card(), "Mission complete!. Mission 2 is unlocked. Your progress has not been saved yet.");
+  EXPECT_EQ(w.find(ui::Role::Label, "Mission completed."), nullptr) << "the original dialog is not drawn";
+  const ui::AccessNode* retry = w.harness.node(ui::widget_id_from_key(menu_results::kRetrySaveKey));
+  ASSERT_NE(retry, nullptr) << "the failed save offers the retry";
+  EXPECT_FALSE(retry->disabled);
+  EXPECT_FALSE(std::filesystem::is_regular_file(w.d.progress_path()));
+
+  std::filesystem::remove_all(w.d.progress_path());
+  w.click(ui::Role::Button, "Retry saving progress");
+  w.until_jobs_done();
+  w.frame();
+  EXPECT_EQ(card(), "Mission complete!. Mission 2 is unlocked. Your progress is saved.");
+  EXPECT_EQ(w.harness.node(ui::widget_id_from_key(menu_results::kRetrySaveKey)), nullptr);
+  std::ifstream file(w.d.progress_path(), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  const auto saved = mission_progress::decode_mission_progress(bytes);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->next.value(), 2);
+
+  w.click(ui::Role::Button, "Next mission");
+  for (int i = 0; i < 5; ++i) w.frame();
+  EXPECT_EQ(w.d.desktop->page(), shell::ShellPage::Play);
+  EXPECT_TRUE(w.d.desktop->page_fields().missions_open);
+  EXPECT_EQ(menu::menu_top(w.d.desktop->menu()), menu::MenuScreen::Missions);
+  ASSERT_TRUE(w.flow_missions_desk() != nullptr);
+  EXPECT_EQ(w.flow_missions_desk()->selected_mission(), 2);
 }
 
 // From the hub: the Missions card opens the screen, which takes the shell to Play, loads the user's

@@ -51,25 +51,6 @@ ui::WidgetId worker_continuation_id() {
   return ui::widget_id_from_key(kWorkerContinuationKey);
 }
 
-// A request whose round is being prepared on the worker: the preparation poll applies the prepared
-// round (and the results are left), or ends it with a sentence on the status line while the
-// results still show. In the second case the request is settled here with that sentence, so that
-// the report offers the retry.
-void settle_ended_worker_continuation(const ui::UiContext& context, const HotseatState& hotseat,
-                                      const shell::DesktopState& desktop,
-                                      const results_controls::RoundKey& owner) {
-  if (hotseat.preparation.has_value()) return;
-  std::optional<ContinuationRequest> waiting;
-  {
-    const ui::WidgetMemoryGuard guard(context);
-    waiting = guard.memory().take_value<ContinuationRequest>(worker_continuation_id());
-  }
-  if (!waiting || waiting->round != owner) return;
-  const std::string& status = desktop.page_fields().status_line;
-  results_controls::settle_results_control(context, *waiting,
-                                           status.empty() ? std::string_view(kWorkerStoppedText) : status);
-}
-
 // The request to leave the results: once per frame, never while another request is busy.
 void back_to_setup(ResultsControlState& state, ContinuationRequest& request, std::uint64_t frame) {
   if (state.last_request_frame == frame || results_controls::phase_is_busy(state.phase)) return;
@@ -161,6 +142,21 @@ std::optional<results_controls::RoundKey> finished_round_owner(const shell::Desk
   const auto& running = desktop.match_fields().running_match;
   if (!running || !running->round_outcome) return std::nullopt;
   return results_controls::RoundKey{running->match_session_id, running->round_outcome->next_tick};
+}
+
+void settle_ended_worker_continuation(const ui::UiContext& context, const HotseatState& hotseat,
+                                      const shell::DesktopState& desktop,
+                                      const results_controls::RoundKey& owner) {
+  if (hotseat.preparation.has_value()) return;
+  std::optional<ContinuationRequest> waiting;
+  {
+    const ui::WidgetMemoryGuard guard(context);
+    waiting = guard.memory().take_value<ContinuationRequest>(worker_continuation_id());
+  }
+  if (!waiting || waiting->round != owner) return;
+  const std::string& status = desktop.page_fields().status_line;
+  results_controls::settle_results_control(context, *waiting,
+                                           status.empty() ? std::string_view(kWorkerStoppedText) : status);
 }
 
 match_results::ResultsPageContext results_page_context(const shell::DesktopState& desktop,

@@ -142,6 +142,12 @@ struct PreviewKeyCapture {
   ui::Key pending_right = ui::Key::D;
 };
 
+// The modern menu's Results screen: its page, and whether it has a result to show this frame.
+class ResultsScreenPages : public menu::MenuScreenPages {
+ public:
+  [[nodiscard]] virtual bool result_to_show() const = 0;
+};
+
 // Opens the platform's gamepads for the controller service; the program gives SDL's, headless runs
 // the null form.
 using GamepadOpener = std::function<std::expected<std::unique_ptr<platform::Gamepads>, std::string>()>;
@@ -202,6 +208,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The modern menu's Settings screen, lent by the front end's root for the frame; without one the
   // Settings screen shows its header alone.
   void set_settings_screen(menu::MenuScreenPages* settings) { settings_screen_ = settings; }
+  // The modern menu's Results screen, lent by the front end's root for the frame: while the shell
+  // shows its Results page and the screen has a result to show, the menu draws it there. Without
+  // one the results stay original-style.
+  void set_results_screen(ResultsScreenPages* results) { results_screen_ = results; }
   void set_gamepad_opener(GamepadOpener opener) { gamepad_opener_ = std::move(opener); }
 
   // The window record: read once from `storage` when the window opens, then saved 250 ms after the
@@ -492,6 +502,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<menu::MenuScreenPages> menu_pages_;
   menu::MenuScreenPages* play_screen_ = nullptr;
   menu::MenuScreenPages* settings_screen_ = nullptr;
+  ResultsScreenPages* results_screen_ = nullptr;
   std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
   MultiplayerSettingsState multiplayer_;
   std::vector<std::uint8_t> menu_sounds_;

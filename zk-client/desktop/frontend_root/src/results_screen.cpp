@@ -1,0 +1,286 @@
+// The modern Results screen's desktop over the real desktop state and the local match flow.
+#include "results_screen.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "missions_hosting.h"
+#include "zk/action_replay/action_replay_owner.h"
+#include "zk/app/app_state.h"
+#include "zk/data_source/data_job.h"
+#include "zk/hotseat/hotseat_state.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat/round_end_flow.h"
+#include "zk/menu_results/results_page.h"
+#include "zk/mission_progress/mission_progress.h"
+#include "zk/mission_progress/mission_settlement.h"
+#include "zk/missions/mission_desk.h"
+#include "zk/missions/mission_result.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/round_outcome.h"
+#include "zk/runtime/turn_hud.h"
+#include "zk/shell/match_page_fields.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using menu_results::MissionResultFacts;
+using menu_results::RoundOutcomeRecord;
+
+// What the Results section reads and asks of the program. The round series' statistics and the
+// supply preview are the flow's services' (none until the round series provides them); the desktop
+// has no online session, so the session is never in a lobby or a match.
+class DesktopResults final : public menu_results::ResultsDesktop {
+ public:
+  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
+    desktop_ = &desktop;
+    flow_ = &flow;
+    const std::optional<FlowMissions> missions = flow_missions(flow);
+    desk_ = missions ? missions->desk : nullptr;
+    refresh_outcome();
+    refresh_mission();
+  }
+  [[nodiscard]] bool lent() const { return desktop_ != nullptr && flow_ != nullptr; }
+
+  // The report's reads.
+  [[nodiscard]] const app::RoundSeries* round_series() const override {
+    const std::optional<app::RoundSeries>& series = desktop_->shell().app->state().series;
+    return series ? &*series : nullptr;
+  }
+  [[nodiscard]] const menu_results_report::SeriesStatistics& statistics() const override {
+    const results_views::SeriesStatistics* statistics = flow_->services().series_statistics();
+    return statistics != nullptr ? *statistics : menu_results_report::unavailable_series_statistics();
+  }
+  // The flow's preview is not in the report's form until the round series provides one.
+  [[nodiscard]] std::optional<menu_results_report::SupplyPreview> stockpile_supply_preview() const override {
+    return std::nullopt;
+  }
+  [[nodiscard]] bool shell_on_results() const override {
+    return desktop_->page() == shell::ShellPage::Results;
+  }
+  [[nodiscard]] bool match_running() const override { return desktop_->match_runtime() != nullptr; }
+  [[nodiscard]] bool last_action_replayable() const override {
+    const std::shared_ptr<const runtime::ActionReplayStatus> state = replay_state();
+    return state != nullptr && state->can_replay_now && !state->replay_open;
+  }
+  [[nodiscard]] bool action_replay_playing() const override {
+    const std::shared_ptr<const runtime::ActionReplayStatus> state = replay_state();
+    return state != nullptr && state->replay_open;
+  }
+  void clear_action_replay_message() override { desktop_->match_fields().saved_replays.status_line.clear(); }
+  [[nodiscard]] std::string request_action_replay(std::uint8_t command) override {
+    runtime::MatchRuntime* match = desktop_->match_runtime();
+    if (match == nullptr) return {};
+    const std::expected<void, base::TextError> answered =
+        match->request_action_replay(runtime::ActionReplayRequest{command}, false);
+    if (!answered) return std::string(answered.error().message());
+    return {};
+  }
+  void set_replay_status(std::string text) override {
+    desktop_->match_fields().hotseat_action_status = std::move(text);
+  }
+  [[nodiscard]] std::string_view replay_status_text() const override {
+    return desktop_->match_fields().hotseat_action_status;
+  }
+  void refresh_gameplay_input() override { desktop_->refresh_gameplay_input(); }
+  void step_music_playlist() override { desktop_->step_music_playlist(); }
+  [[nodiscard]] bool statistics_waiting() const override {
+    const auto& pending = flow_->state().statistics.pending;
+    return pending.has_value() && !pending->rows.empty();
+  }
+  [[nodiscard]] bool background_job_running() const override { return desktop_->data_job_running(); }
+  void save_team_statistics() override {
+    if (desktop_->data_job_running()) return;
+    flow_->services().save_team_statistics(*desktop_, flow_->state().statistics);
+  }
+  [[nodiscard]] std::string_view team_statistics_notice() const override {
+    return flow_->state().statistics.notice;
+  }
+
+  // The Results section's reads.
+  [[nodiscard]] std::uint8_t shell_page() const override {
+    return static_cast<std::uint8_t>(desktop_->page());
+  }
+  [[nodiscard]] bool results_blocked() const override { return desktop_->match_fields().round_record_failed; }
+  [[nodiscard]] bool between_rounds_lobby() const override { return false; }
+  [[nodiscard]] menu_results::OnlineSessionState online_session() const override {
+    return menu_results::OnlineSessionState::None;
+  }
+  [[nodiscard]] std::optional<menu_results::RoundKey> round_references() const override {
+    return hotseat::finished_round_owner(*desktop_);
+  }
+  [[nodiscard]] const RoundOutcomeRecord* round_outcome() const override {
+    return outcome_ ? &*outcome_ : nullptr;
+  }
+  [[nodiscard]] std::uint64_t finished_round_identity() const override {
+    const auto& running = desktop_->match_fields().running_match;
+    return running ? running->match_session_id : 0;
+  }
+  [[nodiscard]] bool take_new_results() override {
+    return std::exchange(desktop_->match_fields().results_ready, false);
+  }
+  [[nodiscard]] bool local_engine_available() const override {
+    return !flow_->services().network_session_active(*desktop_);
+  }
+  [[nodiscard]] bool save_or_resource_job_running() const override {
+    return desktop_->data_job_running() || flow_->state().preparation.has_value();
+  }
+  [[nodiscard]] std::uint32_t battle_seed() const override {
+    const std::optional<app::MatchSession>& session = desktop_->shell().app->state().session;
+    return session ? session->resolved_seed : 0;
+  }
+  [[nodiscard]] std::string_view results_status_text() const override {
+    return desktop_->page_fields().status_line;
+  }
+  void continue_network_series(const ui::UiContext& context,
+                               const results_controls::ContinuationRequest& request) override {
+    hotseat::continue_network_series(*desktop_, flow_->state(), flow_->services(), context, request);
+  }
+  [[nodiscard]] const MissionResultFacts* mission_result() const override {
+    return mission_ ? &*mission_ : nullptr;
+  }
+  // The save starts again; the next frame's lend reads where it stands.
+  void retry_mission_progress_save() override {
+    if (mission_ && mission_->retryable_failure && !mission_->save_job_running)
+      flow_->services().retry_mission_progress_save(*desktop_);
+  }
+  // The result is dismissed and the shell leaves the results for the missions page the mission was
+  // started from. The facts of this frame stay as they were until the next frame's lend.
+  void leave_mission_results() override {
+    if (desk_ != nullptr) desk_->dismiss_result();
+    desktop_->leave_current_page();
+  }
+  [[nodiscard]] std::int32_t selected_mission() const override {
+    return desk_ != nullptr ? desk_->selected_mission() : 0;
+  }
+  void select_mission(std::int32_t mission) override {
+    if (desk_ == nullptr || mission < 0) return;
+    const auto checked = mission_progress::original_mission_number(static_cast<std::uint64_t>(mission));
+    if (!checked) return;
+    desk_->select_mission(*checked);
+    desk_->drop_prepared_mission();
+    desktop_->data().start_mission_when_prepared = false;
+  }
+
+ private:
+  [[nodiscard]] std::shared_ptr<const runtime::ActionReplayStatus> replay_state() const {
+    runtime::MatchRuntime* match = desktop_->match_runtime();
+    return match != nullptr ? match->action_replay_state() : nullptr;
+  }
+
+  // The finished round as the desktop stored it: the running match's recorded outcome, with the
+  // teams' names and remaining health from the match's last report of its teams.
+  void refresh_outcome() {
+    outcome_.reset();
+    const shell::MatchPageFields& fields = desktop_->match_fields();
+    const runtime::RoundOutcome* outcome = shell::round_outcome(fields);
+    if (outcome == nullptr) return;
+    RoundOutcomeRecord record;
+    switch (outcome->kind) {
+      case runtime::OutcomeKind::kWin:
+        record.kind = menu_results::kOutcomeWinner;
+        break;
+      case runtime::OutcomeKind::kDraw:
+        record.kind = menu_results::kOutcomeDraw;
+        break;
+      case runtime::OutcomeKind::kNotSettled:
+        record.kind = menu_results::kOutcomeNone;
+        break;
+    }
+    record.winner = outcome->winning_team.value_or(0);
+    record.text = outcome->sentence;
+    if (fields.running_match && fields.running_match->last_hud_snapshot) {
+      for (const runtime::HudTeamRow& row : fields.running_match->last_hud_snapshot->team_rows) {
+        record.rows.push_back({row.name, row.team,
+                               static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                   row.health, std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max()))});
+      }
+    }
+    outcome_ = std::move(record);
+  }
+
+  // The mission result while one is to be shown: the settled result of the mission that ended, with
+  // where the save of a win stands. A save counts as done only once it has answered.
+  void refresh_mission() {
+    mission_.reset();
+    if (desk_ == nullptr) return;
+    mission_progress::MissionState* state = flow_->services().mission_result_state(*desktop_);
+    if (state == nullptr) return;
+    MissionResultFacts facts;
+    if (!state->final_mission_result) {
+      // A mission's round that ended without a settled result is still the mission's: the card
+      // waits for it rather than offering the rounds of an ordinary series.
+      if (flow_->services().mission_running(*desktop_)) mission_ = facts;
+      return;
+    }
+    const mission_progress::MissionOutcome* outcome =
+        state->last_mission_outcome ? &*state->last_mission_outcome : nullptr;
+    const bool won = outcome != nullptr && outcome->won() != nullptr;
+    facts.state = won ? menu_results::kMissionWon : menu_results::kMissionLost;
+    if (outcome != nullptr) {
+      facts.has_next = won && outcome->has_next;
+      facts.unlocked_mission = outcome->next_mission;
+      facts.mission_number = outcome->played_mission;
+    }
+    const auto& job = desktop_->data().mission_job;
+    facts.save_job_running =
+        state->save_in_flight || (job && job->kind == data_source::MissionJob::Kind::ProgressSave);
+    switch (missions::progress_save_stage(*state)) {
+      case missions::ProgressSaveStage::Saved:
+        facts.save = menu_results::ProgressSave::Saved;
+        break;
+      case missions::ProgressSaveStage::Saving:
+        facts.save = menu_results::ProgressSave::Saving;
+        break;
+      case missions::ProgressSaveStage::Failed:
+        facts.save = menu_results::ProgressSave::Failed;
+        facts.retryable_failure = won;
+        facts.save_message = state->mission_status;
+        break;
+    }
+    mission_ = std::move(facts);
+  }
+
+  shell::DesktopState* desktop_ = nullptr;
+  hotseat::LocalMatchFlow* flow_ = nullptr;
+  missions::MissionDesk* desk_ = nullptr;
+  std::optional<RoundOutcomeRecord> outcome_;
+  std::optional<MissionResultFacts> mission_;
+};
+
+}  // namespace
+
+struct ResultsScreen::Fields {
+  DesktopResults desktop;
+  menu_results::ResultsMenuState results;
+};
+
+ResultsScreen::ResultsScreen() : fields_(std::make_unique<Fields>()) {}
+ResultsScreen::~ResultsScreen() = default;
+
+void ResultsScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
+                         const ui::UiContext& context) {
+  fields_->desktop.lend(desktop, flow);
+  // A rematch or next round left to the preparation worker that ended without its round is
+  // settled with its sentence, so that the outcome page offers the continuation again.
+  if (const std::optional<menu_results::RoundKey> owner = hotseat::finished_round_owner(desktop))
+    hotseat::settle_ended_worker_continuation(context, flow.state(), desktop, *owner);
+}
+
+bool ResultsScreen::result_to_show() const {
+  return fields_->desktop.lent() && menu_results::results_page_kind(fields_->desktop).has_value();
+}
+
+bool ResultsScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
+                                menu::MenuScreen screen) {
+  if (screen != menu::MenuScreen::Results || !fields_->desktop.lent()) return false;
+  menu_results::results_page(fields_->desktop, fields_->results, state, frame, content);
+  return true;
+}
+
+}  // namespace zk::frontend_root
