@@ -218,7 +218,11 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   frontend_ui::settle_about_loading(about_desktop(desktop));
   const ShellPage page = desktop.page();
   if (page == ShellPage::Match || page == ShellPage::Results) {
+    // The in-match menu's modern cards are made of the Settings screen's rows.
+    records_->settings_screen.lend(desktop, parts_.local_match.get(), parts_.audio->desktop_audio(), context);
+    parts_.match_host->lend_match_menu_look(&records_->settings_screen.match_menu_cards());
     parts_.match_host->host_match_frame(desktop, root);
+    parts_.match_host->lend_match_menu_look(nullptr);
     draw_mission_result(desktop, *parts_.local_match, records_->bitmaps, context);
     draw_exit_confirmation(desktop, context);
     return;
@@ -234,7 +238,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // The Play screen stands for the Setup page while the modern menu draws.
     records_->play.lend(desktop, *parts_.local_match, records_->setup);
     desktop.set_play_screen(&records_->play);
-    records_->settings_screen.lend(desktop, parts_.local_match.get());
+    records_->settings_screen.lend(desktop, parts_.local_match.get(), parts_.audio->desktop_audio(), context);
     desktop.set_settings_screen(&records_->settings_screen);
     if (desktop.offer_modern_menu(root)) {
       parts_.audio->play_menu_sounds(desktop);
