@@ -266,8 +266,9 @@ TEST_F(HotseatStatusImageTest, TheModernMatchMenuOverThePage) {
   menu_settings::FakeSettingsDesktop settings_desktop;
   menu_settings_pages::SettingsFields settings;
   match_menu_modern::ModernMatchFields fields;
-  match_menu_modern::ModernMatchCards cards(menu, settings_desktop, settings, fields,
-                                            match_menu_modern::ModernMatchLookChoices{.reduced_motion = true});
+  match_menu_modern::ModernMatchCards cards(
+      menu, settings_desktop, settings, fields,
+      match_menu_modern::ModernMatchLookChoices{.reduced_motion = true});
   match_hosting::ReplayHosting replays(desktop, std::nullopt);
   ModernMenuPages pages(cards);
   pages.set_replays(&replays);

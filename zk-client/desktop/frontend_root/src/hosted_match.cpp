@@ -63,9 +63,7 @@ class HostedMatch final : public MatchHost {
   HostedMatch(std::optional<std::string> user_data_folder, match_hosting::MatchEndServices* end,
               std::unique_ptr<DesktopMatchPages<Pages>> pages,
               std::shared_ptr<hotseat::LocalMatchFlow> flow = nullptr)
-      : folder_(std::move(user_data_folder)),
-        flow_(std::move(flow)),
-        end_(end != nullptr ? end : &own_end_) {
+      : folder_(std::move(user_data_folder)), flow_(std::move(flow)), end_(end != nullptr ? end : &own_end_) {
     if constexpr (std::is_same_v<Pages, hotseat::RoundEndMatchPages>) round_end_ = pages.get();
     look_slot_ = pages.get();
     pages_ = std::move(pages);

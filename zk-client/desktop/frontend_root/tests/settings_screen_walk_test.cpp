@@ -88,18 +88,17 @@ struct SettingsRig {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
-    for (int i = 0; i < 2000 && output && desktop->audio_host().output_state() != audio::AudioOutputState::Ready;
-         ++i) {
+    for (int i = 0;
+         i < 2000 && output && desktop->audio_host().output_state() != audio::AudioOutputState::Ready; ++i) {
       harness.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     frames(3);
   }
   [[nodiscard]] std::size_t music_voices() {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(std::as_const(desktop->audio_host()).voices(), [](const audio::AudioVoice& v) {
-          return v.channel == audio::AudioChannel::Music;
-        }));
+    return static_cast<std::size_t>(std::ranges::count_if(
+        std::as_const(desktop->audio_host()).voices(),
+        [](const audio::AudioVoice& v) { return v.channel == audio::AudioChannel::Music; }));
   }
   [[nodiscard]] std::size_t stop_buttons() const {
     return static_cast<std::size_t>(std::ranges::count_if(harness.tree().nodes, [](const auto& entry) {
@@ -262,7 +261,7 @@ TEST(SettingsScreenWalk, MusicPreviewsPlayOneTrackAtATimeAndStopWhenLeft) {
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   const auto to_music_tab = [&] {
     for (int i = 0; i < 6 && rig.harness.node(ui::widget_id_from_key_pair_index("menu-settings-track",
-                                                                                   "preview", 0)) == nullptr;
+                                                                                "preview", 0)) == nullptr;
          ++i)
       rig.key(Key::E);
   };
