@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "missions_hosting.h"
+#include "team_random_names.h"
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
@@ -29,8 +30,6 @@
 
 namespace zk::frontend_root {
 namespace {
-
-constexpr std::string_view kRandomNamesUnavailable = "Random names are not available yet.";
 
 // What the Teams page asks of the program: the user folder's library file read and written by jobs
 // of the data job slot, the menu's sounds.
@@ -84,9 +83,9 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
                                              std::move(source), true, false));
   }
 
-  [[nodiscard]] std::expected<void, std::string> random_names(menu_teams::TeamDraft& /*team*/, bool /*one*/,
-                                                              std::size_t /*index*/) override {
-    return std::unexpected(std::string(kRandomNamesUnavailable));
+  [[nodiscard]] std::expected<void, std::string> random_names(menu_teams::TeamDraft& team, bool one,
+                                                              std::size_t index) override {
+    return draw_team_random_names(desktop_, team, one, index);
   }
 
   // The modern Play page's link joins here: it follows the library after a kept change and answers

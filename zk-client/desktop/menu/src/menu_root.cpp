@@ -17,6 +17,7 @@
 #include "zk/menu/bitmap_title.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/vector_flags.h"
@@ -102,13 +103,12 @@ Rect content_rect(const MenuState& state, const Rect& screen, float u) {
               {screen.max.x - side + slide, screen.max.y - kContentBottom * u}};
 }
 
-constexpr Color32 kCream = Color32::rgba(255, 250, 240, 255);
 constexpr Color32 kCrumbColour = Color32::rgba(255, 250, 240, 166);
 constexpr Color32 kChipFocused = Color32::rgba(138, 13, 34, 217);
 constexpr Color32 kChipResting = Color32::rgba(20, 8, 2, 158);
-constexpr Color32 kChipOutlineFocused = Color32::rgba(255, 207, 63, 255);
+constexpr Color32 kChipOutlineFocused = kGold;
 constexpr Color32 kChipOutlineResting = Color32::rgba(255, 250, 240, 64);
-constexpr Color32 kFlagBacking = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kFlagBacking = kInk;
 constexpr float kChipFocusSpeed = 3.5714285F;
 
 float focus_ease(float v, bool focused) {
