@@ -529,7 +529,12 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
     shell_target = MenuScreen::Play;
   if (!desktop.shell_at_home && !shell_target) return false;
   if (shell_target) {
-    if (menu_top(state) != *shell_target) {
+    // The Play screen opens the Teams screen over itself for a team of the battle; the shell stays
+    // on Setup meanwhile.
+    const bool teams_over_play = *shell_target == MenuScreen::Play && state.stack.size() >= 2 &&
+                                 menu_top(state) == MenuScreen::Teams &&
+                                 state.stack[state.stack.size() - 2] == MenuScreen::Play;
+    if (menu_top(state) != *shell_target && !teams_over_play) {
       set_stack(state, {MenuScreen::Home, *shell_target});
     }
   } else if (state.pending_destination != kNoDestination && desktop.game_data_open &&
