@@ -6,7 +6,8 @@
 // drawn by the renderer under Xvfb and read back; the end button has the focus, so the content is
 // scrolled to show it. The picture is written to the build's test-picture
 // folder for a person to look at and compared with its committed reference in pelmora/tests/data
-// within a small tolerance. After a deliberate change of the page's look, look at the new picture
+// within a small tolerance. The same match with the modern menus shows the in-match menu's modern
+// cards over the page after Escape. After a deliberate change of the page's look, look at the new picture
 // and write it as the reference with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 //       --gtest_filter='HotseatStatusImageTest.*'
@@ -17,8 +18,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "fake_settings_desktop.h"
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "preparation_fixture.h"
@@ -30,7 +33,12 @@
 #include "zk/match_hosting/match_host.h"
 #include "zk/match_hosting/replay_hosting.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/match_menu_host/desktop_match_menu.h"
+#include "zk/match_menu_modern/modern_match_cards.h"
+#include "zk/match_normal/match_menu_record.h"
 #include "zk/match_replays/local_match_replays.h"
+#include "zk/menu/menu_focus.h"
+#include "zk/menu_settings_pages/settings_rows.h"
 #include "zk/render/renderer.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -138,6 +146,43 @@ TEST_F(HotseatStatusImageTest, TheLiveMatchAtAFixedTick) {
   pelmora_pictures::check_picture("hotseat_status_page.png", kWidth, kHeight, pixels);
 }
 
+// The fixture's match behind its action replay owner, as a local match runs, installed as the
+// desktop's running match on the Match page by the shell's own transitions.
+struct LocalHotseatMatch {
+  const preparation::test::PreparationFolder folder{view_assembly::test::shown_theme_data()};
+  runtime::testing::FakeClock clock;
+  std::unique_ptr<shell::DesktopState> desktop =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+
+  void install() {
+    const preparation::MatchPreparationInputs inputs = pelmora_pictures::stocked_hotseat_inputs(folder);
+    auto prepared = preparation::prepare_hotseat_match(inputs);
+    ASSERT_TRUE(prepared.has_value()) << prepared.error();
+    runtime::MatchServices services;
+    services.clock = &clock;
+    auto running = view_assembly::assemble_running_match(*std::move(prepared), services);
+    ASSERT_TRUE(running.has_value()) << running.error().message();
+    engine::MatchEngine& engine = *(*running)->state().engine;
+    for (std::size_t t = 0; t < engine.configuration.teams.size(); ++t)
+      engine.configuration.teams[t].app_id = kFirstTeamId + t;
+
+    shell::ShellState& shell = desktop->shell();
+    ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
+    ASSERT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
+    app::SetupDraft draft = shell.app->setup_draft();
+    draft.teams.clear();
+    for (std::size_t t = 0; t < engine.configuration.teams.size(); ++t)
+      draft.teams.push_back(app::SetupTeamEntry{std::nullopt, app::TeamId{kFirstTeamId + t}});
+    ASSERT_TRUE(shell.app->edit_setup_draft(draft).has_value());
+    auto session =
+        shell::start_setup_match(shell, app::MatchStartRequest{.token = 0, .seed = 7, .start_flag = 0});
+    ASSERT_TRUE(session.has_value()) << session.error();
+    match_hosting::LocalMatchReplays local;
+    local.source = match_replays::prepared_match_replay_source(inputs);
+    match_hosting::install_local_match(*desktop, *session, *std::move(running), std::move(local));
+  }
+};
+
 // The same match behind its action replay owner, as a local match runs: the replay panel heads the
 // page, and the status strip with the match's time, wind, aim, charge and fuse follows below its last
 // row (no replay is recorded yet, so only the boundary request and the review are offered, both
@@ -146,35 +191,11 @@ TEST_F(HotseatStatusImageTest, TheReplayPanelAboveTheStatusStrip) {
   auto renderer = render::NativeRenderer::create(false);
   ASSERT_TRUE(renderer.has_value()) << renderer.error();
   const pelmora_pictures::PictureTarget target(kWidth, kHeight);
-
-  const preparation::test::PreparationFolder folder(view_assembly::test::shown_theme_data());
-  const preparation::MatchPreparationInputs inputs = pelmora_pictures::stocked_hotseat_inputs(folder);
-  auto prepared = preparation::prepare_hotseat_match(inputs);
-  ASSERT_TRUE(prepared.has_value()) << prepared.error();
-  runtime::testing::FakeClock clock;
-  runtime::MatchServices services;
-  services.clock = &clock;
-  auto running = view_assembly::assemble_running_match(*std::move(prepared), services);
-  ASSERT_TRUE(running.has_value()) << running.error().message();
-  engine::MatchEngine& engine = *(*running)->state().engine;
-  for (std::size_t t = 0; t < engine.configuration.teams.size(); ++t)
-    engine.configuration.teams[t].app_id = kFirstTeamId + t;
-
-  auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-  shell::ShellState& shell = desktop->shell();
-  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
-  ASSERT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
-  app::SetupDraft draft = shell.app->setup_draft();
-  draft.teams.clear();
-  for (std::size_t t = 0; t < engine.configuration.teams.size(); ++t)
-    draft.teams.push_back(app::SetupTeamEntry{std::nullopt, app::TeamId{kFirstTeamId + t}});
-  ASSERT_TRUE(shell.app->edit_setup_draft(draft).has_value());
-  auto session =
-      shell::start_setup_match(shell, app::MatchStartRequest{.token = 0, .seed = 7, .start_flag = 0});
-  ASSERT_TRUE(session.has_value()) << session.error();
-  match_hosting::LocalMatchReplays local;
-  local.source = match_replays::prepared_match_replay_source(inputs);
-  match_hosting::install_local_match(*desktop, *session, *std::move(running), std::move(local));
+  LocalHotseatMatch match;
+  match.install();
+  ASSERT_FALSE(HasFatalFailure());
+  shell::DesktopState* desktop = match.desktop.get();
+  runtime::testing::FakeClock& clock = match.clock;
 
   match_hosting::ReplayHosting replays(*desktop, std::nullopt);
   hotseat::HotseatMatchPages pages;
@@ -214,6 +235,69 @@ TEST_F(HotseatStatusImageTest, TheReplayPanelAboveTheStatusStrip) {
   const std::vector<std::uint8_t> pixels =
       pelmora_pictures::draw_frame_output(**renderer, target, output, kWidth, kHeight);
   pelmora_pictures::check_picture("hotseat_status_replay_panel.png", kWidth, kHeight, pixels);
+}
+
+// The hotseat pages of the program, whose in-match menu is the desktop's in the modern look.
+class ModernMenuPages final : public hotseat::HotseatMatchPages {
+ public:
+  explicit ModernMenuPages(match_menu::ModernMatchLook& look) : look_(look) {}
+  void modern_match_menu(shell::DesktopState& desktop, ui::Ui& region,
+                         std::span<const runtime::HudTeamRow> teams) override {
+    match_menu_host::desktop_match_menu(desktop, region, teams, false, &look_);
+  }
+
+ private:
+  match_menu::ModernMatchLook& look_;
+};
+
+// Escape over the same match with the modern menus: the modern cards cover the whole window above
+// the hotseat page, the page's panels dimmed behind the main card (reduced motion).
+TEST_F(HotseatStatusImageTest, TheModernMatchMenuOverThePage) {
+  auto renderer = render::NativeRenderer::create(false);
+  ASSERT_TRUE(renderer.has_value()) << renderer.error();
+  const pelmora_pictures::PictureTarget target(kWidth, kHeight);
+  LocalHotseatMatch match;
+  match.install();
+  ASSERT_FALSE(HasFatalFailure());
+  shell::DesktopState& desktop = *match.desktop;
+  ASSERT_TRUE(desktop.menu().modern);
+
+  menu::MenuUiState menu;
+  menu_settings::FakeSettingsDesktop settings_desktop;
+  menu_settings_pages::SettingsFields settings;
+  match_menu_modern::ModernMatchFields fields;
+  match_menu_modern::ModernMatchCards cards(
+      menu, settings_desktop, settings, fields,
+      match_menu_modern::ModernMatchLookChoices{.reduced_motion = true});
+  match_hosting::ReplayHosting replays(desktop, std::nullopt);
+  ModernMenuPages pages(cards);
+  pages.set_replays(&replays);
+  match_hosting::MatchEndServices end_services;
+  bool drive = false;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& root) {
+        if (drive) {
+          drive = false;
+          match_hosting::drive_running_match(desktop, root.context(), end_services);
+        }
+        match_hosting::host_match_frame(desktop, root, pages, replays);
+      },
+      {float{kWidth}, float{kHeight}});
+  ui::set_text_layout(harness.context(), std::make_shared<ui::FontTextLayout>());
+  for (int frame = 0; frame < kFrames; ++frame) {
+    match.clock.advance(kFrame);
+    drive = true;
+    pelmora_pictures::apply_frame_textures(**renderer, harness.frame());
+  }
+  harness.key(ui::Key::Escape);
+  for (int frame = 0; frame < 3; ++frame) pelmora_pictures::apply_frame_textures(**renderer, harness.frame());
+  const ui::FrameOutput& output = harness.frame();
+  ASSERT_NE(harness.find_node(ui::Role::Button, match_menu_modern::kOptionsTitle), nullptr);
+  EXPECT_EQ(match_normal::match_menu_state(harness.context(), *desktop.current_match()).open, 1);
+
+  const std::vector<std::uint8_t> pixels =
+      pelmora_pictures::draw_frame_output(**renderer, target, output, kWidth, kHeight);
+  pelmora_pictures::check_picture("hotseat_status_modern_menu.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace

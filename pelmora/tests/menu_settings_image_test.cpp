@@ -1,8 +1,8 @@
 // The modern Settings page as a player sees it, drawn through the menu root with reduced motion
 // over an in-memory desktop, rendered under Xvfb and read back: each of the six tabs, and the
-// reset confirmation over the Game data tab. The pictures are compared with their committed
-// references in pelmora/tests/data; after a change of the page's painting, look at the new
-// pictures and write them as the references with
+// reset confirmation over the Game data tab, and the Music tab while a preview plays. The pictures are
+// compared with their committed references in pelmora/tests/data; after a change of the page's painting, look
+// at the new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
@@ -88,6 +88,16 @@ TEST_F(MenuSettingsImageTest, EachTab) {
     pages_.fields = {};
     pelmora_pictures::check_picture(std::string(name), width_, height_, picture(tab, 4));
   }
+}
+
+// A preview playing: its row's button is the stop button.
+TEST_F(MenuSettingsImageTest, TheMusicTabWithAPreviewPlaying) {
+  if (!surface_ready()) return;
+  pages_.fields = {};
+  pages_.fields.preview_playing = true;
+  pages_.fields.previewed_track = menu_settings_pages::music_track_number(0);
+  pelmora_pictures::check_picture("menu_settings_music_preview.png", width_, height_,
+                                  picture(SettingsTab::Music, 4));
 }
 
 TEST_F(MenuSettingsImageTest, TheEraseConfirmation) {

@@ -222,10 +222,14 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   const ShellPage page = desktop.page();
   if (page == ShellPage::Match || page == ShellPage::Results) {
     // The modern Results screen stands for the results while the modern menu draws; its mission
-    // card then takes the place of the mission result dialog.
+    // card then takes the place of the mission result dialog. The in-match menu's modern cards are
+    // made of the Settings screen's rows.
     records_->results.lend(desktop, *parts_.local_match, context);
     desktop.set_results_screen(&records_->results);
+    records_->settings_screen.lend(desktop, parts_.local_match.get(), parts_.audio->desktop_audio(), context);
+    parts_.match_host->lend_match_menu_look(&records_->settings_screen.match_menu_cards());
     parts_.match_host->host_match_frame(desktop, root);
+    parts_.match_host->lend_match_menu_look(nullptr);
     if (desktop.modern_menu_shown()) {
       parts_.audio->play_menu_sounds(desktop);
     } else {
@@ -245,7 +249,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // The Play screen stands for the Setup page while the modern menu draws.
     records_->play.lend(desktop, *parts_.local_match, records_->setup, records_->teams.get());
     desktop.set_play_screen(&records_->play);
-    records_->settings_screen.lend(desktop, parts_.local_match.get());
+    records_->settings_screen.lend(desktop, parts_.local_match.get(), parts_.audio->desktop_audio(), context);
     desktop.set_settings_screen(&records_->settings_screen);
     if (desktop.offer_modern_menu(root)) {
       parts_.audio->play_menu_sounds(desktop);

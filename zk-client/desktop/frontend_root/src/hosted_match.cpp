@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "missions_hosting.h"
@@ -35,11 +36,16 @@ constexpr std::string_view kGameSpriteArchive = "Data/Gfx/Gfx.dir";
 constexpr std::string_view kDefaultLandscape = "Data/land.dat";
 
 // The hotseat content is the hotseat status page with its in-match panels, and while a round's
-// results show the modern menu is offered the frame as on every other page. The in-match menu is
-// the original-style one over the desktop. With the desktop's local match flow a finished round goes
-// to the flow's series round end; the chat panel is not built yet and draws nothing.
+// results show the modern menu is offered the frame as on every other page. The in-match menu is the
+// one over the desktop, in the modern look lent for the frame while the desktop's menus are the
+// modern ones, else original-style. With the desktop's local match flow a finished round goes to the
+// flow's series round end; the chat panel is not built yet and draws nothing.
+struct MatchMenuLookSlot {
+  match_menu::ModernMatchLook* look = nullptr;
+};
+
 template <class Pages>
-class DesktopMatchPages final : public Pages {
+class DesktopMatchPages final : public Pages, public MatchMenuLookSlot {
  public:
   using Pages::Pages;
   [[nodiscard]] bool offer_modern_menu(shell::DesktopState& desktop, ui::Ui& root) override {
@@ -47,31 +53,27 @@ class DesktopMatchPages final : public Pages {
   }
   void modern_match_menu(shell::DesktopState& desktop, ui::Ui& region,
                          std::span<const runtime::HudTeamRow> teams) override {
-    match_menu_host::desktop_match_menu(desktop, region, teams, false);
+    match_menu_host::desktop_match_menu(desktop, region, teams, false, look);
   }
 };
 
 class HostedMatch final : public MatchHost {
  public:
+  template <class Pages>
   HostedMatch(std::optional<std::string> user_data_folder, match_hosting::MatchEndServices* end,
-              std::unique_ptr<hotseat::HotseatMatchPages> pages,
+              std::unique_ptr<DesktopMatchPages<Pages>> pages,
               std::shared_ptr<hotseat::LocalMatchFlow> flow = nullptr)
-      : folder_(std::move(user_data_folder)),
-        flow_(std::move(flow)),
-        pages_(std::move(pages)),
-        end_(end != nullptr ? end : &own_end_) {}
-  HostedMatch(std::optional<std::string> user_data_folder, match_hosting::MatchEndServices* end,
-              std::unique_ptr<DesktopMatchPages<hotseat::RoundEndMatchPages>> pages,
-              std::shared_ptr<hotseat::LocalMatchFlow> flow)
-      : HostedMatch(std::move(user_data_folder), end, std::unique_ptr<hotseat::HotseatMatchPages>(),
-                    std::move(flow)) {
-    round_end_ = pages.get();
+      : folder_(std::move(user_data_folder)), flow_(std::move(flow)), end_(end != nullptr ? end : &own_end_) {
+    if constexpr (std::is_same_v<Pages, hotseat::RoundEndMatchPages>) round_end_ = pages.get();
+    look_slot_ = pages.get();
     pages_ = std::move(pages);
   }
 
   void set_landscape_preview(std::optional<ui::TextureId> preview) override {
     if (round_end_ != nullptr) round_end_->set_landscape_preview(preview);
   }
+
+  void lend_match_menu_look(match_menu::ModernMatchLook* look) override { look_slot_->look = look; }
 
   void drive_match(shell::DesktopState& desktop, const ui::UiContext& context) override {
     if (desktop.match_runtime() != nullptr) match_hosting::drive_running_match(desktop, context, *end_);
@@ -92,6 +94,8 @@ class HostedMatch final : public MatchHost {
   std::unique_ptr<hotseat::HotseatMatchPages> pages_;
   // The pages when they hold the series round end, which shows the next round's landscape.
   hotseat::RoundEndMatchPages* round_end_ = nullptr;
+  // Where the pages' in-match menu finds the look lent for the frame.
+  MatchMenuLookSlot* look_slot_ = nullptr;
   match_hosting::MatchEndServices own_end_;
   match_hosting::MatchEndServices* end_;
   std::unique_ptr<match_hosting::ReplayHosting> replays_;

@@ -3,15 +3,20 @@
 #include "settings_screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "zk/audio/audio_host.h"
+#include "zk/cue_audio_owner/desktop_audio.h"
+#include "zk/cue_audio_owner/frontend_sounds.h"
 #include "zk/frontend_cd/cd_order.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/match_menu_modern/modern_match_cards.h"
+#include "zk/match_normal/match_menu_record.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu_hub/update_status.h"
 #include "zk/menu_settings/settings_page.h"
@@ -19,6 +24,7 @@
 #include "zk/mission_progress/progress_save.h"
 #include "zk/preferences/display_record.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 
 namespace zk::frontend_root {
@@ -26,7 +32,7 @@ namespace {
 
 namespace pages = menu_settings_pages;
 
-// Track previews need a player for single disc tracks, which the desktop's audio does not offer.
+// Without the program's audio (a desktop built without it) no track can be previewed.
 constexpr std::string_view kPreviewUnavailable = "Track previews are not available in this build.";
 constexpr std::string_view kControllerConnected = "A controller is connected.";
 constexpr std::string_view kNoController = "No controller connected.";
@@ -39,16 +45,34 @@ constexpr std::uint8_t kFailureSound = 6;
          std::holds_alternative<menu_hub::update_state::Failed>(status);
 }
 
+std::uint64_t monotonic_ms() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+// What lends the rows the desktop in a frame: the Settings page lends its menu state and frame; the
+// in-match cards, drawn without the menu's root, lend neither and have their sounds played at once.
+struct SettingsLoan {
+  shell::DesktopState* desktop = nullptr;
+  hotseat::LocalMatchFlow* flow = nullptr;
+  cue_audio_owner::DesktopAudio* audio = nullptr;
+  menu::MenuState* state = nullptr;
+  menu::MenuFrame* frame = nullptr;
+  pages::SettingsFields* fields = nullptr;
+};
+
 class DesktopSettings final : public pages::SettingsDesktop, public pages::ResetDesktop {
  public:
-  // The desktop and the frame's menu state; set again every frame before the page draws.
-  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow* flow, menu::MenuState& state,
-            menu::MenuFrame& frame, pages::SettingsFields& fields) {
-    desktop_ = &desktop;
-    flow_ = flow;
-    state_ = &state;
-    frame_ = &frame;
-    fields_ = &fields;
+  // The desktop and the frame's menu state; set again every frame before the rows draw.
+  void lend(const SettingsLoan& loan) {
+    shell::DesktopState& desktop = *loan.desktop;
+    desktop_ = loan.desktop;
+    flow_ = loan.flow;
+    audio_ = loan.audio;
+    state_ = loan.state;
+    frame_ = loan.frame;
+    fields_ = loan.fields;
     // The page edits the staged levels of the audio record.
     const audio_settings::AudioSettings& staged = desktop.audio_records().preferences.staged;
     for (std::size_t channel = 0; channel < levels_.size(); ++channel)
@@ -74,18 +98,34 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
     return output != audio::AudioOutputState::Ready && output != audio::AudioOutputState::Suspended;
   }
   void request_sound_output() override { desktop_->request_audio_retry(); }
-  void play_cached_sound(std::uint8_t cue) override { desktop_->queue_menu_sound(cue); }
-  // Only a track preview plays music from this page, and none starts here.
-  void stop_music_voices() override {}
+  // The menu's root plays the page's sounds after its frame; the in-match cards have no root frame
+  // after them, so theirs play at once (and none without the program's audio).
+  void play_cached_sound(std::uint8_t cue) override {
+    if (state_ != nullptr) {
+      desktop_->queue_menu_sound(cue);
+    } else if (audio_ != nullptr) {
+      static_cast<void>(audio_->play_menu_sound(cue, monotonic_ms()));
+    }
+  }
+  // Only a track preview plays music from this page: the Music channel's voices are its own.
+  void stop_music_voices() override {
+    if (audio_ != nullptr) cue_audio_owner::stop_voice_in_slot(audio_->host(), audio::AudioChannel::Music);
+  }
 
   // ---- Menu preferences ----
   preferences::MenuPreferences& menu_preferences() override { return desktop_->edit_menu_preferences(); }
   std::string save_menu_preferences() override { return desktop_->store_menu_preferences(); }
-  bool title_face_loaded() const override { return state_->art.title_face != nullptr; }
-  void set_menu_size_factor(float factor) override { state_->size_factor = factor; }
-  void set_live_background(bool live) override { state_->live_background = live; }
+  bool title_face_loaded() const override { return state_ != nullptr && state_->art.title_face != nullptr; }
+  void set_menu_size_factor(float factor) override {
+    if (state_ != nullptr) state_->size_factor = factor;
+  }
+  void set_live_background(bool live) override {
+    if (state_ != nullptr) state_->live_background = live;
+  }
   void set_modern_menu(bool modern) override { desktop_->set_modern_menu(modern); }
-  void set_rumble(bool rumble) override { state_->rumble = rumble; }
+  void set_rumble(bool rumble) override {
+    if (state_ != nullptr) state_->rumble = rumble;
+  }
   // The chat filter reads the preference itself.
   void set_censor_chat(bool /*censor*/) override {}
 
@@ -102,6 +142,7 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   ui::Vec2 drawable_size() const override {
     // The presentation scale keeps the logical size and the scale in force; their product is the
     // drawable size in physical pixels.
+    if (frame_ == nullptr) return {640.0F, 480.0F};
     const ui::PresentationScale scale = ui::presentation_scale_result(frame_->ui.context());
     if (scale.status == 2 || !(scale.effective > 0.0F)) return {640.0F, 480.0F};
     return {std::round(scale.logical_size.x * scale.effective),
@@ -164,14 +205,27 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
     frontend_cd::CdOrderDesk& cd = desktop_->audio_records().cd;
     // The edit saves the order; a refusal or a failed save is told in the footer.
     if (frontend_cd::battle_music_action(cd, kind, entry) == kFailureSound) {
-      frame_->cues.push_back(menu::kCueRefused);
+      refuse();
       fields_->footer = cd.status;
     }
   }
-  std::string start_track_preview(std::uint8_t /*track_number*/) override {
-    return std::string(kPreviewUnavailable);
+  // The track's music file of the opened game data plays alone on the Music channel, in place of
+  // the menu music or another preview. A track that cannot play says why; the preview it replaced
+  // has stopped all the same, so no row shows one playing and the menu music comes back.
+  std::string start_track_preview(std::uint8_t track_number) override {
+    if (audio_ == nullptr) return std::string(kPreviewUnavailable);
+    fields_->preview_playing = false;
+    auto played = audio_->preview_cd_track(desktop_->asset_store(), track_number);
+    if (played) return {};
+    refuse();
+    if (state_ != nullptr) state_->music_started_for.reset();
+    return std::move(played).error();
   }
-  void stop_track_preview() override {}
+  // The preview stops, and the menu music starts again after the frame.
+  void stop_track_preview() override {
+    stop_music_voices();
+    if (state_ != nullptr) state_->music_started_for.reset();
+  }
 
   // ---- Controls ----
   controller_input::GameplayControlsPage& gameplay_controls() override { return desktop_->controls_page(); }
@@ -194,7 +248,9 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   bool match_running() const override {
     return desktop_->match_runtime() != nullptr || desktop_->match_preparation().has_value();
   }
-  void open_game_folder_picker() override { desktop_->open_game_folder_picker(frame_->ui.context()); }
+  void open_game_folder_picker() override {
+    if (frame_ != nullptr) desktop_->open_game_folder_picker(frame_->ui.context());
+  }
   std::string artwork_status() const override { return desktop_->data().menu_art_status; }
   // The root frame's artwork upkeep starts the import again for the open folder.
   void import_artwork_again() override { desktop_->data().menu_art_import_attempted = false; }
@@ -242,12 +298,16 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   void close_window() override { desktop_->request_menu_close(); }
 
  private:
+  void refuse() {
+    if (frame_ != nullptr) frame_->cues.push_back(menu::kCueRefused);
+  }
   [[nodiscard]] mission_progress::MissionState* mission_state() const {
     return flow_ != nullptr ? flow_->services().mission_result_state(*desktop_) : nullptr;
   }
 
   shell::DesktopState* desktop_ = nullptr;
   hotseat::LocalMatchFlow* flow_ = nullptr;
+  cue_audio_owner::DesktopAudio* audio_ = nullptr;
   menu::MenuState* state_ = nullptr;
   menu::MenuFrame* frame_ = nullptr;
   pages::SettingsFields* fields_ = nullptr;
@@ -256,25 +316,82 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   mutable menu_hub::IdleUpdater updater_;
 };
 
+// The in-match menu's modern cards over the Settings page's rows: a settings desktop of their own,
+// lent without the menu's root, over the page's own fields, and the cards' input state and fields.
+// The cards follow the desktop's comfort choices and menu size in every frame.
+class MatchMenuCards final : public match_menu::ModernMatchLook {
+ public:
+  explicit MatchMenuCards(pages::SettingsFields& fields) : fields_(fields) {}
+  void lend(const SettingsLoan& loan) { loan_ = loan; }
+
+  [[nodiscard]] std::uint8_t frame(ui::Ui& ui, const match_menu::ModernLookArgs& args) override {
+    if (loan_.desktop == nullptr) return match_normal::kMenuChoiceNone;
+    SettingsLoan loan = loan_;
+    loan.state = nullptr;
+    loan.frame = nullptr;
+    loan.fields = &fields_;
+    desktop_.lend(loan);
+    const shell::DesktopState& desktop = *loan.desktop;
+    const match_menu_modern::ModernMatchLookChoices choices{
+        .reduced_motion = desktop.comfort().reduced_motion != 0,
+        .high_contrast = desktop.comfort().high_contrast != 0,
+        .scale = desktop.menu().size_factor};
+    match_menu_modern::ModernMatchCards cards(menu_, desktop_, fields_, cards_, choices);
+    return cards.frame(ui, args);
+  }
+
+ private:
+  pages::SettingsFields& fields_;
+  SettingsLoan loan_{};
+  DesktopSettings desktop_;
+  menu::MenuUiState menu_;
+  match_menu_modern::ModernMatchFields cards_;
+};
+
 }  // namespace
 
 struct SettingsScreen::Parts {
   DesktopSettings desktop;
   pages::SettingsFields fields;
+  MatchMenuCards cards{fields};
+  // The menu state the page was last drawn with: the desktop's, which outlives the screen's use.
+  menu::MenuState* menu_state = nullptr;
 };
 
 SettingsScreen::SettingsScreen() : parts_(std::make_unique<Parts>()) {}
 SettingsScreen::~SettingsScreen() = default;
 
-void SettingsScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow* flow) {
+void SettingsScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow* flow,
+                          cue_audio_owner::DesktopAudio* audio, const ui::UiContext& context) {
   desktop_ = &desktop;
   flow_ = flow;
+  audio_ = audio;
+  parts_->cards.lend(SettingsLoan{.desktop = &desktop, .flow = flow, .audio = audio});
+  // The page stops its preview when it is left by its Back or a tab switch; left any other way (the
+  // menus switched to the original style, a destination of the root), it was not drawn in the last
+  // frame, and the preview stops now.
+  pages::SettingsFields& fields = parts_->fields;
+  if (fields.preview_playing && fields.last_drawn_frame + 1 < ui::frame_number(context)) {
+    fields.preview_playing = false;
+    if (audio != nullptr) cue_audio_owner::stop_voice_in_slot(audio->host(), audio::AudioChannel::Music);
+    if (parts_->menu_state != nullptr) parts_->menu_state->music_started_for.reset();
+  }
+}
+
+match_menu::ModernMatchLook& SettingsScreen::match_menu_cards() {
+  return parts_->cards;
 }
 
 bool SettingsScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                                  menu::MenuScreen screen) {
   if (screen != menu::MenuScreen::Settings || desktop_ == nullptr) return false;
-  parts_->desktop.lend(*desktop_, flow_, state, frame, parts_->fields);
+  parts_->menu_state = &state;
+  parts_->desktop.lend(SettingsLoan{.desktop = desktop_,
+                                    .flow = flow_,
+                                    .audio = audio_,
+                                    .state = &state,
+                                    .frame = &frame,
+                                    .fields = &parts_->fields});
   menu_settings::menu_settings_frame(parts_->desktop, parts_->desktop, parts_->fields, state, frame, content);
   return true;
 }

@@ -1,7 +1,8 @@
 // The modern Settings screen end to end over a real desktop with a scratch user folder: from the
 // hub, each tab is changed by keys through the UI test kit, and a new desktop over the same folder
 // reads every change back from the records the tabs wrote; Erase everything leaves a "replays"
-// link's outside folder alone and no record is written again before the window closes.
+// link's outside folder alone and no record is written again before the window closes. With the
+// program's audio over a device that plays nothing, the Music tab previews tracks of the game data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,10 @@
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "fake_audio_output.h"
+#include "zk/audio/audio_host.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/frontend_cd/cd_order.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -27,7 +32,9 @@
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::frontend_root {
@@ -46,6 +53,8 @@ void touch(const fs::path& path) {
 struct SettingsRig {
   testkit::GameFolder game;
   testkit::GameFolder user;
+  // Set: the desktop gets the program's audio over this device, with the music files of the folder.
+  std::shared_ptr<audio::testing::FakeAudioOutput> output;
   std::unique_ptr<DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
@@ -66,7 +75,12 @@ struct SettingsRig {
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
     desktop = DesktopState::new_desktop(game.root(), discovery);
-    install_frontend_root(*desktop);
+    RootFrameParts parts;
+    if (output) {
+      desktop->audio_records().music_pattern = "Music/Track{NN}.wav";
+      parts.audio = desktop_frontend_audio(output);
+    }
+    install_frontend_root(*desktop, std::move(parts));
     desktop->set_modern_menu(true);
     harness.set_app(desktop.get());
     for (int i = 0; i < 2000 && (desktop->asset_store() == nullptr || desktop->data_job_running()); ++i) {
@@ -74,7 +88,32 @@ struct SettingsRig {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+    for (int i = 0;
+         i < 2000 && output && desktop->audio_host().output_state() != audio::AudioOutputState::Ready; ++i) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     frames(3);
+  }
+  [[nodiscard]] std::size_t music_voices() {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        std::as_const(desktop->audio_host()).voices(),
+        [](const audio::AudioVoice& v) { return v.channel == audio::AudioChannel::Music; }));
+  }
+  [[nodiscard]] std::size_t stop_buttons() const {
+    return static_cast<std::size_t>(std::ranges::count_if(harness.tree().nodes, [](const auto& entry) {
+      return entry.second.role == Role::Button && entry.second.label == std::string("Stop preview");
+    }));
+  }
+  // Clicks the preview button of the Music tab's entry.
+  void preview(std::size_t entry) {
+    const ui::AccessNode* node =
+        harness.node(ui::widget_id_from_key_pair_index("menu-settings-track", "preview", entry));
+    ASSERT_NE(node, nullptr) << entry;
+    ASSERT_TRUE(node->bounds.has_value());
+    const auto& b = *node->bounds;
+    harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+    frames(2);
   }
   void frames(int count) {
     for (int i = 0; i < count; ++i) harness.frame();
@@ -203,6 +242,93 @@ TEST(SettingsScreenWalk, EraseEverythingLeavesAReplaysLinksOutsideFolderAlone) {
   EXPECT_FALSE(fs::exists(user / "window-v1.conf"));
   EXPECT_FALSE(fs::exists(user / "menu-v1.conf"));
   EXPECT_FALSE(fs::exists(user / "audio-settings.bin"));
+}
+
+// A preview plays its track alone on the Music channel, and stops when another starts, when the tab
+// or the page is left, or when the menus switch to the original style; a track without its music
+// file says so and plays nothing. Track 03, the menu's own music, has no file here, so that no
+// menu music plays between the previews.
+TEST(SettingsScreenWalk, MusicPreviewsPlayOneTrackAtATimeAndStopWhenLeft) {
+  SettingsRig rig;
+  rig.output = std::make_shared<audio::testing::FakeAudioOutput>();
+  for (int track = 4; track <= 5; ++track)
+    rig.game.add_file(fmt::format("Music/Track{:02}.wav", track),
+                      testkit::write_tone_wav(2, 44'100, 441'000, 110.0, 0.3F));
+  rig.start();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_EQ(rig.desktop->audio_host().output_state(), audio::AudioOutputState::Ready);
+  rig.open_settings();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  const auto to_music_tab = [&] {
+    for (int i = 0; i < 6 && rig.harness.node(ui::widget_id_from_key_pair_index("menu-settings-track",
+                                                                                "preview", 0)) == nullptr;
+         ++i)
+      rig.key(Key::E);
+  };
+  to_music_tab();
+  ASSERT_EQ(rig.music_voices(), 0U);
+
+  rig.preview(1);
+  EXPECT_EQ(rig.music_voices(), 1U);
+  EXPECT_EQ(rig.stop_buttons(), 1U);
+  // Another preview takes the first one's place.
+  rig.preview(2);
+  EXPECT_EQ(rig.music_voices(), 1U);
+  EXPECT_EQ(rig.stop_buttons(), 1U);
+  const ui::AccessNode* stop =
+      rig.harness.node(ui::widget_id_from_key_pair_index("menu-settings-track", "preview", 2));
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->label, std::string("Stop preview"));
+  // The stop button stops it.
+  rig.preview(2);
+  EXPECT_EQ(rig.music_voices(), 0U);
+  EXPECT_TRUE(rig.stop_buttons() == 0U);
+
+  // Track 03 has no music file: nothing plays, and the preview it replaced stops too.
+  rig.preview(1);
+  ASSERT_EQ(rig.music_voices(), 1U);
+  rig.preview(0);
+  EXPECT_EQ(rig.music_voices(), 0U);
+  EXPECT_TRUE(rig.stop_buttons() == 0U);
+
+  // A tab switch stops the preview.
+  rig.preview(1);
+  ASSERT_EQ(rig.music_voices(), 1U);
+  rig.key(Key::E);
+  EXPECT_EQ(rig.music_voices(), 0U);
+
+  // So does leaving the page by Back.
+  rig.key(Key::Q);
+  rig.preview(1);
+  ASSERT_EQ(rig.music_voices(), 1U);
+  rig.key(Key::Escape);
+  rig.frames(3);
+  EXPECT_NE(menu::menu_top(rig.desktop->menu()), menu::MenuScreen::Settings);
+  EXPECT_EQ(rig.music_voices(), 0U);
+
+  // And the menus switching to the original style, which leave the page undrawn.
+  rig.open_settings();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  to_music_tab();
+  rig.preview(1);
+  ASSERT_EQ(rig.music_voices(), 1U);
+  rig.desktop->set_modern_menu(false);
+  rig.frames(3);
+  EXPECT_EQ(rig.music_voices(), 0U);
+}
+
+// Without the program's audio the previews are not available: nothing plays and no row shows one.
+TEST(SettingsScreenWalk, WithoutTheProgramsAudioNoPreviewPlays) {
+  SettingsRig rig;
+  rig.start();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  rig.open_settings();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  rig.key(Key::E);
+  rig.key(Key::E);
+  rig.preview(1);
+  EXPECT_TRUE(rig.stop_buttons() == 0U);
+  EXPECT_EQ(rig.music_voices(), 0U);
 }
 
 // Reset progress writes the empty progress record through the missions' own writer; the window

@@ -44,6 +44,10 @@ namespace zk::match_hosting {
 class MatchEndServices;
 }  // namespace zk::match_hosting
 
+namespace zk::match_menu {
+class ModernMatchLook;
+}  // namespace zk::match_menu
+
 namespace zk::runtime {
 class MonotonicClock;
 }  // namespace zk::runtime
@@ -111,6 +115,9 @@ class MatchHost {
   // The preview of the landscape the next round of a series is played on, none without one; the
   // between-rounds page shows it.
   virtual void set_landscape_preview(std::optional<ui::TextureId> /*preview*/) {}
+  // The in-match menu's modern look, lent for the frame (none keeps the original-style menu); the
+  // menu draws it while the desktop's menus are the modern ones.
+  virtual void lend_match_menu_look(match_menu::ModernMatchLook* /*look*/) {}
 };
 
 // The desktop's match host: the running match driven each frame and drawn with its immersive view,

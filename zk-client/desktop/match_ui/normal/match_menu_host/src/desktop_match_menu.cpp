@@ -48,8 +48,9 @@ void DesktopMenuHost::step_music_playlist() {
 }
 
 match_menu::ModernMatchLook* DesktopMenuHost::modern_look() {
-  if (modern_ == nullptr || !desktop_.menu().modern || !desktop_.match_fields().immersive_view)
-    return nullptr;
+  // The program has no choice of the immersive view yet: the hotseat page's match gets the modern
+  // look as the immersive one does, so that the modern menus' players meet their menu in the match.
+  if (modern_ == nullptr || !desktop_.menu().modern) return nullptr;
   return modern_;
 }
 

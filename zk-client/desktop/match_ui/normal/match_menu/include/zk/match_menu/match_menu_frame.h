@@ -79,8 +79,8 @@ class MatchMenuHost {
   virtual void leave_current_page() = 0;
   // Chooses the match music again after a confirmed action changed the round.
   virtual void step_music_playlist() = 0;
-  // The modern look while the desktop selects the modern menu for an immersive match; none draws
-  // the original-style window.
+  // The modern look while the desktop selects the modern menu; none draws the original-style
+  // window.
   [[nodiscard]] virtual ModernMatchLook* modern_look() { return nullptr; }
 };
 

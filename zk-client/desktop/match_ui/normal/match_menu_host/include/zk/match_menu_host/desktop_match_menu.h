@@ -37,7 +37,7 @@ class DesktopMenuHost final : public match_menu::MatchMenuHost {
   void set_status_line(std::string text) override;
   void leave_current_page() override;
   void step_music_playlist() override;
-  // The modern look while the menu preference is the modern menu and the match view is immersive.
+  // The modern look while the menu preference is the modern menu, in either view of the match.
   [[nodiscard]] match_menu::ModernMatchLook* modern_look() override;
 
  private:
