@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "workshop_screen.h"
 #include "zk/menu_teams/teams_page.h"
 
 namespace zk::data_source {
@@ -32,6 +33,8 @@ struct ModernTeams {
   menu_teams::TeamsPageState page;
   bool load_in_flight = false;
   bool save_in_flight = false;
+  // The workshop's speech banks, whose saved user banks a team's voice may choose.
+  std::shared_ptr<ModernBanks> banks = std::make_shared<ModernBanks>();
 };
 
 // A finished load or save of the team library, when the job in the slot was the library's own;

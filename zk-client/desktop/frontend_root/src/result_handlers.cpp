@@ -3,6 +3,7 @@
 
 #include "desktop_artwork.h"
 #include "modern_pages.h"
+#include "workshop_screen.h"
 #include "play_screen.h"
 
 #include <algorithm>
@@ -141,14 +142,23 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         modern_teams_(std::move(teams)),
         play_terrain_(std::move(play_terrain)) {}
 
-  // The team library's own jobs answer the modern Teams screen.
+  // The team library's own jobs answer the modern Teams screen, the bank library's and the WAV
+  // import's the workshop's speech banks page.
   bool user_content_loaded(data_source::DataSourceState& /*state*/,
                            const data_source::UserContentLoaded& loaded) override {
-    return modern_teams_ != nullptr && take_team_library_loaded(*modern_teams_, loaded);
+    if (modern_teams_ == nullptr) return false;
+    return take_team_library_loaded(*modern_teams_, loaded) || take_bank_library_loaded(*modern_teams_->banks, loaded);
   }
   bool user_content_saved(data_source::DataSourceState& /*state*/,
                           const data_source::UserContentSaved& saved) override {
-    return modern_teams_ != nullptr && take_team_library_saved(*modern_teams_, saved);
+    if (modern_teams_ == nullptr) return false;
+    return take_team_library_saved(*modern_teams_, saved) || take_bank_library_saved(*modern_teams_->banks, saved);
+  }
+  void wave_folder(data_source::DataSourceState& /*state*/, data_source::WaveFolderInspected inspected) override {
+    if (modern_teams_ != nullptr) static_cast<void>(take_wav_folder(*modern_teams_->banks, inspected));
+  }
+  void bank_sample(data_source::DataSourceState& /*state*/, data_source::BankSampleImported imported) override {
+    if (modern_teams_ != nullptr) static_cast<void>(take_bank_wav(*modern_teams_->banks, imported));
   }
 
   // A finished artwork import is installed into the desktop, once no pointer interaction is in
