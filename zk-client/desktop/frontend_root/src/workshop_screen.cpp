@@ -239,6 +239,10 @@ void workshop_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::Men
   banks.unavailable_tool.reset();
   const workshop::WorkshopCardsClock clock{state.clock, state.transition_start, state.reduced_motion};
   workshop::workshop_page(shell, banks.workshop, frame, content, clock);
+  // While the voices tool is open its card answers the confirm and back inputs.
+  if (banks.workshop.tool_open && desktop.page() == shell::ShellPage::LibraryEditor)
+    state.page_prompts = std::vector<menu::MenuPromptEntry>{{menu::MenuAction::Confirm, "Select"},
+                                                            {menu::MenuAction::Back, "Close"}};
   if (banks.unavailable_tool) {
     menu::show_menu_notice(frame.motion, frame.notice, std::string(kToolNotBuiltTitle),
                            tool_not_built_message(*banks.unavailable_tool));

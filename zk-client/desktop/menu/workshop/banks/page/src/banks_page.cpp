@@ -377,7 +377,7 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
     const std::string label = row.changed ? row.label + " \u25CF" : row.label;
     const menu::MenuItemResponse response =
         menu::menu_button(frame, page_id("cue", row.index), rect, label,
-                          selected ? MenuButtonStyle::Primary : MenuButtonStyle::Compact, true);
+                          selected ? MenuButtonStyle::Primary : MenuButtonStyle::Outline, true);
     if (response.activated) activated_row = r;
   }
   if (frame.focus.focus_changed_to) {
@@ -525,17 +525,18 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
   } else if (page.picker_open) {
     // The bank list over the card: one button per entry, the current one in the main style.
     frame.focus.layer += 2;
-    const float height = std::min(static_cast<float>(entries.size()) * 2.4F * u + 0.6F * u,
+    const float height = std::min(static_cast<float>(entries.size()) * 2.8F * u + 1.6F * u,
                                   window.max.y - picker.max.y - 0.4F * u);
-    const Rect drop{{picker.min.x, picker.max.y + 0.2F * u}, {picker.max.x, picker.max.y + 0.2F * u + height}};
-    ui::painter_rect_filled(painter, drop, Color32::rgba(255, 250, 240, 250));
+    const Rect drop{{picker.min.x, picker.max.y + 0.3F * u}, {picker.max.x, picker.max.y + 0.3F * u + height}};
+    ui::painter_add(painter, ui::Shape{ui::RectShape{drop, {}, Color32::rgba(255, 250, 240, 255),
+                                                     ui::Stroke{2.0F, kBrown}, ui::StrokeKind::Inside}});
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      const float top = drop.min.y + 0.3F * u + static_cast<float>(i) * 2.4F * u;
-      if (top + 2.2F * u > drop.max.y) break;
-      const Rect rect{{drop.min.x + 0.3F * u, top}, {drop.max.x - 0.3F * u, top + 2.2F * u}};
+      const float top = drop.min.y + 0.8F * u + static_cast<float>(i) * 2.8F * u;
+      if (top + 2.2F * u > drop.max.y - 0.6F * u) break;
+      const Rect rect{{drop.min.x + 1.0F * u, top}, {drop.max.x - 1.0F * u, top + 2.2F * u}};
       if (menu::menu_button(frame, page_id("picker-list", i), rect, entries[i].label,
-                            entries[i].key == key ? MenuButtonStyle::Primary : MenuButtonStyle::Compact, true)
+                            entries[i].key == key ? MenuButtonStyle::Primary : MenuButtonStyle::Outline, true)
               .activated)
         chosen = i;
     }
