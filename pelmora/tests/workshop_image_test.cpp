@@ -54,7 +54,9 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
   }
   std::expected<void, std::string> start_speech_cue_catalogue_load() override { return {}; }
   std::expected<void, std::string> start_bank_library_load() override { return {}; }
-  std::expected<void, std::string> start_bank_library_save(const bank_editor::BankList&) override { return {}; }
+  std::expected<void, std::string> start_bank_library_save(const bank_editor::BankList&) override {
+    return {};
+  }
   std::expected<void, std::string> inspect_wav_folder(const std::string&) override { return {}; }
   std::expected<void, std::string> start_wav_import(const banks_page::WavFolderInspection&,
                                                     const std::string&) override {
@@ -62,7 +64,9 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
   }
   bool folder_exists(const std::string&) const override { return false; }
   std::expected<void, std::string> play_bank_sound(const bank_editor::BankSoundState&) override { return {}; }
-  std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths&) override { return {}; }
+  std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths&) override {
+    return {};
+  }
   bool preview_playing() const override { return false; }
   void stop_bank_preview() override {}
   void leave_workshop_tool() override {}
@@ -231,8 +235,8 @@ TEST_F(WorkshopImageTest, TheSpeechBanksPageOverTheCards) {
   ASSERT_TRUE(banks_page::save_bank_as(pages_.banks, "My voices", pages_.banks_desktop.cues).has_value());
   pages_.banks.library.saved = pages_.banks.library.working;
   pages_.banks.sample_index = 1;
-  ASSERT_TRUE(banks_page::replace_bank_sound(
-                  pages_.banks, std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>(64, 1)))
+  ASSERT_TRUE(banks_page::replace_bank_sound(pages_.banks, std::make_shared<const std::vector<std::uint8_t>>(
+                                                               std::vector<std::uint8_t>(64, 1)))
                   .has_value());
   pelmora_pictures::check_picture("workshop_speech_banks.png", width_, height_, picture(4, false));
 }

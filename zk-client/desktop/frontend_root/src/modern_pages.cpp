@@ -216,7 +216,10 @@ class ModernMenuPages final : public menu::MenuScreenPages {
  public:
   ModernMenuPages(shell::DesktopState& desktop, std::shared_ptr<ModernTeams> teams,
                   std::shared_ptr<hotseat::LocalMatchFlow> flow)
-      : desktop_(desktop), hub_(desktop.hub_desktop()), teams_(std::move(teams)), teams_desktop_(desktop, *teams_) {
+      : desktop_(desktop),
+        hub_(desktop.hub_desktop()),
+        teams_(std::move(teams)),
+        teams_desktop_(desktop, *teams_) {
     if (!desktop.user_folder()) teams_->editor.user_storage = false;
     if (flow) {
       if (std::optional<FlowMissions> found = flow_missions(*flow))

@@ -3,8 +3,8 @@
 
 #include "desktop_artwork.h"
 #include "modern_pages.h"
-#include "workshop_screen.h"
 #include "play_screen.h"
+#include "workshop_screen.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -147,17 +147,21 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   bool user_content_loaded(data_source::DataSourceState& /*state*/,
                            const data_source::UserContentLoaded& loaded) override {
     if (modern_teams_ == nullptr) return false;
-    return take_team_library_loaded(*modern_teams_, loaded) || take_bank_library_loaded(*modern_teams_->banks, loaded);
+    return take_team_library_loaded(*modern_teams_, loaded) ||
+           take_bank_library_loaded(*modern_teams_->banks, loaded);
   }
   bool user_content_saved(data_source::DataSourceState& /*state*/,
                           const data_source::UserContentSaved& saved) override {
     if (modern_teams_ == nullptr) return false;
-    return take_team_library_saved(*modern_teams_, saved) || take_bank_library_saved(*modern_teams_->banks, saved);
+    return take_team_library_saved(*modern_teams_, saved) ||
+           take_bank_library_saved(*modern_teams_->banks, saved);
   }
-  void wave_folder(data_source::DataSourceState& /*state*/, data_source::WaveFolderInspected inspected) override {
+  void wave_folder(data_source::DataSourceState& /*state*/,
+                   data_source::WaveFolderInspected inspected) override {
     if (modern_teams_ != nullptr) static_cast<void>(take_wav_folder(*modern_teams_->banks, inspected));
   }
-  void bank_sample(data_source::DataSourceState& /*state*/, data_source::BankSampleImported imported) override {
+  void bank_sample(data_source::DataSourceState& /*state*/,
+                   data_source::BankSampleImported imported) override {
     if (modern_teams_ != nullptr) static_cast<void>(take_bank_wav(*modern_teams_->banks, imported));
   }
 

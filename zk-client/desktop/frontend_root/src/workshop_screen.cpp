@@ -36,7 +36,8 @@ constexpr std::string_view kNoSound = "That cue has no sound yet.";
 constexpr std::uint64_t kMaxPreviewBytes = audio::kMaxChannelSourceBytes;
 
 // The sound's bytes from the opened game data, within the preview's limit.
-std::optional<std::vector<std::uint8_t>> read_game_sound(const shell::DesktopState& desktop, std::string_view path) {
+std::optional<std::vector<std::uint8_t>> read_game_sound(const shell::DesktopState& desktop,
+                                                         std::string_view path) {
   const std::shared_ptr<const assets::AssetStore>& store = desktop.asset_store();
   if (store == nullptr) return std::nullopt;
   auto file = assets::read_asset_file(*store, path);
@@ -50,11 +51,14 @@ std::optional<std::vector<std::uint8_t>> sound_bytes(const shell::DesktopState& 
     if (!*bytes || (*bytes)->empty()) return std::nullopt;
     return **bytes;
   }
-  if (const auto* ref = std::get_if<bank_editor::OriginalSoundRef>(&sound)) return read_game_sound(desktop, ref->first);
+  if (const auto* ref = std::get_if<bank_editor::OriginalSoundRef>(&sound))
+    return read_game_sound(desktop, ref->first);
   return std::nullopt;
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 bool same_ascii(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
@@ -106,8 +110,8 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     std::vector<std::string> protected_folders;
     if (const std::string data = desktop_.data_folder(); !data.empty()) protected_folders.push_back(data);
     return data_source::data_inspection_job_start(
-        desktop_.data().slot,
-        [folder, protected_folders = std::move(protected_folders)](const data_source::DataJobContext& context) {
+        desktop_.data().slot, [folder, protected_folders = std::move(protected_folders)](
+                                  const data_source::DataJobContext& context) {
           return data_source::inspect_user_wav_folder_job(folder, protected_folders, context);
         });
   }
@@ -126,8 +130,9 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   }
   std::expected<void, std::string> play_bank_sound(const bank_editor::BankSoundState& sound) override {
     std::optional<std::vector<std::uint8_t>> bytes = sound_bytes(desktop_, sound);
-    if (!bytes) return std::unexpected(std::string(std::holds_alternative<std::monostate>(sound) ? kNoSound
-                                                                                                  : kCueSoundUnreadable));
+    if (!bytes)
+      return std::unexpected(
+          std::string(std::holds_alternative<std::monostate>(sound) ? kNoSound : kCueSoundUnreadable));
     return play(std::move(*bytes));
   }
   std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths& paths) override {
@@ -139,15 +144,17 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   }
   bool preview_playing() const override {
     const std::vector<audio::AudioVoice>& voices = desktop_.audio_host().voices();
-    return std::any_of(voices.begin(), voices.end(),
-                       [](const audio::AudioVoice& voice) { return voice.channel == audio::AudioChannel::Speech; });
+    return std::any_of(voices.begin(), voices.end(), [](const audio::AudioVoice& voice) {
+      return voice.channel == audio::AudioChannel::Speech;
+    });
   }
   void stop_bank_preview() override {
     std::vector<audio::AudioVoice>& voices = desktop_.audio_host().voices();
     for (audio::AudioVoice& voice : voices) {
       if (voice.channel == audio::AudioChannel::Speech) voice.handle.stop();
     }
-    std::erase_if(voices, [](const audio::AudioVoice& voice) { return voice.channel == audio::AudioChannel::Speech; });
+    std::erase_if(
+        voices, [](const audio::AudioVoice& voice) { return voice.channel == audio::AudioChannel::Speech; });
   }
   // From the voices tool's editor page back to the Library page, and on to Home.
   void leave_workshop_tool() override {
@@ -159,11 +166,12 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
  private:
   std::expected<void, std::string> play(std::vector<std::uint8_t> bytes) {
     const std::uint64_t length = bytes.size();
-    audio_store::AudioSource source{.reader = std::make_unique<audio_store::MemoryAudioReader>(std::move(bytes)),
-                                    .length = length,
-                                    .format = audio_store::audio_format_from_extension("cue.wav")};
-    auto played = audio::play_on_channel(desktop_.audio_host(), audio::AudioChannel::Speech, std::move(source),
-                                         true, false);
+    audio_store::AudioSource source{
+        .reader = std::make_unique<audio_store::MemoryAudioReader>(std::move(bytes)),
+        .length = length,
+        .format = audio_store::audio_format_from_extension("cue.wav")};
+    auto played = audio::play_on_channel(desktop_.audio_host(), audio::AudioChannel::Speech,
+                                         std::move(source), true, false);
     if (!played) return std::unexpected(std::string(kCueSoundUnreadable));
     return {};
   }
@@ -188,7 +196,8 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
       banks_.unavailable_tool = kind;
       return;
     }
-    if (shell::open_resource_editor(desktop_.shell(), app::EditorKind::SoundBanks)) state_.workshop_return = true;
+    if (shell::open_resource_editor(desktop_.shell(), app::EditorKind::SoundBanks))
+      state_.workshop_return = true;
   }
   void leave_current_page() override { desktop_.leave_current_page(); }
   bool scheme_document_exists(EditorKind /*kind*/) const override { return false; }
@@ -206,7 +215,8 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
     pages_.leave_workshop_tool();
   }
   void draw_banks_page(menu::MenuFrame& frame, const ui::Rect& window) override {
-    banks_page::workshop_banks_page(pages_, banks_.editor, banks_.page, frame, window, banks_.workshop.opened_at);
+    banks_page::workshop_banks_page(pages_, banks_.editor, banks_.page, frame, window,
+                                    banks_.workshop.opened_at);
   }
 
  private:
@@ -251,7 +261,8 @@ void workshop_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::Men
 
 bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {
   if (banks.editor.job != banks_page::BankJob::LibraryLoad) return false;
-  std::optional<std::expected<bank_editor::BankList, std::string>> result = banks.store->bank_library_loaded(loaded);
+  std::optional<std::expected<bank_editor::BankList, std::string>> result =
+      banks.store->bank_library_loaded(loaded);
   if (!result) return false;
   banks_page::finish_bank_library_load(banks.editor, *std::move(result));
   return true;
@@ -259,7 +270,8 @@ bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContent
 
 bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved) {
   if (banks.editor.job != banks_page::BankJob::LibrarySave) return false;
-  std::optional<std::expected<bank_editor::BankList, std::string>> result = banks.store->bank_library_saved(saved);
+  std::optional<std::expected<bank_editor::BankList, std::string>> result =
+      banks.store->bank_library_saved(saved);
   if (!result) return false;
   banks_page::finish_bank_library_save(banks.editor, *std::move(result));
   return true;
@@ -282,7 +294,8 @@ std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop,
       if (!name.empty()) choices.push_back(std::move(name));
     }
   }
-  for (std::string& key : bank_editor::bank_choice_keys(banks.editor.library)) choices.push_back(std::move(key));
+  for (std::string& key : bank_editor::bank_choice_keys(banks.editor.library))
+    choices.push_back(std::move(key));
   return choices;
 }
 

@@ -104,7 +104,8 @@ struct WorkshopWalk {
     return desktop->menu().ui.notice.title + ": " + desktop->menu().ui.notice.message;
   }
   [[nodiscard]] bank_editor::BankLibrary banks_on_disk() const {
-    std::ifstream file(user.path(std::string(banks_page::testing::kTestBanksRecord.file_name)), std::ios::binary);
+    std::ifstream file(user.path(std::string(banks_page::testing::kTestBanksRecord.file_name)),
+                       std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     bank_editor::BankLibrary library;
     if (auto read = banks_page::testing::decode_test_banks(text)) library.saved = *read;
@@ -118,7 +119,8 @@ struct WorkshopWalk {
     }
     ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
     until_jobs_done();
-    for (int i = 0; i < 200 && harness.find_node(Role::Button, "Press any button") == nullptr; ++i) harness.frame();
+    for (int i = 0; i < 200 && harness.find_node(Role::Button, "Press any button") == nullptr; ++i)
+      harness.frame();
     ASSERT_NE(harness.find_node(Role::Button, "Press any button"), nullptr) << "the Title";
     key(ui::Key::Enter);
     if (top() == MenuScreen::ControlsChoice) key(ui::Key::Enter);

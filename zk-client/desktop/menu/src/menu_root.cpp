@@ -547,13 +547,13 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
   // The way back from a workshop tool: over the Library page the shell is led on to Home, and the
   // flag ends once the shell is there.
   bool at_home = desktop.shell_at_home;
-  if (state.workshop_return && !at_home && desktop.shell_page == kShellLibraryPage && desktop.pages != nullptr)
+  if (state.workshop_return && !at_home && desktop.shell_page == kShellLibraryPage &&
+      desktop.pages != nullptr)
     at_home = desktop.pages->leave_shell_page();
   if (state.workshop_return && at_home) state.workshop_return = false;
   // Away from Home the menu follows the shell onto the pages that have a modern screen (the shell's
   // Setup page is the Play screen's); the original-style front end draws the others.
-  const std::optional<MenuScreen> shell_target =
-      at_home ? std::nullopt : menu_shell_target(state, desktop);
+  const std::optional<MenuScreen> shell_target = at_home ? std::nullopt : menu_shell_target(state, desktop);
   if (!at_home && !shell_target) return false;
   if (shell_target) {
     if (menu_top(state) != *shell_target) {

@@ -385,10 +385,10 @@ TEST(MenuRootWorkshopReturn, OverTheLibraryPageTheShellIsLedHomeAndTheFlagEndsTh
   MenuState state = new_menu_state(menu_start_from("workshop"));
   state.stack = {MenuScreen::Home, MenuScreen::Workshop};
   state.workshop_return = true;
-  RootFrame library(state, MenuDesktopView{.game_data_open = true,
-                                           .shell_at_home = false,
-                                           .pages = &pages,
-                                           .shell_page = kShellLibraryPage});
+  RootFrame library(
+      state,
+      MenuDesktopView{
+          .game_data_open = true, .shell_at_home = false, .pages = &pages, .shell_page = kShellLibraryPage});
   library.harness.frame();
   EXPECT_EQ(pages.leaves, 1);
   EXPECT_FALSE(state.workshop_return);
@@ -401,10 +401,10 @@ TEST(MenuRootWorkshopReturn, OverTheLibraryPageTheShellIsLedHomeAndTheFlagEndsTh
   LeavingPages stuck;
   stuck.reaches_home = false;
   state.workshop_return = true;
-  RootFrame held(state, MenuDesktopView{.game_data_open = true,
-                                        .shell_at_home = false,
-                                        .pages = &stuck,
-                                        .shell_page = kShellLibraryPage});
+  RootFrame held(
+      state,
+      MenuDesktopView{
+          .game_data_open = true, .shell_at_home = false, .pages = &stuck, .shell_page = kShellLibraryPage});
   held.harness.frame();
   EXPECT_GE(stuck.leaves, 1);
   EXPECT_TRUE(state.workshop_return);

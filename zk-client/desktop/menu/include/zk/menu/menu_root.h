@@ -320,7 +320,8 @@ inline constexpr double kQuitFadeSeconds = 1.2;
 
 // The screen the menu shows for a shell page other than Home (the shell-following rows), or none
 // when the original-style front end draws that page.
-[[nodiscard]] std::optional<MenuScreen> menu_shell_target(const MenuState& state, const MenuDesktopView& desktop);
+[[nodiscard]] std::optional<MenuScreen> menu_shell_target(const MenuState& state,
+                                                          const MenuDesktopView& desktop);
 
 // Applies and empties the event queue.
 void apply_menu_root_events(MenuState& state);

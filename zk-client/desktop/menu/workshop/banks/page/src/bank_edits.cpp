@@ -16,7 +16,9 @@ using bank_editor::OriginalSoundRef;
 using bank_editor::SharedBytes;
 using bank_editor::UserBank;
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Bank names compare with ASCII letters of either case as equal.
 bool same_name(std::string_view a, std::string_view b) {
@@ -51,12 +53,14 @@ bool same_bank(const UserBank& a, const UserBank& b) {
   if (!std::equal(a.samples.begin(), a.samples.end(), b.samples.begin(), b.samples.end(), same_sample))
     return false;
   if (a.original_refs != b.original_refs || a.sounds.size() != b.sounds.size()) return false;
-  return std::equal(a.sounds.begin(), a.sounds.end(), b.sounds.begin(),
-                    [](const auto& x, const auto& y) { return x.first == y.first && same_sound(x.second, y.second); });
+  return std::equal(a.sounds.begin(), a.sounds.end(), b.sounds.begin(), [](const auto& x, const auto& y) {
+    return x.first == y.first && same_sound(x.second, y.second);
+  });
 }
 
 UserBank* find_bank(BankList& list, std::uint64_t id) {
-  const auto it = std::find_if(list.banks.begin(), list.banks.end(), [&](const UserBank& b) { return b.id == id; });
+  const auto it =
+      std::find_if(list.banks.begin(), list.banks.end(), [&](const UserBank& b) { return b.id == id; });
   return it == list.banks.end() ? nullptr : &*it;
 }
 

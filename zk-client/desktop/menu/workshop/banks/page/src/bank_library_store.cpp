@@ -6,8 +6,8 @@ namespace {
 
 class UnavailableBankLibraryStore final : public BankLibraryStore {
  public:
-  std::expected<void, std::string> start_bank_library_load(data_source::DataJobSlot& /*slot*/,
-                                                           const std::optional<std::string>& /*folder*/) override {
+  std::expected<void, std::string> start_bank_library_load(
+      data_source::DataJobSlot& /*slot*/, const std::optional<std::string>& /*folder*/) override {
     return std::unexpected(std::string(kUserStorageUnavailable));
   }
   std::expected<void, std::string> start_bank_library_save(data_source::DataJobSlot& /*slot*/,

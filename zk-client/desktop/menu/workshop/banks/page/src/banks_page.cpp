@@ -103,9 +103,11 @@ void housekeeping(BankPageDesktop& desktop, BankEditorState& editor, BankPageSta
       editor.status = std::move(started.error());
     }
   }
-  if (!desktop.speech_cues() && !page.catalogue_requested && desktop.data_job_idle() && desktop.game_data_open()) {
+  if (!desktop.speech_cues() && !page.catalogue_requested && desktop.data_job_idle() &&
+      desktop.game_data_open()) {
     page.catalogue_requested = true;
-    if (auto started = desktop.start_speech_cue_catalogue_load(); !started) editor.status = std::move(started.error());
+    if (auto started = desktop.start_speech_cue_catalogue_load(); !started)
+      editor.status = std::move(started.error());
   }
 }
 
@@ -188,7 +190,8 @@ void play(BankPageDesktop& desktop, BankEditorState& editor,
       editor.status = std::string(kOriginalUnavailable);
       return;
     }
-    if (auto played = desktop.play_bank_sound(sound->second); !played) editor.status = std::move(played.error());
+    if (auto played = desktop.play_bank_sound(sound->second); !played)
+      editor.status = std::move(played.error());
     return;
   }
   if (!cues) {
@@ -199,7 +202,8 @@ void play(BankPageDesktop& desktop, BankEditorState& editor,
     editor.status = std::string(kChooseCueFirst);
     return;
   }
-  auto paths = workshop_banks::resolve_bank_sound_path((*cues)[editor.sample_index], editor.selected_game_bank);
+  auto paths =
+      workshop_banks::resolve_bank_sound_path((*cues)[editor.sample_index], editor.selected_game_bank);
   if (!paths) {
     editor.status = std::move(paths.error());
     return;
@@ -250,7 +254,8 @@ std::vector<CueRow> bank_cue_rows(const BankEditorState& editor,
     for (std::size_t i = 0; i < cues->size(); ++i)
       rows.push_back({(*cues)[i].display_name, (*cues)[i].description, i, false});
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const CueRow& a, const CueRow& b) { return a.label < b.label; });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const CueRow& a, const CueRow& b) { return a.label < b.label; });
   return rows;
 }
 
@@ -263,7 +268,8 @@ std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
   return entries;
 }
 
-void finish_bank_library_load(BankEditorState& editor, std::expected<bank_editor::BankList, std::string> result) {
+void finish_bank_library_load(BankEditorState& editor,
+                              std::expected<bank_editor::BankList, std::string> result) {
   if (editor.job == BankJob::LibraryLoad) editor.job = BankJob::None;
   editor.library.loaded = true;
   if (!result) {
@@ -276,7 +282,8 @@ void finish_bank_library_load(BankEditorState& editor, std::expected<bank_editor
   select_bank_sample(editor, editor.selected_user_bank, editor.sample_index);
 }
 
-void finish_bank_library_save(BankEditorState& editor, std::expected<bank_editor::BankList, std::string> result) {
+void finish_bank_library_save(BankEditorState& editor,
+                              std::expected<bank_editor::BankList, std::string> result) {
   if (editor.job == BankJob::LibrarySave) editor.job = BankJob::None;
   if (!result) {
     editor.status = std::move(result.error()) + std::string(kPreviousRetained);
@@ -351,13 +358,16 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
   }
 
   frame.focus.layer += 1;
-  const Rect c = menu::menu_modal_frame(frame, window, 56.0F * u, window.height(), kBanksTitle, opened_at, false);
+  const Rect c =
+      menu::menu_modal_frame(frame, window, 56.0F * u, window.height(), kBanksTitle, opened_at, false);
   const ui::Painter& painter = frame.ui.painter();
   Action action = Action::None;
 
-  menu::paint_menu_text(painter, c.min.x, c.min.y, "Bank", 0.78F * u, menu::menu_style(kBrown, menu::kMenuBodyStyle));
+  menu::paint_menu_text(painter, c.min.x, c.min.y, "Bank", 0.78F * u,
+                        menu::menu_style(kBrown, menu::kMenuBodyStyle));
   const Rect picker{{c.min.x, c.min.y + 1.2F * u}, {c.max.x, c.min.y + 3.8F * u}};
-  if (menu::menu_button(frame, page_id("picker"), picker, picker_label, MenuButtonStyle::Outline, idle).activated) {
+  if (menu::menu_button(frame, page_id("picker"), picker, picker_label, MenuButtonStyle::Outline, idle)
+          .activated) {
     frame.cues.push_back(menu::kCueModalOpened);
     action = Action::OpenPicker;
   }
@@ -394,10 +404,12 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
   }
   menu::paint_menu_scrollbar(page.cue_scroll, frame.ui, u, list, static_cast<float>(rows.size()) * 2.0F * u);
   if (rows.empty()) {
-    const std::string_view empty = (cues || user_bank != nullptr) ? "No speech cues" : "Loading speech cues\u2026";
+    const std::string_view empty =
+        (cues || user_bank != nullptr) ? "No speech cues" : "Loading speech cues\u2026";
     const ui::Vec2 size = menu::measure_menu_text(painter, empty, 0.85F * u, menu::kMenuBodyStyle);
-    menu::paint_menu_text(painter, list.min.x + (list.width() - size.x) / 2.0F, list.min.y + 0.3F * list.height(),
-                          empty, 0.85F * u, menu::menu_style(kBrown, menu::kMenuBodyStyle));
+    menu::paint_menu_text(painter, list.min.x + (list.width() - size.x) / 2.0F,
+                          list.min.y + 0.3F * list.height(), empty, 0.85F * u,
+                          menu::menu_style(kBrown, menu::kMenuBodyStyle));
   }
 
   // The detail panel of the selected cue and its buttons.
@@ -408,9 +420,8 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
     const float size = menu::shrink_to_fit(1.5F * u, panel_width, [&](float s) {
       return menu::measure_menu_text(painter, selected_row->label, s, menu::kMenuPlainStyle).x;
     });
-    const ui::Vec2 title =
-        menu::paint_menu_text(painter, panel_left, list.min.y, selected_row->label, size,
-                              menu::menu_style(kRed, menu::kMenuPlainStyle));
+    const ui::Vec2 title = menu::paint_menu_text(painter, panel_left, list.min.y, selected_row->label, size,
+                                                 menu::menu_style(kRed, menu::kMenuPlainStyle));
     buttons_top = list.min.y + title.y + 1.0F * u;
     if (!selected_row->detail.empty()) {
       const float height = menu::paint_menu_body_text(painter, panel_left, list.min.y + 2.2F * u, panel_width,
@@ -420,31 +431,36 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
   }
   const bool cue_selected = selected_row != nullptr;
   const Rect play_rect{{panel_left, buttons_top}, {panel_left + 7.0F * u, buttons_top + 2.6F * u}};
-  if (menu::menu_button(frame, page_id("play"), play_rect, playing ? "Stop" : "Play", MenuButtonStyle::Primary,
-                        cue_selected)
+  if (menu::menu_button(frame, page_id("play"), play_rect, playing ? "Stop" : "Play",
+                        MenuButtonStyle::Primary, cue_selected)
           .activated) {
     if (!frame.cues.empty() && frame.cues.back() == menu::kCueActivated) frame.cues.pop_back();
     action = playing ? Action::Stop : Action::Play;
   }
-  const Rect replace_rect{{panel_left + 7.8F * u, buttons_top}, {panel_left + 18.8F * u, buttons_top + 2.6F * u}};
+  const Rect replace_rect{{panel_left + 7.8F * u, buttons_top},
+                          {panel_left + 18.8F * u, buttons_top + 2.6F * u}};
   const bool replace_enabled = user_bank != nullptr && idle && cue_selected;
-  const menu::MenuItemResponse replace = menu::menu_button(frame, page_id("replace"), replace_rect,
-                                                           "Replace with WAV\u2026", MenuButtonStyle::Outline,
-                                                           replace_enabled);
+  const menu::MenuItemResponse replace =
+      menu::menu_button(frame, page_id("replace"), replace_rect, "Replace with WAV\u2026",
+                        MenuButtonStyle::Outline, replace_enabled);
   if (replace.activated) {
     action = Action::ReplaceWithWav;
   } else if (replace.focused && frame.focus.actions.confirm && user_bank == nullptr) {
-    menu::show_menu_notice(frame.motion, frame.notice, std::string(kSaveCopyTitle), std::string(kSaveCopyMessage));
+    menu::show_menu_notice(frame.motion, frame.notice, std::string(kSaveCopyTitle),
+                           std::string(kSaveCopyMessage));
   }
   if (user_bank != nullptr && selected_row != nullptr && selected_row->changed) {
-    const Rect restore_rect{{panel_left + 19.6F * u, buttons_top}, {panel_left + 28.6F * u, buttons_top + 2.6F * u}};
-    if (menu::menu_button(frame, page_id("restore"), restore_rect, "Restore original", MenuButtonStyle::Link, idle)
+    const Rect restore_rect{{panel_left + 19.6F * u, buttons_top},
+                            {panel_left + 28.6F * u, buttons_top + 2.6F * u}};
+    if (menu::menu_button(frame, page_id("restore"), restore_rect, "Restore original", MenuButtonStyle::Link,
+                          idle)
             .activated)
       action = Action::RestoreOriginal;
   }
 
   // The status line, and the bottom row: Delete, the name field, Save and Close.
-  const std::string status = editor.status.empty() && !desktop.data_job_idle() ? "Working\u2026" : editor.status;
+  const std::string status =
+      editor.status.empty() && !desktop.data_job_idle() ? "Working\u2026" : editor.status;
   if (!status.empty()) {
     menu::paint_menu_body_text(painter, c.min.x, c.max.y - 5.1F * u, c.width(), status, 0.85F * u, kBrown);
   }
@@ -459,16 +475,20 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
   const float save_right = close_rect.min.x - 0.8F * u;
   const Rect save_rect{{save_right - 9.0F * u, row_top}, {save_right, c.max.y}};
   const bool save_enabled = idle && (user_bank != nullptr || cues.has_value());
-  if (menu::menu_button(frame, page_id("save"), save_rect, "Save bank", MenuButtonStyle::Primary, save_enabled)
+  if (menu::menu_button(frame, page_id("save"), save_rect, "Save bank", MenuButtonStyle::Primary,
+                        save_enabled)
           .activated)
     action = Action::SaveBank;
   const float field_left = std::max(save_rect.min.x - 15.0F * u, c.min.x + 9.0F * u);
   const Rect field{{field_left, c.max.y - 2.6F * u}, {save_rect.min.x - 0.8F * u, c.max.y - 0.2F * u}};
-  (void)menu::menu_text_field(frame, page_id("name"), field, page.bank_name, "Bank name", kBankNameLimit, false);
+  (void)menu::menu_text_field(frame, page_id("name"), field, page.bank_name, "Bank name", kBankNameLimit,
+                              false);
   const ui::Vec2 label = menu::measure_menu_text(painter, "Save as", 0.85F * u, menu::kMenuBodyStyle);
-  menu::paint_menu_text(painter, field.min.x - 0.5F * u - label.x, field.min.y + (field.height() - label.y) / 2.0F,
-                        "Save as", 0.85F * u, menu::menu_style(kBrown, menu::kMenuBodyStyle));
-  if (menu::menu_button(frame, page_id("close"), close_rect, "Close", MenuButtonStyle::Outline, true).activated)
+  menu::paint_menu_text(painter, field.min.x - 0.5F * u - label.x,
+                        field.min.y + (field.height() - label.y) / 2.0F, "Save as", 0.85F * u,
+                        menu::menu_style(kBrown, menu::kMenuBodyStyle));
+  if (menu::menu_button(frame, page_id("close"), close_rect, "Close", MenuButtonStyle::Outline, true)
+          .activated)
     action = Action::Close;
   frame.focus.layer -= 1;
 
@@ -476,8 +496,8 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
   if (!page.picker_open && editor.overwrite) {
     const std::string message = "A saved bank is already called " + editor.overwrite->target_name +
                                 ". Replace its sounds with these?";
-    if (const auto chosen =
-            workshop::menu_choice_prompt(frame, page_id("overwrite"), "Replace bank?", message, kReplaceButtons, 1)) {
+    if (const auto chosen = workshop::menu_choice_prompt(frame, page_id("overwrite"), "Replace bank?",
+                                                         message, kReplaceButtons, 1)) {
       const BankOverwrite overwrite = *std::exchange(editor.overwrite, std::nullopt);
       if (*chosen == 0) {
         if (auto replaced = replace_saved_bank(editor, overwrite.source, overwrite.target); replaced) {
@@ -527,9 +547,12 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
     frame.focus.layer += 2;
     const float height = std::min(static_cast<float>(entries.size()) * 2.8F * u + 1.6F * u,
                                   window.max.y - picker.max.y - 0.4F * u);
-    const Rect drop{{picker.min.x, picker.max.y + 0.3F * u}, {picker.max.x, picker.max.y + 0.3F * u + height}};
-    ui::painter_add(painter, ui::Shape{ui::RectShape{drop, {}, Color32::rgba(255, 250, 240, 255),
-                                                     ui::Stroke{2.0F, kBrown}, ui::StrokeKind::Inside}});
+    const Rect drop{{picker.min.x, picker.max.y + 0.3F * u},
+                    {picker.max.x, picker.max.y + 0.3F * u + height}};
+    ui::painter_add(
+        painter,
+        ui::Shape{ui::RectShape{
+            drop, {}, Color32::rgba(255, 250, 240, 255), ui::Stroke{2.0F, kBrown}, ui::StrokeKind::Inside}});
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const float top = drop.min.y + 0.8F * u + static_cast<float>(i) * 2.8F * u;
@@ -590,7 +613,8 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
       desktop.stop_bank_preview();
       break;
     case Action::ReplaceWithWav: {
-      ui::CommandPickFile pick{std::string(kWavDialogTitle), std::string(kWavDialogFilter), {"wav", "WAV"}, {}};
+      ui::CommandPickFile pick{
+          std::string(kWavDialogTitle), std::string(kWavDialogFilter), {"wav", "WAV"}, {}};
       if (!editor.wav_folder.empty() && desktop.folder_exists(editor.wav_folder))
         pick.starting_folder = editor.wav_folder;
       ui::push_platform_command(frame.ui.context(), std::move(pick));
@@ -600,7 +624,8 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
     case Action::RestoreOriginal:
       if (user_bank != nullptr) {
         desktop.stop_bank_preview();
-        if (auto restored = restore_original_sound(editor); !restored) editor.status = std::move(restored.error());
+        if (auto restored = restore_original_sound(editor); !restored)
+          editor.status = std::move(restored.error());
       }
       break;
     case Action::DeleteBank:

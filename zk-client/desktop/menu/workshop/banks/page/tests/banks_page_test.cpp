@@ -77,8 +77,8 @@ class FakePageDesktop final : public BankPageDesktop {
   testing::FakeBankLibraryStore store;
   std::optional<std::string> folder;
   std::vector<std::string> banks{"", "Pirate"};
-  std::optional<std::vector<SpeechCue>> catalogue =
-      std::vector<SpeechCue>{{"Oops", "Oops.wav", "When it goes wrong"}, {"Hello", "Hello.wav", "A greeting"}};
+  std::optional<std::vector<SpeechCue>> catalogue = std::vector<SpeechCue>{
+      {"Oops", "Oops.wav", "When it goes wrong"}, {"Hello", "Hello.wav", "A greeting"}};
   int catalogue_loads = 0;
   std::vector<std::string> inspected;
   std::vector<std::string> imports;
@@ -97,15 +97,16 @@ struct BanksPage {
   ui_testkit::UiHarness harness;
 
   BanksPage()
-      : harness([this](ui::Ui& ui) {
-          menu::begin_menu_input_frame(menu, ui.context());
-          menu.cues.clear();
-          menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
-          menu.motion.reduced_motion = true;
-          workshop_banks_page(desktop, editor, page, frame, ui::screen_rect(ui.context()), 0.0);
-          cues.insert(cues.end(), menu.cues.begin(), menu.cues.end());
-        },
-                ui::Vec2{1280.0F, 800.0F}) {
+      : harness(
+            [this](ui::Ui& ui) {
+              menu::begin_menu_input_frame(menu, ui.context());
+              menu.cues.clear();
+              menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
+              menu.motion.reduced_motion = true;
+              workshop_banks_page(desktop, editor, page, frame, ui::screen_rect(ui.context()), 0.0);
+              cues.insert(cues.end(), menu.cues.begin(), menu.cues.end());
+            },
+            ui::Vec2{1280.0F, 800.0F}) {
     editor.library.loaded = true;
   }
 
@@ -127,7 +128,8 @@ struct BanksPage {
   [[nodiscard]] std::vector<std::string> texts() const {
     std::vector<std::string> out;
     for (const ui::ClippedShape& clipped : harness.output().shapes) {
-      if (const auto* text = std::get_if<ui::TextShape>(&clipped.shape.value)) out.push_back(text->galley->job->text);
+      if (const auto* text = std::get_if<ui::TextShape>(&clipped.shape.value))
+        out.push_back(text->galley->job->text);
     }
     return out;
   }
@@ -135,16 +137,20 @@ struct BanksPage {
     const std::vector<std::string> all = texts();
     return std::find(all.begin(), all.end(), text) != all.end();
   }
-  [[nodiscard]] bool cued(std::uint8_t cue) const { return std::find(cues.begin(), cues.end(), cue) != cues.end(); }
+  [[nodiscard]] bool cued(std::uint8_t cue) const {
+    return std::find(cues.begin(), cues.end(), cue) != cues.end();
+  }
   void until_idle() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!desktop.slot.empty() && std::chrono::steady_clock::now() < deadline) {
       const data_source::DataJobPoll poll = data_source::poll_data_job(desktop.slot);
       if (const auto* message = std::get_if<data_source::DataJobMessage>(&poll)) {
         if (const auto* saved = std::get_if<data_source::UserContentSaved>(message)) {
-          if (auto result = desktop.store.bank_library_saved(*saved)) finish_bank_library_save(editor, *result);
+          if (auto result = desktop.store.bank_library_saved(*saved))
+            finish_bank_library_save(editor, *result);
         } else if (const auto* loaded = std::get_if<data_source::UserContentLoaded>(message)) {
-          if (auto result = desktop.store.bank_library_loaded(*loaded)) finish_bank_library_load(editor, *result);
+          if (auto result = desktop.store.bank_library_loaded(*loaded))
+            finish_bank_library_load(editor, *result);
         }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -341,7 +347,8 @@ TEST(BanksPage, ASaveRunsOnTheDataJobSlotIntoTheUserFolderAndIsConfirmed) {
   again.until_idle();
   ASSERT_EQ(again.editor.library.saved.banks.size(), 1U);
   EXPECT_EQ(again.editor.library.saved.banks[0].name, "My voices");
-  EXPECT_EQ(bank_editor::bank_choice_keys(again.editor.library), std::vector<std::string>{"ZKB-0000000000000001"});
+  EXPECT_EQ(bank_editor::bank_choice_keys(again.editor.library),
+            std::vector<std::string>{"ZKB-0000000000000001"});
 }
 
 }  // namespace

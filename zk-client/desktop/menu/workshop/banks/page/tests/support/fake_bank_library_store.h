@@ -53,15 +53,16 @@ inline std::string encode_test_banks(const bank_editor::BankList& list) {
     out << "bank " << bank.id << ' ' << hex_text(bank.name) << ' '
         << hex_text(bank.retained_names ? *bank.retained_names : std::string()) << "\n";
     for (const bank_editor::BankSample& s : bank.samples) {
-      out << "sample " << int{s.kind} << ' ' << hex_text(s.display_name) << ' ' << hex_text(s.sound_name) << ' '
-          << hex_text(s.description) << "\n";
+      out << "sample " << int{s.kind} << ' ' << hex_text(s.display_name) << ' ' << hex_text(s.sound_name)
+          << ' ' << hex_text(s.description) << "\n";
     }
     for (const auto& [key, sound] : bank.sounds) {
       out << "sound " << int{key.kind} << ' ' << hex_text(key.name) << ' ';
       if (const auto* ref = std::get_if<bank_editor::OriginalSoundRef>(&sound)) {
         out << "ref " << hex_text(ref->first) << ' ' << hex_text(ref->second);
       } else if (const auto* bytes = std::get_if<bank_editor::SharedBytes>(&sound)) {
-        out << "wav " << hex_text(std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+        out << "wav "
+            << hex_text(std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
       } else {
         out << "none";
       }
@@ -132,22 +133,24 @@ class FakeBankLibraryStore final : public BankLibraryStore {
     std::expected<bank_editor::BankList, std::string> result;
   };
 
-  std::expected<void, std::string> start_bank_library_load(data_source::DataJobSlot& slot,
-                                                           const std::optional<std::string>& folder) override {
+  std::expected<void, std::string> start_bank_library_load(
+      data_source::DataJobSlot& slot, const std::optional<std::string>& folder) override {
     if (!folder) return std::unexpected(std::string(kUserStorageUnavailable));
     ++loads;
-    return data_source::data_inspection_job_start(slot, [folder = *folder](const data_source::DataJobContext&) {
-      auto outcome = std::make_shared<Outcome>(Outcome{bank_editor::BankList{}});
-      auto storage = settings_file::open_record_storage(folder, kTestBanksRecord);
-      if (!storage) {
-        outcome->result = std::unexpected(std::string(kUserStorageUnavailable));
-      } else if (auto bytes = settings_file::read_record_file(*storage); !bytes) {
-        outcome->result = std::unexpected(bytes.error().message());
-      } else if (*bytes) {
-        outcome->result = decode_test_banks(std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
-      }
-      return data_source::DataJobMessage{data_source::UserContentLoaded{std::move(outcome)}};
-    });
+    return data_source::data_inspection_job_start(
+        slot, [folder = *folder](const data_source::DataJobContext&) {
+          auto outcome = std::make_shared<Outcome>(Outcome{bank_editor::BankList{}});
+          auto storage = settings_file::open_record_storage(folder, kTestBanksRecord);
+          if (!storage) {
+            outcome->result = std::unexpected(std::string(kUserStorageUnavailable));
+          } else if (auto bytes = settings_file::read_record_file(*storage); !bytes) {
+            outcome->result = std::unexpected(bytes.error().message());
+          } else if (*bytes) {
+            outcome->result = decode_test_banks(
+                std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+          }
+          return data_source::DataJobMessage{data_source::UserContentLoaded{std::move(outcome)}};
+        });
   }
 
   std::expected<void, std::string> start_bank_library_save(data_source::DataJobSlot& slot,
@@ -155,20 +158,20 @@ class FakeBankLibraryStore final : public BankLibraryStore {
                                                            const bank_editor::BankList& banks) override {
     if (!folder) return std::unexpected(std::string(kUserStorageUnavailable));
     ++saves;
-    return data_source::data_inspection_job_start(
-        slot, [folder = *folder, banks](const data_source::DataJobContext& context) {
-          auto outcome = std::make_shared<Outcome>(Outcome{banks});
-          auto storage = settings_file::open_record_storage(folder, kTestBanksRecord);
-          if (!storage) {
-            outcome->result = std::unexpected(std::string(kUserStorageUnavailable));
-          } else if (auto written = settings_file::write_settings_atomically(*storage, encode_test_banks(banks));
-                     !written) {
-            outcome->result = std::unexpected(written.error().message());
-          } else {
-            context.mark_committed();
-          }
-          return data_source::DataJobMessage{data_source::UserContentSaved{std::move(outcome)}};
-        });
+    return data_source::data_inspection_job_start(slot, [folder = *folder,
+                                                         banks](const data_source::DataJobContext& context) {
+      auto outcome = std::make_shared<Outcome>(Outcome{banks});
+      auto storage = settings_file::open_record_storage(folder, kTestBanksRecord);
+      if (!storage) {
+        outcome->result = std::unexpected(std::string(kUserStorageUnavailable));
+      } else if (auto written = settings_file::write_settings_atomically(*storage, encode_test_banks(banks));
+                 !written) {
+        outcome->result = std::unexpected(written.error().message());
+      } else {
+        context.mark_committed();
+      }
+      return data_source::DataJobMessage{data_source::UserContentSaved{std::move(outcome)}};
+    });
   }
 
   std::optional<std::expected<bank_editor::BankList, std::string>> bank_library_loaded(

@@ -26,7 +26,13 @@ struct AssetStore;
 namespace zk::banks_page {
 
 // The bank job that holds the data job slot, if any.
-enum class BankJob : std::uint8_t { None = 0, LibraryLoad = 1, LibrarySave = 2, WavFolderInspection = 3, WavImport = 4 };
+enum class BankJob : std::uint8_t {
+  None = 0,
+  LibraryLoad = 1,
+  LibrarySave = 2,
+  WavFolderInspection = 3,
+  WavImport = 4
+};
 
 // A save under the name of another user bank waits for the user's answer: the bank whose sounds
 // would replace those of the target bank.
@@ -72,7 +78,8 @@ void select_bank_sample(BankEditorState& state, std::optional<std::uint64_t> ban
 [[nodiscard]] bool bank_library_dirty(const BankEditorState& state);
 
 // Whether a sample's sound is not the original sound it was copied from.
-[[nodiscard]] bool bank_sample_changed(const bank_editor::UserBank& bank, const bank_editor::BankSample& sample);
+[[nodiscard]] bool bank_sample_changed(const bank_editor::UserBank& bank,
+                                       const bank_editor::BankSample& sample);
 
 inline constexpr std::string_view kChooseBankAndCue = "Choose a bank and phrase first.";
 inline constexpr std::string_view kChooseCue = "Choose a phrase first.";
@@ -87,8 +94,8 @@ inline constexpr std::string_view kBankIdsExhausted = "No further user bank iden
                                                             std::span<const workshop_banks::SpeechCue> cues);
 
 // The target bank takes the source bank's samples and sounds; it keeps its id and name.
-[[nodiscard]] std::expected<void, std::string> replace_saved_bank(BankEditorState& state, std::uint64_t source,
-                                                                  std::uint64_t target);
+[[nodiscard]] std::expected<void, std::string> replace_saved_bank(BankEditorState& state,
+                                                                  std::uint64_t source, std::uint64_t target);
 
 // Removes the selected user bank from the working list.
 [[nodiscard]] std::expected<void, std::string> delete_user_bank(BankEditorState& state);

@@ -99,7 +99,7 @@ class BankPageDesktop {
   // user PCM WAV, each as the data job.
   [[nodiscard]] virtual std::expected<void, std::string> inspect_wav_folder(const std::string& folder) = 0;
   [[nodiscard]] virtual std::expected<void, std::string> start_wav_import(const WavFolderInspection& folder,
-                                                                         const std::string& file_name) = 0;
+                                                                          const std::string& file_name) = 0;
   // Whether a folder exists on disk, for the dialog's starting folder.
   [[nodiscard]] virtual bool folder_exists(const std::string& folder) const = 0;
   // The bank preview: a user sample's sound, or a game cue's files tried in order.
@@ -124,20 +124,22 @@ struct CueRow {
   std::size_t index = 0;
   bool changed = false;
 };
-[[nodiscard]] std::vector<CueRow> bank_cue_rows(const BankEditorState& editor,
-                                                std::optional<std::span<const workshop_banks::SpeechCue>> cues);
+[[nodiscard]] std::vector<CueRow> bank_cue_rows(
+    const BankEditorState& editor, std::optional<std::span<const workshop_banks::SpeechCue>> cues);
 
 struct BankPickerEntry {
   std::string label;
   BankSelectionKey key;
 };
 [[nodiscard]] std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
-                                                              std::span<const std::string> game_banks);
+                                                               std::span<const std::string> game_banks);
 
 // The answers of the bank jobs. A load installs the banks as both the saved and the working list;
 // a save makes the written banks the saved list. A failure keeps the banks and says why.
-void finish_bank_library_load(BankEditorState& editor, std::expected<bank_editor::BankList, std::string> result);
-void finish_bank_library_save(BankEditorState& editor, std::expected<bank_editor::BankList, std::string> result);
+void finish_bank_library_load(BankEditorState& editor,
+                              std::expected<bank_editor::BankList, std::string> result);
+void finish_bank_library_save(BankEditorState& editor,
+                              std::expected<bank_editor::BankList, std::string> result);
 // True when the answer was the page's: the inspection becomes the WAV folder's; the imported bytes
 // become the selected cue's sound.
 bool take_wav_folder_inspection(BankEditorState& editor, WavFolderInspection inspection);
