@@ -228,6 +228,68 @@ TEST(BanksPage, AGameBankSavedUnderAUserBanksNameIsRefusedWithItsNoticeAndCueSix
   EXPECT_EQ(p.editor.library.working.banks.size(), 1U);
 }
 
+TEST(BanksPage, AUserBankSavedUnderItsOwnNameInOtherLettersIsSavedWithoutARename) {
+  BanksPage p;
+  ASSERT_TRUE(save_bank_as(p.editor, "Voices", *p.desktop.catalogue).has_value());
+  p.harness.frames(2);
+  p.page.bank_name = "  VOICES ";
+  p.click(p.id("save"));
+  ASSERT_EQ(p.editor.library.working.banks.size(), 1U);
+  EXPECT_EQ(p.editor.library.working.banks[0].name, "Voices");
+  // The save was asked of the store (which has no user folder here).
+  EXPECT_EQ(p.desktop.store.saves, 0);
+  EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
+  EXPECT_EQ(p.page.pending_saved_name, "VOICES");
+}
+
+TEST(BanksPage, SavingUnderAnotherUserBanksNameAsksAndReplaceGivesItTheseSounds) {
+  BanksPage p;
+  ASSERT_TRUE(save_bank_as(p.editor, "First", *p.desktop.catalogue).has_value());
+  p.editor.selected_user_bank.reset();
+  ASSERT_TRUE(save_bank_as(p.editor, "Second", std::span(*p.desktop.catalogue).first(1)).has_value());
+  p.harness.frames(2);
+  p.page.bank_name = "first";
+  p.click(p.id("save"));
+  ASSERT_TRUE(p.editor.overwrite);
+  p.harness.frame();
+  EXPECT_TRUE(p.shows("Replace bank?"));
+  EXPECT_TRUE(p.shows("A saved bank is already called First. Replace its sounds with these?"));
+  // Back keeps it: nothing changes and the save is dropped.
+  p.harness.key(ui::Key::Escape);
+  p.harness.frames(2);
+  EXPECT_FALSE(p.editor.overwrite);
+  EXPECT_FALSE(p.page.pending_saved_name);
+  EXPECT_EQ(p.editor.library.working.banks[0].samples.size(), 2U);
+  // The name field was filled again from the selection.
+  EXPECT_EQ(p.page.bank_name, "Second");
+
+  p.page.bank_name = "first";
+  p.click(p.id("save"));
+  ASSERT_TRUE(p.editor.overwrite);
+  p.harness.frame();
+  p.click(ui::widget_id_with_index(p.id("overwrite"), 0));
+  EXPECT_FALSE(p.editor.overwrite);
+  EXPECT_EQ(p.editor.selected_user_bank, 1U);
+  EXPECT_EQ(p.editor.library.working.banks[0].name, "First");
+  EXPECT_EQ(p.editor.library.working.banks[0].samples.size(), 1U);
+}
+
+TEST(BanksPage, DeleteBankAsksWithTheBanksNameAndDeleteRemovesIt) {
+  BanksPage p;
+  ASSERT_TRUE(save_bank_as(p.editor, "Old voices", *p.desktop.catalogue).has_value());
+  p.harness.frames(2);
+  p.click(p.id("delete"));
+  p.harness.frame();
+  EXPECT_EQ(p.page.prompt, BankPrompt::Deletion);
+  EXPECT_TRUE(p.shows("Delete bank?"));
+  EXPECT_TRUE(p.shows("Delete the saved bank Old voices? The game's own banks are not affected."));
+  p.click(ui::widget_id_with_index(p.id("ask"), 0));
+  EXPECT_EQ(p.page.prompt, BankPrompt::None);
+  EXPECT_TRUE(p.editor.library.working.banks.empty());
+  EXPECT_FALSE(p.editor.selected_user_bank);
+  EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
+}
+
 TEST(BanksPage, BackWithUnsavedChangesAsksAndBackAgainKeepsEditing) {
   BanksPage p;
   p.harness.frames(2);
