@@ -16,6 +16,7 @@
 
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "zk/banks_page/banks_page.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/terrain_editor_live/live_canvas.h"
@@ -38,7 +39,43 @@ namespace live = terrain_editor_live;
 using workshop_controls::SchemeRowKind;
 using workshop_controls::SchemeValueRow;
 
-enum class Shown : std::uint8_t { Cards, Rows, Prompt, Canvas };
+enum class Shown : std::uint8_t { Cards, Rows, Prompt, Canvas, Banks };
+
+// The speech banks page's program as a picture needs it: a catalogue of four cues, the game's default
+// and one named bank, nothing running and nothing playing.
+class PictureBanksDesktop final : public banks_page::BankPageDesktop {
+ public:
+  bool data_job_idle() const override { return true; }
+  std::string data_status() const override { return {}; }
+  bool game_data_open() const override { return true; }
+  std::vector<std::string> game_banks() const override { return {"", "Pirate"}; }
+  std::optional<std::span<const workshop_banks::SpeechCue>> speech_cues() const override {
+    return std::span<const workshop_banks::SpeechCue>(cues);
+  }
+  std::expected<void, std::string> start_speech_cue_catalogue_load() override { return {}; }
+  std::expected<void, std::string> start_bank_library_load() override { return {}; }
+  std::expected<void, std::string> start_bank_library_save(const bank_editor::BankList&) override {
+    return {};
+  }
+  std::expected<void, std::string> inspect_wav_folder(const std::string&) override { return {}; }
+  std::expected<void, std::string> start_wav_import(const banks_page::WavFolderInspection&,
+                                                    const std::string&) override {
+    return {};
+  }
+  bool folder_exists(const std::string&) const override { return false; }
+  std::expected<void, std::string> play_bank_sound(const bank_editor::BankSoundState&) override { return {}; }
+  std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths&) override {
+    return {};
+  }
+  bool preview_playing() const override { return false; }
+  void stop_bank_preview() override {}
+  void leave_workshop_tool() override {}
+
+  std::vector<workshop_banks::SpeechCue> cues{{"Hello", "Hello.wav", "Said when a tumbet's turn begins."},
+                                              {"Oops", "Oops.wav", "A shot that hurts its own team."},
+                                              {"Fire", "Fire.wav", "The moment a weapon is launched."},
+                                              {"Victory", "Victory.wav", "The last team standing."}};
+};
 
 // A theme look of our own: warm earth in diagonal bands.
 std::vector<std::uint8_t> banded_look() {
@@ -79,7 +116,9 @@ class WorkshopPages final : public menu::MenuScreenPages {
     }
     (void)workshop::workshop_tool_cards(frame, content, clock);
     const Rect window = ui::screen_rect(frame.ui.context());
-    if (shown == Shown::Rows) {
+    if (shown == Shown::Banks) {
+      banks_page::workshop_banks_page(banks_desktop, banks, bank_page, frame, window, 0.0);
+    } else if (shown == Shown::Rows) {
       frame.focus.layer += 1;
       const float u = frame.unit;
       const Rect body = menu::menu_modal_frame(frame, window, 46 * u, 30 * u, "Options", 0.0, false);
@@ -111,6 +150,9 @@ class WorkshopPages final : public menu::MenuScreenPages {
   }
 
   Shown shown = Shown::Cards;
+  PictureBanksDesktop banks_desktop;
+  banks_page::BankEditorState banks;
+  banks_page::BankPageState bank_page;
   std::vector<SchemeValueRow> rows = option_rows();
   live::TerrainDocument document;
   live::ThemeLook look = std::make_shared<const std::vector<std::uint8_t>>(banded_look());
@@ -182,6 +224,31 @@ TEST_F(WorkshopImageTest, TheCanvasAfterAScriptedStroke) {
                                         radius, false, false));
   ASSERT_EQ(pages_.document.undo_history.size(), 1u);
   pelmora_pictures::check_picture("workshop_canvas_stroke.png", width_, height_, picture(4, false));
+}
+
+// A user bank copied from the game's default bank, its "Oops" cue sounding with the user's own WAV,
+// selected with its description and buttons.
+TEST_F(WorkshopImageTest, TheSpeechBanksPageOverTheCards) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Banks;
+  pages_.banks.library.loaded = true;
+  ASSERT_TRUE(banks_page::save_bank_as(pages_.banks, "My voices", pages_.banks_desktop.cues).has_value());
+  pages_.banks.library.saved = pages_.banks.library.working;
+  pages_.banks.sample_index = 1;
+  ASSERT_TRUE(banks_page::replace_bank_sound(pages_.banks, std::make_shared<const std::vector<std::uint8_t>>(
+                                                               std::vector<std::uint8_t>(64, 1)))
+                  .has_value());
+  pelmora_pictures::check_picture("workshop_speech_banks.png", width_, height_, picture(4, false));
+}
+
+// The game's own bank with the bank list open over the card.
+TEST_F(WorkshopImageTest, TheSpeechBanksPickerOverAGameBank) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Banks;
+  pages_.banks.library.loaded = true;
+  pages_.banks.selected_game_bank = "Pirate";
+  pages_.bank_page.picker_open = true;
+  pelmora_pictures::check_picture("workshop_speech_banks_picker.png", width_, height_, picture(4, false));
 }
 
 }  // namespace

@@ -883,6 +883,7 @@ class PagesWithPlay final : public menu::MenuScreenPages {
              menu::HubModal modal) override {
     hub_.modal(state, frame, screen, modal);
   }
+  bool leave_shell_page() override { return hub_.leave_shell_page(); }
 
  private:
   menu::MenuScreenPages& hub_;
@@ -920,6 +921,8 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .results_to_show = shell_.page == ShellPage::Results && results_screen_ != nullptr &&
                          results_screen_->result_to_show(),
       .missions_menu_open = shell_.page == ShellPage::Play && page_fields_.missions_open,
+      .shell_page = static_cast<std::uint8_t>(shell_.page),
+      .shell_sub_page = shell_.sub_page,
   };
   menu_.rumble = menu_preferences_.rumble;
   menu_.live_background = menu_preferences_.live;

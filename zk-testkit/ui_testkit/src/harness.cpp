@@ -87,6 +87,7 @@ UiHarness::~UiHarness() = default;
 const FrameOutput& UiHarness::frame() {
   FrameInput input;
   input.events = std::exchange(pending_, {});
+  input.dialog_result = std::exchange(dialog_answer_, std::nullopt);
   input.screen_rect = Rect{{0.0F, 0.0F}, screen_size_};
   // The window reports its root viewport, focused and shown, as the program's window does every
   // frame: pages that trust the window's report only when it is there see the window they run in.

@@ -108,7 +108,11 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
     return started;
   }
 
-  [[nodiscard]] std::span<const std::string> voice_choices() const override { return voices_; }
+  // "Default", the game's named banks and the user's saved banks by their keys.
+  [[nodiscard]] std::span<const std::string> voice_choices() const override {
+    voices_ = speech_bank_choices(desktop_, *teams_.banks);
+    return voices_;
+  }
 
   // The spoken preview: the bank's sound (else the speech folder's own) from the opened game data,
   // alone on the audio host's Speech channel. Only single checked names under the speech folder are
@@ -116,7 +120,8 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
   void play_voice(std::string_view bank, std::string_view sound) override {
     const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
     if (store == nullptr) return;
-    std::optional<std::vector<std::uint8_t>> bytes = menu_teams::read_team_voice_sample(*store, bank, sound);
+    std::optional<std::vector<std::uint8_t>> bytes = user_bank_voice(desktop_, *teams_.banks, bank, sound);
+    if (!bytes) bytes = menu_teams::read_team_voice_sample(*store, bank, sound);
     if (!bytes) return;
     const std::uint64_t length = bytes->size();
     audio_store::AudioSource source{
@@ -179,7 +184,7 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
   ModernTeams& teams_;
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   menu::MenuFrame* frame_ = nullptr;
-  std::vector<std::string> voices_{"Default"};
+  mutable std::vector<std::string> voices_{"Default"};
 };
 
 // What the Missions page asks of the program: the missions' desk of the desktop's local match flow,
@@ -289,7 +294,10 @@ class ModernMenuPages final : public menu::MenuScreenPages {
  public:
   ModernMenuPages(shell::DesktopState& desktop, std::shared_ptr<ModernTeams> teams,
                   std::shared_ptr<hotseat::LocalMatchFlow> flow)
-      : hub_(desktop.hub_desktop()), teams_(std::move(teams)), teams_desktop_(desktop, *teams_, flow) {
+      : desktop_(desktop),
+        hub_(desktop.hub_desktop()),
+        teams_(std::move(teams)),
+        teams_desktop_(desktop, *teams_, flow) {
     if (!desktop.user_folder()) teams_->editor.user_storage = false;
     if (flow) {
       if (std::optional<FlowMissions> found = flow_missions(*flow))
@@ -314,6 +322,9 @@ class ModernMenuPages final : public menu::MenuScreenPages {
         if (menu_missions::menu_missions_frame(*missions_desktop_, missions_, frame, content))
           state.events.push_back({menu::MenuRootEventKind::Back, 0});
         return true;
+      case menu::MenuScreen::Workshop:
+        workshop_screen(desktop_, *teams_->banks, state, frame, content);
+        return true;
       // The desktop's Play screen draws the Play page; the hub answers for it elsewhere.
       case menu::MenuScreen::Play:
       default:
@@ -325,8 +336,13 @@ class ModernMenuPages final : public menu::MenuScreenPages {
              menu::HubModal modal) override {
     hub_.modal(state, frame, screen, modal);
   }
+  bool leave_shell_page() override {
+    desktop_.leave_current_page();
+    return desktop_.page() == shell::ShellPage::Home;
+  }
 
  private:
+  shell::DesktopState& desktop_;
   menu_hub::HubPages hub_;
   std::shared_ptr<ModernTeams> teams_;
   DesktopTeams teams_desktop_;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "workshop_screen.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/menu_teams_play_link/play_link.h"
 
@@ -44,6 +45,8 @@ struct ModernTeams {
   menu_teams_play_link::PlayTeamsState play;
   bool load_in_flight = false;
   bool save_in_flight = false;
+  // The workshop's speech banks, whose saved user banks a team's voice may choose.
+  std::shared_ptr<ModernBanks> banks = std::make_shared<ModernBanks>();
 };
 
 // The Play page asks for the Teams screen: mode 0 a new team, 1 the pool's team `pool_index`. The link

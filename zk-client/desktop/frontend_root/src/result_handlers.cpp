@@ -4,6 +4,7 @@
 #include "desktop_artwork.h"
 #include "modern_pages.h"
 #include "play_screen.h"
+#include "workshop_screen.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -161,6 +162,23 @@ class ModernTeamLibrary final : public data_source::UserContentLibrary {
   ModernTeams& teams_;
 };
 
+// The workshop's sound bank library, which takes the answers of its own load and save.
+class ModernBankLibrary final : public data_source::UserContentLibrary {
+ public:
+  explicit ModernBankLibrary(ModernBanks& banks) : banks_(banks) {}
+  bool take_loaded(data_source::DataSourceState& /*state*/,
+                   const data_source::UserContentLoaded& loaded) override {
+    return take_bank_library_loaded(banks_, loaded);
+  }
+  bool take_saved(data_source::DataSourceState& /*state*/,
+                  const data_source::UserContentSaved& saved) override {
+    return take_bank_library_saved(banks_, saved);
+  }
+
+ private:
+  ModernBanks& banks_;
+};
+
 class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
@@ -174,11 +192,14 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         modern_teams_(std::move(teams)),
         play_terrain_(std::move(play_terrain)),
         scene_preview_(std::move(scene_preview)) {
-    if (modern_teams_ != nullptr) team_library_.emplace(*modern_teams_);
+    if (modern_teams_ != nullptr) {
+      team_library_.emplace(*modern_teams_);
+      bank_library_.emplace(*modern_teams_->banks);
+    }
   }
 
-  // The user's libraries are offered the user-content results in their order; the team library's
-  // own jobs answer the modern Teams screen, and the program has no other library page yet.
+  // The user's libraries are offered the user-content results in their order: the team library's
+  // own jobs answer the modern Teams screen, the bank library's the workshop's speech banks page.
   bool user_content_loaded(data_source::DataSourceState& state,
                            const data_source::UserContentLoaded& loaded) override {
     return data_source::offer_user_content(libraries(), state, loaded);
@@ -186,6 +207,14 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   bool user_content_saved(data_source::DataSourceState& state,
                           const data_source::UserContentSaved& saved) override {
     return data_source::offer_user_content(libraries(), state, saved);
+  }
+  void wave_folder(data_source::DataSourceState& /*state*/,
+                   data_source::WaveFolderInspected inspected) override {
+    if (modern_teams_ != nullptr) static_cast<void>(take_wav_folder(*modern_teams_->banks, inspected));
+  }
+  void bank_sample(data_source::DataSourceState& /*state*/,
+                   data_source::BankSampleImported imported) override {
+    if (modern_teams_ != nullptr) static_cast<void>(take_bank_wav(*modern_teams_->banks, imported));
   }
 
   // A finished artwork import is installed into the desktop, once no pointer interaction is in
@@ -404,11 +433,12 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   std::shared_ptr<PlayTerrainJob> play_terrain_;
   std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
   std::optional<ModernTeamLibrary> team_library_;
+  std::optional<ModernBankLibrary> bank_library_;
   SetupPoolTeams teams_;
   UserFolderProfiles profiles_;
 
   [[nodiscard]] data_source::UserContentLibraries libraries() {
-    return {.team = team_library_ ? &*team_library_ : nullptr};
+    return {.team = team_library_ ? &*team_library_ : nullptr, .bank = bank_library_ ? &*bank_library_ : nullptr};
   }
 };
 

@@ -468,6 +468,31 @@ void apply_menu_root_events(MenuState& state) {
   }
 }
 
+bool shell_editor_return_target(const MenuState& state, const MenuDesktopView& desktop) {
+  if (desktop.shell_sub_page != kTerrainEditorKind) return false;
+  if (desktop.shell_page == kShellLibraryEditorPage) return state.workshop_return;
+  if (desktop.shell_page == kShellSetupEditorPage) return desktop.setup_dialog_open;
+  return false;
+}
+
+std::optional<MenuScreen> menu_shell_target(const MenuState& state, const MenuDesktopView& desktop) {
+  if (desktop.shell_at_home) return std::nullopt;
+  if (desktop.missions_menu_open) return MenuScreen::Missions;
+  if (desktop.results_to_show) return MenuScreen::Results;
+  if (desktop.shell_at_setup && desktop.game_data_open && menu_top(state) != MenuScreen::Welcome)
+    return MenuScreen::Play;
+  const std::uint8_t sub = desktop.shell_sub_page;
+  if (desktop.shell_page == kShellSetupEditorPage) {
+    if ((sub == 1 || sub == 2) && desktop.setup_dialog_open) return MenuScreen::Play;
+    if (shell_editor_return_target(state, desktop)) return MenuScreen::Terrain;
+  }
+  if (desktop.shell_page == kShellLibraryEditorPage) {
+    if ((sub == 1 || sub == 2 || sub == 4) && state.workshop_return) return MenuScreen::Workshop;
+    if (shell_editor_return_target(state, desktop)) return MenuScreen::Terrain;
+  }
+  return std::nullopt;
+}
+
 bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& root) {
   MenuDesktopRequests ignored;
   return menu_root_frame(state, desktop, root, ignored);
@@ -519,15 +544,17 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
       return false;
     }
   }
+  // The way back from a workshop tool: over the Library page the shell is led on to Home, and the
+  // flag ends once the shell is there.
+  bool at_home = desktop.shell_at_home;
+  if (state.workshop_return && !at_home && desktop.shell_page == kShellLibraryPage &&
+      desktop.pages != nullptr)
+    at_home = desktop.pages->leave_shell_page();
+  if (state.workshop_return && at_home) state.workshop_return = false;
   // Away from Home the menu follows the shell onto the pages that have a modern screen (the shell's
   // Setup page is the Play screen's); the original-style front end draws the others.
-  std::optional<MenuScreen> shell_target;
-  if (!desktop.shell_at_home && desktop.results_to_show) shell_target = MenuScreen::Results;
-  if (!desktop.shell_at_home && desktop.missions_menu_open) shell_target = MenuScreen::Missions;
-  if (!desktop.shell_at_home && !shell_target && desktop.shell_at_setup && desktop.game_data_open &&
-      menu_top(state) != MenuScreen::Welcome)
-    shell_target = MenuScreen::Play;
-  if (!desktop.shell_at_home && !shell_target) return false;
+  const std::optional<MenuScreen> shell_target = at_home ? std::nullopt : menu_shell_target(state, desktop);
+  if (!at_home && !shell_target) return false;
   if (shell_target) {
     // The Play screen opens the Teams screen over itself for a team of the battle; the shell stays
     // on Setup meanwhile.

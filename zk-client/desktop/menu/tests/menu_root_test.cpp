@@ -295,3 +295,128 @@ TEST(WelcomeScreen, TheStatusReadsTheFolderWhileAJobRunsWithoutAStatusOfItsOwn) 
 
 }  // namespace
 }  // namespace zk::menu
+
+namespace zk::menu {
+namespace {
+
+TEST(MenuRootWorkshopReturn, TheTerrainToolIsTheReturnTargetOnTheEditorPagesThatLeadBackToTheMenu) {
+  struct Case {
+    std::string_view name;
+    std::uint8_t page;
+    std::uint8_t sub_page;
+    bool workshop_return;
+    bool setup_dialog;
+    bool target;
+  };
+  for (const Case& c : {Case{"library editor, terrain, from the workshop", 11, 3, true, false, true},
+                        Case{"library editor, terrain, not from the workshop", 11, 3, false, true, false},
+                        Case{"library editor, sound banks", 11, 4, true, false, false},
+                        Case{"setup editor, terrain, setup dialog", 10, 3, false, true, true},
+                        Case{"setup editor, terrain, no setup dialog", 10, 3, true, false, false},
+                        Case{"setup editor, options", 10, 1, true, true, false},
+                        Case{"library page", 7, 3, true, true, false}}) {
+    MenuState state = new_menu_state(menu_start_from(std::nullopt));
+    state.workshop_return = c.workshop_return;
+    const MenuDesktopView view{.game_data_open = true,
+                               .shell_at_home = false,
+                               .shell_page = c.page,
+                               .shell_sub_page = c.sub_page,
+                               .setup_dialog_open = c.setup_dialog};
+    EXPECT_EQ(shell_editor_return_target(state, view), c.target) << c.name;
+  }
+}
+
+TEST(MenuRootWorkshopReturn, TheEditorPagesFollowTheShellAsTheWorkshopTerrainOrPlayScreens) {
+  using S = MenuScreen;
+  struct Case {
+    std::string_view name;
+    std::uint8_t page;
+    std::uint8_t sub_page;
+    bool workshop_return;
+    bool setup_dialog;
+    std::optional<MenuScreen> target;
+  };
+  for (const Case& c : {Case{"options tool", 11, 1, true, false, S::Workshop},
+                        Case{"weapons tool", 11, 2, true, false, S::Workshop},
+                        Case{"voices tool", 11, 4, true, false, S::Workshop},
+                        Case{"voices editor of the Library", 11, 4, false, false, std::nullopt},
+                        Case{"terrain tool", 11, 3, true, false, S::Terrain},
+                        Case{"team editor", 11, 0, true, false, std::nullopt},
+                        Case{"setup's terrain editor", 10, 3, false, true, S::Terrain},
+                        Case{"setup's options editor", 10, 1, false, true, S::Play},
+                        Case{"setup's weapons editor", 10, 2, false, true, S::Play},
+                        Case{"setup's weapons editor, no setup dialog", 10, 2, true, false, std::nullopt},
+                        Case{"library page", 7, 0, true, false, std::nullopt}}) {
+    MenuState state = new_menu_state(menu_start_from(std::nullopt));
+    state.stack = {S::Home};
+    state.workshop_return = c.workshop_return;
+    const MenuDesktopView view{.game_data_open = true,
+                               .shell_at_home = false,
+                               .shell_page = c.page,
+                               .shell_sub_page = c.sub_page,
+                               .setup_dialog_open = c.setup_dialog};
+    EXPECT_EQ(menu_shell_target(state, view), c.target) << c.name;
+    RootFrame root(state, view);
+    root.harness.frame();
+    EXPECT_EQ(root.drew, c.target.has_value()) << c.name;
+    if (c.target) EXPECT_EQ(state.stack, (std::vector<MenuScreen>{S::Home, *c.target})) << c.name;
+  }
+}
+
+// The shell as the workshop's way back sees it: leaving the Library page reaches Home.
+class LeavingPages final : public MenuScreenPages {
+ public:
+  bool screen_page(MenuState&, MenuFrame&, const Rect&, MenuScreen screen) override {
+    shown.push_back(screen);
+    return true;
+  }
+  void modal(MenuState&, MenuFrame&, const Rect&, HubModal) override {}
+  bool leave_shell_page() override {
+    ++leaves;
+    return reaches_home;
+  }
+  std::vector<MenuScreen> shown;
+  int leaves = 0;
+  bool reaches_home = true;
+};
+
+TEST(MenuRootWorkshopReturn, OverTheLibraryPageTheShellIsLedHomeAndTheFlagEndsThere) {
+  LeavingPages pages;
+  MenuState state = new_menu_state(menu_start_from("workshop"));
+  state.stack = {MenuScreen::Home, MenuScreen::Workshop};
+  state.workshop_return = true;
+  RootFrame library(
+      state,
+      MenuDesktopView{
+          .game_data_open = true, .shell_at_home = false, .pages = &pages, .shell_page = kShellLibraryPage});
+  library.harness.frame();
+  EXPECT_EQ(pages.leaves, 1);
+  EXPECT_FALSE(state.workshop_return);
+  // The shell is at Home again: the frame is the menu's, on the Workshop tab the tool was left from.
+  EXPECT_TRUE(library.drew);
+  ASSERT_FALSE(pages.shown.empty());
+  EXPECT_EQ(pages.shown.back(), MenuScreen::Workshop);
+
+  // A leave that does not reach Home keeps the flag, and the original-style Library page draws.
+  LeavingPages stuck;
+  stuck.reaches_home = false;
+  state.workshop_return = true;
+  RootFrame held(
+      state,
+      MenuDesktopView{
+          .game_data_open = true, .shell_at_home = false, .pages = &stuck, .shell_page = kShellLibraryPage});
+  held.harness.frame();
+  EXPECT_GE(stuck.leaves, 1);
+  EXPECT_TRUE(state.workshop_return);
+  EXPECT_FALSE(held.drew);
+
+  // At Home the flag simply ends, and no page is left.
+  LeavingPages home;
+  RootFrame at_home(state, MenuDesktopView{.game_data_open = true, .pages = &home});
+  at_home.harness.frame();
+  EXPECT_EQ(home.leaves, 0);
+  EXPECT_FALSE(state.workshop_return);
+}
+
+}  // namespace
+}  // namespace zk::menu

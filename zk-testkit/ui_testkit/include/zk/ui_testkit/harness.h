@@ -70,6 +70,9 @@ class UiHarness {
   void release(ui::PointerButton button = ui::PointerButton::Primary);
   void click_at(ui::Vec2 pos, ui::PointerButton button = ui::PointerButton::Primary);
   void key(ui::Key key, ui::Modifiers modifiers = {});
+  // The fake native dialog: the next frame sees this answer of an open dialog (a chosen path, or
+  // none when the user cancelled), as the window hands it over once.
+  void answer_dialog(std::optional<std::string> path) { dialog_answer_ = ui::DialogResult{std::move(path)}; }
   void wheel(ui::Vec2 delta, ui::WheelUnit unit = ui::WheelUnit::Point);
   // Moves the frames' input clock on by `seconds` before the next frame, as a fake clock would: a
   // test of a timer advances it instead of waiting.
@@ -92,6 +95,7 @@ class UiHarness {
   ui::Vec2 screen_size_;
   ui::Vec2 pointer_{};
   std::vector<ui::InputEvent> pending_;
+  std::optional<ui::DialogResult> dialog_answer_;
   ui::FrameOutput output_;
   RecordingAccessibilityAdapter adapter_;
   std::unique_ptr<App> app_;

@@ -39,6 +39,9 @@ class DesktopState;
 namespace zk::hotseat {
 class LocalMatchFlow;
 }  // namespace zk::hotseat
+namespace zk::banks_page {
+class BankLibraryStore;
+}
 
 namespace zk::match_hosting {
 class MatchEndServices;
@@ -199,6 +202,9 @@ struct RootFrameParts {
   // The desktop's side of the automatic demonstration (its launch with the user's state parked, and
   // its stop). Without it the front end plays no demonstration.
   std::unique_ptr<frontend_ui::DemonstrationServices> demonstration;
+  // The store of the user's speech banks; without one the workshop's banks live for the run and
+  // saving them says that user storage is unavailable.
+  std::shared_ptr<banks_page::BankLibraryStore> bank_library;
 };
 
 struct ModernTeams;

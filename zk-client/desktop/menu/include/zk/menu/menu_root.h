@@ -86,6 +86,9 @@ class MenuScreenPages {
                            MenuScreen screen) = 0;
   // Draws the open dialog over the screen.
   virtual void modal(MenuState& state, MenuFrame& frame, const ui::Rect& screen, HubModal modal) = 0;
+  // Leaves the shell's current page, the way back from a workshop tool over the Library page; true
+  // when the shell is at Home afterwards. Without a shell to leave nothing happens.
+  virtual bool leave_shell_page() { return false; }
 };
 
 // What the root and its screens read of the desktop each frame.
@@ -124,7 +127,19 @@ struct MenuDesktopView {
   bool results_to_show = false;
   // The shell shows its Play page with the mission menu open: the menu draws the Missions screen.
   bool missions_menu_open = false;
+  // The shell's page and sub-page (the editor kind on the editor pages 10 and 11), and whether the
+  // shell's dialog-geometry map holds the original local setup dialog (248).
+  std::uint8_t shell_page = 0;
+  std::uint8_t shell_sub_page = 0;
+  bool setup_dialog_open = false;
 };
+
+// The shell's pages that the workshop's return reads.
+inline constexpr std::uint8_t kShellLibraryPage = 7;
+inline constexpr std::uint8_t kShellSetupEditorPage = 10;
+inline constexpr std::uint8_t kShellLibraryEditorPage = 11;
+inline constexpr std::uint8_t kTerrainEditorKind = 3;
+inline constexpr std::uint8_t kSetupDialogId = 248;
 
 // A gamepad rumble: its strength (0 to 1) and its length.
 struct MenuRumble {
@@ -258,6 +273,9 @@ struct MenuState {
   MenuArtState art{};
   bool game_font_titles = false;
   MenuArtStarter art_starter = detached_menu_art_starter();
+  // Set by the workshop when one of its tools opens a shell editor page; cleared once the shell is
+  // back at Home. While it is set the menu draws the shell's editor pages as the workshop's.
+  bool workshop_return = false;
   // The live picture behind the menu, which follows the opened folder; created with the state (a
   // state made otherwise gets one on its first frame).
   std::shared_ptr<diorama_scene::DioramaScene> diorama{};
@@ -294,6 +312,16 @@ void hold_menu_tab_presses(MenuState& state, ui::FrameInput& input);
 inline constexpr double kQuitFadeSeconds = 1.2;
 [[nodiscard]] std::uint8_t quit_fade_alpha(double start, double now);
 [[nodiscard]] bool quit_fade_finished(double start, double now);
+
+// Whether the shell's editor page is the terrain tool the menu returns to: editor page 11 with the
+// terrain kind while the workshop's return is set, or editor page 10 with the terrain kind while the
+// shell's dialog-geometry map holds the original local setup dialog.
+[[nodiscard]] bool shell_editor_return_target(const MenuState& state, const MenuDesktopView& desktop);
+
+// The screen the menu shows for a shell page other than Home (the shell-following rows), or none
+// when the original-style front end draws that page.
+[[nodiscard]] std::optional<MenuScreen> menu_shell_target(const MenuState& state,
+                                                          const MenuDesktopView& desktop);
 
 // Applies and empties the event queue.
 void apply_menu_root_events(MenuState& state);

@@ -1,0 +1,73 @@
+// The modern menu's Workshop screen in the program: the four tool cards over the shell, the voices
+// tool's speech banks page over the desktop's data job slot, opened game data, audio host and user
+// folder, and the bank library's store. The tools that are not built yet (the scheme editors and the
+// terrain workshop) answer their card with a notice and leave the shell at Home.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zk/banks_page/bank_library_store.h"
+#include "zk/banks_page/banks_page.h"
+#include "zk/workshop/workshop_page.h"
+
+namespace zk::data_source {
+struct UserContentLoaded;
+struct UserContentSaved;
+struct WaveFolderInspected;
+struct BankSampleImported;
+}  // namespace zk::data_source
+namespace zk::menu {
+struct MenuState;
+struct MenuFrame;
+}  // namespace zk::menu
+namespace zk::shell {
+class DesktopState;
+}
+
+namespace zk::frontend_root {
+
+inline constexpr std::string_view kToolNotBuiltTitle = "Not available yet";
+
+// The sentence of a tool whose editor this version does not have yet, by its kind.
+[[nodiscard]] std::string tool_not_built_message(workshop::EditorKind kind);
+
+// The workshop's and the speech bank editor's records, kept for the run.
+struct ModernBanks {
+  banks_page::BankEditorState editor;
+  banks_page::BankPageState page;
+  workshop::WorkshopPageState workshop;
+  std::shared_ptr<banks_page::BankLibraryStore> store = banks_page::unavailable_bank_library_store();
+  // The catalogue of the speech cues as the page lists them, made from the loaded catalogue.
+  std::shared_ptr<const void> catalogue_source;
+  std::vector<workshop_banks::SpeechCue> catalogue;
+  // A card of a tool that is not built yet was chosen this frame.
+  std::optional<workshop::EditorKind> unavailable_tool;
+};
+
+// Draws the Workshop screen in the content rectangle.
+void workshop_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state,
+                     menu::MenuFrame& frame, const ui::Rect& content);
+
+// The answers of the bank jobs, when the job in the slot was the speech bank page's.
+bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded);
+bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved);
+bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected);
+bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported);
+
+// The speech bank choices of a team: "Default", the game's named banks and the keys of the user's
+// saved banks.
+[[nodiscard]] std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop,
+                                                           const ModernBanks& banks);
+// The user's sound for a team's voice preview: the saved user bank the key names and the sample of
+// that sound name (ASCII case ignored), read from its own bytes or the game file it refers to.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> user_bank_voice(const shell::DesktopState& desktop,
+                                                                       const ModernBanks& banks,
+                                                                       std::string_view key,
+                                                                       std::string_view sound);
+
+}  // namespace zk::frontend_root

@@ -1,0 +1,239 @@
+// The workshop end to end, headless through the UI test kit over the program's desktop with the root
+// frame installed as the program installs it, a temporary user folder and the test store of the bank
+// library's file: from the Title to the hub, the Workshop's voices tool copies a game bank as "My
+// voices", replaces one cue with a WAV file chosen through the fake dialog, saves it on the data job
+// slot, and closes back to the Workshop; then a new team on the Teams screen chooses that bank as its
+// voice, and the saved team's key finds the bank again. The tools not built yet answer with a notice.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_bank_library_store.h"
+#include "zk/banks_page/banks_page.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/menu/menu_root.h"
+#include "zk/menu_teams/team_library_file.h"
+#include "zk/menu_teams/teams_editor.h"
+#include "zk/menu_teams/teams_page.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/testkit/cue_writer.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/wav_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui_testkit/harness.h"
+#include "zk/workshop/workshop_cards.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using menu::MenuScreen;
+using shell::ShellPage;
+using ui::Role;
+
+ui::WidgetId bank_control(std::string_view key) {
+  return ui::widget_id_with_key(ui::widget_id_from_key(banks_page::kBanksPageKey), key);
+}
+
+struct WorkshopWalk {
+  testkit::GameFolder game;
+  testkit::GameFolder user;
+  testkit::GameFolder sounds;
+  std::shared_ptr<banks_page::testing::FakeBankLibraryStore> store =
+      std::make_shared<banks_page::testing::FakeBankLibraryStore>();
+  std::vector<std::uint8_t> fixture_wav = testkit::write_tone_wav(1, 11'025, 2'205, 660.0, 0.4F);
+  std::unique_ptr<shell::DesktopState> desktop;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+
+  WorkshopWalk() {
+    game.add_required_files();
+    const std::vector<testkit::CueContent> cues{{"Hello", "Hello.wav", "A greeting"},
+                                                {"Oops", "Oops.wav", "When it goes wrong"}};
+    game.add_file("Data/Wav/names.wdb", testkit::write_cue_list(cues));
+    const auto tone = testkit::write_tone_wav(1, 11'025, 1'102, 440.0, 0.5F);
+    game.add_file("Data/Wav/Speech/Hello.wav", tone);
+    game.add_file("Data/Wav/Speech/Oops.wav", tone);
+    game.add_file("Data/Wav/Speech/Pirate/Hello.wav", tone);
+    sounds.add_file("yes.wav", fixture_wav);
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = user.root();
+    desktop = shell::DesktopState::new_desktop(game.root(), discovery);
+    RootFrameParts parts;
+    parts.bank_library = store;
+    install_frontend_root(*desktop, std::move(parts));
+    harness.set_app(desktop.get());
+  }
+  ~WorkshopWalk() { harness.set_app(nullptr); }
+
+  void until_jobs_done() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    harness.frames(2);
+    while (!desktop->data().slot.empty() && std::chrono::steady_clock::now() < deadline) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    harness.frames(3);
+  }
+  void key(ui::Key key) {
+    harness.key(key);
+    harness.frames(3);
+  }
+  void click_id(ui::WidgetId id) {
+    const ui::AccessNode* node = harness.node(id);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->bounds.has_value());
+    const auto& b = *node->bounds;
+    // A press and its release in frames of their own, as a player's click comes.
+    harness.move_to({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+    harness.press();
+    harness.frame();
+    harness.release();
+    harness.frames(2);
+  }
+  [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
+  [[nodiscard]] std::string notice() const {
+    return desktop->menu().ui.notice.title + ": " + desktop->menu().ui.notice.message;
+  }
+  [[nodiscard]] bank_editor::BankLibrary banks_on_disk() const {
+    std::ifstream file(user.path(std::string(banks_page::testing::kTestBanksRecord.file_name)),
+                       std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    bank_editor::BankLibrary library;
+    if (auto read = banks_page::testing::decode_test_banks(text)) library.saved = *read;
+    return library;
+  }
+
+  void walk_to_home() {
+    for (int i = 0; i < 500 && desktop->asset_store() == nullptr; ++i) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+    until_jobs_done();
+    for (int i = 0; i < 200 && harness.find_node(Role::Button, "Press any button") == nullptr; ++i)
+      harness.frame();
+    ASSERT_NE(harness.find_node(Role::Button, "Press any button"), nullptr) << "the Title";
+    key(ui::Key::Enter);
+    if (top() == MenuScreen::ControlsChoice) key(ui::Key::Enter);
+    ASSERT_EQ(top(), MenuScreen::Home);
+    click_id(ui::widget_id_from_key_pair("menu-hub-card", "Workshop"));
+    ASSERT_EQ(top(), MenuScreen::Workshop);
+  }
+};
+
+TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsItAgain) {
+  WorkshopWalk w;
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  for (std::size_t card = 0; card < workshop::kWorkshopToolCount; ++card)
+    ASSERT_NE(w.harness.node(workshop::workshop_tool_id(card)), nullptr) << card;
+
+  // The voices card opens the tool on the shell's editor page; the library is read from the user
+  // folder and the speech cue catalogue from the game data, each by a job of the slot.
+  w.click_id(workshop::workshop_tool_id(3));
+  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+  EXPECT_EQ(w.desktop->shell().sub_page, 4);
+  EXPECT_TRUE(w.desktop->menu().workshop_return);
+  w.until_jobs_done();
+  EXPECT_EQ(w.store->loads, 1);
+  ASSERT_EQ(w.top(), MenuScreen::Workshop);
+  ASSERT_NE(w.harness.node(bank_control("save")), nullptr);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Hello"), nullptr);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Oops"), nullptr);
+
+  // "Save bank" with the offered name copies the Default game bank as "My voices".
+  EXPECT_FALSE(w.harness.node(bank_control("save"))->disabled);
+  // The tool's card springs open before its controls take the pointer.
+  w.harness.frames(60);
+  w.click_id(bank_control("save"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.notice(), "Speech bank saved: My voices");
+  bank_editor::BankLibrary disk = w.banks_on_disk();
+  ASSERT_EQ(disk.saved.banks.size(), 1U);
+  EXPECT_EQ(disk.saved.banks[0].name, "My voices");
+  ASSERT_NE(w.harness.node(bank_control("delete")), nullptr);
+
+  // "Replace with WAV…" asks the native dialog; the chosen file's folder is inspected, the file read
+  // and checked, and the selected cue ("Hello", the first) sounds with it.
+  w.click_id(bank_control("replace"));
+  w.harness.answer_dialog(w.sounds.path("yes.wav"));
+  w.harness.frames(2);
+  w.until_jobs_done();
+  w.until_jobs_done();
+  EXPECT_NE(w.harness.find_node(Role::Button, "Hello \u25CF"), nullptr) << w.notice();
+  w.click_id(bank_control("save"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.notice(), "Speech bank saved: My voices");
+  disk = w.banks_on_disk();
+  ASSERT_EQ(disk.saved.banks.size(), 1U);
+  const bank_editor::UserBank& saved = disk.saved.banks[0];
+  ASSERT_FALSE(saved.samples.empty());
+  const auto sound = saved.sounds.find(bank_editor::bank_sound_key(saved.samples[0]));
+  ASSERT_NE(sound, saved.sounds.end());
+  const auto* bytes = std::get_if<bank_editor::SharedBytes>(&sound->second);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(**bytes, w.fixture_wav);
+
+  // Close leaves the editor page and the Library page: the shell is Home, the Workshop shown.
+  w.click_id(bank_control("close"));
+  w.harness.frames(3);
+  EXPECT_EQ(w.desktop->page(), ShellPage::Home);
+  EXPECT_FALSE(w.desktop->menu().workshop_return);
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
+  ASSERT_NE(w.harness.node(workshop::workshop_tool_id(3)), nullptr);
+
+  // A new team steps its voice to the saved bank's key and is saved with it.
+  w.key(ui::Key::Escape);
+  ASSERT_EQ(w.top(), MenuScreen::Home);
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "+ New team"));
+  w.harness.frames(2);
+  const std::string key = bank_editor::user_bank_token(saved.id);
+  const ui::WidgetId voice = ui::widget_id_from_key(menu_teams::kTeamsVoiceKey);
+  for (int i = 0; i < 6; ++i) {
+    const ui::AccessNode* row = w.harness.node(voice);
+    ASSERT_NE(row, nullptr);
+    if (ui_testkit::node_name(*row).find(key) != std::string::npos) break;
+    w.click_id(voice);
+  }
+  ASSERT_NE(ui_testkit::node_name(*w.harness.node(voice)).find(key), std::string::npos);
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Save"));
+  w.until_jobs_done();
+  auto teams = menu_teams::load_team_library_file(w.user.root());
+  ASSERT_TRUE(teams.has_value());
+  const bank_editor::UserBank* found = nullptr;
+  for (const menu_teams::TeamEntry& team : teams->entries) {
+    const std::string bank = menu_teams::decode_team_draft(team.record).speech_bank;
+    if (bank == key) found = bank_editor::find_user_bank_by_key(disk, bank);
+  }
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->name, "My voices");
+}
+
+TEST(WorkshopWalk, ToolsNotBuiltYetAnswerWithANoticeAndTheShellStaysHome) {
+  WorkshopWalk w;
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  for (const std::size_t card : {0U, 1U, 2U}) {
+    w.click_id(workshop::workshop_tool_id(card));
+    EXPECT_EQ(w.desktop->page(), ShellPage::Home) << card;
+    EXPECT_EQ(w.top(), MenuScreen::Workshop) << card;
+    EXPECT_EQ(w.desktop->menu().ui.notice.title, "Not available yet") << card;
+    EXPECT_FALSE(w.desktop->menu().workshop_return) << card;
+  }
+  EXPECT_EQ(w.desktop->menu().ui.notice.message, "The option scheme editor is not part of this version yet.");
+}
+
+}  // namespace
+}  // namespace zk::frontend_root

@@ -1,0 +1,148 @@
+// The voices tool of the workshop: a card over the workshop cards on which the user picks a speech
+// bank (their own banks and the game's), browses and hears its cues, saves a game bank as a user
+// bank of their own, replaces a cue's sound with a WAV file chosen in the native dialog, restores a
+// cue's original sound, saves and deletes banks, and leaves, being asked about unsaved changes.
+// File work runs as jobs of the desktop's data job slot; their answers come back through
+// `finish_bank_library_job`, `take_wav_folder_inspection` and `take_bank_sample` in later frames.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/banks_page/bank_edits.h"
+#include "zk/menu/menu_scroll.h"
+#include "zk/ui/geometry.h"
+
+namespace zk::menu {
+struct MenuFrame;
+}
+
+namespace zk::banks_page {
+
+inline constexpr std::string_view kBanksPageKey = "workshop-banks";
+inline constexpr std::string_view kBanksTitle = "Speech banks";
+inline constexpr std::string_view kDefaultBankLabel = "Default";
+inline constexpr std::string_view kWavDialogTitle = "Replace with WAV";
+inline constexpr std::string_view kWavDialogFilter = "WAV sound";
+inline constexpr std::string_view kBankSavedTitle = "Speech bank saved";
+inline constexpr std::string_view kCantSaveTitle = "Can't save";
+inline constexpr std::string_view kCantUseFileTitle = "Can't use that file";
+inline constexpr std::string_view kUnusablePath = "That file's path cannot be used.";
+inline constexpr std::string_view kWaitForBankJob = "Wait for the current bank operation.";
+inline constexpr std::string_view kSaveCopyTitle = "Save a copy first";
+inline constexpr std::string_view kSaveCopyMessage = "The game's own banks stay unchanged";
+inline constexpr std::string_view kCatalogueLoading = "The speech cue catalogue is still loading.";
+inline constexpr std::string_view kChooseCueFirst = "Choose a cue first.";
+inline constexpr std::string_view kChooseGameData = "Choose the original game-data folder first.";
+inline constexpr std::string_view kInspectingWavFolder = "Inspecting the user WAV folder\u2026";
+inline constexpr std::string_view kValidatingWav = "Validating the complete user PCM WAV\u2026";
+inline constexpr std::string_view kInspectFolderFirst = "Inspect a user sound folder first.";
+inline constexpr std::string_view kPreviousRetained =
+    " Previous banks, assignments, user data and valid playback retained.";
+inline constexpr std::size_t kBankNameLimit = 32;
+
+// The selection the name field was last filled for.
+struct BankSelectionKey {
+  std::optional<std::uint64_t> user_bank;
+  std::string game_bank;
+  friend bool operator==(const BankSelectionKey&, const BankSelectionKey&) = default;
+};
+
+enum class BankPrompt : std::uint8_t { None = 0, UnsavedChanges = 1, Deletion = 2 };
+
+// The page's own fields, kept by the menu across frames.
+struct BankPageState {
+  std::string bank_name;
+  std::optional<std::string> pending_wav;
+  std::optional<std::string> pending_saved_name;
+  std::optional<BankSelectionKey> remembered_selection;
+  BankPrompt prompt = BankPrompt::None;
+  std::string prompt_name;
+  menu::MenuScroll cue_scroll{};
+  bool picker_open = false;
+  // Not reset when the tool opens: the catalogue is asked for at most once.
+  bool catalogue_requested = false;
+  bool file_dialog_pending = false;
+  bool close_after_save = false;
+};
+
+// The opening state of the page; the catalogue request stays as it was.
+void reset_bank_page_state(BankPageState& state);
+
+// What the page asks of the program.
+class BankPageDesktop {
+ public:
+  BankPageDesktop() = default;
+  BankPageDesktop(const BankPageDesktop&) = delete;
+  BankPageDesktop& operator=(const BankPageDesktop&) = delete;
+  virtual ~BankPageDesktop() = default;
+
+  [[nodiscard]] virtual bool data_job_idle() const = 0;
+  // The sentence of the last data job, which a bank job that ended without its answer reports.
+  [[nodiscard]] virtual std::string data_status() const = 0;
+  [[nodiscard]] virtual bool game_data_open() const = 0;
+  // The game's own speech banks (`list_original_speech_banks` over the opened game data).
+  [[nodiscard]] virtual std::vector<std::string> game_banks() const = 0;
+  // The speech cue catalogue once it is loaded.
+  [[nodiscard]] virtual std::optional<std::span<const workshop_banks::SpeechCue>> speech_cues() const = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> start_speech_cue_catalogue_load() = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> start_bank_library_load() = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> start_bank_library_save(
+      const bank_editor::BankList& banks) = 0;
+  // Inspects the user's WAV folder, and reads a file of the inspected folder and checks it as a
+  // user PCM WAV, each as the data job.
+  [[nodiscard]] virtual std::expected<void, std::string> inspect_wav_folder(const std::string& folder) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> start_wav_import(const WavFolderInspection& folder,
+                                                                          const std::string& file_name) = 0;
+  // Whether a folder exists on disk, for the dialog's starting folder.
+  [[nodiscard]] virtual bool folder_exists(const std::string& folder) const = 0;
+  // The bank preview: a user sample's sound, or a game cue's files tried in order.
+  [[nodiscard]] virtual std::expected<void, std::string> play_bank_sound(
+      const bank_editor::BankSoundState& sound) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> play_game_cue(
+      const workshop_banks::BankSoundPaths& paths) = 0;
+  [[nodiscard]] virtual bool preview_playing() const = 0;
+  virtual void stop_bank_preview() = 0;
+  // Leaves the tool's editor page for the workshop.
+  virtual void leave_workshop_tool() = 0;
+};
+
+// One frame of the page over the window rectangle; `opened_at` is the menu time the tool opened.
+void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page,
+                         menu::MenuFrame& frame, const ui::Rect& window, double opened_at);
+
+// The per-frame rows and entries, in the order the page shows them.
+struct CueRow {
+  std::string label;
+  std::string detail;
+  std::size_t index = 0;
+  bool changed = false;
+};
+[[nodiscard]] std::vector<CueRow> bank_cue_rows(
+    const BankEditorState& editor, std::optional<std::span<const workshop_banks::SpeechCue>> cues);
+
+struct BankPickerEntry {
+  std::string label;
+  BankSelectionKey key;
+};
+[[nodiscard]] std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
+                                                               std::span<const std::string> game_banks);
+
+// The answers of the bank jobs. A load installs the banks as both the saved and the working list;
+// a save makes the written banks the saved list. A failure keeps the banks and says why.
+void finish_bank_library_load(BankEditorState& editor,
+                              std::expected<bank_editor::BankList, std::string> result);
+void finish_bank_library_save(BankEditorState& editor,
+                              std::expected<bank_editor::BankList, std::string> result);
+// True when the answer was the page's: the inspection becomes the WAV folder's; the imported bytes
+// become the selected cue's sound.
+bool take_wav_folder_inspection(BankEditorState& editor, WavFolderInspection inspection);
+bool take_bank_sample(BankEditorState& editor, std::string_view path, std::vector<std::uint8_t> bytes);
+
+}  // namespace zk::banks_page

@@ -1,0 +1,417 @@
+// The speech banks page headless: the rows and the picker of a game bank and of a user bank, the
+// game bank's copy by "Save bank", refusals as notices with cue 6, the unsaved-changes question, the
+// WAV replacement through the fake dialog, and a save that runs on the real data job slot into a
+// temporary user folder and is confirmed by "Speech bank saved".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "fake_bank_library_store.h"
+#include "zk/banks_page/banks_page.h"
+#include "zk/data_source/data_job.h"
+#include "zk/menu/menu_focus.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/ui/context.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::banks_page {
+namespace {
+
+using workshop_banks::SpeechCue;
+
+// The program as the page sees it: a catalogue, the game's banks, recorded requests; the library
+// store is the test store over a real data job slot when a user folder is given.
+class FakePageDesktop final : public BankPageDesktop {
+ public:
+  bool data_job_idle() const override { return slot.empty(); }
+  std::string data_status() const override { return "Stopped."; }
+  bool game_data_open() const override { return true; }
+  std::vector<std::string> game_banks() const override { return banks; }
+  std::optional<std::span<const SpeechCue>> speech_cues() const override {
+    if (!catalogue) return std::nullopt;
+    return std::span<const SpeechCue>(*catalogue);
+  }
+  std::expected<void, std::string> start_speech_cue_catalogue_load() override {
+    ++catalogue_loads;
+    return {};
+  }
+  std::expected<void, std::string> start_bank_library_load() override {
+    return store.start_bank_library_load(slot, folder);
+  }
+  std::expected<void, std::string> start_bank_library_save(const bank_editor::BankList& list) override {
+    return store.start_bank_library_save(slot, folder, list);
+  }
+  std::expected<void, std::string> inspect_wav_folder(const std::string& wav_folder) override {
+    inspected.push_back(wav_folder);
+    return {};
+  }
+  std::expected<void, std::string> start_wav_import(const WavFolderInspection& inspection,
+                                                    const std::string& file) override {
+    imports.push_back(inspection.folder + "|" + file);
+    return {};
+  }
+  bool folder_exists(const std::string& /*folder*/) const override { return true; }
+  std::expected<void, std::string> play_bank_sound(const bank_editor::BankSoundState& /*sound*/) override {
+    playing = true;
+    ++plays;
+    return {};
+  }
+  std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths& paths) override {
+    played_paths.push_back(paths);
+    playing = true;
+    return {};
+  }
+  bool preview_playing() const override { return playing; }
+  void stop_bank_preview() override { playing = false; }
+  void leave_workshop_tool() override { ++leaves; }
+
+  data_source::DataJobSlot slot;
+  testing::FakeBankLibraryStore store;
+  std::optional<std::string> folder;
+  std::vector<std::string> banks{"", "Pirate"};
+  std::optional<std::vector<SpeechCue>> catalogue = std::vector<SpeechCue>{
+      {"Oops", "Oops.wav", "When it goes wrong"}, {"Hello", "Hello.wav", "A greeting"}};
+  int catalogue_loads = 0;
+  std::vector<std::string> inspected;
+  std::vector<std::string> imports;
+  std::vector<workshop_banks::BankSoundPaths> played_paths;
+  bool playing = false;
+  int plays = 0;
+  int leaves = 0;
+};
+
+struct BanksPage {
+  FakePageDesktop desktop;
+  BankEditorState editor;
+  BankPageState page;
+  menu::MenuUiState menu;
+  std::vector<std::uint8_t> cues;
+  ui_testkit::UiHarness harness;
+
+  BanksPage()
+      : harness(
+            [this](ui::Ui& ui) {
+              menu::begin_menu_input_frame(menu, ui.context());
+              menu.cues.clear();
+              menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
+              menu.motion.reduced_motion = true;
+              workshop_banks_page(desktop, editor, page, frame, ui::screen_rect(ui.context()), 0.0);
+              cues.insert(cues.end(), menu.cues.begin(), menu.cues.end());
+            },
+            ui::Vec2{1280.0F, 800.0F}) {
+    editor.library.loaded = true;
+  }
+
+  static ui::WidgetId id(std::string_view key) {
+    return ui::widget_id_with_key(ui::widget_id_from_key(kBanksPageKey), key);
+  }
+  static ui::WidgetId id(std::string_view key, std::size_t index) {
+    return ui::widget_id_with_index(id(key), index);
+  }
+  void click(ui::WidgetId widget) {
+    const ui::AccessNode* node = harness.node(widget);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->bounds.has_value());
+    const auto& b = *node->bounds;
+    harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+    harness.frame();
+  }
+  [[nodiscard]] bool shown(ui::WidgetId widget) const { return harness.node(widget) != nullptr; }
+  [[nodiscard]] std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const ui::ClippedShape& clipped : harness.output().shapes) {
+      if (const auto* text = std::get_if<ui::TextShape>(&clipped.shape.value))
+        out.push_back(text->galley->job->text);
+    }
+    return out;
+  }
+  [[nodiscard]] bool shows(std::string_view text) const {
+    const std::vector<std::string> all = texts();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+  [[nodiscard]] bool cued(std::uint8_t cue) const {
+    return std::find(cues.begin(), cues.end(), cue) != cues.end();
+  }
+  void until_idle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!desktop.slot.empty() && std::chrono::steady_clock::now() < deadline) {
+      const data_source::DataJobPoll poll = data_source::poll_data_job(desktop.slot);
+      if (const auto* message = std::get_if<data_source::DataJobMessage>(&poll)) {
+        if (const auto* saved = std::get_if<data_source::UserContentSaved>(message)) {
+          if (auto result = desktop.store.bank_library_saved(*saved))
+            finish_bank_library_save(editor, *result);
+        } else if (const auto* loaded = std::get_if<data_source::UserContentLoaded>(message)) {
+          if (auto result = desktop.store.bank_library_loaded(*loaded))
+            finish_bank_library_load(editor, *result);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(desktop.slot.empty());
+  }
+};
+
+TEST(BanksPageRows, AUserBanksRowsAreItsSamplesAndAGameBanksTheCatalogueSortedByLabel) {
+  BankEditorState editor;
+  const std::vector<SpeechCue> cues{{"b", "b.wav", "second"}, {"a", "a.wav", ""}, {"b", "c.wav", "third"}};
+  const std::vector<CueRow> rows = bank_cue_rows(editor, std::span<const SpeechCue>(cues));
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_EQ(rows[0].index, 1U);
+  EXPECT_EQ(rows[1].index, 0U);
+  EXPECT_EQ(rows[2].index, 2U);
+  EXPECT_TRUE(bank_cue_rows(editor, std::nullopt).empty());
+
+  ASSERT_TRUE(save_bank_as(editor, "Mine", cues).has_value());
+  const std::vector<CueRow> mine = bank_cue_rows(editor, std::nullopt);
+  ASSERT_EQ(mine.size(), 3U);
+  EXPECT_EQ(mine[0].label, "a");
+  EXPECT_FALSE(mine[0].changed);
+
+  const std::vector<std::string> games{"", "Pirate"};
+  const std::vector<BankPickerEntry> entries = bank_picker_entries(editor, games);
+  ASSERT_EQ(entries.size(), 3U);
+  EXPECT_EQ(entries[0].label, "Mine");
+  EXPECT_EQ(entries[0].key.user_bank, 1U);
+  EXPECT_EQ(entries[1].label, "Default");
+  EXPECT_EQ(entries[2].key.game_bank, "Pirate");
+}
+
+TEST(BanksPage, AGameBankCannotBeChangedAndSavingItAsMyVoicesMakesTheUserCopy) {
+  BanksPage p;
+  p.harness.frames(2);
+  EXPECT_TRUE(p.shows("Speech banks"));
+  EXPECT_TRUE(p.shows("Default"));
+  EXPECT_TRUE(p.shows("Hello"));
+  EXPECT_EQ(p.page.bank_name, "My voices");
+  ASSERT_TRUE(p.shown(p.id("replace")));
+  EXPECT_TRUE(p.harness.node(p.id("replace"))->disabled);
+  EXPECT_FALSE(p.shown(p.id("delete")));
+
+  // The focused Replace button answers the confirm key with the reason.
+  p.menu.focus.focused = p.id("replace");
+  p.harness.key(ui::Key::Enter);
+  p.harness.frame();
+  EXPECT_EQ(p.menu.notice.title, kSaveCopyTitle);
+  EXPECT_EQ(p.menu.notice.message, kSaveCopyMessage);
+
+  p.click(p.id("save"));
+  ASSERT_EQ(p.editor.library.working.banks.size(), 1U);
+  EXPECT_EQ(p.editor.selected_user_bank, 1U);
+  // Without a user folder the store refuses: the banks stay for the run and the line says why.
+  EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
+  p.harness.frames(2);
+  EXPECT_TRUE(p.shows("My voices"));
+  EXPECT_TRUE(p.shown(p.id("delete")));
+  EXPECT_TRUE(p.shows("Hello"));
+}
+
+TEST(BanksPage, AGameBankSavedUnderAUserBanksNameIsRefusedWithItsNoticeAndCueSix) {
+  BanksPage p;
+  ASSERT_TRUE(save_bank_as(p.editor, "Voices", *p.desktop.catalogue).has_value());
+  p.editor.library.saved = p.editor.library.working;
+  p.editor.selected_user_bank.reset();
+  p.harness.frames(2);
+  p.page.bank_name = "voices";
+  p.cues.clear();
+  p.click(p.id("save"));
+  EXPECT_EQ(p.menu.notice.title, kCantSaveTitle);
+  EXPECT_EQ(p.menu.notice.message, workshop_banks::kBankNameTaken);
+  EXPECT_TRUE(p.cued(menu::kCueRefused));
+  EXPECT_EQ(p.editor.library.working.banks.size(), 1U);
+}
+
+TEST(BanksPage, AUserBankSavedUnderItsOwnNameInOtherLettersIsSavedWithoutARename) {
+  BanksPage p;
+  ASSERT_TRUE(save_bank_as(p.editor, "Voices", *p.desktop.catalogue).has_value());
+  p.harness.frames(2);
+  p.page.bank_name = "  VOICES ";
+  p.click(p.id("save"));
+  ASSERT_EQ(p.editor.library.working.banks.size(), 1U);
+  EXPECT_EQ(p.editor.library.working.banks[0].name, "Voices");
+  // The save was asked of the store (which has no user folder here).
+  EXPECT_EQ(p.desktop.store.saves, 0);
+  EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
+  EXPECT_EQ(p.page.pending_saved_name, "VOICES");
+}
+
+TEST(BanksPage, SavingUnderAnotherUserBanksNameAsksAndReplaceGivesItTheseSounds) {
+  BanksPage p;
+  ASSERT_TRUE(save_bank_as(p.editor, "First", *p.desktop.catalogue).has_value());
+  p.editor.selected_user_bank.reset();
+  ASSERT_TRUE(save_bank_as(p.editor, "Second", std::span(*p.desktop.catalogue).first(1)).has_value());
+  p.harness.frames(2);
+  p.page.bank_name = "first";
+  p.click(p.id("save"));
+  ASSERT_TRUE(p.editor.overwrite);
+  p.harness.frame();
+  EXPECT_TRUE(p.shows("Replace bank?"));
+  EXPECT_TRUE(p.shows("A saved bank is already called First. Replace its sounds with these?"));
+  // Back keeps it: nothing changes and the save is dropped.
+  p.harness.key(ui::Key::Escape);
+  p.harness.frames(2);
+  EXPECT_FALSE(p.editor.overwrite);
+  EXPECT_FALSE(p.page.pending_saved_name);
+  EXPECT_EQ(p.editor.library.working.banks[0].samples.size(), 2U);
+  // The name field was filled again from the selection.
+  EXPECT_EQ(p.page.bank_name, "Second");
+
+  p.page.bank_name = "first";
+  p.click(p.id("save"));
+  ASSERT_TRUE(p.editor.overwrite);
+  p.harness.frame();
+  p.click(ui::widget_id_with_index(p.id("overwrite"), 0));
+  EXPECT_FALSE(p.editor.overwrite);
+  EXPECT_EQ(p.editor.selected_user_bank, 1U);
+  EXPECT_EQ(p.editor.library.working.banks[0].name, "First");
+  EXPECT_EQ(p.editor.library.working.banks[0].samples.size(), 1U);
+}
+
+TEST(BanksPage, DeleteBankAsksWithTheBanksNameAndDeleteRemovesIt) {
+  BanksPage p;
+  ASSERT_TRUE(save_bank_as(p.editor, "Old voices", *p.desktop.catalogue).has_value());
+  p.harness.frames(2);
+  p.click(p.id("delete"));
+  p.harness.frame();
+  EXPECT_EQ(p.page.prompt, BankPrompt::Deletion);
+  EXPECT_TRUE(p.shows("Delete bank?"));
+  EXPECT_TRUE(p.shows("Delete the saved bank Old voices? The game's own banks are not affected."));
+  p.click(ui::widget_id_with_index(p.id("ask"), 0));
+  EXPECT_EQ(p.page.prompt, BankPrompt::None);
+  EXPECT_TRUE(p.editor.library.working.banks.empty());
+  EXPECT_FALSE(p.editor.selected_user_bank);
+  EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
+}
+
+TEST(BanksPage, BackWithUnsavedChangesAsksAndBackAgainKeepsEditing) {
+  BanksPage p;
+  p.harness.frames(2);
+  p.click(p.id("save"));
+  ASSERT_TRUE(bank_library_dirty(p.editor));
+  p.harness.key(ui::Key::Escape);
+  p.harness.frames(2);
+  EXPECT_EQ(p.page.prompt, BankPrompt::UnsavedChanges);
+  EXPECT_TRUE(p.shows("Unsaved changes"));
+  p.cues.clear();
+  p.harness.key(ui::Key::Escape);
+  p.harness.frames(2);
+  EXPECT_EQ(p.page.prompt, BankPrompt::None);
+  EXPECT_TRUE(p.cued(menu::kCueBack));
+  EXPECT_EQ(p.desktop.leaves, 0);
+
+  // "Discard" drops the copy and leaves.
+  p.harness.key(ui::Key::Escape);
+  p.harness.frames(2);
+  p.click(ui::widget_id_with_index(p.id("ask"), 1));
+  EXPECT_EQ(p.desktop.leaves, 1);
+  EXPECT_TRUE(p.editor.library.working.banks.empty());
+}
+
+TEST(BanksPage, TheCueListSaysWhetherTheCuesAreStillLoadingOrThereAreNone) {
+  BanksPage loading;
+  loading.desktop.catalogue.reset();
+  loading.harness.frames(2);
+  EXPECT_TRUE(loading.shows("Loading speech cues\u2026"));
+  EXPECT_EQ(loading.desktop.catalogue_loads, 1);
+  EXPECT_TRUE(loading.page.catalogue_requested);
+
+  BanksPage empty;
+  empty.desktop.catalogue = std::vector<SpeechCue>{};
+  empty.harness.frames(2);
+  EXPECT_TRUE(empty.shows("No speech cues"));
+}
+
+TEST(BanksPage, PlayHearsTheGameCueAndActivatingAnotherRowSelectsIt) {
+  BanksPage p;
+  p.editor.selected_game_bank = "Pirate";
+  p.harness.frames(2);
+  p.click(p.id("play"));
+  ASSERT_EQ(p.desktop.played_paths.size(), 1U);
+  EXPECT_EQ(p.desktop.played_paths[0].bank_path, "Data/Wav/Speech/Pirate/Oops.wav");
+  p.harness.frame();
+  EXPECT_TRUE(p.shows("Stop"));
+  p.click(p.id("cue", 1));
+  EXPECT_EQ(p.editor.sample_index, 1U);
+  EXPECT_FALSE(p.desktop.playing);
+}
+
+TEST(BanksPage, AWavChosenInTheDialogIsInspectedImportedAndMarksItsCueChanged) {
+  BanksPage p;
+  ASSERT_TRUE(save_bank_as(p.editor, "Mine", *p.desktop.catalogue).has_value());
+  p.harness.frames(2);
+  p.click(p.id("replace"));
+  EXPECT_TRUE(p.page.file_dialog_pending);
+
+  // A path the page cannot use is refused with its notice.
+  p.harness.answer_dialog("relative.wav");
+  p.harness.frame();
+  EXPECT_EQ(p.menu.notice.title, kCantUseFileTitle);
+  EXPECT_EQ(p.menu.notice.message, kUnusablePath);
+  EXPECT_FALSE(p.page.file_dialog_pending);
+
+  p.click(p.id("replace"));
+  p.harness.answer_dialog("/home/user/sounds/yes.wav");
+  p.harness.frame();
+  ASSERT_EQ(p.desktop.inspected, std::vector<std::string>{"/home/user/sounds"});
+  EXPECT_EQ(p.editor.job, BankJob::WavFolderInspection);
+  EXPECT_EQ(p.editor.status, kInspectingWavFolder);
+  ASSERT_TRUE(take_wav_folder_inspection(p.editor, {"/home/user/sounds", nullptr}));
+  p.harness.frame();
+  ASSERT_EQ(p.desktop.imports, std::vector<std::string>{"/home/user/sounds|yes.wav"});
+  EXPECT_EQ(p.editor.status, kValidatingWav);
+  EXPECT_FALSE(take_bank_sample(p.editor, "other.wav", {1, 2}));
+  ASSERT_TRUE(take_bank_sample(p.editor, "yes.wav", std::vector<std::uint8_t>(48, 1)));
+  p.harness.frames(2);
+  // The selected cue is the first in the bank's order, "Oops", shown with its changed mark.
+  EXPECT_TRUE(p.shows("Oops \u25CF"));
+  EXPECT_TRUE(p.shown(p.id("restore")));
+  p.click(p.id("restore"));
+  p.harness.frame();
+  EXPECT_TRUE(p.shows("Oops"));
+  EXPECT_FALSE(p.shown(p.id("restore")));
+}
+
+TEST(BanksPage, ASaveRunsOnTheDataJobSlotIntoTheUserFolderAndIsConfirmed) {
+  testkit::GameFolder user;
+  BanksPage p;
+  p.editor.library.loaded = false;
+  p.desktop.folder = user.root();
+  p.harness.frame();
+  EXPECT_EQ(p.editor.job, BankJob::LibraryLoad);
+  p.until_idle();
+  EXPECT_TRUE(p.editor.library.loaded);
+  p.harness.frames(2);
+
+  p.click(p.id("save"));
+  EXPECT_EQ(p.editor.job, BankJob::LibrarySave);
+  EXPECT_EQ(p.editor.status, kSavingBanks);
+  EXPECT_EQ(p.page.pending_saved_name, "My voices");
+  p.until_idle();
+  p.cues.clear();
+  p.harness.frame();
+  EXPECT_EQ(p.menu.notice.title, kBankSavedTitle);
+  EXPECT_EQ(p.menu.notice.message, "My voices");
+  EXPECT_TRUE(p.cued(9));
+  EXPECT_FALSE(bank_library_dirty(p.editor));
+
+  // Another run reads the bank back from the folder.
+  BanksPage again;
+  again.editor.library.loaded = false;
+  again.desktop.folder = user.root();
+  again.harness.frame();
+  again.until_idle();
+  ASSERT_EQ(again.editor.library.saved.banks.size(), 1U);
+  EXPECT_EQ(again.editor.library.saved.banks[0].name, "My voices");
+  EXPECT_EQ(bank_editor::bank_choice_keys(again.editor.library),
+            std::vector<std::string>{"ZKB-0000000000000001"});
+}
+
+}  // namespace
+}  // namespace zk::banks_page
