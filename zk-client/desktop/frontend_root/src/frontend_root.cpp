@@ -5,6 +5,7 @@
 #include "zk/mission_progress/mission_settlement.h"
 
 #include "desktop_artwork.h"
+#include "frontend_samples_row.h"
 #include "modern_pages.h"
 #include "play_screen.h"
 #include "result_handlers.h"
@@ -133,6 +134,8 @@ struct OriginalRootFrame::Records {
   dialog_geometry::FrontendBitmaps handed;
   // The artwork upkeep's record of the folder its resources belong to.
   frontend_ui::ArtworkFields artwork;
+  // The front-end samples the settings page plays, their playback and the audio retry token.
+  frontend_samples::FrontendSampleFields samples;
   frontend_ui::WeaponEditorFocus weapon_focus;
   SetupRow setup;
   SettingsRow settings;
@@ -224,9 +227,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     return;
   }
   if (desktop.take_graphics_device_lost()) graphics_notice_ = kGraphicsNotice;
-  // The menu artwork follows the open folder: a finished import is installed, the next one started.
-  keep_menu_artwork(records_->artwork, desktop, *records_->about, context);
-  take_installed_bitmaps(desktop);
+  frontend_upkeep(desktop, context);
 
   // While the exit confirmation is open the modern menu is not offered the frame and Escape is
   // left to the confirmation; the page is still drawn underneath.
@@ -302,6 +303,16 @@ bool OriginalRootFrame::demonstration_turn(DesktopState& desktop, ui::Ui& root, 
   const auto turn = static_cast<frontend_ui::DemonstrationTurn>(demonstration_turn_);
   if (turn == frontend_ui::DemonstrationTurn::Overlay) frontend_ui::demonstration_overlay(root);
   return turn != frontend_ui::DemonstrationTurn::Continue;
+}
+
+void OriginalRootFrame::frontend_upkeep(DesktopState& desktop, const ui::UiContext& context) {
+  // A sample left playing off the Audio options tab, or from another folder, stops with its message;
+  // one that ended is let go.
+  frontend_samples::frontend_sample_housekeeping(
+      sample_desktop(desktop, records_->samples, records_->settings.page_choice()));
+  // The menu artwork follows the open folder: a finished import is installed, the next one started.
+  keep_menu_artwork(records_->artwork, desktop, *records_->about, records_->samples, context);
+  take_installed_bitmaps(desktop);
 }
 
 void OriginalRootFrame::release_ended_match_textures(const DesktopState& desktop,
@@ -385,9 +396,10 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
 void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   const ShellPage page = desktop.page();
   // The local setup page draws its own fallback while the setup dialog's artwork is not imported,
-  // so it takes the setup page with or without it.
-  if (page == ShellPage::Setup) {
-    records_->setup.draw(desktop, root, *parts_.local_match, *parts_.audio, records_->bitmaps);
+  // so it takes the setup page with or without it; when its upkeep left the page, the rows after
+  // Home decide what is drawn.
+  if (page == ShellPage::Setup &&
+      records_->setup.draw(desktop, root, *parts_.local_match, *parts_.audio, records_->bitmaps)) {
     return;
   }
   if (page == ShellPage::Home) {
@@ -397,7 +409,7 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   OriginalPages& pages = *parts_.pages;
   if (pages.team_library_page(desktop, root) || pages.terrain_pages(desktop, root) ||
       pages.bank_editor_window(desktop, root) || pages.original_settings_page(desktop, root) ||
-      records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps)) {
+      records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps, records_->samples)) {
     return;
   }
   if (page == ShellPage::Multiplayer) {
