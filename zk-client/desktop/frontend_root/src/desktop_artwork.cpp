@@ -170,8 +170,9 @@ void focus_home_after_first_installation(shell::DesktopState& desktop, const ui:
     home.exit.home_focus_request = static_cast<std::uint8_t>(kDestinationItems[card->second]);
     return;
   }
-  // Nothing of the shell's home page held the focus: the home page starts on its Play destination.
-  home.home_return_destination = static_cast<std::uint8_t>(frontend_ui::HomeDestination::Play);
+  // A home item that held the focus keeps it (its id does not change with the artwork); with no
+  // focus at all the home page starts on its Play destination.
+  if (!focused) home.home_return_destination = static_cast<std::uint8_t>(frontend_ui::HomeDestination::Play);
 }
 
 void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& desktop,

@@ -36,8 +36,8 @@ void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& 
 
 // The first installation of menu artwork on the home page, with no front-end window or page over it
 // and no focus request pending: the keyboard focus on a destination card of the shell's own home
-// page goes to the home item of the same destination; with the focus anywhere else the home page
-// starts on Play.
+// page goes to the home item of the same destination; a home item keeps the focus it holds; with no
+// focus the home page starts on Play.
 void focus_home_after_first_installation(shell::DesktopState& desktop, const ui::UiContext& context);
 
 // The result pump's handler of a finished import. Without a UI context the result waits as if a
