@@ -306,12 +306,19 @@ bool OriginalRootFrame::demonstration_turn(DesktopState& desktop, ui::Ui& root, 
 }
 
 void OriginalRootFrame::frontend_upkeep(DesktopState& desktop, const ui::UiContext& context) {
+  // The samples are the installed set's, which belongs to the open folder (a folder change drops it,
+  // a result of another folder is refused).
+  frontend_samples::FrontendSampleFields& samples = records_->samples;
+  if (samples.samples != desktop.data().artwork.samples) {
+    samples.samples = desktop.data().artwork.samples;
+    samples.samples_root = desktop.asset_store();
+  }
   // A sample left playing off the Audio options tab, or from another folder, stops with its message;
   // one that ended is let go.
   frontend_samples::frontend_sample_housekeeping(
-      sample_desktop(desktop, records_->samples, records_->settings.page_choice()));
+      sample_desktop(desktop, samples, records_->settings.page_choice()));
   // The menu artwork follows the open folder: a finished import is installed, the next one started.
-  keep_menu_artwork(records_->artwork, desktop, *records_->about, records_->samples, context);
+  keep_menu_artwork(records_->artwork, desktop, *records_->about, samples, context);
   take_installed_bitmaps(desktop);
 }
 

@@ -22,14 +22,12 @@
 namespace zk::frontend_root {
 namespace {
 
-// The samples of the Audio options tab, which make the set complete.
-constexpr std::array<std::uint16_t, 4> kRequiredSamples = {2132, 2134, 2135, 2136};
-
 class DesktopSettingsServices final : public settings_cd::OriginalSettingsServices {
  public:
   void bind(shell::DesktopState& desktop, FrontendAudio& audio, const dialog_geometry::FrontendBitmaps& bitmaps,
             frontend_samples::FrontendSampleFields& samples, std::uint8_t choice) {
     const data_source::InstalledArtwork& artwork = desktop.data().artwork;
+    desktop_ = &desktop;
     samples_ = &samples;
     choice_ = choice;
     host_ = &desktop.audio_host();
@@ -42,11 +40,9 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
     if (tables_.base != installed) tables_.base = installed;
   }
 
-  [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState& desktop) const override {
-    return desktop.asset_store() != nullptr && std::ranges::all_of(kRequiredSamples, [&](std::uint16_t id) {
-             const auto it = artwork_->samples.find(id);
-             return it != artwork_->samples.end() && it->second != nullptr;
-           });
+  // The page asks about the desktop it was bound to for the frame.
+  [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState& /*desktop*/) const override {
+    return frontend_samples::frontend_samples_ready(sample_desktop(*desktop_, *samples_, choice_));
   }
   void data_and_controls_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
     data_source::DataSourceState& data = desktop.data();
@@ -92,6 +88,7 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
  private:
   audio::AudioHost* host_ = nullptr;
   FrontendAudio* audio_ = nullptr;
+  shell::DesktopState* desktop_ = nullptr;
   frontend_samples::FrontendSampleFields* samples_ = nullptr;
   std::uint8_t choice_ = 0;
   const dialog_geometry::FrontendBitmaps* bitmaps_ = nullptr;
