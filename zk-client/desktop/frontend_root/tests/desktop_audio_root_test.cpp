@@ -372,6 +372,22 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
   EXPECT_EQ(d_.desktop->data().audio_status, "Frontend samples stopped.");
   EXPECT_EQ(sample_voices(), 0);
   EXPECT_GE(effect_cues(), 1);
+
+  // And when another game-data folder is opened while a sample repeats; the samples of the previous
+  // folder are then no longer ready.
+  d_.desktop->shell().page = shell::ShellPage::Settings;
+  frame();
+  repeat_a_sample();
+  d_.folder.open();
+  d_.desktop->data().asset_store = d_.folder.store;
+  frame();
+  EXPECT_EQ(d_.desktop->data().audio_status, "Frontend samples stopped.");
+  EXPECT_EQ(sample_voices(), 0);
+  EXPECT_GE(effect_cues(), 1);
+  frame();
+  const ui::AccessNode* play = harness_->find_node(ui::Role::Button, "Play sound effect");
+  ASSERT_NE(play, nullptr);
+  EXPECT_TRUE(play->disabled);
 }
 
 }  // namespace
