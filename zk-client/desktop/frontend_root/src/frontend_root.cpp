@@ -306,6 +306,7 @@ bool OriginalRootFrame::demonstration_turn(DesktopState& desktop, ui::Ui& root, 
 }
 
 void OriginalRootFrame::frontend_upkeep(DesktopState& desktop, const ui::UiContext& context) {
+  records_->setup.note_page(desktop);
   // The samples are the installed set's, which belongs to the open folder (a folder change drops it,
   // a result of another folder is refused).
   frontend_samples::FrontendSampleFields& samples = records_->samples;
@@ -479,7 +480,11 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
     if (opened && request.open_local_setup) note_refusal(desktop, shell::open_local_hotseat_setup(shell));
   }
   // The quick choices report their own refusals on the status line.
-  if (request.quick_preset) shell::open_quick_setup(desktop, *request.quick_preset);
+  if (request.quick_preset) {
+    shell::open_quick_setup(desktop, *request.quick_preset);
+    // Two players start from the default match, which the setup page prepares.
+    if (*request.quick_preset == 0 && desktop.page() == ShellPage::Setup) records_->setup.request_default_match();
+  }
   if (request.start_about_document_load) frontend_ui::start_about_loading(about_desktop(desktop));
 }
 

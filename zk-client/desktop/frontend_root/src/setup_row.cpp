@@ -313,7 +313,7 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   if (setup_upkeep(desktop, flow, true) == setup_memory::kNotOnSetupPage) return false;
   // The ready-made match of a quick start is prepared once the restoration has run, so that it only
   // fills in what the last battle setup did not give.
-  desktop.page_services().poll_default_match(desktop);
+  if (default_match_wanted_) desktop.page_services().poll_default_match(desktop);
   shell::ShellState& shell = desktop.shell();
   hotseat::LocalMatchSettings& settings = flow.state().settings;
   // The slots are the shell's, which a refused change keeps as they were.
@@ -384,6 +384,10 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   settings.tumbet_counts = f.teams.tumbets_per_team;
   settings.victories_required = victories;
   return true;
+}
+
+void SetupRow::note_page(const shell::DesktopState& desktop) {
+  if (desktop.page() != shell::ShellPage::Setup) default_match_wanted_ = false;
 }
 
 bool SetupRow::enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {

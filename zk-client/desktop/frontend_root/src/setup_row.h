@@ -43,6 +43,13 @@ class SetupRow {
   // to start from (the restoration has run).
   bool enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow);
 
+  // A quick start of two players opened the page: while it stays on the setup page, the page
+  // prepares the default match each frame (the starter teams, the preset's schemes). Any other way
+  // in keeps the game data's own teams.
+  void request_default_match() { default_match_wanted_ = true; }
+  // Once per frame: leaving the setup page ends the quick start's preparation.
+  void note_page(const shell::DesktopState& desktop);
+
   // The "More setup options" window is open over the page: Escape is the window's alone.
   [[nodiscard]] bool window_open() const;
 
@@ -56,6 +63,7 @@ class SetupRow {
   std::uint8_t setup_upkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, bool from_root_frame);
 
   std::unique_ptr<Fields> fields_;
+  bool default_match_wanted_ = false;
 };
 
 }  // namespace zk::frontend_root
