@@ -28,7 +28,9 @@
 #include "zk/setup_modern/editor_opening.h"
 #include "zk/setup_page/local_setup_frame.h"
 #include "zk/setup_page/setup_page.h"
+#include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/last_battle_setup.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
@@ -173,6 +175,8 @@ struct SetupRow::Fields {
   setup_modern::SetupRestorationState restoration;
   std::optional<battle_setup::BattleSetup> saved_setup;
   bool saved_setup_taken = false;
+  // The setup the autosave last tried to store.
+  std::optional<battle_setup::BattleSetup> autosave_attempt;
   // The strike setup column of the options window.
   strike_setup::StrikeSetupRecords strike;
   std::shared_ptr<const SetupPoolTeams> strike_teams = std::make_shared<const SetupPoolTeams>();
@@ -250,6 +254,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     desktop_.page_services().start_computer_quick_game(desktop_);
     if (!on_setup_page() || match_preparation_running() || desktop_.match_runtime() != nullptr) return;
     restore_saved_setup();
+    autosave_battle_setup();
   }
   void load_default_weapons() override {}
   [[nodiscard]] std::expected<std::uint32_t, std::string> frontend_clock_seconds() override {
@@ -295,6 +300,47 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     settings.tumbet_counts = f_.restoration.tumbets_per_team;
     settings.victories_required = f_.restoration.wins_needed;
     if (!f_.restoration.setup_notice.empty()) f_.upkeep.status_line = f_.restoration.setup_notice;
+  }
+
+  // The setup as the last battle setup records it: the schemes with the files they came from, the
+  // tumbets of the chosen teams and the wins. The team library and the terrain editor's landscapes
+  // are not the desktop's yet: the stored team ids and landscape are kept for a later run.
+  [[nodiscard]] battle_setup::BattleSetup current_battle_setup() const {
+    const shell::ShellState& shell = desktop_.shell();
+    const app::SetupDraft draft = shell.app->setup_draft();
+    const setup_selectors::SetupSchemeFields& schemes = desktop_.setup_schemes();
+    battle_setup::BattleSetup record;
+    if (shell.options_file && !shell.options_file->empty()) {
+      record.options = battle_setup::SetupScheme{
+          *shell.options_file, setup_selectors::current_scheme_file(schemes.option_record, draft.options)};
+    }
+    if (shell.weapons_file_present != 0 && !shell.weapons_file.empty()) {
+      record.weapons = battle_setup::SetupScheme{
+          shell.weapons_file, setup_selectors::current_scheme_file(schemes.weapon_record, draft.weapons)};
+    }
+    const hotseat::LocalMatchSettings& settings = flow_.state().settings;
+    for (std::size_t i = 0; i < draft.teams.size() && i < record.tumbets_per_team.size(); ++i)
+      record.tumbets_per_team[i] = settings.tumbet_counts[i];
+    if (settings.victories_required >= 1 && settings.victories_required <= 9)
+      record.wins = settings.victories_required;
+    if (const std::optional<battle_setup::BattleSetup>& stored = desktop_.last_battle_setup().remembered) {
+      record.teams = stored->teams;
+      record.terrain = stored->terrain;
+      record.top_border = stored->top_border;
+    }
+    return record;
+  }
+
+  // Once the restoration has run, a setup that differs from the stored one is stored; a record that
+  // could not be saved is tried again only once the setup changes, and says why on the status line.
+  void autosave_battle_setup() {
+    shell::LastBattleSetupState& last = desktop_.last_battle_setup();
+    if (!f_.restoration.setup_restored || !last.storage) return;
+    battle_setup::BattleSetup record = current_battle_setup();
+    if (record == last.remembered || record == f_.autosave_attempt) return;
+    desktop_.remember_applied_battle_setup(record);
+    if (!last.status.empty()) f_.upkeep.status_line = last.status;
+    f_.autosave_attempt = std::move(record);
   }
 
   shell::DesktopState& desktop_;

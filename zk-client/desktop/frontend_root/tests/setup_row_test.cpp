@@ -3,6 +3,7 @@
 // tumbets per team handed to the local match flow, and Start match starting the match through it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,8 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/user_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/scheme_writer.h"
@@ -168,6 +171,42 @@ TEST(SetupRowRestoration, TheFirstSetupFrameRestoresTheStoredBattleSetup) {
   flow->state().settings.victories_required = 2;
   harness.frame();
   EXPECT_EQ(flow->state().settings.victories_required, 2);
+}
+
+TEST(SetupRowRestoration, AfterTheRestorationAChangedSetupIsStoredAndTheStoredTeamsAreKept) {
+  hotseat::test::HotseatDesktop d;
+  std::filesystem::create_directories(d.user_folder());
+  d.desktop->last_battle_setup().storage =
+      settings_file::RecordStorage{d.user_folder(), settings_file::kBattleSetupRecord};
+  battle_setup::BattleSetup stored;
+  stored.teams = {41, 42};
+  stored.tumbets_per_team = {3, 3, 0, 0, 0, 0};
+  stored.wins = 5;
+  d.desktop->last_battle_setup().remembered = stored;
+  auto flow = desktop_local_match_flow(std::nullopt);
+  flow->state().settings = d.hotseat.settings;
+  OriginalRootFrame root(
+      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
+                                ui::Vec2{1000.0F, 600.0F});
+  harness.frame();
+  const auto read_stored = [&] {
+    auto bytes = settings_file::read_record_file(*d.desktop->last_battle_setup().storage);
+    EXPECT_TRUE(bytes.has_value() && bytes->has_value());
+    auto decoded = battle_setup::decode_battle_setup(**bytes);
+    EXPECT_TRUE(decoded.has_value()) << decoded.error().message();
+    return *decoded;
+  };
+  // The wins changed on the page are stored at once; the teams the library could not give back stay
+  // stored for a later run.
+  flow->state().settings.victories_required = 3;
+  harness.frame();
+  const battle_setup::BattleSetup saved = read_stored();
+  EXPECT_EQ(saved.wins, 3);
+  EXPECT_EQ(saved.teams, (std::vector<battle_setup::TeamId>{41, 42}));
+  EXPECT_TRUE(saved.options.has_value());
+  EXPECT_TRUE(saved.weapons.has_value());
+  EXPECT_EQ(d.desktop->last_battle_setup().remembered, saved);
 }
 
 }  // namespace
