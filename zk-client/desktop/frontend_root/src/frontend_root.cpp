@@ -153,6 +153,7 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
   if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
   if (!parts_.pages) parts_.pages = std::make_unique<OriginalPages>();
   if (!parts_.local_match) parts_.local_match = desktop_local_match_flow(std::nullopt);
+  records_->setup.use_terrain_job(records_->play.terrain_job());
 }
 
 OriginalRootFrame::~OriginalRootFrame() = default;

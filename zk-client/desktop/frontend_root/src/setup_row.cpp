@@ -5,8 +5,12 @@
 // library, the Missions, the terrain regeneration) answer with their fallbacks.
 #include "setup_row.h"
 
+#include "play_screen.h"
+
 #include "result_handlers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -23,6 +27,7 @@
 #include "zk/frontend_ui/modal_windows.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
+#include "zk/network_lobby/network_setup.h"
 #include "zk/setup_memory/setup_upkeep.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
 #include "zk/setup_modern/editor_opening.h"
@@ -217,8 +222,9 @@ void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f) 
 // waits as pending.
 class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
  public:
-  DesktopSetupUpkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow::Fields& fields)
-      : desktop_(desktop), flow_(flow), f_(fields) {}
+  DesktopSetupUpkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow::Fields& fields,
+                     PlayTerrainJob* terrain)
+      : desktop_(desktop), flow_(flow), f_(fields), terrain_(terrain) {}
 
   [[nodiscard]] bool match_preparation_running() const override {
     return flow_.state().preparation.has_value() || desktop_.match_preparation().has_value();
@@ -254,6 +260,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     desktop_.page_services().start_computer_quick_game(desktop_);
     if (!on_setup_page() || match_preparation_running() || desktop_.match_runtime() != nullptr) return;
     restore_saved_setup();
+    prepare_restored_landscape();
     autosave_battle_setup();
   }
   void load_default_weapons() override {}
@@ -302,6 +309,36 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     if (!f_.restoration.setup_notice.empty()) f_.upkeep.status_line = f_.restoration.setup_notice;
   }
 
+  // The restored landscape, once the setup is idle and the data job free: prepared on the worker as
+  // the setup's selected terrain, unless the setup uses it already; a folder without its theme or
+  // water, or a refused start, says so on the status line.
+  void prepare_restored_landscape() {
+    if (terrain_ == nullptr || !f_.restoration.pending_landscape) return;
+    const setup_modern::PendingLandscape& pending = *f_.restoration.pending_landscape;
+    const setup_modern::LandscapeConditions conditions{
+        .on_setup = on_setup_page(),
+        .setup_idle = !match_preparation_running() && desktop_.match_runtime() == nullptr &&
+                      desktop_.asset_store() != nullptr && !desktop_.data_job_running() && !terrain_->pending,
+        .uses_selected_terrain = terrain_->saved && terrain_->saved->request == pending.request &&
+                                 flow_.state().settings.landscape_path == network_lobby::kSharedTerrainPath,
+    };
+    const std::string before = f_.restoration.setup_notice;
+    const terrain::LandscapeMode mode =
+        pending.request.cavern ? terrain::LandscapeMode::Cavern : terrain::LandscapeMode::Open;
+    const bool started = setup_modern::prepare_pending_landscape(
+        f_.restoration, conditions,
+        [this](std::string_view file) {
+          std::string lower(file);
+          std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+          return folders_holding(desktop_.asset_store().get(), lower);
+        },
+        [this, mode](const setup_modern::PendingLandscape& landscape, std::string_view progress) {
+          return start_setup_landscape(desktop_, *terrain_, landscape.request, mode, progress);
+        });
+    if (started) f_.upkeep.setup_outcome_pending = true;
+    if (f_.restoration.setup_notice != before) f_.upkeep.status_line = f_.restoration.setup_notice;
+  }
+
   // The setup as the last battle setup records it: the schemes with the files they came from, the
   // tumbets of the chosen teams and the wins. The team library and the terrain editor's landscapes
   // are not the desktop's yet: the stored team ids and landscape are kept for a later run.
@@ -346,6 +383,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   shell::DesktopState& desktop_;
   hotseat::LocalMatchFlow& flow_;
   SetupRow::Fields& f_;
+  PlayTerrainJob* terrain_;
 };
 
 }  // namespace
@@ -447,7 +485,7 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
   Fields& f = *fields_;
   // The status line is the desktop's: the upkeep works on a copy of it for the frame.
   f.upkeep.status_line = desktop.page_fields().status_line;
-  DesktopSetupUpkeep services(desktop, flow, f);
+  DesktopSetupUpkeep services(desktop, flow, f, terrain_job_.get());
   const std::uint8_t answer = setup_memory::restore_last_battle_setup(f.upkeep, services, from_root_frame);
   desktop.page_fields().status_line = std::move(f.upkeep.status_line);
   return answer;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "zk/dialog_geometry/dialog_geometry.h"
 
@@ -23,6 +24,7 @@ class Ui;
 namespace zk::frontend_root {
 
 class FrontendAudio;
+struct PlayTerrainJob;
 
 class SetupRow {
  public:
@@ -42,6 +44,10 @@ class SetupRow {
   // and the game data's team file asked for when the setup has no pool. True once the setup is ready
   // to start from (the restoration has run).
   bool enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow);
+
+  // The setup's landscape preparation, which the Play screen shares: a restored landscape is prepared
+  // through it.
+  void use_terrain_job(std::shared_ptr<PlayTerrainJob> job) { terrain_job_ = std::move(job); }
 
   // A quick start of two players opened the page: while it stays on the setup page, the page
   // prepares the default match each frame (the starter teams, the preset's schemes). Any other way
@@ -63,6 +69,7 @@ class SetupRow {
   std::uint8_t setup_upkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, bool from_root_frame);
 
   std::unique_ptr<Fields> fields_;
+  std::shared_ptr<PlayTerrainJob> terrain_job_;
   bool default_match_wanted_ = false;
 };
 

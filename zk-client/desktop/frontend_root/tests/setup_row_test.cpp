@@ -3,11 +3,17 @@
 // tumbets per team handed to the local match flow, and Start match starting the match through it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "hotseat_fixture.h"
+#include "play_screen.h"
+#include "result_handlers.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/scheme_editor/weapon_editor.h"
@@ -207,6 +213,64 @@ TEST(SetupRowRestoration, AfterTheRestorationAChangedSetupIsStoredAndTheStoredTe
   EXPECT_TRUE(saved.options.has_value());
   EXPECT_TRUE(saved.weapons.has_value());
   EXPECT_EQ(d.desktop->last_battle_setup().remembered, saved);
+}
+
+// The landscape of the last battle setup is prepared on the data job once the setup is idle, and
+// becomes the setup's selected terrain; a landscape whose water folder is not in this game data
+// is refused with its reason and the setup keeps its landscape.
+TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) {
+  for (const bool water_present : {false, true}) {
+    SCOPED_TRACE(water_present ? "water present" : "water missing");
+    hotseat::test::HotseatDesktop d;
+    const std::vector<std::string> themes = folders_holding(d.folder.store.get(), "level.dir");
+    const std::vector<std::string> waters = folders_holding(d.folder.store.get(), "water.dir");
+    ASSERT_FALSE(themes.empty());
+    ASSERT_FALSE(waters.empty());
+    battle_setup::BattleSetup stored;
+    stored.terrain = terrain::TerrainRequest{.theme = themes.front(),
+                                             .water = water_present ? waters.front() : "Data/Water/Nowhere",
+                                             .shape_seed = 1234,
+                                             .decoration_seed = 99,
+                                             .roughness_short = 40,
+                                             .roughness_long = 40,
+                                             .object_amount = 50};
+    stored.top_border = 0;
+    d.desktop->last_battle_setup().remembered = stored;
+    auto flow = desktop_local_match_flow(std::nullopt);
+    flow->state().settings = d.hotseat.settings;
+    const std::string landscape = flow->state().settings.landscape_path;
+    OriginalRootFrame root(
+        RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+    d.desktop->set_result_handlers(
+        desktop_result_handlers(*d.desktop, flow, nullptr, nullptr, nullptr, root.play_terrain_job()));
+    ui_testkit::UiHarness harness(
+        [&](ui::Ui& ui) {
+          d.desktop->pump_data_job(ui.context());
+          root.frontend_root_frame(*d.desktop, ui);
+        },
+        ui::Vec2{1000.0F, 600.0F});
+    harness.frame();
+    if (!water_present) {
+      EXPECT_EQ(d.desktop->page_fields().status_line,
+                "Your last landscape could not be prepared: Data/Water/Nowhere is not in this game-data "
+                "folder.");
+      EXPECT_EQ(flow->state().settings.landscape_path, landscape);
+      EXPECT_FALSE(root.play_terrain_job()->pending);
+      d.desktop->set_result_handlers(nullptr);
+      continue;
+    }
+    EXPECT_TRUE(root.play_terrain_job()->pending);
+    EXPECT_EQ(d.desktop->data().status_line, "Preparing your last landscape\u2026");
+    for (int i = 0; i < 2'000 && (d.desktop->data_job_running() || root.play_terrain_job()->pending); ++i) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    harness.frame();
+    EXPECT_EQ(flow->state().settings.landscape_path, "UserTerrain/Selected.lnd") << d.desktop->data().status_line;
+    ASSERT_TRUE(root.play_terrain_job()->saved.has_value());
+    EXPECT_EQ(root.play_terrain_job()->saved->request, *stored.terrain);
+    d.desktop->set_result_handlers(nullptr);
+  }
 }
 
 }  // namespace
