@@ -483,6 +483,12 @@ bool SetupRow::enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatc
 std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
                                     bool from_root_frame) {
   Fields& f = *fields_;
+  // A landscape preparation started from here ends with its final status in the page's line.
+  if (f.upkeep.setup_outcome_pending && !desktop.data_job_running() &&
+      (terrain_job_ == nullptr || !terrain_job_->pending)) {
+    f.upkeep.setup_outcome_pending = false;
+    desktop.page_fields().status_line = desktop.data().status_line;
+  }
   // The status line is the desktop's: the upkeep works on a copy of it for the frame.
   f.upkeep.status_line = desktop.page_fields().status_line;
   DesktopSetupUpkeep services(desktop, flow, f, terrain_job_.get());

@@ -269,6 +269,9 @@ TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) 
     EXPECT_EQ(flow->state().settings.landscape_path, "UserTerrain/Selected.lnd") << d.desktop->data().status_line;
     ASSERT_TRUE(root.play_terrain_job()->saved.has_value());
     EXPECT_EQ(root.play_terrain_job()->saved->request, *stored.terrain);
+    // The preparation's final status is the page's line.
+    EXPECT_EQ(d.desktop->page_fields().status_line, d.desktop->data().status_line);
+    EXPECT_FALSE(d.desktop->page_fields().status_line.empty());
     d.desktop->set_result_handlers(nullptr);
   }
 }
