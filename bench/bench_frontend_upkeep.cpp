@@ -67,9 +67,8 @@ void BM_FrontendUpkeepIdle(benchmark::State& state) {
   frontend_ui::DemonstrationState demonstration;
   const frontend_ui::IdleConditions idle{true, true, true, true, true, true, true, true, true};
   SettledArtwork artwork_services;
-  frontend_ui::ArtworkFields artwork{.resources_folder = desktop->asset_store(),
-                                     .resources_folder_known = true,
-                                     .import_attempted = true};
+  frontend_ui::ArtworkFields artwork{
+      .resources_folder = desktop->asset_store(), .resources_folder_known = true, .import_attempted = true};
   data_source::DataSourceState& data = desktop->data();
   // The first pump asks for the output once; the frames measured after it have nothing to do.
   audio->pump_frontend_audio(*desktop, context);

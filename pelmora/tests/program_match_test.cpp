@@ -159,9 +159,10 @@ TEST_F(ProgramMatch, FromTheTitleQuickTwoPlayerStartsAReadyMatch) {
   ASSERT_TRUE(click(Role::Button, "Quick 2 Player"));
   ASSERT_EQ(desktop_->page(), ShellPage::Setup) << desktop_->page_fields().status_line;
   settle();
-  EXPECT_EQ(desktop_->page_fields().quick_start_message,
-            "Ordinary hotseat setup ready. Start validates the complete selected schemes; a diagnostic retains "
-            "them unchanged.");
+  EXPECT_EQ(
+      desktop_->page_fields().quick_start_message,
+      "Ordinary hotseat setup ready. Start validates the complete selected schemes; a diagnostic retains "
+      "them unchanged.");
   EXPECT_EQ(desktop_->shell().app->setup_draft().teams.size(), 2U);
 
   ASSERT_TRUE(click(Role::Button, "Start match")) << desktop_->page_fields().status_line;

@@ -216,7 +216,8 @@ std::optional<std::uint8_t> DesktopAudio::play_frontend_cue(data_source::DataSou
   // settings page holds: its own click sound must not end the sample that the click started.
   std::vector<audio::AudioVoice>& voices = host_->voices();
   std::erase_if(voices, [](audio::AudioVoice& voice) {
-    if (voice.channel != audio::AudioChannel::Effects || frontend_samples::is_sample_voice(voice)) return false;
+    if (voice.channel != audio::AudioChannel::Effects || frontend_samples::is_sample_voice(voice))
+      return false;
     voice.handle.stop();
     return true;
   });

@@ -484,7 +484,8 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
   if (request.quick_preset) {
     shell::open_quick_setup(desktop, *request.quick_preset);
     // Two players start from the default match, which the setup page prepares.
-    if (*request.quick_preset == 0 && desktop.page() == ShellPage::Setup) records_->setup.request_default_match();
+    if (*request.quick_preset == 0 && desktop.page() == ShellPage::Setup)
+      records_->setup.request_default_match();
   }
   if (request.start_about_document_load) frontend_ui::start_about_loading(about_desktop(desktop));
 }

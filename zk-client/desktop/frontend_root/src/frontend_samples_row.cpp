@@ -41,7 +41,8 @@ std::expected<void, std::string> play_frontend_sample(shell::DesktopState& deskt
                                                       std::uint16_t id, bool repeat) {
   const auto& samples = desktop.data().artwork.samples;
   const auto it = samples.find(id);
-  if (it == samples.end() || it->second == nullptr) return std::unexpected(audio_error(audio_store::AudioError::ReadFailed));
+  if (it == samples.end() || it->second == nullptr)
+    return std::unexpected(audio_error(audio_store::AudioError::ReadFailed));
   audio_store::AudioSource source{.reader = std::make_unique<audio_store::MemoryAudioReader>(it->second),
                                   .length = it->second->size(),
                                   .format = audio_store::AudioFormat::Wav};

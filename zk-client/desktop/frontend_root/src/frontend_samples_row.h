@@ -23,8 +23,8 @@ namespace zk::frontend_root {
 
 // Starts sample `id` of the installed set on the Effects channel, beyond the channel's voice cap,
 // once or repeating, and records the playback; the audio error's text when it cannot.
-[[nodiscard]] std::expected<void, std::string> play_frontend_sample(shell::DesktopState& desktop,
-                                                                    frontend_samples::FrontendSampleFields& fields,
-                                                                    std::uint16_t id, bool repeat);
+[[nodiscard]] std::expected<void, std::string> play_frontend_sample(
+    shell::DesktopState& desktop, frontend_samples::FrontendSampleFields& fields, std::uint16_t id,
+    bool repeat);
 
 }  // namespace zk::frontend_root

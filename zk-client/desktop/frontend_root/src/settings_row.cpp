@@ -24,8 +24,9 @@ namespace {
 
 class DesktopSettingsServices final : public settings_cd::OriginalSettingsServices {
  public:
-  void bind(shell::DesktopState& desktop, FrontendAudio& audio, const dialog_geometry::FrontendBitmaps& bitmaps,
-            frontend_samples::FrontendSampleFields& samples, std::uint8_t choice) {
+  void bind(shell::DesktopState& desktop, FrontendAudio& audio,
+            const dialog_geometry::FrontendBitmaps& bitmaps, frontend_samples::FrontendSampleFields& samples,
+            std::uint8_t choice) {
     const data_source::InstalledArtwork& artwork = desktop.data().artwork;
     desktop_ = &desktop;
     samples_ = &samples;

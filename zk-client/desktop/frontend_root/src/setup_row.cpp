@@ -233,7 +233,9 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   [[nodiscard]] const assets::AssetStore* game_data_store() const override {
     return desktop_.asset_store().get();
   }
-  [[nodiscard]] std::uint64_t game_data_generation() const override { return desktop_.inspection_generation(); }
+  [[nodiscard]] std::uint64_t game_data_generation() const override {
+    return desktop_.inspection_generation();
+  }
   [[nodiscard]] std::optional<std::string> game_data_folder() const override {
     return desktop_.data().data_folder;
   }

@@ -66,7 +66,8 @@ class SetupRow {
   void more_options_window(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow);
   // The setup page's upkeep of one frame; its answer is the upkeep's (`kNotOnSetupPage` once the
   // page is left).
-  std::uint8_t setup_upkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, bool from_root_frame);
+  std::uint8_t setup_upkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
+                            bool from_root_frame);
 
   std::unique_ptr<Fields> fields_;
   std::shared_ptr<PlayTerrainJob> terrain_job_;

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_artwork.h"
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/audio_settings/audio_settings.h"
 #include "zk/data_source/data_job.h"
@@ -27,15 +28,14 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/frontend_artwork.h"
-#include "desktop_artwork.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/frontend_ui/artwork_upkeep.h"
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_state.h"
-#include "zk/shell/shell_pages.h"
-#include "zk/frontend_ui/artwork_upkeep.h"
 #include "zk/menu_art_job/menu_art_job.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/menu_bundle_writer.h"
@@ -228,14 +228,18 @@ TEST(ArtworkWalk, TheFirstInstallationKeepsTheKeyboardWhereTheUserHadIt) {
   const Case cases[] = {
       {"nothing focused", std::nullopt, none, kNone, 0},
       {"the settings card", card, none, static_cast<std::uint8_t>(frontend_ui::HomeAction::Settings), kNone},
-      {"the library card", library_card, none, static_cast<std::uint8_t>(frontend_ui::HomeAction::Library), kNone},
+      {"the library card", library_card, none, static_cast<std::uint8_t>(frontend_ui::HomeAction::Library),
+       kNone},
       {"a home item", other, none, kNone, kNone},
-      {"another page", std::nullopt, [](DesktopState& d) { d.shell().page = ShellPage::Settings; }, kNone, kNone},
-      {"the exit confirmation",
-       std::nullopt,
-       [](DesktopState& d) { d.page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay; },
+      {"another page", std::nullopt, [](DesktopState& d) { d.shell().page = ShellPage::Settings; }, kNone,
+       kNone},
+      {"the exit confirmation", std::nullopt,
+       [](DesktopState& d) {
+         d.page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+       },
        kNone, kNone},
-      {"the help page", std::nullopt, [](DesktopState& d) { d.page_fields().home.help_open = true; }, kNone, kNone},
+      {"the help page", std::nullopt, [](DesktopState& d) { d.page_fields().home.help_open = true; }, kNone,
+       kNone},
       {"a pending request", std::nullopt,
        [](DesktopState& d) { d.page_fields().home.exit.home_focus_request = 4; }, 4, kNone},
   };

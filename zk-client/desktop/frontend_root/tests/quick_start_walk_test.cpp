@@ -100,9 +100,10 @@ TEST_P(QuickStartPresets, QuickTwoPlayerPreparesThePresetAndTheMatchRuns) {
     return !fields.preparing_default_weapons && desktop_->shell().weapons_file_present != 0;
   })) << fields.quick_start_message;
   EXPECT_EQ(fields.quick_start_message,
-            GetParam() == 0 ? "Ordinary hotseat setup ready. Start validates the complete selected schemes; a "
-                              "diagnostic retains them unchanged."
-                            : "Preview preset ready: two human teams, bazooka and grenade.");
+            GetParam() == 0
+                ? "Ordinary hotseat setup ready. Start validates the complete selected schemes; a "
+                  "diagnostic retains them unchanged."
+                : "Preview preset ready: two human teams, bazooka and grenade.");
   EXPECT_EQ(desktop_->shell().app->setup_draft().teams.size(), 2U) << "Player 1 and Player 2";
   EXPECT_EQ(desktop_->shell().pool_slots, (shell::PoolSlots{0, 1, -1, -1, -1, -1}));
   ASSERT_TRUE(desktop_->shell().options_file.has_value());

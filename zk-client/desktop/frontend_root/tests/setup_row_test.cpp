@@ -17,9 +17,9 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/scheme_editor/weapon_editor.h"
-#include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_records.h"
+#include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/scheme_writer.h"
@@ -266,7 +266,8 @@ TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) 
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     harness.frame();
-    EXPECT_EQ(flow->state().settings.landscape_path, "UserTerrain/Selected.lnd") << d.desktop->data().status_line;
+    EXPECT_EQ(flow->state().settings.landscape_path, "UserTerrain/Selected.lnd")
+        << d.desktop->data().status_line;
     ASSERT_TRUE(root.play_terrain_job()->saved.has_value());
     EXPECT_EQ(root.play_terrain_job()->saved->request, *stored.terrain);
     // The preparation's final status is the page's line.

@@ -130,8 +130,9 @@ TEST(DefaultMatch, StarterTeamsInSlotsWithoutTumbetsGetThePresetsCount) {
     std::array<std::uint8_t, kSetupSlots> before;
     std::array<std::uint8_t, kSetupSlots> after;
   };
-  for (const Case& c : {Case{{0, 0, 0, 0, 0, 0}, {4, 4, 0, 0, 0, 0}}, Case{{3, 0, 0, 0, 0, 0}, {3, 4, 0, 0, 0, 0}},
-                        Case{{2, 2, 2, 0, 0, 0}, {2, 2, 2, 0, 0, 0}}}) {
+  for (const Case& c :
+       {Case{{0, 0, 0, 0, 0, 0}, {4, 4, 0, 0, 0, 0}}, Case{{3, 0, 0, 0, 0, 0}, {3, 4, 0, 0, 0, 0}},
+        Case{{2, 2, 2, 0, 0, 0}, {2, 2, 2, 0, 0, 0}}}) {
     Rig rig;
     rig.tumbets = c.before;
     static_cast<void>(prepare_default_match(rig.view(), false));
