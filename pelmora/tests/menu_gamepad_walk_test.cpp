@@ -3,7 +3,9 @@
 // South and East buttons go through the desktop's input call, the controller service and the
 // navigation's commands to the hub, read back through the accessibility tree. The pad reaches every
 // card (Back comes home to the same card), the player card by the chip and the quit confirmation,
-// where Stay keeps the program running and Quit ends it through the fade.
+// where Stay keeps the program running and Quit ends it through the fade. Over the desktop with the
+// program's root frame, the pad adds a pool team on the Play page and walks the Settings page's
+// tabs, changes a level there and comes back.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,11 +19,14 @@
 #include <variant>
 #include <vector>
 
+#include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/render/sdl_gamepads.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -87,14 +92,21 @@ class VirtualPad {
 
 class MenuGamepadWalk : public ::testing::Test {
  protected:
+  MenuGamepadWalk() = default;
+  // With the program's root frame: the Play screen for the shell's Setup page, the Settings screen,
+  // and a team pool of three in the game data's team file.
+  explicit MenuGamepadWalk(bool program_root) : program_root_(program_root) {}
+
   void SetUp() override {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     pad_.emplace();
     if (!pad_->attached()) GTEST_SKIP() << "this SDL has no virtual joysticks: " << SDL_GetError();
     ::setenv(std::string(shell::kFirstPageVariable).c_str(), "hub", 1);
     folder_.add_required_files();
+    if (program_root_) folder_.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(3));
     desktop_ = shell::DesktopState::new_desktop(folder_.root(), shell::DataFolderDiscovery::none());
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    if (program_root_) frontend_root::install_frontend_root(*desktop_);
     desktop_->set_gamepad_opener([] { return render::open_sdl_gamepads(); });
     harness_.set_app(desktop_.get());
     for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
@@ -120,6 +132,20 @@ class MenuGamepadWalk : public ::testing::Test {
     harness_.frames(1 + after);
   }
   [[nodiscard]] bool focused(ui::WidgetId id) const { return desktop_->menu().ui.focus.focused == id; }
+  // The name of the focused item.
+  [[nodiscard]] std::string focused_name() const {
+    const std::optional<ui::WidgetId> id = desktop_->menu().ui.focus.focused;
+    const ui::AccessNode* node = id ? harness_.node(*id) : nullptr;
+    return node != nullptr && node->label ? *node->label : std::string();
+  }
+  // Frames until the data job slot is empty.
+  void until_jobs_done() {
+    for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
+      harness_.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    harness_.frames(3);
+  }
   [[nodiscard]] const std::vector<MenuScreen>& stack() const { return desktop_->menu().stack; }
   // Moves the focus with the D-pad until `target` holds it.
   bool move_to(ui::WidgetId target, SDL_GameControllerButton direction) {
@@ -127,6 +153,7 @@ class MenuGamepadWalk : public ::testing::Test {
     return focused(target);
   }
 
+  bool program_root_ = false;
   std::optional<VirtualPad> pad_;
   testkit::GameFolder folder_;
   std::unique_ptr<shell::DesktopState> desktop_;
@@ -207,6 +234,59 @@ TEST_F(MenuGamepadWalk, SouthOnTheOnlineCardOpensTheMultiplayerPage) {
   ASSERT_TRUE(move_to(card_id(1), SDL_CONTROLLER_BUTTON_DPAD_RIGHT));
   tap(SDL_CONTROLLER_BUTTON_A);
   EXPECT_EQ(desktop_->page(), ShellPage::Multiplayer);
+}
+
+class ProgramGamepadWalk : public MenuGamepadWalk {
+ protected:
+  ProgramGamepadWalk() : MenuGamepadWalk(true) {}
+};
+
+// South on the Play card opens the Play page for the local setup; its add card is focused, South
+// opens the team picker on its first row and South again adds that pool team to the battle.
+TEST_F(ProgramGamepadWalk, ThePadAddsAPoolTeamOnThePlayPage) {
+  ASSERT_TRUE(focused(card_id(0)));
+  tap(SDL_CONTROLLER_BUTTON_A);
+  until_jobs_done();
+  ASSERT_EQ(desktop_->page(), ShellPage::Setup);
+  ASSERT_EQ(stack(), (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Play}));
+  ASSERT_TRUE(desktop_->shell().team_pool.has_value()) << desktop_->data_status();
+  EXPECT_EQ(focused_name(), "Add team");
+  tap(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_NE(harness_.find_node(ui::Role::Button, "New team"), nullptr) << "the picker is open";
+  EXPECT_EQ(focused_name(), "Team 1");
+  tap(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(desktop_->shell().pool_slots, (shell::PoolSlots{0, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(harness_.find_node(ui::Role::Button, "New team"), nullptr) << "the picker closed";
+  bool card = false;
+  for (const auto& [id, node] : harness_.tree().nodes)
+    card = card || (node.role == ui::Role::Button && node.label && node.label->starts_with("Team 1, "));
+  EXPECT_TRUE(card) << "the battle shows the team's card";
+}
+
+// The Settings card's page by the pad: the music level steps down with the D-pad, the shoulder
+// buttons switch tabs, the D-pad moves down a tab's rows, and East comes home, the level kept.
+TEST_F(ProgramGamepadWalk, ThePadWalksTheSettingsPage) {
+  ASSERT_TRUE(move_to(card_id(5), SDL_CONTROLLER_BUTTON_DPAD_RIGHT));
+  tap(SDL_CONTROLLER_BUTTON_A, 30);
+  ASSERT_EQ(stack(), (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Settings}));
+  ASSERT_NE(harness_.find_node(ui::Role::RadioButton, "Audio"), nullptr) << "the page draws its tabs";
+  EXPECT_EQ(focused_name(), "Music: 100%");
+  tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+  EXPECT_EQ(focused_name(), "Music: 95%");
+
+  // The right shoulder opens the next tab, Display, on its first row; Down reaches the next row.
+  tap(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  EXPECT_EQ(focused_name(), "Fullscreen");
+  tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  EXPECT_TRUE(focused_name().starts_with("Menu size: ")) << focused_name();
+  // The left shoulder goes back to Audio, the changed level shown.
+  tap(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+  EXPECT_EQ(focused_name(), "Music: 95%");
+
+  tap(SDL_CONTROLLER_BUTTON_B, 30);
+  EXPECT_EQ(stack(), std::vector<MenuScreen>{MenuScreen::Home});
+  EXPECT_TRUE(focused(card_id(5)));
+  EXPECT_EQ(desktop_->audio_records().applied.levels[0].volume, 95);
 }
 
 }  // namespace

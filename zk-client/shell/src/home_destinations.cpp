@@ -2,6 +2,7 @@
 #include "zk/shell/home_destinations.h"
 
 #include "zk/formats/option_scheme.h"
+#include "zk/menu_teams/team_library.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
@@ -52,9 +53,10 @@ std::expected<void, std::string> launch_demonstration(ShellState& shell,
   if (opened) opened = open_local_hotseat_setup(copy);
   if (!opened) return std::unexpected(app_error_text(opened.error()));
 
-  std::unique_ptr<ScratchTeamLibrary> library = services.scratch_team_library();
+  // The teams are built in a library of their own, which the launch does not keep.
+  menu_teams::TeamLibrary library;
   auto records = build_demonstration_teams(
-      *library, [&services](std::uint16_t id) { return services.frontend_string(id); });
+      library, [&services](std::uint16_t id) { return services.frontend_string(id); });
   if (!records) return std::unexpected(std::move(records).error());
   auto pool = formats::retain_team_pool(base::Bytes(*records));
   if (!pool) return std::unexpected(pool.error().message());

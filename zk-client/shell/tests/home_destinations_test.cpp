@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -13,9 +14,13 @@
 #include "fake_team_pool.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/team_record.h"
+#include "zk/menu_teams/team_library.h"
+#include "zk/menu_teams/team_library_file.h"
+#include "zk/menu_teams/teams_editor.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/starter_teams.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 
 namespace zk::shell {
@@ -82,8 +87,8 @@ std::vector<formats::DecodedTeamRecord> decoded(const std::vector<std::uint8_t>&
 }
 
 TEST(StarterTeams, WithoutStringsTheDemonstrationTeamsTakeTheirFallbackNames) {
-  auto library = scratch_team_library();
-  const auto records = build_demonstration_teams(*library, [](std::uint16_t) { return std::nullopt; });
+  menu_teams::TeamLibrary library;
+  const auto records = build_demonstration_teams(library, [](std::uint16_t) { return std::nullopt; });
   ASSERT_TRUE(records.has_value()) << records.error();
   ASSERT_EQ(records->size(), 2 * formats::kTeamRecordBytes);
   const auto teams = decoded(*records);
@@ -96,15 +101,19 @@ TEST(StarterTeams, WithoutStringsTheDemonstrationTeamsTakeTheirFallbackNames) {
   // The match reads the negated control byte: a negative value is a computer team of that skill.
   EXPECT_EQ(static_cast<std::int8_t>(formats::team_control_value(views[0])), -100);
   EXPECT_EQ(static_cast<std::int8_t>(formats::team_control_value(views[1])), -100);
+  // The teams are the library's own: its working teams hold the same records.
+  ASSERT_EQ(library.entries.size(), 2U);
+  EXPECT_TRUE(std::ranges::equal(library.entries[0].record, views[0].bytes()));
+  EXPECT_TRUE(std::ranges::equal(library.entries[1].record, views[1].bytes()));
 }
 
 TEST(StarterTeams, TheStringTableNamesTheDemonstrationTeamsAndTheirFirstFourTumbets) {
-  const std::map<std::uint16_t, std::string> table = {{178, "Red"}, {179, "R1"}, {180, ""},
-                                                      {181, "R3"},  {182, "R4"}, {183, "Blue"},
-                                                      {184, "B1"},  {187, "B4"}, {188, "Never"}};
-  auto library = scratch_team_library();
+  const std::map<std::uint16_t, std::string> table = {{178, "Red"},  {179, "R1"}, {180, ""},
+                                                      {181, "R\\3"}, {182, "R4"}, {183, "Blue"},
+                                                      {184, "B1"},   {187, "B4"}, {188, "Never"}};
+  menu_teams::TeamLibrary library;
   const auto records =
-      build_demonstration_teams(*library, [&table](std::uint16_t id) -> std::optional<std::string> {
+      build_demonstration_teams(library, [&table](std::uint16_t id) -> std::optional<std::string> {
         const auto found = table.find(id);
         if (found == table.end()) return std::nullopt;
         return found->second;
@@ -112,76 +121,66 @@ TEST(StarterTeams, TheStringTableNamesTheDemonstrationTeamsAndTheirFirstFourTumb
   ASSERT_TRUE(records.has_value()) << records.error();
   const auto teams = decoded(*records);
   EXPECT_EQ(teams[0].name, "Red");
-  const std::array<std::string, 8> red = {"R1",       "",         "R3",       "R4",
+  // The record holds the one backslash byte of the table's text, which its display form doubles.
+  const std::array<std::string, 8> red = {"R1",       "",         "R\\\\3",   "R4",
                                           "Tumbet 5", "Tumbet 6", "Tumbet 7", "Tumbet 8"};
   EXPECT_EQ(teams[0].tumbet_names, red) << "an empty text stays empty";
+  const auto views = formats::team_pool_records(base::Bytes(*records));
+  EXPECT_EQ(views[0].bytes()[formats::kTeamTumbetOffset + 2 * formats::kTeamTumbetBytes + 1], '\\');
+  EXPECT_EQ(views[0].bytes()[formats::kTeamTumbetOffset + 2 * formats::kTeamTumbetBytes + 2], '3');
   EXPECT_EQ(teams[1].name, "Blue");
   const std::array<std::string, 8> blue = {"B1",       "Tumbet 2", "Tumbet 3", "B4",
                                            "Tumbet 5", "Tumbet 6", "Tumbet 7", "Tumbet 8"};
   EXPECT_EQ(teams[1].tumbet_names, blue);
 }
 
-TEST(StarterTeams, ATeamNameTheLibraryRefusesStopsTheBuild) {
-  // An empty team name from the table is refused by the library's field check.
-  auto library = scratch_team_library();
-  const auto refused =
-      build_demonstration_teams(*library, [](std::uint16_t id) -> std::optional<std::string> {
-        if (id == 183) return std::string();
-        return std::nullopt;
-      });
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), kTeamNameLength);
-}
-
-TEST(StarterTeams, TheLibrarysFieldRules) {
+TEST(StarterTeams, ATeamTheLibraryRefusesStopsTheBuild) {
   struct Case {
-    TeamFields fields;
-    std::string_view error;
+    std::string_view what;
+    std::function<std::optional<std::string>(std::uint16_t)> strings;
+    std::size_t teams_before = 0;
+    std::string error;
   };
-  TeamFields good{.name = "Sixteen chars ok", .speech_bank = std::string(32, 'b')};
-  good.members[7] = std::string(16, 'm');
-  TeamFields long_name = good;
-  long_name.name = std::string(17, 'n');
-  TeamFields long_member = good;
-  long_member.members[3] = std::string(17, 'm');
-  TeamFields long_bank = good;
-  long_bank.speech_bank = std::string(33, 'b');
-  TeamFields foreign = good;
-  foreign.name = "\u4e16";
-  TeamFields hard = good;
-  hard.computer = true;
-  hard.difficulty = 101;
-  TeamFields accented = good;
-  accented.name = "\u00c9quipe";
-  const Case cases[] = {{good, ""},
-                        {accented, ""},
-                        {long_name, kTeamNameLength},
-                        {TeamFields{}, kTeamNameLength},
-                        {long_member, kMemberNameLength},
-                        {long_bank, kSpeechBankLength},
-                        {foreign, kTeamTextCharacters},
-                        {hard, kDifficultyRange}};
+  const std::string limit16 =
+      "Names need 1\u2013"
+      "16 bytes; tumbet names allow 0\u2013"
+      "16 and speech banks 0\u2013"
+      "32. NUL is not "
+      "allowed (field limit 16).";
+  const std::vector<Case> cases = {
+      {"empty team name",
+       [](std::uint16_t id) -> std::optional<std::string> {
+         if (id == 183) return std::string();
+         return std::nullopt;
+       },
+       0, limit16},
+      {"long tumbet name",
+       [](std::uint16_t id) -> std::optional<std::string> {
+         if (id == 180) return std::string(17, 'm');
+         return std::nullopt;
+       },
+       0, limit16},
+      {"outside Windows-1252",
+       [](std::uint16_t id) -> std::optional<std::string> {
+         if (id == 178) return std::string("\u4e16");
+         return std::nullopt;
+       },
+       0, "Team fields use Windows-1252 or \\xHH: \u4e16"},
+      {"full library", [](std::uint16_t) -> std::optional<std::string> { return std::nullopt; },
+       menu_teams::kMaxLibraryTeams, std::string(menu_teams::kLibraryFull)},
+  };
   for (const Case& c : cases) {
-    const auto checked = check_team_fields(c.fields);
-    if (c.error.empty()) {
-      EXPECT_TRUE(checked.has_value()) << c.fields.name << ": " << checked.error();
-    } else {
-      ASSERT_FALSE(checked.has_value()) << c.fields.name;
-      EXPECT_EQ(checked.error(), c.error);
-    }
+    menu_teams::TeamLibrary library;
+    for (std::size_t i = 0; i < c.teams_before; ++i) ASSERT_TRUE(menu_teams::add_new_team(library));
+    const auto refused = build_demonstration_teams(library, c.strings);
+    ASSERT_FALSE(refused.has_value()) << c.what;
+    EXPECT_EQ(refused.error(), c.error) << c.what;
   }
-  // A record carries the texts in Windows-1252 and reads back whole.
-  const auto record = encode_team_record(accented);
-  ASSERT_TRUE(record.has_value());
-  const auto view = formats::team_record_from_bytes(base::Bytes(*record));
-  ASSERT_TRUE(view.has_value());
-  EXPECT_EQ(formats::decode_team_record(*view).name, "\u00c9quipe");
-  EXPECT_EQ((*record)[formats::kTeamNameOffset], 0xC9);
 }
 
 TEST(StarterTeams, TheStarterTeamsAreTwoHumanPlayers) {
-  auto library = scratch_team_library();
-  const auto records = build_starter_teams(*library);
+  menu_teams::TeamLibrary library;
+  const auto records = build_starter_teams(library);
   ASSERT_TRUE(records.has_value()) << records.error();
   const auto teams = decoded(*records);
   ASSERT_EQ(teams.size(), 2U);
@@ -189,16 +188,58 @@ TEST(StarterTeams, TheStarterTeamsAreTwoHumanPlayers) {
   EXPECT_EQ(teams[1].name, "Player 2");
   for (const formats::TeamRecordView view : formats::team_pool_records(base::Bytes(*records)))
     EXPECT_EQ(formats::team_control_value(view), 0);
+  for (std::size_t t = 0; t < 2; ++t) {
+    EXPECT_EQ(teams[t].speech_bank, "Default");
+    for (std::size_t n = 0; n < 8; ++n) EXPECT_EQ(teams[t].tumbet_names[n], fmt::format("Tumbet {}", n + 1));
+  }
+}
+
+// The starter teams and the demonstration teams are what the library file stores: written into
+// "teams-v1.zklib" and read back, every byte of their records is the same.
+TEST(StarterTeams, TheBuiltTeamsRoundTripThroughTheLibraryFile) {
+  menu_teams::TeamLibrary library;
+  auto starters = build_starter_teams(library);
+  ASSERT_TRUE(starters.has_value()) << starters.error();
+  auto demonstration = build_demonstration_teams(library, [](std::uint16_t id) -> std::optional<std::string> {
+    if (id == 178) return std::string("\u00c9quipe");
+    return std::nullopt;
+  });
+  ASSERT_TRUE(demonstration.has_value()) << demonstration.error();
+  std::vector<std::uint8_t> built = *starters;
+  built.insert(built.end(), demonstration->begin(), demonstration->end());
+
+  const std::vector<std::uint8_t> file =
+      menu_teams::encode_team_library(library.entries, library.next_team_id);
+  ASSERT_EQ(file.size(), menu_teams::kTeamLibraryHeaderBytes + 4 * menu_teams::kTeamLibraryEntryBytes);
+  const auto read = menu_teams::decode_team_library(base::Bytes(file));
+  ASSERT_TRUE(read.has_value()) << read.error();
+  ASSERT_EQ(read->entries.size(), 4U);
+  std::vector<std::uint8_t> stored;
+  for (const menu_teams::TeamEntry& entry : read->entries)
+    stored.insert(stored.end(), entry.record.begin(), entry.record.end());
+  EXPECT_EQ(stored, built);
+  EXPECT_EQ(read->entries[2].record[formats::kTeamNameOffset], 0xC9) << "the name is stored in Windows-1252";
+  // The Teams page reads them back as the same teams.
+  const menu_teams::TeamDraft first = menu_teams::decode_team_draft(read->entries[0].record);
+  EXPECT_EQ(first.name, "Player 1");
+  EXPECT_EQ(first.control_word, 0);
+  const menu_teams::TeamDraft computer = menu_teams::decode_team_draft(read->entries[3].record);
+  EXPECT_EQ(computer.name, "Demo CPU 2");
+  EXPECT_EQ(computer.control_word, 100);
+
+  // Saved in a user folder and loaded again, the library holds the same teams.
+  testkit::GameFolder user;
+  const auto saved = menu_teams::save_team_library_file(user.root(), library);
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  const auto loaded = menu_teams::load_team_library_file(user.root());
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(loaded->entries, read->entries);
 }
 
 // The desktop's side of a launch as a test scripts it.
 class ScriptedLaunch final : public DemonstrationLaunchServices {
  public:
   std::optional<std::string> frontend_string(std::uint16_t /*id*/) override { return std::nullopt; }
-  std::unique_ptr<ScratchTeamLibrary> scratch_team_library() override {
-    if (forgetful_library) return std::make_unique<ForgetfulLibrary>();
-    return shell::scratch_team_library();
-  }
   const TeamPoolService& team_pool_service() override { return teams; }
   std::optional<std::vector<std::uint8_t>> demonstration_weapons() override { return weapons; }
   std::expected<std::optional<std::uint32_t>, std::string> load_match_seed(bool draft_has_seed) override {
@@ -212,19 +253,7 @@ class ScriptedLaunch final : public DemonstrationLaunchServices {
     return landscape;
   }
 
-  // A library whose teams are gone as soon as they were inserted.
-  class ForgetfulLibrary final : public ScratchTeamLibrary {
-   public:
-    std::expected<std::uint64_t, std::string> upsert_team(const TeamFields&) override { return 7; }
-    bool contains(std::uint64_t) const override { return false; }
-    std::expected<void, std::string> validate_team_fields(std::uint64_t, const TeamFields&) override {
-      return {};
-    }
-    std::optional<TeamRecordBytes> team_record(std::uint64_t) const override { return std::nullopt; }
-  };
-
   testing::FakeTeamPoolService teams;
-  bool forgetful_library = false;
   std::optional<std::vector<std::uint8_t>> weapons = testkit::write_playable_weapon_scheme();
   std::expected<std::optional<std::uint32_t>, std::string> seed = std::optional<std::uint32_t>(1);
   bool data_open = true;
@@ -265,8 +294,6 @@ TEST(DemonstrationLaunch, EveryRefusalLeavesTheShellAsItWas) {
       {"off Home",
        [](ScriptedLaunch&, ShellState& shell) { ASSERT_TRUE(open_home_destination(shell, kHomeLibrary)); },
        ""},
-      {"team gone", [](ScriptedLaunch& l, ShellState&) { l.forgetful_library = true; },
-       std::string(kChooseTeamFirst)},
       {"no weapons", [](ScriptedLaunch& l, ShellState&) { l.weapons.reset(); },
        std::string(kDemonstrationWeaponsUnavailable)},
       {"no automatic seed", [](ScriptedLaunch& l, ShellState&) { l.seed = std::optional<std::uint32_t>(); },

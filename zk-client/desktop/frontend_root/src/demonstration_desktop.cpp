@@ -28,7 +28,6 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/home_destinations.h"
 #include "zk/shell/shell_state.h"
-#include "zk/shell/starter_teams.h"
 #include "zk/terrain_adoption/adoption.h"
 
 namespace zk::frontend_root {
@@ -250,9 +249,6 @@ class ProgramLaunch final : public shell::DemonstrationLaunchServices {
     const auto found = accepted->catalog.strings.find(id);
     if (found == accepted->catalog.strings.end()) return std::nullopt;
     return found->second;
-  }
-  std::unique_ptr<shell::ScratchTeamLibrary> scratch_team_library() override {
-    return shell::scratch_team_library();
   }
   const shell::TeamPoolService& team_pool_service() override { return teams_; }
   // The scheme is a few kilobytes, read whole from the opened folder within the scheme's own size.

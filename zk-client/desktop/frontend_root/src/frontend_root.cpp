@@ -40,6 +40,7 @@
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/presentation/match_frame.h"
+#include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/setup_modern/setup_escape.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
@@ -234,7 +235,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   // left to the confirmation; the page is still drawn underneath.
   if (!exit_confirmation_open(desktop)) {
     // The Play screen stands for the Setup page while the modern menu draws.
-    records_->play.lend(desktop, *parts_.local_match, records_->setup);
+    records_->play.lend(desktop, *parts_.local_match, records_->setup, records_->teams.get());
     desktop.set_play_screen(&records_->play);
     records_->settings_screen.lend(desktop, parts_.local_match.get());
     desktop.set_settings_screen(&records_->settings_screen);
@@ -564,7 +565,8 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     desktop.set_music_step([audio, &desktop] { audio->step_music(desktop); });
   }
   std::shared_ptr<hotseat::LocalMatchFlow> flow = parts.local_match;
-  desktop.set_page_services(desktop_page_services(flow));
+  auto scene_preview = std::make_shared<scene_preview_page::ScenePreviewView>();
+  desktop.set_page_services(desktop_page_services(flow, scene_preview));
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();
@@ -572,7 +574,8 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   desktop.set_menu_pages(modern_menu_pages(desktop, teams, flow));
   desktop.set_frontend_root(std::move(root));
   desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio, std::move(about),
-                                                      std::move(teams), std::move(play_terrain)));
+                                                      std::move(teams), std::move(play_terrain),
+                                                      std::move(scene_preview)));
 }
 
 }  // namespace zk::frontend_root

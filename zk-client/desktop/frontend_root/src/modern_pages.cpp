@@ -1,11 +1,14 @@
 // The modern menu's screens of the program and the Teams screen's side of the desktop.
 #include "modern_pages.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "missions_hosting.h"
+#include "result_handlers.h"
+#include "team_random_names.h"
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
@@ -13,6 +16,7 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/formats/team_record.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
@@ -30,13 +34,52 @@
 namespace zk::frontend_root {
 namespace {
 
-constexpr std::string_view kRandomNamesUnavailable = "Random names are not available yet.";
+namespace play_link = menu_teams_play_link;
+
+// What the play link needs of the desktop: the shell's Setup page with its pool and slots, the
+// local match flow's tumbet counts (by listed position) and the Teams screen's library.
+class DesktopPlayLink final : public play_link::PlayLinkDesktop {
+ public:
+  DesktopPlayLink(shell::DesktopState& desktop, ModernTeams& teams, hotseat::LocalMatchFlow& flow)
+      : desktop_(desktop), teams_(teams), flow_(flow) {}
+
+  [[nodiscard]] bool shell_on_setup() const override { return desktop_.page() == shell::ShellPage::Setup; }
+  // The Play page's teams exist while its request stands.
+  [[nodiscard]] play_link::PlayTeamsState* play_teams() override {
+    return teams_.link.state == play_link::LinkState::None ? nullptr : &teams_.play;
+  }
+  [[nodiscard]] std::span<const menu_teams::TeamEntry> library_teams() const override {
+    return teams_.editor.library.entries;
+  }
+  [[nodiscard]] play_link::PlaySetupTeams setup_teams() const override {
+    return {.positions = desktop_.shell().pool_slots, .tumbet_counts = flow_.state().settings.tumbet_counts};
+  }
+  [[nodiscard]] std::expected<void, std::string> apply_team_pool_to_setup(
+      const formats::TeamPool& pool,
+      const std::array<std::int32_t, play_link::kPlayTeamSlots>& positions) override {
+    return shell::apply_team_pool_to_setup(desktop_.shell(), pools_, pool, positions);
+  }
+  void store_setup_teams(const play_link::PlaySetupTeams& teams) override {
+    flow_.state().settings.tumbet_counts = teams.tumbet_counts;
+  }
+
+ private:
+  shell::DesktopState& desktop_;
+  ModernTeams& teams_;
+  hotseat::LocalMatchFlow& flow_;
+  SetupPoolTeams pools_;
+};
 
 // What the Teams page asks of the program: the user folder's library file read and written by jobs
 // of the data job slot, the menu's sounds.
 class DesktopTeams final : public menu_teams::TeamsPageDesktop {
  public:
-  DesktopTeams(shell::DesktopState& desktop, ModernTeams& teams) : desktop_(desktop), teams_(teams) {}
+  DesktopTeams(shell::DesktopState& desktop, ModernTeams& teams,
+               std::shared_ptr<hotseat::LocalMatchFlow> flow)
+      : desktop_(desktop), teams_(teams), flow_(std::move(flow)) {}
+
+  // The frame the page draws in, for the notices of the play link; none outside the page's frame.
+  void lend_frame(menu::MenuFrame* frame) { frame_ = frame; }
 
   [[nodiscard]] bool data_job_idle() const override { return desktop_.data().slot.empty(); }
   [[nodiscard]] std::string status_line() const override { return desktop_.data().status_line; }
@@ -84,23 +127,58 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
                                              std::move(source), true, false));
   }
 
-  [[nodiscard]] std::expected<void, std::string> random_names(menu_teams::TeamDraft& /*team*/, bool /*one*/,
-                                                              std::size_t /*index*/) override {
-    return std::unexpected(std::string(kRandomNamesUnavailable));
+  [[nodiscard]] std::expected<void, std::string> random_names(menu_teams::TeamDraft& team, bool one,
+                                                              std::size_t index) override {
+    return draw_team_random_names(desktop_, team, one, index);
   }
 
-  // The modern Play page's link joins here: it follows the library after a kept change and answers
-  // its editing request at a new visit.
-  void sync_play_teams() override {}
-  void visit_started(menu_teams::TeamsEditorState& /*state*/) override {}
+  // After a kept change the Play page's teams are rebuilt from the library: an edited team shows its
+  // new record, a deleted one leaves the battle, a new team asked for joins it.
+  void sync_play_teams() override {
+    if (flow_ == nullptr) return;
+    DesktopPlayLink link(desktop_, teams_, *flow_);
+    const play_link::PlayLinkOutcome outcome = play_link::link_play_teams(link);
+    if (outcome.result == play_link::PlayLinkResult::Refused)
+      refuse(std::string(play_link::kPlayTeamsNotUpdated), outcome.text);
+  }
+
+  // A new visit answers the Play page's request: the battle's teams are found in the library (those
+  // found are linked to their library teams), and the team to edit, or a new team, is selected. A
+  // visit that does not come from the Setup page drops the request.
+  void visit_started(menu_teams::TeamsEditorState& state) override {
+    play_link::TeamEditorLink& link = teams_.link;
+    if (desktop_.page() != shell::ShellPage::Setup) {
+      link.state = play_link::LinkState::None;
+      return;
+    }
+    if (link.state == play_link::LinkState::None || link.request == play_link::LinkRequest::Handled) return;
+    const std::optional<std::string> refused = play_link::answer_link_request(link, state);
+    play_link::PlayTeamsState& play = teams_.play;
+    for (std::size_t i = 0; i < link.found.size() && i < play.slots.size(); ++i)
+      if (link.found[i].first) play.slots[i] = {true, link.found[i].second};
+    if (link.state == play_link::LinkState::Edited)
+      play.slot_request = std::pair{link.edited_index, link.edited_team_id};
+    if (link.selected_is_new) play.team_to_add = link.selected_team_id;
+    if (refused) refuse(std::string(play_link::kCantOpenTeam), *refused);
+  }
 
   void play_cached_sound(std::uint8_t code) override { desktop_.hub_desktop().play_cached_sound(code); }
 
  private:
   static constexpr std::string_view kNoUserFolder =
       "No user data folder is available; teams are kept for this run.";
+
+  // A refusal of the link: cue 6 and the notice.
+  void refuse(std::string title, std::string message) {
+    if (frame_ == nullptr) return;
+    frame_->cues.push_back(menu::kCueRefused);
+    menu::show_menu_notice(frame_->motion, frame_->notice, std::move(title), std::move(message));
+  }
+
   shell::DesktopState& desktop_;
   ModernTeams& teams_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  menu::MenuFrame* frame_ = nullptr;
   std::vector<std::string> voices_{"Default"};
 };
 
@@ -211,7 +289,7 @@ class ModernMenuPages final : public menu::MenuScreenPages {
  public:
   ModernMenuPages(shell::DesktopState& desktop, std::shared_ptr<ModernTeams> teams,
                   std::shared_ptr<hotseat::LocalMatchFlow> flow)
-      : hub_(desktop.hub_desktop()), teams_(std::move(teams)), teams_desktop_(desktop, *teams_) {
+      : hub_(desktop.hub_desktop()), teams_(std::move(teams)), teams_desktop_(desktop, *teams_, flow) {
     if (!desktop.user_folder()) teams_->editor.user_storage = false;
     if (flow) {
       if (std::optional<FlowMissions> found = flow_missions(*flow))
@@ -222,20 +300,21 @@ class ModernMenuPages final : public menu::MenuScreenPages {
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                    menu::MenuScreen screen) override {
     switch (screen) {
-      case menu::MenuScreen::Teams:
-        if (menu_teams::menu_teams_page(teams_desktop_, teams_->editor, teams_->page, frame, content,
-                                        state.transition_start) &&
-            !frame.focus.actions.back) {
-          state.events.push_back({menu::MenuRootEventKind::Back, 0});
-        }
+      case menu::MenuScreen::Teams: {
+        teams_desktop_.lend_frame(&frame);
+        const bool leave = menu_teams::menu_teams_page(teams_desktop_, teams_->editor, teams_->page, frame,
+                                                       content, state.transition_start);
+        teams_desktop_.lend_frame(nullptr);
+        if (leave && !frame.focus.actions.back) state.events.push_back({menu::MenuRootEventKind::Back, 0});
         return true;
+      }
       case menu::MenuScreen::Missions:
         if (!missions_desktop_) return hub_.screen_page(state, frame, content, screen);
         // Back left the mission flow through the shell; the menu goes back to the hub with it.
         if (menu_missions::menu_missions_frame(*missions_desktop_, missions_, frame, content))
           state.events.push_back({menu::MenuRootEventKind::Back, 0});
         return true;
-      // The modern Play page joins here (with `link_play_teams` over the Teams screen's records).
+      // The desktop's Play screen draws the Play page; the hub answers for it elsewhere.
       case menu::MenuScreen::Play:
       default:
         return hub_.screen_page(state, frame, content, screen);
@@ -273,6 +352,35 @@ void apply_loaded_library(menu_teams::TeamsEditorState& state,
 }
 
 }  // namespace
+
+void request_team_editor(ModernTeams& teams, const formats::TeamPool* pool,
+                         const std::array<std::int32_t, play_link::kPlayTeamSlots>& slots,
+                         const std::array<std::uint8_t, play_link::kPlayTeamSlots>& tumbets,
+                         std::uint8_t mode, std::uint64_t pool_index) {
+  play_link::TeamEditorLink link;
+  link.state = play_link::LinkState::Present;
+  link.request = mode == 0 ? play_link::LinkRequest::NewTeam : play_link::LinkRequest::EditTeam;
+  link.team_index = static_cast<std::size_t>(pool_index);
+  play_link::PlayTeamsState play;
+  const std::size_t records = pool != nullptr ? pool->record_count() : 0;
+  for (std::size_t i = 0; i < records; ++i) {
+    menu_teams::TeamRecord record{};
+    const base::Bytes bytes = pool->bytes().subspan(i * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
+    std::ranges::copy(bytes, record.begin());
+    link.setup_records.push_back(record);
+    play.kept_records.push_back(record);
+    play.slots.push_back({false, 0});
+  }
+  // The battle's teams in listed order, each with the count of its listed position.
+  std::size_t listed = 0;
+  for (const std::int32_t slot : slots) {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= records) continue;
+    play.choices.push_back({static_cast<std::size_t>(slot), tumbets[listed]});
+    ++listed;
+  }
+  teams.link = std::move(link);
+  teams.play = std::move(play);
+}
 
 void settle_team_library_jobs(ModernTeams& teams, const shell::DesktopState& desktop) {
   if (!desktop.data().slot.empty()) return;

@@ -1,14 +1,22 @@
 // The modern menu's screens of the program: the hub with its dialogs, the Teams screen over the
 // desktop's user folder and data job slot, and the Missions screen over the desktop's missions. The root
 // frame installs them into the desktop; the result handlers hand the team library's load and save answers to
-// the same records.
+// the same records. The Play screen leaves its requests to edit a team in those records too; the Teams
+// screen answers them at its next visit and, after each kept change, rebuilds the battle's teams from
+// the library through the play link.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "zk/menu_teams/teams_page.h"
+#include "zk/menu_teams_play_link/play_link.h"
 
+namespace zk::formats {
+class TeamPool;
+}
 namespace zk::data_source {
 struct UserContentLoaded;
 struct UserContentSaved;
@@ -26,13 +34,26 @@ class DesktopState;
 namespace zk::frontend_root {
 
 // The Teams screen's records, kept for the run: the editing state of the user's team library, the
-// page's fields, and which of the library's jobs holds the data job slot.
+// page's fields, and which of the library's jobs holds the data job slot. The Play page's request
+// (the link) and the Play page's teams as the link reads and rewrites them live here too: both
+// screens reach them.
 struct ModernTeams {
   menu_teams::TeamsEditorState editor;
   menu_teams::TeamsPageState page;
+  menu_teams_play_link::TeamEditorLink link;
+  menu_teams_play_link::PlayTeamsState play;
   bool load_in_flight = false;
   bool save_in_flight = false;
 };
+
+// The Play page asks for the Teams screen: mode 0 a new team, 1 the pool's team `pool_index`. The link
+// takes a copy of the pool's records, and the Play page's teams are rebuilt from the pool, the six
+// slots and the tumbet counts of the battle's teams by listed position. The caller pushes the
+// screen.
+void request_team_editor(ModernTeams& teams, const formats::TeamPool* pool,
+                         const std::array<std::int32_t, menu_teams_play_link::kPlayTeamSlots>& slots,
+                         const std::array<std::uint8_t, menu_teams_play_link::kPlayTeamSlots>& tumbets,
+                         std::uint8_t mode, std::uint64_t pool_index);
 
 // A finished load or save of the team library, when the job in the slot was the library's own;
 // false for the answers of other jobs.

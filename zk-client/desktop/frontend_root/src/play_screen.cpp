@@ -1,6 +1,7 @@
 // The Play screen's desktop side: the setup lent to the page and its services.
 #include "play_screen.h"
 
+#include "modern_pages.h"
 #include "result_handlers.h"
 #include "setup_row.h"
 
@@ -48,24 +49,43 @@ struct PlayScreen::Fields {
 
 namespace {
 
-// The Teams screen is not joined to the desktop yet: the request is refused plainly.
-class UnavailableTeamEditor final : public menu_play::PlayTeamEditorRequest {
+// The Teams screen over the Play screen: the request is left in the Teams screen's records and the
+// screen is pushed, to open on a new team or on the pool's team. Without those records (a desktop
+// without the modern Teams screen) the request is refused plainly.
+class DesktopTeamEditor final : public menu_play::PlayTeamEditorRequest {
  public:
-  std::optional<std::string> open_team_editor_from_setup(std::uint8_t /*mode*/,
-                                                         std::uint64_t /*pool_index*/) override {
-    return std::string(kTeamEditorNotAvailable);
+  DesktopTeamEditor(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, ModernTeams* teams,
+                    menu::MenuState& menu)
+      : desktop_(desktop), flow_(flow), teams_(teams), menu_(menu) {}
+
+  std::optional<std::string> open_team_editor_from_setup(std::uint8_t mode,
+                                                         std::uint64_t pool_index) override {
+    if (teams_ == nullptr) return std::string(kTeamEditorNotAvailable);
+    const shell::ShellState& shell = desktop_.shell();
+    request_team_editor(*teams_, shell.team_pool ? &*shell.team_pool : nullptr, shell.pool_slots,
+                        flow_.state().settings.tumbet_counts, mode, pool_index);
+    menu_.events.push_back(
+        {menu::MenuRootEventKind::Push, static_cast<std::uint8_t>(menu::MenuScreen::Teams)});
+    return std::nullopt;
   }
+
+ private:
+  shell::DesktopState& desktop_;
+  hotseat::LocalMatchFlow& flow_;
+  ModernTeams* teams_;
+  menu::MenuState& menu_;
 };
 
 class DesktopPlayServices final : public menu_play::PlayServices {
  public:
   DesktopPlayServices(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, PlayScreen::Fields& fields,
-                      PlayTerrainJob& terrain)
+                      PlayTerrainJob& terrain, ModernTeams* teams, menu::MenuState& menu)
       : desktop_(desktop),
         flow_(flow),
         fields_(fields),
         terrain_(terrain),
-        picker_(setup_modern::desktop_scheme_picker(desktop)) {}
+        picker_(setup_modern::desktop_scheme_picker(desktop)),
+        editor_(desktop, flow, teams, menu) {}
 
   std::expected<void, std::string> apply_team_slots(const menu_play::TeamSlots& slots) override {
     return shell::apply_imported_team_pool(desktop_.shell(), teams_, slots);
@@ -160,7 +180,7 @@ class DesktopPlayServices final : public menu_play::PlayServices {
   PlayTerrainJob& terrain_;
   std::unique_ptr<setup_modern::SchemePickerDesktop> picker_;
   SetupPoolTeams teams_;
-  UnavailableTeamEditor editor_;
+  DesktopTeamEditor editor_;
 };
 
 // The landscape's colour plane reduced four times, each pixel the palette colour of the top-left
@@ -312,10 +332,12 @@ PlayScreen::PlayScreen(std::shared_ptr<PlayTerrainJob> terrain)
     : fields_(std::make_unique<Fields>()), terrain_(std::move(terrain)) {}
 PlayScreen::~PlayScreen() = default;
 
-void PlayScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow& setup) {
+void PlayScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow& setup,
+                      ModernTeams* teams) {
   desktop_ = &desktop;
   flow_ = &flow;
   setup_ = &setup;
+  teams_ = teams;
 }
 
 bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
@@ -374,7 +396,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   setup.frontend_random = desktop.audio_records().frontend_random;
 
   const std::string status_before = setup.status_line;
-  DesktopPlayServices services(desktop, flow, f, terrain);
+  DesktopPlayServices services(desktop, flow, f, terrain, teams_, state);
   menu_play::PlayContext play{
       f.page, setup, services, state.clock, state.modal != menu::kNoModal, state.reduced_motion};
   std::vector<menu::MenuPromptEntry> prompts;

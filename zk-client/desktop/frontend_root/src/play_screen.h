@@ -3,7 +3,8 @@
 // lends the page the setup (the shell's slots, pool and schemes, the local match flow's tumbets
 // and wins) for the frame, carries its changes back, and answers the page's requests with the
 // desktop's real services: the roster's slot change, the option scheme, the scheme rows' loads, the
-// terrain job, the start through the local match flow or the missions.
+// terrain job, the start through the local match flow or the missions, and the Teams screen pushed
+// over the page for a new team or a team of the battle.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ class DesktopState;
 namespace zk::frontend_root {
 
 class SetupRow;
+struct ModernTeams;
 
 // The Play page's terrain between the page and the result handlers: the preparation its last change
 // started (with the folder it was started on) and the selection of the landscape that the setup now
@@ -108,8 +110,11 @@ class PlayScreen final : public menu::MenuScreenPages {
   PlayScreen& operator=(const PlayScreen&) = delete;
   ~PlayScreen() override;
 
-  // The desktop and its parts that this frame's page works on; they must outlive the frame.
-  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow& setup);
+  // The desktop and its parts that this frame's page works on; they must outlive the frame. The
+  // Teams screen's records take the page's requests to edit a team; without them the page is told
+  // that the team editor is not available.
+  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow& setup,
+            ModernTeams* teams = nullptr);
 
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                    menu::MenuScreen screen) override;
@@ -128,6 +133,7 @@ class PlayScreen final : public menu::MenuScreenPages {
   shell::DesktopState* desktop_ = nullptr;
   hotseat::LocalMatchFlow* flow_ = nullptr;
   SetupRow* setup_ = nullptr;
+  ModernTeams* teams_ = nullptr;
 };
 
 }  // namespace zk::frontend_root

@@ -15,6 +15,7 @@
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/base/bytes.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/data_source/user_content.h"
 #include "zk/data_source/user_terrain.h"
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
@@ -25,6 +26,7 @@
 #include "zk/hotseat/setup_services.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/quick_start/default_match.h"
+#include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/setup_selectors/scheme_selectors.h"
@@ -81,7 +83,9 @@ quick_start::DefaultMatchDesktop default_match_desktop(shell::DesktopState& desk
 
 class DesktopPageServices final : public shell::ShellPageServices {
  public:
-  explicit DesktopPageServices(std::shared_ptr<hotseat::LocalMatchFlow> flow) : flow_(std::move(flow)) {}
+  DesktopPageServices(std::shared_ptr<hotseat::LocalMatchFlow> flow,
+                      std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview)
+      : flow_(std::move(flow)), scene_preview_(std::move(scene_preview)) {}
 
   void poll_default_match(shell::DesktopState& desktop) override {
     quick_start::poll_default_match(default_match_desktop(desktop, *flow_, teams_));
@@ -94,17 +98,28 @@ class DesktopPageServices final : public shell::ShellPageServices {
   void frontend_artwork_import_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
     artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
   }
+  // The scene preview loads the selection that the settings page's scene check reads.
+  void scene_preview_window(shell::DesktopState& desktop, ui::Ui& ui) override {
+    if (scene_preview_ == nullptr) return;
+    const shell::ShellPageFields& fields = desktop.page_fields();
+    scene_preview_page::scene_preview_window(
+        *scene_preview_, desktop.data(),
+        {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry},
+        desktop.setup_fingerprint(), ui);
+  }
 
  private:
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
   SetupPoolTeams teams_;
 };
 
 }  // namespace
 
 std::unique_ptr<shell::ShellPageServices> desktop_page_services(
-    std::shared_ptr<hotseat::LocalMatchFlow> flow) {
-  return std::make_unique<DesktopPageServices>(std::move(flow));
+    std::shared_ptr<hotseat::LocalMatchFlow> flow,
+    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview) {
+  return std::make_unique<DesktopPageServices>(std::move(flow), std::move(scene_preview));
 }
 
 namespace {
@@ -129,26 +144,48 @@ class UserFolderProfiles final : public setup_memory::ProfileStore {
   }
 };
 
+// The modern Teams screen's team library, which takes the answers of its own load and save.
+class ModernTeamLibrary final : public data_source::UserContentLibrary {
+ public:
+  explicit ModernTeamLibrary(ModernTeams& teams) : teams_(teams) {}
+  bool take_loaded(data_source::DataSourceState& /*state*/,
+                   const data_source::UserContentLoaded& loaded) override {
+    return take_team_library_loaded(teams_, loaded);
+  }
+  bool take_saved(data_source::DataSourceState& /*state*/,
+                  const data_source::UserContentSaved& saved) override {
+    return take_team_library_saved(teams_, saved);
+  }
+
+ private:
+  ModernTeams& teams_;
+};
+
 class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
                         data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
-                        std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain)
+                        std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain,
+                        std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview)
       : desktop_(desktop),
         flow_(std::move(flow)),
         audio_(audio),
         about_(std::move(about)),
         modern_teams_(std::move(teams)),
-        play_terrain_(std::move(play_terrain)) {}
-
-  // The team library's own jobs answer the modern Teams screen.
-  bool user_content_loaded(data_source::DataSourceState& /*state*/,
-                           const data_source::UserContentLoaded& loaded) override {
-    return modern_teams_ != nullptr && take_team_library_loaded(*modern_teams_, loaded);
+        play_terrain_(std::move(play_terrain)),
+        scene_preview_(std::move(scene_preview)) {
+    if (modern_teams_ != nullptr) team_library_.emplace(*modern_teams_);
   }
-  bool user_content_saved(data_source::DataSourceState& /*state*/,
+
+  // The user's libraries are offered the user-content results in their order; the team library's
+  // own jobs answer the modern Teams screen, and the program has no other library page yet.
+  bool user_content_loaded(data_source::DataSourceState& state,
+                           const data_source::UserContentLoaded& loaded) override {
+    return data_source::offer_user_content(libraries(), state, loaded);
+  }
+  bool user_content_saved(data_source::DataSourceState& state,
                           const data_source::UserContentSaved& saved) override {
-    return modern_teams_ != nullptr && take_team_library_saved(*modern_teams_, saved);
+    return data_source::offer_user_content(libraries(), state, saved);
   }
 
   // A finished artwork import is installed into the desktop, once no pointer interaction is in
@@ -264,6 +301,13 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     state.status_line = "Setup record imported. Match validation is pending.";
   }
 
+  // A loaded preview scene replaces the scene preview page's; its picture is uploaded when the page
+  // is next drawn.
+  void upload_scene_preview_textures(data_source::DataSourceState& /*state*/,
+                                     const data_source::PreparedWalkScene& prepared) override {
+    if (scene_preview_ != nullptr) scene_preview_page::accept_walk_scene(*scene_preview_, prepared);
+  }
+
   void clear_selected_terrain_slot(data_source::DataSourceState& state) override {
     data_source::clear_selected_terrain_slot(state, desktop_.match_runtime() != nullptr);
   }
@@ -358,8 +402,14 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   std::shared_ptr<frontend_ui::AboutFields> about_;
   std::shared_ptr<ModernTeams> modern_teams_;
   std::shared_ptr<PlayTerrainJob> play_terrain_;
+  std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
+  std::optional<ModernTeamLibrary> team_library_;
   SetupPoolTeams teams_;
   UserFolderProfiles profiles_;
+
+  [[nodiscard]] data_source::UserContentLibraries libraries() {
+    return {.team = team_library_ ? &*team_library_ : nullptr};
+  }
 };
 
 }  // namespace
@@ -367,9 +417,11 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
     data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
-    std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain) {
+    std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain,
+    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview) {
   return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about),
-                                                 std::move(teams), std::move(play_terrain));
+                                                 std::move(teams), std::move(play_terrain),
+                                                 std::move(scene_preview));
 }
 
 }  // namespace zk::frontend_root

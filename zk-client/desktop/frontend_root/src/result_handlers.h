@@ -24,6 +24,9 @@ namespace zk::hotseat {
 class LocalMatchFlow;
 struct LocalMatchSettings;
 }
+namespace zk::scene_preview_page {
+struct ScenePreviewView;
+}
 namespace zk::shell {
 class DesktopState;
 class ShellPageServices;
@@ -45,9 +48,11 @@ class SetupPoolTeams final : public shell::TeamPoolService {
 };
 
 // The shell's pages of the desktop: the setup page's default match over the local match flow, which
-// must outlive them; every other page keeps the shell's own form.
+// must outlive them, and the scene preview page over `scene_preview` when it is given; every other
+// page keeps the shell's own form.
 [[nodiscard]] std::unique_ptr<shell::ShellPageServices> desktop_page_services(
-    std::shared_ptr<hotseat::LocalMatchFlow> flow);
+    std::shared_ptr<hotseat::LocalMatchFlow> flow,
+    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview = nullptr);
 
 // The nine bytes of local match settings a setup profile keeps: the six tumbet counts, the starting
 // team, the setting byte after it (always 0 here) and the grenade fuse.
@@ -59,10 +64,12 @@ void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
 // setup's landscape and sprite archive; the audio results go to `audio` (the desktop's audio, which
 // outlives them too) when there is one, and a loaded About document to the front end's `about` fields
 // when they are given; the team library's load and save answers go to the modern Teams screen's
-// `teams` and a prepared terrain to the Play screen's `play_terrain` when they are given.
+// `teams` and a prepared terrain to the Play screen's `play_terrain` when they are given; a loaded
+// preview scene goes to the scene preview page's `scene_preview`.
 [[nodiscard]] std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
     data_source::ResultHandlers* audio = nullptr, std::shared_ptr<frontend_ui::AboutFields> about = nullptr,
-    std::shared_ptr<ModernTeams> teams = nullptr, std::shared_ptr<PlayTerrainJob> play_terrain = nullptr);
+    std::shared_ptr<ModernTeams> teams = nullptr, std::shared_ptr<PlayTerrainJob> play_terrain = nullptr,
+    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview = nullptr);
 
 }  // namespace zk::frontend_root

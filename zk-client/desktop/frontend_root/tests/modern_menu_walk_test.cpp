@@ -132,6 +132,61 @@ TEST(ModernMenuWalk, TeamsFromTheHubCreatesAndSavesATeamAndGoesBack) {
   EXPECT_EQ(w.top(), MenuScreen::Home);
 }
 
+// The draws of the desktop's frontend random state: x <- 214013 x + 2531011, bits 16 to 30, each
+// picking a name of a list of three by its remainder.
+std::vector<std::string> expected_draws(std::uint32_t state, int count,
+                                        const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) {
+    state = state * 214013u + 2531011u;
+    const std::uint32_t drawn = (state >> 16) & 0x7FFFu;
+    out.push_back(names[drawn < names.size() ? drawn : drawn % names.size()]);
+  }
+  return out;
+}
+
+TEST(ModernMenuWalk, RandomNamesComeFromTheImportedListAndTheDesktopsRandomState) {
+  ModernMenuWalk w;
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "+ New team"));
+  w.harness.frames(2);
+  const auto field_text = [&w](std::string_view label) -> std::string {
+    const ui::AccessNode* node = w.harness.find_node(Role::TextInput, label);
+    return node != nullptr ? node->value.value_or("") : std::string("(none)");
+  };
+
+  // Without an imported list the names stay and the page says why.
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Randomise"));
+  w.harness.frames(2);
+  EXPECT_EQ(field_text("Team name"), "New team");
+  EXPECT_EQ(w.desktop->menu().ui.notice.title, "No random names");
+  EXPECT_EQ(w.desktop->menu().ui.notice.message,
+            "Original random names are missing. Reimport frontend resources in Settings; your names are "
+            "retained.");
+
+  // With the list, the whole team takes nine draws: the team name, then tumbets 1 to 8.
+  const std::vector<std::string> names = {"Boggy", "Fizz", "Pip\\"};
+  w.desktop->data().artwork.random_names = names;
+  w.frontend_random = 12345;
+  const std::vector<std::string> drawn = expected_draws(12345, 10, names);
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Randomise"));
+  w.harness.frames(2);
+  const auto shown = [](std::string name) { return name == "Pip\\" ? std::string("Pip\\\\") : name; };
+  EXPECT_EQ(field_text("Team name"), shown(drawn[0]));
+  for (std::size_t i = 0; i < 8; ++i)
+    EXPECT_EQ(field_text("Tumbet " + std::to_string(i + 1) + " name"), shown(drawn[i + 1])) << i;
+  // One tumbet takes the next draw only.
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Random name for tumbet 3"));
+  w.harness.frames(2);
+  EXPECT_EQ(field_text("Tumbet 3 name"), shown(drawn[9]));
+  EXPECT_EQ(field_text("Team name"), shown(drawn[0]));
+  std::uint32_t after = 12345;
+  for (int i = 0; i < 10; ++i) after = after * 214013u + 2531011u;
+  EXPECT_EQ(w.frontend_random, after);
+}
+
 TEST(ModernMenuWalk, ADamagedLibraryFileIsReportedAndLeftAsItWas) {
   ModernMenuWalk w;
   w.user.add_file(menu_teams::kTeamLibraryFileName, std::string_view("not a team library"));

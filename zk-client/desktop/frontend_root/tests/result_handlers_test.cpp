@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
+#include "scene_preview_fixture.h"
 #include "zk/app/app_state.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/jobs/source_jobs.h"
+#include "zk/scene_preview/scene_preview.h"
+#include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
@@ -26,6 +29,7 @@
 #include "zk/testkit/game_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
+#include "zk/ui_testkit/harness.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -166,6 +170,36 @@ TEST_F(ResultHandlersTest, ThePresetButtonsDefaultWeaponsArriveThroughThePump) {
   // The poll with nothing due does nothing more.
   pages->poll_default_match(*d_.desktop);
   EXPECT_EQ(fields.quick_start_message, "Preview preset ready: two human teams, bazooka and grenade.");
+}
+
+// A loaded preview scene reaches the scene preview page that the setup's preview page draws, and
+// its tumbet walks there.
+TEST_F(ResultHandlersTest, ALoadedSceneReachesTheScenePreviewPage) {
+  auto view = std::make_shared<scene_preview_page::ScenePreviewView>();
+  handlers_ = desktop_result_handlers(*d_.desktop, flow_, nullptr, nullptr, nullptr, nullptr, view);
+  std::unique_ptr<shell::ShellPageServices> pages = desktop_page_services(flow_, view);
+  auto scene = scene_preview::build_walk_preview_scene(scene_preview::test::flat_landscape(400),
+                                                       scene_preview::test::walk_sprite(),
+                                                       scene_preview::test::footprint_image(), 100, 393);
+  ASSERT_TRUE(scene.has_value()) << scene.error().message();
+  auto loaded = std::make_shared<scene_preview_jobs::LoadedScenePreview>();
+  loaded->scene = std::move(*scene);
+  auto prepared = std::make_shared<data_source::PreparedWalkScene>();
+  prepared->texture_sides = {1920, 696, 64, 64};
+  prepared->sprite_name = "data\\spr\\wwalk.spr";
+  prepared->frames = loaded;
+  pump(data_source::WalkScenePrepared{"Data/land.dat", "Data/Gfx/Gfx.dir", prepared}, 3);
+  EXPECT_EQ(status(), "Terrain and tumbet loaded.");
+  ASSERT_TRUE(view->loaded.has_value());
+
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { pages->scene_preview_window(*d_.desktop, ui); },
+                                ui::Vec2{1280.0F, 800.0F});
+  harness.frame();
+  EXPECT_NE(harness.find_node(ui::Role::Label, "Terrain & tumbets"), nullptr);
+  EXPECT_NE(harness.find_node(ui::Role::Label, "Tumbet archive entry: data\\spr\\wwalk.spr"), nullptr);
+  EXPECT_TRUE(view->scene_texture.has_value());
+  ASSERT_TRUE(harness.click_node(ui::Role::Button, "Step right"));
+  EXPECT_EQ(view->status, "Walking preview advanced.");
 }
 
 }  // namespace

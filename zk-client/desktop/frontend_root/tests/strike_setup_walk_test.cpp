@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hotseat_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -18,6 +19,8 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/game_writer.h"
+#include "zk/testkit/legacy_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
@@ -210,6 +213,116 @@ TEST(StrikeSetupWalk, TypedNamesOutsideTheFolderAreRefused) {
   w.until_jobs_done();
   EXPECT_TRUE(w.status().starts_with("Invalid asset path")) << w.status();
   EXPECT_FALSE(w.desktop->setup_memory().imported_game_setup.has_value());
+}
+
+// The way a player takes: from the Title by keys to the home page, Play and "Local hotseat setup" to
+// the local setup, the strike setup window; there a saved session written by our own writer is
+// inspected: its summary and its teams are listed and nothing is imported.
+TEST(StrikeSetupWalk, FromTheTitleASavedSessionIsInspected) {
+  ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+  testkit::GameFolder game;
+  testkit::GameFolder user;
+  game.add_required_files();
+  testkit::GameBlockContent block;
+  block.value_3160 = 4242;
+  block.slots[0] = testkit::GameTeamSlot{.cpu_byte = 0xFF, .name = "Reds", .speech_bank = "English"};
+  block.slots[0]->tumbets[0] = "Alder";
+  block.slots[0]->tumbets[3] = "Birch";
+  block.slots[1] = testkit::GameTeamSlot{.cpu_byte = 0, .name = "Blues", .speech_bank = "Cockney"};
+  block.slots[1]->tumbets[0] = "Cedar";
+  const std::vector<std::vector<std::uint8_t>> blocks{{1, 2, 3}, {4, 5}};
+  game.add_file("User/Saved.ses", testkit::write_legacy_session(testkit::write_game_block(block), blocks));
+
+  std::unique_ptr<shell::DesktopState> desktop =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  hotseat::test::FakeClock clock;
+  desktop->load_preview_keys(user.path("pelmora"));
+  const std::shared_ptr<hotseat::LocalMatchFlow> flow =
+      desktop_local_match_flow(desktop->user_folder(), &clock);
+  RootFrameParts parts;
+  parts.local_match = flow;
+  parts.match_host = hosted_match(desktop->user_folder(), flow);
+  install_frontend_root(*desktop, std::move(parts));
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 4000.0F}};
+  harness.set_app(desktop.get());
+  const auto frame = [&] {
+    clock.advance_frame();
+    harness.frame();
+  };
+  const auto until_jobs_done = [&] {
+    frame();
+    for (int i = 0; i < 20000 && !desktop->data().slot.empty(); ++i) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    frame();
+  };
+  const auto labelled = [&](Role role, std::string_view label) -> std::optional<ui::WidgetId> {
+    for (const auto& [id, node] : harness.tree().nodes) {
+      if (node.role != role || node.labelled_by.empty()) continue;
+      const ui::AccessNode* named = harness.node(node.labelled_by.front());
+      if (named != nullptr && ui_testkit::node_name(*named) == label) return id;
+    }
+    return std::nullopt;
+  };
+  const auto shown = [&](std::string_view text) { return harness.find_node(Role::Label, text) != nullptr; };
+  desktop->set_typed_data_folder(game.root());
+  desktop->inspect_typed_data_folder();
+  until_jobs_done();
+  ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+
+  // The Title, the controls choice and the home page, by keys.
+  for (int i = 0; i < 200 && harness.find_node(Role::Button, "Press any button") == nullptr; ++i) frame();
+  ASSERT_NE(harness.find_node(Role::Button, "Press any button"), nullptr) << "the Title";
+  harness.key(ui::Key::Enter);
+  harness.frames(3);
+  harness.key(ui::Key::Enter);
+  harness.frames(3);
+  ASSERT_EQ(desktop->page(), shell::ShellPage::Home);
+  // The original-style home page, whose Play opens the local setup.
+  desktop->set_modern_menu(false);
+  harness.frames(2);
+  ASSERT_TRUE(harness.click_node(Role::Button, "Play"));
+  harness.frames(2);
+  // Without the earlier game's setup artwork, Play shows its page with the way to the local setup.
+  if (desktop->page() == shell::ShellPage::Play) {
+    ASSERT_TRUE(harness.click_node(Role::Button, "Local hotseat setup"));
+    harness.frames(2);
+  }
+  ASSERT_EQ(desktop->page(), shell::ShellPage::Setup) << desktop->data_status();
+  ASSERT_TRUE(harness.click_node(Role::Button, "More setup options"));
+  harness.frames(2);
+  ASSERT_TRUE(harness.act_on_node(Role::Button, "Teams and schemes", ui::kActionClick));
+  frame();
+
+  // The saved session, inspected: its summary and its two teams with their non-empty members.
+  const shell::PoolSlots slots = desktop->shell().pool_slots;
+  ASSERT_TRUE(harness.act_on_node(Role::Button, "Legacy files", ui::kActionClick));
+  frame();
+  const std::optional<ui::WidgetId> session_field = labelled(Role::TextInput, "Session filename");
+  ASSERT_TRUE(session_field.has_value());
+  harness.push(ui::InputEvent::set_value_text(*session_field, "user/saved.SES"));
+  frame();
+  ASSERT_TRUE(harness.act_on_node(Role::Button, "Inspect session file", ui::kActionClick));
+  until_jobs_done();
+  EXPECT_EQ(desktop->data_status(), "Legacy file inspection complete.");
+  EXPECT_TRUE(
+      shown("User/Saved.ses: session configuration seed 4242, 2 selected teams, 5 retained stream "
+            "bytes; 2 framed blocks. Match playback is unavailable."));
+  EXPECT_TRUE(shown("Team 1: Reds \u00B7 CPU value -1 \u00B7 speech bank English"));
+  EXPECT_TRUE(shown("Tumbet: Alder"));
+  EXPECT_TRUE(shown("Tumbet: Birch"));
+  EXPECT_TRUE(shown("Team 2: Blues \u00B7 CPU value 0 \u00B7 speech bank Cockney"));
+  EXPECT_TRUE(shown("Tumbet: Cedar"));
+  EXPECT_EQ(desktop->shell().pool_slots, slots) << "nothing is imported";
+
+  // A name that climbs out of the folder reads nothing and keeps the listed result.
+  harness.push(ui::InputEvent::set_value_text(*session_field, "../Saved.ses"));
+  frame();
+  ASSERT_TRUE(harness.act_on_node(Role::Button, "Inspect session file", ui::kActionClick));
+  until_jobs_done();
+  EXPECT_TRUE(desktop->data_status().starts_with("Invalid asset path")) << desktop->data_status();
+  EXPECT_TRUE(shown("Tumbet: Cedar"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/ui/accessibility.h"
@@ -42,12 +43,12 @@ constexpr std::string_view kChoiceTitle = "Choose your controls";
 constexpr std::string_view kChoiceSubtitle = "Change this any time in Settings \u2192 Controls.";
 constexpr std::string_view kChoiceDefaultTag = "Default";
 
-constexpr Color32 kChoiceRed = Color32::rgba(138, 13, 34, 255);
-constexpr Color32 kChoiceBrown = Color32::rgba(107, 58, 18, 255);
-constexpr Color32 kChoiceInk = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kChoiceRed = kDarkRed;
+constexpr Color32 kChoiceBrown = kLabelBrown;
+constexpr Color32 kChoiceInk = kInk;
 constexpr Color32 kChoiceCardIdle = Color32::rgba(58, 26, 8, 20);
 constexpr Color32 kChoiceCardFocused = Color32::rgba(255, 255, 255, 150);
-constexpr Color32 kChoiceCardOutline = Color32::rgba(208, 33, 60, 255);
+constexpr Color32 kChoiceCardOutline = kCrimson;
 
 constexpr float kChoiceWidth = 46.0F;
 constexpr float kChoiceHeight = 25.0F;

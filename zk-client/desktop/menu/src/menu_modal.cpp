@@ -8,6 +8,7 @@
 #include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
@@ -51,7 +52,7 @@ constexpr float kButtonsAboveBottom = 3.4F;
 constexpr float kButtonWidth = 9.0F;
 constexpr float kButtonHeight = 3.0F;
 constexpr float kPairHalfGap = 0.5F;
-constexpr Color32 kMessageBrown = Color32::rgba(107, 58, 18, 255);
+constexpr Color32 kMessageBrown = kLabelBrown;
 
 float ease_out_back(float t) {
   const float d = t - 1.0F;

@@ -10,6 +10,7 @@
 #include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/vector_flags.h"
 #include "zk/ui/paint.h"
@@ -27,13 +28,11 @@ using ui::Vec2;
 constexpr std::string_view kBodyFamily = "menu:body";
 constexpr Color32 kSectionFace = Color32::rgba(255, 250, 240, 68);
 constexpr Color32 kSectionEdge = Color32::rgba(152, 115, 60, 153);
-constexpr Color32 kDarkRed = Color32::rgba(138, 13, 34, 255);
-constexpr Color32 kLabelBrown = Color32::rgba(107, 58, 18, 255);
 constexpr Color32 kRowFace = Color32::rgba(58, 26, 8, 20);
 constexpr Color32 kChatFace = Color32::rgba(255, 250, 240, 110);
 constexpr Color32 kChatEdge = Color32::rgba(183, 141, 72, 102);
 constexpr Color32 kChatEmpty = Color32::rgba(107, 58, 18, 179);
-constexpr Color32 kFlagFrame = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kFlagFrame = kInk;
 constexpr std::array<Color32, 5> kChatColours{
     Color32::rgba(58, 26, 8, 255), Color32::rgba(31, 122, 42, 255), Color32::rgba(144, 112, 0, 255),
     Color32::rgba(31, 79, 176, 255), Color32::rgba(96, 96, 96, 255)};

@@ -8,6 +8,7 @@
 
 #include "kit_shapes.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -48,10 +49,10 @@ constexpr std::array<PadColours, 4> kPromptPadColours{{
      Color32::rgba(111, 224, 196, 255)},
 }};
 
-constexpr Color32 kPromptInk = Color32::rgba(58, 26, 8, 255);
-constexpr Color32 kPromptCream = Color32::rgba(255, 250, 240, 255);
+constexpr Color32 kPromptInk = kInk;
+constexpr Color32 kPromptCream = kCream;
 constexpr Color32 kPromptKeySide = Color32::rgba(154, 138, 112, 255);
-constexpr Color32 kPromptNoticeUnder = Color32::rgba(138, 13, 34, 255);
+constexpr Color32 kPromptNoticeUnder = kDarkRed;
 constexpr float kKeycapText = 0.75F;
 constexpr float kKeycapPadding = 0.8F;
 constexpr float kKeycapSide = 1.7F;

@@ -17,6 +17,7 @@
 #include "zk/menu/bitmap_title.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/vector_flags.h"
@@ -102,13 +103,12 @@ Rect content_rect(const MenuState& state, const Rect& screen, float u) {
               {screen.max.x - side + slide, screen.max.y - kContentBottom * u}};
 }
 
-constexpr Color32 kCream = Color32::rgba(255, 250, 240, 255);
 constexpr Color32 kCrumbColour = Color32::rgba(255, 250, 240, 166);
 constexpr Color32 kChipFocused = Color32::rgba(138, 13, 34, 217);
 constexpr Color32 kChipResting = Color32::rgba(20, 8, 2, 158);
-constexpr Color32 kChipOutlineFocused = Color32::rgba(255, 207, 63, 255);
+constexpr Color32 kChipOutlineFocused = kGold;
 constexpr Color32 kChipOutlineResting = Color32::rgba(255, 250, 240, 64);
-constexpr Color32 kFlagBacking = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kFlagBacking = kInk;
 constexpr float kChipFocusSpeed = 3.5714285F;
 
 float focus_ease(float v, bool focused) {
@@ -529,7 +529,12 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
     shell_target = MenuScreen::Play;
   if (!desktop.shell_at_home && !shell_target) return false;
   if (shell_target) {
-    if (menu_top(state) != *shell_target) {
+    // The Play screen opens the Teams screen over itself for a team of the battle; the shell stays
+    // on Setup meanwhile.
+    const bool teams_over_play = *shell_target == MenuScreen::Play && state.stack.size() >= 2 &&
+                                 menu_top(state) == MenuScreen::Teams &&
+                                 state.stack[state.stack.size() - 2] == MenuScreen::Play;
+    if (menu_top(state) != *shell_target && !teams_over_play) {
       set_stack(state, {MenuScreen::Home, *shell_target});
     }
   } else if (state.pending_destination != kNoDestination && desktop.game_data_open &&

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "zk/menu/bitmap_title.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text.h"
@@ -25,11 +26,11 @@ constexpr std::string_view kBodyFamily = "menu:body";
 constexpr std::string_view kHairSpace = "\u200A";
 constexpr float kSpacedCapsScale = 0.72F;
 
-constexpr Color32 kTitleInk = Color32::rgba(58, 26, 8, 255);
-constexpr Color32 kTitleRed = Color32::rgba(208, 33, 60, 255);
-constexpr Color32 kHeadingUnder = Color32::rgba(138, 13, 34, 255);
+constexpr Color32 kTitleInk = kInk;
+constexpr Color32 kTitleRed = kCrimson;
+constexpr Color32 kHeadingUnder = kDarkRed;
 constexpr Color32 kHeadingFaint = Color32::rgba(0, 0, 0, 70);
-constexpr Color32 kHeadingCream = Color32::rgba(255, 250, 240, 255);
+constexpr Color32 kHeadingCream = kCream;
 // The title style's shadow falls 2 × max(0.06 × size, 1) points lower; its outline sits
 // clamp(0.035 × size, 1, 2) points away.
 constexpr float kTitleShadowShare = 0.06F;

@@ -9,6 +9,7 @@
 
 #include "kit_shapes.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
@@ -25,14 +26,14 @@ using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
 
-constexpr Color32 kRowCrimson = Color32::rgba(208, 33, 60, 255);
-constexpr Color32 kRowDarkRed = Color32::rgba(138, 13, 34, 255);
-constexpr Color32 kRowInk = Color32::rgba(58, 26, 8, 255);
-constexpr Color32 kRowCream = Color32::rgba(255, 250, 240, 255);
-constexpr Color32 kRowGold = Color32::rgba(255, 207, 63, 255);
-constexpr Color32 kRowPaper = Color32::rgba(247, 231, 161, 255);
-constexpr Color32 kRowLabelBrown = Color32::rgba(107, 58, 18, 255);
-constexpr Color32 kRowSmoke = Color32::rgba(20, 8, 2, 179);
+constexpr Color32 kRowCrimson = kCrimson;
+constexpr Color32 kRowDarkRed = kDarkRed;
+constexpr Color32 kRowInk = kInk;
+constexpr Color32 kRowCream = kCream;
+constexpr Color32 kRowGold = kGold;
+constexpr Color32 kRowPaper = kPaper;
+constexpr Color32 kRowLabelBrown = kLabelBrown;
+constexpr Color32 kRowSmoke = kSmoke;
 constexpr Color32 kRowDisabledValue = Color32::rgba(58, 26, 8, 102);
 constexpr Color32 kRowWhite = Color32::rgba(255, 255, 255, 255);
 constexpr Color32 kRowTabLower = Color32::rgba(226, 198, 106, 255);

@@ -9,6 +9,7 @@
 
 #include "zk/menu/menu_art.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -51,16 +52,16 @@ constexpr float kLinkSize = 0.85F;
 constexpr float kTextSize = 0.9F;
 constexpr std::uint8_t kButtonRole = ui::kKindButton;
 
-constexpr Color32 kButtonRed = Color32::rgba(208, 33, 60, 255);
+constexpr Color32 kButtonRed = kCrimson;
 constexpr Color32 kHeroTop = Color32::rgba(255, 69, 96, 255);
-constexpr Color32 kFaceBottom = Color32::rgba(138, 13, 34, 255);
+constexpr Color32 kFaceBottom = kDarkRed;
 constexpr Color32 kLip = Color32::rgba(74, 6, 18, 255);
-constexpr Color32 kButtonCream = Color32::rgba(255, 250, 240, 255);
-constexpr Color32 kButtonGold = Color32::rgba(255, 207, 63, 255);
-constexpr Color32 kGlassFocused = Color32::rgba(138, 13, 34, 255);
+constexpr Color32 kButtonCream = kCream;
+constexpr Color32 kButtonGold = kGold;
+constexpr Color32 kGlassFocused = kDarkRed;
 constexpr Color32 kGlass = Color32::rgba(20, 8, 2, 255);
-constexpr Color32 kLinkBrown = Color32::rgba(107, 58, 18, 255);
-constexpr Color32 kTextRed = Color32::rgba(138, 13, 34, 255);
+constexpr Color32 kLinkBrown = kLabelBrown;
+constexpr Color32 kTextRed = kDarkRed;
 
 // The panel.
 constexpr float kPanelRadius = 1.2F;
@@ -79,8 +80,8 @@ constexpr Color32 kFieldDark = Color32::rgba(20, 8, 2, 140);
 constexpr Color32 kFieldLight = Color32::rgba(255, 250, 240, 200);
 constexpr Color32 kFieldDarkIdle = Color32::rgba(255, 250, 240, 90);
 constexpr Color32 kFieldLightIdle = Color32::rgba(156, 116, 61, 255);
-constexpr Color32 kFieldDarkText = Color32::rgba(255, 250, 240, 255);
-constexpr Color32 kFieldLightText = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kFieldDarkText = kCream;
+constexpr Color32 kFieldLightText = kInk;
 constexpr std::string_view kFieldFamily = "menu:body";
 
 struct StyleRow {

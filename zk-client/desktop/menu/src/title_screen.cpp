@@ -9,6 +9,7 @@
 #include <string>
 
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -31,13 +32,11 @@ constexpr std::string_view kTaglineSpace = "\u200A";
 constexpr std::string_view kPrompt = "Press any button";
 constexpr std::string_view kVersionLine = "v0.2.3 \u00B7 Pelmora";
 
-constexpr Color32 kInk = Color32::rgba(58, 26, 8, 255);
 constexpr Color32 kTaglineColour = Color32::rgba(255, 250, 240, 217);
-constexpr Color32 kCream = Color32::rgba(255, 250, 240, 255);
 constexpr Color32 kVersionColour = Color32::rgba(255, 250, 240, 140);
 constexpr Color32 kPillFill = Color32::rgba(20, 8, 2, 191);
-constexpr Color32 kPillGold = Color32::rgba(255, 207, 63, 255);
-constexpr Color32 kPillRing = Color32::rgba(208, 33, 60, 255);
+constexpr Color32 kPillGold = kGold;
+constexpr Color32 kPillRing = kCrimson;
 
 constexpr float kLogoLineShare = 0.09F;
 constexpr float kWordmarkSize = 3.6F;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/ui/paint.h"
@@ -37,9 +38,9 @@ constexpr std::string_view kChecking = "Checking\u2026";
 constexpr std::array<std::string_view, 3> kProblemTexts{"Missing", "Unreadable", "Damaged"};
 constexpr std::string_view kOk = "OK";
 
-constexpr Color32 kRed = Color32::rgba(138, 13, 34, 255);
-constexpr Color32 kBrown = Color32::rgba(107, 58, 18, 255);
-constexpr Color32 kDark = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kRed = kDarkRed;
+constexpr Color32 kBrown = kLabelBrown;
+constexpr Color32 kDark = kInk;
 constexpr Color32 kGreen = Color32::rgba(31, 111, 50, 255);
 
 // Card and content, in layout units.

@@ -407,6 +407,28 @@ TEST(MenuRootScreens, TheShellsResultsPageIsDrawnByTheResultsScreenOnlyWhileItHa
   EXPECT_EQ(menu.state.stack, std::vector<MenuScreen>{MenuScreen::Home});
 }
 
+// On the shell's Setup page the menu shows the Play screen; the Teams screen pushed over it for a
+// team of the battle stays until Back, while any other screen gives way to Play.
+TEST(MenuRootScreens, TheTeamsScreenOverThePlayScreenStaysWhileTheShellIsOnSetup) {
+  MenuDesktopView view;
+  view.game_data_open = true;
+  view.shell_at_home = false;
+  view.shell_at_setup = true;
+  ScreensMenu menu({MenuScreen::Home}, view);
+  menu.frames(2);
+  ASSERT_EQ(menu.state.stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Play}));
+  menu.state.events.push_back({MenuRootEventKind::Push, static_cast<std::uint8_t>(MenuScreen::Teams)});
+  menu.frames(3);
+  EXPECT_EQ(menu.state.stack,
+            (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Play, MenuScreen::Teams}));
+  menu.state.events.push_back({MenuRootEventKind::Back, 0});
+  menu.frames(2);
+  EXPECT_EQ(menu.state.stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Play}));
+  menu.state.events.push_back({MenuRootEventKind::Push, static_cast<std::uint8_t>(MenuScreen::Workshop)});
+  menu.frames(3);
+  EXPECT_EQ(menu.state.stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Play}));
+}
+
 TEST(VectorFlags, EveryFlagPaintsInsideItsRectangle) {
   const Rect rect{{10.0F, 20.0F}, {54.0F, 56.0F}};
   for (std::uint8_t nation = 1; nation <= 49; ++nation) {

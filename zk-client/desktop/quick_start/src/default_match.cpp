@@ -10,6 +10,7 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/menu_teams/team_library.h"
 #include "zk/quick_start/match_presets.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/setup_selectors/scheme_loads.h"
@@ -40,8 +41,8 @@ bool carries_weapon_tag(const std::vector<std::uint8_t>& bytes) {
 
 // The starter teams as the setup's teams, in the first two slots.
 std::expected<void, std::string> apply_starter_teams(const DefaultMatchDesktop& d) {
-  auto library = shell::scratch_team_library();
-  auto records = shell::build_starter_teams(*library);
+  menu_teams::TeamLibrary library;
+  auto records = shell::build_starter_teams(library);
   if (!records) return std::unexpected(std::move(records).error());
   auto pool = formats::retain_team_pool(base::Bytes(*records));
   if (!pool) return std::unexpected(pool.error().message());

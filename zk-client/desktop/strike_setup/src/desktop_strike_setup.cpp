@@ -41,6 +41,29 @@ class NoCarryOver final : public shell::InventoryCarryOver {
   }
 };
 
+// What the legacy section lists of the desktop's last inspection: the teams of a session, the
+// entries of a server directory, nothing of a result file.
+std::optional<setup_ui::LegacyInspectionResult> legacy_result_of(const data_source::LegacyInspection* found) {
+  if (found == nullptr) return std::nullopt;
+  setup_ui::LegacyInspectionResult result;
+  if (const auto* session = std::get_if<data_source::LegacySession>(found)) {
+    result.kind = setup_ui::kInspectSession;
+    result.team_list = true;
+    for (const data_source::LegacyTeam& team : session->teams) {
+      setup_ui::LegacyTeamEntry entry{
+          .number = team.number, .name = team.name, .speech_bank = team.speech_bank, .cpu = team.cpu};
+      entry.members = team.members;
+      result.teams.push_back(std::move(entry));
+    }
+  } else if (const auto* servers = std::get_if<data_source::LegacyServers>(found)) {
+    result.kind = setup_ui::kInspectServerDirectory;
+    result.directory = servers->directory;
+  } else {
+    result.kind = setup_ui::kInspectResult;
+  }
+  return result;
+}
+
 class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui::SetupImportServices {
  public:
   DesktopStrikeServices(shell::DesktopState& desktop, StrikeSetupRecords& records,
@@ -183,9 +206,17 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   void set_job_return_focus(std::uint64_t widget) override {
     desktop_.data().focus_return = ui::WidgetId{widget};
   }
-  [[nodiscard]] std::expected<void, std::string> start_legacy_inspection(std::string /*file_name*/,
-                                                                         std::uint8_t /*kind*/) override {
-    return std::unexpected(std::string(kLegacyInspectionUnavailable));
+  // The typed name is looked up in the open folder's index by the job, never on the disk directly.
+  [[nodiscard]] std::expected<void, std::string> start_legacy_inspection(std::string file_name,
+                                                                         std::uint8_t kind) override {
+    data_source::DataSourceState& data = desktop_.data();
+    if (data.asset_store == nullptr) return std::unexpected(std::string(kChooseFolderFirst));
+    jobs::LegacyInspectionRequest request{
+        .path = std::move(file_name), .store = data.asset_store, .kind = kind};
+    return owned(data_source::data_inspection_job_start(
+        data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+          return jobs::run_legacy_file_inspection_job(std::move(request), context);
+        }));
   }
 
  private:
@@ -249,6 +280,10 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
 void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
   shell::ShellState& shell = desktop_.shell();
   data_source::DataSourceState& data = desktop_.data();
+  if (records_.legacy_source != data.legacy_inspection) {
+    records_.legacy_source = data.legacy_inspection;
+    records_.legacy_result = legacy_result_of(data.legacy_inspection.get());
+  }
   // Picks index the pool they were made for; a new pool starts with no team picked.
   const void* pool = shell.team_pool ? static_cast<const void*>(&*shell.team_pool) : nullptr;
   if (records_.picked_pool != pool) {

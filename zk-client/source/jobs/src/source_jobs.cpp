@@ -13,8 +13,10 @@
 #include "zk/data_detection/startup_search.h"
 #include "zk/formats/dir_archive.h"
 #include "zk/formats/game_config.h"
+#include "zk/formats/legacy_files.h"
 #include "zk/formats/lnd.h"
 #include "zk/formats/spr.h"
+#include "zk/formats/team_record.h"
 #include "zk/terrain/resource_view.h"
 
 namespace zk::jobs {
@@ -293,6 +295,64 @@ data_source::DataJobMessage run_scene_check_job(SceneCheckRequest request,
                                             .entry = std::move(request.entry),
                                             .frame_count = metadata->frame_count,
                                             .manual_walking = manual_walking};
+}
+
+data_source::DataJobMessage run_legacy_file_inspection_job(LegacyInspectionRequest request,
+                                                           const data_source::DataJobContext& context) {
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (request.kind >= kLegacyKinds) return failed(std::string(kUnknownLegacyKind));
+  const auto entry = assets::lookup_asset_entry(*request.store, request.path);
+  if (!entry) return failed(entry.error().message());
+  if (entry->get().length > formats::kMaxLegacyInspectionBytes) {
+    return failed(assets::AssetError::file_too_large(entry->get().path, entry->get().length,
+                                                     formats::kMaxLegacyInspectionBytes)
+                      .message());
+  }
+  auto file = assets::read_asset_file(*request.store, request.path);
+  if (!file) return failed(file.error().message());
+  const base::Bytes bytes(file->bytes);
+  auto inspected = formats::inspect_legacy_file(static_cast<formats::LegacyFileKind>(request.kind), bytes);
+  if (!inspected) return failed(fmt::format("{}: {}", file->path, inspected.error().message()));
+  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+
+  data_source::LegacyInspection found;
+  switch (inspected->kind) {
+    case formats::LegacyFileKind::Session: {
+      data_source::LegacySession session{.seed = inspected->game_value_3160,
+                                         .stream_bytes = inspected->block_bytes,
+                                         .block_count = inspected->block_count};
+      // The session was checked whole, so its GAME block reads; its team slots may still not.
+      const auto game = formats::read_game_configuration(bytes.first(formats::kGameBlockBytes));
+      std::expected<std::vector<formats::GameTeamSummary>, base::TextError> teams =
+          std::unexpected(base::TextError(game ? std::string() : game.error().message()));
+      if (game) teams = formats::read_game_team_summaries(*game);
+      if (teams) {
+        session.team_count = teams->size();
+        for (formats::GameTeamSummary& summary : *teams) {
+          data_source::LegacyTeam team{.number = summary.slot,
+                                       .name = std::move(summary.name),
+                                       .speech_bank = std::move(summary.speech_bank),
+                                       .cpu = static_cast<std::int8_t>(summary.slot_byte)};
+          for (std::size_t m = 0; m < team.members.size(); ++m)
+            team.members[m] = std::move(summary.member_names[m]);
+          session.teams.push_back(std::move(team));
+        }
+      } else {
+        session.teams_text = fmt::format("teams unreadable ({})", teams.error().message());
+      }
+      found = std::move(session);
+      break;
+    }
+    case formats::LegacyFileKind::Statistics:
+      found = data_source::LegacyResults{.result_bytes = inspected->statistics_length};
+      break;
+    case formats::LegacyFileKind::InternetDirectory:
+      found = data_source::LegacyServers{.server_entries = inspected->record_count,
+                                         .directory = std::move(inspected->bytes)};
+      break;
+  }
+  return data_source::LegacyFileInspected{
+      file->path, std::make_shared<const data_source::LegacyInspection>(std::move(found))};
 }
 
 }  // namespace zk::jobs

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "data_job_test_support.h"
 #include "zk/assets/asset_store.h"
+#include "zk/formats/legacy_files.h"
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/game_writer.h"
 #include "zk/testkit/img_writer.h"
+#include "zk/testkit/legacy_writer.h"
 #include "zk/testkit/lnd_writer.h"
 
 namespace zk::jobs {
@@ -133,6 +137,95 @@ TEST(SetupRecordImport, TheBlockIsCheckedAndSentBoxed) {
   EXPECT_EQ(std::static_pointer_cast<const SetupRecord>(imported.record)->block.size(), 3284U);
   EXPECT_NE(failure(run_setup_record_import_job({"Data/short.dat", store}, {})), "<not a failure>");
   EXPECT_NE(failure(run_setup_record_import_job({"Data/absent.dat", store}, {})), "<not a failure>");
+}
+
+// A saved session of two teams, a result file and a server directory, inspected without importing
+// anything: the session's seed, blocks and teams, the result's size and the directory's bytes.
+TEST(LegacyInspectionJob, ReportsWhatEachKindHolds) {
+  testkit::GameBlockContent game;
+  game.value_3160 = 4242;
+  game.slots[0] = testkit::GameTeamSlot{.cpu_byte = 0xFF, .name = "Reds", .speech_bank = "English"};
+  game.slots[0]->tumbets[0] = "Alder";
+  game.slots[0]->tumbets[2] = "Birch";
+  game.slots[1] = testkit::GameTeamSlot{.cpu_byte = 2, .name = "Blues", .speech_bank = "Cockney"};
+  const std::vector<std::vector<std::uint8_t>> blocks{{1, 2, 3}, {4, 5}};
+  testkit::GameFolder folder;
+  folder.add_file("User/Saved.SES", testkit::write_legacy_session(testkit::write_game_block(game), blocks));
+  folder.add_file("User/stats.dat", testkit::write_statistics_file());
+  folder.add_file("User/Servers.dat", testkit::write_numbered_internet_directory(13));
+  const auto store = store_of(folder);
+
+  const auto session = run_legacy_file_inspection_job({"user/saved.ses", store, 0}, {});
+  ASSERT_TRUE(std::holds_alternative<data_source::LegacyFileInspected>(session)) << failure(session);
+  const auto& inspected = std::get<data_source::LegacyFileInspected>(session);
+  EXPECT_EQ(inspected.file_name, "User/Saved.SES");
+  const auto& found = std::get<data_source::LegacySession>(*inspected.inspection);
+  EXPECT_EQ(found.seed, 4242U);
+  EXPECT_EQ(found.block_count, 2U);
+  EXPECT_EQ(found.stream_bytes, 5U);
+  EXPECT_EQ(found.team_count, 2U);
+  ASSERT_EQ(found.teams.size(), 2U);
+  const auto bytes = [](std::string_view text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  EXPECT_EQ(found.teams[0].name, bytes("Reds"));
+  EXPECT_EQ(found.teams[0].speech_bank, bytes("English"));
+  EXPECT_EQ(found.teams[0].cpu, -1);
+  EXPECT_EQ(found.teams[0].members[0], bytes("Alder"));
+  EXPECT_TRUE(found.teams[0].members[1].empty());
+  EXPECT_EQ(found.teams[0].members[2], bytes("Birch"));
+  EXPECT_EQ(found.teams[1].number, 1U);
+  EXPECT_EQ(found.teams[1].cpu, 2);
+
+  const auto result = run_legacy_file_inspection_job({"User/stats.dat", store, 1}, {});
+  ASSERT_TRUE(std::holds_alternative<data_source::LegacyFileInspected>(result)) << failure(result);
+  EXPECT_EQ(
+      std::get<data_source::LegacyResults>(*std::get<data_source::LegacyFileInspected>(result).inspection)
+          .result_bytes,
+      4572U);
+  const auto servers = run_legacy_file_inspection_job({"User/Servers.dat", store, 2}, {});
+  ASSERT_TRUE(std::holds_alternative<data_source::LegacyFileInspected>(servers)) << failure(servers);
+  const auto& directory =
+      std::get<data_source::LegacyServers>(*std::get<data_source::LegacyFileInspected>(servers).inspection);
+  EXPECT_EQ(directory.server_entries, 13U);
+  EXPECT_EQ(directory.directory, testkit::write_numbered_internet_directory(13));
+
+  // A file of another kind, a kind that does not exist and a cancelled job are refused.
+  EXPECT_TRUE(failure(run_legacy_file_inspection_job({"User/stats.dat", store, 2}, {}))
+                  .starts_with("User/stats.dat: Internet directory has a partial"));
+  EXPECT_EQ(failure(run_legacy_file_inspection_job({"User/stats.dat", store, 3}, {})), kUnknownLegacyKind);
+  data_source::DataJobContext cancelled;
+  cancelled.cancel->store(true);
+  EXPECT_EQ(failure(run_legacy_file_inspection_job({"User/stats.dat", store, 1}, cancelled)),
+            data_source::kLoadingCancelled);
+}
+
+// Typed names resolve only inside the game-data folder: a climb out of it, a path from the root, a
+// file that became a link to a file outside after the folder was opened, and a file over the
+// inspection limit all read nothing.
+TEST(LegacyInspectionJob, NamesOutsideTheFolderAndOversizedFilesAreRefused) {
+  testkit::GameFolder outside;
+  outside.add_file("secret.dat", testkit::write_statistics_file());
+  testkit::GameFolder folder;
+  folder.add_file("User/stats.dat", testkit::write_statistics_file());
+  folder.add_file("User/linked.dat", testkit::write_statistics_file());
+  folder.add_file("User/huge.dat", std::vector<std::uint8_t>(formats::kMaxLegacyInspectionBytes + 1, 0));
+  const auto store = store_of(folder);
+  const std::string beside = std::filesystem::path(outside.root()).filename().string() + "/secret.dat";
+  for (const std::string& name : {"../" + beside, "User/../../" + beside, outside.path("secret.dat")}) {
+    EXPECT_TRUE(
+        failure(run_legacy_file_inspection_job({name, store, 1}, {})).starts_with("Invalid asset path"))
+        << name;
+  }
+  EXPECT_TRUE(std::holds_alternative<data_source::LegacyFileInspected>(
+      run_legacy_file_inspection_job({"User/linked.dat", store, 1}, {})));
+  std::filesystem::remove(folder.path("User/linked.dat"));
+  std::filesystem::create_symlink(outside.path("secret.dat"), folder.path("User/linked.dat"));
+  const auto linked = run_legacy_file_inspection_job({"User/linked.dat", store, 1}, {});
+  EXPECT_FALSE(std::holds_alternative<data_source::LegacyFileInspected>(linked));
+  EXPECT_NE(failure(linked), "<not a failure>");
+  EXPECT_NE(failure(run_legacy_file_inspection_job({"User/huge.dat", store, 1}, {})).find("4194304"),
+            std::string::npos);
 }
 
 // A game folder with a landscape and a sprite archive holding the walk sprite (4 frames), the masks

@@ -11,6 +11,7 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/menu/vector_flags.h"
@@ -31,13 +32,13 @@ using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
 
-constexpr Color32 kHeadingRed = Color32::rgba(138, 13, 34, 255);
-constexpr Color32 kBodyBrown = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kHeadingRed = menu::kDarkRed;
+constexpr Color32 kBodyBrown = menu::kInk;
 constexpr Color32 kTrack = Color32::rgba(58, 26, 8, 26);
-constexpr Color32 kThumb = Color32::rgba(107, 58, 18, 255);
+constexpr Color32 kThumb = menu::kLabelBrown;
 constexpr Color32 kStoredNation = Color32::rgba(208, 33, 60, 217);
 constexpr Color32 kFocusedNation = Color32::rgba(255, 255, 255, 140);
-constexpr Color32 kCream = Color32::rgba(255, 250, 240, 255);
+using menu::kCream;
 constexpr Color32 kProgressTrack = Color32::rgba(58, 26, 8, 31);
 constexpr std::uint8_t kQuitSound = 7;
 constexpr float kButtonWidth = 9.0F;

@@ -12,6 +12,7 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/menu_hub/hub.h"
@@ -33,15 +34,15 @@ using ui::Vec2;
 constexpr float kFocusSpeed = 3.5714285F;
 constexpr float kWideRatio = 1.3333334F;
 constexpr std::array<float, kHubCardCount> kRestingTilt{0.0F, 1.4F, -1.2F, 1.0F, -1.6F, 1.2F};
-constexpr Color32 kFocusOutline = Color32::rgba(208, 33, 60, 255);
-constexpr Color32 kKicker = Color32::rgba(138, 13, 34, 255);
-constexpr Color32 kDetail = Color32::rgba(107, 58, 18, 255);
+constexpr Color32 kFocusOutline = menu::kCrimson;
+constexpr Color32 kKicker = menu::kDarkRed;
+constexpr Color32 kDetail = menu::kLabelBrown;
 constexpr Color32 kShade = Color32::rgba(20, 8, 2, 40);
 constexpr Color32 kWhite = Color32::rgba(255, 255, 255, 255);
 constexpr Color32 kQuitFocused = Color32::rgba(138, 13, 34, 217);
 constexpr Color32 kQuitResting = Color32::rgba(20, 8, 2, 153);
-constexpr Color32 kQuitOutline = Color32::rgba(255, 207, 63, 255);
-constexpr Color32 kQuitLabelCream = Color32::rgba(255, 250, 240, 255);
+constexpr Color32 kQuitOutline = menu::kGold;
+constexpr Color32 kQuitLabelCream = menu::kCream;
 
 float ease_out_back(float t) {
   const float d = t - 1.0F;

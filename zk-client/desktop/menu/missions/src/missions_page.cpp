@@ -10,6 +10,7 @@
 
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
@@ -27,12 +28,12 @@ using ui::Rect;
 using ui::Vec2;
 using ui::WidgetId;
 
-constexpr Color32 kRed = Color32::rgba(208, 33, 60, 255);
-constexpr Color32 kDarkRed = Color32::rgba(138, 13, 34, 255);
-constexpr Color32 kCream = Color32::rgba(255, 250, 240, 255);
-constexpr Color32 kGold = Color32::rgba(255, 207, 63, 255);
-constexpr Color32 kBrown = Color32::rgba(107, 58, 18, 255);
-constexpr Color32 kInk = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kRed = menu::kCrimson;
+using menu::kCream;
+using menu::kDarkRed;
+using menu::kGold;
+constexpr Color32 kBrown = menu::kLabelBrown;
+using menu::kInk;
 constexpr std::array<std::string_view, 3> kTabs = {"Beginner", "Medium", "Expert"};
 
 WidgetId node_id(std::uint8_t mission) {

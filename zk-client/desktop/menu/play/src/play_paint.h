@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "zk/menu/menu_palette.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/widget_id.h"
 
@@ -21,12 +22,12 @@ inline constexpr float kFocusSpeed = 3.5714285F;
 // The accessibility role of the page's items.
 inline constexpr std::uint8_t kRoleButton = 1;
 
-inline constexpr ui::Color32 kInk = ui::Color32::rgba(58, 26, 8, 255);
-inline constexpr ui::Color32 kCrimson = ui::Color32::rgba(208, 33, 60, 255);
-inline constexpr ui::Color32 kDarkRed = ui::Color32::rgba(138, 13, 34, 255);
-inline constexpr ui::Color32 kCream = ui::Color32::rgba(255, 250, 240, 255);
-inline constexpr ui::Color32 kGold = ui::Color32::rgba(255, 207, 63, 255);
-inline constexpr ui::Color32 kLabelBrown = ui::Color32::rgba(107, 58, 18, 255);
+using menu::kCream;
+using menu::kCrimson;
+using menu::kDarkRed;
+using menu::kGold;
+using menu::kInk;
+using menu::kLabelBrown;
 inline constexpr ui::Color32 kWash = ui::Color32::rgba(255, 255, 255, 128);
 inline constexpr ui::Color32 kFaintInk = ui::Color32::rgba(58, 26, 8, 102);
 

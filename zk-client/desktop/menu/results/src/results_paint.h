@@ -6,15 +6,16 @@
 #include <string_view>
 
 #include "zk/menu/menu_focus.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text.h"
 #include "zk/ui/text_layout.h"
 
 namespace zk::menu_results::detail {
 
-inline constexpr ui::Color32 kInk = ui::Color32::rgba(58, 26, 8, 255);
-inline constexpr ui::Color32 kBrown = ui::Color32::rgba(107, 58, 18, 255);
-inline constexpr ui::Color32 kCrimson = ui::Color32::rgba(138, 13, 34, 255);
+using menu::kInk;
+inline constexpr ui::Color32 kBrown = menu::kLabelBrown;
+inline constexpr ui::Color32 kCrimson = menu::kDarkRed;
 
 // Body text wrapped at `width`.
 inline std::shared_ptr<const ui::Galley> body_galley(std::string_view text, float size, ui::Color32 colour,

@@ -8,6 +8,7 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu/menu_scroll.h"
 #include "zk/menu/menu_text.h"
@@ -29,8 +30,8 @@ using ui::Color32;
 using ui::Rect;
 
 constexpr Color32 kFooterLine = Color32::rgba(183, 141, 72, 153);
-constexpr Color32 kFooterText = Color32::rgba(107, 58, 18, 255);
-constexpr Color32 kMessage = Color32::rgba(107, 58, 18, 255);
+constexpr Color32 kFooterText = menu::kLabelBrown;
+constexpr Color32 kMessage = menu::kLabelBrown;
 
 // Raises the focus layer over the page for a dialog's items.
 class DialogLayer {

@@ -215,13 +215,39 @@ std::expected<TeamRecord, std::string> encode_team_draft(const TeamDraft& draft,
   return record;
 }
 
+std::expected<void, std::string> validate_team_fields(TeamLibrary& library, std::uint64_t team_id,
+                                                      const TeamDraft& fields) {
+  const TeamEntry* team = find_working_team(library, team_id);
+  if (team == nullptr) return std::unexpected(std::string(kChooseTeamFirst));
+  const auto stored = static_cast<std::int32_t>(team_control(team->record));
+  if (fields.control_word != stored) {
+    if (!is_new_team(library, team_id) && ((fields.control_word == 0) != (stored == 0)))
+      return std::unexpected(std::string(kControllerKindFixed));
+    if (fields.control_word < 0 || fields.control_word > kMaxComputerSkill)
+      return std::unexpected(std::string(kComputerDifficultyRange));
+  }
+  auto record = encode_team_draft(fields, team->record);
+  if (!record) return std::unexpected(std::move(record.error()));
+  return write_working_team(library, team_id, *record);
+}
+
 std::expected<void, std::string> validate_team_fields(TeamsEditorState& state) {
   if (!state.selection || !state.working_team) return std::unexpected(std::string(kChooseTeamFirst));
-  const TeamEntry* team = find_working_team(state.library, *state.selection);
-  if (team == nullptr) return std::unexpected(std::string(kChooseTeamFirst));
-  auto record = encode_team_draft(*state.working_team, team->record);
-  if (!record) return std::unexpected(std::move(record.error()));
-  return write_working_team(state.library, *state.selection, *record);
+  return validate_team_fields(state.library, *state.selection, *state.working_team);
+}
+
+std::expected<std::array<std::uint64_t, 2>, std::string> add_starter_teams(TeamLibrary& library) {
+  std::array<std::uint64_t, 2> ids{};
+  for (std::size_t t = 0; t < ids.size(); ++t) {
+    auto id = add_new_team(library);
+    if (!id) return std::unexpected(std::move(id.error()));
+    TeamDraft draft = decode_team_draft(new_team_record());
+    draft.name = fmt::format("Player {}", t + 1);
+    if (auto stored = validate_team_fields(library, *id, draft); !stored)
+      return std::unexpected(std::move(stored.error()));
+    ids[t] = *id;
+  }
+  return ids;
 }
 
 TeamsLeave request_teams_leave(const TeamsEditorState& state) {

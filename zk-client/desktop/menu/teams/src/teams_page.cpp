@@ -12,6 +12,7 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
@@ -32,12 +33,12 @@ using ui::Rect;
 using ui::Vec2;
 using ui::WidgetId;
 
-constexpr Color32 kRed = Color32::rgba(208, 33, 60, 255);
-constexpr Color32 kDarkRed = Color32::rgba(138, 13, 34, 255);
-constexpr Color32 kCream = Color32::rgba(255, 250, 240, 255);
-constexpr Color32 kPaleGold = Color32::rgba(247, 231, 161, 255);
-constexpr Color32 kBrown = Color32::rgba(107, 58, 18, 255);
-constexpr Color32 kInk = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kRed = menu::kCrimson;
+using menu::kCream;
+using menu::kDarkRed;
+constexpr Color32 kPaleGold = menu::kPaper;
+constexpr Color32 kBrown = menu::kLabelBrown;
+using menu::kInk;
 constexpr Color32 kRule = Color32::rgba(183, 141, 72, 255);
 constexpr std::uint32_t kRowStrideTenths = 45;
 
@@ -726,14 +727,10 @@ void handle_back(PageFrame& p) {
 
 void seed_starter_teams(TeamsEditorState& state) {
   if (!state.library.entries.empty() || !team_library_unchanged(state.library)) return;
-  std::vector<TeamEntry> teams;
-  for (std::uint64_t id = 1; id <= 2; ++id) {
-    TeamRecord record = new_team_record();
-    TeamDraft draft = decode_team_draft(record);
-    draft.name = fmt::format("Player {}", id);
-    teams.push_back({id, *encode_team_draft(draft, record)});
-  }
-  state.library = loaded_team_library(std::move(teams));
+  TeamLibrary starters;
+  // Two new teams always fit an empty library.
+  if (!add_starter_teams(starters)) return;
+  state.library = loaded_team_library(std::move(starters.entries));
   state.selection.reset();
   state.working_team.reset();
   state.remembered_skill = kDefaultComputerSkill;

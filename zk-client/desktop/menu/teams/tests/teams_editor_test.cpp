@@ -3,6 +3,7 @@
 
 #include "teams_test_support.h"
 #include "zk/menu_teams/teams_editor.h"
+#include "zk/menu_teams/teams_page.h"
 
 namespace zk::menu_teams {
 namespace {
@@ -222,6 +223,69 @@ TEST(EncodeTeamDraft, ChecksTheFieldLimitsAndTheEncoding) {
   EXPECT_EQ(back.speech_bank, "Posh");
   EXPECT_EQ(back.control_word, 75);
   EXPECT_EQ(back.tumbet_names, draft.tumbet_names);
+}
+
+TEST(ValidateTeamFields, TheControllerKindOfAKeptTeamStaysAndADifficultyIsAtMostOneHundred) {
+  struct Case {
+    std::string_view what;
+    bool new_team;
+    std::uint32_t stored;
+    std::int32_t control;
+    std::string_view refusal;
+  };
+  const Case cases[] = {
+      {"human to computer, kept team", false, 0, 50, kControllerKindFixed},
+      {"computer to human, kept team", false, 40, 0, kControllerKindFixed},
+      {"another skill, kept computer team", false, 40, 90, ""},
+      {"over 100, kept computer team", false, 40, 101, kComputerDifficultyRange},
+      {"human to computer, new team", true, 0, 100, ""},
+      {"over 100, new team", true, 0, 101, kComputerDifficultyRange},
+      {"negative, new team", true, 0, -1, kComputerDifficultyRange},
+  };
+  for (const Case& c : cases) {
+    TeamLibrary library = loaded_team_library({{1, test::team_record("Alpha", c.stored)}});
+    std::uint64_t id = 1;
+    if (c.new_team) {
+      id = *add_new_team(library);
+    }
+    TeamDraft fields = decode_team_draft(find_working_team(library, id)->record);
+    fields.control_word = c.control;
+    const TeamLibrary before = library;
+    const auto stored = validate_team_fields(library, id, fields);
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(stored.has_value()) << c.what << ": " << stored.error();
+      EXPECT_EQ(team_control(find_working_team(library, id)->record), static_cast<std::uint32_t>(c.control))
+          << c.what;
+      EXPECT_FALSE(is_new_team(library, id)) << c.what << ": from now on its kind is fixed";
+    } else {
+      ASSERT_FALSE(stored.has_value()) << c.what;
+      EXPECT_EQ(stored.error(), c.refusal) << c.what;
+      EXPECT_EQ(library, before) << c.what;
+    }
+  }
+  TeamLibrary library;
+  EXPECT_EQ(validate_team_fields(library, 9, TeamDraft{.name = "Nobody"}).error(), kChooseTeamFirst);
+}
+
+TEST(AddStarterTeams, PlayerOneAndPlayerTwoAreNewTeamsRenamed) {
+  TeamLibrary library;
+  const auto ids = add_starter_teams(library);
+  ASSERT_TRUE(ids.has_value()) << ids.error();
+  EXPECT_EQ(*ids, (std::array<std::uint64_t, 2>{1, 2}));
+  for (std::size_t t = 0; t < 2; ++t) {
+    TeamRecord expected = new_team_record();
+    std::ranges::fill(std::span(expected).subspan(formats::kTeamNameOffset, formats::kTeamNameBytes), 0);
+    const std::string name = "Player " + std::to_string(t + 1);
+    std::ranges::copy(name, expected.begin() + formats::kTeamNameOffset);
+    EXPECT_EQ(library.entries[t].record, expected) << name;
+  }
+  EXPECT_TRUE(library.new_team_ids.empty());
+
+  // Seeding a run without stored teams installs the same two as the saved library.
+  TeamsEditorState state;
+  seed_starter_teams(state);
+  EXPECT_EQ(state.library.entries, library.entries);
+  EXPECT_TRUE(team_library_unchanged(state.library));
 }
 
 TEST(KeepWithoutStorage, ANewTeamKeptForTheRunSurvivesChoosingAnother) {

@@ -9,6 +9,7 @@
 #include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/ui/accessibility.h"
@@ -32,8 +33,8 @@ using ui::Rect;
 using ui::Vec2;
 
 constexpr float kFocusSpeed = 1.0F / 0.28F;
-constexpr Color32 kAccent = Color32::rgba(208, 33, 60, 255);
-constexpr Color32 kBrown = Color32::rgba(107, 58, 18, 255);
+constexpr Color32 kAccent = menu::kCrimson;
+constexpr Color32 kBrown = menu::kLabelBrown;
 
 float ease_out_back(float v) {
   const float a = v - 1.0F;

@@ -7,6 +7,7 @@
 
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/ui/context.h"
@@ -16,7 +17,7 @@ namespace zk::workshop {
 
 namespace {
 
-constexpr ui::Color32 kMessageInk = ui::Color32::rgba(58, 26, 8, 255);
+constexpr ui::Color32 kMessageInk = menu::kInk;
 constexpr std::array<PromptButton, 2> kDeleteButtons{PromptButton{"Delete", 0}, PromptButton{"Keep it", 2}};
 
 // Items of the prompt sit one modal level above the page, which is inert while it shows.

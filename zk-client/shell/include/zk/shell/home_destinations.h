@@ -18,7 +18,6 @@ namespace zk::shell {
 
 struct ShellState;
 struct PageFocusRequests;
-class ScratchTeamLibrary;
 class TeamPoolService;
 
 // The hub cards' destination codes.
@@ -55,8 +54,6 @@ class DemonstrationLaunchServices {
 
   // The earlier game's front-end string of this number, none when the table lacks it.
   [[nodiscard]] virtual std::optional<std::string> frontend_string(std::uint16_t id) = 0;
-  // A fresh scratch library the demonstration's teams are built in.
-  [[nodiscard]] virtual std::unique_ptr<ScratchTeamLibrary> scratch_team_library() = 0;
   [[nodiscard]] virtual const TeamPoolService& team_pool_service() = 0;
   // The desktop's copy of the earlier game's demonstration weapons file; none without one.
   [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>> demonstration_weapons() = 0;

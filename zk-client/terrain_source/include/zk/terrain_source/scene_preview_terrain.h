@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/sim/contact_registry.h"
 #include "zk/terrain_source/terrain_source.h"
 
 namespace zk::terrain_source {
@@ -71,11 +72,18 @@ struct PreviewMovementRecord {
 [[nodiscard]] PreviewMovementRecord preview_start_record(std::uint8_t pose_flag, std::int32_t x,
                                                          std::int32_t y, std::uint32_t mode);
 
+// The previewed tumbet's movement state: its mode and position, where it stands in its walk cycle
+// and the footprint its contact tests use (32 copies shifted right by 0 to 31 pixels).
 struct PreviewWalker {
   std::uint32_t mode = kPreviewIdleMode;
   std::int32_t x = 0;  // 16.16
   std::int32_t y = 0;  // 16.16
   PreviewMovementRecord record;
+  std::int32_t direction = 1;  // +1 right, -1 left
+  std::uint32_t phase = 0;     // its low 16 bits select the walk frame
+  std::uint32_t cycle = 0;     // completed walk cycles since the walk began
+  std::int32_t cycle_start_x = 0;
+  sim::WalkerPhaseMasks footprint{};
 };
 
 // The scene atlas the previews build; its contents are theirs.

@@ -114,6 +114,15 @@ struct SetupProfileLoaded {
   std::uint8_t flags = 0;
 };
 // What the inspection of an earlier-game session, results or servers file found.
+// One team a session's GAME block selects, its texts as the earlier game's bytes.
+struct LegacyTeam {
+  std::uint64_t number = 0;  // the GAME team slot, 0-based
+  std::vector<std::uint8_t> name;
+  std::vector<std::uint8_t> speech_bank;
+  std::int8_t cpu = 0;
+  std::array<std::vector<std::uint8_t>, 8> members{};
+  friend bool operator==(const LegacyTeam&, const LegacyTeam&) = default;
+};
 struct LegacySession {
   std::uint32_t seed = 0;
   std::uint64_t stream_bytes = 0;
@@ -122,12 +131,16 @@ struct LegacySession {
   std::uint64_t block_count = 0;
   std::optional<std::string> teams_text;
   std::uint64_t team_count = 0;
+  // The selected teams, listed by the setup's legacy section; empty when they could not be read.
+  std::vector<LegacyTeam> teams;
 };
 struct LegacyResults {
   std::uint64_t result_bytes = 0;
 };
 struct LegacyServers {
   std::uint64_t server_entries = 0;
+  // The directory's bytes, whole 348-byte entries, at most 200.
+  std::vector<std::uint8_t> directory;
 };
 using LegacyInspection = std::variant<LegacySession, LegacyResults, LegacyServers>;
 

@@ -12,6 +12,7 @@
 
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/team_editor_results.h"
 
 namespace zk::ui {
 class UiContext;
@@ -76,7 +77,12 @@ class ResultHandlers {
   virtual std::expected<void, std::string> apply_team_pool_to_setup(DataSourceState&, const TeamPoolRead&) {
     return {};
   }
-  virtual void team_pool_to_team_editor(DataSourceState&, TeamPoolRead) {}
+  // The team editor's import of a team pool's bytes: the imported-pool text and buffer, none when
+  // it refuses them.
+  virtual std::optional<ImportedTeamPool> import_team_pool_into_editor(const TeamEditorFields&,
+                                                                       const std::vector<std::uint8_t>&) {
+    return std::nullopt;
+  }
   // Drops the terrain the match preparation's user-terrain slot holds, when no match runs.
   virtual void clear_selected_terrain_slot(DataSourceState&) {}
   // Uploads the walk scene's "scene-preview" and "scene-atlas" textures.

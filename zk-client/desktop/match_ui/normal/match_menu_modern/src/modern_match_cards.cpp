@@ -12,6 +12,7 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu/menu_scroll.h"
 #include "zk/menu/menu_text.h"
@@ -28,9 +29,9 @@ namespace {
 using ui::Color32;
 using ui::Rect;
 
-constexpr Color32 kBodyColor = Color32::rgba(107, 58, 18, 255);
-constexpr Color32 kHeadingColor = Color32::rgba(138, 13, 34, 255);
-constexpr Color32 kNameColor = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kBodyColor = menu::kLabelBrown;
+constexpr Color32 kHeadingColor = menu::kDarkRed;
+constexpr Color32 kNameColor = menu::kInk;
 constexpr Color32 kFooterLine = Color32::rgba(183, 141, 72, 153);
 constexpr std::array<Color32, 6> kSwatches{
     Color32::rgba(232, 49, 63, 255),  Color32::rgba(47, 127, 230, 255), Color32::rgba(63, 178, 75, 255),

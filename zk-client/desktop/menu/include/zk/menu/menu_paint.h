@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "zk/menu/menu_palette.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
@@ -60,8 +61,8 @@ struct PaperCardLook {
   std::optional<MenuArt> paper{};
 };
 
-inline constexpr ui::Color32 kPaperFace = ui::Color32::rgba(247, 231, 161, 255);
-inline constexpr ui::Color32 kPaperInk = ui::Color32::rgba(58, 26, 8, 255);
+inline constexpr ui::Color32 kPaperFace = kPaper;
+inline constexpr ui::Color32 kPaperInk = kInk;
 
 // The colour and texture coordinate of a fill at a point; `bounds` is the polygon's bounding box.
 [[nodiscard]] FillSample menu_fill_at(const MenuFill& fill, ui::Vec2 point, const ui::Rect& bounds);

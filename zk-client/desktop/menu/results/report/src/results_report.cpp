@@ -11,6 +11,7 @@
 #include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu/menu_text.h"
@@ -31,11 +32,11 @@ using ui::Vec2;
 constexpr std::array<Color32, 6> kTeamColours{
     Color32::rgba(232, 49, 63, 255),  Color32::rgba(47, 127, 230, 255), Color32::rgba(63, 178, 75, 255),
     Color32::rgba(232, 181, 31, 255), Color32::rgba(162, 79, 224, 255), Color32::rgba(34, 184, 184, 255)};
-constexpr Color32 kInk = Color32::rgba(58, 26, 8, 255);
-constexpr Color32 kBrown = Color32::rgba(107, 58, 18, 255);
-constexpr Color32 kCrimson = Color32::rgba(138, 13, 34, 255);
+using menu::kInk;
+constexpr Color32 kBrown = menu::kLabelBrown;
+constexpr Color32 kCrimson = menu::kDarkRed;
 constexpr Color32 kOddBand = Color32::rgba(226, 198, 106, 89);
-constexpr Color32 kFocusRing = Color32::rgba(208, 33, 60, 255);
+constexpr Color32 kFocusRing = menu::kCrimson;
 constexpr std::array<std::string_view, 5> kTabLabels{"Teams", "Tumbets", "Awards", "Rounds", "Supplies"};
 
 // Vertical sizes the report chooses for itself, in menu units.

@@ -9,6 +9,7 @@
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_scroll.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
@@ -30,14 +31,14 @@ using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
 
-constexpr Color32 kInk = Color32::rgba(58, 26, 8, 255);
-constexpr Color32 kBody = Color32::rgba(107, 58, 18, 255);
-constexpr Color32 kRed = Color32::rgba(138, 13, 34, 255);
-constexpr Color32 kCrimson = Color32::rgba(208, 33, 60, 255);
+using menu::kInk;
+constexpr Color32 kBody = menu::kLabelBrown;
+constexpr Color32 kRed = menu::kDarkRed;
+using menu::kCrimson;
 constexpr Color32 kGreen = Color32::rgba(31, 111, 50, 255);
 constexpr Color32 kWhite = Color32::rgba(255, 255, 255, 255);
-constexpr Color32 kCream = Color32::rgba(255, 250, 240, 255);
-constexpr Color32 kGold = Color32::rgba(255, 207, 63, 255);
+using menu::kCream;
+using menu::kGold;
 constexpr float kEmphasisSpeed = 3.5714285F;
 constexpr unsigned kPrimaryBit = 1U << static_cast<unsigned>(ui::PointerButton::Primary);
 

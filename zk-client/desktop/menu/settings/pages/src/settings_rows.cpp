@@ -9,12 +9,13 @@
 #include <fmt/format.h>
 
 #include "zk/menu/menu_focus.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/ui/ui.h"
 
 namespace zk::menu_settings_pages {
 
-constexpr ui::Color32 kHeadingColor = ui::Color32::rgba(138, 13, 34, 255);
+constexpr ui::Color32 kHeadingColor = menu::kDarkRed;
 
 const std::array<ComfortRowSpec, kComfortRows> kComfortRowSpecs{{
     {"Reduce motion", "Calms the menus and battles: no tilting cards, bouncing art, camera shake or glide."},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -24,12 +25,12 @@ using ui::Rect;
 using ui::Vec2;
 
 constexpr float kFocusSpeed = 1.0F / 0.28F;
-constexpr Color32 kRed = Color32::rgba(208, 33, 60, 255);
-constexpr Color32 kCream = Color32::rgba(255, 250, 240, 255);
-constexpr Color32 kPaleGold = Color32::rgba(247, 231, 161, 255);
-constexpr Color32 kBrown = Color32::rgba(107, 58, 18, 255);
-constexpr Color32 kInk = Color32::rgba(58, 26, 8, 255);
-constexpr Color32 kGold = Color32::rgba(255, 207, 63, 255);
+constexpr Color32 kRed = menu::kCrimson;
+using menu::kCream;
+constexpr Color32 kPaleGold = menu::kPaper;
+constexpr Color32 kBrown = menu::kLabelBrown;
+using menu::kGold;
+using menu::kInk;
 constexpr std::string_view kDisplayFamily = "menu:display";
 
 Color32 with_alpha(Color32 c, std::uint8_t alpha) {

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
@@ -23,10 +24,10 @@ using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
 
-constexpr Color32 kNavy = Color32::rgba(58, 26, 8, 255);
-constexpr Color32 kAccent = Color32::rgba(208, 33, 60, 255);
-constexpr Color32 kDarkRed = Color32::rgba(138, 13, 34, 255);
-constexpr Color32 kBrown = Color32::rgba(107, 58, 18, 255);
+constexpr Color32 kNavy = menu::kInk;
+constexpr Color32 kAccent = menu::kCrimson;
+using menu::kDarkRed;
+constexpr Color32 kBrown = menu::kLabelBrown;
 constexpr Color32 kWhite = Color32::rgba(255, 255, 255, 255);
 constexpr float kLabelShare = 0.46F;
 constexpr float kValueTextUnits = 5.6F;

@@ -31,9 +31,6 @@ class Ui;
 
 namespace zk::strike_setup {
 
-inline constexpr std::string_view kLegacyInspectionUnavailable =
-    "Legacy file inspection is not available yet. Previous setup retained.";
-
 struct StrikeSetupHost {
   // The missions without a team record; the refusal's sentence otherwise.
   std::function<std::optional<std::string>()> open_missions{};
@@ -59,6 +56,8 @@ struct StrikeSetupRecords {
   std::string result_filename{};
   std::string server_directory_filename{};
   std::optional<setup_ui::LegacyInspectionResult> legacy_result{};
+  // The desktop's inspection that `legacy_result` lists; held, so that a newer one is never taken for it.
+  std::shared_ptr<const void> legacy_source{};
   // The pool whose records the picks index; another pool starts from no team.
   const void* picked_pool = nullptr;
 };

@@ -136,4 +136,22 @@ struct SceneCheckRequest {
 [[nodiscard]] data_source::DataJobMessage run_scene_check_job(SceneCheckRequest request,
                                                               const data_source::DataJobContext& context);
 
+// The setup's inspection of a file the earlier game left in the game-data folder, without importing
+// anything: kind 0 a saved session, 1 a result (statistics) file, 2 a server directory. The typed
+// name is looked up in the store's index only, so a name that climbs out of the folder, starts at
+// the root or leads through a link is refused; a file over the inspection limit (4 MiB) is refused
+// before it is read.
+inline constexpr std::uint8_t kLegacyKinds = 3;
+inline constexpr std::string_view kUnknownLegacyKind =
+    "Choose a session file, a result file or a server directory.";
+struct LegacyInspectionRequest {
+  std::string path;
+  std::shared_ptr<const assets::AssetStore> store;
+  std::uint8_t kind = 0;
+};
+
+// Sends `LegacyFileInspected` with the indexed name and what the inspection found, or `Failed`.
+[[nodiscard]] data_source::DataJobMessage run_legacy_file_inspection_job(
+    LegacyInspectionRequest request, const data_source::DataJobContext& context);
+
 }  // namespace zk::jobs

@@ -113,8 +113,24 @@ void switch_team_controller(TeamsEditorState& state, TeamDraft& copy);
 [[nodiscard]] std::expected<TeamRecord, std::string> encode_team_draft(const TeamDraft& draft,
                                                                        const TeamRecord& base);
 
-// The working team written into the working library (its id leaves the new-team ids).
+inline constexpr std::string_view kControllerKindFixed =
+    "An existing team's Human/Computer controller kind cannot change.";
+inline constexpr std::string_view kComputerDifficultyRange = "Choose a computer difficulty from 1 to 100.";
+
+// Checks `fields` for team `team_id` of the working library and writes them into its record (its id
+// leaves the new-team ids). A changed controller may switch between human and computer only for a
+// new team and must lie within 0 to 100; the texts are encoded as by `encode_team_draft`. Every
+// refusal leaves the library as it was.
+[[nodiscard]] std::expected<void, std::string> validate_team_fields(TeamLibrary& library,
+                                                                    std::uint64_t team_id,
+                                                                    const TeamDraft& fields);
+// The working team written into the working library by the same rules.
 [[nodiscard]] std::expected<void, std::string> validate_team_fields(TeamsEditorState& state);
+
+// Adds the two starter teams "Player 1" and "Player 2" (new teams renamed, stored through
+// `validate_team_fields`); their ids in order.
+[[nodiscard]] std::expected<std::array<std::uint64_t, 2>, std::string> add_starter_teams(
+    TeamLibrary& library);
 
 // What a Back or leave on the Teams page does.
 enum class TeamsLeave : std::uint8_t {

@@ -1,0 +1,326 @@
+// The Play page and the Teams screen end to end, headless through the UI test kit over the program's
+// desktop with the root frame installed as the program installs it, on the fixture game folder with
+// a user folder of the test's own, from the title: "+ New team" on the Play page opens the Teams
+// screen on a new team, which is named and saved (by the real worker) and joins the battle when the
+// user comes back; a battle team's card opens that team, renamed and saved it shows its new name on
+// the Play page; deleted, it leaves the battle. A team of the game data's pool, which the library does
+// not hold, is taken into the library when its card is opened and stays in its place in the battle.
+// A remove badge only removes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "zk/formats/team_record.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/menu/menu_root.h"
+#include "zk/menu_teams/team_library_file.h"
+#include "zk/menu_teams/teams_editor.h"
+#include "zk/menu_teams/teams_page.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/team_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using menu::MenuScreen;
+using ui::Key;
+using ui::Role;
+
+// A saved team library of `count` human teams "Saved 1", "Saved 2", ... with ids 1 to `count`.
+std::vector<std::uint8_t> saved_library(std::size_t count) {
+  std::vector<menu_teams::TeamEntry> entries;
+  for (std::size_t i = 1; i <= count; ++i) {
+    const std::vector<std::uint8_t> bytes =
+        testkit::write_team_record({.name = "Saved " + std::to_string(i), .speech_bank = "Default"});
+    menu_teams::TeamEntry entry{.team_id = i};
+    std::ranges::copy(bytes, entry.record.begin());
+    entries.push_back(entry);
+  }
+  return menu_teams::encode_team_library(entries, count + 1);
+}
+
+struct PlayTeamsWalk {
+  testkit::GameFolder game;
+  testkit::GameFolder user;
+  std::unique_ptr<shell::DesktopState> desktop;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+
+  // `pool_teams` teams "Team 1", "Team 2", ... in the game data's team file.
+  explicit PlayTeamsWalk(std::size_t pool_teams = 0, std::size_t library_teams = 0, bool user_folder = true) {
+    game.add_required_files();
+    if (library_teams > 0) user.add_file(menu_teams::kTeamLibraryFileName, saved_library(library_teams));
+    if (pool_teams > 0) game.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(pool_teams));
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    if (user_folder) discovery.user_folder = user.root();
+    desktop = shell::DesktopState::new_desktop(game.root(), discovery);
+    install_frontend_root(*desktop);
+    harness.set_app(desktop.get());
+    until_jobs_done();
+  }
+  PlayTeamsWalk(const PlayTeamsWalk&) = delete;
+  PlayTeamsWalk& operator=(const PlayTeamsWalk&) = delete;
+  ~PlayTeamsWalk() { harness.set_app(nullptr); }
+
+  // Frames until the data job slot is empty; a real worker, so the wait is bounded in time.
+  void until_jobs_done() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    harness.frames(2);
+    while (!desktop->data().slot.empty() && std::chrono::steady_clock::now() < deadline) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    harness.frames(3);
+  }
+  void key(Key k) {
+    harness.key(k);
+    harness.frames(2);
+  }
+  void click(ui::WidgetId id) {
+    const ui::AccessNode* node = harness.node(id);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->bounds.has_value());
+    const auto& b = *node->bounds;
+    harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+    harness.frames(2);
+  }
+  // The first node whose name starts with `prefix`.
+  [[nodiscard]] std::optional<ui::WidgetId> node_starting(Role role, std::string_view prefix) const {
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (node.role == role && node.label && node.label->starts_with(prefix)) return id;
+    return std::nullopt;
+  }
+  [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
+  // The names of the battle's teams, in listed order, from the setup's pool.
+  [[nodiscard]] std::vector<std::string> battle_names() const {
+    std::vector<std::string> names;
+    const shell::ShellState& shell = desktop->shell();
+    if (!shell.team_pool) return names;
+    for (const std::int32_t slot : shell.pool_slots) {
+      if (slot < 0) continue;
+      auto record = formats::team_pool_record(shell.team_pool->bytes(), static_cast<std::size_t>(slot));
+      if (!record) continue;
+      names.push_back(menu_teams::decode_team_draft(formats::team_record_bytes(*record)).name);
+    }
+    return names;
+  }
+  // Names the Teams screen's selected team and saves the library.
+  void name_and_save(std::string_view name) {
+    const auto field = harness.find_node_id(Role::TextInput, "Team name");
+    ASSERT_TRUE(field.has_value());
+    harness.push(ui::InputEvent::set_value_text(*field, std::string(name)));
+    harness.frames(2);
+    ASSERT_TRUE(harness.click_node(Role::Button, "Save"));
+    until_jobs_done();
+  }
+  // The battle's first `count` teams of the pool, added through the picker by keys.
+  void add_pool_teams(int count) {
+    for (int added = 0; added < count; ++added) {
+      ASSERT_TRUE(harness.click_node(Role::Button, "Add team"));
+      harness.frames(2);
+      key(Key::Enter);
+    }
+  }
+  [[nodiscard]] const menu::MenuNotice& notice() const { return desktop->menu().ui.notice; }
+  // The add card, then the picker's last row "+ New team" by the keys; the Teams screen reads the
+  // library.
+  void add_new_team() {
+    ASSERT_TRUE(harness.click_node(Role::Button, "Add team"));
+    harness.frames(2);
+    const std::optional<ui::WidgetId> row = harness.find_node_id(Role::Button, "New team");
+    ASSERT_TRUE(row.has_value()) << "the picker is open";
+    for (int i = 0; i < 8 && desktop->menu().ui.focus.focused != row; ++i) key(Key::ArrowDown);
+    ASSERT_EQ(desktop->menu().ui.focus.focused, row);
+    key(Key::Enter);
+    until_jobs_done();
+    ASSERT_EQ(top(), MenuScreen::Teams);
+  }
+  // From the title to the Play page: the title and the controls choice give way to the keys, then
+  // the hub's Play card opens the local setup, which the Play screen stands for.
+  void open_play() {
+    ASSERT_EQ(top(), MenuScreen::Title);
+    for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) key(Key::Enter);
+    ASSERT_EQ(top(), MenuScreen::Home);
+    click(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
+    until_jobs_done();
+    ASSERT_EQ(desktop->page(), shell::ShellPage::Setup);
+    ASSERT_EQ(top(), MenuScreen::Play);
+  }
+};
+
+TEST(PlayTeamsWalk, NewRenamedAndDeletedTeamsReachTheBattle) {
+  PlayTeamsWalk w;
+  ASSERT_NE(w.desktop->asset_store(), nullptr) << w.desktop->data_status();
+  w.open_play();
+  // The fixture folder has no team file: the battle's teams come from the user's team library.
+  ASSERT_TRUE(w.battle_names().empty());
+
+  // The add card's picker ends with "+ New team" (its only row here), which opens the Teams screen
+  // over the Play page on a new team; the shell stays on its Setup page.
+  w.add_new_team();
+  ASSERT_NE(w.harness.find_node(Role::Button, "New team: Human · Default"), nullptr);
+  ASSERT_EQ(w.desktop->menu().stack, (std::vector{MenuScreen::Home, MenuScreen::Play, MenuScreen::Teams}));
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Setup);
+  w.name_and_save("Wasps");
+  EXPECT_EQ(w.battle_names(), std::vector<std::string>{"Wasps"});
+
+  // Back on the Play page the new team is in the battle.
+  w.key(Key::Escape);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  const std::optional<ui::WidgetId> wasps = w.node_starting(Role::Button, "Wasps, ");
+  ASSERT_TRUE(wasps.has_value());
+
+  // Its card opens the Teams screen on it; renamed and saved, the Play page shows the new name.
+  w.click(*wasps);
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  const auto field = w.harness.find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(field.has_value());
+  EXPECT_EQ(w.harness.node(*field)->value.value_or(""), "Wasps");
+  w.name_and_save("Hornets");
+  w.key(Key::Escape);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_FALSE(w.node_starting(Role::Button, "Wasps, ").has_value());
+  EXPECT_TRUE(w.node_starting(Role::Button, "Hornets, ").has_value());
+  EXPECT_EQ(w.battle_names(), std::vector<std::string>{"Hornets"});
+  // The library on disk holds the renamed team.
+  auto saved = menu_teams::load_team_library_file(w.user.root());
+  ASSERT_TRUE(saved.has_value());
+  ASSERT_FALSE(saved->entries.empty());
+  EXPECT_EQ(menu_teams::decode_team_draft(saved->entries.back().record).name, "Hornets");
+
+  // A second new team joins after the first.
+  w.add_new_team();
+  ASSERT_NE(w.harness.find_node(Role::Button, "New team: Human · Default"), nullptr);
+  w.name_and_save("Moths");
+  w.key(Key::Escape);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_EQ(w.battle_names(), (std::vector<std::string>{"Hornets", "Moths"}));
+
+  // Deleted on the Teams screen, a team leaves the battle.
+  const std::optional<ui::WidgetId> hornets = w.node_starting(Role::Button, "Hornets, ");
+  ASSERT_TRUE(hornets.has_value());
+  w.click(*hornets);
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Delete team"));
+  w.harness.frames(2);
+  // The confirmation opens on Cancel; its own "Delete team" is to the right.
+  const ui::WidgetId go = ui::widget_id_from_key(menu_teams::kTeamsDeleteGoKey);
+  for (int i = 0; i < 3 && w.desktop->menu().ui.focus.focused != go; ++i) w.key(Key::ArrowRight);
+  ASSERT_EQ(w.desktop->menu().ui.focus.focused, go);
+  w.key(Key::Enter);
+  w.until_jobs_done();
+  w.key(Key::Escape);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_EQ(w.battle_names(), std::vector<std::string>{"Moths"});
+  EXPECT_FALSE(w.node_starting(Role::Button, "Hornets, ").has_value());
+
+  // A click on a remove badge removes the team and opens nothing.
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Remove Moths"));
+  w.harness.frames(2);
+  EXPECT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_TRUE(w.battle_names().empty());
+}
+
+// The battle's second team comes from the game data's pool: its card opens the Teams screen on a
+// copy of it in the library; renamed and saved, the battle keeps its place and its tumbets, the
+// other pool team stays as it was.
+TEST(PlayTeamsWalk, APoolTeamOpenedFromItsCardIsTakenIntoTheLibrary) {
+  PlayTeamsWalk w(2);
+  w.open_play();
+  ASSERT_TRUE(w.desktop->shell().team_pool.has_value()) << w.desktop->data_status();
+  w.add_pool_teams(2);
+  ASSERT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
+  const shell::PoolSlots slots_before = w.desktop->shell().pool_slots;
+  const std::optional<ui::WidgetId> second = w.node_starting(Role::Button, "Team 2, ");
+  ASSERT_TRUE(second.has_value());
+  const std::string card_before = w.harness.node(*second)->label->substr(std::string("Team 2").size());
+  w.click(*second);
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  const auto field = w.harness.find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(field.has_value());
+  EXPECT_EQ(w.harness.node(*field)->value.value_or(""), "Team 2");
+  w.name_and_save("Beetles");
+  w.key(Key::Escape);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Beetles"}));
+  EXPECT_NE(w.desktop->shell().pool_slots, slots_before) << "the pool is now the library's and the rest";
+  const std::optional<ui::WidgetId> renamed = w.node_starting(Role::Button, "Beetles, ");
+  ASSERT_TRUE(renamed.has_value());
+  // The same kind and tumbet count as before.
+  EXPECT_EQ(w.harness.node(*renamed)->label->substr(std::string("Beetles").size()), card_before);
+  auto saved = menu_teams::load_team_library_file(w.user.root());
+  ASSERT_TRUE(saved.has_value());
+  ASSERT_FALSE(saved->entries.empty());
+  EXPECT_EQ(menu_teams::decode_team_draft(saved->entries.back().record).name, "Beetles");
+}
+
+// The link's refusals: a library that is full cannot take a new team, and a library with the
+// battle's other teams beside it that would make a pool of more than 100 teams leaves the battle as
+// it was; each says why.
+TEST(PlayTeamsWalk, ANewTeamThatCannotJoinTheBattleIsReported) {
+  {
+    SCOPED_TRACE("a full library");
+    PlayTeamsWalk w(0, menu_teams::kMaxLibraryTeams);
+    w.open_play();
+    w.add_new_team();
+    EXPECT_EQ(w.notice().title, "Can't open this team");
+    EXPECT_EQ(w.notice().message, "The team library holds at most 100 teams.");
+    w.key(Key::Escape);
+    EXPECT_EQ(w.top(), MenuScreen::Play);
+    EXPECT_TRUE(w.battle_names().empty());
+  }
+  {
+    SCOPED_TRACE("a pool of 101 teams");
+    PlayTeamsWalk w(2, menu_teams::kMaxLibraryTeams - 1);
+    w.open_play();
+    w.add_pool_teams(2);
+    ASSERT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
+    const shell::PoolSlots slots = w.desktop->shell().pool_slots;
+    w.add_new_team();
+    w.name_and_save("Crickets");
+    EXPECT_EQ(w.notice().title, "Play's teams weren't updated");
+    EXPECT_FALSE(w.notice().message.empty());
+    w.key(Key::Escape);
+    ASSERT_EQ(w.top(), MenuScreen::Play);
+    EXPECT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
+    EXPECT_EQ(w.desktop->shell().pool_slots, slots);
+    // The team itself was saved.
+    auto saved = menu_teams::load_team_library_file(w.user.root());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(menu_teams::decode_team_draft(saved->entries.back().record).name, "Crickets");
+  }
+}
+
+// Without a user folder the Teams screen keeps a new team for the run, and the battle takes it all
+// the same.
+TEST(PlayTeamsWalk, WithoutAUserFolderANewTeamIsKeptForTheRunAndJoinsTheBattle) {
+  PlayTeamsWalk w(0, 0, false);
+  w.open_play();
+  w.add_new_team();
+  w.name_and_save("Ants");
+  EXPECT_EQ(w.notice().title, "Kept for now");
+  EXPECT_EQ(w.battle_names(), std::vector<std::string>{"Ants"});
+  w.key(Key::Escape);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_TRUE(w.node_starting(Role::Button, "Ants, ").has_value());
+}
+
+}  // namespace
+}  // namespace zk::frontend_root

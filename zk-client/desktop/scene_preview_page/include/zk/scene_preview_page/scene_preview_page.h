@@ -1,0 +1,64 @@
+// The scene preview page: a landscape of the game data with one tumbet on it, outside any match.
+// The user loads the selected terrain and tumbet on the data worker, then walks the tumbet left or
+// right one step at a time; a walk off the ground leaves it falling until its movement is reset.
+// The page draws the scene's picture from the "scene-preview" texture, which it refreshes after
+// every change of the scene.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zk/data_source/data_source_state.h"
+#include "zk/scene_preview_jobs/scene_preview_jobs.h"
+#include "zk/ui/texture.h"
+
+namespace zk::ui {
+class Ui;
+class UiContext;
+}  // namespace zk::ui
+
+namespace zk::scene_preview_page {
+
+inline constexpr std::string_view kScenePreviewTexture = "scene-preview";
+inline constexpr std::string_view kNoPreviewPrompt =
+    "Load your terrain and tumbet sprites through Scene sources.";
+
+// The selection the page loads: the landscape, the sprite archive and its entry.
+struct ScenePreviewSources {
+  std::string terrain;
+  std::string archive;
+  std::string entry;
+};
+
+struct ScenePreviewView {
+  std::optional<scene_preview_jobs::LoadedScenePreview> loaded;
+  std::optional<ui::TextureHandle> scene_texture;
+  // Set when the scene changed since its picture was last uploaded.
+  bool picture_stale = false;
+  std::string status;
+  // The placement point in landscape pixels.
+  std::array<std::uint16_t, 2> anchor{100, 100};
+};
+
+// The result pump's hand-over of a loaded scene: it replaces the shown one (a copy, so that it can
+// walk), its picture is uploaded when the page is next drawn, and the anchor follows its pose.
+void accept_walk_scene(ScenePreviewView& view, const data_source::PreparedWalkScene& prepared);
+
+// One walking step to the left (-1) or the right (+1); the status says how it went.
+void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction);
+
+// Puts the tumbet back to rest at the anchor.
+void reset_scene_preview_movement(ScenePreviewView& view);
+
+// Creates or refreshes the "scene-preview" texture when the scene changed.
+void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& context);
+
+// The page for one frame. `setup_fingerprint` binds a load to the setup it was started from.
+void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
+                          const ScenePreviewSources& sources,
+                          const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui);
+
+}  // namespace zk::scene_preview_page

@@ -1,0 +1,180 @@
+// The scene preview page keeps its own copy of the loaded scene, so that walking changes nothing
+// the result pump handed over. Every step, reset and load marks the picture stale; the next frame
+// uploads the scene's picture (the landscape with the tumbet drawn by the scene's batch).
+#include "zk/scene_preview_page/scene_preview_page.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "zk/data_source/folder_panel.h"
+#include "zk/scene_preview/scene_preview.h"
+#include "zk/terrain_source/scene_preview_terrain.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widget_text.h"
+#include "zk/ui/widgets.h"
+
+namespace zk::scene_preview_page {
+namespace {
+
+constexpr float kTitleSize = 22;
+constexpr float kSmallSize = 11;
+constexpr ui::Color32 kSubtitleColour = ui::Color32::rgba(128, 128, 128, 255);
+// The view's background shows where the landscape is empty.
+constexpr std::array<std::uint8_t, 4> kViewBackground = {18, 29, 46, 255};
+
+void label(ui::Ui& ui, std::string_view text, std::optional<float> size = std::nullopt,
+           std::optional<ui::Color32> colour = std::nullopt) {
+  ui::ui_label(ui, ui::WidgetText{.text = std::string(text), .size = size, .color = colour},
+               ui::kWrapAtWidth);
+}
+
+bool button(ui::Ui& ui, std::string_view text) {
+  return ui::ui_button(ui, ui::ButtonParams{.text = ui::widget_text_from_str(text)}).clicked;
+}
+
+// Draws `draw` into a horizontal row of its own, disabled unless `enabled`.
+template <class Draw>
+void row(ui::Ui& ui, bool enabled, Draw draw) {
+  ui::Ui region = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0, .disabled = !enabled});
+  draw(region);
+  static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
+}
+
+bool ready_to_walk(const ScenePreviewView& view) {
+  return view.loaded && view.loaded->scene.walker.has_value() &&
+         view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk;
+}
+
+void start_load(ScenePreviewView& view, data_source::DataSourceState& data,
+                const ScenePreviewSources& sources, const std::array<std::uint8_t, 32>& setup_fingerprint) {
+  const std::array<std::uint16_t, 2> pose = view.anchor;
+  data_source::start_scene_preview_load(
+      data,
+      [sources, pose](std::shared_ptr<const assets::AssetStore> store,
+                      const data_source::DataJobContext& context) {
+        return scene_preview_jobs::run_scene_preview_load_job(
+            scene_preview_jobs::ScenePreviewLoadRequest{.landscape_path = sources.terrain,
+                                                        .archive_path = sources.archive,
+                                                        .entry = sources.entry,
+                                                        .store = std::move(store),
+                                                        .pose = pose},
+            context);
+      },
+      setup_fingerprint);
+}
+
+}  // namespace
+
+void accept_walk_scene(ScenePreviewView& view, const data_source::PreparedWalkScene& prepared) {
+  const auto loaded = std::static_pointer_cast<const scene_preview_jobs::LoadedScenePreview>(prepared.frames);
+  if (loaded == nullptr) return;
+  view.loaded = scene_preview_jobs::LoadedScenePreview{scene_preview::clone_preview_scene(loaded->scene),
+                                                       loaded->identity};
+  const terrain_source::PreviewScene& scene = view.loaded->scene;
+  view.anchor = {static_cast<std::uint16_t>(static_cast<std::uint32_t>(scene.pose[0]) >> 16),
+                 static_cast<std::uint16_t>(static_cast<std::uint32_t>(scene.pose[1]) >> 16)};
+  view.picture_stale = true;
+  view.status = "Terrain and tumbet loaded.";
+}
+
+void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction) {
+  if (!view.loaded) return;
+  terrain_source::PreviewScene& scene = view.loaded->scene;
+  auto stepped = terrain_source::walk_preview_step(scene, terrain_source::PreviewWalkInput{direction},
+                                                   scene_preview::preview_scene_services());
+  if (!stepped) {
+    view.status = stepped.error().message();
+  } else if (scene.pose_state == terrain_source::kPoseReadyToWalk) {
+    view.status = "Walking preview advanced.";
+  } else {
+    view.status = "Falling preview stopped. Reset movement to continue.";
+  }
+  const std::array<std::int32_t, 2> pose =
+      scene.pose_state == terrain_source::kPoseReadyToWalk
+          ? scene.pose
+          : std::array<std::int32_t, 2>{std::int32_t{scene.pixel_pose[0]} << 16,
+                                        std::int32_t{scene.pixel_pose[1]} << 16};
+  view.anchor = {static_cast<std::uint16_t>(static_cast<std::uint32_t>(pose[0]) >> 16),
+                 static_cast<std::uint16_t>(static_cast<std::uint32_t>(pose[1]) >> 16)};
+  view.picture_stale = true;
+}
+
+void reset_scene_preview_movement(ScenePreviewView& view) {
+  if (!view.loaded) return;
+  auto placed = scene_preview::place_preview_tumbet(view.loaded->scene, view.anchor[0], view.anchor[1]);
+  view.status =
+      placed ? "Preview anchor moved. Press Step left or Step right to step." : placed.error().message();
+  view.picture_stale = true;
+}
+
+void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& context) {
+  if (!view.loaded || (!view.picture_stale && view.scene_texture)) return;
+  const terrain_source::PreviewScene& scene = view.loaded->scene;
+  std::vector<std::uint8_t> picture = scene_preview::preview_scene_picture(scene);
+  for (std::size_t i = 0; i + 3 < picture.size(); i += 4) {
+    if (picture[i + 3] == 0)
+      std::copy(kViewBackground.begin(), kViewBackground.end(),
+                picture.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  const std::uint64_t width = scene.terrain.layout().width;
+  const std::uint64_t height = scene.terrain.layout().height;
+  if (width == 0 || height == 0 || picture.size() != width * height * 4) return;
+  ui::ColorImage image = ui::color_image_from_rgba({width, height}, picture);
+  if (view.scene_texture) {
+    ui::set_ui_texture(*view.scene_texture, std::move(image), ui::TextureOptions{});
+  } else {
+    view.scene_texture = ui::load_ui_texture(context, std::string(kScenePreviewTexture), std::move(image),
+                                             ui::TextureOptions{});
+  }
+  view.picture_stale = false;
+}
+
+void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
+                          const ScenePreviewSources& sources,
+                          const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui) {
+  // A new game-data folder drops the accepted scene; the page's copy goes with it.
+  if (view.loaded && data.derived.walk_scene == nullptr) {
+    view.loaded.reset();
+    view.scene_texture.reset();
+    view.status.clear();
+  }
+  upload_scene_preview_textures(view, ui.context());
+  const bool idle = data.slot.empty();
+  label(ui, "Terrain & tumbets", kTitleSize);
+  label(ui, "Movement preview", std::nullopt, kSubtitleColour);
+  row(ui, idle && ready_to_walk(view), [&](ui::Ui& region) {
+    if (button(region, "Step left")) step_scene_preview_walk(view, -1);
+    if (button(region, "Step right")) step_scene_preview_walk(view, 1);
+  });
+  row(ui, idle && view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk,
+      [&](ui::Ui& region) {
+        if (button(region, "Reset movement")) reset_scene_preview_movement(view);
+      });
+  if (view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk)
+    label(ui, "Falling preview stopped. Reset movement to continue.", kSmallSize);
+  if (!view.status.empty()) label(ui, view.status);
+
+  label(ui, fmt::format("Terrain filename: {}", sources.terrain), kSmallSize);
+  label(ui, fmt::format("Tumbet archive filename: {}", sources.archive), kSmallSize);
+  label(ui, fmt::format("Tumbet archive entry: {}", sources.entry), kSmallSize);
+  label(ui, fmt::format("Preview anchor: X {}, Y {}", view.anchor[0], view.anchor[1]), kSmallSize);
+  row(ui, idle && data.asset_store != nullptr, [&](ui::Ui& region) {
+    if (button(region, "Load terrain and tumbet")) start_load(view, data, sources, setup_fingerprint);
+  });
+  if (data.asset_store == nullptr) label(ui, "Choose a game-data folder in Settings first.", kSmallSize);
+
+  if (view.scene_texture && view.loaded) {
+    const terrain::PlaneLayout& layout = view.loaded->scene.terrain.layout();
+    const float width = std::max(1.0f, ui.available_width());
+    const float height = width * static_cast<float>(layout.height) /
+                         static_cast<float>(std::max<std::uint16_t>(layout.width, 1));
+    static_cast<void>(ui::ui_image(ui, ui::UiImage{view.scene_texture->id(), {width, height}}));
+  } else if (idle) {
+    label(ui, kNoPreviewPrompt);
+  }
+}
+
+}  // namespace zk::scene_preview_page

@@ -1,0 +1,108 @@
+// The scene preview page through the UI test kit on a game folder made by our own writers: the
+// prompt before a load, the load on the data worker with the result pump's hand-over, walking steps
+// by the buttons, the walk off the ground and the reset of the movement.
+#include "zk/scene_preview_page/scene_preview_page.h"
+
+#include <gtest/gtest.h>
+
+#include "data_job_test_support.h"
+#include "data_source_test_support.h"
+#include "scene_preview_fixture.h"
+#include "zk/data_source/result_pump.h"
+#include "zk/testkit/dir_writer.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/ui/context.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::scene_preview_page {
+namespace {
+
+// The pump hands the loaded scene to the page.
+class PageHandlers final : public data_source::ResultHandlers {
+ public:
+  explicit PageHandlers(ScenePreviewView& view) : view_(view) {}
+  void upload_scene_preview_textures(data_source::DataSourceState&,
+                                     const data_source::PreparedWalkScene& prepared) override {
+    accept_walk_scene(view_, prepared);
+  }
+
+ private:
+  ScenePreviewView& view_;
+};
+
+struct PageRig {
+  testkit::GameFolder folder;
+  data_source::DataSourceState data;
+  ScenePreviewView view;
+  ScenePreviewSources sources{"Data/land.dat", "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr"};
+  PageHandlers handlers{view};
+  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { scene_preview_window(view, data, sources, {}, ui); },
+                                ui::Vec2{800.0F, 600.0F}};
+
+  explicit PageRig(std::vector<std::uint8_t> landscape) {
+    folder.add_file("Data/land.dat", landscape);
+    folder.add_file("Data/Gfx/Gfx.dir",
+                    testkit::DirWriter()
+                        .add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite())
+                        .add("data\\img\\masks.img", scene_preview::test::footprint_image())
+                        .bytes());
+    data.asset_store = data_source::test_support::store_of(folder);
+    data.data_folder = folder.root();
+  }
+  void load() {
+    view.anchor = {100, 393};
+    harness.frame();
+    ASSERT_TRUE(harness.click_node(ui::Role::Button, "Load terrain and tumbet"));
+    data_source::test_support::run_frames_until_settled(data, {}, handlers);
+    harness.frame();
+  }
+};
+
+TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
+  PageRig rig(scene_preview::test::flat_landscape(400));
+  rig.harness.frame();
+  EXPECT_NE(rig.harness.find_node(ui::Role::Label, kNoPreviewPrompt), nullptr);
+  rig.load();
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  EXPECT_EQ(rig.data.status_line, "Terrain and tumbet loaded.");
+  EXPECT_EQ(rig.data.derived.walk_caption,
+            "Terrain: Data/land.dat. Tumbet: data\\spr\\wwalk.spr from Data/Gfx/Gfx.dir.");
+  EXPECT_TRUE(rig.view.scene_texture.has_value());
+  EXPECT_FALSE(rig.view.picture_stale);
+  EXPECT_EQ(rig.harness.find_node(ui::Role::Label, kNoPreviewPrompt), nullptr);
+
+  ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Step right"));
+  EXPECT_EQ(rig.view.status, "Walking preview advanced.");
+  EXPECT_EQ(rig.view.loaded->scene.walker->x, (100 << 16) + (1 << 15));
+  // The handed-over scene itself did not walk.
+  const auto handed = std::static_pointer_cast<const scene_preview_jobs::LoadedScenePreview>(
+      rig.data.derived.walk_scene->frames);
+  EXPECT_EQ(handed->scene.walker->x, 100 << 16);
+
+  // Another game-data folder drops the accepted scene, and the page's copy with it.
+  rig.data.derived = data_source::FolderDerivedState{};
+  rig.harness.frame();
+  EXPECT_FALSE(rig.view.loaded.has_value());
+  EXPECT_FALSE(rig.view.scene_texture.has_value());
+  EXPECT_NE(rig.harness.find_node(ui::Role::Label, kNoPreviewPrompt), nullptr);
+}
+
+TEST(ScenePreviewPage, AWalkOffTheGroundStopsUntilTheMovementIsReset) {
+  PageRig rig(scene_preview::test::fixture_landscape([](int x, int y) { return x < 110 && y >= 400; }));
+  rig.load();
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  for (int i = 0; i < 100 && rig.view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk; ++i)
+    ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Step right"));
+  EXPECT_EQ(rig.view.status, "Falling preview stopped. Reset movement to continue.");
+  rig.harness.frame();
+  EXPECT_FALSE(rig.harness.click_node(ui::Role::Button, "Step right") &&
+               rig.view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk);
+  rig.view.anchor = {100, 393};
+  ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Reset movement"));
+  EXPECT_EQ(rig.view.loaded->scene.pose_state, terrain_source::kPoseReadyToWalk);
+  EXPECT_EQ(rig.view.loaded->scene.walker->x, 100 << 16);
+  EXPECT_EQ(rig.view.status, "Preview anchor moved. Press Step left or Step right to step.");
+}
+
+}  // namespace
+}  // namespace zk::scene_preview_page

@@ -1,0 +1,83 @@
+// The scene previews' side of the preview scene: the services through which the terrain source
+// builds a scene on a supplied terrain and walks its tumbet, the two scenes the preview jobs build
+// from game-data bytes (a sprite standing at a pose, and the walking tumbet), and the scene's
+// picture as the preview window shows it.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zk/base/bytes.h"
+#include "zk/base/text_error.h"
+#include "zk/presentation/atlas_palette.h"
+#include "zk/terrain_source/scene_preview_terrain.h"
+
+namespace zk::scene_preview {
+
+// Each input of a scene (the landscape, the sprite entry) holds at most 16 MiB.
+inline constexpr std::uint64_t kMaxSceneInputBytes = 16'777'216;
+// The walking steps' texts.
+inline constexpr std::string_view kLostGroundText =
+    "Place the preview on supported terrain; the previous pose has been retained.";
+
+// The scene atlas of a preview: the packed frames, how many of them are walk frames (0 for the
+// one-frame atlas of a sprite), and for a walking atlas where the walker starts and its footprint.
+class PreviewSceneAtlas final : public terrain_source::PreviewAtlas {
+ public:
+  presentation::SceneAtlas atlas;
+  std::uint32_t walk_frames = 0;
+  std::optional<terrain_source::PreviewWalker> walker_start;
+};
+
+// The services over the sprite frame preview, the scene atlas packer, the scene batch and the
+// scene contact query. The palette is RGB triples, slot 0 first (slot 0 is the empty pixel). The
+// loader data, when present, is the footprint image: the sprite is then the walk sprite and the
+// atlas holds its fifteen walk frames.
+class PreviewSceneServices final : public terrain_source::ScenePreviewServices {
+ public:
+  [[nodiscard]] std::expected<std::vector<std::uint8_t>, terrain_source::PreviewError> landscape_colours(
+      const terrain_source::PreviewLandscapeImage& image,
+      std::span<const std::uint8_t> palette) const override;
+  [[nodiscard]] std::expected<std::shared_ptr<const terrain_source::PreviewAtlas>,
+                              terrain_source::PreviewError>
+  build_scene_atlas(std::span<const std::uint8_t> sprite_data, std::span<const std::uint8_t> loader_data,
+                    std::span<const std::uint8_t> palette) const override;
+  [[nodiscard]] std::expected<void, terrain_source::PreviewError> check_atlas_terrain(
+      const terrain_source::PreviewAtlas& atlas,
+      const terrain_source::TerrainLayoutView& view) const override;
+  void prepare_scene_batch(terrain_source::PreviewScene& scene) const override;
+  [[nodiscard]] std::expected<void, terrain_source::PreviewWalkEnd> walk_preview_contacts(
+      terrain_source::PreviewWalker& walker, const terrain_source::TerrainLayoutView& view,
+      const terrain_source::PreviewWalkInput& input) const override;
+};
+
+[[nodiscard]] const PreviewSceneServices& preview_scene_services();
+
+// A sprite entry standing at (x, y) on a landscape (an LND container).
+[[nodiscard]] std::expected<terrain_source::PreviewScene, base::TextError> build_sprite_pose_scene(
+    base::Bytes landscape, base::Bytes entry, std::uint16_t x, std::uint16_t y);
+
+// The walking tumbet at (x, y) on a landscape, from the walk sprite and the footprint image; the
+// scene holds its walker, ready to walk.
+[[nodiscard]] std::expected<terrain_source::PreviewScene, base::TextError> build_walk_preview_scene(
+    base::Bytes landscape, base::Bytes walk_sprite, base::Bytes footprint_image, std::uint16_t x,
+    std::uint16_t y);
+
+// A copy of the scene that walks on its own: its terrain copied, its atlas shared.
+[[nodiscard]] terrain_source::PreviewScene clone_preview_scene(const terrain_source::PreviewScene& scene);
+
+// Puts the tumbet back to rest at (x, y): ready to walk, idle, at the start of its cycle, and the
+// batch rebuilt. A point outside the terrain is refused.
+[[nodiscard]] std::expected<void, base::TextError> place_preview_tumbet(terrain_source::PreviewScene& scene,
+                                                                        std::uint16_t x, std::uint16_t y);
+
+// The scene's picture: the landscape in colours with the tumbet drawn as the scene's batch places
+// it, RGBA, as big as the terrain.
+[[nodiscard]] std::vector<std::uint8_t> preview_scene_picture(const terrain_source::PreviewScene& scene);
+
+}  // namespace zk::scene_preview

@@ -1,0 +1,53 @@
+// The scene preview's loading job. It reads the landscape and the sprite archive of the game data
+// (16 MiB each), finds the tumbet's entry, and builds the walking scene when the entry is the walk
+// sprite and the archive holds the footprint image beside it, else the sprite standing at the
+// anchor. It answers once: `WalkScenePrepared` with the scene and its identity, or `Failed`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "zk/base/sha256.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
+#include "zk/terrain_source/scene_preview_terrain.h"
+
+namespace zk::scene_preview_jobs {
+
+inline constexpr std::string_view kLandscapeTooLarge = "Landscape exceeds the scene input limit.";
+inline constexpr std::string_view kArchiveTooLarge = "Sprite archive exceeds the scene input limit.";
+
+struct ScenePreviewLoadRequest {
+  std::string landscape_path;
+  std::string archive_path;
+  std::string entry;
+  std::shared_ptr<const assets::AssetStore> store;
+  std::array<std::uint16_t, 2> pose{};
+};
+
+// What a loaded scene was made from: the entry's normalised name and the digests of both files.
+struct PreviewIdentity {
+  std::string entry;
+  base::Digest landscape{};
+  base::Digest archive{};
+  std::uint32_t kind = 1;
+  friend bool operator==(const PreviewIdentity&, const PreviewIdentity&) = default;
+};
+
+// The record `PreparedWalkScene::frames` holds.
+struct LoadedScenePreview {
+  terrain_source::PreviewScene scene;
+  PreviewIdentity identity;
+};
+
+[[nodiscard]] data_source::DataJobMessage run_scene_preview_load_job(
+    ScenePreviewLoadRequest request, const data_source::DataJobContext& context);
+
+// "Could not prepare terrain {} and tumbet {} from {}: {}".
+[[nodiscard]] std::string scene_preparation_failure_text(std::string_view landscape, std::string_view entry,
+                                                         std::string_view archive, std::string_view error);
+
+}  // namespace zk::scene_preview_jobs

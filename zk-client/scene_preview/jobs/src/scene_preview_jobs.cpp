@@ -1,0 +1,132 @@
+// The loading job checks its cancel flag at its start, between the two reads, before the archive
+// is parsed, after the scene is built and just before it answers, so a cancelled job never
+// delivers a scene. Every size is checked against the index before a file is read.
+#include "zk/scene_preview_jobs/scene_preview_jobs.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <utility>
+#include <vector>
+
+#include "zk/assets/asset_store.h"
+#include "zk/assets/asset_stream.h"
+#include "zk/data_detection/startup_search.h"
+#include "zk/data_source/terrain_job_frame.h"
+#include "zk/formats/dir_archive.h"
+#include "zk/jobs/source_jobs.h"
+#include "zk/scene_preview/scene_preview.h"
+
+namespace zk::scene_preview_jobs {
+namespace {
+
+constexpr std::uint64_t kSceneInputLimit = 16'777'216;
+constexpr std::array<std::string_view, 3> kAirborneEntries = {
+    "data\\spr\\wflydn.spr", "data\\spr\\wland1.spr", "data\\spr\\wland2.spr"};
+
+data_source::DataJobMessage failed(std::string text) {
+  return data_source::Failed{std::move(text)};
+}
+
+std::expected<assets::AssetFile, std::string> read_input(const assets::AssetStore& store,
+                                                         std::string_view path, std::string_view too_large) {
+  const auto entry = assets::lookup_asset_entry(store, path);
+  if (!entry) return std::unexpected(entry.error().message());
+  if (entry->get().length > kSceneInputLimit) return std::unexpected(std::string(too_large));
+  auto file = assets::read_asset_file(store, path);
+  if (!file) return std::unexpected(file.error().message());
+  if (file->bytes.size() > kSceneInputLimit) return std::unexpected(std::string(too_large));
+  return *std::move(file);
+}
+
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+const formats::DirEntry* find_entry(const formats::DirArchive& archive, std::string_view name) {
+  return formats::find_dir_entry(
+      archive, base::Bytes(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+}
+
+}  // namespace
+
+std::string scene_preparation_failure_text(std::string_view landscape, std::string_view entry,
+                                           std::string_view archive, std::string_view error) {
+  return fmt::format("Could not prepare terrain {} and tumbet {} from {}: {}", landscape, entry, archive,
+                     error);
+}
+
+data_source::DataJobMessage run_scene_preview_load_job(ScenePreviewLoadRequest request,
+                                                       const data_source::DataJobContext& context) {
+  if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
+    return failed(cancelled.error());
+  if (request.entry.empty() || request.entry.size() > jobs::kMaxSceneEntryBytes)
+    return failed(std::string(jobs::kSceneEntryLength));
+  if (request.store == nullptr) return failed("Choose a game-data folder in Settings first.");
+  auto landscape = read_input(*request.store, request.landscape_path, kLandscapeTooLarge);
+  if (!landscape) return failed(std::move(landscape).error());
+  if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
+    return failed(cancelled.error());
+  auto archive_file = read_input(*request.store, request.archive_path, kArchiveTooLarge);
+  if (!archive_file) return failed(std::move(archive_file).error());
+  if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
+    return failed(cancelled.error());
+  const auto archive = formats::parse_dir_archive(base::Bytes(archive_file->bytes));
+  if (!archive) {
+    return failed(
+        fmt::format("Could not decode sprite archive {}: {}", archive_file->path, archive.error().message()));
+  }
+  const formats::DirEntry* entry = find_entry(*archive, request.entry);
+  if (entry == nullptr)
+    return failed(fmt::format("Sprite entry {} was not found in {}.", request.entry, archive_file->path));
+
+  const formats::DirEntry* footprint = find_entry(*archive, data_detection::kMaskImageEntry);
+  const bool walking =
+      footprint != nullptr && same_ignoring_ascii_case(request.entry, data_detection::kWalkSpriteEntry);
+  std::expected<terrain_source::PreviewScene, base::TextError> scene = std::unexpected(base::TextError());
+  if (walking) {
+    std::vector<std::string_view> missing;
+    for (const std::string_view name : kAirborneEntries)
+      if (find_entry(*archive, name) == nullptr) missing.push_back(name);
+    if (!missing.empty() && missing.size() != kAirborneEntries.size()) {
+      return failed(fmt::format("Incomplete airborne sprite set in {}. Missing archive entries: {}.",
+                                archive_file->path, fmt::join(missing, ", ")));
+    }
+    scene = scene_preview::build_walk_preview_scene(base::Bytes(landscape->bytes), entry->payload,
+                                                    footprint->payload, request.pose[0], request.pose[1]);
+  } else {
+    scene = scene_preview::build_sprite_pose_scene(base::Bytes(landscape->bytes), entry->payload,
+                                                   request.pose[0], request.pose[1]);
+  }
+  if (!scene) {
+    return failed(scene_preparation_failure_text(landscape->path, request.entry, archive_file->path,
+                                                 scene.error().message()));
+  }
+  if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
+    return failed(cancelled.error());
+
+  auto normalised = jobs::normalise_entry_name(request.entry);
+  if (!normalised) return failed(std::move(normalised).error());
+  auto loaded = std::make_shared<LoadedScenePreview>();
+  loaded->identity = PreviewIdentity{std::move(*normalised), base::sha256(landscape->bytes),
+                                     base::sha256(archive_file->bytes), 1};
+  const auto* atlas = dynamic_cast<const scene_preview::PreviewSceneAtlas*>(scene->atlas.get());
+  auto prepared = std::make_shared<data_source::PreparedWalkScene>();
+  prepared->texture_sides = {scene->terrain.layout().width, scene->terrain.layout().height,
+                             atlas != nullptr ? atlas->atlas.width : 0u,
+                             atlas != nullptr ? atlas->atlas.height : 0u};
+  prepared->sprite_name = request.entry;
+  loaded->scene = std::move(*scene);
+  prepared->frames = std::move(loaded);
+  if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
+    return failed(cancelled.error());
+  return data_source::WalkScenePrepared{std::move(landscape->path), std::move(archive_file->path),
+                                        std::move(prepared)};
+}
+
+}  // namespace zk::scene_preview_jobs

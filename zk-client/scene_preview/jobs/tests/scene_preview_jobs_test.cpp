@@ -1,0 +1,122 @@
+// The scene preview's loading job on game folders made by our own writers: the walking scene and
+// the sprite pose scene with their identity, the airborne set, the bounds checked before anything
+// is read, the scene's own failure and cancellation.
+#include "zk/scene_preview_jobs/scene_preview_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include "data_job_test_support.h"
+#include "scene_preview_fixture.h"
+#include "zk/assets/asset_store.h"
+#include "zk/scene_preview/scene_preview.h"
+#include "zk/testkit/dir_writer.h"
+#include "zk/testkit/game_folder.h"
+
+namespace zk::scene_preview_jobs {
+namespace {
+
+using data_source::test_support::failure;
+
+struct SceneFolder {
+  testkit::GameFolder folder;
+  std::vector<std::uint8_t> landscape = scene_preview::test::flat_landscape(400);
+  std::vector<std::uint8_t> archive;
+  std::shared_ptr<const assets::AssetStore> store;
+  SceneFolder() {
+    archive = testkit::DirWriter()
+                  .add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite())
+                  .add("data\\img\\masks.img", scene_preview::test::footprint_image())
+                  .add("data\\spr\\wbaz.spr", scene_preview::test::figure_sprite(1, 0))
+                  .bytes();
+    folder.add_file("Data/Land.DAT", landscape);
+    folder.add_file("Data/Gfx/Gfx.dir", archive);
+    folder.add_file(
+        "Data/Gfx/NoMasks.dir",
+        testkit::DirWriter().add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite()).bytes());
+    folder.add_file("Data/Gfx/Airborne.dir",
+                    testkit::DirWriter()
+                        .add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite())
+                        .add("data\\img\\masks.img", scene_preview::test::footprint_image())
+                        .add("data\\spr\\wflydn.spr", scene_preview::test::figure_sprite(1, 0))
+                        .add("data\\spr\\wland2.spr", scene_preview::test::figure_sprite(1, 0))
+                        .bytes());
+    folder.add_file("Data/notes.txt", "not a landscape");
+    folder.add_file("Data/huge.lnd", std::vector<std::uint8_t>(16'777'217, 0));
+    store = data_source::test_support::store_of(folder);
+  }
+  [[nodiscard]] data_source::DataJobMessage load(std::string terrain, std::string archive_path,
+                                                 std::string entry,
+                                                 const data_source::DataJobContext& context = {}) const {
+    return run_scene_preview_load_job(
+        {std::move(terrain), std::move(archive_path), std::move(entry), store, {100, 393}}, context);
+  }
+};
+
+const LoadedScenePreview& loaded_of(const data_source::DataJobMessage& message) {
+  const auto& prepared = std::get<data_source::WalkScenePrepared>(message);
+  return *std::static_pointer_cast<const LoadedScenePreview>(prepared.scene->frames);
+}
+
+TEST(ScenePreviewLoadJob, TheWalkSpriteWithTheMasksGivesTheWalkingScene) {
+  const SceneFolder scene;
+  const auto message = scene.load("data/land.dat", "Data/Gfx/Gfx.dir", "DATA\\SPR\\WWALK.SPR");
+  ASSERT_TRUE(std::holds_alternative<data_source::WalkScenePrepared>(message)) << failure(message);
+  const auto& prepared = std::get<data_source::WalkScenePrepared>(message);
+  EXPECT_EQ(prepared.terrain_path, "Data/Land.DAT");
+  EXPECT_EQ(prepared.source, "Data/Gfx/Gfx.dir");
+  EXPECT_EQ(prepared.scene->sprite_name, std::optional<std::string>("DATA\\SPR\\WWALK.SPR"));
+  const LoadedScenePreview& loaded = loaded_of(message);
+  ASSERT_TRUE(loaded.scene.walker.has_value());
+  EXPECT_EQ(loaded.scene.walker->x, 100 << 16);
+  const auto* atlas = dynamic_cast<const scene_preview::PreviewSceneAtlas*>(loaded.scene.atlas.get());
+  ASSERT_NE(atlas, nullptr);
+  EXPECT_EQ(prepared.scene->texture_sides,
+            (std::array<std::uint32_t, 4>{1920, 696, atlas->atlas.width, atlas->atlas.height}));
+  EXPECT_EQ(loaded.identity.entry, "data\\spr\\wwalk.spr");
+  EXPECT_EQ(loaded.identity.landscape, base::sha256(scene.landscape));
+  EXPECT_EQ(loaded.identity.archive, base::sha256(scene.archive));
+  EXPECT_EQ(loaded.identity.kind, 1u);
+}
+
+TEST(ScenePreviewLoadJob, OtherSpritesAndTheWalkSpriteWithoutMasksStandAtTheAnchor) {
+  const SceneFolder scene;
+  for (const auto& [archive, entry] : {std::pair{"Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr"},
+                                       std::pair{"Data/Gfx/NoMasks.dir", "data\\spr\\wwalk.spr"}}) {
+    const auto message = scene.load("Data/Land.DAT", archive, entry);
+    ASSERT_TRUE(std::holds_alternative<data_source::WalkScenePrepared>(message)) << failure(message);
+    const LoadedScenePreview& loaded = loaded_of(message);
+    EXPECT_FALSE(loaded.scene.walker.has_value()) << archive;
+    EXPECT_EQ(loaded.scene.pose, (std::array<std::int32_t, 2>{100 << 16, 393 << 16}));
+  }
+}
+
+TEST(ScenePreviewLoadJob, RefusalsNameTheirCause) {
+  const SceneFolder scene;
+  // The entry name is checked before any file is read.
+  EXPECT_EQ(failure(scene.load("Data/absent.lnd", "Data/Gfx/Gfx.dir", std::string(256, 'a'))),
+            "Choose a sprite archive entry with 1 through 255 bytes.");
+  EXPECT_EQ(failure(scene.load("Data/huge.lnd", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr")),
+            "Landscape exceeds the scene input limit.");
+  EXPECT_EQ(failure(scene.load("Data/Land.DAT", "Data/huge.lnd", "data\\spr\\wbaz.spr")),
+            "Sprite archive exceeds the scene input limit.");
+  EXPECT_EQ(failure(scene.load("Data/Land.DAT", "Data/Gfx/Gfx.dir", "data\\spr\\absent.spr")),
+            "Sprite entry data\\spr\\absent.spr was not found in Data/Gfx/Gfx.dir.");
+  EXPECT_EQ(failure(scene.load("Data/Land.DAT", "Data/Gfx/Airborne.dir", "data\\spr\\wwalk.spr")),
+            "Incomplete airborne sprite set in Data/Gfx/Airborne.dir. Missing archive entries: "
+            "data\\spr\\wland1.spr.");
+  const std::string not_a_landscape =
+      failure(scene.load("Data/notes.txt", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr"));
+  EXPECT_EQ(
+      not_a_landscape.rfind("Could not prepare terrain Data/notes.txt and tumbet data\\spr\\wbaz.spr from "
+                            "Data/Gfx/Gfx.dir: ",
+                            0),
+      0u)
+      << not_a_landscape;
+  const data_source::DataJobContext cancelled;
+  cancelled.cancel->store(true);
+  EXPECT_EQ(failure(scene.load("Data/Land.DAT", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr", cancelled)),
+            "Loading cancelled. Previous resources retained.");
+}
+
+}  // namespace
+}  // namespace zk::scene_preview_jobs
