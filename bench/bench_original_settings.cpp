@@ -37,8 +37,8 @@ class BenchArtwork final : public settings_cd::OriginalSettingsServices {
                                                                       bool) override {
     return {};
   }
-  void stop_effects_voices(shell::DesktopState&) override {}
-  [[nodiscard]] bool effects_voice_playing(const shell::DesktopState&) const override { return false; }
+  void stop_frontend_samples(shell::DesktopState&) override {}
+  [[nodiscard]] bool sample_playback_held(const shell::DesktopState&) const override { return false; }
   [[nodiscard]] bool sound_bank_preview_pending(const shell::DesktopState&) const override { return false; }
   [[nodiscard]] std::optional<std::string> cd_track_name(std::uint32_t track) const override {
     return "Battle music " + std::to_string(track);

@@ -139,5 +139,44 @@ TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
   EXPECT_EQ(desktop_->page(), ShellPage::Match);
 }
 
+// From the title to a quick match: on the original-style home page Quick 2 Player opens the local
+// setup, which prepares the default match by itself (the two starter teams, the ordinary option
+// scheme and the game data's supplied weapons, loaded on the data job); Start match starts it and
+// the match runs and takes the players' keys.
+TEST_F(ProgramMatch, FromTheTitleQuickTwoPlayerStartsAReadyMatch) {
+  settle();
+  ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
+  for (int i = 0; i < 200 && harness_.find_node(Role::Button, "Press any button") == nullptr; ++i)
+    harness_.frame();
+  harness_.key(ui::Key::Enter);
+  frames(3);
+  harness_.key(ui::Key::Enter);
+  frames(3);
+  ASSERT_EQ(desktop_->page(), ShellPage::Home);
+  // The original-style home page, which the Home page shows while the modern menu is off.
+  desktop_->set_modern_menu(false);
+  frames(2);
+  ASSERT_TRUE(click(Role::Button, "Quick 2 Player"));
+  ASSERT_EQ(desktop_->page(), ShellPage::Setup) << desktop_->page_fields().status_line;
+  settle();
+  EXPECT_EQ(
+      desktop_->page_fields().quick_start_message,
+      "Ordinary hotseat setup ready. Start validates the complete selected schemes; a diagnostic retains "
+      "them unchanged.");
+  EXPECT_EQ(desktop_->shell().app->setup_draft().teams.size(), 2U);
+
+  ASSERT_TRUE(click(Role::Button, "Start match")) << desktop_->page_fields().status_line;
+  ASSERT_EQ(desktop_->page(), ShellPage::Match) << desktop_->page_fields().status_line;
+  ASSERT_NE(desktop_->match_runtime(), nullptr);
+  frames(120);
+  EXPECT_NE(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
+  for (const ui::Key key : {ui::Key::ArrowLeft, ui::Key::ArrowRight, ui::Key::ArrowUp}) {
+    harness_.key(key);
+    frames(10);
+  }
+  EXPECT_EQ(desktop_->page(), ShellPage::Match);
+  EXPECT_NE(desktop_->match_runtime(), nullptr);
+}
+
 }  // namespace
 }  // namespace zk::pelmora_program_match_test

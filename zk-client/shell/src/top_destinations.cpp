@@ -109,7 +109,10 @@ void open_quick_setup(DesktopState& desktop, std::uint8_t preset) {
     fields.status_line = app::display_app_error(opened.error());
     return;
   }
-  fields.quick_setup_preset = preset;
+  // Two human players are the default match's own starter teams: no quick game against the computer
+  // is left pending for them.
+  fields.quick_setup_preset =
+      preset == kQuickSetupOnePlayer || preset == kQuickSetupComputers ? preset : kQuickSetupNone;
   fields.landscape_regeneration_requested = true;
   fields.focus.play_setup = false;
 }

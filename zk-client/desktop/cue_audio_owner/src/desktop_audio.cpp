@@ -2,6 +2,8 @@
 // the audio of an installed local match.
 #include "zk/cue_audio_owner/desktop_audio.h"
 
+#include "zk/frontend_samples/frontend_samples.h"
+
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -210,7 +212,16 @@ std::optional<std::uint8_t> DesktopAudio::play_frontend_cue(data_source::DataSou
   auto boxed = std::const_pointer_cast<audio_store::AudioSource>(
       std::static_pointer_cast<const audio_store::AudioSource>(std::move(result.source)));
   if (boxed == nullptr) return audio_store::code(audio_store::AudioError::ReadFailed);
-  auto played = audio::play_on_channel(*host_, audio::AudioChannel::Effects, std::move(*boxed), true, false);
+  // The cue replaces the Effects voices of the cues before it, but not the front-end samples that the
+  // settings page holds: its own click sound must not end the sample that the click started.
+  std::vector<audio::AudioVoice>& voices = host_->voices();
+  std::erase_if(voices, [](audio::AudioVoice& voice) {
+    if (voice.channel != audio::AudioChannel::Effects || frontend_samples::is_sample_voice(voice))
+      return false;
+    voice.handle.stop();
+    return true;
+  });
+  auto played = audio::play_on_channel(*host_, audio::AudioChannel::Effects, std::move(*boxed), false, false);
   if (!played) return audio_store::code(played.error());
   return std::nullopt;
 }

@@ -1,7 +1,10 @@
 // The menu artwork's upkeep over the desktop and the acceptance of the import's result.
 #include "desktop_artwork.h"
 
+#include "frontend_samples_row.h"
+
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,9 +18,12 @@
 #include "zk/data_source/frontend_artwork.h"
 #include "zk/frontend_cd/cd_order.h"
 #include "zk/frontend_ui/about_state.h"
+#include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/frontend_ui/home_state.h"
 #include "zk/menu_art_job/menu_art_job.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_pages.h"
 #include "zk/ui/context.h"
 
 namespace zk::frontend_root {
@@ -29,10 +35,18 @@ constexpr double kNanosecondsPerSecond = 1e9;
   return ui::RepaintDelay{0, static_cast<std::uint32_t>(seconds * kNanosecondsPerSecond)};
 }
 
-// The saved CD order is read again against the titles of the installed set.
+// The front end's home item of each shell destination that a card of the shell's own home page leads
+// to (play, multiplayer, library, settings).
+constexpr std::array<frontend_ui::HomeAction, 4> kDestinationItems = {
+    frontend_ui::HomeAction::Play, frontend_ui::HomeAction::Multiplayer, frontend_ui::HomeAction::Library,
+    frontend_ui::HomeAction::Settings};
+
+// The saved CD order is read again against the titles of the installed set; the first installation
+// on the home page keeps the keyboard where the user had it.
 class DesktopInstallHooks final : public data_source::ArtworkInstallHooks {
  public:
-  explicit DesktopInstallHooks(shell::DesktopState& desktop) : desktop_(desktop) {}
+  DesktopInstallHooks(shell::DesktopState& desktop, const ui::UiContext* context)
+      : desktop_(desktop), context_(context) {}
   void reload_cd_order(data_source::DataSourceState& /*state*/,
                        const std::vector<std::string>& titles) override {
     frontend_cd::CdOrderDesk& cd = desktop_.audio_records().cd;
@@ -40,9 +54,13 @@ class DesktopInstallHooks final : public data_source::ArtworkInstallHooks {
         static_cast<std::uint8_t>(std::min<std::size_t>(titles.size(), frontend_cd::kCdOrderWords));
     frontend_cd::load_cd_order(cd);
   }
+  void first_installation(data_source::DataSourceState& /*state*/) override {
+    if (context_ != nullptr) focus_home_after_first_installation(desktop_, *context_);
+  }
 
  private:
   shell::DesktopState& desktop_;
+  const ui::UiContext* context_;
 };
 
 // The stored import of the user's folder, when the run has one that can hold it.
@@ -61,11 +79,13 @@ class DesktopInstallHooks final : public data_source::ArtworkInstallHooks {
 class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
  public:
   DesktopArtworkServices(shell::DesktopState& desktop, frontend_ui::AboutFields& about,
-                         const ui::UiContext& context)
-      : desktop_(desktop), about_(about), context_(context) {}
+                         frontend_samples::FrontendSampleFields& samples, const ui::UiContext& context)
+      : desktop_(desktop), about_(about), samples_(samples), context_(context) {}
 
   void folder_changed(std::string_view about_status) override {
     data_source::DataSourceState& data = desktop_.data();
+    // A sample of the previous folder stops with its message.
+    frontend_samples::stop_frontend_samples(sample_desktop(desktop_, samples_, 0));
     // The About document of the previous folder goes, and its load with it.
     if (about_.about_loading || about_.about_document) {
       if (std::exchange(about_.about_loading, std::nullopt) && data.about_job && !data.slot.empty()) {
@@ -84,7 +104,7 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
 
   // The desktop's results arrive through the result pump; one handed here is installed the same way.
   void apply_import(frontend_ui::ArtworkResult result) override {
-    DesktopInstallHooks hooks(desktop_);
+    DesktopInstallHooks hooks(desktop_, &context_);
     data_source::install_frontend_artwork(
         desktop_.data(), context_,
         std::static_pointer_cast<const menu_bundle::FrontendResourceSet>(std::move(result.resources)),
@@ -122,6 +142,7 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
  private:
   shell::DesktopState& desktop_;
   frontend_ui::AboutFields& about_;
+  frontend_samples::FrontendSampleFields& samples_;
   const ui::UiContext& context_;
 };
 
@@ -132,11 +153,34 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
 
 }  // namespace
 
+void focus_home_after_first_installation(shell::DesktopState& desktop, const ui::UiContext& context) {
+  frontend_ui::HomePageState& home = desktop.page_fields().home;
+  const bool modal = home.exit.frontend_overlay != frontend_ui::kNoFrontendOverlay || home.help_open ||
+                     home.help_requested || home.about_document_open;
+  if (desktop.page() != shell::ShellPage::Home || modal ||
+      home.exit.home_focus_request != frontend_ui::kNoHomeItem ||
+      home.home_return_destination != frontend_ui::kNoHomeDestination)
+    return;
+  const std::optional<ui::WidgetId> focused = ui::focused_widget(context);
+  const auto& cards = desktop.page_fields().destination_card_registry;
+  const auto card = std::ranges::find_if(cards, [&](const auto& entry) {
+    return focused && entry.first == *focused && entry.second < kDestinationItems.size();
+  });
+  if (card != cards.end()) {
+    home.exit.home_focus_request = static_cast<std::uint8_t>(kDestinationItems[card->second]);
+    return;
+  }
+  // A home item that held the focus keeps it (its id does not change with the artwork); with no
+  // focus at all the home page starts on its Play destination.
+  if (!focused) home.home_return_destination = static_cast<std::uint8_t>(frontend_ui::HomeDestination::Play);
+}
+
 void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& desktop,
-                       frontend_ui::AboutFields& about, const ui::UiContext& context) {
+                       frontend_ui::AboutFields& about, frontend_samples::FrontendSampleFields& samples,
+                       const ui::UiContext& context) {
   data_source::DataSourceState& data = desktop.data();
-  DesktopInstallHooks hooks(desktop);
-  DesktopArtworkServices services(desktop, about, context);
+  DesktopInstallHooks hooks(desktop, &context);
+  DesktopArtworkServices services(desktop, about, samples, context);
   // The desktop's record of the import is the one the result pump, the folder panel and the artwork
   // panel read and change; the upkeep works on a copy of it for the frame.
   fields.import_attempted = data.menu_art_import_attempted;
@@ -162,7 +206,7 @@ void accept_imported_artwork(shell::DesktopState& desktop, data_source::Frontend
                              const ui::UiContext* context) {
   data_source::DataSourceState& data = desktop.data();
   if (context != nullptr) {
-    DesktopInstallHooks hooks(desktop);
+    DesktopInstallHooks hooks(desktop, context);
     data_source::accept_frontend_artwork(data, *context, std::move(imported), hooks);
     return;
   }

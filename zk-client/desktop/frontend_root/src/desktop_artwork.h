@@ -23,11 +23,22 @@ namespace zk::frontend_ui {
 struct AboutFields;
 }  // namespace zk::frontend_ui
 
+namespace zk::frontend_samples {
+struct FrontendSampleFields;
+}  // namespace zk::frontend_samples
+
 namespace zk::frontend_root {
 
-// Once per frame, before the page is drawn.
+// Once per frame, before the page is drawn. A folder change also stops the front-end samples.
 void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& desktop,
-                       frontend_ui::AboutFields& about, const ui::UiContext& context);
+                       frontend_ui::AboutFields& about, frontend_samples::FrontendSampleFields& samples,
+                       const ui::UiContext& context);
+
+// The first installation of menu artwork on the home page, with no front-end window or page over it
+// and no focus request pending: the keyboard focus on a destination card of the shell's own home
+// page goes to the home item of the same destination; a home item keeps the focus it holds; with no
+// focus the home page starts on Play.
+void focus_home_after_first_installation(shell::DesktopState& desktop, const ui::UiContext& context);
 
 // The result pump's handler of a finished import. Without a UI context the result waits as if a
 // pointer interaction were in progress, and the next frame installs it.

@@ -5,6 +5,7 @@
 #include "zk/mission_progress/mission_settlement.h"
 
 #include "desktop_artwork.h"
+#include "frontend_samples_row.h"
 #include "modern_pages.h"
 #include "play_screen.h"
 #include "result_handlers.h"
@@ -135,6 +136,8 @@ struct OriginalRootFrame::Records {
   dialog_geometry::FrontendBitmaps handed;
   // The artwork upkeep's record of the folder its resources belong to.
   frontend_ui::ArtworkFields artwork;
+  // The front-end samples the settings page plays, their playback and the audio retry token.
+  frontend_samples::FrontendSampleFields samples;
   frontend_ui::WeaponEditorFocus weapon_focus;
   SetupRow setup;
   SettingsRow settings;
@@ -153,6 +156,7 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
   if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
   if (!parts_.pages) parts_.pages = std::make_unique<OriginalPages>();
   if (!parts_.local_match) parts_.local_match = desktop_local_match_flow(std::nullopt);
+  records_->setup.use_terrain_job(records_->play.terrain_job());
 }
 
 OriginalRootFrame::~OriginalRootFrame() = default;
@@ -239,9 +243,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     return;
   }
   if (desktop.take_graphics_device_lost()) graphics_notice_ = kGraphicsNotice;
-  // The menu artwork follows the open folder: a finished import is installed, the next one started.
-  keep_menu_artwork(records_->artwork, desktop, *records_->about, context);
-  take_installed_bitmaps(desktop);
+  frontend_upkeep(desktop, context);
 
   // While the exit confirmation is open the modern menu is not offered the frame and Escape is
   // left to the confirmation; the page is still drawn underneath.
@@ -317,6 +319,24 @@ bool OriginalRootFrame::demonstration_turn(DesktopState& desktop, ui::Ui& root, 
   const auto turn = static_cast<frontend_ui::DemonstrationTurn>(demonstration_turn_);
   if (turn == frontend_ui::DemonstrationTurn::Overlay) frontend_ui::demonstration_overlay(root);
   return turn != frontend_ui::DemonstrationTurn::Continue;
+}
+
+void OriginalRootFrame::frontend_upkeep(DesktopState& desktop, const ui::UiContext& context) {
+  records_->setup.note_page(desktop);
+  // The samples are the installed set's, which belongs to the open folder (a folder change drops it,
+  // a result of another folder is refused).
+  frontend_samples::FrontendSampleFields& samples = records_->samples;
+  if (samples.samples != desktop.data().artwork.samples) {
+    samples.samples = desktop.data().artwork.samples;
+    samples.samples_root = desktop.asset_store();
+  }
+  // A sample left playing off the Audio options tab, or from another folder, stops with its message;
+  // one that ended is let go.
+  frontend_samples::frontend_sample_housekeeping(
+      sample_desktop(desktop, samples, records_->settings.page_choice()));
+  // The menu artwork follows the open folder: a finished import is installed, the next one started.
+  keep_menu_artwork(records_->artwork, desktop, *records_->about, samples, context);
+  take_installed_bitmaps(desktop);
 }
 
 void OriginalRootFrame::release_ended_match_textures(const DesktopState& desktop,
@@ -400,9 +420,10 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
 void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   const ShellPage page = desktop.page();
   // The local setup page draws its own fallback while the setup dialog's artwork is not imported,
-  // so it takes the setup page with or without it.
-  if (page == ShellPage::Setup) {
-    records_->setup.draw(desktop, root, *parts_.local_match, *parts_.audio, records_->bitmaps);
+  // so it takes the setup page with or without it; when its upkeep left the page, the rows after
+  // Home decide what is drawn.
+  if (page == ShellPage::Setup &&
+      records_->setup.draw(desktop, root, *parts_.local_match, *parts_.audio, records_->bitmaps)) {
     return;
   }
   if (page == ShellPage::Home) {
@@ -412,7 +433,7 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   OriginalPages& pages = *parts_.pages;
   if (pages.team_library_page(desktop, root) || pages.terrain_pages(desktop, root) ||
       pages.bank_editor_window(desktop, root) || pages.original_settings_page(desktop, root) ||
-      records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps)) {
+      records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps, records_->samples)) {
     return;
   }
   if (page == ShellPage::Multiplayer) {
@@ -475,7 +496,12 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
     if (opened && request.open_local_setup) note_refusal(desktop, shell::open_local_hotseat_setup(shell));
   }
   // The quick choices report their own refusals on the status line.
-  if (request.quick_preset) shell::open_quick_setup(desktop, *request.quick_preset);
+  if (request.quick_preset) {
+    shell::open_quick_setup(desktop, *request.quick_preset);
+    // Two players start from the default match, which the setup page prepares.
+    if (*request.quick_preset == 0 && desktop.page() == ShellPage::Setup)
+      records_->setup.request_default_match();
+  }
   if (request.start_about_document_load) frontend_ui::start_about_loading(about_desktop(desktop));
 }
 

@@ -76,23 +76,6 @@ class DesktopTeamEditor final : public menu_play::PlayTeamEditorRequest {
   menu::MenuState& menu_;
 };
 
-// The folders of the game data holding `file` (lower case), as the index spells them, in order.
-std::vector<std::string> folders_holding(const assets::AssetStore* store, std::string_view file) {
-  std::vector<std::string> folders;
-  if (store == nullptr) return folders;
-  for (const auto& [key, entry] : store->index) {
-    if (entry.stamp.directory) continue;
-    const std::string_view lower = key;
-    if (lower.size() <= file.size() + 1 || !lower.ends_with(file) ||
-        lower[lower.size() - file.size() - 1] != '/')
-      continue;
-    folders.push_back(entry.path.substr(0, entry.path.size() - file.size() - 1));
-  }
-  std::ranges::sort(folders);
-  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  return folders;
-}
-
 class DesktopPlayServices final : public menu_play::PlayServices {
  public:
   DesktopPlayServices(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, PlayScreen::Fields& fields,
@@ -127,31 +110,9 @@ class DesktopPlayServices final : public menu_play::PlayServices {
   std::expected<void, std::string> submit_terrain(const play_terrain::TerrainPlan& plan,
                                                   std::uint32_t random_state,
                                                   std::string_view status) override {
-    data_source::DataSourceState& data = desktop_.data();
-    const terrain::TerrainRequest& r = plan.request;
-    terrain::TerrainBuildRequest build;
-    build.theme = r.theme;
-    build.water = r.water;
-    build.shape_seed = r.shape_seed;
-    build.decoration_seed = r.decoration_seed;
-    build.top_border = r.top_border;
-    build.roughness_short = r.roughness_short;
-    build.roughness_long = r.roughness_long;
-    build.object_amount = r.object_amount;
-    build.request_tag = terrain_.request_tag + 1;
-    if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
-        !started) {
-      return std::unexpected(std::move(started).error());
-    }
-    data.status_line = std::string(status);
+    if (auto started = start_setup_landscape(desktop_, terrain_, plan.request, plan.mode, status); !started)
+      return started;
     desktop_.audio_records().frontend_random = random_state;
-    terrain_.request_tag = build.request_tag;
-    terrain_.requested =
-        play_terrain::SavedTerrainSelection{.request = r, .kind = r.cavern, .data_folder = data.data_folder};
-    terrain_.requested_mode = plan.mode;
-    terrain_.store = data.asset_store;
-    terrain_.folder_revision = data.folder_revision;
-    terrain_.pending = true;
     return {};
   }
   bool open_terrain_workshop() override {
@@ -319,6 +280,51 @@ std::optional<ui::TextureId> setup_landscape_preview(const PlayTerrainJob& job,
                                                      const data_source::DataSourceState& data) {
   if (!job.preview || setup_terrain_selection(job, landscape_path, data) == nullptr) return std::nullopt;
   return job.preview->id();
+}
+
+std::vector<std::string> folders_holding(const assets::AssetStore* store, std::string_view file) {
+  std::vector<std::string> folders;
+  if (store == nullptr) return folders;
+  for (const auto& [key, entry] : store->index) {
+    if (entry.stamp.directory) continue;
+    const std::string_view lower = key;
+    if (lower.size() <= file.size() + 1 || !lower.ends_with(file) ||
+        lower[lower.size() - file.size() - 1] != '/')
+      continue;
+    folders.push_back(entry.path.substr(0, entry.path.size() - file.size() - 1));
+  }
+  std::ranges::sort(folders);
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  return folders;
+}
+
+std::expected<void, std::string> start_setup_landscape(shell::DesktopState& desktop, PlayTerrainJob& job,
+                                                       const terrain::TerrainRequest& r,
+                                                       terrain::LandscapeMode mode, std::string_view status) {
+  data_source::DataSourceState& data = desktop.data();
+  terrain::TerrainBuildRequest build;
+  build.theme = r.theme;
+  build.water = r.water;
+  build.shape_seed = r.shape_seed;
+  build.decoration_seed = r.decoration_seed;
+  build.top_border = r.top_border;
+  build.roughness_short = r.roughness_short;
+  build.roughness_long = r.roughness_long;
+  build.object_amount = r.object_amount;
+  build.request_tag = job.request_tag + 1;
+  if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
+      !started) {
+    return std::unexpected(std::move(started).error());
+  }
+  data.status_line = std::string(status);
+  job.request_tag = build.request_tag;
+  job.requested =
+      play_terrain::SavedTerrainSelection{.request = r, .kind = r.cavern, .data_folder = data.data_folder};
+  job.requested_mode = mode;
+  job.store = data.asset_store;
+  job.folder_revision = data.folder_revision;
+  job.pending = true;
+  return {};
 }
 
 PlayScreen::PlayScreen() : PlayScreen(std::make_shared<PlayTerrainJob>()) {}

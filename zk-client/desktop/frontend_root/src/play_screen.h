@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "zk/menu/menu_root.h"
@@ -56,6 +59,19 @@ struct PlayTerrainJob {
   std::optional<std::vector<std::uint8_t>> preview_pixels;
   std::optional<ui::TextureHandle> preview;
 };
+
+// The folders of the game data holding `file` (lower case), as the index spells them, in order.
+[[nodiscard]] std::vector<std::string> folders_holding(const assets::AssetStore* store,
+                                                       std::string_view file);
+
+// Starts the preparation of `request` on the data worker as the setup's next landscape, recorded in
+// `job` with the open folder; the previous landscape stays until the result is installed. The
+// starter's error text when it cannot start.
+[[nodiscard]] std::expected<void, std::string> start_setup_landscape(shell::DesktopState& desktop,
+                                                                     PlayTerrainJob& job,
+                                                                     const terrain::TerrainRequest& request,
+                                                                     terrain::LandscapeMode mode,
+                                                                     std::string_view status);
 
 // The preview picture's size: the landscape reduced four times.
 inline constexpr std::uint32_t kPlayPreviewWidth = 480;

@@ -1,6 +1,8 @@
 // The original-style settings page over the desktop's installed artwork and audio.
 #include "settings_row.h"
 
+#include "frontend_samples_row.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -9,8 +11,6 @@
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
-#include "zk/audio_store/audio_error.h"
-#include "zk/audio_store/audio_source.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
@@ -22,14 +22,15 @@
 namespace zk::frontend_root {
 namespace {
 
-// The samples of the Audio options tab, which make the set complete.
-constexpr std::array<std::uint16_t, 4> kRequiredSamples = {2132, 2134, 2135, 2136};
-
 class DesktopSettingsServices final : public settings_cd::OriginalSettingsServices {
  public:
   void bind(shell::DesktopState& desktop, FrontendAudio& audio,
-            const dialog_geometry::FrontendBitmaps& bitmaps) {
+            const dialog_geometry::FrontendBitmaps& bitmaps, frontend_samples::FrontendSampleFields& samples,
+            std::uint8_t choice) {
     const data_source::InstalledArtwork& artwork = desktop.data().artwork;
+    desktop_ = &desktop;
+    samples_ = &samples;
+    choice_ = choice;
     host_ = &desktop.audio_host();
     audio_ = &audio;
     bitmaps_ = &bitmaps;
@@ -40,11 +41,9 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
     if (tables_.base != installed) tables_.base = installed;
   }
 
-  [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState& desktop) const override {
-    return desktop.asset_store() != nullptr && std::ranges::all_of(kRequiredSamples, [&](std::uint16_t id) {
-             const auto it = artwork_->samples.find(id);
-             return it != artwork_->samples.end() && it->second != nullptr;
-           });
+  // The page asks about the desktop it was bound to for the frame.
+  [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState& /*desktop*/) const override {
+    return frontend_samples::frontend_samples_ready(sample_desktop(*desktop_, *samples_, choice_));
   }
   void data_and_controls_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
     data_source::DataSourceState& data = desktop.data();
@@ -68,31 +67,16 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
   [[nodiscard]] std::expected<void, std::string> play_frontend_sample(shell::DesktopState& desktop,
                                                                       std::uint16_t id,
                                                                       bool repeat) override {
-    const auto it = artwork_->samples.find(id);
-    if (it == artwork_->samples.end() || it->second == nullptr)
-      return std::unexpected(
-          std::string(data_source::audio_error_text(audio_store::code(audio_store::AudioError::ReadFailed))));
-    audio_store::AudioSource source{.reader = std::make_unique<audio_store::MemoryAudioReader>(it->second),
-                                    .length = it->second->size(),
-                                    .format = audio_store::AudioFormat::Wav};
-    auto played = audio::play_on_channel(desktop.audio_host(), audio::AudioChannel::Effects,
-                                         std::move(source), false, repeat);
-    if (!played)
-      return std::unexpected(std::string(data_source::audio_error_text(audio_store::code(played.error()))));
-    return {};
+    return frontend_root::play_frontend_sample(desktop, *samples_, id, repeat);
   }
-  void stop_effects_voices(shell::DesktopState& desktop) override {
-    std::vector<audio::AudioVoice>& voices = desktop.audio_host().voices();
-    for (audio::AudioVoice& voice : voices) {
-      if (voice.channel == audio::AudioChannel::Effects) voice.handle.stop();
-    }
-    std::erase_if(
-        voices, [](const audio::AudioVoice& voice) { return voice.channel == audio::AudioChannel::Effects; });
+  void stop_frontend_samples(shell::DesktopState& desktop) override {
+    frontend_samples::stop_frontend_samples(sample_desktop(desktop, *samples_, choice_));
   }
-  [[nodiscard]] bool effects_voice_playing(const shell::DesktopState& /*desktop*/) const override {
-    return std::ranges::any_of(std::as_const(*host_).voices(), [](const audio::AudioVoice& voice) {
-      return voice.channel == audio::AudioChannel::Effects && !voice.handle.ended();
-    });
+  [[nodiscard]] bool sample_playback_held(const shell::DesktopState& /*desktop*/) const override {
+    return samples_->playback.has_value() &&
+           std::ranges::any_of(std::as_const(*host_).voices(), [](const audio::AudioVoice& voice) {
+             return frontend_samples::is_sample_voice(voice) && !voice.handle.ended();
+           });
   }
   [[nodiscard]] bool sound_bank_preview_pending(const shell::DesktopState& desktop) const override {
     return desktop.data().audio_sample_requested;
@@ -105,6 +89,9 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
  private:
   audio::AudioHost* host_ = nullptr;
   FrontendAudio* audio_ = nullptr;
+  shell::DesktopState* desktop_ = nullptr;
+  frontend_samples::FrontendSampleFields* samples_ = nullptr;
+  std::uint8_t choice_ = 0;
   const dialog_geometry::FrontendBitmaps* bitmaps_ = nullptr;
   const data_source::InstalledArtwork* artwork_ = nullptr;
   frontend_menu::OriginalStringTable empty_strings_;
@@ -122,11 +109,16 @@ SettingsRow::SettingsRow() : page_(std::make_unique<Page>()) {}
 
 SettingsRow::~SettingsRow() = default;
 
+std::uint8_t SettingsRow::page_choice() const {
+  return page_->state.page_choice;
+}
+
 bool SettingsRow::draw(shell::DesktopState& desktop, ui::Ui& root, FrontendAudio& audio,
-                       const dialog_geometry::FrontendBitmaps& bitmaps) {
+                       const dialog_geometry::FrontendBitmaps& bitmaps,
+                       frontend_samples::FrontendSampleFields& samples) {
   if (desktop.page() != shell::ShellPage::Settings || !bitmaps.contains(dialog_geometry::kBackdropBitmapId))
     return false;
-  page_->services.bind(desktop, audio, bitmaps);
+  page_->services.bind(desktop, audio, bitmaps, samples, page_->state.page_choice);
   return settings_cd::original_settings_page(desktop, page_->state, page_->services, root);
 }
 

@@ -5,6 +5,7 @@
 // bitmap 227 the row answers false and the root frame draws the generic settings page.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "zk/dialog_geometry/dialog_geometry.h"
@@ -17,6 +18,10 @@ namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
 
+namespace zk::frontend_samples {
+struct FrontendSampleFields;
+}  // namespace zk::frontend_samples
+
 namespace zk::frontend_root {
 
 class FrontendAudio;
@@ -28,9 +33,11 @@ class SettingsRow {
   SettingsRow& operator=(const SettingsRow&) = delete;
   ~SettingsRow();
 
-  // True when the page drew the frame.
+  // True when the page drew the frame. The samples the Audio options tab plays are the desktop's.
   bool draw(shell::DesktopState& desktop, ui::Ui& root, FrontendAudio& audio,
-            const dialog_geometry::FrontendBitmaps& bitmaps);
+            const dialog_geometry::FrontendBitmaps& bitmaps, frontend_samples::FrontendSampleFields& samples);
+  // The page the settings page shows (1 the Audio options tab), which the samples' upkeep reads.
+  [[nodiscard]] std::uint8_t page_choice() const;
 
  private:
   struct Page;

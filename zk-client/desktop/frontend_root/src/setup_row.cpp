@@ -5,8 +5,12 @@
 // library, the Missions, the terrain regeneration) answer with their fallbacks.
 #include "setup_row.h"
 
+#include "play_screen.h"
+
 #include "result_handlers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -23,11 +27,16 @@
 #include "zk/frontend_ui/modal_windows.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
+#include "zk/network_lobby/network_setup.h"
+#include "zk/setup_memory/setup_upkeep.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
 #include "zk/setup_modern/editor_opening.h"
 #include "zk/setup_page/local_setup_frame.h"
 #include "zk/setup_page/setup_page.h"
+#include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/last_battle_setup.h"
+#include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
 #include "zk/strike_setup/desktop_strike_setup.h"
@@ -40,6 +49,8 @@ namespace {
 
 constexpr std::string_view kTeamEditorUnavailable =
     "The team editor is not available yet. Your setup is retained.";
+constexpr std::string_view kLandscapeUnavailable =
+    "A fresh landscape cannot be prepared from the setup yet. Previous terrain retained.";
 
 // The team, terrain and sound bank editors keep no state in this desktop yet: opening them from
 // the setup has nothing of theirs to reset or fill, and the library holds no team to start from.
@@ -163,10 +174,14 @@ struct SetupRow::Fields {
   // The options window was closed by leaving for the scene preview or an editor: it opens again when
   // the setup page returns.
   bool reopen_more_options = false;
-  // The last battle setup's restoration, once per run, and what it left pending.
+  // The setup page's upkeep, and the last battle setup's restoration (once per run) with what it
+  // left pending.
+  setup_memory::SetupUpkeepFields upkeep;
   setup_modern::SetupRestorationState restoration;
   std::optional<battle_setup::BattleSetup> saved_setup;
   bool saved_setup_taken = false;
+  // The setup the autosave last tried to store.
+  std::optional<battle_setup::BattleSetup> autosave_attempt;
   // The strike setup column of the options window.
   strike_setup::StrikeSetupRecords strike;
   std::shared_ptr<const SetupPoolTeams> strike_teams = std::make_shared<const SetupPoolTeams>();
@@ -201,18 +216,192 @@ void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f) 
   data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
 }
 
+// The setup page's upkeep over the desktop. The team editor, the team and sound-bank libraries, the
+// Workshop's scheme choices and the terrain editor's jobs are later items: the team request is
+// refused with its sentence, the libraries count as ready and settled, and a restored landscape
+// waits as pending.
+class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
+ public:
+  DesktopSetupUpkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow::Fields& fields,
+                     PlayTerrainJob* terrain)
+      : desktop_(desktop), flow_(flow), f_(fields), terrain_(terrain) {}
+
+  [[nodiscard]] bool match_preparation_running() const override {
+    return flow_.state().preparation.has_value() || desktop_.match_preparation().has_value();
+  }
+  [[nodiscard]] bool on_setup_page() const override { return desktop_.page() == shell::ShellPage::Setup; }
+  [[nodiscard]] const assets::AssetStore* game_data_store() const override {
+    return desktop_.asset_store().get();
+  }
+  [[nodiscard]] std::uint64_t game_data_generation() const override {
+    return desktop_.inspection_generation();
+  }
+  [[nodiscard]] std::optional<std::string> game_data_folder() const override {
+    return desktop_.data().data_folder;
+  }
+  [[nodiscard]] std::vector<std::uint8_t> setup_team_pool() const override {
+    const shell::ShellState& shell = desktop_.shell();
+    if (!shell.team_pool) return {};
+    const base::Bytes bytes = shell.team_pool->bytes();
+    return {bytes.begin(), bytes.end()};
+  }
+  [[nodiscard]] std::optional<std::string> edit_setup_team(
+      const setup_memory::PendingTeamRequest& /*request*/) override {
+    return std::string(kTeamEditorUnavailable);
+  }
+  void refresh_scheme_lists() override { list_supplied_schemes(desktop_, f_); }
+  void restore_and_apply_selections(bool from_root_frame) override {
+    // The options window opens again on the setup page it was closed from; outside the root frame's
+    // dispatch it stays closed.
+    if (from_root_frame) {
+      if (std::exchange(f_.reopen_more_options, false)) f_.more_options_open = 1;
+    } else {
+      f_.reopen_more_options = false;
+      f_.more_options_open = 0;
+    }
+    desktop_.page_services().start_computer_quick_game(desktop_);
+    if (!on_setup_page() || match_preparation_running() || desktop_.match_runtime() != nullptr) return;
+    restore_saved_setup();
+    prepare_restored_landscape();
+    autosave_battle_setup();
+  }
+  void load_default_weapons() override {}
+  [[nodiscard]] std::expected<std::uint32_t, std::string> frontend_clock_seconds() override {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    return static_cast<std::uint32_t>(seconds.count());
+  }
+  [[nodiscard]] std::expected<void, std::string> prepare_last_landscape(std::uint32_t /*seed*/) override {
+    return std::unexpected(std::string(kLandscapeUnavailable));
+  }
+  void finish_bank_editing() override {}
+  [[nodiscard]] bool bank_library_settled() const override { return true; }
+  void start_bank_library_load() override {}
+  // The Play screen's terrain job keeps the setup's landscape preview.
+  [[nodiscard]] bool scene_preview_loaded() const override { return true; }
+  [[nodiscard]] std::optional<std::vector<std::uint8_t>> setup_terrain_source() const override {
+    return std::nullopt;
+  }
+  void start_scene_preview_load() override {}
+
+ private:
+  // The once-per-run restoration of the record read at start; the remembered copy stays for the
+  // comparison of the next save.
+  void restore_saved_setup() {
+    if (f_.restoration.setup_restored) return;
+    if (!std::exchange(f_.saved_setup_taken, true)) f_.saved_setup = desktop_.last_battle_setup().remembered;
+    // The user's team library is not kept by the desktop yet: the restoration finds none of the saved
+    // teams there and keeps the setup's own.
+    const setup_modern::SetupTeamLibrary library{.ready = true};
+    SetupPoolTeams teams;
+    hotseat::LocalMatchSettings& settings = flow_.state().settings;
+    f_.restoration.tumbets_per_team = settings.tumbet_counts;
+    f_.restoration.wins_needed = settings.victories_required;
+    const setup_modern::RestorationDesktop restoration{
+        .shell = &desktop_.shell(),
+        .schemes = &desktop_.setup_schemes(),
+        .state = &f_.restoration,
+        .saved = &f_.saved_setup,
+        .library = &library,
+        .teams = &teams,
+    };
+    if (!setup_modern::restore_saved_battle_setup(restoration)) return;
+    settings.tumbet_counts = f_.restoration.tumbets_per_team;
+    settings.victories_required = f_.restoration.wins_needed;
+    if (!f_.restoration.setup_notice.empty()) f_.upkeep.status_line = f_.restoration.setup_notice;
+  }
+
+  // The restored landscape, once the setup is idle and the data job free: prepared on the worker as
+  // the setup's selected terrain, unless the setup uses it already; a folder without its theme or
+  // water, or a refused start, says so on the status line.
+  void prepare_restored_landscape() {
+    if (terrain_ == nullptr || !f_.restoration.pending_landscape) return;
+    const setup_modern::PendingLandscape& pending = *f_.restoration.pending_landscape;
+    const setup_modern::LandscapeConditions conditions{
+        .on_setup = on_setup_page(),
+        .setup_idle = !match_preparation_running() && desktop_.match_runtime() == nullptr &&
+                      desktop_.asset_store() != nullptr && !desktop_.data_job_running() && !terrain_->pending,
+        .uses_selected_terrain = terrain_->saved && terrain_->saved->request == pending.request &&
+                                 flow_.state().settings.landscape_path == network_lobby::kSharedTerrainPath,
+    };
+    const std::string before = f_.restoration.setup_notice;
+    const terrain::LandscapeMode mode =
+        pending.request.cavern ? terrain::LandscapeMode::Cavern : terrain::LandscapeMode::Open;
+    const bool started = setup_modern::prepare_pending_landscape(
+        f_.restoration, conditions,
+        [this](std::string_view file) {
+          std::string lower(file);
+          std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+          return folders_holding(desktop_.asset_store().get(), lower);
+        },
+        [this, mode](const setup_modern::PendingLandscape& landscape, std::string_view progress) {
+          return start_setup_landscape(desktop_, *terrain_, landscape.request, mode, progress);
+        });
+    if (started) f_.upkeep.setup_outcome_pending = true;
+    if (f_.restoration.setup_notice != before) f_.upkeep.status_line = f_.restoration.setup_notice;
+  }
+
+  // The setup as the last battle setup records it: the schemes with the files they came from, the
+  // tumbets of the chosen teams and the wins. The team library and the terrain editor's landscapes
+  // are not the desktop's yet: the stored team ids and landscape are kept for a later run.
+  [[nodiscard]] battle_setup::BattleSetup current_battle_setup() const {
+    const shell::ShellState& shell = desktop_.shell();
+    const app::SetupDraft draft = shell.app->setup_draft();
+    const setup_selectors::SetupSchemeFields& schemes = desktop_.setup_schemes();
+    battle_setup::BattleSetup record;
+    if (shell.options_file && !shell.options_file->empty()) {
+      record.options = battle_setup::SetupScheme{
+          *shell.options_file, setup_selectors::current_scheme_file(schemes.option_record, draft.options)};
+    }
+    if (shell.weapons_file_present != 0 && !shell.weapons_file.empty()) {
+      record.weapons = battle_setup::SetupScheme{
+          shell.weapons_file, setup_selectors::current_scheme_file(schemes.weapon_record, draft.weapons)};
+    }
+    const hotseat::LocalMatchSettings& settings = flow_.state().settings;
+    for (std::size_t i = 0; i < draft.teams.size() && i < record.tumbets_per_team.size(); ++i)
+      record.tumbets_per_team[i] = settings.tumbet_counts[i];
+    if (settings.victories_required >= 1 && settings.victories_required <= 9)
+      record.wins = settings.victories_required;
+    if (const std::optional<battle_setup::BattleSetup>& stored = desktop_.last_battle_setup().remembered) {
+      record.teams = stored->teams;
+      record.terrain = stored->terrain;
+      record.top_border = stored->top_border;
+    }
+    return record;
+  }
+
+  // Once the restoration has run, a setup that differs from the stored one is stored; a record that
+  // could not be saved is tried again only once the setup changes, and says why on the status line.
+  void autosave_battle_setup() {
+    shell::LastBattleSetupState& last = desktop_.last_battle_setup();
+    if (!f_.restoration.setup_restored || !last.storage) return;
+    battle_setup::BattleSetup record = current_battle_setup();
+    if (record == last.remembered || record == f_.autosave_attempt) return;
+    desktop_.remember_applied_battle_setup(record);
+    if (!last.status.empty()) f_.upkeep.status_line = last.status;
+    f_.autosave_attempt = std::move(record);
+  }
+
+  shell::DesktopState& desktop_;
+  hotseat::LocalMatchFlow& flow_;
+  SetupRow::Fields& f_;
+  PlayTerrainJob* terrain_;
+};
+
 }  // namespace
 
 SetupRow::SetupRow() : fields_(std::make_unique<Fields>()) {}
 SetupRow::~SetupRow() = default;
 
-void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow,
+bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow,
                     FrontendAudio& audio, const dialog_geometry::FrontendBitmaps& bitmaps) {
   Fields& f = *fields_;
-  if (std::exchange(f.reopen_more_options, false)) f.more_options_open = 1;
+  if (setup_upkeep(desktop, flow, true) == setup_memory::kNotOnSetupPage) return false;
+  // The ready-made match of a quick start is prepared once the restoration has run, so that it only
+  // fills in what the last battle setup did not give.
+  if (default_match_wanted_) desktop.page_services().poll_default_match(desktop);
   shell::ShellState& shell = desktop.shell();
   hotseat::LocalMatchSettings& settings = flow.state().settings;
-  restore_last_battle_setup(desktop, settings);
   // The slots are the shell's, which a refused change keeps as they were.
   f.teams.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;
   f.teams.team_slots = shell.pool_slots;
@@ -220,7 +409,6 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   f.teams.tumbets_per_team = settings.tumbet_counts;
   std::uint8_t victories = settings.victories_required;
   const app::SetupDraft draft = shell.app->setup_draft();
-  list_supplied_schemes(desktop, f);
   request_game_data_teams(desktop, f);
 
   setup_selectors::SchemeSelectorDesktop schemes{
@@ -281,40 +469,34 @@ void SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   // shell's already.
   settings.tumbet_counts = f.teams.tumbets_per_team;
   settings.victories_required = victories;
+  return true;
+}
+
+void SetupRow::note_page(const shell::DesktopState& desktop) {
+  if (desktop.page() != shell::ShellPage::Setup) default_match_wanted_ = false;
 }
 
 bool SetupRow::enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
-  restore_last_battle_setup(desktop, flow.state().settings);
+  static_cast<void>(setup_upkeep(desktop, flow, false));
   request_game_data_teams(desktop, *fields_);
   return fields_->restoration.setup_restored;
 }
 
-void SetupRow::restore_last_battle_setup(shell::DesktopState& desktop,
-                                         hotseat::LocalMatchSettings& settings) {
+std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
+                                    bool from_root_frame) {
   Fields& f = *fields_;
-  if (f.restoration.setup_restored || desktop.match_preparation() || desktop.match_runtime() != nullptr)
-    return;
-  // The record read at start is the one restored; the remembered copy stays for the autosave's
-  // comparison.
-  if (!std::exchange(f.saved_setup_taken, true)) f.saved_setup = desktop.last_battle_setup().remembered;
-  // The user's team library is not kept by the desktop yet: the restoration finds none of the saved
-  // teams there and keeps the setup's own.
-  const setup_modern::SetupTeamLibrary library{.ready = true};
-  SetupPoolTeams teams;
-  f.restoration.tumbets_per_team = settings.tumbet_counts;
-  f.restoration.wins_needed = settings.victories_required;
-  const setup_modern::RestorationDesktop restoration{
-      .shell = &desktop.shell(),
-      .schemes = &desktop.setup_schemes(),
-      .state = &f.restoration,
-      .saved = &f.saved_setup,
-      .library = &library,
-      .teams = &teams,
-  };
-  if (!setup_modern::restore_saved_battle_setup(restoration)) return;
-  settings.tumbet_counts = f.restoration.tumbets_per_team;
-  settings.victories_required = f.restoration.wins_needed;
-  if (!f.restoration.setup_notice.empty()) desktop.page_fields().status_line = f.restoration.setup_notice;
+  // A landscape preparation started from here ends with its final status in the page's line.
+  if (f.upkeep.setup_outcome_pending && !desktop.data_job_running() &&
+      (terrain_job_ == nullptr || !terrain_job_->pending)) {
+    f.upkeep.setup_outcome_pending = false;
+    desktop.page_fields().status_line = desktop.data().status_line;
+  }
+  // The status line is the desktop's: the upkeep works on a copy of it for the frame.
+  f.upkeep.status_line = desktop.page_fields().status_line;
+  DesktopSetupUpkeep services(desktop, flow, f, terrain_job_.get());
+  const std::uint8_t answer = setup_memory::restore_last_battle_setup(f.upkeep, services, from_root_frame);
+  desktop.page_fields().status_line = std::move(f.upkeep.status_line);
+  return answer;
 }
 
 namespace {

@@ -4,15 +4,14 @@
 // requests, the scheme selectors' records, the terrain box's flags) lives in this row.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "zk/dialog_geometry/dialog_geometry.h"
 
 namespace zk::hotseat {
 class LocalMatchFlow;
-}  // namespace zk::hotseat
-namespace zk::hotseat {
-struct LocalMatchSettings;
 }  // namespace zk::hotseat
 namespace zk::shell {
 class DesktopState;
@@ -25,6 +24,7 @@ class Ui;
 namespace zk::frontend_root {
 
 class FrontendAudio;
+struct PlayTerrainJob;
 
 class SetupRow {
  public:
@@ -33,14 +33,28 @@ class SetupRow {
   SetupRow& operator=(const SetupRow&) = delete;
   ~SetupRow();
 
-  // Draws the page over the whole of `root` for one frame.
-  void draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow, FrontendAudio& audio,
+  // The setup's upkeep of the frame (the last battle setup restored once per run, the requests other
+  // pages left, the default match prepared when due), then the page over the whole of `root`. False,
+  // drawing nothing, when the upkeep left the setup page.
+  bool draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow, FrontendAudio& audio,
             const dialog_geometry::FrontendBitmaps& bitmaps);
 
   // The setup's entry steps of every frame that the full-window Play page draws in place of the
-  // page: the last battle setup restored once, and the game data's team file asked for when the
-  // setup has no pool. True once the setup is ready to start from (the restoration has run).
+  // page: the same upkeep (outside the root frame's dispatch, so the options window stays closed),
+  // and the game data's team file asked for when the setup has no pool. True once the setup is ready
+  // to start from (the restoration has run).
   bool enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow);
+
+  // The setup's landscape preparation, which the Play screen shares: a restored landscape is prepared
+  // through it.
+  void use_terrain_job(std::shared_ptr<PlayTerrainJob> job) { terrain_job_ = std::move(job); }
+
+  // A quick start of two players opened the page: while it stays on the setup page, the page
+  // prepares the default match each frame (the starter teams, the preset's schemes). Any other way
+  // in keeps the game data's own teams.
+  void request_default_match() { default_match_wanted_ = true; }
+  // Once per frame: leaving the setup page ends the quick start's preparation.
+  void note_page(const shell::DesktopState& desktop);
 
   // The "More setup options" window is open over the page: Escape is the window's alone.
   [[nodiscard]] bool window_open() const;
@@ -50,10 +64,14 @@ class SetupRow {
 
  private:
   void more_options_window(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow);
-  // Restores the last battle setup in the first setup frame of the run.
-  void restore_last_battle_setup(shell::DesktopState& desktop, hotseat::LocalMatchSettings& settings);
+  // The setup page's upkeep of one frame; its answer is the upkeep's (`kNotOnSetupPage` once the
+  // page is left).
+  std::uint8_t setup_upkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
+                            bool from_root_frame);
 
   std::unique_ptr<Fields> fields_;
+  std::shared_ptr<PlayTerrainJob> terrain_job_;
+  bool default_match_wanted_ = false;
 };
 
 }  // namespace zk::frontend_root

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_artwork.h"
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/audio_settings/audio_settings.h"
 #include "zk/data_source/data_job.h"
@@ -29,9 +30,12 @@
 #include "zk/data_source/frontend_artwork.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/artwork_upkeep.h"
+#include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/frontend_ui/home_state.h"
 #include "zk/menu_art_job/menu_art_job.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/menu_bundle_writer.h"
@@ -185,6 +189,9 @@ TEST(ArtworkWalk, TheImportStartsOnHomeWaitsForThePointerAndInstallsAfterTheRele
   EXPECT_EQ(rig.data().menu_art_status, menu_art_job::kImportedAndSaved);
   // The CD order was read again against the imported titles.
   EXPECT_EQ(rig.desktop->audio_records().cd.title_count, testkit::fixture_cd_titles().size());
+  // The first installation on Home, with nothing focused, starts the home page on Play.
+  rig.harness.frame();
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()), rig.harness.find_node_id(Role::Button, "Play"));
 
   // The import is tried once per folder: Home again starts nothing.
   rig.harness.frames(3);
@@ -199,6 +206,54 @@ TEST(ArtworkWalk, TheImportStartsOnHomeWaitsForThePointerAndInstallsAfterTheRele
   rig.start();
   rig.import_artwork();
   EXPECT_EQ(rig.data().menu_art_status, menu_art_job::kLoadedFromStoredImport);
+}
+
+// The first installation's home focus: a destination card of the shell's own home page hands its
+// destination to the home item of the same destination; a home item keeps its focus; with nothing
+// focused the page starts on Play; another page, a window over Home or a pending request keep
+// everything as it is.
+TEST(ArtworkWalk, TheFirstInstallationKeepsTheKeyboardWhereTheUserHadIt) {
+  constexpr std::uint8_t kNone = 255;
+  const ui::WidgetId card = ui::widget_id_from_key("menu-card-settings");
+  const ui::WidgetId library_card = ui::widget_id_from_key("menu-card-library");
+  const ui::WidgetId other = ui::widget_id_from_key("original-home-menu-settings");
+  struct Case {
+    std::string name;
+    std::optional<ui::WidgetId> focused;
+    void (*change)(DesktopState&);
+    std::uint8_t focus_request;
+    std::uint8_t return_destination;
+  };
+  const auto none = [](DesktopState&) {};
+  const Case cases[] = {
+      {"nothing focused", std::nullopt, none, kNone, 0},
+      {"the settings card", card, none, static_cast<std::uint8_t>(frontend_ui::HomeAction::Settings), kNone},
+      {"the library card", library_card, none, static_cast<std::uint8_t>(frontend_ui::HomeAction::Library),
+       kNone},
+      {"a home item", other, none, kNone, kNone},
+      {"another page", std::nullopt, [](DesktopState& d) { d.shell().page = ShellPage::Settings; }, kNone,
+       kNone},
+      {"the exit confirmation", std::nullopt,
+       [](DesktopState& d) {
+         d.page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+       },
+       kNone, kNone},
+      {"the help page", std::nullopt, [](DesktopState& d) { d.page_fields().home.help_open = true; }, kNone,
+       kNone},
+      {"a pending request", std::nullopt,
+       [](DesktopState& d) { d.page_fields().home.exit.home_focus_request = 4; }, 4, kNone},
+  };
+  for (const Case& c : cases) {
+    auto desktop = DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+    desktop->page_fields().destination_card_registry = {{card, shell::kHomeSettings},
+                                                        {library_card, shell::kHomeLibrary}};
+    c.change(*desktop);
+    const ui::UiContext context;
+    if (c.focused) ui::request_focus(context, *c.focused);
+    focus_home_after_first_installation(*desktop, context);
+    EXPECT_EQ(desktop->page_fields().home.exit.home_focus_request, c.focus_request) << c.name;
+    EXPECT_EQ(desktop->page_fields().home.home_return_destination, c.return_destination) << c.name;
+  }
 }
 
 TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImportedAgain) {

@@ -12,10 +12,13 @@
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
 #include "zk/action_replay/action_replay_owner.h"
+#include "zk/audio/voices.h"
+#include "zk/audio_store/audio_source.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_commit/sound_names.h"
 #include "zk/cue_present/cue_present.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/frontend_samples/frontend_samples.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/settings_cd/music_files.h"
@@ -23,6 +26,7 @@
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/context.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -298,6 +302,92 @@ TEST_F(RootDesktopAudio, AMissingDeviceIsASentenceAndTheFrameGoesOn) {
   audio_->request_frontend_sound(*d_.desktop, 16);
   ASSERT_TRUE(
       frames_until([&] { return d_.desktop->data().audio_status.starts_with("Frontend cue could not"); }));
+}
+
+TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheSamplesVoices) {
+  d_.desktop->attach_audio_host(audio_->host(), audio_->frontend().random);
+  d_.desktop->set_modern_menu(false);
+  ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
+  // The original-style settings page over the menu backdrop, with the four samples of the folder.
+  root_->import_frontend_bitmap(
+      227, ui::load_ui_texture(
+               harness_->context(), "menu-backdrop",
+               ui::color_image_new({2, 2}, std::vector<ui::Color32>(4, ui::Color32::rgba(0, 0, 0, 255))),
+               ui::TextureOptions{}));
+  for (const std::uint16_t id : frontend_samples::kRequiredSampleIds) {
+    d_.desktop->data().artwork.samples[id] = std::make_shared<const std::vector<std::uint8_t>>(
+        testkit::write_tone_wav(1, 22'050, 22'050 * 30, 300.0, 0.5F));
+  }
+  // An effect cue of its own plays beside the samples all along.
+  const auto effect = std::make_shared<const std::vector<std::uint8_t>>(
+      testkit::write_tone_wav(1, 22'050, 22'050 * 30, 500.0, 0.5F));
+  audio_store::AudioSource source{.reader = std::make_unique<audio_store::MemoryAudioReader>(effect),
+                                  .length = effect->size(),
+                                  .format = audio_store::AudioFormat::Wav};
+  ASSERT_TRUE(audio::play_on_channel(audio_->host(), AudioChannel::Effects, std::move(source), false, false));
+  const auto effect_cues = [&] {
+    return std::ranges::count_if(std::as_const(audio_->host()).voices(), [](const audio::AudioVoice& v) {
+      return v.channel == AudioChannel::Effects && !frontend_samples::is_sample_voice(v);
+    });
+  };
+  const auto sample_voices = [&] {
+    return std::ranges::count_if(std::as_const(audio_->host()).voices(), frontend_samples::is_sample_voice);
+  };
+  // The pages' click sounds load on the data worker and say so on the same line: they finish first.
+  const auto settle = [&] {
+    ASSERT_TRUE(frames_until([&] {
+      return !d_.desktop->data_job_running() && !d_.desktop->data().audio_status.starts_with("Opening");
+    }));
+    frame();
+    d_.desktop->data().audio_status.clear();
+  };
+  const auto repeat_a_sample = [&] {
+    ASSERT_TRUE(harness_->click_node(ui::Role::Tab, "Audio options"));
+    frame();
+    if (harness_->find_node(ui::Role::CheckBox, "Loop samples")->toggled != true)
+      ASSERT_TRUE(harness_->click_node(ui::Role::CheckBox, "Loop samples"));
+    frame();
+    ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Play sound effect"));
+    frame();
+    ASSERT_NE(harness_->find_node(ui::Role::Button, "Stop samples"), nullptr);
+    // The clicks' own sounds, which replace the cues on the Effects channel, leave the sample be.
+    settle();
+    ASSERT_EQ(sample_voices(), 1);
+  };
+
+  d_.desktop->shell().page = shell::ShellPage::Settings;
+  frame();
+  repeat_a_sample();
+  const auto other_effects = effect_cues();
+  ASSERT_GE(other_effects, 1);
+  ASSERT_TRUE(harness_->click_node(ui::Role::Tab, "Video options"));
+  EXPECT_EQ(d_.desktop->data().audio_status, "Frontend samples stopped.");
+  EXPECT_EQ(sample_voices(), 0);
+  EXPECT_EQ(effect_cues(), other_effects) << "the other effect cues play on";
+
+  // The same when the settings page itself is left: the root frame's upkeep stops the samples.
+  repeat_a_sample();
+  d_.desktop->shell().page = shell::ShellPage::Home;
+  frame();
+  EXPECT_EQ(d_.desktop->data().audio_status, "Frontend samples stopped.");
+  EXPECT_EQ(sample_voices(), 0);
+  EXPECT_GE(effect_cues(), 1);
+
+  // And when another game-data folder is opened while a sample repeats; the samples of the previous
+  // folder are then no longer ready.
+  d_.desktop->shell().page = shell::ShellPage::Settings;
+  frame();
+  repeat_a_sample();
+  d_.folder.open();
+  d_.desktop->data().asset_store = d_.folder.store;
+  frame();
+  EXPECT_EQ(d_.desktop->data().audio_status, "Frontend samples stopped.");
+  EXPECT_EQ(sample_voices(), 0);
+  EXPECT_GE(effect_cues(), 1);
+  frame();
+  const ui::AccessNode* play = harness_->find_node(ui::Role::Button, "Play sound effect");
+  ASSERT_NE(play, nullptr);
+  EXPECT_TRUE(play->disabled);
 }
 
 }  // namespace

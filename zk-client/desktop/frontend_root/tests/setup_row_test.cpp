@@ -3,13 +3,22 @@
 // tumbets per team handed to the local match flow, and Start match starting the match through it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "hotseat_fixture.h"
+#include "play_screen.h"
+#include "result_handlers.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/user_records.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -168,6 +177,104 @@ TEST(SetupRowRestoration, TheFirstSetupFrameRestoresTheStoredBattleSetup) {
   flow->state().settings.victories_required = 2;
   harness.frame();
   EXPECT_EQ(flow->state().settings.victories_required, 2);
+}
+
+TEST(SetupRowRestoration, AfterTheRestorationAChangedSetupIsStoredAndTheStoredTeamsAreKept) {
+  hotseat::test::HotseatDesktop d;
+  std::filesystem::create_directories(d.user_folder());
+  d.desktop->last_battle_setup().storage =
+      settings_file::RecordStorage{d.user_folder(), settings_file::kBattleSetupRecord};
+  battle_setup::BattleSetup stored;
+  stored.teams = {41, 42};
+  stored.tumbets_per_team = {3, 3, 0, 0, 0, 0};
+  stored.wins = 5;
+  d.desktop->last_battle_setup().remembered = stored;
+  auto flow = desktop_local_match_flow(std::nullopt);
+  flow->state().settings = d.hotseat.settings;
+  OriginalRootFrame root(
+      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
+                                ui::Vec2{1000.0F, 600.0F});
+  harness.frame();
+  const auto read_stored = [&] {
+    auto bytes = settings_file::read_record_file(*d.desktop->last_battle_setup().storage);
+    EXPECT_TRUE(bytes.has_value() && bytes->has_value());
+    auto decoded = battle_setup::decode_battle_setup(**bytes);
+    EXPECT_TRUE(decoded.has_value()) << decoded.error().message();
+    return *decoded;
+  };
+  // The wins changed on the page are stored at once; the teams the library could not give back stay
+  // stored for a later run.
+  flow->state().settings.victories_required = 3;
+  harness.frame();
+  const battle_setup::BattleSetup saved = read_stored();
+  EXPECT_EQ(saved.wins, 3);
+  EXPECT_EQ(saved.teams, (std::vector<battle_setup::TeamId>{41, 42}));
+  EXPECT_TRUE(saved.options.has_value());
+  EXPECT_TRUE(saved.weapons.has_value());
+  EXPECT_EQ(d.desktop->last_battle_setup().remembered, saved);
+}
+
+// The landscape of the last battle setup is prepared on the data job once the setup is idle, and
+// becomes the setup's selected terrain; a landscape whose water folder is not in this game data
+// is refused with its reason and the setup keeps its landscape.
+TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) {
+  for (const bool water_present : {false, true}) {
+    SCOPED_TRACE(water_present ? "water present" : "water missing");
+    hotseat::test::HotseatDesktop d;
+    const std::vector<std::string> themes = folders_holding(d.folder.store.get(), "level.dir");
+    const std::vector<std::string> waters = folders_holding(d.folder.store.get(), "water.dir");
+    ASSERT_FALSE(themes.empty());
+    ASSERT_FALSE(waters.empty());
+    battle_setup::BattleSetup stored;
+    stored.terrain = terrain::TerrainRequest{.theme = themes.front(),
+                                             .water = water_present ? waters.front() : "Data/Water/Nowhere",
+                                             .shape_seed = 1234,
+                                             .decoration_seed = 99,
+                                             .roughness_short = 40,
+                                             .roughness_long = 40,
+                                             .object_amount = 50};
+    stored.top_border = 0;
+    d.desktop->last_battle_setup().remembered = stored;
+    auto flow = desktop_local_match_flow(std::nullopt);
+    flow->state().settings = d.hotseat.settings;
+    const std::string landscape = flow->state().settings.landscape_path;
+    OriginalRootFrame root(
+        RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+    d.desktop->set_result_handlers(
+        desktop_result_handlers(*d.desktop, flow, nullptr, nullptr, nullptr, root.play_terrain_job()));
+    ui_testkit::UiHarness harness(
+        [&](ui::Ui& ui) {
+          d.desktop->pump_data_job(ui.context());
+          root.frontend_root_frame(*d.desktop, ui);
+        },
+        ui::Vec2{1000.0F, 600.0F});
+    harness.frame();
+    if (!water_present) {
+      EXPECT_EQ(d.desktop->page_fields().status_line,
+                "Your last landscape could not be prepared: Data/Water/Nowhere is not in this game-data "
+                "folder.");
+      EXPECT_EQ(flow->state().settings.landscape_path, landscape);
+      EXPECT_FALSE(root.play_terrain_job()->pending);
+      d.desktop->set_result_handlers(nullptr);
+      continue;
+    }
+    EXPECT_TRUE(root.play_terrain_job()->pending);
+    EXPECT_EQ(d.desktop->data().status_line, "Preparing your last landscape\u2026");
+    for (int i = 0; i < 2'000 && (d.desktop->data_job_running() || root.play_terrain_job()->pending); ++i) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    harness.frame();
+    EXPECT_EQ(flow->state().settings.landscape_path, "UserTerrain/Selected.lnd")
+        << d.desktop->data().status_line;
+    ASSERT_TRUE(root.play_terrain_job()->saved.has_value());
+    EXPECT_EQ(root.play_terrain_job()->saved->request, *stored.terrain);
+    // The preparation's final status is the page's line.
+    EXPECT_EQ(d.desktop->page_fields().status_line, d.desktop->data().status_line);
+    EXPECT_FALSE(d.desktop->page_fields().status_line.empty());
+    d.desktop->set_result_handlers(nullptr);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ namespace {
 constexpr shell::PoolSlots kDmStarterSlots = {
     0, 1, shell::kEmptyPoolSlot, shell::kEmptyPoolSlot, shell::kEmptyPoolSlot, shell::kEmptyPoolSlot};
 constexpr std::array<std::uint8_t, kSetupSlots> kDmPresetTumbets = {4, 4, 0, 0, 0, 0};
+constexpr std::size_t kStarterTeams = 2;
 constexpr std::uint8_t kDmThirdSetupByte = 3;
 constexpr std::size_t kDmWeaponTagOffset = 16;
 constexpr std::string_view kDmWeaponTag = "WEPFILE";
@@ -58,6 +59,11 @@ std::expected<void, std::string> prepare_default_match(const DefaultMatchDesktop
   if (fields.quick_setup_preset == shell::kQuickSetupNone &&
       desktop.shell().app->setup_draft().teams.empty()) {
     if (auto applied = apply_starter_teams(d); !applied) return applied;
+    // A starter team in a slot without tumbets could never start: it gets the preset's count, and
+    // the counts the user chose stay.
+    for (std::size_t slot = 0; slot < kStarterTeams; ++slot) {
+      if ((*d.tumbet_counts)[slot] == 0) (*d.tumbet_counts)[slot] = kDmPresetTumbets[slot];
+    }
   }
   const bool has_options = desktop.shell().options_file.has_value();
   if (forced || !has_options) {

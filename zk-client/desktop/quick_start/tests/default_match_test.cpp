@@ -125,6 +125,21 @@ TEST(DefaultMatch, WithoutGameDataTheTeamsAndOptionsAreSetAndTheFolderIsAskedFor
   EXPECT_EQ(rig.fields().quick_start_message, kChooseFolderFirst);
 }
 
+TEST(DefaultMatch, StarterTeamsInSlotsWithoutTumbetsGetThePresetsCount) {
+  struct Case {
+    std::array<std::uint8_t, kSetupSlots> before;
+    std::array<std::uint8_t, kSetupSlots> after;
+  };
+  for (const Case& c :
+       {Case{{0, 0, 0, 0, 0, 0}, {4, 4, 0, 0, 0, 0}}, Case{{3, 0, 0, 0, 0, 0}, {3, 4, 0, 0, 0, 0}},
+        Case{{2, 2, 2, 0, 0, 0}, {2, 2, 2, 0, 0, 0}}}) {
+    Rig rig;
+    rig.tumbets = c.before;
+    static_cast<void>(prepare_default_match(rig.view(), false));
+    EXPECT_EQ(rig.tumbets, c.after);
+  }
+}
+
 TEST(DefaultMatch, APresetButtonStartsTheWeaponLoadAndTheResultInstallsThePreset) {
   Rig rig;
   rig.open_game_data();

@@ -49,8 +49,9 @@ void library_section_tabs(DesktopState& desktop, ui::Ui& ui);
 // changes.
 void apply_scheme_to_setup(DesktopState& desktop, EditorKind kind);
 
-// From Home or Play: the local setup with the quick preset (1 one player, 2 computers); a refusal
-// replaces the desktop's status line with the application error's sentence.
+// From Home or Play: the local setup with the quick preset (0 two players, whose teams the default
+// match brings, 1 one player, 2 computers); a refusal replaces the desktop's status line with the
+// application error's sentence.
 void open_quick_setup(DesktopState& desktop, std::uint8_t preset);
 
 }  // namespace zk::shell

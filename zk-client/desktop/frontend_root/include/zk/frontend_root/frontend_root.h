@@ -241,6 +241,9 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   [[nodiscard]] const std::shared_ptr<PlayTerrainJob>& play_terrain_job() const;
 
  private:
+  // The front end's own upkeep of every frame off the match pages: the front-end samples and the
+  // menu artwork of the open folder.
+  void frontend_upkeep(shell::DesktopState& desktop, const ui::UiContext& context);
   void route_escape(shell::DesktopState& desktop, const ui::UiContext& context);
   void release_ended_match_textures(const shell::DesktopState& desktop, const ui::UiContext& context);
   // The pages draw the installed artwork's menu bitmaps once there are any.

@@ -241,7 +241,7 @@ void audio_options_tab(shell::DesktopState& desktop, OriginalSettingsState& stat
   if (frontend_controls::is_activated(page, play)) services.request_frontend_sound(desktop, kSettingsSound);
   if (play.clicked && repeating) {
     state.sample_playback.reset();
-    services.stop_effects_voices(desktop);
+    services.stop_frontend_samples(desktop);
     status = std::string(kFrontendSamplesStopped);
   } else if (play.clicked && enabled) {
     const std::uint16_t id = kFrontendSampleIds[state.next_sample_index];
@@ -270,7 +270,7 @@ void audio_options_tab(shell::DesktopState& desktop, OriginalSettingsState& stat
   frontend_controls::paint_focus_cue(loop_cell, loop, kBlack, kDottedOutline);
   if (loop.changed && state.sample_playback) {
     state.sample_playback.reset();
-    services.stop_effects_voices(desktop);
+    services.stop_frontend_samples(desktop);
     status = std::string(kFrontendSamplesStopped);
   }
   add_tab_stops(geometry, page.context(), 2001, earlier);
@@ -531,10 +531,10 @@ void sample_housekeeping(shell::DesktopState& desktop, OriginalSettingsState& st
   if (!state.sample_playback) return;
   if (state.page_choice != kAudioOptionsTab) {
     state.sample_playback.reset();
-    services.stop_effects_voices(desktop);
+    services.stop_frontend_samples(desktop);
     return;
   }
-  if (!services.effects_voice_playing(desktop)) state.sample_playback.reset();
+  if (!services.sample_playback_held(desktop)) state.sample_playback.reset();
 }
 
 }  // namespace

@@ -60,11 +60,11 @@ class FakeArtwork final : public OriginalSettingsServices {
     playing = true;
     return {};
   }
-  void stop_effects_voices(shell::DesktopState&) override {
+  void stop_frontend_samples(shell::DesktopState&) override {
     ++stops;
     playing = false;
   }
-  [[nodiscard]] bool effects_voice_playing(const shell::DesktopState&) const override { return playing; }
+  [[nodiscard]] bool sample_playback_held(const shell::DesktopState&) const override { return playing; }
   [[nodiscard]] bool sound_bank_preview_pending(const shell::DesktopState&) const override { return false; }
   [[nodiscard]] std::optional<std::string> cd_track_name(std::uint32_t track) const override {
     return "Title " + std::to_string(track);

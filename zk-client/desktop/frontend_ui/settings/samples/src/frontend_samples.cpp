@@ -26,8 +26,10 @@ bool is_sample_voice(const audio::AudioVoice& voice) {
 bool frontend_samples_ready(const SampleDesktop& desktop) {
   const FrontendSampleFields& fields = *desktop.fields;
   if (!desktop.data_root || fields.samples_root != desktop.data_root) return false;
-  return std::ranges::all_of(kRequiredSampleIds,
-                             [&](std::uint16_t id) { return fields.samples.contains(id); });
+  return std::ranges::all_of(kRequiredSampleIds, [&](std::uint16_t id) {
+    const auto it = fields.samples.find(id);
+    return it != fields.samples.end() && it->second != nullptr;
+  });
 }
 
 void stop_frontend_samples(const SampleDesktop& desktop) {

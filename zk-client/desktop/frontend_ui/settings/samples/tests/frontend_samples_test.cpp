@@ -88,7 +88,9 @@ TEST_F(FrontendSamplesTest, TheSetIsReadyWithTheFourRequiredSamplesOfTheOpenRoot
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fields = {};
-    for (const std::uint16_t id : c.ids) fields.samples[id] = {1, 2, 3};
+    for (const std::uint16_t id : c.ids)
+      fields.samples[id] =
+          std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
     fields.samples_root = c.same_root ? root : fake_root();
     SampleDesktop desktop = desktop_on(kSettingsShellPage, kAudioOptionsChoice);
     if (!c.open_root) desktop.data_root = nullptr;

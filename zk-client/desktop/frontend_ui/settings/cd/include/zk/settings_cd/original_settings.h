@@ -91,9 +91,11 @@ class OriginalSettingsServices : public AdditionalSettingsServices {
   [[nodiscard]] virtual std::expected<void, std::string> play_frontend_sample(shell::DesktopState& desktop,
                                                                               std::uint16_t id,
                                                                               bool repeat) = 0;
-  // Ends every voice of the effects channel.
-  virtual void stop_effects_voices(shell::DesktopState& desktop) = 0;
-  [[nodiscard]] virtual bool effects_voice_playing(const shell::DesktopState& desktop) const = 0;
+  // Ends the playback the page started: the samples' own voices stop (other effect cues play on) and
+  // the audio status line says so; nothing without a playback.
+  virtual void stop_frontend_samples(shell::DesktopState& desktop) = 0;
+  // A sample the page started is still held (it repeats, or its voice has not ended).
+  [[nodiscard]] virtual bool sample_playback_held(const shell::DesktopState& desktop) const = 0;
   [[nodiscard]] virtual bool sound_bank_preview_pending(const shell::DesktopState& desktop) const = 0;
   // The imported CD title of a track index, or none.
   [[nodiscard]] virtual std::optional<std::string> cd_track_name(std::uint32_t track) const = 0;

@@ -59,8 +59,9 @@ struct AudioRetryToken {
 };
 
 struct FrontendSampleFields {
-  // The earlier game's front-end WAVE resources, by resource id, and the data root they came from.
-  std::map<std::uint16_t, std::vector<std::uint8_t>> samples{};
+  // The earlier game's front-end WAVE resources, by resource id (shared with the imported set), and
+  // the data root they came from.
+  std::map<std::uint16_t, std::shared_ptr<const std::vector<std::uint8_t>>> samples{};
   DataRoot samples_root{};
   std::optional<SamplePlayback> playback{};
   std::optional<AudioRetryToken> retry_token{};
