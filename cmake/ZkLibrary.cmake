@@ -47,6 +47,7 @@ function(zk_library)
   endif()
   zk_register_library(${ZK_NAME})
   zk_library_code(${ZK_NAME})
+  zk_library_precompiled_header(${ZK_NAME})
   if(ZK_TESTS)
     file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(_tests)
@@ -63,12 +64,15 @@ function(zk_library)
       if(_golden)
         add_library(${ZK_NAME}_golden OBJECT ${_golden})
         zk_test_settings(${ZK_NAME}_golden ${ZK_NAME} "${ZK_TEST_DEPS}")
+        if(ZK_GOLDEN_PASS)
+          target_compile_options(${ZK_NAME}_golden PRIVATE -O0)
+        endif()
         set_property(GLOBAL APPEND PROPERTY ZK_GOLDEN_OBJECTS ${ZK_NAME}_golden)
         list(APPEND _other $<TARGET_OBJECTS:${ZK_NAME}_golden>)
       endif()
       add_executable(${ZK_NAME}_tests ${_other})
       if(ZK_UNITY_TESTS)
-        set_target_properties(${ZK_NAME}_tests PROPERTIES UNITY_BUILD ON)
+        set_target_properties(${ZK_NAME}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZK_TEST_UNITY_BATCH})
         zk_unity_exclusions(${_tests})
       endif()
       zk_test_settings(${ZK_NAME}_tests ${ZK_NAME} "${ZK_TEST_DEPS}")
@@ -133,22 +137,66 @@ function(zk_unity_exclusions)
   endforeach()
 endfunction()
 
-# libFuzzer's coverage hooks for a library or fuzz target of the fuzzing build, and the ci profile's
-# optimisation of library code (its test sources keep the profile's own level).
-function(zk_library_code target)
+# Whether the calling folder holds page code: the desktop's pages and the shell, but not the match's
+# own desktop libraries, which every frame of a hosted match runs through.
+function(zk_is_page_code out)
+  set(_page FALSE)
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/(desktop|shell)(/|$)" AND
+     NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/desktop/match_")
+    set(_page TRUE)
+  endif()
+  set(${out} ${_page} PARENT_SCOPE)
+endfunction()
+
+# The options of library code: libFuzzer's coverage hooks for a library or fuzz target of the fuzzing
+# build, and the optimisation the profile gives page code or other library code (test sources keep
+# the profile's own level).
+function(zk_code_options target page)
   if(ZK_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
   if(ZK_PROFILE STREQUAL "ci")
-    # The desktop's pages and the shell, but not the match's own desktop libraries, which every
-    # frame of a hosted match runs through.
-    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/(desktop|shell)(/|$)" AND
-       NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/desktop/match_")
+    if(page)
       target_compile_options(${target} PRIVATE ${ZK_CI_DESKTOP_OPTIMIZATION})
     else()
       target_compile_options(${target} PRIVATE ${ZK_CI_OPTIMIZATION})
     endif()
+  elseif(ZK_GOLDEN_PASS AND page)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
+endfunction()
+
+function(zk_library_code target)
+  zk_is_page_code(_page)
+  zk_code_options(${target} ${_page})
+endfunction()
+
+# Every library shares a precompiled header of the standard headers most of them include, one for
+# page code and one for the other libraries (their options must match the header's), each compiled
+# once per build. Parsing those headers is a large part of compiling a library's unity batch.
+function(zk_library_precompiled_header target)
+  if(NOT ZK_PCH)
+    return()
+  endif()
+  zk_is_page_code(_page)
+  if(_page)
+    set(_pch zk_page_pch)
+  else()
+    set(_pch zk_library_pch)
+  endif()
+  if(NOT TARGET ${_pch})
+    # A target of its own, so that reusing the header does not make every library wait for another.
+    set(_stub ${PROJECT_BINARY_DIR}/${_pch}.cpp)
+    if(NOT EXISTS ${_stub})
+      file(WRITE ${_stub} "// Compiles a shared precompiled header of the libraries.\n")
+    endif()
+    add_library(${_pch} OBJECT ${_stub})
+    zk_code_options(${_pch} ${_page})
+    target_precompile_headers(${_pch} PRIVATE <algorithm> <array> <cstddef> <cstdint> <expected> <functional>
+                              <limits> <memory> <optional> <span> <string> <string_view> <utility> <variant>
+                              <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_pch})
 endfunction()
 
 # Every zk library registers itself here, so that a target can be linked by the include paths it uses.
