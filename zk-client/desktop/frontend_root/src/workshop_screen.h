@@ -1,7 +1,9 @@
 // The modern menu's Workshop screen in the program: the four tool cards over the shell, the voices
 // tool's speech banks page over the desktop's data job slot, opened game data, audio host and user
-// folder, and the bank library's store. The tools that are not built yet (the scheme editors and the
-// terrain workshop) answer their card with a notice and leave the shell at Home.
+// folder, and the bank library's store; the options and weapons tools' scheme card over the scheme
+// editor's documents. The saved scheme library is not part of this version: its load is refused
+// with the user storage sentence, so schemes are edited and applied but not saved under a name.
+// The tools that are not built yet answer their card with a notice and leave the shell at Home.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "zk/banks_page/bank_library_store.h"
 #include "zk/banks_page/banks_page.h"
+#include "zk/scheme_page/scheme_page.h"
 #include "zk/workshop/workshop_page.h"
 
 namespace zk::data_source {
@@ -36,6 +39,20 @@ inline constexpr std::string_view kToolNotBuiltTitle = "Not available yet";
 // The sentence of a tool whose editor this version does not have yet, by its kind.
 [[nodiscard]] std::string tool_not_built_message(workshop::EditorKind kind);
 
+// The options and weapons tools' records, kept for the run: the name being typed, the saved scheme
+// last chosen, the drafts and the status line. The saved scheme library stays empty and unloaded.
+struct ModernSchemes {
+  scheme_page::SchemePageState page;
+  std::string name;
+  std::optional<scheme_page::RememberedScheme> remembered;
+  std::optional<workshop_schemes::SchemeSaveDraft> queued;
+  std::optional<workshop_schemes::SchemeSaveDraft> replace;
+  std::vector<workshop_schemes::SchemeRecord> library;
+  bool load_requested = false;
+  bool reserved_refusal_marked = false;
+  std::string status;
+};
+
 // The workshop's and the speech bank editor's records, kept for the run.
 struct ModernBanks {
   banks_page::BankEditorState editor;
@@ -45,6 +62,7 @@ struct ModernBanks {
   // The catalogue of the speech cues as the page lists them, made from the loaded catalogue.
   std::shared_ptr<const void> catalogue_source;
   std::vector<workshop_banks::SpeechCue> catalogue;
+  ModernSchemes schemes;
   // A card of a tool that is not built yet was chosen this frame.
   std::optional<workshop::EditorKind> unavailable_tool;
 };

@@ -3,7 +3,10 @@
 // library's file: from the Title to the hub, the Workshop's voices tool copies a game bank as "My
 // voices", replaces one cue with a WAV file chosen through the fake dialog, saves it on the data job
 // slot, and closes back to the Workshop; then a new team on the Teams screen chooses that bank as its
-// voice, and the saved team's key finds the bank again. The tools not built yet answer with a notice.
+// voice, and the saved team's key finds the bank again. The weapons tool edits the scheme editor's
+// weapon scheme (three steps, undo, redo), refuses a save while the saved scheme library is not
+// available, and applies it: the last battle setup record holds its bytes. The tools not built yet
+// answer with a notice.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,14 +20,19 @@
 
 #include "fake_bank_library_store.h"
 #include "zk/banks_page/banks_page.h"
+#include "zk/battle_setup/battle_setup.h"
+#include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_page/scheme_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
@@ -221,18 +229,82 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   EXPECT_EQ(found->name, "My voices");
 }
 
+ui::WidgetId weapons_control(std::string_view key) {
+  return ui::widget_id_with_key(ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 0),
+                                key);
+}
+
+TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneAndAppliedToTheLastBattleSetup) {
+  WorkshopWalk w;
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  // A weapon scheme is in the scheme editor (the original defaults are not imported here).
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(w.desktop->scheme_documents(),
+                                                            scheme_editor::SchemeKind::Weapons,
+                                                            testkit::write_playable_weapon_scheme())
+                  .has_value());
+  formats::WeaponSchemeDocument& document = *w.desktop->scheme_documents().weapons;
+  w.click_id(workshop::workshop_tool_id(1));
+  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+  EXPECT_EQ(w.desktop->shell().sub_page, 2);
+  w.harness.frames(60);
+  ASSERT_NE(w.harness.find_node(Role::Button, "Apply"), nullptr);
+
+  // Three steps of the first field of the first weapon by the keyboard.
+  const std::uint16_t input = formats::weapon_input_for_word(0)->input;
+  const ui::WidgetId field = ui::widget_id_with_index(weapons_control("weapon-field"), input);
+  const ui::AccessNode* row = w.harness.node(field);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->bounds.has_value());
+  const std::int32_t start = formats::weapon_word(document.working, 0, 0);
+  const ui::Key step = start >= 3 ? ui::Key::ArrowLeft : ui::Key::ArrowRight;
+  const std::int32_t direction = start >= 3 ? -1 : 1;
+  w.harness.click_at({static_cast<float>((*row->bounds)[0] + 12.0), static_cast<float>(((*row->bounds)[1] + (*row->bounds)[3]) / 2.0)});
+  w.harness.frames(2);
+  for (int i = 0; i < 3; ++i) w.key(step);
+  EXPECT_EQ(formats::weapon_word(document.working, 0, 0), start + 3 * direction);
+  EXPECT_EQ(document.undo.size(), 3U);
+  w.click_id(weapons_control("undo"));
+  EXPECT_EQ(formats::weapon_word(document.working, 0, 0), start + 2 * direction);
+  w.click_id(weapons_control("redo"));
+  EXPECT_EQ(formats::weapon_word(document.working, 0, 0), start + 3 * direction);
+  const formats::WeaponImage edited = document.working;
+
+  // "Save as…" and "Save scheme" as "Fast": without the saved scheme library the save is refused.
+  w.click_id(weapons_control("save-as"));
+  w.click_id(weapons_control("name"));
+  w.harness.push(ui::InputEvent::text_event("Fast"));
+  w.harness.frames(2);
+  w.click_id(weapons_control("save"));
+  EXPECT_EQ(w.notice(), "Can't save: User storage is unavailable; drafts remain usable for this run.");
+  EXPECT_EQ(document.working, edited);
+
+  // Apply commits the scheme, leaves for the Workshop's cards and stores the last battle setup.
+  w.click_id(weapons_control("apply"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.desktop->page(), ShellPage::Home);
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
+  EXPECT_EQ(document.original, edited);
+  std::ifstream file(w.user.path("play-setup-v1.conf"), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto setup = battle_setup::decode_battle_setup(text);
+  ASSERT_TRUE(setup.has_value()) << setup.error().message();
+  ASSERT_TRUE(setup->weapons.has_value());
+  EXPECT_EQ(setup->weapons->bytes, std::vector<std::uint8_t>(edited.begin(), edited.end()));
+}
+
 TEST(WorkshopWalk, ToolsNotBuiltYetAnswerWithANoticeAndTheShellStaysHome) {
   WorkshopWalk w;
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  for (const std::size_t card : {0U, 1U, 2U}) {
+  for (const std::size_t card : {0U}) {
     w.click_id(workshop::workshop_tool_id(card));
     EXPECT_EQ(w.desktop->page(), ShellPage::Home) << card;
     EXPECT_EQ(w.top(), MenuScreen::Workshop) << card;
     EXPECT_EQ(w.desktop->menu().ui.notice.title, "Not available yet") << card;
     EXPECT_FALSE(w.desktop->menu().workshop_return) << card;
   }
-  EXPECT_EQ(w.desktop->menu().ui.notice.message, "The option scheme editor is not part of this version yet.");
+  EXPECT_EQ(w.desktop->menu().ui.notice.message, "The terrain workshop is not part of this version yet.");
 }
 
 }  // namespace
