@@ -72,9 +72,7 @@ bool same_ascii(std::string_view a, std::string_view b) {
 
 using scheme_page::SchemeKind;
 
-// "User storage is unavailable" as the save drafts say it: schemes live for the run only.
-constexpr std::string_view kSchemeStorageUnavailable =
-    "User storage is unavailable; drafts remain usable for this run.";
+using scheme_page::kSchemeStorageUnavailable;
 
 // The original defaults of a kind into the scheme editor's document: the option defaults are the
 // program's own; the weapon defaults come only from an import, which this version does not have.
@@ -82,8 +80,8 @@ std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& deskt
   if (kind == SchemeKind::Weapons)
     return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
   const formats::OptionScheme defaults = formats::default_option_scheme();
-  auto loaded = scheme_editor::load_weapon_scheme_into_editor(desktop.scheme_documents(),
-                                                              scheme_editor::SchemeKind::Options, defaults.bytes());
+  auto loaded = scheme_editor::load_weapon_scheme_into_editor(
+      desktop.scheme_documents(), scheme_editor::SchemeKind::Options, defaults.bytes());
   if (!loaded) return std::unexpected(std::string(loaded.error().message()));
   return {};
 }
@@ -205,9 +203,8 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
 };
 
 // The shell as the workshop's cards see it. Only the voices tool has its editor in this version.
-// What the options and weapons tools ask of the program. The saved scheme library is not part of
-// this version: its load is refused with the user storage sentence and it stays empty, so a save is
-// refused with that sentence too, while edits and Apply work on the scheme editor's documents.
+// What the options and weapons tools ask of the program: the scheme editor's documents, the saved
+// scheme library through its store on the data job slot, and the last battle setup.
 class DesktopSchemes final : public scheme_page::SchemePageDesktop {
  public:
   DesktopSchemes(shell::DesktopState& desktop, ModernBanks& banks)
@@ -228,14 +225,30 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   std::uint64_t source_generation() const override { return desktop_.inspection_generation(); }
   std::uint8_t shell_page() const override { return static_cast<std::uint8_t>(desktop_.page()); }
   std::uint8_t shell_sub_page() const override { return desktop_.shell().sub_page; }
-  bool library_loaded() const override { return false; }
+  bool library_loaded() const override { return schemes_.loaded; }
   const std::vector<workshop_schemes::SchemeRecord>& library() const override { return schemes_.library; }
   std::expected<bool, std::string> user_copy_exists(const workshop_schemes::SchemeSaveDraft&) const override {
     return std::unexpected(std::string(kSchemeStorageUnavailable));
   }
-  void start_scheme_library_load() override { schemes_.status = std::string(kSchemeStorageUnavailable); }
-  void start_scheme_save_job(SchemeKind, bool) override {
-    schemes_.status = std::string(kSchemeStorageUnavailable);
+  void start_scheme_library_load() override {
+    if (auto started =
+            schemes_.store->start_scheme_library_load(desktop_.data().slot, desktop_.user_folder());
+        !started) {
+      schemes_.status = std::move(started.error());
+      return;
+    }
+    schemes_.job = ModernSchemes::Job::LibraryLoad;
+    schemes_.status = std::string(scheme_page::kLoadingSchemes);
+  }
+  // Only the library target is offered by the workshop; a user copy is not written here.
+  void start_scheme_save_job(SchemeKind kind, bool user_copy) override {
+    std::optional<std::vector<std::uint8_t>> bytes = working_bytes(kind);
+    if (user_copy || !bytes) {
+      schemes_.status = std::string(kSchemeStorageUnavailable);
+      return;
+    }
+    save_library(
+        scheme_page::library_with_record(schemes_.library, {schemes_.name, *std::move(bytes), kind}));
   }
   std::string status_line() const override { return schemes_.status; }
   void set_status_line(std::string text) override { schemes_.status = std::move(text); }
@@ -246,9 +259,11 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   scheme_editor::SchemeEditorDocuments& documents() override { return desktop_.scheme_documents(); }
   const frontend_menu::FrontendStringTables& string_tables() const override { return tables_; }
   std::string& name_field() override { return schemes_.name; }
-  std::optional<scheme_page::RememberedScheme>& remembered_selection() override { return schemes_.remembered; }
-  bool scheme_job_recorded() const override { return false; }
-  void drop_scheme_job() override {}
+  std::optional<scheme_page::RememberedScheme>& remembered_selection() override {
+    return schemes_.remembered;
+  }
+  bool scheme_job_recorded() const override { return schemes_.job != ModernSchemes::Job::None; }
+  void drop_scheme_job() override { schemes_.job = ModernSchemes::Job::None; }
   bool& library_load_requested() override { return schemes_.load_requested; }
   bool original_weapon_defaults_present() const override { return false; }
   std::expected<void, std::string> load_original_scheme_defaults(SchemeKind kind) override {
@@ -259,8 +274,16 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
                                                                          const std::string&) override {
     return std::nullopt;
   }
-  std::expected<void, std::string> request_saved_scheme_deletion(SchemeKind, const std::string&) override {
-    return std::unexpected(std::string(kSchemeStorageUnavailable));
+  std::expected<void, std::string> request_saved_scheme_deletion(SchemeKind kind,
+                                                                 const std::string& name) override {
+    if (data_job_running()) return std::unexpected(std::string(workshop_schemes::kWaitForSchemeJob));
+    if (auto started = schemes_.store->start_scheme_library_save(
+            desktop_.data().slot, desktop_.user_folder(),
+            scheme_page::library_without_record(schemes_.library, kind, name));
+        !started)
+      return std::unexpected(std::move(started.error()));
+    schemes_.job = ModernSchemes::Job::LibrarySave;
+    return {};
   }
   std::optional<std::string> reserved_scheme_name() const override { return std::nullopt; }
   std::optional<std::string> reserved_name_refusal() const override { return std::nullopt; }
@@ -290,6 +313,16 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   void clear_tool_open() override { banks_.workshop.tool_open = false; }
 
  private:
+  void save_library(const scheme_page::SchemeLibrary& library) {
+    if (auto started =
+            schemes_.store->start_scheme_library_save(desktop_.data().slot, desktop_.user_folder(), library);
+        !started) {
+      schemes_.status = std::move(started.error());
+      return;
+    }
+    schemes_.job = ModernSchemes::Job::LibrarySave;
+  }
+
   shell::DesktopState& desktop_;
   ModernBanks& banks_;
   ModernSchemes& schemes_;
@@ -407,6 +440,38 @@ bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected&
 
 bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported) {
   return banks_page::take_bank_sample(banks.editor, imported.path, imported.bytes);
+}
+
+bool take_scheme_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {
+  ModernSchemes& schemes = banks.schemes;
+  if (schemes.job != ModernSchemes::Job::LibraryLoad) return false;
+  std::optional<std::expected<scheme_page::SchemeLibrary, std::string>> result =
+      schemes.store->scheme_library_loaded(loaded);
+  if (!result) return false;
+  schemes.job = ModernSchemes::Job::None;
+  if (!*result) {
+    schemes.status = std::move(result->error());
+    return true;
+  }
+  schemes.library = **std::move(result);
+  schemes.loaded = true;
+  schemes.status.clear();
+  return true;
+}
+
+bool take_scheme_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved) {
+  ModernSchemes& schemes = banks.schemes;
+  if (schemes.job != ModernSchemes::Job::LibrarySave) return false;
+  std::optional<std::expected<scheme_page::SchemeLibrary, std::string>> result =
+      schemes.store->scheme_library_saved(saved);
+  if (!result) return false;
+  schemes.job = ModernSchemes::Job::None;
+  if (!*result) {
+    schemes.status = std::move(result->error());
+    return true;
+  }
+  schemes.library = **std::move(result);
+  return true;
 }
 
 std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop, const ModernBanks& banks) {

@@ -4,9 +4,9 @@
 // voices", replaces one cue with a WAV file chosen through the fake dialog, saves it on the data job
 // slot, and closes back to the Workshop; then a new team on the Teams screen chooses that bank as its
 // voice, and the saved team's key finds the bank again. The weapons tool edits the scheme editor's
-// weapon scheme (three steps, undo, redo), refuses a save while the saved scheme library is not
-// available, and applies it: the last battle setup record holds its bytes. The tools not built yet
-// answer with a notice.
+// weapon scheme (three steps, undo, redo), saves it as "Fast" into the test store of the saved
+// scheme library and applies it: the last battle setup record holds its bytes. The tools not built
+// yet answer with a notice.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fake_bank_library_store.h"
+#include "fake_scheme_library_store.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/formats/weapon_scheme.h"
@@ -57,6 +58,8 @@ struct WorkshopWalk {
   testkit::GameFolder sounds;
   std::shared_ptr<banks_page::testing::FakeBankLibraryStore> store =
       std::make_shared<banks_page::testing::FakeBankLibraryStore>();
+  std::shared_ptr<scheme_page::testing::FakeSchemeLibraryStore> schemes =
+      std::make_shared<scheme_page::testing::FakeSchemeLibraryStore>();
   std::vector<std::uint8_t> fixture_wav = testkit::write_tone_wav(1, 11'025, 2'205, 660.0, 0.4F);
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
@@ -77,6 +80,7 @@ struct WorkshopWalk {
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     RootFrameParts parts;
     parts.bank_library = store;
+    parts.scheme_library = schemes;
     install_frontend_root(*desktop, std::move(parts));
     harness.set_app(desktop.get());
   }
@@ -230,8 +234,8 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
 }
 
 ui::WidgetId weapons_control(std::string_view key) {
-  return ui::widget_id_with_key(ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 0),
-                                key);
+  return ui::widget_id_with_key(
+      ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 0), key);
 }
 
 TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneAndAppliedToTheLastBattleSetup) {
@@ -247,6 +251,9 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneAndAppliedToTheLastBattleSe
   w.click_id(workshop::workshop_tool_id(1));
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
   EXPECT_EQ(w.desktop->shell().sub_page, 2);
+  // The saved scheme library is read from the user folder once, by a job of the slot.
+  w.until_jobs_done();
+  EXPECT_EQ(w.schemes->loads, 1);
   w.harness.frames(60);
   ASSERT_NE(w.harness.find_node(Role::Button, "Apply"), nullptr);
 
@@ -259,7 +266,8 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneAndAppliedToTheLastBattleSe
   const std::int32_t start = formats::weapon_word(document.working, 0, 0);
   const ui::Key step = start >= 3 ? ui::Key::ArrowLeft : ui::Key::ArrowRight;
   const std::int32_t direction = start >= 3 ? -1 : 1;
-  w.harness.click_at({static_cast<float>((*row->bounds)[0] + 12.0), static_cast<float>(((*row->bounds)[1] + (*row->bounds)[3]) / 2.0)});
+  w.harness.click_at({static_cast<float>((*row->bounds)[0] + 12.0),
+                      static_cast<float>(((*row->bounds)[1] + (*row->bounds)[3]) / 2.0)});
   w.harness.frames(2);
   for (int i = 0; i < 3; ++i) w.key(step);
   EXPECT_EQ(formats::weapon_word(document.working, 0, 0), start + 3 * direction);
@@ -270,13 +278,24 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneAndAppliedToTheLastBattleSe
   EXPECT_EQ(formats::weapon_word(document.working, 0, 0), start + 3 * direction);
   const formats::WeaponImage edited = document.working;
 
-  // "Save as…" and "Save scheme" as "Fast": without the saved scheme library the save is refused.
+  // "Save as…" and "Save scheme" as "Fast": the library is written on the data job slot and the
+  // save is confirmed once the library holds the scheme.
   w.click_id(weapons_control("save-as"));
   w.click_id(weapons_control("name"));
   w.harness.push(ui::InputEvent::text_event("Fast"));
   w.harness.frames(2);
   w.click_id(weapons_control("save"));
-  EXPECT_EQ(w.notice(), "Can't save: User storage is unavailable; drafts remain usable for this run.");
+  w.until_jobs_done();
+  EXPECT_EQ(w.notice(), "Scheme saved: Fast");
+  EXPECT_EQ(w.schemes->saves, 1);
+  std::ifstream saved_file(w.user.path(std::string(scheme_page::testing::kTestSchemesRecord.file_name)),
+                           std::ios::binary);
+  const std::string saved_text{std::istreambuf_iterator<char>(saved_file), std::istreambuf_iterator<char>()};
+  auto library = scheme_page::testing::decode_test_schemes(saved_text);
+  ASSERT_TRUE(library.has_value()) << library.error();
+  ASSERT_EQ(library->size(), 1U);
+  EXPECT_EQ((*library)[0].name, "Fast");
+  EXPECT_EQ((*library)[0].payload, std::vector<std::uint8_t>(edited.begin(), edited.end()));
   EXPECT_EQ(document.working, edited);
 
   // Apply commits the scheme, leaves for the Workshop's cards and stores the last battle setup.

@@ -36,9 +36,12 @@ constexpr std::array<workshop::PromptButton, 3> kUnappliedButtons{
 constexpr std::array<workshop::PromptButton, 2> kReplaceButtons{{{"Replace", 0}, {"Keep it", 2}}};
 
 ui::WidgetId page_id(SchemeKind kind) {
-  return ui::widget_id_with_index(ui::widget_id_from_key(kSchemePageKey), kind == SchemeKind::Options ? 1 : 0);
+  return ui::widget_id_with_index(ui::widget_id_from_key(kSchemePageKey),
+                                  kind == SchemeKind::Options ? 1 : 0);
 }
-ui::WidgetId page_id(SchemeKind kind, std::string_view key) { return ui::widget_id_with_key(page_id(kind), key); }
+ui::WidgetId page_id(SchemeKind kind, std::string_view key) {
+  return ui::widget_id_with_key(page_id(kind), key);
+}
 ui::WidgetId page_id(SchemeKind kind, std::string_view key, std::size_t index) {
   return ui::widget_id_with_index(page_id(kind, key), index);
 }
@@ -125,7 +128,8 @@ std::string scheme_picker_label(const SchemePageView& view, const SchemePageStat
 std::vector<SchemePickerEntry> scheme_picker_entries(SchemePageDesktop& desktop, SchemeKind kind) {
   std::vector<SchemePickerEntry> entries;
   for (const workshop_schemes::SchemeRecord& record : desktop.library()) {
-    if (record.kind == kind) entries.push_back({SchemePickerEntry::Source::Saved, record.name, record.name, true});
+    if (record.kind == kind)
+      entries.push_back({SchemePickerEntry::Source::Saved, record.name, record.name, true});
   }
   if (kind == SchemeKind::Options || desktop.original_weapon_defaults_present()) {
     entries.push_back(
@@ -153,10 +157,11 @@ void choose_picker_entry(SchemePageDesktop& desktop, SchemePageState& state, Sch
       }
       if (found == nullptr) return;
       RememberedScheme remembered{found->name, kind, found->payload};
-      auto loaded = scheme_editor::load_weapon_scheme_into_editor(
-          desktop.documents(),
-          kind == SchemeKind::Options ? scheme_editor::SchemeKind::Options : scheme_editor::SchemeKind::Weapons,
-          base::Bytes(remembered.payload));
+      auto loaded = scheme_editor::load_weapon_scheme_into_editor(desktop.documents(),
+                                                                  kind == SchemeKind::Options
+                                                                      ? scheme_editor::SchemeKind::Options
+                                                                      : scheme_editor::SchemeKind::Weapons,
+                                                                  base::Bytes(remembered.payload));
       if (!loaded) {
         desktop.set_status_line(std::string(loaded.error().message()));
         return;
@@ -240,7 +245,8 @@ void close_scheme(SchemePageDesktop& desktop) {
 
 void apply_scheme(SchemePageDesktop& desktop, SchemeKind kind) {
   const std::uint8_t sub_page = kind == SchemeKind::Options ? 1 : 2;
-  const bool on_tool_page = desktop.shell_page() == kLibraryEditorPage && desktop.shell_sub_page() == sub_page;
+  const bool on_tool_page =
+      desktop.shell_page() == kLibraryEditorPage && desktop.shell_sub_page() == sub_page;
   std::optional<std::vector<std::uint8_t>> bytes = desktop.working_bytes(kind);
   desktop.finish_scheme_editing(kind);
   if (on_tool_page && desktop.shell_page() != kLibraryEditorPage && bytes) {
@@ -338,12 +344,14 @@ void weapon_body(SchemePageDesktop& desktop, SchemePageState& state, SchemePageV
   const float width = body.max.x - left;
   const std::string name = weapon_slot_name(desktop.string_tables(), state.selected_weapon);
   float size = 1.5F * u;
-  while (size > 8.0F && menu::measure_menu_text(painter, name, size, menu::kMenuPlainStyle).x > width) size -= 1.0F;
+  while (size > 8.0F && menu::measure_menu_text(painter, name, size, menu::kMenuPlainStyle).x > width)
+    size -= 1.0F;
   menu::paint_menu_text(painter, left, body.min.y, name, size, menu::menu_style(kRed, menu::kMenuPlainStyle));
   scheme_editor::SchemeEditorDocuments& documents = desktop.documents();
   if (!documents.weapons) return;
   const Rect fields{{left, body.min.y + 2.4F * u}, body.max};
-  const std::vector<workshop_controls::SchemeValueRow> rows = weapon_scheme_rows(desktop, state.selected_weapon);
+  const std::vector<workshop_controls::SchemeValueRow> rows =
+      weapon_scheme_rows(desktop, state.selected_weapon);
   const float field_offset = menu::update_menu_scroll(state.field_scroll, frame, fields);
   std::vector<std::pair<std::uint16_t, std::int32_t>> changes;
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -455,9 +463,10 @@ void workshop_scheme_page(SchemePageDesktop& desktop, SchemePageState& state, Sc
                         MenuButtonStyle::Outline, view.has_document)
           .activated)
     act(SchemePageAction::ToggleNameEditing);
-  if (menu::menu_button(frame, page_id(kind, "cancel"),
-                        Rect{{buttons.max.x - 17.8F * u, buttons.min.y}, {buttons.max.x - 9.3F * u, buttons.max.y}},
-                        "Cancel", MenuButtonStyle::Outline, true)
+  if (menu::menu_button(
+          frame, page_id(kind, "cancel"),
+          Rect{{buttons.max.x - 17.8F * u, buttons.min.y}, {buttons.max.x - 9.3F * u, buttons.max.y}},
+          "Cancel", MenuButtonStyle::Outline, true)
           .activated)
     act(SchemePageAction::Close);
   if (menu::menu_button(frame, page_id(kind, "apply"),
@@ -519,14 +528,16 @@ void workshop_scheme_frame(SchemePageDesktop& desktop, SchemePageState& state, m
   }
 
   frame.focus.layer += 1;
-  const Rect c = menu::menu_modal_frame(frame, window, 56.0F * u, window.height(),
-                                        kind == SchemeKind::Options ? "Options" : "Weapons", state.opened_at, false);
+  const Rect c =
+      menu::menu_modal_frame(frame, window, 56.0F * u, window.height(),
+                             kind == SchemeKind::Options ? "Options" : "Weapons", state.opened_at, false);
   view.button_row = Rect{{c.min.x, c.max.y - 2.8F * u}, c.max};
   view.status_row = Rect{{c.min.x, c.max.y - 5.1F * u}, {c.max.x, c.max.y - 3.3F * u}};
   if (view.name_editing) view.name_row = Rect{{c.min.x, c.max.y - 8.7F * u}, {c.max.x, c.max.y - 5.5F * u}};
   view.header = Rect{c.min, {c.max.x, c.min.y + 3.8F * u}};
   const float body_bottom = (view.name_row ? view.name_row->min.y : view.status_row.min.y) - 0.6F * u;
-  view.body = Rect{{c.min.x, c.min.y + 4.6F * u}, {c.max.x - 0.9F * u, std::max(c.min.y + 4.6F * u, body_bottom)}};
+  view.body =
+      Rect{{c.min.x, c.min.y + 4.6F * u}, {c.max.x - 0.9F * u, std::max(c.min.y + 4.6F * u, body_bottom)}};
   workshop_scheme_page(desktop, state, view, frame, kind);
   frame.focus.layer -= 1;
 
@@ -538,10 +549,14 @@ void workshop_scheme_frame(SchemePageDesktop& desktop, SchemePageState& state, m
     const Rect& anchor = *view.picker_anchor;
     const float height = std::min(static_cast<float>(entries.size()) * 2.8F * u + 1.6F * u,
                                   window.max.y - anchor.max.y - 0.4F * u);
-    const Rect drop{{anchor.min.x, anchor.max.y + 0.3F * u}, {anchor.max.x, anchor.max.y + 0.3F * u + height}};
-    ui::painter_add(painter, ui::Shape{ui::RectShape{drop, {}, Color32::rgba(255, 250, 240, 255),
-                                                     ui::Stroke{2.0F, kBrown}, ui::StrokeKind::Inside}});
-    const std::optional<std::string> marked = view.selected_name ? view.selected_name : state.last_picked_label;
+    const Rect drop{{anchor.min.x, anchor.max.y + 0.3F * u},
+                    {anchor.max.x, anchor.max.y + 0.3F * u + height}};
+    ui::painter_add(
+        painter,
+        ui::Shape{ui::RectShape{
+            drop, {}, Color32::rgba(255, 250, 240, 255), ui::Stroke{2.0F, kBrown}, ui::StrokeKind::Inside}});
+    const std::optional<std::string> marked =
+        view.selected_name ? view.selected_name : state.last_picked_label;
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const float top = drop.min.y + 0.8F * u + static_cast<float>(i) * 2.8F * u;
@@ -564,7 +579,8 @@ void workshop_scheme_frame(SchemePageDesktop& desktop, SchemePageState& state, m
       choose_picker_entry(desktop, state, kind, entries[*chosen]);
     }
   } else if (desktop.replace_draft()) {
-    const std::string message = fmt::format("A saved scheme is already called {}.", desktop.replace_draft()->name);
+    const std::string message =
+        fmt::format("A saved scheme is already called {}.", desktop.replace_draft()->name);
     if (const auto chosen = workshop::menu_choice_prompt(frame, page_id(kind, "overwrite"), "Replace scheme?",
                                                          message, kReplaceButtons, 1)) {
       workshop_schemes::SchemeSaveDraft draft = *std::exchange(desktop.replace_draft(), std::nullopt);
@@ -628,7 +644,8 @@ void workshop_scheme_frame(SchemePageDesktop& desktop, SchemePageState& state, m
       }
       break;
     case SchemePageAction::Save:
-      if (auto saved = save_scheme(desktop, state, kind); !saved) refuse(frame, kCantSaveTitle, saved.error());
+      if (auto saved = save_scheme(desktop, state, kind); !saved)
+        refuse(frame, kCantSaveTitle, saved.error());
       break;
     case SchemePageAction::Apply:
       apply_scheme(desktop, kind);

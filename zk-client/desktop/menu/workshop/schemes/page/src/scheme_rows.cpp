@@ -34,9 +34,12 @@ std::vector<workshop_controls::SchemeChoice> named_choices(std::uint8_t word, st
 
 const std::vector<OptionGroup>& option_groups() {
   static const std::vector<OptionGroup> kGroups{
-      {"Weapons menu", 2086, {22, 27, 26, 23, 24, 25}}, {"Timing", 2244, {0, 14, 1, 2, 3, 21}},
-      {"Land mines", 2043, {4, 5, 6, 31}},             {"General options", 2069, {19, 18, 17, 20, 29, 13, 12, 28}},
-      {"Sudden death", 2058, {30, 16, 15}},            {"Action replays", 2061, {11, 9, 10}},
+      {"Weapons menu", 2086, {22, 27, 26, 23, 24, 25}},
+      {"Timing", 2244, {0, 14, 1, 2, 3, 21}},
+      {"Land mines", 2043, {4, 5, 6, 31}},
+      {"General options", 2069, {19, 18, 17, 20, 29, 13, 12, 28}},
+      {"Sudden death", 2058, {30, 16, 15}},
+      {"Action replays", 2061, {11, 9, 10}},
       {"Environment", 2051, {7, 8}},
   };
   return kGroups;

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "fake_scheme_desktop.h"
+#include "zk/data_source/data_job.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_page/scheme_library_store.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/context.h"
@@ -28,9 +30,9 @@
 namespace zk::scheme_page {
 namespace {
 
+using testing::FakeSchemeDesktop;
 using workshop_schemes::SchemeRecord;
 using workshop_schemes::SchemeSaveDraft;
-using testing::FakeSchemeDesktop;
 
 void load_weapons(FakeSchemeDesktop& desktop) {
   ASSERT_TRUE(desktop.load_original_scheme_defaults(SchemeKind::Weapons).has_value());
@@ -63,7 +65,8 @@ struct SchemeCard {
 
   ui::WidgetId id(std::string_view key) const {
     return ui::widget_id_with_key(
-        ui::widget_id_with_index(ui::widget_id_from_key(kSchemePageKey), kind == SchemeKind::Options ? 1 : 0), key);
+        ui::widget_id_with_index(ui::widget_id_from_key(kSchemePageKey), kind == SchemeKind::Options ? 1 : 0),
+        key);
   }
   ui::WidgetId id(std::string_view key, std::size_t index) const {
     return ui::widget_id_with_index(id(key), index);
@@ -88,7 +91,9 @@ struct SchemeCard {
     }
     return false;
   }
-  [[nodiscard]] bool cued(std::uint8_t cue) const { return std::find(cues.begin(), cues.end(), cue) != cues.end(); }
+  [[nodiscard]] bool cued(std::uint8_t cue) const {
+    return std::find(cues.begin(), cues.end(), cue) != cues.end();
+  }
 };
 
 TEST(SchemePageView, PickerLabelFollowsSelectionDirtinessAndLastPickedEntry) {
@@ -100,8 +105,10 @@ TEST(SchemePageView, PickerLabelFollowsSelectionDirtinessAndLastPickedEntry) {
     std::string label;
   };
   const std::vector<Case> cases{
-      {"Fast", true, false, "Default", "Fast"},   {std::nullopt, false, false, std::nullopt, "Choose a scheme"},
-      {std::nullopt, true, true, "Default", "Custom"}, {std::nullopt, true, false, std::nullopt, "Custom"},
+      {"Fast", true, false, "Default", "Fast"},
+      {std::nullopt, false, false, std::nullopt, "Choose a scheme"},
+      {std::nullopt, true, true, "Default", "Custom"},
+      {std::nullopt, true, false, std::nullopt, "Custom"},
       {std::nullopt, true, false, "Default", "Default"},
   };
   for (const Case& c : cases) {
@@ -119,7 +126,8 @@ TEST(SchemePageView, RememberedSelectionWinsOverTheFirstEqualRecord) {
   FakeSchemeDesktop desktop;
   load_weapons(desktop);
   const std::vector<std::uint8_t> bytes = *desktop.working_bytes(SchemeKind::Weapons);
-  desktop.records = {{"First", bytes, SchemeKind::Weapons}, {"Second", bytes, SchemeKind::Weapons},
+  desktop.records = {{"First", bytes, SchemeKind::Weapons},
+                     {"Second", bytes, SchemeKind::Weapons},
                      {"Other", bytes, SchemeKind::Options}};
   EXPECT_EQ(selected_scheme_name(desktop, SchemeKind::Weapons), "First");
   desktop.remembered = RememberedScheme{"Second", SchemeKind::Weapons, bytes};
@@ -133,11 +141,13 @@ TEST(SchemePagePicker, EntriesAreSavedThenDefaultThenGameFiles) {
   FakeSchemeDesktop desktop;
   desktop.records = {{"Fast", {}, SchemeKind::Weapons}, {"Slow", {}, SchemeKind::Options}};
   std::vector<std::string> labels;
-  for (const SchemePickerEntry& e : scheme_picker_entries(desktop, SchemeKind::Weapons)) labels.push_back(e.label);
+  for (const SchemePickerEntry& e : scheme_picker_entries(desktop, SchemeKind::Weapons))
+    labels.push_back(e.label);
   EXPECT_EQ(labels, (std::vector<std::string>{"Fast", "Default", "Fortress.wsc"}));
   desktop.weapon_defaults = false;
   labels.clear();
-  for (const SchemePickerEntry& e : scheme_picker_entries(desktop, SchemeKind::Weapons)) labels.push_back(e.label);
+  for (const SchemePickerEntry& e : scheme_picker_entries(desktop, SchemeKind::Weapons))
+    labels.push_back(e.label);
   EXPECT_EQ(labels, (std::vector<std::string>{"Fast", "Fortress.wsc"}));
 }
 
@@ -179,7 +189,8 @@ TEST(SchemePagePicker, DefaultAndSavedEntriesLoadIntoTheEditorsDocument) {
   std::vector<std::uint8_t> saved = *desktop.working_bytes(SchemeKind::Weapons);
   formats::set_weapon_word(saved, 0, 0, 3);
   desktop.records = {{"Fast", saved, SchemeKind::Weapons}};
-  choose_picker_entry(desktop, state, SchemeKind::Weapons, {SchemePickerEntry::Source::Saved, "Fast", "Fast", true});
+  choose_picker_entry(desktop, state, SchemeKind::Weapons,
+                      {SchemePickerEntry::Source::Saved, "Fast", "Fast", true});
   EXPECT_EQ(desktop.status, "Fast selected.");
   EXPECT_EQ(state.last_picked_label, std::nullopt);
   EXPECT_EQ(*desktop.working_bytes(SchemeKind::Weapons), saved);
@@ -397,6 +408,53 @@ TEST(SchemePageRows, OptionRowsOfAShortSchemeAndTheGroups) {
   for (const OptionGroup& group : option_groups()) words += group.words.size();
   EXPECT_EQ(words, 32U);
   EXPECT_EQ(option_groups()[0].title, "Weapons menu");
+}
+
+TEST(SchemeLibraryEdits, ASaveReplacesTheSameNameInAnyCaseOfItsKindOnly) {
+  const SchemeLibrary library{{"fast", {1}, SchemeKind::Weapons}, {"Fast", {2}, SchemeKind::Options}};
+  const SchemeLibrary saved = library_with_record(library, {"Fast", {3}, SchemeKind::Weapons});
+  ASSERT_EQ(saved.size(), 2U);
+  EXPECT_EQ(saved[0].name, "Fast");
+  EXPECT_EQ(saved[0].payload, std::vector<std::uint8_t>{3});
+  EXPECT_EQ(saved[1].payload, std::vector<std::uint8_t>{2});
+  EXPECT_EQ(library_with_record(library, {"\xC3\x89lan", {4}, SchemeKind::Weapons}).size(), 3U);
+  const SchemeLibrary removed = library_without_record(saved, SchemeKind::Options, "Fast");
+  ASSERT_EQ(removed.size(), 1U);
+  EXPECT_EQ(removed[0].kind, SchemeKind::Weapons);
+  EXPECT_EQ(library_without_record(saved, SchemeKind::Weapons, "fast").size(), 2U);
+}
+
+TEST(SchemeLibraryEdits, TheProgramsStoreWithoutTheLibraryFileRefusesWithTheStorageSentence) {
+  const auto store = unavailable_scheme_library_store();
+  data_source::DataJobSlot slot;
+  EXPECT_EQ(store->start_scheme_library_load(slot, std::string("/user")).error(),
+            "User storage is unavailable; drafts remain usable for this run.");
+  EXPECT_EQ(store->start_scheme_library_save(slot, std::string("/user"), {}).error(),
+            "User storage is unavailable; drafts remain usable for this run.");
+  EXPECT_TRUE(slot.empty());
+}
+
+// "Delete" on a selected saved scheme asks first; "Keep it" deletes nothing, "Delete" asks the
+// library.
+TEST(SchemePageCard, DeleteAsksAndKeepItKeepsTheScheme) {
+  for (const std::size_t answer : {0U, 1U}) {
+    SchemeCard card;
+    load_weapons(card.desktop);
+    card.desktop.records = {{"Fast", *card.desktop.working_bytes(SchemeKind::Weapons), SchemeKind::Weapons}};
+    card.harness.frame();
+    card.click(card.id("delete"));
+    EXPECT_TRUE(card.cued(7));
+    card.harness.frame();
+    card.click(card.id("ask", answer));
+    card.harness.frame();
+    EXPECT_EQ(card.state.prompt, SchemePrompt::None);
+    if (answer == 0) {  // the prompt's first button is "Delete"
+      EXPECT_EQ(card.desktop.deletions, std::vector<std::string>{"Fast"});
+      EXPECT_EQ(card.desktop.status, "Deleting the saved scheme\u2026");
+    } else {
+      EXPECT_TRUE(card.desktop.deletions.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
     if (kind == SchemeKind::Weapons && !weapon_defaults)
       return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
     auto opened = scheme_editor::load_weapon_scheme_into_editor(
-        docs, kind == SchemeKind::Options ? scheme_editor::SchemeKind::Options : scheme_editor::SchemeKind::Weapons,
+        docs,
+        kind == SchemeKind::Options ? scheme_editor::SchemeKind::Options : scheme_editor::SchemeKind::Weapons,
         kind == SchemeKind::Options ? testkit::write_default_option_scheme()
                                     : testkit::write_playable_weapon_scheme());
     if (!opened) return std::unexpected(std::string(opened.error().message()));
@@ -100,7 +101,8 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
   std::optional<std::string> reserved_name_refusal() const override { return reserved_refusal; }
   void mark_reserved_name_refusal() override { reserved_marked = true; }
   void finish_scheme_editing(SchemeKind kind) override {
-    if (kind == SchemeKind::Options && docs.options) (void)scheme_editor::commit_option_document(*docs.options);
+    if (kind == SchemeKind::Options && docs.options)
+      (void)scheme_editor::commit_option_document(*docs.options);
     if (kind == SchemeKind::Weapons && docs.weapons) formats::commit_weapon_document(*docs.weapons);
     leave_current_page();
   }

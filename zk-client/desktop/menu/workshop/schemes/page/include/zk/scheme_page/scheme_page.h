@@ -184,8 +184,8 @@ struct OptionGroup {
     const std::vector<std::uint8_t>& words, const std::vector<std::uint8_t>& image,
     const frontend_menu::FrontendStringTables& tables);
 // The rows of a weapon slot's fields.
-[[nodiscard]] std::vector<workshop_controls::SchemeValueRow> weapon_scheme_rows(
-    SchemePageDesktop& desktop, std::size_t slot);
+[[nodiscard]] std::vector<workshop_controls::SchemeValueRow> weapon_scheme_rows(SchemePageDesktop& desktop,
+                                                                                std::size_t slot);
 [[nodiscard]] std::string weapon_slot_name(const frontend_menu::FrontendStringTables& tables,
                                            std::size_t slot);
 
