@@ -51,8 +51,9 @@ struct SchemeCard {
   std::vector<std::uint8_t> cues;
   ui_testkit::UiHarness harness;
 
-  SchemeCard()
-      : harness(
+  explicit SchemeCard(SchemeKind shown = SchemeKind::Weapons, ui::Vec2 size = {1280.0F, 900.0F})
+      : kind(shown),
+        harness(
             [this](ui::Ui& ui) {
               menu::begin_menu_input_frame(menu, ui.context());
               menu.cues.clear();
@@ -61,7 +62,22 @@ struct SchemeCard {
               workshop_scheme_frame(desktop, state, frame, ui::screen_rect(ui.context()), kind);
               cues.insert(cues.end(), menu.cues.begin(), menu.cues.end());
             },
-            ui::Vec2{1280.0F, 900.0F}) {}
+            size) {}
+
+  // Focuses a row by a click on its label, away from its slider.
+  void focus(ui::WidgetId widget) {
+    const ui::AccessNode* node = harness.node(widget);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->bounds.has_value());
+    const auto& b = *node->bounds;
+    harness.click_at({static_cast<float>(b[0] + 12.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+    harness.frames(2);
+  }
+  void press(ui::Key key) {
+    cues.clear();
+    harness.key(key);
+    harness.frames(2);
+  }
 
   ui::WidgetId id(std::string_view key) const {
     return ui::widget_id_with_key(
@@ -408,6 +424,62 @@ TEST(SchemePageRows, OptionRowsOfAShortSchemeAndTheGroups) {
   for (const OptionGroup& group : option_groups()) words += group.words.size();
   EXPECT_EQ(words, 32U);
   EXPECT_EQ(option_groups()[0].title, "Weapons menu");
+}
+
+// The value rows' worked examples through the card: the key steps reach the editor's document and a
+// step at the end of the range keeps the value with cue 6.
+TEST(SchemePageCard, KeyStepsOfOptionWordsReachTheDocument) {
+  struct Case {
+    std::uint8_t word;
+    std::int32_t start;
+    ui::Key key;
+    std::int32_t first;
+    std::int32_t second;
+  };
+  const std::vector<Case> cases{
+      {10, 995, ui::Key::ArrowRight, 999, 999},  // word 10 (10 to 999), clamped then at its end
+      {5, 0, ui::Key::ArrowLeft, -1, -1},        // word 5 (-1 to 3)
+  };
+  for (const Case& c : cases) {
+    SchemeCard card(SchemeKind::Options, {1280.0F, 1900.0F});
+    ASSERT_TRUE(card.desktop.load_original_scheme_defaults(SchemeKind::Options).has_value());
+    const scheme_editor::OptionWordEdit start{c.word, c.start};
+    ASSERT_TRUE(scheme_editor::apply_option_word_edits(*card.desktop.docs.options, std::span(&start, 1)));
+    card.harness.frames(2);
+    card.focus(card.id("option", c.word));
+    card.press(c.key);
+    EXPECT_EQ(formats::option_word(card.desktop.docs.options->working, c.word), c.first) << int{c.word};
+    EXPECT_TRUE(card.cued(4)) << int{c.word};
+    card.press(c.key);
+    EXPECT_EQ(formats::option_word(card.desktop.docs.options->working, c.word), c.second) << int{c.word};
+    EXPECT_TRUE(card.cued(6)) << int{c.word};
+  }
+}
+
+TEST(SchemePageCard, FieldTenOfAWeaponStepsByAHundred) {
+  SchemeCard card(SchemeKind::Weapons, {1280.0F, 1900.0F});
+  load_weapons(card.desktop);
+  ASSERT_TRUE(formats::set_weapon_editor_input(*card.desktop.docs.weapons, 0, 5061, 150).has_value());
+  card.harness.frames(2);
+  card.focus(card.id("weapon-field", 5061));
+  card.press(ui::Key::ArrowRight);
+  EXPECT_EQ(formats::weapon_word(card.desktop.docs.weapons->working, 0, 12), 200);
+  card.press(ui::Key::ArrowLeft);
+  EXPECT_EQ(formats::weapon_word(card.desktop.docs.weapons->working, 0, 12), 100);
+}
+
+TEST(SchemePageCard, AnAbsentWordExplainsItselfAsKeptAsImported) {
+  SchemeCard card(SchemeKind::Options, {1280.0F, 1900.0F});
+  std::vector<std::uint8_t> image = testkit::write_default_option_scheme(false);
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(card.desktop.docs, scheme_editor::SchemeKind::Options,
+                                                            image)
+                  .has_value());
+  card.harness.frames(2);
+  card.focus(card.id("option", 31));
+  card.press(ui::Key::Enter);
+  EXPECT_EQ(card.menu.notice.title, "Kept as imported");
+  EXPECT_EQ(card.menu.notice.message, "This value is outside what the editor can set");
+  EXPECT_EQ(card.desktop.docs.options->working, image);
 }
 
 TEST(SchemeLibraryEdits, ASaveReplacesTheSameNameInAnyCaseOfItsKindOnly) {
