@@ -238,7 +238,7 @@ ui::WidgetId weapons_control(std::string_view key) {
       ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 0), key);
 }
 
-TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneAndAppliedToTheLastBattleSetup) {
+TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheLastBattleSetup) {
   WorkshopWalk w;
   w.walk_to_home();
   if (HasFatalFailure()) return;
@@ -310,6 +310,26 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneAndAppliedToTheLastBattleSe
   ASSERT_TRUE(setup.has_value()) << setup.error().message();
   ASSERT_TRUE(setup->weapons.has_value());
   EXPECT_EQ(setup->weapons->bytes, std::vector<std::uint8_t>(edited.begin(), edited.end()));
+}
+
+// The options card opens on the original option defaults, and Cancel goes back to the cards.
+TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
+  WorkshopWalk w;
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(2));
+  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+  EXPECT_EQ(w.desktop->shell().sub_page, 1);
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value());
+  w.until_jobs_done();
+  w.harness.frames(60);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Default"), nullptr);
+  const ui::WidgetId cancel = ui::widget_id_with_key(
+      ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 1), "cancel");
+  w.click_id(cancel);
+  EXPECT_EQ(w.desktop->page(), ShellPage::Home);
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
+  EXPECT_NE(w.harness.node(workshop::workshop_tool_id(2)), nullptr);
 }
 
 TEST(WorkshopWalk, ToolsNotBuiltYetAnswerWithANoticeAndTheShellStaysHome) {

@@ -471,8 +471,8 @@ TEST(SchemePageCard, FieldTenOfAWeaponStepsByAHundred) {
 TEST(SchemePageCard, AnAbsentWordExplainsItselfAsKeptAsImported) {
   SchemeCard card(SchemeKind::Options, {1280.0F, 1900.0F});
   std::vector<std::uint8_t> image = testkit::write_default_option_scheme(false);
-  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(card.desktop.docs, scheme_editor::SchemeKind::Options,
-                                                            image)
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(card.desktop.docs,
+                                                            scheme_editor::SchemeKind::Options, image)
                   .has_value());
   card.harness.frames(2);
   card.focus(card.id("option", 31));
