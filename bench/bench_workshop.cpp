@@ -7,6 +7,9 @@
 // A frame of 38 scheme value rows (one per weapon of the weapon list) through the UI frame pass and
 // the menu input pump. Goal: at most 1 ms per frame.
 //
+// One frame of the weapons tool's scheme card with the 38-weapon list and the first weapon's value
+// rows, through the UI frame pass and the menu input pump. Goal: at most 1 ms per frame.
+//
 // `bank_library_file_size` of 32 MiB of banks (64 banks of 80 samples, each with its own WAV bytes).
 // Goal: at most 1 ms.
 #include <benchmark/benchmark.h>
@@ -15,9 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "fake_scheme_desktop.h"
 #include "zk/bank_editor/bank_library.h"
 #include "zk/menu/menu_focus.h"
+#include "zk/scheme_page/scheme_page.h"
 #include "zk/terrain_editor_live/live_canvas.h"
+#include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop_banks/bank_checks.h"
@@ -96,6 +102,30 @@ void BM_WorkshopSchemeRowsFrame(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(harness.frame());
 }
 BENCHMARK(BM_WorkshopSchemeRowsFrame)->Unit(benchmark::kMillisecond);
+
+void BM_WorkshopSchemeEditorFrame(benchmark::State& state) {
+  scheme_page::testing::FakeSchemeDesktop desktop;
+  if (!desktop.load_original_scheme_defaults(scheme_page::SchemeKind::Weapons)) {
+    state.SkipWithError("no weapon scheme");
+    return;
+  }
+  scheme_page::SchemePageState page;
+  menu::MenuUiState menu_state;
+  menu_state.motion.reduced_motion = true;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& ui) {
+        menu_state.cues.clear();
+        menu::begin_menu_input_frame(menu_state, ui.context());
+        menu::MenuFrame frame{ui,   menu_state.focus, menu_state.motion, menu_state.cues, menu_state.notice,
+                              16.0F};
+        scheme_page::workshop_scheme_frame(desktop, page, frame, ui::screen_rect(ui.context()),
+                                           scheme_page::SchemeKind::Weapons);
+      },
+      {1280.0F, 1080.0F});
+  harness.frames(2);
+  for (auto _ : state) benchmark::DoNotOptimize(harness.frame());
+}
+BENCHMARK(BM_WorkshopSchemeEditorFrame)->Unit(benchmark::kMillisecond);
 
 void BM_WorkshopBankLibraryFileSize(benchmark::State& state) {
   std::vector<bank_editor::UserBank> banks;

@@ -14,11 +14,13 @@
 #include <optional>
 #include <vector>
 
+#include "fake_scheme_desktop.h"
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
+#include "zk/scheme_page/scheme_page.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/ui/context.h"
@@ -39,7 +41,7 @@ namespace live = terrain_editor_live;
 using workshop_controls::SchemeRowKind;
 using workshop_controls::SchemeValueRow;
 
-enum class Shown : std::uint8_t { Cards, Rows, Prompt, Canvas, Banks };
+enum class Shown : std::uint8_t { Cards, Rows, Prompt, Canvas, Banks, Weapons, Options };
 
 // The speech banks page's program as a picture needs it: a catalogue of four cues, the game's default
 // and one named bank, nothing running and nothing playing.
@@ -118,6 +120,10 @@ class WorkshopPages final : public menu::MenuScreenPages {
     const Rect window = ui::screen_rect(frame.ui.context());
     if (shown == Shown::Banks) {
       banks_page::workshop_banks_page(banks_desktop, banks, bank_page, frame, window, 0.0);
+    } else if (shown == Shown::Weapons || shown == Shown::Options) {
+      scheme_page::workshop_scheme_frame(
+          schemes, scheme_state, frame, window,
+          shown == Shown::Weapons ? scheme_page::SchemeKind::Weapons : scheme_page::SchemeKind::Options);
     } else if (shown == Shown::Rows) {
       frame.focus.layer += 1;
       const float u = frame.unit;
@@ -153,6 +159,8 @@ class WorkshopPages final : public menu::MenuScreenPages {
   PictureBanksDesktop banks_desktop;
   banks_page::BankEditorState banks;
   banks_page::BankPageState bank_page;
+  scheme_page::testing::FakeSchemeDesktop schemes;
+  scheme_page::SchemePageState scheme_state;
   std::vector<SchemeValueRow> rows = option_rows();
   live::TerrainDocument document;
   live::ThemeLook look = std::make_shared<const std::vector<std::uint8_t>>(banded_look());
@@ -189,6 +197,27 @@ TEST_F(WorkshopImageTest, TheSchemeValueRowsOverTheCards) {
   if (!surface_ready()) return;
   pages_.shown = Shown::Rows;
   pelmora_pictures::check_picture("workshop_scheme_rows.png", width_, height_, picture(4, false));
+}
+
+// The weapons tool over the cards: a saved scheme "Fast" chosen, the weapon list with the first
+// weapon's rows, and the status line.
+TEST_F(WorkshopImageTest, TheWeaponsSchemeCard) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Weapons;
+  ASSERT_TRUE(pages_.schemes.load_original_scheme_defaults(scheme_page::SchemeKind::Weapons).has_value());
+  pages_.schemes.records.push_back({"Fast", *pages_.schemes.working_bytes(scheme_page::SchemeKind::Weapons),
+                                    scheme_page::SchemeKind::Weapons});
+  pages_.schemes.status = "Fast selected.";
+  pelmora_pictures::check_picture("workshop_weapons_card.png", width_, height_, picture(4, false));
+}
+
+// The options tool over the cards with the original defaults, its groups in two columns.
+TEST_F(WorkshopImageTest, TheOptionsSchemeCard) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Options;
+  ASSERT_TRUE(pages_.schemes.load_original_scheme_defaults(scheme_page::SchemeKind::Options).has_value());
+  pages_.scheme_state.last_picked_label = "Default";
+  pelmora_pictures::check_picture("workshop_options_card.png", width_, height_, picture(4, false));
 }
 
 TEST_F(WorkshopImageTest, TheDeletionPrompt) {

@@ -15,13 +15,19 @@
 #include "zk/audio_store/audio_source.h"
 #include "zk/bank_jobs/bank_sample_import.h"
 #include "zk/bank_preview/speech_cue_catalogue.h"
+#include "zk/battle_setup/battle_setup.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/wave_folder_job.h"
+#include "zk/formats/option_scheme.h"
+#include "zk/formats/weapon_scheme.h"
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
+#include "zk/scheme_editor/scheme_document.h"
+#include "zk/scheme_editor/weapon_editor.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
@@ -62,6 +68,22 @@ char ascii_lower(char c) {
 bool same_ascii(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+using scheme_page::SchemeKind;
+
+using scheme_page::kSchemeStorageUnavailable;
+
+// The original defaults of a kind into the scheme editor's document: the option defaults are the
+// program's own; the weapon defaults come only from an import, which this version does not have.
+std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& desktop, SchemeKind kind) {
+  if (kind == SchemeKind::Weapons)
+    return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
+  const formats::OptionScheme defaults = formats::default_option_scheme();
+  auto loaded = scheme_editor::load_weapon_scheme_into_editor(
+      desktop.scheme_documents(), scheme_editor::SchemeKind::Options, defaults.bytes());
+  if (!loaded) return std::unexpected(std::string(loaded.error().message()));
+  return {};
 }
 
 // What the speech banks page asks of the program.
@@ -181,10 +203,136 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
 };
 
 // The shell as the workshop's cards see it. Only the voices tool has its editor in this version.
+// What the options and weapons tools ask of the program: the scheme editor's documents, the saved
+// scheme library through its store on the data job slot, and the last battle setup.
+class DesktopSchemes final : public scheme_page::SchemePageDesktop {
+ public:
+  DesktopSchemes(shell::DesktopState& desktop, ModernBanks& banks)
+      : desktop_(desktop), banks_(banks), schemes_(banks.schemes) {}
+
+  bool data_job_running() const override { return !desktop_.data().slot.empty(); }
+  std::optional<std::vector<std::uint8_t>> working_bytes(SchemeKind kind) const override {
+    const scheme_editor::SchemeEditorDocuments& documents = desktop_.scheme_documents();
+    if (kind == SchemeKind::Options && documents.options) return documents.options->working;
+    if (kind == SchemeKind::Weapons && documents.weapons)
+      return std::vector<std::uint8_t>(documents.weapons->working.begin(), documents.weapons->working.end());
+    return std::nullopt;
+  }
+  std::string scheme_name_field() const override { return schemes_.name; }
+  std::optional<std::string> game_data_folder() const override { return desktop_.data().data_folder; }
+  std::optional<std::string> user_storage_folder() const override { return desktop_.user_folder(); }
+  std::shared_ptr<const void> asset_store() const override { return desktop_.asset_store(); }
+  std::uint64_t source_generation() const override { return desktop_.inspection_generation(); }
+  std::uint8_t shell_page() const override { return static_cast<std::uint8_t>(desktop_.page()); }
+  std::uint8_t shell_sub_page() const override { return desktop_.shell().sub_page; }
+  bool library_loaded() const override { return schemes_.loaded; }
+  const std::vector<workshop_schemes::SchemeRecord>& library() const override { return schemes_.library; }
+  std::expected<bool, std::string> user_copy_exists(const workshop_schemes::SchemeSaveDraft&) const override {
+    return std::unexpected(std::string(kSchemeStorageUnavailable));
+  }
+  void start_scheme_library_load() override {
+    if (auto started =
+            schemes_.store->start_scheme_library_load(desktop_.data().slot, desktop_.user_folder());
+        !started) {
+      schemes_.status = std::move(started.error());
+      return;
+    }
+    schemes_.job = ModernSchemes::Job::LibraryLoad;
+    schemes_.status = std::string(scheme_page::kLoadingSchemes);
+  }
+  // Only the library target is offered by the workshop; a user copy is not written here.
+  void start_scheme_save_job(SchemeKind kind, bool user_copy) override {
+    std::optional<std::vector<std::uint8_t>> bytes = working_bytes(kind);
+    if (user_copy || !bytes) {
+      schemes_.status = std::string(kSchemeStorageUnavailable);
+      return;
+    }
+    save_library(
+        scheme_page::library_with_record(schemes_.library, {schemes_.name, *std::move(bytes), kind}));
+  }
+  std::string status_line() const override { return schemes_.status; }
+  void set_status_line(std::string text) override { schemes_.status = std::move(text); }
+  void clear_pending_save_mark() override {}
+  std::optional<workshop_schemes::SchemeSaveDraft>& queued_draft() override { return schemes_.queued; }
+  std::optional<workshop_schemes::SchemeSaveDraft>& replace_draft() override { return schemes_.replace; }
+
+  scheme_editor::SchemeEditorDocuments& documents() override { return desktop_.scheme_documents(); }
+  const frontend_menu::FrontendStringTables& string_tables() const override { return tables_; }
+  std::string& name_field() override { return schemes_.name; }
+  std::optional<scheme_page::RememberedScheme>& remembered_selection() override {
+    return schemes_.remembered;
+  }
+  bool scheme_job_recorded() const override { return schemes_.job != ModernSchemes::Job::None; }
+  void drop_scheme_job() override { schemes_.job = ModernSchemes::Job::None; }
+  bool& library_load_requested() override { return schemes_.load_requested; }
+  bool original_weapon_defaults_present() const override { return false; }
+  std::expected<void, std::string> load_original_scheme_defaults(SchemeKind kind) override {
+    return load_scheme_defaults(desktop_, kind);
+  }
+  std::vector<std::string> scheme_files(SchemeKind) override { return {}; }
+  std::optional<std::expected<void, std::string>> start_scheme_file_load(SchemeKind,
+                                                                         const std::string&) override {
+    return std::nullopt;
+  }
+  std::expected<void, std::string> request_saved_scheme_deletion(SchemeKind kind,
+                                                                 const std::string& name) override {
+    if (data_job_running()) return std::unexpected(std::string(workshop_schemes::kWaitForSchemeJob));
+    if (auto started = schemes_.store->start_scheme_library_save(
+            desktop_.data().slot, desktop_.user_folder(),
+            scheme_page::library_without_record(schemes_.library, kind, name));
+        !started)
+      return std::unexpected(std::move(started.error()));
+    schemes_.job = ModernSchemes::Job::LibrarySave;
+    return {};
+  }
+  std::optional<std::string> reserved_scheme_name() const override { return std::nullopt; }
+  std::optional<std::string> reserved_name_refusal() const override { return std::nullopt; }
+  void mark_reserved_name_refusal() override { schemes_.reserved_refusal_marked = true; }
+  void finish_scheme_editing(SchemeKind kind) override {
+    scheme_editor::SchemeEditorDocuments& documents = desktop_.scheme_documents();
+    if (kind == SchemeKind::Options && documents.options)
+      static_cast<void>(scheme_editor::commit_option_document(*documents.options));
+    if (kind == SchemeKind::Weapons && documents.weapons) formats::commit_weapon_document(*documents.weapons);
+    desktop_.leave_current_page();
+  }
+  std::expected<void, std::string> apply_scheme_to_setup(SchemeKind kind,
+                                                         const std::vector<std::uint8_t>& bytes) override {
+    shell::LastBattleSetupState& last = desktop_.last_battle_setup();
+    const battle_setup::SetupScheme scheme{bytes, std::nullopt};
+    if (last.working) (kind == SchemeKind::Options ? last.working->options : last.working->weapons) = scheme;
+    if (!desktop_.user_folder()) return {};
+    battle_setup::BattleSetup setup = last.remembered.value_or(battle_setup::BattleSetup{});
+    (kind == SchemeKind::Options ? setup.options : setup.weapons) = scheme;
+    last.status.clear();
+    desktop_.remember_applied_battle_setup(setup);
+    constexpr std::string_view kNotSaved = "Setup applies for this run; not saved: ";
+    if (last.status.starts_with(kNotSaved)) return std::unexpected(last.status.substr(kNotSaved.size()));
+    return {};
+  }
+  void leave_current_page() override { desktop_.leave_current_page(); }
+  void clear_tool_open() override { banks_.workshop.tool_open = false; }
+
+ private:
+  void save_library(const scheme_page::SchemeLibrary& library) {
+    if (auto started =
+            schemes_.store->start_scheme_library_save(desktop_.data().slot, desktop_.user_folder(), library);
+        !started) {
+      schemes_.status = std::move(started.error());
+      return;
+    }
+    schemes_.job = ModernSchemes::Job::LibrarySave;
+  }
+
+  shell::DesktopState& desktop_;
+  ModernBanks& banks_;
+  ModernSchemes& schemes_;
+  frontend_menu::FrontendStringTables tables_;
+};
+
 class DesktopWorkshop final : public workshop::WorkshopShell {
  public:
   DesktopWorkshop(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state)
-      : desktop_(desktop), banks_(banks), state_(state), pages_(desktop, banks) {}
+      : desktop_(desktop), banks_(banks), state_(state), pages_(desktop, banks), schemes_(desktop, banks) {}
 
   std::uint8_t shell_page() const override { return static_cast<std::uint8_t>(desktop_.page()); }
   std::uint8_t shell_sub_page() const override { return desktop_.shell().sub_page; }
@@ -192,27 +340,31 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
     static_cast<void>(shell::open_home_destination(desktop_.shell(), shell::kHomeLibrary));
   }
   void open_editor_page(EditorKind kind) override {
-    if (kind != EditorKind::SoundBanks) {
+    if (kind != EditorKind::SoundBanks && kind != EditorKind::Options && kind != EditorKind::Weapons) {
       banks_.unavailable_tool = kind;
       return;
     }
-    if (shell::open_resource_editor(desktop_.shell(), app::EditorKind::SoundBanks))
+    // The workshop's kinds carry the shell's editor kind numbers.
+    if (shell::open_resource_editor(desktop_.shell(), static_cast<app::EditorKind>(kind)))
       state_.workshop_return = true;
   }
   void leave_current_page() override { desktop_.leave_current_page(); }
-  bool scheme_document_exists(EditorKind /*kind*/) const override { return false; }
+  bool scheme_document_exists(EditorKind kind) const override {
+    return schemes_.working_bytes(scheme_kind(kind)).has_value();
+  }
   bool data_job_idle() const override { return desktop_.data().slot.empty(); }
   std::expected<void, std::string> load_original_scheme_defaults(EditorKind kind) override {
-    return std::unexpected(tool_not_built_message(kind));
+    return load_scheme_defaults(desktop_, scheme_kind(kind));
   }
-  void clear_status_line() override {}
+  void clear_status_line() override { banks_.schemes.status.clear(); }
   void open_terrain_page(double /*opened_at*/) override {}
   void reset_bank_page() override { banks_page::reset_bank_page_state(banks_.page); }
-  void reset_scheme_page(EditorKind /*kind*/, bool /*preselect_default*/) override {}
-  // The scheme editors are not built yet: a shell left on their page goes back to Home.
-  void draw_scheme_frame(menu::MenuFrame& /*frame*/, const ui::Rect& /*window*/, EditorKind kind) override {
-    banks_.unavailable_tool = kind;
-    pages_.leave_workshop_tool();
+  void reset_scheme_page(EditorKind /*kind*/, bool preselect_default) override {
+    scheme_page::reset_scheme_page_state(banks_.schemes.page, preselect_default);
+  }
+  void draw_scheme_frame(menu::MenuFrame& frame, const ui::Rect& window, EditorKind kind) override {
+    banks_.schemes.page.opened_at = banks_.workshop.opened_at;
+    scheme_page::workshop_scheme_frame(schemes_, banks_.schemes.page, frame, window, scheme_kind(kind));
   }
   void draw_banks_page(menu::MenuFrame& frame, const ui::Rect& window) override {
     banks_page::workshop_banks_page(pages_, banks_.editor, banks_.page, frame, window,
@@ -224,6 +376,11 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
   ModernBanks& banks_;
   menu::MenuState& state_;
   DesktopBanks pages_;
+  DesktopSchemes schemes_;
+
+  static SchemeKind scheme_kind(EditorKind kind) {
+    return kind == EditorKind::Options ? SchemeKind::Options : SchemeKind::Weapons;
+  }
 };
 
 }  // namespace
@@ -283,6 +440,38 @@ bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected&
 
 bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported) {
   return banks_page::take_bank_sample(banks.editor, imported.path, imported.bytes);
+}
+
+bool take_scheme_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {
+  ModernSchemes& schemes = banks.schemes;
+  if (schemes.job != ModernSchemes::Job::LibraryLoad) return false;
+  std::optional<std::expected<scheme_page::SchemeLibrary, std::string>> result =
+      schemes.store->scheme_library_loaded(loaded);
+  if (!result) return false;
+  schemes.job = ModernSchemes::Job::None;
+  if (!*result) {
+    schemes.status = std::move(result->error());
+    return true;
+  }
+  schemes.library = **std::move(result);
+  schemes.loaded = true;
+  schemes.status.clear();
+  return true;
+}
+
+bool take_scheme_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved) {
+  ModernSchemes& schemes = banks.schemes;
+  if (schemes.job != ModernSchemes::Job::LibrarySave) return false;
+  std::optional<std::expected<scheme_page::SchemeLibrary, std::string>> result =
+      schemes.store->scheme_library_saved(saved);
+  if (!result) return false;
+  schemes.job = ModernSchemes::Job::None;
+  if (!*result) {
+    schemes.status = std::move(result->error());
+    return true;
+  }
+  schemes.library = **std::move(result);
+  return true;
 }
 
 std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop, const ModernBanks& banks) {

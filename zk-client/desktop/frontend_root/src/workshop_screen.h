@@ -1,7 +1,8 @@
 // The modern menu's Workshop screen in the program: the four tool cards over the shell, the voices
 // tool's speech banks page over the desktop's data job slot, opened game data, audio host and user
-// folder, and the bank library's store. The tools that are not built yet (the scheme editors and the
-// terrain workshop) answer their card with a notice and leave the shell at Home.
+// folder, and the bank library's store; the options and weapons tools' scheme card over the scheme
+// editor's documents and the saved scheme library's store. The tools that are not built yet answer
+// their card with a notice and leave the shell at Home.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 
 #include "zk/banks_page/bank_library_store.h"
 #include "zk/banks_page/banks_page.h"
+#include "zk/scheme_page/scheme_library_store.h"
+#include "zk/scheme_page/scheme_page.h"
 #include "zk/workshop/workshop_page.h"
 
 namespace zk::data_source {
@@ -36,6 +39,25 @@ inline constexpr std::string_view kToolNotBuiltTitle = "Not available yet";
 // The sentence of a tool whose editor this version does not have yet, by its kind.
 [[nodiscard]] std::string tool_not_built_message(workshop::EditorKind kind);
 
+// The options and weapons tools' records, kept for the run: the name being typed, the saved scheme
+// last chosen, the drafts, the saved scheme library with its store and running job, and the status
+// line. Without a store of the library's file, loads and saves say that user storage is unavailable.
+struct ModernSchemes {
+  enum class Job : std::uint8_t { None, LibraryLoad, LibrarySave };
+  scheme_page::SchemePageState page;
+  std::string name;
+  std::optional<scheme_page::RememberedScheme> remembered;
+  std::optional<workshop_schemes::SchemeSaveDraft> queued;
+  std::optional<workshop_schemes::SchemeSaveDraft> replace;
+  std::vector<workshop_schemes::SchemeRecord> library;
+  bool loaded = false;
+  bool load_requested = false;
+  bool reserved_refusal_marked = false;
+  Job job = Job::None;
+  std::shared_ptr<scheme_page::SchemeLibraryStore> store = scheme_page::unavailable_scheme_library_store();
+  std::string status;
+};
+
 // The workshop's and the speech bank editor's records, kept for the run.
 struct ModernBanks {
   banks_page::BankEditorState editor;
@@ -45,6 +67,7 @@ struct ModernBanks {
   // The catalogue of the speech cues as the page lists them, made from the loaded catalogue.
   std::shared_ptr<const void> catalogue_source;
   std::vector<workshop_banks::SpeechCue> catalogue;
+  ModernSchemes schemes;
   // A card of a tool that is not built yet was chosen this frame.
   std::optional<workshop::EditorKind> unavailable_tool;
 };
@@ -58,6 +81,9 @@ bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContent
 bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved);
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected);
 bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported);
+// The answers of the saved scheme library's jobs, when the job in the slot was the scheme card's.
+bool take_scheme_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded);
+bool take_scheme_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved);
 
 // The speech bank choices of a team: "Default", the game's named banks and the keys of the user's
 // saved banks.

@@ -3,7 +3,10 @@
 // library's file: from the Title to the hub, the Workshop's voices tool copies a game bank as "My
 // voices", replaces one cue with a WAV file chosen through the fake dialog, saves it on the data job
 // slot, and closes back to the Workshop; then a new team on the Teams screen chooses that bank as its
-// voice, and the saved team's key finds the bank again. The tools not built yet answer with a notice.
+// voice, and the saved team's key finds the bank again. The weapons tool edits the scheme editor's
+// weapon scheme (three steps, undo, redo), saves it as "Fast" into the test store of the saved
+// scheme library and applies it: the last battle setup record holds its bytes. The tools not built
+// yet answer with a notice.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,15 +19,21 @@
 #include <vector>
 
 #include "fake_bank_library_store.h"
+#include "fake_scheme_library_store.h"
 #include "zk/banks_page/banks_page.h"
+#include "zk/battle_setup/battle_setup.h"
+#include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_page/scheme_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
@@ -49,6 +58,8 @@ struct WorkshopWalk {
   testkit::GameFolder sounds;
   std::shared_ptr<banks_page::testing::FakeBankLibraryStore> store =
       std::make_shared<banks_page::testing::FakeBankLibraryStore>();
+  std::shared_ptr<scheme_page::testing::FakeSchemeLibraryStore> schemes =
+      std::make_shared<scheme_page::testing::FakeSchemeLibraryStore>();
   std::vector<std::uint8_t> fixture_wav = testkit::write_tone_wav(1, 11'025, 2'205, 660.0, 0.4F);
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
@@ -69,6 +80,7 @@ struct WorkshopWalk {
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     RootFrameParts parts;
     parts.bank_library = store;
+    parts.scheme_library = schemes;
     install_frontend_root(*desktop, std::move(parts));
     harness.set_app(desktop.get());
   }
@@ -221,18 +233,117 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   EXPECT_EQ(found->name, "My voices");
 }
 
+ui::WidgetId weapons_control(std::string_view key) {
+  return ui::widget_id_with_key(
+      ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 0), key);
+}
+
+TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheLastBattleSetup) {
+  WorkshopWalk w;
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  // A weapon scheme is in the scheme editor (the original defaults are not imported here).
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(w.desktop->scheme_documents(),
+                                                            scheme_editor::SchemeKind::Weapons,
+                                                            testkit::write_playable_weapon_scheme())
+                  .has_value());
+  formats::WeaponSchemeDocument& document = *w.desktop->scheme_documents().weapons;
+  w.click_id(workshop::workshop_tool_id(1));
+  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+  EXPECT_EQ(w.desktop->shell().sub_page, 2);
+  // The saved scheme library is read from the user folder once, by a job of the slot.
+  w.until_jobs_done();
+  EXPECT_EQ(w.schemes->loads, 1);
+  w.harness.frames(60);
+  ASSERT_NE(w.harness.find_node(Role::Button, "Apply"), nullptr);
+
+  // Three steps of the first field of the first weapon by the keyboard.
+  const std::uint16_t input = formats::weapon_input_for_word(0)->input;
+  const ui::WidgetId field = ui::widget_id_with_index(weapons_control("weapon-field"), input);
+  const ui::AccessNode* row = w.harness.node(field);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row->bounds.has_value());
+  const std::int32_t start = formats::weapon_word(document.working, 0, 0);
+  const ui::Key step = start >= 3 ? ui::Key::ArrowLeft : ui::Key::ArrowRight;
+  const std::int32_t direction = start >= 3 ? -1 : 1;
+  w.harness.click_at({static_cast<float>((*row->bounds)[0] + 12.0),
+                      static_cast<float>(((*row->bounds)[1] + (*row->bounds)[3]) / 2.0)});
+  w.harness.frames(2);
+  for (int i = 0; i < 3; ++i) w.key(step);
+  EXPECT_EQ(formats::weapon_word(document.working, 0, 0), start + 3 * direction);
+  EXPECT_EQ(document.undo.size(), 3U);
+  w.click_id(weapons_control("undo"));
+  EXPECT_EQ(formats::weapon_word(document.working, 0, 0), start + 2 * direction);
+  w.click_id(weapons_control("redo"));
+  EXPECT_EQ(formats::weapon_word(document.working, 0, 0), start + 3 * direction);
+  const formats::WeaponImage edited = document.working;
+
+  // "Save as…" and "Save scheme" as "Fast": the library is written on the data job slot and the
+  // save is confirmed once the library holds the scheme.
+  w.click_id(weapons_control("save-as"));
+  w.click_id(weapons_control("name"));
+  w.harness.push(ui::InputEvent::text_event("Fast"));
+  w.harness.frames(2);
+  w.click_id(weapons_control("save"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.notice(), "Scheme saved: Fast");
+  EXPECT_EQ(w.schemes->saves, 1);
+  std::ifstream saved_file(w.user.path(std::string(scheme_page::testing::kTestSchemesRecord.file_name)),
+                           std::ios::binary);
+  const std::string saved_text{std::istreambuf_iterator<char>(saved_file), std::istreambuf_iterator<char>()};
+  auto library = scheme_page::testing::decode_test_schemes(saved_text);
+  ASSERT_TRUE(library.has_value()) << library.error();
+  ASSERT_EQ(library->size(), 1U);
+  EXPECT_EQ((*library)[0].name, "Fast");
+  EXPECT_EQ((*library)[0].payload, std::vector<std::uint8_t>(edited.begin(), edited.end()));
+  EXPECT_EQ(document.working, edited);
+
+  // Apply commits the scheme, leaves for the Workshop's cards and stores the last battle setup.
+  w.click_id(weapons_control("apply"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.desktop->page(), ShellPage::Home);
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
+  EXPECT_EQ(document.original, edited);
+  std::ifstream file(w.user.path("play-setup-v1.conf"), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto setup = battle_setup::decode_battle_setup(text);
+  ASSERT_TRUE(setup.has_value()) << setup.error().message();
+  ASSERT_TRUE(setup->weapons.has_value());
+  EXPECT_EQ(setup->weapons->bytes, std::vector<std::uint8_t>(edited.begin(), edited.end()));
+}
+
+// The options card opens on the original option defaults, and Cancel goes back to the cards.
+TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
+  WorkshopWalk w;
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(2));
+  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+  EXPECT_EQ(w.desktop->shell().sub_page, 1);
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value());
+  w.until_jobs_done();
+  w.harness.frames(60);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Default"), nullptr);
+  const ui::WidgetId cancel = ui::widget_id_with_key(
+      ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 1), "cancel");
+  w.click_id(cancel);
+  EXPECT_EQ(w.desktop->page(), ShellPage::Home);
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
+  EXPECT_NE(w.harness.node(workshop::workshop_tool_id(2)), nullptr);
+}
+
 TEST(WorkshopWalk, ToolsNotBuiltYetAnswerWithANoticeAndTheShellStaysHome) {
   WorkshopWalk w;
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  for (const std::size_t card : {0U, 1U, 2U}) {
+  for (const std::size_t card : {0U}) {
     w.click_id(workshop::workshop_tool_id(card));
     EXPECT_EQ(w.desktop->page(), ShellPage::Home) << card;
     EXPECT_EQ(w.top(), MenuScreen::Workshop) << card;
     EXPECT_EQ(w.desktop->menu().ui.notice.title, "Not available yet") << card;
     EXPECT_FALSE(w.desktop->menu().workshop_return) << card;
   }
-  EXPECT_EQ(w.desktop->menu().ui.notice.message, "The option scheme editor is not part of this version yet.");
+  EXPECT_EQ(w.desktop->menu().ui.notice.message, "The terrain workshop is not part of this version yet.");
 }
 
 }  // namespace

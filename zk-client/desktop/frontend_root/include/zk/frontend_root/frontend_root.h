@@ -39,6 +39,9 @@ class DesktopState;
 namespace zk::hotseat {
 class LocalMatchFlow;
 }  // namespace zk::hotseat
+namespace zk::scheme_page {
+class SchemeLibraryStore;
+}
 namespace zk::banks_page {
 class BankLibraryStore;
 }
@@ -205,6 +208,9 @@ struct RootFrameParts {
   // The store of the user's speech banks; without one the workshop's banks live for the run and
   // saving them says that user storage is unavailable.
   std::shared_ptr<banks_page::BankLibraryStore> bank_library;
+  // The store of the user's saved schemes; without one the workshop's schemes are edited and applied
+  // for the run, and saving them says that user storage is unavailable.
+  std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library;
 };
 
 struct ModernTeams;

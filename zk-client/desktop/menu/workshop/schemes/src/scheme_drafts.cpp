@@ -58,9 +58,9 @@ std::expected<void, std::string> check_scheme_bytes(SchemeKind kind,
   return {};
 }
 
-// The library compares names in lower case. Names pass the user-copy rule, so their letters are
-// Windows-1252 letters, each lower-cased to its Windows-1252 partner.
-std::string name_key(std::string_view name) {
+}  // namespace
+
+std::string scheme_name_key(std::string_view name) {
   auto encoded = base::encode_windows_1252(name);
   if (!encoded) return std::string(name);
   std::string key;
@@ -73,6 +73,8 @@ std::string name_key(std::string_view name) {
   }
   return key;
 }
+
+namespace {
 
 // Characters of UTF-8 text: every byte that does not continue a sequence.
 std::size_t char_count(std::string_view text) {
@@ -145,9 +147,9 @@ std::expected<void, std::string> check_scheme_draft(SchemeDraftDesktop& desktop,
   if (!scheme_draft_is_current(desktop, draft)) return std::unexpected(std::string(kDraftChanged));
   bool taken = false;
   if (!draft.user_copy) {
-    const std::string key = name_key(draft.name);
+    const std::string key = scheme_name_key(draft.name);
     for (const SchemeRecord& record : desktop.library()) {
-      if (record.kind == draft.kind && name_key(record.name) == key) taken = true;
+      if (record.kind == draft.kind && scheme_name_key(record.name) == key) taken = true;
     }
   } else {
     if (auto again = validate_scheme_record(draft.name, draft.kind, draft.payload); !again) {

@@ -89,6 +89,10 @@ class SchemeDraftDesktop {
   virtual std::optional<SchemeSaveDraft>& replace_draft() = 0;
 };
 
+// The key under which the library compares names: lower case, each Windows-1252 letter lowered to
+// its partner (names pass the user-copy rule, so they are Windows-1252).
+[[nodiscard]] std::string scheme_name_key(std::string_view name);
+
 // The name checked as a record name and the payload by its kind's size.
 [[nodiscard]] std::expected<SchemeRecord, std::string> validate_scheme_record(
     std::string_view name, SchemeKind kind, std::vector<std::uint8_t> payload);

@@ -1,0 +1,64 @@
+// The seam of the saved scheme library's file: loading the user's saved schemes and writing the
+// library, each as the job of the desktop's data job slot, and telling the answers of those jobs
+// apart from the answers of other jobs. The file itself belongs to the scheme library; until it is
+// built the program has no saved user schemes, and says so.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/workshop_schemes/scheme_drafts.h"
+
+namespace zk::data_source {
+struct DataJobSlot;
+struct UserContentLoaded;
+struct UserContentSaved;
+}  // namespace zk::data_source
+
+namespace zk::scheme_page {
+
+inline constexpr std::string_view kSchemeStorageUnavailable =
+    "User storage is unavailable; drafts remain usable for this run.";
+inline constexpr std::string_view kLoadingSchemes = "Loading saved user schemes\u2026";
+
+using SchemeLibrary = std::vector<workshop_schemes::SchemeRecord>;
+
+class SchemeLibraryStore {
+ public:
+  SchemeLibraryStore() = default;
+  SchemeLibraryStore(const SchemeLibraryStore&) = delete;
+  SchemeLibraryStore& operator=(const SchemeLibraryStore&) = delete;
+  virtual ~SchemeLibraryStore() = default;
+
+  // Starts reading the saved schemes of the user folder; the refusal sentence otherwise.
+  [[nodiscard]] virtual std::expected<void, std::string> start_scheme_library_load(
+      data_source::DataJobSlot& slot, const std::optional<std::string>& user_folder) = 0;
+  // Starts writing `library` to the user folder, replacing the old file only once the new one is
+  // complete; the refusal sentence otherwise.
+  [[nodiscard]] virtual std::expected<void, std::string> start_scheme_library_save(
+      data_source::DataJobSlot& slot, const std::optional<std::string>& user_folder,
+      const SchemeLibrary& library) = 0;
+  // The schemes a finished load read, or a finished save wrote, or the job's failure; none when the
+  // answer is not one of this store's jobs.
+  [[nodiscard]] virtual std::optional<std::expected<SchemeLibrary, std::string>> scheme_library_loaded(
+      const data_source::UserContentLoaded& loaded) = 0;
+  [[nodiscard]] virtual std::optional<std::expected<SchemeLibrary, std::string>> scheme_library_saved(
+      const data_source::UserContentSaved& saved) = 0;
+};
+
+// The program's store until the scheme library's file exists: every load and save is refused with
+// `kSchemeStorageUnavailable`, so that schemes are edited and applied for the run only.
+[[nodiscard]] std::shared_ptr<SchemeLibraryStore> unavailable_scheme_library_store();
+
+// The library after saving `record`: it replaces the record of its kind whose name equals its own
+// ignoring case, or is appended.
+[[nodiscard]] SchemeLibrary library_with_record(SchemeLibrary library, workshop_schemes::SchemeRecord record);
+// The library without the record of that kind and exact name.
+[[nodiscard]] SchemeLibrary library_without_record(SchemeLibrary library, workshop_schemes::SchemeKind kind,
+                                                   std::string_view name);
+
+}  // namespace zk::scheme_page

@@ -1,0 +1,144 @@
+// A stand-in for the saved scheme library's file in tests: the schemes are kept as a text record of
+// the user folder ("test-schemes-v1.conf", names and payloads in hexadecimal), read and written by
+// jobs of the real data job slot, the write through the record writer (a temporary sibling renamed
+// over the old file).
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
+#include "zk/scheme_page/scheme_library_store.h"
+#include "zk/settings_file/record_storage.h"
+
+namespace zk::scheme_page::testing {
+
+inline constexpr settings_file::RecordKind kTestSchemesRecord{"test-schemes-v1.conf", "pelmora-test-schemes",
+                                                              "Test schemes", "record", 16u << 20};
+
+inline std::string scheme_hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out = "x";
+  for (const unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+inline std::string scheme_from_hex(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 1; i + 1 < text.size(); i += 2) {
+    unsigned value = 0;
+    std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
+    out += static_cast<char>(value);
+  }
+  return out;
+}
+
+inline std::string encode_test_schemes(const SchemeLibrary& library) {
+  std::ostringstream out;
+  out << kTestSchemesRecord.tag << "\nversion=1\n";
+  for (const workshop_schemes::SchemeRecord& record : library) {
+    out << "scheme " << int{static_cast<std::uint8_t>(record.kind)} << ' ' << scheme_hex(record.name) << ' '
+        << scheme_hex(
+               std::string_view(reinterpret_cast<const char*>(record.payload.data()), record.payload.size()))
+        << "\n";
+  }
+  return out.str();
+}
+
+inline std::expected<SchemeLibrary, std::string> decode_test_schemes(std::string_view text) {
+  SchemeLibrary library;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  std::getline(in, line);
+  if (line != kTestSchemesRecord.tag) return std::unexpected(std::string("Not a test scheme record."));
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string word, name, payload;
+    int kind = 0;
+    fields >> word >> kind >> name >> payload;
+    if (word != "scheme") continue;
+    const std::string bytes = scheme_from_hex(payload);
+    library.push_back(
+        {scheme_from_hex(name), std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+         kind == 1 ? workshop_schemes::SchemeKind::Weapons : workshop_schemes::SchemeKind::Options});
+  }
+  return library;
+}
+
+class FakeSchemeLibraryStore final : public SchemeLibraryStore {
+ public:
+  struct Outcome {
+    std::expected<SchemeLibrary, std::string> result;
+  };
+
+  std::expected<void, std::string> start_scheme_library_load(
+      data_source::DataJobSlot& slot, const std::optional<std::string>& folder) override {
+    if (!folder) return std::unexpected(std::string(kSchemeStorageUnavailable));
+    ++loads;
+    return data_source::data_inspection_job_start(
+        slot, [folder = *folder](const data_source::DataJobContext&) {
+          auto outcome = std::make_shared<Outcome>(Outcome{SchemeLibrary{}});
+          auto storage = settings_file::open_record_storage(folder, kTestSchemesRecord);
+          if (!storage) {
+            outcome->result = std::unexpected(std::string(kSchemeStorageUnavailable));
+          } else if (auto bytes = settings_file::read_record_file(*storage); !bytes) {
+            outcome->result = std::unexpected(bytes.error().message());
+          } else if (*bytes) {
+            outcome->result = decode_test_schemes(
+                std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+          }
+          return data_source::DataJobMessage{data_source::UserContentLoaded{std::move(outcome)}};
+        });
+  }
+
+  std::expected<void, std::string> start_scheme_library_save(data_source::DataJobSlot& slot,
+                                                             const std::optional<std::string>& folder,
+                                                             const SchemeLibrary& library) override {
+    if (!folder) return std::unexpected(std::string(kSchemeStorageUnavailable));
+    ++saves;
+    return data_source::data_inspection_job_start(
+        slot, [folder = *folder, library](const data_source::DataJobContext& context) {
+          auto outcome = std::make_shared<Outcome>(Outcome{library});
+          auto storage = settings_file::open_record_storage(folder, kTestSchemesRecord);
+          if (!storage) {
+            outcome->result = std::unexpected(std::string(kSchemeStorageUnavailable));
+          } else if (auto written =
+                         settings_file::write_settings_atomically(*storage, encode_test_schemes(library));
+                     !written) {
+            outcome->result = std::unexpected(written.error().message());
+          } else {
+            context.mark_committed();
+          }
+          return data_source::DataJobMessage{data_source::UserContentSaved{std::move(outcome)}};
+        });
+  }
+
+  std::optional<std::expected<SchemeLibrary, std::string>> scheme_library_loaded(
+      const data_source::UserContentLoaded& loaded) override {
+    if (!loaded.outcome) return std::nullopt;
+    return static_cast<const Outcome*>(loaded.outcome.get())->result;
+  }
+  std::optional<std::expected<SchemeLibrary, std::string>> scheme_library_saved(
+      const data_source::UserContentSaved& saved) override {
+    if (!saved.outcome) return std::nullopt;
+    return static_cast<const Outcome*>(saved.outcome.get())->result;
+  }
+
+  int loads = 0;
+  int saves = 0;
+};
+
+}  // namespace zk::scheme_page::testing
