@@ -923,6 +923,7 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .missions_menu_open = shell_.page == ShellPage::Play && page_fields_.missions_open,
       .shell_page = static_cast<std::uint8_t>(shell_.page),
       .shell_sub_page = shell_.sub_page,
+      .setup_dialog_open = setup_dialog_present_,
   };
   menu_.rumble = menu_preferences_.rumble;
   menu_.live_background = menu_preferences_.live;

@@ -219,6 +219,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     release_ended_match_textures(desktop, context);
   }
   take_installed_bitmaps(desktop);
+  desktop.set_setup_dialog_present(dialog_geometry::frontend_bitmap_248(records_->bitmaps) != nullptr);
   if (demonstration_turn(desktop, root, first_pass)) return;
   take_shell_exit_request(desktop.page_fields());
   // A load whose job ended without a document is no longer pending.

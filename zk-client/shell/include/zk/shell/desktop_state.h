@@ -212,6 +212,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // shows its Results page and the screen has a result to show, the menu draws it there. Without
   // one the results stay original-style.
   void set_results_screen(ResultsScreenPages* results) { results_screen_ = results; }
+  // Whether the installed front-end artwork holds the original local setup dialog (248), as the
+  // front end's root says each frame: the menu follows the shell's editor pages back to Play or to
+  // the Terrain screen only then.
+  void set_setup_dialog_present(bool present) { setup_dialog_present_ = present; }
   void set_gamepad_opener(GamepadOpener opener) { gamepad_opener_ = std::move(opener); }
 
   // The window record: read once from `storage` when the window opens, then saved 250 ms after the
@@ -503,6 +507,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   menu::MenuScreenPages* play_screen_ = nullptr;
   menu::MenuScreenPages* settings_screen_ = nullptr;
   ResultsScreenPages* results_screen_ = nullptr;
+  bool setup_dialog_present_ = false;
   std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
   MultiplayerSettingsState multiplayer_;
   std::vector<std::uint8_t> menu_sounds_;
