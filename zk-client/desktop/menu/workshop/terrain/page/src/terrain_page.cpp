@@ -1,4 +1,4 @@
-#include "zk/terrain_page/terrain_page.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +20,7 @@
 #include "zk/workshop/workshop_prompts.h"
 #include "zk/workshop_terrain/terrain_names.h"
 
-namespace zk::terrain_page {
+namespace zk::workshop_terrain_page {
 namespace {
 
 using menu::MenuButtonStyle;
@@ -492,4 +492,4 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   if (hints != nullptr) *hints = terrain_page_hints(state.keyboard_painting, covered);
 }
 
-}  // namespace zk::terrain_page
+}  // namespace zk::workshop_terrain_page

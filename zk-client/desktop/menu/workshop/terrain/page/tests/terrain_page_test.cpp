@@ -9,7 +9,7 @@
 
 #include "fake_terrain_editor.h"
 #include "zk/menu/menu_focus.h"
-#include "zk/terrain_page/terrain_page.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -17,7 +17,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::terrain_page {
+namespace zk::workshop_terrain_page {
 namespace {
 
 TEST(TerrainPageRules, TheSizeRowStepsByFivesWithinOneToAHundred) {
@@ -337,4 +337,4 @@ TEST(TerrainPage, TheTypeSwitchWhileAJobRunsIsRefusedWithTheWaitTextAndOtherwise
 }
 
 }  // namespace
-}  // namespace zk::terrain_page
+}  // namespace zk::workshop_terrain_page

@@ -22,10 +22,10 @@
 #include "zk/settings_file/record_storage.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_code.h"
-#include "zk/terrain_page/terrain_page.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
 #include "zk/workshop_terrain/terrain_names.h"
 
-namespace zk::terrain_page::testing {
+namespace zk::workshop_terrain_page::testing {
 
 inline constexpr settings_file::RecordKind kTestTerrainsRecord{"test-terrains-v1.conf", "pelmora-test-terrains",
                                                                "Test terrains", "record", 64u << 20};
@@ -358,4 +358,4 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   }
 };
 
-}  // namespace zk::terrain_page::testing
+}  // namespace zk::workshop_terrain_page::testing

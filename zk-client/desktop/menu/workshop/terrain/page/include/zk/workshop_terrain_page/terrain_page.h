@@ -20,7 +20,7 @@ namespace zk::menu {
 struct MenuFrame;
 }
 
-namespace zk::terrain_page {
+namespace zk::workshop_terrain_page {
 
 inline constexpr std::string_view kTerrainPageKey = "menu-terrain";
 inline constexpr std::string_view kImportDialogTitle = "Import bitmap";
@@ -177,4 +177,4 @@ struct TerrainHint {
 void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::MenuFrame& frame,
                            const ui::Rect& rect, std::vector<TerrainHint>* hints = nullptr);
 
-}  // namespace zk::terrain_page
+}  // namespace zk::workshop_terrain_page
