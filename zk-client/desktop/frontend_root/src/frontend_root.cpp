@@ -8,6 +8,7 @@
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
 #include "play_screen.h"
+#include "terrain_workshop_screen.h"
 #include "result_handlers.h"
 #include "results_screen.h"
 #include "settings_row.h"
@@ -582,11 +583,14 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   auto scene_preview = std::make_shared<scene_preview_page::ScenePreviewView>();
   desktop.set_page_services(desktop_page_services(flow, scene_preview));
   std::shared_ptr<banks_page::BankLibraryStore> bank_library = std::move(parts.bank_library);
+  std::shared_ptr<ModernTerrain> terrain = std::move(parts.terrain);
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();
   if (bank_library) teams->banks->store = std::move(bank_library);
   std::shared_ptr<PlayTerrainJob> play_terrain = root->play_terrain_job();
+  teams->banks->terrain = terrain != nullptr ? std::move(terrain) : std::make_shared<ModernTerrain>();
+  teams->banks->terrain->play = play_terrain;
   desktop.set_menu_pages(modern_menu_pages(desktop, teams, flow));
   desktop.set_frontend_root(std::move(root));
   desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio, std::move(about),

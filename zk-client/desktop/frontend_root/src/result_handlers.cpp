@@ -1,6 +1,8 @@
 // The setup's result handlers over the shell's transitions and the desktop's setup records.
 #include "result_handlers.h"
 
+#include "terrain_workshop_screen.h"
+
 #include "desktop_artwork.h"
 #include "modern_pages.h"
 #include "play_screen.h"
@@ -281,6 +283,9 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   // A terrain the Play screen asked for becomes the setup's landscape.
   void terrain_prepared(data_source::DataSourceState& /*state*/,
                         data_source::TerrainPrepared prepared) override {
+    if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr &&
+        take_workshop_terrain(*modern_teams_->banks->terrain, prepared))
+      return;
     if (play_terrain_ == nullptr || flow_ == nullptr) return;
     (void)accept_play_terrain(desktop_, *flow_, *play_terrain_, prepared);
   }

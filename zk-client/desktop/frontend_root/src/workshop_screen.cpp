@@ -2,6 +2,8 @@
 // side of the desktop.
 #include "workshop_screen.h"
 
+#include "terrain_workshop_screen.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -180,7 +182,8 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   ModernBanks& banks_;
 };
 
-// The shell as the workshop's cards see it. Only the voices tool has its editor in this version.
+// The shell as the workshop's cards see it. The voices and terrain tools have their editors in this
+// version.
 class DesktopWorkshop final : public workshop::WorkshopShell {
  public:
   DesktopWorkshop(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state)
@@ -192,6 +195,10 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
     static_cast<void>(shell::open_home_destination(desktop_.shell(), shell::kHomeLibrary));
   }
   void open_editor_page(EditorKind kind) override {
+    if (kind == EditorKind::Terrain && banks_.terrain != nullptr) {
+      if (shell::open_resource_editor(desktop_.shell(), app::EditorKind::Terrain)) state_.workshop_return = true;
+      return;
+    }
     if (kind != EditorKind::SoundBanks) {
       banks_.unavailable_tool = kind;
       return;
@@ -206,7 +213,9 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
     return std::unexpected(tool_not_built_message(kind));
   }
   void clear_status_line() override {}
-  void open_terrain_page(double /*opened_at*/) override {}
+  void open_terrain_page(double /*opened_at*/) override {
+    if (banks_.terrain != nullptr) workshop_terrain_page::open_terrain_page(banks_.terrain->page);
+  }
   void reset_bank_page() override { banks_page::reset_bank_page_state(banks_.page); }
   void reset_scheme_page(EditorKind /*kind*/, bool /*preselect_default*/) override {}
   // The scheme editors are not built yet: a shell left on their page goes back to Home.
@@ -257,6 +266,20 @@ void workshop_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::Men
     menu::show_menu_notice(frame.motion, frame.notice, std::string(kToolNotBuiltTitle),
                            tool_not_built_message(*banks.unavailable_tool));
   }
+}
+
+void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state,
+                         menu::MenuFrame& frame, const ui::Rect& content) {
+  std::vector<workshop_terrain_page::TerrainHint> hints;
+  modern_terrain_page(desktop, *banks.terrain, frame, content, &hints);
+  std::vector<menu::MenuPromptEntry> prompts;
+  for (const workshop_terrain_page::TerrainHint& hint : hints) {
+    if (hint.input == 0) prompts.push_back({menu::MenuAction::Confirm, std::string(hint.label)});
+    if (hint.input == 1) prompts.push_back({menu::MenuAction::Back, std::string(hint.label)});
+    if (hint.input == 3) prompts.push_back({menu::MenuAction::Extra, std::string(hint.label)});
+  }
+  state.page_prompts = std::move(prompts);
+  if (desktop.page() == shell::ShellPage::Home) banks.workshop.tool_open = false;
 }
 
 bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {

@@ -3,7 +3,9 @@
 // library's file: from the Title to the hub, the Workshop's voices tool copies a game bank as "My
 // voices", replaces one cue with a WAV file chosen through the fake dialog, saves it on the data job
 // slot, and closes back to the Workshop; then a new team on the Teams screen chooses that bank as its
-// voice, and the saved team's key finds the bank again. The tools not built yet answer with a notice.
+// voice, and the saved team's key finds the bank again. The terrain tool makes a terrain from a code,
+// takes one pointer stroke and is used: the battle setup's landscape is the painted terrain. The tools
+// not built yet answer with a notice.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "fake_bank_library_store.h"
+#include "terrain_workshop_screen.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
@@ -26,6 +29,8 @@
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/wav_writer.h"
+#include "zk/terrain/terrain_pipeline.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/widget_id.h"
@@ -50,11 +55,13 @@ struct WorkshopWalk {
   std::shared_ptr<banks_page::testing::FakeBankLibraryStore> store =
       std::make_shared<banks_page::testing::FakeBankLibraryStore>();
   std::vector<std::uint8_t> fixture_wav = testkit::write_tone_wav(1, 11'025, 2'205, 660.0, 0.4F);
+  std::shared_ptr<ModernTerrain> terrain = std::make_shared<ModernTerrain>();
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  WorkshopWalk() {
+  explicit WorkshopWalk(bool terrain_themes = false) {
     game.add_required_files();
+    if (terrain_themes) game.add_match_data(testkit::match_data_fixture());
     const std::vector<testkit::CueContent> cues{{"Hello", "Hello.wav", "A greeting"},
                                                 {"Oops", "Oops.wav", "When it goes wrong"}};
     game.add_file("Data/Wav/names.wdb", testkit::write_cue_list(cues));
@@ -69,6 +76,7 @@ struct WorkshopWalk {
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     RootFrameParts parts;
     parts.bank_library = store;
+    parts.terrain = terrain;
     install_frontend_root(*desktop, std::move(parts));
     harness.set_app(desktop.get());
   }
@@ -225,7 +233,7 @@ TEST(WorkshopWalk, ToolsNotBuiltYetAnswerWithANoticeAndTheShellStaysHome) {
   WorkshopWalk w;
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  for (const std::size_t card : {0U, 1U, 2U}) {
+  for (const std::size_t card : {1U, 2U}) {
     w.click_id(workshop::workshop_tool_id(card));
     EXPECT_EQ(w.desktop->page(), ShellPage::Home) << card;
     EXPECT_EQ(w.top(), MenuScreen::Workshop) << card;
@@ -233,6 +241,70 @@ TEST(WorkshopWalk, ToolsNotBuiltYetAnswerWithANoticeAndTheShellStaysHome) {
     EXPECT_FALSE(w.desktop->menu().workshop_return) << card;
   }
   EXPECT_EQ(w.desktop->menu().ui.notice.message, "The option scheme editor is not part of this version yet.");
+}
+
+ui::WidgetId terrain_control(std::string_view key) {
+  return ui::widget_id_with_key(ui::widget_id_from_key(workshop_terrain_page::kTerrainPageKey), key);
+}
+
+std::size_t set_bits(const std::vector<std::uint8_t>& drawing) {
+  std::size_t n = 0;
+  for (const std::uint8_t b : drawing) n += static_cast<std::size_t>(std::popcount(b));
+  return n;
+}
+
+TEST(WorkshopWalk, TheTerrainToolMakesACodesTerrainPaintsAStrokeAndUsesItAsTheSetupsLandscape) {
+  WorkshopWalk w(true);
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(0));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  ASSERT_EQ(w.desktop->shell().sub_page, 3);
+  ASSERT_NE(w.harness.node(terrain_control("load")), nullptr);
+
+  // A code typed into the field, then "Load code": the terrain is prepared on the data job slot.
+  w.click_id(terrain_control("code"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), "Island"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("load"));
+  w.until_jobs_done();
+  const ModernTerrain& terrain = *w.terrain;
+  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
+  // Saved terrains are not kept in this version: "Save" stays disabled.
+  EXPECT_TRUE(w.harness.node(terrain_control("save"))->disabled);
+  const std::vector<std::uint8_t> before = *terrain.document.current->drawing;
+
+  // One pointer stroke across the upper sky of the canvas.
+  const ui::Rect canvas = workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
+  const float y = canvas.min.y + canvas.height() * 0.25F;
+  w.harness.move_to({canvas.min.x + canvas.width() * 0.2F, y});
+  w.harness.frame();
+  w.harness.press();
+  w.harness.frame();
+  for (int i = 1; i <= 6; ++i) {
+    w.harness.move_to({canvas.min.x + canvas.width() * (0.2F + 0.1F * static_cast<float>(i)), y});
+    w.harness.frame();
+  }
+  w.harness.release();
+  w.harness.frames(2);
+  EXPECT_EQ(terrain.document.undo_history.size(), 1U);
+  const std::vector<std::uint8_t> painted = *terrain.document.current->drawing;
+  EXPECT_GT(set_bits(painted), set_bits(before));
+
+  // "Use terrain" prepares the painted terrain as the setup's landscape and goes back to the workshop.
+  w.click_id(terrain_control("use"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.desktop->page(), ShellPage::Home);
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
+  const auto used =
+      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
+  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  ASSERT_NE(w.desktop->data().user_terrain.landscape, nullptr);
+  EXPECT_EQ(used->request.kind, 1U);
+  ASSERT_NE(used->request.drawing, nullptr);
+  EXPECT_EQ(set_bits(used->request.drawing->bytes), set_bits(painted));
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
 }
 
 }  // namespace

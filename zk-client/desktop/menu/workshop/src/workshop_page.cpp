@@ -11,7 +11,7 @@ namespace {
 constexpr std::uint8_t kCueOpened = 7;
 
 bool tool_sub_page(std::uint8_t sub_page) {
-  return sub_page == 1 || sub_page == 2 || sub_page == 3 || sub_page == 4;
+  return sub_page == 1 || sub_page == 2 || sub_page == 4;
 }
 
 void open_tool(WorkshopShell& shell, WorkshopPageState& state, menu::MenuFrame& frame, EditorKind kind,
@@ -64,8 +64,6 @@ void workshop_page(WorkshopShell& shell, WorkshopPageState& state, menu::MenuFra
     const ui::Rect window = ui::screen_rect(frame.ui.context());
     if (shell.shell_sub_page() == 4) {
       shell.draw_banks_page(frame, window);
-    } else if (shell.shell_sub_page() == 3) {
-      shell.draw_terrain_page(frame, window);
     } else {
       shell.draw_scheme_frame(frame, window,
                               shell.shell_sub_page() == 1 ? EditorKind::Options : EditorKind::Weapons);

@@ -71,6 +71,7 @@ struct AboutDesktop;
 namespace zk::frontend_root {
 
 struct PlayTerrainJob;
+struct ModernTerrain;
 
 inline constexpr std::string_view kConnectionCancelled =
     "Connection cancelled. Your local Setup is retained.";
@@ -205,6 +206,8 @@ struct RootFrameParts {
   // The store of the user's speech banks; without one the workshop's banks live for the run and
   // saving them says that user storage is unavailable.
   std::shared_ptr<banks_page::BankLibraryStore> bank_library;
+  // The workshop's terrain tool record; a new one when none is given.
+  std::shared_ptr<ModernTerrain> terrain;
 };
 
 struct ModernTeams;

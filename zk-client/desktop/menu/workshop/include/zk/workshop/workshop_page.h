@@ -1,4 +1,4 @@
-// The Workshop tab's page: its cards, and while a scheme, speech bank or terrain tool is open the cards as a
+// The Workshop tab's page: its cards, and while a scheme or speech bank tool is open the cards as a
 // backdrop with the tool drawn over them. Opening a tool moves the shell from the home page to the
 // library page and on to the editor page of the card's kind; the shell and the tools are reached
 // through `WorkshopShell`, which the desktop implements.
@@ -49,8 +49,6 @@ class WorkshopShell {
   virtual void reset_scheme_page(EditorKind kind, bool preselect_default) = 0;
   virtual void draw_scheme_frame(menu::MenuFrame& frame, const ui::Rect& window, EditorKind kind) = 0;
   virtual void draw_banks_page(menu::MenuFrame& frame, const ui::Rect& window) = 0;
-  // The terrain tool's page; a shell without it draws nothing there.
-  virtual void draw_terrain_page(menu::MenuFrame& /*frame*/, const ui::Rect& /*window*/) {}
 };
 
 struct WorkshopPageState {
