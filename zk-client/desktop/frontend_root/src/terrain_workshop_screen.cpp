@@ -1,6 +1,7 @@
 // The terrain tool of the program's workshop over the desktop's data job slot and game data.
 #include "terrain_workshop_screen.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "play_screen.h"
@@ -26,7 +27,14 @@ constexpr std::string_view kWaitForJob = "Wait for the current terrain operation
 constexpr std::string_view kNoTerrain = "Choose or generate terrain first.";
 constexpr std::string_view kForSetup =
     "Preparing terrain for Setup\u2026 Previous terrain remains selected until preparation succeeds.";
-constexpr std::string_view kNoLibrary = "Saved terrains are not part of this version yet.";
+constexpr std::string_view kLoadingLibrary = "Loading saved terrains\u2026";
+constexpr std::string_view kSavingTerrain = "Saving the terrain\u2026";
+
+char name_char_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool same_terrain_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return name_char_lower(x) == name_char_lower(y); });
+}
 
 class DesktopTerrainEditor final : public page::TerrainEditorPages {
  public:
@@ -48,8 +56,17 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     s.busy = !desktop_.data().slot.empty();
     s.has_terrain = t_.document.current.has_value();
     s.preview_current = s.has_terrain;
-    s.unsaved = s.has_terrain;
+    s.unsaved = t_.document.current
+                    ? !(t_.committed && terrain::terrain_request_eq(*t_.document.current, *t_.committed))
+                    : t_.committed.has_value();
     s.cavern = t_.request.cavern != 0;
+    if (t_.library) {
+      s.saved_names.emplace();
+      for (const page::NamedTerrain& saved : *t_.library) s.saved_names->push_back(saved.name);
+    }
+    s.selected_saved = t_.selected;
+    s.replace_name = t_.replace;
+    s.save_pending = t_.pending_save.has_value();
     return s;
   }
   terrain_document::TerrainDocument& terrain_document() override { return t_.document; }
@@ -68,26 +85,67 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       const bool installed = !play.pending && play.request_tag == *tag && play.installed != nullptr &&
                              data.user_terrain.landscape == play.installed;
       if (installed) {
+        t_.committed = t_.document.current;
         leave_tool();
       } else {
         t_.status = data.status_line;
       }
     }
   }
-  bool named_library_requested() const override { return true; }
-  void start_named_terrain_library_load(std::optional<std::string> /*name*/) override {
-    t_.status = std::string(kNoLibrary);
+  bool named_library_requested() const override { return t_.library_requested; }
+  void start_named_terrain_library_load(std::optional<std::string> name) override {
+    t_.library_requested = true;
+    auto started = t_.store->start_named_terrain_load(desktop_.data().slot, desktop_.user_folder());
+    if (!started) {
+      t_.status = std::move(started.error());
+      return;
+    }
+    t_.library_job = ModernTerrain::LibraryJob::Load;
+    t_.load_name = std::move(name);
+    t_.status = std::string(kLoadingLibrary);
   }
-  void save_named_terrain() override {}
-  std::optional<std::string> take_named_terrain_refusal() override { return std::nullopt; }
-  void resolve_named_terrain_confirmation(bool /*replace*/) override {}
+  void save_named_terrain() override {
+    if (!desktop_.data().slot.empty() || t_.refused || !t_.pending_save) return;
+    auto checked = workshop_terrain::check_terrain_save_name(*t_.pending_save);
+    if (!checked) {
+      t_.library_message = std::move(checked.error());
+      t_.refused = true;
+      return;
+    }
+    t_.name = *checked;
+    t_.pending_save.reset();
+    if (!t_.document.current) {
+      t_.status = std::string(kNoTerrain);
+      return;
+    }
+    if (t_.library) {
+      const auto same = std::ranges::find_if(
+          *t_.library, [&](const page::NamedTerrain& saved) { return same_terrain_name(saved.name, t_.name); });
+      if (same != t_.library->end()) {
+        t_.replace = same->name;
+        return;
+      }
+    }
+    write(t_.name);
+  }
+  std::optional<std::string> take_named_terrain_refusal() override {
+    if (!t_.refused) return std::nullopt;
+    t_.refused = false;
+    t_.pending_save.reset();
+    return std::exchange(t_.library_message, std::string());
+  }
+  void resolve_named_terrain_confirmation(bool replace) override {
+    const std::optional<std::string> target = std::exchange(t_.replace, std::nullopt);
+    if (target && replace) write(*target);
+  }
   void commit_terrain_drafts(page::TerrainCommitPurpose purpose) override {
     if (!t_.document.current) {
       t_.status = std::string(kNoTerrain);
       return;
     }
     if (purpose == page::TerrainCommitPurpose::SaveUnderName) {
-      t_.status = std::string(kNoLibrary);
+      t_.pending_save = t_.name;
+      t_.library_message.clear();
       return;
     }
     if (t_.play == nullptr) {
@@ -183,6 +241,30 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     t_.status = std::string(text);
     return std::unexpected(std::string(text));
   }
+  // The library with the current terrain under `target` (replacing a terrain of that name), written
+  // as the data job.
+  void write(const std::string& target) {
+    if (!t_.library || !t_.document.current) {
+      t_.status = std::string(page::kNoTerrainStorage);
+      return;
+    }
+    page::NamedTerrains next = *t_.library;
+    const auto same =
+        std::ranges::find_if(next, [&](const page::NamedTerrain& saved) { return saved.name == target; });
+    if (same != next.end()) {
+      same->terrain = terrain::clone_terrain_request(*t_.document.current);
+    } else {
+      next.push_back({target, terrain::clone_terrain_request(*t_.document.current)});
+    }
+    auto started = t_.store->start_named_terrain_save(desktop_.data().slot, desktop_.user_folder(), std::move(next));
+    if (!started) {
+      t_.status = std::move(started.error());
+      return;
+    }
+    t_.library_job = ModernTerrain::LibraryJob::Save;
+    t_.saving_name = target;
+    t_.status = std::string(kSavingTerrain);
+  }
   // From the tool's editor page back to the Library page, and on to Home.
   void leave_tool() {
     if (desktop_.page() == shell::ShellPage::LibraryEditor) desktop_.leave_current_page();
@@ -231,6 +313,49 @@ bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPre
   }
   terrain_document::install_current_terrain(terrain.document, std::move(*made));
   terrain.status = std::string(kTerrainMade);
+  return true;
+}
+
+bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserContentLoaded& loaded) {
+  if (terrain.library_job != ModernTerrain::LibraryJob::Load) return false;
+  std::optional<std::expected<page::NamedTerrains, std::string>> result = terrain.store->named_terrains_loaded(loaded);
+  if (!result) return false;
+  terrain.library_job = ModernTerrain::LibraryJob::None;
+  const std::optional<std::string> name = std::exchange(terrain.load_name, std::nullopt);
+  if (!*result) {
+    terrain.library.emplace();
+    terrain.status = std::move(result->error());
+    return true;
+  }
+  terrain.library = std::move(**result);
+  terrain.status.clear();
+  if (name) {
+    const auto found = std::ranges::find_if(*terrain.library,
+                                            [&](const page::NamedTerrain& saved) { return saved.name == *name; });
+    if (found != terrain.library->end()) {
+      terrain_document::install_current_terrain(terrain.document, terrain::clone_terrain_request(found->terrain));
+      terrain.request = found->terrain.request;
+      terrain.code_text.clear();
+      terrain.committed = terrain.document.current;
+      terrain.selected = name;
+    }
+  }
+  return true;
+}
+
+bool take_named_terrains_saved(ModernTerrain& terrain, const data_source::UserContentSaved& saved) {
+  if (terrain.library_job != ModernTerrain::LibraryJob::Save) return false;
+  std::optional<std::expected<page::NamedTerrains, std::string>> result = terrain.store->named_terrains_saved(saved);
+  if (!result) return false;
+  terrain.library_job = ModernTerrain::LibraryJob::None;
+  if (!*result) {
+    terrain.status = std::move(result->error());
+    return true;
+  }
+  terrain.library = std::move(**result);
+  terrain.committed = terrain.document.current;
+  terrain.selected = terrain.saving_name;
+  terrain.status = "Saved terrain \u201c" + terrain.saving_name + "\u201d.";
   return true;
 }
 

@@ -14,11 +14,14 @@
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain_document/terrain_document.h"
 #include "zk/ui/geometry.h"
+#include "zk/workshop_terrain_page/named_terrain_store.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::data_source {
 struct TerrainPrepared;
-}
+struct UserContentLoaded;
+struct UserContentSaved;
+}  // namespace zk::data_source
 namespace zk::menu {
 struct MenuFrame;
 }
@@ -47,6 +50,23 @@ struct ModernTerrain {
   std::optional<std::uint64_t> using_tag;
   // The Play page's terrain record, which "Use terrain" prepares the setup's landscape through.
   std::shared_ptr<PlayTerrainJob> play;
+
+  // The named terrain library: its store, the names as last read or written, and its job.
+  enum class LibraryJob : std::uint8_t { None, Load, Save };
+  std::shared_ptr<workshop_terrain_page::NamedTerrainStore> store =
+      workshop_terrain_page::unavailable_named_terrain_store();
+  std::optional<workshop_terrain_page::NamedTerrains> library;
+  bool library_requested = false;
+  LibraryJob library_job = LibraryJob::None;
+  std::optional<std::string> load_name;
+  std::optional<std::string> selected;
+  std::optional<std::string> replace;
+  std::optional<std::string> pending_save;
+  std::string saving_name;
+  std::string library_message;
+  bool refused = false;
+  // The terrain as it was last saved, loaded or used.
+  std::optional<terrain::SavedTerrain> committed;
 };
 
 // One frame of the terrain page over the window.
@@ -56,5 +76,9 @@ void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, m
 // A prepared terrain the workshop asked for becomes the document's terrain; false when the
 // preparation was not the workshop's.
 bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPrepared& prepared);
+
+// The answers of the named terrain library's jobs, when the job in the slot was the library's.
+bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserContentLoaded& loaded);
+bool take_named_terrains_saved(ModernTerrain& terrain, const data_source::UserContentSaved& saved);
 
 }  // namespace zk::frontend_root

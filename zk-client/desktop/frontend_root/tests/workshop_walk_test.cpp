@@ -1,10 +1,10 @@
 // The workshop end to end, headless through the UI test kit over the program's desktop with the root
-// frame installed as the program installs it, a temporary user folder and the test store of the bank
-// library's file: from the Title to the hub, the Workshop's voices tool copies a game bank as "My
+// frame installed as the program installs it, a temporary user folder and the test stores of the bank
+// library's and the named terrain library's files: from the Title to the hub, the Workshop's voices tool copies a game bank as "My
 // voices", replaces one cue with a WAV file chosen through the fake dialog, saves it on the data job
 // slot, and closes back to the Workshop; then a new team on the Teams screen chooses that bank as its
 // voice, and the saved team's key finds the bank again. The terrain tool makes a terrain from a code,
-// takes one pointer stroke and is used: the battle setup's landscape is the painted terrain. The tools
+// takes one pointer stroke, is saved as "Island 2" and used: the battle setup's landscape is the painted terrain. The tools
 // not built yet answer with a notice.
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fake_bank_library_store.h"
+#include "fake_named_terrain_store.h"
 #include "terrain_workshop_screen.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -55,11 +56,16 @@ struct WorkshopWalk {
   std::shared_ptr<banks_page::testing::FakeBankLibraryStore> store =
       std::make_shared<banks_page::testing::FakeBankLibraryStore>();
   std::vector<std::uint8_t> fixture_wav = testkit::write_tone_wav(1, 11'025, 2'205, 660.0, 0.4F);
-  std::shared_ptr<ModernTerrain> terrain = std::make_shared<ModernTerrain>();
+  std::shared_ptr<ModernTerrain> terrain = [] {
+    auto made = std::make_shared<ModernTerrain>();
+    made->store = std::make_shared<workshop_terrain_page::testing::FakeNamedTerrainStore>();
+    return made;
+  }();
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  explicit WorkshopWalk(bool terrain_themes = false) {
+  explicit WorkshopWalk(bool terrain_themes = false, bool terrain_store = true) {
+    if (!terrain_store) terrain->store = workshop_terrain_page::unavailable_named_terrain_store();
     game.add_required_files();
     if (terrain_themes) game.add_match_data(testkit::match_data_fixture());
     const std::vector<testkit::CueContent> cues{{"Hello", "Hello.wav", "A greeting"},
@@ -253,7 +259,7 @@ std::size_t set_bits(const std::vector<std::uint8_t>& drawing) {
   return n;
 }
 
-TEST(WorkshopWalk, TheTerrainToolMakesACodesTerrainPaintsAStrokeAndUsesItAsTheSetupsLandscape) {
+TEST(WorkshopWalk, TheTerrainToolMakesACodesTerrainPaintsAStrokeSavesItAsIsland2AndUsesItAsTheSetupsLandscape) {
   WorkshopWalk w(true);
   w.walk_to_home();
   if (HasFatalFailure()) return;
@@ -271,8 +277,8 @@ TEST(WorkshopWalk, TheTerrainToolMakesACodesTerrainPaintsAStrokeAndUsesItAsTheSe
   const ModernTerrain& terrain = *w.terrain;
   ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
-  // Saved terrains are not kept in this version: "Save" stays disabled.
-  EXPECT_TRUE(w.harness.node(terrain_control("save"))->disabled);
+  EXPECT_FALSE(w.harness.node(terrain_control("save"))->disabled);
+  ASSERT_TRUE(terrain.library.has_value()) << terrain.status;
   const std::vector<std::uint8_t> before = *terrain.document.current->drawing;
 
   // One pointer stroke across the upper sky of the canvas.
@@ -292,6 +298,19 @@ TEST(WorkshopWalk, TheTerrainToolMakesACodesTerrainPaintsAStrokeAndUsesItAsTheSe
   const std::vector<std::uint8_t> painted = *terrain.document.current->drawing;
   EXPECT_GT(set_bits(painted), set_bits(before));
 
+  // Saved as "Island 2" on the data job slot into the user folder.
+  w.click_id(terrain_control("name"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), "Island 2"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("save"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.notice(), "Terrain saved: Island 2");
+  ASSERT_EQ(terrain.library->size(), 1U);
+  EXPECT_EQ((*terrain.library)[0].name, "Island 2");
+  std::ifstream record(w.user.path(std::string(workshop_terrain_page::testing::kTestTerrainsRecord.file_name)));
+  const std::string text{std::istreambuf_iterator<char>(record), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(text.starts_with("pelmora-test-terrains\n")) << text.substr(0, 40);
+
   // "Use terrain" prepares the painted terrain as the setup's landscape and goes back to the workshop.
   w.click_id(terrain_control("use"));
   w.until_jobs_done();
@@ -305,6 +324,25 @@ TEST(WorkshopWalk, TheTerrainToolMakesACodesTerrainPaintsAStrokeAndUsesItAsTheSe
   ASSERT_NE(used->request.drawing, nullptr);
   EXPECT_EQ(set_bits(used->request.drawing->bytes), set_bits(painted));
   EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+}
+
+// The program has no named terrain store yet: the library never loads and "Save" stays disabled;
+// Cancel goes back to the Workshop.
+TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWorkshop) {
+  WorkshopWalk w(true, false);
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(0));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  w.click_id(terrain_control("new"));
+  w.until_jobs_done();
+  ASSERT_TRUE(w.terrain->document.current.has_value()) << w.terrain->status;
+  EXPECT_FALSE(w.terrain->library.has_value());
+  EXPECT_TRUE(w.harness.node(terrain_control("save"))->disabled);
+  EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
+  w.click_id(terrain_control("cancel"));
+  EXPECT_EQ(w.desktop->page(), ShellPage::Home);
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
 }
 
 }  // namespace

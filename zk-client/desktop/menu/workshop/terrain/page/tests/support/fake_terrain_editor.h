@@ -1,8 +1,6 @@
 // A stand-in for the desktop's terrain editor in tests: a real terrain document, a code becomes a
 // terrain at once (an island whose width follows the seed, so that two codes differ), and the named
-// terrain library is a text record of the user folder ("test-terrains-v1.conf", each terrain its
-// request's seed, type, theme and water with its drawing in hexadecimal), read and written by jobs of the real data job slot, the write
-// through the record writer.
+// terrain library is kept by the test store on the real data job slot.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +17,7 @@
 
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
-#include "zk/settings_file/record_storage.h"
+#include "fake_named_terrain_store.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_code.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
@@ -27,48 +25,7 @@
 
 namespace zk::workshop_terrain_page::testing {
 
-inline constexpr settings_file::RecordKind kTestTerrainsRecord{"test-terrains-v1.conf", "pelmora-test-terrains",
-                                                               "Test terrains", "record", 64u << 20};
 inline constexpr std::string_view kNoTerrain = "Choose or generate terrain first.";
-
-struct NamedTerrain {
-  std::string name;
-  terrain::SavedTerrain terrain;
-};
-
-inline std::string to_hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out = "x";
-  for (const std::uint8_t c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-inline std::vector<std::uint8_t> from_hex(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 1; i + 1 < text.size(); i += 2) {
-    unsigned value = 0;
-    std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
-    out.push_back(static_cast<std::uint8_t>(value));
-  }
-  return out;
-}
-
-inline std::string encode_test_terrains(const std::vector<NamedTerrain>& terrains) {
-  std::ostringstream out;
-  out << kTestTerrainsRecord.tag << "\nversion=1\n";
-  for (const NamedTerrain& t : terrains) {
-    const std::string name(t.name.begin(), t.name.end());
-    const auto text = [](const std::string& v) {
-      return to_hex(std::span(reinterpret_cast<const std::uint8_t*>(v.data()), v.size()));
-    };
-    const terrain::TerrainRequest& r = t.terrain.request;
-    out << text(name) << ' ' << r.shape_seed << ' ' << int{r.cavern} << ' ' << text(r.theme) << ' ' << text(r.water)
-        << ' ' << (t.terrain.drawing ? to_hex(*t.terrain.drawing) : std::string("x")) << "\n";
-  }
-  return out.str();
-}
 
 // The island drawing of a seed: filled below a curve whose width grows with the seed.
 inline terrain::SharedBytes island_drawing(std::uint32_t seed) {
@@ -86,10 +43,6 @@ inline terrain::SharedBytes island_drawing(std::uint32_t seed) {
 
 class FakeTerrainEditor final : public TerrainEditorPages {
  public:
-  struct Outcome {
-    std::expected<std::vector<NamedTerrain>, std::string> result;
-  };
-
   TerrainPageSnapshot terrain_page_snapshot() const override {
     TerrainPageSnapshot s;
     s.theme = request.theme;
@@ -120,13 +73,13 @@ class FakeTerrainEditor final : public TerrainEditorPages {
     const auto* message = std::get_if<data_source::DataJobMessage>(&poll);
     if (message == nullptr) return;
     if (const auto* loaded = std::get_if<data_source::UserContentLoaded>(message)) {
-      const auto* outcome = static_cast<const Outcome*>(loaded->outcome.get());
-      if (outcome == nullptr || !outcome->result) {
+      auto outcome = store.named_terrains_loaded(*loaded);
+      if (!outcome || !*outcome) {
         library.emplace();
-        status = outcome ? outcome->result.error() : "Stopped.";
+        status = outcome ? outcome->error() : "Stopped.";
         return;
       }
-      library = outcome->result.value();
+      library = std::move(**outcome);
       if (load_name) {
         const auto found = std::ranges::find_if(*library, [&](const NamedTerrain& t) { return t.name == *load_name; });
         if (found != library->end()) {
@@ -138,12 +91,12 @@ class FakeTerrainEditor final : public TerrainEditorPages {
         load_name.reset();
       }
     } else if (const auto* saved = std::get_if<data_source::UserContentSaved>(message)) {
-      const auto* outcome = static_cast<const Outcome*>(saved->outcome.get());
-      if (outcome == nullptr || !outcome->result) {
-        status = outcome ? outcome->result.error() : "Stopped.";
+      auto outcome = store.named_terrains_saved(*saved);
+      if (!outcome || !*outcome) {
+        status = outcome ? outcome->error() : "Stopped.";
         return;
       }
-      library = outcome->result.value();
+      library = std::move(**outcome);
       committed = document.current;
       selected = saving_name;
       status = "Saved terrain " + saving_name + ".";
@@ -157,39 +110,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
       library.emplace();
       return;
     }
-    ++loads;
-    auto started = data_source::data_inspection_job_start(slot, [user_folder = *folder](const data_source::DataJobContext&) {
-      auto outcome = std::make_shared<Outcome>(Outcome{std::vector<NamedTerrain>{}});
-      auto storage = settings_file::open_record_storage(user_folder, kTestTerrainsRecord);
-      if (!storage) {
-        outcome->result = std::unexpected(std::string("user storage is unavailable"));
-      } else if (auto bytes = settings_file::read_record_file(*storage); !bytes) {
-        outcome->result = std::unexpected(bytes.error().message());
-      } else if (*bytes) {
-        std::istringstream in(std::string((*bytes)->begin(), (*bytes)->end()));
-        std::string line;
-        std::getline(in, line);
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-          std::istringstream fields(line);
-          std::string name_hex, theme_hex, water_hex, drawing_hex;
-          int cavern = 0;
-          terrain::SavedTerrain saved;
-          fields >> name_hex >> saved.request.shape_seed >> cavern >> theme_hex >> water_hex >> drawing_hex;
-          if (!fields) continue;
-          const std::vector<std::uint8_t> saved_name = from_hex(name_hex);
-          const std::vector<std::uint8_t> theme = from_hex(theme_hex);
-          const std::vector<std::uint8_t> water = from_hex(water_hex);
-          saved.request.cavern = static_cast<std::uint8_t>(cavern);
-          saved.request.theme.assign(theme.begin(), theme.end());
-          saved.request.water.assign(water.begin(), water.end());
-          saved.drawing = std::make_shared<const std::vector<std::uint8_t>>(from_hex(drawing_hex));
-          saved.stale = 1;
-          outcome->result->push_back({std::string(saved_name.begin(), saved_name.end()), std::move(saved)});
-        }
-      }
-      return data_source::DataJobMessage{data_source::UserContentLoaded{std::move(outcome)}};
-    });
+    auto started = store.start_named_terrain_load(slot, folder);
     if (!started) status = std::move(started.error());
   }
   void save_named_terrain() override {
@@ -303,7 +224,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   std::string status;
   std::string name;
   std::string library_message;
-  std::optional<std::vector<NamedTerrain>> library;
+  std::optional<NamedTerrains> library;
   std::optional<std::string> selected;
   std::optional<std::string> replace;
   std::optional<std::string> pending_save;
@@ -313,6 +234,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   std::optional<std::string> folder;
   std::string saving_name;
   data_source::DataJobSlot slot;
+  FakeNamedTerrainStore store;
   terrain_editor_live::ThemeLook look;
   std::vector<TerrainCommitPurpose> commits;
   std::vector<std::string> imports;
@@ -322,7 +244,6 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   bool on_setup = false;
   bool job_running = false;  // a terrain job of the editor's own is running
   int leaves = 0;
-  int loads = 0;
   int edits = 0;
   int codes_made = 0;
 
@@ -332,7 +253,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
       status = "user storage is unavailable";
       return;
     }
-    std::vector<NamedTerrain> next = *library;
+    NamedTerrains next = *library;
     const auto same = std::ranges::find_if(next, [&](const NamedTerrain& t) { return t.name == target; });
     if (same != next.end()) {
       same->terrain = terrain::clone_terrain_request(*document.current);
@@ -340,20 +261,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
       next.push_back({target, terrain::clone_terrain_request(*document.current)});
     }
     saving_name = target;
-    auto started = data_source::data_inspection_job_start(
-        slot, [user_folder = *folder, next](const data_source::DataJobContext& context) {
-          auto outcome = std::make_shared<Outcome>(Outcome{next});
-          auto storage = settings_file::open_record_storage(user_folder, kTestTerrainsRecord);
-          if (!storage) {
-            outcome->result = std::unexpected(std::string("user storage is unavailable"));
-          } else if (auto written = settings_file::write_settings_atomically(*storage, encode_test_terrains(next));
-                     !written) {
-            outcome->result = std::unexpected(written.error().message());
-          } else {
-            context.mark_committed();
-          }
-          return data_source::DataJobMessage{data_source::UserContentSaved{std::move(outcome)}};
-        });
+    auto started = store.start_named_terrain_save(slot, folder, std::move(next));
     if (!started) status = std::move(started.error());
   }
 };
