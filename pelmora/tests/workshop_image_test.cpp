@@ -247,7 +247,8 @@ class WorkshopImageTest : public pelmora_pictures::PictureTest {
       // A rising arc from left to right across the canvas with the primary button held.
       const float u = 16.0F;
       const Rect canvas = workshop_terrain_page::terrain_canvas_rect(
-          Rect{{2.0F * u, 2.0F * u}, {static_cast<float>(width_) - 2.0F * u, static_cast<float>(height_) - 2.0F * u}},
+          Rect{{2.0F * u, 2.0F * u},
+               {static_cast<float>(width_) - 2.0F * u, static_cast<float>(height_) - 2.0F * u}},
           u);
       const auto at = [&](float t) {
         return ui::Vec2{canvas.min.x + canvas.width() * (0.1F + 0.8F * t),

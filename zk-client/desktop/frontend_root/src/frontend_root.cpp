@@ -8,12 +8,12 @@
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
 #include "play_screen.h"
-#include "terrain_workshop_screen.h"
 #include "result_handlers.h"
 #include "results_screen.h"
 #include "settings_row.h"
 #include "settings_screen.h"
 #include "setup_row.h"
+#include "terrain_workshop_screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -313,10 +313,9 @@ std::expected<void, std::string> start_setup_landscape(shell::DesktopState& desk
   return start_setup_landscape_build(desktop, job, r, std::move(build), mode, status);
 }
 
-std::expected<void, std::string> start_setup_landscape_build(shell::DesktopState& desktop, PlayTerrainJob& job,
-                                                             const terrain::TerrainRequest& r,
-                                                             terrain::TerrainBuildRequest build,
-                                                             terrain::LandscapeMode mode, std::string_view status) {
+std::expected<void, std::string> start_setup_landscape_build(
+    shell::DesktopState& desktop, PlayTerrainJob& job, const terrain::TerrainRequest& r,
+    terrain::TerrainBuildRequest build, terrain::LandscapeMode mode, std::string_view status) {
   data_source::DataSourceState& data = desktop.data();
   build.request_tag = job.request_tag + 1;
   const std::uint64_t tag = build.request_tag;

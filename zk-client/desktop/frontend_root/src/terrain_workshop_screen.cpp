@@ -20,7 +20,8 @@ namespace {
 
 namespace page = workshop_terrain_page;
 
-constexpr std::string_view kPreparing = "Preparing terrain\u2026 Current terrain retained on error or cancellation.";
+constexpr std::string_view kPreparing =
+    "Preparing terrain\u2026 Current terrain retained on error or cancellation.";
 constexpr std::string_view kTerrainMade = "Terrain ready. Paint with the left button, erase with the right.";
 constexpr std::string_view kNoGameData = "Choose your original game-data folder first.";
 constexpr std::string_view kWaitForJob = "Wait for the current terrain operation first.";
@@ -30,7 +31,9 @@ constexpr std::string_view kForSetup =
 constexpr std::string_view kLoadingLibrary = "Loading saved terrains\u2026";
 constexpr std::string_view kSavingTerrain = "Saving the terrain\u2026";
 
-char name_char_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char name_char_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 bool same_terrain_name(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return name_char_lower(x) == name_char_lower(y); });
@@ -38,7 +41,8 @@ bool same_terrain_name(std::string_view a, std::string_view b) {
 
 class DesktopTerrainEditor final : public page::TerrainEditorPages {
  public:
-  DesktopTerrainEditor(shell::DesktopState& desktop, ModernTerrain& terrain) : desktop_(desktop), t_(terrain) {
+  DesktopTerrainEditor(shell::DesktopState& desktop, ModernTerrain& terrain)
+      : desktop_(desktop), t_(terrain) {
     if (t_.request.theme.empty() || t_.request.water.empty()) {
       const std::vector<std::string> themes = list_terrain_themes();
       const std::vector<std::string> waters = list_water_folders();
@@ -119,8 +123,9 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       return;
     }
     if (t_.library) {
-      const auto same = std::ranges::find_if(
-          *t_.library, [&](const page::NamedTerrain& saved) { return same_terrain_name(saved.name, t_.name); });
+      const auto same = std::ranges::find_if(*t_.library, [&](const page::NamedTerrain& saved) {
+        return same_terrain_name(saved.name, t_.name);
+      });
       if (same != t_.library->end()) {
         t_.replace = same->name;
         return;
@@ -159,8 +164,10 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (drawn) request.drawing_mode = 1;
     terrain::TerrainBuildRequest build =
         terrain_document::terrain_preparation_request(request, drawn ? current.drawing : nullptr, 0);
-    const terrain::LandscapeMode mode = request.cavern != 0 ? terrain::LandscapeMode::Cavern : terrain::LandscapeMode::Open;
-    if (auto started = start_setup_landscape_build(desktop_, *t_.play, request, std::move(build), mode, kForSetup);
+    const terrain::LandscapeMode mode =
+        request.cavern != 0 ? terrain::LandscapeMode::Cavern : terrain::LandscapeMode::Open;
+    if (auto started =
+            start_setup_landscape_build(desktop_, *t_.play, request, std::move(build), mode, kForSetup);
         !started) {
       t_.status = std::move(started.error());
       return;
@@ -184,7 +191,8 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     }
     request.drawing_mode = 0;
     if (auto valid = terrain::validate_terrain_request(request); !valid) return fail(valid.error().message());
-    terrain::TerrainBuildRequest build = terrain_document::terrain_preparation_request(request, nullptr, ++t_.request_tag);
+    terrain::TerrainBuildRequest build =
+        terrain_document::terrain_preparation_request(request, nullptr, ++t_.request_tag);
     if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
         !started) {
       return fail(started.error());
@@ -256,7 +264,8 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     } else {
       next.push_back({target, terrain::clone_terrain_request(*t_.document.current)});
     }
-    auto started = t_.store->start_named_terrain_save(desktop_.data().slot, desktop_.user_folder(), std::move(next));
+    auto started =
+        t_.store->start_named_terrain_save(desktop_.data().slot, desktop_.user_folder(), std::move(next));
     if (!started) {
       t_.status = std::move(started.error());
       return;
@@ -318,7 +327,8 @@ bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPre
 
 bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserContentLoaded& loaded) {
   if (terrain.library_job != ModernTerrain::LibraryJob::Load) return false;
-  std::optional<std::expected<page::NamedTerrains, std::string>> result = terrain.store->named_terrains_loaded(loaded);
+  std::optional<std::expected<page::NamedTerrains, std::string>> result =
+      terrain.store->named_terrains_loaded(loaded);
   if (!result) return false;
   terrain.library_job = ModernTerrain::LibraryJob::None;
   const std::optional<std::string> name = std::exchange(terrain.load_name, std::nullopt);
@@ -330,10 +340,11 @@ bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserC
   terrain.library = std::move(**result);
   terrain.status.clear();
   if (name) {
-    const auto found = std::ranges::find_if(*terrain.library,
-                                            [&](const page::NamedTerrain& saved) { return saved.name == *name; });
+    const auto found = std::ranges::find_if(
+        *terrain.library, [&](const page::NamedTerrain& saved) { return saved.name == *name; });
     if (found != terrain.library->end()) {
-      terrain_document::install_current_terrain(terrain.document, terrain::clone_terrain_request(found->terrain));
+      terrain_document::install_current_terrain(terrain.document,
+                                                terrain::clone_terrain_request(found->terrain));
       terrain.request = found->terrain.request;
       terrain.code_text.clear();
       terrain.committed = terrain.document.current;
@@ -345,7 +356,8 @@ bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserC
 
 bool take_named_terrains_saved(ModernTerrain& terrain, const data_source::UserContentSaved& saved) {
   if (terrain.library_job != ModernTerrain::LibraryJob::Save) return false;
-  std::optional<std::expected<page::NamedTerrains, std::string>> result = terrain.store->named_terrains_saved(saved);
+  std::optional<std::expected<page::NamedTerrains, std::string>> result =
+      terrain.store->named_terrains_saved(saved);
   if (!result) return false;
   terrain.library_job = ModernTerrain::LibraryJob::None;
   if (!*result) {

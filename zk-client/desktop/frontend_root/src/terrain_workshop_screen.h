@@ -2,7 +2,8 @@
 // code or "New terrain" is prepared by the terrain jobs on the desktop's data job slot and becomes the
 // document's terrain; the user paints on it; "Use terrain" prepares the painted terrain as the battle
 // setup's landscape the way the Play page's prepared terrain becomes it, and once it is the setup's
-// landscape goes back to the workshop. This version keeps no library of named terrains: a save says that it is not available.
+// landscape goes back to the workshop. This version keeps no library of named terrains: a save says that it
+// is not available.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +72,8 @@ struct ModernTerrain {
 
 // One frame of the terrain page over the window.
 void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, menu::MenuFrame& frame,
-                         const ui::Rect& window, std::vector<workshop_terrain_page::TerrainHint>* hints = nullptr);
+                         const ui::Rect& window,
+                         std::vector<workshop_terrain_page::TerrainHint>* hints = nullptr);
 
 // A prepared terrain the workshop asked for becomes the document's terrain; false when the
 // preparation was not the workshop's.

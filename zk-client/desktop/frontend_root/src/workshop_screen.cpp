@@ -196,7 +196,8 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
   }
   void open_editor_page(EditorKind kind) override {
     if (kind == EditorKind::Terrain && banks_.terrain != nullptr) {
-      if (shell::open_resource_editor(desktop_.shell(), app::EditorKind::Terrain)) state_.workshop_return = true;
+      if (shell::open_resource_editor(desktop_.shell(), app::EditorKind::Terrain))
+        state_.workshop_return = true;
       return;
     }
     if (kind != EditorKind::SoundBanks) {

@@ -1,11 +1,11 @@
 // The workshop end to end, headless through the UI test kit over the program's desktop with the root
 // frame installed as the program installs it, a temporary user folder and the test stores of the bank
-// library's and the named terrain library's files: from the Title to the hub, the Workshop's voices tool copies a game bank as "My
-// voices", replaces one cue with a WAV file chosen through the fake dialog, saves it on the data job
-// slot, and closes back to the Workshop; then a new team on the Teams screen chooses that bank as its
-// voice, and the saved team's key finds the bank again. The terrain tool makes a terrain from a code,
-// takes one pointer stroke, is saved as "Island 2" and used: the battle setup's landscape is the painted terrain. The tools
-// not built yet answer with a notice.
+// library's and the named terrain library's files: from the Title to the hub, the Workshop's voices tool
+// copies a game bank as "My voices", replaces one cue with a WAV file chosen through the fake dialog, saves
+// it on the data job slot, and closes back to the Workshop; then a new team on the Teams screen chooses that
+// bank as its voice, and the saved team's key finds the bank again. The terrain tool makes a terrain from a
+// code, takes one pointer stroke, is saved as "Island 2" and used: the battle setup's landscape is the
+// painted terrain. The tools not built yet answer with a notice.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,16 +27,16 @@
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/terrain/terrain_pipeline.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/wav_writer.h"
-#include "zk/terrain/terrain_pipeline.h"
-#include "zk/workshop_terrain_page/terrain_page.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop/workshop_cards.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -259,7 +259,8 @@ std::size_t set_bits(const std::vector<std::uint8_t>& drawing) {
   return n;
 }
 
-TEST(WorkshopWalk, TheTerrainToolMakesACodesTerrainPaintsAStrokeSavesItAsIsland2AndUsesItAsTheSetupsLandscape) {
+TEST(WorkshopWalk,
+     TheTerrainToolMakesACodesTerrainPaintsAStrokeSavesItAsIsland2AndUsesItAsTheSetupsLandscape) {
   WorkshopWalk w(true);
   w.walk_to_home();
   if (HasFatalFailure()) return;
@@ -282,7 +283,8 @@ TEST(WorkshopWalk, TheTerrainToolMakesACodesTerrainPaintsAStrokeSavesItAsIsland2
   const std::vector<std::uint8_t> before = *terrain.document.current->drawing;
 
   // One pointer stroke across the upper sky of the canvas.
-  const ui::Rect canvas = workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
+  const ui::Rect canvas =
+      workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
   const float y = canvas.min.y + canvas.height() * 0.25F;
   w.harness.move_to({canvas.min.x + canvas.width() * 0.2F, y});
   w.harness.frame();
@@ -307,7 +309,8 @@ TEST(WorkshopWalk, TheTerrainToolMakesACodesTerrainPaintsAStrokeSavesItAsIsland2
   EXPECT_EQ(w.notice(), "Terrain saved: Island 2");
   ASSERT_EQ(terrain.library->size(), 1U);
   EXPECT_EQ((*terrain.library)[0].name, "Island 2");
-  std::ifstream record(w.user.path(std::string(workshop_terrain_page::testing::kTestTerrainsRecord.file_name)));
+  std::ifstream record(
+      w.user.path(std::string(workshop_terrain_page::testing::kTestTerrainsRecord.file_name)));
   const std::string text{std::istreambuf_iterator<char>(record), std::istreambuf_iterator<char>()};
   EXPECT_TRUE(text.starts_with("pelmora-test-terrains\n")) << text.substr(0, 40);
 

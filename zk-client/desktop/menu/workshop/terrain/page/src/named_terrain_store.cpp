@@ -6,8 +6,8 @@ namespace {
 
 class UnavailableNamedTerrainStore final : public NamedTerrainStore {
  public:
-  std::expected<void, std::string> start_named_terrain_load(data_source::DataJobSlot& /*slot*/,
-                                                            const std::optional<std::string>& /*folder*/) override {
+  std::expected<void, std::string> start_named_terrain_load(
+      data_source::DataJobSlot& /*slot*/, const std::optional<std::string>& /*folder*/) override {
     return std::unexpected(std::string(kNoTerrainStorage));
   }
   std::expected<void, std::string> start_named_terrain_save(data_source::DataJobSlot& /*slot*/,

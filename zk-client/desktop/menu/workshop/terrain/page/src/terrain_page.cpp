@@ -35,15 +35,21 @@ constexpr std::uint8_t kPrimaryBit = 1U << 0U;
 constexpr std::uint8_t kSecondaryBit = 1U << 1U;
 constexpr ui::RepaintDelay kDialogPoll{0, 100'000'000};
 
-ui::WidgetId page_id() { return ui::widget_id_from_key(kTerrainPageKey); }
-ui::WidgetId control_id(std::string_view key) { return ui::widget_id_with_key(page_id(), key); }
+ui::WidgetId page_id() {
+  return ui::widget_id_from_key(kTerrainPageKey);
+}
+ui::WidgetId control_id(std::string_view key) {
+  return ui::widget_id_with_key(page_id(), key);
+}
 
 void refuse(menu::MenuFrame& frame, std::string_view title, std::string text) {
   menu::show_menu_notice(frame.motion, frame.notice, std::string(title), std::move(text));
   frame.cues.push_back(menu::kCueRefused);
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 bool same_ascii(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
@@ -63,7 +69,8 @@ std::string folder_display_name(std::string_view folder) {
   while (!folder.empty() && folder.front() == '-') folder.remove_prefix(1);
   std::string shown(folder);
   std::ranges::replace(shown, '_', ' ');
-  if (!shown.empty() && shown[0] >= 'a' && shown[0] <= 'z') shown[0] = static_cast<char>(shown[0] - 'a' + 'A');
+  if (!shown.empty() && shown[0] >= 'a' && shown[0] <= 'z')
+    shown[0] = static_cast<char>(shown[0] - 'a' + 'A');
   return shown;
 }
 
@@ -110,10 +117,9 @@ void take_import_answer(TerrainEditorPages& editor, TerrainWorkshopState& state,
 void announce_save(const TerrainPageSnapshot& snapshot, TerrainWorkshopState& state, menu::MenuFrame& frame) {
   if (snapshot.busy || snapshot.save_pending || snapshot.replace_name || !state.save_notice_name) return;
   const std::string name = *std::exchange(state.save_notice_name, std::nullopt);
-  const bool listed =
-      snapshot.saved_names && std::ranges::any_of(*snapshot.saved_names, [&](const std::string& saved) {
-        return same_ascii(saved, name);
-      });
+  const bool listed = snapshot.saved_names &&
+                      std::ranges::any_of(*snapshot.saved_names,
+                                          [&](const std::string& saved) { return same_ascii(saved, name); });
   if (listed && !snapshot.unsaved) {
     menu::show_menu_notice(frame.motion, frame.notice, std::string(kTerrainSavedTitle), name);
     frame.cues.push_back(kCueTerrainSaved);
@@ -186,7 +192,8 @@ void draw_canvas(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::
                         Color32::rgba(255, 255, 255, 255));
   }
   if (!snapshot.has_terrain) {
-    const ui::Vec2 size = menu::measure_menu_text(painter, kEmptyCanvasText, 0.9F * u, menu::menu_style({}, 5));
+    const ui::Vec2 size =
+        menu::measure_menu_text(painter, kEmptyCanvasText, 0.9F * u, menu::menu_style({}, 5));
     (void)menu::paint_menu_text(painter, canvas.center().x - size.x / 2.0F, canvas.center().y - size.y / 2.0F,
                                 kEmptyCanvasText, 0.9F * u,
                                 menu::menu_style(Color32::rgba(240, 232, 214, 255), 5));
@@ -247,7 +254,8 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   const float u = frame.unit;
   const float gap = 0.6F * u;
   const ui::Painter& painter = frame.ui.painter();
-  menu::paint_paper_card(painter, rect, 1.2F * u, kCardStyle, menu::PaperCardLook{u, frame.motion.high_contrast});
+  menu::paint_paper_card(painter, rect, 1.2F * u, kCardStyle,
+                         menu::PaperCardLook{u, frame.motion.high_contrast});
   const float x0 = rect.min.x;
   const float y0 = rect.min.y;
   const float x1 = rect.max.x;
@@ -285,7 +293,8 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   const bool idle = !snapshot.busy;
 
   // Top row.
-  const float code_width = (x1 - 1.4F * u - 8.5F * u) - (x0 + 1.4F * u + (10.5F + 9.0F + 10.0F) * u + 4.0F * gap);
+  const float code_width =
+      (x1 - 1.4F * u - 8.5F * u) - (x0 + 1.4F * u + (10.5F + 9.0F + 10.0F) * u + 4.0F * gap);
   const std::array<float, 5> top_widths{10.5F * u, 9.0F * u, 10.0F * u, code_width, 8.5F * u};
   const std::vector<Rect> top = row(x0 + 1.4F * u, y0 + 2.4F * u, y0 + 4.8F * u, top_widths, gap);
   constexpr std::array<std::string_view, 4> kTopLabels{"Theme", "Water", "Type", "Code"};
@@ -300,18 +309,20 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
                               .activated;
   std::uint8_t kind = snapshot.cavern ? 1 : 0;
   const Rect type_rect{{top[2].min.x, y0 + 2.5F * u}, {top[2].max.x, y0 + 4.7F * u}};
-  acted.type = !covered && menu::menu_two_way_switch(frame, control_id("kind"), type_rect, "Open", "Cavern", kind);
+  acted.type =
+      !covered && menu::menu_two_way_switch(frame, control_id("kind"), type_rect, "Open", "Cavern", kind);
   const bool editable = !covered && !state.keyboard_painting;
   if (editable) {
-    (void)menu::menu_text_field(frame, control_id("code"), top[3], state.code_entry, "Landscape code", 32, false);
+    (void)menu::menu_text_field(frame, control_id("code"), top[3], state.code_entry, "Landscape code", 32,
+                                false);
   } else {
     (void)menu::paint_menu_text(painter, top[3].min.x + 0.4F * u, top[3].min.y + 0.6F * u,
                                 state.code_entry.empty() ? "Landscape code" : state.code_entry, 0.85F * u,
                                 menu::menu_style(kLabelBrown, 2));
   }
-  acted.load_code =
-      menu::menu_button(frame, control_id("load"), top[4], "Load code", MenuButtonStyle::Outline, idle && !covered)
-          .activated;
+  acted.load_code = menu::menu_button(frame, control_id("load"), top[4], "Load code",
+                                      MenuButtonStyle::Outline, idle && !covered)
+                        .activated;
   acted.theme_or_water = theme_open || water_open;
 
   // The canvas, its tools and the commands.
@@ -324,18 +335,20 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   std::uint8_t shape = state.square ? 1 : 0;
   if (!covered && menu::menu_two_way_switch(frame, control_id("shape"), tools[1], "Circle", "Square", shape))
     state.square = shape == 1;
-  const std::int32_t step =
-      menu::menu_value_row(frame, control_id("size"), tools[2], "Size", std::to_string(state.brush_size), !covered);
+  const std::int32_t step = menu::menu_value_row(frame, control_id("size"), tools[2], "Size",
+                                                 std::to_string(state.brush_size), !covered);
   if (step != 0) state.brush_size = step_brush_size(state.brush_size, step > 0);
-  acted.new_terrain =
-      menu::menu_button(frame, control_id("new"), tools[3], "New terrain", MenuButtonStyle::Outline, idle && !covered)
-          .activated;
+  acted.new_terrain = menu::menu_button(frame, control_id("new"), tools[3], "New terrain",
+                                        MenuButtonStyle::Outline, idle && !covered)
+                          .activated;
   // The terrain chooser is not part of this version: "Browse…" stays disabled.
-  (void)menu::menu_button(frame, control_id("browse"), tools[4], "Browse\u2026", MenuButtonStyle::Outline, false);
+  (void)menu::menu_button(frame, control_id("browse"), tools[4], "Browse\u2026", MenuButtonStyle::Outline,
+                          false);
   acted.import = menu::menu_button(frame, control_id("import"), tools[5], "Import bitmap\u2026",
                                    MenuButtonStyle::Outline, idle && !covered)
                      .activated;
-  lists::paint_menu_status_text(painter, u, Rect{{x0 + 1.4F * u, y1 - 5.8F * u}, {x1 - 1.4F * u, y1 - 4.3F * u}},
+  lists::paint_menu_status_text(painter, u,
+                                Rect{{x0 + 1.4F * u, y1 - 5.8F * u}, {x1 - 1.4F * u, y1 - 4.3F * u}},
                                 snapshot.status, false);
 
   // The bottom row.
@@ -347,24 +360,28 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
                                  snapshot.selected_saved.value_or("Saved terrain\u2026"),
                                  library_loaded && !snapshot.saved_names->empty() && idle && !covered)
           .activated;
-  const ui::Vec2 name_size = menu::measure_menu_text(painter, "Name", 0.85F * u, menu::menu_style(kLabelBrown, 2));
-  (void)menu::paint_menu_text(painter, bottom[1].max.x - name_size.x, bottom[1].center().y - name_size.y / 2.0F,
-                              "Name", 0.85F * u, menu::menu_style(kLabelBrown, 2));
+  const ui::Vec2 name_size =
+      menu::measure_menu_text(painter, "Name", 0.85F * u, menu::menu_style(kLabelBrown, 2));
+  (void)menu::paint_menu_text(painter, bottom[1].max.x - name_size.x,
+                              bottom[1].center().y - name_size.y / 2.0F, "Name", 0.85F * u,
+                              menu::menu_style(kLabelBrown, 2));
   std::string& name = editor.name_draft();
   if (editable) {
     (void)menu::menu_text_field(frame, control_id("name"), bottom[2], name, "Terrain name", 32, false);
   } else {
     (void)menu::paint_menu_text(painter, bottom[2].min.x + 0.4F * u, bottom[2].min.y + 0.7F * u,
-                                name.empty() ? "Terrain name" : name, 0.85F * u, menu::menu_style(kLabelBrown, 2));
+                                name.empty() ? "Terrain name" : name, 0.85F * u,
+                                menu::menu_style(kLabelBrown, 2));
   }
   acted.save = menu::menu_button(frame, control_id("save"), bottom[3], "Save", MenuButtonStyle::Outline,
                                  library_loaded && snapshot.has_terrain && idle && !covered)
                    .activated;
   const Rect use{{x1 - 1.4F * u - 9.5F * u, y1 - 3.9F * u}, {x1 - 1.4F * u, y1 - 1.3F * u}};
   const Rect cancel{{use.min.x - gap - 7.0F * u, use.min.y}, {use.min.x - gap, use.max.y}};
-  acted.cancel = menu::menu_button(frame, control_id("cancel"), cancel, "Cancel", MenuButtonStyle::Outline, !covered)
-                     .activated ||
-                 acted.cancel;
+  acted.cancel =
+      menu::menu_button(frame, control_id("cancel"), cancel, "Cancel", MenuButtonStyle::Outline, !covered)
+          .activated ||
+      acted.cancel;
   acted.use = menu::menu_button(frame, control_id("use"), use, "Use terrain", MenuButtonStyle::Primary,
                                 snapshot.has_terrain && idle && !covered)
                   .activated;
@@ -397,9 +414,10 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
       case TerrainWorkshopAction::Browse:
         break;
       case TerrainWorkshopAction::ImportBitmap:
-        ui::push_platform_command(frame.ui.context(),
-                                  ui::CommandPickFile{std::string(kImportDialogTitle),
-                                                      std::string(kImportDialogFilter), {"bmp", "BMP"}, {}});
+        ui::push_platform_command(
+            frame.ui.context(),
+            ui::CommandPickFile{
+                std::string(kImportDialogTitle), std::string(kImportDialogFilter), {"bmp", "BMP"}, {}});
         state.import_dialog_open = true;
         break;
       case TerrainWorkshopAction::Save: {
@@ -454,9 +472,9 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
                         : state.list_kind == TerrainListKind::Water ? top[1]
                                                                     : bottom[0];
     lists::MenuScrollRecord scroll{state.list_scroll, 0.0F};
-    const lists::MenuListResult result =
-        lists::menu_dropdown_list(frame, ui::widget_id_with_index(control_id("drop"), static_cast<std::size_t>(state.list_kind)),
-                                  anchor, items, scroll, "Nothing to choose from.");
+    const lists::MenuListResult result = lists::menu_dropdown_list(
+        frame, ui::widget_id_with_index(control_id("drop"), static_cast<std::size_t>(state.list_kind)),
+        anchor, items, scroll, "Nothing to choose from.");
     state.list_scroll = scroll.offset;
     if (result.code == lists::MenuListCode::Dismissed) {
       frame.cues.push_back(menu::kCueBack);

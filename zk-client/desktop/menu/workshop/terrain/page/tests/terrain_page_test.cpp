@@ -9,13 +9,13 @@
 
 #include "fake_terrain_editor.h"
 #include "zk/menu/menu_focus.h"
-#include "zk/workshop_terrain_page/terrain_page.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::workshop_terrain_page {
 namespace {
@@ -50,11 +50,13 @@ TEST(TerrainPageRules, TheFirstControlInTheFixedOrderIsTheFramesAction) {
       {{.import = true, .new_terrain = true}, A::ImportBitmap},
       {{.theme_or_water = true}, A::OpenList},
   };
-  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(terrain_workshop_action(cases[i].acted), cases[i].action) << i;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(terrain_workshop_action(cases[i].acted), cases[i].action) << i;
 }
 
 TEST(TerrainPageRules, TheHintsFollowKeyboardPaintingAndTheCoveringModals) {
-  EXPECT_EQ(terrain_page_hints(true, false), (std::vector<TerrainHint>{{0, "Paint"}, {2, "Erase"}, {1, "Done"}}));
+  EXPECT_EQ(terrain_page_hints(true, false),
+            (std::vector<TerrainHint>{{0, "Paint"}, {2, "Erase"}, {1, "Done"}}));
   EXPECT_EQ(terrain_page_hints(false, true), (std::vector<TerrainHint>{{0, "Select"}, {1, "Close"}}));
   EXPECT_EQ(terrain_page_hints(false, false),
             (std::vector<TerrainHint>{{0, "Select"}, {3, "Use terrain"}, {1, "Cancel"}}));
@@ -101,8 +103,12 @@ struct TerrainPage {
     harness.push(ui::InputEvent::set_value_text(field, std::move(text)));
     harness.frame();
   }
-  [[nodiscard]] ui::Rect canvas() const { return terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F); }
-  static ui::WidgetId option(std::string_view key, std::size_t index) { return ui::widget_id_with_index(id(key), index); }
+  [[nodiscard]] ui::Rect canvas() const {
+    return terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
+  }
+  static ui::WidgetId option(std::string_view key, std::size_t index) {
+    return ui::widget_id_with_index(id(key), index);
+  }
   [[nodiscard]] bool cued(std::uint8_t cue) const { return std::ranges::find(cues, cue) != cues.end(); }
   void settle() {
     for (int i = 0; i < 3; ++i) {
@@ -202,7 +208,7 @@ TEST(TerrainPage, BadNamesAreRefusedWithTheirNoticeAndTheLibraryStaysAsItWas) {
   p.click(p.id("new"));
   ASSERT_TRUE(p.editor.document.current.has_value());
   for (const std::string& name : {std::string(33, 'a'), std::string("my_island"), std::string("   "),
-                                 std::string("\xC3\xA9t\xC3\xA9")}) {
+                                  std::string("\xC3\xA9t\xC3\xA9")}) {
     p.editor.name = name;
     p.cues.clear();
     p.click(p.id("save"));

@@ -20,8 +20,8 @@
 
 namespace zk::workshop_terrain_page::testing {
 
-inline constexpr settings_file::RecordKind kTestTerrainsRecord{"test-terrains-v1.conf", "pelmora-test-terrains",
-                                                               "Test terrains", "record", 64u << 20};
+inline constexpr settings_file::RecordKind kTestTerrainsRecord{
+    "test-terrains-v1.conf", "pelmora-test-terrains", "Test terrains", "record", 64u << 20};
 
 inline std::string to_hex(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -51,8 +51,9 @@ inline std::string encode_test_terrains(const std::vector<NamedTerrain>& terrain
       return to_hex(std::span(reinterpret_cast<const std::uint8_t*>(v.data()), v.size()));
     };
     const terrain::TerrainRequest& r = t.terrain.request;
-    out << text(name) << ' ' << r.shape_seed << ' ' << int{r.cavern} << ' ' << text(r.theme) << ' ' << text(r.water)
-        << ' ' << (t.terrain.drawing ? to_hex(*t.terrain.drawing) : std::string("x")) << "\n";
+    out << text(name) << ' ' << r.shape_seed << ' ' << int{r.cavern} << ' ' << text(r.theme) << ' '
+        << text(r.water) << ' ' << (t.terrain.drawing ? to_hex(*t.terrain.drawing) : std::string("x"))
+        << "\n";
   }
   return out.str();
 }
@@ -63,11 +64,12 @@ class FakeNamedTerrainStore final : public NamedTerrainStore {
     std::expected<NamedTerrains, std::string> result;
   };
 
-  std::expected<void, std::string> start_named_terrain_load(data_source::DataJobSlot& slot,
-                                                            const std::optional<std::string>& folder) override {
+  std::expected<void, std::string> start_named_terrain_load(
+      data_source::DataJobSlot& slot, const std::optional<std::string>& folder) override {
     if (!folder) return std::unexpected(std::string("user storage is unavailable"));
     ++loads;
-    return data_source::data_inspection_job_start(slot, [user_folder = *folder](const data_source::DataJobContext&) {
+    return data_source::data_inspection_job_start(slot, [user_folder =
+                                                             *folder](const data_source::DataJobContext&) {
       auto outcome = std::make_shared<Outcome>(Outcome{NamedTerrains{}});
       auto storage = settings_file::open_record_storage(user_folder, kTestTerrainsRecord);
       if (!storage) {
@@ -111,7 +113,8 @@ class FakeNamedTerrainStore final : public NamedTerrainStore {
           auto storage = settings_file::open_record_storage(user_folder, kTestTerrainsRecord);
           if (!storage) {
             outcome->result = std::unexpected(std::string("user storage is unavailable"));
-          } else if (auto written = settings_file::write_settings_atomically(*storage, encode_test_terrains(next));
+          } else if (auto written =
+                         settings_file::write_settings_atomically(*storage, encode_test_terrains(next));
                      !written) {
             outcome->result = std::unexpected(written.error().message());
           } else {

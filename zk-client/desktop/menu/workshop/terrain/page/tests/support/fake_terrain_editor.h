@@ -15,13 +15,13 @@
 #include <variant>
 #include <vector>
 
+#include "fake_named_terrain_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
-#include "fake_named_terrain_store.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_code.h"
-#include "zk/workshop_terrain_page/terrain_page.h"
 #include "zk/workshop_terrain/terrain_names.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::workshop_terrain_page::testing {
 
@@ -81,7 +81,8 @@ class FakeTerrainEditor final : public TerrainEditorPages {
       }
       library = std::move(**outcome);
       if (load_name) {
-        const auto found = std::ranges::find_if(*library, [&](const NamedTerrain& t) { return t.name == *load_name; });
+        const auto found =
+            std::ranges::find_if(*library, [&](const NamedTerrain& t) { return t.name == *load_name; });
         if (found != library->end()) {
           terrain_document::install_current_terrain(document, terrain::clone_terrain_request(found->terrain));
           request = found->terrain.request;
@@ -128,7 +129,8 @@ class FakeTerrainEditor final : public TerrainEditorPages {
       return;
     }
     const auto same = [&](const NamedTerrain& t) {
-      return std::ranges::equal(t.name, name, [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+      return std::ranges::equal(t.name, name,
+                                [](char a, char b) { return std::tolower(a) == std::tolower(b); });
     };
     if (library && std::ranges::any_of(*library, same)) {
       replace = std::ranges::find_if(*library, same)->name;

@@ -42,7 +42,8 @@ class NamedTerrainStore {
   // Starts writing `terrains` to the user folder, the old file replaced only once the new one is
   // complete; the refusal sentence otherwise.
   [[nodiscard]] virtual std::expected<void, std::string> start_named_terrain_save(
-      data_source::DataJobSlot& slot, const std::optional<std::string>& user_folder, NamedTerrains terrains) = 0;
+      data_source::DataJobSlot& slot, const std::optional<std::string>& user_folder,
+      NamedTerrains terrains) = 0;
   // The terrains a finished load read or a finished save wrote, or the job's failure; none when the
   // answer is not one of this store's jobs.
   [[nodiscard]] virtual std::optional<std::expected<NamedTerrains, std::string>> named_terrains_loaded(
