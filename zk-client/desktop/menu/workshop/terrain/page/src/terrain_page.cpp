@@ -151,11 +151,39 @@ void draw_canvas(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::
   const float u = frame.unit;
   const live::CanvasFit fit = live::fit_live_canvas(area);
   const Rect& canvas = fit.canvas;
-  (void)menu::menu_focus_item(frame, control_id("canvas"), canvas, menu::MenuItemKind::Plain,
-                              !covered && snapshot.has_terrain);
+  const bool canvas_enabled = !covered && snapshot.has_terrain && !snapshot.busy;
+  terrain_document::TerrainDocument& document = editor.terrain_document();
+  const std::uint64_t revision = document.revision;
+  const std::uint16_t radius = live::live_brush_radius(state.brush_size);
+
+  // During keyboard painting the canvas alone takes the menu's inputs, one level above the page.
+  if (state.keyboard_painting) frame.focus.layer += 1;
+  const menu::MenuItemResponse response = menu::menu_focus_item(
+      frame, control_id("canvas"), canvas, menu::MenuItemKind::Plain, state.keyboard_painting || canvas_enabled);
+  if (state.keyboard_painting) frame.focus.layer -= 1;
+  const bool confirmed = response.activated && !response.pointer_fraction;
+  if (state.keyboard_painting) {
+    constexpr std::array<live::CursorMove, 4> kMoves{live::CursorMove::Up, live::CursorMove::Down,
+                                                     live::CursorMove::Left, live::CursorMove::Right};
+    if (frame.focus.direction < kMoves.size()) {
+      state.cursor = live::move_canvas_cursor(state.cursor, kMoves[frame.focus.direction]);
+      frame.focus.direction = menu::kDirectionNone;
+    }
+    const bool secondary = std::exchange(frame.focus.actions.extra, false);
+    if (canvas_enabled && (confirmed || secondary)) {
+      auto painted = live::paint_live_stroke(document, false, state.cursor, state.cursor, radius,
+                                             secondary || state.erase, state.square);
+      live::commit_live_stroke(document);
+      if (!painted) editor.set_terrain_status(std::move(painted.error()));
+      frame.cues.push_back(kCuePaintDab);
+    }
+  } else if (confirmed && canvas_enabled) {
+    frame.cues.push_back(menu::kCueModalOpened);
+    state.keyboard_painting = true;
+    state.cursor = live::kCursorStart;
+  }
   ui::painter_rect_filled(painter, canvas, kSky);
 
-  terrain_document::TerrainDocument& document = editor.terrain_document();
   const ui::UiContext& context = frame.ui.context();
   struct Pointer {
     std::optional<ui::Vec2> at;
@@ -169,15 +197,13 @@ void draw_canvas(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::
   if ((pointer.pressed & kPrimaryBit) != 0) state.primary_on_canvas = over;
   if ((pointer.down & kPrimaryBit) == 0) state.primary_on_canvas = false;
 
-  const std::uint64_t revision = document.revision;
-  live::PointerFrame input{.enabled = !covered && snapshot.has_terrain && !snapshot.busy,
+  live::PointerFrame input{.enabled = canvas_enabled && !state.keyboard_painting,
                            .pointer = pointer.at,
                            .primary_held_on_canvas = state.primary_on_canvas,
                            .secondary_down = (pointer.down & kSecondaryBit) != 0,
                            .secondary_pressed = (pointer.pressed & kSecondaryBit) != 0};
   if (std::optional<std::string> refusal =
-          live::live_pointer_frame(document, state.stroke, canvas, input,
-                                   live::live_brush_radius(state.brush_size), state.erase, state.square)) {
+          live::live_pointer_frame(document, state.stroke, canvas, input, radius, state.erase, state.square)) {
     editor.set_terrain_status(std::move(*refusal));
   }
   if (document.revision != revision) editor.drawing_edited();
@@ -197,6 +223,27 @@ void draw_canvas(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::
     (void)menu::paint_menu_text(painter, canvas.center().x - size.x / 2.0F, canvas.center().y - size.y / 2.0F,
                                 kEmptyCanvasText, 0.9F * u,
                                 menu::menu_style(Color32::rgba(240, 232, 214, 255), 5));
+  }
+  // The brush under the keyboard cursor or the pointer.
+  std::optional<ui::Vec2> centre;
+  if (state.keyboard_painting) {
+    centre = ui::Vec2{canvas.min.x + (static_cast<float>(state.cursor.x) + 0.5F) * fit.scale,
+                      canvas.min.y + (static_cast<float>(state.cursor.y) + 0.5F) * fit.scale};
+  } else if (canvas_enabled && pointer.at && over) {
+    centre = pointer.at;
+  }
+  if (centre) {
+    const float r = fit.scale * static_cast<float>(radius);
+    const ui::Stroke outline{1.5F, Color32::rgba(255, 250, 240, 255)};
+    if (state.square) {
+      const Rect box{{centre->x - r, centre->y - r}, {centre->x + r, centre->y + r}};
+      ui::painter_line_segment(painter, box.min, {box.max.x, box.min.y}, outline);
+      ui::painter_line_segment(painter, {box.max.x, box.min.y}, box.max, outline);
+      ui::painter_line_segment(painter, box.max, {box.min.x, box.max.y}, outline);
+      ui::painter_line_segment(painter, {box.min.x, box.max.y}, box.min, outline);
+    } else {
+      ui::painter_add(painter, ui::Shape{ui::CircleShape{*centre, outline, r, Color32{}}});
+    }
   }
   if (snapshot.busy) ui::painter_rect_filled(painter, canvas, kBusyVeil);
 }
@@ -326,7 +373,7 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   acted.theme_or_water = theme_open || water_open;
 
   // The canvas, its tools and the commands.
-  draw_canvas(editor, state, frame, canvas_area(rect, u), snapshot, covered || state.keyboard_painting);
+  draw_canvas(editor, state, frame, canvas_area(rect, u), snapshot, covered);
   const std::array<float, 6> tool_widths{9.5F * u, 10.0F * u, 13.0F * u, 8.5F * u, 7.5F * u, 10.0F * u};
   const std::vector<Rect> tools = row(x0 + 1.4F * u, y1 - 8.5F * u, y1 - 6.1F * u, tool_widths, gap);
   std::uint8_t tool = state.erase ? 1 : 0;

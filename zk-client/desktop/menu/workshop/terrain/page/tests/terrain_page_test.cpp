@@ -292,6 +292,43 @@ TEST(TerrainPage, SizeStepsTheToolSwitchesAndARightPressOnTheCanvasErasesWithout
   EXPECT_EQ(p.editor.leaves, 0);
 }
 
+TEST(TerrainPage, ConfirmOnTheCanvasStartsKeyboardPaintingWhoseDabsAreUndoEntriesAndBackEndsIt) {
+  TerrainPage p;
+  p.harness.frame();
+  p.click(p.id("new"));
+  // The pointer over the canvas gives it the focus; confirm from the keyboard starts painting.
+  p.harness.move_to(p.canvas().center());
+  p.harness.frames(2);
+  p.harness.key(ui::Key::Enter);
+  p.harness.frame();
+  ASSERT_TRUE(p.state.keyboard_painting);
+  EXPECT_EQ(p.state.cursor.x, 960);
+  EXPECT_EQ(p.state.cursor.y, 348);
+  EXPECT_TRUE(p.cued(menu::kCueModalOpened));
+  EXPECT_EQ(terrain_page_hints(true, false)[0].label, "Paint");
+  p.harness.key(ui::Key::ArrowRight);
+  p.harness.frame();
+  EXPECT_EQ(p.state.cursor.x, 972);
+  p.harness.key(ui::Key::ArrowUp);
+  p.harness.frame();
+  EXPECT_EQ(p.state.cursor.y, 336);
+  p.harness.key(ui::Key::Enter);
+  p.harness.frame();
+  EXPECT_EQ(p.editor.document.undo_history.size(), 1U);
+  EXPECT_TRUE(p.cued(kCuePaintDab));
+  p.harness.key(ui::Key::X);
+  p.harness.frame();
+  EXPECT_EQ(p.editor.document.undo_history.size(), 2U);
+  // Back ends keyboard painting without leaving; the next back leaves.
+  p.harness.key(ui::Key::Escape);
+  p.harness.frame();
+  EXPECT_FALSE(p.state.keyboard_painting);
+  EXPECT_EQ(p.editor.leaves, 0);
+  p.harness.key(ui::Key::Escape);
+  p.harness.frame();
+  EXPECT_EQ(p.editor.leaves, 1);
+}
+
 TEST(TerrainPage, CancelAndBackLeaveThePageWithCueTwo) {
   TerrainPage p;
   p.harness.frame();
