@@ -158,8 +158,9 @@ void draw_canvas(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::
 
   // During keyboard painting the canvas alone takes the menu's inputs, one level above the page.
   if (state.keyboard_painting) frame.focus.layer += 1;
-  const menu::MenuItemResponse response = menu::menu_focus_item(
-      frame, control_id("canvas"), canvas, menu::MenuItemKind::Plain, state.keyboard_painting || canvas_enabled);
+  const menu::MenuItemResponse response =
+      menu::menu_focus_item(frame, control_id("canvas"), canvas, menu::MenuItemKind::Plain,
+                            state.keyboard_painting || canvas_enabled);
   if (state.keyboard_painting) frame.focus.layer -= 1;
   const bool confirmed = response.activated && !response.pointer_fraction;
   if (state.keyboard_painting) {
@@ -202,8 +203,8 @@ void draw_canvas(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::
                            .primary_held_on_canvas = state.primary_on_canvas,
                            .secondary_down = (pointer.down & kSecondaryBit) != 0,
                            .secondary_pressed = (pointer.pressed & kSecondaryBit) != 0};
-  if (std::optional<std::string> refusal =
-          live::live_pointer_frame(document, state.stroke, canvas, input, radius, state.erase, state.square)) {
+  if (std::optional<std::string> refusal = live::live_pointer_frame(document, state.stroke, canvas, input,
+                                                                    radius, state.erase, state.square)) {
     editor.set_terrain_status(std::move(*refusal));
   }
   if (document.revision != revision) editor.drawing_edited();
