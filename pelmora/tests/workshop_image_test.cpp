@@ -31,6 +31,7 @@
 #include "zk/workshop/workshop_cards.h"
 #include "zk/workshop/workshop_prompts.h"
 #include "zk/workshop_controls/scheme_value_row.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::pelmora_workshop {
 namespace {
@@ -41,7 +42,7 @@ namespace live = terrain_editor_live;
 using workshop_controls::SchemeRowKind;
 using workshop_controls::SchemeValueRow;
 
-enum class Shown : std::uint8_t { Cards, Rows, Prompt, Canvas, Banks, Weapons, Options };
+enum class Shown : std::uint8_t { Cards, Rows, Prompt, Canvas, Banks, Weapons, Options, TerrainPage };
 
 // The speech banks page's program as a picture needs it: a catalogue of four cues, the game's default
 // and one named bank, nothing running and nothing playing.
@@ -106,6 +107,63 @@ std::vector<SchemeValueRow> option_rows() {
   };
 }
 
+// The terrain editor as the terrain tool's picture needs it: a shore along the bottom of the
+// drawing, a loaded library with one saved terrain, nothing running.
+class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPages {
+ public:
+  PictureTerrainEditor() {
+    terrain_document::SavedTerrain terrain;
+    terrain.request.theme = "Data/Level/Forest";
+    terrain.request.water = "Data/Water/Blue";
+    std::vector<std::uint8_t> drawing(167040, 0);
+    for (std::size_t y = 520; y < 696; ++y)
+      for (std::size_t x = 0; x < 240; ++x) drawing[y * 240 + x] = 0xFF;
+    terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(std::move(drawing));
+    document.current = terrain;
+  }
+  workshop_terrain_page::TerrainPageSnapshot terrain_page_snapshot() const override {
+    workshop_terrain_page::TerrainPageSnapshot s;
+    s.theme = "Data/Level/Forest";
+    s.water = "Data/Water/Blue";
+    s.code = "Island";
+    s.status = "Terrain ready. Paint with the left button, erase with the right.";
+    s.saved_names = std::vector<std::string>{"Island 1"};
+    s.has_terrain = true;
+    s.preview_current = true;
+    return s;
+  }
+  terrain_document::TerrainDocument& terrain_document() override { return document; }
+  live::ThemeLook theme_look() override { return look; }
+  void pump_terrain_jobs() override {}
+  bool named_library_requested() const override { return true; }
+  void start_named_terrain_library_load(std::optional<std::string>) override {}
+  void save_named_terrain() override {}
+  std::optional<std::string> take_named_terrain_refusal() override { return std::nullopt; }
+  void resolve_named_terrain_confirmation(bool) override {}
+  void commit_terrain_drafts(workshop_terrain_page::TerrainCommitPurpose) override {}
+  std::expected<void, std::string> load_terrain_code_text(std::string_view) override { return {}; }
+  std::expected<void, std::string> change_terrain_type(bool) override { return {}; }
+  std::vector<std::string> list_terrain_themes() const override { return {}; }
+  std::vector<std::string> list_water_folders() const override { return {}; }
+  std::expected<void, std::string> change_terrain_resources(std::optional<std::string>,
+                                                            std::optional<std::string>) override {
+    return {};
+  }
+  std::expected<void, std::string> start_bitmap_import(const std::string&, const std::string&) override {
+    return {};
+  }
+  std::string& name_draft() override { return name; }
+  void set_terrain_status(std::string) override {}
+  void drawing_edited() override {}
+  void request_frontend_sound(std::uint8_t) override {}
+  bool stacked_on_setup() const override { return false; }
+  void leave_current_page() override {}
+
+  live::TerrainDocument document;
+  live::ThemeLook look = std::make_shared<const std::vector<std::uint8_t>>(banded_look());
+  std::string name = "Island 2";
+};
+
 class WorkshopPages final : public menu::MenuScreenPages {
  public:
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const Rect& content,
@@ -114,6 +172,15 @@ class WorkshopPages final : public menu::MenuScreenPages {
     const workshop::WorkshopCardsClock clock{state.clock, state.transition_start, true};
     if (shown == Shown::Canvas) {
       canvas(frame, content);
+      return true;
+    }
+    if (shown == Shown::TerrainPage) {
+      (void)workshop::workshop_tool_cards(frame, content, clock);
+      const float u = frame.unit;
+      const Rect window = ui::screen_rect(frame.ui.context());
+      const Rect card{{window.min.x + 2.0F * u, window.min.y + 2.0F * u},
+                      {window.max.x - 2.0F * u, window.max.y - 2.0F * u}};
+      workshop_terrain_page::terrain_workshop_page(terrain_editor, terrain_page, frame, card);
       return true;
     }
     (void)workshop::workshop_tool_cards(frame, content, clock);
@@ -165,13 +232,15 @@ class WorkshopPages final : public menu::MenuScreenPages {
   live::TerrainDocument document;
   live::ThemeLook look = std::make_shared<const std::vector<std::uint8_t>>(banded_look());
   live::LiveCanvasTexture texture;
+  PictureTerrainEditor terrain_editor;
+  workshop_terrain_page::TerrainWorkshopState terrain_page;
 };
 
 class WorkshopImageTest : public pelmora_pictures::PictureTest {
  protected:
   WorkshopImageTest() : pelmora_pictures::PictureTest(1280, 800) {}
 
-  std::vector<std::uint8_t> picture(int frames, bool focus_weapons) {
+  std::vector<std::uint8_t> picture(int frames, bool focus_weapons, bool terrain_stroke = false) {
     menu::MenuState state = menu::new_menu_state(menu::menu_start_from("workshop"));
     state.reduced_motion = true;
     menu::MenuDesktopView view{
@@ -181,6 +250,29 @@ class WorkshopImageTest : public pelmora_pictures::PictureTest {
     if (focus_weapons) {
       harness->key(ui::Key::ArrowRight);
       for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
+    }
+    if (terrain_stroke) {
+      // A rising arc from left to right across the canvas with the primary button held.
+      const float u = 16.0F;
+      const Rect canvas = workshop_terrain_page::terrain_canvas_rect(
+          Rect{{2.0F * u, 2.0F * u},
+               {static_cast<float>(width_) - 2.0F * u, static_cast<float>(height_) - 2.0F * u}},
+          u);
+      const auto at = [&](float t) {
+        return ui::Vec2{canvas.min.x + canvas.width() * (0.1F + 0.8F * t),
+                        canvas.min.y + canvas.height() * (0.7F - 0.5F * t * (1.0F - t) * 4.0F)};
+      };
+      harness->move_to(at(0.0F));
+      pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
+      harness->press();
+      pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
+      for (int i = 1; i <= 24; ++i) {
+        harness->move_to(at(static_cast<float>(i) / 24.0F));
+        pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
+      }
+      harness->release();
+      harness->move_to({static_cast<float>(width_) - 4.0F, 4.0F});
+      for (int i = 0; i < 2; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
     }
     return draw_output(harness->frame());
   }
@@ -253,6 +345,17 @@ TEST_F(WorkshopImageTest, TheCanvasAfterAScriptedStroke) {
                                         radius, false, false));
   ASSERT_EQ(pages_.document.undo_history.size(), 1u);
   pelmora_pictures::check_picture("workshop_canvas_stroke.png", width_, height_, picture(4, false));
+}
+
+// The terrain tool over the cards after a pointer stroke across its canvas with the brush at its
+// opening size: the stroke is one undo entry and the live texture shows it.
+TEST_F(WorkshopImageTest, TheTerrainToolAfterAPointerStroke) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::TerrainPage;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  const std::vector<std::uint8_t> shown = picture(4, false, true);
+  EXPECT_EQ(pages_.terrain_editor.document.undo_history.size(), 1u);
+  pelmora_pictures::check_picture("workshop_terrain_page.png", width_, height_, shown);
 }
 
 // A user bank copied from the game's default bank, its "Oops" cue sounding with the user's own WAV,

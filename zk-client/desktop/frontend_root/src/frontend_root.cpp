@@ -13,6 +13,7 @@
 #include "settings_row.h"
 #include "settings_screen.h"
 #include "setup_row.h"
+#include "terrain_workshop_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -584,12 +585,15 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   desktop.set_page_services(desktop_page_services(flow, scene_preview));
   std::shared_ptr<banks_page::BankLibraryStore> bank_library = std::move(parts.bank_library);
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library = std::move(parts.scheme_library);
+  std::shared_ptr<ModernTerrain> terrain = std::move(parts.terrain);
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();
   if (bank_library) teams->banks->store = std::move(bank_library);
   if (scheme_library) teams->banks->schemes.store = std::move(scheme_library);
   std::shared_ptr<PlayTerrainJob> play_terrain = root->play_terrain_job();
+  teams->banks->terrain = terrain != nullptr ? std::move(terrain) : std::make_shared<ModernTerrain>();
+  teams->banks->terrain->play = play_terrain;
   desktop.set_menu_pages(modern_menu_pages(desktop, teams, flow));
   desktop.set_frontend_root(std::move(root));
   desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio, std::move(about),

@@ -325,6 +325,10 @@ class ModernMenuPages final : public menu::MenuScreenPages {
       case menu::MenuScreen::Workshop:
         workshop_screen(desktop_, *teams_->banks, state, frame, content);
         return true;
+      case menu::MenuScreen::Terrain:
+        if (teams_->banks->terrain == nullptr) return hub_.screen_page(state, frame, content, screen);
+        terrain_tool_screen(desktop_, *teams_->banks, state, frame, content);
+        return true;
       // The desktop's Play screen draws the Play page; the hub answers for it elsewhere.
       case menu::MenuScreen::Play:
       default:

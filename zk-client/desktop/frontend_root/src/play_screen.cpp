@@ -301,7 +301,6 @@ std::vector<std::string> folders_holding(const assets::AssetStore* store, std::s
 std::expected<void, std::string> start_setup_landscape(shell::DesktopState& desktop, PlayTerrainJob& job,
                                                        const terrain::TerrainRequest& r,
                                                        terrain::LandscapeMode mode, std::string_view status) {
-  data_source::DataSourceState& data = desktop.data();
   terrain::TerrainBuildRequest build;
   build.theme = r.theme;
   build.water = r.water;
@@ -311,13 +310,21 @@ std::expected<void, std::string> start_setup_landscape(shell::DesktopState& desk
   build.roughness_short = r.roughness_short;
   build.roughness_long = r.roughness_long;
   build.object_amount = r.object_amount;
+  return start_setup_landscape_build(desktop, job, r, std::move(build), mode, status);
+}
+
+std::expected<void, std::string> start_setup_landscape_build(
+    shell::DesktopState& desktop, PlayTerrainJob& job, const terrain::TerrainRequest& r,
+    terrain::TerrainBuildRequest build, terrain::LandscapeMode mode, std::string_view status) {
+  data_source::DataSourceState& data = desktop.data();
   build.request_tag = job.request_tag + 1;
+  const std::uint64_t tag = build.request_tag;
   if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
       !started) {
     return std::unexpected(std::move(started).error());
   }
   data.status_line = std::string(status);
-  job.request_tag = build.request_tag;
+  job.request_tag = tag;
   job.requested =
       play_terrain::SavedTerrainSelection{.request = r, .kind = r.cavern, .data_folder = data.data_folder};
   job.requested_mode = mode;

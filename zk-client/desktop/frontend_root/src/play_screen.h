@@ -17,6 +17,7 @@
 
 #include "zk/menu/menu_root.h"
 #include "zk/play_terrain/play_terrain.h"
+#include "zk/terrain/generated_terrain.h"
 #include "zk/ui/texture.h"
 
 namespace zk::assets {
@@ -72,6 +73,11 @@ struct PlayTerrainJob {
                                                                      const terrain::TerrainRequest& request,
                                                                      terrain::LandscapeMode mode,
                                                                      std::string_view status);
+
+// The same with the build request made by the caller (a drawn terrain, say); its tag is set here.
+[[nodiscard]] std::expected<void, std::string> start_setup_landscape_build(
+    shell::DesktopState& desktop, PlayTerrainJob& job, const terrain::TerrainRequest& request,
+    terrain::TerrainBuildRequest build, terrain::LandscapeMode mode, std::string_view status);
 
 // The preview picture's size: the landscape reduced four times.
 inline constexpr std::uint32_t kPlayPreviewWidth = 480;

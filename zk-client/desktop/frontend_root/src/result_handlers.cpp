@@ -1,6 +1,8 @@
 // The setup's result handlers over the shell's transitions and the desktop's setup records.
 #include "result_handlers.h"
 
+#include "terrain_workshop_screen.h"
+
 #include "desktop_artwork.h"
 #include "modern_pages.h"
 #include "play_screen.h"
@@ -180,6 +182,23 @@ class ModernBankLibrary final : public data_source::UserContentLibrary {
   ModernBanks& banks_;
 };
 
+// The terrain tool's named terrain library, which takes the answers of its own load and save.
+class ModernTerrainLibrary final : public data_source::UserContentLibrary {
+ public:
+  explicit ModernTerrainLibrary(ModernTerrain& terrain) : terrain_(terrain) {}
+  bool take_loaded(data_source::DataSourceState& /*state*/,
+                   const data_source::UserContentLoaded& loaded) override {
+    return take_named_terrains_loaded(terrain_, loaded);
+  }
+  bool take_saved(data_source::DataSourceState& /*state*/,
+                  const data_source::UserContentSaved& saved) override {
+    return take_named_terrains_saved(terrain_, saved);
+  }
+
+ private:
+  ModernTerrain& terrain_;
+};
+
 class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
@@ -196,6 +215,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     if (modern_teams_ != nullptr) {
       team_library_.emplace(*modern_teams_);
       bank_library_.emplace(*modern_teams_->banks);
+      if (modern_teams_->banks->terrain != nullptr) terrain_library_.emplace(*modern_teams_->banks->terrain);
     }
   }
 
@@ -282,6 +302,9 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   // A terrain the Play screen asked for becomes the setup's landscape.
   void terrain_prepared(data_source::DataSourceState& /*state*/,
                         data_source::TerrainPrepared prepared) override {
+    if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr &&
+        take_workshop_terrain(*modern_teams_->banks->terrain, prepared))
+      return;
     if (play_terrain_ == nullptr || flow_ == nullptr) return;
     (void)accept_play_terrain(desktop_, *flow_, *play_terrain_, prepared);
   }
@@ -435,11 +458,14 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
   std::optional<ModernTeamLibrary> team_library_;
   std::optional<ModernBankLibrary> bank_library_;
+  std::optional<ModernTerrainLibrary> terrain_library_;
   SetupPoolTeams teams_;
   UserFolderProfiles profiles_;
 
   [[nodiscard]] data_source::UserContentLibraries libraries() {
-    return {.team = team_library_ ? &*team_library_ : nullptr, .bank = bank_library_ ? &*bank_library_ : nullptr};
+    return {.team = team_library_ ? &*team_library_ : nullptr,
+            .bank = bank_library_ ? &*bank_library_ : nullptr,
+            .terrain = terrain_library_ ? &*terrain_library_ : nullptr};
   }
 };
 

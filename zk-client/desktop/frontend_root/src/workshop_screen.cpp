@@ -2,6 +2,8 @@
 // side of the desktop.
 #include "workshop_screen.h"
 
+#include "terrain_workshop_screen.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -202,7 +204,6 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   ModernBanks& banks_;
 };
 
-// The shell as the workshop's cards see it. Only the voices tool has its editor in this version.
 // What the options and weapons tools ask of the program: the scheme editor's documents, the saved
 // scheme library through its store on the data job slot, and the last battle setup.
 class DesktopSchemes final : public scheme_page::SchemePageDesktop {
@@ -329,6 +330,8 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   frontend_menu::FrontendStringTables tables_;
 };
 
+// The shell as the workshop's cards see it. The voices, options, weapons and terrain tools have
+// their editors in this version.
 class DesktopWorkshop final : public workshop::WorkshopShell {
  public:
   DesktopWorkshop(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state)
@@ -340,6 +343,11 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
     static_cast<void>(shell::open_home_destination(desktop_.shell(), shell::kHomeLibrary));
   }
   void open_editor_page(EditorKind kind) override {
+    if (kind == EditorKind::Terrain && banks_.terrain != nullptr) {
+      if (shell::open_resource_editor(desktop_.shell(), app::EditorKind::Terrain))
+        state_.workshop_return = true;
+      return;
+    }
     if (kind != EditorKind::SoundBanks && kind != EditorKind::Options && kind != EditorKind::Weapons) {
       banks_.unavailable_tool = kind;
       return;
@@ -357,7 +365,9 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
     return load_scheme_defaults(desktop_, scheme_kind(kind));
   }
   void clear_status_line() override { banks_.schemes.status.clear(); }
-  void open_terrain_page(double /*opened_at*/) override {}
+  void open_terrain_page(double /*opened_at*/) override {
+    if (banks_.terrain != nullptr) workshop_terrain_page::open_terrain_page(banks_.terrain->page);
+  }
   void reset_bank_page() override { banks_page::reset_bank_page_state(banks_.page); }
   void reset_scheme_page(EditorKind /*kind*/, bool preselect_default) override {
     scheme_page::reset_scheme_page_state(banks_.schemes.page, preselect_default);
@@ -414,6 +424,20 @@ void workshop_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::Men
     menu::show_menu_notice(frame.motion, frame.notice, std::string(kToolNotBuiltTitle),
                            tool_not_built_message(*banks.unavailable_tool));
   }
+}
+
+void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state,
+                         menu::MenuFrame& frame, const ui::Rect& content) {
+  std::vector<workshop_terrain_page::TerrainHint> hints;
+  modern_terrain_page(desktop, *banks.terrain, frame, content, &hints);
+  std::vector<menu::MenuPromptEntry> prompts;
+  for (const workshop_terrain_page::TerrainHint& hint : hints) {
+    if (hint.input == 0) prompts.push_back({menu::MenuAction::Confirm, std::string(hint.label)});
+    if (hint.input == 1) prompts.push_back({menu::MenuAction::Back, std::string(hint.label)});
+    if (hint.input == 3) prompts.push_back({menu::MenuAction::Extra, std::string(hint.label)});
+  }
+  state.page_prompts = std::move(prompts);
+  if (desktop.page() == shell::ShellPage::Home) banks.workshop.tool_open = false;
 }
 
 bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {

@@ -1,8 +1,8 @@
 // The modern menu's Workshop screen in the program: the four tool cards over the shell, the voices
 // tool's speech banks page over the desktop's data job slot, opened game data, audio host and user
 // folder, and the bank library's store; the options and weapons tools' scheme card over the scheme
-// editor's documents and the saved scheme library's store. The tools that are not built yet answer
-// their card with a notice and leave the shell at Home.
+// editor's documents and the saved scheme library's store; the terrain tool's page over its terrain
+// record.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +59,8 @@ struct ModernSchemes {
 };
 
 // The workshop's and the speech bank editor's records, kept for the run.
+struct ModernTerrain;
+
 struct ModernBanks {
   banks_page::BankEditorState editor;
   banks_page::BankPageState page;
@@ -68,6 +70,8 @@ struct ModernBanks {
   std::shared_ptr<const void> catalogue_source;
   std::vector<workshop_banks::SpeechCue> catalogue;
   ModernSchemes schemes;
+  // The terrain tool's record; without it the terrain card answers as a tool not built yet.
+  std::shared_ptr<ModernTerrain> terrain;
   // A card of a tool that is not built yet was chosen this frame.
   std::optional<workshop::EditorKind> unavailable_tool;
 };
@@ -75,6 +79,10 @@ struct ModernBanks {
 // Draws the Workshop screen in the content rectangle.
 void workshop_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state,
                      menu::MenuFrame& frame, const ui::Rect& content);
+
+// Draws the terrain tool's page in the content rectangle while the menu shows the terrain screen.
+void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state,
+                         menu::MenuFrame& frame, const ui::Rect& content);
 
 // The answers of the bank jobs, when the job in the slot was the speech bank page's.
 bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded);

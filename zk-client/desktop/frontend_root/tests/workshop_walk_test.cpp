@@ -1,12 +1,13 @@
 // The workshop end to end, headless through the UI test kit over the program's desktop with the root
-// frame installed as the program installs it, a temporary user folder and the test store of the bank
-// library's file: from the Title to the hub, the Workshop's voices tool copies a game bank as "My
-// voices", replaces one cue with a WAV file chosen through the fake dialog, saves it on the data job
-// slot, and closes back to the Workshop; then a new team on the Teams screen chooses that bank as its
-// voice, and the saved team's key finds the bank again. The weapons tool edits the scheme editor's
-// weapon scheme (three steps, undo, redo), saves it as "Fast" into the test store of the saved
-// scheme library and applies it: the last battle setup record holds its bytes. The tools not built
-// yet answer with a notice.
+// frame installed as the program installs it, a temporary user folder and the test stores of the bank
+// library's, the saved scheme library's and the named terrain library's files: from the Title to the
+// hub, the Workshop's voices tool copies a game bank as "My voices", replaces one cue with a WAV file
+// chosen through the fake dialog, saves it on the data job slot, and closes back to the Workshop; then
+// a new team on the Teams screen chooses that bank as its voice, and the saved team's key finds the
+// bank again. The weapons tool edits the scheme editor's weapon scheme (three steps, undo, redo), saves
+// it as "Fast" into the test store of the saved scheme library and applies it: the last battle setup
+// record holds its bytes. The terrain tool makes a terrain from a code, takes one pointer stroke, is
+// saved as "Island 2" and used: the battle setup's landscape is the painted terrain.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "fake_bank_library_store.h"
+#include "fake_named_terrain_store.h"
 #include "fake_scheme_library_store.h"
+#include "terrain_workshop_screen.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/formats/weapon_scheme.h"
@@ -31,6 +34,7 @@
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/terrain/terrain_pipeline.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
@@ -40,6 +44,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop/workshop_cards.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -61,11 +66,18 @@ struct WorkshopWalk {
   std::shared_ptr<scheme_page::testing::FakeSchemeLibraryStore> schemes =
       std::make_shared<scheme_page::testing::FakeSchemeLibraryStore>();
   std::vector<std::uint8_t> fixture_wav = testkit::write_tone_wav(1, 11'025, 2'205, 660.0, 0.4F);
+  std::shared_ptr<ModernTerrain> terrain = [] {
+    auto made = std::make_shared<ModernTerrain>();
+    made->store = std::make_shared<workshop_terrain_page::testing::FakeNamedTerrainStore>();
+    return made;
+  }();
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  WorkshopWalk() {
+  explicit WorkshopWalk(bool terrain_themes = false, bool terrain_store = true) {
+    if (!terrain_store) terrain->store = workshop_terrain_page::unavailable_named_terrain_store();
     game.add_required_files();
+    if (terrain_themes) game.add_match_data(testkit::match_data_fixture());
     const std::vector<testkit::CueContent> cues{{"Hello", "Hello.wav", "A greeting"},
                                                 {"Oops", "Oops.wav", "When it goes wrong"}};
     game.add_file("Data/Wav/names.wdb", testkit::write_cue_list(cues));
@@ -81,6 +93,7 @@ struct WorkshopWalk {
     RootFrameParts parts;
     parts.bank_library = store;
     parts.scheme_library = schemes;
+    parts.terrain = terrain;
     install_frontend_root(*desktop, std::move(parts));
     harness.set_app(desktop.get());
   }
@@ -332,18 +345,103 @@ TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
   EXPECT_NE(w.harness.node(workshop::workshop_tool_id(2)), nullptr);
 }
 
-TEST(WorkshopWalk, ToolsNotBuiltYetAnswerWithANoticeAndTheShellStaysHome) {
-  WorkshopWalk w;
+ui::WidgetId terrain_control(std::string_view key) {
+  return ui::widget_id_with_key(ui::widget_id_from_key(workshop_terrain_page::kTerrainPageKey), key);
+}
+
+std::size_t set_bits(const std::vector<std::uint8_t>& drawing) {
+  std::size_t n = 0;
+  for (const std::uint8_t b : drawing) n += static_cast<std::size_t>(std::popcount(b));
+  return n;
+}
+
+TEST(WorkshopWalk,
+     TheTerrainToolMakesACodesTerrainPaintsAStrokeSavesItAsIsland2AndUsesItAsTheSetupsLandscape) {
+  WorkshopWalk w(true);
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  for (const std::size_t card : {0U}) {
-    w.click_id(workshop::workshop_tool_id(card));
-    EXPECT_EQ(w.desktop->page(), ShellPage::Home) << card;
-    EXPECT_EQ(w.top(), MenuScreen::Workshop) << card;
-    EXPECT_EQ(w.desktop->menu().ui.notice.title, "Not available yet") << card;
-    EXPECT_FALSE(w.desktop->menu().workshop_return) << card;
+  w.click_id(workshop::workshop_tool_id(0));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  ASSERT_EQ(w.desktop->shell().sub_page, 3);
+  ASSERT_NE(w.harness.node(terrain_control("load")), nullptr);
+
+  // A code typed into the field, then "Load code": the terrain is prepared on the data job slot.
+  w.click_id(terrain_control("code"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), "Island"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("load"));
+  w.until_jobs_done();
+  const ModernTerrain& terrain = *w.terrain;
+  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
+  EXPECT_FALSE(w.harness.node(terrain_control("save"))->disabled);
+  ASSERT_TRUE(terrain.library.has_value()) << terrain.status;
+  const std::vector<std::uint8_t> before = *terrain.document.current->drawing;
+
+  // One pointer stroke across the upper sky of the canvas.
+  const ui::Rect canvas =
+      workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
+  const float y = canvas.min.y + canvas.height() * 0.25F;
+  w.harness.move_to({canvas.min.x + canvas.width() * 0.2F, y});
+  w.harness.frame();
+  w.harness.press();
+  w.harness.frame();
+  for (int i = 1; i <= 6; ++i) {
+    w.harness.move_to({canvas.min.x + canvas.width() * (0.2F + 0.1F * static_cast<float>(i)), y});
+    w.harness.frame();
   }
-  EXPECT_EQ(w.desktop->menu().ui.notice.message, "The terrain workshop is not part of this version yet.");
+  w.harness.release();
+  w.harness.frames(2);
+  EXPECT_EQ(terrain.document.undo_history.size(), 1U);
+  const std::vector<std::uint8_t> painted = *terrain.document.current->drawing;
+  EXPECT_GT(set_bits(painted), set_bits(before));
+
+  // Saved as "Island 2" on the data job slot into the user folder.
+  w.click_id(terrain_control("name"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), "Island 2"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("save"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.notice(), "Terrain saved: Island 2");
+  ASSERT_EQ(terrain.library->size(), 1U);
+  EXPECT_EQ((*terrain.library)[0].name, "Island 2");
+  std::ifstream record(
+      w.user.path(std::string(workshop_terrain_page::testing::kTestTerrainsRecord.file_name)));
+  const std::string text{std::istreambuf_iterator<char>(record), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(text.starts_with("pelmora-test-terrains\n")) << text.substr(0, 40);
+
+  // "Use terrain" prepares the painted terrain as the setup's landscape and goes back to the workshop.
+  w.click_id(terrain_control("use"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.desktop->page(), ShellPage::Home);
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
+  const auto used =
+      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
+  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  ASSERT_NE(w.desktop->data().user_terrain.landscape, nullptr);
+  EXPECT_EQ(used->request.kind, 1U);
+  ASSERT_NE(used->request.drawing, nullptr);
+  EXPECT_EQ(set_bits(used->request.drawing->bytes), set_bits(painted));
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+}
+
+// The program has no named terrain store yet: the library never loads and "Save" stays disabled;
+// Cancel goes back to the Workshop.
+TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWorkshop) {
+  WorkshopWalk w(true, false);
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(0));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  w.click_id(terrain_control("new"));
+  w.until_jobs_done();
+  ASSERT_TRUE(w.terrain->document.current.has_value()) << w.terrain->status;
+  EXPECT_FALSE(w.terrain->library.has_value());
+  EXPECT_TRUE(w.harness.node(terrain_control("save"))->disabled);
+  EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
+  w.click_id(terrain_control("cancel"));
+  EXPECT_EQ(w.desktop->page(), ShellPage::Home);
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
 }
 
 }  // namespace

@@ -561,7 +561,14 @@ bool menu_root_frame(MenuState& state, const MenuDesktopView& desktop, ui::Ui& r
     const bool teams_over_play = *shell_target == MenuScreen::Play && state.stack.size() >= 2 &&
                                  menu_top(state) == MenuScreen::Teams &&
                                  state.stack[state.stack.size() - 2] == MenuScreen::Play;
-    if (menu_top(state) != *shell_target && !teams_over_play) {
+    // The terrain tool opened from the Workshop goes back to it.
+    const bool terrain_over_workshop =
+        *shell_target == MenuScreen::Terrain && menu_top(state) == MenuScreen::Workshop;
+    if (terrain_over_workshop) {
+      std::vector<MenuScreen> stack = state.stack;
+      stack.push_back(MenuScreen::Terrain);
+      set_stack(state, std::move(stack));
+    } else if (menu_top(state) != *shell_target && !teams_over_play) {
       set_stack(state, {MenuScreen::Home, *shell_target});
     }
   } else if (state.pending_destination != kNoDestination && desktop.game_data_open &&

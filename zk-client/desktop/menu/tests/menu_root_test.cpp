@@ -363,6 +363,23 @@ TEST(MenuRootWorkshopReturn, TheEditorPagesFollowTheShellAsTheWorkshopTerrainOrP
   }
 }
 
+// The terrain tool opened from the Workshop is drawn over it, and back at Home the Workshop shows again.
+TEST(MenuRootShellTarget, TheTerrainToolOverTheWorkshopGoesBackToTheWorkshop) {
+  using S = MenuScreen;
+  MenuState state = new_menu_state(menu_start_from("workshop"));
+  state.stack = {S::Home, S::Workshop};
+  state.workshop_return = true;
+  RootFrame tool(state, MenuDesktopView{.game_data_open = true,
+                                        .shell_at_home = false,
+                                        .shell_page = kShellLibraryEditorPage,
+                                        .shell_sub_page = 3});
+  tool.harness.frame();
+  EXPECT_EQ(state.stack, (std::vector<MenuScreen>{S::Home, S::Workshop, S::Terrain}));
+  RootFrame home(state, MenuDesktopView{.game_data_open = true});
+  home.harness.frame();
+  EXPECT_EQ(state.stack, (std::vector<MenuScreen>{S::Home, S::Workshop}));
+}
+
 // The shell as the workshop's way back sees it: leaving the Library page reaches Home.
 class LeavingPages final : public MenuScreenPages {
  public:

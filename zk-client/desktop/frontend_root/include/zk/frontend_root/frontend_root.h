@@ -74,6 +74,7 @@ struct AboutDesktop;
 namespace zk::frontend_root {
 
 struct PlayTerrainJob;
+struct ModernTerrain;
 
 inline constexpr std::string_view kConnectionCancelled =
     "Connection cancelled. Your local Setup is retained.";
@@ -211,6 +212,8 @@ struct RootFrameParts {
   // The store of the user's saved schemes; without one the workshop's schemes are edited and applied
   // for the run, and saving them says that user storage is unavailable.
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library;
+  // The workshop's terrain tool record; a new one when none is given.
+  std::shared_ptr<ModernTerrain> terrain;
 };
 
 struct ModernTeams;

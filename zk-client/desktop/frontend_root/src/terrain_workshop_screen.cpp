@@ -1,0 +1,374 @@
+// The terrain tool of the program's workshop over the desktop's data job slot and game data.
+#include "terrain_workshop_screen.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "play_screen.h"
+#include "zk/assets/asset_store.h"
+#include "zk/data_source/data_job_message.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain/saved_terrain.h"
+#include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_jobs/terrain_jobs.h"
+#include "zk/workshop_terrain/terrain_names.h"
+
+namespace zk::frontend_root {
+namespace {
+
+namespace page = workshop_terrain_page;
+
+constexpr std::string_view kPreparing =
+    "Preparing terrain\u2026 Current terrain retained on error or cancellation.";
+constexpr std::string_view kTerrainMade = "Terrain ready. Paint with the left button, erase with the right.";
+constexpr std::string_view kNoGameData = "Choose your original game-data folder first.";
+constexpr std::string_view kWaitForJob = "Wait for the current terrain operation first.";
+constexpr std::string_view kNoTerrain = "Choose or generate terrain first.";
+constexpr std::string_view kForSetup =
+    "Preparing terrain for Setup\u2026 Previous terrain remains selected until preparation succeeds.";
+constexpr std::string_view kLoadingLibrary = "Loading saved terrains\u2026";
+constexpr std::string_view kSavingTerrain = "Saving the terrain\u2026";
+
+char name_char_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool same_terrain_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return name_char_lower(x) == name_char_lower(y); });
+}
+
+class DesktopTerrainEditor final : public page::TerrainEditorPages {
+ public:
+  DesktopTerrainEditor(shell::DesktopState& desktop, ModernTerrain& terrain)
+      : desktop_(desktop), t_(terrain) {
+    if (t_.request.theme.empty() || t_.request.water.empty()) {
+      const std::vector<std::string> themes = list_terrain_themes();
+      const std::vector<std::string> waters = list_water_folders();
+      if (t_.request.theme.empty() && !themes.empty()) t_.request.theme = themes.front();
+      if (t_.request.water.empty() && !waters.empty()) t_.request.water = waters.front();
+    }
+  }
+
+  page::TerrainPageSnapshot terrain_page_snapshot() const override {
+    page::TerrainPageSnapshot s;
+    s.theme = t_.request.theme;
+    s.water = t_.request.water;
+    s.code = t_.code_text.empty() ? terrain::format_terrain_code(t_.request) : t_.code_text;
+    s.status = t_.status;
+    s.busy = !desktop_.data().slot.empty();
+    s.has_terrain = t_.document.current.has_value();
+    s.preview_current = s.has_terrain;
+    s.unsaved = t_.document.current
+                    ? !(t_.committed && terrain::terrain_request_eq(*t_.document.current, *t_.committed))
+                    : t_.committed.has_value();
+    s.cavern = t_.request.cavern != 0;
+    if (t_.library) {
+      s.saved_names.emplace();
+      for (const page::NamedTerrain& saved : *t_.library) s.saved_names->push_back(saved.name);
+    }
+    s.selected_saved = t_.selected;
+    s.replace_name = t_.replace;
+    s.save_pending = t_.pending_save.has_value();
+    return s;
+  }
+  terrain_document::TerrainDocument& terrain_document() override { return t_.document; }
+  terrain_editor_live::ThemeLook theme_look() override { return look(); }
+  void pump_terrain_jobs() override {
+    const data_source::DataSourceState& data = desktop_.data();
+    if (!data.slot.empty()) return;
+    // A preparation that ended without its answer (failed or cancelled) is over.
+    if (t_.preparing) {
+      t_.preparing.reset();
+      if (!data.status_line.empty()) t_.status = data.status_line;
+    }
+    // The terrain in use: once it is the setup's landscape the page leaves, else it says why not.
+    if (const std::optional<std::uint64_t> tag = std::exchange(t_.using_tag, std::nullopt)) {
+      const PlayTerrainJob& play = *t_.play;
+      const bool installed = !play.pending && play.request_tag == *tag && play.installed != nullptr &&
+                             data.user_terrain.landscape == play.installed;
+      if (installed) {
+        t_.committed = t_.document.current;
+        leave_tool();
+      } else {
+        t_.status = data.status_line;
+      }
+    }
+  }
+  bool named_library_requested() const override { return t_.library_requested; }
+  void start_named_terrain_library_load(std::optional<std::string> name) override {
+    t_.library_requested = true;
+    auto started = t_.store->start_named_terrain_load(desktop_.data().slot, desktop_.user_folder());
+    if (!started) {
+      t_.status = std::move(started.error());
+      return;
+    }
+    t_.library_job = ModernTerrain::LibraryJob::Load;
+    t_.load_name = std::move(name);
+    t_.status = std::string(kLoadingLibrary);
+  }
+  void save_named_terrain() override {
+    if (!desktop_.data().slot.empty() || t_.refused || !t_.pending_save) return;
+    auto checked = workshop_terrain::check_terrain_save_name(*t_.pending_save);
+    if (!checked) {
+      t_.library_message = std::move(checked.error());
+      t_.refused = true;
+      return;
+    }
+    t_.name = *checked;
+    t_.pending_save.reset();
+    if (!t_.document.current) {
+      t_.status = std::string(kNoTerrain);
+      return;
+    }
+    if (t_.library) {
+      const auto same = std::ranges::find_if(*t_.library, [&](const page::NamedTerrain& saved) {
+        return same_terrain_name(saved.name, t_.name);
+      });
+      if (same != t_.library->end()) {
+        t_.replace = same->name;
+        return;
+      }
+    }
+    write(t_.name);
+  }
+  std::optional<std::string> take_named_terrain_refusal() override {
+    if (!t_.refused) return std::nullopt;
+    t_.refused = false;
+    t_.pending_save.reset();
+    return std::exchange(t_.library_message, std::string());
+  }
+  void resolve_named_terrain_confirmation(bool replace) override {
+    const std::optional<std::string> target = std::exchange(t_.replace, std::nullopt);
+    if (target && replace) write(*target);
+  }
+  void commit_terrain_drafts(page::TerrainCommitPurpose purpose) override {
+    if (!t_.document.current) {
+      t_.status = std::string(kNoTerrain);
+      return;
+    }
+    if (purpose == page::TerrainCommitPurpose::SaveUnderName) {
+      t_.pending_save = t_.name;
+      t_.library_message.clear();
+      return;
+    }
+    if (t_.play == nullptr) {
+      t_.status = std::string(kNoTerrain);
+      return;
+    }
+    const terrain_document::SavedTerrain& current = *t_.document.current;
+    terrain::TerrainRequest request = current.request;
+    // A terrain whose drawing was painted is prepared from that drawing.
+    const bool drawn = current.stale != 0 || current.request.drawing_mode != 0 || !current.landscape;
+    if (drawn) request.drawing_mode = 1;
+    terrain::TerrainBuildRequest build =
+        terrain_document::terrain_preparation_request(request, drawn ? current.drawing : nullptr, 0);
+    const terrain::LandscapeMode mode =
+        request.cavern != 0 ? terrain::LandscapeMode::Cavern : terrain::LandscapeMode::Open;
+    if (auto started =
+            start_setup_landscape_build(desktop_, *t_.play, request, std::move(build), mode, kForSetup);
+        !started) {
+      t_.status = std::move(started.error());
+      return;
+    }
+    t_.using_tag = t_.play->request_tag;
+    t_.status = std::string(kForSetup);
+  }
+  std::expected<void, std::string> load_terrain_code_text(std::string_view code) override {
+    data_source::DataSourceState& data = desktop_.data();
+    if (!data.slot.empty()) return std::unexpected(std::string(kWaitForJob));
+    if (data.asset_store == nullptr) return fail(kNoGameData);
+    terrain::FrontendRandom stream{t_.random};
+    auto parsed = terrain::parse_terrain_code_of_kind(terrain::TerrainCodeKind::OriginalAscii, code, stream);
+    if (!parsed) return fail(parsed.error().message());
+    t_.random = stream.state;
+    terrain::TerrainRequest request = t_.request;
+    request.shape_seed = parsed->shape_seed;
+    if (parsed->roughness) {
+      request.roughness_short = parsed->roughness->short_roughness;
+      request.roughness_long = parsed->roughness->long_roughness;
+    }
+    request.drawing_mode = 0;
+    if (auto valid = terrain::validate_terrain_request(request); !valid) return fail(valid.error().message());
+    terrain::TerrainBuildRequest build =
+        terrain_document::terrain_preparation_request(request, nullptr, ++t_.request_tag);
+    if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
+        !started) {
+      return fail(started.error());
+    }
+    t_.request = request;
+    t_.code_text = std::string(code);
+    t_.preparing = request;
+    t_.status = std::string(kPreparing);
+    return {};
+  }
+  std::expected<void, std::string> change_terrain_type(bool cavern) override {
+    t_.request.cavern = cavern ? 1 : 0;
+    t_.code_text = workshop_terrain::shape_code_with_type(t_.code_text, cavern);
+    if (t_.document.current) t_.document.current->request.cavern = t_.request.cavern;
+    return {};
+  }
+  std::vector<std::string> list_terrain_themes() const override {
+    return folders_holding(desktop_.asset_store().get(), "level.dir");
+  }
+  std::vector<std::string> list_water_folders() const override {
+    return folders_holding(desktop_.asset_store().get(), "water.dir");
+  }
+  std::expected<void, std::string> change_terrain_resources(std::optional<std::string> theme,
+                                                            std::optional<std::string> water) override {
+    if (!desktop_.data().slot.empty())
+      return std::unexpected(std::string("Finish the terrain operation before changing its resources."));
+    if (theme) t_.request.theme = std::move(*theme);
+    if (water) t_.request.water = std::move(*water);
+    if (t_.document.current) {
+      t_.document.current->request.theme = t_.request.theme;
+      t_.document.current->request.water = t_.request.water;
+    }
+    return {};
+  }
+  std::expected<void, std::string> start_bitmap_import(const std::string& /*folder*/,
+                                                       const std::string& /*file*/) override {
+    return fail("Importing bitmaps is not part of this version yet.");
+  }
+  std::string& name_draft() override { return t_.name; }
+  void set_terrain_status(std::string status) override { t_.status = std::move(status); }
+  void drawing_edited() override {
+    if (t_.document.current) {
+      t_.document.current->request.drawing_mode = 1;
+      t_.document.current->stale = 1;
+    }
+  }
+  // Only a refusal of the named terrain library plays a sound, and this version has none.
+  void request_frontend_sound(std::uint8_t /*sound*/) override {}
+  bool stacked_on_setup() const override { return false; }
+  void leave_current_page() override { leave_tool(); }
+
+ private:
+  std::unexpected<std::string> fail(std::string_view text) {
+    t_.status = std::string(text);
+    return std::unexpected(std::string(text));
+  }
+  // The library with the current terrain under `target` (replacing a terrain of that name), written
+  // as the data job.
+  void write(const std::string& target) {
+    if (!t_.library || !t_.document.current) {
+      t_.status = std::string(page::kNoTerrainStorage);
+      return;
+    }
+    page::NamedTerrains next = *t_.library;
+    const auto same =
+        std::ranges::find_if(next, [&](const page::NamedTerrain& saved) { return saved.name == target; });
+    if (same != next.end()) {
+      same->terrain = terrain::clone_terrain_request(*t_.document.current);
+    } else {
+      next.push_back({target, terrain::clone_terrain_request(*t_.document.current)});
+    }
+    auto started =
+        t_.store->start_named_terrain_save(desktop_.data().slot, desktop_.user_folder(), std::move(next));
+    if (!started) {
+      t_.status = std::move(started.error());
+      return;
+    }
+    t_.library_job = ModernTerrain::LibraryJob::Save;
+    t_.saving_name = target;
+    t_.status = std::string(kSavingTerrain);
+  }
+  // From the tool's editor page back to the Library page, and on to Home.
+  void leave_tool() {
+    if (desktop_.page() == shell::ShellPage::LibraryEditor) desktop_.leave_current_page();
+    if (desktop_.page() == shell::ShellPage::Library) desktop_.leave_current_page();
+  }
+  // The canvas paints set pixels in a plain earth colour: the theme's own texture is not read here.
+  static terrain_editor_live::ThemeLook look() {
+    static const terrain_editor_live::ThemeLook kEarth = [] {
+      std::vector<std::uint8_t> tile(256 * 256 * 4);
+      for (std::size_t i = 0; i < tile.size(); i += 4) {
+        tile[i] = 150;
+        tile[i + 1] = 104;
+        tile[i + 2] = 52;
+        tile[i + 3] = 255;
+      }
+      return std::make_shared<const std::vector<std::uint8_t>>(std::move(tile));
+    }();
+    return kEarth;
+  }
+
+  shell::DesktopState& desktop_;
+  ModernTerrain& t_;
+};
+
+}  // namespace
+
+void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, menu::MenuFrame& frame,
+                         const ui::Rect& window, std::vector<page::TerrainHint>* hints) {
+  DesktopTerrainEditor editor(desktop, terrain);
+  page::terrain_workshop_page(editor, terrain.page, frame, window, hints);
+}
+
+bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPrepared& prepared) {
+  const auto result = std::static_pointer_cast<const terrain::TerrainBuildResult>(prepared.preparation);
+  if (result == nullptr || result->request_tag < kWorkshopTerrainTags) return false;
+  if (!terrain.preparing || result->request_tag != terrain.request_tag) return true;
+  const terrain::TerrainRequest request = *std::exchange(terrain.preparing, std::nullopt);
+  if (result->encoded == nullptr) {
+    terrain.status = "The terrain could not be prepared.";
+    return true;
+  }
+  auto made = terrain::import_lnd_into_request(request, result->encoded);
+  if (!made) {
+    terrain.status = made.error().message();
+    return true;
+  }
+  terrain_document::install_current_terrain(terrain.document, std::move(*made));
+  terrain.status = std::string(kTerrainMade);
+  return true;
+}
+
+bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserContentLoaded& loaded) {
+  if (terrain.library_job != ModernTerrain::LibraryJob::Load) return false;
+  std::optional<std::expected<page::NamedTerrains, std::string>> result =
+      terrain.store->named_terrains_loaded(loaded);
+  if (!result) return false;
+  terrain.library_job = ModernTerrain::LibraryJob::None;
+  const std::optional<std::string> name = std::exchange(terrain.load_name, std::nullopt);
+  if (!*result) {
+    terrain.library.emplace();
+    terrain.status = std::move(result->error());
+    return true;
+  }
+  terrain.library = std::move(**result);
+  terrain.status.clear();
+  if (name) {
+    const auto found = std::ranges::find_if(
+        *terrain.library, [&](const page::NamedTerrain& saved) { return saved.name == *name; });
+    if (found != terrain.library->end()) {
+      terrain_document::install_current_terrain(terrain.document,
+                                                terrain::clone_terrain_request(found->terrain));
+      terrain.request = found->terrain.request;
+      terrain.code_text.clear();
+      terrain.committed = terrain.document.current;
+      terrain.selected = name;
+    }
+  }
+  return true;
+}
+
+bool take_named_terrains_saved(ModernTerrain& terrain, const data_source::UserContentSaved& saved) {
+  if (terrain.library_job != ModernTerrain::LibraryJob::Save) return false;
+  std::optional<std::expected<page::NamedTerrains, std::string>> result =
+      terrain.store->named_terrains_saved(saved);
+  if (!result) return false;
+  terrain.library_job = ModernTerrain::LibraryJob::None;
+  if (!*result) {
+    terrain.status = std::move(result->error());
+    return true;
+  }
+  terrain.library = std::move(**result);
+  terrain.committed = terrain.document.current;
+  terrain.selected = terrain.saving_name;
+  terrain.status = "Saved terrain \u201c" + terrain.saving_name + "\u201d.";
+  return true;
+}
+
+}  // namespace zk::frontend_root

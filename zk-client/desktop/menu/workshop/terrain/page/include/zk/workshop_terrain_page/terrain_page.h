@@ -1,0 +1,180 @@
+// The workshop's terrain tool: one card with the terrain's theme, water, type and landscape code, the
+// live canvas the user paints and erases on, the brush settings, "New terrain" and "Import bitmap…",
+// the saved terrains with a name field and "Save", and Cancel and "Use terrain" to leave. Everything
+// the page edits belongs to the desktop's terrain editor, reached through `TerrainEditorPages`; the
+// page starts its jobs, shows that one runs, and announces their outcome.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/terrain_editor_live/live_canvas.h"
+#include "zk/terrain_editor_live/live_texture.h"
+#include "zk/ui/geometry.h"
+
+namespace zk::menu {
+struct MenuFrame;
+}
+
+namespace zk::workshop_terrain_page {
+
+inline constexpr std::string_view kTerrainPageKey = "menu-terrain";
+inline constexpr std::string_view kImportDialogTitle = "Import bitmap";
+inline constexpr std::string_view kImportDialogFilter = "Monochrome bitmap";
+inline constexpr std::string_view kCantImportTitle = "Can't import this bitmap";
+inline constexpr std::string_view kUnusablePath = "That file's path cannot be used.";
+inline constexpr std::string_view kCantSaveTitle = "Can't save";
+inline constexpr std::string_view kLibraryNotLoaded = "The saved terrain library is not available yet.";
+inline constexpr std::string_view kTerrainSavedTitle = "Terrain saved";
+inline constexpr std::string_view kCantChangeTypeTitle = "Can't change the type";
+inline constexpr std::string_view kWaitForTerrainJob = "Wait for the current terrain operation first.";
+inline constexpr std::string_view kCantLoadCodeTitle = "Can't load this code";
+inline constexpr std::string_view kCantMakeTerrainTitle = "Can't make terrain";
+inline constexpr std::string_view kNotNowTitle = "Not now";
+inline constexpr std::string_view kEmptyCanvasText = "Choose New terrain, Load code or Browse to begin.";
+inline constexpr std::int32_t kDefaultBrushSize = 30;
+
+// Menu cues of this page besides the menu's own.
+inline constexpr std::uint8_t kCuePaintDab = 4;
+inline constexpr std::uint8_t kCueTerrainSaved = 9;
+inline constexpr std::uint8_t kSoundSaveRefused = 21;
+
+// What "Use terrain" and a save ask the terrain editor to do once its drafts are a terrain.
+enum class TerrainCommitPurpose : std::uint8_t { PrepareForSetup = 1, SaveUnderName = 3, ChooseAndLeave = 4 };
+
+// The terrain editor's state as the page reads it at the start of a frame.
+struct TerrainPageSnapshot {
+  std::string theme;
+  std::string water;
+  std::string code;
+  std::string status;
+  std::optional<std::vector<std::string>> saved_names;  // absent while the library is not loaded
+  std::optional<std::string> selected_saved;
+  std::optional<std::string> replace_name;
+  bool busy = false;
+  bool has_terrain = false;
+  bool preview_current = false;
+  bool unsaved = false;
+  bool cavern = false;
+  bool save_pending = false;
+};
+
+// The desktop's terrain editor: its document, drafts, named terrain library and jobs.
+class TerrainEditorPages {
+ public:
+  TerrainEditorPages() = default;
+  TerrainEditorPages(const TerrainEditorPages&) = delete;
+  TerrainEditorPages& operator=(const TerrainEditorPages&) = delete;
+  virtual ~TerrainEditorPages() = default;
+
+  [[nodiscard]] virtual TerrainPageSnapshot terrain_page_snapshot() const = 0;
+  [[nodiscard]] virtual terrain_document::TerrainDocument& terrain_document() = 0;
+  // The theme's 256 × 256 land texture as RGBA bytes, or none while it is not loaded.
+  [[nodiscard]] virtual terrain_editor_live::ThemeLook theme_look() = 0;
+
+  // Applies finished jobs and starts queued work.
+  virtual void pump_terrain_jobs() = 0;
+  [[nodiscard]] virtual bool named_library_requested() const = 0;
+  virtual void start_named_terrain_library_load(std::optional<std::string> name) = 0;
+  // Saves the pending name, or raises a replace confirmation for a name in the library.
+  virtual void save_named_terrain() = 0;
+  // When the library refused the pending name: acknowledges that, drops the name and gives the
+  // library's message, leaving it empty.
+  [[nodiscard]] virtual std::optional<std::string> take_named_terrain_refusal() = 0;
+  virtual void resolve_named_terrain_confirmation(bool replace) = 0;
+  virtual void commit_terrain_drafts(TerrainCommitPurpose purpose) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> load_terrain_code_text(std::string_view code) = 0;
+  // Sets the cavern flag (a decimal shape code's lowest bit follows it) and applies it to the
+  // terrain; a refusal puts the flag and the code back.
+  [[nodiscard]] virtual std::expected<void, std::string> change_terrain_type(bool cavern) = 0;
+  [[nodiscard]] virtual std::vector<std::string> list_terrain_themes() const = 0;
+  [[nodiscard]] virtual std::vector<std::string> list_water_folders() const = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> change_terrain_resources(
+      std::optional<std::string> theme, std::optional<std::string> water) = 0;
+  // Starts reading a monochrome bitmap of the user's as the drawing; a refusal is the status line.
+  [[nodiscard]] virtual std::expected<void, std::string> start_bitmap_import(const std::string& folder,
+                                                                             const std::string& file) = 0;
+  [[nodiscard]] virtual std::string& name_draft() = 0;
+  virtual void set_terrain_status(std::string status) = 0;
+  // The edited drawing's mark and text drafts after a stroke changed the document.
+  virtual void drawing_edited() = 0;
+  virtual void request_frontend_sound(std::uint8_t sound) = 0;
+  // Whether the page is stacked on the battle setup rather than opened from the workshop.
+  [[nodiscard]] virtual bool stacked_on_setup() const = 0;
+  virtual void leave_current_page() = 0;
+};
+
+enum class TerrainListKind : std::uint8_t { Theme = 0, Water = 1, Saved = 2 };
+
+// The page's own fields, kept by the menu across frames.
+struct TerrainWorkshopState {
+  std::string code_entry;
+  std::string code_shown;
+  std::optional<std::string> save_notice_name;
+  terrain_editor_live::LiveStroke stroke;
+  bool primary_on_canvas = false;  // the primary press began on the canvas and is still held
+  bool keyboard_painting = false;
+  terrain_editor_live::BrushPoint cursor{};
+  TerrainListKind list_kind = TerrainListKind::Theme;
+  bool list_open = false;
+  float list_scroll = 0.0F;
+  std::int32_t brush_size = kDefaultBrushSize;
+  bool erase = false;
+  bool square = false;
+  bool import_dialog_open = false;
+  terrain_editor_live::LiveCanvasTexture canvas;
+};
+
+// A new visit: every field as the page first shows it (the canvas texture is kept).
+void open_terrain_page(TerrainWorkshopState& state);
+
+// The "Size" row's steps: up to the next multiple of 5, down to the previous one, within 1 to 100.
+[[nodiscard]] std::int32_t step_brush_size(std::int32_t size, bool up);
+
+// The one action of a frame, the first that applies in this order.
+enum class TerrainWorkshopAction : std::uint8_t {
+  OpenList = 0,
+  ChangeType = 1,
+  LoadCode = 2,
+  NewTerrain = 3,
+  Browse = 4,
+  ImportBitmap = 5,
+  Save = 6,
+  Cancel = 7,
+  UseTerrain = 8,
+};
+struct TerrainControlsActed {
+  bool use = false;
+  bool cancel = false;
+  bool save = false;
+  bool saved_list = false;
+  bool import = false;
+  bool browse = false;
+  bool new_terrain = false;
+  bool load_code = false;
+  bool type = false;
+  bool theme_or_water = false;
+  bool shortcut = false;
+};
+[[nodiscard]] std::optional<TerrainWorkshopAction> terrain_workshop_action(const TerrainControlsActed& acted);
+
+// The input hints: pairs of a menu input code and its label.
+struct TerrainHint {
+  std::uint8_t input = 0;
+  std::string_view label;
+  friend bool operator==(const TerrainHint&, const TerrainHint&) = default;
+};
+[[nodiscard]] std::vector<TerrainHint> terrain_page_hints(bool keyboard_painting, bool covered);
+
+// Where the canvas shows the drawing on a page over `rect` with the unit `u`.
+[[nodiscard]] ui::Rect terrain_canvas_rect(const ui::Rect& rect, float u);
+
+// One frame of the page over `rect`; the hints of the frame are left in `hints`.
+void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::MenuFrame& frame,
+                           const ui::Rect& rect, std::vector<TerrainHint>* hints = nullptr);
+
+}  // namespace zk::workshop_terrain_page

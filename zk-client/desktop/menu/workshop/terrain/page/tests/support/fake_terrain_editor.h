@@ -1,0 +1,271 @@
+// A stand-in for the desktop's terrain editor in tests: a real terrain document, a code becomes a
+// terrain at once (an island whose width follows the seed, so that two codes differ), and the named
+// terrain library is kept by the test store on the real data job slot.
+#pragma once
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "fake_named_terrain_store.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
+#include "zk/terrain/saved_terrain.h"
+#include "zk/terrain/terrain_code.h"
+#include "zk/workshop_terrain/terrain_names.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
+
+namespace zk::workshop_terrain_page::testing {
+
+inline constexpr std::string_view kNoTerrain = "Choose or generate terrain first.";
+
+// The island drawing of a seed: filled below a curve whose width grows with the seed.
+inline terrain::SharedBytes island_drawing(std::uint32_t seed) {
+  std::vector<std::uint8_t> bits(240 * 696, 0);
+  const int half = 300 + static_cast<int>(seed % 500);
+  for (int y = 0; y < 696; ++y) {
+    for (int x = 0; x < 1920; ++x) {
+      const float dx = static_cast<float>(x - 960) / static_cast<float>(half);
+      const float dy = static_cast<float>(y - 640) / 260.0F;
+      if (dx * dx + dy * dy <= 1.0F) bits[static_cast<std::size_t>(y) * 240 + x / 8] |= 1U << (x % 8);
+    }
+  }
+  return std::make_shared<const std::vector<std::uint8_t>>(std::move(bits));
+}
+
+class FakeTerrainEditor final : public TerrainEditorPages {
+ public:
+  TerrainPageSnapshot terrain_page_snapshot() const override {
+    TerrainPageSnapshot s;
+    s.theme = request.theme;
+    s.water = request.water;
+    s.code = code_text.empty() ? terrain::format_terrain_code(request) : code_text;
+    s.status = status;
+    if (library) {
+      s.saved_names.emplace();
+      for (const NamedTerrain& t : *library) s.saved_names->push_back(t.name);
+    }
+    s.selected_saved = selected;
+    s.replace_name = replace;
+    s.busy = !slot.empty() || job_running;
+    s.has_terrain = document.current.has_value();
+    s.preview_current = s.has_terrain;
+    s.unsaved = document.current ? !(committed && terrain::terrain_request_eq(*document.current, *committed))
+                                 : committed.has_value();
+    s.cavern = request.cavern != 0;
+    s.save_pending = pending_save.has_value();
+    return s;
+  }
+  terrain_document::TerrainDocument& terrain_document() override { return document; }
+  terrain_editor_live::ThemeLook theme_look() override { return look; }
+
+  void pump_terrain_jobs() override {
+    if (slot.empty()) return;
+    const data_source::DataJobPoll poll = data_source::poll_data_job(slot);
+    const auto* message = std::get_if<data_source::DataJobMessage>(&poll);
+    if (message == nullptr) return;
+    if (const auto* loaded = std::get_if<data_source::UserContentLoaded>(message)) {
+      auto outcome = store.named_terrains_loaded(*loaded);
+      if (!outcome || !*outcome) {
+        library.emplace();
+        status = outcome ? outcome->error() : "Stopped.";
+        return;
+      }
+      library = std::move(**outcome);
+      if (load_name) {
+        const auto found =
+            std::ranges::find_if(*library, [&](const NamedTerrain& t) { return t.name == *load_name; });
+        if (found != library->end()) {
+          terrain_document::install_current_terrain(document, terrain::clone_terrain_request(found->terrain));
+          request = found->terrain.request;
+          committed = document.current;
+          selected = load_name;
+        }
+        load_name.reset();
+      }
+    } else if (const auto* saved = std::get_if<data_source::UserContentSaved>(message)) {
+      auto outcome = store.named_terrains_saved(*saved);
+      if (!outcome || !*outcome) {
+        status = outcome ? outcome->error() : "Stopped.";
+        return;
+      }
+      library = std::move(**outcome);
+      committed = document.current;
+      selected = saving_name;
+      status = "Saved terrain " + saving_name + ".";
+    }
+  }
+  bool named_library_requested() const override { return requested; }
+  void start_named_terrain_library_load(std::optional<std::string> to_load) override {
+    requested = true;
+    load_name = std::move(to_load);
+    if (!folder) {
+      library.emplace();
+      return;
+    }
+    auto started = store.start_named_terrain_load(slot, folder);
+    if (!started) status = std::move(started.error());
+  }
+  void save_named_terrain() override {
+    if (!slot.empty() || refused || !pending_save) return;
+    auto checked = workshop_terrain::check_terrain_save_name(*pending_save);
+    if (!checked) {
+      library_message = checked.error();
+      refused = true;
+      return;
+    }
+    name = *checked;
+    pending_save.reset();
+    if (!document.current) {
+      status = std::string(kNoTerrain);
+      return;
+    }
+    const auto same = [&](const NamedTerrain& t) {
+      return std::ranges::equal(t.name, name,
+                                [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+    };
+    if (library && std::ranges::any_of(*library, same)) {
+      replace = std::ranges::find_if(*library, same)->name;
+      return;
+    }
+    write(name);
+  }
+  std::optional<std::string> take_named_terrain_refusal() override {
+    if (!refused) return std::nullopt;
+    refused = false;
+    pending_save.reset();
+    return std::exchange(library_message, std::string());
+  }
+  void resolve_named_terrain_confirmation(bool yes) override {
+    const std::optional<std::string> target = std::exchange(replace, std::nullopt);
+    if (!target) return;
+    if (yes) write(*target);
+  }
+  void commit_terrain_drafts(TerrainCommitPurpose purpose) override {
+    commits.push_back(purpose);
+    if (!document.current) {
+      status = std::string(kNoTerrain);
+      return;
+    }
+    switch (purpose) {
+      case TerrainCommitPurpose::SaveUnderName:
+        pending_save = name;
+        library_message.clear();
+        break;
+      case TerrainCommitPurpose::ChooseAndLeave:
+      case TerrainCommitPurpose::PrepareForSetup:
+        chosen = terrain::clone_terrain_request(*document.current);
+        ++leaves;
+        break;
+    }
+  }
+  std::expected<void, std::string> load_terrain_code_text(std::string_view code) override {
+    if (!slot.empty()) return std::unexpected(std::string("Wait for the current terrain operation first."));
+    terrain::FrontendRandom stream{static_cast<std::uint32_t>(++codes_made)};
+    auto parsed = terrain::parse_terrain_code_of_kind(terrain::TerrainCodeKind::OriginalAscii, code, stream);
+    if (!parsed) return std::unexpected(parsed.error().message());
+    request.shape_seed = parsed->shape_seed;
+    if (parsed->roughness) {
+      request.roughness_short = parsed->roughness->short_roughness;
+      request.roughness_long = parsed->roughness->long_roughness;
+    }
+    code_text = std::string(code);
+    terrain::SavedTerrain made;
+    made.request = request;
+    made.drawing = island_drawing(request.shape_seed);
+    made.stale = 1;
+    terrain_document::install_current_terrain(document, std::move(made));
+    status = "Terrain ready.";
+    return {};
+  }
+  std::expected<void, std::string> change_terrain_type(bool cavern) override {
+    request.cavern = cavern ? 1 : 0;
+    code_text = workshop_terrain::shape_code_with_type(code_text, cavern);
+    return {};
+  }
+  std::vector<std::string> list_terrain_themes() const override { return {"Art", "-Hidden", "Beach"}; }
+  std::vector<std::string> list_water_folders() const override { return {"Water/Blue"}; }
+  std::expected<void, std::string> change_terrain_resources(std::optional<std::string> theme,
+                                                            std::optional<std::string> water) override {
+    if (theme) request.theme = *theme;
+    if (water) request.water = *water;
+    return {};
+  }
+  std::expected<void, std::string> start_bitmap_import(const std::string& in_folder,
+                                                       const std::string& file) override {
+    imports.push_back(in_folder + "|" + file);
+    return {};
+  }
+  std::string& name_draft() override { return name; }
+  void set_terrain_status(std::string text) override { status = std::move(text); }
+  void drawing_edited() override { ++edits; }
+  void request_frontend_sound(std::uint8_t sound) override { sounds.push_back(sound); }
+  bool stacked_on_setup() const override { return on_setup; }
+  void leave_current_page() override { ++leaves; }
+
+  // Runs the slot's job to its end and applies it.
+  void finish_job() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!slot.empty() && std::chrono::steady_clock::now() < deadline) {
+      pump_terrain_jobs();
+      if (!slot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  terrain_document::TerrainDocument document;
+  terrain::TerrainRequest request{.theme = "Art", .water = "Water/Blue"};
+  std::string code_text;
+  std::string status;
+  std::string name;
+  std::string library_message;
+  std::optional<NamedTerrains> library;
+  std::optional<std::string> selected;
+  std::optional<std::string> replace;
+  std::optional<std::string> pending_save;
+  std::optional<std::string> load_name;
+  std::optional<terrain::SavedTerrain> committed;
+  std::optional<terrain::SavedTerrain> chosen;
+  std::optional<std::string> folder;
+  std::string saving_name;
+  data_source::DataJobSlot slot;
+  FakeNamedTerrainStore store;
+  terrain_editor_live::ThemeLook look;
+  std::vector<TerrainCommitPurpose> commits;
+  std::vector<std::string> imports;
+  std::vector<std::uint8_t> sounds;
+  bool requested = false;
+  bool refused = false;
+  bool on_setup = false;
+  bool job_running = false;  // a terrain job of the editor's own is running
+  int leaves = 0;
+  int edits = 0;
+  int codes_made = 0;
+
+ private:
+  void write(const std::string& target) {
+    if (!folder || !library || !document.current) {
+      status = "user storage is unavailable";
+      return;
+    }
+    NamedTerrains next = *library;
+    const auto same = std::ranges::find_if(next, [&](const NamedTerrain& t) { return t.name == target; });
+    if (same != next.end()) {
+      same->terrain = terrain::clone_terrain_request(*document.current);
+    } else {
+      next.push_back({target, terrain::clone_terrain_request(*document.current)});
+    }
+    saving_name = target;
+    auto started = store.start_named_terrain_save(slot, folder, std::move(next));
+    if (!started) status = std::move(started.error());
+  }
+};
+
+}  // namespace zk::workshop_terrain_page::testing
