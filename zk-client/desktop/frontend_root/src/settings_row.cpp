@@ -51,8 +51,8 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
   }
   [[nodiscard]] bool take_audio_retry_confirmation(shell::DesktopState& desktop, const ui::UiContext& context,
                                                    bool allow) override {
-    return frontend_samples::take_audio_retry_confirmation(sample_desktop(desktop, *samples_, choice_), context,
-                                                           allow);
+    return frontend_samples::take_audio_retry_confirmation(sample_desktop(desktop, *samples_, choice_),
+                                                           context, allow);
   }
   void data_and_controls_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
     data_source::DataSourceState& data = desktop.data();

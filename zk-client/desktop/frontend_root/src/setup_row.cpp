@@ -298,8 +298,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   void start_scene_preview_load() override {
     const shell::ShellPageFields& fields = desktop_.page_fields();
     scene_preview_page::start_scene_preview_load(
-        desktop_.data(),
-        {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry},
+        desktop_.data(), {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry},
         scene_preview_page::ScenePreviewView{}.anchor, desktop_.setup_fingerprint());
   }
 

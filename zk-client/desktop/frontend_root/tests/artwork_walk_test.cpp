@@ -22,8 +22,8 @@
 
 #include "desktop_artwork.h"
 #include "fake_audio_output.h"
-#include "zk/audio/audio_host.h"
 #include "zk/artwork_panel/artwork_panel.h"
+#include "zk/audio/audio_host.h"
 #include "zk/audio_settings/audio_settings.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
