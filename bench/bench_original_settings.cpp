@@ -14,6 +14,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace {
@@ -27,6 +28,11 @@ class BenchArtwork final : public settings_cd::OriginalSettingsServices {
   dialog_geometry::FrontendBitmaps previews;
   frontend_menu::FrontendStringTables strings;
   [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState&) const override { return true; }
+  void note_audio_retry(shell::DesktopState&, ui::WidgetId) override {}
+  [[nodiscard]] bool take_audio_retry_confirmation(shell::DesktopState&, const ui::UiContext&,
+                                                   bool) override {
+    return false;
+  }
   void data_and_controls_panel(shell::DesktopState&, ui::Ui&) override {}
   [[nodiscard]] const dialog_geometry::FrontendBitmaps& menu_bitmaps() const override { return bitmaps; }
   [[nodiscard]] const dialog_geometry::FrontendBitmaps& video_previews() const override { return previews; }

@@ -19,6 +19,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
 #include "zk/ui/texture.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 #include "zk/ui_testkit/harness.h"
@@ -38,6 +39,11 @@ class PictureArtwork final : public settings_cd::OriginalSettingsServices {
   dialog_geometry::FrontendBitmaps previews;
   frontend_menu::FrontendStringTables strings;
   [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState&) const override { return true; }
+  void note_audio_retry(shell::DesktopState&, ui::WidgetId) override {}
+  [[nodiscard]] bool take_audio_retry_confirmation(shell::DesktopState&, const ui::UiContext&,
+                                                   bool) override {
+    return false;
+  }
   void data_and_controls_panel(shell::DesktopState&, ui::Ui& ui) override {
     (void)ui::ui_label(ui, ui::widget_text_from_str("Game-data folder: none selected"), ui::kWrapAtWidth);
   }

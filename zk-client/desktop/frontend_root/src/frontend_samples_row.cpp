@@ -24,6 +24,10 @@ namespace {
 frontend_samples::SampleDesktop sample_desktop(shell::DesktopState& desktop,
                                                frontend_samples::FrontendSampleFields& fields,
                                                std::uint8_t settings_page_choice) {
+  // The desktop hands its retry request only to its taker: it is read here by taking it and asking
+  // again, so that the root frame's pump still finds it.
+  const bool retry_requested = desktop.take_audio_retry_request();
+  if (retry_requested) desktop.request_audio_retry();
   return frontend_samples::SampleDesktop{
       .fields = &fields,
       .voices = &desktop.audio_host().voices(),
@@ -31,7 +35,8 @@ frontend_samples::SampleDesktop sample_desktop(shell::DesktopState& desktop,
       .data_root = desktop.asset_store(),
       .shell_page = static_cast<std::uint8_t>(desktop.page()),
       .settings_page_choice = settings_page_choice,
-      .audio_retry_requested = false,
+      .audio_retry_requested = retry_requested,
+      .audio_opening = desktop.audio_host().pending(),
       .output_state = desktop.audio_host().output_state(),
   };
 }

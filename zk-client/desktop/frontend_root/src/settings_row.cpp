@@ -45,6 +45,15 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
   [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState& /*desktop*/) const override {
     return frontend_samples::frontend_samples_ready(sample_desktop(*desktop_, *samples_, choice_));
   }
+  void note_audio_retry(shell::DesktopState& desktop, ui::WidgetId button) override {
+    samples_->retry_token =
+        frontend_samples::AudioRetryToken{.data_root = desktop.asset_store(), .button = button};
+  }
+  [[nodiscard]] bool take_audio_retry_confirmation(shell::DesktopState& desktop, const ui::UiContext& context,
+                                                   bool allow) override {
+    return frontend_samples::take_audio_retry_confirmation(sample_desktop(desktop, *samples_, choice_),
+                                                           context, allow);
+  }
   void data_and_controls_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
     data_source::DataSourceState& data = desktop.data();
     artwork_panel::frontend_artwork_import_panel(data, ui);

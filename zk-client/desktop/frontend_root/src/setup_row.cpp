@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,7 @@
 #include <utility>
 
 #include "zk/app/app_types.h"
+#include "zk/assets/asset_store.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/central_panel.h"
 #include "zk/frontend_ui/exit_confirmation.h"
@@ -28,6 +30,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/setup_memory/setup_upkeep.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
 #include "zk/setup_modern/editor_opening.h"
@@ -277,12 +280,27 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   void finish_bank_editing() override {}
   [[nodiscard]] bool bank_library_settled() const override { return true; }
   void start_bank_library_load() override {}
-  // The Play screen's terrain job keeps the setup's landscape preview.
-  [[nodiscard]] bool scene_preview_loaded() const override { return true; }
-  [[nodiscard]] std::optional<std::vector<std::uint8_t>> setup_terrain_source() const override {
-    return std::nullopt;
+  // The scene preview is the one the result pump accepted from the open folder.
+  [[nodiscard]] bool scene_preview_loaded() const override {
+    return desktop_.data().derived.walk_scene != nullptr;
   }
-  void start_scene_preview_load() override {}
+  // The source is offered only while the data worker is free (a running job would refuse the load;
+  // the source is sent once the job has ended) and while the open folder holds it: a load that can
+  // only fail would hold the worker and put its failure on the status line for nothing.
+  [[nodiscard]] std::optional<std::vector<std::uint8_t>> setup_terrain_source() const override {
+    const std::string& terrain = desktop_.page_fields().scene_terrain_file;
+    const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
+    if (terrain.empty() || store == nullptr || !desktop_.data().slot.empty() ||
+        !assets::lookup_asset_entry(*store, terrain))
+      return std::nullopt;
+    return std::vector<std::uint8_t>(terrain.begin(), terrain.end());
+  }
+  void start_scene_preview_load() override {
+    const shell::ShellPageFields& fields = desktop_.page_fields();
+    scene_preview_page::start_scene_preview_load(
+        desktop_.data(), {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry},
+        scene_preview_page::ScenePreviewView{}.anchor, desktop_.setup_fingerprint());
+  }
 
  private:
   // The once-per-run restoration of the record read at start; the remembered copy stays for the

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "desktop_artwork.h"
+#include "fake_audio_output.h"
 #include "zk/artwork_panel/artwork_panel.h"
+#include "zk/audio/audio_host.h"
 #include "zk/audio_settings/audio_settings.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
@@ -81,7 +83,11 @@ struct ArtworkRig {
   std::unique_ptr<DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  ArtworkRig() {
+  // Audio over `output` plays through the program's own audio; without one nothing plays.
+  std::shared_ptr<platform::AudioOutput> output;
+
+  explicit ArtworkRig(std::shared_ptr<platform::AudioOutput> audio_output = nullptr)
+      : output(std::move(audio_output)) {
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     write_game_folder(game);
     start();
@@ -100,7 +106,11 @@ struct ArtworkRig {
       return std::expected<void, std::string>{};
     };
     RootFrameParts parts;
-    parts.audio = std::make_unique<RecordingAudio>(sounds);
+    if (output) {
+      parts.audio = desktop_frontend_audio(output);
+    } else {
+      parts.audio = std::make_unique<RecordingAudio>(sounds);
+    }
     install_frontend_root(*desktop, std::move(parts));
     desktop->set_modern_menu(false);
     harness.set_app(desktop.get());
@@ -395,6 +405,53 @@ TEST(ArtworkWalk, TheOriginalSettingsPageOverTheImportedArtwork) {
   EXPECT_EQ(rig.user_file("music-files-v1.txt"), "music/Track{NN}.wav");
   rig.start();
   EXPECT_EQ(rig.desktop->audio_records().music_pattern, "music/Track{NN}.wav");
+}
+
+// "Retry audio device" on the Audio levels page, over the program's audio with a device that is
+// missing at first: the failed retry says why and keeps the button; once the device is there the
+// retry reopens the output, the page confirms it and the button goes.
+TEST(ArtworkWalk, RetryAudioDeviceReopensAFailedOutputAndThePageConfirmsIt) {
+  auto output = std::make_shared<audio::testing::FakeAudioOutput>();
+  output->has_device = false;
+  ArtworkRig rig(output);
+  rig.import_artwork();
+  audio::AudioHost& host = rig.desktop->audio_host();
+  ASSERT_TRUE(audio::testing::eventually([&] {
+    rig.harness.frame();
+    return !host.pending();
+  }));
+  ASSERT_NE(host.output_state(), audio::AudioOutputState::Ready) << "the opening at start found no device";
+  rig.open_settings();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Audio levels and device"));
+  rig.harness.frame();
+  ASSERT_NE(rig.node(Role::Button, "Retry audio device"), nullptr) << rig.data().audio_status;
+
+  const auto retry = [&] {
+    ASSERT_TRUE(rig.harness.click_node(Role::Button, "Retry audio device"));
+    rig.harness.frame();
+    ASSERT_TRUE(audio::testing::eventually([&] {
+      rig.harness.frame();
+      return !host.pending();
+    }));
+    rig.harness.frame();
+  };
+  // Still no device: the retry is tried, its failure is said and the button stays.
+  retry();
+  EXPECT_NE(host.output_state(), audio::AudioOutputState::Ready);
+  EXPECT_NE(rig.data().audio_status, "Audio output ready.");
+  EXPECT_FALSE(rig.data().audio_status.empty());
+  EXPECT_NE(rig.node(Role::Button, "Retry audio device"), nullptr);
+
+  // The device is back: the retry opens it and the page confirms the running output.
+  output->has_device = true;
+  const int openings = output->opened.load();
+  rig.data().audio_status.clear();
+  retry();
+  EXPECT_EQ(host.output_state(), audio::AudioOutputState::Ready);
+  EXPECT_EQ(output->opened.load(), openings + 1);
+  EXPECT_EQ(rig.data().audio_status, "Audio output ready.");
+  EXPECT_EQ(rig.node(Role::Button, "Retry audio device"), nullptr);
+  EXPECT_NE(rig.node(Role::Label, "Audio output ready."), nullptr);
 }
 
 }  // namespace

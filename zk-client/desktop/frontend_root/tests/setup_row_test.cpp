@@ -22,6 +22,7 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/ui.h"
@@ -275,6 +276,42 @@ TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) 
     EXPECT_FALSE(d.desktop->page_fields().status_line.empty());
     d.desktop->set_result_handlers(nullptr);
   }
+}
+
+// The setup keeps the scene preview of its terrain source: the first setup frame with the data
+// worker free starts its load, once for that source; a source the open folder does not hold starts
+// nothing.
+TEST(SetupRowRestoration, TheSetupLoadsTheScenePreviewOfItsTerrainSourceOnce) {
+  hotseat::test::HotseatDesktop d;
+  auto flow = desktop_local_match_flow(std::nullopt);
+  flow->state().settings = d.hotseat.settings;
+  OriginalRootFrame root(
+      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+  d.desktop->set_result_handlers(
+      desktop_result_handlers(*d.desktop, flow, nullptr, nullptr, nullptr, root.play_terrain_job()));
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& ui) {
+        d.desktop->pump_data_job(ui.context());
+        root.frontend_root_frame(*d.desktop, ui);
+      },
+      ui::Vec2{1000.0F, 600.0F});
+  harness.frame();
+  EXPECT_FALSE(d.desktop->data_job_running()) << "the default terrain is not in this folder";
+
+  d.desktop->page_fields().scene_terrain_file = std::string(testkit::kMatchLandscape);
+  d.desktop->page_fields().scene_sprite_archive = std::string(testkit::kMatchSpriteArchive);
+  harness.frame();
+  EXPECT_TRUE(d.desktop->data_job_running());
+  EXPECT_EQ(d.desktop->data().status_line, "Loading terrain and tumbet\u2026");
+  for (int i = 0; i < 2'000 && d.desktop->data_job_running(); ++i) {
+    harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  harness.frames(2);
+  // Loaded or refused, the same source is not sent again.
+  EXPECT_FALSE(d.desktop->data_job_running());
+  EXPECT_NE(d.desktop->data().status_line, "Loading terrain and tumbet\u2026");
+  d.desktop->set_result_handlers(nullptr);
 }
 
 }  // namespace

@@ -48,9 +48,11 @@ bool ready_to_walk(const ScenePreviewView& view) {
          view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk;
 }
 
-void start_load(ScenePreviewView& view, data_source::DataSourceState& data,
-                const ScenePreviewSources& sources, const std::array<std::uint8_t, 32>& setup_fingerprint) {
-  const std::array<std::uint16_t, 2> pose = view.anchor;
+}  // namespace
+
+void start_scene_preview_load(data_source::DataSourceState& data, const ScenePreviewSources& sources,
+                              std::array<std::uint16_t, 2> pose,
+                              const std::array<std::uint8_t, 32>& setup_fingerprint) {
   data_source::start_scene_preview_load(
       data,
       [sources, pose](std::shared_ptr<const assets::AssetStore> store,
@@ -65,8 +67,6 @@ void start_load(ScenePreviewView& view, data_source::DataSourceState& data,
       },
       setup_fingerprint);
 }
-
-}  // namespace
 
 void accept_walk_scene(ScenePreviewView& view, const data_source::PreparedWalkScene& prepared) {
   const auto loaded = std::static_pointer_cast<const scene_preview_jobs::LoadedScenePreview>(prepared.frames);
@@ -162,7 +162,8 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
   label(ui, fmt::format("Tumbet archive entry: {}", sources.entry), kSmallSize);
   label(ui, fmt::format("Preview anchor: X {}, Y {}", view.anchor[0], view.anchor[1]), kSmallSize);
   row(ui, idle && data.asset_store != nullptr, [&](ui::Ui& region) {
-    if (button(region, "Load terrain and tumbet")) start_load(view, data, sources, setup_fingerprint);
+    if (button(region, "Load terrain and tumbet"))
+      start_scene_preview_load(data, sources, view.anchor, setup_fingerprint);
   });
   if (data.asset_store == nullptr) label(ui, "Choose a game-data folder in Settings first.", kSmallSize);
 

@@ -35,6 +35,7 @@ constexpr std::uint8_t kWrapToWidth = ui::kWrapAtWidth;
 constexpr float kLevelSliderWidth = 130.0F;
 constexpr std::uint8_t kMaxVolume = 100;
 constexpr std::string_view kMusicPatternKey = "original-settings-music-pattern-edit";
+constexpr std::string_view kAudioOutputReady = "Audio output ready.";
 
 struct ChannelRow {
   std::size_t channel;
@@ -100,6 +101,10 @@ void describe(const ui::Ui& ui, const ui::Response& response, ui::WidgetKind kin
 
 void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices& services, ui::Ui& ui) {
   shell::DesktopAudioRecords& records = desktop.audio_records();
+  // A retry asked for on this page is confirmed here once the root frame has opened the output: the
+  // page is where the user waits for it (a stale token goes).
+  if (services.take_audio_retry_confirmation(desktop, ui.context(), true))
+    desktop.data().audio_status = std::string(kAudioOutputReady);
   label(ui, "Channel levels");
   for (const ChannelRow& channel : kChannelRows) {
     audio::ChannelLevel& pending = records.preferences.staged.levels[channel.channel];
@@ -127,7 +132,12 @@ void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices&
   const audio::AudioOutputState output = desktop.audio_host().output_state();
   const bool open = output == audio::AudioOutputState::Ready || output == audio::AudioOutputState::Suspended;
   if (services.frontend_samples_ready(desktop) && !open) {
-    if (button(ui, "Retry audio device").clicked && desktop.asset_store()) desktop.request_audio_retry();
+    const ui::Response retry = button(ui, "Retry audio device");
+    if (retry.clicked && desktop.asset_store()) {
+      services.note_audio_retry(desktop, retry.id);
+      desktop.request_audio_retry();
+      ui::request_repaint(ui.context());
+    }
   }
   row(ui, [&](ui::Ui& line) {
     if (button(line, "Apply audio settings").clicked) desktop.apply_audio_settings();

@@ -234,8 +234,10 @@ void audio_options_tab(shell::DesktopState& desktop, OriginalSettingsState& stat
                                      : original_text(services, 2028, "Play sound effect");
   const ui::Rect play_rect =
       dialog_geometry::template_control_rect(geometry, 2028, DialogUnitsRect{102, 77, 207, 14});
-  const ui::Response play =
-      frontend_controls::original_push_button(page, play_rect, "original-play-audio", text, enabled, false);
+  // A confirmed retry of the audio device makes the button the default one.
+  const bool default_button = services.take_audio_retry_confirmation(desktop, page.context(), enabled);
+  const ui::Response play = frontend_controls::original_push_button(page, play_rect, "original-play-audio",
+                                                                    text, enabled, default_button);
   dialog_geometry::register_tab_stop(geometry, 2028, play);
   hints::describe_from_source(page, play, strings, 2028);
   if (frontend_controls::is_activated(page, play)) services.request_frontend_sound(desktop, kSettingsSound);

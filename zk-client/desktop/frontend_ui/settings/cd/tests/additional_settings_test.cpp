@@ -9,15 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "zk/settings_cd/music_files.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui/widgets.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -35,6 +39,15 @@ class FakeSettingsServices final : public AdditionalSettingsServices {
   [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState&) const override {
     return samples_ready;
   }
+  void note_audio_retry(shell::DesktopState&, ui::WidgetId button) override { retry_button = button; }
+  [[nodiscard]] bool take_audio_retry_confirmation(shell::DesktopState&, const ui::UiContext&,
+                                                   bool allow) override {
+    asked_with_allow = allow;
+    return std::exchange(confirm, false);
+  }
+  std::optional<ui::WidgetId> retry_button;
+  std::optional<bool> asked_with_allow;
+  bool confirm = false;
   void data_and_controls_panel(shell::DesktopState&, ui::Ui& ui) override {
     ++panels;
     (void)ui::ui_label(ui, ui::widget_text_from_str("data-and-controls-panel"), 0);
@@ -198,6 +211,25 @@ TEST(AdditionalSettings, RetryIsOfferedOnlyWithCompleteSamplesAndNoOpenOutput) {
   rig.services.samples_ready = false;
   rig.harness.frame();
   EXPECT_EQ(rig.harness.find_node(Role::Button, "Retry audio device"), nullptr);
+}
+
+TEST(AdditionalSettings, TheAudioDevicePageConfirmsARetryOnceItsTokenIsTaken) {
+  BodyRig rig;
+  rig.page = kAudioLevelsPage;
+  rig.desktop->data().audio_status.clear();
+  rig.harness.frame();
+  EXPECT_EQ(rig.services.asked_with_allow, true) << "the page can act on its own retry";
+  EXPECT_TRUE(rig.desktop->data().audio_status.empty()) << "nothing to confirm yet";
+  rig.services.confirm = true;
+  rig.harness.frame();
+  EXPECT_EQ(rig.desktop->data().audio_status, "Audio output ready.");
+  // Without a data folder the retry button asks for nothing.
+  rig.desktop->audio_host().set_output_state(audio::AudioOutputState::Lost);
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Retry audio device"));
+  rig.harness.frame();
+  EXPECT_FALSE(rig.services.retry_button.has_value());
+  EXPECT_FALSE(rig.desktop->take_audio_retry_request());
 }
 
 TEST(AdditionalSettings, WithoutACdOrderOnlyDefaultCdCanBeEnabled) {

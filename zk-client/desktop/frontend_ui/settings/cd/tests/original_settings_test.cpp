@@ -21,6 +21,7 @@
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui/widgets.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -45,6 +46,11 @@ class FakeArtwork final : public OriginalSettingsServices {
   std::optional<std::string> play_error;
 
   [[nodiscard]] bool frontend_samples_ready(const shell::DesktopState&) const override { return ready; }
+  void note_audio_retry(shell::DesktopState&, ui::WidgetId) override {}
+  [[nodiscard]] bool take_audio_retry_confirmation(shell::DesktopState&, const ui::UiContext&,
+                                                   bool) override {
+    return false;
+  }
   void data_and_controls_panel(shell::DesktopState&, ui::Ui&) override {}
   [[nodiscard]] const dialog_geometry::FrontendBitmaps& menu_bitmaps() const override { return bitmaps; }
   [[nodiscard]] const dialog_geometry::FrontendBitmaps& video_previews() const override { return previews; }

@@ -72,7 +72,8 @@ bool take_audio_retry_confirmation(const SampleDesktop& desktop, const ui::UiCon
   const std::optional<ui::WidgetId> focused = ui::focused_widget(context);
   if (fields.retry_token->data_root == desktop.data_root &&
       (!focused || *focused == fields.retry_token->button)) {
-    if (desktop.audio_retry_requested) return false;
+    // The root frame has not tried yet, or its opening still runs: the outcome is not known.
+    if (desktop.audio_retry_requested || desktop.audio_opening) return false;
     if (!output_open(desktop.output_state)) {
       fields.retry_token.reset();
       return false;

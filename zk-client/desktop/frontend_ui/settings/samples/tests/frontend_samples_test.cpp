@@ -168,6 +168,7 @@ TEST_F(FrontendSamplesTest, TheRetryTokenIsTakenOnlyOnceTheOutputRunsWithTheFocu
   struct Case {
     const char* name;
     bool retry_pending;
+    bool opening;
     audio::AudioOutputState state;
     bool allow;
     bool other_root;
@@ -175,17 +176,22 @@ TEST_F(FrontendSamplesTest, TheRetryTokenIsTakenOnlyOnceTheOutputRunsWithTheFocu
     bool kept;
   };
   const std::vector<Case> cases{
-      {"the root frame has not tried yet", true, audio::AudioOutputState::Ready, true, false, false, true},
-      {"the output did not open", false, audio::AudioOutputState::Unavailable, true, false, false, false},
-      {"the caller cannot act now", false, audio::AudioOutputState::Ready, false, false, false, true},
-      {"confirmed", false, audio::AudioOutputState::Suspended, true, false, true, false},
-      {"another data root", false, audio::AudioOutputState::Ready, true, true, false, false},
+      {"the root frame has not tried yet", true, false, audio::AudioOutputState::Ready, true, false, false,
+       true},
+      // The output is not open while its opening runs: the token waits for the outcome.
+      {"the opening still runs", false, true, audio::AudioOutputState::Unavailable, true, false, false, true},
+      {"the output did not open", false, false, audio::AudioOutputState::Unavailable, true, false, false,
+       false},
+      {"the caller cannot act now", false, false, audio::AudioOutputState::Ready, false, false, false, true},
+      {"confirmed", false, false, audio::AudioOutputState::Suspended, true, false, true, false},
+      {"another data root", false, false, audio::AudioOutputState::Ready, true, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fields.retry_token = AudioRetryToken{root, button};
     SampleDesktop desktop = desktop_on(kSettingsShellPage, kAudioLevelsChoice);
     desktop.audio_retry_requested = c.retry_pending;
+    desktop.audio_opening = c.opening;
     desktop.output_state = c.state;
     if (c.other_root) desktop.data_root = fake_root();
     EXPECT_EQ(take_audio_retry_confirmation(desktop, context, c.allow), c.taken);

@@ -56,6 +56,12 @@ void reset_scene_preview_movement(ScenePreviewView& view);
 // Creates or refreshes the "scene-preview" texture when the scene changed.
 void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& context);
 
+// Starts the load of `sources` on the data worker with the tumbet placed at `anchor` (landscape
+// pixels); a busy worker or a missing folder is said on the data status line.
+void start_scene_preview_load(data_source::DataSourceState& data, const ScenePreviewSources& sources,
+                              std::array<std::uint16_t, 2> anchor,
+                              const std::array<std::uint8_t, 32>& setup_fingerprint);
+
 // The page for one frame. `setup_fingerprint` binds a load to the setup it was started from.
 void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
                           const ScenePreviewSources& sources,

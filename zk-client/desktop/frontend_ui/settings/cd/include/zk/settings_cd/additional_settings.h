@@ -10,6 +10,8 @@
 
 namespace zk::ui {
 class Ui;
+class UiContext;
+struct WidgetId;
 }  // namespace zk::ui
 
 namespace zk::shell {
@@ -28,7 +30,7 @@ inline constexpr std::string_view kMusicTracksNote =
 
 // What the additional pages need of the front end beyond the desktop: whether the front-end
 // samples of the current data folder are complete (the retry of the audio device is offered only
-// then), and the rest of the Data and controls page.
+// then), the token of a retry of the audio device, and the rest of the Data and controls page.
 class AdditionalSettingsServices {
  public:
   AdditionalSettingsServices() = default;
@@ -37,6 +39,13 @@ class AdditionalSettingsServices {
   virtual ~AdditionalSettingsServices() = default;
 
   [[nodiscard]] virtual bool frontend_samples_ready(const shell::DesktopState& desktop) const = 0;
+  // "Retry audio device" (`button`) was clicked on the current data folder: the token replaces any
+  // earlier one.
+  virtual void note_audio_retry(shell::DesktopState& desktop, ui::WidgetId button) = 0;
+  // Whether the token is taken now as the confirmation that the retried output runs; a stale token
+  // goes (the front-end samples' rule).
+  [[nodiscard]] virtual bool take_audio_retry_confirmation(shell::DesktopState& desktop,
+                                                           const ui::UiContext& context, bool allow) = 0;
   virtual void data_and_controls_panel(shell::DesktopState& desktop, ui::Ui& ui) = 0;
 };
 

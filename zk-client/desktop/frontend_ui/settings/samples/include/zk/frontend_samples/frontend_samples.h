@@ -77,6 +77,8 @@ struct SampleDesktop {
   std::uint8_t settings_page_choice = 0;
   // Set by the audio device page, cleared by the root frame when it tries the output again.
   bool audio_retry_requested = false;
+  // An opening of the output is under way: the root frame's try has not ended yet.
+  bool audio_opening = false;
   audio::AudioOutputState output_state = audio::AudioOutputState::Unavailable;
 };
 
@@ -94,8 +96,9 @@ void stop_frontend_samples(const SampleDesktop& desktop);
 void frontend_sample_housekeeping(const SampleDesktop& desktop);
 
 // Whether the retry token may be taken as a confirmation now: only on the token's data root with the
-// focus on its button or nowhere, after the root frame has tried the output and it runs, and when
-// `allow` says the caller could act now. Every other outcome but a wait drops the token.
+// focus on its button or nowhere, after the root frame has tried the output (and its opening has
+// ended) and it runs, and when `allow` says the caller could act now. Every other outcome but a wait
+// drops the token.
 [[nodiscard]] bool take_audio_retry_confirmation(const SampleDesktop& desktop, const ui::UiContext& context,
                                                  bool allow);
 
