@@ -3,7 +3,6 @@
 // job slot, the write through the record writer (a temporary sibling renamed over the old file).
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -20,57 +19,39 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/testkit/hex_word.h"
 
 namespace zk::banks_page::testing {
 
 inline constexpr settings_file::RecordKind kTestBanksRecord{"test-banks-v1.conf", "pelmora-test-banks",
                                                             "Test banks", "record", 64u << 20};
 
-inline std::string hex_text(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out = "x";
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-
-inline std::string from_hex(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 1; i + 1 < text.size(); i += 2) {
-    unsigned value = 0;
-    std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
-    out += static_cast<char>(value);
-  }
-  return out;
-}
-
 inline std::string encode_test_banks(const bank_editor::BankList& list) {
   std::ostringstream out;
   out << kTestBanksRecord.tag << "\nversion=1\nnext " << list.next_id << "\n";
   for (const bank_editor::UserBank& bank : list.banks) {
-    out << "bank " << bank.id << ' ' << hex_text(bank.name) << ' '
-        << hex_text(bank.retained_names ? *bank.retained_names : std::string()) << "\n";
+    out << "bank " << bank.id << ' ' << testkit::hex_word(bank.name) << ' '
+        << testkit::hex_word(bank.retained_names ? *bank.retained_names : std::string()) << "\n";
     for (const bank_editor::BankSample& s : bank.samples) {
-      out << "sample " << int{s.kind} << ' ' << hex_text(s.display_name) << ' ' << hex_text(s.sound_name)
-          << ' ' << hex_text(s.description) << "\n";
+      out << "sample " << int{s.kind} << ' ' << testkit::hex_word(s.display_name) << ' '
+          << testkit::hex_word(s.sound_name) << ' ' << testkit::hex_word(s.description) << "\n";
     }
     for (const auto& [key, sound] : bank.sounds) {
-      out << "sound " << int{key.kind} << ' ' << hex_text(key.name) << ' ';
+      out << "sound " << int{key.kind} << ' ' << testkit::hex_word(key.name) << ' ';
       if (const auto* ref = std::get_if<bank_editor::OriginalSoundRef>(&sound)) {
-        out << "ref " << hex_text(ref->first) << ' ' << hex_text(ref->second);
+        out << "ref " << testkit::hex_word(ref->first) << ' ' << testkit::hex_word(ref->second);
       } else if (const auto* bytes = std::get_if<bank_editor::SharedBytes>(&sound)) {
         out << "wav "
-            << hex_text(std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+            << testkit::hex_word(
+                   std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
       } else {
         out << "none";
       }
       out << "\n";
     }
     for (const auto& [key, ref] : bank.original_refs) {
-      out << "origin " << int{key.kind} << ' ' << hex_text(key.name) << ' ' << hex_text(ref.first) << ' '
-          << hex_text(ref.second) << "\n";
+      out << "origin " << int{key.kind} << ' ' << testkit::hex_word(key.name) << ' '
+          << testkit::hex_word(ref.first) << ' ' << testkit::hex_word(ref.second) << "\n";
     }
   }
   return out.str();
@@ -93,8 +74,8 @@ inline std::expected<bank_editor::BankList, std::string> decode_test_banks(std::
       bank_editor::UserBank bank;
       std::string name, retained;
       fields >> bank.id >> name >> retained;
-      bank.name = from_hex(name);
-      bank.retained_names = std::make_shared<const std::string>(from_hex(retained));
+      bank.name = testkit::text_of_hex_word(name);
+      bank.retained_names = std::make_shared<const std::string>(testkit::text_of_hex_word(retained));
       list.banks.push_back(std::move(bank));
     } else if (!list.banks.empty()) {
       bank_editor::UserBank& bank = list.banks.back();
@@ -103,24 +84,27 @@ inline std::expected<bank_editor::BankList, std::string> decode_test_banks(std::
       fields >> kind >> a >> b;
       if (word == "sample") {
         fields >> c;
-        bank.samples.push_back({from_hex(a), from_hex(b), from_hex(c), static_cast<std::uint8_t>(kind)});
+        bank.samples.push_back({testkit::text_of_hex_word(a), testkit::text_of_hex_word(b),
+                                testkit::text_of_hex_word(c), static_cast<std::uint8_t>(kind)});
       } else if (word == "sound") {
-        const bank_editor::BankSoundKey key{static_cast<std::uint8_t>(kind), from_hex(a)};
+        const bank_editor::BankSoundKey key{static_cast<std::uint8_t>(kind), testkit::text_of_hex_word(a)};
         if (b == "ref") {
           std::string first, second;
           fields >> first >> second;
-          bank.sounds[key] = bank_editor::OriginalSoundRef{from_hex(first), from_hex(second)};
+          bank.sounds[key] = bank_editor::OriginalSoundRef{testkit::text_of_hex_word(first),
+                                                           testkit::text_of_hex_word(second)};
         } else if (b == "wav") {
           std::string bytes;
           fields >> bytes;
-          const std::string raw = from_hex(bytes);
+          const std::string raw = testkit::text_of_hex_word(bytes);
           bank.sounds[key] = std::make_shared<const std::vector<std::uint8_t>>(raw.begin(), raw.end());
         } else {
           bank.sounds[key] = std::monostate{};
         }
       } else if (word == "origin") {
         fields >> c;
-        bank.original_refs[{static_cast<std::uint8_t>(kind), from_hex(a)}] = {from_hex(b), from_hex(c)};
+        bank.original_refs[{static_cast<std::uint8_t>(kind), testkit::text_of_hex_word(a)}] = {
+            testkit::text_of_hex_word(b), testkit::text_of_hex_word(c)};
       }
     }
   }

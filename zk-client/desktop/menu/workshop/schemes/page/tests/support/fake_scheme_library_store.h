@@ -4,7 +4,6 @@
 // over the old file).
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -19,38 +18,20 @@
 #include "zk/data_source/data_job_message.h"
 #include "zk/scheme_page/scheme_library_store.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/testkit/hex_word.h"
 
 namespace zk::scheme_page::testing {
 
 inline constexpr settings_file::RecordKind kTestSchemesRecord{"test-schemes-v1.conf", "pelmora-test-schemes",
                                                               "Test schemes", "record", 16u << 20};
 
-inline std::string scheme_hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out = "x";
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-
-inline std::string scheme_from_hex(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 1; i + 1 < text.size(); i += 2) {
-    unsigned value = 0;
-    std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
-    out += static_cast<char>(value);
-  }
-  return out;
-}
-
 inline std::string encode_test_schemes(const SchemeLibrary& library) {
   std::ostringstream out;
   out << kTestSchemesRecord.tag << "\nversion=1\n";
   for (const workshop_schemes::SchemeRecord& record : library) {
-    out << "scheme " << int{static_cast<std::uint8_t>(record.kind)} << ' ' << scheme_hex(record.name) << ' '
-        << scheme_hex(
+    out << "scheme " << int{static_cast<std::uint8_t>(record.kind)} << ' ' << testkit::hex_word(record.name)
+        << ' '
+        << testkit::hex_word(
                std::string_view(reinterpret_cast<const char*>(record.payload.data()), record.payload.size()))
         << "\n";
   }
@@ -70,9 +51,9 @@ inline std::expected<SchemeLibrary, std::string> decode_test_schemes(std::string
     int kind = 0;
     fields >> word >> kind >> name >> payload;
     if (word != "scheme") continue;
-    const std::string bytes = scheme_from_hex(payload);
+    const std::string bytes = testkit::text_of_hex_word(payload);
     library.push_back(
-        {scheme_from_hex(name), std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+        {testkit::text_of_hex_word(name), std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
          kind == 1 ? workshop_schemes::SchemeKind::Weapons : workshop_schemes::SchemeKind::Options});
   }
   return library;

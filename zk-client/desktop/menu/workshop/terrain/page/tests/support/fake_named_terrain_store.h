@@ -4,7 +4,6 @@
 // record writer (a temporary sibling renamed over the old file). The program's own tests use it too.
 #pragma once
 
-#include <charconv>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,6 +15,7 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/testkit/hex_word.h"
 #include "zk/workshop_terrain_page/named_terrain_store.h"
 
 namespace zk::workshop_terrain_page::testing {
@@ -23,37 +23,18 @@ namespace zk::workshop_terrain_page::testing {
 inline constexpr settings_file::RecordKind kTestTerrainsRecord{
     "test-terrains-v1.conf", "pelmora-test-terrains", "Test terrains", "record", 64u << 20};
 
-inline std::string to_hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out = "x";
-  for (const std::uint8_t c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-inline std::vector<std::uint8_t> from_hex(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 1; i + 1 < text.size(); i += 2) {
-    unsigned value = 0;
-    std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
-    out.push_back(static_cast<std::uint8_t>(value));
-  }
-  return out;
-}
-
 inline std::string encode_test_terrains(const std::vector<NamedTerrain>& terrains) {
   std::ostringstream out;
   out << kTestTerrainsRecord.tag << "\nversion=1\n";
   for (const NamedTerrain& t : terrains) {
     const std::string name(t.name.begin(), t.name.end());
     const auto text = [](const std::string& v) {
-      return to_hex(std::span(reinterpret_cast<const std::uint8_t*>(v.data()), v.size()));
+      return testkit::hex_word(std::span(reinterpret_cast<const std::uint8_t*>(v.data()), v.size()));
     };
     const terrain::TerrainRequest& r = t.terrain.request;
     out << text(name) << ' ' << r.shape_seed << ' ' << int{r.cavern} << ' ' << text(r.theme) << ' '
-        << text(r.water) << ' ' << (t.terrain.drawing ? to_hex(*t.terrain.drawing) : std::string("x"))
-        << "\n";
+        << text(r.water) << ' '
+        << (t.terrain.drawing ? testkit::hex_word(*t.terrain.drawing) : std::string("x")) << "\n";
   }
   return out.str();
 }
@@ -88,13 +69,14 @@ class FakeNamedTerrainStore final : public NamedTerrainStore {
           terrain::SavedTerrain saved;
           fields >> name_hex >> saved.request.shape_seed >> cavern >> theme_hex >> water_hex >> drawing_hex;
           if (!fields) continue;
-          const std::vector<std::uint8_t> saved_name = from_hex(name_hex);
-          const std::vector<std::uint8_t> theme = from_hex(theme_hex);
-          const std::vector<std::uint8_t> water = from_hex(water_hex);
+          const std::vector<std::uint8_t> saved_name = testkit::bytes_of_hex_word(name_hex);
+          const std::vector<std::uint8_t> theme = testkit::bytes_of_hex_word(theme_hex);
+          const std::vector<std::uint8_t> water = testkit::bytes_of_hex_word(water_hex);
           saved.request.cavern = static_cast<std::uint8_t>(cavern);
           saved.request.theme.assign(theme.begin(), theme.end());
           saved.request.water.assign(water.begin(), water.end());
-          saved.drawing = std::make_shared<const std::vector<std::uint8_t>>(from_hex(drawing_hex));
+          saved.drawing =
+              std::make_shared<const std::vector<std::uint8_t>>(testkit::bytes_of_hex_word(drawing_hex));
           saved.stale = 1;
           outcome->result->push_back({std::string(saved_name.begin(), saved_name.end()), std::move(saved)});
         }
