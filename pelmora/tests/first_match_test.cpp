@@ -264,6 +264,13 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   ASSERT_TRUE(shell::apply_weapons_file_to_setup(shell, base::Bytes(weapons)));
   flow_->state().settings.landscape_path = std::string(testkit::kMatchLandscape);
   frames(2);
+  // The setup page loads the scene preview of its terrain on the data job; the roster takes no team
+  // while a data job runs.
+  for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(desktop_->data_job_running()) << desktop_->data_status();
 
   // Two teams of the pool, one tumbet each.
   ASSERT_TRUE(click(Role::ListBoxOption, "Add team Red Rockets"));

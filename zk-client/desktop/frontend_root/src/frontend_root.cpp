@@ -158,6 +158,7 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
   if (!parts_.pages) parts_.pages = std::make_unique<OriginalPages>();
   if (!parts_.local_match) parts_.local_match = desktop_local_match_flow(std::nullopt);
   records_->setup.use_terrain_job(records_->play.terrain_job());
+  records_->setup.use_workshop_selections(records_->teams->banks->schemes.for_setup);
 }
 
 OriginalRootFrame::~OriginalRootFrame() = default;
@@ -168,6 +169,10 @@ const std::shared_ptr<frontend_ui::AboutFields>& OriginalRootFrame::about_fields
 
 const std::shared_ptr<ModernTeams>& OriginalRootFrame::modern_teams() const {
   return records_->teams;
+}
+
+WorkshopSchemeSelections& OriginalRootFrame::workshop_selections() {
+  return *records_->teams->banks->schemes.for_setup;
 }
 
 const std::shared_ptr<PlayTerrainJob>& OriginalRootFrame::play_terrain_job() const {

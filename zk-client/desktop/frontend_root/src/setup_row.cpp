@@ -8,6 +8,7 @@
 #include "play_screen.h"
 
 #include "result_handlers.h"
+#include "workshop_selections.h"
 
 #include <algorithm>
 #include <cctype>
@@ -226,8 +227,8 @@ void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f) 
 class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
  public:
   DesktopSetupUpkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow::Fields& fields,
-                     PlayTerrainJob* terrain)
-      : desktop_(desktop), flow_(flow), f_(fields), terrain_(terrain) {}
+                     PlayTerrainJob* terrain, WorkshopSchemeSelections* workshop)
+      : desktop_(desktop), flow_(flow), f_(fields), terrain_(terrain), workshop_(workshop) {}
 
   [[nodiscard]] bool match_preparation_running() const override {
     return flow_.state().preparation.has_value() || desktop_.match_preparation().has_value();
@@ -265,6 +266,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     desktop_.page_services().start_computer_quick_game(desktop_);
     if (!on_setup_page() || match_preparation_running() || desktop_.match_runtime() != nullptr) return;
     restore_saved_setup();
+    apply_workshop_selections();
     prepare_restored_landscape();
     autosave_battle_setup();
   }
@@ -326,6 +328,29 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     if (!setup_modern::restore_saved_battle_setup(restoration)) return;
     settings.tumbet_counts = f_.restoration.tumbets_per_team;
     settings.victories_required = f_.restoration.wins_needed;
+    if (!f_.restoration.setup_notice.empty()) f_.upkeep.status_line = f_.restoration.setup_notice;
+  }
+
+  // The schemes the Workshop chose, once the last battle setup is restored: each selected into the
+  // shell's setup without a file name; a refusal is the setup's notice on the status line.
+  void apply_workshop_selections() {
+    if (workshop_ == nullptr || !f_.restoration.setup_restored) return;
+    if (!workshop_->options && !workshop_->weapons) return;
+    const setup_modern::SetupTeamLibrary library{.ready = true};
+    SetupPoolTeams teams;
+    const setup_modern::RestorationDesktop restoration{
+        .shell = &desktop_.shell(),
+        .schemes = &desktop_.setup_schemes(),
+        .state = &f_.restoration,
+        .saved = &f_.saved_setup,
+        .library = &library,
+        .teams = &teams,
+    };
+    f_.restoration.setup_notice.clear();
+    setup_modern::apply_workshop_scheme(restoration, setup_selectors::SchemeKind::Options,
+                                        workshop_->options);
+    setup_modern::apply_workshop_scheme(restoration, setup_selectors::SchemeKind::Weapons,
+                                        workshop_->weapons);
     if (!f_.restoration.setup_notice.empty()) f_.upkeep.status_line = f_.restoration.setup_notice;
   }
 
@@ -404,6 +429,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   hotseat::LocalMatchFlow& flow_;
   SetupRow::Fields& f_;
   PlayTerrainJob* terrain_;
+  WorkshopSchemeSelections* workshop_;
 };
 
 }  // namespace
@@ -511,7 +537,7 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
   }
   // The status line is the desktop's: the upkeep works on a copy of it for the frame.
   f.upkeep.status_line = desktop.page_fields().status_line;
-  DesktopSetupUpkeep services(desktop, flow, f, terrain_job_.get());
+  DesktopSetupUpkeep services(desktop, flow, f, terrain_job_.get(), workshop_selections_.get());
   const std::uint8_t answer = setup_memory::restore_last_battle_setup(f.upkeep, services, from_root_frame);
   desktop.page_fields().status_line = std::move(f.upkeep.status_line);
   return answer;

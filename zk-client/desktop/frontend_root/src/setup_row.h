@@ -25,6 +25,7 @@ namespace zk::frontend_root {
 
 class FrontendAudio;
 struct PlayTerrainJob;
+struct WorkshopSchemeSelections;
 
 class SetupRow {
  public:
@@ -48,6 +49,10 @@ class SetupRow {
   // The setup's landscape preparation, which the Play screen shares: a restored landscape is prepared
   // through it.
   void use_terrain_job(std::shared_ptr<PlayTerrainJob> job) { terrain_job_ = std::move(job); }
+  // The schemes the Workshop chose for the setup, selected by the upkeep.
+  void use_workshop_selections(std::shared_ptr<WorkshopSchemeSelections> selections) {
+    workshop_selections_ = std::move(selections);
+  }
 
   // A quick start of two players opened the page: while it stays on the setup page, the page
   // prepares the default match each frame (the starter teams, the preset's schemes). Any other way
@@ -70,6 +75,7 @@ class SetupRow {
                             bool from_root_frame);
 
   std::unique_ptr<Fields> fields_;
+  std::shared_ptr<WorkshopSchemeSelections> workshop_selections_;
   std::shared_ptr<PlayTerrainJob> terrain_job_;
   bool default_match_wanted_ = false;
 };

@@ -298,6 +298,7 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   }
   std::expected<void, std::string> apply_scheme_to_setup(SchemeKind kind,
                                                          const std::vector<std::uint8_t>& bytes) override {
+    (kind == SchemeKind::Options ? schemes_.for_setup->options : schemes_.for_setup->weapons) = bytes;
     shell::LastBattleSetupState& last = desktop_.last_battle_setup();
     const battle_setup::SetupScheme scheme{bytes, std::nullopt};
     if (last.working) (kind == SchemeKind::Options ? last.working->options : last.working->weapons) = scheme;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "workshop_selections.h"
 #include "zk/banks_page/bank_library_store.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/scheme_page/scheme_library_store.h"
@@ -56,6 +57,8 @@ struct ModernSchemes {
   Job job = Job::None;
   std::shared_ptr<scheme_page::SchemeLibraryStore> store = scheme_page::unavailable_scheme_library_store();
   std::string status;
+  // Where Apply leaves a scheme for the setup's upkeep to select into the shell's setup.
+  std::shared_ptr<WorkshopSchemeSelections> for_setup = std::make_shared<WorkshopSchemeSelections>();
 };
 
 // The workshop's and the speech bank editor's records, kept for the run.

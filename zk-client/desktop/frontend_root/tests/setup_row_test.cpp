@@ -14,6 +14,7 @@
 #include "hotseat_fixture.h"
 #include "play_screen.h"
 #include "result_handlers.h"
+#include "workshop_selections.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/scheme_editor/weapon_editor.h"
@@ -214,6 +215,38 @@ TEST(SetupRowRestoration, AfterTheRestorationAChangedSetupIsStoredAndTheStoredTe
   EXPECT_TRUE(saved.options.has_value());
   EXPECT_TRUE(saved.weapons.has_value());
   EXPECT_EQ(d.desktop->last_battle_setup().remembered, saved);
+}
+
+// A scheme applied in the Workshop is selected into the shell's setup by the next setup frame after
+// the restoration, without a file name (the selector reads "Custom"); a scheme the setup refuses
+// leaves the setup's own and says why on the status line.
+TEST(SetupRowRestoration, ASchemeAppliedInTheWorkshopIsSelectedIntoTheSetup) {
+  hotseat::test::HotseatDesktop d;
+  auto flow = desktop_local_match_flow(std::nullopt);
+  flow->state().settings = d.hotseat.settings;
+  OriginalRootFrame root(
+      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
+                                ui::Vec2{1000.0F, 600.0F});
+  harness.frame();
+  WorkshopSchemeSelections& chosen = root.workshop_selections();
+  const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
+  chosen.options = options;
+  harness.frame();
+  const shell::ShellState& shell = d.desktop->shell();
+  EXPECT_FALSE(chosen.options.has_value()) << "taken once";
+  EXPECT_EQ(shell.options_file, options);
+  EXPECT_EQ(setup_selectors::scheme_choice_label(d.desktop->setup_schemes().option_record,
+                                                 shell.app->setup_draft().options),
+            "Custom");
+
+  const auto weapons_before = shell.weapons_file;
+  chosen.weapons = std::vector<std::uint8_t>{1, 2, 3};
+  harness.frame();
+  EXPECT_FALSE(chosen.weapons.has_value());
+  EXPECT_EQ(shell.weapons_file, weapons_before);
+  EXPECT_TRUE(d.desktop->page_fields().status_line.starts_with("The Workshop scheme could not be selected: "))
+      << d.desktop->page_fields().status_line;
 }
 
 // The landscape of the last battle setup is prepared on the data job once the setup is idle, and

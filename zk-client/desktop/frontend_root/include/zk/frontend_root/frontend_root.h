@@ -75,6 +75,7 @@ namespace zk::frontend_root {
 
 struct PlayTerrainJob;
 struct ModernTerrain;
+struct WorkshopSchemeSelections;
 
 inline constexpr std::string_view kConnectionCancelled =
     "Connection cancelled. Your local Setup is retained.";
@@ -248,6 +249,8 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   [[nodiscard]] const std::shared_ptr<ModernTeams>& modern_teams() const;
   // The Play screen's terrain preparation, shared with the result handlers that install it.
   [[nodiscard]] const std::shared_ptr<PlayTerrainJob>& play_terrain_job() const;
+  // The schemes the Workshop's tools applied for the setup, which the setup's upkeep selects.
+  [[nodiscard]] WorkshopSchemeSelections& workshop_selections();
 
  private:
   // The front end's own upkeep of every frame off the match pages: the front-end samples and the
