@@ -317,7 +317,18 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     hotseat::LocalMatchSettings& settings = flow_.state().settings;
     f_.restoration.tumbets_per_team = settings.tumbet_counts;
     f_.restoration.wins_needed = settings.victories_required;
-    const setup_modern::RestorationDesktop restoration{
+    const setup_modern::RestorationDesktop restoration = restoration_desktop(library, teams);
+    if (!setup_modern::restore_saved_battle_setup(restoration)) return;
+    settings.tumbet_counts = f_.restoration.tumbets_per_team;
+    settings.victories_required = f_.restoration.wins_needed;
+    if (!f_.restoration.setup_notice.empty()) f_.upkeep.status_line = f_.restoration.setup_notice;
+  }
+
+  // What the restoration and the Workshop's selections change: the shell's setup, the selectors'
+  // records and the restoration's own state.
+  [[nodiscard]] setup_modern::RestorationDesktop restoration_desktop(
+      const setup_modern::SetupTeamLibrary& library, SetupPoolTeams& teams) {
+    return setup_modern::RestorationDesktop{
         .shell = &desktop_.shell(),
         .schemes = &desktop_.setup_schemes(),
         .state = &f_.restoration,
@@ -325,10 +336,6 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
         .library = &library,
         .teams = &teams,
     };
-    if (!setup_modern::restore_saved_battle_setup(restoration)) return;
-    settings.tumbet_counts = f_.restoration.tumbets_per_team;
-    settings.victories_required = f_.restoration.wins_needed;
-    if (!f_.restoration.setup_notice.empty()) f_.upkeep.status_line = f_.restoration.setup_notice;
   }
 
   // The schemes the Workshop chose, once the last battle setup is restored: each selected into the
@@ -338,14 +345,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     if (!workshop_->options && !workshop_->weapons) return;
     const setup_modern::SetupTeamLibrary library{.ready = true};
     SetupPoolTeams teams;
-    const setup_modern::RestorationDesktop restoration{
-        .shell = &desktop_.shell(),
-        .schemes = &desktop_.setup_schemes(),
-        .state = &f_.restoration,
-        .saved = &f_.saved_setup,
-        .library = &library,
-        .teams = &teams,
-    };
+    const setup_modern::RestorationDesktop restoration = restoration_desktop(library, teams);
     f_.restoration.setup_notice.clear();
     setup_modern::apply_workshop_scheme(restoration, setup_selectors::SchemeKind::Options,
                                         workshop_->options);
