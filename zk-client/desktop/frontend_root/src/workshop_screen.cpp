@@ -467,36 +467,42 @@ bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& im
   return banks_page::take_bank_sample(banks.editor, imported.path, imported.bytes);
 }
 
-bool take_scheme_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {
-  ModernSchemes& schemes = banks.schemes;
-  if (schemes.job != ModernSchemes::Job::LibraryLoad) return false;
-  std::optional<std::expected<scheme_page::SchemeLibrary, std::string>> result =
-      schemes.store->scheme_library_loaded(loaded);
-  if (!result) return false;
+namespace {
+
+using SchemeLibraryAnswer = std::optional<std::expected<scheme_page::SchemeLibrary, std::string>>;
+
+// The answer of the scheme library's running job: none when the message is not the job's; a failure
+// becomes the status line, a library the one the tools list. Whether a library was installed.
+std::optional<bool> take_scheme_library_answer(ModernSchemes& schemes, SchemeLibraryAnswer result) {
+  if (!result) return std::nullopt;
   schemes.job = ModernSchemes::Job::None;
   if (!*result) {
     schemes.status = std::move(result->error());
-    return true;
+    return false;
   }
   schemes.library = **std::move(result);
-  schemes.loaded = true;
-  schemes.status.clear();
+  return true;
+}
+
+}  // namespace
+
+bool take_scheme_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {
+  ModernSchemes& schemes = banks.schemes;
+  if (schemes.job != ModernSchemes::Job::LibraryLoad) return false;
+  const std::optional<bool> installed =
+      take_scheme_library_answer(schemes, schemes.store->scheme_library_loaded(loaded));
+  if (!installed) return false;
+  if (*installed) {
+    schemes.loaded = true;
+    schemes.status.clear();
+  }
   return true;
 }
 
 bool take_scheme_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved) {
   ModernSchemes& schemes = banks.schemes;
   if (schemes.job != ModernSchemes::Job::LibrarySave) return false;
-  std::optional<std::expected<scheme_page::SchemeLibrary, std::string>> result =
-      schemes.store->scheme_library_saved(saved);
-  if (!result) return false;
-  schemes.job = ModernSchemes::Job::None;
-  if (!*result) {
-    schemes.status = std::move(result->error());
-    return true;
-  }
-  schemes.library = **std::move(result);
-  return true;
+  return take_scheme_library_answer(schemes, schemes.store->scheme_library_saved(saved)).has_value();
 }
 
 std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop, const ModernBanks& banks) {

@@ -290,6 +290,8 @@ TEST(StrikeSetupWalk, FromTheTitleASavedSessionIsInspected) {
     harness.frames(2);
   }
   ASSERT_EQ(desktop->page(), shell::ShellPage::Setup) << desktop->data_status();
+  // The setup page's own read of the game data's team file may still hold the data job.
+  until_jobs_done();
   ASSERT_TRUE(harness.click_node(Role::Button, "More setup options"));
   harness.frames(2);
   ASSERT_TRUE(harness.act_on_node(Role::Button, "Teams and schemes", ui::kActionClick));
@@ -303,8 +305,6 @@ TEST(StrikeSetupWalk, FromTheTitleASavedSessionIsInspected) {
   ASSERT_TRUE(session_field.has_value());
   harness.push(ui::InputEvent::set_value_text(*session_field, "user/saved.SES"));
   frame();
-  // The setup page's own read of the game data's team file may still hold the data job.
-  until_jobs_done();
   ASSERT_TRUE(harness.act_on_node(Role::Button, "Inspect session file", ui::kActionClick));
   until_jobs_done();
   EXPECT_EQ(desktop->data_status(), "Legacy file inspection complete.");

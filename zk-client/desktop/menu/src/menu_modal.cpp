@@ -59,18 +59,6 @@ float ease_out_back(float t) {
   return 1.0F + 2.531422F * d * d * d + 1.531422F * d * d;
 }
 
-// A dialog's controls sit one focus layer above the page, so the page beneath is inert while the
-// dialog is open.
-struct ModalLayer {
-  explicit ModalLayer(MenuFocus& focus) : focus_(focus) { focus_.layer += 1; }
-  ModalLayer(const ModalLayer&) = delete;
-  ModalLayer& operator=(const ModalLayer&) = delete;
-  ~ModalLayer() { focus_.layer = focus_.layer > 0 ? focus_.layer - 1 : 0; }
-
- private:
-  MenuFocus& focus_;
-};
-
 void quit_confirmation(MenuState& state, MenuFrame& frame, const Rect& screen) {
   const float u = frame.unit;
   const Rect content = menu_modal_frame(frame, screen, kQuitWidth * u, kQuitHeight * u, kQuitTitle,
@@ -98,7 +86,7 @@ void quit_confirmation(MenuState& state, MenuFrame& frame, const Rect& screen) {
   bool stay_activated = false;
   bool go_activated = false;
   {
-    const ModalLayer layer(frame.focus);
+    const MenuFocusLayer layer(frame.focus);
     const ui::WidgetId stay_id = ui::widget_id_from_key(kQuitStayKey);
     register_focus_order(frame.focus, stay_id);
     stay_activated = menu_button(frame, stay_id, stay, "Stay", MenuButtonStyle::Outline, true).activated;

@@ -44,17 +44,6 @@ constexpr std::uint8_t kQuitSound = 7;
 constexpr float kButtonWidth = 9.0F;
 constexpr float kButtonHeight = 3.0F;
 
-// The dialog's controls sit one focus layer above the hub.
-struct ModalLayer {
-  explicit ModalLayer(menu::MenuFocus& focus) : focus_(focus) { focus_.layer += 1; }
-  ModalLayer(const ModalLayer&) = delete;
-  ModalLayer& operator=(const ModalLayer&) = delete;
-  ~ModalLayer() { focus_.layer = focus_.layer > 0 ? focus_.layer - 1 : 0; }
-
- private:
-  menu::MenuFocus& focus_;
-};
-
 Rect single_button(float cx, float top, float u) {
   return Rect{{cx - kButtonWidth * u / 2.0F, top}, {cx + kButtonWidth * u / 2.0F, top + kButtonHeight * u}};
 }
@@ -64,7 +53,7 @@ void close_modal(menu::MenuState& state) {
 }
 
 bool close_button(MenuFrame& frame, std::string_view key, const Rect& rect) {
-  const ModalLayer layer(frame.focus);
+  const menu::MenuFocusLayer layer(frame.focus);
   const ui::WidgetId id = ui::widget_id_from_key(key);
   menu::register_focus_order(frame.focus, id);
   return menu::menu_button(frame, id, rect, "Close", MenuButtonStyle::Primary, true).activated;
@@ -168,7 +157,7 @@ void player_card(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, 
                         menu::menu_style(kBodyBrown, menu::kMenuBodyStyle));
   std::optional<std::uint8_t> chosen;
   {
-    const ModalLayer layer(frame.focus);
+    const menu::MenuFocusLayer layer(frame.focus);
     const float w = content.width();
     const Rect field{{content.min.x, content.min.y + 1.6F * u},
                      {content.min.x + std::min(24.0F * u, w), content.min.y + 4.4F * u}};
@@ -375,7 +364,7 @@ void update_modal(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame,
   bool closed = false;
   bool acted = false;
   {
-    const ModalLayer layer(frame.focus);
+    const menu::MenuFocusLayer layer(frame.focus);
     const ui::WidgetId close_id = ui::widget_id_from_key("menu-update-close");
     const ui::WidgetId action_id = ui::widget_id_from_key("menu-update-action");
     if (texts.action) {

@@ -33,18 +33,6 @@ constexpr Color32 kFooterLine = Color32::rgba(183, 141, 72, 153);
 constexpr Color32 kFooterText = menu::kLabelBrown;
 constexpr Color32 kMessage = menu::kLabelBrown;
 
-// Raises the focus layer over the page for a dialog's items.
-class DialogLayer {
- public:
-  explicit DialogLayer(menu::MenuFocus& focus) : focus_(focus) { focus_.layer += 1; }
-  DialogLayer(const DialogLayer&) = delete;
-  DialogLayer& operator=(const DialogLayer&) = delete;
-  ~DialogLayer() { focus_.layer = focus_.layer > 0 ? focus_.layer - 1 : 0; }
-
- private:
-  menu::MenuFocus& focus_;
-};
-
 void leave_clean_up(menu_settings_pages::SettingsDesktop& desktop, SettingsFields& fields,
                     menu::MenuState& state) {
   if (fields.preview_playing) {
@@ -82,7 +70,7 @@ void reset_confirmation(menu_settings_pages::ResetDesktop& reset, SettingsFields
   const Rect keep{{cx + 0.5F * u, top}, {cx + 12.5F * u, top + 2.8F * u}};
   std::optional<std::size_t> answer;
   {
-    const DialogLayer layer(frame.focus);
+    const menu::MenuFocusLayer layer(frame.focus);
     const ui::WidgetId keep_id = ui::widget_id_with_index(ui::widget_id_from_key(kResetConfirmKey), 1);
     const ui::WidgetId confirm_id = ui::widget_id_with_index(ui::widget_id_from_key(kResetConfirmKey), 0);
     menu::register_focus_order(frame.focus, keep_id);

@@ -20,18 +20,6 @@ namespace {
 constexpr ui::Color32 kMessageInk = menu::kInk;
 constexpr std::array<PromptButton, 2> kDeleteButtons{PromptButton{"Delete", 0}, PromptButton{"Keep it", 2}};
 
-// Items of the prompt sit one modal level above the page, which is inert while it shows.
-class PromptLayer {
- public:
-  explicit PromptLayer(menu::MenuFocus& focus) : focus_(focus) { focus_.layer += 1; }
-  PromptLayer(const PromptLayer&) = delete;
-  PromptLayer& operator=(const PromptLayer&) = delete;
-  ~PromptLayer() { focus_.layer = focus_.layer > 0 ? focus_.layer - 1 : 0; }
-
- private:
-  menu::MenuFocus& focus_;
-};
-
 }  // namespace
 
 PromptRow prompt_button_row(const ui::Rect& content, std::size_t buttons, float u) {
@@ -49,7 +37,7 @@ std::optional<std::size_t> menu_choice_prompt(menu::MenuFrame& frame, ui::Widget
                                               std::size_t default_button) {
   const float u = frame.unit;
   const ui::Rect window = ui::screen_rect(frame.ui.context());
-  PromptLayer layer(frame.focus);
+  menu::MenuFocusLayer layer(frame.focus);
   const ui::Rect content = menu::menu_modal_frame(frame, window, 34.0F * u, 15.0F * u, title, 0.0, false);
   menu::paint_menu_body_text(frame.ui.painter(), content.min.x, content.min.y, content.width(), message,
                              0.95F * u, kMessageInk);

@@ -54,18 +54,6 @@ ui::WidgetId choice_id(std::string_view label) {
   return ui::widget_id_from_key_pair(kChoiceKey, label);
 }
 
-// Raises the focus floor for a card's buttons, so that they are the card's modal items.
-class CardLayer {
- public:
-  explicit CardLayer(menu::MenuFocus& focus) : focus_(focus) { focus_.layer += 1; }
-  CardLayer(const CardLayer&) = delete;
-  CardLayer& operator=(const CardLayer&) = delete;
-  ~CardLayer() { focus_.layer = focus_.layer > 0 ? focus_.layer - 1 : 0; }
-
- private:
-  menu::MenuFocus& focus_;
-};
-
 }  // namespace
 
 float match_menu_unit(float screen_width, float screen_height, float scale) {
@@ -179,7 +167,7 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
     bool yes = false;
     bool no = false;
     {
-      const CardLayer card(menu_.focus);
+      const menu::MenuFocusLayer card(menu_.focus);
       menu::register_focus_order(menu_.focus, ui::widget_id_from_key(kNoKey));
       const float centre = (content.min.x + content.max.x) * 0.5F;
       const float top = content.max.y - 3.0F * u;
@@ -215,7 +203,7 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
     const Rect viewport{content.min, {content.max.x, std::max(content.min.y, content.max.y - footer)}};
     bool done = false;
     {
-      const CardLayer card(menu_.focus);
+      const menu::MenuFocusLayer card(menu_.focus);
       float offset = menu::update_menu_scroll(fields_.options_scroll, frame, viewport);
       menu_settings_pages::MenuRowRecord record =
           menu_settings_pages::menu_row_record(viewport, offset, settings_.opened);
@@ -353,7 +341,7 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
     }};
     std::array<bool, 5> activated{};
     {
-      const CardLayer card(menu_.focus);
+      const menu::MenuFocusLayer card(menu_.focus);
       menu::register_focus_order(menu_.focus, ui::widget_id_from_key(kReturnKey));
       float top = y + u;
       for (std::size_t index = 0; index < buttons.size(); ++index) {

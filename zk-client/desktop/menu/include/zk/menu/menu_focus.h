@@ -117,6 +117,19 @@ struct MenuFocus {
   bool enter_in_edit = false;
 };
 
+// Raises the focus layer for the items of a modal (a card, a prompt, a dialog) while it is drawn, so
+// that navigation stays among them, and lowers it again when the modal's drawing ends.
+class MenuFocusLayer {
+ public:
+  explicit MenuFocusLayer(MenuFocus& focus) : focus_(focus) { focus_.layer += 1; }
+  MenuFocusLayer(const MenuFocusLayer&) = delete;
+  MenuFocusLayer& operator=(const MenuFocusLayer&) = delete;
+  ~MenuFocusLayer() { focus_.layer = focus_.layer > 0 ? focus_.layer - 1 : 0; }
+
+ private:
+  MenuFocus& focus_;
+};
+
 struct MenuItemResponse {
   // Only on the frame the item is clicked: the pointer relative to the item, 0..1 on each axis.
   std::optional<ui::Vec2> pointer_fraction{};
