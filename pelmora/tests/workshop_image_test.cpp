@@ -9,7 +9,11 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +35,7 @@
 #include "zk/workshop/workshop_cards.h"
 #include "zk/workshop/workshop_prompts.h"
 #include "zk/workshop_controls/scheme_value_row.h"
+#include "zk/workshop_terrain_page/terrain_chooser_state.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::pelmora_workshop {
@@ -42,7 +47,7 @@ namespace live = terrain_editor_live;
 using workshop_controls::SchemeRowKind;
 using workshop_controls::SchemeValueRow;
 
-enum class Shown : std::uint8_t { Cards, Rows, Prompt, Canvas, Banks, Weapons, Options, TerrainPage };
+enum class Shown : std::uint8_t { Cards, Rows, Prompt, Canvas, Banks, Weapons, Options, TerrainPage, Chooser };
 
 // The speech banks page's program as a picture needs it: a catalogue of four cues, the game's default
 // and one named bank, nothing running and nothing playing.
@@ -158,11 +163,59 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
   void request_frontend_sound(std::uint8_t) override {}
   bool stacked_on_setup() const override { return false; }
   void leave_current_page() override {}
+  workshop_terrain_page::ChooserFamily terrain_family() const override { return family; }
+  std::optional<std::filesystem::path> game_data_folder() const override { return std::nullopt; }
+  std::optional<std::uint64_t> asset_store_identity() const override { return std::nullopt; }
+  workshop_terrain::MissionReader mission_reader() const override {
+    return [](const chooser::MissionCatalogueSender&) {};
+  }
+  workshop_terrain::ThreadStarter mission_thread_starter() const override {
+    return [](std::string_view, std::function<void()>) -> std::expected<void, std::string> { return {}; };
+  }
+  void build_chooser_previews() override {}
+  void start_terrain_family_load() override {}
+  void load_original_start_library() override {}
+  void submit_landscape_job(std::size_t) override {}
+  void adopt_original_terrain(const workshop_terrain_page::OriginalTerrainChoice&) override {}
+  std::shared_ptr<const void> current_terrain_identity() const override { return document.current->drawing; }
+  bool terrain_job_running() const override { return false; }
 
   live::TerrainDocument document;
   live::ThemeLook look = std::make_shared<const std::vector<std::uint8_t>>(banded_look());
   std::string name = "Island 2";
+  workshop_terrain_page::ChooserFamily family;
 };
+
+// Five start terrains of our own, each a hill of its own width and height over a dark sky, with
+// names the cards show by position or by their own printable name.
+std::shared_ptr<const workshop_terrain_page::ChooserStartLibrary> picture_start_library() {
+  auto library = std::make_shared<workshop_terrain_page::ChooserStartLibrary>();
+  library->identity[0] = 1;
+  const std::array<std::string, 5> names{"", "Twin Peaks", "", "Low\x01Hills", ""};
+  const std::array<std::string, 5> codes{"01A2B3C40010", "01A2B3C51121", "01A2B3C62232", "01A2B3C73343",
+                                         "01A2B3C84454"};
+  for (std::size_t k = 0; k < 5; ++k) {
+    workshop_terrain_page::ChooserStartEntry& entry = library->entries[k];
+    entry.terrain = {names[k], codes[k], k % 2 == 1, false};
+    entry.preview_width = 160;
+    entry.preview_height = 58;
+    std::vector<std::uint8_t> rgba(160 * 58 * 4);
+    for (std::size_t y = 0; y < 58; ++y) {
+      for (std::size_t x = 0; x < 160; ++x) {
+        const float dx = (static_cast<float>(x) - 80.0F) / (30.0F + 10.0F * static_cast<float>(k));
+        const float ground = 58.0F - (20.0F + 6.0F * static_cast<float>(k)) * std::max(0.0F, 1.0F - dx * dx);
+        const bool land = static_cast<float>(y) >= ground || (k % 2 == 1 && y < 6);
+        std::uint8_t* p = &rgba[(y * 160 + x) * 4];
+        p[0] = land ? 150 : 40;
+        p[1] = land ? 104 : 60;
+        p[2] = land ? 52 : 110;
+        p[3] = 255;
+      }
+    }
+    entry.preview_rgba = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba));
+  }
+  return library;
+}
 
 class WorkshopPages final : public menu::MenuScreenPages {
  public:
@@ -174,7 +227,7 @@ class WorkshopPages final : public menu::MenuScreenPages {
       canvas(frame, content);
       return true;
     }
-    if (shown == Shown::TerrainPage) {
+    if (shown == Shown::TerrainPage || shown == Shown::Chooser) {
       (void)workshop::workshop_tool_cards(frame, content, clock);
       const float u = frame.unit;
       const Rect window = ui::screen_rect(frame.ui.context());
@@ -356,6 +409,22 @@ TEST_F(WorkshopImageTest, TheTerrainToolAfterAPointerStroke) {
   const std::vector<std::uint8_t> shown = picture(4, false, true);
   EXPECT_EQ(pages_.terrain_editor.document.undo_history.size(), 1u);
   pelmora_pictures::check_picture("workshop_terrain_page.png", width_, height_, shown);
+}
+
+// "Browse…" over the terrain tool: the chooser's Classic tab with five start terrains of our own,
+// titled by position unless their own name is printable, their kind and code below.
+TEST_F(WorkshopImageTest, TheTerrainChooserOnItsClassicTab) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Chooser;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  pages_.terrain_editor.family.loaded = true;
+  pages_.terrain_editor.family.start_library = picture_start_library();
+  pages_.terrain_page.chooser.emplace();
+  pages_.terrain_page.chooser->tab = workshop_terrain_page::TerrainChooserTab::Classic;
+  const std::vector<std::uint8_t> shown = picture(4, false);
+  ASSERT_TRUE(pages_.terrain_page.chooser.has_value());
+  ASSERT_TRUE(pages_.terrain_page.chooser->classic_previews.has_value());
+  pelmora_pictures::check_picture("workshop_terrain_chooser.png", width_, height_, shown);
 }
 
 // A user bank copied from the game's default bank, its "Oops" cue sounding with the user's own WAV,

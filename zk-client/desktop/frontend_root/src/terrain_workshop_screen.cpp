@@ -12,7 +12,9 @@
 #include "zk/shell/shell_state.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/start_library/game_start_library.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
+#include "zk/workshop_terrain/mission_catalogue.h"
 #include "zk/workshop_terrain/terrain_names.h"
 
 namespace zk::frontend_root {
@@ -30,6 +32,8 @@ constexpr std::string_view kForSetup =
     "Preparing terrain for Setup\u2026 Previous terrain remains selected until preparation succeeds.";
 constexpr std::string_view kLoadingLibrary = "Loading saved terrains\u2026";
 constexpr std::string_view kSavingTerrain = "Saving the terrain\u2026";
+constexpr std::string_view kNoTerrainFamily = "Saved terrain families are not available in this version.";
+constexpr std::string_view kNoClassicTerrains = "The classic terrains are not available in this version.";
 
 char name_char_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -243,6 +247,75 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   void request_frontend_sound(std::uint8_t /*sound*/) override {}
   bool stacked_on_setup() const override { return false; }
   void leave_current_page() override { leave_tool(); }
+
+  // The chooser. This version keeps no terrain family and reads no start library, so the Random tab
+  // offers only "Draw your own" and the Classic tab says why; the mission landscapes are read from the
+  // game data and a chosen one is prepared on the data job slot.
+  page::ChooserFamily terrain_family() const override { return {}; }
+  std::optional<std::filesystem::path> game_data_folder() const override {
+    const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
+    if (store == nullptr) return std::nullopt;
+    return std::filesystem::path(store->root);
+  }
+  std::optional<std::uint64_t> asset_store_identity() const override {
+    const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
+    if (store == nullptr) return std::nullopt;
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(store.get()));
+  }
+  workshop_terrain::MissionReader mission_reader() const override {
+    return workshop_terrain::game_mission_reader(desktop_.asset_store(),
+                                                 std::make_shared<const start_library::GameStartLibrary>());
+  }
+  workshop_terrain::ThreadStarter mission_thread_starter() const override {
+    return workshop_terrain::platform_thread_starter();
+  }
+  void build_chooser_previews() override {}
+  void start_terrain_family_load() override { t_.status = std::string(kNoTerrainFamily); }
+  void load_original_start_library() override { t_.status = std::string(kNoClassicTerrains); }
+  void submit_landscape_job(std::size_t /*choice*/) override { t_.status = std::string(kNoTerrainFamily); }
+  void adopt_original_terrain(const page::OriginalTerrainChoice& choice) override {
+    if (choice.origin != page::OriginalTerrainChoice::Origin::Mission || !choice.landscape) {
+      t_.status = std::string(kNoClassicTerrains);
+      return;
+    }
+    data_source::DataSourceState& data = desktop_.data();
+    if (!data.slot.empty()) {
+      t_.status = std::string(kWaitForJob);
+      return;
+    }
+    if (data.asset_store == nullptr) {
+      t_.status = std::string(kNoGameData);
+      return;
+    }
+    terrain::TerrainBuildRequest build = *choice.landscape;
+    build.request_tag = ++t_.request_tag;
+    terrain::TerrainRequest request;
+    request.theme = build.theme;
+    request.water = build.water;
+    request.shape_seed = build.shape_seed;
+    request.decoration_seed = build.decoration_seed;
+    request.top_border = build.top_border;
+    request.roughness_short = build.roughness_short;
+    request.roughness_long = build.roughness_long;
+    request.object_amount = build.object_amount;
+    request.cavern = static_cast<std::uint8_t>(build.shape_seed & 1U);
+    request.drawing_mode = build.drawing != nullptr ? 1 : 0;
+    if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
+        !started) {
+      t_.status = std::move(started.error());
+      return;
+    }
+    t_.request = request;
+    t_.code_text.clear();
+    t_.preparing = request;
+    t_.status = std::string(kPreparing);
+  }
+  std::shared_ptr<const void> current_terrain_identity() const override {
+    if (!t_.document.current) return nullptr;
+    if (t_.document.current->landscape) return t_.document.current->landscape;
+    return t_.document.current->drawing;
+  }
+  bool terrain_job_running() const override { return t_.preparing.has_value() && !desktop_.data().slot.empty(); }
 
  private:
   std::unexpected<std::string> fail(std::string_view text) {

@@ -35,7 +35,11 @@
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/start_library/start_library.h"
 #include "zk/testkit/cue_writer.h"
+#include "zk/testkit/legacy_terrain_writer.h"
+#include "zk/testkit/mission_writer.h"
+#include "zk/testkit/team_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/wav_writer.h"
@@ -44,6 +48,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop/workshop_cards.h"
+#include "zk/workshop_terrain_page/terrain_chooser.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::frontend_root {
@@ -55,6 +60,30 @@ using ui::Role;
 
 ui::WidgetId bank_control(std::string_view key) {
   return ui::widget_id_with_key(ui::widget_id_from_key(banks_page::kBanksPageKey), key);
+}
+
+// Mission 1's five files: a descriptor, the schemes, a computer team and a landscape of the Gulf
+// theme with blue water.
+void add_mission_one(testkit::GameFolder& folder) {
+  const auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes) {
+    folder.add_file(start_library::mission_member_path(1, name), bytes);
+  };
+  const std::string text = testkit::mission_descriptor_text({30, 15, 0, 0, 0, 1, 2, 1, 200, 1, 0, 0, 0, 0, 0, 0});
+  add("MISSION.DAT", std::vector<std::uint8_t>(text.begin(), text.end()));
+  add("MISSION.OPT", testkit::write_default_option_scheme());
+  add("MISSION.WEP", testkit::write_playable_weapon_scheme());
+  testkit::TeamRecordContent team;
+  team.name = "Mission Foes";
+  team.speech_bank = "Bank1";
+  for (std::size_t m = 0; m < team.tumbets.size(); ++m) team.tumbets[m] = "Foe " + std::to_string(m + 1);
+  team.control_word = 1;
+  add("MISSION.ST1", testkit::write_team_record(team));
+  testkit::LevelPayloadSpec level;
+  level.modes = {0, 1};
+  level.generator_words = {0x0001E240, 77, static_cast<std::uint32_t>(-5), 250, 60};
+  level.names[3] = "Gulf";
+  level.names[4] = "Blue";
+  add("MISSION.LEV", testkit::write_deflated_lev(testkit::write_level_payload(level)));
 }
 
 struct WorkshopWalk {
@@ -74,10 +103,11 @@ struct WorkshopWalk {
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  explicit WorkshopWalk(bool terrain_themes = false, bool terrain_store = true) {
+  explicit WorkshopWalk(bool terrain_themes = false, bool terrain_store = true, bool mission_one = false) {
     if (!terrain_store) terrain->store = workshop_terrain_page::unavailable_named_terrain_store();
     game.add_required_files();
     if (terrain_themes) game.add_match_data(testkit::match_data_fixture());
+    if (mission_one) add_mission_one(game);
     const std::vector<testkit::CueContent> cues{{"Hello", "Hello.wav", "A greeting"},
                                                 {"Oops", "Oops.wav", "When it goes wrong"}};
     game.add_file("Data/Wav/names.wdb", testkit::write_cue_list(cues));
@@ -442,6 +472,44 @@ TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWo
   w.click_id(terrain_control("cancel"));
   EXPECT_EQ(w.desktop->page(), ShellPage::Home);
   EXPECT_EQ(w.top(), MenuScreen::Workshop);
+}
+
+// "Browse…" opens the chooser; the Missions tab reads mission 1's landscape from the game data, and
+// the card chosen is prepared on the data job slot; once the terrain has arrived the chooser closes.
+TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerrainAndClosesTheModal) {
+  WorkshopWalk w(true, true, true);
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(0));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  w.until_jobs_done();
+  w.click_id(terrain_control("browse"));
+  ModernTerrain& terrain = *w.terrain;
+  ASSERT_TRUE(terrain.page.chooser.has_value());
+  // The Random tab offers drawing one's own: this version keeps no terrain family.
+  EXPECT_NE(w.harness.find_node(Role::Button, "Draw your own: Opens the terrain editor"), nullptr);
+  const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 2));
+  ASSERT_EQ(terrain.page.chooser->tab, workshop_terrain_page::TerrainChooserTab::Missions);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (terrain.page.mission_catalogue.receiver && std::chrono::steady_clock::now() < deadline) {
+    w.harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  w.harness.frames(2);
+  ASSERT_EQ(terrain.page.mission_catalogue.landscapes.size(), 1U)
+      << terrain.page.mission_catalogue.first_failure.value_or("");
+  const ui::WidgetId card = ui::widget_id_with_index(ui::widget_id_with_index(chooser, 2), 0);
+  ASSERT_NE(w.harness.node(card), nullptr);
+  EXPECT_TRUE(w.harness.node(card)->label.value_or("").starts_with("Mission 1: "));
+  EXPECT_FALSE(terrain.document.current.has_value());
+  w.click_id(card);
+  w.until_jobs_done();
+  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  EXPECT_FALSE(terrain.page.chooser.has_value());
+  EXPECT_EQ(terrain.request.theme, terrain.document.current->request.theme);
+  EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
+  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
 }
 
 }  // namespace

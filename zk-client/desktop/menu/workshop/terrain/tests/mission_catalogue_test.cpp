@@ -199,9 +199,9 @@ TEST(MissionCatalogue, ARealThreadDeliversEverything) {
       catalogue, 1, [] { return reader_of_44_and_one_failure(); }, start);
   int uploads = 0;
   const MissionPreviewUpload upload =
-      [&](const chooser::MissionLandscapeEntry&) -> std::optional<std::uint64_t> {
+      [&](const chooser::MissionLandscapeEntry&) -> std::optional<ui::TextureHandle> {
     ++uploads;
-    return 5;
+    return std::nullopt;
   };
   while (drain_mission_catalogue(catalogue, upload, start)) std::this_thread::yield();
   EXPECT_EQ(catalogue.landscapes.size(), 44u);

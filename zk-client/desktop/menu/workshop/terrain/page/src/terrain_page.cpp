@@ -9,6 +9,7 @@
 #include "zk/base/utf8.h"
 #include "zk/lists/menu_dropdown.h"
 #include "zk/menu/menu_focus.h"
+#include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_paint.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
@@ -19,6 +20,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/workshop/workshop_prompts.h"
 #include "zk/workshop_terrain/terrain_names.h"
+#include "zk/workshop_terrain_page/terrain_chooser.h"
 
 namespace zk::workshop_terrain_page {
 namespace {
@@ -125,6 +127,71 @@ void announce_save(const TerrainPageSnapshot& snapshot, TerrainWorkshopState& st
     frame.cues.push_back(kCueTerrainSaved);
   } else {
     refuse(frame, kCantSaveTitle, snapshot.status);
+  }
+}
+
+// The chooser's modal: a submitted choice followed up, the back input, the chooser drawn one level
+// up, and its outcome.
+void follow_chooser(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::MenuFrame& frame,
+                    const TerrainPageSnapshot& snapshot) {
+  if (!state.chooser) return;
+  TerrainChooserState chooser = std::move(*state.chooser);
+  state.chooser.reset();
+  const TerrainCommitPurpose use = editor.stacked_on_setup() ? TerrainCommitPurpose::PrepareForSetup
+                                                             : TerrainCommitPurpose::ChooseAndLeave;
+  if (const auto* submitted = std::get_if<TerrainChooserSubmitted>(&chooser.phase);
+      submitted != nullptr && !snapshot.busy) {
+    const bool arrived = snapshot.preview_current && snapshot.has_terrain &&
+                         editor.current_terrain_identity() != submitted->previous_terrain;
+    const TerrainChooserCardRef card = submitted->card;
+    chooser.phase = TerrainChooserBrowsing{};
+    if (arrived && chooser.opened_on_entry) {
+      editor.commit_terrain_drafts(use);
+      chooser.phase = TerrainChooserBrowsing{card};
+    } else if (arrived) {
+      frame.cues.push_back(kCueTerrainSaved);
+      return;
+    } else {
+      refuse(frame, kCantUseTerrainTitle, snapshot.status);
+    }
+  } else if (auto* browsing = std::get_if<TerrainChooserBrowsing>(&chooser.phase);
+             browsing != nullptr && browsing->pending_card && !snapshot.busy) {
+    browsing->pending_card.reset();
+    refuse(frame, kCantUseTerrainTitle, snapshot.status);
+  }
+  if (frame.focus.actions.back) {
+    frame.focus.actions.back = false;
+    frame.cues.push_back(menu::kCueBack);
+    if (chooser.opened_on_entry) editor.leave_current_page();
+    return;
+  }
+  const float u = frame.unit;
+  const Rect screen = ui::screen_rect(frame.ui.context());
+  const Rect content = menu::menu_modal_frame(frame, screen, 64.0F * u, 42.0F * u, kChooserTitle, chooser.opened_at,
+                                              frame.motion.high_contrast);
+  TerrainChooserOutcome outcome = TerrainChooserOutcome::Stay;
+  {
+    const menu::MenuFocusLayer layer(frame.focus);
+    const TerrainChooserContext context{
+        chooser,
+        ui::widget_id_from_key(kChooserKey),
+        content,
+        editor,
+        state.mission_catalogue,
+        snapshot,
+        Rect{{content.min.x, content.max.y - 1.6F * u}, content.max},
+        Rect{{content.min.x, content.min.y + 4.4F * u}, {content.max.x, content.max.y - 2.2F * u}}};
+    outcome = draw_terrain_chooser(context, frame);
+  }
+  switch (outcome) {
+    case TerrainChooserOutcome::LeavePage:
+      editor.leave_current_page();
+      break;
+    case TerrainChooserOutcome::Close:
+      break;
+    case TerrainChooserOutcome::Stay:
+      state.chooser = std::move(chooser);
+      break;
   }
 }
 
@@ -255,10 +322,15 @@ Rect terrain_canvas_rect(const Rect& rect, float u) {
   return terrain_editor_live::fit_live_canvas(canvas_area(rect, u)).canvas;
 }
 
-void open_terrain_page(TerrainWorkshopState& state) {
+void open_terrain_page(TerrainWorkshopState& state, std::optional<double> chooser_opened_at) {
   terrain_editor_live::LiveCanvasTexture canvas = std::move(state.canvas);
   state = TerrainWorkshopState{};
   state.canvas = std::move(canvas);
+  if (chooser_opened_at) {
+    state.chooser.emplace();
+    state.chooser->opened_at = *chooser_opened_at;
+    state.chooser->opened_on_entry = true;
+  }
 }
 
 std::int32_t step_brush_size(std::int32_t size, bool up) {
@@ -282,7 +354,8 @@ std::optional<TerrainWorkshopAction> terrain_workshop_action(const TerrainContro
   return std::nullopt;
 }
 
-std::vector<TerrainHint> terrain_page_hints(bool keyboard_painting, bool covered) {
+std::vector<TerrainHint> terrain_page_hints(bool keyboard_painting, bool covered, bool chooser_open) {
+  if (chooser_open) return {{5, "Group"}, {0, "Choose"}, {1, "Close"}};
   if (keyboard_painting) return {{0, "Paint"}, {2, "Erase"}, {1, "Done"}};
   if (covered) return {{0, "Select"}, {1, "Close"}};
   return {{0, "Select"}, {3, "Use terrain"}, {1, "Cancel"}};
@@ -309,8 +382,8 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   const float x1 = rect.max.x;
   const float y1 = rect.max.y;
 
-  // The modal gate: a list or the replace prompt covers the page.
-  const bool covered = state.list_open || snapshot.replace_name.has_value();
+  // The modal gate: the chooser, a list or the replace prompt covers the page.
+  const bool covered = state.chooser.has_value() || state.list_open || snapshot.replace_name.has_value();
   TerrainControlsActed acted;
   bool back_cued = false;
   if (covered) {
@@ -389,9 +462,9 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   acted.new_terrain = menu::menu_button(frame, control_id("new"), tools[3], "New terrain",
                                         MenuButtonStyle::Outline, idle && !covered)
                           .activated;
-  // The terrain chooser is not part of this version: "Browse…" stays disabled.
-  (void)menu::menu_button(frame, control_id("browse"), tools[4], "Browse\u2026", MenuButtonStyle::Outline,
-                          false);
+  acted.browse = menu::menu_button(frame, control_id("browse"), tools[4], "Browse\u2026",
+                                   MenuButtonStyle::Outline, idle && !covered)
+                     .activated;
   acted.import = menu::menu_button(frame, control_id("import"), tools[5], "Import bitmap\u2026",
                                    MenuButtonStyle::Outline, idle && !covered)
                      .activated;
@@ -460,6 +533,9 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
           refuse(frame, kCantMakeTerrainTitle, std::move(made.error()));
         break;
       case TerrainWorkshopAction::Browse:
+        frame.cues.push_back(menu::kCueModalOpened);
+        state.chooser.emplace();
+        state.chooser->opened_at = frame.motion.time;
         break;
       case TerrainWorkshopAction::ImportBitmap:
         ui::push_platform_command(
@@ -555,7 +631,8 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
     }
   }
 
-  if (hints != nullptr) *hints = terrain_page_hints(state.keyboard_painting, covered);
+  if (hints != nullptr) *hints = terrain_page_hints(state.keyboard_painting, covered, state.chooser.has_value());
+  follow_chooser(editor, state, frame, snapshot);
 }
 
 }  // namespace zk::workshop_terrain_page

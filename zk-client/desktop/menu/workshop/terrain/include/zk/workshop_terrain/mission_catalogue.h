@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "zk/chooser/mission_catalogue.h"
+#include "zk/ui/texture.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -52,7 +53,7 @@ struct MissionChannel;  // shared between the chooser and its worker
 // A received mission landscape and the texture made from its preview.
 struct ReceivedMissionLandscape {
   chooser::MissionLandscapeEntry entry;
-  std::optional<std::uint64_t> texture;  // the UI texture id, when the preview was uploaded
+  std::optional<ui::TextureHandle> texture;  // the preview's texture, when it was uploaded
 };
 
 struct MissionLandscapeCatalogue {
@@ -73,9 +74,9 @@ struct MissionLandscapeCatalogue {
   MissionLandscapeCatalogue& operator=(MissionLandscapeCatalogue&&) noexcept;
 };
 
-// Uploads a preview picture as a texture and gives its id, or nothing.
+// Uploads a preview picture as a texture, or nothing.
 using MissionPreviewUpload =
-    std::function<std::optional<std::uint64_t>(const chooser::MissionLandscapeEntry&)>;
+    std::function<std::optional<ui::TextureHandle>(const chooser::MissionLandscapeEntry&)>;
 
 // Keeps the catalogue for the open game-data folder (`store_identity`, absent without one): a new
 // folder discards the old landscapes, cancels the old worker and starts a new one through `reader`.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -211,6 +213,52 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   bool stacked_on_setup() const override { return on_setup; }
   void leave_current_page() override { ++leaves; }
 
+  // The chooser's side: a family and a start library the test sets, a mission reader the test gives,
+  // and jobs that either finish at the next `finish_job` or are refused with a status line.
+  ChooserFamily terrain_family() const override { return family; }
+  std::optional<std::filesystem::path> game_data_folder() const override { return game_data; }
+  std::optional<std::uint64_t> asset_store_identity() const override { return store_identity; }
+  workshop_terrain::MissionReader mission_reader() const override {
+    ++readers_made;
+    return missions;
+  }
+  workshop_terrain::ThreadStarter mission_thread_starter() const override { return starter; }
+  void build_chooser_previews() override { ++preview_builds; }
+  void start_terrain_family_load() override { ++family_loads; }
+  void load_original_start_library() override { ++start_library_loads; }
+  void submit_landscape_job(std::size_t choice) override {
+    submitted.push_back(choice);
+    start_chooser_job(static_cast<std::uint32_t>(choice + 100));
+  }
+  void adopt_original_terrain(const OriginalTerrainChoice& choice) override {
+    adopted.push_back(choice);
+    start_chooser_job(choice.number);
+  }
+  std::shared_ptr<const void> current_terrain_identity() const override {
+    if (!document.current) return nullptr;
+    return document.current->landscape ? std::shared_ptr<const void>(document.current->landscape)
+                                       : std::shared_ptr<const void>(document.current->drawing);
+  }
+  bool terrain_job_running() const override { return job_running; }
+
+  // The running chooser job ends: its terrain becomes current, unless it is to fail.
+  void finish_chooser_job() {
+    if (!chooser_job) return;
+    const std::uint32_t seed = *std::exchange(chooser_job, std::nullopt);
+    job_running = false;
+    if (fail_chooser_job) {
+      status = "The terrain could not be prepared.";
+      return;
+    }
+    terrain::SavedTerrain made;
+    made.request = request;
+    made.request.shape_seed = seed;
+    made.drawing = island_drawing(seed);
+    made.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, static_cast<std::uint8_t>(seed));
+    terrain_document::install_current_terrain(document, std::move(made));
+    status = "Terrain ready.";
+  }
+
   // Runs the slot's job to its end and applies it.
   void finish_job() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -245,11 +293,42 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   bool refused = false;
   bool on_setup = false;
   bool job_running = false;  // a terrain job of the editor's own is running
+  ChooserFamily family;
+  std::optional<std::filesystem::path> game_data;
+  std::optional<std::uint64_t> store_identity;
+  workshop_terrain::MissionReader missions = [](const chooser::MissionCatalogueSender&) {};
+  workshop_terrain::ThreadStarter starter = [](std::string_view, std::function<void()> body)
+      -> std::expected<void, std::string> {
+    body();
+    return {};
+  };
+  std::optional<std::string> refuse_chooser_jobs;  // the status line a refused job leaves
+  bool fail_chooser_job = false;
+  std::optional<std::uint32_t> chooser_job;
+  std::vector<std::size_t> submitted;
+  std::vector<OriginalTerrainChoice> adopted;
+  mutable int readers_made = 0;
+  int preview_builds = 0;
+  int family_loads = 0;
+  int start_library_loads = 0;
   int leaves = 0;
   int edits = 0;
   int codes_made = 0;
 
  private:
+  void start_chooser_job(std::uint32_t seed) {
+    if (refuse_chooser_jobs) {
+      status = *refuse_chooser_jobs;
+      return;
+    }
+    if (job_running) {
+      status = "Wait for the current terrain operation first.";
+      return;
+    }
+    job_running = true;
+    chooser_job = seed;
+    status = "Preparing terrain\u2026";
+  }
   void write(const std::string& target) {
     if (!folder || !library || !document.current) {
       status = "user storage is unavailable";

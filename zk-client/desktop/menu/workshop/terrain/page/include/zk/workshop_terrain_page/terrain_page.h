@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,8 @@
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/ui/geometry.h"
+#include "zk/workshop_terrain/mission_catalogue.h"
+#include "zk/workshop_terrain_page/terrain_chooser_state.h"
 
 namespace zk::menu {
 struct MenuFrame;
@@ -106,12 +110,36 @@ class TerrainEditorPages {
   // Whether the page is stacked on the battle setup rather than opened from the workshop.
   [[nodiscard]] virtual bool stacked_on_setup() const = 0;
   virtual void leave_current_page() = 0;
+
+  // What the terrain chooser reads and asks of the terrain editor.
+  [[nodiscard]] virtual ChooserFamily terrain_family() const = 0;
+  // The open game-data folder, and the identity of its asset store; none without game data.
+  [[nodiscard]] virtual std::optional<std::filesystem::path> game_data_folder() const = 0;
+  [[nodiscard]] virtual std::optional<std::uint64_t> asset_store_identity() const = 0;
+  // The mission landscape reader over the open game data, and the thread it runs on.
+  [[nodiscard]] virtual workshop_terrain::MissionReader mission_reader() const = 0;
+  [[nodiscard]] virtual workshop_terrain::ThreadStarter mission_thread_starter() const = 0;
+  // Keeps the preview textures of the five family choices, a few at a time.
+  virtual void build_chooser_previews() = 0;
+  // Starts reading the saved terrain family; a refusal is left in the status line.
+  virtual void start_terrain_family_load() = 0;
+  // Starts reading the earlier game's start library, which also resets the family's random choices.
+  virtual void load_original_start_library() = 0;
+  // Prepares family choice `choice` (0 to 4) as a terrain job; a refusal is the status line.
+  virtual void submit_landscape_job(std::size_t choice) = 0;
+  // Prepares a classic terrain or a mission landscape as a terrain job; a refusal is the status line.
+  virtual void adopt_original_terrain(const OriginalTerrainChoice& choice) = 0;
+  // The identity of the current terrain, which a newly arrived terrain changes; none without one.
+  [[nodiscard]] virtual std::shared_ptr<const void> current_terrain_identity() const = 0;
+  [[nodiscard]] virtual bool terrain_job_running() const = 0;
 };
 
 enum class TerrainListKind : std::uint8_t { Theme = 0, Water = 1, Saved = 2 };
 
 // The page's own fields, kept by the menu across frames.
 struct TerrainWorkshopState {
+  workshop_terrain::MissionLandscapeCatalogue mission_catalogue;
+  std::optional<TerrainChooserState> chooser;  // present while "Choose terrain" is open
   std::string code_entry;
   std::string code_shown;
   std::optional<std::string> save_notice_name;
@@ -129,8 +157,9 @@ struct TerrainWorkshopState {
   terrain_editor_live::LiveCanvasTexture canvas;
 };
 
-// A new visit: every field as the page first shows it (the canvas texture is kept).
-void open_terrain_page(TerrainWorkshopState& state);
+// A new visit: every field as the page first shows it (the canvas texture is kept). Opened from the
+// battle setup, the chooser shows at once from `chooser_opened_at`.
+void open_terrain_page(TerrainWorkshopState& state, std::optional<double> chooser_opened_at = std::nullopt);
 
 // The "Size" row's steps: up to the next multiple of 5, down to the previous one, within 1 to 100.
 [[nodiscard]] std::int32_t step_brush_size(std::int32_t size, bool up);
@@ -168,7 +197,8 @@ struct TerrainHint {
   std::string_view label;
   friend bool operator==(const TerrainHint&, const TerrainHint&) = default;
 };
-[[nodiscard]] std::vector<TerrainHint> terrain_page_hints(bool keyboard_painting, bool covered);
+[[nodiscard]] std::vector<TerrainHint> terrain_page_hints(bool keyboard_painting, bool covered,
+                                                         bool chooser_open = false);
 
 // Where the canvas shows the drawing on a page over `rect` with the unit `u`.
 [[nodiscard]] ui::Rect terrain_canvas_rect(const ui::Rect& rect, float u);
