@@ -47,7 +47,17 @@ namespace live = terrain_editor_live;
 using workshop_controls::SchemeRowKind;
 using workshop_controls::SchemeValueRow;
 
-enum class Shown : std::uint8_t { Cards, Rows, Prompt, Canvas, Banks, Weapons, Options, TerrainPage, Chooser };
+enum class Shown : std::uint8_t {
+  Cards,
+  Rows,
+  Prompt,
+  Canvas,
+  Banks,
+  Weapons,
+  Options,
+  TerrainPage,
+  Chooser
+};
 
 // The speech banks page's program as a picture needs it: a catalogue of four cues, the game's default
 // and one named bank, nothing running and nothing playing.

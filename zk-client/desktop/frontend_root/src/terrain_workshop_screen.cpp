@@ -10,9 +10,9 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/start_library/game_start_library.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
-#include "zk/start_library/game_start_library.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/workshop_terrain/mission_catalogue.h"
 #include "zk/workshop_terrain/terrain_names.h"
@@ -315,7 +315,9 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (t_.document.current->landscape) return t_.document.current->landscape;
     return t_.document.current->drawing;
   }
-  bool terrain_job_running() const override { return t_.preparing.has_value() && !desktop_.data().slot.empty(); }
+  bool terrain_job_running() const override {
+    return t_.preparing.has_value() && !desktop_.data().slot.empty();
+  }
 
  private:
   std::unexpected<std::string> fail(std::string_view text) {

@@ -34,14 +34,15 @@
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/shell/desktop_state.h"
-#include "zk/terrain/terrain_pipeline.h"
 #include "zk/start_library/start_library.h"
+#include "zk/terrain/terrain_pipeline.h"
 #include "zk/testkit/cue_writer.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/testkit/legacy_terrain_writer.h"
 #include "zk/testkit/mission_writer.h"
-#include "zk/testkit/team_writer.h"
-#include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
+#include "zk/testkit/team_writer.h"
+#include "zk/testkit/theme_builder.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
@@ -63,12 +64,15 @@ ui::WidgetId bank_control(std::string_view key) {
 }
 
 // Mission 1's five files: a descriptor, the schemes, a computer team and a landscape of the Gulf
-// theme with blue water.
+// theme with blue water, and that theme and water.
 void add_mission_one(testkit::GameFolder& folder) {
+  testkit::fixture_theme().write_theme_folder(folder, "Data/Level/Gulf");
+  folder.add_file("Data/Water/Blue/Water.dir", "x");
   const auto add = [&](std::string_view name, const std::vector<std::uint8_t>& bytes) {
     folder.add_file(start_library::mission_member_path(1, name), bytes);
   };
-  const std::string text = testkit::mission_descriptor_text({30, 15, 0, 0, 0, 1, 2, 1, 200, 1, 0, 0, 0, 0, 0, 0});
+  const std::string text =
+      testkit::mission_descriptor_text({30, 15, 0, 0, 0, 1, 2, 1, 200, 1, 0, 0, 0, 0, 0, 0});
   add("MISSION.DAT", std::vector<std::uint8_t>(text.begin(), text.end()));
   add("MISSION.OPT", testkit::write_default_option_scheme());
   add("MISSION.WEP", testkit::write_playable_weapon_scheme());
@@ -486,6 +490,7 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
   w.click_id(terrain_control("browse"));
   ModernTerrain& terrain = *w.terrain;
   ASSERT_TRUE(terrain.page.chooser.has_value());
+  w.harness.frames(60);  // the modal springs up into place
   // The Random tab offers drawing one's own: this version keeps no terrain family.
   EXPECT_NE(w.harness.find_node(Role::Button, "Draw your own: Opens the terrain editor"), nullptr);
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
@@ -498,7 +503,9 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
   }
   w.harness.frames(2);
   ASSERT_EQ(terrain.page.mission_catalogue.landscapes.size(), 1U)
-      << terrain.page.mission_catalogue.first_failure.value_or("");
+      << terrain.page.mission_catalogue.first_failure.value_or("") << " | "
+      << workshop_terrain::mission_catalogue_status(terrain.page.mission_catalogue) << " | "
+      << terrain.page.mission_catalogue.started << " | " << terrain.status;
   const ui::WidgetId card = ui::widget_id_with_index(ui::widget_id_with_index(chooser, 2), 0);
   ASSERT_NE(w.harness.node(card), nullptr);
   EXPECT_TRUE(w.harness.node(card)->label.value_or("").starts_with("Mission 1: "));

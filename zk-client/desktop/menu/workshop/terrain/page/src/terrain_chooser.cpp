@@ -70,8 +70,9 @@ void keep_classic_previews(TerrainChooserState& state, const ChooserStartLibrary
     const bool fits = !max_side || (static_cast<float>(w) <= *max_side && static_cast<float>(h) <= *max_side);
     if (w == 0 || h == 0 || !fits || entry.preview_rgba == nullptr || entry.preview_rgba->size() != 4 * w * h)
       continue;
-    cache.entries[k].texture = ui::load_ui_texture(context, fmt::format("menu-terrain-classic-{}", k),
-                                                   ui::color_image_from_rgba({w, h}, *entry.preview_rgba), {});
+    cache.entries[k].texture =
+        ui::load_ui_texture(context, fmt::format("menu-terrain-classic-{}", k),
+                            ui::color_image_from_rgba({w, h}, *entry.preview_rgba), {});
     cache.entries[k].size = Vec2{static_cast<float>(w), static_cast<float>(h)};
   }
   state.classic_previews = std::move(cache);
@@ -88,7 +89,8 @@ std::optional<ui::TextureHandle> upload_mission_preview(const ui::UiContext& con
 
 // The purpose a committed terrain is used for, as "Use terrain" gives it.
 TerrainCommitPurpose use_purpose(const TerrainEditorPages& editor) {
-  return editor.stacked_on_setup() ? TerrainCommitPurpose::PrepareForSetup : TerrainCommitPurpose::ChooseAndLeave;
+  return editor.stacked_on_setup() ? TerrainCommitPurpose::PrepareForSetup
+                                   : TerrainCommitPurpose::ChooseAndLeave;
 }
 
 // Whether the submitting call started a terrain job: the phase moves to Submitted, else the reason
@@ -156,7 +158,8 @@ TerrainChooserOutcome carry_out_choice(const TerrainChooserContext& c, menu::Men
 
 }  // namespace
 
-TerrainCardFacts describe_terrain_card(const ChooserTerrain& terrain, const std::optional<ChooserPreviewSlot>& slot) {
+TerrainCardFacts describe_terrain_card(const ChooserTerrain& terrain,
+                                       const std::optional<ChooserPreviewSlot>& slot) {
   TerrainCardFacts facts;
   facts.preview = slot;
   facts.code = terrain.code;
@@ -183,13 +186,15 @@ std::vector<TerrainChooserCard> random_tab_cards(const ChooserFamily& family, bo
   for (std::size_t k = 0; k < kFamilyChoices; ++k) {
     const TerrainCardFacts facts = describe_terrain_card(family.choices[k], family.previews[k]);
     cards.push_back(terrain_card(facts, wt::family_card_title(facts.name.value_or(""), k),
-                                 wt::terrain_card_subtitle(facts.cavern, facts.drawn, facts.code), k == 0, !busy));
+                                 wt::terrain_card_subtitle(facts.cavern, facts.drawn, facts.code), k == 0,
+                                 !busy));
   }
   return cards;
 }
 
 std::vector<TerrainChooserCard> classic_tab_cards(const ChooserFamily& family, bool usable,
-                                                  const std::optional<ClassicPreviewCache>& cache, bool busy) {
+                                                  const std::optional<ClassicPreviewCache>& cache,
+                                                  bool busy) {
   std::vector<TerrainChooserCard> cards;
   if (!usable || !family.start_library) {
     TerrainChooserCard load;
@@ -201,9 +206,11 @@ std::vector<TerrainChooserCard> classic_tab_cards(const ChooserFamily& family, b
     return cards;
   }
   for (std::size_t k = 0; k < kClassicTerrains; ++k) {
-    const TerrainCardFacts facts = describe_terrain_card(family.start_library->entries[k].terrain, std::nullopt);
-    TerrainChooserCard card = terrain_card(facts, wt::classic_card_title(facts.name.value_or(""), k),
-                                           wt::terrain_card_subtitle(facts.cavern, false, facts.code), false, !busy);
+    const TerrainCardFacts facts =
+        describe_terrain_card(family.start_library->entries[k].terrain, std::nullopt);
+    TerrainChooserCard card =
+        terrain_card(facts, wt::classic_card_title(facts.name.value_or(""), k),
+                     wt::terrain_card_subtitle(facts.cavern, false, facts.code), false, !busy);
     if (cache && cache->entries[k].texture) {
       card.preview = cache->entries[k].texture->id();
       card.preview_size = cache->entries[k].size;
@@ -281,14 +288,16 @@ bool paint_terrain_chooser_card(menu::MenuFrame& frame, ui::WidgetId id, const R
                         Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, Color32::rgba(255, 255, 255, 255));
     }
   } else if (const auto* art = std::get_if<CardArtwork>(&card.preview)) {
-    (void)menu::paint_menu_art(frame, art->name, inset(box, 0.3F * u), 0.0F, Color32::rgba(255, 255, 255, 255));
+    (void)menu::paint_menu_art(frame, art->name, inset(box, 0.3F * u), 0.0F,
+                               Color32::rgba(255, 255, 255, 255));
   }
   if (card.current) {
     const menu::MenuStyleWord badge_style = menu::menu_style(menu::kInk, menu::kMenuBodyStyle);
     const Vec2 text = menu::measure_menu_text(painter, "Current", 0.7F * u, badge_style);
     const Rect badge{{box.min.x + 0.3F * u, box.min.y + 0.3F * u},
                      {box.min.x + 0.3F * u + text.x + 0.8F * u, box.min.y + 0.3F * u + text.y + 0.3F * u}};
-    menu::fill_convex_polygon(painter, menu::rounded_rect_points(badge, 0.4F * u), menu::MenuFill{menu::SolidFill{menu::kGold}});
+    menu::fill_convex_polygon(painter, menu::rounded_rect_points(badge, 0.4F * u),
+                              menu::MenuFill{menu::SolidFill{menu::kGold}});
     (void)menu::paint_menu_text(painter, badge.min.x + 0.4F * u, badge.min.y + 0.15F * u, "Current", 0.7F * u,
                                 badge_style);
   }
@@ -302,8 +311,9 @@ bool paint_terrain_chooser_card(menu::MenuFrame& frame, ui::WidgetId id, const R
 
   const menu::MenuStyleWord title_style = menu::menu_style(menu::kLabelBrown, menu::kMenuBodyStyle);
   const float available = rect.width() - 1.0F * u;
-  const float title_size = menu::shrink_to_fit(
-      1.0F * u, available, [&](float s) { return menu::measure_menu_text(painter, card.title, s, title_style).x; });
+  const float title_size = menu::shrink_to_fit(1.0F * u, available, [&](float s) {
+    return menu::measure_menu_text(painter, card.title, s, title_style).x;
+  });
   (void)menu::paint_menu_text(painter, rect.min.x + 0.5F * u, box.max.y + 0.25F * u, card.title, title_size,
                               title_style);
   const menu::MenuStyleWord sub_style = menu::menu_style(menu::kInk, menu::kMenuBodyStyle);
@@ -329,8 +339,8 @@ TerrainChooserOutcome draw_terrain_chooser(const TerrainChooserContext& c, menu:
 
   // The tab strip.
   std::size_t tab = static_cast<std::size_t>(state.tab);
-  if (menu::menu_tab_strip(frame, ui::widget_id_with_key(c.parent, "tabs"), c.content.center().x, c.content.min.y,
-                           kTabLabels, tab) &&
+  if (menu::menu_tab_strip(frame, ui::widget_id_with_key(c.parent, "tabs"), c.content.center().x,
+                           c.content.min.y, kTabLabels, tab) &&
       tab < kTabLabels.size()) {
     state.tab = static_cast<TerrainChooserTab>(tab);
   }
@@ -343,7 +353,8 @@ TerrainChooserOutcome draw_terrain_chooser(const TerrainChooserContext& c, menu:
   switch (state.tab) {
     case TerrainChooserTab::Random:
       cards = random_tab_cards(family, usable, busy);
-      if (wt::request_family_load(state.family_load_requested, usable, busy)) editor.start_terrain_family_load();
+      if (wt::request_family_load(state.family_load_requested, usable, busy))
+        editor.start_terrain_family_load();
       break;
     case TerrainChooserTab::Classic:
       if (usable && family.start_library) keep_classic_previews(state, *family.start_library, context);
@@ -356,7 +367,8 @@ TerrainChooserOutcome draw_terrain_chooser(const TerrainChooserContext& c, menu:
       const wt::MissionPreviewUpload upload = [&](const chooser::MissionLandscapeEntry& entry) {
         return upload_mission_preview(context, entry);
       };
-      if (wt::drain_mission_catalogue(c.catalogue, upload, start)) ui::request_repaint_after(context, kCataloguePoll);
+      if (wt::drain_mission_catalogue(c.catalogue, upload, start))
+        ui::request_repaint_after(context, kCataloguePoll);
       cards = mission_tab_cards(c.catalogue, busy);
       break;
     }
@@ -379,7 +391,8 @@ TerrainChooserOutcome draw_terrain_chooser(const TerrainChooserContext& c, menu:
       }
     }
     for (std::size_t i = 0; i < cards.size(); ++i) {
-      if (paint_terrain_chooser_card(frame, ui::widget_id_with_index(grid, i), rects[i], cards[i], selected == i))
+      if (paint_terrain_chooser_card(frame, ui::widget_id_with_index(grid, i), rects[i], cards[i],
+                                     selected == i))
         activated = i;
     }
   } else {
@@ -409,7 +422,8 @@ TerrainChooserOutcome draw_terrain_chooser(const TerrainChooserContext& c, menu:
     {
       ui::Ui child = ui::ui_new_child(frame.ui);
       ui::ui_set_clip_rect(child, area);
-      menu::MenuFrame clipped{child, frame.focus, frame.motion, frame.cues, frame.notice, frame.unit, frame.art};
+      menu::MenuFrame clipped{child,        frame.focus, frame.motion, frame.cues,
+                              frame.notice, frame.unit,  frame.art};
       for (std::size_t i = 0; i < cards.size(); ++i) {
         if (paint_terrain_chooser_card(clipped, ui::widget_id_with_index(grid, i), layout.cards[i], cards[i],
                                        selected == i))

@@ -167,8 +167,8 @@ void follow_chooser(TerrainEditorPages& editor, TerrainWorkshopState& state, men
   }
   const float u = frame.unit;
   const Rect screen = ui::screen_rect(frame.ui.context());
-  const Rect content = menu::menu_modal_frame(frame, screen, 64.0F * u, 42.0F * u, kChooserTitle, chooser.opened_at,
-                                              frame.motion.high_contrast);
+  const Rect content = menu::menu_modal_frame(frame, screen, 64.0F * u, 42.0F * u, kChooserTitle,
+                                              chooser.opened_at, frame.motion.high_contrast);
   TerrainChooserOutcome outcome = TerrainChooserOutcome::Stay;
   {
     const menu::MenuFocusLayer layer(frame.focus);
@@ -631,7 +631,8 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
     }
   }
 
-  if (hints != nullptr) *hints = terrain_page_hints(state.keyboard_painting, covered, state.chooser.has_value());
+  if (hints != nullptr)
+    *hints = terrain_page_hints(state.keyboard_painting, covered, state.chooser.has_value());
   follow_chooser(editor, state, frame, snapshot);
 }
 

@@ -69,12 +69,9 @@ TEST(TerrainChooserRules, AFamilyCountsOnlyWhenLoadedForTheOpenGameDataFolder) {
     bool usable;
   };
   const std::vector<Case> cases{
-      {false, std::nullopt, std::nullopt, false},
-      {true, std::nullopt, std::nullopt, true},
-      {true, "/games/one", "/games/one", true},
-      {true, "/games//one", "/games/one", true},
-      {true, "/games/one", "/games/two", false},
-      {true, "/games/one", std::nullopt, false},
+      {false, std::nullopt, std::nullopt, false}, {true, std::nullopt, std::nullopt, true},
+      {true, "/games/one", "/games/one", true},   {true, "/games//one", "/games/one", true},
+      {true, "/games/one", "/games/two", false},  {true, "/games/one", std::nullopt, false},
       {true, std::nullopt, "/games/one", false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -158,8 +155,9 @@ struct ChooserPage {
       : harness(
             [this](ui::Ui& ui) {
               if (max_texture_side) {
-                ui::with_input(ui.context(),
-                               [&](ui::InputState& input) { input.frame.max_texture_side = max_texture_side; });
+                ui::with_input(ui.context(), [&](ui::InputState& input) {
+                  input.frame.max_texture_side = max_texture_side;
+                });
               }
               menu::begin_menu_input_frame(menu, ui.context());
               menu.cues.clear();
@@ -201,7 +199,8 @@ struct ChooserPage {
   }
   [[nodiscard]] bool cued(std::uint8_t cue) const { return std::ranges::find(cues, cue) != cues.end(); }
   [[nodiscard]] std::string status() const {
-    return terrain_chooser_status(state.chooser->tab, 0, state.mission_catalogue, editor.terrain_page_snapshot());
+    return terrain_chooser_status(state.chooser->tab, 0, state.mission_catalogue,
+                                  editor.terrain_page_snapshot());
   }
 };
 
@@ -251,8 +250,9 @@ TEST(TerrainChooser, AFamilyOfAnotherFolderCountsAsNotLoadedAndClassicOffersTheL
   EXPECT_EQ(p.harness.node(p.card_id(TerrainChooserTab::Random, 1)), nullptr);
   EXPECT_EQ(p.editor.family_loads, 1);
   p.show(TerrainChooserTab::Classic);
-  EXPECT_NE(p.harness.find_node(ui::Role::Button, "Load the classic terrains: Also resets the random choices"),
-            nullptr);
+  EXPECT_NE(
+      p.harness.find_node(ui::Role::Button, "Load the classic terrains: Also resets the random choices"),
+      nullptr);
   p.click(p.card_id(TerrainChooserTab::Classic, 0));
   EXPECT_EQ(p.editor.start_library_loads, 1);
   EXPECT_TRUE(p.state.chooser.has_value());
@@ -322,7 +322,8 @@ TEST(TerrainChooser, TheMissionStatusCountsReceivedLandscapesWhileTheWorkerReads
     go->acquire();
   };
   std::vector<std::thread> threads;
-  p.editor.starter = [&threads](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+  p.editor.starter = [&threads](std::string_view,
+                                std::function<void()> body) -> std::expected<void, std::string> {
     threads.emplace_back(std::move(body));
     return {};
   };
@@ -332,7 +333,8 @@ TEST(TerrainChooser, TheMissionStatusCountsReceivedLandscapesWhileTheWorkerReads
   for (std::size_t received = 1; received <= 2; ++received) {
     go->release();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (p.state.mission_catalogue.landscapes.size() < received && std::chrono::steady_clock::now() < deadline)
+    while (p.state.mission_catalogue.landscapes.size() < received &&
+           std::chrono::steady_clock::now() < deadline)
       p.harness.frame();
     EXPECT_EQ(p.status(), fmt::format("Reading mission landscapes\u2026 {} of 45", received));
   }
@@ -453,9 +455,12 @@ TEST(TerrainChooser, ASecondSuccessfulChoiceMovesThePreparingMark) {
         menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
         const TerrainPageSnapshot snapshot = editor.terrain_page_snapshot();
         const ui::Rect screen = ui::screen_rect(ui.context());
-        const TerrainChooserContext context{state,    ui::widget_id_from_key(kChooserKey),
-                                            screen,   editor,
-                                            catalogue, snapshot,
+        const TerrainChooserContext context{state,
+                                            ui::widget_id_from_key(kChooserKey),
+                                            screen,
+                                            editor,
+                                            catalogue,
+                                            snapshot,
                                             ui::Rect{{0.0F, 760.0F}, {1280.0F, 800.0F}},
                                             ui::Rect{{0.0F, 70.0F}, {1280.0F, 740.0F}}};
         EXPECT_EQ(draw_terrain_chooser(context, frame), TerrainChooserOutcome::Stay);

@@ -297,8 +297,8 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   std::optional<std::filesystem::path> game_data;
   std::optional<std::uint64_t> store_identity;
   workshop_terrain::MissionReader missions = [](const chooser::MissionCatalogueSender&) {};
-  workshop_terrain::ThreadStarter starter = [](std::string_view, std::function<void()> body)
-      -> std::expected<void, std::string> {
+  workshop_terrain::ThreadStarter starter =
+      [](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };

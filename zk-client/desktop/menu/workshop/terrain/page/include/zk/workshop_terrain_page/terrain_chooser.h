@@ -75,9 +75,8 @@ struct TerrainCardFacts {
 // The cards of the Random and Classic tabs as this frame shows them.
 [[nodiscard]] std::vector<TerrainChooserCard> random_tab_cards(const ChooserFamily& family, bool usable,
                                                                bool busy);
-[[nodiscard]] std::vector<TerrainChooserCard> classic_tab_cards(const ChooserFamily& family, bool usable,
-                                                                const std::optional<ClassicPreviewCache>& cache,
-                                                                bool busy);
+[[nodiscard]] std::vector<TerrainChooserCard> classic_tab_cards(
+    const ChooserFamily& family, bool usable, const std::optional<ClassicPreviewCache>& cache, bool busy);
 [[nodiscard]] std::vector<TerrainChooserCard> mission_tab_cards(
     const workshop_terrain::MissionLandscapeCatalogue& catalogue, bool busy);
 

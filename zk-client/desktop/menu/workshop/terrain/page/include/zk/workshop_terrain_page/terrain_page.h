@@ -198,7 +198,7 @@ struct TerrainHint {
   friend bool operator==(const TerrainHint&, const TerrainHint&) = default;
 };
 [[nodiscard]] std::vector<TerrainHint> terrain_page_hints(bool keyboard_painting, bool covered,
-                                                         bool chooser_open = false);
+                                                          bool chooser_open = false);
 
 // Where the canvas shows the drawing on a page over `rect` with the unit `u`.
 [[nodiscard]] ui::Rect terrain_canvas_rect(const ui::Rect& rect, float u);
