@@ -442,6 +442,44 @@ TEST(TerrainChooser, AChosenTerrainThatArrivesClosesTheChooserAndOneThatFailsIsA
   EXPECT_EQ(p.editor.document.current->request.shape_seed, 104U);
 }
 
+TEST(TerrainChooser, CurrentTerrainClosesFromTheWorkshopAndIsCommittedWhenOpenedOnEntry) {
+  ChooserPage p;
+  p.editor.family = loaded_family(std::nullopt);
+  p.harness.frame();
+  p.click(ui::widget_id_with_key(ui::widget_id_from_key(kTerrainPageKey), "new"));
+  ASSERT_TRUE(p.editor.document.current.has_value());
+  p.browse();
+  p.click(p.card_id(TerrainChooserTab::Random, 1));
+  EXPECT_FALSE(p.state.chooser.has_value());
+  EXPECT_TRUE(p.editor.submitted.empty());
+  EXPECT_TRUE(p.editor.commits.empty());
+
+  // Opened from the battle setup, "Current terrain" commits the terrain and stays as being prepared.
+  open_terrain_page(p.state, 0.0);
+  p.harness.frames(2);
+  p.click(p.card_id(TerrainChooserTab::Random, 1));
+  EXPECT_EQ(p.editor.commits, std::vector<TerrainCommitPurpose>{TerrainCommitPurpose::ChooseAndLeave});
+  ASSERT_TRUE(p.state.chooser.has_value());
+  EXPECT_EQ(selected_chooser_card(*p.state.chooser), 1U);
+}
+
+TEST(TerrainChooser, OpenedOnEntryAnArrivedTerrainIsCommittedAndItsCardStaysPending) {
+  ChooserPage p;
+  p.editor.family = loaded_family(std::nullopt);
+  p.editor.on_setup = true;
+  open_terrain_page(p.state, 0.0);
+  p.harness.frames(2);
+  p.click(p.card_id(TerrainChooserTab::Random, 3));
+  EXPECT_EQ(p.editor.submitted, std::vector<std::size_t>{2});
+  p.editor.finish_chooser_job();
+  p.harness.frame();
+  ASSERT_TRUE(p.state.chooser.has_value());
+  EXPECT_EQ(p.editor.commits, std::vector<TerrainCommitPurpose>{TerrainCommitPurpose::PrepareForSetup});
+  const auto* browsing = std::get_if<TerrainChooserBrowsing>(&p.state.chooser->phase);
+  ASSERT_NE(browsing, nullptr);
+  EXPECT_EQ(browsing->pending_card, (TerrainChooserCardRef{TerrainChooserTab::Random, 3}));
+}
+
 TEST(TerrainChooser, ASecondSuccessfulChoiceMovesThePreparingMark) {
   testing::FakeTerrainEditor editor;
   editor.family = loaded_family(std::nullopt);
