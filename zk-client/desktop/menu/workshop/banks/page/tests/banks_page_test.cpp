@@ -562,6 +562,18 @@ TEST(BanksPageJobs, TheRememberedWavFolderIsTheFoldersStartOnTheFirstFrame) {
   p.harness.frame();
   EXPECT_EQ(p.editor.wav_folder, sounds.root());
   EXPECT_TRUE(p.editor.wav_folder_record_read);
+
+  // The WAV dialog of a user bank opens there.
+  ASSERT_TRUE(save_bank_as(p.editor, "Mine", *p.desktop.catalogue).has_value());
+  p.harness.frames(2);
+  p.click(p.id("replace"));
+  std::optional<std::string> start;
+  for (const auto& [viewport, output] : p.harness.output().viewport_outputs) {
+    for (const ui::PlatformCommand& command : output.commands) {
+      if (const auto* pick = std::get_if<ui::CommandPickFile>(&command)) start = pick->starting_folder;
+    }
+  }
+  EXPECT_EQ(start, sounds.root());
 }
 
 }  // namespace
