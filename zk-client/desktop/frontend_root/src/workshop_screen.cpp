@@ -462,7 +462,8 @@ bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentS
 
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
                      const std::optional<std::string>& user_folder) {
-  return banks_page::take_wav_folder_inspection(banks.editor, {inspected.folder, inspected.store}, user_folder);
+  return banks_page::take_wav_folder_inspection(banks.editor, {inspected.folder, inspected.store},
+                                                user_folder);
 }
 
 bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported) {

@@ -4,10 +4,11 @@
 // hub, the Workshop's voices tool copies a game bank as "My voices", replaces one cue with a WAV file
 // chosen through the fake dialog (the inspected folder is remembered in the user folder), saves it on
 // the data job slot, and closes back to the Workshop; then a new team on the Teams screen chooses
-// that bank as its voice, and the saved team's key finds the bank again. The weapons tool edits the scheme editor's weapon scheme (three steps, undo, redo), saves
-// it as "Fast" into the test store of the saved scheme library and applies it: the last battle setup
-// record holds its bytes. The terrain tool makes a terrain from a code, takes one pointer stroke, is
-// saved as "Island 2" and used: the battle setup's landscape is the painted terrain.
+// that bank as its voice, and the saved team's key finds the bank again. The weapons tool edits the scheme
+// editor's weapon scheme (three steps, undo, redo), saves it as "Fast" into the test store of the saved
+// scheme library and applies it: the last battle setup record holds its bytes. The terrain tool makes a
+// terrain from a code, takes one pointer stroke, is saved as "Island 2" and used: the battle setup's
+// landscape is the painted terrain.
 #include <gtest/gtest.h>
 
 #include <chrono>

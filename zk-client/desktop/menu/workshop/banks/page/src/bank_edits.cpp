@@ -157,8 +157,8 @@ std::expected<void, std::string> edit_bank_library(BankEditorState& state) {
     return std::unexpected(std::string(kPhraseTextRefused));
   const UserBank* bank = selected_user_bank(state);
   if (bank == nullptr) return std::unexpected(std::string(kChooseBankFirst));
-  if (auto checked =
-          workshop_banks::validate_bank_entry(state.library.working.banks, state.drafts.bank_name, true, bank->id);
+  if (auto checked = workshop_banks::validate_bank_entry(state.library.working.banks, state.drafts.bank_name,
+                                                         true, bank->id);
       !checked)
     return std::unexpected(checked.error());
   BankList edited = state.library.working;
@@ -282,16 +282,10 @@ void discard_bank_edits(BankEditorState& state) {
 }
 
 void remember_bank_job_state(BankEditorState& state) {
-  state.job_state = BankJobState{state.library.saved,
-                                 state.library.working,
-                                 state.history,
-                                 state.selected_user_bank,
-                                 state.selected_game_bank,
-                                 state.sample_index,
-                                 state.drafts,
-                                 state.drafts_dirty,
-                                 state.wav_folder,
-                                 state.wav_candidate};
+  state.job_state =
+      BankJobState{state.library.saved,      state.library.working, state.history, state.selected_user_bank,
+                   state.selected_game_bank, state.sample_index,    state.drafts,  state.drafts_dirty,
+                   state.wav_folder,         state.wav_candidate};
 }
 
 void restore_bank_job_state(BankEditorState& state) {

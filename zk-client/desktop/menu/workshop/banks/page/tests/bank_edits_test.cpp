@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <memory>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -372,8 +372,9 @@ TEST(BankJobs, AJobThatEndsWithoutItsAnswerGivesBackTheStateItStartedFrom) {
     finish_bank_editing(state, c.idle, "The folder could not be read.");
     EXPECT_EQ(state.job == BankJob::None, c.settles);
   }
-  EXPECT_EQ(state.status, "The folder could not be read. Previous banks, assignments, user data and valid "
-                          "playback retained.");
+  EXPECT_EQ(state.status,
+            "The folder could not be read. Previous banks, assignments, user data and valid "
+            "playback retained.");
   EXPECT_TRUE(bank_lists_equal(state.library.working, working));
   EXPECT_TRUE(state.history.empty());
   EXPECT_EQ(state.selected_user_bank, 2U);

@@ -464,7 +464,8 @@ TEST(BanksPageDrafts, ABankChoiceKeepsTheDraftsOrIsDroppedWithTheirRefusal) {
       // The kept edit is an unsaved change of the library.
       EXPECT_TRUE(bank_library_dirty(p.editor)) << c.what;
     } else {
-      EXPECT_EQ(p.editor.status, c.entry == 0 ? kPhraseTextRefused : workshop_banks::kBankNameTaken) << c.what;
+      EXPECT_EQ(p.editor.status, c.entry == 0 ? kPhraseTextRefused : workshop_banks::kBankNameTaken)
+          << c.what;
       EXPECT_EQ(p.editor.selected_user_bank, 2U) << c.what;
       EXPECT_TRUE(p.editor.drafts_dirty) << c.what;
       EXPECT_EQ(p.mine().samples[0].display_name, "Oops") << c.what;
@@ -556,7 +557,8 @@ TEST(BanksPageJobs, AnInspectionThatEndsWithoutItsAnswerGivesBackTheFolderAndFil
 TEST(BanksPageJobs, TheRememberedWavFolderIsTheFoldersStartOnTheFirstFrame) {
   testkit::GameFolder user;
   testkit::GameFolder sounds;
-  std::ofstream(user.root() + "/" + std::string(kWavFolderRecordName), std::ios::binary) << sounds.root() << "\n";
+  std::ofstream(user.root() + "/" + std::string(kWavFolderRecordName), std::ios::binary)
+      << sounds.root() << "\n";
   BanksPage p;
   p.desktop.folder = user.root();
   p.harness.frame();

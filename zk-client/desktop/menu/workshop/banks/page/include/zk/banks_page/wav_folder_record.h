@@ -26,7 +26,7 @@ inline constexpr std::string_view kWavFolderKeptForSession =
 void restore_wav_folder(BankEditorState& state, const std::optional<std::string>& user_folder);
 
 // Writes `folder` as the remembered WAV folder; the sentence of the failure otherwise.
-[[nodiscard]] std::expected<void, std::string> remember_wav_folder(const std::optional<std::string>& user_folder,
-                                                                   std::string_view folder);
+[[nodiscard]] std::expected<void, std::string> remember_wav_folder(
+    const std::optional<std::string>& user_folder, std::string_view folder);
 
 }  // namespace zk::banks_page
