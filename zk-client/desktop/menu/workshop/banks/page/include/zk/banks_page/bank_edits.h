@@ -147,10 +147,9 @@ inline constexpr std::size_t kMaxDescriptionBytes = 4096;
 [[nodiscard]] std::expected<void, std::string> apply_metadata_drafts(BankEditorState& state);
 
 // Saves the current bank under `name` (already trimmed), once the pending drafts are applied. A user
-// bank gets a copy under that name,
-// unless another user bank already has it: then the overwrite waits for the user's answer. A game
-// bank becomes a new user bank of the catalogue's cues, each referring to the game bank's file. The
-// new bank becomes the selection.
+// bank gets a copy under that name, unless another user bank already has it: then the overwrite waits
+// for the user's answer. A game bank becomes a new user bank of the catalogue's cues, each referring
+// to the game bank's file. The new bank becomes the selection.
 [[nodiscard]] std::expected<void, std::string> save_bank_as(BankEditorState& state, std::string_view name,
                                                             std::span<const workshop_banks::SpeechCue> cues);
 
@@ -180,7 +179,8 @@ void restore_bank_job_state(BankEditorState& state);
 
 // Settles a bank job that ended without its answer: when a job is recorded but the data job slot is
 // idle, the remembered state comes back and the status line is the data job's sentence followed by
-// `kPreviousRetained`.
+// `kPreviousRetained`. A lost load counts the library as loaded, so that it is not started again
+// every frame.
 void finish_bank_editing(BankEditorState& state, bool data_job_idle, std::string_view data_status);
 
 }  // namespace zk::banks_page
