@@ -231,7 +231,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   }
   void wave_folder(data_source::DataSourceState& /*state*/,
                    data_source::WaveFolderInspected inspected) override {
-    if (modern_teams_ != nullptr) static_cast<void>(take_wav_folder(*modern_teams_->banks, inspected));
+    if (modern_teams_ != nullptr)
+      static_cast<void>(take_wav_folder(*modern_teams_->banks, inspected, desktop_.user_folder()));
   }
   void bank_sample(data_source::DataSourceState& /*state*/,
                    data_source::BankSampleImported imported) override {

@@ -152,6 +152,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     std::error_code error;
     return std::filesystem::is_directory(folder, error);
   }
+  std::optional<std::string> user_folder() const override { return desktop_.user_folder(); }
   std::expected<void, std::string> play_bank_sound(const bank_editor::BankSoundState& sound) override {
     std::optional<std::vector<std::uint8_t>> bytes = sound_bytes(desktop_, sound);
     if (!bytes)
@@ -459,8 +460,10 @@ bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentS
   return true;
 }
 
-bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected) {
-  return banks_page::take_wav_folder_inspection(banks.editor, {inspected.folder, inspected.store});
+bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
+                     const std::optional<std::string>& user_folder) {
+  return banks_page::take_wav_folder_inspection(banks.editor, {inspected.folder, inspected.store},
+                                                user_folder);
 }
 
 bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported) {

@@ -90,7 +90,9 @@ void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu:
 // The answers of the bank jobs, when the job in the slot was the speech bank page's.
 bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded);
 bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved);
-bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected);
+// The inspected WAV folder is remembered in the user folder.
+bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
+                     const std::optional<std::string>& user_folder);
 bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported);
 // The answers of the saved scheme library's jobs, when the job in the slot was the scheme card's.
 bool take_scheme_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded);

@@ -2,15 +2,17 @@
 // frame installed as the program installs it, a temporary user folder and the test stores of the bank
 // library's, the saved scheme library's and the named terrain library's files: from the Title to the
 // hub, the Workshop's voices tool copies a game bank as "My voices", replaces one cue with a WAV file
-// chosen through the fake dialog, saves it on the data job slot, and closes back to the Workshop; then
-// a new team on the Teams screen chooses that bank as its voice, and the saved team's key finds the
-// bank again. The weapons tool edits the scheme editor's weapon scheme (three steps, undo, redo), saves
-// it as "Fast" into the test store of the saved scheme library and applies it: the last battle setup
-// record holds its bytes. The terrain tool makes a terrain from a code, takes one pointer stroke, is
-// saved as "Island 2" and used: the battle setup's landscape is the painted terrain.
+// chosen through the fake dialog (the inspected folder is remembered in the user folder), saves it on
+// the data job slot, and closes back to the Workshop; then a new team on the Teams screen chooses
+// that bank as its voice, and the saved team's key finds the bank again. The weapons tool edits the scheme
+// editor's weapon scheme (three steps, undo, redo), saves it as "Fast" into the test store of the saved
+// scheme library and applies it: the last battle setup record holds its bytes. The terrain tool makes a
+// terrain from a code, takes one pointer stroke, is saved as "Island 2" and used: the battle setup's
+// landscape is the painted terrain.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "fake_scheme_library_store.h"
 #include "terrain_workshop_screen.h"
 #include "zk/banks_page/banks_page.h"
+#include "zk/banks_page/wav_folder_record.h"
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -229,6 +232,12 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   w.until_jobs_done();
   w.until_jobs_done();
   EXPECT_NE(w.harness.find_node(Role::Button, "Hello \u25CF"), nullptr) << w.notice();
+  // The inspected folder is remembered in the user folder for the next run's WAV dialog.
+  {
+    std::ifstream record(w.user.path(std::string(banks_page::kWavFolderRecordName)), std::ios::binary);
+    const std::string folder{std::istreambuf_iterator<char>(record), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(folder, std::filesystem::canonical(w.sounds.root()).string());
+  }
   w.click_id(bank_control("save"));
   w.until_jobs_done();
   EXPECT_EQ(w.notice(), "Speech bank saved: My voices");

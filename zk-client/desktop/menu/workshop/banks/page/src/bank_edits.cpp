@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 #include <variant>
+
+#include "zk/base/utf8.h"
 
 namespace zk::banks_page {
 namespace {
@@ -64,12 +67,44 @@ UserBank* find_bank(BankList& list, std::uint64_t id) {
   return it == list.banks.end() ? nullptr : &*it;
 }
 
-// Keeps `edited` as the working list when the file it makes stays within the library's limit.
-std::expected<void, std::string> keep_within_limit(BankEditorState& state, BankList edited) {
+// The memory the history, the working list and an edit's result hold together, each shared buffer
+// counted once.
+std::uint64_t retained_with(const BankEditorState& state, const BankList& edited) {
+  std::unordered_set<const void*> counted;
+  std::uint64_t total = 0;
+  for (const BankList& snapshot : state.history)
+    total = workshop_banks::bank_snapshot_retained_size(counted, total, snapshot.banks);
+  total = workshop_banks::bank_snapshot_retained_size(counted, total, state.library.working.banks);
+  return workshop_banks::bank_snapshot_retained_size(counted, total, edited.banks);
+}
+
+// Keeps `edited` as the working list when the file it makes stays within the library's limit. The
+// list it replaces becomes the history's newest entry; older entries are dropped, oldest first, while
+// the history with both lists holds more than its budget, and beyond the history's length.
+std::expected<void, std::string> finish_bank_edit(BankEditorState& state, BankList edited) {
   if (workshop_banks::bank_library_file_size(edited.banks) > workshop_banks::kMaxBankLibraryFileBytes)
     return std::unexpected(std::string(workshop_banks::kBankLibraryTooLarge));
+  if (bank_lists_equal(edited, state.library.working)) return {};
+  while (!state.history.empty() && retained_with(state, edited) > workshop_banks::kMaxBankHistoryBytes)
+    state.history.pop_front();
+  state.history.push_back(std::move(state.library.working));
+  while (state.history.size() > kMaxBankHistorySnapshots) state.history.pop_front();
   state.library.working = std::move(edited);
   return {};
+}
+
+// Sample texts are bounded UTF-8 without control characters (C0, DEL and C1).
+bool valid_sample_text(std::string_view text, std::size_t limit) {
+  if (text.size() > limit || !base::is_utf8(text)) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if (byte == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return false;
+    }
+  }
+  return true;
 }
 
 std::expected<std::uint64_t, std::string> take_next_id(BankList& list) {
@@ -90,6 +125,7 @@ const UserBank* selected_user_bank(const BankEditorState& state) {
 
 void select_bank_sample(BankEditorState& state, std::optional<std::uint64_t> bank, std::size_t sample) {
   state.selected_user_bank = bank;
+  state.drafts_dirty = false;
   const UserBank* found = selected_user_bank(state);
   if (found == nullptr) {
     state.selected_user_bank.reset();
@@ -97,6 +133,12 @@ void select_bank_sample(BankEditorState& state, std::optional<std::uint64_t> ban
     return;
   }
   state.sample_index = found->samples.empty() ? 0 : std::min(sample, found->samples.size() - 1);
+  state.drafts.bank_name = found->name;
+  // A bank without samples leaves the sample drafts as they were.
+  if (state.sample_index < found->samples.size()) {
+    state.drafts.display_name = found->samples[state.sample_index].display_name;
+    state.drafts.description = found->samples[state.sample_index].description;
+  }
 }
 
 bool bank_lists_equal(const BankList& a, const BankList& b) {
@@ -105,7 +147,37 @@ bool bank_lists_equal(const BankList& a, const BankList& b) {
 }
 
 bool bank_library_dirty(const BankEditorState& state) {
-  return !bank_lists_equal(state.library.working, state.library.saved);
+  return state.drafts_dirty || !bank_lists_equal(state.library.working, state.library.saved);
+}
+
+std::expected<void, std::string> edit_bank_library(BankEditorState& state) {
+  // The texts are checked first, whichever bank and sample they would go to.
+  if (!valid_sample_text(state.drafts.display_name, kMaxDisplayNameBytes) ||
+      !valid_sample_text(state.drafts.description, kMaxDescriptionBytes))
+    return std::unexpected(std::string(kPhraseTextRefused));
+  const UserBank* bank = selected_user_bank(state);
+  if (bank == nullptr) return std::unexpected(std::string(kChooseBankFirst));
+  if (auto checked = workshop_banks::validate_bank_entry(state.library.working.banks, state.drafts.bank_name,
+                                                         true, bank->id);
+      !checked)
+    return std::unexpected(checked.error());
+  BankList edited = state.library.working;
+  UserBank& target = *find_bank(edited, bank->id);
+  target.name = state.drafts.bank_name;
+  if (state.sample_index < target.samples.size()) {
+    target.samples[state.sample_index].display_name = state.drafts.display_name;
+    target.samples[state.sample_index].description = state.drafts.description;
+  }
+  return finish_bank_edit(state, std::move(edited));
+}
+
+std::expected<void, std::string> apply_metadata_drafts(BankEditorState& state) {
+  if (!state.drafts_dirty) return {};
+  if (state.selected_user_bank) {
+    if (auto edited = edit_bank_library(state); !edited) return edited;
+  }
+  state.drafts_dirty = false;
+  return {};
 }
 
 bool bank_sample_changed(const UserBank& bank, const BankSample& sample) {
@@ -119,6 +191,8 @@ bool bank_sample_changed(const UserBank& bank, const BankSample& sample) {
 
 std::expected<void, std::string> save_bank_as(BankEditorState& state, std::string_view name,
                                               std::span<const workshop_banks::SpeechCue> cues) {
+  if (auto valid = bank_editor::validate_bank_name(name); !valid) return valid;
+  if (auto applied = apply_metadata_drafts(state); !applied) return applied;
   BankList edited = state.library.working;
   UserBank made;
   if (const UserBank* source = selected_user_bank(state)) {
@@ -154,7 +228,7 @@ std::expected<void, std::string> save_bank_as(BankEditorState& state, std::strin
   if (!made.retained_names) made.retained_names = std::make_shared<const std::string>();
   edited.banks.push_back(std::move(made));
   const std::size_t sample = state.sample_index;
-  if (auto kept = keep_within_limit(state, std::move(edited)); !kept) return kept;
+  if (auto kept = finish_bank_edit(state, std::move(edited)); !kept) return kept;
   select_bank_sample(state, *id, sample);
   return {};
 }
@@ -168,15 +242,14 @@ std::expected<void, std::string> replace_saved_bank(BankEditorState& state, std:
   to->samples = from->samples;
   to->sounds = from->sounds;
   to->original_refs = from->original_refs;
-  return keep_within_limit(state, std::move(edited));
+  return finish_bank_edit(state, std::move(edited));
 }
 
 std::expected<void, std::string> delete_user_bank(BankEditorState& state) {
   if (!selected_user_bank(state)) return std::unexpected(std::string(kChooseBankAndCue));
   BankList edited = state.library.working;
   std::erase_if(edited.banks, [&](const UserBank& b) { return b.id == *state.selected_user_bank; });
-  state.library.working = std::move(edited);
-  return {};
+  return finish_bank_edit(state, std::move(edited));
 }
 
 std::expected<void, std::string> replace_bank_sound(BankEditorState& state, SharedBytes wav) {
@@ -186,7 +259,7 @@ std::expected<void, std::string> replace_bank_sound(BankEditorState& state, Shar
   BankList edited = state.library.working;
   UserBank& target = *find_bank(edited, bank->id);
   target.sounds[bank_editor::bank_sound_key(target.samples[state.sample_index])] = std::move(wav);
-  return keep_within_limit(state, std::move(edited));
+  return finish_bank_edit(state, std::move(edited));
 }
 
 std::expected<void, std::string> restore_original_sound(BankEditorState& state) {
@@ -198,13 +271,45 @@ std::expected<void, std::string> restore_original_sound(BankEditorState& state) 
   if (original == bank->original_refs.end()) return std::unexpected(std::string(kOriginalUnavailable));
   BankList edited = state.library.working;
   find_bank(edited, bank->id)->sounds[key] = original->second;
-  return keep_within_limit(state, std::move(edited));
+  return finish_bank_edit(state, std::move(edited));
 }
 
 void discard_bank_edits(BankEditorState& state) {
   state.library.working = state.library.saved;
+  state.history.clear();
   state.overwrite.reset();
   select_bank_sample(state, state.selected_user_bank, state.sample_index);
+}
+
+void remember_bank_job_state(BankEditorState& state) {
+  state.job_state =
+      BankJobState{state.library.saved,      state.library.working, state.history, state.selected_user_bank,
+                   state.selected_game_bank, state.sample_index,    state.drafts,  state.drafts_dirty,
+                   state.wav_folder,         state.wav_candidate};
+}
+
+void restore_bank_job_state(BankEditorState& state) {
+  if (!state.job_state) return;
+  BankJobState remembered = *std::exchange(state.job_state, std::nullopt);
+  state.library.saved = std::move(remembered.saved);
+  state.library.working = std::move(remembered.working);
+  state.history = std::move(remembered.history);
+  state.selected_user_bank = remembered.selected_user_bank;
+  state.selected_game_bank = std::move(remembered.selected_game_bank);
+  state.sample_index = remembered.sample_index;
+  state.drafts = std::move(remembered.drafts);
+  state.drafts_dirty = remembered.drafts_dirty;
+  state.wav_folder = std::move(remembered.wav_folder);
+  state.wav_candidate = std::move(remembered.wav_candidate);
+}
+
+void finish_bank_editing(BankEditorState& state, bool data_job_idle, std::string_view data_status) {
+  if (state.job == BankJob::None || !data_job_idle) return;
+  const BankJob lost = std::exchange(state.job, BankJob::None);
+  restore_bank_job_state(state);
+  // A load that ended without its answer is not asked again every frame: the banks live for the run.
+  if (lost == BankJob::LibraryLoad) state.library.loaded = true;
+  state.status = std::string(data_status) + std::string(kPreviousRetained);
 }
 
 }  // namespace zk::banks_page

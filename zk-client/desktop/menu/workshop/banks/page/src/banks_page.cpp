@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "zk/banks_page/wav_folder_record.h"
 #include "zk/base/utf8.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_text.h"
@@ -82,19 +83,19 @@ void start_save(BankPageDesktop& desktop, BankEditorState& editor) {
     editor.status = std::move(started.error());
     return;
   }
+  remember_bank_job_state(editor);
   editor.job = BankJob::LibrarySave;
   editor.status = std::string(kSavingBanks);
 }
 
-// Step 1: a bank job that ended without its answer, the library's first load, the catalogue.
+// Step 1: a bank job that ended without its answer, the library's first load, the remembered WAV
+// folder, the catalogue.
 void housekeeping(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page) {
   const bool idle = desktop.data_job_idle();
-  if (editor.job != BankJob::None && idle) {
-    editor.job = BankJob::None;
-    editor.status = desktop.data_status() + std::string(kPreviousRetained);
-  }
+  finish_bank_editing(editor, idle, desktop.data_status());
   if (!editor.library.loaded && idle && editor.job == BankJob::None) {
     if (auto started = desktop.start_bank_library_load(); started) {
+      remember_bank_job_state(editor);
       editor.job = BankJob::LibraryLoad;
       editor.status = std::string(kLoadingBanks);
     } else {
@@ -103,6 +104,7 @@ void housekeeping(BankPageDesktop& desktop, BankEditorState& editor, BankPageSta
       editor.status = std::move(started.error());
     }
   }
+  restore_wav_folder(editor, desktop.user_folder());
   if (!desktop.speech_cues() && !page.catalogue_requested && desktop.data_job_idle() &&
       desktop.game_data_open()) {
     page.catalogue_requested = true;
@@ -137,12 +139,18 @@ void take_dialog_answer(BankPageDesktop& desktop, BankEditorState& editor, BankP
     refuse(frame, kCantUseFileTitle, std::string(kWaitForBankJob));
     return;
   }
-  editor.wav_candidate = name;
   page.pending_wav = name;
-  if (editor.wav_inspection && editor.wav_inspection->folder == folder) return;
+  if (editor.wav_inspection && editor.wav_inspection->folder == folder) {
+    editor.wav_candidate = name;
+    return;
+  }
+  // An inspection that ends without its answer gives back the folder and the file chosen before.
+  remember_bank_job_state(editor);
+  editor.wav_candidate = name;
   editor.wav_folder = folder;
   editor.wav_inspection.reset();
   if (auto started = desktop.inspect_wav_folder(folder); !started) {
+    restore_bank_job_state(editor);
     editor.status = std::move(started.error());
     page.pending_wav.reset();
     return;
@@ -156,13 +164,20 @@ void apply_pending_wav(BankPageDesktop& desktop, BankEditorState& editor, BankPa
   if (!page.pending_wav || editor.job != BankJob::None || !desktop.data_job_idle()) return;
   const std::string name = *std::exchange(page.pending_wav, std::nullopt);
   if (!editor.wav_inspection) return;
-  editor.wav_candidate = name;
+  if (auto applied = apply_metadata_drafts(editor); !applied) {
+    editor.status = std::move(applied.error());
+    return;
+  }
   const UserBank* bank = selected_user_bank(editor);
   if (bank == nullptr || editor.sample_index >= bank->samples.size()) {
+    editor.wav_candidate = name;
     editor.status = std::string(kChooseBankAndCue);
     return;
   }
+  remember_bank_job_state(editor);
+  editor.wav_candidate = name;
   if (auto started = desktop.start_wav_import(*editor.wav_inspection, name); !started) {
+    restore_bank_job_state(editor);
     editor.status = std::move(started.error());
     return;
   }
@@ -170,7 +185,8 @@ void apply_pending_wav(BankPageDesktop& desktop, BankEditorState& editor, BankPa
   editor.status = std::string(kValidatingWav);
 }
 
-void leave(BankPageDesktop& desktop, BankPageState& page) {
+void leave(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page) {
+  finish_bank_editing(editor, desktop.data_job_idle(), desktop.data_status());
   desktop.stop_bank_preview();
   page.picker_open = false;
   page.prompt = BankPrompt::None;
@@ -180,6 +196,13 @@ void leave(BankPageDesktop& desktop, BankPageState& page) {
 void play(BankPageDesktop& desktop, BankEditorState& editor,
           std::optional<std::span<const workshop_banks::SpeechCue>> cues) {
   desktop.stop_bank_preview();
+  if (editor.selected_user_bank) {
+    // The sample is heard as the drafts describe it.
+    if (auto applied = apply_metadata_drafts(editor); !applied) {
+      editor.status = std::move(applied.error());
+      return;
+    }
+  }
   if (const UserBank* bank = selected_user_bank(editor)) {
     if (editor.sample_index >= bank->samples.size()) {
       editor.status = std::string(kChooseCue);
@@ -218,6 +241,12 @@ void play(BankPageDesktop& desktop, BankEditorState& editor,
 void save_bank(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page, menu::MenuFrame& frame,
                std::optional<std::span<const workshop_banks::SpeechCue>> cues) {
   const std::string name(trim(page.bank_name));
+  // The drafts go with the save, whichever way it is made.
+  if (auto applied = apply_metadata_drafts(editor); !applied) {
+    page.close_after_save = false;
+    refuse(frame, kCantSaveTitle, std::move(applied.error()));
+    return;
+  }
   const UserBank* bank = selected_user_bank(editor);
   if (bank != nullptr && names_match(bank->name, name)) {
     start_save(desktop, editor);
@@ -270,7 +299,10 @@ std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
 
 void finish_bank_library_load(BankEditorState& editor,
                               std::expected<bank_editor::BankList, std::string> result) {
-  if (editor.job == BankJob::LibraryLoad) editor.job = BankJob::None;
+  if (editor.job == BankJob::LibraryLoad) {
+    editor.job = BankJob::None;
+    editor.job_state.reset();
+  }
   editor.library.loaded = true;
   if (!result) {
     editor.status = std::move(result.error()) + std::string(kPreviousRetained);
@@ -278,33 +310,45 @@ void finish_bank_library_load(BankEditorState& editor,
   }
   editor.library.saved = *result;
   editor.library.working = *std::move(result);
+  editor.history.clear();
   editor.status.clear();
   select_bank_sample(editor, editor.selected_user_bank, editor.sample_index);
 }
 
 void finish_bank_library_save(BankEditorState& editor,
                               std::expected<bank_editor::BankList, std::string> result) {
-  if (editor.job == BankJob::LibrarySave) editor.job = BankJob::None;
+  if (editor.job == BankJob::LibrarySave) {
+    editor.job = BankJob::None;
+    editor.job_state.reset();
+  }
   if (!result) {
     editor.status = std::move(result.error()) + std::string(kPreviousRetained);
     return;
   }
+  // Once saved, the earlier lists are no longer kept.
   editor.library.saved = *std::move(result);
+  editor.history.clear();
   editor.status.clear();
 }
 
-bool take_wav_folder_inspection(BankEditorState& editor, WavFolderInspection inspection) {
+bool take_wav_folder_inspection(BankEditorState& editor, WavFolderInspection inspection,
+                                const std::optional<std::string>& user_folder) {
   if (editor.job != BankJob::WavFolderInspection) return false;
   editor.job = BankJob::None;
+  editor.job_state.reset();
   editor.status.clear();
   editor.wav_folder = inspection.folder;
   editor.wav_inspection = std::move(inspection);
+  // The inspection is kept whether or not the folder can be remembered.
+  if (auto remembered = remember_wav_folder(user_folder, editor.wav_folder); !remembered)
+    editor.status = std::move(remembered.error());
   return true;
 }
 
 bool take_bank_sample(BankEditorState& editor, std::string_view path, std::vector<std::uint8_t> bytes) {
   if (editor.job != BankJob::WavImport || path != editor.wav_candidate) return false;
   editor.job = BankJob::None;
+  editor.job_state.reset();
   auto replaced =
       replace_bank_sound(editor, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
   editor.status = replaced ? std::string() : std::move(replaced.error());
@@ -343,7 +387,7 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
       menu::show_menu_notice(frame.motion, frame.notice, std::string(kBankSavedTitle), name);
       frame.cues.push_back(kCueSaved);
       if (std::exchange(page.close_after_save, false)) {
-        leave(desktop, page);
+        leave(desktop, editor, page);
         return;
       }
     } else {
@@ -522,7 +566,7 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
       } else if (*chosen == 1) {
         desktop.stop_bank_preview();
         discard_bank_edits(editor);
-        leave(desktop, page);
+        leave(desktop, editor, page);
         return;
       }
     }
@@ -536,6 +580,7 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
         if (auto deleted = delete_user_bank(editor); deleted) {
           editor.selected_user_bank.reset();
           editor.sample_index = 0;
+          editor.drafts_dirty = false;
           start_save(desktop, editor);
         } else {
           editor.status = std::move(deleted.error());
@@ -572,14 +617,20 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
     if (chosen) {
       page.picker_open = false;
       page.cue_scroll.offset = 0.0F;
-      desktop.stop_bank_preview();
-      const BankPickerEntry& entry = entries[*chosen];
-      if (entry.key.user_bank) {
-        select_bank_sample(editor, entry.key.user_bank, 0);
+      // Drafts that cannot be applied keep the bank: the choice is dropped.
+      if (auto applied = apply_metadata_drafts(editor); !applied) {
+        editor.status = std::move(applied.error());
       } else {
-        editor.selected_game_bank = entry.key.game_bank;
-        editor.selected_user_bank.reset();
-        editor.sample_index = 0;
+        desktop.stop_bank_preview();
+        const BankPickerEntry& entry = entries[*chosen];
+        if (entry.key.user_bank) {
+          select_bank_sample(editor, entry.key.user_bank, 0);
+        } else {
+          editor.selected_game_bank = entry.key.game_bank;
+          editor.selected_user_bank.reset();
+          editor.sample_index = 0;
+          editor.drafts_dirty = false;
+        }
       }
     }
   }
@@ -592,7 +643,13 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
     } else {
       desktop.stop_bank_preview();
       if (user_bank != nullptr) {
-        select_bank_sample(editor, editor.selected_user_bank, row.index);
+        // Selecting another sample refills the drafts: pending ones are applied first, and when they
+        // cannot be the selection stays with them.
+        if (auto applied = apply_metadata_drafts(editor); !applied) {
+          editor.status = std::move(applied.error());
+        } else {
+          select_bank_sample(editor, editor.selected_user_bank, row.index);
+        }
       } else {
         editor.sample_index = row.index;
       }
@@ -641,7 +698,7 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
         frame.cues.push_back(menu::kCueModalOpened);
         page.prompt = BankPrompt::UnsavedChanges;
       } else {
-        leave(desktop, page);
+        leave(desktop, editor, page);
       }
       break;
   }

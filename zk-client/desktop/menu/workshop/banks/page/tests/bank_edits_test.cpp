@@ -1,10 +1,13 @@
 // The bank library's edits on the working list: saving a game bank or a user bank under a name, the
-// replace and delete of a saved bank, a cue's sound replaced and restored, the limit of the library
-// file, and dropping the unsaved edits.
+// replace and delete of a saved bank, a cue's sound replaced and restored, the metadata drafts, the
+// limit of the library file, the edit history's budget, dropping the unsaved edits, and the state a
+// bank job gives back when it ends without its answer.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -14,6 +17,7 @@ namespace zk::banks_page {
 namespace {
 
 using bank_editor::OriginalSoundRef;
+using bank_editor::SharedBytes;
 using bank_editor::UserBank;
 using workshop_banks::SpeechCue;
 
@@ -149,6 +153,249 @@ TEST(BankEdits, DeletingAndDiscardingFollowTheSavedList) {
   discard_bank_edits(state);
   EXPECT_FALSE(state.selected_user_bank);
   EXPECT_EQ(state.sample_index, 0U);
+}
+
+SharedBytes wav_of(std::size_t size, std::uint8_t fill = 1) {
+  return std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>(size, fill));
+}
+
+// A user bank "Mine" made from the cues, selected at its first sample, and a second bank "Other".
+BankEditorState two_user_banks() {
+  BankEditorState state = game_bank_state();
+  EXPECT_TRUE(save_bank_as(state, "Other", kCues).has_value());
+  state.selected_user_bank.reset();
+  EXPECT_TRUE(save_bank_as(state, "Mine", kCues).has_value());
+  select_bank_sample(state, 2, 0);
+  state.history.clear();
+  return state;
+}
+
+TEST(BankDrafts, SelectingASampleFillsTheDraftsAndEditBankLibraryAppliesThem) {
+  BankEditorState state = two_user_banks();
+  EXPECT_EQ(state.drafts, (BankMetadataDrafts{"Mine", "Hello", "A greeting"}));
+  EXPECT_FALSE(state.drafts_dirty);
+
+  state.drafts = {"MINE", "Hi", "A wave"};
+  state.drafts_dirty = true;
+  EXPECT_TRUE(bank_library_dirty(state));
+  ASSERT_TRUE(edit_bank_library(state).has_value());
+  const UserBank& bank = state.library.working.banks[1];
+  EXPECT_EQ(bank.name, "MINE");
+  EXPECT_EQ(bank.samples[0].display_name, "Hi");
+  EXPECT_EQ(bank.samples[0].description, "A wave");
+  EXPECT_EQ(bank.samples[0].sound_name, "Hello.wav");
+  EXPECT_EQ(bank.samples[1].display_name, "Oops");
+  EXPECT_EQ(state.history.size(), 1U);
+
+  // The same drafts again change nothing and add nothing to the history.
+  ASSERT_TRUE(edit_bank_library(state).has_value());
+  EXPECT_EQ(state.history.size(), 1U);
+
+  // Past the last sample only the bank's name is taken.
+  state.sample_index = bank.samples.size();
+  state.drafts = {"Mine again", "Ignored", "Ignored"};
+  ASSERT_TRUE(edit_bank_library(state).has_value());
+  EXPECT_EQ(state.library.working.banks[1].name, "Mine again");
+  EXPECT_EQ(state.library.working.banks[1].samples[1].display_name, "Oops");
+
+  // A bank without samples keeps the sample drafts when it is selected.
+  state.library.working.banks[0].samples.clear();
+  state.drafts = {"x", "kept", "kept too"};
+  select_bank_sample(state, 1, 4);
+  EXPECT_EQ(state.drafts, (BankMetadataDrafts{"Other", "kept", "kept too"}));
+  EXPECT_EQ(state.sample_index, 0U);
+}
+
+TEST(BankDrafts, DraftsTheRulesRefuseLeaveTheWorkingListAndTheHistoryAsTheyWere) {
+  struct Case {
+    const char* what;
+    BankMetadataDrafts drafts;
+    bool selected = true;
+    std::string_view refusal;
+  };
+  const std::string long_name(kMaxDisplayNameBytes + 1, 'a');
+  const std::string long_description(kMaxDescriptionBytes + 1, 'a');
+  const Case cases[] = {
+      {"line feed", {"Mine", "Hi\n", ""}, true, kPhraseTextRefused},
+      {"delete", {"Mine", "Hi", "a\x7F"}, true, kPhraseTextRefused},
+      {"C1 control", {"Mine", "Hi\xC2\x85", ""}, true, kPhraseTextRefused},
+      {"not UTF-8", {"Mine", "Hi\xFF", ""}, true, kPhraseTextRefused},
+      {"long display name", {"Mine", long_name, ""}, true, kPhraseTextRefused},
+      {"long description", {"Mine", "Hi", long_description}, true, kPhraseTextRefused},
+      {"texts before the bank", {"Mine", "Hi\t", ""}, false, kPhraseTextRefused},
+      {"no bank", {"Mine", "Hi", ""}, false, kChooseBankFirst},
+      {"default", {"DeFault", "Hi", ""}, true, workshop_banks::kDefaultBankNameReserved},
+      {"another bank's name", {"other", "Hi", ""}, true, workshop_banks::kBankNameTaken},
+      {"two folders", {"a/b", "Hi", ""}, true, bank_editor::kBankNameRefusal},
+      {"empty name", {"", "Hi", ""}, true, bank_editor::kBankNameRefusal},
+  };
+  for (const Case& c : cases) {
+    BankEditorState state = two_user_banks();
+    if (!c.selected) state.selected_user_bank.reset();
+    state.drafts = c.drafts;
+    state.drafts_dirty = true;
+    const bank_editor::BankList before = state.library.working;
+    const auto refused = edit_bank_library(state);
+    ASSERT_FALSE(refused.has_value()) << c.what;
+    EXPECT_EQ(refused.error(), c.refusal) << c.what;
+    EXPECT_TRUE(bank_lists_equal(state.library.working, before)) << c.what;
+    EXPECT_TRUE(state.history.empty()) << c.what;
+    // Applied as pending drafts, the refusal keeps them pending.
+    if (c.selected) {
+      EXPECT_FALSE(apply_metadata_drafts(state).has_value()) << c.what;
+      EXPECT_TRUE(state.drafts_dirty) << c.what;
+      EXPECT_EQ(state.drafts, c.drafts) << c.what;
+    }
+  }
+
+  // The longest texts pass.
+  BankEditorState state = two_user_banks();
+  state.drafts = {"Mine", std::string(kMaxDisplayNameBytes, 'a'), std::string(kMaxDescriptionBytes, 'b')};
+  EXPECT_TRUE(edit_bank_library(state).has_value());
+}
+
+TEST(BankDrafts, PendingDraftsAreAppliedForAUserBankAndDroppedForAGameBank) {
+  BankEditorState state = two_user_banks();
+  state.drafts.display_name = "Hi";
+  state.drafts_dirty = true;
+  ASSERT_TRUE(apply_metadata_drafts(state).has_value());
+  EXPECT_FALSE(state.drafts_dirty);
+  EXPECT_EQ(state.library.working.banks[1].samples[0].display_name, "Hi");
+
+  BankEditorState game = game_bank_state();
+  game.drafts = {"Anything", "Hi\n", ""};
+  game.drafts_dirty = true;
+  ASSERT_TRUE(apply_metadata_drafts(game).has_value());
+  EXPECT_FALSE(game.drafts_dirty);
+  EXPECT_TRUE(game.library.working.banks.empty());
+
+  // Saving applies the drafts before it copies the bank.
+  state.drafts.description = "Copied with me";
+  state.drafts_dirty = true;
+  ASSERT_TRUE(save_bank_as(state, "Copy", {}).has_value());
+  EXPECT_EQ(state.library.working.banks[1].samples[0].description, "Copied with me");
+  EXPECT_EQ(state.library.working.banks[2].samples[0].description, "Copied with me");
+  EXPECT_FALSE(state.drafts_dirty);
+}
+
+TEST(BankDrafts, AnEditOfExactlyThirtyTwoMebibytesIsKeptAndOneByteMoreRefused) {
+  BankEditorState state = two_user_banks();
+  ASSERT_TRUE(replace_bank_sound(state, wav_of(16)).has_value());
+  const std::uint64_t small = workshop_banks::bank_library_file_size(state.library.working.banks);
+  // A WAV that leaves ten bytes below the limit, which ten more bytes of description then fill.
+  const std::uint64_t wav = workshop_banks::kMaxBankLibraryFileBytes - 10 - small + 16;
+  ASSERT_TRUE(replace_bank_sound(state, wav_of(static_cast<std::size_t>(wav))).has_value());
+  ASSERT_EQ(workshop_banks::bank_library_file_size(state.library.working.banks) + 10,
+            workshop_banks::kMaxBankLibraryFileBytes);
+  state.drafts.description = "A greeting0123456789";
+  ASSERT_TRUE(edit_bank_library(state).has_value());
+  EXPECT_EQ(workshop_banks::bank_library_file_size(state.library.working.banks),
+            workshop_banks::kMaxBankLibraryFileBytes);
+
+  const bank_editor::BankList before = state.library.working;
+  state.drafts.description += "!";
+  const auto refused = edit_bank_library(state);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), workshop_banks::kBankLibraryTooLarge);
+  EXPECT_TRUE(bank_lists_equal(state.library.working, before));
+}
+
+TEST(BankHistory, TheOldestListsAreDroppedWhileTheHistoryHoldsMoreThanSixtyFourMebibytes) {
+  // Five replacements of one cue's sound by WAVs of 15 MiB each, every one in a buffer of its own.
+  constexpr std::size_t kWav = 15u << 20;
+  BankEditorState state = two_user_banks();
+  std::vector<SharedBytes> wavs;
+  for (std::uint8_t i = 0; i < 5; ++i) {
+    wavs.push_back(wav_of(kWav, i));
+    ASSERT_TRUE(replace_bank_sound(state, wavs.back()).has_value()) << int{i};
+  }
+  // Before the fifth the history held the list without a WAV and those with the first three: with
+  // the working list (the fourth) and the result (the fifth) that is 75 MiB, so the list without a
+  // WAV and the one with the first WAV went.
+  ASSERT_EQ(state.history.size(), 3U);
+  const auto sound_of = [](const bank_editor::BankList& list) {
+    const UserBank& bank = list.banks[1];
+    return std::get<SharedBytes>(bank.sounds.at(bank_editor::bank_sound_key(bank.samples[0])));
+  };
+  EXPECT_EQ(sound_of(state.history[0]), wavs[1]);
+  EXPECT_EQ(sound_of(state.history[2]), wavs[3]);
+  EXPECT_EQ(sound_of(state.library.working), wavs[4]);
+  std::unordered_set<const void*> counted;
+  std::uint64_t total = 0;
+  for (const auto& list : state.history)
+    total = workshop_banks::bank_snapshot_retained_size(counted, total, list.banks);
+  total = workshop_banks::bank_snapshot_retained_size(counted, total, state.library.working.banks);
+  EXPECT_LE(total, workshop_banks::kMaxBankHistoryBytes);
+  EXPECT_GT(total + kWav, workshop_banks::kMaxBankHistoryBytes);
+}
+
+TEST(BankHistory, AWavSharedByEveryListCountsOnceAndTheHistoryKeepsItsLastThirtyTwoLists) {
+  // 12 MiB that two banks of every list share: counted for each bank of each list it would pass
+  // 64 MiB after two edits.
+  BankEditorState state = two_user_banks();
+  ASSERT_TRUE(replace_bank_sound(state, wav_of(12u << 20)).has_value());
+  ASSERT_TRUE(save_bank_as(state, "Shares it", {}).has_value());
+  select_bank_sample(state, 2, 0);
+  for (int i = 0; i < 40; ++i) {
+    state.drafts.description = "Edit " + std::to_string(i);
+    ASSERT_TRUE(edit_bank_library(state).has_value()) << i;
+    EXPECT_EQ(state.history.size(), std::min<std::size_t>(static_cast<std::size_t>(i) + 3, 32)) << i;
+  }
+  EXPECT_EQ(state.history.back().banks[1].samples[0].description, "Edit 38");
+
+  // Dropping the edits empties the history.
+  discard_bank_edits(state);
+  EXPECT_TRUE(state.history.empty());
+}
+
+TEST(BankJobs, AJobThatEndsWithoutItsAnswerGivesBackTheStateItStartedFrom) {
+  BankEditorState state = two_user_banks();
+  state.wav_folder = "/home/user/sounds";
+  state.wav_candidate = "yes.wav";
+  state.drafts.display_name = "Pending";
+  state.drafts_dirty = true;
+  remember_bank_job_state(state);
+  state.job = BankJob::WavFolderInspection;
+  const bank_editor::BankList working = state.library.working;
+
+  // What the job's start and the frames after it changed.
+  state.wav_folder = "/elsewhere";
+  state.wav_candidate = "no.wav";
+  ASSERT_TRUE(apply_metadata_drafts(state).has_value());
+  select_bank_sample(state, 1, 1);
+
+  struct Case {
+    bool idle;
+    bool settles;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    finish_bank_editing(state, c.idle, "The folder could not be read.");
+    EXPECT_EQ(state.job == BankJob::None, c.settles);
+  }
+  EXPECT_EQ(state.status,
+            "The folder could not be read. Previous banks, assignments, user data and valid "
+            "playback retained.");
+  EXPECT_TRUE(bank_lists_equal(state.library.working, working));
+  EXPECT_TRUE(state.history.empty());
+  EXPECT_EQ(state.selected_user_bank, 2U);
+  EXPECT_EQ(state.sample_index, 0U);
+  EXPECT_EQ(state.drafts.display_name, "Pending");
+  EXPECT_TRUE(state.drafts_dirty);
+  EXPECT_EQ(state.wav_folder, "/home/user/sounds");
+  EXPECT_EQ(state.wav_candidate, "yes.wav");
+  EXPECT_FALSE(state.job_state);
+
+  // Settled once: a second call with no job changes nothing.
+  state.status = "Kept.";
+  finish_bank_editing(state, true, "Other.");
+  EXPECT_EQ(state.status, "Kept.");
+
+  // A load that ended so is not started again: the banks live for the run.
+  BankEditorState loading;
+  remember_bank_job_state(loading);
+  loading.job = BankJob::LibraryLoad;
+  finish_bank_editing(loading, true, "Stopped.");
+  EXPECT_TRUE(loading.library.loaded);
 }
 
 }  // namespace

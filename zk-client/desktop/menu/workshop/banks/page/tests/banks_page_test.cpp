@@ -1,11 +1,14 @@
 // The speech banks page headless: the rows and the picker of a game bank and of a user bank, the
 // game bank's copy by "Save bank", refusals as notices with cue 6, the unsaved-changes question, the
-// WAV replacement through the fake dialog, and a save that runs on the real data job slot into a
-// temporary user folder and is confirmed by "Speech bank saved".
+// WAV replacement through the fake dialog, the metadata drafts applied on a bank choice, a preview, a
+// cue choice and a save, a bank job that ends without its answer, the remembered WAV folder, and a
+// save that runs on the real data job slot into a temporary user folder and is confirmed by "Speech
+// bank saved".
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,6 +17,7 @@
 
 #include "fake_bank_library_store.h"
 #include "zk/banks_page/banks_page.h"
+#include "zk/banks_page/wav_folder_record.h"
 #include "zk/data_source/data_job.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/testkit/game_folder.h"
@@ -59,6 +63,7 @@ class FakePageDesktop final : public BankPageDesktop {
     return {};
   }
   bool folder_exists(const std::string& /*folder*/) const override { return true; }
+  std::optional<std::string> user_folder() const override { return folder; }
   std::expected<void, std::string> play_bank_sound(const bank_editor::BankSoundState& /*sound*/) override {
     playing = true;
     ++plays;
@@ -362,7 +367,7 @@ TEST(BanksPage, AWavChosenInTheDialogIsInspectedImportedAndMarksItsCueChanged) {
   ASSERT_EQ(p.desktop.inspected, std::vector<std::string>{"/home/user/sounds"});
   EXPECT_EQ(p.editor.job, BankJob::WavFolderInspection);
   EXPECT_EQ(p.editor.status, kInspectingWavFolder);
-  ASSERT_TRUE(take_wav_folder_inspection(p.editor, {"/home/user/sounds", nullptr}));
+  ASSERT_TRUE(take_wav_folder_inspection(p.editor, {"/home/user/sounds", nullptr}, std::nullopt));
   p.harness.frame();
   ASSERT_EQ(p.desktop.imports, std::vector<std::string>{"/home/user/sounds|yes.wav"});
   EXPECT_EQ(p.editor.status, kValidatingWav);
@@ -411,6 +416,166 @@ TEST(BanksPage, ASaveRunsOnTheDataJobSlotIntoTheUserFolderAndIsConfirmed) {
   EXPECT_EQ(again.editor.library.saved.banks[0].name, "My voices");
   EXPECT_EQ(bank_editor::bank_choice_keys(again.editor.library),
             std::vector<std::string>{"ZKB-0000000000000001"});
+}
+
+// Two user banks, "Mine" (selected, its first sample "Oops") and "Other", with drafts waiting.
+struct DraftsPage : BanksPage {
+  explicit DraftsPage(BankMetadataDrafts drafts) {
+    EXPECT_TRUE(save_bank_as(editor, "Other", *desktop.catalogue).has_value());
+    editor.selected_user_bank.reset();
+    EXPECT_TRUE(save_bank_as(editor, "Mine", *desktop.catalogue).has_value());
+    select_bank_sample(editor, 2, 0);
+    editor.library.saved = editor.library.working;
+    harness.frames(2);
+    editor.drafts = std::move(drafts);
+    editor.drafts_dirty = true;
+  }
+  void choose_bank(std::size_t entry) {
+    click(id("picker"));
+    harness.frame();
+    click(id("picker-list", entry));
+  }
+  [[nodiscard]] const bank_editor::UserBank& mine() const { return editor.library.working.banks[1]; }
+};
+
+TEST(BanksPageDrafts, ABankChoiceKeepsTheDraftsOrIsDroppedWithTheirRefusal) {
+  struct Case {
+    const char* what;
+    BankMetadataDrafts drafts;
+    std::size_t entry;  // 0 "Other", 1 "Mine", 2 "Default", 3 "Pirate"
+    bool kept;
+  };
+  const Case cases[] = {
+      {"to another user bank", {"Mine", "Oh no", "Kept"}, 0, true},
+      {"to a game bank", {"My own", "Oops", "Kept"}, 3, true},
+      {"a control character", {"Mine", "Oh\nno", ""}, 0, false},
+      {"another bank's name", {"OTHER", "Oops", ""}, 2, false},
+  };
+  for (const Case& c : cases) {
+    DraftsPage p(c.drafts);
+    p.choose_bank(c.entry);
+    EXPECT_FALSE(p.page.picker_open) << c.what;
+    if (c.kept) {
+      EXPECT_EQ(p.mine().name, c.drafts.bank_name) << c.what;
+      EXPECT_EQ(p.mine().samples[0].display_name, c.drafts.display_name) << c.what;
+      EXPECT_EQ(p.mine().samples[0].description, "Kept") << c.what;
+      EXPECT_FALSE(p.editor.drafts_dirty) << c.what;
+      EXPECT_NE(p.editor.selected_user_bank, std::optional<std::uint64_t>(2)) << c.what;
+      // The kept edit is an unsaved change of the library.
+      EXPECT_TRUE(bank_library_dirty(p.editor)) << c.what;
+    } else {
+      EXPECT_EQ(p.editor.status, c.entry == 0 ? kPhraseTextRefused : workshop_banks::kBankNameTaken)
+          << c.what;
+      EXPECT_EQ(p.editor.selected_user_bank, 2U) << c.what;
+      EXPECT_TRUE(p.editor.drafts_dirty) << c.what;
+      EXPECT_EQ(p.mine().samples[0].display_name, "Oops") << c.what;
+      p.harness.frame();
+      EXPECT_TRUE(p.shows(p.editor.status)) << c.what;
+    }
+  }
+
+  // Drafts left over from a game bank are dropped with the choice.
+  BanksPage game;
+  game.harness.frames(2);
+  game.editor.drafts = {"Anything", "Oh\nno", ""};
+  game.editor.drafts_dirty = true;
+  game.click(game.id("picker"));
+  game.harness.frame();
+  game.click(game.id("picker-list", 1));
+  EXPECT_EQ(game.editor.selected_game_bank, "Pirate");
+  EXPECT_FALSE(game.editor.drafts_dirty);
+}
+
+TEST(BanksPageDrafts, PlayAndAnotherCueHearAndMoveOnlyOnceTheDraftsAreApplied) {
+  DraftsPage refused({"Mine", "Oh\tno", ""});
+  refused.click(refused.id("play"));
+  EXPECT_EQ(refused.desktop.plays, 0);
+  EXPECT_EQ(refused.editor.status, kPhraseTextRefused);
+  // Another cue's row keeps the selection on the sample whose drafts are pending.
+  refused.click(refused.id("cue", 1));
+  EXPECT_EQ(refused.editor.sample_index, 0U);
+  EXPECT_EQ(refused.editor.drafts.display_name, "Oh\tno");
+
+  DraftsPage kept({"Mine", "Oh no", "Said when it goes wrong"});
+  kept.click(kept.id("play"));
+  EXPECT_EQ(kept.desktop.plays, 1);
+  EXPECT_EQ(kept.mine().samples[0].display_name, "Oh no");
+  kept.editor.drafts.description = "Changed again";
+  kept.editor.drafts_dirty = true;
+  kept.click(kept.id("cue", 1));
+  EXPECT_EQ(kept.editor.sample_index, 1U);
+  EXPECT_EQ(kept.mine().samples[0].description, "Changed again");
+  // The drafts now describe the newly selected sample.
+  EXPECT_EQ(kept.editor.drafts.display_name, "Hello");
+}
+
+TEST(BanksPageDrafts, PendingDraftsAreUnsavedChangesAndTheSaveTakesThemOrRefusesWithThem) {
+  DraftsPage p({"Mine", "Oh no", ""});
+  p.click(p.id("close"));
+  p.harness.frame();
+  EXPECT_EQ(p.page.prompt, BankPrompt::UnsavedChanges);
+  EXPECT_EQ(p.desktop.leaves, 0);
+  // "Save" saves under the bank's own name with the drafts applied.
+  p.click(ui::widget_id_with_index(p.id("ask"), 0));
+  EXPECT_EQ(p.mine().samples[0].display_name, "Oh no");
+  EXPECT_FALSE(p.editor.drafts_dirty);
+  EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
+
+  DraftsPage refused({"Mine", "Oh\nno", ""});
+  refused.cues.clear();
+  refused.click(refused.id("save"));
+  EXPECT_EQ(refused.menu.notice.title, kCantSaveTitle);
+  EXPECT_EQ(refused.menu.notice.message, kPhraseTextRefused);
+  EXPECT_TRUE(refused.cued(menu::kCueRefused));
+  EXPECT_FALSE(refused.page.pending_saved_name);
+  EXPECT_TRUE(refused.editor.drafts_dirty);
+}
+
+TEST(BanksPageJobs, AnInspectionThatEndsWithoutItsAnswerGivesBackTheFolderAndFileChosenBefore) {
+  BanksPage p;
+  ASSERT_TRUE(save_bank_as(p.editor, "Mine", *p.desktop.catalogue).has_value());
+  p.editor.wav_folder = "/home/user/before";
+  p.editor.wav_candidate = "before.wav";
+  p.harness.frames(2);
+  p.click(p.id("replace"));
+  p.harness.answer_dialog("/home/user/sounds/yes.wav");
+  p.harness.frame();
+  ASSERT_EQ(p.editor.job, BankJob::WavFolderInspection);
+  EXPECT_EQ(p.editor.wav_folder, "/home/user/sounds");
+  // The fake's job never holds the slot: the next frame finds the slot idle without an answer.
+  p.harness.frame();
+  EXPECT_EQ(p.editor.job, BankJob::None);
+  EXPECT_EQ(p.editor.status, "Stopped." + std::string(kPreviousRetained));
+  EXPECT_EQ(p.editor.wav_folder, "/home/user/before");
+  EXPECT_EQ(p.editor.wav_candidate, "before.wav");
+  EXPECT_EQ(p.editor.selected_user_bank, 1U);
+  // The chosen file no longer waits for an inspection.
+  p.harness.frames(2);
+  EXPECT_TRUE(p.desktop.imports.empty());
+}
+
+TEST(BanksPageJobs, TheRememberedWavFolderIsTheFoldersStartOnTheFirstFrame) {
+  testkit::GameFolder user;
+  testkit::GameFolder sounds;
+  std::ofstream(user.root() + "/" + std::string(kWavFolderRecordName), std::ios::binary)
+      << sounds.root() << "\n";
+  BanksPage p;
+  p.desktop.folder = user.root();
+  p.harness.frame();
+  EXPECT_EQ(p.editor.wav_folder, sounds.root());
+  EXPECT_TRUE(p.editor.wav_folder_record_read);
+
+  // The WAV dialog of a user bank opens there.
+  ASSERT_TRUE(save_bank_as(p.editor, "Mine", *p.desktop.catalogue).has_value());
+  p.harness.frames(2);
+  p.click(p.id("replace"));
+  std::optional<std::string> start;
+  for (const auto& [viewport, output] : p.harness.output().viewport_outputs) {
+    for (const ui::PlatformCommand& command : output.commands) {
+      if (const auto* pick = std::get_if<ui::CommandPickFile>(&command)) start = pick->starting_folder;
+    }
+  }
+  EXPECT_EQ(start, sounds.root());
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The sound bank editor's state as the speech banks page edits it, and the bank library's edits on
-// the user's banks: choosing a bank and a cue, saving a bank under a name (a copy of a user bank, or
-// a new user bank made from a game bank's cues), replacing a saved bank's sounds, deleting a bank,
-// replacing a cue's sound with the user's WAV bytes and restoring its original sound, and dropping
-// every unsaved edit. Each edit works on a copy of the working list and keeps it only when the
-// library file it would make stays within its limit; a refusal leaves the working list as it was.
+// the user's banks: choosing a bank and a cue, applying the metadata drafts, saving a bank under a
+// name (a copy of a user bank, or a new user bank made from a game bank's cues), replacing a saved
+// bank's sounds, deleting a bank, replacing a cue's sound with the user's WAV bytes and restoring its
+// original sound, and dropping every unsaved edit. Each edit works on a copy of the working list and
+// keeps it only when the library file it would make stays within its limit; a refusal leaves the
+// working list as it was. A kept edit puts the list it replaced into the edit history, which keeps
+// the lists it holds, the working list and the result within their memory budget together. A bank job
+// remembers the editor's state when it starts, so that a job that ends without its answer gives it
+// back.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -48,6 +53,32 @@ struct WavFolderInspection {
   std::shared_ptr<const assets::AssetStore> store;
 };
 
+// The texts a bank editor's fields edit before they reach the working list: the selected bank's name
+// and the selected sample's display name and description.
+struct BankMetadataDrafts {
+  std::string bank_name;
+  std::string display_name;
+  std::string description;
+  friend bool operator==(const BankMetadataDrafts&, const BankMetadataDrafts&) = default;
+};
+
+// The editor's state as a bank job found it when it started.
+struct BankJobState {
+  bank_editor::BankList saved;
+  bank_editor::BankList working;
+  std::deque<bank_editor::BankList> history;
+  std::optional<std::uint64_t> selected_user_bank;
+  std::string selected_game_bank;
+  std::size_t sample_index = 0;
+  BankMetadataDrafts drafts;
+  bool drafts_dirty = false;
+  std::string wav_folder;
+  std::string wav_candidate;
+};
+
+// The edit history keeps at most this many earlier working lists.
+inline constexpr std::size_t kMaxBankHistorySnapshots = 32;
+
 // The sound bank editor's state, shared by the pages that edit speech banks.
 struct BankEditorState {
   bank_editor::BankLibrary library;
@@ -55,6 +86,12 @@ struct BankEditorState {
   std::optional<std::uint64_t> selected_user_bank;
   std::string selected_game_bank;
   std::size_t sample_index = 0;
+  // The drafts, and whether they hold text not yet applied to the working list.
+  BankMetadataDrafts drafts;
+  bool drafts_dirty = false;
+  // The working lists that kept edits replaced, oldest first; emptied when the library is loaded or
+  // saved and when its edits are dropped.
+  std::deque<bank_editor::BankList> history;
   std::optional<BankOverwrite> overwrite;
   BankJob job = BankJob::None;
   std::string status;
@@ -62,19 +99,24 @@ struct BankEditorState {
   std::string wav_folder;
   std::optional<WavFolderInspection> wav_inspection;
   std::string wav_candidate;
+  // The remembered WAV folder is read once per run.
+  bool wav_folder_record_read = false;
+  // What the bank job in flight gives back when it ends without its answer.
+  std::optional<BankJobState> job_state;
 };
 
 // The selected user bank in the working list, if it is still there.
 [[nodiscard]] const bank_editor::UserBank* selected_user_bank(const BankEditorState& state);
 
 // Selects a user bank (absent or unknown: the user bank selection is cleared) and its sample at the
-// index, clamped to the bank's last sample.
+// index, clamped to the bank's last sample; the drafts take the bank's name and the sample's texts
+// and hold no pending edit any more.
 void select_bank_sample(BankEditorState& state, std::optional<std::uint64_t> bank, std::size_t sample);
 
 // Whether two bank lists hold the same banks (contents compared, shared buffers or not) and the
 // same next id.
 [[nodiscard]] bool bank_lists_equal(const bank_editor::BankList& a, const bank_editor::BankList& b);
-// The working list differs from the saved one.
+// The working list differs from the saved one, or the drafts hold text not yet applied.
 [[nodiscard]] bool bank_library_dirty(const BankEditorState& state);
 
 // Whether a sample's sound is not the original sound it was copied from.
@@ -85,11 +127,29 @@ inline constexpr std::string_view kChooseBankAndCue = "Choose a bank and phrase 
 inline constexpr std::string_view kChooseCue = "Choose a phrase first.";
 inline constexpr std::string_view kOriginalUnavailable = "The original sound reference is unavailable.";
 inline constexpr std::string_view kBankIdsExhausted = "No further user bank identifiers are available.";
+inline constexpr std::string_view kChooseBankFirst = "Choose a bank first.";
+inline constexpr std::string_view kPhraseTextRefused =
+    "Phrase text exceeds its bound or contains control characters.";
+inline constexpr std::string_view kPreviousRetained =
+    " Previous banks, assignments, user data and valid playback retained.";
+// The longest display name and description of a sample, in UTF-8 bytes.
+inline constexpr std::size_t kMaxDisplayNameBytes = 255;
+inline constexpr std::size_t kMaxDescriptionBytes = 4096;
 
-// Saves the current bank under `name` (already trimmed). A user bank gets a copy under that name,
-// unless another user bank already has it: then the overwrite waits for the user's answer. A game
-// bank becomes a new user bank of the catalogue's cues, each referring to the game bank's file. The
-// new bank becomes the selection.
+// Applies the drafts to the selected user bank of the working list: the bank takes the drafted name
+// and its selected sample (when the index names one) the drafted texts. An edit that changes nothing
+// succeeds and adds nothing to the history.
+[[nodiscard]] std::expected<void, std::string> edit_bank_library(BankEditorState& state);
+
+// What the page does with pending drafts before the selection moves, a preview, a save or a WAV
+// import: with a user bank selected they are applied and are no longer pending (a refusal keeps them
+// pending and says why); a game bank cannot take them, so they are dropped.
+[[nodiscard]] std::expected<void, std::string> apply_metadata_drafts(BankEditorState& state);
+
+// Saves the current bank under `name` (already trimmed), once the pending drafts are applied. A user
+// bank gets a copy under that name, unless another user bank already has it: then the overwrite waits
+// for the user's answer. A game bank becomes a new user bank of the catalogue's cues, each referring
+// to the game bank's file. The new bank becomes the selection.
 [[nodiscard]] std::expected<void, std::string> save_bank_as(BankEditorState& state, std::string_view name,
                                                             std::span<const workshop_banks::SpeechCue> cues);
 
@@ -107,8 +167,20 @@ inline constexpr std::string_view kBankIdsExhausted = "No further user bank iden
 // The selected sample's sound goes back to the original sound it was copied from.
 [[nodiscard]] std::expected<void, std::string> restore_original_sound(BankEditorState& state);
 
-// The working list becomes the saved one again; the selection is applied again (and cleared when
-// its bank is gone).
+// The working list becomes the saved one again and the history is emptied; the selection is applied
+// again (and cleared when its bank is gone).
 void discard_bank_edits(BankEditorState& state);
+
+// Records the state a bank job starts from: the bank lists with their history, the selection with
+// its drafts, the WAV folder and the candidate WAV file.
+void remember_bank_job_state(BankEditorState& state);
+// Puts the remembered state back and forgets it; nothing when none is remembered.
+void restore_bank_job_state(BankEditorState& state);
+
+// Settles a bank job that ended without its answer: when a job is recorded but the data job slot is
+// idle, the remembered state comes back and the status line is the data job's sentence followed by
+// `kPreviousRetained`. A lost load counts the library as loaded, so that it is not started again
+// every frame.
+void finish_bank_editing(BankEditorState& state, bool data_job_idle, std::string_view data_status);
 
 }  // namespace zk::banks_page

@@ -43,8 +43,6 @@ inline constexpr std::string_view kChooseGameData = "Choose the original game-da
 inline constexpr std::string_view kInspectingWavFolder = "Inspecting the user WAV folder\u2026";
 inline constexpr std::string_view kValidatingWav = "Validating the complete user PCM WAV\u2026";
 inline constexpr std::string_view kInspectFolderFirst = "Inspect a user sound folder first.";
-inline constexpr std::string_view kPreviousRetained =
-    " Previous banks, assignments, user data and valid playback retained.";
 inline constexpr std::size_t kBankNameLimit = 32;
 
 // The selection the name field was last filled for.
@@ -102,6 +100,8 @@ class BankPageDesktop {
                                                                           const std::string& file_name) = 0;
   // Whether a folder exists on disk, for the dialog's starting folder.
   [[nodiscard]] virtual bool folder_exists(const std::string& folder) const = 0;
+  // The user data folder, where the WAV folder is remembered across runs; none keeps it for the run.
+  [[nodiscard]] virtual std::optional<std::string> user_folder() const { return std::nullopt; }
   // The bank preview: a user sample's sound, or a game cue's files tried in order.
   [[nodiscard]] virtual std::expected<void, std::string> play_bank_sound(
       const bank_editor::BankSoundState& sound) = 0;
@@ -140,9 +140,10 @@ void finish_bank_library_load(BankEditorState& editor,
                               std::expected<bank_editor::BankList, std::string> result);
 void finish_bank_library_save(BankEditorState& editor,
                               std::expected<bank_editor::BankList, std::string> result);
-// True when the answer was the page's: the inspection becomes the WAV folder's; the imported bytes
-// become the selected cue's sound.
-bool take_wav_folder_inspection(BankEditorState& editor, WavFolderInspection inspection);
+// True when the answer was the page's: the inspection becomes the WAV folder's, which is remembered
+// in the user folder; the imported bytes become the selected cue's sound.
+bool take_wav_folder_inspection(BankEditorState& editor, WavFolderInspection inspection,
+                                const std::optional<std::string>& user_folder);
 bool take_bank_sample(BankEditorState& editor, std::string_view path, std::vector<std::uint8_t> bytes);
 
 }  // namespace zk::banks_page

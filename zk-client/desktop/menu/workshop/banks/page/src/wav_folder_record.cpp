@@ -1,0 +1,56 @@
+// The remembered WAV folder, read and written as a record of the user folder.
+#include "zk/banks_page/wav_folder_record.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "zk/banks_page/bank_edits.h"
+#include "zk/base/utf8.h"
+#include "zk/settings_file/record_storage.h"
+
+namespace zk::banks_page {
+namespace {
+
+// The record holds a bare path; its tag is only there for the writer's newer-version guard, which a
+// path (a single line without a line end) never matches.
+constexpr settings_file::RecordKind kWavFolderRecord{kWavFolderRecordName, "pelmora-wav-folder", "WAV folder",
+                                                     "record", kWavFolderRecordLimit};
+
+std::string_view trim_space(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+}  // namespace
+
+void restore_wav_folder(BankEditorState& state, const std::optional<std::string>& user_folder) {
+  if (state.wav_folder_record_read) return;
+  state.wav_folder_record_read = true;
+  if (!state.wav_folder.empty() || !user_folder) return;
+  auto storage = settings_file::open_record_storage(*user_folder, kWavFolderRecord);
+  if (!storage) return;
+  auto bytes = settings_file::read_record_file(*storage);
+  if (!bytes || !*bytes || (*bytes)->size() > kWavFolderRecordLimit || !base::is_utf8(**bytes)) return;
+  const std::string_view text(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size());
+  const std::string folder(trim_space(text));
+  if (folder.empty()) return;
+  // A relative path would depend on the folder the program was started in.
+  const std::filesystem::path path(folder);
+  std::error_code error;
+  if (!path.is_absolute() || !std::filesystem::is_directory(path, error) || error) return;
+  state.wav_folder = folder;
+}
+
+std::expected<void, std::string> remember_wav_folder(const std::optional<std::string>& user_folder,
+                                                     std::string_view folder) {
+  if (!user_folder) return std::unexpected(std::string(kWavFolderKeptForSession));
+  auto storage = settings_file::open_record_storage(*user_folder, kWavFolderRecord);
+  if (!storage) return std::unexpected(storage.error().message());
+  if (auto written = settings_file::write_settings_atomically(*storage, folder); !written)
+    return std::unexpected(written.error().message());
+  return {};
+}
+
+}  // namespace zk::banks_page

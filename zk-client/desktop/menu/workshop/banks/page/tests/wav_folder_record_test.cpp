@@ -1,0 +1,106 @@
+// The remembered WAV folder: the record's limits and checks when it is read once per run, and its
+// write through the record writer after an inspection.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zk/banks_page/banks_page.h"
+#include "zk/banks_page/wav_folder_record.h"
+#include "zk/testkit/game_folder.h"
+
+namespace zk::banks_page {
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(WavFolderRecord, TheRememberedFolderIsTakenOnlyWhenTheRecordIsSmallValidAndNamesAFolder) {
+  testkit::GameFolder sounds;
+  sounds.add_file("yes.wav", std::vector<std::uint8_t>(4, 0));
+  const std::string folder = sounds.root();
+  const std::string padded = "  " + folder + "\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> record;
+    std::string wav_folder;
+  };
+  const std::vector<Case> cases{
+      {"4,096 bytes, trimmed", padded + std::string(kWavFolderRecordLimit - padded.size(), ' '), folder},
+      {"4,097 bytes", padded + std::string(kWavFolderRecordLimit + 1 - padded.size(), ' '), ""},
+      {"no line end", folder, folder},
+      {"no record", std::nullopt, ""},
+      {"only white space", " \n\t", ""},
+      {"a folder that is gone", folder + "/gone", ""},
+      {"a file, not a folder", folder + "/yes.wav", ""},
+      {"a relative path", "sounds", ""},
+      {"not UTF-8", folder + "\xFF", ""},
+  };
+  for (const Case& c : cases) {
+    testkit::GameFolder user;
+    if (c.record) write_text(user.root() + "/" + std::string(kWavFolderRecordName), *c.record);
+    BankEditorState state;
+    restore_wav_folder(state, user.root());
+    EXPECT_EQ(state.wav_folder, c.wav_folder) << c.what;
+    EXPECT_TRUE(state.wav_folder_record_read) << c.what;
+    EXPECT_TRUE(state.status.empty()) << c.what;
+  }
+}
+
+TEST(WavFolderRecord, TheRecordIsReadOncePerRunAndNotOverAFolderAlreadySet) {
+  testkit::GameFolder user;
+  testkit::GameFolder sounds;
+  write_text(user.root() + "/" + std::string(kWavFolderRecordName), sounds.root());
+
+  BankEditorState chosen;
+  chosen.wav_folder = "/chosen/before";
+  restore_wav_folder(chosen, user.root());
+  EXPECT_EQ(chosen.wav_folder, "/chosen/before");
+  chosen.wav_folder.clear();
+  restore_wav_folder(chosen, user.root());
+  EXPECT_TRUE(chosen.wav_folder.empty());
+
+  BankEditorState first;
+  restore_wav_folder(first, std::nullopt);
+  restore_wav_folder(first, user.root());
+  EXPECT_TRUE(first.wav_folder.empty());
+}
+
+TEST(WavFolderRecord, AnInspectedFolderIsRememberedWithoutALineEndAndNoTemporaryFileIsLeft) {
+  testkit::GameFolder user;
+  BankEditorState state;
+  state.job = BankJob::WavFolderInspection;
+  ASSERT_TRUE(take_wav_folder_inspection(state, {"/home/user/sounds", nullptr}, user.root()));
+  EXPECT_EQ(state.wav_folder, "/home/user/sounds");
+  EXPECT_TRUE(state.status.empty());
+  EXPECT_EQ(read_text(user.root() + "/" + std::string(kWavFolderRecordName)), "/home/user/sounds");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(user.root()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{std::string(kWavFolderRecordName)});
+
+  // A second inspection replaces the record.
+  state.job = BankJob::WavFolderInspection;
+  ASSERT_TRUE(take_wav_folder_inspection(state, {"/home/user/other", nullptr}, user.root()));
+  EXPECT_EQ(read_text(user.root() + "/" + std::string(kWavFolderRecordName)), "/home/user/other");
+
+  // Without a user folder the inspection is still kept, for the run only.
+  BankEditorState lone;
+  lone.job = BankJob::WavFolderInspection;
+  ASSERT_TRUE(take_wav_folder_inspection(lone, {"/home/user/sounds", nullptr}, std::nullopt));
+  EXPECT_TRUE(lone.wav_inspection);
+  EXPECT_EQ(lone.status, kWavFolderKeptForSession);
+}
+
+}  // namespace
+}  // namespace zk::banks_page
