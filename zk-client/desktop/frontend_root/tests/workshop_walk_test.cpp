@@ -12,11 +12,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "fake_bank_library_store.h"
@@ -25,6 +27,8 @@
 #include "terrain_workshop_screen.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/battle_setup/battle_setup.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
@@ -41,6 +45,7 @@
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop/workshop_cards.h"
@@ -125,6 +130,15 @@ struct WorkshopWalk {
     harness.frames(2);
   }
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
+  // Whether the last frame painted the text.
+  [[nodiscard]] bool shows(std::string_view text) const {
+    for (const ui::ClippedShape& clipped : harness.output().shapes) {
+      if (const auto* shape = std::get_if<ui::TextShape>(&clipped.shape.value);
+          shape != nullptr && shape->galley->job->text == text)
+        return true;
+    }
+    return false;
+  }
   [[nodiscard]] std::string notice() const {
     return desktop->menu().ui.notice.title + ": " + desktop->menu().ui.notice.message;
   }
@@ -255,12 +269,6 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheL
   WorkshopWalk w;
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  // A weapon scheme is in the scheme editor (the original defaults are not imported here).
-  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(w.desktop->scheme_documents(),
-                                                            scheme_editor::SchemeKind::Weapons,
-                                                            testkit::write_playable_weapon_scheme())
-                  .has_value());
-  formats::WeaponSchemeDocument& document = *w.desktop->scheme_documents().weapons;
   w.click_id(workshop::workshop_tool_id(1));
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
   EXPECT_EQ(w.desktop->shell().sub_page, 2);
@@ -268,6 +276,45 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheL
   w.until_jobs_done();
   EXPECT_EQ(w.schemes->loads, 1);
   w.harness.frames(60);
+  // The original weapon defaults are not imported here: the card waits for a scheme.
+  ASSERT_EQ(w.desktop->scheme_documents().weapons, nullptr);
+  EXPECT_TRUE(w.shows("Choose a scheme to begin."));
+
+  // The picker lists the game data's weapon scheme. Chosen while another job holds the data job
+  // slot, it is refused and nothing is loaded.
+  w.click_id(weapons_control("picker"));
+  ASSERT_NE(w.harness.find_node(Role::Button, "Weapons/Tumbets.wep"), nullptr);
+  // Without saved schemes or imported defaults the file is the list's first entry.
+  const ui::WidgetId entry = ui::widget_id_with_index(weapons_control("picker-list"), 0);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ASSERT_TRUE(data_source::data_inspection_job_start(
+                  w.desktop->data().slot,
+                  [released](const data_source::DataJobContext&) -> data_source::DataJobMessage {
+                    released.wait_for(std::chrono::seconds(30));
+                    return data_source::Failed{std::string("Held for the walk.")};
+                  })
+                  .has_value());
+  w.click_id(entry);
+  EXPECT_TRUE(w.shows("Wait for the current scheme operation."));
+  EXPECT_EQ(w.desktop->scheme_documents().weapons, nullptr);
+  release.set_value();
+  w.until_jobs_done();
+  EXPECT_EQ(w.desktop->scheme_documents().weapons, nullptr);
+
+  // Chosen with the slot idle, the file is read by the slot's job and fills the editor.
+  w.click_id(weapons_control("picker"));
+  w.click_id(entry);
+  w.until_jobs_done();
+  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr);
+  formats::WeaponSchemeDocument& document = *w.desktop->scheme_documents().weapons;
+  const std::vector<std::uint8_t> fixture = testkit::write_playable_weapon_scheme();
+  EXPECT_EQ(std::vector<std::uint8_t>(document.working.begin(), document.working.end()), fixture);
+  EXPECT_TRUE(w.shows("Weapons/Tumbets.wep selected."));
+  // The picker's button names the loaded file.
+  const ui::AccessNode* picker = w.harness.node(weapons_control("picker"));
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->label.value_or(""), "Weapons/Tumbets.wep");
   ASSERT_NE(w.harness.find_node(Role::Button, "Apply"), nullptr);
 
   // Three steps of the first field of the first weapon by the keyboard.
