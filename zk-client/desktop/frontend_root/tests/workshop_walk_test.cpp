@@ -4,9 +4,11 @@
 // hub, the Workshop's voices tool copies a game bank as "My voices", replaces one cue with a WAV file
 // chosen through the fake dialog, saves it on the data job slot, and closes back to the Workshop; then
 // a new team on the Teams screen chooses that bank as its voice, and the saved team's key finds the
-// bank again. The weapons tool edits the scheme editor's weapon scheme (three steps, undo, redo), saves
-// it as "Fast" into the test store of the saved scheme library and applies it: the last battle setup
-// record holds its bytes. The terrain tool makes a terrain from a code, takes one pointer stroke, is
+// bank again. The weapons tool loads the game data's weapon scheme file through its picker (refused
+// while another job holds the slot), names its weapons from the earlier game's strings, edits the
+// scheme (three steps, undo, redo), refuses the earlier game's own scheme name, saves it as "Fast"
+// into the test store of the saved scheme library and applies it: the last battle setup record
+// holds its bytes. The terrain tool makes a terrain from a code, takes one pointer stroke, is
 // saved as "Island 2" and used: the battle setup's landscape is the painted terrain.
 #include <gtest/gtest.h>
 
@@ -29,7 +31,10 @@
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
+#include "zk/formats/game_config.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/frontend_languages/language_document.h"
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/team_library_file.h"
@@ -265,7 +270,7 @@ ui::WidgetId weapons_control(std::string_view key) {
       ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 0), key);
 }
 
-TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheLastBattleSetup) {
+TEST(WorkshopWalk, AGameDataWeaponSchemeIsLoadedSteppedUndoneRedoneSavedAsFastAndAppliedToTheLastBattleSetup) {
   WorkshopWalk w;
   w.walk_to_home();
   if (HasFatalFailure()) return;
@@ -276,6 +281,13 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheL
   w.until_jobs_done();
   EXPECT_EQ(w.schemes->loads, 1);
   w.harness.frames(60);
+  // The front end's strings, and a language whose labels are in use: the card reads the
+  // language's table, and a string it lacks gives the built-in text.
+  w.desktop->data().artwork.selected_strings =
+      frontend_menu::OriginalStringTable{{4900, "Rocket launcher"}, {99, "Classic"}, {157, "Pick another name."}};
+  auto language = std::make_shared<frontend_languages::LanguageDocument>();
+  language->catalog.strings = {{4900, "Rakete"}, {99, "Klassisch"}, {157, "Anderer Name, bitte."}};
+  w.desktop->language().accepted = language;
   // The original weapon defaults are not imported here: the card waits for a scheme.
   ASSERT_EQ(w.desktop->scheme_documents().weapons, nullptr);
   EXPECT_TRUE(w.shows("Choose a scheme to begin."));
@@ -316,6 +328,17 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheL
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(picker->label.value_or(""), "Weapons/Tumbets.wep");
   ASSERT_NE(w.harness.find_node(Role::Button, "Apply"), nullptr);
+  // The weapon list names slot 0 from the language and slot 1 by its built-in name; without the
+  // language the front end's string names slot 0.
+  EXPECT_NE(w.harness.find_node(Role::Button, "Rakete"), nullptr);
+  EXPECT_NE(w.harness.find_node(Role::Button, std::string(formats::game_weapon_name_for_frontend_slot(1))),
+            nullptr);
+  w.desktop->language().accepted = nullptr;
+  w.harness.frames(2);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Rocket launcher"), nullptr);
+  EXPECT_EQ(w.harness.find_node(Role::Button, "Rakete"), nullptr);
+  w.desktop->language().accepted = language;
+  w.harness.frames(2);
 
   // Three steps of the first field of the first weapon by the keyboard.
   const std::uint16_t input = formats::weapon_input_for_word(0)->input;
@@ -341,7 +364,16 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheL
   // "Save as…" and "Save scheme" as "Fast": the library is written on the data job slot and the
   // save is confirmed once the library holds the scheme.
   w.click_id(weapons_control("save-as"));
+  // The earlier game's own scheme name (the language's string 99) is refused with its string 157.
   w.click_id(weapons_control("name"));
+  w.harness.push(ui::InputEvent::text_event("klassisch"));
+  w.harness.frames(2);
+  w.click_id(weapons_control("save"));
+  EXPECT_EQ(w.notice(), "Can't save: Anderer Name, bitte.");
+  EXPECT_EQ(w.schemes->saves, 0);
+  w.click_id(weapons_control("name"));
+  w.key(ui::Key::End);
+  for (int i = 0; i < 9; ++i) w.key(ui::Key::Backspace);
   w.harness.push(ui::InputEvent::text_event("Fast"));
   w.harness.frames(2);
   w.click_id(weapons_control("save"));
