@@ -27,6 +27,7 @@
 #include "fake_named_terrain_store.h"
 #include "fake_scheme_library_store.h"
 #include "terrain_workshop_screen.h"
+#include "workshop_screen.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/data_source/data_job.h"
@@ -402,6 +403,51 @@ TEST(WorkshopWalk, AGameDataWeaponSchemeIsLoadedSteppedUndoneRedoneSavedAsFastAn
   ASSERT_TRUE(setup.has_value()) << setup.error().message();
   ASSERT_TRUE(setup->weapons.has_value());
   EXPECT_EQ(setup->weapons->bytes, std::vector<std::uint8_t>(edited.begin(), edited.end()));
+}
+
+// A game-data scheme file reaches the card only while the card's load of its kind is under way; one
+// that does not open as a scheme leaves the editor as it was, says why, and gives the picker back the
+// label it had before the load.
+TEST(WorkshopSchemeFiles, AFileIsTakenOnlyForTheCardsLoadAndABadOneKeepsTheEditorAndTheLabel) {
+  testkit::GameFolder game;
+  game.add_required_files();
+  shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+  const std::unique_ptr<shell::DesktopState> desktop = shell::DesktopState::new_desktop(game.root(), discovery);
+  ModernBanks banks;
+  ModernSchemes& schemes = banks.schemes;
+  const std::vector<std::uint8_t> fixture = testkit::write_playable_weapon_scheme();
+  auto scheme = formats::copy_weapon_scheme(base::Bytes(fixture));
+  ASSERT_TRUE(scheme.has_value());
+  const data_source::WeaponsFileRead good{"Weapons/Tumbets.wep", fixture.size(),
+                                          std::make_shared<const formats::WeaponScheme>(std::move(*scheme))};
+  // No load of the card runs: the file is someone else's.
+  EXPECT_FALSE(take_weapon_scheme_file(*desktop, banks, good));
+  EXPECT_EQ(desktop->scheme_documents().weapons, nullptr);
+
+  // A weapon load runs, but an option file arrives: not the card's either.
+  schemes.scheme_loading = true;
+  schemes.weapon_file_target = "Weapons/Tumbets.wep";
+  EXPECT_FALSE(take_option_scheme_file(*desktop, banks, {testkit::write_default_option_scheme(), "a.opt", 135}));
+  EXPECT_FALSE(desktop->scheme_documents().options.has_value());
+
+  // A file that is no weapon scheme: the editor keeps its state and the label comes back.
+  schemes.label_before_load = "Default";
+  schemes.page.last_picked_label = "Weapons/Tumbets.wep";
+  EXPECT_TRUE(take_weapon_scheme_file(*desktop, banks, {"Weapons/Tumbets.wep", 3, nullptr}));
+  EXPECT_FALSE(schemes.scheme_loading);
+  EXPECT_EQ(desktop->scheme_documents().weapons, nullptr);
+  EXPECT_EQ(schemes.page.last_picked_label, "Default");
+  EXPECT_FALSE(schemes.status.empty());
+
+  // The card's file fills the editor.
+  schemes.scheme_loading = true;
+  schemes.weapon_file_target = "Weapons/Tumbets.wep";
+  schemes.page.last_picked_label = "Weapons/Tumbets.wep";
+  EXPECT_TRUE(take_weapon_scheme_file(*desktop, banks, good));
+  ASSERT_NE(desktop->scheme_documents().weapons, nullptr);
+  EXPECT_EQ(schemes.status, "Weapons/Tumbets.wep selected.");
+  EXPECT_EQ(schemes.page.last_picked_label, "Weapons/Tumbets.wep");
+  EXPECT_FALSE(take_weapon_scheme_file(*desktop, banks, good));
 }
 
 // The options card opens on the original option defaults, and Cancel goes back to the cards.
