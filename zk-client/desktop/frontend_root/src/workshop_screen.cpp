@@ -97,7 +97,8 @@ std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& deskt
 // The cards' copy of the desktop's string tables: the front-end import's table, and the accepted
 // language's while its labels are in use. The copy is made again only when one of them changed.
 void refresh_scheme_tables(const shell::DesktopState& desktop, ModernSchemes& schemes) {
-  const std::optional<frontend_menu::OriginalStringTable>& installed = desktop.data().artwork.selected_strings;
+  const std::optional<frontend_menu::OriginalStringTable>& installed =
+      desktop.data().artwork.selected_strings;
   if (installed ? schemes.tables.base != *installed : !schemes.tables.base.empty())
     schemes.tables.base = installed.value_or(frontend_menu::OriginalStringTable{});
   std::shared_ptr<const frontend_languages::LanguageDocument> language = desktop.language().accepted;
@@ -326,8 +327,9 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
     if (data.asset_store == nullptr) return std::nullopt;
     file_target(schemes_, kind) = file;
     const std::optional<std::string> refusal =
-        kind == SchemeKind::Weapons ? setup_selectors::start_weapon_scheme_inspection(data.slot, data.asset_store, file)
-                                    : setup_selectors::start_option_scheme_inspection(data.slot, data.asset_store, file);
+        kind == SchemeKind::Weapons
+            ? setup_selectors::start_weapon_scheme_inspection(data.slot, data.asset_store, file)
+            : setup_selectors::start_option_scheme_inspection(data.slot, data.asset_store, file);
     if (refusal) {
       schemes_.scheme_loading = false;
       return std::unexpected(*refusal);

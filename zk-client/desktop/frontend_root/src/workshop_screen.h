@@ -14,8 +14,8 @@
 
 #include "workshop_selections.h"
 #include "zk/banks_page/bank_library_store.h"
-#include "zk/frontend_menu/menu_resources.h"
 #include "zk/banks_page/banks_page.h"
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/scheme_page/scheme_library_store.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/workshop/workshop_page.h"

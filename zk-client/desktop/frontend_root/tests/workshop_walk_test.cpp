@@ -271,7 +271,8 @@ ui::WidgetId weapons_control(std::string_view key) {
       ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 0), key);
 }
 
-TEST(WorkshopWalk, AGameDataWeaponSchemeIsLoadedSteppedUndoneRedoneSavedAsFastAndAppliedToTheLastBattleSetup) {
+TEST(WorkshopWalk,
+     AGameDataWeaponSchemeIsLoadedSteppedUndoneRedoneSavedAsFastAndAppliedToTheLastBattleSetup) {
   WorkshopWalk w;
   w.walk_to_home();
   if (HasFatalFailure()) return;
@@ -284,8 +285,8 @@ TEST(WorkshopWalk, AGameDataWeaponSchemeIsLoadedSteppedUndoneRedoneSavedAsFastAn
   w.harness.frames(60);
   // The front end's strings, and a language whose labels are in use: the card reads the
   // language's table, and a string it lacks gives the built-in text.
-  w.desktop->data().artwork.selected_strings =
-      frontend_menu::OriginalStringTable{{4900, "Rocket launcher"}, {99, "Classic"}, {157, "Pick another name."}};
+  w.desktop->data().artwork.selected_strings = frontend_menu::OriginalStringTable{
+      {4900, "Rocket launcher"}, {99, "Classic"}, {157, "Pick another name."}};
   auto language = std::make_shared<frontend_languages::LanguageDocument>();
   language->catalog.strings = {{4900, "Rakete"}, {99, "Klassisch"}, {157, "Anderer Name, bitte."}};
   w.desktop->language().accepted = language;
@@ -412,7 +413,8 @@ TEST(WorkshopSchemeFiles, AFileIsTakenOnlyForTheCardsLoadAndABadOneKeepsTheEdito
   testkit::GameFolder game;
   game.add_required_files();
   shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
-  const std::unique_ptr<shell::DesktopState> desktop = shell::DesktopState::new_desktop(game.root(), discovery);
+  const std::unique_ptr<shell::DesktopState> desktop =
+      shell::DesktopState::new_desktop(game.root(), discovery);
   ModernBanks banks;
   ModernSchemes& schemes = banks.schemes;
   const std::vector<std::uint8_t> fixture = testkit::write_playable_weapon_scheme();
@@ -427,7 +429,8 @@ TEST(WorkshopSchemeFiles, AFileIsTakenOnlyForTheCardsLoadAndABadOneKeepsTheEdito
   // A weapon load runs, but an option file arrives: not the card's either.
   schemes.scheme_loading = true;
   schemes.weapon_file_target = "Weapons/Tumbets.wep";
-  EXPECT_FALSE(take_option_scheme_file(*desktop, banks, {testkit::write_default_option_scheme(), "a.opt", 135}));
+  EXPECT_FALSE(
+      take_option_scheme_file(*desktop, banks, {testkit::write_default_option_scheme(), "a.opt", 135}));
   EXPECT_FALSE(desktop->scheme_documents().options.has_value());
 
   // A file that is no weapon scheme: the editor keeps its state and the label comes back.

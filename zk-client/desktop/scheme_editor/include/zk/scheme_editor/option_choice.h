@@ -32,7 +32,8 @@ inline constexpr std::uint16_t kTumbetSelectionControl = 2070;
 [[nodiscard]] std::uint16_t option_caption_id(std::uint64_t word);
 // The caption of an option word: the front-end string of its caption id when the tables have it,
 // else "Oil drums" for word 31 and the built-in label for the others.
-[[nodiscard]] std::string option_caption(std::uint64_t word, const frontend_menu::FrontendStringTables& tables);
+[[nodiscard]] std::string option_caption(std::uint64_t word,
+                                         const frontend_menu::FrontendStringTables& tables);
 
 // The page's copy of one option word while its drop-down is drawn.
 struct OptionWordChoice {

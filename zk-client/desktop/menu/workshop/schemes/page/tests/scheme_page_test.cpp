@@ -432,7 +432,8 @@ TEST(SchemePageRows, OptionRowsOfAShortSchemeAndTheGroups) {
 // label.
 TEST(SchemePageLabels, TableStringsReplaceTheBuiltInLabelsAndMissingOnesFallBack) {
   frontend_menu::FrontendStringTables tables;
-  tables.base = {{2086, "Arsenal"}, {2031, "Round length"}, {4900, "Rocket"}, {4937, "Last one"}, {3500, "Base"}};
+  tables.base = {
+      {2086, "Arsenal"}, {2031, "Round length"}, {4900, "Rocket"}, {4937, "Last one"}, {3500, "Base"}};
   const frontend_menu::OriginalStringTable language{
       {2086, "Waffen"}, {2031, "Rundenzeit"}, {4900, "Rakete"}, {3500, "Sprache"}};
   std::vector<std::uint8_t> image = testkit::write_default_option_scheme();
@@ -487,15 +488,26 @@ TEST(SchemePageLabels, TheReservedNameIsString99RefusedWithString157OrTheFallbac
     std::optional<std::string> refusal;
   };
   const std::vector<Case> cases{
-      {{{99, "Classic"}, {157, "Pick another name."}}, std::nullopt, "classic", SchemeKind::Weapons,
+      {{{99, "Classic"}, {157, "Pick another name."}},
+       std::nullopt,
+       "classic",
+       SchemeKind::Weapons,
        "Pick another name."},
-      {{{99, "Classic"}}, std::nullopt, " CLASSIC ", SchemeKind::Weapons,
+      {{{99, "Classic"}},
+       std::nullopt,
+       " CLASSIC ",
+       SchemeKind::Weapons,
        "Choose a different name for the saved user scheme."},
       {{{99, "Classic"}, {157, "Pick another name."}},
        frontend_menu::OriginalStringTable{{99, "Klassisch"}, {157, "Anderen Namen w\xC3\xA4hlen."}},
-       "Klassisch", SchemeKind::Weapons, "Anderen Namen w\xC3\xA4hlen."},
+       "Klassisch",
+       SchemeKind::Weapons,
+       "Anderen Namen w\xC3\xA4hlen."},
       {{{99, "Classic"}, {157, "Pick another name."}},
-       frontend_menu::OriginalStringTable{{99, "Klassisch"}}, "Classic", SchemeKind::Weapons, std::nullopt},
+       frontend_menu::OriginalStringTable{{99, "Klassisch"}},
+       "Classic",
+       SchemeKind::Weapons,
+       std::nullopt},
       {{{99, "Classic"}}, std::nullopt, "Classic", SchemeKind::Options, std::nullopt},
       {{}, std::nullopt, "Classic", SchemeKind::Weapons, std::nullopt},
   };
