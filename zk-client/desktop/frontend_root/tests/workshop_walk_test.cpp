@@ -453,11 +453,14 @@ TEST(WorkshopSchemeFiles, AFileIsTakenOnlyForTheCardsLoadAndABadOneKeepsTheEdito
   EXPECT_FALSE(take_weapon_scheme_file(*desktop, banks, good));
 }
 
-// The options card opens on the original option defaults, and Cancel goes back to the cards.
+// The options card opens on the original option defaults with its rows named from the front end's
+// strings, and Cancel goes back to the cards.
 TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
   WorkshopWalk w;
   w.walk_to_home();
   if (HasFatalFailure()) return;
+  // The front end's string of word 0's caption names its row; word 1 has none and keeps its own.
+  w.desktop->data().artwork.selected_strings = frontend_menu::OriginalStringTable{{2031, "Round length"}};
   w.click_id(workshop::workshop_tool_id(2));
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
   EXPECT_EQ(w.desktop->shell().sub_page, 1);
@@ -465,6 +468,9 @@ TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
   w.until_jobs_done();
   w.harness.frames(60);
   EXPECT_NE(w.harness.find_node(Role::Button, "Default"), nullptr);
+  EXPECT_TRUE(w.shows("Round length"));
+  EXPECT_FALSE(w.shows("Round time"));
+  EXPECT_TRUE(w.shows("Turn time"));
   const ui::WidgetId cancel = ui::widget_id_with_key(
       ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 1), "cancel");
   w.click_id(cancel);
