@@ -374,13 +374,20 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     return shell::apply_team_pool_to_setup(desktop_.shell(), teams_, *pool, {-1, -1, -1, -1, -1, -1});
   }
 
-  // The supplied weapon file that a default match waits for is the preset's.
+  // The supplied weapon file that a default match waits for is the preset's; one that the
+  // workshop's scheme card loads is the card's.
   bool scheme_editor_takes_weapons(data_source::DataSourceState& /*state*/,
                                    const data_source::WeaponsFileRead& read) override {
-    if (!desktop_.page_fields().preparing_default_weapons) return false;
+    if (!desktop_.page_fields().preparing_default_weapons)
+      return modern_teams_ != nullptr && take_weapon_scheme_file(desktop_, *modern_teams_->banks, read);
     const auto scheme = std::static_pointer_cast<const formats::WeaponScheme>(read.scheme);
     const base::Bytes loaded = scheme != nullptr ? base::Bytes(scheme->image()) : base::Bytes();
     return quick_start::install_default_weapons(default_match_desktop(desktop_, *flow_, teams_), loaded);
+  }
+
+  bool scheme_editor_takes_options(data_source::DataSourceState& /*state*/,
+                                   const data_source::OptionsFileRead& read) override {
+    return modern_teams_ != nullptr && take_option_scheme_file(desktop_, *modern_teams_->banks, read);
   }
 
   std::expected<void, std::string> apply_weapons_file_to_setup(

@@ -10,6 +10,8 @@
 #include <utility>
 #include <variant>
 
+#include <fmt/format.h>
+
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
 #include "zk/audio/audio_host.h"
@@ -25,11 +27,15 @@
 #include "zk/data_source/wave_folder_job.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/frontend_languages/desktop_language.h"
+#include "zk/frontend_languages/language_document.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/setup_selectors/scheme_loads.h"
+#include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
@@ -86,6 +92,41 @@ std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& deskt
       desktop.scheme_documents(), scheme_editor::SchemeKind::Options, defaults.bytes());
   if (!loaded) return std::unexpected(std::string(loaded.error().message()));
   return {};
+}
+
+// The cards' copy of the desktop's string tables: the front-end import's table, and the accepted
+// language's while its labels are in use. The copy is made again only when one of them changed.
+void refresh_scheme_tables(const shell::DesktopState& desktop, ModernSchemes& schemes) {
+  const std::optional<frontend_menu::OriginalStringTable>& installed =
+      desktop.data().artwork.selected_strings;
+  if (installed ? schemes.tables.base != *installed : !schemes.tables.base.empty())
+    schemes.tables.base = installed.value_or(frontend_menu::OriginalStringTable{});
+  std::shared_ptr<const frontend_languages::LanguageDocument> language = desktop.language().accepted;
+  if (language != nullptr && !language->use_supplied_labels) language.reset();
+  if (language == schemes.tables_language) return;
+  schemes.tables_language = language;
+  if (language == nullptr) {
+    schemes.tables.imported.reset();
+  } else {
+    schemes.tables.imported = language->catalog.strings;
+  }
+}
+
+std::string& file_target(ModernSchemes& schemes, SchemeKind kind) {
+  return kind == SchemeKind::Options ? schemes.option_file_target : schemes.weapon_file_target;
+}
+
+// A game-file load that ended without its file reaching the card (it failed, or a changed setup
+// stopped it): the mark goes, the picker gets back its label, and the status says why.
+constexpr std::string_view kSchemeFileNotLoaded = "The scheme file could not be loaded.";
+void settle_scheme_file_load(const shell::DesktopState& desktop, ModernSchemes& schemes) {
+  if (!schemes.scheme_loading || !desktop.data().slot.empty()) return;
+  schemes.scheme_loading = false;
+  schemes.option_file_target.clear();
+  schemes.weapon_file_target.clear();
+  schemes.page.last_picked_label = std::exchange(schemes.label_before_load, std::nullopt);
+  const std::string& why = desktop.data().status_line;
+  schemes.status = why.empty() ? std::string(kSchemeFileNotLoaded) : why;
 }
 
 // What the speech banks page asks of the program.
@@ -210,7 +251,9 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
 class DesktopSchemes final : public scheme_page::SchemePageDesktop {
  public:
   DesktopSchemes(shell::DesktopState& desktop, ModernBanks& banks)
-      : desktop_(desktop), banks_(banks), schemes_(banks.schemes) {}
+      : desktop_(desktop), banks_(banks), schemes_(banks.schemes) {
+    refresh_scheme_tables(desktop_, schemes_);
+  }
 
   bool data_job_running() const override { return !desktop_.data().slot.empty(); }
   std::optional<std::vector<std::uint8_t>> working_bytes(SchemeKind kind) const override {
@@ -259,7 +302,7 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   std::optional<workshop_schemes::SchemeSaveDraft>& replace_draft() override { return schemes_.replace; }
 
   scheme_editor::SchemeEditorDocuments& documents() override { return desktop_.scheme_documents(); }
-  const frontend_menu::FrontendStringTables& string_tables() const override { return tables_; }
+  const frontend_menu::FrontendStringTables& string_tables() const override { return schemes_.tables; }
   std::string& name_field() override { return schemes_.name; }
   std::optional<scheme_page::RememberedScheme>& remembered_selection() override {
     return schemes_.remembered;
@@ -271,10 +314,31 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   std::expected<void, std::string> load_original_scheme_defaults(SchemeKind kind) override {
     return load_scheme_defaults(desktop_, kind);
   }
-  std::vector<std::string> scheme_files(SchemeKind) override { return {}; }
-  std::optional<std::expected<void, std::string>> start_scheme_file_load(SchemeKind,
-                                                                         const std::string&) override {
-    return std::nullopt;
+  // Read again from the opened game data's index every time the picker asks.
+  std::vector<std::string> scheme_files(SchemeKind kind) override {
+    setup_selectors::SuppliedSchemeLists lists;
+    setup_selectors::list_scheme_files(lists, desktop_.asset_store().get());
+    return kind == SchemeKind::Options ? std::move(lists.options) : std::move(lists.weapons);
+  }
+  // The file's load runs on the data job slot with the current setup's fingerprint, so that a
+  // changed setup stops it; its file reaches the card through `take_*_scheme_file`.
+  std::optional<std::expected<void, std::string>> start_scheme_file_load(SchemeKind kind,
+                                                                         const std::string& file) override {
+    data_source::DataSourceState& data = desktop_.data();
+    if (data.asset_store == nullptr) return std::nullopt;
+    file_target(schemes_, kind) = file;
+    const std::optional<std::string> refusal =
+        kind == SchemeKind::Weapons
+            ? setup_selectors::start_weapon_scheme_inspection(data.slot, data.asset_store, file)
+            : setup_selectors::start_option_scheme_inspection(data.slot, data.asset_store, file);
+    if (refusal) {
+      schemes_.scheme_loading = false;
+      return std::unexpected(*refusal);
+    }
+    data_source::attach_setup_fingerprint(data.slot, desktop_.setup_fingerprint());
+    schemes_.scheme_loading = true;
+    schemes_.label_before_load = schemes_.page.last_picked_label;
+    return std::expected<void, std::string>{};
   }
   std::expected<void, std::string> request_saved_scheme_deletion(SchemeKind kind,
                                                                  const std::string& name) override {
@@ -287,8 +351,12 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
     schemes_.job = ModernSchemes::Job::LibrarySave;
     return {};
   }
-  std::optional<std::string> reserved_scheme_name() const override { return std::nullopt; }
-  std::optional<std::string> reserved_name_refusal() const override { return std::nullopt; }
+  std::optional<std::string> reserved_scheme_name() const override {
+    return scheme_page::frontend_reserved_scheme_name(schemes_.tables);
+  }
+  std::optional<std::string> reserved_name_refusal() const override {
+    return scheme_page::frontend_reserved_name_refusal(schemes_.tables);
+  }
   void mark_reserved_name_refusal() override { schemes_.reserved_refusal_marked = true; }
   void finish_scheme_editing(SchemeKind kind) override {
     scheme_editor::SchemeEditorDocuments& documents = desktop_.scheme_documents();
@@ -329,7 +397,6 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   shell::DesktopState& desktop_;
   ModernBanks& banks_;
   ModernSchemes& schemes_;
-  frontend_menu::FrontendStringTables tables_;
 };
 
 // The shell as the workshop's cards see it. The voices, options, weapons and terrain tools have
@@ -376,6 +443,7 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
   }
   void draw_scheme_frame(menu::MenuFrame& frame, const ui::Rect& window, EditorKind kind) override {
     banks_.schemes.page.opened_at = banks_.workshop.opened_at;
+    settle_scheme_file_load(desktop_, banks_.schemes);
     scheme_page::workshop_scheme_frame(schemes_, banks_.schemes.page, frame, window, scheme_kind(kind));
   }
   void draw_banks_page(menu::MenuFrame& frame, const ui::Rect& window) override {
@@ -506,6 +574,42 @@ bool take_scheme_library_saved(ModernBanks& banks, const data_source::UserConten
   ModernSchemes& schemes = banks.schemes;
   if (schemes.job != ModernSchemes::Job::LibrarySave) return false;
   return take_scheme_library_answer(schemes, schemes.store->scheme_library_saved(saved)).has_value();
+}
+
+namespace {
+
+bool take_scheme_file(shell::DesktopState& desktop, ModernSchemes& schemes, SchemeKind kind,
+                      base::Bytes bytes) {
+  std::string& target = file_target(schemes, kind);
+  if (!schemes.scheme_loading || target.empty()) return false;
+  schemes.scheme_loading = false;
+  const std::string file = std::exchange(target, std::string());
+  const std::optional<std::string> label_before = std::exchange(schemes.label_before_load, std::nullopt);
+  auto loaded = scheme_editor::load_weapon_scheme_into_editor(
+      desktop.scheme_documents(),
+      kind == SchemeKind::Options ? scheme_editor::SchemeKind::Options : scheme_editor::SchemeKind::Weapons,
+      bytes);
+  if (!loaded) {
+    schemes.page.last_picked_label = label_before;
+    schemes.status = std::string(loaded.error().message());
+    return true;
+  }
+  schemes.status = fmt::format("{} selected.", file);
+  return true;
+}
+
+}  // namespace
+
+bool take_weapon_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,
+                             const data_source::WeaponsFileRead& read) {
+  const auto scheme = std::static_pointer_cast<const formats::WeaponScheme>(read.scheme);
+  const base::Bytes bytes = scheme != nullptr ? base::Bytes(scheme->image()) : base::Bytes();
+  return take_scheme_file(desktop, banks.schemes, SchemeKind::Weapons, bytes);
+}
+
+bool take_option_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,
+                             const data_source::OptionsFileRead& read) {
+  return take_scheme_file(desktop, banks.schemes, SchemeKind::Options, base::Bytes(read.bytes));
 }
 
 std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop, const ModernBanks& banks) {

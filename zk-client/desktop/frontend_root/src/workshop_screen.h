@@ -15,6 +15,7 @@
 #include "workshop_selections.h"
 #include "zk/banks_page/bank_library_store.h"
 #include "zk/banks_page/banks_page.h"
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/scheme_page/scheme_library_store.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/workshop/workshop_page.h"
@@ -24,6 +25,8 @@ struct UserContentLoaded;
 struct UserContentSaved;
 struct WaveFolderInspected;
 struct BankSampleImported;
+struct WeaponsFileRead;
+struct OptionsFileRead;
 }  // namespace zk::data_source
 namespace zk::menu {
 struct MenuState;
@@ -59,6 +62,16 @@ struct ModernSchemes {
   std::string status;
   // Where Apply leaves a scheme for the setup's upkeep to select into the shell's setup.
   std::shared_ptr<WorkshopSchemeSelections> for_setup = std::make_shared<WorkshopSchemeSelections>();
+  // The earlier game's string tables as the cards read them: the front-end import's and, while a
+  // language import is in use, the language's; copied again when either changes.
+  frontend_menu::FrontendStringTables tables;
+  std::shared_ptr<const void> tables_language;
+  // The game data's scheme file being loaded, per kind, the mark that a game-file load is under way,
+  // and the picker's label from before it, which a failed load gives back.
+  std::string option_file_target;
+  std::string weapon_file_target;
+  bool scheme_loading = false;
+  std::optional<std::string> label_before_load;
 };
 
 // The workshop's and the speech bank editor's records, kept for the run.
@@ -97,6 +110,12 @@ bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& im
 // The answers of the saved scheme library's jobs, when the job in the slot was the scheme card's.
 bool take_scheme_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded);
 bool take_scheme_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved);
+// A game-data scheme file read for the scheme card: it goes into the scheme editor's document of its
+// kind when the card's game-file load of that kind is under way. Whether the card took it.
+bool take_weapon_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,
+                             const data_source::WeaponsFileRead& read);
+bool take_option_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,
+                             const data_source::OptionsFileRead& read);
 
 // The speech bank choices of a team: "Default", the game's named banks and the keys of the user's
 // saved banks.

@@ -4,31 +4,41 @@
 // hub, the Workshop's voices tool copies a game bank as "My voices", replaces one cue with a WAV file
 // chosen through the fake dialog (the inspected folder is remembered in the user folder), saves it on
 // the data job slot, and closes back to the Workshop; then a new team on the Teams screen chooses
-// that bank as its voice, and the saved team's key finds the bank again. The weapons tool edits the scheme
-// editor's weapon scheme (three steps, undo, redo), saves it as "Fast" into the test store of the saved
-// scheme library and applies it: the last battle setup record holds its bytes. The terrain tool makes a
-// terrain from a code, takes one pointer stroke, is saved as "Island 2" and used: the battle setup's
-// landscape is the painted terrain.
+// that bank as its voice, and the saved team's key finds the bank again. The weapons tool loads the
+// game data's weapon scheme file through its picker (refused while another job holds the slot), names
+// its weapons from the earlier game's strings, edits the scheme (three steps, undo, redo), refuses the
+// earlier game's own scheme name, saves it as "Fast" into the test store of the saved scheme library
+// and applies it: the last battle setup record holds its bytes. The terrain tool makes a terrain from
+// a code, takes one pointer stroke, is saved as "Island 2" and used: the battle setup's landscape is
+// the painted terrain.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "fake_bank_library_store.h"
 #include "fake_named_terrain_store.h"
 #include "fake_scheme_library_store.h"
 #include "terrain_workshop_screen.h"
+#include "workshop_screen.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/banks_page/wav_folder_record.h"
 #include "zk/battle_setup/battle_setup.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
+#include "zk/formats/game_config.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/frontend_languages/language_document.h"
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/team_library_file.h"
@@ -49,6 +59,7 @@
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop/workshop_cards.h"
@@ -162,6 +173,15 @@ struct WorkshopWalk {
     harness.frames(2);
   }
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
+  // Whether the last frame painted the text.
+  [[nodiscard]] bool shows(std::string_view text) const {
+    for (const ui::ClippedShape& clipped : harness.output().shapes) {
+      if (const auto* shape = std::get_if<ui::TextShape>(&clipped.shape.value);
+          shape != nullptr && shape->galley->job->text == text)
+        return true;
+    }
+    return false;
+  }
   [[nodiscard]] std::string notice() const {
     return desktop->menu().ui.notice.title + ": " + desktop->menu().ui.notice.message;
   }
@@ -294,16 +314,11 @@ ui::WidgetId weapons_control(std::string_view key) {
       ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 0), key);
 }
 
-TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheLastBattleSetup) {
+TEST(WorkshopWalk,
+     AGameDataWeaponSchemeIsLoadedSteppedUndoneRedoneSavedAsFastAndAppliedToTheLastBattleSetup) {
   WorkshopWalk w;
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  // A weapon scheme is in the scheme editor (the original defaults are not imported here).
-  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(w.desktop->scheme_documents(),
-                                                            scheme_editor::SchemeKind::Weapons,
-                                                            testkit::write_playable_weapon_scheme())
-                  .has_value());
-  formats::WeaponSchemeDocument& document = *w.desktop->scheme_documents().weapons;
   w.click_id(workshop::workshop_tool_id(1));
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
   EXPECT_EQ(w.desktop->shell().sub_page, 2);
@@ -311,7 +326,64 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheL
   w.until_jobs_done();
   EXPECT_EQ(w.schemes->loads, 1);
   w.harness.frames(60);
+  // The front end's strings, and a language whose labels are in use: the card reads the
+  // language's table, and a string it lacks gives the built-in text.
+  w.desktop->data().artwork.selected_strings = frontend_menu::OriginalStringTable{
+      {4900, "Rocket launcher"}, {99, "Classic"}, {157, "Pick another name."}};
+  auto language = std::make_shared<frontend_languages::LanguageDocument>();
+  language->catalog.strings = {{4900, "Rakete"}, {99, "Klassisch"}, {157, "Anderer Name, bitte."}};
+  w.desktop->language().accepted = language;
+  // The original weapon defaults are not imported here: the card waits for a scheme.
+  ASSERT_EQ(w.desktop->scheme_documents().weapons, nullptr);
+  EXPECT_TRUE(w.shows("Choose a scheme to begin."));
+
+  // The picker lists the game data's weapon scheme. Chosen while another job holds the data job
+  // slot, it is refused and nothing is loaded.
+  w.click_id(weapons_control("picker"));
+  ASSERT_NE(w.harness.find_node(Role::Button, "Weapons/Tumbets.wep"), nullptr);
+  // Without saved schemes or imported defaults the file is the list's first entry.
+  const ui::WidgetId entry = ui::widget_id_with_index(weapons_control("picker-list"), 0);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ASSERT_TRUE(data_source::data_inspection_job_start(
+                  w.desktop->data().slot,
+                  [released](const data_source::DataJobContext&) -> data_source::DataJobMessage {
+                    released.wait_for(std::chrono::seconds(30));
+                    return data_source::Failed{std::string("Held for the walk.")};
+                  })
+                  .has_value());
+  w.click_id(entry);
+  EXPECT_TRUE(w.shows("Wait for the current scheme operation."));
+  EXPECT_EQ(w.desktop->scheme_documents().weapons, nullptr);
+  release.set_value();
+  w.until_jobs_done();
+  EXPECT_EQ(w.desktop->scheme_documents().weapons, nullptr);
+
+  // Chosen with the slot idle, the file is read by the slot's job and fills the editor.
+  w.click_id(weapons_control("picker"));
+  w.click_id(entry);
+  w.until_jobs_done();
+  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr);
+  formats::WeaponSchemeDocument& document = *w.desktop->scheme_documents().weapons;
+  const std::vector<std::uint8_t> fixture = testkit::write_playable_weapon_scheme();
+  EXPECT_EQ(std::vector<std::uint8_t>(document.working.begin(), document.working.end()), fixture);
+  EXPECT_TRUE(w.shows("Weapons/Tumbets.wep selected."));
+  // The picker's button names the loaded file.
+  const ui::AccessNode* picker = w.harness.node(weapons_control("picker"));
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->label.value_or(""), "Weapons/Tumbets.wep");
   ASSERT_NE(w.harness.find_node(Role::Button, "Apply"), nullptr);
+  // The weapon list names slot 0 from the language and slot 1 by its built-in name; without the
+  // language the front end's string names slot 0.
+  EXPECT_NE(w.harness.find_node(Role::Button, "Rakete"), nullptr);
+  EXPECT_NE(w.harness.find_node(Role::Button, std::string(formats::game_weapon_name_for_frontend_slot(1))),
+            nullptr);
+  w.desktop->language().accepted = nullptr;
+  w.harness.frames(2);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Rocket launcher"), nullptr);
+  EXPECT_EQ(w.harness.find_node(Role::Button, "Rakete"), nullptr);
+  w.desktop->language().accepted = language;
+  w.harness.frames(2);
 
   // Three steps of the first field of the first weapon by the keyboard.
   const std::uint16_t input = formats::weapon_input_for_word(0)->input;
@@ -337,7 +409,16 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheL
   // "Save as…" and "Save scheme" as "Fast": the library is written on the data job slot and the
   // save is confirmed once the library holds the scheme.
   w.click_id(weapons_control("save-as"));
+  // The earlier game's own scheme name (the language's string 99) is refused with its string 157.
   w.click_id(weapons_control("name"));
+  w.harness.push(ui::InputEvent::text_event("klassisch"));
+  w.harness.frames(2);
+  w.click_id(weapons_control("save"));
+  EXPECT_EQ(w.notice(), "Can't save: Anderer Name, bitte.");
+  EXPECT_EQ(w.schemes->saves, 0);
+  w.click_id(weapons_control("name"));
+  w.key(ui::Key::End);
+  for (int i = 0; i < 9; ++i) w.key(ui::Key::Backspace);
   w.harness.push(ui::InputEvent::text_event("Fast"));
   w.harness.frames(2);
   w.click_id(weapons_control("save"));
@@ -368,11 +449,61 @@ TEST(WorkshopWalk, AWeaponSchemeIsSteppedUndoneRedoneSavedAsFastAndAppliedToTheL
   EXPECT_EQ(setup->weapons->bytes, std::vector<std::uint8_t>(edited.begin(), edited.end()));
 }
 
-// The options card opens on the original option defaults, and Cancel goes back to the cards.
+// A game-data scheme file reaches the card only while the card's load of its kind is under way; one
+// that does not open as a scheme leaves the editor as it was, says why, and gives the picker back the
+// label it had before the load.
+TEST(WorkshopSchemeFiles, AFileIsTakenOnlyForTheCardsLoadAndABadOneKeepsTheEditorAndTheLabel) {
+  testkit::GameFolder game;
+  game.add_required_files();
+  shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+  const std::unique_ptr<shell::DesktopState> desktop =
+      shell::DesktopState::new_desktop(game.root(), discovery);
+  ModernBanks banks;
+  ModernSchemes& schemes = banks.schemes;
+  const std::vector<std::uint8_t> fixture = testkit::write_playable_weapon_scheme();
+  auto scheme = formats::copy_weapon_scheme(base::Bytes(fixture));
+  ASSERT_TRUE(scheme.has_value());
+  const data_source::WeaponsFileRead good{"Weapons/Tumbets.wep", fixture.size(),
+                                          std::make_shared<const formats::WeaponScheme>(std::move(*scheme))};
+  // No load of the card runs: the file is someone else's.
+  EXPECT_FALSE(take_weapon_scheme_file(*desktop, banks, good));
+  EXPECT_EQ(desktop->scheme_documents().weapons, nullptr);
+
+  // A weapon load runs, but an option file arrives: not the card's either.
+  schemes.scheme_loading = true;
+  schemes.weapon_file_target = "Weapons/Tumbets.wep";
+  EXPECT_FALSE(
+      take_option_scheme_file(*desktop, banks, {testkit::write_default_option_scheme(), "a.opt", 135}));
+  EXPECT_FALSE(desktop->scheme_documents().options.has_value());
+
+  // A file that is no weapon scheme: the editor keeps its state and the label comes back.
+  schemes.label_before_load = "Default";
+  schemes.page.last_picked_label = "Weapons/Tumbets.wep";
+  EXPECT_TRUE(take_weapon_scheme_file(*desktop, banks, {"Weapons/Tumbets.wep", 3, nullptr}));
+  EXPECT_FALSE(schemes.scheme_loading);
+  EXPECT_EQ(desktop->scheme_documents().weapons, nullptr);
+  EXPECT_EQ(schemes.page.last_picked_label, "Default");
+  EXPECT_FALSE(schemes.status.empty());
+
+  // The card's file fills the editor.
+  schemes.scheme_loading = true;
+  schemes.weapon_file_target = "Weapons/Tumbets.wep";
+  schemes.page.last_picked_label = "Weapons/Tumbets.wep";
+  EXPECT_TRUE(take_weapon_scheme_file(*desktop, banks, good));
+  ASSERT_NE(desktop->scheme_documents().weapons, nullptr);
+  EXPECT_EQ(schemes.status, "Weapons/Tumbets.wep selected.");
+  EXPECT_EQ(schemes.page.last_picked_label, "Weapons/Tumbets.wep");
+  EXPECT_FALSE(take_weapon_scheme_file(*desktop, banks, good));
+}
+
+// The options card opens on the original option defaults with its rows named from the front end's
+// strings, and Cancel goes back to the cards.
 TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
   WorkshopWalk w;
   w.walk_to_home();
   if (HasFatalFailure()) return;
+  // The front end's string of word 0's caption names its row; word 1 has none and keeps its own.
+  w.desktop->data().artwork.selected_strings = frontend_menu::OriginalStringTable{{2031, "Round length"}};
   w.click_id(workshop::workshop_tool_id(2));
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
   EXPECT_EQ(w.desktop->shell().sub_page, 1);
@@ -380,6 +511,9 @@ TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
   w.until_jobs_done();
   w.harness.frames(60);
   EXPECT_NE(w.harness.find_node(Role::Button, "Default"), nullptr);
+  EXPECT_TRUE(w.shows("Round length"));
+  EXPECT_FALSE(w.shows("Round time"));
+  EXPECT_TRUE(w.shows("Turn time"));
   const ui::WidgetId cancel = ui::widget_id_with_key(
       ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 1), "cancel");
   w.click_id(cancel);

@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "zk/formats/option_scheme.h"
 #include "zk/frontend_controls/focus_cue.h"
+#include "zk/scheme_editor/weapon_editor.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/popup_rows.h"
@@ -29,6 +31,13 @@ constexpr std::array<std::string_view, 6> kFrictionNames = {"Default", "Low",   
 constexpr std::array<std::string_view, 3> kTumbetSelectionNames = {"No choice", "CPU decides",
                                                                    "Player decides"};
 
+// The caption control of each option word, in word order.
+constexpr std::array<std::uint16_t, formats::kOptionWordCount> kCaptionIds = {
+    2031, 2034, 2037, 2040, 2046, 2050, 2048, 2052, 2055, 2063, 2066, 2062, 2076, 2071, 2059, 2077,
+    2060, 2073, 2072, 2068, 2082, 2083, 2087, 2088, 2091, 2094, 2097, 2123, 2078, 2084, 2246, 2049};
+constexpr std::uint64_t kHazardsWord = 31;
+constexpr std::string_view kHazardsCaption = "Oil drums";
+
 [[nodiscard]] std::span<const std::string_view> names_of(std::uint64_t word) {
   if (word == kFrictionWord) return kFrictionNames;
   if (word == kTumbetSelectionWord) return kTumbetSelectionNames;
@@ -41,6 +50,17 @@ constexpr std::array<std::string_view, 3> kTumbetSelectionNames = {"No choice", 
 }
 
 }  // namespace
+
+std::uint16_t option_caption_id(std::uint64_t word) {
+  return word < kCaptionIds.size() ? kCaptionIds[word] : 0;
+}
+
+std::string option_caption(std::uint64_t word, const frontend_menu::FrontendStringTables& tables) {
+  if (word >= kCaptionIds.size()) return {};
+  if (auto text = frontend_text(tables, kCaptionIds[word])) return *std::move(text);
+  if (word == kHazardsWord) return std::string(kHazardsCaption);
+  return std::string(formats::option_word_label(word));
+}
 
 std::optional<std::string_view> option_value_name(std::uint64_t word, std::int32_t value) {
   const std::span<const std::string_view> names = names_of(word);

@@ -60,9 +60,12 @@ std::expected<void, TextError> replace_weapon_scheme_in_editor(SchemeEditorDocum
 }
 
 std::optional<std::string> frontend_text(const FrontendStringTables& tables, std::uint16_t id) {
-  const OriginalStringTable& table = (id == 3500 || !tables.imported) ? tables.base : *tables.imported;
+  const bool imported = id != 3500 && tables.imported;
+  const OriginalStringTable& table = imported ? *tables.imported : tables.base;
   const auto found = table.find(id);
   if (found == table.end()) return std::nullopt;
+  // A language that leaves a text empty has none of its own for it.
+  if (imported && found->second.empty()) return std::nullopt;
   return found->second;
 }
 

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
@@ -87,4 +89,38 @@ TEST(OptionWordDropdown, TheFocusedDropDownShowsTheDottedCue) {
 }
 
 }  // namespace
+
+// An option word's caption: the front-end string of its caption control (the language's table when
+// one is imported), else the built-in label, and "Oil drums" for word 31.
+TEST(OptionCaption, TheTablesStringReplacesTheBuiltInLabelAndAMissingOneFallsBack) {
+  frontend_menu::FrontendStringTables tables;
+  tables.base = {{2031, "Round length"}, {2049, "Barrels"}, {2246, "Base only"}};
+  struct Case {
+    std::uint64_t word;
+    bool language;
+    std::string caption;
+  };
+  const std::vector<Case> cases{
+      {0, false, "Round length"},
+      {31, false, "Barrels"},
+      {1, false, "Turn time"},
+      {30, false, "Base only"},
+      {0, true, "Rundenzeit"},
+      {31, true, "Oil drums"},
+      {30, true, "Turn off user selection"},
+      {40, false, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.language) {
+      tables.imported = frontend_menu::OriginalStringTable{{2031, "Rundenzeit"}, {2049, ""}};
+    } else {
+      tables.imported.reset();
+    }
+    EXPECT_EQ(option_caption(c.word, tables), c.caption) << "word " << c.word;
+  }
+  EXPECT_EQ(option_caption_id(0), 2031);
+  EXPECT_EQ(option_caption_id(8), 2055);
+  EXPECT_EQ(option_caption_id(31), 2049);
+}
+
 }  // namespace zk::scheme_editor

@@ -87,6 +87,13 @@ TEST(WeaponEditor, FrontendTextPrefersTheImportedTableExceptForId3500) {
   EXPECT_EQ(frontend_text(tables, 10), "imported 10");
   EXPECT_EQ(frontend_text(tables, 3500), "base 3500");
   EXPECT_EQ(frontend_text(tables, 11), std::nullopt);
+  // An empty text of the language is none; an empty base text is used as it stands.
+  tables.imported->emplace(12, "");
+  tables.base.emplace(12, "base 12");
+  EXPECT_EQ(frontend_text(tables, 12), std::nullopt);
+  tables.imported.reset();
+  tables.base[10] = "";
+  EXPECT_EQ(frontend_text(tables, 10), "");
 }
 
 TEST(WeaponEditor, SliderValueTexts) {

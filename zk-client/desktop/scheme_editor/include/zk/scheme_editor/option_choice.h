@@ -15,6 +15,9 @@ namespace zk::ui {
 class Ui;
 struct Response;
 }  // namespace zk::ui
+namespace zk::frontend_menu {
+struct FrontendStringTables;
+}
 
 namespace zk::scheme_editor {
 
@@ -23,6 +26,14 @@ inline constexpr std::uint64_t kTumbetSelectionWord = 19;
 // The ids of the words' value controls in the options dialog template.
 inline constexpr std::uint16_t kFrictionControl = 2056;
 inline constexpr std::uint16_t kTumbetSelectionControl = 2070;
+
+// The id of the options dialog's control whose text captions option word `word` (below 32): a
+// switch is captioned by its own control, a slider or a drop-down by a static text beside it.
+[[nodiscard]] std::uint16_t option_caption_id(std::uint64_t word);
+// The caption of an option word: the front-end string of its caption id when the tables have it,
+// else "Oil drums" for word 31 and the built-in label for the others.
+[[nodiscard]] std::string option_caption(std::uint64_t word,
+                                         const frontend_menu::FrontendStringTables& tables);
 
 // The page's copy of one option word while its drop-down is drawn.
 struct OptionWordChoice {

@@ -36,7 +36,7 @@ struct SchemeEditorDocuments {
     SchemeEditorDocuments& editor, SchemeKind kind, base::Bytes bytes);
 
 // The front-end text of a string id: id 3500, and every id while no language is imported, from the
-// base table; other ids from the imported table.
+// base table; other ids from the imported table, where an empty text counts as missing.
 [[nodiscard]] std::optional<std::string> frontend_text(const frontend_menu::FrontendStringTables& tables,
                                                        std::uint16_t id);
 

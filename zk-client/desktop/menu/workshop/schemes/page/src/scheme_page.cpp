@@ -288,7 +288,8 @@ void option_body(SchemePageDesktop& desktop, SchemePageState& state, SchemePageV
     float& top = tops[c];
     const float y = body.min.y + top - offset;
     if (y + 1.5F * u > body.min.y && y < body.max.y)
-      menu::paint_spaced_caps(painter, 0.9F * u, left, y + 0.2F * u, groups[g].title, kBrown);
+      menu::paint_spaced_caps(painter, 0.9F * u, left, y + 0.2F * u,
+                              option_group_title(groups[g], desktop.string_tables()), kBrown);
     top += 1.5F * u;
     for (const workshop_controls::SchemeValueRow& row :
          option_scheme_rows(groups[g].words, image, desktop.string_tables())) {

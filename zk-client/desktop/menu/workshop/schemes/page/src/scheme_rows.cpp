@@ -19,6 +19,10 @@ namespace {
 using workshop_controls::SchemeRowKind;
 using workshop_controls::SchemeValueRow;
 
+// The front-end strings of the earlier game's own weapon scheme name and of its refusal.
+constexpr std::uint16_t kReservedSchemeNameString = 99;
+constexpr std::uint16_t kReservedNameRefusalString = 157;
+
 // The choices of a named option word in stepping order.
 std::vector<workshop_controls::SchemeChoice> named_choices(std::uint8_t word, std::int32_t min,
                                                            std::int32_t max) {
@@ -45,9 +49,22 @@ const std::vector<OptionGroup>& option_groups() {
   return kGroups;
 }
 
+std::string option_group_title(const OptionGroup& group, const frontend_menu::FrontendStringTables& tables) {
+  if (auto text = scheme_editor::frontend_text(tables, group.string_id)) return *std::move(text);
+  return std::string(group.title);
+}
+
+std::optional<std::string> frontend_reserved_scheme_name(const frontend_menu::FrontendStringTables& tables) {
+  return scheme_editor::frontend_text(tables, kReservedSchemeNameString);
+}
+
+std::optional<std::string> frontend_reserved_name_refusal(const frontend_menu::FrontendStringTables& tables) {
+  return scheme_editor::frontend_text(tables, kReservedNameRefusalString);
+}
+
 std::vector<SchemeValueRow> option_scheme_rows(const std::vector<std::uint8_t>& words,
                                                const std::vector<std::uint8_t>& image,
-                                               const frontend_menu::FrontendStringTables& /*tables*/) {
+                                               const frontend_menu::FrontendStringTables& tables) {
   const auto ranges = formats::option_word_range_table();
   std::vector<SchemeValueRow> rows;
   rows.reserve(words.size());
@@ -55,7 +72,7 @@ std::vector<SchemeValueRow> option_scheme_rows(const std::vector<std::uint8_t>& 
     if (word >= formats::kOptionWordCount) continue;
     const formats::OptionWordRange& range = ranges[word];
     SchemeValueRow row;
-    row.label = std::string(formats::option_word_label(word));
+    row.label = scheme_editor::option_caption(word, tables);
     row.control_id = word;
     // A word the image does not hold (word 31 of a short scheme) is shown as absent.
     const bool held = formats::kOptionSignatureBytes + 4U * word + 4U <= image.size();

@@ -12,6 +12,7 @@
 
 #include "fake_scheme_desktop.h"
 #include "zk/data_source/data_job.h"
+#include "zk/formats/game_config.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_menu/menu_resources.h"
@@ -424,6 +425,116 @@ TEST(SchemePageRows, OptionRowsOfAShortSchemeAndTheGroups) {
   for (const OptionGroup& group : option_groups()) words += group.words.size();
   EXPECT_EQ(words, 32U);
   EXPECT_EQ(option_groups()[0].title, "Weapons menu");
+}
+
+// The labels from the earlier game's string tables: the language's table when one is imported, else
+// the front-end import's, id 3500 always the front-end import's; a missing string gives the built-in
+// label.
+TEST(SchemePageLabels, TableStringsReplaceTheBuiltInLabelsAndMissingOnesFallBack) {
+  frontend_menu::FrontendStringTables tables;
+  tables.base = {
+      {2086, "Arsenal"}, {2031, "Round length"}, {4900, "Rocket"}, {4937, "Last one"}, {3500, "Base"}};
+  const frontend_menu::OriginalStringTable language{
+      {2086, "Waffen"}, {2031, "Rundenzeit"}, {4900, "Rakete"}, {3500, "Sprache"}};
+  std::vector<std::uint8_t> image = testkit::write_default_option_scheme();
+  struct Case {
+    bool language;
+    std::string group0;
+    std::string group1;
+    std::string title3500;
+    std::string word0;
+    std::string word1;
+    std::string slot0;
+    std::string slot37;
+  };
+  const std::vector<Case> cases{
+      {false, "Arsenal", "Timing", "Base", "Round length", "Turn time", "Rocket", "Last one"},
+      {true, "Waffen", "Timing", "Base", "Rundenzeit", "Turn time", "Rakete",
+       std::string(formats::game_weapon_name_for_frontend_slot(37))},
+  };
+  for (const Case& c : cases) {
+    if (c.language) {
+      tables.imported = language;
+    } else {
+      tables.imported.reset();
+    }
+    EXPECT_EQ(option_group_title(option_groups()[0], tables), c.group0);
+    EXPECT_EQ(option_group_title(option_groups()[1], tables), c.group1);
+    EXPECT_EQ(option_group_title(OptionGroup{"Built in", 3500, {}}, tables), c.title3500);
+    const auto rows = option_scheme_rows({0, 1}, image, tables);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].label, c.word0);
+    EXPECT_EQ(rows[1].label, c.word1);
+    EXPECT_EQ(weapon_slot_name(tables, 0), c.slot0);
+    EXPECT_EQ(weapon_slot_name(tables, 37), c.slot37);
+    // A slot past the list names the last weapon.
+    EXPECT_EQ(weapon_slot_name(tables, 40), c.slot37);
+  }
+  // With no strings at all: the built-in names, and "Oil drums" for word 31.
+  const frontend_menu::FrontendStringTables none;
+  EXPECT_EQ(option_group_title(option_groups()[6], none), "Environment");
+  EXPECT_EQ(option_scheme_rows({31}, image, none)[0].label, "Oil drums");
+  EXPECT_EQ(weapon_slot_name(none, 1), formats::game_weapon_name_for_frontend_slot(1));
+}
+
+// The reserved weapon scheme name is string 99 of the tables; its refusal string 157, or the
+// fallback sentence when the tables lack it; option schemes may take the name.
+TEST(SchemePageLabels, TheReservedNameIsString99RefusedWithString157OrTheFallback) {
+  struct Case {
+    frontend_menu::OriginalStringTable base;
+    std::optional<frontend_menu::OriginalStringTable> language;
+    std::string name;
+    SchemeKind kind;
+    std::optional<std::string> refusal;
+  };
+  const std::vector<Case> cases{
+      {{{99, "Classic"}, {157, "Pick another name."}},
+       std::nullopt,
+       "classic",
+       SchemeKind::Weapons,
+       "Pick another name."},
+      {{{99, "Classic"}},
+       std::nullopt,
+       " CLASSIC ",
+       SchemeKind::Weapons,
+       "Choose a different name for the saved user scheme."},
+      {{{99, "Classic"}, {157, "Pick another name."}},
+       frontend_menu::OriginalStringTable{{99, "Klassisch"}, {157, "Anderen Namen w\xC3\xA4hlen."}},
+       "Klassisch",
+       SchemeKind::Weapons,
+       "Anderen Namen w\xC3\xA4hlen."},
+      {{{99, "Classic"}, {157, "Pick another name."}},
+       frontend_menu::OriginalStringTable{{99, "Klassisch"}},
+       "Classic",
+       SchemeKind::Weapons,
+       std::nullopt},
+      {{{99, "Classic"}}, std::nullopt, "Classic", SchemeKind::Options, std::nullopt},
+      {{}, std::nullopt, "Classic", SchemeKind::Weapons, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    frontend_menu::FrontendStringTables tables;
+    tables.base = c.base;
+    tables.imported = c.language;
+    FakeSchemeDesktop desktop;
+    if (c.kind == SchemeKind::Weapons) {
+      load_weapons(desktop);
+    } else {
+      ASSERT_TRUE(desktop.load_original_scheme_defaults(SchemeKind::Options).has_value());
+      desktop.sub_page = 1;
+    }
+    desktop.reserved = frontend_reserved_scheme_name(tables);
+    desktop.reserved_refusal = frontend_reserved_name_refusal(tables);
+    desktop.name = c.name;
+    SchemePageState state;
+    const auto saved = save_scheme(desktop, state, c.kind);
+    if (c.refusal) {
+      ASSERT_FALSE(saved.has_value()) << c.name;
+      EXPECT_EQ(saved.error(), *c.refusal) << c.name;
+      EXPECT_TRUE(desktop.reserved_marked);
+    } else {
+      EXPECT_TRUE(saved.has_value()) << c.name << ": " << (saved ? std::string() : saved.error());
+    }
+  }
 }
 
 // The value rows' worked examples through the card: the key steps reach the editor's document and a

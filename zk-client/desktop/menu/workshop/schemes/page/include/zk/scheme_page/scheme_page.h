@@ -179,6 +179,16 @@ struct OptionGroup {
   std::vector<std::uint8_t> words;
 };
 [[nodiscard]] const std::vector<OptionGroup>& option_groups();
+// A group's title: the earlier game's front-end string of the group's id (from the language's table
+// when one is imported, id 3500 always from the front-end import's), else the built-in title.
+[[nodiscard]] std::string option_group_title(const OptionGroup& group,
+                                             const frontend_menu::FrontendStringTables& tables);
+// The earlier game's own weapon scheme name (front-end string 99), which no saved user scheme may
+// take, and its sentence refusing it (string 157), when the tables have them.
+[[nodiscard]] std::optional<std::string> frontend_reserved_scheme_name(
+    const frontend_menu::FrontendStringTables& tables);
+[[nodiscard]] std::optional<std::string> frontend_reserved_name_refusal(
+    const frontend_menu::FrontendStringTables& tables);
 // One row per word of the option document's working copy.
 [[nodiscard]] std::vector<workshop_controls::SchemeValueRow> option_scheme_rows(
     const std::vector<std::uint8_t>& words, const std::vector<std::uint8_t>& image,
