@@ -358,6 +358,16 @@ TEST_F(WorkshopImageTest, TheTerrainToolAfterAPointerStroke) {
   pelmora_pictures::check_picture("workshop_terrain_page.png", width_, height_, shown);
 }
 
+// The terrain tool while its theme's land texture is still loading: the canvas shows the drawing's
+// mask in its two greys.
+TEST_F(WorkshopImageTest, TheTerrainToolBeforeItsThemeLookArrives) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::TerrainPage;
+  pages_.terrain_editor.look = nullptr;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  pelmora_pictures::check_picture("workshop_terrain_page_mask.png", width_, height_, picture(4, false));
+}
+
 // A user bank copied from the game's default bank, its "Oops" cue sounding with the user's own WAV,
 // selected with its description and buttons.
 TEST_F(WorkshopImageTest, TheSpeechBanksPageOverTheCards) {

@@ -7,10 +7,14 @@
 // bank again. The weapons tool edits the scheme editor's weapon scheme (three steps, undo, redo), saves
 // it as "Fast" into the test store of the saved scheme library and applies it: the last battle setup
 // record holds its bytes. The terrain tool makes a terrain from a code, takes one pointer stroke, is
-// saved as "Island 2" and used: the battle setup's landscape is the painted terrain.
+// saved as "Island 2" and used: the battle setup's landscape is the painted terrain; the canvas
+// paints with the fixture theme's land texture, and a fixture bitmap chosen through the fake dialog
+// becomes the drawing, while bitmaps and paths it cannot use are refused in the status line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -37,6 +41,7 @@
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/legacy_terrain_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
@@ -107,6 +112,23 @@ struct WorkshopWalk {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     harness.frames(3);
+  }
+  // Frames until the data job slot is idle, keeping every menu cue the frames queued.
+  std::vector<std::uint8_t> cues_until_jobs_done() {
+    std::vector<std::uint8_t> cues;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int settled = 0; settled < 4 && std::chrono::steady_clock::now() < deadline;) {
+      harness.frame();
+      const std::vector<std::uint8_t>& queued = desktop->menu().ui.cues;
+      cues.insert(cues.end(), queued.begin(), queued.end());
+      if (desktop->data().slot.empty()) {
+        ++settled;
+      } else {
+        settled = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    return cues;
   }
   void key(ui::Key key) {
     harness.key(key);
@@ -355,6 +377,26 @@ std::size_t set_bits(const std::vector<std::uint8_t>& drawing) {
   return n;
 }
 
+// A fixture bitmap of 240 × 87 pixels, an eighth of the drawing each way, stored top row first: land
+// from row 60 down.
+std::vector<std::uint8_t> shore_bitmap() {
+  testkit::MonoBmpSpec spec;
+  spec.width = 240;
+  spec.height = -87;
+  const std::uint32_t stride = testkit::mono_bmp_stride(spec.width);
+  spec.pixels.assign(static_cast<std::size_t>(stride) * 87, 0);
+  for (std::size_t row = 60; row < 87; ++row)
+    std::fill_n(spec.pixels.begin() + static_cast<std::ptrdiff_t>(row * stride), 30, std::uint8_t{0xFF});
+  return testkit::write_mono_bmp(spec);
+}
+
+// The drawing that bitmap becomes: rows 480 to 695 land, the rest sky.
+std::vector<std::uint8_t> shore_drawing() {
+  std::vector<std::uint8_t> drawing(std::size_t{240} * 696, 0);
+  std::fill(drawing.begin() + 480 * 240, drawing.end(), std::uint8_t{0xFF});
+  return drawing;
+}
+
 TEST(WorkshopWalk,
      TheTerrainToolMakesACodesTerrainPaintsAStrokeSavesItAsIsland2AndUsesItAsTheSetupsLandscape) {
   WorkshopWalk w(true);
@@ -377,6 +419,19 @@ TEST(WorkshopWalk,
   EXPECT_FALSE(w.harness.node(terrain_control("save"))->disabled);
   ASSERT_TRUE(terrain.library.has_value()) << terrain.status;
   const std::vector<std::uint8_t> before = *terrain.document.current->drawing;
+
+  // The canvas paints the land with the fixture theme's texture once its thread has loaded it.
+  const auto look_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (terrain.look.look == nullptr && std::chrono::steady_clock::now() < look_deadline) {
+    w.harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_NE(terrain.look.look, nullptr) << terrain.look.failure;
+  EXPECT_EQ(terrain.look.theme, terrain.document.current->request.theme);
+  EXPECT_EQ(terrain.look.look->size(), 256U * 256U * 4U);
+  w.harness.frames(2);
+  EXPECT_TRUE(terrain.page.canvas.texture.has_value());
+  EXPECT_EQ(terrain.page.canvas.look, terrain.look.look);
 
   // One pointer stroke across the upper sky of the canvas.
   const ui::Rect canvas =
@@ -423,6 +478,82 @@ TEST(WorkshopWalk,
   ASSERT_NE(used->request.drawing, nullptr);
   EXPECT_EQ(set_bits(used->request.drawing->bytes), set_bits(painted));
   EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+
+  // Back in the tool, "Import bitmap…" reads a fixture bitmap chosen through the fake dialog on the
+  // data job slot: it becomes the drawing, the painted terrain one undo step behind it.
+  w.sounds.add_file("shore.bmp", shore_bitmap());
+  w.click_id(workshop::workshop_tool_id(0));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  const std::size_t undo_before = terrain.document.undo_history.size();
+  w.click_id(terrain_control("import"));
+  EXPECT_TRUE(terrain.page.import_dialog_open);
+  w.harness.answer_dialog(w.sounds.path("shore.bmp"));
+  const std::vector<std::uint8_t> cues = w.cues_until_jobs_done();
+  EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 0) << terrain.status;
+  ASSERT_TRUE(terrain.document.current.has_value());
+  EXPECT_EQ(terrain.status, "Terrain imported into the editor. Setup remains unchanged until Apply.");
+  EXPECT_EQ(*terrain.document.current->drawing, shore_drawing());
+  EXPECT_EQ(terrain.document.current->request.drawing_mode, 1U);
+  EXPECT_EQ(terrain.document.undo_history.size(), undo_before + 1);
+  EXPECT_EQ(set_bits(*terrain.document.undo_history.back().drawing), set_bits(painted));
+  EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
+}
+
+// Bitmaps the import cannot use and a path it cannot read: each ends with its sentence in the status
+// line and the refusal cue, and the terrain being edited stays as it was.
+TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
+  WorkshopWalk w(true);
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(0));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  w.click_id(terrain_control("new"));
+  w.until_jobs_done();
+  const ModernTerrain& terrain = *w.terrain;
+  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  const std::vector<std::uint8_t> drawing = *terrain.document.current->drawing;
+
+  testkit::MonoBmpSpec reversed;
+  reversed.width = 240;
+  reversed.height = 87;
+  reversed.palette = {255, 255, 255, 0, 0, 0, 0, 0};
+  testkit::MonoBmpSpec wide;
+  wide.width = 3840;
+  wide.height = 696;
+  w.sounds.add_file("notes.bmp", std::vector<std::uint8_t>(200, 'x'));
+  w.sounds.add_file("reversed.bmp", testkit::write_mono_bmp(reversed));
+  w.sounds.add_file("wide.bmp", testkit::write_mono_bmp(wide));
+  // A file past the reader's 16 MiB is refused before a byte of it is read.
+  w.sounds.add_file("huge.bmp", shore_bitmap());
+  std::filesystem::resize_file(w.sounds.path("huge.bmp"), std::uintmax_t{16} * 1024 * 1024 + 1);
+  struct Case {
+    std::string path;
+    std::string status_start;
+    std::string status_holds;
+  };
+  const std::vector<Case> cases{
+      {w.sounds.path("notes.bmp"), "invalid or unsupported mono BMP: ", ""},
+      {w.sounds.path("reversed.bmp"), "BMP import supports the conventional black-0, white-1 monochrome palette.",
+       ""},
+      {w.sounds.path("wide.bmp"), "BMP import supports full-size 1920 \u00d7 696 or exact integer enlargement",
+       ""},
+      {w.sounds.path("huge.bmp"), "Asset ", "exceeding the 16777216-byte read limit"},
+      {w.sounds.path("missing.bmp"), "", "missing.bmp"},
+      {w.sounds.path("Nowhere/missing.bmp"), "", "Nowhere"},
+  };
+  for (const Case& c : cases) {
+    w.click_id(terrain_control("import"));
+    w.harness.answer_dialog(c.path);
+    const std::vector<std::uint8_t> cues = w.cues_until_jobs_done();
+    EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 1) << c.path;
+    EXPECT_TRUE(terrain.status.starts_with(c.status_start)) << c.path << ": " << terrain.status;
+    EXPECT_NE(terrain.status.find(c.status_holds), std::string::npos) << c.path << ": " << terrain.status;
+    EXPECT_NE(terrain.status, "Loading terrain or drawing\u2026 Current terrain retained on error or cancellation.")
+        << c.path;
+    EXPECT_FALSE(terrain.importing.has_value()) << c.path;
+    ASSERT_TRUE(terrain.document.current.has_value()) << c.path;
+    EXPECT_EQ(*terrain.document.current->drawing, drawing) << c.path;
+  }
 }
 
 // The program has no named terrain store yet: the library never loads and "Save" stays disabled;

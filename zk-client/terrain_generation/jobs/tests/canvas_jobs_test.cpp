@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -164,6 +165,100 @@ TEST(CanvasJobs, AnswerFromARealThread) {
   const ColoursAnswer got = answer.get();
   ASSERT_TRUE(got) << got.error();
   EXPECT_EQ(got->width, 1920U);
+}
+
+// A starter that runs the body at once, or keeps it to run later, and counts what it was asked for.
+struct CountingStarter {
+  std::vector<std::string> names;
+  std::vector<std::function<void()>> held;
+  bool hold = false;
+  bool refuse = false;
+  data_source::ThreadStarter starter() {
+    return [this](std::string_view name, std::function<void()> body) -> std::expected<void, std::string> {
+      names.emplace_back(name);
+      if (refuse) return std::unexpected(std::string("no threads"));
+      if (hold) {
+        held.push_back(std::move(body));
+      } else {
+        body();
+      }
+      return {};
+    };
+  }
+};
+
+TEST(ThemeLookLoader, AFixtureThemesLookArrivesOnceAndIsKeptForThatThemeAndStore) {
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  const auto store = store_of(folder);
+  CountingStarter threads;
+  threads.hold = true;
+  ThemeLookLoader loader;
+  const std::string theme(testkit::kFixtureThemeFolder);
+  // Absent while its thread has not answered, present afterwards, and loaded only once.
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, theme), nullptr);
+  EXPECT_TRUE(theme_look_loading(loader));
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, theme), nullptr);
+  ASSERT_EQ(threads.held.size(), 1U);
+  threads.held[0]();
+  const ThemeLookPixels look = theme_look_for(loader, threads.starter(), store, theme);
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->size(), 256U * 256U * 4U);
+  EXPECT_FALSE(theme_look_loading(loader));
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, theme), look);
+  EXPECT_EQ(threads.names, std::vector<std::string>{"terrain-live-canvas"});
+
+  // Another store of the same folder is another game data: its look is loaded again.
+  const auto other = store_of(folder);
+  threads.hold = false;
+  const ThemeLookPixels again = theme_look_for(loader, threads.starter(), other, theme);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(*again, *look);
+  EXPECT_EQ(threads.names.size(), 2U);
+}
+
+TEST(ThemeLookLoader, WithoutGameDataNothingLoadsAndAFailureIsNotRetried) {
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  const auto store = store_of(folder);
+  CountingStarter threads;
+  ThemeLookLoader loader;
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), nullptr, testkit::kFixtureThemeFolder), nullptr);
+  EXPECT_TRUE(threads.names.empty());
+
+  // A theme the game data lacks: the loader keeps the sentence and asks no thread again.
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
+  EXPECT_EQ(threads.names.size(), 1U);
+  EXPECT_FALSE(loader.failure.empty());
+
+  // A thread that cannot start keeps the starter's refusal.
+  threads.refuse = true;
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, testkit::kFixtureThemeFolder), nullptr);
+  EXPECT_EQ(loader.failure, "no threads");
+  EXPECT_FALSE(theme_look_loading(loader));
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, testkit::kFixtureThemeFolder), nullptr);
+  EXPECT_EQ(threads.names.size(), 2U);
+}
+
+// A loader asked for another theme before the first answered drops that answer unread.
+TEST(ThemeLookLoader, AChangedThemeDropsTheEarlierLoadsAnswer) {
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  const auto store = store_of(folder);
+  CountingStarter threads;
+  threads.hold = true;
+  ThemeLookLoader loader;
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, testkit::kFixtureThemeFolder), nullptr);
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
+  ASSERT_EQ(threads.held.size(), 2U);
+  threads.held[0]();  // the fixture theme's answer finds no one listening
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
+  EXPECT_TRUE(theme_look_loading(loader));
+  threads.held[1]();
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
+  EXPECT_FALSE(theme_look_loading(loader));
+  EXPECT_FALSE(loader.failure.empty());
 }
 
 }  // namespace

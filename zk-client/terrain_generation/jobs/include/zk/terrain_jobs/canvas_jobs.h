@@ -1,18 +1,21 @@
 // The terrain editors' colour loads, each on a thread of its own: the theme's land texture for the
 // live canvas, and the colour image of a complete terrain that the modern editor opened. Each
 // answers once with its pixels in one shared array, or with a sentence; neither can be cancelled. A
-// page that closed before the answer makes the send fail, and nothing is reported.
+// page that closed before the answer makes the send fail, and nothing is reported. The live canvas
+// keeps its theme's texture in a loader that remembers one theme of one game-data folder.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "zk/data_source/data_job.h"
+#include "zk/data_source/one_message_channel.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -54,5 +57,31 @@ using SharedResourceBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
     std::shared_ptr<const assets::AssetStore> store);
 [[nodiscard]] std::expected<void, std::string> start_complete_terrain_colours_job(
     const data_source::ThreadStarter& start_thread, ColoursSender send, SharedResourceBytes bytes);
+
+// The live canvas's theme look: the 256 × 256 land texture of one theme of one game-data store as
+// RGBA bytes. It is loaded once on the thread "terrain-live-canvas" and kept until another theme or
+// another store is asked for; a load that failed keeps its sentence and is not tried again for the
+// same theme and store.
+using ThemeLookPixels = std::shared_ptr<const std::vector<std::uint8_t>>;
+struct ThemeLookLoader {
+  std::string theme;
+  std::weak_ptr<const assets::AssetStore> store;
+  bool started = false;
+  std::optional<data_source::MessageReceiver<ColoursAnswer>> loading;  // while its thread runs
+  ThemeLookPixels look;                                                // once loaded
+  std::string failure;                                                 // when the load failed
+};
+
+inline constexpr std::string_view kThemeLookUnansweredText = "The theme's land texture load ended unanswered.";
+
+// The look of `theme` in `store` once it has arrived; none while it loads, after it failed, and
+// without a store (no load is started then). A theme or store other than the remembered one starts
+// a new load, the old one's answer being dropped unread.
+[[nodiscard]] ThemeLookPixels theme_look_for(ThemeLookLoader& loader, const data_source::ThreadStarter& start_thread,
+                                             const std::shared_ptr<const assets::AssetStore>& store,
+                                             std::string_view theme);
+
+// Whether the remembered load is still under way.
+[[nodiscard]] bool theme_look_loading(const ThemeLookLoader& loader);
 
 }  // namespace zk::terrain_jobs

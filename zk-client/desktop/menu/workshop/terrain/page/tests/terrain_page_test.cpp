@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,38 @@ TEST(TerrainPage, ABitmapFromTheDialogIsHandedToTheEditorAndAnUnusablePathIsRefu
   EXPECT_EQ(p.menu.notice.title, kCantImportTitle);
   EXPECT_EQ(p.menu.notice.message, kUnusablePath);
   EXPECT_EQ(p.editor.imports.size(), 1U);
+}
+
+// Whether the frame paints an image of `texture`.
+bool painted(const ui::FrameOutput& output, ui::TextureId texture) {
+  return std::ranges::any_of(output.shapes, [&](const ui::ClippedShape& shape) {
+    const auto* mesh = std::get_if<ui::MeshShape>(&shape.shape.value);
+    return mesh != nullptr && mesh->mesh != nullptr && mesh->mesh->texture == texture;
+  });
+}
+
+// Until the editor has the theme's land texture the canvas shows the drawing's mask; once it has
+// it, the live texture painted with it, which a stroke then keeps in step.
+TEST(TerrainPage, TheCanvasShowsTheMaskUntilTheThemeLookArrivesAndThenTheLandTexture) {
+  TerrainPage p;
+  p.harness.frame();
+  p.click(p.id("new"));
+  ASSERT_TRUE(p.editor.document.current.has_value());
+  p.harness.frame();
+  ASSERT_TRUE(p.editor.document.mask_texture.has_value());
+  EXPECT_FALSE(p.state.canvas.texture.has_value());
+  EXPECT_TRUE(painted(p.harness.frame(), p.editor.document.mask_texture->handle.id()));
+
+  std::vector<std::uint8_t> look(256 * 256 * 4, 0);
+  for (std::size_t i = 0; i < look.size(); i += 4) look[i] = 200, look[i + 3] = 255;
+  p.editor.look = std::make_shared<const std::vector<std::uint8_t>>(std::move(look));
+  p.harness.frame();
+  ASSERT_TRUE(p.state.canvas.texture.has_value());
+  EXPECT_EQ(p.state.canvas.look, p.editor.look);
+  EXPECT_TRUE(painted(p.harness.frame(), p.state.canvas.texture->id()));
+  EXPECT_FALSE(painted(p.harness.output(), p.editor.document.mask_texture->handle.id()));
+  p.stroke();
+  EXPECT_EQ(p.state.canvas.shown_drawing, *p.editor.document.current->drawing);
 }
 
 TEST(TerrainPage, TheTypeSwitchWhileAJobRunsIsRefusedWithTheWaitTextAndOtherwiseCarriesTheCode) {
