@@ -310,7 +310,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   }
 
   // A bitmap the terrain tool imported becomes its document's drawing.
-  void terrain_imported(data_source::DataSourceState& /*state*/, data_source::TerrainImported imported) override {
+  void terrain_imported(data_source::DataSourceState& /*state*/,
+                        data_source::TerrainImported imported) override {
     if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr)
       static_cast<void>(take_workshop_import(*modern_teams_->banks->terrain, imported));
   }

@@ -247,10 +247,12 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) return fail(kWaitForImport);
     if (data.asset_store == nullptr) return fail(kNoGameData);
-    if (auto valid = terrain::validate_terrain_request(t_.request); !valid) return fail(valid.error().message());
+    if (auto valid = terrain::validate_terrain_request(t_.request); !valid)
+      return fail(valid.error().message());
     const std::uint64_t tag = ++t_.request_tag;
     if (auto started = terrain_jobs::start_folder_import(
-            data.slot, folder, chooser::ChooserImportRequest{file, tag, chooser::ChooserImportKind::MonoBitmap});
+            data.slot, folder,
+            chooser::ChooserImportRequest{file, tag, chooser::ChooserImportKind::MonoBitmap});
         !started) {
       return fail(started.error());
     }
@@ -337,7 +339,8 @@ void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, m
   finish_unanswered_import(desktop, terrain);
   page::terrain_workshop_page(editor, terrain.page, frame, window, hints);
   if (std::exchange(terrain.import_refused, false)) frame.cues.push_back(menu::kCueRefused);
-  if (terrain_jobs::theme_look_loading(terrain.look)) ui::request_repaint_after(frame.ui.context(), kLookPoll);
+  if (terrain_jobs::theme_look_loading(terrain.look))
+    ui::request_repaint_after(frame.ui.context(), kLookPoll);
 }
 
 bool take_workshop_import(ModernTerrain& terrain, const data_source::TerrainImported& imported) {

@@ -533,10 +533,10 @@ TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
   };
   const std::vector<Case> cases{
       {w.sounds.path("notes.bmp"), "invalid or unsupported mono BMP: ", ""},
-      {w.sounds.path("reversed.bmp"), "BMP import supports the conventional black-0, white-1 monochrome palette.",
-       ""},
-      {w.sounds.path("wide.bmp"), "BMP import supports full-size 1920 \u00d7 696 or exact integer enlargement",
-       ""},
+      {w.sounds.path("reversed.bmp"),
+       "BMP import supports the conventional black-0, white-1 monochrome palette.", ""},
+      {w.sounds.path("wide.bmp"),
+       "BMP import supports full-size 1920 \u00d7 696 or exact integer enlargement", ""},
       {w.sounds.path("huge.bmp"), "Asset ", "exceeding the 16777216-byte read limit"},
       {w.sounds.path("missing.bmp"), "", "missing.bmp"},
       {w.sounds.path("Nowhere/missing.bmp"), "", "Nowhere"},
@@ -548,7 +548,8 @@ TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
     EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 1) << c.path;
     EXPECT_TRUE(terrain.status.starts_with(c.status_start)) << c.path << ": " << terrain.status;
     EXPECT_NE(terrain.status.find(c.status_holds), std::string::npos) << c.path << ": " << terrain.status;
-    EXPECT_NE(terrain.status, "Loading terrain or drawing\u2026 Current terrain retained on error or cancellation.")
+    EXPECT_NE(terrain.status,
+              "Loading terrain or drawing\u2026 Current terrain retained on error or cancellation.")
         << c.path;
     EXPECT_FALSE(terrain.importing.has_value()) << c.path;
     ASSERT_TRUE(terrain.document.current.has_value()) << c.path;

@@ -103,7 +103,8 @@ void take_look_answer(ThemeLookLoader& loader) {
 }  // namespace
 
 ThemeLookPixels theme_look_for(ThemeLookLoader& loader, const data_source::ThreadStarter& start_thread,
-                               const std::shared_ptr<const assets::AssetStore>& store, std::string_view theme) {
+                               const std::shared_ptr<const assets::AssetStore>& store,
+                               std::string_view theme) {
   if (store == nullptr) return nullptr;
   if (!loader.started || loader.theme != theme || !same_store(loader.store, store)) {
     loader = ThemeLookLoader{.theme = std::string(theme), .store = store, .started = true};
@@ -112,7 +113,8 @@ ThemeLookPixels theme_look_for(ThemeLookLoader& loader, const data_source::Threa
     // The thread library takes a copyable function, so the one sender is shared with it.
     auto shared_sender = std::make_shared<data_source::MessageSender<ColoursAnswer>>(std::move(sender));
     auto started = start_theme_texture_job(
-        start_thread, [shared_sender](ColoursAnswer answer) { return shared_sender->send(std::move(answer)); },
+        start_thread,
+        [shared_sender](ColoursAnswer answer) { return shared_sender->send(std::move(answer)); },
         std::string(theme), store);
     if (!started) {
       loader.loading.reset();

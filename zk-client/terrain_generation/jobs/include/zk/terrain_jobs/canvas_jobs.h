@@ -72,12 +72,14 @@ struct ThemeLookLoader {
   std::string failure;                                                 // when the load failed
 };
 
-inline constexpr std::string_view kThemeLookUnansweredText = "The theme's land texture load ended unanswered.";
+inline constexpr std::string_view kThemeLookUnansweredText =
+    "The theme's land texture load ended unanswered.";
 
 // The look of `theme` in `store` once it has arrived; none while it loads, after it failed, and
 // without a store (no load is started then). A theme or store other than the remembered one starts
 // a new load, the old one's answer being dropped unread.
-[[nodiscard]] ThemeLookPixels theme_look_for(ThemeLookLoader& loader, const data_source::ThreadStarter& start_thread,
+[[nodiscard]] ThemeLookPixels theme_look_for(ThemeLookLoader& loader,
+                                             const data_source::ThreadStarter& start_thread,
                                              const std::shared_ptr<const assets::AssetStore>& store,
                                              std::string_view theme);
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "fake_terrain_editor.h"
@@ -379,7 +379,10 @@ TEST(TerrainPage, TheCanvasShowsTheMaskUntilTheThemeLookArrivesAndThenTheLandTex
   EXPECT_TRUE(painted(p.harness.frame(), p.editor.document.mask_texture->handle.id()));
 
   std::vector<std::uint8_t> look(256 * 256 * 4, 0);
-  for (std::size_t i = 0; i < look.size(); i += 4) look[i] = 200, look[i + 3] = 255;
+  for (std::size_t i = 0; i < look.size(); i += 4) {
+    look[i] = 200;
+    look[i + 3] = 255;
+  }
   p.editor.look = std::make_shared<const std::vector<std::uint8_t>>(std::move(look));
   p.harness.frame();
   ASSERT_TRUE(p.state.canvas.texture.has_value());
