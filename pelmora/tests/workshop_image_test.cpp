@@ -17,10 +17,13 @@
 #include "fake_scheme_desktop.h"
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "zk/assets/asset_store.h"
+#include "zk/assets/asset_stream.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_page/scheme_page.h"
+#include "zk/terrain/theme_archive.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/ui/context.h"
@@ -31,6 +34,8 @@
 #include "zk/workshop/workshop_cards.h"
 #include "zk/workshop/workshop_prompts.h"
 #include "zk/workshop_controls/scheme_value_row.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/theme_builder.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::pelmora_workshop {
@@ -366,6 +371,28 @@ TEST_F(WorkshopImageTest, TheTerrainToolBeforeItsThemeLookArrives) {
   pages_.terrain_editor.look = nullptr;
   workshop_terrain_page::open_terrain_page(pages_.terrain_page);
   pelmora_pictures::check_picture("workshop_terrain_page_mask.png", width_, height_, picture(4, false));
+}
+
+// The terrain tool after a pointer stroke with the land painted in the fixture theme's own texture,
+// read from its "Level.dir" as the program reads a theme's: 8-pixel squares of four earth colours.
+TEST_F(WorkshopImageTest, TheTerrainToolWithTheFixtureThemesLandTexture) {
+  if (!surface_ready()) return;
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(store.has_value());
+  const terrain::ThemeArchiveReader reader =
+      [&](std::string_view path) -> std::expected<std::vector<std::uint8_t>, assets::AssetError> {
+    auto read = assets::read_asset_file(*store, path);
+    if (!read) return std::unexpected(std::move(read).error());
+    return std::move(read->bytes);
+  };
+  auto texture = terrain::load_theme_texture(reader, testkit::kFixtureThemeFolder);
+  ASSERT_TRUE(texture.has_value()) << texture.error().message();
+  pages_.terrain_editor.look = std::make_shared<const std::vector<std::uint8_t>>(std::move(texture->rgba));
+  pages_.shown = Shown::TerrainPage;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  pelmora_pictures::check_picture("workshop_terrain_page_theme.png", width_, height_, picture(4, false, true));
 }
 
 // A user bank copied from the game's default bank, its "Oops" cue sounding with the user's own WAV,
