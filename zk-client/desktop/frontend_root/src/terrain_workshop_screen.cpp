@@ -41,6 +41,7 @@ constexpr std::string_view kLoadingDrawing =
     "Loading terrain or drawing\u2026 Current terrain retained on error or cancellation.";
 constexpr std::string_view kDrawingImported =
     "Terrain imported into the editor. Setup remains unchanged until Apply.";
+constexpr std::string_view kImportWithoutDrawing = "The bitmap could not be imported.";
 // While the theme's land texture loads the page is drawn again this often to show it when it comes.
 constexpr ui::RepaintDelay kLookPoll{0, 50'000'000};
 
@@ -349,7 +350,7 @@ bool take_workshop_import(ModernTerrain& terrain, const data_source::TerrainImpo
   if (single == nullptr || !terrain.importing || single->request_identity != *terrain.importing) return false;
   terrain.importing.reset();
   if (single->terrain == nullptr || single->terrain->drawing == nullptr) {
-    terrain.status = "The bitmap could not be imported.";
+    terrain.status = std::string(kImportWithoutDrawing);
     terrain.import_refused = true;
     return true;
   }

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <expected>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_editor.h"
@@ -42,6 +45,7 @@
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/legacy_terrain_writer.h"
+#include "zk/testkit/theme_builder.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
@@ -574,6 +578,59 @@ TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWo
   w.click_id(terrain_control("cancel"));
   EXPECT_EQ(w.desktop->page(), ShellPage::Home);
   EXPECT_EQ(w.top(), MenuScreen::Workshop);
+}
+
+// Without game data the canvas has no theme to load a look from, so it shows the drawing's mask,
+// and a bitmap import is refused before any job starts.
+TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRefused) {
+  const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  ASSERT_EQ(desktop->asset_store(), nullptr);
+  ModernTerrain terrain;
+  terrain::SavedTerrain made;
+  made.request.theme = std::string(testkit::kFixtureThemeFolder);
+  made.request.water = "Data/Water/Blue";
+  made.drawing = std::make_shared<const std::vector<std::uint8_t>>(shore_drawing());
+  terrain.document.current = made;
+  terrain.request = made.request;
+  int look_threads = 0;
+  terrain.look_thread = [&](std::string_view, std::function<void()>) -> std::expected<void, std::string> {
+    ++look_threads;
+    return {};
+  };
+  menu::MenuUiState menu;
+  std::vector<std::uint8_t> cues;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& ui) {
+        menu::begin_menu_input_frame(menu, ui.context());
+        menu.cues.clear();
+        menu.motion.reduced_motion = true;
+        menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
+        modern_terrain_page(*desktop, terrain, frame, ui::screen_rect(ui.context()));
+        cues.insert(cues.end(), menu.cues.begin(), menu.cues.end());
+      },
+      ui::Vec2{1280.0F, 800.0F});
+  harness.frames(3);
+  EXPECT_EQ(look_threads, 0);
+  EXPECT_FALSE(terrain.look.started);
+  EXPECT_FALSE(terrain.page.canvas.texture.has_value());
+  EXPECT_TRUE(terrain.document.mask_texture.has_value());
+
+  const ui::AccessNode* import = harness.node(terrain_control("import"));
+  ASSERT_NE(import, nullptr);
+  ASSERT_TRUE(import->bounds.has_value());
+  const auto& b = *import->bounds;
+  harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+  harness.frame();
+  ASSERT_TRUE(terrain.page.import_dialog_open);
+  cues.clear();
+  harness.answer_dialog("/home/ann/pictures/shore.bmp");
+  harness.frames(2);
+  EXPECT_EQ(menu.notice.title, "Can't import this bitmap");
+  EXPECT_EQ(menu.notice.message, "Choose your original game-data folder first.");
+  EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 1);
+  EXPECT_TRUE(desktop->data().slot.empty());
+  EXPECT_FALSE(terrain.importing.has_value());
+  EXPECT_EQ(*terrain.document.current->drawing, shore_drawing());
 }
 
 }  // namespace
