@@ -26,6 +26,8 @@
 #include "zk/terrain/theme_archive.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_editor_live/live_texture.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/theme_builder.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
@@ -34,8 +36,6 @@
 #include "zk/workshop/workshop_cards.h"
 #include "zk/workshop/workshop_prompts.h"
 #include "zk/workshop_controls/scheme_value_row.h"
-#include "zk/testkit/game_folder.h"
-#include "zk/testkit/theme_builder.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::pelmora_workshop {
@@ -392,7 +392,8 @@ TEST_F(WorkshopImageTest, TheTerrainToolWithTheFixtureThemesLandTexture) {
   pages_.terrain_editor.look = std::make_shared<const std::vector<std::uint8_t>>(std::move(texture->rgba));
   pages_.shown = Shown::TerrainPage;
   workshop_terrain_page::open_terrain_page(pages_.terrain_page);
-  pelmora_pictures::check_picture("workshop_terrain_page_theme.png", width_, height_, picture(4, false, true));
+  pelmora_pictures::check_picture("workshop_terrain_page_theme.png", width_, height_,
+                                  picture(4, false, true));
 }
 
 // A user bank copied from the game's default bank, its "Oops" cue sounding with the user's own WAV,

@@ -16,8 +16,8 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -45,8 +45,8 @@
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/legacy_terrain_writer.h"
-#include "zk/testkit/theme_builder.h"
 #include "zk/testkit/scheme_writer.h"
+#include "zk/testkit/theme_builder.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
