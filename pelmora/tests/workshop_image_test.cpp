@@ -139,6 +139,9 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
   }
   terrain_document::TerrainDocument& terrain_document() override { return document; }
   live::ThemeLook theme_look() override { return look; }
+  std::optional<ui::TextureId> current_appearance() override { return std::nullopt; }
+  void prepare_live_source() override {}
+  std::optional<live::LiveSource> live_source() override { return std::nullopt; }
   void pump_terrain_jobs() override {}
   bool named_library_requested() const override { return true; }
   void start_named_terrain_library_load(std::optional<std::string>) override {}

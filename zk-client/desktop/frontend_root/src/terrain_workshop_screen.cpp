@@ -14,10 +14,13 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/terrain/saved_terrain.h"
+#include "zk/terrain/resource_view.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
+#include "zk/terrain_editor_live/live_texture.h"
 #include "zk/ui/context.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/workshop_terrain/terrain_names.h"
 
@@ -41,6 +44,9 @@ constexpr std::string_view kLoadingDrawing =
     "Loading terrain or drawing\u2026 Current terrain retained on error or cancellation.";
 constexpr std::string_view kDrawingImported =
     "Terrain imported into the editor. Setup remains unchanged until Apply.";
+constexpr std::string_view kAppearanceTexture = "terrain-editor-appearance";
+constexpr std::uint32_t kAppearanceWidth = 1920;
+constexpr std::uint32_t kAppearanceHeight = 696;
 constexpr std::string_view kImportWithoutDrawing = "The bitmap could not be imported.";
 // While the theme's land texture loads the page is drawn again this often to show it when it comes.
 constexpr ui::RepaintDelay kLookPoll{0, 50'000'000};
@@ -89,6 +95,32 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   }
   terrain_document::TerrainDocument& terrain_document() override { return t_.document; }
   terrain_editor_live::ThemeLook theme_look() override { return look(); }
+  std::optional<ui::TextureId> current_appearance() override {
+    const std::optional<terrain::SavedTerrain>& current = t_.document.current;
+    // A terrain whose drawing or request changed since it was prepared no longer looks like it.
+    if (!t_.appearance || t_.appearance_terrain == nullptr || !current || current->stale != 0 ||
+        current->landscape != t_.appearance_terrain)
+      return std::nullopt;
+    return t_.appearance->id();
+  }
+  void prepare_live_source() override {
+    const std::optional<terrain::SavedTerrain>& current = t_.document.current;
+    if (!current || current->landscape == nullptr || current->drawing == nullptr) return;
+    const std::string& theme = current->request.theme;
+    if (!terrain_jobs::live_worker_is_for(t_.live_worker, theme, current->landscape)) {
+      terrain_jobs::start_live_canvas_worker(t_.live_worker, t_.live_thread, theme, current->landscape,
+                                             std::make_shared<const std::vector<std::uint8_t>>(*current->drawing));
+    }
+    static_cast<void>(look());
+  }
+  std::optional<terrain_editor_live::LiveSource> live_source() override {
+    const std::optional<terrain::SavedTerrain>& current = t_.document.current;
+    if (!current || !terrain_jobs::live_worker_is_for(t_.live_worker, current->request.theme, current->landscape))
+      return std::nullopt;
+    terrain::SharedBytes picture = terrain_jobs::poll_live_worker_result(t_.live_worker);
+    if (picture == nullptr) return std::nullopt;
+    return terrain_editor_live::LiveSource{std::move(picture), t_.live_worker.drawing};
+  }
   void pump_terrain_jobs() override {
     const data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) return;
@@ -332,12 +364,32 @@ void finish_unanswered_import(shell::DesktopState& desktop, ModernTerrain& terra
   terrain.import_refused = true;
 }
 
+// The waiting picture of a prepared terrain becomes the texture "terrain-editor-appearance"
+// (created once, then replaced in place); a display that cannot take it leaves no appearance.
+void upload_appearance(ModernTerrain& terrain, const ui::UiContext& context) {
+  std::optional<std::vector<std::uint8_t>> pixels = std::exchange(terrain.appearance_pixels, std::nullopt);
+  if (!pixels) return;
+  if (!terrain_editor_live::live_texture_fits(context)) {
+    terrain.appearance.reset();
+    terrain.appearance_terrain.reset();
+    return;
+  }
+  ui::ColorImage image = ui::color_image_from_rgba({kAppearanceWidth, kAppearanceHeight}, *pixels);
+  if (terrain.appearance) {
+    ui::set_ui_texture(*terrain.appearance, std::move(image), ui::TextureOptions{});
+  } else {
+    terrain.appearance =
+        ui::load_ui_texture(context, std::string(kAppearanceTexture), std::move(image), ui::TextureOptions{});
+  }
+}
+
 }  // namespace
 
 void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, menu::MenuFrame& frame,
                          const ui::Rect& window, std::vector<page::TerrainHint>* hints) {
   DesktopTerrainEditor editor(desktop, terrain);
   finish_unanswered_import(desktop, terrain);
+  upload_appearance(terrain, frame.ui.context());
   page::terrain_workshop_page(editor, terrain.page, frame, window, hints);
   if (std::exchange(terrain.import_refused, false)) frame.cues.push_back(menu::kCueRefused);
   if (terrain_jobs::theme_look_loading(terrain.look))
@@ -381,6 +433,17 @@ bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPre
   }
   terrain_document::install_current_terrain(terrain.document, std::move(*made));
   terrain.status = std::string(kTerrainMade);
+  // The reopened landscape's picture shows the terrain until its drawing is edited.
+  const std::optional<terrain::ResourceImage>& image = result->resource.image;
+  if (image && image->width == kAppearanceWidth && image->height == kAppearanceHeight &&
+      image->rgba.size() == std::size_t{kAppearanceWidth} * kAppearanceHeight * 4) {
+    terrain.appearance_pixels = image->rgba;
+    terrain.appearance_terrain = terrain.document.current->landscape;
+  } else {
+    terrain.appearance_pixels.reset();
+    terrain.appearance.reset();
+    terrain.appearance_terrain.reset();
+  }
   return true;
 }
 

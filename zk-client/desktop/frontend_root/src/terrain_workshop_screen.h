@@ -3,8 +3,9 @@
 // document's terrain; the user paints on it; "Use terrain" prepares the painted terrain as the battle
 // setup's landscape the way the Play page's prepared terrain becomes it, and once it is the setup's
 // landscape goes back to the workshop. A monochrome bitmap the user picks is read once on the slot from
-// its own folder and becomes the document's drawing; the canvas paints land with the theme's own
-// texture once its thread has loaded it. This version keeps no library of named terrains: a save says that it
+// its own folder and becomes the document's drawing. The canvas shows a prepared terrain's own
+// picture until its drawing is edited, then paints land with the theme's own texture once its thread
+// has loaded it, keeping the prepared picture's colours where the edit left the drawing alone. This version keeps no library of named terrains: a save says that it
 // is not available.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include "zk/terrain_document/terrain_document.h"
 #include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/ui/geometry.h"
+#include "zk/ui/texture.h"
 #include "zk/workshop_terrain_page/named_terrain_store.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
@@ -81,6 +83,17 @@ struct ModernTerrain {
   // The canvas's theme look, loaded on a thread of its own for the terrain's theme.
   terrain_jobs::ThemeLookLoader look;
   data_source::ThreadStarter look_thread = data_source::detached_worker_starter();
+
+  // The terrain's own picture, made with a terrain the data job prepared: its RGBA rows until the
+  // page uploads them as the texture "terrain-editor-appearance", and the landscape of the terrain
+  // it shows, which the canvas compares with the current terrain's.
+  std::optional<std::vector<std::uint8_t>> appearance_pixels;
+  std::optional<ui::TextureHandle> appearance;
+  terrain::SharedBytes appearance_terrain;
+  // The canvas's decoder of the current terrain's source picture, started while the appearance is
+  // on show so that the picture is there by the time the user paints.
+  terrain_jobs::LiveCanvasWorker live_worker;
+  data_source::ThreadStarter live_thread = data_source::detached_worker_starter();
 };
 
 // One frame of the terrain page over the window.

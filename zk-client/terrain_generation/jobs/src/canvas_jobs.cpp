@@ -130,4 +130,52 @@ bool theme_look_loading(const ThemeLookLoader& loader) {
   return loader.loading.has_value();
 }
 
+ColoursAnswer decode_live_canvas_source(const SharedResourceBytes& source) {
+  return load_complete_terrain_colours_job(source);
+}
+
+bool live_worker_is_for(const LiveCanvasWorker& worker, std::string_view theme,
+                        const SharedResourceBytes& source) {
+  return worker.started && worker.theme == theme && worker.source == source;
+}
+
+void start_live_canvas_worker(LiveCanvasWorker& worker, const data_source::ThreadStarter& start_thread,
+                              std::string theme, SharedResourceBytes source, SharedResourceBytes drawing) {
+  // The earlier receiver goes with the old state, so that worker's answer is never read.
+  worker = LiveCanvasWorker{.started = true, .theme = std::move(theme), .source = source, .drawing = std::move(drawing)};
+  auto [sender, receiver] = data_source::one_message_channel<ColoursAnswer>();
+  worker.running.emplace(std::move(receiver));
+  auto inputs = std::make_shared<std::pair<data_source::MessageSender<ColoursAnswer>, SharedResourceBytes>>(
+      std::move(sender), std::move(source));
+  auto started = start_thread(kLiveCanvasThreadName, [inputs]() mutable {
+    static_cast<void>(inputs->first.send(decode_live_canvas_source(inputs->second)));
+    inputs.reset();
+  });
+  if (!started) {
+    worker.running.reset();
+    worker.failure = std::move(started.error());
+  }
+}
+
+SharedResourceBytes poll_live_worker_result(LiveCanvasWorker& worker) {
+  if (worker.running) {
+    auto received = worker.running->try_receive();
+    if (std::holds_alternative<data_source::ChannelEmpty>(received)) return nullptr;
+    worker.running.reset();
+    if (auto* answer = std::get_if<ColoursAnswer>(&received)) {
+      if (!*answer) {
+        worker.failure = std::move(answer->error());
+      } else if ((*answer)->rgba == nullptr ||
+                 (*answer)->rgba->size() != std::size_t{kCompleteWidth} * kCompleteHeight * 4) {
+        worker.failure = std::string(kCompleteTerrainSizeText);
+      } else {
+        worker.picture = std::move((*answer)->rgba);
+      }
+    } else {
+      worker.failure = std::string(kLiveSourceUnansweredText);
+    }
+  }
+  return worker.picture;
+}
+
 }  // namespace zk::terrain_jobs

@@ -86,4 +86,36 @@ inline constexpr std::string_view kThemeLookUnansweredText =
 // Whether the remembered load is still under way.
 [[nodiscard]] bool theme_look_loading(const ThemeLookLoader& loader);
 
+// The body of the live canvas's source decoder: the 1920 × 696 colour picture of the resource the
+// current terrain came from (its landscape), or the resource's own sentence.
+[[nodiscard]] ColoursAnswer decode_live_canvas_source(const SharedResourceBytes& source);
+
+// The live canvas's source decoder, started for one theme and one source (by identity) while the
+// terrain's appearance is on show, with a copy of the drawing as it was then. Its result is the
+// decoded picture, the decoder's sentence, or the text of a thread that could not be started.
+struct LiveCanvasWorker {
+  bool started = false;  // whether a pair below was ever asked for
+  std::string theme;
+  SharedResourceBytes source;
+  SharedResourceBytes drawing;
+  std::optional<data_source::MessageReceiver<ColoursAnswer>> running;  // while its thread runs
+  SharedResourceBytes picture;                                         // once decoded
+  std::string failure;                                                 // when it failed or never ran
+};
+
+inline constexpr std::string_view kLiveSourceUnansweredText = "The terrain's picture decoder ended unanswered.";
+
+// Whether the worker was started for `theme` and `source`.
+[[nodiscard]] bool live_worker_is_for(const LiveCanvasWorker& worker, std::string_view theme,
+                                      const SharedResourceBytes& source);
+
+// Starts the decoder of `source` on the thread "terrain-live-canvas" for the pair, the earlier
+// worker's result being dropped unread (its send then fails); a thread that cannot be started leaves
+// its refusal as the result.
+void start_live_canvas_worker(LiveCanvasWorker& worker, const data_source::ThreadStarter& start_thread,
+                              std::string theme, SharedResourceBytes source, SharedResourceBytes drawing);
+
+// The decoded 1920 × 696 RGBA picture once it has arrived; none while it runs or after it failed.
+[[nodiscard]] SharedResourceBytes poll_live_worker_result(LiveCanvasWorker& worker);
+
 }  // namespace zk::terrain_jobs

@@ -66,6 +66,9 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   }
   terrain_document::TerrainDocument& terrain_document() override { return document; }
   terrain_editor_live::ThemeLook theme_look() override { return look; }
+  std::optional<ui::TextureId> current_appearance() override { return appearance; }
+  void prepare_live_source() override { ++source_requests; }
+  std::optional<terrain_editor_live::LiveSource> live_source() override { return source; }
 
   void pump_terrain_jobs() override {
     if (slot.empty()) return;
@@ -238,6 +241,9 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   data_source::DataJobSlot slot;
   FakeNamedTerrainStore store;
   terrain_editor_live::ThemeLook look;
+  std::optional<ui::TextureId> appearance;
+  std::optional<terrain_editor_live::LiveSource> source;
+  int source_requests = 0;
   std::vector<TerrainCommitPurpose> commits;
   std::vector<std::string> imports;
   std::vector<std::uint8_t> sounds;
