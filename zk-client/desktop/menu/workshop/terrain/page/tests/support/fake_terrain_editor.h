@@ -209,7 +209,11 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   }
   std::string& name_draft() override { return name; }
   void set_terrain_status(std::string text) override { status = std::move(text); }
-  void drawing_edited() override { ++edits; }
+  // As the desktop's editor does, an edited drawing no longer looks like the terrain's appearance.
+  void drawing_edited() override {
+    ++edits;
+    appearance.reset();
+  }
   void request_frontend_sound(std::uint8_t sound) override { sounds.push_back(sound); }
   bool stacked_on_setup() const override { return on_setup; }
   void leave_current_page() override { ++leaves; }
