@@ -47,9 +47,12 @@
 #include "zk/testkit/legacy_terrain_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/theme_builder.h"
+#include "zk/terrain_editor_live/live_canvas.h"
+#include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop/workshop_cards.h"
@@ -375,6 +378,14 @@ ui::WidgetId terrain_control(std::string_view key) {
   return ui::widget_id_with_key(ui::widget_id_from_key(workshop_terrain_page::kTerrainPageKey), key);
 }
 
+// Whether the frame paints an image of `texture`.
+bool painted_image(const ui::FrameOutput& output, ui::TextureId texture) {
+  return std::ranges::any_of(output.shapes, [&](const ui::ClippedShape& shape) {
+    const auto* mesh = std::get_if<ui::MeshShape>(&shape.shape.value);
+    return mesh != nullptr && mesh->mesh != nullptr && mesh->mesh->texture == texture;
+  });
+}
+
 std::size_t set_bits(const std::vector<std::uint8_t>& drawing) {
   std::size_t n = 0;
   for (const std::uint8_t b : drawing) n += static_cast<std::size_t>(std::popcount(b));
@@ -424,18 +435,31 @@ TEST(WorkshopWalk,
   ASSERT_TRUE(terrain.library.has_value()) << terrain.status;
   const std::vector<std::uint8_t> before = *terrain.document.current->drawing;
 
-  // The canvas paints the land with the fixture theme's texture once its thread has loaded it.
+  // The prepared terrain's own picture is on the canvas, and meanwhile its landscape's picture is
+  // decoded and the theme's land texture loaded, each on its thread.
+  ASSERT_TRUE(terrain.appearance.has_value());
+  EXPECT_FALSE(terrain.appearance_pixels.has_value());
+  EXPECT_EQ(terrain.appearance_terrain, terrain.document.current->landscape);
+  EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
+  EXPECT_FALSE(terrain.page.canvas.texture.has_value());
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(w.terrain->live_worker, terrain.document.current->request.theme,
+                                               terrain.document.current->landscape));
+  ASSERT_NE(w.terrain->live_worker.drawing, nullptr);
+  EXPECT_EQ(*w.terrain->live_worker.drawing, before);
   const auto look_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (terrain.look.look == nullptr && std::chrono::steady_clock::now() < look_deadline) {
+  while ((terrain.look.look == nullptr || terrain_jobs::poll_live_worker_result(w.terrain->live_worker) == nullptr) &&
+         w.terrain->live_worker.failure.empty() && std::chrono::steady_clock::now() < look_deadline) {
     w.harness.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_NE(terrain.look.look, nullptr) << terrain.look.failure;
+  const terrain::SharedBytes decoded = w.terrain->live_worker.picture;
+  ASSERT_NE(decoded, nullptr) << w.terrain->live_worker.failure;
+  EXPECT_EQ(*decoded, *terrain_jobs::decode_live_canvas_source(terrain.document.current->landscape)->rgba);
   EXPECT_EQ(terrain.look.theme, terrain.document.current->request.theme);
   EXPECT_EQ(terrain.look.look->size(), 256U * 256U * 4U);
   w.harness.frames(2);
-  EXPECT_TRUE(terrain.page.canvas.texture.has_value());
-  EXPECT_EQ(terrain.page.canvas.look, terrain.look.look);
+  EXPECT_FALSE(terrain.page.canvas.texture.has_value());
 
   // One pointer stroke across the upper sky of the canvas.
   const ui::Rect canvas =
@@ -454,6 +478,38 @@ TEST(WorkshopWalk,
   EXPECT_EQ(terrain.document.undo_history.size(), 1U);
   const std::vector<std::uint8_t> painted = *terrain.document.current->drawing;
   EXPECT_GT(set_bits(painted), set_bits(before));
+
+  // After the stroke the canvas paints the live texture with the theme's land texture where the
+  // stroke changed the drawing, and the decoded picture's colours everywhere else.
+  EXPECT_FALSE(painted_image(w.harness.output(), terrain.appearance->id()));
+  ASSERT_TRUE(terrain.page.canvas.texture.has_value());
+  EXPECT_TRUE(painted_image(w.harness.output(), terrain.page.canvas.texture->id()));
+  EXPECT_EQ(terrain.page.canvas.look, terrain.look.look);
+  ASSERT_TRUE(terrain.page.canvas.source.has_value());
+  EXPECT_EQ(terrain.page.canvas.source->picture, decoded);
+  EXPECT_EQ(*terrain.page.canvas.source->drawing, before);
+  EXPECT_EQ(terrain.page.canvas.shown_drawing, painted);
+  const std::vector<std::uint8_t> pixels = terrain_editor_live::render_live_terrain_region(
+      *terrain.look.look, &*terrain.page.canvas.source, painted, {0, 0, 1920, 696});
+  std::size_t kept = 0;
+  std::size_t changed = 0;
+  for (std::size_t row = 0; row < 696; ++row) {
+    for (std::size_t x = 0; x < 1920; ++x) {
+      const std::size_t bit = row * 240 + x / 8;
+      const auto mask = static_cast<std::uint8_t>(1U << (x % 8));
+      const std::size_t at = (row * 1920 + x) * 4;
+      const bool same_pixel = std::equal(pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                                         pixels.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                                         decoded->begin() + static_cast<std::ptrdiff_t>(at));
+      if (((painted[bit] ^ before[bit]) & mask) == 0) {
+        kept += same_pixel ? 1 : 0;
+      } else {
+        ++changed;
+      }
+    }
+  }
+  EXPECT_GT(changed, 0U);
+  EXPECT_EQ(kept, std::size_t{1920} * 696 - changed);
 
   // Saved as "Island 2" on the data job slot into the user folder.
   w.click_id(terrain_control("name"));
@@ -505,6 +561,85 @@ TEST(WorkshopWalk,
 
 // Bitmaps the import cannot use and a path it cannot read: each ends with its sentence in the status
 // line and the refusal cue, and the terrain being edited stays as it was.
+// A decoder whose thread cannot be started keeps that text as its result: the canvas shows the
+// terrain's appearance, and after a stroke the live texture without a source picture. Another
+// terrain is another source: its appearance starts a new decoder, the old pair's result dropped.
+TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeavesTheCanvasPainting) {
+  WorkshopWalk w(true);
+  std::vector<std::string> started;
+  w.terrain->live_thread = [&](std::string_view name,
+                               std::function<void()>) -> std::expected<void, std::string> {
+    started.emplace_back(name);
+    return std::unexpected(std::string("Could not start thread terrain-live-canvas."));
+  };
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(0));
+  const ModernTerrain& terrain = *w.terrain;
+  const auto load_code = [&](std::string code) {
+    w.click_id(terrain_control("code"));
+    w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), std::move(code)));
+    w.harness.frames(2);
+    w.click_id(terrain_control("load"));
+    w.until_jobs_done();
+  };
+  load_code("Island");
+  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  const terrain::SharedBytes first = terrain.document.current->landscape;
+  ASSERT_TRUE(terrain.appearance.has_value());
+  EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
+  EXPECT_EQ(started, std::vector<std::string>{"terrain-live-canvas"});
+  EXPECT_TRUE(
+      terrain_jobs::live_worker_is_for(terrain.live_worker, terrain.document.current->request.theme, first));
+  EXPECT_EQ(terrain.live_worker.failure, "Could not start thread terrain-live-canvas.");
+  w.harness.frames(3);
+  EXPECT_EQ(started.size(), 1U);  // not tried again for the same pair
+
+  const auto look_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (terrain.look.look == nullptr && terrain.look.failure.empty() &&
+         std::chrono::steady_clock::now() < look_deadline) {
+    w.harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_NE(terrain.look.look, nullptr) << terrain.look.failure;
+  const ui::Rect canvas =
+      workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
+  const ui::Vec2 dab{canvas.min.x + canvas.width() * 0.5F, canvas.min.y + canvas.height() * 0.2F};
+  w.harness.move_to(dab);
+  w.harness.frame();
+  w.harness.press();
+  w.harness.frame();
+  w.harness.move_to({dab.x + 40.0F, dab.y});
+  w.harness.frame();
+  w.harness.release();
+  w.harness.frames(2);
+  ASSERT_EQ(terrain.document.undo_history.size(), 1U);
+  EXPECT_FALSE(painted_image(w.harness.output(), terrain.appearance->id()));
+  ASSERT_TRUE(terrain.page.canvas.texture.has_value());
+  EXPECT_TRUE(painted_image(w.harness.output(), terrain.page.canvas.texture->id()));
+  EXPECT_FALSE(terrain.page.canvas.source.has_value());
+  EXPECT_EQ(started.size(), 1U);
+
+  // Another code, another landscape: the canvas shows its appearance and a decoder starts for it.
+  w.terrain->live_thread = data_source::detached_worker_starter();
+  load_code("Harbour");
+  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  ASSERT_NE(terrain.document.current->landscape, first) << terrain.status;
+  EXPECT_EQ(terrain.appearance_terrain, terrain.document.current->landscape);
+  EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(terrain.live_worker, terrain.document.current->request.theme,
+                                               terrain.document.current->landscape));
+  EXPECT_EQ(terrain.live_worker.failure, "");
+  const auto decode_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (terrain_jobs::poll_live_worker_result(w.terrain->live_worker) == nullptr &&
+         terrain.live_worker.failure.empty() && std::chrono::steady_clock::now() < decode_deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_NE(terrain.live_worker.picture, nullptr) << terrain.live_worker.failure;
+  EXPECT_EQ(*terrain.live_worker.picture,
+            *terrain_jobs::decode_live_canvas_source(terrain.document.current->landscape)->rgba);
+}
+
 TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
   WorkshopWalk w(true);
   w.walk_to_home();
