@@ -141,7 +141,7 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
   live::ThemeLook theme_look() override { return look; }
   std::optional<ui::TextureId> current_appearance() override { return std::nullopt; }
   void prepare_live_source() override {}
-  std::optional<live::LiveSource> live_source() override { return std::nullopt; }
+  std::optional<live::LiveSource> live_source() override { return source; }
   void pump_terrain_jobs() override {}
   bool named_library_requested() const override { return true; }
   void start_named_terrain_library_load(std::optional<std::string>) override {}
@@ -169,6 +169,7 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
 
   live::TerrainDocument document;
   live::ThemeLook look = std::make_shared<const std::vector<std::uint8_t>>(banded_look());
+  std::optional<live::LiveSource> source;
   std::string name = "Island 2";
 };
 
@@ -397,6 +398,36 @@ TEST_F(WorkshopImageTest, TheTerrainToolWithTheFixtureThemesLandTexture) {
   workshop_terrain_page::open_terrain_page(pages_.terrain_page);
   pelmora_pictures::check_picture("workshop_terrain_page_theme.png", width_, height_,
                                   picture(4, false, true));
+}
+
+// The terrain tool after a pointer stroke on a prepared terrain: the stroke is painted in the theme's
+// look while the shore it left alone keeps the terrain's own decoded colours, grass over layered
+// soil.
+TEST_F(WorkshopImageTest, TheTerrainToolAfterAStrokeKeepsThePreparedTerrainsColours) {
+  if (!surface_ready()) return;
+  const std::shared_ptr<const std::vector<std::uint8_t>> drawing = pages_.terrain_editor.document.current->drawing;
+  std::vector<std::uint8_t> colours(std::size_t{1920} * 696 * 4, 0);
+  for (std::size_t y = 0; y < 696; ++y) {
+    for (std::size_t x = 0; x < 1920; ++x) {
+      if (((*drawing)[y * 240 + x / 8] >> (x % 8) & 1U) == 0) continue;
+      std::uint8_t* p = &colours[(y * 1920 + x) * 4];
+      const std::size_t depth = y - 520;
+      if (depth < 14) {
+        p[0] = 70, p[1] = static_cast<std::uint8_t>(150 + depth * 4), p[2] = 40;
+      } else {
+        const bool band = ((depth + x / 48) / 20) % 2 == 0;
+        p[0] = band ? 120 : 96, p[1] = band ? 82 : 64, p[2] = band ? 50 : 38;
+      }
+      p[3] = 255;
+    }
+  }
+  pages_.terrain_editor.source =
+      live::LiveSource{std::make_shared<const std::vector<std::uint8_t>>(std::move(colours)), drawing};
+  pages_.shown = Shown::TerrainPage;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  const std::vector<std::uint8_t> shown = picture(4, false, true);
+  ASSERT_TRUE(pages_.terrain_page.canvas.source.has_value());
+  pelmora_pictures::check_picture("workshop_terrain_page_source.png", width_, height_, shown);
 }
 
 // A user bank copied from the game's default bank, its "Oops" cue sounding with the user's own WAV,
