@@ -405,7 +405,8 @@ TEST_F(WorkshopImageTest, TheTerrainToolWithTheFixtureThemesLandTexture) {
 // soil.
 TEST_F(WorkshopImageTest, TheTerrainToolAfterAStrokeKeepsThePreparedTerrainsColours) {
   if (!surface_ready()) return;
-  const std::shared_ptr<const std::vector<std::uint8_t>> drawing = pages_.terrain_editor.document.current->drawing;
+  const std::shared_ptr<const std::vector<std::uint8_t>> drawing =
+      pages_.terrain_editor.document.current->drawing;
   std::vector<std::uint8_t> colours(std::size_t{1920} * 696 * 4, 0);
   for (std::size_t y = 0; y < 696; ++y) {
     for (std::size_t x = 0; x < 1920; ++x) {

@@ -13,12 +13,12 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
-#include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/resource_view.h"
+#include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_editor_live/live_texture.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
-#include "zk/terrain_editor_live/live_texture.h"
 #include "zk/ui/context.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
@@ -48,7 +48,8 @@ constexpr std::string_view kAppearanceTexture = "terrain-editor-appearance";
 constexpr std::uint32_t kAppearanceWidth = 1920;
 constexpr std::uint32_t kAppearanceHeight = 696;
 constexpr std::string_view kImportWithoutDrawing = "The bitmap could not be imported.";
-// While the theme's land texture loads the page is drawn again this often to show it when it comes.
+// While the theme's land texture or the source's picture loads the page is drawn again this often to
+// show it when it comes.
 constexpr ui::RepaintDelay kLookPoll{0, 50'000'000};
 
 char name_char_lower(char c) {
@@ -108,14 +109,16 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (!current || current->landscape == nullptr || current->drawing == nullptr) return;
     const std::string& theme = current->request.theme;
     if (!terrain_jobs::live_worker_is_for(t_.live_worker, theme, current->landscape)) {
-      terrain_jobs::start_live_canvas_worker(t_.live_worker, t_.live_thread, theme, current->landscape,
-                                             std::make_shared<const std::vector<std::uint8_t>>(*current->drawing));
+      terrain_jobs::start_live_canvas_worker(
+          t_.live_worker, t_.live_thread, theme, current->landscape,
+          std::make_shared<const std::vector<std::uint8_t>>(*current->drawing));
     }
     static_cast<void>(look());
   }
   std::optional<terrain_editor_live::LiveSource> live_source() override {
     const std::optional<terrain::SavedTerrain>& current = t_.document.current;
-    if (!current || !terrain_jobs::live_worker_is_for(t_.live_worker, current->request.theme, current->landscape))
+    if (!current ||
+        !terrain_jobs::live_worker_is_for(t_.live_worker, current->request.theme, current->landscape))
       return std::nullopt;
     terrain::SharedBytes picture = terrain_jobs::poll_live_worker_result(t_.live_worker);
     if (picture == nullptr) return std::nullopt;
@@ -392,7 +395,9 @@ void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, m
   upload_appearance(terrain, frame.ui.context());
   page::terrain_workshop_page(editor, terrain.page, frame, window, hints);
   if (std::exchange(terrain.import_refused, false)) frame.cues.push_back(menu::kCueRefused);
-  if (terrain_jobs::theme_look_loading(terrain.look))
+  // The theme's look, and once the drawing is edited the source's picture, are shown when they come.
+  if (terrain_jobs::theme_look_loading(terrain.look) ||
+      (terrain.live_worker.running.has_value() && !editor.current_appearance()))
     ui::request_repaint_after(frame.ui.context(), kLookPoll);
 }
 

@@ -5,8 +5,8 @@
 // landscape goes back to the workshop. A monochrome bitmap the user picks is read once on the slot from
 // its own folder and becomes the document's drawing. The canvas shows a prepared terrain's own
 // picture until its drawing is edited, then paints land with the theme's own texture once its thread
-// has loaded it, keeping the prepared picture's colours where the edit left the drawing alone. This version keeps no library of named terrains: a save says that it
-// is not available.
+// has loaded it, keeping the prepared picture's colours where the edit left the drawing alone. This version
+// keeps no library of named terrains: a save says that it is not available.
 #pragma once
 
 #include <cstdint>

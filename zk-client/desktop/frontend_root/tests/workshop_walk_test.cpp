@@ -42,13 +42,13 @@
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_editor_live/live_canvas.h"
+#include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/legacy_terrain_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/theme_builder.h"
-#include "zk/terrain_editor_live/live_canvas.h"
-#include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
@@ -442,12 +442,13 @@ TEST(WorkshopWalk,
   EXPECT_EQ(terrain.appearance_terrain, terrain.document.current->landscape);
   EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
   EXPECT_FALSE(terrain.page.canvas.texture.has_value());
-  EXPECT_TRUE(terrain_jobs::live_worker_is_for(w.terrain->live_worker, terrain.document.current->request.theme,
-                                               terrain.document.current->landscape));
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(
+      w.terrain->live_worker, terrain.document.current->request.theme, terrain.document.current->landscape));
   ASSERT_NE(w.terrain->live_worker.drawing, nullptr);
   EXPECT_EQ(*w.terrain->live_worker.drawing, before);
   const auto look_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while ((terrain.look.look == nullptr || terrain_jobs::poll_live_worker_result(w.terrain->live_worker) == nullptr) &&
+  while ((terrain.look.look == nullptr ||
+          terrain_jobs::poll_live_worker_result(w.terrain->live_worker) == nullptr) &&
          w.terrain->live_worker.failure.empty() && std::chrono::steady_clock::now() < look_deadline) {
     w.harness.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

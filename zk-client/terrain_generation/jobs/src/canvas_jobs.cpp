@@ -142,7 +142,8 @@ bool live_worker_is_for(const LiveCanvasWorker& worker, std::string_view theme,
 void start_live_canvas_worker(LiveCanvasWorker& worker, const data_source::ThreadStarter& start_thread,
                               std::string theme, SharedResourceBytes source, SharedResourceBytes drawing) {
   // The earlier receiver goes with the old state, so that worker's answer is never read.
-  worker = LiveCanvasWorker{.started = true, .theme = std::move(theme), .source = source, .drawing = std::move(drawing)};
+  worker = LiveCanvasWorker{
+      .started = true, .theme = std::move(theme), .source = source, .drawing = std::move(drawing)};
   auto [sender, receiver] = data_source::one_message_channel<ColoursAnswer>();
   worker.running.emplace(std::move(receiver));
   auto inputs = std::make_shared<std::pair<data_source::MessageSender<ColoursAnswer>, SharedResourceBytes>>(

@@ -103,7 +103,8 @@ struct LiveCanvasWorker {
   std::string failure;                                                 // when it failed or never ran
 };
 
-inline constexpr std::string_view kLiveSourceUnansweredText = "The terrain's picture decoder ended unanswered.";
+inline constexpr std::string_view kLiveSourceUnansweredText =
+    "The terrain's picture decoder ended unanswered.";
 
 // Whether the worker was started for `theme` and `source`.
 [[nodiscard]] bool live_worker_is_for(const LiveCanvasWorker& worker, std::string_view theme,
