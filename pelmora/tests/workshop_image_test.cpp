@@ -21,12 +21,17 @@
 #include "fake_scheme_desktop.h"
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "zk/assets/asset_store.h"
+#include "zk/assets/asset_stream.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_page/scheme_page.h"
+#include "zk/terrain/theme_archive.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_editor_live/live_texture.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/theme_builder.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
@@ -149,6 +154,9 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
   }
   terrain_document::TerrainDocument& terrain_document() override { return document; }
   live::ThemeLook theme_look() override { return look; }
+  std::optional<ui::TextureId> current_appearance() override { return std::nullopt; }
+  void prepare_live_source() override {}
+  std::optional<live::LiveSource> live_source() override { return source; }
   void pump_terrain_jobs() override {}
   bool named_library_requested() const override { return true; }
   void start_named_terrain_library_load(std::optional<std::string>) override {}
@@ -192,6 +200,7 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
 
   live::TerrainDocument document;
   live::ThemeLook look = std::make_shared<const std::vector<std::uint8_t>>(banded_look());
+  std::optional<live::LiveSource> source;
   std::string name = "Island 2";
   workshop_terrain_page::ChooserFamily family;
 };
@@ -421,6 +430,7 @@ TEST_F(WorkshopImageTest, TheTerrainToolAfterAPointerStroke) {
   pelmora_pictures::check_picture("workshop_terrain_page.png", width_, height_, shown);
 }
 
+<<<<<<< HEAD
 // "Browse…" over the terrain tool: the chooser's Classic tab with five start terrains of our own,
 // titled by position unless their own name is printable, their kind and code below.
 TEST_F(WorkshopImageTest, TheTerrainChooserOnItsClassicTab) {
@@ -435,6 +445,70 @@ TEST_F(WorkshopImageTest, TheTerrainChooserOnItsClassicTab) {
   ASSERT_TRUE(pages_.terrain_page.chooser.has_value());
   ASSERT_TRUE(pages_.terrain_page.chooser->classic_previews.has_value());
   pelmora_pictures::check_picture("workshop_terrain_chooser.png", width_, height_, shown);
+=======
+// The terrain tool while its theme's land texture is still loading: the canvas shows the drawing's
+// mask in its two greys.
+TEST_F(WorkshopImageTest, TheTerrainToolBeforeItsThemeLookArrives) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::TerrainPage;
+  pages_.terrain_editor.look = nullptr;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  pelmora_pictures::check_picture("workshop_terrain_page_mask.png", width_, height_, picture(4, false));
+}
+
+// The terrain tool after a pointer stroke with the land painted in the fixture theme's own texture,
+// read from its "Level.dir" as the program reads a theme's: 8-pixel squares of four earth colours.
+TEST_F(WorkshopImageTest, TheTerrainToolWithTheFixtureThemesLandTexture) {
+  if (!surface_ready()) return;
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(store.has_value());
+  const terrain::ThemeArchiveReader reader =
+      [&](std::string_view path) -> std::expected<std::vector<std::uint8_t>, assets::AssetError> {
+    auto read = assets::read_asset_file(*store, path);
+    if (!read) return std::unexpected(std::move(read).error());
+    return std::move(read->bytes);
+  };
+  auto texture = terrain::load_theme_texture(reader, testkit::kFixtureThemeFolder);
+  ASSERT_TRUE(texture.has_value()) << texture.error().message();
+  pages_.terrain_editor.look = std::make_shared<const std::vector<std::uint8_t>>(std::move(texture->rgba));
+  pages_.shown = Shown::TerrainPage;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  pelmora_pictures::check_picture("workshop_terrain_page_theme.png", width_, height_,
+                                  picture(4, false, true));
+}
+
+// The terrain tool after a pointer stroke on a prepared terrain: the stroke is painted in the theme's
+// look while the shore it left alone keeps the terrain's own decoded colours, grass over layered
+// soil.
+TEST_F(WorkshopImageTest, TheTerrainToolAfterAStrokeKeepsThePreparedTerrainsColours) {
+  if (!surface_ready()) return;
+  const std::shared_ptr<const std::vector<std::uint8_t>> drawing =
+      pages_.terrain_editor.document.current->drawing;
+  std::vector<std::uint8_t> colours(std::size_t{1920} * 696 * 4, 0);
+  for (std::size_t y = 0; y < 696; ++y) {
+    for (std::size_t x = 0; x < 1920; ++x) {
+      if (((*drawing)[y * 240 + x / 8] >> (x % 8) & 1U) == 0) continue;
+      std::uint8_t* p = &colours[(y * 1920 + x) * 4];
+      const std::size_t depth = y - 520;
+      if (depth < 14) {
+        p[0] = 70, p[1] = static_cast<std::uint8_t>(150 + depth * 4), p[2] = 40;
+      } else {
+        const bool band = ((depth + x / 48) / 20) % 2 == 0;
+        p[0] = band ? 120 : 96, p[1] = band ? 82 : 64, p[2] = band ? 50 : 38;
+      }
+      p[3] = 255;
+    }
+  }
+  pages_.terrain_editor.source =
+      live::LiveSource{std::make_shared<const std::vector<std::uint8_t>>(std::move(colours)), drawing};
+  pages_.shown = Shown::TerrainPage;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  const std::vector<std::uint8_t> shown = picture(4, false, true);
+  ASSERT_TRUE(pages_.terrain_page.canvas.source.has_value());
+  pelmora_pictures::check_picture("workshop_terrain_page_source.png", width_, height_, shown);
+>>>>>>> h-terrainprod
 }
 
 // A user bank copied from the game's default bank, its "Oops" cue sounding with the user's own WAV,

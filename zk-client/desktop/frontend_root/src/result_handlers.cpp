@@ -310,6 +310,13 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     (void)accept_play_terrain(desktop_, *flow_, *play_terrain_, prepared);
   }
 
+  // A bitmap the terrain tool imported becomes its document's drawing.
+  void terrain_imported(data_source::DataSourceState& /*state*/,
+                        data_source::TerrainImported imported) override {
+    if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr)
+      static_cast<void>(take_workshop_import(*modern_teams_->banks->terrain, imported));
+  }
+
   // The setup's user terrain: taken on Setup only, for the selected user terrain prepared with the
   // setup's current sprite archive; it then stands for the setup's landscape.
   void terrain_adopted(data_source::DataSourceState& state, data_source::TerrainAdopted adopted) override {

@@ -3,17 +3,26 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 #include "play_screen.h"
 #include "zk/assets/asset_store.h"
+#include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/menu/menu_focus.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/start_library/game_start_library.h"
+#include "zk/terrain/resource_view.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_editor_live/live_texture.h"
+#include "zk/terrain_jobs/chooser_jobs.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
+#include "zk/ui/context.h"
+#include "zk/ui/texture.h"
+#include "zk/ui/ui.h"
 #include "zk/workshop_terrain/mission_catalogue.h"
 #include "zk/workshop_terrain/terrain_names.h"
 
@@ -34,6 +43,18 @@ constexpr std::string_view kLoadingLibrary = "Loading saved terrains\u2026";
 constexpr std::string_view kSavingTerrain = "Saving the terrain\u2026";
 constexpr std::string_view kNoTerrainFamily = "Saved terrain families are not available in this version.";
 constexpr std::string_view kNoClassicTerrains = "The classic terrains are not available in this version.";
+constexpr std::string_view kWaitForImport = "Wait for the current terrain operation or cancel it first.";
+constexpr std::string_view kLoadingDrawing =
+    "Loading terrain or drawing\u2026 Current terrain retained on error or cancellation.";
+constexpr std::string_view kDrawingImported =
+    "Terrain imported into the editor. Setup remains unchanged until Apply.";
+constexpr std::string_view kAppearanceTexture = "terrain-editor-appearance";
+constexpr std::uint32_t kAppearanceWidth = 1920;
+constexpr std::uint32_t kAppearanceHeight = 696;
+constexpr std::string_view kImportWithoutDrawing = "The bitmap could not be imported.";
+// While the theme's land texture or the source's picture loads the page is drawn again this often to
+// show it when it comes.
+constexpr ui::RepaintDelay kLookPoll{0, 50'000'000};
 
 char name_char_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -79,6 +100,34 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   }
   terrain_document::TerrainDocument& terrain_document() override { return t_.document; }
   terrain_editor_live::ThemeLook theme_look() override { return look(); }
+  std::optional<ui::TextureId> current_appearance() override {
+    const std::optional<terrain::SavedTerrain>& current = t_.document.current;
+    // A terrain whose drawing or request changed since it was prepared no longer looks like it.
+    if (!t_.appearance || t_.appearance_terrain == nullptr || !current || current->stale != 0 ||
+        current->landscape != t_.appearance_terrain)
+      return std::nullopt;
+    return t_.appearance->id();
+  }
+  void prepare_live_source() override {
+    const std::optional<terrain::SavedTerrain>& current = t_.document.current;
+    if (!current || current->landscape == nullptr || current->drawing == nullptr) return;
+    const std::string& theme = current->request.theme;
+    if (!terrain_jobs::live_worker_is_for(t_.live_worker, theme, current->landscape)) {
+      terrain_jobs::start_live_canvas_worker(
+          t_.live_worker, t_.live_thread, theme, current->landscape,
+          std::make_shared<const std::vector<std::uint8_t>>(*current->drawing));
+    }
+    static_cast<void>(look());
+  }
+  std::optional<terrain_editor_live::LiveSource> live_source() override {
+    const std::optional<terrain::SavedTerrain>& current = t_.document.current;
+    if (!current ||
+        !terrain_jobs::live_worker_is_for(t_.live_worker, current->request.theme, current->landscape))
+      return std::nullopt;
+    terrain::SharedBytes picture = terrain_jobs::poll_live_worker_result(t_.live_worker);
+    if (picture == nullptr) return std::nullopt;
+    return terrain_editor_live::LiveSource{std::move(picture), t_.live_worker.drawing};
+  }
   void pump_terrain_jobs() override {
     const data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) return;
@@ -231,9 +280,26 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     }
     return {};
   }
-  std::expected<void, std::string> start_bitmap_import(const std::string& /*folder*/,
-                                                       const std::string& /*file*/) override {
-    return fail("Importing bitmaps is not part of this version yet.");
+  // The bitmap is the user's own file: the data job indexes its folder under the import bounds and
+  // reads it once from there (16 MiB at most); nothing is written anywhere.
+  std::expected<void, std::string> start_bitmap_import(const std::string& folder,
+                                                       const std::string& file) override {
+    data_source::DataSourceState& data = desktop_.data();
+    if (!data.slot.empty()) return fail(kWaitForImport);
+    if (data.asset_store == nullptr) return fail(kNoGameData);
+    if (auto valid = terrain::validate_terrain_request(t_.request); !valid)
+      return fail(valid.error().message());
+    const std::uint64_t tag = ++t_.request_tag;
+    if (auto started = terrain_jobs::start_folder_import(
+            data.slot, folder,
+            chooser::ChooserImportRequest{file, tag, chooser::ChooserImportKind::MonoBitmap});
+        !started) {
+      return fail(started.error());
+    }
+    t_.importing = tag;
+    t_.import_refused = false;
+    t_.status = std::string(kLoadingDrawing);
+    return {};
   }
   std::string& name_draft() override { return t_.name; }
   void set_terrain_status(std::string status) override { t_.status = std::move(status); }
@@ -354,31 +420,81 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (desktop_.page() == shell::ShellPage::LibraryEditor) desktop_.leave_current_page();
     if (desktop_.page() == shell::ShellPage::Library) desktop_.leave_current_page();
   }
-  // The canvas paints set pixels in a plain earth colour: the theme's own texture is not read here.
-  static terrain_editor_live::ThemeLook look() {
-    static const terrain_editor_live::ThemeLook kEarth = [] {
-      std::vector<std::uint8_t> tile(256 * 256 * 4);
-      for (std::size_t i = 0; i < tile.size(); i += 4) {
-        tile[i] = 150;
-        tile[i + 1] = 104;
-        tile[i + 2] = 52;
-        tile[i + 3] = 255;
-      }
-      return std::make_shared<const std::vector<std::uint8_t>>(std::move(tile));
-    }();
-    return kEarth;
+  // The land texture of the terrain's theme, from the open game data; none until its thread has
+  // loaded it (the canvas shows the drawing's mask meanwhile) and none without game data.
+  terrain_editor_live::ThemeLook look() {
+    const std::string& theme = t_.document.current ? t_.document.current->request.theme : t_.request.theme;
+    if (theme.empty()) return nullptr;
+    return terrain_jobs::theme_look_for(t_.look, t_.look_thread, desktop_.asset_store(), theme);
   }
 
   shell::DesktopState& desktop_;
   ModernTerrain& t_;
 };
 
+// An import whose job ended without its answer (a file that could not be read or used, or a
+// cancellation) is over: the job's sentence is the status line and the page sounds the refusal.
+void finish_unanswered_import(shell::DesktopState& desktop, ModernTerrain& terrain) {
+  const data_source::DataSourceState& data = desktop.data();
+  if (!terrain.importing || !data.slot.empty()) return;
+  terrain.importing.reset();
+  terrain.status = data.status_line;
+  terrain.import_refused = true;
+}
+
+// The waiting picture of a prepared terrain becomes the texture "terrain-editor-appearance"
+// (created once, then replaced in place); a display that cannot take it leaves no appearance.
+void upload_appearance(ModernTerrain& terrain, const ui::UiContext& context) {
+  std::optional<std::vector<std::uint8_t>> pixels = std::exchange(terrain.appearance_pixels, std::nullopt);
+  if (!pixels) return;
+  if (!terrain_editor_live::live_texture_fits(context)) {
+    terrain.appearance.reset();
+    terrain.appearance_terrain.reset();
+    return;
+  }
+  ui::ColorImage image = ui::color_image_from_rgba({kAppearanceWidth, kAppearanceHeight}, *pixels);
+  if (terrain.appearance) {
+    ui::set_ui_texture(*terrain.appearance, std::move(image), ui::TextureOptions{});
+  } else {
+    terrain.appearance =
+        ui::load_ui_texture(context, std::string(kAppearanceTexture), std::move(image), ui::TextureOptions{});
+  }
+}
+
 }  // namespace
 
 void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, menu::MenuFrame& frame,
                          const ui::Rect& window, std::vector<page::TerrainHint>* hints) {
   DesktopTerrainEditor editor(desktop, terrain);
+  finish_unanswered_import(desktop, terrain);
+  upload_appearance(terrain, frame.ui.context());
   page::terrain_workshop_page(editor, terrain.page, frame, window, hints);
+  if (std::exchange(terrain.import_refused, false)) frame.cues.push_back(menu::kCueRefused);
+  // The theme's look, and once the drawing is edited the source's picture, are shown when they come.
+  if (terrain_jobs::theme_look_loading(terrain.look) ||
+      (terrain.live_worker.running.has_value() && !editor.current_appearance()))
+    ui::request_repaint_after(frame.ui.context(), kLookPoll);
+}
+
+bool take_workshop_import(ModernTerrain& terrain, const data_source::TerrainImported& imported) {
+  const auto result = std::static_pointer_cast<const chooser::ChooserImport>(imported.import);
+  const auto* single = result != nullptr ? std::get_if<chooser::SingleImport>(result.get()) : nullptr;
+  if (single == nullptr || !terrain.importing || single->request_identity != *terrain.importing) return false;
+  terrain.importing.reset();
+  if (single->terrain == nullptr || single->terrain->drawing == nullptr) {
+    terrain.status = std::string(kImportWithoutDrawing);
+    terrain.import_refused = true;
+    return true;
+  }
+  auto made = terrain::import_editor_drawing(terrain.request, *single->terrain->drawing);
+  if (!made) {
+    terrain.status = made.error().message();
+    terrain.import_refused = true;
+    return true;
+  }
+  terrain_document::install_current_terrain(terrain.document, std::move(*made));
+  terrain.status = std::string(kDrawingImported);
+  return true;
 }
 
 bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPrepared& prepared) {
@@ -397,6 +513,17 @@ bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPre
   }
   terrain_document::install_current_terrain(terrain.document, std::move(*made));
   terrain.status = std::string(kTerrainMade);
+  // The reopened landscape's picture shows the terrain until its drawing is edited.
+  const std::optional<terrain::ResourceImage>& image = result->resource.image;
+  if (image && image->width == kAppearanceWidth && image->height == kAppearanceHeight &&
+      image->rgba.size() == std::size_t{kAppearanceWidth} * kAppearanceHeight * 4) {
+    terrain.appearance_pixels = image->rgba;
+    terrain.appearance_terrain = terrain.document.current->landscape;
+  } else {
+    terrain.appearance_pixels.reset();
+    terrain.appearance.reset();
+    terrain.appearance_terrain.reset();
+  }
   return true;
 }
 

@@ -2,8 +2,11 @@
 // code or "New terrain" is prepared by the terrain jobs on the desktop's data job slot and becomes the
 // document's terrain; the user paints on it; "Use terrain" prepares the painted terrain as the battle
 // setup's landscape the way the Play page's prepared terrain becomes it, and once it is the setup's
-// landscape goes back to the workshop. This version keeps no library of named terrains: a save says that it
-// is not available.
+// landscape goes back to the workshop. A monochrome bitmap the user picks is read once on the slot from
+// its own folder and becomes the document's drawing. The canvas shows a prepared terrain's own
+// picture until its drawing is edited, then paints land with the theme's own texture once its thread
+// has loaded it, keeping the prepared picture's colours where the edit left the drawing alone. This version
+// keeps no library of named terrains: a save says that it is not available.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "zk/data_source/data_job.h"
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain_document/terrain_document.h"
+#include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/ui/geometry.h"
+#include "zk/ui/texture.h"
 #include "zk/workshop_terrain_page/named_terrain_store.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::data_source {
+struct TerrainImported;
 struct TerrainPrepared;
 struct UserContentLoaded;
 struct UserContentSaved;
@@ -68,6 +75,25 @@ struct ModernTerrain {
   bool refused = false;
   // The terrain as it was last saved, loaded or used.
   std::optional<terrain::SavedTerrain> committed;
+
+  // The bitmap import running on the data job slot, by its request tag; a finished import that
+  // failed leaves its sentence in the status line and the refusal cue for the page's next frame.
+  std::optional<std::uint64_t> importing;
+  bool import_refused = false;
+  // The canvas's theme look, loaded on a thread of its own for the terrain's theme.
+  terrain_jobs::ThemeLookLoader look;
+  data_source::ThreadStarter look_thread = data_source::detached_worker_starter();
+
+  // The terrain's own picture, made with a terrain the data job prepared: its RGBA rows until the
+  // page uploads them as the texture "terrain-editor-appearance", and the landscape of the terrain
+  // it shows, which the canvas compares with the current terrain's.
+  std::optional<std::vector<std::uint8_t>> appearance_pixels;
+  std::optional<ui::TextureHandle> appearance;
+  terrain::SharedBytes appearance_terrain;
+  // The canvas's decoder of the current terrain's source picture, started while the appearance is
+  // on show so that the picture is there by the time the user paints.
+  terrain_jobs::LiveCanvasWorker live_worker;
+  data_source::ThreadStarter live_thread = data_source::detached_worker_starter();
 };
 
 // One frame of the terrain page over the window.
@@ -78,6 +104,10 @@ void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, m
 // A prepared terrain the workshop asked for becomes the document's terrain; false when the
 // preparation was not the workshop's.
 bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPrepared& prepared);
+
+// An imported bitmap the workshop asked for becomes the document's terrain with the editor's theme,
+// water and code; false when the import was not the workshop's.
+bool take_workshop_import(ModernTerrain& terrain, const data_source::TerrainImported& imported);
 
 // The answers of the named terrain library's jobs, when the job in the slot was the library's.
 bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserContentLoaded& loaded);

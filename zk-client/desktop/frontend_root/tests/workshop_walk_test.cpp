@@ -10,12 +10,17 @@
 // earlier game's own scheme name, saves it as "Fast" into the test store of the saved scheme library
 // and applies it: the last battle setup record holds its bytes. The terrain tool makes a terrain from
 // a code, takes one pointer stroke, is saved as "Island 2" and used: the battle setup's landscape is
-// the painted terrain.
+// the painted terrain; the canvas paints with the fixture theme's land texture, and a fixture bitmap
+// chosen through the fake dialog becomes the drawing, while bitmaps and paths it cannot use are
+// refused in the status line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <expected>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -40,6 +45,7 @@
 #include "zk/frontend_languages/language_document.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_editor.h"
@@ -49,6 +55,8 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/start_library/start_library.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_editor_live/live_canvas.h"
+#include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/legacy_terrain_writer.h"
@@ -155,6 +163,23 @@ struct WorkshopWalk {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     harness.frames(3);
+  }
+  // Frames until the data job slot is idle, keeping every menu cue the frames queued.
+  std::vector<std::uint8_t> cues_until_jobs_done() {
+    std::vector<std::uint8_t> cues;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int settled = 0; settled < 4 && std::chrono::steady_clock::now() < deadline;) {
+      harness.frame();
+      const std::vector<std::uint8_t>& queued = desktop->menu().ui.cues;
+      cues.insert(cues.end(), queued.begin(), queued.end());
+      if (desktop->data().slot.empty()) {
+        ++settled;
+      } else {
+        settled = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    return cues;
   }
   void key(ui::Key key) {
     harness.key(key);
@@ -526,10 +551,38 @@ ui::WidgetId terrain_control(std::string_view key) {
   return ui::widget_id_with_key(ui::widget_id_from_key(workshop_terrain_page::kTerrainPageKey), key);
 }
 
+// Whether the frame paints an image of `texture`.
+bool painted_image(const ui::FrameOutput& output, ui::TextureId texture) {
+  return std::ranges::any_of(output.shapes, [&](const ui::ClippedShape& shape) {
+    const auto* mesh = std::get_if<ui::MeshShape>(&shape.shape.value);
+    return mesh != nullptr && mesh->mesh != nullptr && mesh->mesh->texture == texture;
+  });
+}
+
 std::size_t set_bits(const std::vector<std::uint8_t>& drawing) {
   std::size_t n = 0;
   for (const std::uint8_t b : drawing) n += static_cast<std::size_t>(std::popcount(b));
   return n;
+}
+
+// A fixture bitmap of 240 × 87 pixels, an eighth of the drawing each way, stored top row first: land
+// from row 60 down.
+std::vector<std::uint8_t> shore_bitmap() {
+  testkit::MonoBmpSpec spec;
+  spec.width = 240;
+  spec.height = -87;
+  const std::uint32_t stride = testkit::mono_bmp_stride(spec.width);
+  spec.pixels.assign(static_cast<std::size_t>(stride) * 87, 0);
+  for (std::size_t row = 60; row < 87; ++row)
+    std::fill_n(spec.pixels.begin() + static_cast<std::ptrdiff_t>(row * stride), 30, std::uint8_t{0xFF});
+  return testkit::write_mono_bmp(spec);
+}
+
+// The drawing that bitmap becomes: rows 480 to 695 land, the rest sky.
+std::vector<std::uint8_t> shore_drawing() {
+  std::vector<std::uint8_t> drawing(std::size_t{240} * 696, 0);
+  std::fill(drawing.begin() + 480 * 240, drawing.end(), std::uint8_t{0xFF});
+  return drawing;
 }
 
 TEST(WorkshopWalk,
@@ -555,6 +608,33 @@ TEST(WorkshopWalk,
   ASSERT_TRUE(terrain.library.has_value()) << terrain.status;
   const std::vector<std::uint8_t> before = *terrain.document.current->drawing;
 
+  // The prepared terrain's own picture is on the canvas, and meanwhile its landscape's picture is
+  // decoded and the theme's land texture loaded, each on its thread.
+  ASSERT_TRUE(terrain.appearance.has_value());
+  EXPECT_FALSE(terrain.appearance_pixels.has_value());
+  EXPECT_EQ(terrain.appearance_terrain, terrain.document.current->landscape);
+  EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
+  EXPECT_FALSE(terrain.page.canvas.texture.has_value());
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(
+      w.terrain->live_worker, terrain.document.current->request.theme, terrain.document.current->landscape));
+  ASSERT_NE(w.terrain->live_worker.drawing, nullptr);
+  EXPECT_EQ(*w.terrain->live_worker.drawing, before);
+  const auto look_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((terrain.look.look == nullptr ||
+          terrain_jobs::poll_live_worker_result(w.terrain->live_worker) == nullptr) &&
+         w.terrain->live_worker.failure.empty() && std::chrono::steady_clock::now() < look_deadline) {
+    w.harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_NE(terrain.look.look, nullptr) << terrain.look.failure;
+  const terrain::SharedBytes decoded = w.terrain->live_worker.picture;
+  ASSERT_NE(decoded, nullptr) << w.terrain->live_worker.failure;
+  EXPECT_EQ(*decoded, *terrain_jobs::decode_live_canvas_source(terrain.document.current->landscape)->rgba);
+  EXPECT_EQ(terrain.look.theme, terrain.document.current->request.theme);
+  EXPECT_EQ(terrain.look.look->size(), 256U * 256U * 4U);
+  w.harness.frames(2);
+  EXPECT_FALSE(terrain.page.canvas.texture.has_value());
+
   // One pointer stroke across the upper sky of the canvas.
   const ui::Rect canvas =
       workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
@@ -572,6 +652,38 @@ TEST(WorkshopWalk,
   EXPECT_EQ(terrain.document.undo_history.size(), 1U);
   const std::vector<std::uint8_t> painted = *terrain.document.current->drawing;
   EXPECT_GT(set_bits(painted), set_bits(before));
+
+  // After the stroke the canvas paints the live texture with the theme's land texture where the
+  // stroke changed the drawing, and the decoded picture's colours everywhere else.
+  EXPECT_FALSE(painted_image(w.harness.output(), terrain.appearance->id()));
+  ASSERT_TRUE(terrain.page.canvas.texture.has_value());
+  EXPECT_TRUE(painted_image(w.harness.output(), terrain.page.canvas.texture->id()));
+  EXPECT_EQ(terrain.page.canvas.look, terrain.look.look);
+  ASSERT_TRUE(terrain.page.canvas.source.has_value());
+  EXPECT_EQ(terrain.page.canvas.source->picture, decoded);
+  EXPECT_EQ(*terrain.page.canvas.source->drawing, before);
+  EXPECT_EQ(terrain.page.canvas.shown_drawing, painted);
+  const std::vector<std::uint8_t> pixels = terrain_editor_live::render_live_terrain_region(
+      *terrain.look.look, &*terrain.page.canvas.source, painted, {0, 0, 1920, 696});
+  std::size_t kept = 0;
+  std::size_t changed = 0;
+  for (std::size_t row = 0; row < 696; ++row) {
+    for (std::size_t x = 0; x < 1920; ++x) {
+      const std::size_t bit = row * 240 + x / 8;
+      const auto mask = static_cast<std::uint8_t>(1U << (x % 8));
+      const std::size_t at = (row * 1920 + x) * 4;
+      const bool same_pixel = std::equal(pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                                         pixels.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                                         decoded->begin() + static_cast<std::ptrdiff_t>(at));
+      if (((painted[bit] ^ before[bit]) & mask) == 0) {
+        kept += same_pixel ? 1 : 0;
+      } else {
+        ++changed;
+      }
+    }
+  }
+  EXPECT_GT(changed, 0U);
+  EXPECT_EQ(kept, std::size_t{1920} * 696 - changed);
 
   // Saved as "Island 2" on the data job slot into the user folder.
   w.click_id(terrain_control("name"));
@@ -600,6 +712,162 @@ TEST(WorkshopWalk,
   ASSERT_NE(used->request.drawing, nullptr);
   EXPECT_EQ(set_bits(used->request.drawing->bytes), set_bits(painted));
   EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+
+  // Back in the tool, "Import bitmap…" reads a fixture bitmap chosen through the fake dialog on the
+  // data job slot: it becomes the drawing, the painted terrain one undo step behind it.
+  w.sounds.add_file("shore.bmp", shore_bitmap());
+  w.click_id(workshop::workshop_tool_id(0));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  const std::size_t undo_before = terrain.document.undo_history.size();
+  w.click_id(terrain_control("import"));
+  EXPECT_TRUE(terrain.page.import_dialog_open);
+  w.harness.answer_dialog(w.sounds.path("shore.bmp"));
+  const std::vector<std::uint8_t> cues = w.cues_until_jobs_done();
+  EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 0) << terrain.status;
+  ASSERT_TRUE(terrain.document.current.has_value());
+  EXPECT_EQ(terrain.status, "Terrain imported into the editor. Setup remains unchanged until Apply.");
+  EXPECT_EQ(*terrain.document.current->drawing, shore_drawing());
+  EXPECT_EQ(terrain.document.current->request.drawing_mode, 1U);
+  EXPECT_EQ(terrain.document.undo_history.size(), undo_before + 1);
+  EXPECT_EQ(set_bits(*terrain.document.undo_history.back().drawing), set_bits(painted));
+  EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
+}
+
+// Bitmaps the import cannot use and a path it cannot read: each ends with its sentence in the status
+// line and the refusal cue, and the terrain being edited stays as it was.
+// A decoder whose thread cannot be started keeps that text as its result: the canvas shows the
+// terrain's appearance, and after a stroke the live texture without a source picture. Another
+// terrain is another source: its appearance starts a new decoder, the old pair's result dropped.
+TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeavesTheCanvasPainting) {
+  WorkshopWalk w(true);
+  std::vector<std::string> started;
+  w.terrain->live_thread = [&](std::string_view name,
+                               std::function<void()>) -> std::expected<void, std::string> {
+    started.emplace_back(name);
+    return std::unexpected(std::string("Could not start thread terrain-live-canvas."));
+  };
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(0));
+  const ModernTerrain& terrain = *w.terrain;
+  const auto load_code = [&](std::string code) {
+    w.click_id(terrain_control("code"));
+    w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), std::move(code)));
+    w.harness.frames(2);
+    w.click_id(terrain_control("load"));
+    w.until_jobs_done();
+  };
+  load_code("Island");
+  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  const terrain::SharedBytes first = terrain.document.current->landscape;
+  ASSERT_TRUE(terrain.appearance.has_value());
+  EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
+  EXPECT_EQ(started, std::vector<std::string>{"terrain-live-canvas"});
+  EXPECT_TRUE(
+      terrain_jobs::live_worker_is_for(terrain.live_worker, terrain.document.current->request.theme, first));
+  EXPECT_EQ(terrain.live_worker.failure, "Could not start thread terrain-live-canvas.");
+  w.harness.frames(3);
+  EXPECT_EQ(started.size(), 1U);  // not tried again for the same pair
+
+  const auto look_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (terrain.look.look == nullptr && terrain.look.failure.empty() &&
+         std::chrono::steady_clock::now() < look_deadline) {
+    w.harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_NE(terrain.look.look, nullptr) << terrain.look.failure;
+  const ui::Rect canvas =
+      workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
+  const ui::Vec2 dab{canvas.min.x + canvas.width() * 0.5F, canvas.min.y + canvas.height() * 0.2F};
+  w.harness.move_to(dab);
+  w.harness.frame();
+  w.harness.press();
+  w.harness.frame();
+  w.harness.move_to({dab.x + 40.0F, dab.y});
+  w.harness.frame();
+  w.harness.release();
+  w.harness.frames(2);
+  ASSERT_EQ(terrain.document.undo_history.size(), 1U);
+  EXPECT_FALSE(painted_image(w.harness.output(), terrain.appearance->id()));
+  ASSERT_TRUE(terrain.page.canvas.texture.has_value());
+  EXPECT_TRUE(painted_image(w.harness.output(), terrain.page.canvas.texture->id()));
+  EXPECT_FALSE(terrain.page.canvas.source.has_value());
+  EXPECT_EQ(started.size(), 1U);
+
+  // Another code, another landscape: the canvas shows its appearance and a decoder starts for it.
+  w.terrain->live_thread = data_source::detached_worker_starter();
+  load_code("Harbour");
+  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  ASSERT_NE(terrain.document.current->landscape, first) << terrain.status;
+  EXPECT_EQ(terrain.appearance_terrain, terrain.document.current->landscape);
+  EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(terrain.live_worker, terrain.document.current->request.theme,
+                                               terrain.document.current->landscape));
+  EXPECT_EQ(terrain.live_worker.failure, "");
+  const auto decode_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (terrain_jobs::poll_live_worker_result(w.terrain->live_worker) == nullptr &&
+         terrain.live_worker.failure.empty() && std::chrono::steady_clock::now() < decode_deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_NE(terrain.live_worker.picture, nullptr) << terrain.live_worker.failure;
+  EXPECT_EQ(*terrain.live_worker.picture,
+            *terrain_jobs::decode_live_canvas_source(terrain.document.current->landscape)->rgba);
+}
+
+TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
+  WorkshopWalk w(true);
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(0));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  w.click_id(terrain_control("new"));
+  w.until_jobs_done();
+  const ModernTerrain& terrain = *w.terrain;
+  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  const std::vector<std::uint8_t> drawing = *terrain.document.current->drawing;
+
+  testkit::MonoBmpSpec reversed;
+  reversed.width = 240;
+  reversed.height = 87;
+  reversed.palette = {255, 255, 255, 0, 0, 0, 0, 0};
+  testkit::MonoBmpSpec wide;
+  wide.width = 3840;
+  wide.height = 696;
+  w.sounds.add_file("notes.bmp", std::vector<std::uint8_t>(200, 'x'));
+  w.sounds.add_file("reversed.bmp", testkit::write_mono_bmp(reversed));
+  w.sounds.add_file("wide.bmp", testkit::write_mono_bmp(wide));
+  // A file past the reader's 16 MiB is refused before a byte of it is read.
+  w.sounds.add_file("huge.bmp", shore_bitmap());
+  std::filesystem::resize_file(w.sounds.path("huge.bmp"), std::uintmax_t{16} * 1024 * 1024 + 1);
+  struct Case {
+    std::string path;
+    std::string status_start;
+    std::string status_holds;
+  };
+  const std::vector<Case> cases{
+      {w.sounds.path("notes.bmp"), "invalid or unsupported mono BMP: ", ""},
+      {w.sounds.path("reversed.bmp"),
+       "BMP import supports the conventional black-0, white-1 monochrome palette.", ""},
+      {w.sounds.path("wide.bmp"),
+       "BMP import supports full-size 1920 \u00d7 696 or exact integer enlargement", ""},
+      {w.sounds.path("huge.bmp"), "Asset ", "exceeding the 16777216-byte read limit"},
+      {w.sounds.path("missing.bmp"), "", "missing.bmp"},
+      {w.sounds.path("Nowhere/missing.bmp"), "", "Nowhere"},
+  };
+  for (const Case& c : cases) {
+    w.click_id(terrain_control("import"));
+    w.harness.answer_dialog(c.path);
+    const std::vector<std::uint8_t> cues = w.cues_until_jobs_done();
+    EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 1) << c.path;
+    EXPECT_TRUE(terrain.status.starts_with(c.status_start)) << c.path << ": " << terrain.status;
+    EXPECT_NE(terrain.status.find(c.status_holds), std::string::npos) << c.path << ": " << terrain.status;
+    EXPECT_NE(terrain.status,
+              "Loading terrain or drawing\u2026 Current terrain retained on error or cancellation.")
+        << c.path;
+    EXPECT_FALSE(terrain.importing.has_value()) << c.path;
+    ASSERT_TRUE(terrain.document.current.has_value()) << c.path;
+    EXPECT_EQ(*terrain.document.current->drawing, drawing) << c.path;
+  }
 }
 
 // The program has no named terrain store yet: the library never loads and "Save" stays disabled;
@@ -660,6 +928,59 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
   EXPECT_EQ(terrain.request.theme, terrain.document.current->request.theme);
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+}
+
+// Without game data the canvas has no theme to load a look from, so it shows the drawing's mask,
+// and a bitmap import is refused before any job starts.
+TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRefused) {
+  const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  ASSERT_EQ(desktop->asset_store(), nullptr);
+  ModernTerrain terrain;
+  terrain::SavedTerrain made;
+  made.request.theme = std::string(testkit::kFixtureThemeFolder);
+  made.request.water = "Data/Water/Blue";
+  made.drawing = std::make_shared<const std::vector<std::uint8_t>>(shore_drawing());
+  terrain.document.current = made;
+  terrain.request = made.request;
+  int look_threads = 0;
+  terrain.look_thread = [&](std::string_view, std::function<void()>) -> std::expected<void, std::string> {
+    ++look_threads;
+    return {};
+  };
+  menu::MenuUiState menu;
+  std::vector<std::uint8_t> cues;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& ui) {
+        menu::begin_menu_input_frame(menu, ui.context());
+        menu.cues.clear();
+        menu.motion.reduced_motion = true;
+        menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
+        modern_terrain_page(*desktop, terrain, frame, ui::screen_rect(ui.context()));
+        cues.insert(cues.end(), menu.cues.begin(), menu.cues.end());
+      },
+      ui::Vec2{1280.0F, 800.0F});
+  harness.frames(3);
+  EXPECT_EQ(look_threads, 0);
+  EXPECT_FALSE(terrain.look.started);
+  EXPECT_FALSE(terrain.page.canvas.texture.has_value());
+  EXPECT_TRUE(terrain.document.mask_texture.has_value());
+
+  const ui::AccessNode* import = harness.node(terrain_control("import"));
+  ASSERT_NE(import, nullptr);
+  ASSERT_TRUE(import->bounds.has_value());
+  const auto& b = *import->bounds;
+  harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+  harness.frame();
+  ASSERT_TRUE(terrain.page.import_dialog_open);
+  cues.clear();
+  harness.answer_dialog("/home/ann/pictures/shore.bmp");
+  harness.frames(2);
+  EXPECT_EQ(menu.notice.title, "Can't import this bitmap");
+  EXPECT_EQ(menu.notice.message, "Choose your original game-data folder first.");
+  EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 1);
+  EXPECT_TRUE(desktop->data().slot.empty());
+  EXPECT_FALSE(terrain.importing.has_value());
+  EXPECT_EQ(*terrain.document.current->drawing, shore_drawing());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "zk/terrain_jobs/canvas_jobs.h"
 
 #include <utility>
+#include <variant>
 
 #include "zk/assets/asset_stream.h"
 #include "zk/base/crash.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::uint32_t kCompleteWidth = 1920;
 constexpr std::uint32_t kCompleteHeight = 696;
+constexpr std::size_t kLookBytes = std::size_t{256} * 256 * 4;
 
 [[nodiscard]] SharedColours share(terrain::ResourceImage image) {
   return SharedColours{std::make_shared<const std::vector<std::uint8_t>>(std::move(image.rgba)), image.width,
@@ -69,6 +71,112 @@ std::expected<void, std::string> start_complete_terrain_colours_job(
     static_cast<void>(inputs->first(load_complete_terrain_colours_job(inputs->second)));
     inputs.reset();
   });
+}
+
+namespace {
+
+bool same_store(const std::weak_ptr<const assets::AssetStore>& remembered,
+                const std::shared_ptr<const assets::AssetStore>& store) {
+  // Owners compare even after the remembered store has gone, so a new store at the same address is
+  // never taken for the old one.
+  return !remembered.owner_before(store) && !store.owner_before(remembered);
+}
+
+void take_look_answer(ThemeLookLoader& loader) {
+  if (!loader.loading) return;
+  auto received = loader.loading->try_receive();
+  if (std::holds_alternative<data_source::ChannelEmpty>(received)) return;
+  loader.loading.reset();
+  if (auto* answer = std::get_if<ColoursAnswer>(&received)) {
+    if (!*answer) {
+      loader.failure = std::move(answer->error());
+    } else if ((*answer)->rgba == nullptr || (*answer)->rgba->size() != kLookBytes) {
+      loader.failure = "Terrain theme land texture must be 256 × 256.";
+    } else {
+      loader.look = std::move((*answer)->rgba);
+    }
+    return;
+  }
+  loader.failure = std::string(kThemeLookUnansweredText);
+}
+
+}  // namespace
+
+ThemeLookPixels theme_look_for(ThemeLookLoader& loader, const data_source::ThreadStarter& start_thread,
+                               const std::shared_ptr<const assets::AssetStore>& store,
+                               std::string_view theme) {
+  if (store == nullptr) return nullptr;
+  if (!loader.started || loader.theme != theme || !same_store(loader.store, store)) {
+    loader = ThemeLookLoader{.theme = std::string(theme), .store = store, .started = true};
+    auto [sender, receiver] = data_source::one_message_channel<ColoursAnswer>();
+    loader.loading.emplace(std::move(receiver));
+    // The thread library takes a copyable function, so the one sender is shared with it.
+    auto shared_sender = std::make_shared<data_source::MessageSender<ColoursAnswer>>(std::move(sender));
+    auto started = start_theme_texture_job(
+        start_thread,
+        [shared_sender](ColoursAnswer answer) { return shared_sender->send(std::move(answer)); },
+        std::string(theme), store);
+    if (!started) {
+      loader.loading.reset();
+      loader.failure = std::move(started.error());
+      return nullptr;
+    }
+  }
+  take_look_answer(loader);
+  return loader.look;
+}
+
+bool theme_look_loading(const ThemeLookLoader& loader) {
+  return loader.loading.has_value();
+}
+
+ColoursAnswer decode_live_canvas_source(const SharedResourceBytes& source) {
+  return load_complete_terrain_colours_job(source);
+}
+
+bool live_worker_is_for(const LiveCanvasWorker& worker, std::string_view theme,
+                        const SharedResourceBytes& source) {
+  return worker.started && worker.theme == theme && worker.source == source;
+}
+
+void start_live_canvas_worker(LiveCanvasWorker& worker, const data_source::ThreadStarter& start_thread,
+                              std::string theme, SharedResourceBytes source, SharedResourceBytes drawing) {
+  // The earlier receiver goes with the old state, so that worker's answer is never read.
+  worker = LiveCanvasWorker{
+      .started = true, .theme = std::move(theme), .source = source, .drawing = std::move(drawing)};
+  auto [sender, receiver] = data_source::one_message_channel<ColoursAnswer>();
+  worker.running.emplace(std::move(receiver));
+  auto inputs = std::make_shared<std::pair<data_source::MessageSender<ColoursAnswer>, SharedResourceBytes>>(
+      std::move(sender), std::move(source));
+  auto started = start_thread(kLiveCanvasThreadName, [inputs]() mutable {
+    static_cast<void>(inputs->first.send(decode_live_canvas_source(inputs->second)));
+    inputs.reset();
+  });
+  if (!started) {
+    worker.running.reset();
+    worker.failure = std::move(started.error());
+  }
+}
+
+SharedResourceBytes poll_live_worker_result(LiveCanvasWorker& worker) {
+  if (worker.running) {
+    auto received = worker.running->try_receive();
+    if (std::holds_alternative<data_source::ChannelEmpty>(received)) return nullptr;
+    worker.running.reset();
+    if (auto* answer = std::get_if<ColoursAnswer>(&received)) {
+      if (!*answer) {
+        worker.failure = std::move(answer->error());
+      } else if ((*answer)->rgba == nullptr ||
+                 (*answer)->rgba->size() != std::size_t{kCompleteWidth} * kCompleteHeight * 4) {
+        worker.failure = std::string(kCompleteTerrainSizeText);
+      } else {
+        worker.picture = std::move((*answer)->rgba);
+      }
+    } else {
+      worker.failure = std::string(kLiveSourceUnansweredText);
+    }
+  }
+  return worker.picture;
 }
 
 }  // namespace zk::terrain_jobs

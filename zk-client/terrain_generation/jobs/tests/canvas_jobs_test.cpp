@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -164,6 +165,212 @@ TEST(CanvasJobs, AnswerFromARealThread) {
   const ColoursAnswer got = answer.get();
   ASSERT_TRUE(got) << got.error();
   EXPECT_EQ(got->width, 1920U);
+}
+
+// A starter that runs the body at once, or keeps it to run later, and counts what it was asked for.
+struct CountingStarter {
+  std::vector<std::string> names;
+  std::vector<std::function<void()>> held;
+  bool hold = false;
+  bool refuse = false;
+  data_source::ThreadStarter starter() {
+    return [this](std::string_view name, std::function<void()> body) -> std::expected<void, std::string> {
+      names.emplace_back(name);
+      if (refuse) return std::unexpected(std::string("no threads"));
+      if (hold) {
+        held.push_back(std::move(body));
+      } else {
+        body();
+      }
+      return {};
+    };
+  }
+};
+
+TEST(ThemeLookLoader, AFixtureThemesLookArrivesOnceAndIsKeptForThatThemeAndStore) {
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  const auto store = store_of(folder);
+  CountingStarter threads;
+  threads.hold = true;
+  ThemeLookLoader loader;
+  const std::string theme(testkit::kFixtureThemeFolder);
+  // Absent while its thread has not answered, present afterwards, and loaded only once.
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, theme), nullptr);
+  EXPECT_TRUE(theme_look_loading(loader));
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, theme), nullptr);
+  ASSERT_EQ(threads.held.size(), 1U);
+  threads.held[0]();
+  const ThemeLookPixels look = theme_look_for(loader, threads.starter(), store, theme);
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->size(), 256U * 256U * 4U);
+  EXPECT_FALSE(theme_look_loading(loader));
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, theme), look);
+  EXPECT_EQ(threads.names, std::vector<std::string>{"terrain-live-canvas"});
+
+  // Another store of the same folder is another game data: its look is loaded again.
+  const auto other = store_of(folder);
+  threads.hold = false;
+  const ThemeLookPixels again = theme_look_for(loader, threads.starter(), other, theme);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(*again, *look);
+  EXPECT_EQ(threads.names.size(), 2U);
+}
+
+TEST(ThemeLookLoader, WithoutGameDataNothingLoadsAndAFailureIsNotRetried) {
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  const auto store = store_of(folder);
+  CountingStarter threads;
+  ThemeLookLoader loader;
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), nullptr, testkit::kFixtureThemeFolder), nullptr);
+  EXPECT_TRUE(threads.names.empty());
+
+  // A theme the game data lacks: the loader keeps the sentence and asks no thread again.
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
+  EXPECT_EQ(threads.names.size(), 1U);
+  EXPECT_FALSE(loader.failure.empty());
+
+  // A thread that cannot start keeps the starter's refusal.
+  threads.refuse = true;
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, testkit::kFixtureThemeFolder), nullptr);
+  EXPECT_EQ(loader.failure, "no threads");
+  EXPECT_FALSE(theme_look_loading(loader));
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, testkit::kFixtureThemeFolder), nullptr);
+  EXPECT_EQ(threads.names.size(), 2U);
+}
+
+// A loader asked for another theme before the first answered drops that answer unread.
+TEST(ThemeLookLoader, AChangedThemeDropsTheEarlierLoadsAnswer) {
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  const auto store = store_of(folder);
+  CountingStarter threads;
+  threads.hold = true;
+  ThemeLookLoader loader;
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, testkit::kFixtureThemeFolder), nullptr);
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
+  ASSERT_EQ(threads.held.size(), 2U);
+  threads.held[0]();  // the fixture theme's answer finds no one listening
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
+  EXPECT_TRUE(theme_look_loading(loader));
+  threads.held[1]();
+  EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
+  EXPECT_FALSE(theme_look_loading(loader));
+  EXPECT_FALSE(loader.failure.empty());
+}
+
+// A starter that keeps each body to run it when the test says, as a thread would later.
+struct HeldThreads {
+  std::vector<std::string> names;
+  std::vector<std::function<void()>> bodies;
+  data_source::ThreadStarter starter() {
+    return [this](std::string_view name, std::function<void()> body) -> std::expected<void, std::string> {
+      names.emplace_back(name);
+      bodies.push_back(std::move(body));
+      return {};
+    };
+  }
+};
+
+// The live canvas's decoder runs on "terrain-live-canvas" for one theme and source: its picture is
+// the landscape's decoded colours, with the drawing as it was when it started; a refusal keeps the
+// decoder's sentence and gives no picture.
+TEST(LiveCanvasWorker, DecodesTheSourceForItsThemeAndSourceOnItsThread) {
+  const SharedResourceBytes landscape = shared(testkit::write_lnd(testkit::full_size_lnd_spec()));
+  const ColoursAnswer expected = decode_live_canvas_source(landscape);
+  ASSERT_TRUE(expected) << expected.error();
+  const SharedResourceBytes small = shared(testkit::write_sample_img8(640, 480, 8));
+  const SharedResourceBytes junk = shared(std::vector<std::uint8_t>(64, 0x5A));
+  const auto opened = terrain::open_terrain_resource(*junk, std::nullopt, 0);
+  ASSERT_FALSE(opened);
+  struct Case {
+    SharedResourceBytes source;
+    bool decoded;
+    std::string failure;
+  };
+  const std::vector<Case> cases{
+      {landscape, true, ""},
+      {small, false, "The complete terrain is not 1920 × 696."},
+      {junk, false, opened.error().message()},
+      {nullptr, false, opened.error().message()},
+  };
+  for (const Case& c : cases) {
+    HeldThreads threads;
+    LiveCanvasWorker worker;
+    EXPECT_FALSE(live_worker_is_for(worker, "Data/Level/Art", c.source));
+    const SharedResourceBytes drawing = shared(std::vector<std::uint8_t>(167'040, 0x0F));
+    start_live_canvas_worker(worker, threads.starter(), "Data/Level/Art", c.source, drawing);
+    EXPECT_EQ(threads.names, std::vector<std::string>{"terrain-live-canvas"});
+    EXPECT_TRUE(live_worker_is_for(worker, "Data/Level/Art", c.source));
+    EXPECT_FALSE(live_worker_is_for(worker, "Data/Level/Sea", c.source));
+    // The same bytes under another handle are another source.
+    EXPECT_FALSE(live_worker_is_for(worker, "Data/Level/Art",
+                                    c.source ? shared(*c.source) : shared(std::vector<std::uint8_t>{})));
+    EXPECT_EQ(worker.drawing, drawing);
+    EXPECT_EQ(poll_live_worker_result(worker), nullptr);  // not run yet
+    ASSERT_EQ(threads.bodies.size(), 1U);
+    threads.bodies[0]();
+    const SharedResourceBytes picture = poll_live_worker_result(worker);
+    if (c.decoded) {
+      ASSERT_NE(picture, nullptr);
+      EXPECT_EQ(*picture, *expected->rgba);
+      EXPECT_EQ(poll_live_worker_result(worker), picture);  // kept once arrived
+      EXPECT_TRUE(worker.failure.empty());
+    } else {
+      EXPECT_EQ(picture, nullptr);
+      EXPECT_EQ(worker.failure, c.failure);
+    }
+    EXPECT_FALSE(worker.running.has_value());
+  }
+}
+
+// A new theme and source pair starts a new decoder and drops the old one's result unread: the old
+// thread's send fails and only the new picture arrives. A decoder that dies unanswered says so.
+TEST(LiveCanvasWorker, ANewPairDropsTheOldResult) {
+  HeldThreads threads;
+  LiveCanvasWorker worker;
+  const SharedResourceBytes first = shared(testkit::write_sample_img8(1920, 696, 8));
+  const SharedResourceBytes second = shared(testkit::write_lnd(testkit::full_size_lnd_spec()));
+  start_live_canvas_worker(worker, threads.starter(), "Data/Level/Art", first, nullptr);
+  start_live_canvas_worker(worker, threads.starter(), "Data/Level/Art", second, nullptr);
+  ASSERT_EQ(threads.bodies.size(), 2U);
+  threads.bodies[0]();
+  EXPECT_EQ(poll_live_worker_result(worker), nullptr);
+  EXPECT_TRUE(worker.running.has_value());
+  threads.bodies[1]();
+  const SharedResourceBytes picture = poll_live_worker_result(worker);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(*picture, *decode_live_canvas_source(second)->rgba);
+  EXPECT_FALSE(live_worker_is_for(worker, "Data/Level/Art", first));
+
+  // A body dropped without running: the sender goes away unanswered.
+  start_live_canvas_worker(worker, threads.starter(), "Data/Level/Sea", second, nullptr);
+  EXPECT_EQ(worker.picture, nullptr);  // the earlier picture went with its pair
+  threads.bodies.clear();
+  EXPECT_EQ(poll_live_worker_result(worker), nullptr);
+  EXPECT_EQ(worker.failure, kLiveSourceUnansweredText);
+}
+
+// A decoder whose thread cannot be started keeps the starter's text as its result for its pair, so
+// the canvas renders without a source picture and does not try again every frame.
+TEST(LiveCanvasWorker, AThreadThatCannotStartKeepsItsFailureText) {
+  int tries = 0;
+  const data_source::ThreadStarter refusing = [&](std::string_view,
+                                                  std::function<void()>) -> std::expected<void, std::string> {
+    ++tries;
+    return std::unexpected(std::string("Could not start thread terrain-live-canvas."));
+  };
+  LiveCanvasWorker worker;
+  const SharedResourceBytes source = shared(testkit::write_lnd(testkit::full_size_lnd_spec()));
+  start_live_canvas_worker(worker, refusing, "Data/Level/Art", source, nullptr);
+  EXPECT_EQ(tries, 1);
+  EXPECT_TRUE(live_worker_is_for(worker, "Data/Level/Art", source));
+  EXPECT_FALSE(worker.running.has_value());
+  EXPECT_EQ(worker.failure, "Could not start thread terrain-live-canvas.");
+  EXPECT_EQ(poll_live_worker_result(worker), nullptr);
+  EXPECT_EQ(worker.failure, "Could not start thread terrain-live-canvas.");
 }
 
 }  // namespace

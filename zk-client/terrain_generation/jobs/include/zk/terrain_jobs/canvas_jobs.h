@@ -1,18 +1,21 @@
 // The terrain editors' colour loads, each on a thread of its own: the theme's land texture for the
 // live canvas, and the colour image of a complete terrain that the modern editor opened. Each
 // answers once with its pixels in one shared array, or with a sentence; neither can be cancelled. A
-// page that closed before the answer makes the send fail, and nothing is reported.
+// page that closed before the answer makes the send fail, and nothing is reported. The live canvas
+// keeps its theme's texture in a loader that remembers one theme of one game-data folder.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "zk/data_source/data_job.h"
+#include "zk/data_source/one_message_channel.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -54,5 +57,66 @@ using SharedResourceBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
     std::shared_ptr<const assets::AssetStore> store);
 [[nodiscard]] std::expected<void, std::string> start_complete_terrain_colours_job(
     const data_source::ThreadStarter& start_thread, ColoursSender send, SharedResourceBytes bytes);
+
+// The live canvas's theme look: the 256 × 256 land texture of one theme of one game-data store as
+// RGBA bytes. It is loaded once on the thread "terrain-live-canvas" and kept until another theme or
+// another store is asked for; a load that failed keeps its sentence and is not tried again for the
+// same theme and store.
+using ThemeLookPixels = std::shared_ptr<const std::vector<std::uint8_t>>;
+struct ThemeLookLoader {
+  std::string theme;
+  std::weak_ptr<const assets::AssetStore> store;
+  bool started = false;
+  std::optional<data_source::MessageReceiver<ColoursAnswer>> loading;  // while its thread runs
+  ThemeLookPixels look;                                                // once loaded
+  std::string failure;                                                 // when the load failed
+};
+
+inline constexpr std::string_view kThemeLookUnansweredText =
+    "The theme's land texture load ended unanswered.";
+
+// The look of `theme` in `store` once it has arrived; none while it loads, after it failed, and
+// without a store (no load is started then). A theme or store other than the remembered one starts
+// a new load, the old one's answer being dropped unread.
+[[nodiscard]] ThemeLookPixels theme_look_for(ThemeLookLoader& loader,
+                                             const data_source::ThreadStarter& start_thread,
+                                             const std::shared_ptr<const assets::AssetStore>& store,
+                                             std::string_view theme);
+
+// Whether the remembered load is still under way.
+[[nodiscard]] bool theme_look_loading(const ThemeLookLoader& loader);
+
+// The body of the live canvas's source decoder: the 1920 × 696 colour picture of the resource the
+// current terrain came from (its landscape), or the resource's own sentence.
+[[nodiscard]] ColoursAnswer decode_live_canvas_source(const SharedResourceBytes& source);
+
+// The live canvas's source decoder, started for one theme and one source (by identity) while the
+// terrain's appearance is on show, with a copy of the drawing as it was then. Its result is the
+// decoded picture, the decoder's sentence, or the text of a thread that could not be started.
+struct LiveCanvasWorker {
+  bool started = false;  // whether a pair below was ever asked for
+  std::string theme;
+  SharedResourceBytes source;
+  SharedResourceBytes drawing;
+  std::optional<data_source::MessageReceiver<ColoursAnswer>> running;  // while its thread runs
+  SharedResourceBytes picture;                                         // once decoded
+  std::string failure;                                                 // when it failed or never ran
+};
+
+inline constexpr std::string_view kLiveSourceUnansweredText =
+    "The terrain's picture decoder ended unanswered.";
+
+// Whether the worker was started for `theme` and `source`.
+[[nodiscard]] bool live_worker_is_for(const LiveCanvasWorker& worker, std::string_view theme,
+                                      const SharedResourceBytes& source);
+
+// Starts the decoder of `source` on the thread "terrain-live-canvas" for the pair, the earlier
+// worker's result being dropped unread (its send then fails); a thread that cannot be started leaves
+// its refusal as the result.
+void start_live_canvas_worker(LiveCanvasWorker& worker, const data_source::ThreadStarter& start_thread,
+                              std::string theme, SharedResourceBytes source, SharedResourceBytes drawing);
+
+// The decoded 1920 × 696 RGBA picture once it has arrived; none while it runs or after it failed.
+[[nodiscard]] SharedResourceBytes poll_live_worker_result(LiveCanvasWorker& worker);
 
 }  // namespace zk::terrain_jobs

@@ -276,13 +276,25 @@ void draw_canvas(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::
   }
   if (document.revision != revision) editor.drawing_edited();
 
+  // The terrain's own picture while its drawing is as it was made, the source's picture being
+  // decoded meanwhile. After an edit the land in the theme's own texture once it is loaded, pixels
+  // the edit left alone keeping the decoded picture's colours; until the look has loaded (or on a
+  // display that cannot take the 1920-pixel texture) the drawing's mask in two greys, which such a
+  // display lacks too.
   if (document.current && document.current->drawing &&
-      document.current->drawing->size() == live::kDrawingRowBytes * live::kDrawingHeight &&
-      live::live_texture_fits(context)) {
-    (void)live::update_live_canvas_texture(state.canvas, context, editor.theme_look(), std::nullopt,
-                                           *document.current->drawing, false);
-    if (state.canvas.texture)
-      ui::painter_image(painter, state.canvas.texture->id(), canvas, Rect{{0.0F, 0.0F}, {1.0F, 1.0F}},
+      document.current->drawing->size() == live::kDrawingRowBytes * live::kDrawingHeight) {
+    std::optional<ui::TextureId> picture = editor.current_appearance();
+    if (picture) {
+      editor.prepare_live_source();
+    } else if (const live::ThemeLook look = editor.theme_look(); look && live::live_texture_fits(context)) {
+      (void)live::update_live_canvas_texture(state.canvas, context, look, editor.live_source(),
+                                             *document.current->drawing, false);
+      if (state.canvas.texture) picture = state.canvas.texture->id();
+    } else if (terrain_document::upload_terrain_mask_texture(document, context) && document.mask_texture) {
+      picture = document.mask_texture->handle.id();
+    }
+    if (picture)
+      ui::painter_image(painter, *picture, canvas, Rect{{0.0F, 0.0F}, {1.0F, 1.0F}},
                         Color32::rgba(255, 255, 255, 255));
   }
   if (!snapshot.has_terrain) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "fake_terrain_editor.h"
@@ -355,6 +356,105 @@ TEST(TerrainPage, ABitmapFromTheDialogIsHandedToTheEditorAndAnUnusablePathIsRefu
   EXPECT_EQ(p.menu.notice.title, kCantImportTitle);
   EXPECT_EQ(p.menu.notice.message, kUnusablePath);
   EXPECT_EQ(p.editor.imports.size(), 1U);
+}
+
+// Whether the frame paints an image of `texture`.
+bool painted(const ui::FrameOutput& output, ui::TextureId texture) {
+  return std::ranges::any_of(output.shapes, [&](const ui::ClippedShape& shape) {
+    const auto* mesh = std::get_if<ui::MeshShape>(&shape.shape.value);
+    return mesh != nullptr && mesh->mesh != nullptr && mesh->mesh->texture == texture;
+  });
+}
+
+// Until the editor has the theme's land texture the canvas shows the drawing's mask; once it has
+// it, the live texture painted with it, which a stroke then keeps in step.
+TEST(TerrainPage, TheCanvasShowsTheMaskUntilTheThemeLookArrivesAndThenTheLandTexture) {
+  TerrainPage p;
+  p.harness.frame();
+  p.click(p.id("new"));
+  ASSERT_TRUE(p.editor.document.current.has_value());
+  p.harness.frame();
+  ASSERT_TRUE(p.editor.document.mask_texture.has_value());
+  EXPECT_FALSE(p.state.canvas.texture.has_value());
+  EXPECT_TRUE(painted(p.harness.frame(), p.editor.document.mask_texture->handle.id()));
+
+  std::vector<std::uint8_t> look(256 * 256 * 4, 0);
+  for (std::size_t i = 0; i < look.size(); i += 4) {
+    look[i] = 200;
+    look[i + 3] = 255;
+  }
+  p.editor.look = std::make_shared<const std::vector<std::uint8_t>>(std::move(look));
+  p.harness.frame();
+  ASSERT_TRUE(p.state.canvas.texture.has_value());
+  EXPECT_EQ(p.state.canvas.look, p.editor.look);
+  EXPECT_TRUE(painted(p.harness.frame(), p.state.canvas.texture->id()));
+  EXPECT_FALSE(painted(p.harness.output(), p.editor.document.mask_texture->handle.id()));
+  p.stroke();
+  EXPECT_EQ(p.state.canvas.shown_drawing, *p.editor.document.current->drawing);
+}
+
+// Which picture the canvas shows: the terrain's appearance while its drawing is as it was made
+// (asking the editor for the source's picture each frame, whatever the look), after a stroke the live
+// texture whose unchanged pixels come from the decoded source when it has arrived, and the mask
+// while the theme's look has not.
+TEST(TerrainPage, TheCanvasShowsTheAppearanceUntilAStrokeAndThenTheLiveTextureWithTheSource) {
+  const ui::TextureId appearance{1, 77};
+  std::vector<std::uint8_t> look(256 * 256 * 4, 0);
+  for (std::size_t i = 0; i < look.size(); i += 4) {
+    look[i + 1] = 180;
+    look[i + 3] = 255;
+  }
+  const terrain_editor_live::ThemeLook shared_look = std::make_shared<const std::vector<std::uint8_t>>(look);
+  struct Case {
+    const char* name;
+    bool look;
+    bool source;
+    bool live_texture;  // after the stroke
+  };
+  const std::vector<Case> cases{
+      {"look and source", true, true, true},
+      {"look without source", true, false, true},
+      {"no look yet", false, true, false},
+  };
+  for (const Case& c : cases) {
+    TerrainPage p;
+    p.harness.frame();
+    p.click(p.id("new"));
+    ASSERT_TRUE(p.editor.document.current.has_value()) << c.name;
+    const std::vector<std::uint8_t> made = *p.editor.document.current->drawing;
+    p.editor.appearance = appearance;
+    if (c.look) p.editor.look = shared_look;
+    if (c.source) {
+      p.editor.source = terrain_editor_live::LiveSource{
+          std::make_shared<const std::vector<std::uint8_t>>(std::size_t{1920} * 696 * 4, 90),
+          std::make_shared<const std::vector<std::uint8_t>>(made)};
+    }
+    const int requests = p.editor.source_requests;
+    EXPECT_TRUE(painted(p.harness.frame(), appearance)) << c.name;
+    EXPECT_TRUE(painted(p.harness.frame(), appearance)) << c.name;
+    EXPECT_EQ(p.editor.source_requests, requests + 2) << c.name;
+    EXPECT_FALSE(p.state.canvas.texture.has_value()) << c.name;
+
+    p.stroke();
+    EXPECT_EQ(p.editor.appearance, std::nullopt) << c.name;
+    const int after_stroke = p.editor.source_requests;
+    const ui::FrameOutput& output = p.harness.frame();
+    EXPECT_FALSE(painted(output, appearance)) << c.name;
+    EXPECT_EQ(p.editor.source_requests, after_stroke) << c.name;
+    ASSERT_EQ(p.state.canvas.texture.has_value(), c.live_texture) << c.name;
+    if (c.live_texture) {
+      EXPECT_TRUE(painted(output, p.state.canvas.texture->id())) << c.name;
+      EXPECT_EQ(p.state.canvas.shown_drawing, *p.editor.document.current->drawing) << c.name;
+      ASSERT_EQ(p.state.canvas.source.has_value(), c.source) << c.name;
+      if (c.source) {
+        EXPECT_EQ(p.state.canvas.source->picture, p.editor.source->picture) << c.name;
+        EXPECT_EQ(p.state.canvas.source->drawing, p.editor.source->drawing) << c.name;
+      }
+    } else {
+      ASSERT_TRUE(p.editor.document.mask_texture.has_value()) << c.name;
+      EXPECT_TRUE(painted(output, p.editor.document.mask_texture->handle.id())) << c.name;
+    }
+  }
 }
 
 TEST(TerrainPage, TheTypeSwitchWhileAJobRunsIsRefusedWithTheWaitTextAndOtherwiseCarriesTheCode) {

@@ -68,6 +68,9 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   }
   terrain_document::TerrainDocument& terrain_document() override { return document; }
   terrain_editor_live::ThemeLook theme_look() override { return look; }
+  std::optional<ui::TextureId> current_appearance() override { return appearance; }
+  void prepare_live_source() override { ++source_requests; }
+  std::optional<terrain_editor_live::LiveSource> live_source() override { return source; }
 
   void pump_terrain_jobs() override {
     if (slot.empty()) return;
@@ -208,7 +211,11 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   }
   std::string& name_draft() override { return name; }
   void set_terrain_status(std::string text) override { status = std::move(text); }
-  void drawing_edited() override { ++edits; }
+  // As the desktop's editor does, an edited drawing no longer looks like the terrain's appearance.
+  void drawing_edited() override {
+    ++edits;
+    appearance.reset();
+  }
   void request_frontend_sound(std::uint8_t sound) override { sounds.push_back(sound); }
   bool stacked_on_setup() const override { return on_setup; }
   void leave_current_page() override { ++leaves; }
@@ -286,6 +293,9 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   data_source::DataJobSlot slot;
   FakeNamedTerrainStore store;
   terrain_editor_live::ThemeLook look;
+  std::optional<ui::TextureId> appearance;
+  std::optional<terrain_editor_live::LiveSource> source;
+  int source_requests = 0;
   std::vector<TerrainCommitPurpose> commits;
   std::vector<std::string> imports;
   std::vector<std::uint8_t> sounds;

@@ -79,6 +79,15 @@ class TerrainEditorPages {
   [[nodiscard]] virtual terrain_document::TerrainDocument& terrain_document() = 0;
   // The theme's 256 × 256 land texture as RGBA bytes, or none while it is not loaded.
   [[nodiscard]] virtual terrain_editor_live::ThemeLook theme_look() = 0;
+  // The editor's appearance texture (1920 × 696) while it shows the current terrain as it is: the
+  // texture was made for this terrain and its drawing has not been edited since.
+  [[nodiscard]] virtual std::optional<ui::TextureId> current_appearance() = 0;
+  // Starts decoding the picture of the current terrain's source for its theme, unless that was
+  // started for the same theme and source, and asks for the theme's look.
+  virtual void prepare_live_source() = 0;
+  // The decoded picture of the current terrain's source with the drawing as it was when decoding
+  // began, once it has arrived for the current theme and source.
+  [[nodiscard]] virtual std::optional<terrain_editor_live::LiveSource> live_source() = 0;
 
   // Applies finished jobs and starts queued work.
   virtual void pump_terrain_jobs() = 0;
