@@ -430,7 +430,6 @@ TEST_F(WorkshopImageTest, TheTerrainToolAfterAPointerStroke) {
   pelmora_pictures::check_picture("workshop_terrain_page.png", width_, height_, shown);
 }
 
-<<<<<<< HEAD
 // "Browse…" over the terrain tool: the chooser's Classic tab with five start terrains of our own,
 // titled by position unless their own name is printable, their kind and code below.
 TEST_F(WorkshopImageTest, TheTerrainChooserOnItsClassicTab) {
@@ -445,7 +444,8 @@ TEST_F(WorkshopImageTest, TheTerrainChooserOnItsClassicTab) {
   ASSERT_TRUE(pages_.terrain_page.chooser.has_value());
   ASSERT_TRUE(pages_.terrain_page.chooser->classic_previews.has_value());
   pelmora_pictures::check_picture("workshop_terrain_chooser.png", width_, height_, shown);
-=======
+}
+
 // The terrain tool while its theme's land texture is still loading: the canvas shows the drawing's
 // mask in its two greys.
 TEST_F(WorkshopImageTest, TheTerrainToolBeforeItsThemeLookArrives) {
@@ -508,7 +508,6 @@ TEST_F(WorkshopImageTest, TheTerrainToolAfterAStrokeKeepsThePreparedTerrainsColo
   const std::vector<std::uint8_t> shown = picture(4, false, true);
   ASSERT_TRUE(pages_.terrain_page.canvas.source.has_value());
   pelmora_pictures::check_picture("workshop_terrain_page_source.png", width_, height_, shown);
->>>>>>> h-terrainprod
 }
 
 // A user bank copied from the game's default bank, its "Oops" cue sounding with the user's own WAV,
