@@ -12,7 +12,7 @@
 #include "zk/sim/rope.h"
 #include "zk/sim/sound_ids.h"
 
-namespace zk::sim {
+namespace zk::sim::body_motion_test {
 namespace {
 
 using test::blank_plane;
@@ -520,4 +520,4 @@ TEST(SimBodyMotion, SpinFollowsTheRolledDistance) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::body_motion_test

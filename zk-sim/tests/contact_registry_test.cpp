@@ -5,7 +5,7 @@
 #include "sim_test_support.h"
 #include "zk/sim/contact_registry.h"
 
-namespace zk::sim {
+namespace zk::sim::contact_registry_test {
 namespace {
 
 using test::filled_plane;
@@ -160,4 +160,4 @@ TEST(SimContactRegistry, SceneQuery) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::contact_registry_test

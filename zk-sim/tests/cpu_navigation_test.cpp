@@ -11,7 +11,7 @@
 #include "zk/sim/cpu_navigation.h"
 #include "zk/sim/fixed_point.h"
 
-namespace zk::sim {
+namespace zk::sim::cpu_navigation_test {
 namespace {
 
 constexpr std::int32_t px(std::int32_t v) {
@@ -663,4 +663,4 @@ TEST(FollowRouteStep, AJumpIsIssuedOnceThenMustLandNearThePoint) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::cpu_navigation_test

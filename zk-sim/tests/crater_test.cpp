@@ -14,7 +14,7 @@
 #include "sim_test_support.h"
 #include "zk/sim/trig.h"
 
-namespace zk::sim {
+namespace zk::sim::crater_test {
 namespace {
 
 using test::blank_plane;
@@ -538,4 +538,4 @@ TEST(SimCrater, SmallCrater) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::crater_test

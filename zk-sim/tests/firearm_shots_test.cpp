@@ -16,7 +16,7 @@
 #include "zk/sim/effect_sprite.h"
 #include "zk/sim/random.h"
 
-namespace zk::sim {
+namespace zk::sim::firearm_shots_test {
 namespace {
 
 constexpr std::int32_t px(std::int32_t whole) {
@@ -766,4 +766,4 @@ TEST_F(DeploymentFixture, ClassTwoDeploymentIsABrokenInvariant) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::firearm_shots_test

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace zk::sim {
+namespace zk::sim::launch_test {
 namespace {
 
 constexpr std::int32_t px(std::int32_t pixels) {
@@ -344,4 +344,4 @@ TEST(SimLaunch, JumpTakeOffScalesAddsAndRespectsTheHeldBody) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::launch_test

@@ -12,7 +12,7 @@
 #include "zk/sim/sound_ids.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::sim {
+namespace zk::sim::movement_tick_test {
 namespace {
 
 using M = MovementMode;
@@ -738,4 +738,4 @@ TEST(MovementTick, PassiveStepRunsTheRealTick) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::movement_tick_test

@@ -15,7 +15,7 @@
 #include "zk/sim/prepared_movement.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::sim {
+namespace zk::sim::request_undo_test {
 namespace {
 
 using M = MovementMode;
@@ -296,4 +296,4 @@ TEST(RequestUndo, RefusedSkimLeavesEveryRequestEntry) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::request_undo_test

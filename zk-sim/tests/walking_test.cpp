@@ -6,7 +6,7 @@
 #include "zk/sim/movement_entry.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::sim {
+namespace zk::sim::walking_test {
 namespace {
 
 using M = MovementMode;
@@ -433,4 +433,4 @@ TEST(NormalMobility, RefusalsLeaveTheSlotUnchanged) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::walking_test

@@ -21,7 +21,7 @@
 #include "zk/sim/rope.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::engine {
+namespace zk::engine::blast_application_test {
 namespace {
 
 using base::TextError;
@@ -634,4 +634,4 @@ TEST(EngineProjectileBlast, RefusalsCarryTheirTexts) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::blast_application_test

@@ -14,7 +14,7 @@
 #include "zk/sim/actor_slot.h"
 #include "zk/sim/random.h"
 
-namespace zk::engine {
+namespace zk::engine::crate_collection_test {
 namespace {
 
 using base::TextError;
@@ -437,4 +437,4 @@ TEST(CrateCollection, SkipEntryIsPassedOver) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::crate_collection_test

@@ -20,7 +20,7 @@
 #include "zk/sim/random.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::engine {
+namespace zk::engine::death_scenes_test {
 namespace {
 
 using base::TextError;
@@ -888,4 +888,4 @@ TEST(DeathScenes, WholeDeathOfASpawnedTumbet) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::death_scenes_test

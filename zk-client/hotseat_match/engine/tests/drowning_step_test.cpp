@@ -19,7 +19,7 @@
 #include "zk/sim/roster.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::engine {
+namespace zk::engine::drowning_step_test {
 namespace {
 
 using sim::MatchActorSlot;
@@ -611,4 +611,4 @@ TEST(WeaponIntake, AFailureOfTheIntakeOrTheMovementLeavesNoTrace) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::drowning_step_test

@@ -13,7 +13,7 @@
 #include "zk/sim/errors.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::holder_profiles_test {
 namespace {
 
 using namespace zk::sim;
@@ -403,4 +403,4 @@ TEST(EngineHolderProfiles, ErrorTexts) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::holder_profiles_test

@@ -17,7 +17,7 @@
 #include "zk/weapons/configured_weapon.h"
 #include "sprite_mode_services.h"
 
-namespace zk::engine {
+namespace zk::engine::placed_weapons_test {
 namespace {
 
 using base::TextError;
@@ -649,4 +649,4 @@ TEST(LaunchFromRope, OnlyTheThrowKindMoves) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::placed_weapons_test

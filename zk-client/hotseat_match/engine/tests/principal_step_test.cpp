@@ -30,7 +30,7 @@
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/weapons/configured_weapon.h"
 
-namespace zk::engine {
+namespace zk::engine::principal_step_test {
 namespace {
 
 using base::TextError;
@@ -809,4 +809,4 @@ TEST(RopeVisit, EngineServicesFlushAndTickAnActorWaitingOnTheRope) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::principal_step_test

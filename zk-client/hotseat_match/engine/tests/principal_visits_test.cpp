@@ -20,7 +20,7 @@
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/terrain_source/terrain_views.h"
 
-namespace zk::engine {
+namespace zk::engine::principal_visits_test {
 namespace {
 
 using namespace zk::sim;
@@ -598,4 +598,4 @@ TEST(EnginePrincipalVisits, IdleWeaponDrawStepsTheRopeInAimingMode) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::principal_visits_test

@@ -19,7 +19,7 @@
 #include "zk/sim/roster.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::strike_host_test {
 namespace {
 
 using base::TextError;
@@ -680,4 +680,4 @@ TEST(StrikeContact, TheEffectTakesBothOrNeither) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::strike_host_test

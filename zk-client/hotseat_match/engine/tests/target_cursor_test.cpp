@@ -15,7 +15,7 @@
 #include "zk/sim/contact_registry.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::target_cursor_test {
 namespace {
 
 using base::TextError;
@@ -461,4 +461,4 @@ TEST_F(GirderFixture, TheBanksTextIsTheRefusal) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::target_cursor_test

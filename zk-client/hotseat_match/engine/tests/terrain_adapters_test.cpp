@@ -14,7 +14,7 @@
 #include "zk/sim/trig.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::terrain_adapters_test {
 namespace {
 
 using terrain_source::TerrainSource;
@@ -622,4 +622,4 @@ TEST(TerrainAdapterTexts, FixedSentences) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::terrain_adapters_test

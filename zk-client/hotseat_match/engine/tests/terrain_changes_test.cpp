@@ -8,7 +8,7 @@
 
 #include "zk/terrain_source/cluster_terrain.h"
 
-namespace zk::engine {
+namespace zk::engine::terrain_changes_test {
 namespace {
 
 constexpr std::uint16_t kWidth = 128;
@@ -424,4 +424,4 @@ TEST(TerrainChanges, SharedViewsMayBeHeldTogether) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::terrain_changes_test

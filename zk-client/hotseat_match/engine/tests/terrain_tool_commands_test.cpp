@@ -22,7 +22,7 @@
 #include "zk/weapons/configured_weapon.h"
 #include "sprite_mode_services.h"
 
-namespace zk::engine {
+namespace zk::engine::terrain_tool_commands_test {
 namespace {
 
 using base::TextError;
@@ -510,4 +510,4 @@ TEST(TerrainToolPose, VacantSlotsAndIdentities) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::terrain_tool_commands_test
