@@ -11,9 +11,7 @@ namespace {
 using test::filled_plane;
 using test::OwnedPlane;
 
-constexpr std::int32_t px(int v) {
-  return v * 65536;
-}
+using test::px;
 
 // Bodies of 4 x 4 solid shapes at x = 10 * i, all in category 0; the query mask is 4 x 4 too.
 struct Registry {

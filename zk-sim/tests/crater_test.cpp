@@ -63,9 +63,7 @@ struct World {
   }
 };
 
-std::int32_t px(std::int32_t pixels) {
-  return pixels * 65536;
-}
+using test::px;
 
 // The rows of a bit plane as '#' and '.' text.
 std::vector<std::string> rows_of(const OwnedPlane& plane) {

@@ -1,6 +1,7 @@
 // Firearm shots and the airborne deployment: the aim and spread, the body on the line with its
 // reach and band edges, the terrain march, the applied record, the draws of a missed shot, the
 // request and casing of each kind, and the refusals, which leave every record as it was.
+#include "sim_test_support.h"
 #include "zk/sim/firearm_shots.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@
 namespace zk::sim::firearm_shots_test {
 namespace {
 
-constexpr std::int32_t px(std::int32_t whole) {
-  return whole * 65536;
-}
+using test::px;
 
 // ---------------------------------------------------------------------------------------------
 // The firearm host double: bodies, a terrain of set pixels, and the calls it received. mark() and

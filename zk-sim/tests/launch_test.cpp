@@ -1,5 +1,6 @@
 // Blast pushes, child scatter, the charged throw, the stepped aims, the rolling spin and the jump
 // take-off.
+#include "sim_test_support.h"
 #include "zk/sim/launch.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,7 @@
 namespace zk::sim::launch_test {
 namespace {
 
-constexpr std::int32_t px(std::int32_t pixels) {
-  return pixels * 65536;
-}
+using test::px;
 
 TEST(SimLaunch, BlastPushFallsOffWithManhattanDistance) {
   // Strength 10 reaches 100 pixels; at 50 pixels the falloff is one half and the strength 5.

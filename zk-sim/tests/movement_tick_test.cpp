@@ -17,9 +17,7 @@ namespace {
 
 using M = MovementMode;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using test::px;
 
 // Every sprite the entries of these tests start, at one cycle per second; the wind-up finishes in
 // one tick so that a jump takes off in the tick its inputs arrive.

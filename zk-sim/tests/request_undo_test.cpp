@@ -20,9 +20,7 @@ namespace {
 
 using M = MovementMode;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using test::px;
 
 // Gives every entry a value of its own and sets the count; the entries past the count are as a
 // flush leaves them (not present, their words kept).

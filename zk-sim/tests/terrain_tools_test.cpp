@@ -2,6 +2,7 @@
 // digging tool's sparks, dig and countdown, and the aimed tool's phase, cutting point, strike box,
 // stamp classes and moves, each against a host double that records what the engine was asked.
 // A failed tick must leave every record the tool writes itself as it was.
+#include "sim_test_support.h"
 #include "zk/sim/terrain_tools.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@ namespace {
 
 using base::TextError;
 
-constexpr std::int32_t px(std::int32_t pixels) {
-  return pixels * 65536;
-}
+using test::px;
 
 // The engine's side of the tools: slots, placement words and the answers of the journal, the melee
 // host, the mode switch, the placement and the dig. A failure can be injected per operation.

@@ -11,9 +11,7 @@ namespace {
 
 using M = MovementMode;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using test::px;
 
 std::vector<std::uint32_t> request_kinds(const MatchActorSlot& s) {
   std::vector<std::uint32_t> kinds;

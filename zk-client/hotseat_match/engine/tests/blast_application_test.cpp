@@ -27,9 +27,7 @@ namespace {
 using base::TextError;
 using sim::MovementMode;
 
-constexpr std::int32_t px(std::int32_t p) {
-  return p * 65536;
-}
+using sim::test::px;
 
 class SpriteTable : public ExitServices {
  public:

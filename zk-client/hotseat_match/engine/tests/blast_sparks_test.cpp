@@ -17,9 +17,7 @@ namespace {
 using namespace zk::sim;
 using base::TextError;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using sim::test::px;
 
 struct SparkCase {
   std::int32_t power;

@@ -25,9 +25,7 @@ namespace {
 using sim::MatchActorSlot;
 using M = sim::MovementMode;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using sim::test::px;
 
 constexpr std::uint64_t kSlot = 9;  // team 2, member 2
 constexpr std::int32_t kRemovalRow = 896;

@@ -19,9 +19,7 @@ namespace {
 using namespace zk::sim;
 using base::TextError;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using sim::test::px;
 
 TerrainSource plane_source(const test::OwnedPlane& plane) {
   return *TerrainSource::from_plane(plane.bytes, plane.layout);

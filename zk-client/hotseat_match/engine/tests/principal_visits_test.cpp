@@ -26,9 +26,7 @@ namespace {
 using namespace zk::sim;
 using base::TextError;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using sim::test::px;
 constexpr std::string_view kGirderBankMissing = "The Girder image palette is not bound to this match.";
 
 TerrainSource source_from(const test::OwnedPlane& plane) {

@@ -20,11 +20,7 @@ namespace {
 
 using base::TextError;
 using sim::FixedPair;
-
-constexpr std::int32_t kPixel = 65536;
-constexpr std::int32_t px(std::int32_t p) {
-  return p * kPixel;
-}
+using sim::test::px;
 
 std::unique_ptr<MatchEngine> match_with_turn(bool roof = false) {
   match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 3);

@@ -1,5 +1,6 @@
 // Turn-end crates: the drop search, the production's chance, caller and contents rules, and the
 // settlement's form of the step over a prepared match.
+#include "sim_test_support.h"
 #include "zk/engine/turn_end_crates.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@
 namespace zk::engine {
 namespace {
 
-constexpr std::int32_t px(std::int32_t pixels) {
-  return pixels * 65536;
-}
+using sim::test::px;
 
 // A landscape of whole rows: solid from `ground` down to the last world row, and from the top down
 // to `ceiling` when there is one; rows below the world are open.
