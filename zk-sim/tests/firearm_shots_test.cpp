@@ -1,7 +1,6 @@
 // Firearm shots and the airborne deployment: the aim and spread, the body on the line with its
 // reach and band edges, the terrain march, the applied record, the draws of a missed shot, the
 // request and casing of each kind, and the refusals, which leave every record as it was.
-#include "sim_test_support.h"
 #include "zk/sim/firearm_shots.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "zk/sim/effect_sprite.h"
 #include "zk/sim/random.h"
 

@@ -1,11 +1,12 @@
 // Blast pushes, child scatter, the charged throw, the stepped aims, the rolling spin and the jump
 // take-off.
-#include "sim_test_support.h"
 #include "zk/sim/launch.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "sim_test_support.h"
 
 namespace zk::sim::launch_test {
 namespace {

@@ -2,7 +2,6 @@
 // digging tool's sparks, dig and countdown, and the aimed tool's phase, cutting point, strike box,
 // stamp classes and moves, each against a host double that records what the engine was asked.
 // A failed tick must leave every record the tool writes itself as it was.
-#include "sim_test_support.h"
 #include "zk/sim/terrain_tools.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "zk/sim/random.h"
 
 namespace zk::sim {

@@ -1,6 +1,5 @@
 // Turn-end crates: the drop search, the production's chance, caller and contents rules, and the
 // settlement's form of the step over a prepared match.
-#include "sim_test_support.h"
 #include "zk/engine/turn_end_crates.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "turn_cycle_fixture.h"
 #include "zk/engine/slot_table.h"
 #include "zk/engine/tick_world.h"
