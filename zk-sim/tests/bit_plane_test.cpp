@@ -230,9 +230,7 @@ struct Ground {
   }
 };
 
-constexpr std::int32_t px(int v) {
-  return v * 65536;
-}
+using test::px;
 
 TEST(SimBitPlane, SettleWalkStep) {
   Ground g;

@@ -12,7 +12,7 @@
 #include "zk/sim/rope.h"
 #include "zk/sim/sound_ids.h"
 
-namespace zk::sim {
+namespace zk::sim::body_motion_test {
 namespace {
 
 using test::blank_plane;
@@ -21,9 +21,7 @@ using test::OwnedPlane;
 using test::ScriptedEntry;
 using test::slot_bytes;
 
-constexpr std::int32_t px(std::int32_t pixels) {
-  return pixels << 16;
-}
+using test::px;
 
 // A one-pixel body in an empty 64 x 64 world, no gravity and no wind. Its bounce and friction
 // factors are 0, so that a contact leaves it where the sweep stopped it.
@@ -520,4 +518,4 @@ TEST(SimBodyMotion, SpinFollowsTheRolledDistance) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::body_motion_test

@@ -5,15 +5,13 @@
 #include "sim_test_support.h"
 #include "zk/sim/contact_registry.h"
 
-namespace zk::sim {
+namespace zk::sim::contact_registry_test {
 namespace {
 
 using test::filled_plane;
 using test::OwnedPlane;
 
-constexpr std::int32_t px(int v) {
-  return v * 65536;
-}
+using test::px;
 
 // Bodies of 4 x 4 solid shapes at x = 10 * i, all in category 0; the query mask is 4 x 4 too.
 struct Registry {
@@ -160,4 +158,4 @@ TEST(SimContactRegistry, SceneQuery) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::contact_registry_test

@@ -8,15 +8,14 @@
 #include <optional>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "zk/sim/cpu_navigation.h"
 #include "zk/sim/fixed_point.h"
 
-namespace zk::sim {
+namespace zk::sim::cpu_navigation_test {
 namespace {
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using test::px;
 
 // A terrain of solid pixels; the tumbet's footprint is the single pixel under its position, so
 // blocked(x, y) is the pixel (x >> 16, y >> 16). Outside the grid is free. Counts its calls and can
@@ -663,4 +662,4 @@ TEST(FollowRouteStep, AJumpIsIssuedOnceThenMustLandNearThePoint) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::cpu_navigation_test

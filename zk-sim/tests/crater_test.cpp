@@ -14,7 +14,7 @@
 #include "sim_test_support.h"
 #include "zk/sim/trig.h"
 
-namespace zk::sim {
+namespace zk::sim::crater_test {
 namespace {
 
 using test::blank_plane;
@@ -63,9 +63,7 @@ struct World {
   }
 };
 
-std::int32_t px(std::int32_t pixels) {
-  return pixels * 65536;
-}
+using test::px;
 
 // The rows of a bit plane as '#' and '.' text.
 std::vector<std::string> rows_of(const OwnedPlane& plane) {
@@ -538,4 +536,4 @@ TEST(SimCrater, SmallCrater) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::crater_test

@@ -13,15 +13,14 @@
 #include <tuple>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "zk/sim/effect_sprite.h"
 #include "zk/sim/random.h"
 
-namespace zk::sim {
+namespace zk::sim::firearm_shots_test {
 namespace {
 
-constexpr std::int32_t px(std::int32_t whole) {
-  return whole * 65536;
-}
+using test::px;
 
 // ---------------------------------------------------------------------------------------------
 // The firearm host double: bodies, a terrain of set pixels, and the calls it received. mark() and
@@ -766,4 +765,4 @@ TEST_F(DeploymentFixture, ClassTwoDeploymentIsABrokenInvariant) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::firearm_shots_test

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-namespace zk::sim {
+#include "sim_test_support.h"
+
+namespace zk::sim::launch_test {
 namespace {
 
-constexpr std::int32_t px(std::int32_t pixels) {
-  return pixels * 65536;
-}
+using test::px;
 
 TEST(SimLaunch, BlastPushFallsOffWithManhattanDistance) {
   // Strength 10 reaches 100 pixels; at 50 pixels the falloff is one half and the strength 5.
@@ -344,4 +344,4 @@ TEST(SimLaunch, JumpTakeOffScalesAddsAndRespectsTheHeldBody) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::launch_test

@@ -27,9 +27,7 @@ namespace {
 
 using M = MovementMode;
 
-constexpr std::int32_t px(std::int32_t pixels) {
-  return pixels * 65536;
-}
+using test::px;
 
 constexpr std::int32_t kFootWidth = 10;
 constexpr std::int32_t kFootHeight = 16;

@@ -4,7 +4,7 @@
 #include "sim_test_support.h"
 #include "zk/sim/movement.h"
 
-namespace zk::sim {
+namespace zk::sim::movement_test {
 namespace {
 
 using test::slot_bytes;
@@ -168,4 +168,4 @@ TEST(SimMovement, ProviderPhase) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::movement_test

@@ -12,14 +12,12 @@
 #include "zk/sim/sound_ids.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::sim {
+namespace zk::sim::movement_tick_test {
 namespace {
 
 using M = MovementMode;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using test::px;
 
 // Every sprite the entries of these tests start, at one cycle per second; the wind-up finishes in
 // one tick so that a jump takes off in the tick its inputs arrive.
@@ -738,4 +736,4 @@ TEST(MovementTick, PassiveStepRunsTheRealTick) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::movement_tick_test

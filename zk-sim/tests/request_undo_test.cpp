@@ -15,14 +15,12 @@
 #include "zk/sim/prepared_movement.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::sim {
+namespace zk::sim::request_undo_test {
 namespace {
 
 using M = MovementMode;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using test::px;
 
 // Gives every entry a value of its own and sets the count; the entries past the count are as a
 // flush leaves them (not present, their words kept).
@@ -296,4 +294,4 @@ TEST(RequestUndo, RefusedSkimLeavesEveryRequestEntry) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::request_undo_test

@@ -13,6 +13,11 @@
 
 namespace zk::sim::test {
 
+// Whole pixels in the 16.16 fixed point of positions and speeds.
+inline constexpr std::int32_t px(std::int32_t whole) {
+  return whole * 65536;
+}
+
 // Owns plane bytes drawn from rows of '#' (set) and '.' (clear).
 struct OwnedPlane {
   std::vector<std::uint8_t> bytes;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "zk/sim/random.h"
 
 namespace zk::sim {
@@ -19,9 +20,7 @@ namespace {
 
 using base::TextError;
 
-constexpr std::int32_t px(std::int32_t pixels) {
-  return pixels * 65536;
-}
+using test::px;
 
 // The engine's side of the tools: slots, placement words and the answers of the journal, the melee
 // host, the mode switch, the placement and the dig. A failure can be injected per operation.

@@ -6,14 +6,12 @@
 #include "zk/sim/movement_entry.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::sim {
+namespace zk::sim::walking_test {
 namespace {
 
 using M = MovementMode;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using test::px;
 
 std::vector<std::uint32_t> request_kinds(const MatchActorSlot& s) {
   std::vector<std::uint32_t> kinds;
@@ -433,4 +431,4 @@ TEST(NormalMobility, RefusalsLeaveTheSlotUnchanged) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::walking_test

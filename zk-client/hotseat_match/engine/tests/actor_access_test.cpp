@@ -20,9 +20,7 @@ namespace {
 using namespace zk::sim;
 using base::TextError;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using sim::test::px;
 constexpr std::string_view kSlotText = "movement session: invalid match actor slot";
 
 TerrainSource plane_source(std::uint16_t width, std::uint16_t height, bool roof = false) {

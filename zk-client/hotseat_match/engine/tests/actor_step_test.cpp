@@ -28,7 +28,7 @@
 #include "zk/sim/sprite_ids.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::actor_step_test {
 namespace {
 
 using base::operator""_fx;
@@ -1125,4 +1125,4 @@ TEST(EngineActorStep, FailedDeathStepKeepsTheRandomWordsAndTheSlot) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::actor_step_test

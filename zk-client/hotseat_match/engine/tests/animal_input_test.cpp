@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "zk/engine/animal_input.h"
 #include "zk/engine/blast_sparks.h"
 #include "zk/engine/command_dispatch.h"
@@ -22,9 +23,7 @@ namespace {
 
 using base::TextError;
 
-constexpr std::int32_t fx(std::int32_t whole) {
-  return whole * 0x10000;
-}
+using sim::test::px;
 
 constexpr std::uint64_t kSlot = 10;  // team 2, member 3
 constexpr std::uint32_t kTeam = 2;
@@ -94,7 +93,7 @@ struct AnimalWorld {
 
   AnimalWorld() {
     actors.slots = slots.get();
-    slots->edit(kSlot) = sim::new_actor_slot(kTeam, 3, 100, fx(20), fx(30));
+    slots->edit(kSlot) = sim::new_actor_slot(kTeam, 3, 100, px(20), px(30));
     context.animals = &animals;
     context.random = &random;
     context.journal = AnimalJournalContext{&journal, &actors, {3, 3, 3, 0, 0, 0}};
@@ -192,8 +191,8 @@ TEST(AnimalFire, AHeldAnimalIgnoresFire) {
 TEST(AnimalFire, TheLaunchStopsTheAnimalAndJournalsRequestAndSounds) {
   AnimalWorld w;
   w.animals.records = {animal(1)};
-  w.at(0).vx = fx(5);
-  w.at(0).vy = fx(-3);
+  w.at(0).vx = px(5);
+  w.at(0).vy = px(-3);
   w.at(0).heading = 900;
   w.at(0).flight_word = 5;
   EXPECT_TRUE(w.taken(kFire));
@@ -214,11 +213,11 @@ TEST(AnimalFire, TheLaunchStopsTheAnimalAndJournalsRequestAndSounds) {
   EXPECT_EQ(w.journal.index[1].data[0], kTeam);
   ASSERT_EQ(w.journal.actor_effects.size(), 1u);
   EXPECT_EQ(w.journal.actor_effects[0],
-            cue_payload(CueRequest{kLaunchSound, kAnimalLaunchCue, fx(1), fx(1), 0}));
+            cue_payload(CueRequest{kLaunchSound, kAnimalLaunchCue, px(1), px(1), 0}));
   ASSERT_EQ(w.journal.entity_effects.size(), 1u);
   EXPECT_EQ(w.journal.entity_effects[0],
             (EntityEffect{48, 1, kTeam | (std::uint64_t{3} << 32),
-                          cue_payload(CueRequest{kLoopSound, kAnimalLoopCue, fx(1), fx(1), 0})}));
+                          cue_payload(CueRequest{kLoopSound, kAnimalLoopCue, px(1), px(1), 0})}));
   EXPECT_EQ(w.journal.index[2].kind, kAnimalLoopCueKind);
 }
 
@@ -359,7 +358,7 @@ TEST(AnimalWriters, ACueWithoutAnOwnerGoesToTheAnimalsEntity) {
   ASSERT_TRUE(push_animal_cue(c, AnimalSource{600, 99, 0, 4}, 31, 5));
   ASSERT_EQ(w.journal.entity_effects.size(), 1u);
   EXPECT_EQ(w.journal.entity_effects[0],
-            (EntityEffect{697, 99, std::uint64_t{4} << 32, cue_payload(CueRequest{31, 5, fx(1), fx(1), 0})}));
+            (EntityEffect{697, 99, std::uint64_t{4} << 32, cue_payload(CueRequest{31, 5, px(1), px(1), 0})}));
   EXPECT_EQ(w.journal.index.at(0).kind, kAnimalUnownedCueKind);
 }
 
@@ -370,7 +369,7 @@ TEST(AnimalWriters, AnOwnedCuePlaysFromTheOwnerAndIsLeftOutOnceTheOwnerIsGone) {
   AnimalJournalContext c{&w.journal, &w.actors, {3, 3, 0, 0, 0, 0}};
   ASSERT_TRUE(push_animal_cue(c, AnimalSource{0, 1, kTeam, 3}, 31, 5));
   ASSERT_EQ(w.journal.actor_effects.size(), 1u);
-  EXPECT_EQ(w.journal.actor_effects[0], cue_payload(CueRequest{31, 5, fx(1), fx(1), 0}));
+  EXPECT_EQ(w.journal.actor_effects[0], cue_payload(CueRequest{31, 5, px(1), px(1), 0}));
   EXPECT_EQ(w.journal.index.back().entity, kSlot);
   EXPECT_EQ(w.journal.index.back().kind, kAnimalOwnedCueKind);
 

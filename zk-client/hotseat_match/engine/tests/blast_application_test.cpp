@@ -21,15 +21,13 @@
 #include "zk/sim/rope.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::engine {
+namespace zk::engine::blast_application_test {
 namespace {
 
 using base::TextError;
 using sim::MovementMode;
 
-constexpr std::int32_t px(std::int32_t p) {
-  return p * 65536;
-}
+using sim::test::px;
 
 class SpriteTable : public ExitServices {
  public:
@@ -634,4 +632,4 @@ TEST(EngineProjectileBlast, RefusalsCarryTheirTexts) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::blast_application_test

@@ -11,15 +11,13 @@
 #include "zk/sim/random.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::blast_sparks_test {
 namespace {
 
 using namespace zk::sim;
 using base::TextError;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using sim::test::px;
 
 struct SparkCase {
   std::int32_t power;
@@ -240,7 +238,7 @@ struct ContactWorld {
 
   ContactWorld() {
     actors.slots = slots.get();
-    test::OwnedPlane plane = test::blank_plane(64, 16);
+    sim::test::OwnedPlane plane = sim::test::blank_plane(64, 16);
     plane.set(3, 0);
     terrain = *TerrainSource::from_plane(plane.bytes, plane.layout);
     delivery = ContactDelivery{&journal, &actors, &terrain, &changes, nullptr, &handler, &objects};
@@ -293,7 +291,7 @@ TEST(EngineContactDelivery, ProjectileContactOnWorldObjects) {
 
 TEST(EngineContactDelivery, FireContactOnActorReadsTheStagedTerrain) {
   ContactWorld w;
-  test::OwnedPlane staged = test::blank_plane(64, 16);
+  sim::test::OwnedPlane staged = sim::test::blank_plane(64, 16);
   staged.set(9, 9);
   w.terrain.staged = std::make_unique<TerrainSource>(*TerrainSource::from_plane(staged.bytes, staged.layout));
   ASSERT_TRUE(deliver_fire_contact(w.delivery, 5, ContactRecord{{}, 3}).has_value());
@@ -303,7 +301,7 @@ TEST(EngineContactDelivery, FireContactOnActorReadsTheStagedTerrain) {
 
 TEST(EngineContactDelivery, ActorContactSeesTheChangedTerrain) {
   ContactWorld w;
-  test::OwnedPlane solid = test::filled_plane(64, 16);
+  sim::test::OwnedPlane solid = sim::test::filled_plane(64, 16);
   ASSERT_TRUE(w.terrain.replace_plane(solid.bytes).has_value());
   w.changes.craters.push_back(CraterRecord{px(32), px(8), 10, 0, 0});
   ASSERT_TRUE(deliver_projectile_contact(w.delivery, 5, ContactRecord{}).has_value());
@@ -351,4 +349,4 @@ TEST(EngineContactDelivery, FireHeatsAnOilDrum) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::blast_sparks_test

@@ -10,7 +10,7 @@
 #include "zk/engine/common_children.h"
 #include "zk/engine/task_tree.h"
 
-namespace zk::engine {
+namespace zk::engine::common_child_step_test {
 namespace {
 
 using fire_test::FireWorld;
@@ -166,4 +166,4 @@ TEST(CommonChildStep, AFailureIsTheRequestsText) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::common_child_step_test

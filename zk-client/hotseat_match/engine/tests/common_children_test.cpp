@@ -11,7 +11,7 @@
 #include "zk/engine/fire_children.h"
 #include "zk/engine/task_tree.h"
 
-namespace zk::engine {
+namespace zk::engine::common_children_test {
 namespace {
 
 using base::TextError;
@@ -391,4 +391,4 @@ TEST(CommonChildren, ARetiredBubbleThatDoesNotFitTheJournalFailsTheStep) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::common_children_test

@@ -13,7 +13,7 @@
 #include "zk/sim/random.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::contact_rules_test {
 namespace {
 
 using namespace test_doubles;
@@ -478,4 +478,4 @@ TEST(ContactRulesKinds, DispatchOrderMineAnimalThenWeaponThenWorldKind) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::contact_rules_test

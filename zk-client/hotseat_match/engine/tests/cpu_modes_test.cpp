@@ -13,7 +13,7 @@
 #include "zk/engine/cpu_step.h"
 #include "zk/sim/cpu_navigation.h"
 
-namespace zk::engine {
+namespace zk::engine::cpu_modes_test {
 namespace {
 
 using base::TextError;
@@ -984,4 +984,4 @@ TEST(CpuProbeInverted, NegatesTheWorldsProbe) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::cpu_modes_test

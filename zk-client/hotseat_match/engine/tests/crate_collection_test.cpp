@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/crate_collection.h"
 #include "zk/engine/identity_registry.h"
@@ -14,20 +15,18 @@
 #include "zk/sim/actor_slot.h"
 #include "zk/sim/random.h"
 
-namespace zk::engine {
+namespace zk::engine::crate_collection_test {
 namespace {
 
 using base::TextError;
 
-constexpr std::int32_t fx(std::int32_t whole) {
-  return whole * 0x10000;
-}
+using sim::test::px;
 
 constexpr std::uint64_t kSlot = 9;  // team 2, member 2
 constexpr CrateCollector kCollector{2, 2};
 constexpr std::uint64_t kNoticeOwner = 77;
-constexpr std::int32_t kX = fx(300);
-constexpr std::int32_t kY = fx(400);
+constexpr std::int32_t kX = px(300);
+constexpr std::int32_t kY = px(400);
 constexpr std::uint32_t kBazookaSlot = 1;
 
 std::string slot_text() {
@@ -112,7 +111,7 @@ TEST(CrateCollection, HealthCrateAtFullHealthStaysInTheWorld) {
 TEST(CrateCollection, HealthCrateHealsUpToTheLimitAndIsRemoved) {
   CrateWorld w;
   w.set_health(9990);
-  w.crate(3, 10, fx(4), 0, 0);
+  w.crate(3, 10, px(4), 0, 0);
   w.journal.registry = new_common_registry();
   const PhysicalIdentity key = PhysicalIdentity::world_object(3, 10);
   ASSERT_TRUE(register_physical_identity(w.journal.registry, key).has_value());
@@ -138,8 +137,8 @@ TEST(CrateCollection, ReachIsStrictlyUnder32PixelsAcross) {
     bool collected;
   };
   const std::vector<Case> cases{
-      {fx(32) - 655, 0, true},  // 31.99 px
-      {fx(32) - 1, 0, true},   {fx(32), 0, false},   {-(fx(32) - 1), 0, true}, {-fx(32), 0, false},
+      {px(32) - 655, 0, true},  // 31.99 px
+      {px(32) - 1, 0, true},   {px(32), 0, false},   {-(px(32) - 1), 0, true}, {-px(32), 0, false},
       {0, 0x1FFFFF, true},     {0, 0x200000, false}, {0, -0x1FFFFF, true},     {0, -0x200000, false},
   };
   for (const Case& c : cases) {
@@ -161,9 +160,9 @@ TEST(CrateCollection, ACrateIsInReachExactlyWhenACallWouldLookAtIt) {
   const auto none = [](ProjectileRecord&) {};
   const std::vector<Case> cases{
       {"beside", 0, 0, none, std::nullopt, true},
-      {"just inside across", fx(32) - 1, 0, none, std::nullopt, true},
-      {"just outside across", fx(32), 0, none, std::nullopt, false},
-      {"just outside to the left", -fx(32), 0, none, std::nullopt, false},
+      {"just inside across", px(32) - 1, 0, none, std::nullopt, true},
+      {"just outside across", px(32), 0, none, std::nullopt, false},
+      {"just outside to the left", -px(32), 0, none, std::nullopt, false},
       {"just inside below", 0, -0x1FFFFF, none, std::nullopt, true},
       {"just outside above", 0, 0x200000, none, std::nullopt, false},
       {"removed", 0, 0, [](ProjectileRecord& r) { r.removed() = 1; }, std::nullopt, false},
@@ -291,9 +290,9 @@ TEST(CrateCollection, FailuresCarryTheirDebugForm) {
 TEST(CrateCollection, RemovalShiftsTheHigherRanksDown) {
   CrateWorld w;
   w.crate(3, 10, 0, 0, 0, 0, 3);
-  w.crate(4, 11, fx(500), 0, 0, 0, 4);
-  w.crate(5, 12, fx(500), 0, 0, 0, 5);
-  w.crate(6, 13, fx(500), 0, 0, 0, 2);
+  w.crate(4, 11, px(500), 0, 0, 0, 4);
+  w.crate(5, 12, px(500), 0, 0, 0, 5);
+  w.crate(6, 13, px(500), 0, 0, 0, 2);
   EXPECT_EQ(w.collect_ok().kind, CrateOutcome::Kind::kCollected);
   EXPECT_EQ(w.table[4].physical_rank, 3);
   EXPECT_EQ(w.table[5].physical_rank, 4);
@@ -437,4 +436,4 @@ TEST(CrateCollection, SkipEntryIsPassedOver) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::crate_collection_test

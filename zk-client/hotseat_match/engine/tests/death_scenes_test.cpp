@@ -20,16 +20,14 @@
 #include "zk/sim/random.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::engine {
+namespace zk::engine::death_scenes_test {
 namespace {
 
 using base::TextError;
 using sim::MatchActorSlot;
 using M = sim::MovementMode;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using sim::test::px;
 
 constexpr std::uint64_t kSlot = 9;  // team 2, member 2
 
@@ -888,4 +886,4 @@ TEST(DeathScenes, WholeDeathOfASpawnedTumbet) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::death_scenes_test

@@ -19,15 +19,13 @@
 #include "zk/sim/roster.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::engine {
+namespace zk::engine::drowning_step_test {
 namespace {
 
 using sim::MatchActorSlot;
 using M = sim::MovementMode;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using sim::test::px;
 
 constexpr std::uint64_t kSlot = 9;  // team 2, member 2
 constexpr std::int32_t kRemovalRow = 896;
@@ -611,4 +609,4 @@ TEST(WeaponIntake, AFailureOfTheIntakeOrTheMovementLeavesNoTrace) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::drowning_step_test

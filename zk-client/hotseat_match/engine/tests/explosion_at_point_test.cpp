@@ -14,7 +14,7 @@
 #include "zk/engine/slot_table.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::explosion_at_point_test {
 namespace {
 
 using namespace zk::sim;
@@ -285,4 +285,4 @@ TEST(EngineExplosionAtPoint, FuseDivisionAndUnsupportedPairingsFail) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::explosion_at_point_test

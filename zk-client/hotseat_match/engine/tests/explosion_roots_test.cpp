@@ -12,7 +12,7 @@
 #include "zk/engine/terrain_changes.h"
 #include "zk/sim/roster.h"
 
-namespace zk::engine {
+namespace zk::engine::explosion_roots_test {
 namespace {
 
 using namespace homing_test;
@@ -249,4 +249,4 @@ TEST(ActorExplosionRoots, CallersRefusalsReachTheirClosures) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::explosion_roots_test

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace zk::engine {
+namespace zk::engine::fall_sprites_test {
 namespace {
 
 using sim::EffectSprite;
@@ -269,4 +269,4 @@ TEST(QueueFallSprite, QueuedRecordsAreBounded) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::fall_sprites_test

@@ -10,7 +10,7 @@
 #include "zk/engine/fire_children.h"
 #include "zk/terrain_source/cluster_terrain.h"
 
-namespace zk::engine {
+namespace zk::engine::fire_children_test {
 namespace {
 
 using base::TextError;
@@ -336,4 +336,4 @@ TEST(FireChildren, AnExplosionAtAPointAsksForTheFirePartOfSourceKindOne) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::fire_children_test

@@ -8,7 +8,7 @@
 #include "fire_test_world.h"
 #include "zk/engine/journal_writers.h"
 
-namespace zk::engine {
+namespace zk::engine::fire_host_test {
 namespace {
 
 using fire_test::FireWorld;
@@ -549,4 +549,4 @@ TEST(EngineFireHostFan, FanChildrenAreUnlimitedSparks) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::fire_host_test

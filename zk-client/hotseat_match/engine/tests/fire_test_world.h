@@ -30,9 +30,7 @@
 
 namespace zk::engine::fire_test {
 
-inline constexpr std::int32_t px(std::int32_t p) {
-  return p * 65536;
-}
+using sim::test::px;
 
 inline constexpr std::int32_t kFloorRow = 400;
 inline constexpr std::int32_t kWaterRow = 600;

@@ -16,7 +16,7 @@
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/weapons/configured_weapon.h"
 
-namespace zk::engine {
+namespace zk::engine::firearms_test {
 namespace {
 
 using base::TextError;
@@ -611,4 +611,4 @@ TEST(FirearmStep, VacantSlotFailsWithTheSlotText) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::firearms_test

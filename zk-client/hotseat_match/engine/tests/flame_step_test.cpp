@@ -8,7 +8,7 @@
 #include "zk/engine/fire_host.h"
 #include "zk/sim/trig.h"
 
-namespace zk::engine {
+namespace zk::engine::flame_step_test {
 namespace {
 
 using fire_test::FireWorld;
@@ -457,4 +457,4 @@ TEST(EngineFlameBlast, BlastFeedsAndPushesAFlameWithinTenPixelsPerPower) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::flame_step_test

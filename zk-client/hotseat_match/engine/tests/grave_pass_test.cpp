@@ -7,7 +7,7 @@
 #include "projectile_step_fixture.h"
 #include "zk/sim/random.h"
 
-namespace zk::engine {
+namespace zk::engine::grave_pass_test {
 namespace {
 
 using namespace test_doubles;
@@ -167,4 +167,4 @@ TEST(GravePass, ARefusedCueEndsThePassWithTheJournalsError) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::grave_pass_test

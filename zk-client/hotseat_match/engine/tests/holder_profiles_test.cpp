@@ -13,15 +13,13 @@
 #include "zk/sim/errors.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::holder_profiles_test {
 namespace {
 
 using namespace zk::sim;
 using base::TextError;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using sim::test::px;
 
 TerrainSource plane_source(const test::OwnedPlane& plane) {
   return *TerrainSource::from_plane(plane.bytes, plane.layout);
@@ -403,4 +401,4 @@ TEST(EngineHolderProfiles, ErrorTexts) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::holder_profiles_test

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "zk/engine/constructor_footprints.h"
 #include "zk/engine/fire_children.h"
 #include "zk/engine/homing_explosion.h"
@@ -30,9 +31,7 @@ namespace zk::engine::homing_test {
 using base::TextError;
 using terrain_source::TerrainSource;
 
-inline std::int32_t px(std::int32_t whole) {
-  return whole * 65536;
-}
+using sim::test::px;
 
 inline TerrainSource open_terrain(std::uint16_t w, std::uint16_t h) {
   const auto layout = terrain::monochrome_plane_layout(w, h);

@@ -7,7 +7,7 @@
 #include "zk/engine/request_journal.h"
 #include "zk/sim/health.h"
 
-namespace zk::engine {
+namespace zk::engine::journal_test {
 namespace {
 
 using namespace zk::sim;
@@ -461,4 +461,4 @@ TEST(EngineJournal, FailedTransactionPutsBackTheCursorAFlushEmptied) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::journal_test

@@ -20,8 +20,8 @@ struct AttackFixture : MeleeFixture {
   // A Kamikaze in flight at (x, y) px with the aim and the dig time left.
   void fly(std::int32_t x, std::int32_t y, std::int32_t aim, std::int32_t dig_ms) {
     place(MovementMode::kToolBodyHeld);
-    edit_movement().x = fx(x);
-    edit_movement().y = fx(y);
+    edit_movement().x = px(x);
+    edit_movement().y = px(y);
     shooting().aim = aim;
     melee() = MeleeState{1, 0, dig_ms, kMeleeInMotion};
   }
@@ -175,9 +175,9 @@ TEST(MeleeAttackTest, TheSequenceEndsWithoutStrikesLeftOrOutsideTheTurn) {
 TEST(MeleeAttackTest, TheFirePunchRisesHittingWhatItPasses) {
   AttackFixture f(kFirePunch);
   f.place(MovementMode::kToolFlagCleared, 337);
-  f.edit_movement().vy = -fx(6);
+  f.edit_movement().vy = -px(6);
   f.melee() = MeleeState{1, 0, 0, kMeleeInMotion};
-  f.add_actor(20, fx(308), fx(390));
+  f.add_actor(20, px(308), px(390));
   EXPECT_EQ(f.step(), (MeleeStepResult{false, true}));
   EXPECT_EQ(f.melee().phase, kMeleeInMotion);
   ASSERT_EQ(f.hits.hits.size(), 1u);
@@ -206,10 +206,10 @@ TEST(MeleeAttackTest, AKamikazeAimedLevelFlies16PixelsPerTickCuttingStraight) {
   AttackFixture f(kKamikaze);
   f.fly(300, 400, 32768, 1000);
   EXPECT_EQ(f.step(), (MeleeStepResult{false, true}));
-  EXPECT_EQ(f.movement().x, fx(316));
-  EXPECT_EQ(f.movement().y, fx(400));
+  EXPECT_EQ(f.movement().x, px(316));
+  EXPECT_EQ(f.movement().y, px(400));
   f.step();
-  EXPECT_EQ(f.movement().x, fx(332));
+  EXPECT_EQ(f.movement().x, px(332));
   ASSERT_EQ(f.changes.girders.size(), 2u);
   EXPECT_EQ(f.changes.girders[0], (GirderStamp{256, 0, (std::uint64_t{400} << 32) | 300}));
   EXPECT_EQ(f.changes.girders[1].placement_word, (std::uint64_t{400} << 32) | 316);
@@ -221,8 +221,8 @@ TEST(MeleeAttackTest, AKamikazeAimedDiagonallyFliesNinePointSixPixelsPerAxis) {
   AttackFixture f(kKamikaze);
   f.fly(300, 400, 16384, 1000);  // 45 degrees below level
   f.step();
-  EXPECT_EQ(f.movement().x, fx(300) + 16 * 39321);
-  EXPECT_EQ(f.movement().y, fx(400) + 16 * 39321);
+  EXPECT_EQ(f.movement().x, px(300) + 16 * 39321);
+  EXPECT_EQ(f.movement().y, px(400) + 16 * 39321);
   ASSERT_EQ(f.changes.girders.size(), 1u);
   EXPECT_EQ(f.changes.girders[0].stamp_word, 512u);
 
@@ -230,8 +230,8 @@ TEST(MeleeAttackTest, AKamikazeAimedDiagonallyFliesNinePointSixPixelsPerAxis) {
   left.fly(300, 400, 16384, 0);
   left.edit_movement().facing = -1;
   left.step();
-  EXPECT_EQ(left.movement().x, fx(300) - 16 * 39321);
-  EXPECT_EQ(left.movement().y, fx(400) + 16 * 39321);
+  EXPECT_EQ(left.movement().x, px(300) - 16 * 39321);
+  EXPECT_EQ(left.movement().y, px(400) + 16 * 39321);
 }
 
 TEST(MeleeAttackTest, FortyMillisecondsOfDiggingRecordOneStamp) {
@@ -249,14 +249,14 @@ TEST(MeleeAttackTest, TheSideBoundIsPassedOnlyBeyondIt) {
   AttackFixture at(kKamikaze);
   at.fly(2416, 400, 32768, 0);
   EXPECT_EQ(at.step(), (MeleeStepResult{false, true}));
-  EXPECT_EQ(at.movement().x, fx(2432));
+  EXPECT_EQ(at.movement().x, px(2432));
   EXPECT_TRUE(at.explosions.blasts.empty());
 
   AttackFixture beyond(kKamikaze);
   beyond.fly(2417, 400, 32768, 0);
   EXPECT_EQ(beyond.step(), (MeleeStepResult{true, false}));
   ASSERT_EQ(beyond.explosions.blasts.size(), 1u);
-  EXPECT_EQ(beyond.explosions.blasts[0], (ExplosionNotice{fx(2433), fx(400), 50, 100, 0}));
+  EXPECT_EQ(beyond.explosions.blasts[0], (ExplosionNotice{px(2433), px(400), 50, 100, 0}));
   EXPECT_FALSE((*beyond.slots)[kSlot].occupied());
   EXPECT_EQ(beyond.melee().phase, kMeleeFinished);
 }
@@ -266,7 +266,7 @@ TEST(MeleeAttackTest, AKamikazeReachingTheWaterDrownsUnexploded) {
   f.fly(300, 640, 0, 0);  // straight down; the water row is 650
   EXPECT_EQ(f.step(), (MeleeStepResult{true, false}));
   EXPECT_EQ(f.movement().mode, MovementMode::kDrowningPose);
-  EXPECT_EQ(f.movement().vy, fx(16));
+  EXPECT_EQ(f.movement().vy, px(16));
   EXPECT_EQ(f.movement().vx, 0);
   EXPECT_TRUE(f.explosions.blasts.empty());
   EXPECT_TRUE((*f.slots)[kSlot].occupied());
@@ -305,17 +305,17 @@ TEST(MeleeAttackTest, PendingDamageSetsTheKamikazeOff) {
 TEST(MeleeAttackTest, TheFlightContactsWhatItReaches) {
   AttackFixture f(kKamikaze);
   f.fly(300, 400, 32768, 0);
-  f.add_actor(20, fx(330), fx(400));
+  f.add_actor(20, px(330), px(400));
   f.step();
   ASSERT_EQ(f.hits.hits.size(), 1u);
-  EXPECT_EQ(f.hits.hits[0].hit, (MeleeHit{fx(316), fx(400), 262144, 0, 4, 30}));
+  EXPECT_EQ(f.hits.hits[0].hit, (MeleeHit{px(316), px(400), 262144, 0, 4, 30}));
 }
 
 TEST(MeleeAttackTest, TheRulesBitDisablesContactsAndForcesPowerOneHundred) {
   AttackFixture f(kKamikaze);
   f.world.rules_flags = 0x02;
   f.fly(300, 400, 32768, 0);
-  f.add_actor(20, fx(330), fx(400));
+  f.add_actor(20, px(330), px(400));
   EXPECT_EQ(f.step(), (MeleeStepResult{true, false}));
   EXPECT_TRUE(f.hits.hits.empty());
   ASSERT_EQ(f.explosions.blasts.size(), 1u);

@@ -35,7 +35,7 @@ using sim::FixedPair;
 using sim::MovementMode;
 using sim::ProviderEntry;
 
-constexpr std::int32_t fx(std::int32_t whole) { return whole * 0x10000; }
+using sim::test::px;
 
 constexpr std::uint64_t kSlot = 9;  // team 2, member 2
 constexpr std::string_view kSlotText = "movement session: invalid match actor slot";
@@ -196,7 +196,7 @@ struct MeleeFixture {
     terrain = *TerrainSource::from_plane(plane.bytes, plane.layout);
     terrain.roof = roof;
     actors.slots = slots.get();
-    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, fx(300), fx(400));
+    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, px(300), px(400));
     modes.services = &sprite_services;
     modes.inventory = &inventory;
     modes.journal = &journal;

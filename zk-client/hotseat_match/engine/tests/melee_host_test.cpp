@@ -139,12 +139,12 @@ TEST(MeleeHostTest, ViewReadsTheActor) {
   f.shooting().aim = 32768;
   sim::MovementRecord& m = f.edit_movement();
   m.facing = -1;
-  m.vx = fx(2);
-  m.vy = -fx(1);
+  m.vx = px(2);
+  m.vy = -px(1);
   m.provider.current.sprite = 338;
   f.slots->edit(kSlot).health.record.damage_total = 12;
   const MeleeActorView v = *melee_actor_view(f.world, kSlot);
-  EXPECT_EQ(v, (MeleeActorView{fx(300), fx(400), fx(2), -fx(1), -1, 32768, 338, 12, true}));
+  EXPECT_EQ(v, (MeleeActorView{px(300), px(400), px(2), -px(1), -1, 32768, 338, 12, true}));
 
   f.edit_movement() = sim::MovementRecord{};
   f.edit_movement().rest_words[2] = 1;
@@ -159,10 +159,10 @@ TEST(MeleeHostTest, ViewReadsTheActor) {
 TEST(MeleeHostTest, VelocityAndMotionWord) {
   MeleeFixture f;
   f.edit_movement().rest_words[0] = 9;
-  ASSERT_TRUE(set_actor_velocity(f.world, kSlot, FixedPair{fx(3), -fx(4)}));
+  ASSERT_TRUE(set_actor_velocity(f.world, kSlot, FixedPair{px(3), -px(4)}));
   ASSERT_TRUE(clear_actor_motion_word(f.world, kSlot));
-  EXPECT_EQ(f.movement().vx, fx(3));
-  EXPECT_EQ(f.movement().vy, -fx(4));
+  EXPECT_EQ(f.movement().vx, px(3));
+  EXPECT_EQ(f.movement().vy, -px(4));
   EXPECT_EQ(f.movement().rest_words[0], 0);
 }
 
@@ -172,8 +172,8 @@ TEST(MeleeHostTest, VelocityAndMotionWord) {
 TEST(MeleeHostTest, FirePunchTunnelIsStampedOnlyWhileRising) {
   MeleeFixture f;
   f.changes.craters.push_back(CraterRecord{});
-  f.edit_movement().y = fx(400) + 0x8000;
-  f.edit_movement().vy = -fx(6);
+  f.edit_movement().y = px(400) + 0x8000;
+  f.edit_movement().vy = -px(6);
   ASSERT_TRUE(stamp_fire_punch_tunnel(f.world, kSlot));
   ASSERT_EQ(f.changes.girders.size(), 1u);
   // x 300, y ((400.5 - 6) >> 16) - 2 = 392, after one crater.
@@ -205,21 +205,21 @@ TEST(MeleeHostTest, SparksDrawFourEffectWordsAndLandNearThePoint) {
     std::array<std::int32_t, 4> r{};
     for (std::int32_t& v : r) v = static_cast<std::int32_t>(expected.draw() & 0xFFFFu);
     const sim::EngineRandom play = f.random.play;
-    ASSERT_TRUE(emit_melee_spark(f.world, kSlot, FixedPair{fx(100), fx(50)}, large));
+    ASSERT_TRUE(emit_melee_spark(f.world, kSlot, FixedPair{px(100), px(50)}, large));
     EXPECT_EQ(f.random.effects, expected);
     EXPECT_EQ(f.random.play, play);
     ASSERT_EQ(f.journal.fall_sprites.size(), 1u);
     const sim::EffectSpriteRequest& s = f.journal.fall_sprites[0].request;
-    const std::int32_t shift = large ? fx(2) : 0;
-    EXPECT_EQ(s.x.raw(), fx(100) + r[3] * 4 - shift);
-    EXPECT_EQ(s.y.raw(), fx(50) + r[2] * 4 - shift);
-    EXPECT_GE(s.x.raw(), fx(100) - shift);
-    EXPECT_LT(s.x.raw(), fx(104) - shift);
+    const std::int32_t shift = large ? px(2) : 0;
+    EXPECT_EQ(s.x.raw(), px(100) + r[3] * 4 - shift);
+    EXPECT_EQ(s.y.raw(), px(50) + r[2] * 4 - shift);
+    EXPECT_GE(s.x.raw(), px(100) - shift);
+    EXPECT_LT(s.x.raw(), px(104) - shift);
     EXPECT_EQ(s.vx.raw(), r[1] - 32768);
     EXPECT_EQ(s.vy.raw(), r[0] - 32768);
-    EXPECT_EQ(s.display.raw(), large ? fx(12) : fx(6));
+    EXPECT_EQ(s.display.raw(), large ? px(12) : px(6));
     EXPECT_EQ(s.sprite, 505);
-    EXPECT_EQ(s.lifetime.raw(), fx(1));
+    EXPECT_EQ(s.lifetime.raw(), px(1));
     EXPECT_EQ(s.age_step.raw(), 1310);
   }
 }
@@ -276,9 +276,9 @@ TEST(MeleeHostTest, EffectSoundOfAVacantSlotIsDetached) {
 
 TEST(MeleeHostTest, ExplosionAtAPoint) {
   MeleeFixture f;
-  ASSERT_TRUE(explode_melee_at(f.world, FixedPair{fx(500), fx(200)}, 50));
+  ASSERT_TRUE(explode_melee_at(f.world, FixedPair{px(500), px(200)}, 50));
   ASSERT_EQ(f.explosions.blasts.size(), 1u);
-  EXPECT_EQ(f.explosions.blasts[0], (ExplosionNotice{fx(500), fx(200), 50, 100, 0}));
+  EXPECT_EQ(f.explosions.blasts[0], (ExplosionNotice{px(500), px(200), 50, 100, 0}));
   EXPECT_EQ(f.explosions.plane_sizes[0], f.terrain.plane().size());
   EXPECT_FALSE(f.explosion.changed_terrain.has_value());
 }
@@ -317,7 +317,7 @@ TEST(MeleeHostTest, TerminatingTheTurnTumbetInItsRetreatEndsTheTurn) {
 
 TEST(MeleeHostTest, TerminatingAnotherTumbetLeavesTheTurn) {
   MeleeFixture f;
-  f.add_actor(3, fx(100), fx(100));
+  f.add_actor(3, px(100), px(100));
   ASSERT_TRUE(terminate_melee_actor(f.world, 3));
   EXPECT_FALSE((*f.slots)[3].occupied());
   EXPECT_EQ(f.turn.phase, sim::TurnPhase::Active);

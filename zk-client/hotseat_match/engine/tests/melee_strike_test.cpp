@@ -28,22 +28,34 @@ struct QueryCase {
 
 std::optional<MeleeContactQuery> bat_level(const weapons::MeleeGroup& m, std::int32_t x, std::int32_t y,
                                            std::int32_t facing) {
-  return baseball_bat_contact_query(m, x, y, facing, FixedPair{facing * fx(1), 0});
+  return baseball_bat_contact_query(m, x, y, facing, FixedPair{facing * px(1), 0});
 }
 
 TEST(MeleeStrikeTest, ContactQueriesOfTheKinds) {
-  const std::int32_t x = fx(300);
-  const std::int32_t y = fx(400);
+  const std::int32_t x = px(300);
+  const std::int32_t y = px(400);
   const QueryCase cases[] = {
       // Angle 0 pushes straight up: -cos(0) = -1.
-      {"fire punch", fire_punch_contact_query, {0, {30, 0, 100, 100, 0, 0, 0}}, -1,
-       {x - fx(8), y, fx(16), fx(30), 30, 0, -655360, 8, 68, 504, cats({9, 10, 13, 23}), true}},
-      {"kamikaze", kamikaze_contact_query, {2, {40, 50, 73, 30, 40, 90, 0}}, 1,
-       {x, y, fx(24), fx(24), 30, 262144, 0, 4, 68, 504, cats({9, 10, 13, 23}), true}},
-      {"prod", prod_contact_query, {3, {15, 60, 90, 0, 0, 0, 0}}, -1,
-       {x - fx(6), y, fx(12), fx(12), 15, -393216, 0, 0, 0, 0, cats({9, 10, 13}), true}},
-      {"bat", bat_level, {4, {15, 100, 0, 0, 0, 0, 0}}, 1,
-       {x + fx(26), y, fx(26), fx(30), 15, 655360, 0, 6, 65, 506, cats({9, 10, 13, 14, 23}), true}},
+      {"fire punch",
+       fire_punch_contact_query,
+       {0, {30, 0, 100, 100, 0, 0, 0}},
+       -1,
+       {x - px(8), y, px(16), px(30), 30, 0, -655360, 8, 68, 504, cats({9, 10, 13, 23}), true}},
+      {"kamikaze",
+       kamikaze_contact_query,
+       {2, {40, 50, 73, 30, 40, 90, 0}},
+       1,
+       {x, y, px(24), px(24), 30, 262144, 0, 4, 68, 504, cats({9, 10, 13, 23}), true}},
+      {"prod",
+       prod_contact_query,
+       {3, {15, 60, 90, 0, 0, 0, 0}},
+       -1,
+       {x - px(6), y, px(12), px(12), 15, -393216, 0, 0, 0, 0, cats({9, 10, 13}), true}},
+      {"bat",
+       bat_level,
+       {4, {15, 100, 0, 0, 0, 0, 0}},
+       1,
+       {x + px(26), y, px(26), px(30), 15, 655360, 0, 6, 65, 506, cats({9, 10, 13, 14, 23}), true}},
   };
   for (const QueryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,17 +71,17 @@ TEST(MeleeStrikeTest, ContactQueriesOfTheKinds) {
 
 TEST(MeleeStrikeTest, EntityWalkVisitsTumbetsRecordsAndGraves) {
   MeleeFixture f;
-  const std::size_t crate = f.add_object(WorldKind::kCrate, fx(10), fx(20));
+  const std::size_t crate = f.add_object(WorldKind::kCrate, px(10), px(20));
   f.projectiles[crate].body.vx = 1;
   f.graves[3].body.contact.present = 0;
-  f.graves[3].body.x = fx(7);
+  f.graves[3].body.x = px(7);
   std::vector<PhysicalContact> seen;
   std::uint64_t cursor = 0;
   while (auto e = next_physical_contact(f.world, cursor)) seen.push_back(*e);
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0], (PhysicalContact{kSlot, fx(300), fx(400), 9, false}));
-  EXPECT_EQ(seen[1], (PhysicalContact{48, fx(10), fx(20), 14, true}));
-  EXPECT_EQ(seen[2], (PhysicalContact{563, fx(7), 0, 15, false}));
+  EXPECT_EQ(seen[0], (PhysicalContact{kSlot, px(300), px(400), 9, false}));
+  EXPECT_EQ(seen[1], (PhysicalContact{48, px(10), px(20), 14, true}));
+  EXPECT_EQ(seen[2], (PhysicalContact{563, px(7), 0, 15, false}));
   EXPECT_EQ(cursor, 608u);
 }
 
@@ -93,33 +105,33 @@ TEST(MeleeStrikeTest, EntityWalkReachesTheHighRecords) {
 // The contact transaction.
 
 MeleeContactQuery box_query(bool strict) {
-  return MeleeContactQuery{fx(1000), fx(300), fx(10), fx(10), 20, fx(1), -fx(2), 5, 0, 0, cats({9}), strict};
+  return MeleeContactQuery{px(1000), px(300), px(10), px(10), 20, px(1), -px(2), 5, 0, 0, cats({9}), strict};
 }
 
 TEST(MeleeStrikeTest, AnEntityExactlyAtTheReachIsNotHit) {
   MeleeFixture f;
-  f.add_actor(20, fx(1010), fx(300));
+  f.add_actor(20, px(1010), px(300));
   EXPECT_EQ(*run_melee_contact(f.world, kSlot, box_query(true)), 0u);
-  f.edit_movement(20).x = fx(1010) - 1;
+  f.edit_movement(20).x = px(1010) - 1;
   EXPECT_EQ(*run_melee_contact(f.world, kSlot, box_query(true)), 1u);
   ASSERT_EQ(f.hits.hits.size(), 1u);
   EXPECT_EQ(f.hits.hits[0].entity, 20u);
-  EXPECT_EQ(f.hits.hits[0].hit, (MeleeHit{fx(1000), fx(300), fx(1), -fx(2), 5, 20}));
+  EXPECT_EQ(f.hits.hits[0].hit, (MeleeHit{px(1000), px(300), px(1), -px(2), 5, 20}));
 }
 
 TEST(MeleeStrikeTest, StrictSkipsMovingEntitiesAndTheStriker) {
   MeleeFixture f;
-  f.add_actor(20, fx(1000), fx(300));
-  f.add_actor(21, fx(1002), fx(300));
-  f.edit_movement(21).vx = fx(1);
+  f.add_actor(20, px(1000), px(300));
+  f.add_actor(21, px(1002), px(300));
+  f.edit_movement(21).vx = px(1);
   EXPECT_EQ(*run_melee_contact(f.world, 20, box_query(true)), 0u);
   EXPECT_EQ(*run_melee_contact(f.world, 20, box_query(false)), 2u);
 }
 
 TEST(MeleeStrikeTest, WithoutStrictTheDamageFallsOffWithDistance) {
   MeleeFixture f;
-  f.add_actor(20, fx(1000) + fx(7) + 0xE666, fx(300));  // 7.9 px
-  f.add_actor(21, fx(995), fx(305));                    // 10 px
+  f.add_actor(20, px(1000) + px(7) + 0xE666, px(300));  // 7.9 px
+  f.add_actor(21, px(995), px(305));                    // 10 px
   ASSERT_EQ(*run_melee_contact(f.world, kSlot, box_query(false)), 2u);
   EXPECT_EQ(f.hits.hits[0].hit.damage, 20);
   EXPECT_EQ(f.hits.hits[1].hit.damage, 20 * (20 - 6) / 20);
@@ -127,7 +139,7 @@ TEST(MeleeStrikeTest, WithoutStrictTheDamageFallsOffWithDistance) {
 
 TEST(MeleeStrikeTest, CategoryEighteenIsNeverAdmitted) {
   MeleeFixture f;
-  f.add_actor(20, fx(1000), fx(300));
+  f.add_actor(20, px(1000), px(300));
   f.edit_movement(20).category = 18;
   MeleeContactQuery q = box_query(true);
   q.categories = 0xFFFFFFFFu;
@@ -136,20 +148,20 @@ TEST(MeleeStrikeTest, CategoryEighteenIsNeverAdmitted) {
 
 TEST(MeleeStrikeTest, AProdNeverHitsACrateABatDoes) {
   MeleeFixture f;
-  f.add_object(WorldKind::kCrate, fx(306), fx(400));
+  f.add_object(WorldKind::kCrate, px(306), px(400));
   const weapons::MeleeGroup& prod = f.weapons[kProd].melee;
   const weapons::MeleeGroup& bat = f.weapons[kBat].melee;
-  EXPECT_EQ(*run_melee_contact(f.world, kSlot, *prod_contact_query(prod, fx(300), fx(400), 1)), 0u);
+  EXPECT_EQ(*run_melee_contact(f.world, kSlot, *prod_contact_query(prod, px(300), px(400), 1)), 0u);
   EXPECT_EQ(*run_melee_contact(f.world, kSlot,
-                               *baseball_bat_contact_query(bat, fx(300), fx(400), 1, FixedPair{fx(1), 0})),
+                               *baseball_bat_contact_query(bat, px(300), px(400), 1, FixedPair{px(1), 0})),
             1u);
   EXPECT_EQ(f.hits.hits[0].entity, 48u);
 }
 
 TEST(MeleeStrikeTest, EachHitQueuesItsSoundAndSpark) {
   MeleeFixture f;
-  f.add_actor(20, fx(1000), fx(300));
-  f.add_object(WorldKind::kUnnamed, fx(1001), fx(301));
+  f.add_actor(20, px(1000), px(300));
+  f.add_object(WorldKind::kUnnamed, px(1001), px(301));
   MeleeContactQuery q = box_query(true);
   q.categories = cats({9, 13});
   q.sound = 68;
@@ -159,15 +171,15 @@ TEST(MeleeStrikeTest, EachHitQueuesItsSoundAndSpark) {
   ASSERT_EQ(f.journal.fall_sprites.size(), 2u);
   const sim::EffectSpriteRequest& s = f.journal.fall_sprites[0].request;
   EXPECT_EQ(s.sprite, 504);
-  EXPECT_EQ(s.display.raw(), fx(6));
-  EXPECT_EQ(s.x.raw(), fx(1000));
+  EXPECT_EQ(s.display.raw(), px(6));
+  EXPECT_EQ(s.x.raw(), px(1000));
   EXPECT_EQ(s.vx.raw(), 0);
   EXPECT_EQ(s.age_step.raw(), 6553);
 }
 
 TEST(MeleeStrikeTest, AFailedHitEndsTheTransaction) {
   MeleeFixture f;
-  f.add_actor(20, fx(1000), fx(300));
+  f.add_actor(20, px(1000), px(300));
   f.hits.failure = "The contacted physical entity is unavailable.";
   auto r = run_melee_contact(f.world, kSlot, box_query(true));
   ASSERT_FALSE(r);
@@ -193,14 +205,14 @@ struct StrikeFixture : MeleeFixture {
 
 TEST(MeleeStrikeTest, BaseballBatBlowRecoversFor25Ticks) {
   StrikeFixture f(kBat);
-  f.add_actor(20, fx(326), fx(400));
+  f.add_actor(20, px(326), px(400));
   ASSERT_TRUE(f.strike());
   EXPECT_EQ(f.state.phase, kMeleeRecovering);
   EXPECT_EQ(f.state.remaining, 25);
   EXPECT_EQ(f.movement().mode, MovementMode::kToolSecondStage);
   EXPECT_EQ(f.sprite_services.sprites, std::vector<std::uint32_t>{157});
   ASSERT_EQ(f.hits.hits.size(), 1u);
-  EXPECT_EQ(f.hits.hits[0].hit, (MeleeHit{fx(326), fx(400), 655360, 0, 6, 15}));
+  EXPECT_EQ(f.hits.hits[0].hit, (MeleeHit{px(326), px(400), 655360, 0, 6, 15}));
   // The bat's own sound, then the hit's.
   std::vector<std::uint32_t> sounds;
   for (const JournalIndexEntry& e : f.journal.index)
@@ -245,7 +257,7 @@ TEST(MeleeStrikeTest, FirePunchRisesAtItsPercentOfSixPixels) {
   ASSERT_TRUE(f.strike());
   EXPECT_EQ(f.state.phase, kMeleeInMotion);
   EXPECT_EQ(f.movement().mode, MovementMode::kToolFlagCleared);
-  EXPECT_EQ(f.movement().vy, -fx(6));
+  EXPECT_EQ(f.movement().vy, -px(6));
   EXPECT_EQ(f.movement().vx, 0);
   EXPECT_EQ(f.sprite_services.sprites, std::vector<std::uint32_t>{337});
   ASSERT_EQ(f.changes.girders.size(), 1u);
@@ -268,19 +280,19 @@ TEST(MeleeStrikeTest, KamikazeLaunchSpriteFollowsTheAim) {
 TEST(MeleeStrikeTest, KamikazeLaunchKeepsInsideTheBordersOrBelowTheRoof) {
   StrikeFixture bordered(kKamikaze);
   bordered.world.borders = true;
-  bordered.edit_movement().x = fx(10) + 0x8000;
-  bordered.edit_movement().y = fx(700);
+  bordered.edit_movement().x = px(10) + 0x8000;
+  bordered.edit_movement().y = px(700);
   ASSERT_TRUE(bordered.strike());
-  EXPECT_EQ(bordered.movement().x, fx(24));
-  EXPECT_EQ(bordered.movement().y, fx(672));
-  EXPECT_EQ(bordered.movement().vx, fx(1));  // level and forward
+  EXPECT_EQ(bordered.movement().x, px(24));
+  EXPECT_EQ(bordered.movement().y, px(672));
+  EXPECT_EQ(bordered.movement().vx, px(1));  // level and forward
 
   StrikeFixture roofed(kKamikaze, true);
-  roofed.edit_movement().x = fx(10) + 0x8000;
-  roofed.edit_movement().y = fx(5) + 0x4000;
+  roofed.edit_movement().x = px(10) + 0x8000;
+  roofed.edit_movement().y = px(5) + 0x4000;
   ASSERT_TRUE(roofed.strike());
-  EXPECT_EQ(roofed.movement().x, fx(10));
-  EXPECT_EQ(roofed.movement().y, fx(24));
+  EXPECT_EQ(roofed.movement().x, px(10));
+  EXPECT_EQ(roofed.movement().y, px(24));
 }
 
 TEST(MeleeStrikeTest, ZorudiVadoLaunchesItsFireball) {
@@ -288,15 +300,15 @@ TEST(MeleeStrikeTest, ZorudiVadoLaunchesItsFireball) {
   f.edit_movement().facing = -1;
   f.shooting().bounce = 1;
   f.shooting().fuse = 2;
-  f.targets[kSlot] = FixedPair{fx(50), fx(60)};
+  f.targets[kSlot] = FixedPair{px(50), px(60)};
   ASSERT_TRUE(f.strike());
   ASSERT_EQ(f.fireballs.launches.size(), 1u);
   const FireballLaunch& l = f.fireballs.launches[0];
   EXPECT_EQ(l.slot, kSlot);
   EXPECT_EQ(l.weapon, kZorudiVado);
-  EXPECT_EQ(l.position, (FixedPair{fx(300), fx(400)}));
-  EXPECT_EQ(l.direction, (FixedPair{-fx(1), 0}));
-  EXPECT_EQ(l.target, (FixedPair{fx(50), fx(60)}));
+  EXPECT_EQ(l.position, (FixedPair{px(300), px(400)}));
+  EXPECT_EQ(l.direction, (FixedPair{-px(1), 0}));
+  EXPECT_EQ(l.target, (FixedPair{px(50), px(60)}));
   EXPECT_EQ(l.bounce, 60);
   EXPECT_EQ(l.fuse_ms, 3000);
   EXPECT_EQ(f.state.phase, kMeleeRecovering);
@@ -323,7 +335,7 @@ TEST(MeleeStrikeTest, AnUnavailableDirectionFailsTheStrike) {
 
 TEST(MeleeStrikeTest, AFailedBlowNamesTheTransaction) {
   StrikeFixture f(kBat);
-  f.add_actor(20, fx(326), fx(400));
+  f.add_actor(20, px(326), px(400));
   f.hits.failure = "boom";
   EXPECT_EQ(f.strike().error().message(), "Melee contact transaction failed: boom");
 }

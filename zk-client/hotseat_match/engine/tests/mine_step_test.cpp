@@ -6,7 +6,7 @@
 #include "zk/engine/identity_registry.h"
 #include "zk/engine/mine_step.h"
 
-namespace zk::engine {
+namespace zk::engine::mine_step_test {
 namespace {
 
 using test::kOne;
@@ -387,4 +387,4 @@ TEST(SceneBubbles, AFullListDropsLaterBubbles) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::mine_step_test

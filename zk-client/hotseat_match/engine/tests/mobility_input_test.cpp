@@ -34,9 +34,7 @@ using sim::MovementMode;
 using sim::ProviderEntry;
 using sim::operator""_fx;
 
-constexpr std::int32_t fx(std::int32_t whole) {
-  return whole * 0x10000;
-}
+using sim::test::px;
 
 constexpr std::uint64_t kSlot = 9;  // team 2, member 2
 constexpr std::uint8_t kSetting = 77;
@@ -158,7 +156,7 @@ struct MobilityWorld {
 
   MobilityWorld() {
     actors.slots = slots.get();
-    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, fx(20), fx(30));
+    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, px(20), px(30));
     turn.owner_present = 1;
     turn.owner_team = 2;
     turn.owner_member = 2;
@@ -253,15 +251,15 @@ TEST(MobilitySlotAccessors, ReadAndWriteTheToolWords) {
 TEST(MobilitySlotAccessors, ImpulseIsScaledByTheMotionScaleUnlessFrozen) {
   MobilityWorld w;
   w.slots->edit(kSlot).movement.motion_scale = (2.0_fx).raw();
-  w.slots->edit(kSlot).movement.vx = fx(3);
-  w.slots->edit(kSlot).movement.vy = fx(-1);
+  w.slots->edit(kSlot).movement.vx = px(3);
+  w.slots->edit(kSlot).movement.vy = px(-1);
   ASSERT_TRUE(apply_slot_impulse(*w.slots, kSlot, (0.5_fx).raw(), (-1.0_fx).raw()));
-  EXPECT_EQ(w.slot().movement.vx, fx(4));
-  EXPECT_EQ(w.slot().movement.vy, fx(-3));
+  EXPECT_EQ(w.slot().movement.vx, px(4));
+  EXPECT_EQ(w.slot().movement.vy, px(-3));
   w.slots->edit(kSlot).movement.body_held = 1;  // motion_frozen
   ASSERT_TRUE(apply_slot_impulse(*w.slots, kSlot, (0.5_fx).raw(), (0.5_fx).raw()));
-  EXPECT_EQ(w.slot().movement.vx, fx(4));
-  EXPECT_EQ(w.slot().movement.vy, fx(-3));
+  EXPECT_EQ(w.slot().movement.vx, px(4));
+  EXPECT_EQ(w.slot().movement.vy, px(-3));
 }
 
 TEST(MobilitySlotAccessors, ImpulseSumsWrapAtThirtyTwoBits) {
@@ -290,7 +288,7 @@ TEST(MobilityControl, ReleaseFromTheBungeeSwingsAndHoldsTheActor) {
   w.controls().mobility_control = 2;
   EXPECT_TRUE(w.taken(control(kToolReleaseCode)));
   EXPECT_EQ(w.host.calls, (Calls{"tool", "tool", "control", "switch 114"}));
-  EXPECT_EQ(w.slot().movement.vx, fx(1));
+  EXPECT_EQ(w.slot().movement.vx, px(1));
   EXPECT_EQ(w.slot().movement.vy, 0);
   EXPECT_EQ(w.inventory.slot_words[kSlot].tool_setting, kSetting);
   EXPECT_EQ(w.controls().mobility_control, 0u);
@@ -366,16 +364,16 @@ TEST(MobilitySelection, TakenOnlyWhileAControlIsPending) {
 TEST(TeleportTarget, AnAdmittedPointBecomesTheTarget) {
   MobilityWorld w;
   w.select(kTeleport);
-  EXPECT_TRUE(w.taken(world_target(fx(10), fx(20) + 5)));
-  EXPECT_EQ(w.targets[kSlot], (StrikeAim{1, fx(10), fx(20) + 5, 0}));
+  EXPECT_TRUE(w.taken(world_target(px(10), px(20) + 5)));
+  EXPECT_EQ(w.targets[kSlot], (StrikeAim{1, px(10), px(20) + 5, 0}));
   // Whole pixels above an open landscape are admitted as well.
-  EXPECT_TRUE(w.taken(world_target(fx(10), fx(-100))));
-  EXPECT_EQ(w.targets[kSlot].target_y, fx(-100));
+  EXPECT_TRUE(w.taken(world_target(px(10), px(-100))));
+  EXPECT_EQ(w.targets[kSlot].target_y, px(-100));
 }
 
 TEST(TeleportTarget, OtherWeaponsLeaveTheTargetAlone) {
   MobilityWorld w;
-  EXPECT_FALSE(w.taken(world_target(fx(10), fx(20))));
+  EXPECT_FALSE(w.taken(world_target(px(10), px(20))));
   EXPECT_EQ(w.targets[kSlot], StrikeAim{});
 }
 
@@ -387,25 +385,25 @@ TEST(TeleportTarget, RefusedTargetsFailAndKeepTheState) {
     std::int32_t y;
   };
   const Case cases[] = {
-      {"retreat", [](MobilityWorld& w) { w.turn.phase = sim::TurnPhase::Retreat; }, fx(10), fx(20)},
-      {"control byte", [](MobilityWorld& w) { w.controls().control_byte = 1; }, fx(10), fx(20)},
-      {"control pending", [](MobilityWorld& w) { w.controls().mobility_control = 1; }, fx(10), fx(20)},
-      {"no ammunition", [](MobilityWorld& w) { w.select(kTeleport, 0); }, fx(10), fx(20)},
-      {"right of the world", [](MobilityWorld&) {}, fx(100), fx(20)},
-      {"left of the world", [](MobilityWorld&) {}, fx(-1), fx(20)},
-      {"far below", [](MobilityWorld&) {}, fx(10), fx(200)},
-      {"part pixel above", [](MobilityWorld&) {}, fx(10), fx(-3) + 1},
-      {"far above", [](MobilityWorld&) {}, fx(10), fx(-400)},
+      {"retreat", [](MobilityWorld& w) { w.turn.phase = sim::TurnPhase::Retreat; }, px(10), px(20)},
+      {"control byte", [](MobilityWorld& w) { w.controls().control_byte = 1; }, px(10), px(20)},
+      {"control pending", [](MobilityWorld& w) { w.controls().mobility_control = 1; }, px(10), px(20)},
+      {"no ammunition", [](MobilityWorld& w) { w.select(kTeleport, 0); }, px(10), px(20)},
+      {"right of the world", [](MobilityWorld&) {}, px(100), px(20)},
+      {"left of the world", [](MobilityWorld&) {}, px(-1), px(20)},
+      {"far below", [](MobilityWorld&) {}, px(10), px(200)},
+      {"part pixel above", [](MobilityWorld&) {}, px(10), px(-3) + 1},
+      {"far above", [](MobilityWorld&) {}, px(10), px(-400)},
   };
   for (const Case& c : cases) {
     MobilityWorld w;
     w.select(kTeleport);
     c.arrange(w);
-    w.targets[kSlot] = StrikeAim{1, fx(1), fx(2), -1};
+    w.targets[kSlot] = StrikeAim{1, px(1), px(2), -1};
     const EngineInventory before = w.inventory;
     SCOPED_TRACE(c.name);
     w.expect_failure(world_target(c.x, c.y), std::string(kTeleportTargetRefused));
-    EXPECT_EQ(w.targets[kSlot], (StrikeAim{1, fx(1), fx(2), -1}));
+    EXPECT_EQ(w.targets[kSlot], (StrikeAim{1, px(1), px(2), -1}));
     EXPECT_EQ(w.inventory, before);
     EXPECT_TRUE(w.journal.index.empty());
   }

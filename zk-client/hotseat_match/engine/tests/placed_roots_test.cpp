@@ -18,7 +18,7 @@
 #include "zk/weapons/configured_weapon.h"
 #include "sprite_mode_services.h"
 
-namespace zk::engine {
+namespace zk::engine::placed_roots_test {
 namespace {
 
 using base::TextError;
@@ -133,4 +133,4 @@ TEST(PlacedRoots, AMineDroppedFromTheRopeIsDeployedOnce) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::placed_roots_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sim_test_support.h"
+#include "sprite_mode_services.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/control_records.h"
 #include "zk/engine/placed_weapons.h"
@@ -15,18 +17,15 @@
 #include "zk/engine/strike_host.h"
 #include "zk/sim/actor_slot.h"
 #include "zk/weapons/configured_weapon.h"
-#include "sprite_mode_services.h"
 
-namespace zk::engine {
+namespace zk::engine::placed_weapons_test {
 namespace {
 
 using base::TextError;
 using sim::MovementMode;
 using sim::ProviderEntry;
 
-constexpr std::int32_t fx(std::int32_t whole) {
-  return whole * 0x10000;
-}
+using sim::test::px;
 
 constexpr std::uint64_t kSlot = 9;  // team 2, member 2
 constexpr std::string_view kSlotText = "movement session: invalid match actor slot";
@@ -122,7 +121,7 @@ struct PlacedWorld {
 
   PlacedWorld() {
     actors.slots = slots.get();
-    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, fx(300), fx(400));
+    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, px(300), px(400));
     modes.services = &sprites;
     modes.inventory = &inventory;
     modes.journal = &journal;
@@ -301,7 +300,7 @@ TEST(PlacedActorStep, RunsAUseThroughItsPhases) {
     ASSERT_EQ(w.roots.roots.size(), 1u);
     EXPECT_EQ(w.roots.roots[0].slot, kSlot);
     EXPECT_EQ(w.roots.roots[0].team, 2u);
-    EXPECT_EQ(w.roots.roots[0].parameters.position, (sim::FixedPair{fx(300), fx(400)}));
+    EXPECT_EQ(w.roots.roots[0].parameters.position, (sim::FixedPair{px(300), px(400)}));
     ASSERT_EQ(w.deployment.packets.size(), 1u);
     EXPECT_EQ(w.deployment.packets[0].count, 5);
     EXPECT_EQ(w.movement().mode, MovementMode::kToolSecondStage);
@@ -466,7 +465,7 @@ TEST(PlacedDeploymentCallbacks, StatePacketEmissionAndArming) {
   w.controls().shooting.fuse = 2;
   w.controls().shooting.bounce = 1;
   write_inventory_rope_record(w.inventory.rope[kSlot], InventoryRopeRecord{10, 20, 0, 1, 0});
-  w.aims[kSlot] = StrikeAim{1, fx(900), fx(100), 1};
+  w.aims[kSlot] = StrikeAim{1, px(900), px(100), 1};
 
   const PlacedDeploymentState state = *placed_deployment_state(w.context, kSlot);
   EXPECT_EQ(state, (PlacedDeploymentState{17, 1, 2, 0, 44, 1, 3276, 2, 1, 1}));
@@ -479,7 +478,7 @@ TEST(PlacedDeploymentCallbacks, StatePacketEmissionAndArming) {
 
   const PlacedDeploymentPacket packet = *placed_deployment_packet_for(w.context, kSlot, 12);
   EXPECT_EQ(packet,
-            (PlacedDeploymentPacket{{fx(300), fx(400)}, 1, 2, 2, {fx(900), fx(100)}, 12, 2, 1, kPlacedMine}));
+            (PlacedDeploymentPacket{{px(300), px(400)}, 1, 2, 2, {px(900), px(100)}, 12, 2, 1, kPlacedMine}));
   // The Mine's placed kind is 0: its own packet carries no count.
   EXPECT_EQ(placed_deployment_packet(w.context)->count, 0);
 
@@ -552,11 +551,11 @@ TEST(ActorPlacedDeployment, DropsOneExplosiveWhereTheActorHangs) {
   w.set_mode(MovementMode::kMobilityPose);
   w.controls().shooting.fuse = 1;
   w.controls().exit.exit_count = 1;
-  w.aims[kSlot] = StrikeAim{1, fx(900), fx(100), 1};
+  w.aims[kSlot] = StrikeAim{1, px(900), px(100), 1};
   EXPECT_EQ(deploy_placed_explosive(w.context, kSlot), true);
   ASSERT_EQ(w.roots.roots.size(), 1u);
   EXPECT_EQ(w.roots.roots[0].parameters,
-            (PlacedRootParameters{{fx(300), fx(400)}, {0, 0}, {fx(900), fx(100)}, 2, 2, 30, 2000}));
+            (PlacedRootParameters{{px(300), px(400)}, {0, 0}, {px(900), px(100)}, 2, 2, 30, 2000}));
   const ActorControls& a = w.controls();
   EXPECT_EQ(a.exit.exit_count, 2);
   EXPECT_EQ(a.exit.closing_count, 1);
@@ -584,12 +583,12 @@ TEST(ThrowFromRope, ThrowsWithTheSwingVelocity) {
   w.controls().shooting.fuse = 2;
   w.controls().shooting.bounce = 1;
   write_inventory_rope_record(w.inventory.rope[kSlot], InventoryRopeRecord{10, 20, 0, 1, 0});
-  w.slots->edit(kSlot).movement.vx = fx(3);
-  w.slots->edit(kSlot).movement.vy = fx(-4);
+  w.slots->edit(kSlot).movement.vx = px(3);
+  w.slots->edit(kSlot).movement.vy = px(-4);
 
   EXPECT_EQ(deploy_placed_explosive(w.context, kSlot), true);
   const ActorControls& a = w.controls();
-  EXPECT_EQ(a.shooting.charge, fx(5) / 24);
+  EXPECT_EQ(a.shooting.charge, px(5) / 24);
   EXPECT_EQ(a.exit.exit_count, 3);
   EXPECT_EQ(a.exit.closing_count, 1);
   EXPECT_EQ(a.exit.closing_limit, 1);
@@ -599,12 +598,12 @@ TEST(ThrowFromRope, ThrowsWithTheSwingVelocity) {
   EXPECT_EQ(w.movement().mode, MovementMode::kMobilityPose);  // the actor stays on the rope
   ASSERT_EQ(w.roots.roots.size(), 1u);
   const PlacedRootParameters& root = w.roots.roots[0].parameters;
-  EXPECT_EQ(root.position, (sim::FixedPair{fx(300), fx(400)}));
+  EXPECT_EQ(root.position, (sim::FixedPair{px(300), px(400)}));
   // About the swing velocity, each component a multiple of 24.
   EXPECT_EQ(root.velocity.x % 24, 0);
   EXPECT_EQ(root.velocity.y % 24, 0);
-  EXPECT_NEAR(root.velocity.x, fx(3), 96);
-  EXPECT_NEAR(root.velocity.y, fx(-4), 96);
+  EXPECT_NEAR(root.velocity.x, px(3), 96);
+  EXPECT_NEAR(root.velocity.y, px(-4), 96);
   EXPECT_EQ(root.bounce, 60u);
   EXPECT_EQ(root.fuse, 3000u);
   EXPECT_EQ(root.team_identity, 2u);
@@ -638,15 +637,15 @@ TEST(ThrowFromRope, ASlowSwingDropsTheGrenadeStraightDown) {
 TEST(LaunchFromRope, OnlyTheThrowKindMoves) {
   PlacedWorld w;
   w.controls().shooting.charge = 1000;
-  ASSERT_TRUE(launch_from_rope(w.context, fx(1), fx(2), 0, 65536).has_value());
+  ASSERT_TRUE(launch_from_rope(w.context, px(1), px(2), 0, 65536).has_value());
   EXPECT_EQ(w.roots.roots.at(0).parameters.velocity, (sim::FixedPair{0, 0}));
   w.controls().selected_weapon = kHolyGrenade;
-  ASSERT_TRUE(launch_from_rope(w.context, fx(1), fx(2), 0, 65536).has_value());
+  ASSERT_TRUE(launch_from_rope(w.context, px(1), px(2), 0, 65536).has_value());
   EXPECT_EQ(w.roots.roots.at(1).parameters.velocity, (sim::FixedPair{0, 24000}));
-  EXPECT_EQ(w.roots.roots.at(1).parameters.position, (sim::FixedPair{fx(1), fx(2)}));
+  EXPECT_EQ(w.roots.roots.at(1).parameters.position, (sim::FixedPair{px(1), px(2)}));
   w.slots->edit(kSlot) = sim::vacant_actor_slot();
   EXPECT_EQ(launch_from_rope(w.context, 0, 0, 0, 65536).error().message(), kSlotText);
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::placed_weapons_test

@@ -30,7 +30,7 @@
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/weapons/configured_weapon.h"
 
-namespace zk::engine {
+namespace zk::engine::principal_step_test {
 namespace {
 
 using base::TextError;
@@ -42,9 +42,7 @@ using VisitResult = std::expected<RopeVisitOutcome, TextError>;
 constexpr std::uint64_t kSlot = 9;
 constexpr std::string_view kSlotText = "movement session: invalid match actor slot";
 
-constexpr std::int32_t fx(std::int32_t pixels) {
-  return pixels * 65536;
-}
+using sim::test::px;
 constexpr MovementMode mode(std::uint32_t code) {
   return static_cast<MovementMode>(code);
 }
@@ -108,7 +106,7 @@ struct RopeWorld {
 
   RopeWorld() {
     actors.slots = slots.get();
-    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, fx(200), fx(150));
+    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, px(200), px(150));
     context.actors = &actors;
     context.inventory = &inventory;
     context.words = &words;
@@ -159,10 +157,10 @@ TEST(RopeOperations, RefusalsGiveTheirTextsAndChangeNothing) {
   auto text = [](const auto& result) { return result.error().message(); };
   EXPECT_EQ(text(rope_length_limit_of(w.inventory, 48)), kRopeActorSlotUnavailable);
   EXPECT_TRUE(rope_length_limit_of(w.inventory, 3));  // occupancy is not tested
-  EXPECT_EQ(text(set_rope_length(w.context, 48, fx(20))), kNoRopeSlotText);
+  EXPECT_EQ(text(set_rope_length(w.context, 48, px(20))), kNoRopeSlotText);
   EXPECT_EQ(text(rope_length_of(w.context, 48)), kNoRopeSlotText);
   EXPECT_EQ(text(project_rope_actor(w.context, 48, 0, 0)), kNoRopeSlotText);
-  EXPECT_EQ(text(set_rope_length(w.context, 3, fx(20))), kSlotText);
+  EXPECT_EQ(text(set_rope_length(w.context, 3, px(20))), kSlotText);
   EXPECT_EQ(text(set_rope_push_hold(w.context, 3, 1)), kSlotText);
   EXPECT_EQ(text(mark_rope_exit(w.context, 48)), kSlotText);
   EXPECT_EQ(text(add_rope_head_count(w.context, 3, 1)), kSlotText);
@@ -194,7 +192,7 @@ TEST(RopeOperations, WordsAndReadsOfTheSlot) {
   w.movement().mode = mode(120);
   w.slots->edit(kSlot).context.tool_pose_word = 500;
   EXPECT_EQ(*read_rope_exit_state(w.context, kSlot), (RopeExitState{1, 45, 500}));
-  EXPECT_EQ(*rope_actor_snapshot(w.context, kSlot), (RopeActorSnapshot{fx(200), fx(150), mode(120), 1, 1}));
+  EXPECT_EQ(*rope_actor_snapshot(w.context, kSlot), (RopeActorSnapshot{px(200), px(150), mode(120), 1, 1}));
   EXPECT_EQ(*rope_exit_pose(w.context, kSlot), (RopeExitPose{2, 2, 1, 2, 3, 4, 45}));
 
   const SlotInputRecord input{1, 0, 1, 0};
@@ -205,21 +203,21 @@ TEST(RopeOperations, WordsAndReadsOfTheSlot) {
 TEST(RopeOperations, AttachLengthenAndShortenTheRope) {
   RopeWorld w;
   // Anchored 100 pixels straight above the actor.
-  ASSERT_EQ(project_rope_actor(w.context, kSlot, fx(200), fx(50)), BoolResult(true));
+  ASSERT_EQ(project_rope_actor(w.context, kSlot, px(200), px(50)), BoolResult(true));
   const std::int32_t length = *rope_length_of(w.context, kSlot);
-  EXPECT_GT(length, fx(90));
+  EXPECT_GT(length, px(90));
   ASSERT_TRUE(set_rope_length(w.context, kSlot, length - kRopeLengthStep));
   EXPECT_EQ(*rope_length_of(w.context, kSlot), length - kRopeLengthStep);
   // A second attach is refused and leaves the rope.
-  EXPECT_EQ(project_rope_actor(w.context, kSlot, fx(100), fx(50)), BoolResult(false));
+  EXPECT_EQ(project_rope_actor(w.context, kSlot, px(100), px(50)), BoolResult(false));
   EXPECT_EQ(*rope_length_of(w.context, kSlot), length - kRopeLengthStep);
 }
 
 TEST(RopeOperations, PlaceMovesTheActor) {
   RopeWorld w;
-  ASSERT_EQ(place_rope_actor(w.context, kSlot, fx(210), fx(140)), BoolResult(true));
-  EXPECT_EQ((*w.slots)[kSlot].movement.x, fx(210));
-  EXPECT_EQ((*w.slots)[kSlot].movement.y, fx(140));
+  ASSERT_EQ(place_rope_actor(w.context, kSlot, px(210), px(140)), BoolResult(true));
+  EXPECT_EQ((*w.slots)[kSlot].movement.x, px(210));
+  EXPECT_EQ((*w.slots)[kSlot].movement.y, px(140));
 }
 
 TEST(RopeOperations, LeaveWithSpriteUsesSprite22) {
@@ -264,7 +262,7 @@ struct VisitWorld : RopeWorld {
     movement().mode = mode(code);
     inventory.slot_words[kSlot].controlled = 1;
     set_limit(100);
-    slots->edit(kSlot).tool_words[2] = static_cast<std::uint32_t>(fx(50));  // rope_length
+    slots->edit(kSlot).tool_words[2] = static_cast<std::uint32_t>(px(50));  // rope_length
     EXPECT_TRUE(set_slot_input_record(*slots, kSlot, input));
   }
   std::expected<RopeVisitOutcome, TextError> visit() {
@@ -324,17 +322,17 @@ TEST(RopeVisit, VerticalInputInMode121ChangesTheSwing) {
 
 TEST(RopeVisit, DownAtTheLimitAndBothVerticalLeaveTheLength) {
   VisitWorld at_limit(120, {0, 1, 0, 0});
-  at_limit.slots->edit(kSlot).tool_words[2] = static_cast<std::uint32_t>(fx(100));
+  at_limit.slots->edit(kSlot).tool_words[2] = static_cast<std::uint32_t>(px(100));
   ASSERT_TRUE(at_limit.visit());
-  EXPECT_EQ((*at_limit.slots)[kSlot].tool_words[2], static_cast<std::uint32_t>(fx(100)));
+  EXPECT_EQ((*at_limit.slots)[kSlot].tool_words[2], static_cast<std::uint32_t>(px(100)));
   VisitWorld both(120, {1, 1, 0, 0});
   ASSERT_TRUE(both.visit());
-  EXPECT_EQ((*both.slots)[kSlot].tool_words[2], static_cast<std::uint32_t>(fx(50)));
+  EXPECT_EQ((*both.slots)[kSlot].tool_words[2], static_cast<std::uint32_t>(px(50)));
 }
 
 TEST(RopeVisit, UpShortensAnAttachedRope) {
   VisitWorld w(101, {1, 0, 0, 0});
-  ASSERT_EQ(project_rope_actor(w.context, kSlot, fx(200), fx(50)), BoolResult(true));
+  ASSERT_EQ(project_rope_actor(w.context, kSlot, px(200), px(50)), BoolResult(true));
   const std::int32_t length = *rope_length_of(w.context, kSlot);
   w.movement().mode = mode(120);
   ASSERT_TRUE(set_slot_input_record(*w.slots, kSlot, {1, 0, 0, 0}));
@@ -809,4 +807,4 @@ TEST(RopeVisit, EngineServicesFlushAndTickAnActorWaitingOnTheRope) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::principal_step_test

@@ -19,7 +19,7 @@
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/sim/movement_resources.h"
 
-namespace zk::engine {
+namespace zk::engine::principal_utility_test {
 namespace {
 
 using base::TextError;
@@ -207,4 +207,4 @@ TEST(PrincipalUtility, RefusedDetachedRequest) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::principal_utility_test

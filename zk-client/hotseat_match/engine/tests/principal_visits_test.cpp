@@ -20,15 +20,13 @@
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/terrain_source/terrain_views.h"
 
-namespace zk::engine {
+namespace zk::engine::principal_visits_test {
 namespace {
 
 using namespace zk::sim;
 using base::TextError;
 
-constexpr std::int32_t px(std::int32_t v) {
-  return v * 65536;
-}
+using sim::test::px;
 constexpr std::string_view kGirderBankMissing = "The Girder image palette is not bound to this match.";
 
 TerrainSource source_from(const test::OwnedPlane& plane) {
@@ -598,4 +596,4 @@ TEST(EnginePrincipalVisits, IdleWeaponDrawStepsTheRopeInAimingMode) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::principal_visits_test

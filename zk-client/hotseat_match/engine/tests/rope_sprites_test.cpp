@@ -11,7 +11,7 @@
 #include "zk/engine/rope_sprites.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::engine {
+namespace zk::engine::rope_sprites_test {
 namespace {
 
 using base::Fixed;
@@ -217,4 +217,4 @@ TEST(EngineRopeSprites, RefusalsChangeNothing) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::rope_sprites_test

@@ -8,7 +8,7 @@
 #include "sim_test_support.h"
 #include "zk/base/try.h"
 
-namespace zk::engine {
+namespace zk::engine::rope_throw_test {
 namespace {
 
 using namespace zk::sim;
@@ -140,4 +140,4 @@ TEST(EngineRopeThrow, RefusalsLeaveEverythingAsItWas) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::rope_throw_test

@@ -23,7 +23,7 @@
 #include "zk/sim/roster.h"
 #include "zk/sim/spawn_placement.h"
 
-namespace zk::engine {
+namespace zk::engine::settlement_steps_test {
 namespace {
 
 using base::TextError;
@@ -1020,4 +1020,4 @@ TEST(PauseTeamSelection, BlocksTheControllerForTheTeam) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::settlement_steps_test

@@ -19,16 +19,14 @@
 #include "zk/sim/roster.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::strike_host_test {
 namespace {
 
 using base::TextError;
 using sim::MovementMode;
 using sim::ProviderEntry;
 
-constexpr std::int32_t fx(std::int32_t whole) {
-  return whole * 0x10000;
-}
+using sim::test::px;
 
 constexpr std::uint64_t kSlot = 9;  // team 2, member 2
 constexpr std::uint64_t kStrikeIndex = 0;
@@ -114,7 +112,7 @@ struct StrikeWorld {
 
   StrikeWorld() {
     actors.slots = slots.get();
-    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, fx(300), fx(400));
+    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, px(300), px(400));
     modes.services = &sprites;
     modes.inventory = &inventory;
     modes.journal = &journal;
@@ -129,7 +127,7 @@ struct StrikeWorld {
     turn.owner_member = 2;
     turn.phase = sim::TurnPhase::Active;
     turn.retreat_seconds = 5;
-    aims[kSlot] = StrikeAim{1, fx(900), fx(100), 1};
+    aims[kSlot] = StrikeAim{1, px(900), px(100), 1};
     context.weapons = weapons;
     context.inventory = &inventory;
     context.turn = &turn;
@@ -161,7 +159,7 @@ struct StrikeWorld {
         std::ranges::count_if(journal.index, [kind](const JournalIndexEntry& e) { return e.kind == kind; }));
   }
   StrikeTarget target() const {
-    return build_strike_target(StrikeTargetFields{{fx(300), fx(400)}, fx(900), fx(100), 2, 2, 1, 1, 0});
+    return build_strike_target(StrikeTargetFields{{px(300), px(400)}, px(900), px(100), 2, 2, 1, 1, 0});
   }
 };
 
@@ -173,11 +171,11 @@ ProjectileRecord carrier_at(std::int32_t x, std::int32_t direction, std::int32_t
   r.order = 77;
   r.owner_tag = {2, 2};
   r.strike.carrier.x = x;
-  r.strike.carrier.y = fx(-208);
-  r.strike.carrier.lead = fx(924);
+  r.strike.carrier.y = px(-208);
+  r.strike.carrier.lead = px(924);
   r.strike.carrier.payloads = payloads;
   r.strike.carrier.target =
-      build_strike_target(StrikeTargetFields{{0, 0}, fx(900), fx(100), 2, 2, direction, 0, 1});
+      build_strike_target(StrikeTargetFields{{0, 0}, px(900), px(100), 2, 2, direction, 0, 1});
   r.strike.carrier.present = state;
   return r;
 }
@@ -191,13 +189,13 @@ TEST(StrikeLead, GrowsWithDepthUnlessTheRadiusIsFixed) {
     std::int32_t lead;
   };
   const Case cases[] = {
-      {300, 12, fx(100), 0, fx(924)},                // 300/100 * 308.0
-      {300, 12, fx(100), 1, fx(16)},                 // fixed: 4/3 of the spacing
-      {0, 12, fx(100), 0, fx(16)},                   // the spacing's lead is the least
-      {290, 12, fx(232), 0, (fx(290) / 145) * 440},  // the middle band starts at 232.0
-      {360, 12, fx(464), 0, (fx(360) / 180) * 672},  // the deep band starts at 464.0
-      {300, 12, fx(232) - 1, 0,
-       static_cast<std::int32_t>((std::int64_t{fx(300) / 100} * (fx(440) - 1)) >> 16)},
+      {300, 12, px(100), 0, px(924)},                // 300/100 * 308.0
+      {300, 12, px(100), 1, px(16)},                 // fixed: 4/3 of the spacing
+      {0, 12, px(100), 0, px(16)},                   // the spacing's lead is the least
+      {290, 12, px(232), 0, (px(290) / 145) * 440},  // the middle band starts at 232.0
+      {360, 12, px(464), 0, (px(360) / 180) * 672},  // the deep band starts at 464.0
+      {300, 12, px(232) - 1, 0,
+       static_cast<std::int32_t>((std::int64_t{px(300) / 100} * (px(440) - 1)) >> 16)},
   };
   for (const Case& c : cases) {
     const weapons::StrikeCarrier carrier{1, 1, c.spacing, c.horizontal, 0, c.fixed};
@@ -231,7 +229,7 @@ TEST(StrikeFacts, ReadTheSelectionTurnAmmunitionAndTarget) {
 TEST(StrikeCommit, SetsTheUseWordsAndDropsTheCharge) {
   StrikeWorld w;
   ActorControls& a = w.inventory.actor_controls[kSlot];
-  a.shooting.charge = fx(3);
+  a.shooting.charge = px(3);
   commit_strike_selection(w.weapons, w.inventory, kSlot);
   EXPECT_EQ(a.exit.exit_word, 21u);
   EXPECT_EQ(a.exit.closing_count, 1);
@@ -306,9 +304,9 @@ TEST(StrikeRadio, AFullRequestListIsTheSlotsError) {
 }
 
 TEST(StrikeTargetRecord, MapsDirectionBounceAndFuse) {
-  const StrikeTargetFields fields{{fx(1), fx(2)}, fx(3), fx(4), 5, 6, -1, 4, 1};
+  const StrikeTargetFields fields{{px(1), px(2)}, px(3), px(4), 5, 6, -1, 4, 1};
   const StrikeTarget t = build_strike_target(fields);
-  EXPECT_EQ(t, (StrikeTarget{5, 6, {fx(1), fx(2)}, -0x10000, 0, fx(3), fx(4), 0, 60, 5000}));
+  EXPECT_EQ(t, (StrikeTarget{5, 6, {px(1), px(2)}, -0x10000, 0, px(3), px(4), 0, 60, 5000}));
   StrikeTargetFields later = fields;
   later.fuse = 5;
   later.bounce = 0;
@@ -323,7 +321,7 @@ TEST(StrikeTargetRecord, ReadsTheActorAndItsControls) {
   w.inventory.actor_controls[kSlot].shooting.fuse = 2;
   w.inventory.actor_controls[kSlot].shooting.bounce = 1;
   EXPECT_EQ(read_strike_target(w.context, kSlot),
-            (StrikeTargetFields{{fx(300), fx(400)}, fx(900), fx(100), 2, 2, 1, 2, 1}));
+            (StrikeTargetFields{{px(300), px(400)}, px(900), px(100), 2, 2, 1, 2, 1}));
 }
 
 TEST(StrikeTargetRecordDeathTest, AVacantActorIsABrokenInvariant) {
@@ -362,9 +360,9 @@ TEST(StrikeLaunch, BuildsRegistersAndStepsTheCarrier) {
   EXPECT_EQ(carrier.mine.present, kAbsentPartTag);
   EXPECT_EQ(carrier.owner_tag, (std::array<std::uint32_t, 2>{2, 2}));
   EXPECT_EQ(carrier.strike.carrier.present, 0);
-  EXPECT_EQ(carrier.strike.carrier.x, fx(900 - 1024));
-  EXPECT_EQ(carrier.strike.carrier.y, fx(-208));
-  EXPECT_EQ(carrier.strike.carrier.lead, fx(924));
+  EXPECT_EQ(carrier.strike.carrier.x, px(900 - 1024));
+  EXPECT_EQ(carrier.strike.carrier.y, px(-208));
+  EXPECT_EQ(carrier.strike.carrier.lead, px(924));
   EXPECT_EQ(carrier.strike.carrier.payloads, 5);
   EXPECT_EQ(carrier.strike.carrier.phase, 0);
   EXPECT_EQ(carrier.strike.carrier.target, target);
@@ -427,9 +425,9 @@ TEST(StrikeLaunch, WithoutACarrierSpriteEveryPayloadFallsAtOnce) {
   ASSERT_EQ(w.payloads.drops.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
     // The spacing is added in units of 1/65536 pixel.
-    EXPECT_EQ(w.payloads.drops[i].x, fx(900) - 5 * 12 / 2 + static_cast<std::int32_t>(12 * i));
-    EXPECT_EQ(w.payloads.drops[i].y, fx(-208));
-    EXPECT_EQ(w.payloads.drops[i].vx, fx(300) / 25);
+    EXPECT_EQ(w.payloads.drops[i].x, px(900) - 5 * 12 / 2 + static_cast<std::int32_t>(12 * i));
+    EXPECT_EQ(w.payloads.drops[i].y, px(-208));
+    EXPECT_EQ(w.payloads.drops[i].vx, px(300) / 25);
     EXPECT_EQ(w.payloads.drops[i].vy, 0);
     EXPECT_EQ(w.payloads.drops[i].team, 2u);
     EXPECT_EQ(w.payloads.drops[i].bounce, 30u);
@@ -476,33 +474,33 @@ TEST(StrikeLaunch, RefusalsComeBeforeAnyChange) {
 TEST(StrikeCarrier, ApproachesOutsideItsLeadWithoutDropping) {
   StrikeWorld w;
   StrikeCarrierContext c = w.carrier(3);
-  ProjectileRecord r = carrier_at(fx(900 - 1024), 1, 5, 0);
+  ProjectileRecord r = carrier_at(px(900 - 1024), 1, 5, 0);
   ASSERT_TRUE(*step_strike_carrier(c, r, false));
   EXPECT_TRUE(w.payloads.drops.empty());
   EXPECT_EQ(r.strike.carrier.present, 0);
-  EXPECT_EQ(r.strike.carrier.x, fx(900 - 1024 + 12));
+  EXPECT_EQ(r.strike.carrier.x, px(900 - 1024 + 12));
   EXPECT_EQ(r.strike.carrier.phase, 0x4000);
   const CameraRegionBox& box = w.regions.regions[kStrikeActivityRegion];
   EXPECT_EQ(box.present, 1u);
-  EXPECT_EQ(box.min_x.raw(), fx(900 - 1024));
-  EXPECT_EQ(box.max_y.raw(), fx(-208));
+  EXPECT_EQ(box.min_x.raw(), px(900 - 1024));
+  EXPECT_EQ(box.max_y.raw(), px(-208));
   EXPECT_EQ(w.journal.index.back(), (JournalIndexEntry{51, 18, {12, 0, 0}}));
 }
 
 TEST(StrikeCarrier, DropsOncePerTickFromItsLeadOn) {
   StrikeWorld w;
   StrikeCarrierContext c = w.carrier(0);
-  ProjectileRecord r = carrier_at(fx(900 - 924), 1, 2, 0);  // exactly at the lead
+  ProjectileRecord r = carrier_at(px(900 - 924), 1, 2, 0);  // exactly at the lead
   ASSERT_TRUE(*step_strike_carrier(c, r, false));
   ASSERT_EQ(w.payloads.drops.size(), 1u);
-  EXPECT_EQ(w.payloads.drops[0].x, fx(900 - 924));
-  EXPECT_EQ(w.payloads.drops[0].target_x, fx(900));
+  EXPECT_EQ(w.payloads.drops[0].x, px(900 - 924));
+  EXPECT_EQ(w.payloads.drops[0].target_x, px(900));
   EXPECT_EQ(r.strike.carrier.present, 1);
   EXPECT_EQ(r.strike.carrier.payloads, 1);
 
   // Dropping goes on wherever the carrier is, and the box no longer grows.
   w.regions.regions[kStrikeActivityRegion] = CameraRegionBox{};
-  r.strike.carrier.x = fx(2000);
+  r.strike.carrier.x = px(2000);
   ASSERT_TRUE(*step_strike_carrier(c, r, false));
   EXPECT_EQ(w.payloads.drops.size(), 2u);
   EXPECT_EQ(r.strike.carrier.payloads, 0);
@@ -515,8 +513,8 @@ TEST(StrikeCarrier, LeavesTheWorldOnlyBeyondItsSides) {
     bool stays;
   };
   const Case cases[] = {
-      {fx(-1024), -1, true},    {fx(-1024) - 1, -1, false}, {fx(2944), 1, true},
-      {fx(2944) + 1, 1, false}, {fx(-2000), 1, true},
+      {px(-1024), -1, true},    {px(-1024) - 1, -1, false}, {px(2944), 1, true},
+      {px(2944) + 1, 1, false}, {px(-2000), 1, true},
   };
   for (const Case& k : cases) {
     StrikeWorld w;
@@ -544,7 +542,7 @@ TEST(StrikeCarrier, APayloadWithoutAFreeRecordIsLost) {
   w.table.assign(kProjectileTableCapacity, live);
   StrikeCarrierContext c = w.carrier(0);
   EXPECT_FALSE(*drop_strike_payload(c, 1, StrikePayloadDrop{}));
-  ProjectileRecord r = carrier_at(fx(900), 1, 2, 1);
+  ProjectileRecord r = carrier_at(px(900), 1, 2, 1);
   ASSERT_TRUE(*step_strike_carrier(c, r, false));
   EXPECT_TRUE(w.payloads.calls.empty());
   EXPECT_EQ(r.strike.carrier.payloads, 1);
@@ -582,7 +580,7 @@ TEST(StrikeAttached, AdmitsOnlyAProfileWithOwnersAndATarget) {
   ASSERT_TRUE(admit_strike_target(w.context, kSlot).has_value());
   ASSERT_EQ(w.launched.size(), 1u);
   EXPECT_EQ(w.launched[0].target,
-            (StrikeTarget{2, 2, {fx(300), fx(400)}, 0x10000, 0, fx(900), fx(100), 0, 60, 5000}));
+            (StrikeTarget{2, 2, {px(300), px(400)}, 0x10000, 0, px(900), px(100), 0, 60, 5000}));
 }
 
 TEST(StrikeAttached, TheRopeLaunchFlushesFirstAndNeedsNoOwners) {
@@ -640,10 +638,10 @@ struct ContactWorld {
 
 TEST(StrikeContact, ABurstEventSetsOffTheExplosionWithoutACue) {
   ContactWorld w;
-  ASSERT_TRUE(strike_contact_burst(w.context, w.payload, StrikeContactEvent{1, {50, 40, fx(10), fx(20)}})
+  ASSERT_TRUE(strike_contact_burst(w.context, w.payload, StrikeContactEvent{1, {50, 40, px(10), px(20)}})
                   .has_value());
-  EXPECT_EQ(w.explosion.calls, (std::vector<std::string>{"fire " + std::to_string(fx(10)) + " " +
-                                                             std::to_string(fx(20)) + " 40 50 0",
+  EXPECT_EQ(w.explosion.calls, (std::vector<std::string>{"fire " + std::to_string(px(10)) + " " +
+                                                             std::to_string(px(20)) + " 40 50 0",
                                                          "blast", "bodies"}));
   EXPECT_TRUE(w.world.journal.entity_effects.empty());
 }
@@ -667,7 +665,7 @@ TEST(StrikeContact, ACueEventIsJournalledForThePayloadAfterAFlush) {
 TEST(StrikeContact, TheEffectTakesBothOrNeither) {
   ContactWorld w;
   ASSERT_TRUE(strike_contact_effect(w.context, w.payload, CueRequest{5, 0, 1, 2, 0},
-                                    BlastNotice{fx(1), fx(2), 30, 100, 0})
+                                    BlastNotice{px(1), px(2), 30, 100, 0})
                   .has_value());
   EXPECT_EQ(w.world.journal.entity_effects.size(), 1u);
   EXPECT_EQ(w.explosion.calls.size(), 3u);
@@ -680,4 +678,4 @@ TEST(StrikeContact, TheEffectTakesBothOrNeither) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::strike_host_test

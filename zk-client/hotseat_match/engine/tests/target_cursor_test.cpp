@@ -15,16 +15,12 @@
 #include "zk/sim/contact_registry.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::target_cursor_test {
 namespace {
 
 using base::TextError;
 using sim::FixedPair;
-
-constexpr std::int32_t kPixel = 65536;
-constexpr std::int32_t px(std::int32_t p) {
-  return p * kPixel;
-}
+using sim::test::px;
 
 std::unique_ptr<MatchEngine> match_with_turn(bool roof = false) {
   match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, 3);
@@ -461,4 +457,4 @@ TEST_F(GirderFixture, TheBanksTextIsTheRefusal) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::target_cursor_test

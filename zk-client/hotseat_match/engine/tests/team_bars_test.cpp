@@ -14,7 +14,7 @@
 #include "zk/engine/slot_table.h"
 #include "zk/sim/roster.h"
 
-namespace zk::engine {
+namespace zk::engine::team_bars_test {
 namespace {
 
 using base::TextError;
@@ -794,4 +794,4 @@ TEST(TimedDropsDeathTest, AWeaponEntryBeyondTheSlotsIsABrokenInvariant) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::team_bars_test

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "zk/base/fixed.h"
 #include "zk/engine/holder_profiles.h"
 #include "zk/engine/terrain_adapters.h"
@@ -14,7 +15,7 @@
 #include "zk/sim/trig.h"
 #include "zk/terrain_source/terrain_source.h"
 
-namespace zk::engine {
+namespace zk::engine::terrain_adapters_test {
 namespace {
 
 using terrain_source::TerrainSource;
@@ -38,9 +39,7 @@ void fill_rect(TerrainSource& t, std::int32_t x0, std::int32_t y0, std::int32_t 
     for (std::int32_t x = x0; x < x1; ++x) set_pixel(t, x, y);
 }
 
-std::int32_t px(std::int32_t whole) {
-  return whole * 65536;
-}
+using sim::test::px;
 
 // ---------------------------------------------------------------------------------------------
 // Fire host double.
@@ -622,4 +621,4 @@ TEST(TerrainAdapterTexts, FixedSentences) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::terrain_adapters_test

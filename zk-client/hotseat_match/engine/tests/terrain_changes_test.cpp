@@ -6,17 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "zk/terrain_source/cluster_terrain.h"
 
-namespace zk::engine {
+namespace zk::engine::terrain_changes_test {
 namespace {
 
 constexpr std::uint16_t kWidth = 128;
 constexpr std::uint16_t kHeight = 64;
 
-std::int32_t fx(std::int32_t pixels) {
-  return pixels * 65536;
-}
+using sim::test::px;
 
 TerrainSource solid_source(std::uint16_t width = kWidth, std::uint16_t height = kHeight,
                            std::uint8_t fill = 0xFF) {
@@ -43,7 +42,7 @@ bool solid(const TerrainSource& source, std::span<const std::uint8_t> plane, int
 }
 
 CraterRecord crater(int x, int y, std::int32_t power = 10, std::uint8_t flag = 0) {
-  return CraterRecord{fx(x), fx(y), power, 0, flag};
+  return CraterRecord{px(x), px(y), power, 0, flag};
 }
 
 // The stamp double: clears the pixel named by the placement word (x in the low half, y in the
@@ -424,4 +423,4 @@ TEST(TerrainChanges, SharedViewsMayBeHeldTogether) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::terrain_changes_test

@@ -22,16 +22,14 @@
 #include "zk/weapons/configured_weapon.h"
 #include "sprite_mode_services.h"
 
-namespace zk::engine {
+namespace zk::engine::terrain_tool_commands_test {
 namespace {
 
 using base::TextError;
 using sim::MovementMode;
 using sim::ProviderEntry;
 
-constexpr std::int32_t fx(std::int32_t whole) {
-  return whole * 0x10000;
-}
+using sim::test::px;
 
 constexpr std::uint64_t kSlot = 9;  // team 2, member 2
 constexpr std::string_view kSlotText = "movement session: invalid match actor slot";
@@ -99,7 +97,7 @@ struct ToolWorld {
 
   ToolWorld() {
     actors.slots = slots.get();
-    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, fx(300), fx(400));
+    slots->edit(kSlot) = sim::new_actor_slot(2, 2, 100, px(300), px(400));
     modes.services = &sprites;
     modes.inventory = &inventory;
     modes.journal = &journal;
@@ -264,7 +262,7 @@ TEST(TerrainToolAim, IsHandledWithoutEffectWhereItDoesNotApply) {
       {"the Girder", kGirder, true, false, MovementMode::kIdle, true, 0},
       {"not standing", kTorch, true, false, MovementMode::kToolExit, true, 0},
       {"not the active actor", kTorch, true, false, MovementMode::kIdle, false, 0},
-      {"busy", kTorch, true, false, MovementMode::kIdle, true, fx(1)},
+      {"busy", kTorch, true, false, MovementMode::kIdle, true, px(1)},
   };
   for (const Case& c : cases) {
     ToolWorld w;
@@ -510,4 +508,4 @@ TEST(TerrainToolPose, VacantSlotsAndIdentities) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::terrain_tool_commands_test

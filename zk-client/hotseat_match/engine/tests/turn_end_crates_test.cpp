@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_test_support.h"
 #include "turn_cycle_fixture.h"
 #include "zk/engine/slot_table.h"
 #include "zk/engine/tick_world.h"
@@ -18,9 +19,7 @@
 namespace zk::engine {
 namespace {
 
-constexpr std::int32_t px(std::int32_t pixels) {
-  return pixels * 65536;
-}
+using sim::test::px;
 
 // A landscape of whole rows: solid from `ground` down to the last world row, and from the top down
 // to `ceiling` when there is one; rows below the world are open.

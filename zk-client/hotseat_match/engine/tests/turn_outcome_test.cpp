@@ -21,7 +21,7 @@
 #include "zk/sim/roster.h"
 #include "zk/sim/spawn_placement.h"
 
-namespace zk::engine {
+namespace zk::engine::turn_outcome_test {
 namespace {
 
 using base::TextError;
@@ -482,4 +482,4 @@ TEST(SuddenDeathFlush, MovesTheRequestsIntoTheJournal) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::turn_outcome_test

@@ -34,9 +34,7 @@ using base::TextError;
 using sim::MovementMode;
 using sim::ProviderEntry;
 
-constexpr std::int32_t fx(std::int32_t whole) {
-  return whole * 0x10000;
-}
+using sim::test::px;
 
 constexpr std::uint64_t kSlot = 9;  // team 2, member 2
 constexpr std::uint32_t kTeam = 2;
@@ -216,7 +214,7 @@ struct WeaponWorld {
 
   WeaponWorld() {
     actors.slots = slots.get();
-    slots->edit(kSlot) = sim::new_actor_slot(kTeam, 2, 100, fx(300), fx(400));
+    slots->edit(kSlot) = sim::new_actor_slot(kTeam, 2, 100, px(300), px(400));
     modes.services = &sprites;
     modes.inventory = &inventory;
     modes.journal = &journal;
@@ -605,7 +603,7 @@ TEST(WeaponCommands, UtilityFailureIsLabelled) {
 TEST(WeaponCommands, StrikeUnderARoofWithoutItsRoofWordOnlyRefreshesTheTerrainCopy) {
   WeaponWorld w;
   w.select(kAirStrike);
-  w.aims[kSlot] = StrikeAim{1, fx(500), fx(100), 1};
+  w.aims[kSlot] = StrikeAim{1, px(500), px(100), 1};
   w.strikes.roofed = true;
   w.held = *current_terrain_copy(w.changes, w.terrain, nullptr);
   const Snapshot before(w);
@@ -617,7 +615,7 @@ TEST(WeaponCommands, StrikeUnderARoofWithoutItsRoofWordOnlyRefreshesTheTerrainCo
 TEST(WeaponCommands, StrikeGoesAheadWithTheRadioCall) {
   WeaponWorld w;
   w.select(kAirStrike);
-  w.aims[kSlot] = StrikeAim{1, fx(500), fx(100), 1};
+  w.aims[kSlot] = StrikeAim{1, px(500), px(100), 1};
   sim::EngineRandomSet expected = w.random;
   (void)expected.play.draw();
   EXPECT_TRUE(w.handled(kFire));
@@ -630,7 +628,7 @@ TEST(WeaponCommands, StrikeGoesAheadWithTheRadioCall) {
   for (int variant = 0; variant < 3; ++variant) {
     WeaponWorld v;
     v.select(kAirStrike);
-    v.aims[kSlot] = StrikeAim{1, fx(500), fx(100), variant == 1 ? 0 : 1};
+    v.aims[kSlot] = StrikeAim{1, px(500), px(100), variant == 1 ? 0 : 1};
     if (variant == 2) v.slots->edit(kSlot).movement.vy = 3;
     const Snapshot before(v);
     EXPECT_TRUE(v.handled(kFire, variant != 0));

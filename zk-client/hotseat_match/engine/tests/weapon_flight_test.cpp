@@ -24,7 +24,7 @@
 #include "zk/terrain_source/terrain_views.h"
 #include "zk/weapons/configured_weapon.h"
 
-namespace zk::engine {
+namespace zk::engine::weapon_flight_test {
 namespace {
 
 using base::TextError;
@@ -589,4 +589,4 @@ TEST(EngineFlightServices, TeamCuesAndTheSteeringTerrainUseTheEnginesParts) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::weapon_flight_test

@@ -21,7 +21,7 @@ constexpr std::uint64_t kBallEntity = 60;
 DragonBallPacket ball(std::int32_t x, std::int32_t speed) {
   DragonBallPacket p;
   p.x = x;
-  p.y = fx(400);
+  p.y = px(400);
   p.sound = 72;
   p.damage = 30;
   p.knock_power = 40;
@@ -35,20 +35,20 @@ DragonBallPacket ball(std::int32_t x, std::int32_t speed) {
 
 // The only tumbet of the fixture is moved far away, so that only the test's own bodies are near.
 struct ZvFixture : MeleeFixture {
-  ZvFixture() : MeleeFixture() { edit_movement().x = fx(1500); }
+  ZvFixture() : MeleeFixture() { edit_movement().x = px(1500); }
   explicit ZvFixture(const std::vector<std::pair<int, int>>& solid) : MeleeFixture(false, solid) {
-    edit_movement().x = fx(1500);
+    edit_movement().x = px(1500);
   }
 };
 
 TEST(StepDragonBall, MovesSixTimesItsSpeedAndKeepsTheUnusedWords) {
   ZvFixture f;
-  DragonBallPacket p = ball(fx(100), fx(2));
+  DragonBallPacket p = ball(px(100), px(2));
   const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
   ASSERT_TRUE(result.has_value()) << result.error().message();
   EXPECT_TRUE(result->keep);
-  EXPECT_EQ(p.x, fx(112));
-  EXPECT_EQ(p.y, fx(400));
+  EXPECT_EQ(p.x, px(112));
+  EXPECT_EQ(p.y, px(400));
   EXPECT_EQ(p.phase, 0x1999);
   EXPECT_EQ(p.remaining_ms, 980);
   EXPECT_EQ(p.word2, 7);
@@ -60,7 +60,7 @@ TEST(StepDragonBall, MovesSixTimesItsSpeedAndKeepsTheUnusedWords) {
 
 TEST(StepDragonBall, RefusesAnEntityBelowTheProjectileIdentities) {
   ZvFixture f;
-  DragonBallPacket p = ball(fx(100), fx(2));
+  DragonBallPacket p = ball(px(100), px(2));
   const DragonBallPacket before = p;
   const auto result = step_dragon_ball(f.world, {}, 47, kSlot, p);
   ASSERT_FALSE(result.has_value());
@@ -71,9 +71,9 @@ TEST(StepDragonBall, RefusesAnEntityBelowTheProjectileIdentities) {
 TEST(StepDragonBall, RunningOutOfTimeBurstsWithoutTestingBodies) {
   for (const std::int32_t remaining : {20, 0, 7}) {
     ZvFixture f;
-    f.add_actor(0, fx(112), fx(400));  // right where the ball arrives
+    f.add_actor(0, px(112), px(400));  // right where the ball arrives
     f.slots->edit(0).movement.category = 9;
-    DragonBallPacket p = ball(fx(100), fx(2));
+    DragonBallPacket p = ball(px(100), px(2));
     p.remaining_ms = remaining;
     const std::size_t sprites_before = f.journal.fall_sprites.size();
     const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
@@ -83,7 +83,7 @@ TEST(StepDragonBall, RunningOutOfTimeBurstsWithoutTestingBodies) {
     EXPECT_TRUE(f.hits.hits.empty()) << remaining;
     EXPECT_EQ(f.journal.fall_sprites.size(), sprites_before + 1) << "the burst particle";
     EXPECT_EQ(f.journal.fall_sprites.back().request.sprite, 504);
-    EXPECT_EQ(f.journal.fall_sprites.back().request.x.raw(), fx(112));
+    EXPECT_EQ(f.journal.fall_sprites.back().request.x.raw(), px(112));
   }
 }
 
@@ -94,12 +94,12 @@ TEST(StepDragonBall, HitsTheFirstCloseBodyAndFollowsTheBallsDirection) {
     bool hit;
   };
   // Just under 4 px is close enough; exactly 4 px is not.
-  for (const Case c : {Case{fx(2), 0x3FFFF, true}, Case{fx(2), 0x40000, false}, Case{-fx(2), -0x3FFFF, true},
-                       Case{-fx(2), 0, true}}) {
+  for (const Case c : {Case{px(2), 0x3FFFF, true}, Case{px(2), 0x40000, false}, Case{-px(2), -0x3FFFF, true},
+                       Case{-px(2), 0, true}}) {
     ZvFixture f;
-    DragonBallPacket p = ball(fx(300), c.speed);
-    const std::int32_t next_x = fx(300) + 6 * c.speed;
-    f.add_actor(0, next_x + c.body_dx, fx(400) + 0x13FFFF);
+    DragonBallPacket p = ball(px(300), c.speed);
+    const std::int32_t next_x = px(300) + 6 * c.speed;
+    f.add_actor(0, next_x + c.body_dx, px(400) + 0x13FFFF);
     f.slots->edit(0).movement.category = 9;
     const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
     ASSERT_TRUE(result.has_value()) << result.error().message();
@@ -109,7 +109,7 @@ TEST(StepDragonBall, HitsTheFirstCloseBodyAndFollowsTheBallsDirection) {
     const MeleeHit& hit = f.hits.hits[0].hit;
     EXPECT_EQ(f.hits.hits[0].entity, 0u);
     EXPECT_EQ(hit.centre_x, next_x);
-    EXPECT_EQ(hit.centre_y, fx(400));
+    EXPECT_EQ(hit.centre_y, px(400));
     EXPECT_EQ(hit.hit_kind, 5);
     EXPECT_EQ(hit.damage, 30);
     // 45 degrees: the knock goes up and along the ball's direction.
@@ -125,10 +125,10 @@ TEST(StepDragonBall, HitsTheFirstCloseBodyAndFollowsTheBallsDirection) {
 
 TEST(StepDragonBall, IgnoresBodiesOfOtherCategoriesAndRowsFarAway) {
   ZvFixture f;
-  DragonBallPacket p = ball(fx(300), fx(2));
-  f.add_actor(0, fx(312), fx(400));
+  DragonBallPacket p = ball(px(300), px(2));
+  f.add_actor(0, px(312), px(400));
   f.slots->edit(0).movement.category = 11;
-  f.add_actor(1, fx(312), fx(400) + 0x140000);  // 20 px below
+  f.add_actor(1, px(312), px(400) + 0x140000);  // 20 px below
   f.slots->edit(1).movement.category = 9;
   const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
   ASSERT_TRUE(result.has_value());
@@ -139,8 +139,8 @@ TEST(StepDragonBall, IgnoresBodiesOfOtherCategoriesAndRowsFarAway) {
 TEST(StepDragonBall, AFailedHitEndsTheStepAndLeavesThePacket) {
   ZvFixture f;
   f.hits.failure = "hit refused";
-  DragonBallPacket p = ball(fx(300), fx(2));
-  f.add_actor(0, fx(312), fx(400));
+  DragonBallPacket p = ball(px(300), px(2));
+  f.add_actor(0, px(312), px(400));
   f.slots->edit(0).movement.category = 10;
   const DragonBallPacket before = p;
   const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
@@ -151,14 +151,14 @@ TEST(StepDragonBall, AFailedHitEndsTheStepAndLeavesThePacket) {
 
 TEST(StepDragonBall, SolidTerrainAtTheNewPointBurstsTheBall) {
   ZvFixture f({{112, 400}});
-  DragonBallPacket p = ball(fx(100), fx(2));
+  DragonBallPacket p = ball(px(100), px(2));
   const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
   ASSERT_TRUE(result.has_value()) << result.error().message();
   EXPECT_FALSE(result->keep);
   EXPECT_EQ(f.journal.fall_sprites.back().request.sprite, 504);
 
   ZvFixture clear({{113, 400}});
-  DragonBallPacket q = ball(fx(100), fx(2));
+  DragonBallPacket q = ball(px(100), px(2));
   const auto kept = step_dragon_ball(clear.world, {}, kBallEntity, kSlot, q);
   ASSERT_TRUE(kept.has_value());
   EXPECT_TRUE(kept->keep);
@@ -171,9 +171,9 @@ TEST(StepDragonBall, LeavingTheRangeDropsTheBallWithoutABurst) {
     bool keep;
   };
   for (const Case c :
-       {Case{true, fx(-30), true}, Case{true, fx(-30) - 1, false}, Case{true, fx(1950), true},
-        Case{true, fx(1950) + 1, false}, Case{false, fx(-31), true}, Case{false, fx(3998), true},
-        Case{false, fx(3998) + 6, false}, Case{false, fx(-2078) - 6, false}}) {
+       {Case{true, px(-30), true}, Case{true, px(-30) - 1, false}, Case{true, px(1950), true},
+        Case{true, px(1950) + 1, false}, Case{false, px(-31), true}, Case{false, px(3998), true},
+        Case{false, px(3998) + 6, false}, Case{false, px(-2078) - 6, false}}) {
     ZvFixture f;
     DragonBallPacket p = ball(c.next_x - 6, 1);
     const std::size_t sprites_before = f.journal.fall_sprites.size();
@@ -187,12 +187,12 @@ TEST(StepDragonBall, LeavingTheRangeDropsTheBallWithoutABurst) {
 
 TEST(StepDragonBall, NeverHitsItsOwnRecord) {
   ZvFixture f;
-  DragonBallPacket p = ball(fx(100), fx(2));
+  DragonBallPacket p = ball(px(100), px(2));
   // The ball's record (index 12, entity 60) sits where the ball arrives, as a touchable body.
   ProjectileRecord own;
   own.body.contact.present = 0;
-  own.body.x = fx(112);
-  own.body.y = fx(400);
+  own.body.x = px(112);
+  own.body.y = px(400);
   own.dragon_ball.present = 1;
   f.projectiles[12] = own;
   const auto result = step_dragon_ball(f.world, {}, kBallEntity, kSlot, p);
@@ -207,7 +207,7 @@ TEST(ZorudiVadoKindStep, WritesThePacketBackIntoTheRecord) {
   record.owner_team = 2;
   record.owner_member = 2;
   record.dragon_ball.present = 5;
-  record.dragon_ball.packet = ball(fx(100), fx(2));
+  record.dragon_ball.packet = ball(px(100), px(2));
   KindStepContext context;
   context.index = 12;
   context.record = &record;
@@ -215,7 +215,7 @@ TEST(ZorudiVadoKindStep, WritesThePacketBackIntoTheRecord) {
   ASSERT_TRUE(result.has_value()) << result.error().message();
   EXPECT_TRUE(result->keep);
   EXPECT_EQ(record.dragon_ball.present, 1u);
-  EXPECT_EQ(record.dragon_ball.packet.x, fx(112));
+  EXPECT_EQ(record.dragon_ball.packet.x, px(112));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -227,8 +227,8 @@ FireballLaunch zv_launch() {
   FireballLaunch launch;
   launch.slot = kSlot;
   launch.weapon = kZorudiVado;
-  launch.position = FixedPair{fx(300), fx(400)};
-  launch.direction = FixedPair{-fx(1), 0};
+  launch.position = FixedPair{px(300), px(400)};
+  launch.direction = FixedPair{-px(1), 0};
   launch.bounce = 60;
   launch.fuse_ms = 3000;
   return launch;
@@ -236,7 +236,7 @@ FireballLaunch zv_launch() {
 
 TEST(LaunchDragonBall, BuildsTheBallIntoTheFirstVacantRecordUnderTheNextTaskIdentity) {
   MeleeFixture f;
-  f.add_object(WorldKind::kCrate, fx(900), fx(100));  // record 0 is taken
+  f.add_object(WorldKind::kCrate, px(900), px(100));  // record 0 is taken
   std::uint64_t sequence = 77;
   const std::size_t size = f.projectiles.size();
   const std::size_t events = f.journal.task_events.size();
@@ -251,13 +251,13 @@ TEST(LaunchDragonBall, BuildsTheBallIntoTheFirstVacantRecordUnderTheNextTaskIden
   EXPECT_EQ(r.owner_team, 2u);
   EXPECT_EQ(r.owner_member, 2u);
   EXPECT_EQ(r.world.present, static_cast<std::int32_t>(WorldKind::kNone));
-  EXPECT_EQ(r.body.x, fx(300));
-  EXPECT_EQ(r.body.y, fx(400));
+  EXPECT_EQ(r.body.x, px(300));
+  EXPECT_EQ(r.body.y, px(400));
   EXPECT_EQ(r.dragon_ball.present, 1u);
   const DragonBallPacket& p = r.dragon_ball.packet;
-  EXPECT_EQ(p.x, fx(300));
-  EXPECT_EQ(p.y, fx(400));
-  EXPECT_EQ(p.speed, -fx(1));
+  EXPECT_EQ(p.x, px(300));
+  EXPECT_EQ(p.y, px(400));
+  EXPECT_EQ(p.speed, -px(1));
   EXPECT_EQ(p.word2, 71);
   EXPECT_EQ(p.sound, 72u);
   EXPECT_EQ(p.word4, 3);
@@ -276,7 +276,7 @@ TEST(LaunchDragonBall, BuildsTheBallIntoTheFirstVacantRecordUnderTheNextTaskIden
 
 TEST(LaunchDragonBall, TheBallFliesFromItsLaunchOnTheDeferredPass) {
   MeleeFixture f;
-  f.edit_movement().x = fx(1500);  // the thrower out of the way
+  f.edit_movement().x = px(1500);  // the thrower out of the way
   std::uint64_t sequence = 5;
   ASSERT_TRUE(launch_dragon_ball(f.world, sequence, zv_launch()).has_value());
   KindStepContext context;
@@ -285,7 +285,7 @@ TEST(LaunchDragonBall, TheBallFliesFromItsLaunchOnTheDeferredPass) {
   const auto stepped = zorudi_vado_kind_step(context, f.world, {});
   ASSERT_TRUE(stepped.has_value()) << stepped.error().message();
   EXPECT_TRUE(stepped->keep);
-  EXPECT_EQ(f.projectiles[0].dragon_ball.packet.x, fx(294));
+  EXPECT_EQ(f.projectiles[0].dragon_ball.packet.x, px(294));
   EXPECT_EQ(f.projectiles[0].dragon_ball.packet.remaining_ms, 4980);
 }
 
