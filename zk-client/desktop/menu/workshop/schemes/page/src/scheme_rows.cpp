@@ -111,7 +111,8 @@ std::string weapon_slot_name(const frontend_menu::FrontendStringTables& tables, 
   return std::string(formats::game_weapon_name_for_frontend_slot(slot));
 }
 
-std::vector<std::size_t> weapon_field_list(std::size_t slot, const frontend_menu::DialogTemplates* templates) {
+std::vector<std::size_t> weapon_field_list(std::size_t slot,
+                                           const frontend_menu::DialogTemplates* templates) {
   std::vector<std::size_t> words;
   slot = std::min(slot, kWeaponSlots - 1);
   if (templates == nullptr) {
@@ -132,8 +133,8 @@ std::vector<SchemeValueRow> weapon_scheme_rows(SchemePageDesktop& desktop, std::
   slot = std::min(slot, kWeaponSlots - 1);
   const frontend_menu::DialogTemplates* templates = desktop.weapon_page_templates();
   const std::vector<std::size_t> words = weapon_field_list(slot, templates);
-  for (scheme_editor::WeaponFieldRow& field :
-       scheme_editor::weapon_field_rows(*documents.weapons, slot, words, desktop.string_tables(), templates)) {
+  for (scheme_editor::WeaponFieldRow& field : scheme_editor::weapon_field_rows(
+           *documents.weapons, slot, words, desktop.string_tables(), templates)) {
     SchemeValueRow row;
     row.label = std::move(field.label);
     row.value = field.value;
