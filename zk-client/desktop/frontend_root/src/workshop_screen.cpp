@@ -24,6 +24,7 @@
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
+#include "zk/data_source/frontend_artwork.h"
 #include "zk/data_source/wave_folder_job.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/weapon_scheme.h"
@@ -82,14 +83,18 @@ using scheme_page::SchemeKind;
 
 using scheme_page::kSchemeStorageUnavailable;
 
-// The original defaults of a kind into the scheme editor's document: the option defaults are the
-// program's own; the weapon defaults come only from an import, which this version does not have.
+// The original defaults of a kind into the scheme editor's document, as a new document or as an
+// edit of the one there (which its undo takes back): the option defaults are the program's own, the
+// weapon defaults those of the installed front-end import.
 std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& desktop, SchemeKind kind) {
-  if (kind == SchemeKind::Weapons)
+  const std::optional<std::vector<std::uint8_t>>& imported = desktop.data().artwork.default_weapon_scheme;
+  if (kind == SchemeKind::Weapons && !imported)
     return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
-  const formats::OptionScheme defaults = formats::default_option_scheme();
+  const formats::OptionScheme option_defaults = formats::default_option_scheme();
   auto loaded = scheme_editor::load_weapon_scheme_into_editor(
-      desktop.scheme_documents(), scheme_editor::SchemeKind::Options, defaults.bytes());
+      desktop.scheme_documents(),
+      kind == SchemeKind::Options ? scheme_editor::SchemeKind::Options : scheme_editor::SchemeKind::Weapons,
+      kind == SchemeKind::Options ? option_defaults.bytes() : base::Bytes(*imported));
   if (!loaded) return std::unexpected(std::string(loaded.error().message()));
   return {};
 }
@@ -303,6 +308,10 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
 
   scheme_editor::SchemeEditorDocuments& documents() override { return desktop_.scheme_documents(); }
   const frontend_menu::FrontendStringTables& string_tables() const override { return schemes_.tables; }
+  const frontend_menu::DialogTemplates* weapon_page_templates() const override {
+    const std::optional<frontend_menu::DialogTemplates>& templates = desktop_.data().artwork.dialog_templates;
+    return templates ? &*templates : nullptr;
+  }
   std::string& name_field() override { return schemes_.name; }
   std::optional<scheme_page::RememberedScheme>& remembered_selection() override {
     return schemes_.remembered;
@@ -310,7 +319,9 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   bool scheme_job_recorded() const override { return schemes_.job != ModernSchemes::Job::None; }
   void drop_scheme_job() override { schemes_.job = ModernSchemes::Job::None; }
   bool& library_load_requested() override { return schemes_.load_requested; }
-  bool original_weapon_defaults_present() const override { return false; }
+  bool original_weapon_defaults_present() const override {
+    return desktop_.data().artwork.default_weapon_scheme.has_value();
+  }
   std::expected<void, std::string> load_original_scheme_defaults(SchemeKind kind) override {
     return load_scheme_defaults(desktop_, kind);
   }

@@ -8,7 +8,9 @@
 // game data's weapon scheme file through its picker (refused while another job holds the slot), names
 // its weapons from the earlier game's strings, edits the scheme (three steps, undo, redo), refuses the
 // earlier game's own scheme name, saves it as "Fast" into the test store of the saved scheme library
-// and applies it: the last battle setup record holds its bytes. The terrain tool makes a terrain from
+// and applies it: the last battle setup record holds its bytes. With the fixture front-end import the
+// weapons tool opens on its original weapon defaults, which the picker's "Default" loads again, and
+// the import's weapon pages shape the field rows. The terrain tool makes a terrain from
 // a code, takes one pointer stroke, is saved as "Island 2" and used: the battle setup's landscape is
 // the painted terrain; the canvas paints with the fixture theme's land texture, and a fixture bitmap
 // chosen through the fake dialog becomes the drawing, while bitmaps and paths it cannot use are
@@ -40,6 +42,8 @@
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/data_source/frontend_artwork.h"
 #include "zk/formats/game_config.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_languages/language_document.h"
@@ -60,6 +64,7 @@
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/legacy_terrain_writer.h"
+#include "zk/testkit/menu_bundle_writer.h"
 #include "zk/testkit/mission_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
@@ -129,9 +134,13 @@ struct WorkshopWalk {
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  explicit WorkshopWalk(bool terrain_themes = false, bool terrain_store = true, bool mission_one = false) {
+  // `frontend_import` puts the fixture front-end executable into the game folder, whose import the
+  // home page starts by itself.
+  explicit WorkshopWalk(bool terrain_themes = false, bool terrain_store = true, bool mission_one = false,
+                        bool frontend_import = false) {
     if (!terrain_store) terrain->store = workshop_terrain_page::unavailable_named_terrain_store();
     game.add_required_files();
+    if (frontend_import) game.add_file("frontend.exe", testkit::write_full_frontend_exe());
     if (terrain_themes) game.add_match_data(testkit::match_data_fixture());
     if (mission_one) add_mission_one(game);
     const std::vector<testkit::CueContent> cues{{"Hello", "Hello.wav", "A greeting"},
@@ -472,6 +481,65 @@ TEST(WorkshopWalk,
   ASSERT_TRUE(setup.has_value()) << setup.error().message();
   ASSERT_TRUE(setup->weapons.has_value());
   EXPECT_EQ(setup->weapons->bytes, std::vector<std::uint8_t>(edited.begin(), edited.end()));
+}
+
+// With the fixture front-end import installed, the weapons tool opens on the imported original
+// weapon defaults; the weapon pages of the import shape the field rows (a field the page lacks has
+// no row, its switch is a switch); "Default" in the picker loads the defaults again over an edit as
+// one more undo step.
+TEST(WorkshopWalk, TheImportedWeaponDefaultsAndWeaponPagesShapeTheWeaponsTool) {
+  WorkshopWalk w(false, true, false, true);
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  const data_source::InstalledArtwork& artwork = w.desktop->data().artwork;
+  for (int i = 0; i < 100 && (!artwork.default_weapon_scheme || artwork.upload); ++i) w.until_jobs_done();
+  ASSERT_TRUE(artwork.default_weapon_scheme.has_value()) << w.desktop->data().menu_art_status;
+  ASSERT_TRUE(artwork.dialog_templates.has_value());
+  const std::vector<std::uint8_t> defaults = testkit::write_playable_weapon_scheme();
+  EXPECT_EQ(*artwork.default_weapon_scheme, defaults);
+
+  w.click_id(workshop::workshop_tool_id(1));
+  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr);
+  formats::WeaponSchemeDocument& document = *w.desktop->scheme_documents().weapons;
+  EXPECT_EQ(std::vector<std::uint8_t>(document.working.begin(), document.working.end()), defaults);
+  EXPECT_TRUE(document.undo.empty());
+  w.until_jobs_done();
+  w.harness.frames(60);
+  const auto picker_label = [&] {
+    const ui::AccessNode* picker = w.harness.node(weapons_control("picker"));
+    return picker != nullptr ? picker->label.value_or("") : std::string("(no picker)");
+  };
+  EXPECT_EQ(picker_label(), "Default");
+
+  // The first weapon's page shows the fields of words 0, 1, 2 and 5 and the switches of words 3
+  // and 14: word 6's field has no row.
+  const auto field = [](std::uint16_t input) {
+    return ui::widget_id_with_index(weapons_control("weapon-field"), input);
+  };
+  EXPECT_NE(w.harness.node(field(5001)), nullptr);
+  EXPECT_NE(w.harness.node(field(5071)), nullptr);
+  EXPECT_EQ(w.harness.node(field(5031)), nullptr);
+  const std::int32_t switched = formats::weapon_word(document.working, 0, 3);
+  w.click_id(field(5016));
+  EXPECT_EQ(formats::weapon_word(document.working, 0, 3), 1 - switched);
+  EXPECT_EQ(document.undo.size(), 1U);
+  EXPECT_EQ(picker_label(), "Custom");
+
+  // No saved schemes: "Default" comes first, then the game data's file.
+  w.click_id(weapons_control("picker"));
+  const ui::AccessNode* first = w.harness.node(ui::widget_id_with_index(weapons_control("picker-list"), 0));
+  const ui::AccessNode* second = w.harness.node(ui::widget_id_with_index(weapons_control("picker-list"), 1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->label.value_or(""), "Default");
+  EXPECT_EQ(second->label.value_or(""), "Weapons/Tumbets.wep");
+  w.click_id(ui::widget_id_with_index(weapons_control("picker-list"), 0));
+  EXPECT_EQ(std::vector<std::uint8_t>(document.working.begin(), document.working.end()), defaults);
+  EXPECT_EQ(document.undo.size(), 2U);
+  EXPECT_TRUE(w.shows("Original defaults selected."));
+  EXPECT_EQ(picker_label(), "Default");
+  w.click_id(weapons_control("undo"));
+  EXPECT_EQ(formats::weapon_word(document.working, 0, 3), 1 - switched);
 }
 
 // A game-data scheme file reaches the card only while the card's load of its kind is under way; one

@@ -111,18 +111,30 @@ std::string weapon_slot_name(const frontend_menu::FrontendStringTables& tables, 
   return std::string(formats::game_weapon_name_for_frontend_slot(slot));
 }
 
+std::vector<std::size_t> weapon_field_list(std::size_t slot,
+                                           const frontend_menu::DialogTemplates* templates) {
+  std::vector<std::size_t> words;
+  slot = std::min(slot, kWeaponSlots - 1);
+  if (templates == nullptr) {
+    for (const formats::WeaponInput& input : formats::weapon_input_table()) words.push_back(input.word);
+  } else {
+    for (const formats::WeaponInput& input : scheme_editor::weapon_dialog_controls(*templates, slot))
+      words.push_back(input.word);
+  }
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return words;
+}
+
 std::vector<SchemeValueRow> weapon_scheme_rows(SchemePageDesktop& desktop, std::size_t slot) {
   const scheme_editor::SchemeEditorDocuments& documents = desktop.documents();
   std::vector<SchemeValueRow> rows;
   if (!documents.weapons) return rows;
   slot = std::min(slot, kWeaponSlots - 1);
-  // Without the weapon page templates every field is shown, in word order.
-  std::vector<std::size_t> words;
-  for (const formats::WeaponInput& input : formats::weapon_input_table()) words.push_back(input.word);
-  std::sort(words.begin(), words.end());
-  words.erase(std::unique(words.begin(), words.end()), words.end());
-  for (scheme_editor::WeaponFieldRow& field :
-       scheme_editor::weapon_field_rows(*documents.weapons, slot, words, desktop.string_tables(), nullptr)) {
+  const frontend_menu::DialogTemplates* templates = desktop.weapon_page_templates();
+  const std::vector<std::size_t> words = weapon_field_list(slot, templates);
+  for (scheme_editor::WeaponFieldRow& field : scheme_editor::weapon_field_rows(
+           *documents.weapons, slot, words, desktop.string_tables(), templates)) {
     SchemeValueRow row;
     row.label = std::move(field.label);
     row.value = field.value;

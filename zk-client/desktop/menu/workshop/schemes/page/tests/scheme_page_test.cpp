@@ -16,11 +16,13 @@
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_menu/menu_resources.h"
+#include "zk/frontend_templates/dialog_template.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_page/scheme_library_store.h"
 #include "zk/scheme_page/scheme_page.h"
+#include "zk/testkit/dialog_template_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -37,6 +39,19 @@ using workshop_schemes::SchemeSaveDraft;
 
 void load_weapons(FakeSchemeDesktop& desktop) {
   ASSERT_TRUE(desktop.load_original_scheme_defaults(SchemeKind::Weapons).has_value());
+}
+
+// The front-end import's weapon page templates as the fixture writes them: dialogs 4900 to 4937, each
+// showing the fields of words 0, 1, 2 and 5 with the switches of words 3 and 14.
+frontend_menu::DialogTemplates fixture_weapon_pages() {
+  frontend_menu::DialogTemplates templates;
+  for (std::uint16_t id = 4900; id <= 4937; ++id) {
+    auto parsed = frontend_templates::parse_dialog_template(
+        testkit::write_dialog_template(testkit::frontend_weapon_dialog_spec(id)).bytes);
+    EXPECT_TRUE(parsed.has_value()) << id;
+    if (parsed) templates.emplace(id, *std::move(parsed));
+  }
+  return templates;
 }
 
 // One slider step of the selected weapon's first slider field.
@@ -212,6 +227,56 @@ TEST(SchemePagePicker, DefaultAndSavedEntriesLoadIntoTheEditorsDocument) {
   EXPECT_EQ(state.last_picked_label, std::nullopt);
   EXPECT_EQ(*desktop.working_bytes(SchemeKind::Weapons), saved);
   EXPECT_EQ(selected_scheme_name(desktop, SchemeKind::Weapons), "Fast");
+}
+
+// A slot shows the fields its weapon page template holds, in word order; without the templates, or
+// without that slot's template, every field; with a template of no fields, none.
+TEST(SchemePageRows, TheWeaponPageTemplateOfASlotNamesItsFields) {
+  std::vector<std::size_t> every;
+  for (const formats::WeaponInput& input : formats::weapon_input_table()) every.push_back(input.word);
+  const frontend_menu::DialogTemplates fixture = fixture_weapon_pages();
+  frontend_menu::DialogTemplates other_slot;
+  other_slot[4905].controls = {{5000, 1}};
+  frontend_menu::DialogTemplates fieldless;
+  fieldless[4904].controls = {{4904, 1}};
+  frontend_menu::DialogTemplates sparse;
+  sparse[4904].controls = {{5040, 1}, {5070, 1}, {5000, 1}, {9999, 1}};
+  struct Case {
+    const frontend_menu::DialogTemplates* templates;
+    std::size_t slot;
+    std::vector<std::size_t> words;
+  };
+  const std::vector<Case> cases{
+      {nullptr, 4, every},
+      {&other_slot, 4, every},
+      {&fixture, 4, {0, 1, 2, 3, 5, 14}},
+      {&fixture, 40, {0, 1, 2, 3, 5, 14}},
+      {&fieldless, 4, {}},
+      {&sparse, 4, {0, 8, 14}},
+  };
+  ASSERT_EQ(every.size(), 34U);
+  for (const Case& c : cases) EXPECT_EQ(weapon_field_list(c.slot, c.templates), c.words) << c.slot;
+
+  // The rows of the fixture's slot 0: its six fields, the two switches as switches, labelled from
+  // the front end's strings or by their built-in labels.
+  FakeSchemeDesktop desktop;
+  load_weapons(desktop);
+  desktop.templates = fixture;
+  desktop.tables.base = {{5000, "Ammunition"}};
+  const std::vector<workshop_controls::SchemeValueRow> rows = weapon_scheme_rows(desktop, 0);
+  std::vector<std::uint16_t> controls;
+  for (const workshop_controls::SchemeValueRow& row : rows) controls.push_back(row.control_id);
+  EXPECT_EQ(controls, (std::vector<std::uint16_t>{5001, 5006, 5011, 5016, 5026, 5071}));
+  ASSERT_EQ(rows.size(), 6U);
+  EXPECT_EQ(rows[0].label, "Ammunition");
+  EXPECT_EQ(rows[1].label, formats::weapon_word_label(1));
+  EXPECT_EQ(rows[0].kind, workshop_controls::SchemeRowKind::Number);
+  EXPECT_EQ(rows[3].kind, workshop_controls::SchemeRowKind::Toggle);
+  EXPECT_EQ(rows[5].kind, workshop_controls::SchemeRowKind::Toggle);
+  EXPECT_EQ(rows[3].value, formats::weapon_word(desktop.docs.weapons->working, 0, 3));
+  // Without the templates every field is a row.
+  desktop.templates.reset();
+  EXPECT_EQ(weapon_scheme_rows(desktop, 0).size(), 34U);
 }
 
 TEST(SchemePageHistory, UndoAfter130EditsGoesBack128Steps) {
@@ -404,6 +469,63 @@ TEST(SchemePageCard, WeaponStepsUndoRedoAndBackWithChangesAsks) {
   EXPECT_EQ(card.state.prompt, SchemePrompt::Unapplied);
   card.harness.frame();
   EXPECT_TRUE(card.shows("Unapplied changes"));
+}
+
+// The card draws the rows that the slot's weapon page shows: a field the template lacks has no row,
+// and its switch row sets word 3 of the weapon through the document's history.
+TEST(SchemePageCard, AWeaponPageTemplateShapesTheFieldRowsAndItsSwitchEditsTheWeapon) {
+  SchemeCard card;
+  load_weapons(card.desktop);
+  card.desktop.templates = fixture_weapon_pages();
+  card.harness.frames(2);
+  EXPECT_NE(card.harness.node(card.id("weapon-field", 5001)), nullptr);
+  EXPECT_NE(card.harness.node(card.id("weapon-field", 5026)), nullptr);
+  EXPECT_EQ(card.harness.node(card.id("weapon-field", 5031)), nullptr);
+  EXPECT_EQ(card.harness.node(card.id("weapon-field", 5061)), nullptr);
+  const std::int32_t before = formats::weapon_word(card.desktop.docs.weapons->working, 0, 3);
+  card.click(card.id("weapon-field", 5016));
+  card.harness.frame();
+  EXPECT_EQ(formats::weapon_word(card.desktop.docs.weapons->working, 0, 3), 1 - before);
+  EXPECT_EQ(card.desktop.docs.weapons->undo.size(), 1U);
+}
+
+// "Default" in the weapons picker loads the imported defaults over an edited scheme as one more
+// undo step, names itself as the last picked entry and says so; without imported defaults the
+// picker has no such entry.
+TEST(SchemePageCard, TheWeaponsPickersDefaultEntryLoadsTheImportedDefaultsAsAnUndoStep) {
+  SchemeCard card;
+  load_weapons(card.desktop);
+  const std::vector<std::uint8_t> defaults = *card.desktop.working_bytes(SchemeKind::Weapons);
+  formats::commit_weapon_document(*card.desktop.docs.weapons);
+  step_weapon(card.desktop, 7);
+  card.harness.frame();
+  EXPECT_EQ(card.harness.node(card.id("picker"))->label.value_or(""), "Custom");
+  card.click(card.id("picker"));
+  card.harness.frame();
+  // No saved schemes: "Default" comes first, then the game file.
+  const ui::AccessNode* entry = card.harness.node(card.id("picker-list", 0));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->label.value_or(""), "Default");
+  ASSERT_NE(card.harness.node(card.id("picker-list", 1)), nullptr);
+  EXPECT_EQ(card.harness.node(card.id("picker-list", 1))->label.value_or(""), "Fortress.wsc");
+  card.click(card.id("picker-list", 0));
+  card.harness.frame();
+  EXPECT_FALSE(card.state.picker_open);
+  EXPECT_EQ(*card.desktop.working_bytes(SchemeKind::Weapons), defaults);
+  EXPECT_EQ(card.desktop.docs.weapons->undo.size(), 2U);
+  EXPECT_EQ(card.state.last_picked_label, "Default");
+  EXPECT_EQ(card.desktop.status, "Original defaults selected.");
+  EXPECT_EQ(card.harness.node(card.id("picker"))->label.value_or(""), "Default");
+  card.click(card.id("undo"));
+  card.harness.frame();
+  EXPECT_EQ(formats::weapon_word(card.desktop.docs.weapons->working, 0, 0), 7);
+
+  card.desktop.weapon_defaults = false;
+  card.click(card.id("picker"));
+  card.harness.frame();
+  ASSERT_NE(card.harness.node(card.id("picker-list", 0)), nullptr);
+  EXPECT_EQ(card.harness.node(card.id("picker-list", 0))->label.value_or(""), "Fortress.wsc");
+  EXPECT_EQ(card.harness.node(card.id("picker-list", 1)), nullptr);
 }
 
 TEST(SchemePageRows, OptionRowsOfAShortSchemeAndTheGroups) {

@@ -69,6 +69,9 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
 
   scheme_editor::SchemeEditorDocuments& documents() override { return docs; }
   const frontend_menu::FrontendStringTables& string_tables() const override { return tables; }
+  const frontend_menu::DialogTemplates* weapon_page_templates() const override {
+    return templates ? &*templates : nullptr;
+  }
   std::string& name_field() override { return name; }
   std::optional<RememberedScheme>& remembered_selection() override { return remembered; }
   bool scheme_job_recorded() const override { return job_recorded; }
@@ -144,6 +147,7 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
 
   scheme_editor::SchemeEditorDocuments docs;
   frontend_menu::FrontendStringTables tables;
+  std::optional<frontend_menu::DialogTemplates> templates;
   Job job = Job::None;
   bool job_recorded = false;
   bool loaded = true;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct SchemeEditorDocuments;
 }
 namespace zk::frontend_menu {
 struct FrontendStringTables;
+struct DialogTemplate;
 }
 
 namespace zk::scheme_page {
@@ -105,6 +107,10 @@ class SchemePageDesktop : public workshop_schemes::SchemeDraftDesktop {
  public:
   [[nodiscard]] virtual scheme_editor::SchemeEditorDocuments& documents() = 0;
   [[nodiscard]] virtual const frontend_menu::FrontendStringTables& string_tables() const = 0;
+  // The front-end import's weapon page templates by dialog id (4900 + weapon slot); null while no
+  // front-end import is installed.
+  [[nodiscard]] virtual const std::map<std::uint16_t, frontend_menu::DialogTemplate>* weapon_page_templates()
+      const = 0;
   [[nodiscard]] virtual std::string& name_field() = 0;
   [[nodiscard]] virtual std::optional<RememberedScheme>& remembered_selection() = 0;
   // The record of a running scheme operation of the library; dropping it also clears the
@@ -193,7 +199,12 @@ struct OptionGroup {
 [[nodiscard]] std::vector<workshop_controls::SchemeValueRow> option_scheme_rows(
     const std::vector<std::uint8_t>& words, const std::vector<std::uint8_t>& image,
     const frontend_menu::FrontendStringTables& tables);
-// The rows of a weapon slot's fields.
+// The word numbers of the fields that the earlier game's weapon page of a slot shows, in word order:
+// those whose label control its template (dialog 4900 + slot) holds, every field when the templates
+// or that slot's template are missing, none when the template has no field.
+[[nodiscard]] std::vector<std::size_t> weapon_field_list(
+    std::size_t slot, const std::map<std::uint16_t, frontend_menu::DialogTemplate>* templates);
+// The rows of a weapon slot's fields, shaped by its weapon page template when one was imported.
 [[nodiscard]] std::vector<workshop_controls::SchemeValueRow> weapon_scheme_rows(SchemePageDesktop& desktop,
                                                                                 std::size_t slot);
 [[nodiscard]] std::string weapon_slot_name(const frontend_menu::FrontendStringTables& tables,
