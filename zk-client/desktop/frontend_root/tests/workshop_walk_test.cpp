@@ -43,7 +43,6 @@
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
-#include "zk/menu_play/play_page.h"
 #include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
@@ -699,9 +698,11 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   ASSERT_EQ(w.desktop->page(), ShellPage::Setup);
   ASSERT_EQ(w.top(), MenuScreen::Play);
   const ModernTerrain& terrain = *w.terrain;
-  const ui::WidgetId preview = ui::widget_id_from_key(menu_play::kPreviewKey);
   const auto open_chooser = [&] {
-    w.click_id(preview);
+    const std::optional<ui::WidgetId> preview =
+        w.harness.find_node_id(Role::Button, "Terrain preview. Select to browse and edit terrain.");
+    ASSERT_TRUE(preview.has_value());
+    w.click_id(*preview);
     ASSERT_EQ(w.desktop->page(), ShellPage::SetupEditor);
     ASSERT_EQ(w.desktop->shell().sub_page, 3);
     ASSERT_EQ(w.top(), MenuScreen::Terrain);
