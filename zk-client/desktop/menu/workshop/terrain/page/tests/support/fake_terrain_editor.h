@@ -293,7 +293,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   bool requested = false;
   bool refused = false;
   bool on_setup = false;
-  bool shown = true;  // the shell still shows the terrain workshop
+  bool shown = true;         // the shell still shows the terrain workshop
   bool job_running = false;  // a terrain job of the editor's own is running
   ChooserFamily family;
   std::optional<std::filesystem::path> game_data;
