@@ -681,7 +681,8 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
 
 // From the Play page, "Browse terrain" opens the terrain tool stacked on the battle setup with the
 // chooser showing (the front end's setup artwork is loaded, so the menu draws the tool). Back from
-// the chooser goes back to Play with the setup as it was; opened again, mission 1's card is prepared,
+// the chooser, and Cancel on the editor under it, go back to Play with the setup as it was; opened
+// again, mission 1's card is prepared,
 // arrives, is prepared as the setup's landscape, and the user is back on Play.
 TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBecomesTheSetupsLandscape) {
   WorkshopWalk w(true, true, true);
@@ -717,6 +718,19 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   open_chooser();
   if (HasFatalFailure()) return;
   w.key(ui::Key::Escape);
+  EXPECT_EQ(w.desktop->page(), ShellPage::Setup);
+  EXPECT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, landscape_before);
+
+  // "Draw your own" shows the editor under the chooser; Cancel there leaves it the same way.
+  open_chooser();
+  if (HasFatalFailure()) return;
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(
+                                          ui::widget_id_from_key(workshop_terrain_page::kChooserKey), 0),
+                                      0));
+  ASSERT_FALSE(terrain.page.chooser.has_value());
+  EXPECT_EQ(w.top(), MenuScreen::Terrain);
+  w.click_id(terrain_control("cancel"));
   EXPECT_EQ(w.desktop->page(), ShellPage::Setup);
   EXPECT_EQ(w.top(), MenuScreen::Play);
   EXPECT_EQ(w.desktop->data().user_terrain.landscape, landscape_before);
