@@ -725,9 +725,8 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   // "Draw your own" shows the editor under the chooser; Cancel there leaves it the same way.
   open_chooser();
   if (HasFatalFailure()) return;
-  w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(
-                                          ui::widget_id_from_key(workshop_terrain_page::kChooserKey), 0),
-                                      0));
+  w.click_id(ui::widget_id_with_index(
+      ui::widget_id_with_index(ui::widget_id_from_key(workshop_terrain_page::kChooserKey), 0), 0));
   ASSERT_FALSE(terrain.page.chooser.has_value());
   EXPECT_EQ(w.top(), MenuScreen::Terrain);
   w.click_id(terrain_control("cancel"));
