@@ -4,6 +4,7 @@
 #include "modern_pages.h"
 #include "result_handlers.h"
 #include "setup_row.h"
+#include "terrain_workshop_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -85,7 +86,9 @@ class DesktopPlayServices final : public menu_play::PlayServices {
         fields_(fields),
         terrain_(terrain),
         picker_(setup_modern::desktop_scheme_picker(desktop)),
-        editor_(desktop, flow, teams, menu) {}
+        editor_(desktop, flow, teams, menu),
+        modern_teams_(teams),
+        menu_(menu) {}
 
   std::expected<void, std::string> apply_team_slots(const menu_play::TeamSlots& slots) override {
     return shell::apply_imported_team_pool(desktop_.shell(), teams_, slots);
@@ -115,8 +118,13 @@ class DesktopPlayServices final : public menu_play::PlayServices {
     desktop_.audio_records().frontend_random = random_state;
     return {};
   }
+  // The shell's terrain editor stacked on the setup. Where the menu shows its own terrain tool for
+  // it, the tool opens on the terrain chooser.
   bool open_terrain_workshop() override {
-    return shell::open_resource_editor(desktop_.shell(), app::EditorKind::Terrain).has_value();
+    if (!shell::open_resource_editor(desktop_.shell(), app::EditorKind::Terrain)) return false;
+    if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr)
+      workshop_terrain_page::open_terrain_page(modern_teams_->banks->terrain->page, menu_.clock);
+    return true;
   }
   std::expected<void, std::string> start_play_setup(const menu_play::PlaySetup& setup) override {
     hotseat::LocalMatchSettings& settings = flow_.state().settings;
@@ -181,6 +189,8 @@ class DesktopPlayServices final : public menu_play::PlayServices {
   std::unique_ptr<setup_modern::SchemePickerDesktop> picker_;
   SetupPoolTeams teams_;
   DesktopTeamEditor editor_;
+  ModernTeams* modern_teams_;
+  menu::MenuState& menu_;
 };
 
 // The landscape's colour plane reduced four times, each pixel the palette colour of the top-left

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "play_screen.h"
+#include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_job_message.h"
@@ -311,8 +312,18 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   }
   // Only a refusal of the named terrain library plays a sound, and this version has none.
   void request_frontend_sound(std::uint8_t /*sound*/) override {}
-  bool stacked_on_setup() const override { return false; }
+  // The editor page of the battle setup with the terrain editor as its sub-page.
+  bool stacked_on_setup() const override {
+    return desktop_.page() == shell::ShellPage::SetupEditor &&
+           desktop_.shell().sub_page == static_cast<std::uint8_t>(app::EditorKind::Terrain);
+  }
   void leave_current_page() override { leave_tool(); }
+  // The menu chose the terrain screen for the shell page of this frame's start; a job that ended
+  // since may have left that page.
+  bool terrain_page_shown() const override {
+    return desktop_.page() == shown_page_ &&
+           desktop_.shell().sub_page == static_cast<std::uint8_t>(app::EditorKind::Terrain);
+  }
 
   // The chooser. This version keeps no terrain family and reads no start library, so the Random tab
   // offers only "Draw your own" and the Classic tab says why; the mission landscapes are read from the
@@ -415,8 +426,13 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     t_.saving_name = target;
     t_.status = std::string(kSavingTerrain);
   }
-  // From the tool's editor page back to the Library page, and on to Home.
+  // From the battle setup's editor page back to the setup; from the tool's editor page back to the
+  // Library page, and on to Home.
   void leave_tool() {
+    if (desktop_.page() == shell::ShellPage::SetupEditor) {
+      desktop_.leave_current_page();
+      return;
+    }
     if (desktop_.page() == shell::ShellPage::LibraryEditor) desktop_.leave_current_page();
     if (desktop_.page() == shell::ShellPage::Library) desktop_.leave_current_page();
   }
@@ -430,6 +446,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
 
   shell::DesktopState& desktop_;
   ModernTerrain& t_;
+  shell::ShellPage shown_page_ = desktop_.page();
 };
 
 // An import whose job ended without its answer (a file that could not be read or used, or a

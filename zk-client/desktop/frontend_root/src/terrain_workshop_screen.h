@@ -2,11 +2,13 @@
 // code or "New terrain" is prepared by the terrain jobs on the desktop's data job slot and becomes the
 // document's terrain; the user paints on it; "Use terrain" prepares the painted terrain as the battle
 // setup's landscape the way the Play page's prepared terrain becomes it, and once it is the setup's
-// landscape goes back to the workshop. A monochrome bitmap the user picks is read once on the slot from
-// its own folder and becomes the document's drawing. The canvas shows a prepared terrain's own
-// picture until its drawing is edited, then paints land with the theme's own texture once its thread
-// has loaded it, keeping the prepared picture's colours where the edit left the drawing alone. This version
-// keeps no library of named terrains: a save says that it is not available.
+// landscape goes back to the workshop. Opened from the Play page's terrain preview, the tool stands on
+// the setup's editor page with its chooser showing; a terrain used there goes back to the Play page.
+// A monochrome bitmap the user picks is read once on the slot from its own folder and becomes the
+// document's drawing. The canvas shows a prepared terrain's own picture until its drawing is edited,
+// then paints land with the theme's own texture once its thread has loaded it, keeping the prepared
+// picture's colours where the edit left the drawing alone. This version keeps no library of named
+// terrains: a save says that it is not available.
 #pragma once
 
 #include <cstdint>

@@ -44,6 +44,7 @@
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/frontend_artwork.h"
+#include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/formats/game_config.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_languages/language_document.h"
@@ -73,6 +74,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop/workshop_cards.h"
@@ -229,6 +231,12 @@ struct WorkshopWalk {
   }
 
   void walk_to_home() {
+    walk_to_hub();
+    if (::testing::Test::HasFatalFailure()) return;
+    click_id(ui::widget_id_from_key_pair("menu-hub-card", "Workshop"));
+    ASSERT_EQ(top(), MenuScreen::Workshop);
+  }
+  void walk_to_hub() {
     for (int i = 0; i < 500 && desktop->asset_store() == nullptr; ++i) {
       harness.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -241,8 +249,16 @@ struct WorkshopWalk {
     key(ui::Key::Enter);
     if (top() == MenuScreen::ControlsChoice) key(ui::Key::Enter);
     ASSERT_EQ(top(), MenuScreen::Home);
-    click_id(ui::widget_id_from_key_pair("menu-hub-card", "Workshop"));
-    ASSERT_EQ(top(), MenuScreen::Workshop);
+  }
+  // Frames until `done` holds; real workers, so the wait is bounded in time.
+  template <class Done>
+  void until(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    harness.frames(2);
   }
 };
 
@@ -1049,6 +1065,87 @@ TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRef
   EXPECT_TRUE(desktop->data().slot.empty());
   EXPECT_FALSE(terrain.importing.has_value());
   EXPECT_EQ(*terrain.document.current->drawing, shore_drawing());
+}
+
+// From the Play page, "Browse terrain" opens the terrain tool stacked on the battle setup with the
+// chooser showing (the front end's setup artwork is loaded, so the menu draws the tool). Back from
+// the chooser, and Cancel on the editor under it, go back to Play with the setup as it was; opened
+// again, mission 1's card is prepared,
+// arrives, is prepared as the setup's landscape, and the user is back on Play.
+TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBecomesTheSetupsLandscape) {
+  WorkshopWalk w(true, true, true);
+  w.walk_to_hub();
+  if (HasFatalFailure()) return;
+  w.desktop->data().artwork.menu_textures.insert_or_assign(
+      dialog_geometry::kLocalSetupBitmapId,
+      ui::load_ui_texture(
+          w.harness.context(), "bitmap-248",
+          ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
+          ui::TextureOptions{}));
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), ShellPage::Setup);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  const ModernTerrain& terrain = *w.terrain;
+  const auto open_chooser = [&] {
+    const std::optional<ui::WidgetId> preview =
+        w.harness.find_node_id(Role::Button, "Terrain preview. Select to browse and edit terrain.");
+    ASSERT_TRUE(preview.has_value());
+    w.click_id(*preview);
+    ASSERT_EQ(w.desktop->page(), ShellPage::SetupEditor);
+    ASSERT_EQ(w.desktop->shell().sub_page, 3);
+    ASSERT_EQ(w.top(), MenuScreen::Terrain);
+    ASSERT_TRUE(terrain.page.chooser.has_value());
+    EXPECT_TRUE(terrain.page.chooser->opened_on_entry);
+    w.harness.frames(60);  // the modal springs up into place
+    ASSERT_NE(w.harness.find_node(Role::Button, "Draw your own: Opens the terrain editor"), nullptr);
+  };
+  const std::shared_ptr<const void> landscape_before = w.desktop->data().user_terrain.landscape;
+
+  // Back from the chooser leaves the tool: Play again, the setup's landscape untouched.
+  open_chooser();
+  if (HasFatalFailure()) return;
+  w.key(ui::Key::Escape);
+  EXPECT_EQ(w.desktop->page(), ShellPage::Setup);
+  EXPECT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, landscape_before);
+
+  // "Draw your own" shows the editor under the chooser; Cancel there leaves it the same way.
+  open_chooser();
+  if (HasFatalFailure()) return;
+  w.click_id(ui::widget_id_with_index(
+      ui::widget_id_with_index(ui::widget_id_from_key(workshop_terrain_page::kChooserKey), 0), 0));
+  ASSERT_FALSE(terrain.page.chooser.has_value());
+  EXPECT_EQ(w.top(), MenuScreen::Terrain);
+  w.click_id(terrain_control("cancel"));
+  EXPECT_EQ(w.desktop->page(), ShellPage::Setup);
+  EXPECT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, landscape_before);
+
+  // Mission 1's card: prepared, arrived, prepared as the setup's landscape, and back to Play.
+  open_chooser();
+  if (HasFatalFailure()) return;
+  const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 2));
+  ASSERT_EQ(terrain.page.chooser->tab, workshop_terrain_page::TerrainChooserTab::Missions);
+  w.until([&] { return !terrain.page.mission_catalogue.receiver; });
+  ASSERT_EQ(terrain.page.mission_catalogue.landscapes.size(), 1U)
+      << terrain.page.mission_catalogue.first_failure.value_or("") << " | " << terrain.status;
+  const ui::WidgetId card = ui::widget_id_with_index(ui::widget_id_with_index(chooser, 2), 0);
+  ASSERT_NE(w.harness.node(card), nullptr);
+  w.click_id(card);
+  w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
+  EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << terrain.status << " | " << w.notice();
+  EXPECT_EQ(w.top(), MenuScreen::Play);
+  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  const auto used =
+      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
+  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  EXPECT_NE(w.desktop->data().user_terrain.landscape, landscape_before);
+  EXPECT_EQ(used->request.shape_seed, terrain.document.current->request.shape_seed);
+  EXPECT_EQ(used->request.theme, terrain.document.current->request.theme);
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+  EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
 }
 
 }  // namespace

@@ -376,6 +376,7 @@ std::vector<TerrainHint> terrain_page_hints(bool keyboard_painting, bool covered
 void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::MenuFrame& frame,
                            const Rect& rect, std::vector<TerrainHint>* hints) {
   pump_jobs_and_library(editor);
+  if (!editor.terrain_page_shown()) return;
   const TerrainPageSnapshot snapshot = editor.terrain_page_snapshot();
   take_import_answer(editor, state, frame);
   announce_save(snapshot, state, frame);

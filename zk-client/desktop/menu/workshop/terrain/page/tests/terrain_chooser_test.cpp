@@ -480,6 +480,39 @@ TEST(TerrainChooser, OpenedOnEntryAnArrivedTerrainIsCommittedAndItsCardStaysPend
   EXPECT_EQ(browsing->pending_card, (TerrainChooserCardRef{TerrainChooserTab::Random, 3}));
 }
 
+// Opened from the battle setup, "Current terrain" is prepared for the setup and its card stays as
+// being prepared. Once the preparation has left the page, the page draws nothing more: its pending
+// card is not taken for a failed use.
+TEST(TerrainChooser, OpenedOnTheSetupCurrentTerrainIsPreparedForItAndALeftPageSaysNothingMore) {
+  ChooserPage p;
+  p.editor.family = loaded_family(std::nullopt);
+  p.editor.on_setup = true;
+  p.harness.frame();
+  p.click(ui::widget_id_with_key(ui::widget_id_from_key(kTerrainPageKey), "new"));
+  ASSERT_TRUE(p.editor.document.current.has_value());
+  open_terrain_page(p.state, 0.0);
+  p.harness.frames(2);
+  p.click(p.card_id(TerrainChooserTab::Random, 1));
+  EXPECT_EQ(p.editor.commits, std::vector<TerrainCommitPurpose>{TerrainCommitPurpose::PrepareForSetup});
+  ASSERT_TRUE(p.state.chooser.has_value());
+  EXPECT_EQ(selected_chooser_card(*p.state.chooser), 1U);
+
+  p.editor.shown = false;
+  p.cues.clear();
+  p.harness.frames(2);
+  EXPECT_TRUE(p.cues.empty());
+  EXPECT_NE(p.menu.notice.title, kCantUseTerrainTitle);
+  ASSERT_TRUE(p.state.chooser.has_value());
+  EXPECT_EQ(selected_chooser_card(*p.state.chooser), 1U);
+  EXPECT_EQ(p.harness.node(p.card_id(TerrainChooserTab::Random, 1)), nullptr);
+
+  // Still shown, the same pending card with nothing running is a use that failed.
+  p.editor.shown = true;
+  p.harness.frame();
+  EXPECT_TRUE(p.cued(menu::kCueRefused));
+  EXPECT_EQ(p.menu.notice.title, kCantUseTerrainTitle);
+}
+
 TEST(TerrainChooser, ASecondSuccessfulChoiceMovesThePreparingMark) {
   testing::FakeTerrainEditor editor;
   editor.family = loaded_family(std::nullopt);

@@ -219,6 +219,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   void request_frontend_sound(std::uint8_t sound) override { sounds.push_back(sound); }
   bool stacked_on_setup() const override { return on_setup; }
   void leave_current_page() override { ++leaves; }
+  bool terrain_page_shown() const override { return shown; }
 
   // The chooser's side: a family and a start library the test sets, a mission reader the test gives,
   // and jobs that either finish at the next `finish_job` or are refused with a status line.
@@ -302,6 +303,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   bool requested = false;
   bool refused = false;
   bool on_setup = false;
+  bool shown = true;         // the shell still shows the terrain workshop
   bool job_running = false;  // a terrain job of the editor's own is running
   ChooserFamily family;
   std::optional<std::filesystem::path> game_data;

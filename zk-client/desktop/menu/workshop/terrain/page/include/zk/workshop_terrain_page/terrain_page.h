@@ -119,6 +119,9 @@ class TerrainEditorPages {
   // Whether the page is stacked on the battle setup rather than opened from the workshop.
   [[nodiscard]] virtual bool stacked_on_setup() const = 0;
   virtual void leave_current_page() = 0;
+  // Whether the terrain workshop is still the shell's screen; a job that ended in this frame may have
+  // left the page, which then draws nothing more.
+  [[nodiscard]] virtual bool terrain_page_shown() const { return true; }
 
   // What the terrain chooser reads and asks of the terrain editor.
   [[nodiscard]] virtual ChooserFamily terrain_family() const = 0;
