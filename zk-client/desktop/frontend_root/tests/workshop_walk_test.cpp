@@ -37,6 +37,7 @@
 #include "fake_scheme_library_store.h"
 #include "terrain_workshop_screen.h"
 #include "workshop_screen.h"
+#include "zk/app/app_types.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/banks_page/wav_folder_record.h"
 #include "zk/battle_setup/battle_setup.h"
@@ -1019,6 +1020,8 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
 TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRefused) {
   const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   ASSERT_EQ(desktop->asset_store(), nullptr);
+  // The tool draws while the shell shows its terrain editor page.
+  desktop->shell().sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
   ModernTerrain terrain;
   terrain::SavedTerrain made;
   made.request.theme = std::string(testkit::kFixtureThemeFolder);
