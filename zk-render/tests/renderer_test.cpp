@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 
+#include "test_colours.h"
 #include "gl_fixture.h"
 #include "zk/render/text_raster.h"
 #include "zk/ui/bitmap_font.h"
@@ -30,7 +31,7 @@ using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
 
-constexpr Color32 kWhite = Color32::rgba(255, 255, 255, 255);
+using test_support::kWhite;
 
 // An offscreen colour target of the test's size, bound while it lives.
 class Target {
