@@ -79,7 +79,8 @@ TEST(TerrainCatalogue, SecondClaimOfAPlaceIsACaseCollision) {
             "cannot catalogue terrain resources: Asset(CaseCollision { first: \"Data/Water/Blue/Water.dir\", "
             "second: "
             "\"data/water/blue/water.DIR\" })");
-  const std::vector<AssetIndexEntry> extras = {file_entry("Data/LEVEL/X/a.img"), file_entry("data/level/x/A.IMG")};
+  const std::vector<AssetIndexEntry> extras = {file_entry("Data/LEVEL/X/a.img"),
+                                               file_entry("data/level/x/A.IMG")};
   EXPECT_EQ(catalogue_terrain_resources(extras).error().asset,
             AssetError::case_collision("Data/LEVEL/X/a.img", "data/level/x/A.IMG"));
 }

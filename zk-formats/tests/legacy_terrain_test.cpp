@@ -234,7 +234,8 @@ TEST(LegacyTerrain, SizeLimitComesBeforeTheSignature) {
   big[1] = 340 >> 8;
   for (std::size_t i = 0; i < 4; ++i) big[2 + i] = static_cast<std::uint8_t>(size >> (8 * i));
   big[6 + 25] = 7;  // the first record's graphic flag
-  EXPECT_EQ(parse_legacy_terrain(big).error(), LegacyTerrainError::of(TerrainErrorKind::UnsupportedMaskFlag, 7));
+  EXPECT_EQ(parse_legacy_terrain(big).error(),
+            LegacyTerrainError::of(TerrainErrorKind::UnsupportedMaskFlag, 7));
 }
 
 TEST(LegacyTerrain, InvalidContainers) {
@@ -259,7 +260,8 @@ TEST(LegacyTerrainError, DebugForms) {
   dimensions.width = 1920;
   dimensions.height = 697;
   EXPECT_EQ(dimensions.debug_string(), "UnsupportedDimensions { width: 1920, height: 697 }");
-  EXPECT_EQ(LegacyTerrainError::of(TerrainErrorKind::UnsupportedMode, 3).debug_string(), "UnsupportedMode(3)");
+  EXPECT_EQ(LegacyTerrainError::of(TerrainErrorKind::UnsupportedMode, 3).debug_string(),
+            "UnsupportedMode(3)");
   EXPECT_EQ(LegacyTerrainError::from({1, 1, 0}).message(),
             "invalid or unsupported legacy terrain import: Truncated(Truncated { offset: 1, requested: 1, "
             "remaining: 0 })");

@@ -201,7 +201,8 @@ TEST(LndLandscape, Refusals) {
 
 TEST(LndLandscape, OversizedInputIsRefusedBeforeParsing) {
   std::vector<std::uint8_t> huge(kMaxLndContainerBytes + 1, 0);
-  EXPECT_EQ(read_lnd_exact(huge).error(), LndError::of(LndErrorKind::RecordTooLarge, kMaxLndContainerBytes + 1));
+  EXPECT_EQ(read_lnd_exact(huge).error(),
+            LndError::of(LndErrorKind::RecordTooLarge, kMaxLndContainerBytes + 1));
   EXPECT_EQ(LndError::of(LndErrorKind::InvalidDeclaredLength, 27).message(),
             "invalid or unsupported LND container: InvalidDeclaredLength(27)");
 }

@@ -68,9 +68,11 @@ TEST(Pe32Image, VirtualReadsAreCutAtTheSectionEnd) {
   const struct {
     std::uint32_t address;
     Pe32ErrorKind kind;
-  } refused[] = {{kBase - 1, Pe32ErrorKind::AddressBeforeImage},       {0, Pe32ErrorKind::AddressBeforeImage},
+  } refused[] = {{kBase - 1, Pe32ErrorKind::AddressBeforeImage},
+                 {0, Pe32ErrorKind::AddressBeforeImage},
                  {kBase, Pe32ErrorKind::NoFileBackedSection},  // the headers are not a section
-                 {kBase + 0x1040, Pe32ErrorKind::NoFileBackedSection}, {kBase + 0x2000, Pe32ErrorKind::NoFileBackedSection},
+                 {kBase + 0x1040, Pe32ErrorKind::NoFileBackedSection},
+                 {kBase + 0x2000, Pe32ErrorKind::NoFileBackedSection},
                  {0xFFFFFFFF, Pe32ErrorKind::NoFileBackedSection}};
   for (const auto& c : refused) {
     const auto read = read_pe32_virtual(*image, c.address, 4);

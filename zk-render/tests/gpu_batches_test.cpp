@@ -15,8 +15,8 @@ namespace {
 using ui::Color32;
 using ui::Vec2;
 
-using test_support::kRed;
 using test_support::kBlue;
+using test_support::kRed;
 constexpr ScreenDescriptor kScreen{100, 80, 1.0F};
 
 void triangle(DrawList& list, Vec2 a, Vec2 b, Vec2 c, Color32 colour, const DrawTexture& texture,

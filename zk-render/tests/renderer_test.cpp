@@ -14,8 +14,8 @@
 #include <iterator>
 #include <memory>
 
-#include "test_colours.h"
 #include "gl_fixture.h"
+#include "test_colours.h"
 #include "zk/render/text_raster.h"
 #include "zk/ui/bitmap_font.h"
 #include "zk/ui/font_faces.h"

@@ -22,10 +22,10 @@ namespace {
 
 using ui::Color32;
 
-using test_support::kWhite;
-using test_support::kRed;
-using test_support::kGreen;
 using test_support::kBlue;
+using test_support::kGreen;
+using test_support::kRed;
+using test_support::kWhite;
 using test_support::kYellow;
 
 class FakeTextures final : public TextTileTextures {

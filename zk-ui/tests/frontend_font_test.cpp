@@ -62,10 +62,11 @@ TEST(FrontendFontErrors, Sentences) {
             "Unsupported frontend font family: Wingdings.");
   EXPECT_EQ((FrontendFontError{.kind = FontErrorKind::UnsupportedCharset, .charset = 1}.message()),
             "Unsupported frontend font charset: 1.");
-  EXPECT_EQ((FrontendFontError{
-                .kind = FontErrorKind::AliasCharsetMismatch, .name = "Tahoma CE", .charset = 0, .required = 238}
-                 .message()),
-            "Font alias Tahoma CE requires charset 238, received 0.");
+  EXPECT_EQ(
+      (FrontendFontError{
+          .kind = FontErrorKind::AliasCharsetMismatch, .name = "Tahoma CE", .charset = 0, .required = 238}
+           .message()),
+      "Font alias Tahoma CE requires charset 238, received 0.");
   EXPECT_EQ((FrontendFontError{.kind = FontErrorKind::UnsupportedSize, .size = 1025}.message()),
             "Unsupported frontend font size: 1025 half-points.");
   EXPECT_EQ(frontend_font_error_display(FrontendFontError{
@@ -80,12 +81,15 @@ TEST(FrontendFontRequests, SizeCharsetAndNameAreCheckedInThatOrder) {
   folder.install(2, 0);
   FrontendFaceSlots& slots = folder.slots();
   const auto error = [&](const FrontendFontRequest& r) { return resolve_frontend_font(r, slots).error(); };
-  EXPECT_EQ(error(request("Arial", 0)), (FrontendFontError{.kind = FontErrorKind::UnsupportedSize, .size = 0}));
-  EXPECT_EQ(error(request("Arial", 1025)), (FrontendFontError{.kind = FontErrorKind::UnsupportedSize, .size = 1025}));
+  EXPECT_EQ(error(request("Arial", 0)),
+            (FrontendFontError{.kind = FontErrorKind::UnsupportedSize, .size = 0}));
+  EXPECT_EQ(error(request("Arial", 1025)),
+            (FrontendFontError{.kind = FontErrorKind::UnsupportedSize, .size = 1025}));
   EXPECT_EQ(error(request("", 0, 1)), (FrontendFontError{.kind = FontErrorKind::UnsupportedSize, .size = 0}));
   EXPECT_EQ(error(request("Arial", 16, 1)),
             (FrontendFontError{.kind = FontErrorKind::UnsupportedCharset, .charset = 1}));
-  EXPECT_EQ(error(request("", 16, 1)), (FrontendFontError{.kind = FontErrorKind::UnsupportedCharset, .charset = 1}));
+  EXPECT_EQ(error(request("", 16, 1)),
+            (FrontendFontError{.kind = FontErrorKind::UnsupportedCharset, .charset = 1}));
   for (const std::string& bad :
        {std::string(), std::string("   "), std::string("Ari\tal"), std::string("Arial\x7F"),
         std::string("Ari\xC3\xA1l"), std::string(129, 'A')}) {
@@ -134,12 +138,12 @@ TEST(FrontendFontRequests, CharsetAliasesAndSymbol) {
   ASSERT_FALSE(mismatch.has_value());
   EXPECT_EQ(mismatch.error().message(), "Font alias Tahoma CE requires charset 238, received 0.");
   EXPECT_TRUE(resolve_frontend_font(request("tahoma cyr", 16, 204), slots).has_value());
-  EXPECT_EQ(
-      resolve_frontend_font(request("Arial", 16, 2), slots).error(),
-      (FrontendFontError{.kind = FontErrorKind::AliasCharsetMismatch, .name = "Arial", .charset = 2, .required = 0}));
-  EXPECT_EQ(
-      resolve_frontend_font(request("Symbol", 16, 0), slots).error(),
-      (FrontendFontError{.kind = FontErrorKind::AliasCharsetMismatch, .name = "Symbol", .charset = 0, .required = 2}));
+  EXPECT_EQ(resolve_frontend_font(request("Arial", 16, 2), slots).error(),
+            (FrontendFontError{
+                .kind = FontErrorKind::AliasCharsetMismatch, .name = "Arial", .charset = 2, .required = 0}));
+  EXPECT_EQ(resolve_frontend_font(request("Symbol", 16, 0), slots).error(),
+            (FrontendFontError{
+                .kind = FontErrorKind::AliasCharsetMismatch, .name = "Symbol", .charset = 0, .required = 2}));
 
   const auto symbol = resolve_frontend_font(request("Symbol", 16, 2), slots);
   ASSERT_TRUE(symbol.has_value());
