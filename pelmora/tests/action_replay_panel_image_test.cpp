@@ -25,7 +25,7 @@
 #include "zk/testkit/game_folder.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::pelmora_image_test {
+namespace zk::pelmora_action_replay_panel_image_test {
 namespace {
 
 constexpr std::uint32_t kPanelWidth = 640;
@@ -85,4 +85,4 @@ TEST_F(ActionReplayPanelImageTest, TheLivePanelWithSavedReplays) {
 }
 
 }  // namespace
-}  // namespace zk::pelmora_image_test
+}  // namespace zk::pelmora_action_replay_panel_image_test

@@ -29,7 +29,7 @@
 #include "zk/ui/texture.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::pelmora_image_test {
+namespace zk::pelmora_demonstration_image_test {
 namespace {
 
 constexpr std::uint32_t kWidth = 1280;
@@ -115,4 +115,4 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
 }
 
 }  // namespace
-}  // namespace zk::pelmora_image_test
+}  // namespace zk::pelmora_demonstration_image_test

@@ -47,7 +47,7 @@
 #include "zk/ui_testkit/harness.h"
 #include "zk/view_assembly/running_match.h"
 
-namespace zk::pelmora_image_test {
+namespace zk::pelmora_hotseat_status_image_test {
 namespace {
 
 constexpr std::uint32_t kWidth = 1280;
@@ -301,4 +301,4 @@ TEST_F(HotseatStatusImageTest, TheModernMatchMenuOverThePage) {
 }
 
 }  // namespace
-}  // namespace zk::pelmora_image_test
+}  // namespace zk::pelmora_hotseat_status_image_test

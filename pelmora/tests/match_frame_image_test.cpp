@@ -40,7 +40,7 @@
 #include "zk/ui/index_plane.h"
 #include "zk/view_assembly/running_match.h"
 
-namespace zk::pelmora_image_test {
+namespace zk::pelmora_match_frame_image_test {
 namespace {
 
 namespace rt = runtime;
@@ -321,4 +321,4 @@ TEST_F(MatchFrameImageTest, TheExplosion) {
 }
 
 }  // namespace
-}  // namespace zk::pelmora_image_test
+}  // namespace zk::pelmora_match_frame_image_test

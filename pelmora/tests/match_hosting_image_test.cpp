@@ -30,7 +30,7 @@
 #include "zk/ui/text_layout.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::pelmora_image_test {
+namespace zk::pelmora_match_hosting_image_test {
 namespace {
 
 constexpr std::uint32_t kWidth = 1280;
@@ -104,4 +104,4 @@ TEST_F(MatchHostingImageTest, TheImmersiveViewAtAFixedTick) {
 }
 
 }  // namespace
-}  // namespace zk::pelmora_image_test
+}  // namespace zk::pelmora_match_hosting_image_test

@@ -26,7 +26,7 @@
 #include "zk/ui/text_layout.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::pelmora_image_test {
+namespace zk::pelmora_match_menu_image_test {
 namespace {
 
 constexpr std::uint32_t kWidth = 640;
@@ -88,4 +88,4 @@ TEST_F(MatchMenuImageTest, TheDrawConfirmation) {
 }
 
 }  // namespace
-}  // namespace zk::pelmora_image_test
+}  // namespace zk::pelmora_match_menu_image_test

@@ -27,7 +27,7 @@
 #include "zk/ui/text_layout.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::pelmora_image_test {
+namespace zk::pelmora_results_views_image_test {
 namespace {
 
 constexpr std::uint32_t kViewWidth = 640;
@@ -97,4 +97,4 @@ TEST_F(ResultsViewsImageTest, TheTumbetTableOnItsFirstPage) {
 }
 
 }  // namespace
-}  // namespace zk::pelmora_image_test
+}  // namespace zk::pelmora_results_views_image_test

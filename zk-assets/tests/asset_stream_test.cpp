@@ -14,7 +14,7 @@ namespace {
 
 using testkit::GameFolder;
 
-AssetStore build(const GameFolder& folder, AssetSourceLimits limits = standard_asset_source_limits()) {
+AssetStore build_store(const GameFolder& folder, AssetSourceLimits limits = standard_asset_source_limits()) {
   auto store = build_asset_index(folder.root(), limits);
   EXPECT_TRUE(store) << store.error().debug_string();
   return std::move(*store);
@@ -33,7 +33,7 @@ IoError seek_bound(std::string_view path) {
 TEST(AssetStream, LimitMustLieBetweenOneByteAnd256MiB) {
   GameFolder folder;
   folder.add_file("a.bin", "abc");
-  const AssetStore store = build(folder);
+  const AssetStore store = build_store(folder);
   EXPECT_EQ(open_asset_stream(store, "a.bin", 0).error(), AssetError::invalid_limits("stream bytes"));
   EXPECT_EQ(open_asset_stream(store, "a.bin", 268435457).error(), AssetError::invalid_limits("stream bytes"));
   EXPECT_TRUE(open_asset_stream(store, "a.bin", 268435456));
@@ -42,7 +42,7 @@ TEST(AssetStream, LimitMustLieBetweenOneByteAnd256MiB) {
 TEST(AssetStream, FileOfExactlyTheLimitIsAcceptedAndOneByteMoreIsNot) {
   GameFolder folder;
   folder.add_file("a.bin", "abcd");
-  const AssetStore store = build(folder);
+  const AssetStore store = build_store(folder);
   EXPECT_TRUE(open_asset_stream(store, "A.BIN", 4));
   const auto refused = open_asset_stream(store, "a.bin", 3);
   ASSERT_FALSE(refused);
@@ -53,7 +53,7 @@ TEST(AssetStream, FileOfExactlyTheLimitIsAcceptedAndOneByteMoreIsNot) {
 TEST(AssetStream, ReadsStopAtTheIndexedLength) {
   GameFolder folder;
   folder.add_file("empty.bin", "").add_file("a.bin", std::string(100, 'x') + "0123456789");
-  const AssetStore store = build(folder);
+  const AssetStore store = build_store(folder);
   auto empty = open_asset_stream(store, "empty.bin", 16);
   ASSERT_TRUE(empty);
   std::vector<std::uint8_t> buffer(1000);
@@ -73,7 +73,7 @@ TEST(AssetStream, ReadsStopAtTheIndexedLength) {
 TEST(AssetStream, FileThatGrewIsStillReadOnlyToItsIndexedLengthThenRefused) {
   GameFolder folder;
   folder.add_file("a.bin", "abc");
-  const AssetStore store = build(folder);
+  const AssetStore store = build_store(folder);
   auto stream = open_asset_stream(store, "a.bin", 1000);
   ASSERT_TRUE(stream);
   folder.append("a.bin", "defg");
@@ -84,7 +84,7 @@ TEST(AssetStream, FileThatGrewIsStillReadOnlyToItsIndexedLengthThenRefused) {
 TEST(AssetStream, TruncationFailsTheStreamForGood) {
   GameFolder folder;
   folder.add_file("a.bin", "abcdef");
-  const AssetStore store = build(folder);
+  const AssetStore store = build_store(folder);
   auto stream = open_asset_stream(store, "a.bin", 1000);
   ASSERT_TRUE(stream);
   std::vector<std::uint8_t> buffer(2);
@@ -102,7 +102,7 @@ TEST(AssetStream, TruncationFailsTheStreamForGood) {
 TEST(AssetStream, SeeksStayWithinTheIndexedLength) {
   GameFolder folder;
   folder.add_file("Data/a.bin", "0123456789");
-  const AssetStore store = build(folder);
+  const AssetStore store = build_store(folder);
   auto stream = open_asset_stream(store, "data/a.bin", 1000);
   ASSERT_TRUE(stream);
   EXPECT_EQ(stream->seek(StreamSeek::from_end(0)), IoResult<std::uint64_t>(10));
@@ -122,7 +122,7 @@ TEST(AssetStream, SeeksStayWithinTheIndexedLength) {
 TEST(AssetStream, SeekableSourceOperationsBuildOnReadAndSeek) {
   GameFolder folder;
   folder.add_file("a.txt", "hello world");
-  const AssetStore store = build(folder);
+  const AssetStore store = build_store(folder);
   auto stream = open_asset_stream(store, "a.txt", 1000);
   ASSERT_TRUE(stream);
   SeekableSource& source = *stream;
@@ -148,7 +148,7 @@ TEST(AssetStream, SeekableSourceOperationsBuildOnReadAndSeek) {
 TEST(AssetFileRead, ReadsTheWholeFile) {
   GameFolder folder;
   folder.add_file("Data/Gfx/Gfx.dir", "0123456789");
-  const AssetStore store = build(folder);
+  const AssetStore store = build_store(folder);
   const auto file = read_asset_file(store, "data/gfx/GFX.dir");
   ASSERT_TRUE(file) << file.error().debug_string();
   EXPECT_EQ(file->path, "Data/Gfx/Gfx.dir");
@@ -161,7 +161,7 @@ TEST(AssetFileRead, FileBytesLimitIsInclusive) {
   folder.add_file("ten.bin", "0123456789").add_file("eleven.bin", "0123456789A");
   AssetSourceLimits limits = standard_asset_source_limits();
   limits.file_bytes = 10;
-  const AssetStore store = build(folder, limits);
+  const AssetStore store = build_store(folder, limits);
   EXPECT_TRUE(read_asset_file(store, "ten.bin"));
   EXPECT_EQ(read_asset_file(store, "eleven.bin").error(), AssetError::file_too_large("eleven.bin", 11, 10));
 }
@@ -169,7 +169,7 @@ TEST(AssetFileRead, FileBytesLimitIsInclusive) {
 TEST(AssetFileRead, AppendedOrRetimedFileIsSourceChanged) {
   GameFolder folder;
   folder.add_file("a.bin", "abc").add_file("b.bin", "abc");
-  const AssetStore store = build(folder);
+  const AssetStore store = build_store(folder);
   folder.append("a.bin", "d");
   EXPECT_EQ(read_asset_file(store, "a.bin").error(), AssetError::source_changed("a.bin"));
   folder.set_modified("b.bin", 1234567890, 1);

@@ -12,7 +12,7 @@
 namespace zk::assets {
 namespace {
 
-AssetIndexEntry file(std::string path, std::uint64_t length = 1) {
+AssetIndexEntry file_entry(std::string path, std::uint64_t length = 1) {
   AssetIndexEntry entry;
   entry.path = std::move(path);
   entry.length = length;
@@ -20,7 +20,7 @@ AssetIndexEntry file(std::string path, std::uint64_t length = 1) {
   return entry;
 }
 
-AssetIndexEntry folder(std::string path) {
+AssetIndexEntry folder_entry(std::string path) {
   AssetIndexEntry entry;
   entry.path = std::move(path);
   entry.stamp.directory = true;
@@ -53,13 +53,13 @@ TEST(TerrainCatalogue, EmptyIndexGivesTheFixedRecordsUnfound) {
 
 TEST(TerrainCatalogue, FindsFilesInAnyCaseAndListsExtras) {
   const std::vector<AssetIndexEntry> entries = {
-      folder("data"),
-      folder("data/level"),
-      folder("data/level/gulf"),
-      file("data/level/gulf/level.dir", 77),
-      file("Data/LEVEL/GULF/Index.txt", 5),
-      file("Data/LEVEL/MINE/a.img", 3),
-      file("Other/x", 1),
+      folder_entry("data"),
+      folder_entry("data/level"),
+      folder_entry("data/level/gulf"),
+      file_entry("data/level/gulf/level.dir", 77),
+      file_entry("Data/LEVEL/GULF/Index.txt", 5),
+      file_entry("Data/LEVEL/MINE/a.img", 3),
+      file_entry("Other/x", 1),
   };
   const auto catalogue = catalogue_terrain_resources(entries);
   ASSERT_TRUE(catalogue);
@@ -71,30 +71,31 @@ TEST(TerrainCatalogue, FindsFilesInAnyCaseAndListsExtras) {
 }
 
 TEST(TerrainCatalogue, SecondClaimOfAPlaceIsACaseCollision) {
-  const std::vector<AssetIndexEntry> entries = {file("Data/Water/Blue/Water.dir"),
-                                                file("data/water/blue/water.DIR")};
+  const std::vector<AssetIndexEntry> entries = {file_entry("Data/Water/Blue/Water.dir"),
+                                                file_entry("data/water/blue/water.DIR")};
   const auto catalogue = catalogue_terrain_resources(entries);
   ASSERT_FALSE(catalogue);
   EXPECT_EQ(catalogue.error().message(),
             "cannot catalogue terrain resources: Asset(CaseCollision { first: \"Data/Water/Blue/Water.dir\", "
             "second: "
             "\"data/water/blue/water.DIR\" })");
-  const std::vector<AssetIndexEntry> extras = {file("Data/LEVEL/X/a.img"), file("data/level/x/A.IMG")};
+  const std::vector<AssetIndexEntry> extras = {file_entry("Data/LEVEL/X/a.img"),
+                                               file_entry("data/level/x/A.IMG")};
   EXPECT_EQ(catalogue_terrain_resources(extras).error().asset,
             AssetError::case_collision("Data/LEVEL/X/a.img", "data/level/x/A.IMG"));
 }
 
 TEST(TerrainCatalogue, InvalidIndexedPathIsAnAssetError) {
-  const std::vector<AssetIndexEntry> entries = {file("a/../b")};
+  const std::vector<AssetIndexEntry> entries = {file_entry("a/../b")};
   EXPECT_EQ(catalogue_terrain_resources(entries).error().debug_string(),
             "Asset(InvalidPath { path: \"a/../b\", problem: Traversal })");
 }
 
 TEST(TerrainCatalogue, ExtraFilesStopAt256) {
   std::vector<AssetIndexEntry> entries;
-  for (int i = 0; i < 256; ++i) entries.push_back(file("Data/LEVEL/MINE/f" + std::to_string(1000 + i)));
+  for (int i = 0; i < 256; ++i) entries.push_back(file_entry("Data/LEVEL/MINE/f" + std::to_string(1000 + i)));
   EXPECT_TRUE(catalogue_terrain_resources(entries));
-  entries.push_back(file("Data/LEVEL/MINE/g"));
+  entries.push_back(file_entry("Data/LEVEL/MINE/g"));
   const auto catalogue = catalogue_terrain_resources(entries);
   ASSERT_FALSE(catalogue);
   EXPECT_EQ(catalogue.error().message(),
@@ -102,17 +103,17 @@ TEST(TerrainCatalogue, ExtraFilesStopAt256) {
 }
 
 TEST(TerrainCatalogue, FileAndPathByteLimitsApplyAnywhere) {
-  std::vector<AssetIndexEntry> entries(65536, file("x"));
+  std::vector<AssetIndexEntry> entries(65536, file_entry("x"));
   EXPECT_TRUE(catalogue_terrain_resources(entries));
-  entries.push_back(file("y"));
+  entries.push_back(file_entry("y"));
   EXPECT_EQ(catalogue_terrain_resources(entries).error().debug_string(),
             "LimitExceeded(\"catalogue files\")");
 
   std::string long_path = std::string(240, 'p');
   for (int i = 1; i < 17; ++i) long_path += "/" + std::string(240, 'p');  // 4,096 bytes
-  std::vector<AssetIndexEntry> long_paths(1024, file(long_path));
+  std::vector<AssetIndexEntry> long_paths(1024, file_entry(long_path));
   EXPECT_TRUE(catalogue_terrain_resources(long_paths));
-  long_paths.push_back(file("q"));
+  long_paths.push_back(file_entry("q"));
   EXPECT_EQ(catalogue_terrain_resources(long_paths).error().debug_string(),
             "LimitExceeded(\"catalogue path bytes\")");
 }

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "text_bytes.h"
+
 namespace zk::base {
 namespace {
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using test_support::bytes_of;
 
 TEST(Sha256Incremental, PartsGiveTheDigestOfTheWhole) {
   // FIPS 180-4's two-block example.

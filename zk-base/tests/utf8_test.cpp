@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "text_bytes.h"
 #include "zk/base/debug_text.h"
 
 namespace zk::base {
@@ -16,9 +17,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using test_support::bytes_of;
 
 TEST(Utf8, WellFormedAndIllFormedSequences) {
   struct Case {

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/testkit/text_bytes.h"
+
 namespace zk::formats {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) {
-  return {text.begin(), text.end()};
-}
+using testkit::bytes_of;
 
 TEST(RecordName, ScansAtMostTheAllowedLength) {
   std::vector<std::uint8_t> header = bytes_of("IMG\x1A");

@@ -15,6 +15,7 @@
 #include "zk/base/windows_1252.h"
 #include "zk/formats/owned_dir_archive.h"
 #include "zk/testkit/dir_writer.h"
+#include "zk/testkit/text_bytes.h"
 
 namespace zk::formats {
 namespace {
@@ -26,9 +27,7 @@ using testkit::nested_record;
 
 using namespace std::string_view_literals;
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) {
-  return {text.begin(), text.end()};
-}
+using testkit::bytes_of;
 
 // The debugging form of the refusal, or "ok" when the bytes parse.
 std::string outcome(const std::vector<std::uint8_t>& bytes) {

@@ -10,7 +10,7 @@ namespace zk::formats {
 namespace {
 
 using testkit::LevelPayloadSpec;
-using Kind = LegacyTerrainError::Kind;
+using TerrainErrorKind = LegacyTerrainError::Kind;
 
 std::vector<std::uint8_t> thumbnail_of(std::span<const std::uint8_t> runs) {
   return testkit::thumbnail_block(runs);
@@ -68,7 +68,7 @@ TEST(LevelPayload, NameLengths) {
   EXPECT_TRUE(read_level_payload(testkit::write_level_payload(spec)));
   auto bytes = testkit::write_level_payload({});
   bytes[22] = 255;
-  EXPECT_EQ(error_of(bytes).kind, Kind::UnsupportedStringLength);
+  EXPECT_EQ(error_of(bytes).kind, TerrainErrorKind::UnsupportedStringLength);
 }
 
 TEST(LevelPayload, InvalidInputs) {
@@ -83,7 +83,7 @@ TEST(LevelPayload, InvalidInputs) {
     bytes[offset] = value;
     return bytes;
   };
-  LegacyTerrainError dimensions = LegacyTerrainError::of(Kind::UnsupportedDimensions);
+  LegacyTerrainError dimensions = LegacyTerrainError::of(TerrainErrorKind::UnsupportedDimensions);
   dimensions.width = 1920;
   dimensions.height = 697;
   LevelPayloadSpec tall;
@@ -92,10 +92,10 @@ TEST(LevelPayload, InvalidInputs) {
   const std::vector<Case> cases = {
       {"empty", {}, LegacyTerrainError::from({0, 1, 0})},
       {"one byte", {0}, LegacyTerrainError::from({1, 1, 0})},
-      {"mode 0", with(0, 3), LegacyTerrainError::of(Kind::UnsupportedMode, 3)},
-      {"mode 1", with(1, 3), LegacyTerrainError::of(Kind::UnsupportedMode, 3)},
+      {"mode 0", with(0, 3), LegacyTerrainError::of(TerrainErrorKind::UnsupportedMode, 3)},
+      {"mode 1", with(1, 3), LegacyTerrainError::of(TerrainErrorKind::UnsupportedMode, 3)},
       {"words missing", {0, 0, 1, 2}, LegacyTerrainError::from({2, 20, 2})},
-      {"flag 2", with(25, 2), LegacyTerrainError::of(Kind::UnsupportedMaskFlag, 2)},
+      {"flag 2", with(25, 2), LegacyTerrainError::of(TerrainErrorKind::UnsupportedMaskFlag, 2)},
       {"tall mask", testkit::write_level_payload(tall), dimensions},
       {"name runs out", std::vector<std::uint8_t>(valid.begin(), valid.begin() + 22),
        LegacyTerrainError::from({22, 1, 0})},
@@ -121,12 +121,12 @@ TEST(LevelPayload, ThumbnailChecks) {
   short_literal.push_back(0x05);
   short_literal.push_back(0x01);
   const std::vector<Case> cases = {
-      {"control 0x00", thumbnail_of(zero_run), LegacyTerrainError::of(Kind::InvalidRun)},
-      {"control 0x80", thumbnail_of(repeat_zero), LegacyTerrainError::of(Kind::InvalidRun)},
+      {"control 0x00", thumbnail_of(zero_run), LegacyTerrainError::of(TerrainErrorKind::InvalidRun)},
+      {"control 0x80", thumbnail_of(repeat_zero), LegacyTerrainError::of(TerrainErrorKind::InvalidRun)},
       {"1159 bytes", thumbnail_of(testkit::encode_rle_runs(zeros)),
-       LegacyTerrainError::of(Kind::ThumbnailLength)},
+       LegacyTerrainError::of(TerrainErrorKind::ThumbnailLength)},
       {"decoded size", testkit::thumbnail_block(testkit::encode_rle_runs(zeros), 1159),
-       LegacyTerrainError::of(Kind::ThumbnailLength)},
+       LegacyTerrainError::of(TerrainErrorKind::ThumbnailLength)},
       {"three bytes", {1, 2, 3}, LegacyTerrainError::from({0, 4, 3})},
       {"six bytes", {1, 2, 3, 4, 5, 6}, LegacyTerrainError::from({4, 4, 2})},
       {"missing repeat byte", thumbnail_of(dangling), LegacyTerrainError::from({dangling.size(), 1, 0})},
@@ -147,7 +147,7 @@ TEST(LevelPayload, BlockLengthAboveLimitIsSize) {
   bytes[26 + 2 + 1] = 0x00;
   bytes[26 + 2 + 2] = 0x04;
   bytes[26 + 2 + 3] = 0x00;
-  EXPECT_EQ(error_of(bytes).kind, Kind::Size);
+  EXPECT_EQ(error_of(bytes).kind, TerrainErrorKind::Size);
 }
 
 TEST(LevelPayload, ReaderNeverLooksPastTheWindow) {
@@ -169,7 +169,7 @@ TEST(LevelPayload, TrailingByteIsHandedBackOrRefused) {
   EXPECT_EQ(parsed->rest[0], 0x42);
   const auto whole = read_level_payload(bytes);
   ASSERT_FALSE(whole);
-  EXPECT_EQ(whole.error().kind, Kind::TrailingBytes);
+  EXPECT_EQ(whole.error().kind, TerrainErrorKind::TrailingBytes);
   EXPECT_EQ(whole.error().message(), "invalid or unsupported legacy terrain import: TrailingBytes");
 }
 
@@ -227,14 +227,15 @@ TEST(LegacyTerrain, SizeLimitComesBeforeTheSignature) {
   // No five records can fill 1,310,726 bytes, so the largest accepted input gets past the size rule
   // and is refused by its first record instead.
   std::vector<std::uint8_t> big(1310727, 0);
-  EXPECT_EQ(parse_legacy_terrain(big).error().kind, Kind::Size);
+  EXPECT_EQ(parse_legacy_terrain(big).error().kind, TerrainErrorKind::Size);
   big.pop_back();
   const std::uint32_t size = 1310726;
   big[0] = 340 & 0xFF;
   big[1] = 340 >> 8;
   for (std::size_t i = 0; i < 4; ++i) big[2 + i] = static_cast<std::uint8_t>(size >> (8 * i));
   big[6 + 25] = 7;  // the first record's graphic flag
-  EXPECT_EQ(parse_legacy_terrain(big).error(), LegacyTerrainError::of(Kind::UnsupportedMaskFlag, 7));
+  EXPECT_EQ(parse_legacy_terrain(big).error(),
+            LegacyTerrainError::of(TerrainErrorKind::UnsupportedMaskFlag, 7));
 }
 
 TEST(LegacyTerrain, InvalidContainers) {
@@ -244,9 +245,9 @@ TEST(LegacyTerrain, InvalidContainers) {
   wrong_size[2] ^= 1;
   auto six = testkit::write_legacy_terrain(payloads(6));
   const auto four = testkit::write_legacy_terrain(payloads(4));
-  EXPECT_EQ(parse_legacy_terrain(wrong_signature).error().kind, Kind::StartHeader);
-  EXPECT_EQ(parse_legacy_terrain(wrong_size).error().kind, Kind::StartHeader);
-  EXPECT_EQ(parse_legacy_terrain(six).error().kind, Kind::TrailingBytes);
+  EXPECT_EQ(parse_legacy_terrain(wrong_signature).error().kind, TerrainErrorKind::StartHeader);
+  EXPECT_EQ(parse_legacy_terrain(wrong_size).error().kind, TerrainErrorKind::StartHeader);
+  EXPECT_EQ(parse_legacy_terrain(six).error().kind, TerrainErrorKind::TrailingBytes);
   EXPECT_EQ(parse_legacy_terrain(four).error(), LegacyTerrainError::from({0, 1, 0}));
   EXPECT_EQ(parse_legacy_terrain(std::vector<std::uint8_t>{0x54}).error(),
             LegacyTerrainError::from({0, 2, 1}));
@@ -255,11 +256,12 @@ TEST(LegacyTerrain, InvalidContainers) {
 }
 
 TEST(LegacyTerrainError, DebugForms) {
-  LegacyTerrainError dimensions = LegacyTerrainError::of(Kind::UnsupportedDimensions);
+  LegacyTerrainError dimensions = LegacyTerrainError::of(TerrainErrorKind::UnsupportedDimensions);
   dimensions.width = 1920;
   dimensions.height = 697;
   EXPECT_EQ(dimensions.debug_string(), "UnsupportedDimensions { width: 1920, height: 697 }");
-  EXPECT_EQ(LegacyTerrainError::of(Kind::UnsupportedMode, 3).debug_string(), "UnsupportedMode(3)");
+  EXPECT_EQ(LegacyTerrainError::of(TerrainErrorKind::UnsupportedMode, 3).debug_string(),
+            "UnsupportedMode(3)");
   EXPECT_EQ(LegacyTerrainError::from({1, 1, 0}).message(),
             "invalid or unsupported legacy terrain import: Truncated(Truncated { offset: 1, requested: 1, "
             "remaining: 0 })");

@@ -13,7 +13,7 @@
 namespace zk::formats {
 namespace {
 
-using Kind = LndError::Kind;
+using LndErrorKind = LndError::Kind;
 using testkit::write_lnd;
 
 TEST(LndLandscape, SmallContainerParses) {
@@ -125,7 +125,7 @@ TEST(LndLandscape, SpareBytesInsideAndAfterTheDeclaredLength) {
   const auto parsed = parse_lnd_landscape(after);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->trailing.size(), 1u);
-  EXPECT_EQ(read_lnd_exact(after).error(), LndError::of(Kind::TrailingBytes, 1));
+  EXPECT_EQ(read_lnd_exact(after).error(), LndError::of(LndErrorKind::TrailingBytes, 1));
 }
 
 TEST(LndLandscape, ParseLndImageAdvancesByTheDeclaredLength) {
@@ -161,20 +161,20 @@ TEST(LndLandscape, Refusals) {
   };
   const Case cases[] = {
       {"two bytes", {'L', 'N'}, LndError::from({0, 4, 2})},
-      {"signature", with([](auto& b) { b[0] = 'l'; }), LndError::of(Kind::WrongSignature)},
+      {"signature", with([](auto& b) { b[0] = 'l'; }), LndError::of(LndErrorKind::WrongSignature)},
       {"five bytes", {'L', 'N', 'D', 0x1A, 0}, LndError::from({4, 4, 1})},
       {"declared 27", with([](auto& b) {
          b[4] = 27;
          b[5] = 0;
        }),
-       LndError::of(Kind::InvalidDeclaredLength, 27)},
+       LndError::of(LndErrorKind::InvalidDeclaredLength, 27)},
       {"declared over 64 MiB", with([](auto& b) {
          b[4] = 1;
          b[5] = 0;
          b[6] = 0;
          b[7] = 4;
        }),
-       LndError::of(Kind::RecordTooLarge, 0x04000001)},
+       LndError::of(LndErrorKind::RecordTooLarge, 0x04000001)},
       {"shorter than declared", std::vector<std::uint8_t>(good.begin(), good.end() - 1),
        LndError::from({8, good.size() - 8, good.size() - 9})},
       {"records A cut by a shorter declared length", with([](auto& b) {
@@ -201,8 +201,9 @@ TEST(LndLandscape, Refusals) {
 
 TEST(LndLandscape, OversizedInputIsRefusedBeforeParsing) {
   std::vector<std::uint8_t> huge(kMaxLndContainerBytes + 1, 0);
-  EXPECT_EQ(read_lnd_exact(huge).error(), LndError::of(Kind::RecordTooLarge, kMaxLndContainerBytes + 1));
-  EXPECT_EQ(LndError::of(Kind::InvalidDeclaredLength, 27).message(),
+  EXPECT_EQ(read_lnd_exact(huge).error(),
+            LndError::of(LndErrorKind::RecordTooLarge, kMaxLndContainerBytes + 1));
+  EXPECT_EQ(LndError::of(LndErrorKind::InvalidDeclaredLength, 27).message(),
             "invalid or unsupported LND container: InvalidDeclaredLength(27)");
 }
 

@@ -13,7 +13,7 @@
 namespace zk::formats {
 namespace {
 
-using Kind = Pe32Error::Kind;
+using Pe32ErrorKind = Pe32Error::Kind;
 using testkit::Pe32File;
 using testkit::Pe32SectionSpec;
 using testkit::Pe32Spec;
@@ -32,10 +32,10 @@ Pe32Spec two_sections() {
   return spec;
 }
 
-Kind kind_of(const std::vector<std::uint8_t>& bytes) {
+Pe32ErrorKind kind_of(const std::vector<std::uint8_t>& bytes) {
   const auto image = parse_pe32_image(bytes, kBase);
   EXPECT_FALSE(image.has_value());
-  return image ? Kind::Truncated : image.error().kind;
+  return image ? Pe32ErrorKind::Truncated : image.error().kind;
 }
 
 TEST(Pe32Image, WrittenExecutableMapsItsSections) {
@@ -67,11 +67,13 @@ TEST(Pe32Image, VirtualReadsAreCutAtTheSectionEnd) {
 
   const struct {
     std::uint32_t address;
-    Kind kind;
-  } refused[] = {{kBase - 1, Kind::AddressBeforeImage},       {0, Kind::AddressBeforeImage},
-                 {kBase, Kind::NoFileBackedSection},  // the headers are not a section
-                 {kBase + 0x1040, Kind::NoFileBackedSection}, {kBase + 0x2000, Kind::NoFileBackedSection},
-                 {0xFFFFFFFF, Kind::NoFileBackedSection}};
+    Pe32ErrorKind kind;
+  } refused[] = {{kBase - 1, Pe32ErrorKind::AddressBeforeImage},
+                 {0, Pe32ErrorKind::AddressBeforeImage},
+                 {kBase, Pe32ErrorKind::NoFileBackedSection},  // the headers are not a section
+                 {kBase + 0x1040, Pe32ErrorKind::NoFileBackedSection},
+                 {kBase + 0x2000, Pe32ErrorKind::NoFileBackedSection},
+                 {0xFFFFFFFF, Pe32ErrorKind::NoFileBackedSection}};
   for (const auto& c : refused) {
     const auto read = read_pe32_virtual(*image, c.address, 4);
     ASSERT_FALSE(read) << c.address;
@@ -83,28 +85,28 @@ TEST(Pe32Image, FieldReadsCheckTheFileLength) {
   const std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5, 6};
   EXPECT_EQ(*read_pe32_u32(bytes, 2), 0x06050403u);
   EXPECT_EQ(*read_pe32_u16(bytes, 4), 0x0605);
-  EXPECT_EQ(read_pe32_u32(bytes, 3).error().kind, Kind::DwordTruncated);
-  EXPECT_EQ(read_pe32_u32(bytes, 6).error().kind, Kind::Truncated);
-  EXPECT_EQ(read_pe32_u16(bytes, 5).error().kind, Kind::Truncated);
-  EXPECT_EQ(read_pe32_range(bytes, 2, 5).error().kind, Kind::Truncated);
+  EXPECT_EQ(read_pe32_u32(bytes, 3).error().kind, Pe32ErrorKind::DwordTruncated);
+  EXPECT_EQ(read_pe32_u32(bytes, 6).error().kind, Pe32ErrorKind::Truncated);
+  EXPECT_EQ(read_pe32_u16(bytes, 5).error().kind, Pe32ErrorKind::Truncated);
+  EXPECT_EQ(read_pe32_range(bytes, 2, 5).error().kind, Pe32ErrorKind::Truncated);
   const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max() - 1;
-  EXPECT_EQ(read_pe32_u32(bytes, huge).error().kind, Kind::OffsetOverflow);
-  EXPECT_EQ(read_pe32_range(bytes, huge, 4).error().kind, Kind::OffsetOverflow);
+  EXPECT_EQ(read_pe32_u32(bytes, huge).error().kind, Pe32ErrorKind::OffsetOverflow);
+  EXPECT_EQ(read_pe32_range(bytes, huge, 4).error().kind, Pe32ErrorKind::OffsetOverflow);
   EXPECT_TRUE(read_pe32_range(bytes, 6, 0).has_value());
 }
 
 TEST(Pe32Image, DosHeaderFaults) {
-  EXPECT_EQ(kind_of({}), Kind::NotMzFile);
-  EXPECT_EQ(kind_of({'M'}), Kind::NotMzFile);
-  EXPECT_EQ(kind_of({'Z', 'M', 0, 0}), Kind::NotMzFile);
-  EXPECT_EQ(kind_of({'M', 'Z'}), Kind::Truncated);
+  EXPECT_EQ(kind_of({}), Pe32ErrorKind::NotMzFile);
+  EXPECT_EQ(kind_of({'M'}), Pe32ErrorKind::NotMzFile);
+  EXPECT_EQ(kind_of({'Z', 'M', 0, 0}), Pe32ErrorKind::NotMzFile);
+  EXPECT_EQ(kind_of({'M', 'Z'}), Pe32ErrorKind::Truncated);
   std::vector<std::uint8_t> dos(64, 0);
   dos[0] = 'M';
   dos[1] = 'Z';
   dos[60] = 61;  // the signature would end at 65
-  EXPECT_EQ(kind_of(dos), Kind::Truncated);
+  EXPECT_EQ(kind_of(dos), Pe32ErrorKind::Truncated);
   dos[60] = 60;  // "PE\0\0" would overlap the header offset itself: wrong signature
-  EXPECT_EQ(kind_of(dos), Kind::NotX86Sections);
+  EXPECT_EQ(kind_of(dos), Pe32ErrorKind::NotX86Sections);
 }
 
 TEST(Pe32Image, HeaderFaultsHaveTheirOwnKinds) {
@@ -115,59 +117,59 @@ TEST(Pe32Image, HeaderFaultsHaveTheirOwnKinds) {
   struct Case {
     const char* what;
     void (*patch)(Pe32File&, std::size_t pe, std::size_t opt, std::size_t table);
-    Kind kind;
+    Pe32ErrorKind kind;
   };
   const Case cases[] = {
       {"signature", [](Pe32File& f, std::size_t p, std::size_t, std::size_t) { f.bytes[p + 2] = 1; },
-       Kind::NotX86Sections},
+       Pe32ErrorKind::NotX86Sections},
       {"machine",
        [](Pe32File& f, std::size_t p, std::size_t, std::size_t) { f.patch_file_u16(p + 4, 0x8664); },
-       Kind::NotX86Sections},
+       Pe32ErrorKind::NotX86Sections},
       {"no sections",
        [](Pe32File& f, std::size_t p, std::size_t, std::size_t) { f.patch_file_u16(p + 6, 0); },
-       Kind::UnsupportedHeaders},
+       Pe32ErrorKind::UnsupportedHeaders},
       {"97 sections",
        [](Pe32File& f, std::size_t p, std::size_t, std::size_t) { f.patch_file_u16(p + 6, 97); },
-       Kind::UnsupportedHeaders},
+       Pe32ErrorKind::UnsupportedHeaders},
       {"short optional",
        [](Pe32File& f, std::size_t p, std::size_t, std::size_t) { f.patch_file_u16(p + 20, 95); },
-       Kind::UnsupportedHeaders},
+       Pe32ErrorKind::UnsupportedHeaders},
       {"PE32+ magic",
        [](Pe32File& f, std::size_t, std::size_t o, std::size_t) { f.patch_file_u16(o, 0x20B); },
-       Kind::ProfileDiffers},
+       Pe32ErrorKind::ProfileDiffers},
       {"image base",
        [](Pe32File& f, std::size_t, std::size_t o, std::size_t) { f.patch_file_u32(o + 28, 0x10000); },
-       Kind::ProfileDiffers},
+       Pe32ErrorKind::ProfileDiffers},
       {"headers below the table",
        [](Pe32File& f, std::size_t, std::size_t o, std::size_t) { f.patch_file_u32(o + 60, 0x100); },
-       Kind::SectionTableTruncated},
+       Pe32ErrorKind::SectionTableTruncated},
       {"headers past the file",
        [](Pe32File& f, std::size_t, std::size_t o, std::size_t) { f.patch_file_u32(o + 60, 0x10000); },
-       Kind::SectionTableTruncated},
+       Pe32ErrorKind::SectionTableTruncated},
       {"table past the headers",
        [](Pe32File& f, std::size_t p, std::size_t, std::size_t) { f.patch_file_u16(p + 6, 20); },
-       Kind::SectionTableTruncated},
+       Pe32ErrorKind::SectionTableTruncated},
       {"image below headers",
        [](Pe32File& f, std::size_t, std::size_t o, std::size_t) { f.patch_file_u32(o + 56, 0x1FF); },
-       Kind::InvalidImageSize},
+       Pe32ErrorKind::InvalidImageSize},
       {"image above the address space",
        [](Pe32File& f, std::size_t, std::size_t o, std::size_t) { f.patch_file_u32(o + 56, 0xFFC00001); },
-       Kind::InvalidImageSize},
+       Pe32ErrorKind::InvalidImageSize},
       {"raw data inside the headers",
        [](Pe32File& f, std::size_t, std::size_t, std::size_t t) { f.patch_file_u32(t + 20, 0x1FF); },
-       Kind::SectionOutsideProfile},
+       Pe32ErrorKind::SectionOutsideProfile},
       {"virtual end past the image",
        [](Pe32File& f, std::size_t, std::size_t, std::size_t t) { f.patch_file_u32(t + 40 + 12, 0x3FF0); },
-       Kind::SectionOutsideProfile},
+       Pe32ErrorKind::SectionOutsideProfile},
       {"raw data past the file",
        [](Pe32File& f, std::size_t, std::size_t, std::size_t t) { f.patch_file_u32(t + 40 + 16, 0x21); },
-       Kind::Truncated},
+       Pe32ErrorKind::Truncated},
       {"shared virtual byte",
        [](Pe32File& f, std::size_t, std::size_t, std::size_t t) { f.patch_file_u32(t + 40 + 12, 0x103F); },
-       Kind::AmbiguousMapping},
+       Pe32ErrorKind::AmbiguousMapping},
       {"shared file byte",
        [](Pe32File& f, std::size_t, std::size_t, std::size_t t) { f.patch_file_u32(t + 40 + 20, 0x23F); },
-       Kind::AmbiguousMapping},
+       Pe32ErrorKind::AmbiguousMapping},
   };
   for (const Case& c : cases) {
     Pe32File file = valid;
@@ -181,11 +183,11 @@ TEST(Pe32Image, ShortFilesStopAtTheFieldTheyCut) {
   const std::size_t opt = valid.optional_offset;
   // Inside the image base field: a 32-bit field that starts in the file but ends past it.
   EXPECT_EQ(kind_of({valid.bytes.begin(), valid.bytes.begin() + static_cast<std::ptrdiff_t>(opt + 30)}),
-            Kind::DwordTruncated);
+            Pe32ErrorKind::DwordTruncated);
   // Before the machine field.
   EXPECT_EQ(kind_of({valid.bytes.begin(),
                      valid.bytes.begin() + static_cast<std::ptrdiff_t>(valid.header_offset + 5)}),
-            Kind::Truncated);
+            Pe32ErrorKind::Truncated);
   // Every cut inside the headers is refused without reading past the end.
   for (std::size_t size = 0; size < 0x200; ++size) {
     const std::vector<std::uint8_t> cut(valid.bytes.begin(),
@@ -204,7 +206,7 @@ TEST(Pe32Image, GapsAndEmptySectionsAreAccepted) {
   ASSERT_TRUE(image) << image.error().debug_string();
   EXPECT_EQ(image->section_count, 4);
   EXPECT_EQ(image->sections.size(), 3u);
-  EXPECT_EQ(read_pe32_virtual(*image, kBase + 0x3810, 1).error().kind, Kind::NoFileBackedSection);
+  EXPECT_EQ(read_pe32_virtual(*image, kBase + 0x3810, 1).error().kind, Pe32ErrorKind::NoFileBackedSection);
 }
 
 TEST(Pe32Image, AdjacentSectionsDoNotOverlap) {
@@ -214,7 +216,7 @@ TEST(Pe32Image, AdjacentSectionsDoNotOverlap) {
 }
 
 TEST(Pe32Image, DebugStringNamesKindAndValue) {
-  EXPECT_EQ((Pe32Error{Kind::AmbiguousMapping, 3}).debug_string(), "AmbiguousMapping(3)");
+  EXPECT_EQ((Pe32Error{Pe32ErrorKind::AmbiguousMapping, 3}).debug_string(), "AmbiguousMapping(3)");
 }
 
 }  // namespace

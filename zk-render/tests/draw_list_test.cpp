@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+#include "test_colours.h"
+
 namespace zk::render {
 namespace {
 
@@ -14,7 +16,7 @@ using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
 
-constexpr Color32 kRed = Color32::rgba(255, 0, 0, 255);
+using test_support::kRed;
 constexpr Scissor kFull{0, 0, 640, 480};
 
 struct Tess {

@@ -7,14 +7,16 @@
 
 #include <cstring>
 
+#include "test_colours.h"
+
 namespace zk::render {
 namespace {
 
 using ui::Color32;
 using ui::Vec2;
 
-constexpr Color32 kRed = Color32::rgba(255, 0, 0, 255);
-constexpr Color32 kBlue = Color32::rgba(0, 0, 255, 255);
+using test_support::kBlue;
+using test_support::kRed;
 constexpr ScreenDescriptor kScreen{100, 80, 1.0F};
 
 void triangle(DrawList& list, Vec2 a, Vec2 b, Vec2 c, Color32 colour, const DrawTexture& texture,

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "gl_fixture.h"
+#include "test_colours.h"
 #include "zk/render/text_raster.h"
 #include "zk/ui/bitmap_font.h"
 #include "zk/ui/font_faces.h"
@@ -30,7 +31,7 @@ using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
 
-constexpr Color32 kWhite = Color32::rgba(255, 255, 255, 255);
+using test_support::kWhite;
 
 // An offscreen colour target of the test's size, bound while it lives.
 class Target {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "test_colours.h"
 #include "zk/ui/bitmap_font.h"
 #include "zk/ui/font_faces.h"
 #include "zk/ui/text_layout.h"
@@ -21,11 +22,11 @@ namespace {
 
 using ui::Color32;
 
-constexpr Color32 kWhite = Color32::rgba(255, 255, 255, 255);
-constexpr Color32 kRed = Color32::rgba(255, 0, 0, 255);
-constexpr Color32 kGreen = Color32::rgba(0, 255, 0, 255);
-constexpr Color32 kBlue = Color32::rgba(0, 0, 255, 255);
-constexpr Color32 kYellow = Color32::rgba(255, 255, 0, 255);
+using test_support::kBlue;
+using test_support::kGreen;
+using test_support::kRed;
+using test_support::kWhite;
+using test_support::kYellow;
 
 class FakeTextures final : public TextTileTextures {
  public:

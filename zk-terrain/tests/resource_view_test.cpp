@@ -13,14 +13,13 @@
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/lnd_writer.h"
 #include "zk/testkit/spr_writer.h"
+#include "zk/testkit/text_bytes.h"
 #include "zk/testkit/theme_builder.h"
 
 namespace zk::terrain {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) {
-  return {text.begin(), text.end()};
-}
+using testkit::bytes_of;
 
 std::string error_text(const std::expected<ResourceView, ResourceViewError>& result) {
   return result ? std::string("<opened>") : result.error().message();

@@ -15,6 +15,7 @@
 #include "zk/terrain/terrain_cancel.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/img_writer.h"
+#include "zk/testkit/text_bytes.h"
 #include "zk/testkit/theme_builder.h"
 
 namespace zk::terrain {
@@ -24,9 +25,7 @@ using testkit::fixture_theme;
 using testkit::solid_theme_picture;
 using testkit::ThemeBuilder;
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) {
-  return {text.begin(), text.end()};
-}
+using testkit::bytes_of;
 
 std::expected<TerrainTheme, base::TextError> load(const ThemeBuilder& theme) {
   return load_theme_archive_bytes(theme.build());

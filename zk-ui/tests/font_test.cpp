@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "environment_table.h"
 #include "zk/ui/font.h"
 #include "zk/ui/font_discovery.h"
 #include "zk/ui/font_faces.h"
@@ -164,11 +165,7 @@ TEST_F(InstalledFace, OutlineRowHeightsAndAdvances) {
   EXPECT_EQ(space_advance(font, *face, U'\t'), std::nullopt);
 }
 
-std::optional<std::string> lookup_in(const std::map<std::string, std::string>& env, const char* name) {
-  const auto it = env.find(name);
-  if (it == env.end()) return std::nullopt;
-  return it->second;
-}
+using zk::ui::test_support::lookup_in;
 
 TEST(FontSearchRoots, FollowTheEnvironmentAndKeepOnlyAbsoluteFolders) {
   static std::map<std::string, std::string> env;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "environment_table.h"
 #include "zk/ui/frontend_faces.h"
 #include "zk/ui_testkit/font_files.h"
 
@@ -233,11 +234,7 @@ TEST(FrontendFaceFiles, SizesAndTheBudget) {
   EXPECT_EQ(nearly.used(), kFrontendFaceBudgetBytes - 4'096 + fs::file_size(valid));
 }
 
-std::optional<std::string> lookup_in(const std::map<std::string, std::string>& env, const char* name) {
-  const auto it = env.find(name);
-  if (it == env.end()) return std::nullopt;
-  return it->second;
-}
+using zk::ui::test_support::lookup_in;
 
 TEST(WindowsFontRoots, NeverRelativeAndTheSystemFoldersHere) {
   static std::map<std::string, std::string> env;

@@ -15,7 +15,7 @@ namespace {
 
 using namespace zk::ui;
 using namespace zk::ui::testing;
-using Kind = FrontendFontError::Kind;
+using FontErrorKind = FrontendFontError::Kind;
 
 std::u32string wide(std::string_view text) {
   return {text.begin(), text.end()};
@@ -56,22 +56,23 @@ std::string family_of(const ResolvedFrontendFont& font) {
 }
 
 TEST(FrontendFontErrors, Sentences) {
-  EXPECT_EQ(FrontendFontError{.kind = Kind::InvalidName}.message(),
+  EXPECT_EQ(FrontendFontError{.kind = FontErrorKind::InvalidName}.message(),
             "Frontend font name is empty, non-ASCII or longer than 128 bytes.");
-  EXPECT_EQ((FrontendFontError{.kind = Kind::UnsupportedFamily, .name = "Wingdings"}.message()),
+  EXPECT_EQ((FrontendFontError{.kind = FontErrorKind::UnsupportedFamily, .name = "Wingdings"}.message()),
             "Unsupported frontend font family: Wingdings.");
-  EXPECT_EQ((FrontendFontError{.kind = Kind::UnsupportedCharset, .charset = 1}.message()),
+  EXPECT_EQ((FrontendFontError{.kind = FontErrorKind::UnsupportedCharset, .charset = 1}.message()),
             "Unsupported frontend font charset: 1.");
-  EXPECT_EQ((FrontendFontError{
-                .kind = Kind::AliasCharsetMismatch, .name = "Tahoma CE", .charset = 0, .required = 238}
-                 .message()),
-            "Font alias Tahoma CE requires charset 238, received 0.");
-  EXPECT_EQ((FrontendFontError{.kind = Kind::UnsupportedSize, .size = 1025}.message()),
+  EXPECT_EQ(
+      (FrontendFontError{
+          .kind = FontErrorKind::AliasCharsetMismatch, .name = "Tahoma CE", .charset = 0, .required = 238}
+           .message()),
+      "Font alias Tahoma CE requires charset 238, received 0.");
+  EXPECT_EQ((FrontendFontError{.kind = FontErrorKind::UnsupportedSize, .size = 1025}.message()),
             "Unsupported frontend font size: 1025 half-points.");
   EXPECT_EQ(frontend_font_error_display(FrontendFontError{
-                .kind = Kind::NoInstalledFace, .name = "Arial", .bold = true, .italic = false}),
+                .kind = FontErrorKind::NoInstalledFace, .name = "Arial", .bold = true, .italic = false}),
             "No checked installed face is available for Arial (bold=true, italic=false).");
-  EXPECT_EQ(FrontendFontError{.kind = Kind::InvalidMetrics}.message(),
+  EXPECT_EQ(FrontendFontError{.kind = FontErrorKind::InvalidMetrics}.message(),
             "Installed frontend font has invalid em or height metrics.");
 }
 
@@ -80,20 +81,23 @@ TEST(FrontendFontRequests, SizeCharsetAndNameAreCheckedInThatOrder) {
   folder.install(2, 0);
   FrontendFaceSlots& slots = folder.slots();
   const auto error = [&](const FrontendFontRequest& r) { return resolve_frontend_font(r, slots).error(); };
-  EXPECT_EQ(error(request("Arial", 0)), (FrontendFontError{.kind = Kind::UnsupportedSize, .size = 0}));
-  EXPECT_EQ(error(request("Arial", 1025)), (FrontendFontError{.kind = Kind::UnsupportedSize, .size = 1025}));
-  EXPECT_EQ(error(request("", 0, 1)), (FrontendFontError{.kind = Kind::UnsupportedSize, .size = 0}));
+  EXPECT_EQ(error(request("Arial", 0)),
+            (FrontendFontError{.kind = FontErrorKind::UnsupportedSize, .size = 0}));
+  EXPECT_EQ(error(request("Arial", 1025)),
+            (FrontendFontError{.kind = FontErrorKind::UnsupportedSize, .size = 1025}));
+  EXPECT_EQ(error(request("", 0, 1)), (FrontendFontError{.kind = FontErrorKind::UnsupportedSize, .size = 0}));
   EXPECT_EQ(error(request("Arial", 16, 1)),
-            (FrontendFontError{.kind = Kind::UnsupportedCharset, .charset = 1}));
-  EXPECT_EQ(error(request("", 16, 1)), (FrontendFontError{.kind = Kind::UnsupportedCharset, .charset = 1}));
+            (FrontendFontError{.kind = FontErrorKind::UnsupportedCharset, .charset = 1}));
+  EXPECT_EQ(error(request("", 16, 1)),
+            (FrontendFontError{.kind = FontErrorKind::UnsupportedCharset, .charset = 1}));
   for (const std::string& bad :
        {std::string(), std::string("   "), std::string("Ari\tal"), std::string("Arial\x7F"),
         std::string("Ari\xC3\xA1l"), std::string(129, 'A')}) {
-    EXPECT_EQ(error(request(bad, 16)), (FrontendFontError{.kind = Kind::InvalidName})) << bad;
+    EXPECT_EQ(error(request(bad, 16)), (FrontendFontError{.kind = FontErrorKind::InvalidName})) << bad;
   }
   EXPECT_EQ(error(request("Wingdings", 16)),
-            (FrontendFontError{.kind = Kind::UnsupportedFamily, .name = "Wingdings"}));
-  EXPECT_EQ(error(request(std::string(128, 'A'), 16)).kind, Kind::UnsupportedFamily);
+            (FrontendFontError{.kind = FontErrorKind::UnsupportedFamily, .name = "Wingdings"}));
+  EXPECT_EQ(error(request(std::string(128, 'A'), 16)).kind, FontErrorKind::UnsupportedFamily);
 
   const auto plain = resolve_frontend_font(request("Arial", 16), slots);
   const auto padded = resolve_frontend_font(request("  Arial ", 16), slots);
@@ -116,7 +120,7 @@ TEST(FrontendFontRequests, EightPointArialIsTenAndTwoThirdsPixels) {
   EXPECT_FALSE(font->italic);
   // One half-point is two thirds of a pixel, too small to draw.
   EXPECT_EQ(resolve_frontend_font(request("Arial", 1), folder.slots()).error(),
-            (FrontendFontError{.kind = Kind::UnsupportedSize, .size = 1}));
+            (FrontendFontError{.kind = FontErrorKind::UnsupportedSize, .size = 1}));
   EXPECT_TRUE(resolve_frontend_font(request("Arial", 2), folder.slots()).has_value());
 }
 
@@ -134,12 +138,12 @@ TEST(FrontendFontRequests, CharsetAliasesAndSymbol) {
   ASSERT_FALSE(mismatch.has_value());
   EXPECT_EQ(mismatch.error().message(), "Font alias Tahoma CE requires charset 238, received 0.");
   EXPECT_TRUE(resolve_frontend_font(request("tahoma cyr", 16, 204), slots).has_value());
-  EXPECT_EQ(
-      resolve_frontend_font(request("Arial", 16, 2), slots).error(),
-      (FrontendFontError{.kind = Kind::AliasCharsetMismatch, .name = "Arial", .charset = 2, .required = 0}));
-  EXPECT_EQ(
-      resolve_frontend_font(request("Symbol", 16, 0), slots).error(),
-      (FrontendFontError{.kind = Kind::AliasCharsetMismatch, .name = "Symbol", .charset = 0, .required = 2}));
+  EXPECT_EQ(resolve_frontend_font(request("Arial", 16, 2), slots).error(),
+            (FrontendFontError{
+                .kind = FontErrorKind::AliasCharsetMismatch, .name = "Arial", .charset = 2, .required = 0}));
+  EXPECT_EQ(resolve_frontend_font(request("Symbol", 16, 0), slots).error(),
+            (FrontendFontError{
+                .kind = FontErrorKind::AliasCharsetMismatch, .name = "Symbol", .charset = 0, .required = 2}));
 
   const auto symbol = resolve_frontend_font(request("Symbol", 16, 2), slots);
   ASSERT_TRUE(symbol.has_value());
@@ -172,7 +176,7 @@ TEST(FrontendFontChains, StylesWithoutFilesMoveAlongTheChain) {
   ASSERT_TRUE(dejavu_only.has_value());
   EXPECT_EQ(dejavu_only->substitution_note, std::nullopt);
   EXPECT_EQ(resolve_frontend_font(request("DejaVu Sans", 20, 0, true, false), folder.slots()).error(),
-            (FrontendFontError{.kind = Kind::NoInstalledFace, .name = "DejaVu Sans", .bold = true}));
+            (FrontendFontError{.kind = FontErrorKind::NoInstalledFace, .name = "DejaVu Sans", .bold = true}));
   EXPECT_EQ(
       resolve_frontend_font(request("Courier New", 20, 0, true, true), folder.slots()).error().message(),
       "No checked installed face is available for Courier New (bold=true, italic=true).");
@@ -219,7 +223,7 @@ TEST(FrontendFontBitmaps, MsSansSerifAtItsNativeSize) {
             "remain unverified.");
   // Italic never uses the bitmap face.
   EXPECT_EQ(resolve_frontend_font(request("MS Sans Serif", 16, 0, false, true), slots).error().kind,
-            Kind::NoInstalledFace);
+            FontErrorKind::NoInstalledFace);
 }
 
 TEST(FrontendFontBitmaps, SystemIsBoldAtTwentyHalfPoints) {

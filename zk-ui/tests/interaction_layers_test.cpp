@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "root_child.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
@@ -21,9 +22,7 @@ using namespace zk::ui;
 using zk::ui_testkit::test_button;
 using zk::ui_testkit::UiHarness;
 
-WidgetId root_child(std::string_view key) {
-  return widget_id_with_key(widget_id_from_key("root"), key);
-}
+using zk::ui::test_support::root_child;
 
 const LayerId kDialogLayer{widget_id_from_key("dialog-layer"), 2};
 const Rect kDialogArea{{300, 300}, {500, 400}};

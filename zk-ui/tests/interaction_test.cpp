@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "root_child.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_memory.h"
@@ -16,9 +17,7 @@ using zk::ui_testkit::test_button;
 using zk::ui_testkit::test_scroll_area;
 using zk::ui_testkit::UiHarness;
 
-WidgetId root_child(std::string_view key) {
-  return widget_id_with_key(widget_id_from_key("root"), key);
-}
+using zk::ui::test_support::root_child;
 
 TEST(Interaction, ClickNeedsPressAndReleaseOverTheWidget) {
   int clicks = 0;

@@ -21,7 +21,6 @@
 namespace zk::action_replay {
 namespace {
 
-using testing::kInterval;
 using testing::OwnerMatch;
 using testing::recorded_action;
 
@@ -62,7 +61,7 @@ TEST(ActionReplayOwner, EachTurnsActionBecomesTheLatestCompletedAction) {
   EXPECT_GE(m.turns, 2);
   // The second action's replay starts from the last snapshot at or before it.
   EXPECT_LE(second.replay->snapshots.front().tick, second.first_tick);
-  EXPECT_GT(second.replay->snapshots.front().tick + kInterval, second.first_tick);
+  EXPECT_GT(second.replay->snapshots.front().tick + testing::kInterval, second.first_tick);
 }
 
 TEST(ActionReplayOwner, RequestsThatNeedAnOpenReplayAreRefusedWhileLive) {

@@ -84,17 +84,17 @@ TEST(StartupCandidates, SeventeenAreTooManyAndSixteenAreAccepted) {
 }
 
 TEST(StartupCandidates, EachRuleNamesTheFirstOffendingIndex) {
-  using Kind = CandidateListError::Kind;
+  using ListErrorKind = CandidateListError::Kind;
   struct Case {
     std::string name;
     std::string bad;
-    Kind kind;
+    ListErrorKind kind;
   };
   const std::vector<Case> cases{
-      {"empty", "", Kind::EmptyRoot},
-      {"not UTF-8", std::string("/games/\xFF"), Kind::NonUnicodeRoot},
-      {"embedded NUL", std::string("/games\0x", 8), Kind::EmbeddedNulRoot},
-      {"4,097 characters", "/" + std::string(4096, 'a'), Kind::RootTooLong},
+      {"empty", "", ListErrorKind::EmptyRoot},
+      {"not UTF-8", std::string("/games/\xFF"), ListErrorKind::NonUnicodeRoot},
+      {"embedded NUL", std::string("/games\0x", 8), ListErrorKind::EmbeddedNulRoot},
+      {"4,097 characters", "/" + std::string(4096, 'a'), ListErrorKind::RootTooLong},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> list{"/a", "/b", "/c", c.bad, ""};
@@ -103,7 +103,7 @@ TEST(StartupCandidates, EachRuleNamesTheFirstOffendingIndex) {
     EXPECT_EQ(refused.error().kind, c.kind) << c.name;
     EXPECT_EQ(refused.error().index, 3U) << c.name;
   }
-  EXPECT_EQ((CandidateListError{.kind = Kind::EmptyRoot, .index = 3}.debug_string()),
+  EXPECT_EQ((CandidateListError{.kind = ListErrorKind::EmptyRoot, .index = 3}.debug_string()),
             "EmptyRoot { index: 3 }");
   // 4,096 characters of two-byte text are accepted.
   std::string wide = "/";

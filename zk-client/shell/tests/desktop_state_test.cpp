@@ -21,7 +21,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::shell {
+namespace zk::shell::desktop_state_test {
 namespace {
 
 using menu::MenuScreen;
@@ -361,4 +361,4 @@ TEST(DesktopState, CancelAsksTheRunningJobToStopAndSaysSo) {
 }
 
 }  // namespace
-}  // namespace zk::shell
+}  // namespace zk::shell::desktop_state_test

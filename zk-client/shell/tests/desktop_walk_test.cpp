@@ -28,7 +28,7 @@
 #include "zk/ui/widgets.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::shell {
+namespace zk::shell::desktop_walk_test {
 namespace {
 
 using ui::Role;
@@ -273,4 +273,4 @@ TEST(DesktopWalk, APendingWindowSaveIsWrittenWhenTheFocusGoesOrTheDesktopIsDropp
 }
 
 }  // namespace
-}  // namespace zk::shell
+}  // namespace zk::shell::desktop_walk_test

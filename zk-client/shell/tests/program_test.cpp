@@ -14,7 +14,7 @@
 #include "zk/settings_file/record_storage.h"
 #include "zk/testkit/game_folder.h"
 
-namespace zk::shell {
+namespace zk::shell::program_test {
 namespace {
 
 struct Outcome {
@@ -168,4 +168,4 @@ TEST(Program, AWindowThatCannotOpenEndsWithStatusOneAndSaysWhy) {
 }
 
 }  // namespace
-}  // namespace zk::shell
+}  // namespace zk::shell::program_test

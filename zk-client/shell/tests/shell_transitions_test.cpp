@@ -10,7 +10,7 @@
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 
-namespace zk::shell {
+namespace zk::shell::shell_transitions_test {
 namespace {
 
 using testing::FakeAppModel;
@@ -289,4 +289,4 @@ TEST(ShellTransitions, RestoreHomeFrontend) {
 }
 
 }  // namespace
-}  // namespace zk::shell
+}  // namespace zk::shell::shell_transitions_test

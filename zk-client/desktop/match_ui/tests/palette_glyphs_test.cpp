@@ -18,7 +18,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::match_ui {
+namespace zk::match_ui::palette_glyphs_test {
 namespace {
 
 using formats::FontColour;
@@ -430,4 +430,4 @@ TEST(RenderOriginalFontText, TheAnnouncementSelectorsAreDrawn) {
 }
 
 }  // namespace
-}  // namespace zk::match_ui
+}  // namespace zk::match_ui::palette_glyphs_test

@@ -20,7 +20,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::match_ui {
+namespace zk::match_ui::palette_text_test {
 namespace {
 
 std::span<const std::uint8_t> bytes(const std::string& text) {
@@ -114,4 +114,4 @@ TEST(PaletteText, AMissingFontGivesTheTextKeptForIt) {
 }
 
 }  // namespace
-}  // namespace zk::match_ui
+}  // namespace zk::match_ui::palette_text_test

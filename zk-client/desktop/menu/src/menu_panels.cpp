@@ -25,7 +25,7 @@ using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
 
-constexpr std::string_view kBodyFamily = "menu:body";
+constexpr std::string_view kPanelBodyFamily = "menu:body";
 constexpr Color32 kSectionFace = Color32::rgba(255, 250, 240, 68);
 constexpr Color32 kSectionEdge = Color32::rgba(152, 115, 60, 153);
 constexpr Color32 kRowFace = Color32::rgba(58, 26, 8, 20);
@@ -38,7 +38,7 @@ constexpr std::array<Color32, 5> kChatColours{
     Color32::rgba(31, 79, 176, 255), Color32::rgba(96, 96, 96, 255)};
 
 ui::FontId body_font(float size) {
-  return ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, std::string(kBodyFamily)}, size};
+  return ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, std::string(kPanelBodyFamily)}, size};
 }
 
 void fill_rounded(const ui::Painter& painter, const Rect& rect, float radius, Color32 colour) {

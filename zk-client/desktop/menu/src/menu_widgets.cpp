@@ -118,7 +118,7 @@ std::uint8_t rounded_alpha(float share) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(share, 0.0F, 1.0F) * 255.0F));
 }
 
-Rect scaled_about_centre(const Rect& r, float s) {
+Rect scaled_widget_rect(const Rect& r, float s) {
   const Vec2 c = r.center();
   const float hw = r.width() * s / 2.0F;
   const float hh = r.height() * s / 2.0F;
@@ -188,7 +188,7 @@ MenuItemResponse menu_button(MenuFrame& frame, ui::WidgetId id, const Rect& rect
   } else {
     const float growth = style == MenuButtonStyle::Hero ? kHeroGrowth : kGrowth;
     const float s = 1.0F + growth * emphasis - kPressShrink * press;
-    Rect r = scaled_about_centre(rect, s);
+    Rect r = scaled_widget_rect(rect, s);
     r.min.y -= kRise * u * emphasis;
     r.max.y -= kRise * u * emphasis;
     const float radius = row.radius * u;

@@ -24,7 +24,7 @@ constexpr Color32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 constexpr Color32 kWhite = rgb(255, 255, 255);
-constexpr Color32 kBlack = rgb(0, 0, 0);
+constexpr Color32 kFlagBlack = rgb(0, 0, 0);
 constexpr Color32 kUkBlue = rgb(1, 33, 105);
 constexpr Color32 kUkRed = rgb(200, 16, 46);
 constexpr Color32 kNavy = rgb(0, 0, 139);
@@ -82,16 +82,16 @@ constexpr FlagShape star_field(std::uint8_t rows, std::uint8_t per_row, float x0
 // Band colours.
 constexpr std::array<Color32, 3> kArgentinaBands{rgb(116, 172, 223), kWhite, rgb(116, 172, 223)};
 constexpr std::array<Color32, 3> kAustriaBands{rgb(237, 41, 57), kWhite, rgb(237, 41, 57)};
-constexpr std::array<Color32, 3> kBelgiumBands{kBlack, rgb(253, 218, 36), rgb(239, 51, 64)};
+constexpr std::array<Color32, 3> kBelgiumBands{kFlagBlack, rgb(253, 218, 36), rgb(239, 51, 64)};
 constexpr std::array<Color32, 3> kCroatiaBands{rgb(255, 0, 0), kWhite, rgb(23, 23, 150)};
 constexpr std::array<Color32, 2> kCzechBands{kWhite, rgb(215, 20, 26)};
 constexpr std::array<Color32, 3> kFranceBands{rgb(0, 85, 164), kWhite, rgb(239, 65, 53)};
-constexpr std::array<Color32, 3> kGermanyBands{kBlack, rgb(221, 0, 0), rgb(255, 206, 0)};
+constexpr std::array<Color32, 3> kGermanyBands{kFlagBlack, rgb(221, 0, 0), rgb(255, 206, 0)};
 constexpr std::array<Color32, 3> kHungaryBands{rgb(205, 42, 62), kWhite, rgb(67, 111, 77)};
 constexpr std::array<Color32, 3> kIndiaBands{rgb(255, 153, 51), kWhite, rgb(19, 136, 8)};
 constexpr std::array<Color32, 2> kIndonesiaBands{rgb(206, 17, 38), kWhite};
 constexpr std::array<Color32, 3> kIranBands{rgb(35, 159, 64), kWhite, rgb(218, 0, 0)};
-constexpr std::array<Color32, 3> kIraqBands{rgb(206, 17, 38), kWhite, kBlack};
+constexpr std::array<Color32, 3> kIraqBands{rgb(206, 17, 38), kWhite, kFlagBlack};
 constexpr std::array<Color32, 3> kIrelandBands{rgb(22, 155, 98), kWhite, rgb(255, 136, 62)};
 constexpr std::array<Color32, 3> kItalyBands{rgb(0, 146, 70), kWhite, rgb(206, 43, 55)};
 constexpr std::array<Color32, 2> kLiechtensteinBands{rgb(0, 43, 127), rgb(206, 17, 38)};
@@ -327,7 +327,7 @@ constexpr std::array<FlagShape, 7> kSouthAfrica{hbands(kSouthAfricaBands),
                                                 polygon(rgb(0, 119, 73), kSouthAfricaGreen),
                                                 polygon(rgb(0, 119, 73), kSouthAfricaBand),
                                                 polygon(rgb(255, 184, 28), kSouthAfricaGold),
-                                                polygon(kBlack, kSouthAfricaBlack)};
+                                                polygon(kFlagBlack, kSouthAfricaBlack)};
 constexpr std::array<FlagShape, 4> kSpain{hbands(kSpainBands),
                                           block(0.25F, 0.35F, 0.37F, 0.65F, rgb(173, 21, 25)),
                                           block(0.22F, 0.38F, 0.24F, 0.62F, rgb(190, 190, 190)),

@@ -13,7 +13,7 @@
 #include "zk/ui/text.h"
 #include "zk/ui/ui.h"
 
-namespace zk::menu {
+namespace zk::menu::menu_panels_test {
 namespace {
 
 using testing::KitPage;
@@ -119,4 +119,4 @@ TEST(MenuBodyText, TheHeightOfAnEmptyTextIsZeroAndOfALongOneGrowsWithItsLines) {
 }
 
 }  // namespace
-}  // namespace zk::menu
+}  // namespace zk::menu::menu_panels_test

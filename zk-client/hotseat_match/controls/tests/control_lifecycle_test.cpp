@@ -6,7 +6,7 @@
 
 #include "control_test_support.h"
 
-namespace zk::controls::test {
+namespace zk::controls::test::control_lifecycle_test {
 namespace {
 
 constexpr std::uint32_t kBazooka = 1;
@@ -330,4 +330,4 @@ TEST(UseRecordReset, AFullStartArmsTheSelectedWeaponWhileTheTeamHoldsIt) {
 }
 
 }  // namespace
-}  // namespace zk::controls::test
+}  // namespace zk::controls::test::control_lifecycle_test

@@ -7,7 +7,7 @@
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/request_journal.h"
 
-namespace zk::controls::test {
+namespace zk::controls::test::shot_choices_test {
 namespace {
 
 constexpr std::uint32_t kBazooka = 1;
@@ -244,4 +244,4 @@ TEST(ControlDraws, AWeaponWithAChoiceOrWithoutARowKeepsTheMaskBitClear) {
 }
 
 }  // namespace
-}  // namespace zk::controls::test
+}  // namespace zk::controls::test::shot_choices_test

@@ -5,7 +5,7 @@
 
 #include "control_test_support.h"
 
-namespace zk::controls::test {
+namespace zk::controls::test::weapon_selection_test {
 namespace {
 
 constexpr std::uint32_t kGrenade = 5;
@@ -213,4 +213,4 @@ TEST(IdleReselection, NeedsASelectionInsideTheTable) {
 }
 
 }  // namespace
-}  // namespace zk::controls::test
+}  // namespace zk::controls::test::weapon_selection_test

@@ -20,7 +20,7 @@
 #include "zk/match_testkit/forwarding_tick_services.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 
-namespace zk::factory {
+namespace zk::factory::fragment_launch_test {
 namespace {
 
 constexpr std::uint8_t kClusterBombCode = 6;
@@ -169,4 +169,4 @@ TEST(FragmentLaunch, EveryBurstOfTheDeferredPhaseLeavesItsFallingSpriteInTheTick
 }
 
 }  // namespace
-}  // namespace zk::factory
+}  // namespace zk::factory::fragment_launch_test

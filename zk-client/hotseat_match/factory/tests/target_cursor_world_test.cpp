@@ -22,7 +22,7 @@
 #include "zk/masks/footprints.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 
-namespace zk::factory {
+namespace zk::factory::target_cursor_world_test {
 namespace {
 
 constexpr std::uint8_t kTeleport = 32;
@@ -167,4 +167,4 @@ TEST(TargetCursorWorld, TheSlotsTargetingStateFollowsTheSelectionAndTheArmedWeap
 }
 
 }  // namespace
-}  // namespace zk::factory
+}  // namespace zk::factory::target_cursor_world_test

@@ -22,7 +22,7 @@
 #include "zk/match_testkit/engine_digest.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 
-namespace zk::factory {
+namespace zk::factory::tick_services_test {
 namespace {
 
 using engine::MatchEngine;
@@ -311,4 +311,4 @@ TEST(TickServices, KeptObstacleRowsFollowTheSlotsAfterAFailedTick) {
 }
 
 }  // namespace
-}  // namespace zk::factory
+}  // namespace zk::factory::tick_services_test

@@ -14,7 +14,7 @@
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/spr_writer.h"
 
-namespace zk::match_ui_resources {
+namespace zk::match_ui_resources::replay_animation_test {
 namespace {
 
 using testkit::SprFrameImage;
@@ -189,4 +189,4 @@ TEST(ReplayAnimation, OtherSpritesAndTheMissingFile) {
 }
 
 }  // namespace
-}  // namespace zk::match_ui_resources
+}  // namespace zk::match_ui_resources::replay_animation_test

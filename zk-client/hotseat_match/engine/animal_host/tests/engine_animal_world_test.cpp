@@ -19,7 +19,7 @@
 #include "zk/sim/roster.h"
 #include "zk/sim/trig.h"
 
-namespace zk::animal_host {
+namespace zk::animal_host::engine_animal_world_test {
 namespace {
 
 using sim::MovementMode;
@@ -209,4 +209,4 @@ TEST(EngineAnimalWorld, VacantSlotHasNoViewAndTheDetachedBudgetIsTheJournals) {
 }
 
 }  // namespace
-}  // namespace zk::animal_host
+}  // namespace zk::animal_host::engine_animal_world_test

@@ -9,7 +9,7 @@
 
 #include "zk/sim/actor_slot.h"
 
-namespace zk::world_objects {
+namespace zk::world_objects::static_resources_test {
 namespace {
 
 using engine::PhysicalIdentity;
@@ -283,4 +283,4 @@ TEST(StaticWorldResource, WeaponTaskGoesToItsOwnConversion) {
 }
 
 }  // namespace
-}  // namespace zk::world_objects
+}  // namespace zk::world_objects::static_resources_test

@@ -13,7 +13,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
 
-namespace zk::presentation {
+namespace zk::presentation::camera_step_test {
 namespace {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
@@ -288,4 +288,4 @@ TEST(CameraStep, SamplersForgetFreedTextures) {
 }
 
 }  // namespace
-}  // namespace zk::presentation
+}  // namespace zk::presentation::camera_step_test

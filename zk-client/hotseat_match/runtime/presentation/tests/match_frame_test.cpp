@@ -22,7 +22,7 @@
 #include "zk/ui/widget_memory.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::presentation {
+namespace zk::presentation::match_frame_test {
 namespace {
 
 constexpr std::int32_t kPx = 0x10000;
@@ -616,4 +616,4 @@ TEST(MatchFrame, SmallImageStartsAsAFitCamera) {
 }
 
 }  // namespace
-}  // namespace zk::presentation
+}  // namespace zk::presentation::match_frame_test

@@ -14,7 +14,7 @@
 #include "zk/ui/index_plane.h"
 #include "zk/ui/texture.h"
 
-namespace zk::presentation {
+namespace zk::presentation::presentation_utilities_test {
 namespace {
 
 constexpr std::int32_t kPx = 0x10000;
@@ -226,4 +226,4 @@ TEST(MatchImageCornerColourDeathTest, BrokenInputsAreInvariantBreaches) {
 }
 
 }  // namespace
-}  // namespace zk::presentation
+}  // namespace zk::presentation::presentation_utilities_test

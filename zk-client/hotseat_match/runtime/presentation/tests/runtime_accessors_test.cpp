@@ -13,7 +13,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
 
-namespace zk::presentation {
+namespace zk::presentation::runtime_accessors_test {
 namespace {
 
 constexpr std::int32_t kPx = 0x10000;
@@ -169,4 +169,4 @@ TEST(SettlePresentationMotion, MakesThePreviousTickTheCurrentOne) {
 }
 
 }  // namespace
-}  // namespace zk::presentation
+}  // namespace zk::presentation::runtime_accessors_test

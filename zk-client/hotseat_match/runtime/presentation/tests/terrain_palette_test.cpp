@@ -11,7 +11,7 @@
 #include "zk/ui/texture.h"
 #include "zk/ui/ui_context.h"
 
-namespace zk::presentation {
+namespace zk::presentation::terrain_palette_test {
 namespace {
 
 struct TerrainFixture {
@@ -173,4 +173,4 @@ TEST(NormalTerrainPalette, TextureIsCreatedOnce) {
 }
 
 }  // namespace
-}  // namespace zk::presentation
+}  // namespace zk::presentation::terrain_palette_test

@@ -17,7 +17,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::setup_selectors {
+namespace zk::setup_selectors::terrain_box_test {
 namespace {
 
 using ui::Role;
@@ -246,4 +246,4 @@ TEST(SetupTerrainBox, APreviewReplacesTheTextWhateverTheDataOperation) {
 }
 
 }  // namespace
-}  // namespace zk::setup_selectors
+}  // namespace zk::setup_selectors::terrain_box_test

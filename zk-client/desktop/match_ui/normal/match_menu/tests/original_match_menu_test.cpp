@@ -11,7 +11,7 @@
 #include "zk/ui/widget_memory.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::match_menu {
+namespace zk::match_menu::original_match_menu_test {
 namespace {
 
 using match_normal::kMenuChoiceDraw;
@@ -288,4 +288,4 @@ TEST(OriginalMatchMenuWidth, TheBodyKeepsItsWidthRange) {
 }
 
 }  // namespace
-}  // namespace zk::match_menu
+}  // namespace zk::match_menu::original_match_menu_test

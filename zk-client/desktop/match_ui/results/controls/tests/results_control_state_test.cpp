@@ -9,7 +9,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::results_controls {
+namespace zk::results_controls::results_control_state_test {
 namespace {
 
 constexpr RoundKey kRound{7, 70};
@@ -155,4 +155,4 @@ TEST(ResultsControlState, FirstCharactersNeverSplitACharacter) {
 }
 
 }  // namespace
-}  // namespace zk::results_controls
+}  // namespace zk::results_controls::results_control_state_test

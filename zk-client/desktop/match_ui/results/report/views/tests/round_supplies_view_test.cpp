@@ -13,7 +13,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::results_views {
+namespace zk::results_views::round_supplies_view_test {
 namespace {
 
 using testing::SupplyPreviewDouble;
@@ -186,4 +186,4 @@ TEST(RoundSuppliesView, SlotNamesFollowTheWeaponList) {
 }
 
 }  // namespace
-}  // namespace zk::results_views
+}  // namespace zk::results_views::round_supplies_view_test

@@ -17,7 +17,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::results_views {
+namespace zk::results_views::summary_view_test {
 namespace {
 
 using testing::full_row;
@@ -247,4 +247,4 @@ TEST(SeriesProgress, ReadsTheScoringModeOrTheWinner) {
 }
 
 }  // namespace
-}  // namespace zk::results_views
+}  // namespace zk::results_views::summary_view_test
