@@ -47,7 +47,6 @@ function(zk_library)
   endif()
   zk_register_library(${ZK_NAME})
   zk_library_code(${ZK_NAME})
-  zk_library_precompiled_header(${ZK_NAME})
   if(ZK_TESTS)
     file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(_tests)
@@ -148,41 +147,124 @@ function(zk_is_page_code out)
   set(${out} ${_page} PARENT_SCOPE)
 endfunction()
 
-# The options of library code: libFuzzer's coverage hooks for a library or fuzz target of the fuzzing
-# build, and the optimisation the profile gives page code or other library code (test sources keep
-# the profile's own level).
-function(zk_code_options target page)
-  if(ZK_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+# Whether the calling folder holds the simulation or what decides a match's course (its setup, terrain,
+# missions, replays): the code the Golden tests' Release pass compiles as in Release. The rest (the
+# desktop, the shell, drawing, sound, networking, the test kits) only drives or shows it.
+function(zk_is_simulation_code out)
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_sim FALSE)
+  if(_rel MATCHES "^(zk-app|zk-assets|zk-base|zk-formats|zk-replay|zk-sim|zk-terrain)(/|$)" OR
+     _rel MATCHES "^zk-client/(action_replay|battle_setup|missions|round_series|terrain_generation|terrain_source)(/|$)")
+    set(_sim TRUE)
+  elseif(_rel MATCHES "^zk-client/hotseat_match(/|$)" AND
+         NOT _rel MATCHES "^zk-client/hotseat_match/(resources|runtime/(match_view|network_start|presentation|view_assembly))(/|$)")
+    set(_sim TRUE)
   endif()
+  set(${out} ${_sim} PARENT_SCOPE)
+endfunction()
+
+# Whether the calling folder's library code is compiled at the profile's lower level: page code in the
+# ci profile (ZK_CI_DESKTOP_OPTIMIZATION), everything but the simulation in the Golden tests' Release
+# pass (-O0).
+function(zk_is_lower_level_code out)
+  if(ZK_GOLDEN_PASS)
+    zk_is_simulation_code(_sim)
+    if(_sim)
+      set(${out} FALSE PARENT_SCOPE)
+    else()
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
+  else()
+    zk_is_page_code(_page)
+    set(${out} ${_page} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The optimisation the profile gives library code at the lower level (`lower`) or the other library
+# code (test sources keep the profile's own level).
+function(zk_code_options target lower)
   if(ZK_PROFILE STREQUAL "ci")
-    if(page)
+    if(lower)
       target_compile_options(${target} PRIVATE ${ZK_CI_DESKTOP_OPTIMIZATION})
     else()
       target_compile_options(${target} PRIVATE ${ZK_CI_OPTIMIZATION})
     endif()
-  elseif(ZK_GOLDEN_PASS AND page)
+  elseif(ZK_GOLDEN_PASS AND lower)
     target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
 
+# A library's options, and its shared precompiled header, are settled once every fuzz target exists
+# (zk_finish_libraries): until then the library only records its level.
 function(zk_library_code target)
-  zk_is_page_code(_page)
-  zk_code_options(${target} ${_page})
+  zk_is_lower_level_code(_lower)
+  zk_code_options(${target} ${_lower})
+  set_target_properties(${target} PROPERTIES ZK_LOWER_LEVEL ${_lower})
 endfunction()
 
-# Every library shares a precompiled header of the standard headers most of them include, one for
-# page code and one for the other libraries (their options must match the header's), each compiled
-# once per build. Parsing those headers is a large part of compiling a library's unity batch.
-function(zk_library_precompiled_header target)
-  if(NOT ZK_PCH)
-    return()
+# A fuzz target of the fuzzing build is compiled with libFuzzer's coverage hooks.
+function(zk_fuzz_target_code target)
+  zk_library_code(${target})
+  if(ZK_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
-  zk_is_page_code(_page)
-  if(_page)
-    set(_pch zk_page_pch)
-  else()
-    set(_pch zk_library_pch)
+endfunction()
+
+# The zk libraries that `target` links, directly or through other libraries, added to the list `out`.
+function(zk_linked_libraries out target)
+  set(_seen ${${out}})
+  set(_todo ${target})
+  get_property(_known GLOBAL PROPERTY ZK_ALL_LIBRARIES)
+  while(_todo)
+    list(POP_FRONT _todo _current)
+    get_target_property(_links ${_current} LINK_LIBRARIES)
+    get_target_property(_interface ${_current} INTERFACE_LINK_LIBRARIES)
+    foreach(_link IN LISTS _links _interface)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _link "${_link}")
+      if(_link IN_LIST _known AND NOT _link IN_LIST _seen)
+        list(APPEND _seen ${_link})
+        list(APPEND _todo ${_link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()
+
+# Settles every library's remaining options once all targets exist. In the fuzzing build only the
+# libraries some fuzz target links get libFuzzer's coverage hooks: the others are never fuzzed, and
+# the hooks cost a sixth of their compile time. Every library then shares one of the precompiled
+# headers of the standard headers most of them include, one per level and hook setting (a library's
+# options must match its header's), each compiled once per build. Parsing those headers is a large
+# part of compiling a library's unity batch.
+function(zk_finish_libraries)
+  get_property(_libraries GLOBAL PROPERTY ZK_ALL_LIBRARIES)
+  set(_fuzzed)
+  if(ZK_FUZZ)
+    get_property(_targets GLOBAL PROPERTY ZK_FUZZ_TARGETS)
+    foreach(_target ${_targets})
+      zk_linked_libraries(_fuzzed ${_target})
+    endforeach()
+  endif()
+  foreach(_library ${_libraries})
+    set(_hooks FALSE)
+    if(_library IN_LIST _fuzzed)
+      set(_hooks TRUE)
+      target_compile_options(${_library} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+    if(ZK_PCH)
+      get_target_property(_lower ${_library} ZK_LOWER_LEVEL)
+      zk_shared_precompiled_header(${_library} ${_lower} ${_hooks})
+    endif()
+  endforeach()
+endfunction()
+
+function(zk_shared_precompiled_header target lower hooks)
+  set(_pch zk_library_pch)
+  if(lower)
+    set(_pch zk_lower_level_pch)
+  endif()
+  if(hooks)
+    set(_pch ${_pch}_fuzzed)
   endif()
   if(NOT TARGET ${_pch})
     # A target of its own, so that reusing the header does not make every library wait for another.
@@ -191,7 +273,10 @@ function(zk_library_precompiled_header target)
       file(WRITE ${_stub} "// Compiles a shared precompiled header of the libraries.\n")
     endif()
     add_library(${_pch} OBJECT ${_stub})
-    zk_code_options(${_pch} ${_page})
+    zk_code_options(${_pch} ${lower})
+    if(hooks)
+      target_compile_options(${_pch} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
     target_precompile_headers(${_pch} PRIVATE <algorithm> <array> <cstddef> <cstdint> <expected> <functional>
                               <limits> <memory> <optional> <span> <string> <string_view> <utility> <variant>
                               <vector>)
