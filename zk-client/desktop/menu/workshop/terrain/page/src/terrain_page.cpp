@@ -211,8 +211,8 @@ Rect canvas_area(const Rect& rect, float u) {
 }
 
 // The canvas: the texture of the drawing over a sky, painting by pointer while it takes input.
-void draw_canvas(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::MenuFrame& frame,
-                 const Rect& area, const TerrainPageSnapshot& snapshot, bool covered) {
+void draw_live_terrain_canvas(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::MenuFrame& frame,
+                              const Rect& area, const TerrainPageSnapshot& snapshot, bool covered) {
   namespace live = terrain_editor_live;
   const ui::Painter& painter = frame.ui.painter();
   const float u = frame.unit;
@@ -460,7 +460,7 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   acted.theme_or_water = theme_open || water_open;
 
   // The canvas, its tools and the commands.
-  draw_canvas(editor, state, frame, canvas_area(rect, u), snapshot, covered);
+  draw_live_terrain_canvas(editor, state, frame, canvas_area(rect, u), snapshot, covered);
   const std::array<float, 6> tool_widths{9.5F * u, 10.0F * u, 13.0F * u, 8.5F * u, 7.5F * u, 10.0F * u};
   const std::vector<Rect> tools = row(x0 + 1.4F * u, y1 - 8.5F * u, y1 - 6.1F * u, tool_widths, gap);
   std::uint8_t tool = state.erase ? 1 : 0;
