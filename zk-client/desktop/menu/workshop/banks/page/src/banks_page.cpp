@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <utility>
 #include <variant>
 
 #include "zk/banks_page/wav_folder_record.h"
-#include "zk/base/utf8.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
@@ -17,6 +15,7 @@
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
+#include "zk/workshop/file_dialog.h"
 #include "zk/workshop/workshop_prompts.h"
 
 namespace zk::banks_page {
@@ -30,7 +29,6 @@ using ui::Rect;
 constexpr Color32 kBrown = Color32::rgba(107, 58, 18, 255);
 constexpr Color32 kRed = Color32::rgba(208, 33, 60, 255);
 constexpr std::uint8_t kCueSaved = 9;
-constexpr ui::RepaintDelay kDialogPoll{0, 100'000'000};
 
 enum class Action : std::uint8_t {
   None,
@@ -113,28 +111,33 @@ void housekeeping(BankPageDesktop& desktop, BankEditorState& editor, BankPageSta
   }
 }
 
+// "Delete" on the deletion prompt: the selected user bank leaves the working list (the prompt's name
+// only names it) and the library is saved; a refusal is the bank status line.
+void delete_selected_bank(BankPageDesktop& desktop, BankEditorState& editor) {
+  desktop.stop_bank_preview();
+  if (auto deleted = delete_user_bank(editor); deleted) {
+    editor.selected_user_bank.reset();
+    editor.sample_index = 0;
+    editor.drafts_dirty = false;
+    start_save(desktop, editor);
+  } else {
+    editor.status = std::move(deleted.error());
+  }
+}
+
 // Step 2: the WAV dialog's answer. The chosen file's folder is inspected first unless it is the
 // folder inspected last; the file then waits as the pending WAV file.
 void take_dialog_answer(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page,
                         menu::MenuFrame& frame) {
-  if (!page.file_dialog_pending) return;
-  const ui::UiContext& context = frame.ui.context();
-  const std::optional<ui::DialogResult> answer =
-      ui::with_input(context, [](const ui::InputState& input) { return input.dialog_result; });
-  if (!answer) {
-    ui::request_repaint_after(context, kDialogPoll);
-    return;
-  }
-  page.file_dialog_pending = false;
-  if (!answer->path) return;
-  const std::filesystem::path chosen(*answer->path);
-  const std::string name = chosen.filename().string();
-  const std::string folder = chosen.parent_path().string();
-  if (name.empty() || folder.empty() || !chosen.is_absolute() || !base::is_utf8(name) ||
-      !base::is_utf8(folder)) {
+  const workshop::FileDialogOutcome answer =
+      workshop::take_file_dialog_answer(frame.ui.context(), page.file_dialog_pending);
+  if (answer.answer == workshop::FileDialogAnswer::Unusable) {
     refuse(frame, kCantUseFileTitle, std::string(kUnusablePath));
     return;
   }
+  if (answer.answer != workshop::FileDialogAnswer::Chosen) return;
+  const std::string& name = answer.name;
+  const std::string& folder = answer.folder;
   if (!desktop.data_job_idle()) {
     refuse(frame, kCantUseFileTitle, std::string(kWaitForBankJob));
     return;
@@ -575,17 +578,7 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
         workshop::confirm_delete_prompt(frame, page_id("ask"), "bank", "banks", page.prompt_name);
     if (chosen != workshop::kNoChoiceYet) {
       page.prompt = BankPrompt::None;
-      if (chosen == workshop::kDeleteChosen) {
-        desktop.stop_bank_preview();
-        if (auto deleted = delete_user_bank(editor); deleted) {
-          editor.selected_user_bank.reset();
-          editor.sample_index = 0;
-          editor.drafts_dirty = false;
-          start_save(desktop, editor);
-        } else {
-          editor.status = std::move(deleted.error());
-        }
-      }
+      if (chosen == workshop::kDeleteChosen) delete_selected_bank(desktop, editor);
     }
   } else if (page.picker_open) {
     // The bank list over the card: one button per entry, the current one in the main style.

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <span>
 #include <utility>
 
-#include "zk/base/utf8.h"
 #include "zk/lists/menu_dropdown.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
@@ -18,6 +16,7 @@
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
+#include "zk/workshop/file_dialog.h"
 #include "zk/workshop/workshop_prompts.h"
 #include "zk/workshop_terrain/terrain_names.h"
 #include "zk/workshop_terrain_page/terrain_chooser.h"
@@ -35,7 +34,6 @@ constexpr Color32 kBusyVeil = Color32::rgba(20, 20, 30, 150);
 constexpr std::uint32_t kCardStyle = 47;
 constexpr std::uint8_t kPrimaryBit = 1U << 0U;
 constexpr std::uint8_t kSecondaryBit = 1U << 1U;
-constexpr ui::RepaintDelay kDialogPoll{0, 100'000'000};
 
 ui::WidgetId page_id() {
   return ui::widget_id_from_key(kTerrainPageKey);
@@ -94,24 +92,14 @@ void pump_jobs_and_library(TerrainEditorPages& editor) {
 
 // Step 4: the import dialog's answer.
 void take_import_answer(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::MenuFrame& frame) {
-  if (!state.import_dialog_open) return;
-  const ui::UiContext& context = frame.ui.context();
-  const std::optional<ui::DialogResult> answer =
-      ui::with_input(context, [](const ui::InputState& input) { return input.dialog_result; });
-  if (!answer) {
-    ui::request_repaint_after(context, kDialogPoll);
-    return;
-  }
-  state.import_dialog_open = false;
-  if (!answer->path) return;
-  const std::filesystem::path chosen(*answer->path);
-  const std::string name = chosen.filename().string();
-  const std::string folder = chosen.parent_path().string();
-  if (name.empty() || folder.empty() || !base::is_utf8(name) || !base::is_utf8(folder)) {
+  const workshop::FileDialogOutcome answer =
+      workshop::take_file_dialog_answer(frame.ui.context(), state.import_dialog_open);
+  if (answer.answer == workshop::FileDialogAnswer::Unusable) {
     refuse(frame, kCantImportTitle, std::string(kUnusablePath));
     return;
   }
-  if (auto started = editor.start_bitmap_import(folder, name); !started)
+  if (answer.answer != workshop::FileDialogAnswer::Chosen) return;
+  if (auto started = editor.start_bitmap_import(answer.folder, answer.name); !started)
     refuse(frame, kCantImportTitle, editor.terrain_page_snapshot().status);
 }
 
