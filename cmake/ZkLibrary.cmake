@@ -66,7 +66,13 @@ function(zk_library)
         if(ZK_GOLDEN_PASS)
           target_compile_options(${ZK_NAME}_golden PRIVATE -O0)
         endif()
-        set_property(GLOBAL APPEND PROPERTY ZK_GOLDEN_OBJECTS ${ZK_NAME}_golden)
+        # The Release pass builds the Golden tests of the simulation and of what drives it below the
+        # desktop; the desktop's own Golden tests, which would pull in every page and the shell, run
+        # in the ci profile and in the whole Release suite (scripts/test --release).
+        zk_is_desktop_code(_desktop)
+        if(NOT _desktop)
+          set_property(GLOBAL APPEND PROPERTY ZK_GOLDEN_OBJECTS ${ZK_NAME}_golden)
+        endif()
         list(APPEND _other $<TARGET_OBJECTS:${ZK_NAME}_golden>)
       endif()
       add_executable(${ZK_NAME}_tests ${_other})
@@ -98,32 +104,150 @@ function(zk_add_test_shards target)
   endforeach()
 endfunction()
 
-# Include folders, libraries and the shared precompiled header of one test target.
+# Include folders, libraries and the shared precompiled header of one test target (settled with the
+# libraries' in zk_finish_libraries, once every library it may link exists).
 function(zk_test_settings target library test_deps)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${library} ${test_deps} zk_testkit GTest::gtest GTest::gmock)
-  zk_test_precompiled_header(${target})
+  set_property(GLOBAL APPEND PROPERTY ZK_TEST_TARGETS ${target})
 endfunction()
 
-# Every test target shares one precompiled header of GoogleTest and the common standard headers,
-# compiled once per build.
-function(zk_test_precompiled_header target)
-  if(NOT ZK_PCH)
+# The project's heaviest headers, each parsed in many translation units above its library: with
+# clang, a target whose own files include an entry's header, directly or through other headers,
+# shares a precompiled header holding it beside the standard ones (each entry is `name|library|header`;
+# the target must link the library). The desktop's state header alone takes longer to parse than most
+# units take to compile, while a target that never includes it compiles faster with the smaller
+# header. cmake/pch-anchors.py finds the files that reach each header when CMake configures. gcc's
+# precompiled headers of these would be hundreds of megabytes each, so its builds keep the standard
+# headers only.
+set(ZK_PCH_ANCHORS
+    "engine|zk_engine|zk/engine/match_engine.h"
+    "presentation|zk_presentation|zk/presentation/match_frame.h"
+    "match|zk_runtime|zk/runtime/match_runtime.h"
+    "desktop|zk_shell|zk/shell/desktop_state.h"
+    "harness|zk_ui_testkit|zk/ui_testkit/harness.h")
+
+# Reads which files reach each anchor's header (ZK_PCH_REACH_<index>), once.
+function(zk_pch_reach)
+  get_property(_done GLOBAL PROPERTY ZK_PCH_REACH_DONE)
+  if(_done)
     return()
   endif()
-  if(NOT TARGET zk_test_pch)
-    # A target of its own, so that reusing the header does not make every test wait for one test binary.
-    set(_stub ${PROJECT_BINARY_DIR}/zk_test_pch.cpp)
-    if(NOT EXISTS ${_stub})
-      file(WRITE ${_stub} "// Compiles the shared precompiled header of the test targets.\n")
-    endif()
-    add_library(zk_test_pch OBJECT ${_stub})
-    target_link_libraries(zk_test_pch PRIVATE GTest::gtest GTest::gmock)
-    target_precompile_headers(zk_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <cstdint>
-                              <cstring> <expected> <filesystem> <map> <memory> <optional> <span> <string>
-                              <string_view> <vector>)
+  set_property(GLOBAL PROPERTY ZK_PCH_REACH_DONE TRUE)
+  find_package(Python3 COMPONENTS Interpreter QUIET)
+  if(NOT Python3_Interpreter_FOUND OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
   endif()
-  target_precompile_headers(${target} REUSE_FROM zk_test_pch)
+  set(_headers)
+  foreach(_anchor ${ZK_PCH_ANCHORS})
+    string(REPLACE "|" ";" _fields "${_anchor}")
+    list(GET _fields 2 _header)
+    list(APPEND _headers ${_header})
+  endforeach()
+  set(_out ${PROJECT_BINARY_DIR}/zk-pch-reach.cmake)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pch-anchors.py
+                          ${PROJECT_SOURCE_DIR} ${_out} ${_headers}
+                  RESULT_VARIABLE _result)
+  if(NOT _result EQUAL 0)
+    message(WARNING "cmake/pch-anchors.py failed: the targets keep the standard precompiled headers")
+    return()
+  endif()
+  include(${_out})
+  list(LENGTH ZK_PCH_ANCHORS _count)
+  math(EXPR _last "${_count} - 1")
+  foreach(_index RANGE ${_last})
+    set_property(GLOBAL PROPERTY ZK_PCH_REACH_${_index} ${ZK_PCH_REACH_${_index}})
+  endforeach()
+  set_property(GLOBAL PROPERTY ZK_PCH_REACH_FOUND TRUE)
+endfunction()
+
+# The anchors (names, in `out`, and their libraries and headers, in `out`_LIBRARIES and
+# `out`_HEADERS) that `target` links and that a file in `folders` reaches.
+function(zk_pch_anchors out target folders)
+  set(_names)
+  set(_libraries)
+  set(_headers)
+  zk_pch_reach()
+  get_property(_found GLOBAL PROPERTY ZK_PCH_REACH_FOUND)
+  if(_found)
+    set(_linked)
+    zk_linked_libraries(_linked ${target})
+    set(_files)
+    foreach(_folder ${folders})
+      file(GLOB_RECURSE _in ${_folder}/*.cpp ${_folder}/*.h)
+      list(APPEND _files ${_in})
+    endforeach()
+    # The highest layer the files reach, then every layer below it that the target links: fewer
+    # distinct headers to precompile, each shared by more targets.
+    set(_index 0)
+    set(_highest -1)
+    set(_harness FALSE)
+    foreach(_anchor ${ZK_PCH_ANCHORS})
+      string(REPLACE "|" ";" _fields "${_anchor}")
+      list(GET _fields 0 _name)
+      list(GET _fields 1 _library)
+      get_property(_reach GLOBAL PROPERTY ZK_PCH_REACH_${_index})
+      if(_library IN_LIST _linked)
+        foreach(_file ${_files})
+          if(_file IN_LIST _reach)
+            if(_name STREQUAL "harness")
+              set(_harness TRUE)
+            else()
+              set(_highest ${_index})
+            endif()
+            break()
+          endif()
+        endforeach()
+      endif()
+      math(EXPR _index "${_index} + 1")
+    endforeach()
+    set(_index 0)
+    foreach(_anchor ${ZK_PCH_ANCHORS})
+      string(REPLACE "|" ";" _fields "${_anchor}")
+      list(GET _fields 0 _name)
+      list(GET _fields 1 _library)
+      list(GET _fields 2 _header)
+      if(_library IN_LIST _linked AND ((_name STREQUAL "harness" AND _harness) OR
+                                       (NOT _name STREQUAL "harness" AND _index LESS_EQUAL _highest)))
+        list(APPEND _names ${_name})
+        list(APPEND _libraries ${_library})
+        list(APPEND _headers <${_header}>)
+      endif()
+      math(EXPR _index "${_index} + 1")
+    endforeach()
+  endif()
+  set(${out} ${_names} PARENT_SCOPE)
+  set(${out}_LIBRARIES ${_libraries} PARENT_SCOPE)
+  set(${out}_HEADERS ${_headers} PARENT_SCOPE)
+endfunction()
+
+# Every test target shares a precompiled header of GoogleTest, the common standard headers and the
+# heavy project headers of its anchors, compiled once per build for each set of anchors.
+function(zk_test_precompiled_header target)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  zk_pch_anchors(_anchors ${target} ${_dir}/tests)
+  set(_pch zk_test_pch)
+  foreach(_name ${_anchors})
+    string(APPEND _pch _${_name})
+  endforeach()
+  if(NOT TARGET ${_pch})
+    # A target of its own, so that reusing the header does not make every test wait for one test binary.
+    set(_stub ${PROJECT_BINARY_DIR}/${_pch}.cpp)
+    if(NOT EXISTS ${_stub})
+      file(WRITE ${_stub} "// Compiles a shared precompiled header of the test targets.\n")
+    endif()
+    add_library(${_pch} OBJECT ${_stub})
+    # The Golden pass compiles its test sources without optimisation, and a header precompiled at
+    # another level is not used.
+    if(ZK_GOLDEN_PASS)
+      target_compile_options(${_pch} PRIVATE -O0)
+    endif()
+    target_link_libraries(${_pch} PRIVATE GTest::gtest GTest::gmock ${_anchors_LIBRARIES})
+    target_precompile_headers(${_pch} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <cstdint>
+                              <cstring> <expected> <filesystem> <map> <memory> <optional> <span> <string>
+                              <string_view> <vector> ${_anchors_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_pch})
 endfunction()
 
 # Takes the files named in cmake/unity-excluded.txt out of the unity batches.
@@ -134,6 +258,16 @@ function(zk_unity_exclusions)
       set_source_files_properties(${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# Whether the calling folder belongs to the desktop: its pages, the shell and the match's desktop
+# libraries.
+function(zk_is_desktop_code out)
+  set(_desktop FALSE)
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/(desktop|shell)(/|$)")
+    set(_desktop TRUE)
+  endif()
+  set(${out} ${_desktop} PARENT_SCOPE)
 endfunction()
 
 # Whether the calling folder holds page code: the desktop's pages and the shell, but not the match's
@@ -256,6 +390,12 @@ function(zk_finish_libraries)
       zk_shared_precompiled_header(${_library} ${_lower} ${_hooks})
     endif()
   endforeach()
+  if(ZK_PCH)
+    get_property(_tests GLOBAL PROPERTY ZK_TEST_TARGETS)
+    foreach(_test ${_tests})
+      zk_test_precompiled_header(${_test})
+    endforeach()
+  endif()
 endfunction()
 
 function(zk_shared_precompiled_header target lower hooks)
@@ -266,6 +406,11 @@ function(zk_shared_precompiled_header target lower hooks)
   if(hooks)
     set(_pch ${_pch}_fuzzed)
   endif()
+  get_target_property(_dir ${target} SOURCE_DIR)
+  zk_pch_anchors(_anchors ${target} "${_dir}/src;${_dir}/include")
+  foreach(_name ${_anchors})
+    string(APPEND _pch _${_name})
+  endforeach()
   if(NOT TARGET ${_pch})
     # A target of its own, so that reusing the header does not make every library wait for another.
     set(_stub ${PROJECT_BINARY_DIR}/${_pch}.cpp)
@@ -277,9 +422,10 @@ function(zk_shared_precompiled_header target lower hooks)
     if(hooks)
       target_compile_options(${_pch} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
+    target_link_libraries(${_pch} PRIVATE ${_anchors_LIBRARIES})
     target_precompile_headers(${_pch} PRIVATE <algorithm> <array> <cstddef> <cstdint> <expected> <functional>
                               <limits> <memory> <optional> <span> <string> <string_view> <utility> <variant>
-                              <vector>)
+                              <vector> ${_anchors_HEADERS})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${_pch})
 endfunction()
