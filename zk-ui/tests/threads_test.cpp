@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@ TEST(Threads, TexturesAndRepaintsFromAnotherThreadDuringFrames) {
     for (const std::string& name : names) clicks += test_button(ui, name).clicked ? 1 : 0;
   });
   std::atomic<bool> stop = false;
+  std::atomic<int> rounds = 0;
   std::size_t freed = 0;
   std::size_t changed = 0;
   std::thread worker([&] {
@@ -39,11 +41,22 @@ TEST(Threads, TexturesAndRepaintsFromAnotherThreadDuringFrames) {
       (void)texture_meta(harness.context(), handle.id());
       request_repaint_after(harness.context(), RepaintDelay{1, 0});
       (void)display_scale(harness.context());
+      rounds.fetch_add(1);
     }
   });
-  for (int f = 0; f < 200; ++f) {
+  // Two hundred frames at least, and more until the worker has gone round a few times while they
+  // ran: on a busy machine the thread may start only after the first frames are done. The bound
+  // only keeps a stuck worker from hanging the test.
+  int frames = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (frames < 200 || rounds.load() < 20) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ADD_FAILURE() << "the worker went round " << rounds.load() << " times in 30 s";
+      break;
+    }
     harness.click_at({5, 5});
     const FrameOutput& output = harness.frame();
+    ++frames;
     freed += output.texture_changes.free_list.size();
     for (const auto& [id, list] : output.texture_changes.changes) changed += list.size();
   }
@@ -52,7 +65,7 @@ TEST(Threads, TexturesAndRepaintsFromAnotherThreadDuringFrames) {
   const FrameOutput& last = harness.frame();
   freed += last.texture_changes.free_list.size();
   for (const auto& [id, list] : last.texture_changes.changes) changed += list.size();
-  EXPECT_EQ(clicks, 200);
+  EXPECT_EQ(clicks, frames);
   // Every texture made was freed, and each had its creation and its patch queued.
   EXPECT_GT(freed, 0U);
   EXPECT_EQ(changed, 2 * freed);

@@ -9,17 +9,21 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 #include <variant>
 #include <vector>
 
+#include "zk/data_detection/startup_search.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/testkit/spr_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -48,6 +52,49 @@ bool closes_window(const ui_testkit::UiHarness& harness) {
   return false;
 }
 
+// The required files with the walk sprite that the program's own scene services build the startup
+// preview from, in "game" below `root`, where the startup search looks in the current folder.
+void add_searchable_game(testkit::GameFolder& root) {
+  testkit::MatchDataFixture fixture = testkit::match_data_fixture();
+  fixture.sprites.set("data\\spr\\wwalk.spr", testkit::write_flat_walk_spr());
+  root.add_file("game/Data/Gfx/Gfx.dir", fixture.sprites.build());
+  root.add_file("game/Data/land.dat", fixture.landscape);
+  root.add_file("game/Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+}
+
+// The program's own scene services, each build held until the test opens the gate.
+class HeldScene final : public data_detection::StartupSceneServices {
+ public:
+  std::shared_future<void> opened;
+  std::expected<data_detection::StartupSceneRecord, std::string> build_walk_preview_scene(
+      base::Bytes landscape, base::Bytes walk_sprite, base::Bytes mask_image, std::uint16_t x,
+      std::uint16_t y) const override {
+    opened.wait();
+    return program().build_walk_preview_scene(landscape, walk_sprite, mask_image, x, y);
+  }
+  std::expected<data_detection::StartupSceneRecord, std::string> prepare_walking_scene(
+      base::Bytes landscape, base::Bytes walk_sprite, base::Bytes mask_image,
+      const std::array<base::Bytes, 3>& airborne, std::uint16_t x, std::uint16_t y) const override {
+    opened.wait();
+    return program().prepare_walking_scene(landscape, walk_sprite, mask_image, airborne, x, y);
+  }
+  std::expected<data_detection::StartupSceneRecord, std::string> build_sprite_scene(
+      base::Bytes landscape, base::Bytes sprite, std::uint16_t x, std::uint16_t y) const override {
+    opened.wait();
+    return program().build_sprite_scene(landscape, sprite, x, y);
+  }
+  std::expected<void, std::string> load_preview_theme(const std::array<std::uint8_t, 32>& landscape_digest,
+                                                      const std::array<std::uint8_t, 32>& archive_digest,
+                                                      std::string_view entry_name) const override {
+    return program().load_preview_theme(landscape_digest, archive_digest, entry_name);
+  }
+
+ private:
+  static const data_detection::StartupSceneServices& program() {
+    return data_detection::walk_frame_scene_services();
+  }
+};
+
 struct HubWalk {
   explicit HubWalk(const char* first_page = nullptr) {
     if (first_page == nullptr) {
@@ -60,12 +107,25 @@ struct HubWalk {
                                         DataFolderDiscovery::none());
     ::unsetenv(std::string(kFirstPageVariable).c_str());
   }
+  // A desktop that searches the usual places of `discovery` for its folder.
+  HubWalk(const char* first_page, const DataFolderDiscovery& discovery) {
+    ::setenv(std::string(kFirstPageVariable).c_str(), first_page, 1);
+    desktop = DesktopState::new_desktop(std::nullopt, discovery);
+    ::unsetenv(std::string(kFirstPageVariable).c_str());
+  }
   void key(Key k, int after = 2) {
     harness.key(k);
     harness.frames(after);
   }
+  // Frames until the data job has ended; the bound only keeps a lost job from hanging the walk and
+  // fails it.
   void until_inspected() {
-    for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (desktop->data_job_running()) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ADD_FAILURE() << "the data job is still running after 30 s";
+        return;
+      }
       harness.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -198,11 +258,24 @@ TEST(HubWalk, ThePlayCardOpensTheLocalSetupAndTheFirstPagesWaitForTheFolder) {
     EXPECT_EQ(walk.desktop->menu().stack, (std::vector<MenuScreen>{MenuScreen::Home, MenuScreen::Teams}));
   }
   {
-    // Play waits for the folder too, then asks for the local setup.
-    HubWalk walk("play");
-    walk.harness.frame();
+    // Play waits for the folder too, then asks for the local setup. The startup search finds the
+    // folder where the program looks first, and its scene builds are held, so that the search is
+    // certainly still running while the frames below look at the page.
+    testkit::GameFolder work;
+    add_searchable_game(work);
+    std::promise<void> gate;
+    HeldScene scene;
+    scene.opened = gate.get_future().share();
+    DataFolderDiscovery discovery = DataFolderDiscovery::none();
+    discovery.environment.current_folder = work.root();
+    discovery.scene = &scene;
+    HubWalk walk("play", discovery);
+    walk.harness.frames(5);
+    EXPECT_TRUE(walk.desktop->data_job_running());
     EXPECT_EQ(walk.desktop->page(), ShellPage::Home);
+    gate.set_value();
     walk.until_inspected();
+    ASSERT_NE(walk.desktop->asset_store(), nullptr) << walk.desktop->data_status();
     EXPECT_EQ(walk.desktop->page(), ShellPage::Setup);
   }
 }

@@ -330,6 +330,7 @@ bool AudioHost::audio_output_lost() const noexcept {
 
 std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel channel, AudioSource source,
                                                               bool repeat) {
+  last_start_reused_cells_ = false;
   if (audio_output_lost()) return std::unexpected(AudioError::OutputLost);
   if (!mixer_) return std::unexpected(AudioError::OutputUnavailable);
   // Sinks the mixer let go of are reclaimed first, so that their cells are free to be kept below.
@@ -370,6 +371,7 @@ std::expected<VoiceHandle, AudioError> AudioHost::play_source(AudioChannel chann
     cells = std::move(spare_cells_.back());
     spare_cells_.pop_back();
     cells->released.store(false, std::memory_order_relaxed);
+    last_start_reused_cells_ = true;
   } else {
     cells = std::make_shared<SinkCells>();
   }

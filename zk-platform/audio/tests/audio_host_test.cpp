@@ -521,57 +521,77 @@ TEST_F(AudioHostTest, AStartTakesAgainOnlyTheCellsOfAFinishedCleanSoundThatNothi
   auto decoded =
       audio_store::decode_whole_source(tone(), AudioChannel::Effects, audio_store::kMaxDecodedSamples);
   ASSERT_TRUE(decoded.has_value() && *decoded != nullptr);
-  // Plays the decoded tone to its end, lets `keep` act on the handle, and returns its fault cell's
-  // address.
-  auto play_to_end = [&](auto keep) -> const void* {
-    AudioSource source = tone();
-    source.decoded = *decoded;
-    auto handle = host.play_source_once(AudioChannel::Effects, std::move(source));
-    EXPECT_TRUE(handle.has_value());
-    if (!handle) return nullptr;
-    EXPECT_EQ(handle->fault(), 0U);
-    handle->set_paused(false);
-    for (int i = 0; i < 20 && handle->queued() != 0; ++i) static_cast<void>(output->pull(1'024));
-    EXPECT_EQ(handle->queued(), 0U);
-    keep(*handle);
-    return handle->playback_state().get();
+  // A voice's fault cell and whether its start took a block the host had kept. An address alone
+  // cannot say the block was taken again: a new one may be allocated where a freed one was, so
+  // addresses are compared only while both blocks are known to be alive.
+  struct Played {
+    const void* cell = nullptr;
+    bool reused = false;
   };
-  const void* first = play_to_end([](VoiceHandle&) {});
-  EXPECT_EQ(play_to_end([](VoiceHandle&) {}), first);
-  EXPECT_EQ(host.live_mixer_inputs(), 1U);
-
-  // The cells of a voice kept past its sound's end serve again once the voice is gone, even when
-  // other sounds started meanwhile.
-  auto start_to_end = [&] {
+  // Starts the decoded tone, which begins clean, and plays it to its end.
+  auto start_to_end = [&](Played& played) {
     AudioSource source = tone();
     source.decoded = *decoded;
     auto handle = host.play_source_once(AudioChannel::Effects, std::move(source));
     EXPECT_TRUE(handle.has_value());
     if (!handle) return handle;
+    played = {handle->playback_state().get(), host.last_start_reused_cells()};
+    EXPECT_EQ(handle->fault(), 0U);
     handle->set_paused(false);
     for (int i = 0; i < 20 && handle->queued() != 0; ++i) static_cast<void>(output->pull(1'024));
+    EXPECT_EQ(handle->queued(), 0U);
     return handle;
   };
-  auto lingering = start_to_end();
+  // Plays the tone to its end and lets `keep` act on the handle before the handle goes.
+  auto play_to_end = [&](auto keep) {
+    Played played;
+    auto handle = start_to_end(played);
+    if (handle) keep(*handle);
+    return played;
+  };
+  const Played first = play_to_end([](VoiceHandle&) {});
+  EXPECT_FALSE(first.reused);
+  const Played second = play_to_end([](VoiceHandle&) {});
+  EXPECT_TRUE(second.reused);
+  EXPECT_EQ(second.cell, first.cell);
+  EXPECT_EQ(host.live_mixer_inputs(), 1U);
+
+  // The cells of a voice kept past its sound's end serve again once the voice is gone, even when
+  // other sounds started meanwhile.
+  Played lingering_start;
+  auto lingering = start_to_end(lingering_start);
   ASSERT_TRUE(lingering.has_value());
-  const void* lingering_cell = lingering->playback_state().get();
-  auto later = start_to_end();
+  EXPECT_TRUE(lingering_start.reused);
+  Played later_start;
+  auto later = start_to_end(later_start);
   ASSERT_TRUE(later.has_value());
-  EXPECT_NE(later->playback_state().get(), lingering_cell);
+  // The lingering voice holds its block, so nothing else can be at its address.
+  EXPECT_FALSE(later_start.reused);
+  EXPECT_NE(later_start.cell, lingering_start.cell);
   lingering = std::unexpected(AudioError::OutputLost);
-  EXPECT_EQ(play_to_end([](VoiceHandle&) {}), lingering_cell);
+  // The later voice still holds its block, so the one kept is the lingering voice's, which the host
+  // held from the voice's end to this start.
+  const Played after_lingering = play_to_end([](VoiceHandle&) {});
+  EXPECT_TRUE(after_lingering.reused);
+  EXPECT_EQ(after_lingering.cell, lingering_start.cell);
   later = std::unexpected(AudioError::OutputLost);
 
-  // A cell someone still holds is never handed to another sound.
+  // A cell someone still holds is never handed to another sound; the host takes another it kept.
   audio_store::PlaybackFault held;
-  const void* kept = play_to_end([&](VoiceHandle& handle) { held = handle.playback_state(); });
-  EXPECT_NE(play_to_end([](VoiceHandle&) {}), kept);
+  const Played kept = play_to_end([&](VoiceHandle& handle) { held = handle.playback_state(); });
+  const Played beside_held = play_to_end([](VoiceHandle&) {});
+  EXPECT_TRUE(beside_held.reused);
+  EXPECT_NE(beside_held.cell, kept.cell);
+  EXPECT_EQ(held.get(), kept.cell);
 
-  // Nor is a cell that recorded a fault, which keeps it for good.
-  const void* faulted = play_to_end([](VoiceHandle& handle) {
+  // Nor is a cell that recorded a fault, which keeps it for good: with the held cell still out, the
+  // next start has no kept block left and makes a new, clean one.
+  const Played faulted = play_to_end([](VoiceHandle& handle) {
     handle.playback_state()->raise(static_cast<std::uint8_t>(audio_store::PlaybackFaultKind::ReadFailure));
   });
-  EXPECT_NE(play_to_end([](VoiceHandle&) {}), faulted);
+  EXPECT_TRUE(faulted.reused);
+  const Played after_fault = play_to_end([](VoiceHandle&) {});
+  EXPECT_FALSE(after_fault.reused);
   EXPECT_EQ(held->value(), 0U);
 }
 

@@ -167,10 +167,16 @@ struct WorkshopWalk {
   }
   ~WorkshopWalk() { harness.set_app(nullptr); }
 
+  // Frames until the data job slot's job has ended and its answer was taken. The jobs are real
+  // workers, so the wait is bounded in time, and a job still running then fails the test.
   void until_jobs_done() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     harness.frames(2);
-    while (!desktop->data().slot.empty() && std::chrono::steady_clock::now() < deadline) {
+    while (!desktop->data().slot.empty()) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ADD_FAILURE() << "the data job slot is still busy after 30 s";
+        return;
+      }
       harness.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -180,7 +186,11 @@ struct WorkshopWalk {
   std::vector<std::uint8_t> cues_until_jobs_done() {
     std::vector<std::uint8_t> cues;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (int settled = 0; settled < 4 && std::chrono::steady_clock::now() < deadline;) {
+    for (int settled = 0; settled < 4;) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ADD_FAILURE() << "the data job slot is still busy after 30 s";
+        break;
+      }
       harness.frame();
       const std::vector<std::uint8_t>& queued = desktop->menu().ui.cues;
       cues.insert(cues.end(), queued.begin(), queued.end());
@@ -238,7 +248,10 @@ struct WorkshopWalk {
     ASSERT_EQ(top(), MenuScreen::Workshop);
   }
   void walk_to_hub() {
-    for (int i = 0; i < 500 && desktop->asset_store() == nullptr; ++i) {
+    // The game data is opened by the startup's job; the bound only keeps a lost job from hanging
+    // the walk.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (desktop->asset_store() == nullptr && std::chrono::steady_clock::now() < deadline) {
       harness.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -251,15 +264,28 @@ struct WorkshopWalk {
     if (top() == MenuScreen::ControlsChoice) key(ui::Key::Enter);
     ASSERT_EQ(top(), MenuScreen::Home);
   }
-  // Frames until `done` holds; real workers, so the wait is bounded in time.
+  // Frames until `done` holds; real workers, so the wait is bounded in time and fails the test when
+  // `done` still does not hold after it.
   template <class Done>
   void until(Done done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ADD_FAILURE() << "what the walk waits for has not come after 30 s";
+        return;
+      }
       harness.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     harness.frames(2);
+  }
+  // Opens the Workshop's terrain tool. Its page asks for the named terrain library on its first
+  // frame, on the data job slot, and its commands stay disabled while that load runs: a click on one
+  // before the load has ended would be lost, so the walk waits for the load's end.
+  void open_terrain_tool() {
+    click_id(workshop::workshop_tool_id(0));
+    ASSERT_EQ(desktop->page(), ShellPage::LibraryEditor) << notice();
+    until([&] { return terrain->library_requested && desktop->data().slot.empty(); });
   }
 };
 
@@ -675,8 +701,8 @@ TEST(WorkshopWalk,
   WorkshopWalk w(true);
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  w.click_id(workshop::workshop_tool_id(0));
-  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(w.desktop->shell().sub_page, 3);
   ASSERT_NE(w.harness.node(terrain_control("load")), nullptr);
 
@@ -833,7 +859,8 @@ TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeav
   };
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  w.click_id(workshop::workshop_tool_id(0));
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
   const ModernTerrain& terrain = *w.terrain;
   const auto load_code = [&](std::string code) {
     w.click_id(terrain_control("code"));
@@ -903,8 +930,8 @@ TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
   WorkshopWalk w(true);
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  w.click_id(workshop::workshop_tool_id(0));
-  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
   w.click_id(terrain_control("new"));
   w.until_jobs_done();
   const ModernTerrain& terrain = *w.terrain;
@@ -961,8 +988,8 @@ TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWo
   WorkshopWalk w(true, false);
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  w.click_id(workshop::workshop_tool_id(0));
-  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
   w.click_id(terrain_control("new"));
   w.until_jobs_done();
   ASSERT_TRUE(w.terrain->document.current.has_value()) << w.terrain->status;
@@ -980,9 +1007,8 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
   WorkshopWalk w(true, true, true);
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  w.click_id(workshop::workshop_tool_id(0));
-  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
-  w.until_jobs_done();
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
   w.click_id(terrain_control("browse"));
   ModernTerrain& terrain = *w.terrain;
   ASSERT_TRUE(terrain.page.chooser.has_value());

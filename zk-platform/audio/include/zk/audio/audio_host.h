@@ -198,6 +198,9 @@ class AudioHost {
   void set_last_error(std::uint8_t code) noexcept { last_error_ = code; }
 
   [[nodiscard]] std::size_t live_mixer_inputs() const noexcept { return live_mixer_inputs_.size(); }
+  // Whether the last sound start took a cell block the host had kept rather than a new one. An
+  // address cannot tell this: a new block may be allocated where a freed one was.
+  [[nodiscard]] bool last_start_reused_cells() const noexcept { return last_start_reused_cells_; }
   [[nodiscard]] const std::shared_ptr<Mixer>& mixer() const noexcept { return mixer_; }
   [[nodiscard]] bool has_host() const noexcept { return host_ != nullptr; }
   [[nodiscard]] bool has_closing_host() const noexcept { return closing_host_ != nullptr; }
@@ -211,6 +214,7 @@ class AudioHost {
   std::vector<std::shared_ptr<SinkCells>> spare_cells_;
   // Cells of let-go sinks that a voice or a sink still held when they were looked at.
   std::vector<std::shared_ptr<SinkCells>> held_cells_;
+  bool last_start_reused_cells_ = false;
   std::shared_ptr<std::atomic<bool>> lost_;
   std::shared_ptr<Mixer> mixer_;
   std::vector<AudioVoice> voices_;
