@@ -229,9 +229,9 @@ class UnavailableSeriesStatistics final : public SeriesStatistics {
                                                         bool, std::span<const std::uint64_t>) const override {
     return {};
   }
-  [[nodiscard]] std::string format_hms(std::int32_t seconds) const override {
-    return running_duration(seconds);
-  }
+  // The results views print this form in columns and running text alike, so the hours keep their
+  // two-character field here too.
+  [[nodiscard]] std::string format_hms(std::int32_t seconds) const override { return cell_duration(seconds); }
 };
 
 }  // namespace

@@ -219,5 +219,14 @@ TEST(ReportWithoutStatistics, EveryTableShowsItsEmptyTextAndNoScopeIsOffered) {
   EXPECT_FALSE(whole_game);
 }
 
+TEST(ReportWithoutStatistics, TimesKeepTheHoursInTwoCharacters) {
+  const SeriesStatistics& statistics = unavailable_series_statistics();
+  EXPECT_EQ(statistics.format_hms(3725), " 1:02:05");
+  EXPECT_EQ(statistics.format_hms(247), " 0:04:07");
+  EXPECT_EQ(statistics.format_hms(0), " 0:00:00");
+  EXPECT_EQ(statistics.format_hms(36000), "10:00:00");
+  EXPECT_EQ(statistics.format_hms(360000), "100:00:00");
+}
+
 }  // namespace
 }  // namespace zk::menu_results_report
