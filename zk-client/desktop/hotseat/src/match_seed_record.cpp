@@ -80,6 +80,10 @@ std::expected<std::optional<SeedPlan>, std::string> load_match_seed(
     const SeedStore& store, std::span<const std::string> protected_folders, bool explicit_seed,
     bool follow_up) {
   if (explicit_seed) return std::nullopt;
+  // The clock is read and checked before anything stored is looked at: a clock set before 1970
+  // refuses every unseeded match alike, whether or not a seed is already stored.
+  const std::int64_t now = store.clock();
+  if (now < 0) return std::unexpected(std::string(kSeedClockText));
   SeedPlan plan;
   std::optional<std::uint32_t> stored;
   if (!store.user_folder) {
@@ -92,16 +96,8 @@ std::expected<std::optional<SeedPlan>, std::string> load_match_seed(
     if (!read) return std::unexpected(std::move(read).error());
     stored = *read;
   }
-  // The clock is read only when nothing is stored: a clock set before 1970 must not refuse a match
-  // whose seed is already known.
-  std::uint32_t base = 0;
-  if (stored) {
-    base = *stored;
-  } else {
-    const std::int64_t now = store.clock();
-    if (now < 0) return std::unexpected(std::string(kSeedClockText));
-    base = clock_seed(static_cast<std::uint64_t>(now / kNanosecondsPerSecond));
-  }
+  const std::uint32_t base =
+      stored ? *stored : clock_seed(static_cast<std::uint64_t>(now / kNanosecondsPerSecond));
   if (follow_up) {
     plan.match_seed = base;
     plan.next_seed = seed_step(base);

@@ -24,6 +24,16 @@ std::int64_t unread_clock() {
   return 0;
 }
 
+// A clock at 1970-01-01 00:00:00, which every plan reads before it looks at the stored seed.
+std::int64_t epoch_clock() {
+  return 0;
+}
+
+// A clock one second before 1970, which refuses every unseeded plan.
+std::int64_t before_1970_clock() {
+  return -1'000'000'000;
+}
+
 class SeedRecordTest : public ::testing::Test {
  protected:
   testkit::GameFolder scratch;
@@ -31,7 +41,7 @@ class SeedRecordTest : public ::testing::Test {
   std::string record = folder + "/logic-seed-v1.bin";
   std::vector<std::string> protected_folders;
 
-  SeedStore store_in_folder(SeedClock clock = unread_clock) {
+  SeedStore store_in_folder(SeedClock clock = epoch_clock) {
     SeedStore store;
     store.user_folder = folder;
     store.clock = std::move(clock);
@@ -84,7 +94,7 @@ TEST_F(SeedRecordTest, StoredSeedZeroPlansTheWorkedSeeds) {
 TEST_F(SeedRecordTest, ATypedSeedMakesNoPlanAndTouchesNothing) {
   // The record is unreadable and the clock refuses: neither is looked at.
   write_record({1, 2, 3});
-  SeedStore store = store_in_folder();
+  SeedStore store = store_in_folder(unread_clock);
   const auto plan = load_match_seed(store, protected_folders, true, false);
   ASSERT_TRUE(plan.has_value());
   EXPECT_FALSE(plan->has_value());
@@ -122,22 +132,36 @@ TEST_F(SeedRecordTest, ADirectoryOrALinkInPlaceOfTheRecordIsRefused) {
   EXPECT_TRUE(fs::is_symlink(record));
 }
 
-TEST_F(SeedRecordTest, TheClockIsReadOnlyWhenNothingIsStored) {
-  // A clock before 1970 refuses a new plan only when there is no stored seed to start from.
-  const SeedClock before_1970 = [] { return std::int64_t{-1'000'000'000}; };
-  EXPECT_EQ(load_match_seed(store_in_folder(before_1970), protected_folders, false, false).error(),
+TEST_F(SeedRecordTest, AClockBefore1970RefusesThePlanEvenWithAStoredSeed) {
+  EXPECT_EQ(load_match_seed(store_in_folder(before_1970_clock), protected_folders, false, false).error(),
             kSeedClockText);
+  // A valid record does not save the plan, and it is left as it was.
   write_record(record_of(0));
-  const auto plan = load_match_seed(store_in_folder(before_1970), protected_folders, false, false);
-  ASSERT_TRUE(plan.has_value()) << plan.error();
-  EXPECT_EQ((*plan)->match_seed, 1013904223u);
+  EXPECT_EQ(load_match_seed(store_in_folder(before_1970_clock), protected_folders, false, true).error(),
+            kSeedClockText);
+  EXPECT_EQ(read_record(), record_of(0));
+  // The clock comes before the record: a damaged record still gives the clock's refusal.
+  write_record({1, 2, 3});
+  EXPECT_EQ(load_match_seed(store_in_folder(before_1970_clock), protected_folders, false, false).error(),
+            kSeedClockText);
+  // The same holds for a seed kept in memory without a user folder.
+  SeedStore in_memory;
+  in_memory.next_match_seed = 5;
+  in_memory.clock = before_1970_clock;
+  EXPECT_EQ(load_match_seed(in_memory, protected_folders, false, false).error(), kSeedClockText);
+}
 
-  fs::remove(record);
+TEST_F(SeedRecordTest, WithNothingStoredThePlanStartsFromTheClock) {
   const SeedClock epoch = [] { return std::int64_t{999'999'999}; };
   const auto from_clock = load_match_seed(store_in_folder(epoch), protected_folders, false, false);
   ASSERT_TRUE(from_clock.has_value());
   EXPECT_EQ((*from_clock)->match_seed, seed_step(clock_seed(0)));
   EXPECT_EQ((*from_clock)->next_seed, seed_step(seed_step(clock_seed(0))));
+  // A stored seed wins over the clock's seed once the clock has been checked.
+  write_record(record_of(0));
+  const auto stored = load_match_seed(store_in_folder(epoch), protected_folders, false, false);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ((*stored)->match_seed, 1013904223u);
 }
 
 TEST_F(SeedRecordTest, StoringWritesTheRecordBytesAndAdvancesTheStore) {
@@ -160,7 +184,8 @@ TEST_F(SeedRecordTest, WithoutAUserFolderTheSeedLivesInMemory) {
   EXPECT_FALSE((*first)->record_path.has_value());
   ASSERT_TRUE(store_next_match_seed(store, protected_folders, **first));
   EXPECT_EQ(store.next_match_seed, (*first)->next_seed);
-  store.clock = unread_clock;
+  // A later clock reading: the seed kept in memory, not the clock's, is the base.
+  store.clock = [] { return std::int64_t{3600} * 1'000'000'000; };
   const auto second = load_match_seed(store, protected_folders, false, false);
   ASSERT_TRUE(second.has_value() && second->has_value());
   EXPECT_EQ((*second)->match_seed, seed_step((*first)->next_seed));

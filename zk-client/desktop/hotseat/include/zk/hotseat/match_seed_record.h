@@ -77,10 +77,11 @@ struct SeedStore {
 [[nodiscard]] std::expected<std::uint32_t, std::string> decode_seed_record(
     std::span<const std::uint8_t> bytes);
 
-// No plan for a typed seed (nothing is read then). Otherwise the stored seed, or the clock's seed
-// when nothing is stored, stepped once for a follow-up round and twice for a new match (its match
-// seed one step, its next seed two). `protected_folders` are the canonical game-data folders the
-// user folder must stay out of.
+// No plan for a typed seed (nothing is read then). Otherwise the clock is read and checked first,
+// so a clock before 1970 refuses the plan even when a seed is stored; then the stored seed, or the
+// clock's seed when nothing is stored, stepped once for a follow-up round and twice for a new match (its
+// match seed one step, its next seed two). `protected_folders` are the canonical game-data folders the user
+// folder must stay out of.
 [[nodiscard]] std::expected<std::optional<SeedPlan>, std::string> load_match_seed(
     const SeedStore& store, std::span<const std::string> protected_folders, bool explicit_seed,
     bool follow_up);
