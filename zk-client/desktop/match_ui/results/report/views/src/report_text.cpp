@@ -164,10 +164,11 @@ void report_view_switching(ui::Ui& ui, float left, float top, float width, Repor
     return text_width(context, label, font) + 2.0F * style.button_padding.x + kTabExtra;
   };
 
-  const bool report = state.view == ReportView::Report;
+  // The row is measured for the view it begins with; a click below may change the view, and the
+  // scroll area catches up with the new width in the next frame.
   std::vector<std::string_view> measured{"Report", "End of round", "Game over", "Teams", "Tumbets"};
   if (awards_shown) measured.insert(measured.end(), {"Individual Awards", "Team Awards"});
-  if (!report) measured.insert(measured.end(), {"Columns", "Series"});
+  if (state.view != ReportView::Report) measured.insert(measured.end(), {"Columns", "Series"});
   float content = 0.0F;
   for (const std::string_view label : measured) content += tab_width(label);
   content += style.item_spacing.x * static_cast<float>(measured.size() - 1);
@@ -217,8 +218,10 @@ void report_view_switching(ui::Ui& ui, float left, float top, float width, Repor
     }
     row.set_enabled(enabled);
   }
-  // The Columns and Series tabs belong to the view chosen when the row began.
-  if (!report) {
+  // A click changes the state at once, so the Columns and Series tabs follow the view that the tabs
+  // before them have just chosen: leaving the Report view shows them in the same frame, and
+  // returning to it hides them at once.
+  if (state.view != ReportView::Report) {
     if (tab("Columns", std::nullopt)) state.column_page = (state.column_page + 1) % 4;
     if (tab("Series", state.series)) state.series = !state.series;
   }

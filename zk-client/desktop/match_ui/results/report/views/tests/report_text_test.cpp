@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "series_statistics_double.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/input.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_memory.h"
@@ -154,6 +156,35 @@ TEST(ViewStrip, ColumnsCyclesFourPagesAndSeriesToggles) {
   ASSERT_TRUE(harness->click_node(ui::Role::Button, "Report"));
   EXPECT_EQ(page.state.view, ReportView::Report);
   EXPECT_TRUE(page.state.series);
+}
+
+TEST(ViewStrip, TabsDrawnAfterAClickSeeTheNewViewInTheSameFrame) {
+  StripPage page;
+  page.state.view = ReportView::Teams;
+  auto harness = strip_harness(page);
+  harness->frame();
+  const std::optional<ui::WidgetId> report = harness->find_node_id(ui::Role::Button, "Report");
+  const std::optional<ui::WidgetId> teams = harness->find_node_id(ui::Role::Button, "Teams");
+  const std::optional<ui::WidgetId> series = harness->find_node_id(ui::Role::Button, "Series");
+  ASSERT_TRUE(report && teams && series);
+
+  // Report and then Series in one frame: Series is hidden once Report has been chosen, so its
+  // click finds no tab and the flag keeps its value.
+  harness->push(ui::InputEvent::accessibility_action(*report, ui::kActionClick));
+  harness->push(ui::InputEvent::accessibility_action(*series, ui::kActionClick));
+  harness->frame();
+  EXPECT_EQ(page.state.view, ReportView::Report);
+  EXPECT_FALSE(page.state.series);
+  EXPECT_EQ(buttons(*harness).size(), 5U);
+
+  // Teams and then Series in one frame: Series is drawn as soon as Teams has been chosen and
+  // takes its click.
+  harness->push(ui::InputEvent::accessibility_action(*teams, ui::kActionClick));
+  harness->push(ui::InputEvent::accessibility_action(*series, ui::kActionClick));
+  harness->frame();
+  EXPECT_EQ(page.state.view, ReportView::Teams);
+  EXPECT_TRUE(page.state.series);
+  EXPECT_EQ(buttons(*harness).size(), 7U);
 }
 
 TEST(ViewStrip, AwardTabsSwitchViewAndKindOnlyWhenEnabled) {
