@@ -18,6 +18,9 @@ constexpr std::array<std::string_view, 22> kReservedNames = {
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 constexpr std::string_view kRefusesLinks = "Replay storage refuses symlinks and non-regular files.";
 constexpr std::uint64_t kCounterModulus = 10'000;
+// Every saved replay gets a new name, so a leftover temporary of an interrupted save never stands in
+// the way of a later one: the temporaries are not swept, and 32 names are tried beside each file.
+constexpr settings_file::TemporarySlots kReplayTemporarySlots{32, false};
 
 std::string size_limit_text() {
   return fmt::format("Replay file exceeds the {} byte size limit.", kReplayFileLimit);
@@ -143,6 +146,17 @@ std::string replacement_error(const settings_file::ReplaceFailure& failure) {
   return {};
 }
 
+// The first of the 32 temporary names beside `destination` that does not exist yet, created and
+// held for writing.
+std::expected<settings_file::TemporarySibling, std::string> create_temporary_replay_file(
+    const std::string& destination) {
+  if (std::filesystem::path(destination).filename().empty())
+    return std::unexpected(std::string("Replay destination has no file name."));
+  auto temporary = settings_file::TemporarySibling::create(destination, kReplayTemporarySlots);
+  if (!temporary) return std::unexpected(replacement_error(temporary.error()));
+  return std::move(*temporary);
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> save_replay_file(const std::string& folder, std::string_view stem,
@@ -155,8 +169,8 @@ std::expected<std::string, std::string> save_replay_file(const std::string& fold
   if (auto valid = validate_replay_file_name(name); !valid) return std::unexpected(valid.error());
   const std::string path = platform::native_file_system().join(folder, name);
   if (auto target = check_replay_target(path); !target) return std::unexpected(target.error());
-  auto temporary = settings_file::TemporarySibling::create(path);
-  if (!temporary) return std::unexpected(replacement_error(temporary.error()));
+  auto temporary = create_temporary_replay_file(path);
+  if (!temporary) return std::unexpected(std::move(temporary).error());
   if (auto written = temporary->write_and_sync(bytes); !written)
     return std::unexpected(replacement_error(written.error()));
   // Another writer may have put something else at the name meanwhile.

@@ -46,7 +46,7 @@ TEST(ReplayStorage, SavesThroughATemporaryFileAndLoadsBack) {
   const std::string replays = folder.root() + "/user/replays";
   const std::vector<std::uint8_t> bytes = {1, 2, 3};
   // The first temporary name is held by a live writer and the second is a leftover of a killed
-  // one: the save skips the first, sweeps the second and leaves only the held one behind.
+  // one: the save takes the third and leaves both as they were.
   folder.add_file("user/replays/.match.zkreplay.tmp.0", "busy");
   folder.add_file("user/replays/.match.zkreplay.tmp.1", "left over");
   const int held = ::open((replays + "/.match.zkreplay.tmp.0").c_str(), O_RDONLY | O_CLOEXEC);
@@ -55,27 +55,34 @@ TEST(ReplayStorage, SavesThroughATemporaryFileAndLoadsBack) {
   auto path = save_replay_file(replays, "match", bytes);
   ASSERT_TRUE(path.has_value()) << path.error();
   EXPECT_EQ(*path, replays + "/match.zkreplay");
-  EXPECT_FALSE(std::filesystem::exists(replays + "/.match.zkreplay.tmp.1"));
+  EXPECT_TRUE(std::filesystem::exists(replays + "/.match.zkreplay.tmp.1"));
   EXPECT_TRUE(std::filesystem::exists(replays + "/.match.zkreplay.tmp.0"));
+  EXPECT_FALSE(std::filesystem::exists(replays + "/.match.zkreplay.tmp.2"));
   EXPECT_EQ(load_replay_file(replays, "match.zkreplay").value(), bytes);
+  ::close(held);
   EXPECT_EQ(save_replay_file(replays, "match", {}).error(), "Cannot save an empty replay file.");
   EXPECT_EQ(load_replay_file(replays, "other.zkreplay").error(), "Replay file other.zkreplay was not found.");
   EXPECT_EQ(load_replay_file(replays + "/none", "other.zkreplay").error(),
             "Replay directory does not exist.");
   EXPECT_EQ(check_replay_folder(folder.root() + "/user/../user", false).error(),
             "Replay directory path must not contain parent traversal.");
-  std::vector<int> full;
-  for (int n = 0; n < 8; ++n) {
-    const std::string name = fmt::format("user/replays/.full.zkreplay.tmp.{}", n);
-    folder.add_file(name, "x");
-    full.push_back(::open((folder.root() + "/" + name).c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_EQ(::flock(full.back(), LOCK_EX), 0);
-  }
-  EXPECT_EQ(save_replay_file(replays, "full", bytes).error(),
+}
+
+TEST(ReplayStorage, ThirtyTwoExistingTemporaryNamesLeaveNoFreeSlot) {
+  testkit::GameFolder folder;
+  const std::string replays = folder.root() + "/replays";
+  const std::vector<std::uint8_t> bytes = {4, 5};
+  // Slots 0 to 31 all exist but the last, none of them held: the save takes slot 31.
+  for (int n = 0; n < 31; ++n) folder.add_file(fmt::format("replays/.full.zkreplay.tmp.{}", n), "x");
+  ASSERT_TRUE(save_replay_file(replays, "full", bytes).has_value());
+  EXPECT_FALSE(std::filesystem::exists(replays + "/.full.zkreplay.tmp.31"));
+  // With slot 31 taken too, every name exists and the save is refused; nothing is removed.
+  folder.add_file("replays/.full.zkreplay.tmp.31", "x");
+  EXPECT_EQ(save_replay_file(replays, "full", std::vector<std::uint8_t>{6}).error(),
             "Replay storage has no free temporary slot; retry shortly.");
-  for (const int fd : full) ::close(fd);
-  ::close(held);
-  EXPECT_TRUE(save_replay_file(replays, "full", bytes).has_value());
+  for (int n = 0; n < 32; ++n)
+    EXPECT_TRUE(std::filesystem::exists(fmt::format("{}/.full.zkreplay.tmp.{}", replays, n))) << n;
+  EXPECT_EQ(load_replay_file(replays, "full.zkreplay").value(), bytes);
 }
 
 TEST(ReplayStorage, RefusesLinksOutOfTheFolder) {

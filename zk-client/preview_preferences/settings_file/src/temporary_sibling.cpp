@@ -73,12 +73,15 @@ std::string temporary_sibling_name(std::string_view file_name, std::uint32_t slo
   return fmt::format(".{}.tmp.{}", file_name, slot);
 }
 
-std::expected<TemporarySibling, ReplaceFailure> TemporarySibling::create(const std::string& destination) {
+std::expected<TemporarySibling, ReplaceFailure> TemporarySibling::create(const std::string& destination,
+                                                                         TemporarySlots slots) {
   const std::string folder = parent_of(destination);
   const std::string name = name_of(destination);
-  for (std::uint32_t slot = 0; slot < kTemporarySlots; ++slot)
-    remove_if_unheld(join(folder, temporary_sibling_name(name, slot)));
-  for (std::uint32_t slot = 0; slot < kTemporarySlots; ++slot) {
+  if (slots.sweep_leftovers) {
+    for (std::uint32_t slot = 0; slot < slots.count; ++slot)
+      remove_if_unheld(join(folder, temporary_sibling_name(name, slot)));
+  }
+  for (std::uint32_t slot = 0; slot < slots.count; ++slot) {
     std::string path = join(folder, temporary_sibling_name(name, slot));
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {

@@ -208,6 +208,32 @@ TEST_F(RecordFolder, UnheldLeftoversAreSweptSoNoSlotIsLost) {
   EXPECT_TRUE(fs::exists(dir / ".menu-v1.conf.tmp.8"));
 }
 
+TEST_F(RecordFolder, AWiderSearchWithoutTheSweepKeepsLeftoversAndTakesTheFirstFreeSlot) {
+  const fs::path dir = folder();
+  const std::string destination = (dir / "match.bin").string();
+  const TemporarySlots wide{32, false};
+  for (std::uint32_t slot = 0; slot < 31; ++slot)
+    if (slot != 9) put(dir / temporary_sibling_name("match.bin", slot), "left over");
+  {
+    auto temporary = TemporarySibling::create(destination, wide);
+    ASSERT_TRUE(temporary);
+    EXPECT_EQ(temporary->path(), (dir / ".match.bin.tmp.9").string());
+  }
+  put(dir / ".match.bin.tmp.9", "left over");
+  {
+    auto temporary = TemporarySibling::create(destination, wide);
+    ASSERT_TRUE(temporary);
+    EXPECT_EQ(temporary->path(), (dir / ".match.bin.tmp.31").string());
+  }
+  put(dir / ".match.bin.tmp.31", "left over");
+  const auto full = TemporarySibling::create(destination, wide);
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().step, ReplaceStep::NoFreeSlot);
+  // Nothing was swept: every leftover is still there.
+  for (std::uint32_t slot = 0; slot < 32; ++slot)
+    EXPECT_EQ(text_of(dir / temporary_sibling_name("match.bin", slot)), "left over") << slot;
+}
+
 TEST_F(RecordFolder, AFailedReplaceLeavesNoTemporaryAndTheOldFile) {
   put(storage().path(), "old");
   // A rename onto a folder that is not empty fails; the temporary goes and the record stays.

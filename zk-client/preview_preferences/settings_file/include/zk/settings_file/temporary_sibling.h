@@ -3,7 +3,8 @@
 // as long as it is written, and either renamed over the destination or removed. Because every
 // writer holds its lock, a temporary of the same name pattern that nobody holds is a leftover of an
 // interrupted save: it is removed before the slot search, so that a killed program never uses up a
-// record's slots for good.
+// record's slots for good. A writer whose destinations are new names each time (saved replays) keeps
+// its leftovers instead and searches a wider range of slots.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,13 @@
 namespace zk::settings_file {
 
 inline constexpr std::uint32_t kTemporarySlots = 8;
+
+// How the temporaries of one destination are searched.
+struct TemporarySlots {
+  std::uint32_t count = kTemporarySlots;
+  // Whether unheld leftovers of the destination's slots are removed before the search.
+  bool sweep_leftovers = true;
+};
 
 // The step of a replacement that failed.
 enum class ReplaceStep : std::uint8_t { CreateTemporary, NoFreeSlot, Write, Sync, Replace };
@@ -32,9 +40,11 @@ struct ReplaceFailure {
 
 class TemporarySibling {
  public:
-  // Removes the unheld leftovers of the destination's slots, then creates the first free slot as a
-  // new file and holds its lock. All slots taken by live writers give NoFreeSlot.
-  [[nodiscard]] static std::expected<TemporarySibling, ReplaceFailure> create(const std::string& destination);
+  // Removes the unheld leftovers of the destination's slots (when `slots` asks for it), then
+  // creates the first free slot from 0 upward as a new file and holds its lock. All slots taken
+  // give NoFreeSlot.
+  [[nodiscard]] static std::expected<TemporarySibling, ReplaceFailure> create(const std::string& destination,
+                                                                              TemporarySlots slots = {});
 
   TemporarySibling(TemporarySibling&& other) noexcept;
   TemporarySibling& operator=(TemporarySibling&&) = delete;
