@@ -337,7 +337,9 @@ Galley layout_paragraphs(LayoutJob job, std::span<const LayoutParagraph> paragra
           glyph.baseline = y + font.ascent;
           glyph.character = ch.c;
           glyph.box_top = y;
-          glyph.advance = end_x[k] - start_x[k];
+          // A glyph advances by its measured advance; only a tab's is the distance it moved, which
+          // its stop decides. The difference of the two positions would carry their rounding.
+          glyph.advance = ch.c == U'\t' ? end_x[k] - start_x[k] : ch.advance;
           glyph.box_height = height;
           glyph.italics = font.italics;
           galley.glyphs.push_back(std::move(glyph));

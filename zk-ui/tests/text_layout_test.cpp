@@ -147,6 +147,34 @@ TEST(TextLayout, TabsMoveToStopsOrIntervalsOrFourSpaces) {
   }
 }
 
+// A glyph's advance is the advance its character measured (0.6 sizes here), exactly, wherever the
+// glyph sits: the difference of two pen positions far from the origin carries their rounding. Only a
+// tab's advance is the distance it moved to its stop.
+TEST(TextLayout, AGlyphsAdvanceIsItsMeasuredAdvanceAndATabsTheDistanceMoved) {
+  const FontId size7{FontFamily{FontFamilyKind::Named, "test:faceless"}, 7.0F};
+  LayoutJob job;
+  TextFormat format;
+  format.font_id = size7;
+  layout_job_append(job, std::string(40, 'a') + "\tb", 0.0F, format);
+  job.wrap.max_width = std::numeric_limits<float>::infinity();
+  std::vector<LayoutParagraph> paragraphs = whole(job);
+  paragraphs[0].indent_start = 1000.3F;
+  paragraphs[0].tab_stops = {1200.0F};
+  const Galley galley = layout_paragraphs(std::move(job), paragraphs);
+  ASSERT_EQ(galley.glyphs.size(), 42U);
+  const float measured = 0.6F * 7.0F;
+  bool rounding_shows = false;
+  for (std::size_t k = 0; k < 40; ++k) {
+    EXPECT_EQ(galley.glyphs[k].advance, measured) << k;
+    if (galley.glyphs[k + 1].x - galley.glyphs[k].x != measured) rounding_shows = true;
+  }
+  // The pen positions here do round, so the rule is seen at work.
+  EXPECT_TRUE(rounding_shows);
+  const Glyph& tab = galley.glyphs[40];
+  EXPECT_EQ(tab.advance, 1200.0F - tab.x);
+  EXPECT_EQ(galley.glyphs[41].x, 1200.0F);
+}
+
 TEST(TextLayout, JobAlignmentShiftsRowsToTheWidest) {
   for (const auto& [align, shift] : {std::pair{Align::Center, 12.0F}, std::pair{Align::Max, 24.0F}}) {
     LayoutJob job = plain_job("aa\naaaaaa");

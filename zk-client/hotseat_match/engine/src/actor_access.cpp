@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/identity_registry.h"
@@ -66,6 +67,7 @@ auto access_slot_failure(std::uint64_t slot) {
 std::expected<bool, TextError> contacts_on_current_terrain(const sim::ActorSlotArray& slots,
                                                            const ActorTerrain& terrain, std::uint64_t slot,
                                                            std::int32_t x, std::int32_t y) {
+  ZK_CHECK(terrain.holders != nullptr, "an actor's terrain has the builder of its holders");
   const ChangedTerrainBytes bytes =
       ZK_TRY(terrain_layout_after_changes(*terrain.changes, *terrain.terrain, terrain.girders));
   return slot_body_contacts(slots, *terrain.terrain, *terrain.holders, bytes.bytes(), slot, x, y);

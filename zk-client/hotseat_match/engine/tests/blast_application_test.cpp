@@ -40,6 +40,32 @@ class SpriteTable : public ExitServices {
   }
 };
 
+// The bodies a knocked tumbet's exit settles against: one wide floor whose top row a test places
+// (none until it does), seen by a 4 x 4 query mask in the tumbets' category.
+class FloorHolders : public HolderConstraintBuilder {
+ public:
+  std::optional<std::int32_t> floor_top;  // 16.16
+  std::int32_t floor_left = 0;            // 16.16
+  sim::test::OwnedPlane floor = sim::test::filled_plane(200, 8);
+  sim::test::OwnedPlane mask = sim::test::filled_plane(4, 4);
+  std::size_t builds = 0;
+
+  std::expected<sim::ContactRegistry, TextError> build_holder_constraints(
+      const sim::ActorSlotArray&, const terrain_source::TerrainSource&, std::span<const std::uint8_t>,
+      std::uint64_t slot) override {
+    ++builds;
+    sim::ContactRegistry r;
+    if (floor_top) {
+      r.bodies.push_back(sim::ContactBody{99, floor_left, *floor_top, true});
+      r.shapes.push_back(sim::ContactShape::at(floor.view(), 0, 0));
+      r.categories[9].push_back(0u);
+    }
+    r.query_mask = sim::BodyMask::of(mask.view());
+    r.self_identity = static_cast<std::uint32_t>(slot);
+    r.category_mask = 1u << 9;
+    return r;
+  }
+};
 
 // A match of two teams of three (slots 0..2 and 8..10) on a generated landscape, with everything a
 // blast reads wired to it. Only slot 0 takes part unless a test wakes the others.
@@ -49,6 +75,7 @@ struct Blast {
   RequestJournal journal;
   TerrainChangeLog changes;
   SpriteTable sprites;
+  FloorHolders holders;
   ExitContext exit;
   ActorBlastWordTable contact{};
   BlastMarker marker{};
@@ -62,9 +89,12 @@ struct Blast {
     engine = build_match_engine(std::move(*prepared));
     actors.slots = &engine->actors;
     journal.registry = engine->common_registry;
-    exit =
-        ExitContext{&engine->actors,    &engine->slot_terrain_words, ActorTerrain{&engine->terrain, &changes},
-                    &engine->inventory, &engine->common_registry,    &sprites};
+    exit = ExitContext{&engine->actors,
+                       &engine->slot_terrain_words,
+                       ActorTerrain{&engine->terrain, &changes, nullptr, &holders},
+                       &engine->inventory,
+                       &engine->common_registry,
+                       &sprites};
     c.journal = &journal;
     c.actors = &actors;
     c.exit = &exit;
@@ -276,6 +306,46 @@ TEST(EngineBlast, ControlByteSurvivesOnlyForAToolInUse) {
     }
     EXPECT_EQ(t.engine->inventory.actor_controls[0].loop, kept ? 5 : 0) << static_cast<int>(mode);
   }
+}
+
+// A tumbet knocked while it leaves a torch tunnel (mode 113) first ends the tunnel: with a body 3
+// pixels below it settles down the two free rows and takes the aiming pose of its exit, and only
+// then is it sent on by the knock.
+TEST(EngineBlast, AKnockedTumbetInTheExitModeSettlesOntoTheBodyBelowFirst) {
+  Blast t;
+  t.edit().movement.mode = MovementMode::kToolExit;
+  t.engine->slot_terrain_words[0].exit_word = 7;
+  const std::int32_t x = t.slot().movement.x;
+  const std::int32_t y = t.slot().movement.y;
+  t.holders.floor_left = x - px(100);
+  t.holders.floor_top = y + px(3) + px(3);  // the 4-row mask's bottom row reaches it from 3 rows lower
+  {
+    const auto r = t.run(t.at(6, 0, 60));
+    ASSERT_TRUE(r.has_value()) << r.error().message();
+  }
+  EXPECT_GT(t.holders.builds, 0u);
+  EXPECT_EQ(t.slot().movement.y, y + px(2));
+  EXPECT_EQ(t.slot().movement.x, x);
+  EXPECT_EQ(t.engine->slot_terrain_words[0].exit_word, 0u);
+  EXPECT_EQ(t.engine->slot_terrain_words[0].exit_completed, 1u);
+  EXPECT_EQ(t.sprites.lookups, (std::vector<std::uint32_t>{112, kBlastFlightSprite}));
+  EXPECT_EQ(t.slot().movement.mode, MovementMode::kFlyingAfterImpact);
+}
+
+// Without a body 6 pixels below, the exit only clears the exit word.
+TEST(EngineBlast, AKnockedTumbetInTheExitModeWithNothingBelowOnlyLosesItsExitWord) {
+  Blast t;
+  t.edit().movement.mode = MovementMode::kToolExit;
+  t.engine->slot_terrain_words[0].exit_word = 7;
+  const std::int32_t y = t.slot().movement.y;
+  {
+    const auto r = t.run(t.at(6, 0, 60));
+    ASSERT_TRUE(r.has_value()) << r.error().message();
+  }
+  EXPECT_EQ(t.slot().movement.y, y);
+  EXPECT_EQ(t.engine->slot_terrain_words[0].exit_word, 0u);
+  EXPECT_EQ(t.engine->slot_terrain_words[0].exit_completed, 0u);
+  EXPECT_EQ(t.sprites.lookups, std::vector<std::uint32_t>{kBlastFlightSprite});
 }
 
 TEST(EngineBlast, NewSpeedOfSevenPixelsFliesAndJustBelowTumbles) {

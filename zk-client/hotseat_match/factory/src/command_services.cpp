@@ -309,7 +309,7 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
     context.animals = &animals.commands();
     arm_animal_use(world, command, slot_copy, slot, may_act);
     MatchKamikazeCommand kamikaze(KamikazeCommandRecords{
-        &world, &p_.tick, p_.step.changes, &p_.resources, &p_.projectiles,
+        &world, &p_.tick, p_.step.changes, &p_.resources, &p_.projectiles, p_.graves,
         p_.step.trailer != nullptr ? p_.step.trailer->entry_context.world_height : 0,
         p_.step.trailer != nullptr ? p_.step.trailer->entry_context.context : std::uint8_t{0}});
     context.melee = &kamikaze.melee();

@@ -50,6 +50,11 @@ const weapons::ConfiguredWeapon* kw_selected(const engine::EngineInventory& inve
   return &weapons[controls.selected_weapon];
 }
 
+const masks::MatchFootprints* kw_checked_footprints(const masks::MatchFootprints* footprints) noexcept {
+  ZK_CHECK(footprints != nullptr, "match step resources hold the footprints");
+  return footprints;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -111,9 +116,11 @@ bool melee_stage_ready(const weapons::ConfiguredWeapon& weapon,
 MatchKamikazeCommand::MatchKamikazeCommand(const KamikazeCommandRecords& r)
     : tick_(r.tick),
       mode_services_(*r.resources->sprites, *r.world->inventory),
-      exit_services_(r.resources->sprites, r.world->weapons, r.world->inventory) {
+      exit_services_(r.resources->sprites, r.world->weapons, r.world->inventory),
+      exit_holders_(*kw_checked_footprints(r.resources->footprints)) {
   ZK_CHECK(r.world != nullptr && r.tick != nullptr && r.changes != nullptr && r.resources != nullptr &&
-               r.tick->configuration != nullptr && r.tick->terrain != nullptr,
+               r.tick->configuration != nullptr && r.tick->terrain != nullptr && r.projectiles != nullptr &&
+               r.graves != nullptr,
            "Kamikaze command holds its records");
   engine::CommandWorld& w = *r.world;
   modes_.services = &mode_services_;
@@ -123,7 +130,10 @@ MatchKamikazeCommand::MatchKamikazeCommand(const KamikazeCommandRecords& r)
 
   exit_.slots = w.actors->slots;
   exit_.words = &terrain_words_;
-  exit_.terrain = engine::ActorTerrain{r.tick->terrain, r.changes, r.resources->girders, nullptr};
+  // The melee switch ends the torch tunnel of a tumbet in the exit mode, which settles it against the
+  // bodies below: the exit asks the same holders as every other step of the tick.
+  exit_holders_.bind(r.projectiles, r.graves);
+  exit_.terrain = engine::ActorTerrain{r.tick->terrain, r.changes, r.resources->girders, &exit_holders_};
   exit_.inventory = w.inventory;
   exit_.registry = &w.journal->registry;
   exit_.services = &exit_services_;

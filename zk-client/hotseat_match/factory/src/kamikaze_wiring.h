@@ -72,6 +72,8 @@ struct KamikazeCommandRecords {
   engine::TerrainChangeLog* changes = nullptr;
   const MatchStepResources* resources = nullptr;
   engine::ProjectileTable* projectiles = nullptr;
+  // The graves which, with the world objects, hold a tumbet whose torch tunnel the melee switch ends.
+  const engine::GraveTable* graves = nullptr;
   std::int32_t water_level = 0;
   std::uint8_t configuration_byte = 0;  // the actor table's entry context byte, for the mode switch
 };
@@ -102,6 +104,7 @@ class MatchKamikazeCommand {
   engine::ModeContext modes_{};
   engine::SlotTerrainWordTable terrain_words_{};
   world_steps_detail::SpriteExitServices exit_services_;
+  MatchActorHolders exit_holders_;
   engine::ExitContext exit_{};
   sim::EffectSpriteList sprites_{};
   engine::MeleeWorld melee_{};

@@ -99,6 +99,11 @@ std::expected<bool, TextError> ttw_fire_tool(const TerrainToolStepRecords& r, st
   return used != 0;
 }
 
+const masks::MatchFootprints* ttw_checked_footprints(const masks::MatchFootprints* footprints) noexcept {
+  ZK_CHECK(footprints != nullptr, "match step resources hold the footprints");
+  return footprints;
+}
+
 }  // namespace
 
 const terrain_tools::MatchGirderBank* girder_bank_of(const engine::GirderStamper* girders) {
@@ -145,9 +150,11 @@ std::expected<sim::ProviderEntry, TextError> MatchTerrainToolCommands::ExitSprit
 MatchTerrainToolCommands::MatchTerrainToolCommands(const TerrainToolCommandRecords& r)
     : mode_services_(*r.resources->sprites, *r.world->inventory),
       exit_services_(*r.resources->sprites, r.world->weapons, r.world->inventory),
+      holders_(*ttw_checked_footprints(r.resources->footprints)),
       placements_(r.aims, r.armed) {
   ZK_CHECK(r.world != nullptr && r.tick != nullptr && r.changes != nullptr && r.resources != nullptr &&
-               r.held != nullptr && r.tick->configuration != nullptr && r.tick->terrain != nullptr,
+               r.held != nullptr && r.tick->configuration != nullptr && r.tick->terrain != nullptr &&
+               r.projectiles != nullptr && r.graves != nullptr,
            "terrain-tool commands hold their records");
   engine::CommandWorld& w = *r.world;
   const engine::GirderStamper* girders = r.resources->girders;
@@ -158,11 +165,8 @@ MatchTerrainToolCommands::MatchTerrainToolCommands(const TerrainToolCommandRecor
 
   exit_.slots = w.actors->slots;
   exit_.words = &terrain_words_;
-  if (r.projectiles != nullptr && r.graves != nullptr && r.resources->footprints != nullptr) {
-    holders_.emplace(*r.resources->footprints);
-    holders_->bind(r.projectiles, r.graves);
-  }
-  exit_.terrain = engine::ActorTerrain{r.tick->terrain, r.changes, girders, holders_ ? &*holders_ : nullptr};
+  holders_.bind(r.projectiles, r.graves);
+  exit_.terrain = engine::ActorTerrain{r.tick->terrain, r.changes, girders, &holders_};
   exit_.inventory = w.inventory;
   exit_.registry = &w.journal->registry;
   exit_.services = &exit_services_;

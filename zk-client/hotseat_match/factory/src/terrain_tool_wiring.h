@@ -81,8 +81,9 @@ struct TerrainToolCommandRecords {
   // The held terrain copy, which every handled command renews.
   std::optional<terrain_source::TerrainCheckpoint>* held = nullptr;
   std::uint8_t* weapon_acted = nullptr;
-  // The world objects and graves a Blow Torch's tumbet settles against when a Fire stops the tool;
-  // without both the stop refuses with the holders' sentence.
+  // The world objects and graves a Blow Torch's tumbet settles against when a Fire stops the tool.
+  // Both are required: the tumbet's exit asks the bodies below it, and an exit without them would
+  // have nothing to ask.
   const engine::ProjectileTable* projectiles = nullptr;
   const engine::GraveTable* graves = nullptr;
 };
@@ -118,7 +119,7 @@ class MatchTerrainToolCommands {
   engine::ModeContext modes_{};
   engine::SlotTerrainWordTable terrain_words_{};
   ExitSprites exit_services_;
-  std::optional<MatchActorHolders> holders_{};
+  MatchActorHolders holders_;
   engine::ExitContext exit_{};
   engine::MeleeWorld melee_{};
   ChosenGirderPlacements placements_;

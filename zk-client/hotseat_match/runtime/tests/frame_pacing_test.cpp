@@ -465,6 +465,28 @@ TEST(AdvanceFrame, APausedMatchVisitsFromCreditsWithoutStepping) {
   EXPECT_EQ(f.host.factors.back(), base::kFixedOne.raw());
 }
 
+// A stalled presentation stops an offline match; the network controller's match always runs, so it
+// goes on stepping from its running time while the stalled presentation earns no credits.
+TEST(AdvanceFrame, AStalledPresentationStopsOnlyAnOfflineMatch) {
+  FrameFixture offline;
+  offline.state.presentation_stalled = true;
+  EXPECT_EQ(offline.frame(ms(100)), 0U);
+  EXPECT_EQ(offline.host.steps, 0U);
+  EXPECT_TRUE(offline.host.visits.empty());
+  EXPECT_EQ(offline.state.step_credits, 0U);
+  EXPECT_EQ(offline.state.running, Duration{});
+  EXPECT_EQ(offline.host.factors.back(), base::kFixedOne.raw());
+
+  FrameFixture network;
+  network.host.profile = ControllerProfile::kNetworkController;
+  network.state.presentation_stalled = true;
+  EXPECT_EQ(network.frame(ms(100)), 5U);
+  EXPECT_EQ(network.host.steps, 5U);
+  EXPECT_EQ(network.state.step_credits, 0U);
+  EXPECT_EQ(network.state.visit_credits, 0U);
+  EXPECT_EQ(network.state.running, Duration{});
+}
+
 TEST(AdvanceFrame, WaitingCueEventsHoldTheStepsBack) {
   FrameFixture f;
   f.host.cues_waiting = true;

@@ -98,6 +98,38 @@ TEST(InputTranslation, ACancelOfOneControlEndsOnlyThatControl) {
   EXPECT_FALSE(m.state().pacing.stop_error.has_value());
 }
 
+// The cancel of every held control also lets go of the pointer button: a button whose release was
+// lost with the cancel (the window lost the focus while it was down) would otherwise swallow the
+// next click's Fire and answer its release with a Fire release after the cancel.
+TEST(InputTranslation, ACancelOfEveryControlAlsoLetsGoOfThePointerButton) {
+  StepMatch m;
+  m.admit(RuntimeCommand::control(ControlSubKind::kPointerButton, 1));
+  const auto pressed = m.translate();
+  ASSERT_EQ(pressed.size(), 1u);
+  EXPECT_EQ(pressed[0].kind(), tag(CommandTag::Fire));
+  m.step();
+  ASSERT_TRUE(m.state().pointer_pressed);
+
+  m.admit(RuntimeCommand::control(ControlSubKind::kPointerAim, 1));
+  m.step();
+  ASSERT_EQ(m.state().pointer_aim, 1);
+  m.admit(RuntimeCommand::release_all());
+  const auto cancelled = m.translate();
+  ASSERT_EQ(cancelled.size(), 1u);
+  EXPECT_EQ(cancelled[0].kind(), tag(CommandTag::CancelCharge));
+  m.step();
+  EXPECT_FALSE(m.state().pointer_pressed);
+  EXPECT_EQ(m.state().pointer_aim, 0);
+
+  // The next click fires again, and its release ends that Fire.
+  m.admit(RuntimeCommand::control(ControlSubKind::kPointerButton, 1));
+  m.admit(RuntimeCommand::control(ControlSubKind::kPointerButton, 0));
+  const auto clicked = m.translate();
+  ASSERT_EQ(clicked.size(), 2u);
+  EXPECT_EQ(clicked[0].kind(), tag(CommandTag::Fire));
+  EXPECT_EQ(clicked[1].kind(), tag(CommandTag::FireRelease));
+}
+
 TEST(InputTranslation, CommandsMapToTheirControls) {
   StepMatch m;
   m.admit(RuntimeCommand::gameplay(GameplayKind::kAimUp));
