@@ -322,12 +322,16 @@ std::expected<void, TextError> projectile_blast(ProjectileTable& table, const Bl
   using namespace blast_detail;
   ZK_CHECK(receivers.flames != nullptr && receivers.bodies != nullptr, "projectile blast receivers");
   const std::uint32_t power = static_cast<std::uint32_t>(notice.power);
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    ProjectileRecord& record = table[i];
-    if (record.vacant()) continue;
+  // The records the blast passes over are only looked at, through the const table: the tick's undo
+  // copies every record reached through the other one, and most records of a table are vacant.
+  const ProjectileTable& records = table;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ProjectileRecord& found = records[i];
+    if (found.vacant()) continue;
     if (exclude && projectile_entity_id(i) == excluded_identity) continue;
-    if (record.fire_spark.present != 0 || record.common_debris.present != 0) continue;
-    if (receivers.bodies->skipped_by_main_pass(record, i)) continue;
+    if (found.fire_spark.present != 0 || found.common_debris.present != 0) continue;
+    if (receivers.bodies->skipped_by_main_pass(found, i)) continue;
+    ProjectileRecord& record = table[i];
     if (record.flame.present != 0) {
       ZK_TRY_WITH(receivers.flames->flame_blast_response(record, i, notice), [](const TextError& e) {
         return formatted(kFlameBlastUnavailable, std::string(e.message()));

@@ -343,8 +343,11 @@ std::expected<CrateOutcome, TextError> remove_collected_crate(CrateContext& c, C
                                    PhysicalIdentity::world_object(static_cast<std::uint16_t>(index), order)));
   const std::int32_t rank = table[index].physical_rank;
   table[index] = vacant_projectile_record();
-  for (ProjectileRecord& r : table) {
-    if (cc_live(r) && r.physical_rank > rank) r.physical_rank -= 1;
+  // The records are looked at through the const table, so that the tick's undo copies only those
+  // whose rank moves.
+  const ProjectileTable& records = table;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (cc_live(records[i]) && records[i].physical_rank > rank) table[i].physical_rank -= 1;
   }
   if (*c.crate_count > 0) *c.crate_count -= 1;
   return CrateOutcome{CrateOutcome::Kind::kCollected, index, order};

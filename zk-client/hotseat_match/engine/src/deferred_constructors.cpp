@@ -199,8 +199,11 @@ DcResult dc_projectile_pass(DeferredWorld& world, ActorTable& actors, DeferredCo
     ZK_CHECK(index < table.size(), "checked deferred visit index");
     // A slot vacated during the pass is skipped; so is a slot that a new record has taken since the
     // pair was listed (the new record has its own pair and is visited once, in its turn).
-    if (table[index].vacant() || table[index].order != visits[position].order) continue;
-    ProjectileRecord record = table[index];
+    // The visit reads the record through the const table and steps a copy: only a record that is
+    // written back is reached for change, so the tick's undo copies no record of a skipped kind.
+    const ProjectileTable& records = table;
+    if (records[index].vacant() || records[index].order != visits[position].order) continue;
+    ProjectileRecord record = records[index];
     const DeferredKind kind = deferred_kind_of(record);
     if (kind == DeferredKind::skipped) continue;
 

@@ -221,8 +221,10 @@ class FaShotHost final : public sim::FirearmHost {
     return static_cast<std::uint32_t>(c_.projectiles->size());
   }
   std::optional<RegistryBody> registry_body(std::uint32_t entry) const override {
-    if (entry >= c_.projectiles->size()) return std::nullopt;
-    const ProjectileRecord& record = (*c_.projectiles)[entry];
+    // The shot only reads the bodies: through the const table the tick's undo copies none of them.
+    const ProjectileTable& table = *c_.projectiles;
+    if (entry >= table.size()) return std::nullopt;
+    const ProjectileRecord& record = table[entry];
     if (!fa_entry_category(record)) return std::nullopt;
     return RegistryBody{record.body.x, record.body.y, record.world.present};
   }
@@ -490,8 +492,11 @@ std::expected<void, TextError> apply_firearm_impact(FirearmContext& context,
     ZK_TRY(apply_actor_contact(c, s, contact_of(*d)));
     ZK_TRY(flush_actor_requests_text(*c.journal, *c.actors));
   }
-  for (std::size_t i = 0; i < context.projectiles->size(); ++i) {
-    const ProjectileRecord& record = (*context.projectiles)[i];
+  // The records out of the impact's reach are only looked at, through the const table, so that the
+  // tick's undo copies only the records the impact reaches.
+  const ProjectileTable& records = *context.projectiles;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ProjectileRecord& record = records[i];
     const std::optional<std::uint32_t> category = fa_entry_category(record);
     if (!category || !fa_hit_category(*category)) continue;
     const auto d = within(record.body.x, record.body.y);

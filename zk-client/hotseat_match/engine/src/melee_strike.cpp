@@ -227,7 +227,9 @@ std::optional<PhysicalContact> next_physical_contact(const MeleeWorld& world, st
     if (id == kTerrainEntity) continue;
     const std::size_t index = id < kFirstGraveEntity ? id - kFirstProjectileEntity : id - 97;
     if (index >= n) continue;
-    const ProjectileRecord& r = (*world.projectiles)[index];
+    // The scan only reads: through the const table the tick's undo copies none of the records.
+    const ProjectileTable& table = *world.projectiles;
+    const ProjectileRecord& r = table[index];
     if (!ms_record_touchable(r)) continue;
     return PhysicalContact{id, r.body.x, r.body.y, ms_record_category(r), ms_body_moving(r.body)};
   }

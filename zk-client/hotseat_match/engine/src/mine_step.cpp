@@ -118,9 +118,12 @@ void mn_raise_rank(KindStepContext& context) {
   ProjectileRecord& record = *context.record;
   if (record.physical_rank == 0) return;
   ProjectileTable& table = *context.projectiles;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (i == context.index || table[i].vacant()) continue;
-    if (table[i].physical_rank < record.physical_rank) ++table[i].physical_rank;
+  // The ranks are compared through the const table, so that the tick's undo copies only the records
+  // whose rank moves.
+  const ProjectileTable& records = table;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i == context.index || records[i].vacant()) continue;
+    if (records[i].physical_rank < record.physical_rank) ++table[i].physical_rank;
   }
   record.physical_rank = 0;
 }
@@ -299,9 +302,11 @@ std::expected<void, TextError> mn_mark_world_moved(KindStepContext& context, Wor
 void mn_leave_rank(KindStepContext& context) {
   ProjectileRecord& record = *context.record;
   ProjectileTable& table = *context.projectiles;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (i == context.index || table[i].vacant()) continue;
-    if (table[i].physical_rank > record.physical_rank) --table[i].physical_rank;
+  // As in mn_raise_rank, only the records whose rank moves are reached for change.
+  const ProjectileTable& records = table;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i == context.index || records[i].vacant()) continue;
+    if (records[i].physical_rank > record.physical_rank) --table[i].physical_rank;
   }
   record.removed() = 1;
 }

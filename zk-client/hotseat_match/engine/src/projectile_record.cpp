@@ -34,7 +34,11 @@ GraveRecord vacant_grave_record() noexcept {
 ProjectileTable::ProjectileTable(ProjectileTable&& other) noexcept {
   // A table under an undo hands over its records as they are; its undo stays behind, and logs them
   // all first, as they leave. The records' marks go with them.
-  if (other.undo_open_) other.note_from(0);
+  if (other.undo_open_) {
+    other.note_from(0);
+  } else {
+    take_undo_storage(other);
+  }
   records_ = std::move(other.records_);
   reached_ = std::move(other.reached_);
   other.records_.clear();
@@ -55,6 +59,7 @@ ProjectileTable& ProjectileTable::operator=(ProjectileTable&& other) noexcept {
   if (this != &other) {
     if (undo_open_) note_from(0);
     if (other.undo_open_) other.note_from(0);
+    if (!undo_open_ && !other.undo_open_) take_undo_storage(other);
     records_ = std::move(other.records_);
     reached_ = std::move(other.reached_);
     other.records_.clear();
@@ -139,6 +144,13 @@ void ProjectileTable::note_from(std::size_t first) {
     return;
   }
   for (std::size_t i = first; i < records_.size(); ++i) note(i);
+}
+
+void ProjectileTable::take_undo_storage(ProjectileTable& other) noexcept {
+  // Both undos are closed, so both logs are empty and only their storage changes hands: swapping it
+  // leaves each table with storage it can reuse and frees none.
+  log_.swap(other.log_);
+  logged_.swap(other.logged_);
 }
 
 void ProjectileTable::log(std::size_t index) {

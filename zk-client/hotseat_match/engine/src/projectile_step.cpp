@@ -103,11 +103,16 @@ void ps_prefetch(const ProjectileRecord& record) noexcept {
 }
 
 // Hands the velocities that contacts gave to other bodies back to their records.
+// The record is looked at through the const table first: only a record that takes a velocity is
+// reached for change, so that the table's undo copies no record the hand-back leaves alone.
 void ps_apply_marked(const StagedCollisionContext& staged, ProjectileTable& table) noexcept {
+  const ProjectileTable& records = table;
   for (const StagedBodyEntry& entry : staged.bodies) {
-    if (entry.marked == 0 || entry.index >= table.size()) continue;
+    if (entry.marked == 0 || entry.index >= records.size()) continue;
+    const ProjectileRecord& found = records[entry.index];
+    if (found.vacant() || found.order != entry.order) continue;
+    if (found.body.vx == entry.vx && found.body.vy == entry.vy) continue;
     ProjectileRecord& record = table[entry.index];
-    if (record.vacant() || record.order != entry.order) continue;
     record.body.vx = entry.vx;
     record.body.vy = entry.vy;
   }
@@ -199,11 +204,14 @@ std::expected<void, MovementSessionError> step_projectiles(ProjectileStepContext
                c.actors != nullptr && c.actors->slots != nullptr && c.pushes != nullptr,
            "projectile step has its context");
   ProjectileTable& table = *c.projectiles;
+  // What the step only reads it reads through the const table: the table's undo copies every record
+  // reached through the other one, and most records a step looks at it leaves alone.
+  const ProjectileTable& records = table;
   StagedCollisionContext& staged = *c.staged;
 
   // 1. The velocities handed over by the rest of the last tick.
   for (const PendingVelocity& entry : c.pending->entries()) {
-    if (entry.index >= table.size() || table[entry.index].vacant()) continue;
+    if (entry.index >= records.size() || records[entry.index].vacant()) continue;
     table[entry.index].body.vx = entry.vx;
     table[entry.index].body.vy = entry.vy;
   }
@@ -219,9 +227,9 @@ std::expected<void, MovementSessionError> step_projectiles(ProjectileStepContext
   bool slots_flushed = false;
   for (std::size_t i = 0; i < table.size() && i < kProjectileTableCapacity; ++i) {
     // The tick copies the whole record: ask for the next one's memory while this one runs.
-    if (i + 1 < table.size()) ps_prefetch(table[i + 1]);
+    if (i + 1 < records.size()) ps_prefetch(records[i + 1]);
     {
-      const ProjectileRecord& live = table[i];
+      const ProjectileRecord& live = records[i];
       if (live.vacant() || live.fire_spark.present != 0 || live.common_debris.present != 0) continue;
       const std::uint32_t selector = projectile_footprint_selector(live, c.descriptors, c.weapon_words);
       const HolderFootprint* footprint = selected.select(selector);
@@ -242,9 +250,9 @@ std::expected<void, MovementSessionError> step_projectiles(ProjectileStepContext
     // the table (a strike burst), so that nothing refers into the table across such a tick. A kind
     // that reaches nothing but its body ticks the record in place instead, with the copy kept to
     // put back should the tick or its cues fail.
-    const ProjectileKind kind = projectile_kind(table[i], c.descriptors);
+    const ProjectileKind kind = projectile_kind(records[i], c.descriptors);
     const bool in_place = indexed && ps_leaves_slots_and_rows(kind);
-    ProjectileRecord spare = table[i];
+    ProjectileRecord spare = records[i];
     ProjectileRecord& record = in_place ? table[i] : spare;
     const auto put_back = [&] {
       if (in_place) table[i] = spare;

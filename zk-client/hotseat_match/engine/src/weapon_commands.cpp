@@ -324,13 +324,16 @@ std::expected<void, MovementSessionError> burst_remote_bomblets(WeaponCommandCon
   if (actor.health.bound != 1 || actor.health.record.health <= 0) return {};
   const std::uint32_t team = actor.movement.team;
   ProjectileTable& table = *c.projectiles;
+  // The search reads through the const table: only the bomblets it finds are reached for change, so
+  // the tick's undo copies no other record.
+  const ProjectileTable& records = table;
   std::vector<std::size_t> owned;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const ProjectileRecord& r = table[i];
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ProjectileRecord& r = records[i];
     if (!r.vacant() && r.removed() == 0 && r.owner_tag[0] == team && r.remote != 0) owned.push_back(i);
   }
   std::ranges::sort(owned, [&](std::size_t a, std::size_t b) {
-    return std::pair{table[a].order, a} < std::pair{table[b].order, b};
+    return std::pair{records[a].order, a} < std::pair{records[b].order, b};
   });
   for (const std::size_t i : owned) {
     ProjectileRecord& r = table[i];

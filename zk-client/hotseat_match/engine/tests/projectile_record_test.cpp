@@ -357,5 +357,50 @@ TEST(ProjectileTableUndo, OnlyRecordsReachedForChangeAreCopied) {
   EXPECT_TRUE(table == copy);
 }
 
+// The engine moves its table into every tick and back. The room of the undo log goes along with
+// the records when neither table has an undo open, so that a tick that reaches as many records as
+// the last one finds the room there; every tick still rolls back byte for byte, and the table left
+// behind by a move keeps working.
+TEST(ProjectileTableUndo, MovesHandOverTheRoomOfTheLog) {
+  constexpr std::size_t kReached = 40;
+  ProjectileTable home = undo_table();
+  for (std::uint64_t tick = 0; tick < 4; ++tick) {
+    SCOPED_TRACE(tick);
+    const ProjectileTable before = home;
+    ProjectileTable worked;
+    worked = std::move(home);
+    if (tick > 0) EXPECT_GE(worked.log_capacity(), kReached);
+    worked.open_undo();
+    for (std::size_t i = 0; i < kReached; ++i) worked[i * 3].order = 100 + tick;
+    worked.push_back(ProjectileRecord{});
+    EXPECT_EQ(worked.logged_records(), kReached);
+    const bool fails = tick % 2 == 1;
+    if (fails) {
+      worked.rollback_undo();
+      EXPECT_TRUE(same_bytes(worked, before));
+    } else {
+      worked.close_undo();
+      EXPECT_EQ(worked[3].order, 100 + tick);
+    }
+    EXPECT_EQ(worked.logged_records(), 0u);
+    home = std::move(worked);
+    EXPECT_GE(home.log_capacity(), kReached);
+    EXPECT_EQ(home.size(), before.size() + (fails ? 0 : 1));
+    EXPECT_EQ(scanned(home), occupied(home));
+    // The table the records left is empty and takes an undo of its own.
+    EXPECT_TRUE(worked.empty());
+    worked.open_undo();
+    worked.push_back(ProjectileRecord{});
+    worked.rollback_undo();
+    EXPECT_TRUE(worked.empty());
+  }
+  // A new table made from a moved one takes the room as well.
+  const ProjectileTable copy = home;
+  const ProjectileTable moved(std::move(home));
+  EXPECT_GE(moved.log_capacity(), kReached);
+  EXPECT_TRUE(same_bytes(moved, copy));
+  EXPECT_FALSE(moved.undo_open());
+}
+
 }  // namespace
 }  // namespace zk::engine

@@ -353,17 +353,22 @@ std::expected<void, TextError> MatchHangingUses::emit_throw(engine::ActorTable& 
                                                             const engine::PlacedRootParameters& root,
                                                             std::string_view refusal) {
   ZK_CHECK(records_.roots != nullptr && records_.projectiles != nullptr, "hanging uses hold their emitter");
-  // The bodies made by this emission are those created after the newest body in the table.
+  // The bodies made by this emission are those created after the newest body in the table. The
+  // table is read through its const side, so that the tick's undo copies only the bodies the
+  // emission steers.
+  const engine::ProjectileTable& records = *records_.projectiles;
   std::optional<std::uint64_t> newest;
-  for (const engine::ProjectileRecord& r : *records_.projectiles) {
+  for (const engine::ProjectileRecord& r : records) {
     if (!r.vacant() && (!newest || r.order > *newest)) newest = r.order;
   }
   const sim::MovementRecord& m = (*actors.slots)[slot].movement;
   ZK_TRY(records_.roots->emit_actor_explosion_root(actors, slot, m.team, m.member, root, refusal));
   if (slot >= records_.aims.size() || records_.aims[slot].target_present == 0) return {};
   // A homing weapon steers toward the tumbet's target, as one launched from the ground does.
-  for (engine::ProjectileRecord& body : *records_.projectiles) {
-    if (body.vacant() || (newest && body.order <= *newest) || body.homing.present == 0) continue;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const engine::ProjectileRecord& found = records[i];
+    if (found.vacant() || (newest && found.order <= *newest) || found.homing.present == 0) continue;
+    engine::ProjectileRecord& body = (*records_.projectiles)[i];
     body.homing.target_x = records_.aims[slot].target_x;
     body.homing.target_y = records_.aims[slot].target_y;
   }

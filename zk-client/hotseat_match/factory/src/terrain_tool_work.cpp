@@ -264,15 +264,18 @@ std::expected<void, TextError> MatchMeleeHits::apply_melee_hit(engine::MeleeWorl
   if ((!low && !high) || world.projectiles == nullptr || mines_ == nullptr)
     return std::unexpected(TextError(engine::kContactedEntityUnavailable));
   const std::size_t index = low ? entity - ttk_kFirstProjectile : entity - ttk_kHighProjectileShift;
-  if (index >= world.projectiles->size() || (*world.projectiles)[index].vacant())
+  // The record is looked at through the const table: only a record that takes the blow is reached
+  // for change, so that the tick's undo copies no other.
+  const engine::ProjectileTable& records = *world.projectiles;
+  if (index >= records.size() || records[index].vacant())
     return std::unexpected(TextError(engine::kContactedEntityUnavailable));
-  engine::ProjectileRecord& record = (*world.projectiles)[index];
+  const engine::ProjectileRecord& found = records[index];
   // Only the crates, the oil drums and the mines take a blow; a weapon body in flight has no
   // receiver of its own, and a blow that reaches it leaves it as it was rather than fail the tick.
-  const bool world_object = record.world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate) ||
-                            record.world.present == static_cast<std::int32_t>(engine::WorldKind::kOilDrum);
-  if (!world_object && record.mine.present == engine::kAbsentPartTag) return {};
-  return mines_->mine_contact_receiver(record, index, contact);
+  const bool world_object = found.world.present == static_cast<std::int32_t>(engine::WorldKind::kCrate) ||
+                            found.world.present == static_cast<std::int32_t>(engine::WorldKind::kOilDrum);
+  if (!world_object && found.mine.present == engine::kAbsentPartTag) return {};
+  return mines_->mine_contact_receiver((*world.projectiles)[index], index, contact);
 }
 
 std::expected<void, TextError> start_digging_tool(const DiggingToolRecords& r, std::uint64_t slot,

@@ -29,10 +29,13 @@ std::expected<bool, TextError> EngineWorldObjectEffects::footprint_blocked(std::
   ZK_CHECK(parts_.terrain != nullptr && parts_.footprints != nullptr && parts_.actors != nullptr &&
                parts_.actors->slots != nullptr && parts_.projectiles != nullptr,
            "world-object effects lend the fit's parts");
+  // The fit only reads the records: through the const table the tick's undo copies none of them.
+  // The fit passes over vacant records, so they are left out of its list, and the table's scan
+  // passes over the many it knows to be vacant without reading them.
+  const engine::ProjectileTable& records = *parts_.projectiles;
   std::vector<engine::FitObject> objects;
-  objects.reserve(parts_.projectiles->size());
-  for (std::size_t i = 0; i < parts_.projectiles->size(); ++i) {
-    const engine::ProjectileRecord& r = (*parts_.projectiles)[i];
+  for (std::size_t i = records.next_occupied(0); i < records.size(); i = records.next_occupied(i + 1)) {
+    const engine::ProjectileRecord& r = records[i];
     objects.push_back(engine::FitObject{r.world.present, engine::projectile_entity_id(i), r.body.x, r.body.y,
                                         r.vacant(), r.physics_active() != 0 && r.removed() == 0});
   }

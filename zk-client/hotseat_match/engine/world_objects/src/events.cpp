@@ -154,7 +154,8 @@ std::expected<std::size_t, TextError> take_world_object_entry(ProjectileTable& t
                                                               std::uint64_t appearance) {
   if (appearance == ev_kOrderExhausted) {
     // The entry would stay vacant: the order is checked first so that nothing is appended.
-    if (std::none_of(table.begin(), table.end(), [](const ProjectileRecord& r) { return r.vacant(); }) &&
+    const ProjectileTable& records = table;
+    if (std::none_of(records.begin(), records.end(), [](const ProjectileRecord& r) { return r.vacant(); }) &&
         table.size() >= engine::kProjectileTableCapacity) {
       return std::unexpected(TextError(engine::kTaskArenaFullText));
     }
@@ -197,8 +198,11 @@ std::expected<RegisteredCrate, TextError> register_dropped_crate(WorldObjectCont
   ZK_TRY(c.effects->flush_actor_requests());
   ZK_TRY(c.effects->push_object_cue(i, appearance, arrival));
 
-  for (std::size_t k = 0; k < table.size(); ++k) {
-    if (k != i && !table[k].vacant()) ++table[k].physical_rank;
+  // The records are told apart through the const table, so that the tick's undo copies only the
+  // occupied records whose rank moves, not the vacant ones.
+  const ProjectileTable& records = table;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    if (k != i && !records[k].vacant()) ++table[k].physical_rank;
   }
   ProjectileRecord record;
   record.body = registered_object_body(stored_x, stored_y, c.friction_percent);

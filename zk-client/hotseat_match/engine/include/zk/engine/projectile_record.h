@@ -463,7 +463,10 @@ struct GraveRecord {
 // appended past the length the undo opened with need no copy. rollback_undo() puts the logged
 // records back and the length the table had, so that the table equals the one the undo opened on
 // byte for byte. A record reached for change only to be read is copied all the same: code that
-// only reads takes the table const. Copies and moves carry the records, never an undo.
+// only reads takes the table const. Copies and moves carry the records, never an undo. A move
+// between two tables without an open undo also hands over the storage of the undo log: the engine
+// moves its table into every tick and back, and a log that started empty each tick would grow
+// (and move every record it holds) anew each tick.
 //
 // The table also knows which records may be occupied: a record it has not handed out for change
 // since it last found the record vacant is vacant still. next_occupied() passes over those without
@@ -615,6 +618,8 @@ class ProjectileTable {
   [[nodiscard]] bool undo_open() const noexcept { return undo_open_; }
   // The number of records in the undo log (what a rollback would put back).
   [[nodiscard]] std::size_t logged_records() const noexcept { return log_.size(); }
+  // The number of records the undo log has room for before it must grow.
+  [[nodiscard]] std::size_t log_capacity() const noexcept { return log_.capacity(); }
 
   friend bool operator==(const ProjectileTable& a, const ProjectileTable& b) noexcept {
     return a.records_ == b.records_;
@@ -634,6 +639,8 @@ class ProjectileTable {
   // note() for every record from `first` on.
   void note_from(std::size_t first);
   void log(std::size_t index);
+  // Swaps the storage of the undo logs with `other`'s (neither table may have an undo open).
+  void take_undo_storage(ProjectileTable& other) noexcept;
   // Every record from `first` on may be occupied (after the table grew or its records moved).
   void grown(std::size_t first);
   // Looks at every record: only the occupied ones may be.

@@ -119,6 +119,12 @@ enum class WeaponFireRoute : std::uint8_t {
 // `team_identity`) has a non-zero `remote` byte.
 [[nodiscard]] bool team_has_remote_bodies(std::span<const ProjectileRecord> projectiles,
                                           std::uint32_t team_identity) noexcept;
+// The same over the table, read through its const side: a span made of a table that is not const
+// would reach every record for change, and the tick's undo would copy them all.
+[[nodiscard]] inline bool team_has_remote_bodies(const ProjectileTable& projectiles,
+                                                 std::uint32_t team_identity) noexcept {
+  return team_has_remote_bodies(std::span<const ProjectileRecord>(projectiles.records()), team_identity);
+}
 
 // The route of a Fire for `weapon` from an actor in `mode`; `remote_bodies` is
 // team_has_remote_bodies for the actor's team. The dispatch passes every Fire whose route is
