@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,6 +55,68 @@ constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 800;
 
 // Where the walk to a match clicks: the middles of the controls in the 1280 x 800 window.
+
+// Boxes (x0, y0, x1, y1) of the Play page in the 1280 x 800 window that the keyboard walk reads to
+// know what the page has done: the Start battle button with its glow, the terrain preview's middle
+// band where its sentence stands, and the value parts of the option and weapon scheme rows.
+constexpr std::array<std::uint32_t, 4> kStartBattleBox{880, 630, 1270, 725};
+constexpr std::array<std::uint32_t, 4> kTerrainSentenceBox{400, 300, 848, 345};
+constexpr std::array<std::uint32_t, 4> kOptionSchemeValueBox{1000, 172, 1200, 200};
+constexpr std::array<std::uint32_t, 4> kWeaponSchemeValueBox{925, 478, 1200, 518};
+// The middle of the window, where the ready check's card covers the terrain column.
+constexpr std::array<std::uint32_t, 4> kReadyCheckBox{540, 250, 740, 550};
+// The left edges of the two scheme rows at their middle height, where a focused row draws its
+// crimson outline.
+constexpr std::array<std::uint32_t, 4> kOptionSchemeEdgeBox{906, 186, 922, 187};
+constexpr std::array<std::uint32_t, 4> kWeaponSchemeEdgeBox{906, 497, 922, 498};
+
+const std::uint8_t* pixel_at(const std::vector<std::uint8_t>& rgba, std::uint32_t x, std::uint32_t y) {
+  return &rgba[(std::size_t{y} * kWidth + x) * 4];
+}
+
+// Whether any pixel of the box differs between the two readings.
+bool box_differs(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                 const std::array<std::uint32_t, 4>& box) {
+  if (a.size() != b.size()) return true;
+  for (std::uint32_t y = box[1]; y < box[3]; ++y) {
+    for (std::uint32_t x = box[0]; x < box[2]; ++x) {
+      if (!std::equal(pixel_at(a, x, y), pixel_at(a, x, y) + 3, pixel_at(b, x, y))) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the box holds the crimson of a focused row's outline.
+bool box_has_focus_outline(const std::vector<std::uint8_t>& rgba, const std::array<std::uint32_t, 4>& box) {
+  for (std::uint32_t y = box[1]; y < box[3]; ++y) {
+    for (std::uint32_t x = box[0]; x < box[2]; ++x) {
+      const std::uint8_t* p = pixel_at(rgba, x, y);
+      if (p[0] > 180 && p[1] < 70 && p[2] < 90) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the terrain preview, which has no landscape picture in the fixture, reads "No terrain yet"
+// rather than "Preparing terrain…", which it shows only while a data job runs and the page refuses
+// the keys that need it. The two sentences are told apart by their width on the preview's dark
+// fill: the first is about 108 points wide in this window, the second over a third wider.
+bool terrain_reads_no_terrain_yet(const std::vector<std::uint8_t>& rgba) {
+  const auto [x0, y0, x1, y1] = kTerrainSentenceBox;
+  const std::uint8_t* fill = pixel_at(rgba, x0 + 10, y0);
+  if (fill[0] + fill[1] + fill[2] > 120) return false;
+  std::uint32_t left = x1;
+  std::uint32_t right = x0;
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    for (std::uint32_t x = x0; x < x1; ++x) {
+      const std::uint8_t* p = pixel_at(rgba, x, y);
+      if (p[0] + p[1] + p[2] <= 350) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  return left < right && right - left > 80 && right - left < 125;
+}
 
 // A window listed by XQueryTree may be gone by the time it is asked about (the program makes and
 // drops windows while it starts): its error is ignored and the window skipped, where Xlib's own
@@ -279,6 +342,40 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
         changed += std::equal(&(*now)[i], &(*now)[i] + 3, &reference[i]) ? 0 : 1;
       if (changed > std::size_t{kWidth} * kHeight / 4) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+  }
+  // Reads the window every 250 ms until the condition holds of a reading; false when the limit
+  // passed first.
+  bool window_shows(Window window, std::chrono::milliseconds limit,
+                    const std::function<bool(const std::vector<std::uint8_t>&)>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto now = window_pixels(display_, window);
+      if (now && condition(*now)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+  }
+  // Whether the Start battle button glows, which it does only while a battle can start: the page has
+  // two teams and no data job runs. The glow pulses, so three readings 300 ms apart all differ
+  // around the button; a button that only turned on or off changes once.
+  bool start_battle_glows(Window window) {
+    std::vector<std::vector<std::uint8_t>> readings;
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      auto now = window_pixels(display_, window);
+      if (!now) return false;
+      readings.push_back(std::move(*now));
+    }
+    return box_differs(readings[0], readings[1], kStartBattleBox) &&
+           box_differs(readings[1], readings[2], kStartBattleBox);
+  }
+  // Waits until the Start battle button glows; false when the limit passed first.
+  bool wait_for_start_battle(Window window, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (start_battle_glows(window)) return true;
     }
     return false;
   }
@@ -558,31 +655,55 @@ TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   wait_ms(300);
   static_cast<void>(pelmora_pictures::write_picture("program_keys_home.png", kWidth, kHeight, read()));
   tap(*window, XK_Return);
-  wait_ms(2500);
-  // The Play page: an empty battle starts from its add card, whose picker adds its focused team
-  // with Return (twice, for two teams); Up and five steps Right reach the rules column, five Up its
-  // option scheme row, whose Right loads the first supplied scheme, and six Down the weapon scheme
-  // row, loaded the same way.
-  for (int i = 0; i < 4; ++i) {
-    tap(*window, XK_Return);
-    wait_ms(400);
-  }
+  // The Play page reads the game data's team file as it opens, and refuses the add card while that
+  // job runs: the keys wait until the terrain preview no longer says it is preparing.
+  ASSERT_TRUE(window_shows(*window, std::chrono::seconds(60), terrain_reads_no_terrain_yet))
+      << "the Play page did not open, or its data job did not end";
+  // An empty battle starts from its add card, whose picker adds its focused team with Return
+  // (twice, for two teams); the menu answers the keys in their order, however slow its frames.
+  for (int i = 0; i < 4; ++i) tap(*window, XK_Return);
+  ASSERT_TRUE(wait_for_start_battle(*window, std::chrono::seconds(60)))
+      << "the two teams were not added: Start battle does not glow";
+  // Up and five steps Right reach the rules column, five Up its option scheme row, whose Right
+  // loads the first supplied scheme once the row holds the focus; the row's value shows the scheme
+  // when its load succeeded, and the glow comes back when no job runs any more.
   tap(*window, XK_Up);
   for (int i = 0; i < 5; ++i) tap(*window, XK_Right);
   for (int i = 0; i < 5; ++i) tap(*window, XK_Up);
+  std::vector<std::uint8_t> before;
+  ASSERT_TRUE(window_shows(*window, std::chrono::seconds(30), [&](const std::vector<std::uint8_t>& now) {
+    before = now;
+    return box_has_focus_outline(now, kOptionSchemeEdgeBox);
+  })) << "the keys did not reach the option scheme row";
   tap(*window, XK_Right);
-  wait_ms(1500);
+  ASSERT_TRUE(window_shows(*window, std::chrono::seconds(60), [&](const std::vector<std::uint8_t>& now) {
+    return box_differs(now, before, kOptionSchemeValueBox);
+  })) << "the option scheme row shows no loaded scheme";
+  ASSERT_TRUE(wait_for_start_battle(*window, std::chrono::seconds(60)))
+      << "the option scheme's load did not end: Start battle does not glow";
+  // Six Down reach the weapon scheme row, loaded the same way.
   for (int i = 0; i < 6; ++i) tap(*window, XK_Down);
+  ASSERT_TRUE(window_shows(*window, std::chrono::seconds(30), [&](const std::vector<std::uint8_t>& now) {
+    before = now;
+    return box_has_focus_outline(now, kWeaponSchemeEdgeBox);
+  })) << "the keys did not reach the weapon scheme row";
   tap(*window, XK_Right);
-  wait_ms(1500);
+  ASSERT_TRUE(window_shows(*window, std::chrono::seconds(60), [&](const std::vector<std::uint8_t>& now) {
+    return box_differs(now, before, kWeaponSchemeValueBox);
+  })) << "the weapon scheme row shows no loaded scheme";
+  ASSERT_TRUE(wait_for_start_battle(*window, std::chrono::seconds(60)))
+      << "the weapon scheme's load did not end: Start battle does not glow";
   moving.reset();
   const std::vector<std::uint8_t> setup = still_pixels(*window, moving);
   ASSERT_EQ(setup.size(), std::size_t{kWidth} * kHeight * 4);
   // The Start battle button glows while the battle can start: the page is not still.
   static_cast<void>(pelmora_pictures::write_picture("program_keys_setup.png", kWidth, kHeight, setup));
-  // F1 starts: the ready check opens on its Start battle, which Return takes.
+  // F1 starts: the ready check opens over the middle of the page on its Start battle, which Return
+  // takes once the check is shown.
   tap(*window, XK_F1);
-  wait_ms(500);
+  ASSERT_TRUE(window_shows(*window, std::chrono::seconds(30), [&](const std::vector<std::uint8_t>& now) {
+    return box_differs(now, setup, kReadyCheckBox);
+  })) << "F1 did not open the ready check";
   tap(*window, XK_Return);
   // Preparing the match takes a few seconds on a loaded machine: wait until the setup page is gone.
   ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60)))

@@ -1,11 +1,13 @@
-// The menu's input pump and focus: the menu keys read in a fixed order and taken out of the frame's
-// input, the pointer's movement, seeding and spatial moves over the previous frame's items, item
-// registration with its response and cues, and the animated-value store.
+// The menu's input pump and focus: the menu keys taken out of the frame's input in the order they
+// were typed (those a frame cannot answer kept for the next), the pointer's movement, seeding and
+// spatial moves over the previous frame's items, item registration with its response and cues, and
+// the animated-value store.
 #include "zk/menu/menu_focus.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -27,7 +29,7 @@ constexpr float kMaxMotionStep = 0.1F;
 constexpr float kMinMainDistance = 4.0F;
 constexpr float kCrossDistanceWeight = 3.0F;
 
-// The menu keys in the order they are examined.
+// The keys the menu interprets.
 constexpr std::array<Key, 18> kMenuKeys{
     Key::ArrowUp, Key::ArrowDown, Key::ArrowLeft, Key::ArrowRight, Key::Enter, Key::Space,
     Key::Escape,  Key::Backspace, Key::W,         Key::A,          Key::S,     Key::D,
@@ -62,14 +64,47 @@ bool plain_or_shift(const ui::Modifiers& m) {
   return !m.alt && !m.ctrl && !m.command && !m.mac_cmd;
 }
 
-const ui::InputEvent* first_press(const ui::InputState& input, Key key) {
-  for (const ui::InputEvent& event : input.events) {
-    if (event.kind == ui::EventKind::Key && event.pressed && event.key == key &&
-        plain_or_shift(event.modifiers)) {
-      return &event;
-    }
+// Whether the key moves the focus rather than setting an action.
+bool moves_focus(Key key, bool editing) {
+  switch (key) {
+    case Key::ArrowUp:
+    case Key::ArrowDown:
+    case Key::ArrowLeft:
+    case Key::ArrowRight:
+    case Key::W:
+    case Key::A:
+    case Key::S:
+    case Key::D:
+    case Key::Tab:
+      return true;
+    case Key::Enter:
+      return editing;
+    default:
+      return false;
   }
-  return nullptr;
+}
+
+// The action flag that the key sets, if any.
+bool* action_flag(MenuActionFlags& a, Key key, bool editing) {
+  switch (key) {
+    case Key::Enter:
+      return editing ? nullptr : &a.confirm;
+    case Key::Space:
+      return &a.confirm;
+    case Key::Escape:
+    case Key::Backspace:
+      return &a.back;
+    case Key::Q:
+      return &a.previous_tab;
+    case Key::E:
+      return &a.next_tab;
+    case Key::X:
+      return &a.extra;
+    case Key::F1:
+      return &a.help;
+    default:
+      return nullptr;
+  }
 }
 
 // Applies one interpreted key; Home sets nothing.
@@ -192,6 +227,9 @@ void begin_menu_input_frame(MenuUiState& state, const ui::UiContext& context) {
   focus.actions = {};
   focus.direction = kDirectionNone;
   focus.enter_in_edit = false;
+  const std::uint64_t frame = ui::frame_number(context);
+  if (frame != focus.pumped_frame && frame != focus.pumped_frame + 1) focus.pending_keys.clear();
+  focus.pumped_frame = frame;
 
   // 3. A text field of the previous frame that holds the keyboard.
   focus.text_in_edit.reset();
@@ -227,12 +265,22 @@ void begin_menu_input_frame(MenuUiState& state, const ui::UiContext& context) {
     if (focus.pointer_moved || pointer.any_button_pressed) focus.input_mode = kInputPointer;
     if (pointer.secondary_pressed && !editing) focus.actions.back = true;
 
-    for (const Key key : kMenuKeys) {
-      const ui::InputEvent* press = first_press(input, key);
-      if (press == nullptr) continue;
-      if (editing && left_to_text_field(key)) continue;
-      apply_key(focus, key, press->modifiers.shift, editing);
+    // Every press of a menu key joins the presses that wait, in the order it was typed.
+    for (const ui::InputEvent& event : input.events) {
+      if (event.kind != ui::EventKind::Key || !event.pressed || !is_menu_key(event.key) ||
+          !plain_or_shift(event.modifiers)) {
+        continue;
+      }
+      if (editing && left_to_text_field(event.key)) continue;
       menu_key_used = true;
+      // A held key's repeats mean "go on" only while nothing waits: stored up, they would go on
+      // moving the focus after the key was let go.
+      if (event.repeat && !focus.pending_keys.empty()) continue;
+      if (focus.pending_keys.size() >= kMaxPendingMenuKeys) continue;
+      focus.pending_keys.push_back({event.key, event.modifiers.shift});
+    }
+    for (const Key key : kMenuKeys) {
+      if (editing && left_to_text_field(key)) continue;
       ui::Modifiers shift{};
       shift.shift = true;
       (void)ui::consume_key(input, ui::Modifiers{}, key);
@@ -245,6 +293,24 @@ void begin_menu_input_frame(MenuUiState& state, const ui::UiContext& context) {
       }
     }
   });
+  // The waiting presses this frame can answer, oldest first: one move, which has to come before any
+  // action since the page answers the actions after the move, and each action once. The first press
+  // that has to follow them waits, and so does every press after it.
+  std::size_t taken = 0;
+  bool acted = false;
+  for (; taken < focus.pending_keys.size(); ++taken) {
+    const MenuKeyPress press = focus.pending_keys[taken];
+    // A key typed for the menu before a text field took the keyboard is not the field's text.
+    if (editing && left_to_text_field(press.key)) continue;
+    bool* const flag = action_flag(focus.actions, press.key, editing);
+    if (moves_focus(press.key, editing) && (focus.direction != kDirectionNone || acted)) break;
+    if (flag != nullptr && *flag) break;
+    apply_key(focus, press.key, press.shift, editing);
+    acted = acted || flag != nullptr;
+    menu_key_used = true;
+  }
+  focus.pending_keys.erase(focus.pending_keys.begin(),
+                           focus.pending_keys.begin() + static_cast<std::ptrdiff_t>(taken));
   focus.actions.keyboard_used = menu_key_used || other_key_pressed;
   if (menu_key_used) focus.input_mode = kInputKeyboard;
   if (focus.pending_input_mode != kNoPendingInputMode) focus.input_mode = focus.pending_input_mode;

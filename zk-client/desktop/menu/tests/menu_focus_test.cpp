@@ -52,9 +52,12 @@ class FocusPage {
   [[nodiscard]] static WidgetId id(std::string_view key) { return ui::widget_id_from_key(key); }
   std::string text;
   std::optional<std::string> default_key;
+  // Off, the page is not drawn at all: the frames pass without the menu, as behind another screen.
+  bool drawn = true;
 
  private:
   void draw(ui::Ui& ui) {
+    if (!drawn) return;
     state_.cues.clear();
     begin_menu_input_frame(state_, ui.context());
     MenuFrame frame{ui, state_.focus, state_.motion, state_.cues, state_.notice, 16.0F};
@@ -140,6 +143,140 @@ TEST(MenuFocus, DirectionsMoveToTheNearestItemWithACueAndNeverWrap) {
         << ui::key_name(step.key);
     EXPECT_EQ(page.state().focus.input_mode, kInputKeyboard);
   }
+}
+
+// A column of short rows, as many as asked, named "0", "1" and so on from the top.
+std::vector<Item> column_of_rows(int count) {
+  std::vector<Item> items;
+  for (int i = 0; i < count; ++i) {
+    const float top = 10.0F + 20.0F * static_cast<float>(i);
+    items.push_back({std::to_string(i), {{100.0F, top}, {300.0F, top + 15.0F}}});
+  }
+  return items;
+}
+
+TEST(MenuFocus, TwoPressesOfOneKeyInAFrameMoveTheFocusTwiceOverTwoFrames) {
+  FocusPage page(column_of_rows(4));
+  page.frames(2);
+  ASSERT_EQ(page.focused(), FocusPage::id("0"));
+  // A slow frame sees both taps of the key: the first moves now, the second waits for the next.
+  page.harness().key(Key::ArrowDown);
+  page.harness().key(Key::ArrowDown);
+  page.frame();
+  EXPECT_EQ(page.focused(), FocusPage::id("1"));
+  EXPECT_EQ(page.state().cues, std::vector<std::uint8_t>{kCueFocusMoved});
+  EXPECT_EQ(page.state().focus.pending_keys.size(), 1U);
+  page.frame();
+  EXPECT_EQ(page.focused(), FocusPage::id("2"));
+  EXPECT_EQ(page.state().cues, std::vector<std::uint8_t>{kCueFocusMoved});
+  EXPECT_TRUE(page.state().focus.actions.keyboard_used);
+  EXPECT_TRUE(page.state().focus.pending_keys.empty());
+  page.frame();
+  EXPECT_EQ(page.focused(), FocusPage::id("2"));
+  EXPECT_TRUE(page.state().cues.empty());
+
+  // Two different arrows in one frame are both taken, in the order they were typed.
+  page.harness().key(Key::ArrowUp);
+  page.harness().key(Key::ArrowDown);
+  page.harness().key(Key::ArrowDown);
+  page.frames(3);
+  EXPECT_EQ(page.focused(), FocusPage::id("3"));
+}
+
+TEST(MenuFocus, AMoveComesBeforeTheActionsOfItsFrameAndAnActionTypedTwiceWaits) {
+  FocusPage page(column_of_rows(3));
+  page.frames(2);
+  // A move typed before a confirm is taken with it: the confirm activates the item moved to.
+  page.harness().key(Key::ArrowDown);
+  page.harness().key(Key::Enter);
+  page.frame();
+  EXPECT_EQ(page.focused(), FocusPage::id("1"));
+  EXPECT_TRUE(page.response(1).activated);
+  EXPECT_FALSE(page.response(0).activated);
+  // A move typed after a confirm waits, so that the confirm still activates the item it was meant for.
+  page.harness().key(Key::Enter);
+  page.harness().key(Key::ArrowDown);
+  page.frame();
+  EXPECT_EQ(page.focused(), FocusPage::id("1"));
+  EXPECT_TRUE(page.response(1).activated);
+  page.frame();
+  EXPECT_EQ(page.focused(), FocusPage::id("2"));
+  EXPECT_FALSE(page.response(2).activated);
+  // Different actions are taken together; the same one typed twice is answered twice, a frame each,
+  // and what was typed after it waits behind it.
+  page.harness().key(Key::Enter);
+  page.harness().key(Key::X);
+  page.harness().key(Key::Space);
+  page.harness().key(Key::X);
+  page.frame();
+  EXPECT_TRUE(page.response(2).activated);
+  EXPECT_TRUE(page.state().focus.actions.extra);
+  page.frame();
+  EXPECT_TRUE(page.response(2).activated);
+  EXPECT_TRUE(page.state().focus.actions.extra);
+  page.frame();
+  EXPECT_FALSE(page.response(2).activated);
+  EXPECT_FALSE(page.state().focus.actions.extra);
+}
+
+TEST(MenuFocus, TheWaitingPressesAreBoundedAndThoseBeyondTheBoundAreDropped) {
+  const int bound = static_cast<int>(kMaxPendingMenuKeys);
+  FocusPage page(column_of_rows(bound + 8));
+  page.frames(2);
+  ASSERT_EQ(page.focused(), FocusPage::id("0"));
+  // The queue fills with the first presses of the frame; the Up presses typed after them find it
+  // full and are dropped, so that only the beginning of what was typed is played, in order.
+  for (int i = 0; i < bound; ++i) page.harness().key(Key::ArrowDown);
+  for (int i = 0; i < 4; ++i) page.harness().key(Key::ArrowUp);
+  page.frame();
+  EXPECT_EQ(page.state().focus.pending_keys.size(), kMaxPendingMenuKeys - 1);
+  page.frames(bound + 4);
+  EXPECT_TRUE(page.state().focus.pending_keys.empty());
+  EXPECT_EQ(page.focused(), FocusPage::id(std::to_string(bound)));
+
+  // Presses that arrive while the queue is full are dropped too, and the queue never grows past it.
+  page.harness().key(Key::ArrowUp);
+  for (int i = 0; i < bound; ++i) page.harness().key(Key::ArrowUp);
+  page.frame();
+  EXPECT_EQ(page.state().focus.pending_keys.size(), kMaxPendingMenuKeys - 1);
+  for (int i = 0; i < 3; ++i) page.harness().key(Key::ArrowDown);
+  page.frame();
+  const std::vector<MenuKeyPress>& waiting = page.state().focus.pending_keys;
+  EXPECT_EQ(waiting.size(), kMaxPendingMenuKeys - 1);
+  EXPECT_EQ(std::ranges::count(waiting, MenuKeyPress{Key::ArrowDown, false}), 1);
+  EXPECT_EQ(waiting.back(), (MenuKeyPress{Key::ArrowDown, false}));
+  page.frames(bound + 2);
+  EXPECT_TRUE(page.state().focus.pending_keys.empty());
+  // Sixteen Up and the first Down that found a free place: one row below the top.
+  EXPECT_EQ(page.focused(), FocusPage::id("1"));
+}
+
+TEST(MenuFocus, AHeldKeysRepeatsAreNotStoredUpAndPressesWaitOnlyFromOneFrameToTheNext) {
+  FocusPage page(column_of_rows(6));
+  page.frames(2);
+  // The repeats of a held key that come while a press waits would move on after the key is let go.
+  page.harness().push(ui::InputEvent::key_event(Key::ArrowDown, true));
+  for (int i = 0; i < 3; ++i) page.harness().push(ui::InputEvent::key_event(Key::ArrowDown, true, {}, true));
+  page.frame();
+  EXPECT_EQ(page.focused(), FocusPage::id("1"));
+  EXPECT_TRUE(page.state().focus.pending_keys.empty());
+  page.harness().push(ui::InputEvent::key_event(Key::ArrowDown, true, {}, true));
+  page.frame();
+  EXPECT_EQ(page.focused(), FocusPage::id("2"));
+
+  // Presses left waiting when the menu is not drawn for a frame were meant for what it showed then.
+  page.harness().key(Key::ArrowDown);
+  page.harness().key(Key::ArrowDown);
+  page.harness().key(Key::ArrowDown);
+  page.frame();
+  EXPECT_EQ(page.focused(), FocusPage::id("3"));
+  ASSERT_EQ(page.state().focus.pending_keys.size(), 2U);
+  page.drawn = false;
+  page.frame();
+  page.drawn = true;
+  page.frame();
+  EXPECT_EQ(page.focused(), FocusPage::id("3"));
+  EXPECT_TRUE(page.state().focus.pending_keys.empty());
 }
 
 TEST(MenuFocus, ConfirmAndClicksActivateButADisabledItemRefusesWithCueSix) {

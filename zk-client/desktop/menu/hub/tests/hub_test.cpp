@@ -247,8 +247,8 @@ TEST(HubDialogs, QuitCreditsAndWhatsNewOpenAndClose) {
   ASSERT_TRUE(menu.harness.click_node(Role::Button, "What's new"));
   EXPECT_EQ(menu.state.modal, static_cast<std::uint8_t>(HubModal::WhatsNew));
   menu.frames(3);
-  for (int i = 0; i < 500; ++i) menu.key(Key::ArrowDown, 0);
-  menu.frames(2);
+  // The menu answers every press, one move a frame: a frame each scrolls the notes to their end.
+  for (int i = 0; i < 500; ++i) menu.key(Key::ArrowDown);
   const float scrolled = menu.state.modal_scroll_offset;
   EXPECT_GT(scrolled, 0.0F);
   EXPECT_LE(scrolled, menu.state.modal_content_height) << "stops at the last line";

@@ -7,6 +7,7 @@
 // animated values, the notice and the queue of menu sound cues.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 namespace zk::ui {
 class Ui;
 class UiContext;
+enum class Key : std::uint8_t;
 }  // namespace zk::ui
 
 namespace zk::menu {
@@ -74,6 +76,17 @@ struct MenuFocusEntry {
   MenuItemKind kind = MenuItemKind::Plain;
 };
 
+// A menu key press that the pump has taken out of the input and not yet applied.
+struct MenuKeyPress {
+  ui::Key key{};
+  bool shift = false;
+  friend bool operator==(const MenuKeyPress&, const MenuKeyPress&) = default;
+};
+
+// At most this many presses wait for later frames. A press that finds the queue full is dropped, so
+// that what is applied is always the beginning of what was typed, in its order.
+inline constexpr std::size_t kMaxPendingMenuKeys = 16;
+
 struct MenuActionFlags {
   bool confirm = false;
   bool back = false;
@@ -115,6 +128,14 @@ struct MenuFocus {
   // Enter was pressed in this frame while a text field was in edit. The pump takes the key out of
   // the input (it moves the focus down), so this is the only trace of it that pages can read.
   bool enter_in_edit = false;
+  // The menu key presses that wait for a later frame, oldest first. A frame applies one focus move,
+  // only before any action because the page answers the actions after the move, and each action
+  // once; the presses beyond that wait here, so that keys typed quickly on a slow frame are neither
+  // lost nor applied out of their order.
+  std::vector<MenuKeyPress> pending_keys{};
+  // The UI frame of the latest pump. Presses wait only from one frame to the next: a menu that was
+  // not drawn for a while drops them rather than acting on keys meant for another screen.
+  std::uint64_t pumped_frame = 0;
 };
 
 // Raises the focus layer for the items of a modal (a card, a prompt, a dialog) while it is drawn, so
@@ -188,7 +209,8 @@ struct MenuFrame {
 };
 
 // The start of a frame, before any item registers: rolls the item lists, reads the pointer and the
-// menu keys (removing those it interprets from the frame's input) and moves or seeds the focus.
+// menu keys (removing those it interprets from the frame's input, and keeping those that must wait
+// for a later frame in `MenuFocus::pending_keys`) and moves or seeds the focus.
 void begin_menu_input_frame(MenuUiState& state, const ui::UiContext& context);
 
 // The motion clock: the UI library's time, its frame step clamped to 0..0.1 s and the preferences.
