@@ -17,6 +17,7 @@
 #include "zk/engine/match_engine.h"
 #include "zk/engine/melee_host.h"
 #include "zk/engine/request_journal.h"
+#include "zk/engine/strike_host.h"
 #include "zk/engine/terrain_changes.h"
 #include "zk/engine/terrain_tool_commands.h"
 #include "zk/engine/tick_world.h"
