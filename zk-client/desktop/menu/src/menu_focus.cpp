@@ -135,30 +135,11 @@ void apply_key(MenuFocus& focus, Key key, bool shift, bool editing) {
       if (editing) {
         focus.direction = kDirectionDown;
         focus.enter_in_edit = true;
-      } else {
-        a.confirm = true;
+        break;
       }
-      break;
-    case Key::Space:
-      a.confirm = true;
-      break;
-    case Key::Escape:
-    case Key::Backspace:
-      a.back = true;
-      break;
-    case Key::Q:
-      a.previous_tab = true;
-      break;
-    case Key::E:
-      a.next_tab = true;
-      break;
-    case Key::X:
-      a.extra = true;
-      break;
-    case Key::F1:
-      a.help = true;
-      break;
+      [[fallthrough]];
     default:
+      if (bool* const flag = action_flag(a, key, editing)) *flag = true;
       break;
   }
 }
