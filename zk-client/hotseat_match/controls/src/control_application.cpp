@@ -671,8 +671,8 @@ void check_context(const CommandWorld& world, const ControlTables& tables) {
 
 }  // namespace
 
-Result apply_control_input(CommandWorld& world, const MatchCommand& command, std::uint64_t slot,
-                           bool from_cpu, const ControlTables& tables, MovementInput& movement) {
+Result apply_control(CommandWorld& world, const MatchCommand& command, std::uint64_t slot, bool from_cpu,
+                     const ControlTables& tables, MovementInput& movement) {
   check_context(world, tables);
   Step s{world,
          tables,
@@ -704,7 +704,7 @@ std::expected<std::optional<std::uint32_t>, MovementSessionError> next_menu_weap
   return std::optional<std::uint32_t>{*next};
 }
 
-bool controller_input_counts(CommandWorld& world, std::uint64_t slot, const MatchCommand& command) {
+bool mark_turn_acted(CommandWorld& world, std::uint64_t slot, const MatchCommand& command) {
   ZK_CHECK(world.actors != nullptr && world.actors->slots != nullptr && world.inventory != nullptr &&
                world.turn != nullptr,
            "command world holds its records");

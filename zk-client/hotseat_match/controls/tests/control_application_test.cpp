@@ -500,12 +500,12 @@ TEST(ActedRule, CountsTheInputsThatMakeATurnActed) {
   for (const Case& c : cases) {
     ControlFixture f;
     f.engine->inventory.slot_words[0].controlled = c.controlled ? 1 : 0;
-    EXPECT_EQ(controller_input_counts(f.world, 0, c.command), c.acted) << int(c.command.kind());
+    EXPECT_EQ(mark_turn_acted(f.world, 0, c.command), c.acted) << int(c.command.kind());
     EXPECT_EQ(f.engine->turn.turn_start_flag, c.acted ? 1 : 0);
   }
   ControlFixture f;
   f.engine->turn.phase = sim::TurnPhase::Retreat;
-  EXPECT_FALSE(controller_input_counts(f.world, 0, command(CommandTag::Fire)));
+  EXPECT_FALSE(mark_turn_acted(f.world, 0, command(CommandTag::Fire)));
 }
 
 TEST(CommandEquality, ComparesTheTagsPayload) {

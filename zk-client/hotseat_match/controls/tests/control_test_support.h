@@ -215,7 +215,7 @@ struct ControlFixture {
   }
   std::expected<engine::ControlCaption, engine::MovementSessionError> apply(const MatchCommand& c,
                                                                             bool from_cpu = false) {
-    return apply_control_input(world, c, c.slot(), from_cpu, tables, movement);
+    return apply_control(world, c, c.slot(), from_cpu, tables, movement);
   }
 };
 

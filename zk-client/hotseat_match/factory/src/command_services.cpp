@@ -180,13 +180,13 @@ class MatchCommandConsumers final : public engine::TickCommandConsumers {
   }
   bool controller_input_counts(CommandWorld& world, std::uint64_t slot,
                                const MatchCommand& command) override {
-    return controls::controller_input_counts(world, slot, command);
+    return controls::mark_turn_acted(world, slot, command);
   }
   std::expected<engine::ControlCaption, MovementSessionError> apply_control_input(CommandWorld& world,
                                                                                   const MatchCommand& command,
                                                                                   std::uint64_t slot,
                                                                                   bool from_cpu) override {
-    return controls::apply_control_input(world, command, slot, from_cpu, p_.tables, p_.movement);
+    return controls::apply_control(world, command, slot, from_cpu, p_.tables, p_.movement);
   }
   std::expected<void, MovementSessionError> weapon_selection_state(CommandWorld& world,
                                                                    std::uint64_t slot) override {

@@ -111,7 +111,7 @@ class MovementInput {
 };
 
 // Applies one command of the dispatch for `slot`; `from_cpu` gives the computer player's origin.
-[[nodiscard]] std::expected<engine::ControlCaption, engine::MovementSessionError> apply_control_input(
+[[nodiscard]] std::expected<engine::ControlCaption, engine::MovementSessionError> apply_control(
     engine::CommandWorld& world, const engine::MatchCommand& command, std::uint64_t slot, bool from_cpu,
     const ControlTables& tables, MovementInput& movement);
 
@@ -128,9 +128,11 @@ class MovementInput {
     const engine::CommandWorld& world, std::uint64_t team_index, bool selected, std::uint32_t selected_code);
 
 // The acted rule: whether the command counts as the turn's living tumbet acting (only in phase 1 of
-// an active turn). A yes sets the turn's acted mark (`turn.attacked`).
-[[nodiscard]] bool controller_input_counts(engine::CommandWorld& world, std::uint64_t slot,
-                                           const engine::MatchCommand& command);
+// an active turn). A yes sets the turn's acted mark (`turn.attacked`). The dispatch runs it for every
+// command (engine::TickCommandConsumers::controller_input_counts) before the command reaches
+// apply_control, so apply_control does not run it again.
+[[nodiscard]] bool mark_turn_acted(engine::CommandWorld& world, std::uint64_t slot,
+                                   const engine::MatchCommand& command);
 
 // Equality of two commands: equal tags and equal payload fields of that tag (the slots compared too).
 [[nodiscard]] bool match_command_eq(const engine::MatchCommand& a, const engine::MatchCommand& b) noexcept;
