@@ -20,6 +20,7 @@
 #include "zk/engine/slot_table.h"
 #include "zk/engine/strike_host.h"
 #include "zk/sim/movement_resources.h"
+#include "zk/sim/random.h"
 #include "zk/sim/roster.h"
 #include "zk/weapons/configured_weapon.h"
 
@@ -481,10 +482,9 @@ Result fire_melee(Step& s, const ConfiguredWeapon& weapon) {
   if (kind >= 0 && kind <= 2) {
     ZK_TRY(engine::append_slot_triple(*s.world.actors->slots, s.slot,
                                       request_values[static_cast<std::size_t>(kind)], 3, 1));
-    item =
-        ZK_TRY(sprite(s.tables, before_sprites[static_cast<std::size_t>(kind)], 0, kMeleeBeforeSpriteText));
+    item = ZK_TRY(start_melee_pose(s.tables, before_sprites[static_cast<std::size_t>(kind)]));
   } else if (kind == 3) {
-    item = ZK_TRY(sprite(s.tables, 291, 0, kMeleeBeforeSpriteText));
+    item = ZK_TRY(start_melee_pose(s.tables, 291));
   }
   const bool flag = kind >= 0 && kind <= 2;
   if (item) {
@@ -498,19 +498,10 @@ Result fire_melee(Step& s, const ConfiguredWeapon& weapon) {
 Result fire_charged(Step& s, const ConfiguredWeapon& weapon) {
   if (!is_charged_launch(weapon)) return no_caption();
   engine::AimControl& shot = s.controls().shooting;
-  if (shot.phase == 0) {
-    // The launch hold: a fixed power launches at once, any other starts charging.
-    shot.charge = 0;
-    if (weapon.fixed_power != 0) {
-      shot.charge = static_cast<std::int32_t>(std::int64_t{weapon.fixed_power} * kFullCircle / 100);
-      shot.remaining = 1;
-      shot.phase = 2;
-    } else {
-      shot.phase = 1;
-    }
-    ZK_CHECK(s.world.random != nullptr, "command world holds the random words");
-    const std::uint32_t state = s.world.random->play.draw();
-    ZK_TRY(engine::append_slot_request(*s.world.actors->slots, s.slot, (state & 0x10000u) != 0 ? 14 : 52));
+  ZK_CHECK(s.world.random != nullptr, "command world holds the random words");
+  if (const std::optional<std::uint32_t> request =
+          begin_launch_hold(shot, weapon.fixed_power, s.world.random->play)) {
+    ZK_TRY(engine::append_slot_request(*s.world.actors->slots, s.slot, *request));
   }
   if (shot.phase == 2) {
     ZK_TRY(enter_prefire_pose(s, weapon.id, shot.aim));
@@ -816,6 +807,27 @@ std::uint32_t prefire_sprite(std::uint32_t code) noexcept {
     default:
       return 141;
   }
+}
+
+std::optional<std::uint32_t> begin_launch_hold(engine::AimControl& shot, std::int32_t fixed_power,
+                                               sim::EngineRandom& random) noexcept {
+  if (shot.phase != 0) return std::nullopt;
+  // A fixed power launches at once, any other starts charging.
+  shot.charge = 0;
+  if (fixed_power != 0) {
+    shot.charge = static_cast<std::int32_t>(std::int64_t{fixed_power} * kFullCircle / 100);
+    shot.remaining = 1;
+    shot.phase = 2;
+  } else {
+    shot.phase = 1;
+  }
+  const std::uint32_t state = random.draw();
+  return (state & 0x10000u) != 0 ? 14u : 52u;
+}
+
+std::expected<sim::ProviderEntry, MovementSessionError> start_melee_pose(const ControlTables& tables,
+                                                                         std::uint32_t sprite_id) {
+  return sprite(tables, sprite_id, 0, kMeleeBeforeSpriteText);
 }
 
 bool is_charged_launch(const ConfiguredWeapon& weapon) noexcept {

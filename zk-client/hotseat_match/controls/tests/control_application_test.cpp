@@ -5,6 +5,8 @@
 
 #include "control_test_support.h"
 #include "zk/controls/shot_choices.h"
+#include "zk/engine/control_records.h"
+#include "zk/sim/random.h"
 
 namespace zk::controls::test {
 namespace {
@@ -359,6 +361,74 @@ TEST(FireCommand, AFixedPowerLaunchesAtOnceAndCancelThenChangesNothing) {
   EXPECT_EQ(f.slot().movement.provider.current.sprite, 141u);
   ASSERT_TRUE(f.apply(command(CommandTag::CancelCharge)).has_value());
   EXPECT_EQ(f.controls().shooting.phase, 2);
+}
+
+// The first press of fire: the power and phase it starts with, and the request it asks for, which
+// bit 16 of the generator's next state decides (seed 0 gives 0x3C6EF35F, seed 2 gives 0x3CA1BF79).
+TEST(LaunchHold, StartsTheChargeOrAFixedPowerAndDrawsTheRequestOnce) {
+  struct Case {
+    std::int32_t fixed_power;
+    std::uint32_t seed;
+    std::uint8_t phase;
+    std::int32_t charge;
+    std::int32_t remaining;
+    std::uint32_t request;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 0, 7, 52},
+      {0, 2, 1, 0, 7, 14},
+      {50, 0, 2, 32768, 1, 52},
+      // 33 % of full power is 21,626.88, rounded towards zero.
+      {33, 2, 2, 21626, 1, 14},
+      {100, 0, 2, 65536, 1, 52},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixed_power);
+    engine::AimControl shot;
+    shot.charge = 999;
+    shot.remaining = 7;
+    sim::EngineRandom random{c.seed};
+    EXPECT_EQ(begin_launch_hold(shot, c.fixed_power, random), std::optional<std::uint32_t>(c.request));
+    EXPECT_EQ(shot.phase, c.phase);
+    EXPECT_EQ(shot.charge, c.charge);
+    EXPECT_EQ(shot.remaining, c.remaining);
+    sim::EngineRandom once{c.seed};
+    static_cast<void>(once.draw());
+    EXPECT_EQ(random, once);
+  }
+}
+
+TEST(LaunchHold, AShotAlreadyHeldAsksForNothingAndKeepsTheGenerator) {
+  for (const std::uint8_t phase : std::array<std::uint8_t, 4>{1, 2, 3, 4}) {
+    engine::AimControl shot;
+    shot.phase = phase;
+    shot.charge = 4000;
+    shot.remaining = 3;
+    const engine::AimControl before = shot;
+    sim::EngineRandom random{5};
+    EXPECT_EQ(begin_launch_hold(shot, 50, random), std::nullopt);
+    EXPECT_EQ(shot, before);
+    EXPECT_EQ(random.state, 5u);
+  }
+}
+
+TEST(MeleePose, LooksUpTheStrikeSpriteAtPhaseZero) {
+  ControlFixture f;
+  const auto entry = start_melee_pose(f.tables, 324);
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->sprite, 324u);
+  EXPECT_EQ(entry->phase, 0);
+  f.sprites.missing = {324};
+  const auto missing = start_melee_pose(f.tables, 324);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), engine::MovementSessionError::invalid(kMeleeBeforeSpriteText));
+  // A Fire Punch without its strike sprite fails with the same text.
+  f.sprites.missing = {334};
+  f.stock(kFirePunch, 1);
+  f.hold(kFirePunch);
+  const auto fired = f.apply(command(CommandTag::Fire));
+  ASSERT_FALSE(fired.has_value());
+  EXPECT_EQ(fired.error(), engine::MovementSessionError::invalid(kMeleeBeforeSpriteText));
 }
 
 TEST(FireCommand, ALaunchReleasesACharge) {

@@ -33,6 +33,10 @@
 
 namespace zk::sim {
 class MatchSpriteTable;
+struct EngineRandom;
+}  // namespace zk::sim
+namespace zk::engine {
+struct AimControl;
 }
 namespace zk::weapons {
 struct ConfiguredWeapon;
@@ -144,5 +148,19 @@ class MovementInput {
 
 // The prefire sprite of a weapon code (the pose of a shot about to leave).
 [[nodiscard]] std::uint32_t prefire_sprite(std::uint32_t code) noexcept;
+
+// The first press of fire for a charged launch. Only while nothing is held (`shot.phase` 0): the
+// charge starts from 0; a weapon with a fixed power (`fixed_power` percent, 0 for none) is launched
+// at once at that power (phase 2, one tick to go), any other starts charging (phase 1); the match
+// random generator advances once, and the request due for the slot has the value 14 when bit 16 of
+// the new state is set, else 52. In any other phase nothing changes and no request is due.
+[[nodiscard]] std::optional<std::uint32_t> begin_launch_hold(engine::AimControl& shot,
+                                                             std::int32_t fixed_power,
+                                                             sim::EngineRandom& random) noexcept;
+
+// The sprite item a melee strike starts its pose with: `sprite` of the table at phase 0, or the
+// "melee before sprite" failure when the table has none.
+[[nodiscard]] std::expected<sim::ProviderEntry, engine::MovementSessionError> start_melee_pose(
+    const ControlTables& tables, std::uint32_t sprite);
 
 }  // namespace zk::controls
