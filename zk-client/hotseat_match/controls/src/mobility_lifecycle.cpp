@@ -199,7 +199,7 @@ std::expected<void, TextError> ml_attach_bungee(MobilityContext& c, const Lifecy
   ControlsMobility controls(c);
   if (!tied) return controls.apply_mobility_control(slot, MovementMode::kIdle);
   ZK_TRY(controls.apply_mobility_control(slot, MovementMode::kMobilityPoseAlternate));
-  return controls.launch_mobility_use(slot);
+  return launch_mobility_tool(c, slot);
 }
 
 // One tick of a tumbet on the Bungee: its pose follows the cord, the spring pulls the cord toward
@@ -337,7 +337,10 @@ std::expected<void, TextError> ControlsMobility::apply_mobility_control(std::uin
 }
 
 std::expected<void, TextError> ControlsMobility::launch_mobility_use(std::uint64_t slot) {
-  MobilityContext& c = *context_;
+  return launch_mobility_tool(*context_, slot);
+}
+
+std::expected<void, TextError> launch_mobility_tool(MobilityContext& c, std::uint64_t slot) {
   ZK_TRY(ml_borrowed(c, slot));
   MobilityTransaction transaction(c, slot);
   c.mobility[slot].uses += 1;
@@ -450,7 +453,7 @@ std::expected<bool, TextError> step_mobility_lifecycle(MobilityContext& c, const
   if (ml_parachute_opens(c, slot)) {
     ControlsMobility controls(c);
     ZK_TRY(controls.apply_mobility_control(slot, MovementMode::kParachute));
-    ZK_TRY(controls.launch_mobility_use(slot));
+    ZK_TRY(launch_mobility_tool(c, slot));
     ZK_TRY(ml_flush(c));
     transaction.commit();
     return true;

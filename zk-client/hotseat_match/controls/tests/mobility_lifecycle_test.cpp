@@ -172,6 +172,27 @@ TEST(BungeeAttach, TheCordRestsAtSevenEighthsOfTheFreeDropLessFiftyPixels) {
   }
 }
 
+TEST(MobilityLaunch, CountsTheUseGrantsTheRetreatAndSpendsOneUnit) {
+  MlEngine e(100);
+  e.context.descriptor.retirement = 1500;
+  e.inventory->actor_controls[kMlSlot].shooting.fuse = 2;
+  const auto launched = launch_mobility_tool(e.context, kMlSlot);
+  ASSERT_TRUE(launched.has_value()) << launched.error().message();
+  // The launch is kept with the tool's weapon; the use was counted while the retreat was granted and
+  // is cleared again with the tool detached.
+  ASSERT_EQ(e.receipts.size(), 1u);
+  EXPECT_TRUE(e.weapon_used);
+  EXPECT_EQ(e.turn.retreat_ms, 1500);
+  EXPECT_EQ(e.mobility[kMlSlot].uses, 0);
+  EXPECT_EQ(e.inventory->slot_words[kMlSlot].launch_mark, 1);
+  EXPECT_EQ(e.inventory->actor_controls[kMlSlot].shooting.ammo_pending, 0);
+  EXPECT_EQ(e.inventory->ammo[mobility_tools::kBungee][kMlTeam], 1);
+  // The tools reach the same launch through their controls.
+  ASSERT_TRUE(e.controls->launch_mobility_use(kMlSlot).has_value());
+  EXPECT_EQ(e.receipts.size(), 2u);
+  EXPECT_EQ(e.inventory->ammo[mobility_tools::kBungee][kMlTeam], 0);
+}
+
 TEST(MobilityLifecycleDue, TheQuickTestIsTrueWheneverTheLifecycleIsDue) {
   // Every way into the lifecycle, and the turn's tumbet set down one way at a time: the quick test
   // may be true where the lifecycle has nothing to do, but never false where it has.
@@ -297,6 +318,7 @@ TEST(MobilityBorrowing, EveryOperationRefusesASlotTheContextDoesNotBorrow) {
   EXPECT_EQ(text(extend_retreat_bound(e.context, other, 1000)), refused);
   EXPECT_EQ(text(e.controls->apply_mobility_control(other, MovementMode::kIdle)), refused);
   EXPECT_EQ(text(e.controls->launch_mobility_use(other)), refused);
+  EXPECT_EQ(text(launch_mobility_tool(e.context, other)), refused);
   EXPECT_EQ(text(step_teleport_clock(e.context, e.lifecycle, sim::kActorSlots, 0, 0)), refused);
   // Nothing of the borrowed slot changed.
   EXPECT_EQ(e.mobility[kMlSlot].clock, 0u);

@@ -80,6 +80,14 @@ class ControlsMobility final : public mobility_tools::MobilityControls {
   mobility_tools::MobilityContext* context_;
 };
 
+// Launches the tool of the borrowed slot: the slot's use count grows by one, the launch record
+// (mobility_tools::target_launch_record) is committed under the tool's weapon, the turn's retreat
+// time is raised to the tool's (extend_retreat_bound), the unit of ammunition is marked and the
+// slot's launched mark set; then the installed tool is detached, the use count cleared, the unit
+// taken and the slot's requests flushed. The tools reach it as MobilityControls::launch_mobility_use.
+[[nodiscard]] std::expected<void, base::TextError> launch_mobility_tool(
+    mobility_tools::MobilityContext& context, std::uint64_t slot);
+
 // Raises the turn's retreat time to `retreat_ms` (a negative value clears it; a living turn tumbet
 // keeps at least the turn's retreat seconds) and marks the weapon of the turn as used once the slot
 // counted a mobility use.
