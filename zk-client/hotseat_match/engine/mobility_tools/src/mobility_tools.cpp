@@ -249,24 +249,31 @@ std::expected<MobilityUseWords, TextError> mobility_use_words(const MobilityCont
                           c.inventory->slot_words[slot].rope_active != 0};
 }
 
-std::expected<LaunchRecord, TextError> target_launch_record(const MobilityContext& c, std::uint64_t slot) {
-  if (slot >= sim::kActorSlots || !engine::slot_holds_actor(*c.actors->slots, slot))
+std::expected<LaunchRecord, TextError> launch_parameters(const engine::ActorTable& actors,
+                                                         const engine::EngineInventory& inventory,
+                                                         std::span<const engine::StrikeAim> targets,
+                                                         std::uint64_t slot) {
+  if (slot >= sim::kActorSlots || !engine::slot_holds_actor(*actors.slots, slot))
     return std::unexpected(mt_slot_text());
-  const sim::MovementRecord& m = (*c.actors->slots)[slot].movement;
-  const engine::AimControl& shooting = c.inventory->actor_controls[slot].shooting;
+  const sim::MovementRecord& m = (*actors.slots)[slot].movement;
+  const engine::AimControl& shooting = inventory.actor_controls[slot].shooting;
   LaunchRecord launch;
   launch.team = m.team;
   launch.member = m.member;
   launch.x = m.x;
   launch.y = m.y;
-  if (slot < c.targets.size() && c.targets[slot].target_present != 0) {
+  if (slot < targets.size() && targets[slot].target_present != 0) {
     launch.target_present = 1;
-    launch.target_x = c.targets[slot].target_x;
-    launch.target_y = c.targets[slot].target_y;
+    launch.target_x = targets[slot].target_x;
+    launch.target_y = targets[slot].target_y;
   }
   launch.bounce = shooting.bounce != 0 ? mt_high_bounce : mt_low_bounce;
   launch.fuse_ms = shooting.fuse < mt_longest_timed_fuse ? (std::int32_t{shooting.fuse} + 1) * 1000 : 0;
   return launch;
+}
+
+std::expected<LaunchRecord, TextError> target_launch_record(const MobilityContext& c, std::uint64_t slot) {
+  return launch_parameters(*c.actors, *c.inventory, c.targets, slot);
 }
 
 std::expected<bool, TextError> handle_mobility_command(MobilityContext& c, std::uint64_t slot) {

@@ -9,10 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "zk/engine/actor_modes.h"
 #include "zk/engine/request_journal.h"
+#include "zk/engine/session_error.h"
 #include "zk/engine/slot_table.h"
 #include "zk/engine/strike_host.h"
 #include "zk/sim/roster.h"
@@ -99,6 +102,60 @@ struct MtEngine {
     context.slot = kMtSlot;
   }
 };
+
+TEST(LaunchParameters, CarryTheTumbetItsTargetItsBounceAndItsFuse) {
+  struct Case {
+    std::uint8_t fuse;
+    std::uint8_t bounce;
+    bool target;
+    std::int32_t fuse_ms;
+    std::int32_t bounce_word;
+  };
+  const Case cases[] = {
+      {0, 0, false, 1000, 30}, {2, 1, true, 3000, 60}, {4, 0, true, 5000, 30},
+      {5, 1, false, 0, 60},    {9, 0, false, 0, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.fuse));
+    MtEngine e({mt_weapon(32, kTeleport)}, 0, MovementMode::kAiming);
+    engine::AimControl& shooting = e.inventory->actor_controls[kMtSlot].shooting;
+    shooting.fuse = c.fuse;
+    shooting.bounce = c.bounce;
+    if (c.target) e.targets[kMtSlot] = engine::StrikeAim{1, 700 << 16, 40 << 16, 1};
+    const auto launch = launch_parameters(e.actors, *e.inventory, e.targets, kMtSlot);
+    ASSERT_TRUE(launch.has_value()) << launch.error().message();
+    LaunchRecord expected;
+    expected.team = 2;
+    expected.member = 2;
+    expected.x = 300 << 16;
+    expected.y = 200 << 16;
+    if (c.target) {
+      expected.target_present = 1;
+      expected.target_x = 700 << 16;
+      expected.target_y = 40 << 16;
+    }
+    expected.bounce = c.bounce_word;
+    expected.fuse_ms = c.fuse_ms;
+    EXPECT_EQ(*launch, expected);
+    // The context's form reads the same records.
+    EXPECT_EQ(target_launch_record(e.context, kMtSlot).value(), *launch);
+  }
+}
+
+TEST(LaunchParameters, AVacantOrUnknownSlotIsRefusedAndAShortTargetListMeansNoTarget) {
+  MtEngine e({mt_weapon(32, kTeleport)}, 0, MovementMode::kAiming);
+  e.targets[kMtSlot] = engine::StrikeAim{1, 700 << 16, 40 << 16, 1};
+  const std::string slot_text = engine::session_text(engine::actor_slot_error()).message();
+  for (const std::uint64_t slot : {kMtSlot + 1, std::uint64_t{sim::kActorSlots}}) {
+    const auto refused = launch_parameters(e.actors, *e.inventory, e.targets, slot);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message(), slot_text);
+  }
+  const auto untargeted =
+      launch_parameters(e.actors, *e.inventory, std::span(e.targets).first(kMtSlot), kMtSlot);
+  ASSERT_TRUE(untargeted.has_value());
+  EXPECT_EQ(untargeted->target_present, 0);
+}
 
 TEST(MobilityRecordForMode, TheToolModesNameTheirToolsFirstDescriptor) {
   const std::vector<weapons::ConfiguredWeapon> list = {

@@ -224,8 +224,16 @@ struct MobilityUseWords {
 [[nodiscard]] std::expected<MobilityUseWords, base::TextError> mobility_use_words(
     const MobilityContext& context, std::uint64_t slot);
 
-// The record a tool launched from the slot leaves with: the tumbet's identity and position, zero
-// velocity, its chosen target, its bounce and fuse.
+// The parameters a tool launched from `slot` leaves with: the tumbet's identity (team and member) and
+// position, a zero velocity, its chosen target in `targets` (none while it has none, or when the span
+// ends before the slot), a zero word, the bounce (60 for the high setting, 30 for the low one) and
+// the fuse in milliseconds ((fuse + 1) x 1000, 0 for a fuse of 5 or more). A slot beyond the table
+// or a vacant one fails with the text of "match actor slot".
+[[nodiscard]] std::expected<LaunchRecord, base::TextError> launch_parameters(
+    const engine::ActorTable& actors, const engine::EngineInventory& inventory,
+    std::span<const engine::StrikeAim> targets, std::uint64_t slot);
+
+// The launch parameters of a slot over the context's actors, inventory and chosen targets.
 [[nodiscard]] std::expected<LaunchRecord, base::TextError> target_launch_record(
     const MobilityContext& context, std::uint64_t slot);
 
