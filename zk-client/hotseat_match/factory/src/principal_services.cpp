@@ -312,7 +312,7 @@ class MatchPrincipalStages final : public engine::PrincipalStages {
     const TerrainToolStepRecords records{parts_.melee, parts_.world->girders,
                                          static_cast<std::uint32_t>(parts_.tick->configuration->teams.size()),
                                          hits ? &*hits : nullptr};
-    return step_match_terrain_tool(records, slot);
+    return step_terrain_tool(records, slot);
   }
   std::expected<engine::PrincipalStageResult, base::TextError> step_melee_attack(
       std::uint64_t slot) override {

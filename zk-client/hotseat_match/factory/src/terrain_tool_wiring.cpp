@@ -215,8 +215,8 @@ MatchTerrainToolCommands::MatchTerrainToolCommands(const TerrainToolCommandRecor
   context_.actor_inventory = w.actor_inventory;
 }
 
-std::expected<engine::PrincipalStageResult, TextError> step_match_terrain_tool(
-    const TerrainToolStepRecords& r, std::uint64_t slot) {
+std::expected<engine::PrincipalStageResult, TextError> step_terrain_tool(const TerrainToolStepRecords& r,
+                                                                         std::uint64_t slot) {
   ZK_CHECK(r.melee != nullptr && r.melee->inventory != nullptr && r.melee->actors != nullptr &&
                r.melee->actors->slots != nullptr && r.melee->journal != nullptr && r.melee->turn != nullptr &&
                r.melee->modes != nullptr,

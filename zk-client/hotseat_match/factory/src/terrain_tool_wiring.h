@@ -140,7 +140,7 @@ struct TerrainToolStepRecords {
 // One tick of the terrain tool of the slot's tumbet. The stage always asks for the terrain suffix
 // (which ticks the tumbet's movement, on the changed terrain once the girder is stamped or the
 // terrain cut); it has acted in the tick the girder goes in or the digging tool starts.
-[[nodiscard]] std::expected<engine::PrincipalStageResult, base::TextError> step_match_terrain_tool(
+[[nodiscard]] std::expected<engine::PrincipalStageResult, base::TextError> step_terrain_tool(
     const TerrainToolStepRecords& records, std::uint64_t slot);
 
 // The refusal of a Girder target at (x, y) (16.16) for the tumbet in `slot` holding girder
