@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/controls/pending_actions.h"
 #include "zk/controls/shot_choices.h"
@@ -28,6 +29,11 @@ constexpr std::uint8_t kRoutingTeleportCode = 32;
 constexpr std::uint32_t kIdleModeFirst = 101;
 constexpr std::uint32_t kIdleModeLast = 105;
 constexpr std::uint32_t kRopeAttachedMode = 120;
+constexpr std::uint32_t kAimingMode = 103;
+constexpr std::uint32_t kMobilityToolModeLast = 122;
+// The dispatch kinds of a strike from the air and of a tool.
+constexpr std::int32_t kStrikeDispatch = 3;
+constexpr std::int32_t kToolDispatch = 4;
 constexpr std::uint8_t kManualSelectionMode = 2;
 constexpr std::uint8_t kTurnPhase = 1;
 constexpr std::uint8_t kRetreatPhase = 2;
@@ -288,6 +294,25 @@ std::expected<void, TextError> fire_check(const MatchRuntimeState& state) {
     return gr_refuse(kChooseDirectionFirstText);
   }
   return {};
+}
+
+bool target_choice_open(const engine::MatchEngine& engine) {
+  const std::optional<std::uint64_t> slot = active_slot(engine);
+  if (!slot) return false;
+  const weapons::ConfiguredWeapon* weapon = gr_selected(engine, *slot);
+  if (weapon == nullptr) return false;
+  ZK_CHECK(weapon->id < engine.configuration.descriptor.size(), "a weapon code names its dispatch entry");
+  const weapons::GameWeaponDescriptor& dispatch = engine.configuration.descriptor[weapon->id];
+  const std::int32_t sub = dispatch.subkind;
+  // The tools of the other sub-kinds act where the tumbet stands: the melee weapons, the digging
+  // tools, the ropes, the Parachute, Skip Go, Surrender and the Nuclear Bomb.
+  const bool tool_in_place = (sub >= 1 && sub <= 8) || (sub >= 11 && sub <= 15);
+  const bool takes_point =
+      dispatch.kind == kStrikeDispatch || (dispatch.kind == kToolDispatch && !tool_in_place);
+  const sim::MatchActorSlot& actor = engine.actors[*slot];
+  if (!takes_point || !actor.occupied()) return false;
+  const std::uint32_t mode = gr_mode(actor);
+  return mode == kAimingMode || (mode >= kRopeAttachedMode && mode <= kMobilityToolModeLast);
 }
 
 bool active_tumbet_ready(const MatchRuntimeState& state) {

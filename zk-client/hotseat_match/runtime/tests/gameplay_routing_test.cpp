@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "runtime_test_support.h"
@@ -158,6 +159,66 @@ TEST(FireCheck, AdmittedChargesNeverFailTheTick) {
   EXPECT_EQ(m.route(GameplayKind::kReleaseCharge), "accepted");
   for (int t = 0; t < 20; ++t) m.step();
   EXPECT_FALSE(m.state().pacing.stop_error.has_value());
+}
+
+// The turn's tumbet holds the Bazooka, whose dispatch entry each case replaces.
+TEST(TargetChoiceOpen, FollowsTheWeaponsDispatchAndTheTumbetsMode) {
+  struct Case {
+    std::int32_t kind;
+    std::int32_t subkind;
+    std::uint32_t mode;
+    bool open;
+  };
+  const Case cases[] = {
+      {3, 0, 103, true},    // a strike while aiming
+      {4, 16, 103, true},   // the Girder
+      {4, 10, 120, true},   // the Teleport from the rope
+      {4, 9, 122, true},    // a tool of a sub-kind between the two ranges, under the Parachute
+      {4, 0, 121, true},    // sub-kind 0 is outside both ranges, on the Bungee
+      {4, 1, 103, false},   // a melee weapon
+      {4, 8, 103, false},   // the Prod
+      {4, 11, 103, false},  // the Blow Torch
+      {4, 15, 103, false},  // the Nuclear Bomb
+      {1, 7, 103, false},   // a homing missile is launched; its target is not a tool's point
+      {2, 0, 103, false},   // an animal
+      {3, 0, 101, false},   // standing idle
+      {3, 0, 102, false},   // walking
+      {3, 0, 119, false},   // just below the mobility tools' modes
+      {3, 0, 123, false},   // just above them
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.kind << "/" << c.subkind << " in " << c.mode);
+    RoutingMatch m;
+    engine::MatchEngine& e = m.engine();
+    const std::uint64_t slot = m.slot();
+    const auto& weapons = e.configuration.weapons;
+    const auto row = std::ranges::find(weapons, kBazookaCode, &weapons::ConfiguredWeapon::id);
+    ASSERT_NE(row, weapons.end());
+    e.configuration.descriptor[kBazookaCode] = {c.kind, c.subkind, 0};
+    engine::ActorControls& controls = e.inventory.actor_controls[slot];
+    controls.selection_present = 1;
+    controls.selected_weapon = static_cast<std::uint32_t>(row - weapons.begin());
+    e.actors.edit(slot).movement.mode = static_cast<sim::MovementMode>(c.mode);
+    EXPECT_EQ(target_choice_open(e), c.open);
+  }
+}
+
+TEST(TargetChoiceOpen, NeedsASelectedWeaponAndAnActiveTurn) {
+  RoutingMatch m;
+  engine::MatchEngine& e = m.engine();
+  const std::uint64_t slot = m.slot();
+  const auto& weapons = e.configuration.weapons;
+  const auto row = std::ranges::find(weapons, kGirderWeaponCode, &weapons::ConfiguredWeapon::id);
+  ASSERT_NE(row, weapons.end());
+  e.configuration.descriptor[kGirderWeaponCode] = {4, 16, 0};
+  e.actors.edit(slot).movement.mode = sim::MovementMode::kAiming;
+  EXPECT_FALSE(target_choice_open(e));
+  engine::ActorControls& controls = e.inventory.actor_controls[slot];
+  controls.selection_present = 1;
+  controls.selected_weapon = static_cast<std::uint32_t>(row - weapons.begin());
+  EXPECT_TRUE(target_choice_open(e));
+  e.turn.owner_present = 0;
+  EXPECT_FALSE(target_choice_open(e));
 }
 
 TEST(ActiveTumbetReady, NeedsTheManualSelectionMode) {

@@ -72,6 +72,13 @@ inline constexpr std::string_view kChooseDirectionFirstText =
 // Whether the player may still pick another tumbet of the turn team by hand.
 [[nodiscard]] bool active_tumbet_ready(const MatchRuntimeState& state);
 
+// Whether a world target may be chosen for the turn's tumbet now, so that a pointer click on the
+// landscape chooses one: a turn is active, its tumbet is present and has a weapon selected whose
+// dispatch takes a point in the world (a strike from the air, kind 3, or a tool, kind 4, of a
+// sub-kind outside 1 to 8 and 11 to 15: the Teleport and the Girder), and the tumbet is aiming
+// (mode 103) or on a mobility tool (modes 120 to 122).
+[[nodiscard]] bool target_choice_open(const engine::MatchEngine& engine);
+
 // Whether the match counts as running for routing: always under the network controller profile.
 [[nodiscard]] bool routing_match_runs(const MatchRuntimeState& state);
 
