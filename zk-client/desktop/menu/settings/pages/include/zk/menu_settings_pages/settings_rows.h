@@ -74,6 +74,16 @@ inline constexpr float kRowGap = 0.32F;
 // The clip of the rows: the viewport grown a little, within `previous_clip`.
 [[nodiscard]] ui::Rect menu_rows_clip(const ui::Rect& viewport, const ui::Rect& previous_clip, float u);
 
+// After the rows are drawn: when the focus moved to another row since the last frame and that row
+// lies outside the viewport, the offset moves it into view 0.4 u clear of the edge (never beyond the
+// end of the content `scroll` measured). `last_focus` becomes the current focus and the offset is
+// stored in `scroll`.
+void keep_focused_row_in_view(const MenuRowRecord& record, const menu::MenuFocus& focus,
+                              std::optional<ui::WidgetId>& last_focus, const ui::Rect& viewport, float offset,
+                              menu::MenuScroll& scroll, float u);
+// The footer text under the rows: the page's own message, else the focused row's explanation.
+[[nodiscard]] std::string_view menu_rows_footer(const std::string& message, const MenuRowRecord& record);
+
 // The next row's rectangle by the row convention; the cursor moves below it.
 [[nodiscard]] ui::Rect next_row_rect(MenuRowRecord& record, float u);
 void track_menu_row_focus(MenuRowRecord& record, menu::MenuFocus& focus, ui::WidgetId id,
