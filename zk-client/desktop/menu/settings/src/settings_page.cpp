@@ -170,16 +170,13 @@ void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop,
 
   // 5 and 6. The rows, clipped to the viewport grown a little.
   menu_settings_pages::MenuRowRecord record =
-      menu_settings_pages::menu_row_record(viewport, offset, fields.opened);
-  const Rect previous_clip = ui.clip_rect();
-  ui::ui_set_clip_rect(ui, menu_settings_pages::menu_rows_clip(viewport, previous_clip, u));
+      menu_settings_pages::begin_menu_rows(ui, viewport, offset, fields.opened, u);
   {
     // While the dialog is open the rows sit below its layer and stay inert.
     menu_settings_pages::menu_settings_pages(fields.tab, desktop, fields, frame, record);
   }
-  ui::ui_set_clip_rect(ui, previous_clip);
-  fields.opened = record.focus_once;
-  const float content_height = record.cursor - record.start;
+  const float content_height = menu_settings_pages::end_menu_rows(ui, record, fields.opened);
+  const Rect& previous_clip = record.outer_clip;
 
   // 7. Keep a newly focused row in view.
   menu_settings_pages::keep_focused_row_in_view(record, frame.focus, fields.last_focus, viewport, offset,

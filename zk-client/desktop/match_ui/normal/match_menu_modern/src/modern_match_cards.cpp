@@ -206,9 +206,7 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
       const menu::MenuFocusLayer card(menu_.focus);
       float offset = menu::update_menu_scroll(fields_.options_scroll, frame, viewport);
       menu_settings_pages::MenuRowRecord record =
-          menu_settings_pages::menu_row_record(viewport, offset, settings_.opened);
-      const Rect previous_clip = layer.clip_rect();
-      ui::ui_set_clip_rect(layer, menu_settings_pages::menu_rows_clip(viewport, previous_clip, u));
+          menu_settings_pages::begin_menu_rows(layer, viewport, offset, settings_.opened, u);
       menu_settings_pages::paint_section_heading(record, layer, u, "Sound");
       menu_settings_pages::audio_settings_rows(desktop_, settings_, frame, record);
       menu_settings_pages::paint_section_heading(record, layer, u, "Battle view");
@@ -225,9 +223,7 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
       menu_settings_pages::paint_section_heading(record, layer, u, "Screen and chat");
       menu_settings_pages::fullscreen_row(desktop_, settings_, frame, record);
       menu_settings_pages::censor_chat_row(desktop_, settings_, frame, record);
-      ui::ui_set_clip_rect(layer, previous_clip);
-      settings_.opened = record.focus_once;
-      const float rows_height = record.cursor - record.start;
+      const float rows_height = menu_settings_pages::end_menu_rows(layer, record, settings_.opened);
       fields_.options_rows_height = rows_height;
 
       // A row that took the focus outside the visible part is scrolled into view.

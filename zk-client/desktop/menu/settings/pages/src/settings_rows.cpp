@@ -45,6 +45,19 @@ ui::Rect menu_rows_clip(const ui::Rect& viewport, const ui::Rect& previous_clip,
                                           {viewport.max.x + 0.9F * u, viewport.max.y + 0.12F * u}});
 }
 
+MenuRowRecord begin_menu_rows(ui::Ui& ui, const ui::Rect& viewport, float offset, bool opened, float u) {
+  MenuRowRecord record = menu_row_record(viewport, offset, opened);
+  record.outer_clip = ui.clip_rect();
+  ui::ui_set_clip_rect(ui, menu_rows_clip(viewport, record.outer_clip, u));
+  return record;
+}
+
+float end_menu_rows(ui::Ui& ui, const MenuRowRecord& record, bool& opened) {
+  ui::ui_set_clip_rect(ui, record.outer_clip);
+  opened = record.focus_once;
+  return record.cursor - record.start;
+}
+
 void keep_focused_row_in_view(const MenuRowRecord& record, const menu::MenuFocus& focus,
                               std::optional<ui::WidgetId>& last_focus, const ui::Rect& viewport, float offset,
                               menu::MenuScroll& scroll, float u) {

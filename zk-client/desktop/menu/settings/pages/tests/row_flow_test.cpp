@@ -1,10 +1,13 @@
-// The row flow that the Settings page and the in-match options card share once their rows are drawn:
-// a row that took the focus is scrolled into view (above, below, at the end of the content, or not
-// at all when it is visible or the focus did not move), and the footer's text.
+// The row flow that the Settings page and the in-match options card share: the rows opened in their
+// clip and closed with the outer clip, the open mark and the content height; a row that took the
+// focus scrolled into view (above, below, at the end of the content, or not at all when it is
+// visible or the focus did not move); and the footer's text.
 #include <gtest/gtest.h>
 
 #include "zk/menu/menu_focus.h"
 #include "zk/menu_settings_pages/settings_rows.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
 
 namespace zk::menu_settings_pages {
 namespace {
@@ -12,6 +15,32 @@ namespace {
 // A viewport 100 high from y = 50 at u = 10, so the margin of a scrolled row is 4.
 constexpr ui::Rect kViewport{{0.0F, 50.0F}, {200.0F, 150.0F}};
 constexpr float kUnit = 10.0F;
+
+TEST(RowFlow, TheRowsDrawInTheirClipAndGiveBackTheOuterOne) {
+  struct Case {
+    bool opened;
+    bool row_takes_the_focus;
+    bool opened_after;
+  };
+  for (const Case c : {Case{true, true, false}, Case{true, false, true}, Case{false, false, false}}) {
+    ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+      const ui::Rect outer = ui.clip_rect();
+      bool opened = c.opened;
+      MenuRowRecord record = begin_menu_rows(ui, kViewport, 30.0F, opened, kUnit);
+      EXPECT_EQ(record.outer_clip, outer);
+      EXPECT_EQ(ui.clip_rect(), menu_rows_clip(kViewport, outer, kUnit));
+      EXPECT_FLOAT_EQ(record.start, 20.0F);  // the viewport's top less the offset
+      EXPECT_EQ(record.focus_once, c.opened);
+      (void)next_row_rect(record, kUnit);
+      (void)next_row_rect(record, kUnit);
+      if (c.row_takes_the_focus) record.focus_once = false;
+      EXPECT_FLOAT_EQ(end_menu_rows(ui, record, opened), 2.0F * (kRowHeight + kRowGap) * kUnit);
+      EXPECT_EQ(ui.clip_rect(), outer);
+      EXPECT_EQ(opened, c.opened_after);
+    });
+    (void)harness.frame();
+  }
+}
 
 TEST(RowFlow, AFocusedRowOutsideTheViewportIsScrolledIntoView) {
   const ui::WidgetId row = ui::widget_id_from_key("row");
