@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "text_failure.h"
 #include "zk/assets/asset_error.h"
@@ -352,6 +353,21 @@ std::string_view theme_water_colour(std::string_view theme_key) noexcept {
   return theme != nullptr ? theme->water : kDefaultWater;
 }
 
+std::optional<std::string_view> built_in_theme_title(std::string_view theme_key) noexcept {
+  const BuiltInTheme* theme = built_in_theme(theme_key);
+  if (theme == nullptr) return std::nullopt;
+  return theme->title;
+}
+
+ThemeWater theme_water_choice(std::string_view theme_key, const ThemeCatalogue& waters) {
+  const std::string_view preferred = theme_water_colour(theme_key);
+  auto water = waters.find(preferred);
+  if (water == waters.end()) water = waters.find(kDefaultWater);
+  if (water == waters.end() && !waters.empty()) water = waters.begin();
+  if (water == waters.end()) return ThemeWater{std::string(preferred), std::string(preferred)};
+  return ThemeWater{water->first, water->second};
+}
+
 std::string title_from_folder_name(std::string_view folder) {
   std::string title(folder);
   bool run_start = true;
@@ -378,20 +394,12 @@ std::optional<ThemeChoice> next_theme_choice(ThemeChoiceCursor& themes, const Th
   ++themes.at;
   ThemeChoice choice;
   choice.theme_key = key;
-  const BuiltInTheme* built_in = built_in_theme(key);
-  choice.title = built_in != nullptr ? std::string(built_in->title) : title_from_folder_name(folder);
+  const std::optional<std::string_view> built_in = built_in_theme_title(key);
+  choice.title = built_in ? std::string(*built_in) : title_from_folder_name(folder);
   choice.theme_folder = folder;
-  const std::string_view preferred = theme_water_colour(key);
-  auto water = waters.find(preferred);
-  if (water == waters.end()) water = waters.find(kDefaultWater);
-  if (water == waters.end() && !waters.empty()) water = waters.begin();
-  if (water != waters.end()) {
-    choice.water_key = water->first;
-    choice.water_folder = water->second;
-  } else {
-    choice.water_key = preferred;
-    choice.water_folder = preferred;
-  }
+  ThemeWater water = theme_water_choice(key, waters);
+  choice.water_key = std::move(water.key);
+  choice.water_folder = std::move(water.folder);
   return choice;
 }
 

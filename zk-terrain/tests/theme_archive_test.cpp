@@ -489,5 +489,30 @@ TEST(ThemeChoices, TitlesAndWaterColours) {
   EXPECT_EQ(blue->water_folder, "blue");
 }
 
+TEST(ThemeChoices, BuiltInTitlesAndPreferredColours) {
+  EXPECT_EQ(theme_water_colour("pirate"), "blue");
+  EXPECT_EQ(theme_water_colour("lava"), "blue");
+  EXPECT_EQ(built_in_theme_title("construction"), "Construction");
+  EXPECT_EQ(built_in_theme_title("lava"), std::nullopt);
+  EXPECT_EQ(built_in_theme_title("Snow"), std::nullopt);  // keys compare byte for byte
+}
+
+TEST(ThemeChoices, WaterFallsBackToBlueThenTheFirst) {
+  const ThemeCatalogue red_green = {{"green", "Green"}, {"red", "Red"}};
+  const ThemeCatalogue with_blue = {{"blue", "BLUE"}, {"green", "Green"}};
+  struct Case {
+    std::string_view theme;
+    const ThemeCatalogue* waters;
+    ThemeWater water;
+  };
+  const ThemeCatalogue none;
+  const Case cases[] = {
+      {"snow", &red_green, {"green", "Green"}},  // purple is absent and so is blue: the first key
+      {"hell", &red_green, {"red", "Red"}},     {"snow", &with_blue, {"blue", "BLUE"}},
+      {"pirate", &with_blue, {"blue", "BLUE"}}, {"snow", &none, {"purple", "purple"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(theme_water_choice(c.theme, *c.waters), c.water) << c.theme;
+}
+
 }  // namespace
 }  // namespace zk::terrain

@@ -18,23 +18,31 @@ namespace {
 
 constexpr std::string_view kPtBadSelector = "Unproved original font selector.";
 
-// The selector's font, or the sentence that tells why it cannot be drawn.
+// The selector's font, or the sentence that tells why it cannot be drawn. The palette text knows no
+// failure texts of the team fonts.
 [[nodiscard]] std::expected<const formats::FontStyle*, base::TextError> pt_font(const PaletteTextFonts& fonts,
                                                                                 std::uint8_t selector) {
-  if (selector >= kFirstTeamFontSelector && selector < kFirstTeamFontSelector + kTeamFontCount) {
-    const formats::FontStyle* team = fonts.team[selector - kFirstTeamFontSelector];
-    if (team == nullptr) return std::unexpected(base::TextError(kPaletteFontUnavailable));
-    return team;
-  }
-  if (fonts.hud == nullptr || !match_ui_resources::palette_font_position(selector))
-    return std::unexpected(base::TextError(kPaletteFontUnavailable));
-  if (const formats::FontStyle* font = match_ui_resources::palette_font(*fonts.hud, selector)) return font;
-  const std::optional<std::string_view> failure =
-      match_ui_resources::palette_font_failure(*fonts.hud, selector);
-  return std::unexpected(base::TextError(failure.value_or(kPaletteFontUnavailable)));
+  const FoundPaletteFont found = find_palette_font(fonts.hud, fonts.team, {}, selector);
+  if (found.font != nullptr) return found.font;
+  return std::unexpected(base::TextError(found.failure.value_or(kPaletteFontUnavailable)));
 }
 
 }  // namespace
+
+FoundPaletteFont find_palette_font(const match_ui_resources::MatchUiResources* hud,
+                                   std::span<const formats::FontStyle* const> team,
+                                   std::span<const std::optional<std::string>> team_failures,
+                                   std::uint8_t selector) noexcept {
+  if (selector >= kFirstTeamFontSelector && selector < kFirstTeamFontSelector + kTeamFontCount) {
+    const std::size_t k = selector - kFirstTeamFontSelector;
+    FoundPaletteFont found{k < team.size() ? team[k] : nullptr, std::nullopt};
+    if (k < team_failures.size() && team_failures[k]) found.failure = *team_failures[k];
+    return found;
+  }
+  if (hud == nullptr) return FoundPaletteFont{};
+  return FoundPaletteFont{match_ui_resources::palette_font(*hud, selector),
+                          match_ui_resources::palette_font_failure(*hud, selector)};
+}
 
 std::expected<ui::Rect, base::TextError> prepare_palette_font(const PaletteTextFonts& fonts,
                                                               const ui::Painter& painter,

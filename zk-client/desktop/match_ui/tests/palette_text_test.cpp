@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -111,6 +112,51 @@ TEST(PaletteText, AMissingFontGivesTheTextKeptForIt) {
   run.fonts.hud = nullptr;
   EXPECT_EQ(run.draw(16).error().message(), "Original palette font unavailable.");
   EXPECT_TRUE(run.draw(9).has_value());
+}
+
+// The one lookup behind the palette text and the HUD: the team fonts with their failure texts for
+// selectors 9 to 15, the HUD's artwork with its kept failure texts for the others.
+TEST(PaletteText, TheLookupFindsTheSelectorsFontOrItsFailure) {
+  match_ui_resources::MatchUiResources hud{};
+  hud.fonts.fill(font_with(1));
+  const std::size_t position = *match_ui_resources::palette_font_position(23);
+  hud.fonts[position] = nullptr;
+  hud.font_failures[position] = "data\\fnt\\medwht1.fnt: missing original clock font";
+  const auto team_font = font_with(90);
+  std::array<const formats::FontStyle*, kTeamFontCount> team{};
+  team.fill(team_font.get());
+  team[3] = nullptr;
+  std::array<std::optional<std::string>, kTeamFontCount> failures{};
+  failures[3] = "team font 4 failed";
+
+  struct Case {
+    std::uint8_t selector;
+    const formats::FontStyle* font;
+    std::optional<std::string_view> failure;
+  };
+  const Case cases[] = {
+      {1, hud.fonts[0].get(), std::nullopt},
+      {8, hud.fonts[7].get(), std::nullopt},
+      {9, team_font.get(), std::nullopt},
+      {12, nullptr, "team font 4 failed"},
+      {15, team_font.get(), std::nullopt},
+      {16, hud.fonts[8].get(), std::nullopt},
+      {23, nullptr, "data\\fnt\\medwht1.fnt: missing original clock font"},
+      {27, hud.fonts[19].get(), std::nullopt},
+      {0, nullptr, std::nullopt},
+      {28, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const FoundPaletteFont found = find_palette_font(&hud, team, failures, c.selector);
+    EXPECT_EQ(found.font, c.font) << int{c.selector};
+    EXPECT_EQ(found.failure, c.failure) << int{c.selector};
+  }
+  // Without failure texts a missing team font has none; without the artwork no HUD font is found.
+  EXPECT_EQ(find_palette_font(&hud, team, {}, 12).failure, std::nullopt);
+  const FoundPaletteFont no_artwork = find_palette_font(nullptr, team, failures, 23);
+  EXPECT_EQ(no_artwork.font, nullptr);
+  EXPECT_EQ(no_artwork.failure, std::nullopt);
+  EXPECT_EQ(find_palette_font(nullptr, team, failures, 9).font, team_font.get());
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // without regard to ASCII case, so that Data/Level/Snow/LEVEL.DIR counts like data/level/snow/level.dir.
 #include "zk/menu_art_frontend/theme_catalogue.h"
 
-#include <algorithm>
+#include <optional>
+#include <type_traits>
 
 #include "zk/assets/asset_store.h"
 #include "zk/base/ascii.h"
+#include "zk/terrain/theme_archive.h"
 #include "zk/theme/scene_theme.h"
 
 namespace zk::menu_art_frontend {
@@ -25,18 +27,10 @@ namespace {
   return parts;
 }
 
-[[nodiscard]] const TerrainThemeRow* tc_row(std::string_view key) noexcept {
-  for (const TerrainThemeRow& row : kTerrainThemeTable)
-    if (row.folder == key) return &row;
-  return nullptr;
-}
+static_assert(std::is_same_v<ThemeFolderMap, terrain::ThemeCatalogue>,
+              "the menu's folder maps are the terrain library's theme catalogues");
 
 }  // namespace
-
-std::string_view theme_water_colour(std::string_view key) noexcept {
-  const TerrainThemeRow* row = tc_row(key);
-  return row != nullptr ? row->water_colour : std::string_view("blue");
-}
 
 std::string theme_title_from_folder(std::string_view folder) {
   std::string title;
@@ -66,18 +60,9 @@ MenuThemeEntry menu_theme_entry(std::string_view key, std::string_view folder, c
   MenuThemeEntry entry;
   entry.key = key;
   entry.folder = folder;
-  const TerrainThemeRow* row = tc_row(key);
-  entry.title = row != nullptr ? std::string(row->title) : theme_title_from_folder(folder);
-  const std::string_view colour = theme_water_colour(key);
-  if (const auto found = water.find(colour); found != water.end()) {
-    entry.water_folder = found->second;
-  } else if (const auto blue = water.find("blue"); blue != water.end()) {
-    entry.water_folder = blue->second;
-  } else if (!water.empty()) {
-    entry.water_folder = water.begin()->second;
-  } else {
-    entry.water_folder = colour;
-  }
+  const std::optional<std::string_view> built_in = terrain::built_in_theme_title(key);
+  entry.title = built_in ? std::string(*built_in) : theme_title_from_folder(folder);
+  entry.water_folder = terrain::theme_water_choice(key, water).folder;
   return entry;
 }
 

@@ -1,5 +1,5 @@
 // The terrain theme catalogue: which index paths count, hidden folders, keys shared by two folders,
-// titles from the table and from folder names, and the choice of the water folder.
+// titles from the table and from folder names, and the water folder found for a theme.
 #include "zk/menu_art_frontend/theme_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +45,7 @@ TEST(ThemeCatalogue, FoldersSharingAKeyGiveOneEntryFromTheFirst) {
   EXPECT_EQ(entries[0].folder, "Snow!");  // "!" sorts before "/", so "snow!/level.dir" is first
 }
 
-TEST(ThemeCatalogue, TitlesAndWaterColours) {
-  EXPECT_EQ(theme_water_colour("pirate"), "blue");
-  EXPECT_EQ(theme_water_colour("hell"), "red");
-  EXPECT_EQ(theme_water_colour("lava"), "blue");
+TEST(ThemeCatalogue, Titles) {
   EXPECT_EQ(theme_title_from_folder("my_theme2"), "My Theme2");
   EXPECT_EQ(theme_title_from_folder("ICE cave"), "Ice Cave");
   EXPECT_EQ(theme_title_from_folder("  a--b  "), "A  B");
@@ -57,15 +54,9 @@ TEST(ThemeCatalogue, TitlesAndWaterColours) {
   EXPECT_EQ(menu_theme_entry("construction", "Construction", {}).title, "Construction");
 }
 
-TEST(ThemeCatalogue, WaterFolderFallsBackToBlueThenTheFirst) {
-  const ThemeFolderMap red_green = {{"green", "Green"}, {"red", "Red"}};
-  EXPECT_EQ(menu_theme_entry("snow", "Snow", red_green).water_folder, "Green");
-  EXPECT_EQ(menu_theme_entry("hell", "Hell", red_green).water_folder, "Red");
-  const ThemeFolderMap with_blue = {{"blue", "BLUE"}, {"green", "Green"}};
-  EXPECT_EQ(menu_theme_entry("snow", "Snow", with_blue).water_folder, "BLUE");
-  EXPECT_EQ(menu_theme_entry("pirate", "Pirate", with_blue).water_folder, "BLUE");
-  EXPECT_EQ(menu_theme_entry("snow", "Snow", {}).water_folder, "purple");
-
+// The water choice itself is the terrain library's (its theme choice tests hold the fallbacks); the
+// catalogue hands it the water folders it found.
+TEST(ThemeCatalogue, WaterFolderFromTheCataloguedColours) {
   testkit::GameFolder folder;
   folder.add_file("Data/Level/pirate/level.dir", "x")
       .add_file("Data/Level/lava/level.dir", "x")

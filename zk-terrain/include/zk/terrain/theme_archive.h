@@ -190,6 +190,19 @@ struct ThemeChoiceCursor {
 
 // The preferred water colour of a theme key: the built-in table's, "blue" for any other key.
 [[nodiscard]] std::string_view theme_water_colour(std::string_view theme_key) noexcept;
+// The built-in table's display title of a theme key (compared byte for byte), or nothing for a key
+// the table does not hold.
+[[nodiscard]] std::optional<std::string_view> built_in_theme_title(std::string_view theme_key) noexcept;
+
+// The water colour a theme is shown with: its key and its folder as stored.
+struct ThemeWater {
+  std::string key;
+  std::string folder;
+  friend bool operator==(const ThemeWater&, const ThemeWater&) = default;
+};
+// The catalogued colour the theme key prefers, else the one keyed "blue", else the first in key
+// order; with no colour catalogued, the preferred colour's name as both key and folder.
+[[nodiscard]] ThemeWater theme_water_choice(std::string_view theme_key, const ThemeCatalogue& waters);
 // A display title: each run of ASCII letters and digits starts upper case and continues lower case;
 // every other byte becomes a space.
 [[nodiscard]] std::string title_from_folder_name(std::string_view folder);

@@ -12,6 +12,7 @@
 #include "zk/formats/palette_font.h"
 #include "zk/match_ui/announcements.h"
 #include "zk/match_ui/palette_glyphs.h"
+#include "zk/match_ui/palette_text.h"
 #include "zk/match_ui_resources/match_ui_resources.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -144,20 +145,10 @@ struct Anchors {
 }
 
 // A palette font by selector: 9 to 15 the team fonts, 1 to 8 and 16 to 27 the HUD's artwork.
-struct FoundFont {
-  const formats::FontStyle* font = nullptr;
-  std::optional<std::string_view> failure{};
-};
+using FoundFont = match_ui::FoundPaletteFont;
 [[nodiscard]] FoundFont hud_font(std::uint8_t selector, const HudTeamFonts& team,
                                  const match_ui_resources::MatchUiResources& resources) {
-  if (selector >= 9 && selector <= 15) {
-    const std::size_t k = selector - 9u;
-    FoundFont found{team.fonts[k], std::nullopt};
-    if (team.failures[k]) found.failure = *team.failures[k];
-    return found;
-  }
-  return FoundFont{match_ui_resources::palette_font(resources, selector),
-                   match_ui_resources::palette_font_failure(resources, selector)};
+  return match_ui::find_palette_font(&resources, team.fonts, team.failures, selector);
 }
 
 [[nodiscard]] std::vector<formats::FontColour> hud_faded_palette(const formats::FontStyle& font,

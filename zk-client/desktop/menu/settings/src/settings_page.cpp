@@ -170,41 +170,24 @@ void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop,
 
   // 5 and 6. The rows, clipped to the viewport grown a little.
   menu_settings_pages::MenuRowRecord record =
-      menu_settings_pages::menu_row_record(viewport, offset, fields.opened);
-  const Rect previous_clip = ui.clip_rect();
-  ui::ui_set_clip_rect(ui, menu_settings_pages::menu_rows_clip(viewport, previous_clip, u));
+      menu_settings_pages::begin_menu_rows(ui, viewport, offset, fields.opened, u);
   {
     // While the dialog is open the rows sit below its layer and stay inert.
     menu_settings_pages::menu_settings_pages(fields.tab, desktop, fields, frame, record);
   }
-  ui::ui_set_clip_rect(ui, previous_clip);
-  fields.opened = record.focus_once;
-  const float content_height = record.cursor - record.start;
+  const float content_height = menu_settings_pages::end_menu_rows(ui, record, fields.opened);
+  const Rect& previous_clip = record.outer_clip;
 
   // 7. Keep a newly focused row in view.
-  const bool moved =
-      frame.focus.focused && (!fields.last_focus || *fields.last_focus != *frame.focus.focused);
-  if (moved && record.focused_rect) {
-    const float t = record.focused_rect->min.y;
-    const float b = record.focused_rect->max.y;
-    const float c = t - viewport.min.y + offset;
-    if (c < offset)
-      offset = std::max(c - 0.4F * u, 0.0F);
-    else if (offset + viewport.height() < c + (b - t))
-      offset = std::min(c + (b - t) - viewport.height() + 0.4F * u,
-                        std::max(scroll.content_height - viewport.height(), 0.0F));
-  }
-  fields.last_focus = frame.focus.focused;
-  scroll.offset = offset;
+  menu_settings_pages::keep_focused_row_in_view(record, frame.focus, fields.last_focus, viewport, offset,
+                                                scroll, u);
 
   // 8 to 10. Scrollbar, footer line and footer text.
   menu::paint_menu_scrollbar(scroll, ui, u, viewport, content_height);
   const float line_y = viewport.max.y + 0.25F * u;
   (void)ui::painter_line_segment(ui.painter(), {viewport.min.x, line_y}, {viewport.max.x, line_y},
                                  ui::Stroke{1.0F, kFooterLine});
-  const std::string_view footer = !fields.footer.empty() ? std::string_view(fields.footer)
-                                  : record.focused_text  ? std::string_view(*record.focused_text)
-                                                         : std::string_view();
+  const std::string_view footer = menu_settings_pages::menu_rows_footer(fields.footer, record);
   if (!footer.empty()) {
     const float text_top = viewport.max.y + 0.5F * u;
     const Rect band{{std::max(viewport.min.x, previous_clip.min.x), std::max(text_top, previous_clip.min.y)},

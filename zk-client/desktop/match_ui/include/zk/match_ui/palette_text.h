@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "zk/base/text_error.h"
@@ -36,6 +38,20 @@ struct PaletteTextFonts {
   const match_ui_resources::MatchUiResources* hud = nullptr;
   std::array<const formats::FontStyle*, kTeamFontCount> team{};
 };
+
+// The font a selector names, and the failure text kept for it when it is missing.
+struct FoundPaletteFont {
+  const formats::FontStyle* font = nullptr;
+  std::optional<std::string_view> failure{};
+};
+
+// Selectors 9 to 15 look among `team` (with the failure texts of `team_failures`, which may be
+// shorter or empty), the others among the palette fonts of the HUD's artwork. A selector that names
+// neither, or a null `hud`, finds no font and no failure text.
+[[nodiscard]] FoundPaletteFont find_palette_font(const match_ui_resources::MatchUiResources* hud,
+                                                 std::span<const formats::FontStyle* const> team,
+                                                 std::span<const std::optional<std::string>> team_failures,
+                                                 std::uint8_t selector) noexcept;
 
 // Draws the label in the selector's font at `scale` screen points per font pixel with its line box
 // starting at `top_left`; gives the bounds of the line box and every glyph. A missing font fails with

@@ -206,9 +206,7 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
       const menu::MenuFocusLayer card(menu_.focus);
       float offset = menu::update_menu_scroll(fields_.options_scroll, frame, viewport);
       menu_settings_pages::MenuRowRecord record =
-          menu_settings_pages::menu_row_record(viewport, offset, settings_.opened);
-      const Rect previous_clip = layer.clip_rect();
-      ui::ui_set_clip_rect(layer, menu_settings_pages::menu_rows_clip(viewport, previous_clip, u));
+          menu_settings_pages::begin_menu_rows(layer, viewport, offset, settings_.opened, u);
       menu_settings_pages::paint_section_heading(record, layer, u, "Sound");
       menu_settings_pages::audio_settings_rows(desktop_, settings_, frame, record);
       menu_settings_pages::paint_section_heading(record, layer, u, "Battle view");
@@ -225,35 +223,19 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
       menu_settings_pages::paint_section_heading(record, layer, u, "Screen and chat");
       menu_settings_pages::fullscreen_row(desktop_, settings_, frame, record);
       menu_settings_pages::censor_chat_row(desktop_, settings_, frame, record);
-      ui::ui_set_clip_rect(layer, previous_clip);
-      settings_.opened = record.focus_once;
-      const float rows_height = record.cursor - record.start;
+      const float rows_height = menu_settings_pages::end_menu_rows(layer, record, settings_.opened);
       fields_.options_rows_height = rows_height;
 
       // A row that took the focus outside the visible part is scrolled into view.
-      const bool moved = menu_.focus.focused &&
-                         (!fields_.options_last_focus || *fields_.options_last_focus != *menu_.focus.focused);
-      if (moved && record.focused_rect) {
-        const float t = record.focused_rect->min.y;
-        const float b = record.focused_rect->max.y;
-        const float c = t - viewport.min.y + offset;
-        if (c < offset)
-          offset = std::max(c - 0.4F * u, 0.0F);
-        else if (offset + viewport.height() < c + (b - t))
-          offset = std::min(c + (b - t) - viewport.height() + 0.4F * u,
-                            std::max(fields_.options_scroll.content_height - viewport.height(), 0.0F));
-      }
-      fields_.options_last_focus = menu_.focus.focused;
-      fields_.options_scroll.offset = offset;
+      menu_settings_pages::keep_focused_row_in_view(record, menu_.focus, fields_.options_last_focus, viewport,
+                                                    offset, fields_.options_scroll, u);
       menu::paint_menu_scrollbar(fields_.options_scroll, layer, u, viewport, rows_height);
 
       // The footer: a line, the settings message, and the way back.
       const float line_y = viewport.max.y + 0.25F * u;
       (void)ui::painter_line_segment(layer.painter(), {content.min.x, line_y}, {content.max.x, line_y},
                                      ui::Stroke{1.0F, kFooterLine});
-      const std::string_view message = !settings_.footer.empty() ? std::string_view(settings_.footer)
-                                       : record.focused_text     ? std::string_view(*record.focused_text)
-                                                                 : std::string_view();
+      const std::string_view message = menu_settings_pages::menu_rows_footer(settings_.footer, record);
       if (!message.empty())
         (void)menu::paint_menu_body_text(layer.painter(), content.min.x, viewport.max.y + 0.5F * u,
                                          content.width(), message, 0.8F * u, kBodyColor);

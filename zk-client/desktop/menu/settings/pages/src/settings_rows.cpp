@@ -1,4 +1,5 @@
-// The row convention and the value rules of the settings rows: the level grid of the sliders, the
+// The row convention (with the focused row kept in view and the footer's text) and the value rules
+// of the settings rows: the level grid of the sliders, the
 // fixed choice lists, the original pages sizes that fit the window, the music entries' numbers and
 // the game-data folder line.
 #include "zk/menu_settings_pages/settings_rows.h"
@@ -42,6 +43,43 @@ MenuRowRecord menu_row_record(const ui::Rect& viewport, float offset, bool focus
 ui::Rect menu_rows_clip(const ui::Rect& viewport, const ui::Rect& previous_clip, float u) {
   return previous_clip.intersect(ui::Rect{{viewport.min.x - 0.9F * u, viewport.min.y - 0.12F * u},
                                           {viewport.max.x + 0.9F * u, viewport.max.y + 0.12F * u}});
+}
+
+MenuRowRecord begin_menu_rows(ui::Ui& ui, const ui::Rect& viewport, float offset, bool opened, float u) {
+  MenuRowRecord record = menu_row_record(viewport, offset, opened);
+  record.outer_clip = ui.clip_rect();
+  ui::ui_set_clip_rect(ui, menu_rows_clip(viewport, record.outer_clip, u));
+  return record;
+}
+
+float end_menu_rows(ui::Ui& ui, const MenuRowRecord& record, bool& opened) {
+  ui::ui_set_clip_rect(ui, record.outer_clip);
+  opened = record.focus_once;
+  return record.cursor - record.start;
+}
+
+void keep_focused_row_in_view(const MenuRowRecord& record, const menu::MenuFocus& focus,
+                              std::optional<ui::WidgetId>& last_focus, const ui::Rect& viewport, float offset,
+                              menu::MenuScroll& scroll, float u) {
+  const bool moved = focus.focused && (!last_focus || *last_focus != *focus.focused);
+  if (moved && record.focused_rect) {
+    const float t = record.focused_rect->min.y;
+    const float b = record.focused_rect->max.y;
+    const float c = t - viewport.min.y + offset;
+    if (c < offset)
+      offset = std::max(c - 0.4F * u, 0.0F);
+    else if (offset + viewport.height() < c + (b - t))
+      offset = std::min(c + (b - t) - viewport.height() + 0.4F * u,
+                        std::max(scroll.content_height - viewport.height(), 0.0F));
+  }
+  last_focus = focus.focused;
+  scroll.offset = offset;
+}
+
+std::string_view menu_rows_footer(const std::string& message, const MenuRowRecord& record) {
+  if (!message.empty()) return message;
+  if (record.focused_text) return *record.focused_text;
+  return {};
 }
 
 ui::Rect next_row_rect(MenuRowRecord& record, float u) {

@@ -63,6 +63,8 @@ struct MenuRowRecord {
   bool register_default_once = true;
   // Set when the page or tab has just opened: the first row takes the focus and clears it.
   bool focus_once = false;
+  // The clip the rows were opened in, which `end_menu_rows` puts back.
+  ui::Rect outer_clip{};
 };
 
 inline constexpr float kRowHeight = 2.7F;
@@ -73,6 +75,24 @@ inline constexpr float kRowGap = 0.32F;
 [[nodiscard]] MenuRowRecord menu_row_record(const ui::Rect& viewport, float offset, bool focus_once);
 // The clip of the rows: the viewport grown a little, within `previous_clip`.
 [[nodiscard]] ui::Rect menu_rows_clip(const ui::Rect& viewport, const ui::Rect& previous_clip, float u);
+
+// Opens the rows of a card or tab on `ui`: the record laid out in `viewport` scrolled by `offset`
+// (`opened` when the card or tab has just opened), and the rows' clip, which `end_menu_rows` takes
+// down again.
+[[nodiscard]] MenuRowRecord begin_menu_rows(ui::Ui& ui, const ui::Rect& viewport, float offset, bool opened,
+                                            float u);
+// Closes the rows: the clip they were opened in comes back, `opened` keeps the open mark no row
+// consumed, and the result is the height of the content the rows took.
+[[nodiscard]] float end_menu_rows(ui::Ui& ui, const MenuRowRecord& record, bool& opened);
+// After the rows are drawn: when the focus moved to another row since the last frame and that row
+// lies outside the viewport, the offset moves it into view 0.4 u clear of the edge (never beyond the
+// end of the content `scroll` measured). `last_focus` becomes the current focus and the offset is
+// stored in `scroll`.
+void keep_focused_row_in_view(const MenuRowRecord& record, const menu::MenuFocus& focus,
+                              std::optional<ui::WidgetId>& last_focus, const ui::Rect& viewport, float offset,
+                              menu::MenuScroll& scroll, float u);
+// The footer text under the rows: the page's own message, else the focused row's explanation.
+[[nodiscard]] std::string_view menu_rows_footer(const std::string& message, const MenuRowRecord& record);
 
 // The next row's rectangle by the row convention; the cursor moves below it.
 [[nodiscard]] ui::Rect next_row_rect(MenuRowRecord& record, float u);
