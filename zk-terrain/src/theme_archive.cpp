@@ -184,7 +184,7 @@ std::expected<IndexedImage, base::TextError> decode_theme_picture(std::span<cons
                                                                   formats::PaletteRegistry& registry,
                                                                   std::uint64_t& decoded_pixels,
                                                                   TerrainCancelToken* token) {
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
   if (entry.size() > kMaxThemePictureEntryBytes) {
     return image_failure(formats::ImgError::Kind::RecordTooLarge, entry.size());
   }
@@ -200,14 +200,14 @@ std::expected<IndexedImage, base::TextError> decode_theme_picture(std::span<cons
   if (decoded_pixels + area > kMaxThemeDecodedPixels) return fail(kDecodedTooLarge);
   decoded_pixels += area;
   std::vector<std::uint8_t> pixels = ZK_TRY_WITH(formats::build_theme_palette(registry, record), kept_text);
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
   return ZK_TRY_WITH(checked_indexed_image(record.width, record.height, std::move(pixels)), generation_text);
 }
 
 std::expected<TerrainTheme, base::TextError> load_theme_archive_bytes(
     std::span<const std::uint8_t> archive_bytes, TerrainCancelToken* token) {
   if (archive_bytes.size() > kMaxThemeArchiveBytes) return fail(kArchiveTooLarge);
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
 
   TerrainTheme theme;
   theme.archive_digest = zk::base::sha256(archive_bytes);
@@ -229,7 +229,7 @@ std::expected<TerrainTheme, base::TextError> load_theme_archive_bytes(
     const std::string settings_name = fmt::format("{}.inf", name);
     const std::string picture_name = fmt::format("{}.img", name);
     for (const bool mirrored : {false, true}) {
-      ZK_TRY(check_load_cancelled(token));
+      ZK_TRY(ensure_not_cancelled(token));
       const base::Bytes settings_entry = ZK_TRY(find_theme_entry(archive, settings_name));
       const ObjectSettings settings = ZK_TRY(parse_object_settings(settings_entry));
       const base::Bytes picture_entry = ZK_TRY(find_theme_entry(archive, picture_name));
@@ -245,7 +245,7 @@ std::expected<TerrainTheme, base::TextError> load_theme_archive_bytes(
   std::copy(palette.begin(), palette.end(), theme.palette.begin());
 
   ZK_TRY_WITH(check_terrain_theme(theme), generation_text);
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
   return theme;
 }
 
@@ -267,7 +267,7 @@ std::expected<TerrainTheme, base::TextError> load_pipeline_theme(const ThemeArch
                                                                  std::string_view theme,
                                                                  TerrainCancelToken* token) {
   const std::string path = ZK_TRY(theme_archive_path(theme));
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
   const std::vector<std::uint8_t> bytes = ZK_TRY_WITH(reader(path), asset_text);
   return load_theme_archive_bytes(bytes, token);
 }
