@@ -69,7 +69,7 @@ std::expected<DecodedMenuBitmap, TextError> check_indexed_dib_profile(std::uint1
   const base::Bytes pixels =
       ZK_TRY(resource_range(payload, kDibHeaderBytes + palette_bytes, row_bytes * height));
   std::vector<std::uint8_t> rgba =
-      decode_indexed_dib_rows(palette, pixels, width, height, 8, height_field < 0, kNoDibColourKey);
+      decode_indexed_rows(palette, pixels, width, height, 8, height_field < 0, kNoDibColourKey);
   if (rgba.empty() && width != 0 && height != 0) return fail(detail::kTruncatedResource);
   return DecodedMenuBitmap{std::move(rgba), number, width, height};
 }

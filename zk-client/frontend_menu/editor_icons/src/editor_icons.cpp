@@ -155,8 +155,8 @@ std::expected<DecodedMenuBitmap, TextError> decode_setup_team_strip(base::Bytes 
       (base::read_u32_le(payload, 32) != 0 && base::read_u32_le(payload, 32) != 16))
     return refuse(kStripProfile);
   std::vector<std::uint8_t> rgba =
-      frontend_menu::decode_indexed_dib_rows(payload.subspan(40, 64), payload.subspan(104, 1280), 160, 16, 4,
-                                             false, frontend_menu::dib_colour_key(255, 0, 255));
+      frontend_menu::decode_indexed_rows(payload.subspan(40, 64), payload.subspan(104, 1280), 160, 16, 4,
+                                         false, frontend_menu::dib_colour_key(255, 0, 255));
   if (rgba.empty()) return refuse(kStripProfile);
   return DecodedMenuBitmap{std::move(rgba), kSetupTeamStripNumber, 160, 16};
 }
