@@ -201,7 +201,7 @@ TEST(FrontendRandomNames, Slots) {
             "Original random-name resource exceeds its bound.");
 }
 
-TEST(IndexedDibRows, FourBitRowsWithAColourKey) {
+TEST(DecodeIndexedRows, FourBitRowsWithAColourKey) {
   // 3 × 1, 4 bits: indices 1, 2, 1; entry 2 is magenta.
   const std::vector<std::uint8_t> palette = {0, 0, 0, 0, 10, 20, 30, 0, 255, 0, 255, 0};
   const std::vector<std::uint8_t> pixels = {0x12, 0x10, 0, 0};
