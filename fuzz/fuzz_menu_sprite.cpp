@@ -1,7 +1,8 @@
 // The menu picture decoders on arbitrary bytes: the first byte picks IMG or one of the three sprite
 // modes, the rest goes through the decoders, the scene themes' MenuArtDecoders and, for sprites, the
-// atlas packer. Accepted pictures and frames hold exactly four bytes a pixel, and an atlas keeps its
-// size invariant and stays within a texture's sides.
+// atlas packer, directly and through decode_sprite_atlas, which must agree. Accepted pictures and
+// frames hold exactly four bytes a pixel, and an atlas keeps its size invariant and stays within a
+// texture's sides.
 #include <vector>
 
 #include "fuzz_seeds.h"
@@ -31,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const SpriteFrame& frame : frames->frames)
     require(frame.rgba.size() == std::size_t{frame.width} * frame.height * 4);
   auto atlas = zk::menu_sprites::pack_sprite_atlas(*frames);
+  auto decoded = zk::menu_sprites::decode_sprite_atlas(bytes, mode);
+  require(decoded.has_value() == atlas.has_value());
   if (atlas) {
+    require(decoded->pixels == atlas->pixels && decoded->frames.size() == atlas->frames.size());
     require(atlas->atlas_width <= zk::menu_sprites::kMaxMenuAtlasSide &&
             atlas->atlas_height <= zk::menu_sprites::kMaxMenuAtlasSide);
     require(atlas->pixels.size() == atlas->atlas_width * atlas->atlas_height * 4);

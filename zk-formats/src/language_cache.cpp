@@ -85,7 +85,7 @@ std::expected<FrontendLanguageCatalog, base::TextError> decode_frontend_language
   std::uint64_t offset = kLanguageCacheHeaderBytes;
   // Each LANGID is read through the bounded reads, so a short file is refused before much is reserved.
   for (std::uint32_t i = 0; i < language_count; ++i) {
-    const std::uint16_t lang = ZK_TRY(read_menu_resource_u16(bytes, offset));
+    const std::uint16_t lang = ZK_TRY(read_resource_u16(bytes, offset));
     if (!catalog.languages.empty() && lang <= catalog.languages.back())
       return std::unexpected(text("Frontend language cache has duplicate, unordered or missing LANGIDs."));
     catalog.languages.push_back(lang);
@@ -97,11 +97,11 @@ std::expected<FrontendLanguageCatalog, base::TextError> decode_frontend_language
   TextTotals totals;
   std::optional<std::uint16_t> previous;
   for (std::uint32_t i = 0; i < string_count; ++i) {
-    const std::uint16_t id = ZK_TRY(read_menu_resource_u16(bytes, offset));
-    const std::uint32_t length = ZK_TRY(read_menu_resource_u32(bytes, offset + 2));
+    const std::uint16_t id = ZK_TRY(read_resource_u16(bytes, offset));
+    const std::uint32_t length = ZK_TRY(read_resource_u32(bytes, offset + 2));
     if ((previous && id <= *previous) || length > kMaxLanguageRecordTextBytes)
       return std::unexpected(text("Frontend language cache has unordered IDs or oversized text."));
-    const base::Bytes body = ZK_TRY(read_menu_resource_range(bytes, offset + 6, length));
+    const base::Bytes body = ZK_TRY(resource_range(bytes, offset + 6, length));
     if (!base::is_utf8(body)) return std::unexpected(text("Frontend language cache contains invalid UTF8."));
     std::string value(reinterpret_cast<const char*>(body.data()), body.size());
     const std::size_t units = ZK_TRY(frontend_text_utf16_units(value));

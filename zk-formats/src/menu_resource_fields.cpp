@@ -19,22 +19,20 @@ std::expected<std::size_t, base::TextError> frontend_text_utf16_units(std::strin
   return units;
 }
 
-std::expected<base::Bytes, base::TextError> read_menu_resource_range(base::Bytes bytes, std::uint64_t offset,
-                                                                     std::uint64_t length) {
+std::expected<base::Bytes, base::TextError> resource_range(base::Bytes bytes, std::uint64_t offset,
+                                                           std::uint64_t length) {
   if (offset > UINT64_MAX - length) return std::unexpected(base::TextError("Menu resource range overflows."));
   if (offset + length > bytes.size())
     return std::unexpected(base::TextError("Truncated original menu resource."));
   return bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
 }
 
-std::expected<std::uint16_t, base::TextError> read_menu_resource_u16(base::Bytes bytes,
-                                                                     std::uint64_t offset) {
-  return base::read_u16_le(ZK_TRY(read_menu_resource_range(bytes, offset, 2)), 0);
+std::expected<std::uint16_t, base::TextError> read_resource_u16(base::Bytes bytes, std::uint64_t offset) {
+  return base::read_u16_le(ZK_TRY(resource_range(bytes, offset, 2)), 0);
 }
 
-std::expected<std::uint32_t, base::TextError> read_menu_resource_u32(base::Bytes bytes,
-                                                                     std::uint64_t offset) {
-  return base::read_u32_le(ZK_TRY(read_menu_resource_range(bytes, offset, 4)), 0);
+std::expected<std::uint32_t, base::TextError> read_resource_u32(base::Bytes bytes, std::uint64_t offset) {
+  return base::read_u32_le(ZK_TRY(resource_range(bytes, offset, 4)), 0);
 }
 
 }  // namespace zk::formats

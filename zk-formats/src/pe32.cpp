@@ -236,18 +236,18 @@ std::expected<FrontendImage, base::TextError> open_frontend_image(base::Bytes da
       ZK_TRY_WITH(locate_pe32_headers(data, kMinFrontendOptionalHeaderBytes), frontend_sentence);
 
   const std::uint64_t optional_at = headers.header + kOptionalHeaderStart;
-  const base::Bytes optional = ZK_TRY(read_menu_resource_range(data, optional_at, headers.optional_size));
-  const std::uint16_t magic = ZK_TRY(read_menu_resource_u16(optional, 0));
-  const std::uint32_t directories = ZK_TRY(read_menu_resource_u32(optional, kDataDirectoryCountField));
+  const base::Bytes optional = ZK_TRY(resource_range(data, optional_at, headers.optional_size));
+  const std::uint16_t magic = ZK_TRY(read_resource_u16(optional, 0));
+  const std::uint32_t directories = ZK_TRY(read_resource_u32(optional, kDataDirectoryCountField));
   if (magic != kPe32OptionalMagic || directories < 3)
     return std::unexpected(base::TextError("Original frontend has no supported resource directory."));
-  const std::uint32_t resource_rva = ZK_TRY(read_menu_resource_u32(optional, kResourceRvaField));
-  const std::uint32_t resource_size = ZK_TRY(read_menu_resource_u32(optional, kResourceSizeField));
+  const std::uint32_t resource_rva = ZK_TRY(read_resource_u32(optional, kResourceRvaField));
+  const std::uint32_t resource_size = ZK_TRY(read_resource_u32(optional, kResourceSizeField));
   if (resource_size < 1 || resource_size > kMaxFrontendResourceBytes)
     return std::unexpected(base::TextError("Original frontend resource directory exceeds its bound."));
 
   const std::uint64_t table_at = optional_at + headers.optional_size;
-  ZK_TRY(read_menu_resource_range(data, table_at, kPe32SectionHeaderBytes * headers.section_count));
+  ZK_TRY(resource_range(data, table_at, kPe32SectionHeaderBytes * headers.section_count));
   FrontendImage image{.data = data,
                       .resources = {},
                       .section_table_offset = table_at,
@@ -266,9 +266,9 @@ std::expected<base::Bytes, base::TextError> map_frontend_range(const FrontendIma
   for (std::uint64_t index = 0; index < image.section_count; ++index) {
     const std::uint64_t at = image.section_table_offset + kPe32SectionHeaderBytes * index;
     const std::uint64_t virtual_address =
-        ZK_TRY(read_menu_resource_u32(image.data, at + kSectionVirtualAddressField));
-    const std::uint64_t raw_size = ZK_TRY(read_menu_resource_u32(image.data, at + kSectionRawSizeField));
-    const std::uint64_t raw_offset = ZK_TRY(read_menu_resource_u32(image.data, at + kSectionRawOffsetField));
+        ZK_TRY(read_resource_u32(image.data, at + kSectionVirtualAddressField));
+    const std::uint64_t raw_size = ZK_TRY(read_resource_u32(image.data, at + kSectionRawSizeField));
+    const std::uint64_t raw_offset = ZK_TRY(read_resource_u32(image.data, at + kSectionRawOffsetField));
     if (virtual_address > rva || end > virtual_address + raw_size) continue;
     // Every section is visited, so that a second section holding the range is refused even when
     // the first one would have served.
@@ -288,8 +288,8 @@ std::expected<std::optional<base::Bytes>, base::TextError> frontend_unit_buffer_
   for (std::uint64_t index = 0; index < image.section_count; ++index) {
     const std::uint64_t at = image.section_table_offset + kPe32SectionHeaderBytes * index;
     const std::uint64_t virtual_address =
-        ZK_TRY(read_menu_resource_u32(image.data, at + kSectionVirtualAddressField));
-    const std::uint64_t raw_size = ZK_TRY(read_menu_resource_u32(image.data, at + kSectionRawSizeField));
+        ZK_TRY(read_resource_u32(image.data, at + kSectionVirtualAddressField));
+    const std::uint64_t raw_size = ZK_TRY(read_resource_u32(image.data, at + kSectionRawSizeField));
     if (virtual_address <= kFrontendUnitBufferRva && virtual_address + raw_size >= kFrontendUnitBufferRva + 1)
       return std::optional<base::Bytes>(
           ZK_TRY(map_frontend_range(image, kFrontendUnitBufferRva, kFrontendUnitBufferBytes)));

@@ -274,8 +274,16 @@ std::string SprFrameError::debug_string() const {
 
 std::string SprFrameError::message() const {
   if (kind == FrameKind::Selection) return selection.message();
-  if (kind == FrameKind::Decode) return decode.message();
+  if (kind == FrameKind::Decode) return packed_spr_group_error_text(decode);
   return "invalid or unsupported packed SPR frame: " + debug_string();
+}
+
+std::string packed_spr_group_error_text(const SprGroupError& error) {
+  return error.message();
+}
+
+std::string packed_spr_frame_error_text(const SprFrameError& error) {
+  return error.message();
 }
 
 std::expected<SprDecompressedGroup, SprCompressionError> decompress_spr_group(base::Bytes compressed,

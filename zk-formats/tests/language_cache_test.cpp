@@ -146,12 +146,11 @@ TEST(ReadoutUnit, DecodesPrintableLatin1) {
 
 TEST(MenuResource, BoundedReads) {
   const std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5};
-  EXPECT_EQ(read_menu_resource_u16(bytes, 3), 0x0504);
-  EXPECT_EQ(read_menu_resource_u32(bytes, 1), 0x05040302u);
-  EXPECT_EQ(read_menu_resource_u32(bytes, 2).error().message(), "Truncated original menu resource.");
-  EXPECT_EQ(read_menu_resource_range(bytes, UINT64_MAX, 2).error().message(),
-            "Menu resource range overflows.");
-  EXPECT_EQ(read_menu_resource_range(bytes, 5, 0)->size(), 0u);
+  EXPECT_EQ(read_resource_u16(bytes, 3), 0x0504);
+  EXPECT_EQ(read_resource_u32(bytes, 1), 0x05040302u);
+  EXPECT_EQ(read_resource_u32(bytes, 2).error().message(), "Truncated original menu resource.");
+  EXPECT_EQ(resource_range(bytes, UINT64_MAX, 2).error().message(), "Menu resource range overflows.");
+  EXPECT_EQ(resource_range(bytes, 5, 0)->size(), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "zk/testkit/spr_writer.h"
@@ -327,6 +329,44 @@ TEST(SprFrameDecode, MappingReplacesStoredValues) {
   ASSERT_TRUE(result);
   EXPECT_EQ(std::vector<std::uint8_t>(result->pixels.begin(), result->pixels.end()),
             (std::vector<std::uint8_t>{0, 199, 120, 195}));
+}
+
+TEST(PackedSprTexts, GroupAndFrameErrorsReadAsTheirSentences) {
+  SprGroupError compression_allocation = SprGroupError::of(GKind::Compression);
+  compression_allocation.compression.kind = CKind::AllocationFailed;
+  SprGroupError range = SprGroupError::of(GKind::GroupOutOfRange);
+  range.group = 4;
+  range.groups = 2;
+  const std::string allocation = "SPR decoder allocation failed; release other decoded resources and retry";
+  const std::vector<std::pair<SprGroupError, std::string>> groups = {
+      {SprGroupError::of(GKind::AllocationFailed), allocation},
+      {compression_allocation, allocation},
+      {SprGroupError::of(GKind::UnsupportedMarker, 32776),
+       "invalid or unsupported packed SPR group: UnsupportedMarker(32776)"},
+      {range, "invalid or unsupported packed SPR group: GroupOutOfRange { group: 4, groups: 2 }"},
+  };
+  for (const auto& [error, text] : groups) EXPECT_EQ(packed_spr_group_error_text(error), text);
+
+  SprFrameError selection;
+  selection.kind = FKind::Selection;
+  selection.selection.kind = SprPhaseError::Kind::NegativeFrameIndex;
+  selection.selection.index = -3;
+  SprFrameError decode;
+  decode.kind = FKind::Decode;
+  decode.decode = range;
+  SprFrameError decode_allocation;
+  decode_allocation.kind = FKind::Decode;
+  decode_allocation.decode = compression_allocation;
+  SprFrameError negative;
+  negative.kind = FKind::NegativeGroupSelector;
+  negative.selector = -128;
+  const std::vector<std::pair<SprFrameError, std::string>> frames = {
+      {selection, "unsupported SPR phase selection: NegativeFrameIndex(-3)"},
+      {decode, "invalid or unsupported packed SPR group: GroupOutOfRange { group: 4, groups: 2 }"},
+      {decode_allocation, allocation},
+      {negative, "invalid or unsupported packed SPR frame: NegativeGroupSelector(-128)"},
+  };
+  for (const auto& [error, text] : frames) EXPECT_EQ(packed_spr_frame_error_text(error), text);
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ std::expected<ResourceView, base::TextError> render_chooser_preview(const OneBit
   if (!within_preview_bounds(image)) return fail(kPreviewTooLarge);
   const auto encoded = encode_mono_img(image);
   if (!encoded) return fail(kMonoRows);
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
   ResourceView opened = ZK_TRY_WITH(open_terrain_resource(*encoded, std::nullopt, 0), message_text);
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
   // The viewer's image of a one-bit record has the record's own size; anything else is not the
   // image that was encoded.
   if (!opened.image || opened.image->width != image.width || opened.image->height != image.height) {
@@ -57,7 +57,7 @@ std::expected<ResourceView, base::TextError> render_chooser_preview(const OneBit
   std::vector<std::uint8_t>& rgba = opened.image->rgba;
   const std::size_t rows = std::min(rgba.size() / (width * 4), image.bytes.size() / row_bytes);
   for (std::size_t r = 0; r < rows; ++r) {
-    ZK_TRY(check_load_cancelled(token));
+    ZK_TRY(ensure_not_cancelled(token));
     const std::uint8_t* source = image.bytes.data() + r * row_bytes;
     std::uint8_t* target = rgba.data() + r * width * 4;
     for (std::size_t x = 0; x < width; ++x) {
@@ -77,7 +77,7 @@ std::expected<ResourceView, base::TextError> chooser_preview_from_mono(const One
 
 std::expected<ResourceView, base::TextError> chooser_preview_from_mono_cancellable(
     const OneBitPlane& image, TerrainCancelToken& token) {
-  ZK_TRY(check_load_cancelled(&token));
+  ZK_TRY(ensure_not_cancelled(&token));
   if (!within_preview_bounds(image)) return fail(kPreviewTooLarge);
   if (!rows_match(image)) return fail(kMonoRows);
   return render_chooser_preview(image, &token);

@@ -393,9 +393,9 @@ std::expected<std::vector<std::uint8_t>, assets::AssetError> cancellable_read(co
   const auto cancelled = [&] {
     return assets::AssetError::io(path, assets::IoErrorKind::Interrupted, kLoadCancelledMessage);
   };
-  if (!check_load_cancelled(token)) return std::unexpected(cancelled());
+  if (!ensure_not_cancelled(token)) return std::unexpected(cancelled());
   std::vector<std::uint8_t> bytes = ZK_TRY(inner(path));
-  if (!check_load_cancelled(token)) return std::unexpected(cancelled());
+  if (!ensure_not_cancelled(token)) return std::unexpected(cancelled());
   return bytes;
 }
 

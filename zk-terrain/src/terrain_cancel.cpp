@@ -12,7 +12,7 @@ bool poll_cancellation(TerrainCancelToken* token) {
   return true;
 }
 
-std::expected<void, base::TextError> check_load_cancelled(TerrainCancelToken* token) {
+std::expected<void, base::TextError> ensure_not_cancelled(TerrainCancelToken* token) {
   if (poll_cancellation(token)) return std::unexpected(base::TextError(kLoadCancelledMessage));
   return {};
 }

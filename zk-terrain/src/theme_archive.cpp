@@ -108,7 +108,7 @@ std::string_view theme_picture_entry_name(ThemePicture picture) noexcept {
   return index < kPictureNames.size() ? kPictureNames[index] : std::string_view{};
 }
 
-std::expected<std::span<const std::uint8_t>, base::TextError> lookup_theme_entry(
+std::expected<std::span<const std::uint8_t>, base::TextError> find_theme_entry(
     const formats::DirArchive& archive, std::string_view name) {
   const formats::DirEntry* entry = formats::find_dir_entry(archive, name);
   if (entry == nullptr)
@@ -185,7 +185,7 @@ std::expected<IndexedImage, base::TextError> decode_theme_picture(std::span<cons
                                                                   formats::PaletteRegistry& registry,
                                                                   std::uint64_t& decoded_pixels,
                                                                   TerrainCancelToken* token) {
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
   if (entry.size() > kMaxThemePictureEntryBytes) {
     return image_failure(formats::ImgError::Kind::RecordTooLarge, entry.size());
   }
@@ -201,14 +201,14 @@ std::expected<IndexedImage, base::TextError> decode_theme_picture(std::span<cons
   if (decoded_pixels + area > kMaxThemeDecodedPixels) return fail(kDecodedTooLarge);
   decoded_pixels += area;
   std::vector<std::uint8_t> pixels = ZK_TRY_WITH(formats::build_theme_palette(registry, record), kept_text);
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
   return ZK_TRY_WITH(checked_indexed_image(record.width, record.height, std::move(pixels)), generation_text);
 }
 
 std::expected<TerrainTheme, base::TextError> load_theme_archive_bytes(
     std::span<const std::uint8_t> archive_bytes, TerrainCancelToken* token) {
   if (archive_bytes.size() > kMaxThemeArchiveBytes) return fail(kArchiveTooLarge);
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
 
   TerrainTheme theme;
   theme.archive_digest = zk::base::sha256(archive_bytes);
@@ -218,11 +218,11 @@ std::expected<TerrainTheme, base::TextError> load_theme_archive_bytes(
 
   std::uint64_t decoded_pixels = 0;
   for (std::size_t i = 0; i < kThemePictureCount; ++i) {
-    const base::Bytes entry = ZK_TRY(lookup_theme_entry(archive, kPictureNames[i]));
+    const base::Bytes entry = ZK_TRY(find_theme_entry(archive, kPictureNames[i]));
     theme.pictures[i] = ZK_TRY(decode_theme_picture(entry, registry, decoded_pixels, token));
   }
 
-  const base::Bytes index = ZK_TRY(lookup_theme_entry(archive, kThemeIndexName));
+  const base::Bytes index = ZK_TRY(find_theme_entry(archive, kThemeIndexName));
   const std::vector<std::string> names = ZK_TRY(parse_theme_index(index));
 
   theme.objects.reserve(2 * names.size());
@@ -230,10 +230,10 @@ std::expected<TerrainTheme, base::TextError> load_theme_archive_bytes(
     const std::string settings_name = fmt::format("{}.inf", name);
     const std::string picture_name = fmt::format("{}.img", name);
     for (const bool mirrored : {false, true}) {
-      ZK_TRY(check_load_cancelled(token));
-      const base::Bytes settings_entry = ZK_TRY(lookup_theme_entry(archive, settings_name));
+      ZK_TRY(ensure_not_cancelled(token));
+      const base::Bytes settings_entry = ZK_TRY(find_theme_entry(archive, settings_name));
       const ObjectSettings settings = ZK_TRY(parse_object_settings(settings_entry));
-      const base::Bytes picture_entry = ZK_TRY(lookup_theme_entry(archive, picture_name));
+      const base::Bytes picture_entry = ZK_TRY(find_theme_entry(archive, picture_name));
       // The mirror decodes the entry again, so both copies count toward the pixel budget.
       IndexedImage picture = ZK_TRY(decode_theme_picture(picture_entry, registry, decoded_pixels, token));
       ThemeObject object = make_theme_object(std::move(picture), settings);
@@ -246,7 +246,7 @@ std::expected<TerrainTheme, base::TextError> load_theme_archive_bytes(
   std::copy(palette.begin(), palette.end(), theme.palette.begin());
 
   ZK_TRY_WITH(check_terrain_theme(theme), generation_text);
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
   return theme;
 }
 
@@ -268,7 +268,7 @@ std::expected<TerrainTheme, base::TextError> load_pipeline_theme(const ThemeArch
                                                                  std::string_view theme,
                                                                  TerrainCancelToken* token) {
   const std::string path = ZK_TRY(theme_archive_path(theme));
-  ZK_TRY(check_load_cancelled(token));
+  ZK_TRY(ensure_not_cancelled(token));
   const std::vector<std::uint8_t> bytes = ZK_TRY_WITH(reader(path), asset_text);
   return load_theme_archive_bytes(bytes, token);
 }
@@ -294,7 +294,7 @@ std::expected<ResourceImage, base::TextError> load_theme_texture(const ThemeArch
   const std::vector<std::uint8_t> bytes = ZK_TRY_WITH(reader(path), asset_text);
   if (bytes.size() > kMaxThemeArchiveBytes) return fail(kArchiveTooLarge);
   const auto archive = ZK_TRY_WITH(formats::parse_dir_archive(bytes), message_text);
-  const base::Bytes entry = ZK_TRY(lookup_theme_entry(archive, kPictureNames[0]));
+  const base::Bytes entry = ZK_TRY(find_theme_entry(archive, kPictureNames[0]));
   if (entry.size() > kMaxThemePictureEntryBytes) {
     return image_failure(formats::ImgError::Kind::RecordTooLarge, entry.size());
   }

@@ -234,8 +234,8 @@ TEST(ResourceView, RendersEveryPixelOfBothDepths) {
 
 TEST(ResourceView, CancellationGuards) {
   TerrainCancelToken token;
-  EXPECT_TRUE(check_load_cancelled(&token));
-  EXPECT_TRUE(check_load_cancelled(nullptr));
+  EXPECT_TRUE(ensure_not_cancelled(&token));
+  EXPECT_TRUE(ensure_not_cancelled(nullptr));
   int reads = 0;
   const ResourceFileReader reader =
       [&](std::string_view) -> std::expected<std::vector<std::uint8_t>, assets::AssetError> {
@@ -248,7 +248,7 @@ TEST(ResourceView, CancellationGuards) {
   EXPECT_EQ(late.error().path, "Data/x.img");
   EXPECT_EQ(late.error().io_message, "Loading cancelled. Previous resources retained.");
   EXPECT_EQ(reads, 1);
-  EXPECT_EQ(check_load_cancelled(&token).error().message(),
+  EXPECT_EQ(ensure_not_cancelled(&token).error().message(),
             "Loading cancelled. Previous resources retained.");
   EXPECT_FALSE(cancellable_read(reader, "Data/x.img", &token));
   EXPECT_EQ(reads, 1);  // already cancelled: nothing is read

@@ -18,9 +18,9 @@ using detail::fail;
 
 namespace {
 
-using formats::read_menu_resource_range;
-using formats::read_menu_resource_u16;
-using formats::read_menu_resource_u32;
+using formats::read_resource_u16;
+using formats::read_resource_u32;
+using formats::resource_range;
 
 bool tagged(base::Bytes bytes, std::size_t at, std::string_view tag) {
   return std::ranges::equal(bytes.subspan(at, tag.size()), tag,
@@ -54,22 +54,22 @@ std::expected<DecodedMenuBitmap, TextError> check_indexed_dib_profile(std::uint1
   if (payload.size() < 12) return fail(detail::kTruncatedResource);
   const std::int32_t height_field = read_i32(payload, 8);
   if (std::llabs(std::int64_t{height_field}) != height) return fail(profile);
-  const std::uint16_t planes = ZK_TRY(read_menu_resource_u16(payload, 12));
+  const std::uint16_t planes = ZK_TRY(read_resource_u16(payload, 12));
   if (planes != 1) return fail(profile);
-  const std::uint16_t bits = ZK_TRY(read_menu_resource_u16(payload, 14));
+  const std::uint16_t bits = ZK_TRY(read_resource_u16(payload, 14));
   if (bits != 8) return fail(profile);
-  const std::uint32_t compression = ZK_TRY(read_menu_resource_u32(payload, 16));
+  const std::uint32_t compression = ZK_TRY(read_resource_u32(payload, 16));
   if (compression != 0) return fail(profile);
-  const std::uint32_t colours = ZK_TRY(read_menu_resource_u32(payload, 32));
+  const std::uint32_t colours = ZK_TRY(read_resource_u32(payload, 32));
   if (colours > kMaxMenuPaletteColours) return fail("Menu bitmap palette exceeds 256 colors.");
 
   const std::uint64_t palette_bytes = std::uint64_t{colours == 0 ? kMaxMenuPaletteColours : colours} * 4;
   const std::uint64_t row_bytes = (std::uint64_t{width} + 3) / 4 * 4;
-  const base::Bytes palette = ZK_TRY(read_menu_resource_range(payload, kDibHeaderBytes, palette_bytes));
+  const base::Bytes palette = ZK_TRY(resource_range(payload, kDibHeaderBytes, palette_bytes));
   const base::Bytes pixels =
-      ZK_TRY(read_menu_resource_range(payload, kDibHeaderBytes + palette_bytes, row_bytes * height));
+      ZK_TRY(resource_range(payload, kDibHeaderBytes + palette_bytes, row_bytes * height));
   std::vector<std::uint8_t> rgba =
-      decode_indexed_dib_rows(palette, pixels, width, height, 8, height_field < 0, kNoDibColourKey);
+      decode_indexed_rows(palette, pixels, width, height, 8, height_field < 0, kNoDibColourKey);
   if (rgba.empty() && width != 0 && height != 0) return fail(detail::kTruncatedResource);
   return DecodedMenuBitmap{std::move(rgba), number, width, height};
 }

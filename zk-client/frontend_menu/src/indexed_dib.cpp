@@ -3,10 +3,9 @@
 
 namespace zk::frontend_menu {
 
-std::vector<std::uint8_t> decode_indexed_dib_rows(base::Bytes palette, base::Bytes pixels,
-                                                  std::uint32_t width, std::uint32_t height,
-                                                  std::uint32_t bits_per_pixel, bool top_down,
-                                                  std::uint32_t colour_key) {
+std::vector<std::uint8_t> decode_indexed_rows(base::Bytes palette, base::Bytes pixels, std::uint32_t width,
+                                              std::uint32_t height, std::uint32_t bits_per_pixel,
+                                              bool top_down, std::uint32_t colour_key) {
   if (bits_per_pixel != 4 && bits_per_pixel != 8) return {};
   const std::uint64_t row_bytes = (std::uint64_t{width} * bits_per_pixel + 31) / 32 * 4;
   // Every row must be there before the output is taken.

@@ -19,9 +19,9 @@ using detail::fail;
 
 namespace {
 
-using formats::read_menu_resource_range;
-using formats::read_menu_resource_u16;
-using formats::read_menu_resource_u32;
+using formats::read_resource_u16;
+using formats::read_resource_u32;
+using formats::resource_range;
 
 constexpr std::uint32_t kHighBit = 0x80000000U;
 constexpr std::uint32_t kLowBits = 0x7FFFFFFFU;
@@ -44,20 +44,18 @@ struct DirectoryCounts {
 };
 
 std::expected<DirectoryCounts, TextError> read_counts(base::Bytes resources, std::uint64_t offset) {
-  const base::Bytes header =
-      ZK_TRY(read_menu_resource_range(resources, offset, kResourceDirectoryHeaderBytes));
+  const base::Bytes header = ZK_TRY(resource_range(resources, offset, kResourceDirectoryHeaderBytes));
   return DirectoryCounts{base::read_u16_le(header, kNamedCountField),
                          base::read_u16_le(header, kNumberedCountField)};
 }
 
 std::expected<ResourceKey, TextError> read_name(base::Bytes resources, std::uint32_t offset,
                                                 WalkTotals& totals) {
-  const std::uint16_t count = ZK_TRY(read_menu_resource_u16(resources, offset));
+  const std::uint16_t count = ZK_TRY(read_resource_u16(resources, offset));
   totals.name_units += count;
   if (totals.name_units > kMaxWalkNameUnits) return fail("Frontend resource names exceed their total bound.");
   if (count == 0 || count > kMaxResourceNameUnits) return fail("Frontend resource name exceeds its bound.");
-  const base::Bytes units =
-      ZK_TRY(read_menu_resource_range(resources, std::uint64_t{offset} + 2, 2U * count));
+  const base::Bytes units = ZK_TRY(resource_range(resources, std::uint64_t{offset} + 2, 2U * count));
   auto text = decode_resource_utf16(units);
   if (!text) {
     return fail(text.error() == Utf16Fault::UnpairedSurrogate
@@ -79,8 +77,8 @@ std::expected<std::vector<ResourceDirEntry>, TextError> read_resource_directory(
   totals.entries += counts.total();
   if (totals.entries > kMaxWalkEntries) return fail("Frontend resource tree exceeds its total entry bound.");
   const base::Bytes table =
-      ZK_TRY(read_menu_resource_range(resources, std::uint64_t{offset} + kResourceDirectoryHeaderBytes,
-                                      std::uint64_t{kResourceDirectoryEntryBytes} * counts.total()));
+      ZK_TRY(resource_range(resources, std::uint64_t{offset} + kResourceDirectoryHeaderBytes,
+                            std::uint64_t{kResourceDirectoryEntryBytes} * counts.total()));
 
   std::vector<ResourceDirEntry> entries;
   entries.reserve(counts.total());
@@ -126,8 +124,7 @@ std::expected<std::vector<ListedResource>, TextError> list_frontend_resources(co
     if (languages.empty()) return fail("Frontend resource has no language leaves.");
     for (const ResourceDirEntry& language : languages) {
       if (!language.key.is_id()) return fail("Expected a numeric frontend LANGID.");
-      const base::Bytes leaf =
-          ZK_TRY(read_menu_resource_range(resources, language.child, kResourceDataLeafBytes));
+      const base::Bytes leaf = ZK_TRY(resource_range(resources, language.child, kResourceDataLeafBytes));
       const std::uint32_t rva = base::read_u32_le(leaf, 0);
       const std::uint32_t size = base::read_u32_le(leaf, 4);
       if (base::read_u32_le(leaf, 12) != 0)
@@ -180,8 +177,8 @@ std::expected<std::optional<std::uint32_t>, TextError> find_directory_entry(base
   if (counts.total() > kMaxResourceDirectoryEntries)
     return fail("Original frontend resource table exceeds its entry bound.");
   const base::Bytes table =
-      ZK_TRY(read_menu_resource_range(resources, std::uint64_t{offset} + kResourceDirectoryHeaderBytes,
-                                      std::uint64_t{kResourceDirectoryEntryBytes} * counts.total()));
+      ZK_TRY(resource_range(resources, std::uint64_t{offset} + kResourceDirectoryHeaderBytes,
+                            std::uint64_t{kResourceDirectoryEntryBytes} * counts.total()));
   std::optional<std::uint32_t> found;
   for (std::uint32_t i = 0; i < counts.total(); ++i) {
     if (base::read_u32_le(table, kResourceDirectoryEntryBytes * i) != number) continue;
@@ -197,14 +194,14 @@ std::expected<std::optional<std::uint32_t>, TextError> first_language_leaf(base:
   const DirectoryCounts counts = ZK_TRY(read_counts(resources, offset));
   if (counts.total() == 0) return std::optional<std::uint32_t>();
   const std::uint32_t child_field =
-      ZK_TRY(read_menu_resource_u32(resources, std::uint64_t{offset} + kResourceDirectoryHeaderBytes + 4));
+      ZK_TRY(read_resource_u32(resources, std::uint64_t{offset} + kResourceDirectoryHeaderBytes + 4));
   if ((child_field & kHighBit) != 0) return fail(kAmbiguousLookup);
   return std::optional<std::uint32_t>(child_field);
 }
 
 std::expected<base::Bytes, TextError> resolve_data_entry(const FrontendImage& image, std::uint32_t offset,
                                                          std::string_view precedes_message) {
-  const base::Bytes words = ZK_TRY(read_menu_resource_range(image.resources, offset, 8));
+  const base::Bytes words = ZK_TRY(resource_range(image.resources, offset, 8));
   const std::uint32_t rva = base::read_u32_le(words, 0);
   const std::uint32_t size = base::read_u32_le(words, 4);
   if (rva < image.resource_rva) return fail(precedes_message);
@@ -264,17 +261,17 @@ std::expected<std::optional<base::Bytes>, TextError> find_named_type_resource(co
   if (resources.size() < 14) return fail("Truncated original menu resource.");
   const std::uint16_t named = base::read_u16_le(resources, kNamedCountField);
   if (named > kMaxResourceDirectoryEntries) return fail("Original resource names exceed their bound.");
-  const base::Bytes table = ZK_TRY(read_menu_resource_range(
-      resources, kResourceDirectoryHeaderBytes, std::uint64_t{kResourceDirectoryEntryBytes} * named));
+  const base::Bytes table = ZK_TRY(resource_range(resources, kResourceDirectoryHeaderBytes,
+                                                  std::uint64_t{kResourceDirectoryEntryBytes} * named));
   std::optional<std::uint32_t> found;
   for (std::uint32_t i = 0; i < named; ++i) {
     const std::uint32_t name_field = base::read_u32_le(table, kResourceDirectoryEntryBytes * i);
     const std::uint32_t child_field = base::read_u32_le(table, kResourceDirectoryEntryBytes * i + 4);
     if ((name_field & kHighBit) == 0) return fail("Malformed original named resource.");
     const std::uint32_t at = name_field & kLowBits;
-    const std::uint16_t count = ZK_TRY(read_menu_resource_u16(resources, at));
+    const std::uint16_t count = ZK_TRY(read_resource_u16(resources, at));
     if (count > kMaxResourceNameUnits) return fail("Original resource name exceeds its bound.");
-    const base::Bytes units = ZK_TRY(read_menu_resource_range(resources, std::uint64_t{at} + 2, 2U * count));
+    const base::Bytes units = ZK_TRY(resource_range(resources, std::uint64_t{at} + 2, 2U * count));
     if (!std::ranges::equal(units, name)) continue;
     if (found || (child_field & kHighBit) == 0) return fail("Ambiguous original default scheme resource.");
     found = child_field & kLowBits;

@@ -23,7 +23,7 @@ std::expected<void, TextError> read_block(base::Bytes block, std::uint16_t numbe
                                           std::uint64_t& text_bytes) {
   std::uint64_t at = 0;
   for (std::size_t i = 0; i < kStringsPerBlock; ++i) {
-    const std::uint16_t units = ZK_TRY(formats::read_menu_resource_u16(block, at));
+    const std::uint16_t units = ZK_TRY(formats::read_resource_u16(block, at));
     if (units > kMaxStringUnits) return fail("Frontend resource text exceeds its bounded string size.");
     at += 2;
     if (at + 2U * units > block.size()) return fail("Truncated original menu resource.");

@@ -201,16 +201,15 @@ TEST(FrontendRandomNames, Slots) {
             "Original random-name resource exceeds its bound.");
 }
 
-TEST(IndexedDibRows, FourBitRowsWithAColourKey) {
+TEST(DecodeIndexedRows, FourBitRowsWithAColourKey) {
   // 3 × 1, 4 bits: indices 1, 2, 1; entry 2 is magenta.
   const std::vector<std::uint8_t> palette = {0, 0, 0, 0, 10, 20, 30, 0, 255, 0, 255, 0};
   const std::vector<std::uint8_t> pixels = {0x12, 0x10, 0, 0};
-  const auto rgba = decode_indexed_dib_rows(palette, pixels, 3, 1, 4, false, dib_colour_key(255, 0, 255));
+  const auto rgba = decode_indexed_rows(palette, pixels, 3, 1, 4, false, dib_colour_key(255, 0, 255));
   EXPECT_EQ(rgba, (std::vector<std::uint8_t>{30, 20, 10, 255, 255, 0, 255, 0, 30, 20, 10, 255}));
   EXPECT_TRUE(
-      decode_indexed_dib_rows(palette, std::vector<std::uint8_t>{0x13, 0, 0, 0}, 3, 1, 4, false, 0).empty());
-  EXPECT_TRUE(
-      decode_indexed_dib_rows(palette, std::vector<std::uint8_t>{0x12, 0, 0}, 3, 1, 4, false, 0).empty());
+      decode_indexed_rows(palette, std::vector<std::uint8_t>{0x13, 0, 0, 0}, 3, 1, 4, false, 0).empty());
+  EXPECT_TRUE(decode_indexed_rows(palette, std::vector<std::uint8_t>{0x12, 0, 0}, 3, 1, 4, false, 0).empty());
 }
 
 }  // namespace

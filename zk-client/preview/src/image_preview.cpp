@@ -141,7 +141,7 @@ std::string ImagePreviewError::message() const {
   return "The image preview failed.";
 }
 
-std::string image_preview_error_text(const ImagePreviewError& error) {
+std::string display_image_preview_error(const ImagePreviewError& error) {
   return error.message();
 }
 

@@ -55,9 +55,10 @@ std::string SpritePreviewError::message() const {
     case Kind::FrameSelection:
       return fmt::format("Could not select the sprite frame: {}", selection.message());
     case Kind::FrameCache:
-      return fmt::format("Could not decode sprite: {}", cache.message());
+      return fmt::format("Could not decode sprite: {}", formats::packed_spr_group_error_text(cache));
     case Kind::FrameDecode:
-      return fmt::format("Could not decode the sprite frame: {}", decode.message());
+      return fmt::format("Could not decode the sprite frame: {}",
+                         formats::packed_spr_frame_error_text(decode));
     case Kind::PaletteRange:
       return fmt::format("Could not create the sprite palette: {}", range.message());
     case Kind::ColorMap:
@@ -90,7 +91,7 @@ std::string SpritePreviewError::message() const {
   return "The sprite preview failed.";
 }
 
-std::string sprite_preview_error_text(const SpritePreviewError& error) {
+std::string display_sprite_preview_error(const SpritePreviewError& error) {
   return error.message();
 }
 

@@ -171,7 +171,7 @@ TEST(SpritePreview, FixedSentences) {
       {SpritePreviewError::of(Kind::StorageLimit), "Sprite preview dimensions exceed supported storage."},
       {SpritePreviewError::of(Kind::NoDrawableArea), "The selected sprite frame has no drawable area."},
   };
-  for (const auto& [error, sentence] : cases) EXPECT_EQ(sprite_preview_error_text(error), sentence);
+  for (const auto& [error, sentence] : cases) EXPECT_EQ(display_sprite_preview_error(error), sentence);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 namespace zk::editor_icons {
 namespace {
 
-using formats::read_menu_resource_range;
-using formats::read_menu_resource_u16;
-using formats::read_menu_resource_u32;
+using formats::read_resource_u16;
+using formats::read_resource_u32;
+using formats::resource_range;
 
 constexpr std::string_view kTruncated = "Truncated original menu resource.";
 constexpr std::string_view kIconPrecedes = "Frontend icon precedes its resource section.";
@@ -89,20 +89,20 @@ std::expected<IconHeader, TextError> parse_icon_header(base::Bytes payload) {
   if (base::read_u16_le(payload, 12) != 1) return refuse(kNotIndexedDib);
   if (payload.size() < 20) return refuse(kTruncated);
   if (base::read_u32_le(payload, 16) != 0) return refuse(kNotIndexedDib);
-  const auto width = static_cast<std::int32_t>(ZK_TRY(read_menu_resource_u32(payload, 4)));
-  const auto stored_height = static_cast<std::int32_t>(ZK_TRY(read_menu_resource_u32(payload, 8)));
-  const std::uint16_t bits = ZK_TRY(read_menu_resource_u16(payload, 14));
+  const auto width = static_cast<std::int32_t>(ZK_TRY(read_resource_u32(payload, 4)));
+  const auto stored_height = static_cast<std::int32_t>(ZK_TRY(read_resource_u32(payload, 8)));
+  const std::uint16_t bits = ZK_TRY(read_resource_u16(payload, 14));
   if (width < 1 || width > 32 || stored_height < 2 || stored_height > 64 || stored_height % 2 != 0 ||
       (bits != 1 && bits != 4))
     return refuse("Frontend icon dimensions or indexed depth are unsupported.");
   const std::uint32_t entries = 1U << bits;
-  const std::uint32_t colours_used = ZK_TRY(read_menu_resource_u32(payload, 32));
+  const std::uint32_t colours_used = ZK_TRY(read_resource_u32(payload, 32));
   if (colours_used != 0 && colours_used != entries) return refuse("Frontend icon palette is incomplete.");
   const auto w = static_cast<std::uint32_t>(width);
   const auto rows = static_cast<std::uint32_t>(stored_height / 2);
   const std::uint32_t colour_words = (w * bits + 31) / 32;
   const std::uint32_t mask_words = (w + 31) / 32;
-  const std::uint32_t image_size = ZK_TRY(read_menu_resource_u32(payload, 20));
+  const std::uint32_t image_size = ZK_TRY(read_resource_u32(payload, 20));
   if (payload.size() != 40 + 4 * entries + (colour_words + mask_words) * 4 * rows ||
       image_size != colour_words * 4 * rows)
     return refuse("Frontend icon has truncated/trailing pixels, mask or image length.");
@@ -116,10 +116,9 @@ std::expected<DecodedMenuBitmap, TextError> decode_frontend_icon(std::uint16_t n
     return refuse("Frontend icon does not match its selected colour face.");
   const std::uint64_t colour_row = (std::uint64_t{width} + 7) / 8 * 4;
   const std::uint64_t mask_row = (std::uint64_t{width} + 31) / 32 * 4;
-  const base::Bytes palette = ZK_TRY(read_menu_resource_range(payload, 40, 64));
-  const base::Bytes colours = ZK_TRY(read_menu_resource_range(payload, 104, colour_row * height));
-  const base::Bytes mask =
-      ZK_TRY(read_menu_resource_range(payload, 104 + colour_row * height, mask_row * height));
+  const base::Bytes palette = ZK_TRY(resource_range(payload, 40, 64));
+  const base::Bytes colours = ZK_TRY(resource_range(payload, 104, colour_row * height));
+  const base::Bytes mask = ZK_TRY(resource_range(payload, 104 + colour_row * height, mask_row * height));
 
   std::vector<std::uint8_t> rgba(std::size_t{width} * height * 4);
   for (std::uint32_t y = 0; y < height; ++y) {
@@ -156,8 +155,8 @@ std::expected<DecodedMenuBitmap, TextError> decode_setup_team_strip(base::Bytes 
       (base::read_u32_le(payload, 32) != 0 && base::read_u32_le(payload, 32) != 16))
     return refuse(kStripProfile);
   std::vector<std::uint8_t> rgba =
-      frontend_menu::decode_indexed_dib_rows(payload.subspan(40, 64), payload.subspan(104, 1280), 160, 16, 4,
-                                             false, frontend_menu::dib_colour_key(255, 0, 255));
+      frontend_menu::decode_indexed_rows(payload.subspan(40, 64), payload.subspan(104, 1280), 160, 16, 4,
+                                         false, frontend_menu::dib_colour_key(255, 0, 255));
   if (rgba.empty()) return refuse(kStripProfile);
   return DecodedMenuBitmap{std::move(rgba), kSetupTeamStripNumber, 160, 16};
 }
@@ -210,30 +209,29 @@ std::expected<std::optional<std::array<DecodedMenuBitmap, 4>>, TextError> read_e
     base::Bytes bytes, std::size_t& position) {
   using Result = std::optional<std::array<DecodedMenuBitmap, 4>>;
   if (position == bytes.size()) return Result();
-  const std::uint16_t tag = ZK_TRY(read_menu_resource_u16(bytes, position));
+  const std::uint16_t tag = ZK_TRY(read_resource_u16(bytes, position));
   if (tag != kEditorIconGroupTag) return Result();
-  const std::uint32_t length = ZK_TRY(read_menu_resource_u32(bytes, std::uint64_t{position} + 2));
+  const std::uint32_t length = ZK_TRY(read_resource_u32(bytes, std::uint64_t{position} + 2));
   if (length != kEditorIconBodyBytes)
     return refuse("Frontend editor icon group exceeds its exact wire profile.");
-  const base::Bytes body =
-      ZK_TRY(read_menu_resource_range(bytes, std::uint64_t{position} + 6, kEditorIconBodyBytes));
+  const base::Bytes body = ZK_TRY(resource_range(bytes, std::uint64_t{position} + 6, kEditorIconBodyBytes));
 
   std::array<DecodedMenuBitmap, 4> pictures;
   std::uint64_t at = 0;
   for (std::size_t k = 0; k < kEditorIconSlots.size(); ++k) {
-    const std::uint16_t number = ZK_TRY(read_menu_resource_u16(body, at));
+    const std::uint16_t number = ZK_TRY(read_resource_u16(body, at));
     if (number != kEditorIconSlots[k].number)
       return refuse("Frontend editor icon group is incomplete, duplicated or unordered.");
-    const std::uint32_t size = ZK_TRY(read_menu_resource_u32(body, at + 2));
-    const base::Bytes face = ZK_TRY(read_menu_resource_range(body, at + 6, size));
+    const std::uint32_t size = ZK_TRY(read_resource_u32(body, at + 2));
+    const base::Bytes face = ZK_TRY(resource_range(body, at + 6, size));
     pictures[k] =
         ZK_TRY(decode_frontend_icon(number, kEditorIconSlots[k].width, kEditorIconSlots[k].height, face));
     at += 6 + std::uint64_t{size};
   }
-  const std::uint16_t last = ZK_TRY(read_menu_resource_u16(body, at));
+  const std::uint16_t last = ZK_TRY(read_resource_u16(body, at));
   if (last != kSetupTeamStripNumber) return refuse("Frontend editor icons have no final setup strip.");
-  const std::uint32_t size = ZK_TRY(read_menu_resource_u32(body, at + 2));
-  const base::Bytes strip = ZK_TRY(read_menu_resource_range(body, at + 6, size));
+  const std::uint32_t size = ZK_TRY(read_resource_u32(body, at + 2));
+  const base::Bytes strip = ZK_TRY(resource_range(body, at + 6, size));
   pictures[3] = ZK_TRY(decode_setup_team_strip(strip));
   if (at + 6 + size != body.size()) return refuse("Frontend editor icon group has trailing bytes.");
   position += kEditorIconSectionBytes;

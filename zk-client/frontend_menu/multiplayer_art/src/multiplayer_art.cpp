@@ -87,7 +87,7 @@ std::expected<DecodedMenuBitmap, base::TextError> check_multiplayer_bitmap(
   const base::Bytes palette = dib.subspan(frontend_menu::kDibHeaderBytes, 4 * entries);
   const base::Bytes pixels = dib.subspan(frontend_menu::kDibHeaderBytes + 4 * entries);
   std::vector<std::uint8_t> rgba =
-      frontend_menu::decode_indexed_dib_rows(palette, pixels, width, height, bits, false, kStripColourKey);
+      frontend_menu::decode_indexed_rows(palette, pixels, width, height, bits, false, kStripColourKey);
   if (rgba.empty()) return fail(fmt::format("Multiplayer bitmap {} indexes outside its palette.", id));
   return DecodedMenuBitmap{std::move(rgba), id, width, height};
 }

@@ -516,12 +516,13 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
     world->flags.borrow_mut()->fall_limit = 1;
   }
 
-  // 5 and 6. The computer player's own record, then the world-object table and the common registry,
-  // which the tick world takes over from the engine under their undos (the registry into the
-  // journal).
+  // 5 and 6. The working copy of the computer player's state with its own record, then the
+  // world-object table and the common registry, which the tick world takes over from the engine under
+  // their undos (the registry into the journal).
   {
     auto cpu = world->cpu.borrow_mut();
-    if (cpu->record != nullptr) cpu->record = services.copy_cpu_record(*cpu->record);
+    *cpu = copy_list_block_record(
+        *cpu, [&services](const CpuPlayerRecord& record) { return services.copy_cpu_record(record); });
   }
   TickProjectileUndo projectile_undo(engine, *world);
   TickRegistryMark registry_mark(engine, *world);

@@ -123,7 +123,7 @@ std::optional<MenuArtImage> decode_frontend_dib(base::Bytes bytes) {
       return decode_one_bit(palette, rows, columns, rows_count, stride, top_down);
     case 4:
     case 8: {
-      std::vector<std::uint8_t> rgba = frontend_menu::decode_indexed_dib_rows(
+      std::vector<std::uint8_t> rgba = frontend_menu::decode_indexed_rows(
           palette, rows, columns, rows_count, bits, top_down, frontend_menu::kNoDibColourKey);
       if (rgba.empty()) return std::nullopt;
       return menu_art::menu_art_image_from_rgba(columns, rows_count, std::move(rgba));

@@ -111,15 +111,20 @@ std::expected<MenuSpriteAtlas, base::TextError> pack_sprite_atlas(const SpriteFr
   return atlas;
 }
 
+std::expected<MenuSpriteAtlas, base::TextError> decode_sprite_atlas(base::Bytes bytes, SpriteDecodeMode mode,
+                                                                    std::uint32_t max_side) {
+  auto frames = menu_art_frontend::decode_theme_sprite_frames(bytes, mode);
+  if (!frames) return Failure(std::move(frames).error());
+  return pack_sprite_atlas(*frames, max_side);
+}
+
 std::expected<MenuSpriteAtlas, base::TextError> load_archive_sprite_atlas(const formats::DirArchive& archive,
                                                                           std::string_view name,
                                                                           SpriteDecodeMode mode,
                                                                           std::uint32_t max_side) {
   const formats::DirEntry* entry = formats::find_dir_entry(archive, name);
   if (entry == nullptr) return Failure(base::TextError(fmt::format("{} not found", name)));
-  auto frames = menu_art_frontend::decode_theme_sprite_frames(entry->payload, mode);
-  if (!frames) return Failure(base::TextError(fmt::format("{}: {}", name, frames.error().message())));
-  auto atlas = pack_sprite_atlas(*frames, max_side);
+  auto atlas = decode_sprite_atlas(entry->payload, mode, max_side);
   if (!atlas) return Failure(base::TextError(fmt::format("{}: {}", name, atlas.error().message())));
   return atlas;
 }

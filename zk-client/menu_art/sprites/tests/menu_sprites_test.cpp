@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zk/assets/asset_store.h"
+#include "zk/formats/dir_archive.h"
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/spr_writer.h"
@@ -15,6 +16,7 @@
 namespace zk::menu_sprites {
 namespace {
 
+using menu_art_frontend::SpriteDecodeMode;
 using menu_art_frontend::SpriteFrame;
 using menu_art_frontend::SpriteFrames;
 
@@ -101,6 +103,52 @@ TEST(MenuSpriteCatalogue, AnUnreadableArchiveFailsTheLoad) {
   const auto junk = load(folder);
   ASSERT_FALSE(junk.has_value());
   EXPECT_TRUE(junk.error().message().starts_with("Gfx.dir: ")) << junk.error().message();
+}
+
+TEST(MenuSpriteAtlas, DecodingPacksTheFramesOfTheBytes) {
+  const std::vector<std::uint8_t> bytes = walk_sprite();
+  const auto frames = menu_art_frontend::decode_theme_sprite_frames(bytes, SpriteDecodeMode::Packed);
+  ASSERT_TRUE(frames.has_value()) << frames.error().message();
+  const auto packed = pack_sprite_atlas(*frames);
+  const auto atlas = decode_sprite_atlas(bytes, SpriteDecodeMode::Packed);
+  ASSERT_TRUE(atlas.has_value()) << atlas.error().message();
+  ASSERT_TRUE(packed.has_value());
+  EXPECT_EQ(atlas->pixels, packed->pixels);
+  EXPECT_EQ(atlas->frames.size(), 2U);
+  EXPECT_EQ(atlas->atlas_width, packed->atlas_width);
+  EXPECT_EQ(atlas->atlas_height, packed->atlas_height);
+  EXPECT_TRUE(atlas->alternate);
+
+  // The texts are the decoder's and the packer's own; only the archive wrapper names the entry.
+  auto empty = testkit::packed_spr_spec(formats::SprProfile::Packed80, 8, 8, 0,
+                                        std::vector{testkit::sample_spr_frame(4, 4, 3, 1)}, 1);
+  empty.frames[0].x1 = empty.frames[0].x0;
+  const std::vector<std::uint8_t> broken = {'b', 'r', 'o', 'k', 'e', 'n'};
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    SpriteDecodeMode mode;
+    std::uint32_t max_side;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {broken, SpriteDecodeMode::Packed, kMaxMenuAtlasSide, "not a supported packed SPR profile"},
+      {broken, SpriteDecodeMode::Unpacked, kMaxMenuAtlasSide, "not a supported unpacked SPR profile"},
+      {testkit::write_spr(empty), SpriteDecodeMode::Packed, kMaxMenuAtlasSide, "no drawable frames"},
+      {bytes, SpriteDecodeMode::Packed, 4, "atlas size"},
+  };
+  for (const Case& c : cases) {
+    const auto refused = decode_sprite_atlas(c.bytes, c.mode, c.max_side);
+    ASSERT_FALSE(refused.has_value()) << c.text;
+    EXPECT_EQ(refused.error().message(), c.text);
+  }
+  testkit::DirWriter archive;
+  archive.add("data\\spr\\wjump.spr", testkit::write_spr(empty));
+  const std::vector<std::uint8_t> archive_bytes = archive.bytes();
+  const auto parsed = formats::parse_dir_archive(archive_bytes);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(
+      load_archive_sprite_atlas(*parsed, "data\\spr\\wjump.spr", SpriteDecodeMode::Packed).error().message(),
+      "data\\spr\\wjump.spr: no drawable frames");
 }
 
 TEST(MenuSpriteAtlas, CellsSpanTheDrawableFrames) {

@@ -50,7 +50,7 @@ std::expected<terrain::OneBitPlane, base::TextError> mono_bitmap_drawing(const f
 
   std::vector<std::uint8_t> drawing(terrain::kDrawingBytes, 0);
   for (std::uint32_t y = 0; y < kHeight; ++y) {
-    ZK_TRY(terrain::check_load_cancelled(&token));
+    ZK_TRY(terrain::ensure_not_cancelled(&token));
     const std::uint32_t s = y / fy;
     const std::uint32_t stored = bitmap.top_down ? s : bitmap.height - 1 - s;
     const std::uint8_t* source = bitmap.pixels.data() + static_cast<std::size_t>(stored) * bitmap.stride;
@@ -65,7 +65,7 @@ std::expected<terrain::OneBitPlane, base::TextError> mono_bitmap_drawing(const f
       out[byte] = value;
     }
   }
-  ZK_TRY(terrain::check_load_cancelled(&token));
+  ZK_TRY(terrain::ensure_not_cancelled(&token));
   return terrain::OneBitPlane{std::move(drawing), terrain::kDrawingWidth, terrain::kDrawingHeight};
 }
 

@@ -21,7 +21,7 @@
 namespace zk::chooser {
 namespace {
 
-using terrain::check_load_cancelled;
+using terrain::ensure_not_cancelled;
 
 constexpr std::string_view kLibraryDomain = "zk-start-library-v1";
 
@@ -103,16 +103,16 @@ std::expected<ChooserImport, base::TextError> finish_single(const ChooserImportR
                                                             terrain::TerrainCancelToken& token) {
   if (drawing.width != terrain::kDrawingWidth || drawing.height != terrain::kDrawingHeight)
     return fail("Grafitti import requires a 1920 × 696 image.");
-  ZK_TRY(check_load_cancelled(&token));
+  ZK_TRY(ensure_not_cancelled(&token));
   std::vector<std::uint8_t> resource_bytes = landscape ? file : ZK_TRY(terrain::encode_mono_img(drawing));
   auto resource = terrain::open_terrain_resource(resource_bytes, std::nullopt, 0);
   if (!resource) return fail_with(resource.error().message());
   resource_bytes = {};
-  ZK_TRY(check_load_cancelled(&token));
+  ZK_TRY(ensure_not_cancelled(&token));
   SingleImport single;
   single.request_identity = request.request_identity;
   single.digest = base::sha256(file);
-  ZK_TRY(check_load_cancelled(&token));
+  ZK_TRY(ensure_not_cancelled(&token));
   auto imported = std::make_unique<ImportedTerrain>();
   imported->resource = std::move(*resource);
   imported->drawing = std::make_shared<const terrain::OneBitPlane>(std::move(drawing));
@@ -144,14 +144,14 @@ std::expected<ChooserImport, base::TextError> import_start_library(const assets:
                                                                    const StartLibraryServices& services) {
   const auto records = formats::parse_legacy_terrain(file);
   if (!records) return fail_with(records.error().message());
-  ZK_TRY(check_load_cancelled(&token));
+  ZK_TRY(ensure_not_cancelled(&token));
   const CatalogueNameLists lists = ZK_TRY(services.build_catalogue_name_lists(store, &token));
 
   auto choices = std::make_shared<std::array<StartChoice, 5>>();
   std::uint64_t retained = 0;
   for (std::size_t i = 0; i < records->size(); ++i) {
     const formats::LegacyTerrainRecord& record = (*records)[i];
-    ZK_TRY(check_load_cancelled(&token));
+    ZK_TRY(ensure_not_cancelled(&token));
     ResolvedDirectories directories = ZK_TRY(resolve_record_directories(services, lists, record));
     const StartingTerrainNumbers numbers = ZK_TRY(services.check_starting_terrain_numbers(record));
     StartChoice& choice = (*choices)[i];
@@ -169,7 +169,7 @@ std::expected<ChooserImport, base::TextError> import_start_library(const assets:
     retained += image.bytes.size() + static_cast<std::uint64_t>(image.width) * image.height * 4;
     if (retained > kMaxStartLibraryImageBytes)
       return fail("Starting terrain library exceeds its retained image limit.");
-    ZK_TRY(check_load_cancelled(&token));
+    ZK_TRY(ensure_not_cancelled(&token));
     choice.preview = ZK_TRY(terrain::render_chooser_preview(image, &token));
     choice.image = std::make_shared<const terrain::OneBitPlane>(std::move(image));
     choice.theme_directory = std::move(directories.theme);
@@ -200,7 +200,7 @@ std::expected<ChooserImport, base::TextError> import_start_library(const assets:
   library.request_identity = request.request_identity;
   library.digest = digest.finish();
   library.choices = std::move(choices);
-  ZK_TRY(check_load_cancelled(&token));
+  ZK_TRY(ensure_not_cancelled(&token));
   return ChooserImport(std::move(library));
 }
 
@@ -239,7 +239,7 @@ std::expected<ChooserImport, base::TextError> import_chooser_terrain(const asset
                                                                      const ChooserImportRequest& request,
                                                                      terrain::TerrainCancelToken& token,
                                                                      const StartLibraryServices& services) {
-  ZK_TRY(check_load_cancelled(&token));
+  ZK_TRY(ensure_not_cancelled(&token));
   auto read = assets::read_asset_file(store, request.path);
   if (!read) return fail_with(read.error().message());
   return import_chooser_file(store, request, std::move(read->bytes), token, services);
@@ -251,7 +251,7 @@ std::expected<ChooserImport, base::TextError> import_chooser_file(const assets::
                                                                   terrain::TerrainCancelToken& token,
                                                                   const StartLibraryServices& services) {
   if (file.size() > kMaxChooserImportBytes) return fail("Terrain import exceeds the bounded resource limit.");
-  ZK_TRY(check_load_cancelled(&token));
+  ZK_TRY(ensure_not_cancelled(&token));
   switch (request.kind) {
     case ChooserImportKind::Landscape: {
       LandscapeParts parts = ZK_TRY(read_landscape(store, file));
@@ -275,10 +275,10 @@ std::expected<ChooserImport, base::TextError> import_chooser_file(const assets::
 std::expected<ChooserImport, base::TextError> import_folder_chooser_terrain(
     std::string_view folder, const ChooserImportRequest& request, terrain::TerrainCancelToken& token,
     const StartLibraryServices& services) {
-  ZK_TRY(check_load_cancelled(&token));
+  ZK_TRY(ensure_not_cancelled(&token));
   auto store = assets::build_asset_index(folder, import_folder_limits());
   if (!store) return fail_with(store.error().message());
-  ZK_TRY(check_load_cancelled(&token));
+  ZK_TRY(ensure_not_cancelled(&token));
   return import_chooser_terrain(*store, request, token, services);
 }
 

@@ -65,13 +65,13 @@ std::expected<RestoredFamily, base::TextError> restore_terrain_family(const Fami
                                                                       const FamilyContentRequest& request,
                                                                       FamilyPreparationSlot& slot,
                                                                       terrain::TerrainCancelToken& token) {
-  ZK_TRY(terrain::check_load_cancelled(&token));
+  ZK_TRY(terrain::ensure_not_cancelled(&token));
   std::vector<std::uint8_t> bytes = ZK_TRY(read(request));
-  ZK_TRY(terrain::check_load_cancelled(&token));
+  ZK_TRY(terrain::ensure_not_cancelled(&token));
   auto prepared = std::make_shared<const PreparedFamily>(ZK_TRY(prepare_terrain_family(bytes)));
   FamilySlotWrite write(slot, std::move(prepared));
   // A cancellation from here on undoes the write as `write` goes out of scope.
-  ZK_TRY(terrain::check_load_cancelled(&token));
+  ZK_TRY(terrain::ensure_not_cancelled(&token));
   return RestoredFamily{request.name, std::move(bytes), std::move(write)};
 }
 

@@ -29,7 +29,7 @@ class StartLibraryDouble final : public StartLibraryServices {
   std::expected<MissionBundle, base::TextError> read_mission_bundle(
       const assets::AssetStore& store, std::uint8_t mission,
       terrain::TerrainCancelToken* token) const override {
-    ZK_TRY(terrain::check_load_cancelled(token));
+    ZK_TRY(terrain::ensure_not_cancelled(token));
     auto file = assets::read_asset_file(store, fmt::format("Data/Mission/{}/MISSION.LEV", mission));
     if (!file) return std::unexpected(base::TextError(file.error().message()));
     MissionBundle bundle;
@@ -54,7 +54,7 @@ class StartLibraryDouble final : public StartLibraryServices {
   std::expected<CatalogueNameLists, base::TextError> build_catalogue_name_lists(
       const assets::AssetStore&, terrain::TerrainCancelToken* token) const override {
     ++catalogue_builds;
-    ZK_TRY(terrain::check_load_cancelled(token));
+    ZK_TRY(terrain::ensure_not_cancelled(token));
     return lists;
   }
 
@@ -96,7 +96,7 @@ class StartLibraryDouble final : public StartLibraryServices {
     std::vector<std::uint8_t> bytes(rows.size());
     const std::size_t row = width / 8;
     for (std::size_t y = 0; y < height; ++y) {
-      ZK_TRY(terrain::check_load_cancelled(token));
+      ZK_TRY(terrain::ensure_not_cancelled(token));
       for (std::size_t i = 0; i < row; ++i) {
         std::uint8_t in = rows[y * row + i];
         std::uint8_t out = 0;
@@ -105,7 +105,7 @@ class StartLibraryDouble final : public StartLibraryServices {
         bytes[y * row + i] = out;
       }
     }
-    ZK_TRY(terrain::check_load_cancelled(token));
+    ZK_TRY(terrain::ensure_not_cancelled(token));
     return terrain::OneBitPlane{std::move(bytes), width, height};
   }
 };

@@ -41,10 +41,10 @@ std::vector<chooser::CatalogueName> names_of(std::span<const chooser::CatalogueN
 
 std::expected<chooser::MissionBundle, base::TextError> GameStartLibrary::read_mission_bundle(
     const assets::AssetStore& store, std::uint8_t mission, terrain::TerrainCancelToken* token) const {
-  ZK_TRY(terrain::check_load_cancelled(token));
+  ZK_TRY(terrain::ensure_not_cancelled(token));
   MissionBundle read =
       ZK_TRY(text_result(start_library::read_mission_bundle(store, mission, flag_of(token))));
-  ZK_TRY(terrain::check_load_cancelled(token));
+  ZK_TRY(terrain::ensure_not_cancelled(token));
   chooser::MissionBundle bundle;
   bundle.members = std::move(read.members);
   bundle.digest = read.digest;
@@ -81,10 +81,10 @@ std::expected<chooser::MissionLandscape, base::TextError> GameStartLibrary::pars
 
 std::expected<chooser::CatalogueNameLists, base::TextError> GameStartLibrary::build_catalogue_name_lists(
     const assets::AssetStore& store, terrain::TerrainCancelToken* token) const {
-  ZK_TRY(terrain::check_load_cancelled(token));
+  ZK_TRY(terrain::ensure_not_cancelled(token));
   CatalogueNameLists lists =
       ZK_TRY(text_result(start_library::build_catalogue_name_lists(store, flag_of(token))));
-  ZK_TRY(terrain::check_load_cancelled(token));
+  ZK_TRY(terrain::ensure_not_cancelled(token));
   return chooser::CatalogueNameLists{.themes = std::move(lists.level_themes),
                                      .waters = std::move(lists.water_colours)};
 }
@@ -109,10 +109,10 @@ GameStartLibrary::check_starting_terrain_numbers(const formats::LegacyTerrainRec
 std::expected<terrain::OneBitPlane, base::TextError> GameStartLibrary::convert_frontend_terrain_graphic(
     std::uint16_t width, std::uint16_t height, std::span<const std::uint8_t> rows,
     terrain::TerrainCancelToken* token) const {
-  ZK_TRY(terrain::check_load_cancelled(token));
+  ZK_TRY(terrain::ensure_not_cancelled(token));
   terrain::OneBitPlane plane = ZK_TRY(
       text_result(start_library::convert_frontend_terrain_graphic(width, height, rows, flag_of(token))));
-  ZK_TRY(terrain::check_load_cancelled(token));
+  ZK_TRY(terrain::ensure_not_cancelled(token));
   return plane;
 }
 

@@ -19,12 +19,15 @@ inline constexpr std::size_t kMaxFrontendTextUtf16Units = 4096;
 // it exceeds 4,096 units or holds a zero character.
 [[nodiscard]] std::expected<std::size_t, base::TextError> frontend_text_utf16_units(std::string_view text);
 
-[[nodiscard]] std::expected<std::uint16_t, base::TextError> read_menu_resource_u16(base::Bytes bytes,
-                                                                                   std::uint64_t offset);
-[[nodiscard]] std::expected<std::uint32_t, base::TextError> read_menu_resource_u32(base::Bytes bytes,
-                                                                                   std::uint64_t offset);
-[[nodiscard]] std::expected<base::Bytes, base::TextError> read_menu_resource_range(base::Bytes bytes,
-                                                                                   std::uint64_t offset,
-                                                                                   std::uint64_t length);
+// The little-endian field at `offset` of a front-end resource, and the view of `length` bytes there.
+// They fail with "Menu resource range overflows." when the end does not fit in 64 bits and with
+// "Truncated original menu resource." when it lies past the bytes, and never read outside them.
+[[nodiscard]] std::expected<std::uint16_t, base::TextError> read_resource_u16(base::Bytes bytes,
+                                                                              std::uint64_t offset);
+[[nodiscard]] std::expected<std::uint32_t, base::TextError> read_resource_u32(base::Bytes bytes,
+                                                                              std::uint64_t offset);
+[[nodiscard]] std::expected<base::Bytes, base::TextError> resource_range(base::Bytes bytes,
+                                                                         std::uint64_t offset,
+                                                                         std::uint64_t length);
 
 }  // namespace zk::formats

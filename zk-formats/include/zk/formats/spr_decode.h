@@ -117,6 +117,10 @@ struct SprFrameError {
   friend bool operator==(const SprFrameError&, const SprFrameError&) = default;
 };
 
+// The sentences that pages, previews and the presentation show for the packed decoders' failures.
+[[nodiscard]] std::string packed_spr_group_error_text(const SprGroupError& error);
+[[nodiscard]] std::string packed_spr_frame_error_text(const SprFrameError& error);
+
 struct SprDecodedGroup;
 
 // A decompressed group and the input after its end command.

@@ -37,6 +37,6 @@ struct TerrainCancelToken {
 [[nodiscard]] bool poll_cancellation(TerrainCancelToken* token);
 
 // The same test, giving the cancellation sentence as the error.
-[[nodiscard]] std::expected<void, base::TextError> check_load_cancelled(TerrainCancelToken* token);
+[[nodiscard]] std::expected<void, base::TextError> ensure_not_cancelled(TerrainCancelToken* token);
 
 }  // namespace zk::terrain

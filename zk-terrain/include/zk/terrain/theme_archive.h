@@ -147,7 +147,7 @@ using ThemeArchiveReader =
     TerrainCancelToken* token = nullptr);
 
 // The bytes of entry `name`, or "Terrain theme is missing {}." with the name.
-[[nodiscard]] std::expected<std::span<const std::uint8_t>, base::TextError> lookup_theme_entry(
+[[nodiscard]] std::expected<std::span<const std::uint8_t>, base::TextError> find_theme_entry(
     const formats::DirArchive& archive, std::string_view name);
 
 // The object names of "index.txt", as written, in order.

@@ -80,7 +80,7 @@ struct UrIconBudget {
   if (record.width > kMaxIconSide || record.height > kMaxIconSide)
     return std::unexpected(std::string(kIconTooLarge));
   auto rendered = preview::render_indexed_image_preview(record);
-  if (!rendered) return std::unexpected(preview::image_preview_error_text(rendered.error()));
+  if (!rendered) return std::unexpected(preview::display_image_preview_error(rendered.error()));
   const std::uint64_t total = budget.pixel_bytes + rendered->pixels.size();
   if (total > kMaxIconPixelBytes) return std::unexpected(std::string(kIconsExceedBudget));
   budget.pixel_bytes = total;
@@ -113,7 +113,7 @@ void ur_load_icons(const formats::DirArchive& archive, MatchUiResources& resourc
   if (record.width > kMaxWindWidth || record.height > kMaxWindHeight)
     return std::unexpected(std::string(kWindTooLarge));
   auto rendered = preview::render_indexed_image_preview(record);
-  if (!rendered) return std::unexpected(preview::image_preview_error_text(rendered.error()));
+  if (!rendered) return std::unexpected(preview::display_image_preview_error(rendered.error()));
   return ResourceImage{*std::move(rendered), base::sha256(entry->payload)};
 }
 
@@ -131,7 +131,7 @@ void ur_load_icons(const formats::DirArchive& archive, MatchUiResources& resourc
   if (!rendered) {
     const Kind kind = rendered.error().kind;
     if (kind == Kind::NonPositiveSize || kind == Kind::NoDrawableArea) return std::nullopt;
-    return std::unexpected(sprite_preview::sprite_preview_error_text(rendered.error()));
+    return std::unexpected(sprite_preview::display_sprite_preview_error(rendered.error()));
   }
   const std::uint64_t total = pixel_bytes + rendered->pixels.size();
   if (rendered->width > kMaxReplayBorderWidth || rendered->height > kMaxReplayBorderHeight ||

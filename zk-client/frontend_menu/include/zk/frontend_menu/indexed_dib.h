@@ -21,9 +21,9 @@ inline constexpr std::uint32_t kNoDibColourKey = 0;
 // of ((width × bits + 31) / 32) × 4 bytes, the last stored row on top unless `top_down`. Each pixel
 // takes its palette entry (blue, green, red, unused) with alpha 255, or alpha 0 when it equals the
 // key. Empty when a row runs past the pixel bytes or an index lies beyond the palette.
-[[nodiscard]] std::vector<std::uint8_t> decode_indexed_dib_rows(base::Bytes palette, base::Bytes pixels,
-                                                                std::uint32_t width, std::uint32_t height,
-                                                                std::uint32_t bits_per_pixel, bool top_down,
-                                                                std::uint32_t colour_key);
+[[nodiscard]] std::vector<std::uint8_t> decode_indexed_rows(base::Bytes palette, base::Bytes pixels,
+                                                            std::uint32_t width, std::uint32_t height,
+                                                            std::uint32_t bits_per_pixel, bool top_down,
+                                                            std::uint32_t colour_key);
 
 }  // namespace zk::frontend_menu

@@ -80,7 +80,9 @@ struct ImagePreviewError {
   friend bool operator==(const ImagePreviewError&, const ImagePreviewError&) = default;
 };
 
-[[nodiscard]] std::string image_preview_error_text(const ImagePreviewError& error);
+// The sentence a page shows for an image preview failure. It takes the error by reference, so an
+// error the caller only borrows needs no form of its own.
+[[nodiscard]] std::string display_image_preview_error(const ImagePreviewError& error);
 
 // What the resource viewer shows of one image resource. Only the summary, the image and the stream
 // count are filled here; the entry list is left empty.

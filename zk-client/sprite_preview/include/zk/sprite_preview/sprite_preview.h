@@ -98,7 +98,7 @@ struct SpritePreviewError {
 };
 
 // The sentence a page shows for a sprite preview failure.
-[[nodiscard]] std::string sprite_preview_error_text(const SpritePreviewError& error);
+[[nodiscard]] std::string display_sprite_preview_error(const SpritePreviewError& error);
 
 // Renders the frame that `phase` selects from the whole resource `bytes` read under `profile`: stored
 // value 0 becomes clear (0, 0, 0, 0), value v the sprite's palette entry v, opaque.

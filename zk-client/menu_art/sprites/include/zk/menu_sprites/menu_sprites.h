@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/base/bytes.h"
 #include "zk/base/text_error.h"
 #include "zk/menu_art_frontend/menu_pictures.h"
 #include "zk/ui/geometry.h"
@@ -116,7 +117,12 @@ struct AtlasTexture {
 [[nodiscard]] std::expected<MenuSpriteAtlas, base::TextError> pack_sprite_atlas(
     const menu_art_frontend::SpriteFrames& sprite, std::uint32_t max_side = kMaxMenuAtlasSide);
 
-// The archive entry `name` decoded in `mode` and packed: "{name} not found", or "{name}: {message}".
+// SPR bytes decoded in `mode` and packed; the decoded frames are dropped once the atlas holds them.
+// The text is the decoder's or the packer's own.
+[[nodiscard]] std::expected<MenuSpriteAtlas, base::TextError> decode_sprite_atlas(
+    base::Bytes bytes, menu_art_frontend::SpriteDecodeMode mode, std::uint32_t max_side = kMaxMenuAtlasSide);
+
+// The archive entry `name` through decode_sprite_atlas: "{name} not found", or "{name}: {message}".
 [[nodiscard]] std::expected<MenuSpriteAtlas, base::TextError> load_archive_sprite_atlas(
     const formats::DirArchive& archive, std::string_view name, menu_art_frontend::SpriteDecodeMode mode,
     std::uint32_t max_side = kMaxMenuAtlasSide);
