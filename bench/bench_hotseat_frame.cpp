@@ -61,7 +61,7 @@ struct HostedMatch {
       failure = prepared.error();
       return;
     }
-    auto running = view_assembly::assemble_running_match(*std::move(prepared), runtime::MatchServices{});
+    auto running = view_assembly::assemble_match_runtime(*std::move(prepared), runtime::MatchServices{});
     if (!running) {
       failure = running.error().message();
       return;

@@ -76,7 +76,7 @@ void BM_PrepareAndAssembleMatchOnUiThread(benchmark::State& state) {
       state.SkipWithError(prepared.error().c_str());
       return;
     }
-    auto running = view_assembly::assemble_running_match(*std::move(prepared), runtime::MatchServices{});
+    auto running = view_assembly::assemble_match_runtime(*std::move(prepared), runtime::MatchServices{});
     if (!running) {
       state.SkipWithError(running.error().message().c_str());
       return;

@@ -58,7 +58,7 @@ struct LiveMatch {
     }
     runtime::MatchServices services;
     services.clock = &clock;
-    auto running = view_assembly::assemble_running_match(std::move(*prepared), services);
+    auto running = view_assembly::assemble_match_runtime(std::move(*prepared), services);
     if (!running) {
       failure = running.error().message();
       return;

@@ -74,7 +74,7 @@ TEST_F(HotseatStatusImageTest, TheLiveMatchAtAFixedTick) {
   services.clock = &clock;
   services.audio = &audio;
   services.sounds = &sounds;
-  auto running = view_assembly::assemble_running_match(*std::move(prepared), services);
+  auto running = view_assembly::assemble_match_runtime(*std::move(prepared), services);
   ASSERT_TRUE(running.has_value()) << running.error().message();
   engine::MatchEngine& engine = *(*running)->state().engine;
   for (std::size_t t = 0; t < engine.configuration.teams.size(); ++t)
@@ -160,7 +160,7 @@ struct LocalHotseatMatch {
     ASSERT_TRUE(prepared.has_value()) << prepared.error();
     runtime::MatchServices services;
     services.clock = &clock;
-    auto running = view_assembly::assemble_running_match(*std::move(prepared), services);
+    auto running = view_assembly::assemble_match_runtime(*std::move(prepared), services);
     ASSERT_TRUE(running.has_value()) << running.error().message();
     engine::MatchEngine& engine = *(*running)->state().engine;
     for (std::size_t t = 0; t < engine.configuration.teams.size(); ++t)

@@ -91,7 +91,7 @@ void RunningMatchPictureTest::start_match(const testkit::MatchDataFixture& data,
   services.clock = &clock_;
   services.audio = &audio_;
   services.sounds = &sounds_;
-  auto assembled = view_assembly::assemble_running_match(*std::move(prepared), services);
+  auto assembled = view_assembly::assemble_match_runtime(*std::move(prepared), services);
   ASSERT_TRUE(assembled.has_value()) << assembled.error().message();
   match_ = *std::move(assembled);
   match_->restart_presentation_clock(rt::PresentationClockHandle{});

@@ -91,7 +91,7 @@ preparation::MatchPreparationInputs preparation_inputs(
 std::expected<PreparedRuntime, std::string> assemble_prepared_match(preparation::PreparedLocalMatch prepared,
                                                                     HotseatServices& services) {
   const app::MatchStartRequest start = match_start_record(prepared);
-  auto assembled = view_assembly::assemble_running_match(std::move(prepared), services.match_services());
+  auto assembled = view_assembly::assemble_match_runtime(std::move(prepared), services.match_services());
   if (!assembled) return std::unexpected(assembled.error().message());
   return PreparedRuntime{std::move(*assembled), start};
 }

@@ -56,7 +56,7 @@ class PreparedMatchReplaySource final : public action_replay::ReplayRuntimeSourc
     services.clock = &steady;
     const auto* copy = dynamic_cast<const PresentationAtlasCopy*>(atlas);
     std::expected<std::unique_ptr<view_assembly::RunningLocalMatch>, base::TextError> running =
-        view_assembly::assemble_running_match(std::move(*prepared), services, refresh_,
+        view_assembly::assemble_match_runtime(std::move(*prepared), services, refresh_,
                                               copy != nullptr ? &copy->sprites() : nullptr);
     if (!running) return std::unexpected(running.error().message());
     return std::make_unique<PreparedReplayHost>(std::move(*running));

@@ -35,7 +35,7 @@ class MatchReplaysTest : public ::testing::Test {
     ASSERT_TRUE(prepared.has_value()) << prepared.error();
     runtime::MatchServices services;
     services.clock = &clock_;
-    auto running = view_assembly::assemble_running_match(*std::move(prepared), services);
+    auto running = view_assembly::assemble_match_runtime(*std::move(prepared), services);
     ASSERT_TRUE(running.has_value()) << running.error().message();
     live_ = *std::move(running);
   }

@@ -90,7 +90,7 @@ std::expected<NetworkMatchStart, NetworkStartError> start_network_runtime(
     { const preparation::PreparedLocalMatch released = std::move(prepared); }
     return std::unexpected(NetworkStartError::of_message(std::string(kMissionNotMultiplayerText)));
   }
-  auto assembled = view_assembly::assemble_running_match(std::move(prepared), services);
+  auto assembled = view_assembly::assemble_match_runtime(std::move(prepared), services);
   if (!assembled)
     return std::unexpected(NetworkStartError::of_message(std::move(assembled).error().message()));
 

@@ -50,7 +50,7 @@ std::optional<match_testkit::EngineDigest> run_script(bool choices, std::uint64_
   PcClock clock;
   runtime::MatchServices services;
   services.clock = &clock;
-  auto assembled = assemble_running_match(*std::move(prepared), services);
+  auto assembled = assemble_match_runtime(*std::move(prepared), services);
   EXPECT_TRUE(assembled.has_value()) << assembled.error().message();
   if (!assembled) return std::nullopt;
   std::unique_ptr<RunningLocalMatch> match = *std::move(assembled);

@@ -117,7 +117,7 @@ class RaView {
     if (!prepared) return;
     runtime::MatchServices services;
     services.clock = &clock_;
-    auto assembled = assemble_running_match(*std::move(prepared), services);
+    auto assembled = assemble_match_runtime(*std::move(prepared), services);
     EXPECT_TRUE(assembled.has_value()) << assembled.error().message();
     if (!assembled) return;
     match_ = *std::move(assembled);
@@ -306,7 +306,7 @@ TEST(RunningMatch, APresentationThatCannotBeBuiltIsRefused) {
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   // The prepared match lost its drowning sprite provider before the start.
   const_cast<resources::MatchResources&>(prepared->resources()).drowning_animation.reset();
-  auto assembled = assemble_running_match(*std::move(prepared), runtime::MatchServices{});
+  auto assembled = assemble_match_runtime(*std::move(prepared), runtime::MatchServices{});
   ASSERT_FALSE(assembled.has_value());
   EXPECT_EQ(assembled.error().message(), presentation::kDrowningProviderMissing);
 }
