@@ -56,7 +56,7 @@ struct HostedMatch {
       return;
     }
     preparation::MatchPreparationInputs inputs = generated_inputs(*built);
-    auto prepared = preparation::prepare_hotseat_match(inputs);
+    auto prepared = preparation::prepare_local_match(inputs);
     if (!prepared) {
       failure = prepared.error();
       return;

@@ -51,7 +51,7 @@ struct LiveMatch {
       return;
     }
     inputs = generated_inputs(*built);
-    auto prepared = preparation::prepare_hotseat_match(inputs);
+    auto prepared = preparation::prepare_local_match(inputs);
     if (!prepared) {
       failure = prepared.error();
       return;

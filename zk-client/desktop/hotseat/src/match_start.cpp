@@ -96,6 +96,16 @@ std::expected<PreparedRuntime, std::string> assemble_prepared_match(preparation:
   return PreparedRuntime{std::move(*assembled), start};
 }
 
+std::expected<PreparedRuntime, std::string> prepare_hotseat_runtime(
+    const preparation::MatchPreparationInputs& inputs, HotseatServices& services) {
+  auto prepared = preparation::prepare_local_match(inputs);
+  if (!prepared) return std::unexpected(std::move(prepared).error());
+  auto match = assemble_prepared_match(std::move(*prepared), services);
+  if (!match) return std::unexpected(std::move(match).error());
+  match->replays = match_replays::prepared_match_replay_source(inputs);
+  return match;
+}
+
 std::vector<std::string> seed_protected_folders(const shell::DesktopState& desktop) {
   std::vector<std::string> opened;
   if (const std::string folder = desktop.data_folder(); !folder.empty()) opened.push_back(folder);
@@ -111,11 +121,8 @@ std::expected<PreparedRuntime, std::string> prepare_match_now(
   if (!plan) return std::unexpected(std::move(plan).error());
   const preparation::MatchPreparationInputs inputs =
       preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed);
-  auto prepared = preparation::prepare_hotseat_match(inputs);
-  if (!prepared) return std::unexpected(std::move(prepared).error());
-  auto match = assemble_prepared_match(std::move(*prepared), services);
+  auto match = prepare_hotseat_runtime(inputs, services);
   if (!match) return std::unexpected(std::move(match).error());
-  match->replays = match_replays::prepared_match_replay_source(inputs);
   const std::shared_ptr<const runtime::TurnHud> snapshot = match->runtime->hud_snapshot();
   if (snapshot == nullptr) return std::unexpected(std::string(kTeamCountText));
   if (auto checked = check_match_snapshot(*snapshot, teams); !checked)

@@ -47,7 +47,7 @@ class PreparedMatchReplaySource final : public action_replay::ReplayRuntimeSourc
   [[nodiscard]] std::expected<std::unique_ptr<action_replay::ReplayRuntimeHost>, std::string>
   build_replay_runtime(const action_replay::RetainedPresentationAtlas* atlas) const override {
     std::expected<preparation::PreparedLocalMatch, std::string> prepared =
-        preparation::prepare_hotseat_match(inputs_);
+        preparation::prepare_local_match(inputs_);
     if (!prepared) return std::unexpected(std::move(prepared).error());
     // The replay's pacing takes the clock away before the first step; it is given one only so that
     // the runtime is built as every local runtime is.

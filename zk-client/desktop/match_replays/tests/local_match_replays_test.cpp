@@ -31,7 +31,7 @@ std::string engine_digest(const engine::MatchEngine& engine) {
 class MatchReplaysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto prepared = preparation::prepare_hotseat_match(inputs_);
+    auto prepared = preparation::prepare_local_match(inputs_);
     ASSERT_TRUE(prepared.has_value()) << prepared.error();
     runtime::MatchServices services;
     services.clock = &clock_;

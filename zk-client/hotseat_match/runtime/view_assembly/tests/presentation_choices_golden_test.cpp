@@ -44,7 +44,7 @@ class PcClock final : public runtime::MonotonicClock {
 // change on the way.
 std::optional<match_testkit::EngineDigest> run_script(bool choices, std::uint64_t* start = nullptr) {
   preparation::test::PreparationFolder folder(test::shown_theme_data());
-  auto prepared = preparation::prepare_hotseat_match(preparation::test::hotseat_inputs(folder));
+  auto prepared = preparation::prepare_local_match(preparation::test::hotseat_inputs(folder));
   EXPECT_TRUE(prepared.has_value()) << prepared.error();
   if (!prepared) return std::nullopt;
   PcClock clock;
