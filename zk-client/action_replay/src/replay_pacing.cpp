@@ -112,9 +112,7 @@ void ActionReplayOwner::install_replay(std::unique_ptr<ReplayRuntime> prepared) 
   runtime::MatchRuntimeState& state = replay_runtime.state();
   session_->replay_latency = std::make_unique<LatencyStampedPresentation>(state.services.presentation);
   state.services.presentation = session_->replay_latency.get();
-  state.services.audio = live_state().services.audio;
-  state.services.sounds = live_state().services.sounds;
-  drop_replay_pending_events(state);
+  hand_off_audio_output(state, live_state());
   swap_in_replay_scene(handoff_, live_round_end());
   session_->prepared = std::move(prepared);
   copy_handoff();
