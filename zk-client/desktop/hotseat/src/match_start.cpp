@@ -249,8 +249,9 @@ std::expected<void, std::string> start_next_local_round(shell::DesktopState& des
   const shell::ShellState before = desktop.shell();
   const std::optional<std::uint32_t> new_seed =
       same_seed ? std::nullopt : std::optional<std::uint32_t>(prepared->start.seed);
-  auto session = shell::shell_continue_round(desktop.shell(), new_seed, prepared->start);
-  if (!session) return std::unexpected(shell::app_error_text(session.error()));
+  auto session =
+      shell::app_result_text(shell::shell_continue_round(desktop.shell(), new_seed, prepared->start));
+  if (!session) return std::unexpected(std::move(session).error());
   return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
                                local_install_context(hotseat, std::move(prepared->replays)));
 }
