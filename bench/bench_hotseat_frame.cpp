@@ -56,12 +56,12 @@ struct HostedMatch {
       return;
     }
     preparation::MatchPreparationInputs inputs = generated_inputs(*built);
-    auto prepared = preparation::prepare_hotseat_match(inputs);
+    auto prepared = preparation::prepare_local_match(inputs);
     if (!prepared) {
       failure = prepared.error();
       return;
     }
-    auto running = view_assembly::assemble_running_match(*std::move(prepared), runtime::MatchServices{});
+    auto running = view_assembly::assemble_match_runtime(*std::move(prepared), runtime::MatchServices{});
     if (!running) {
       failure = running.error().message();
       return;

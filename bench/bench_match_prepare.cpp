@@ -49,7 +49,7 @@ void BM_PrepareGeneratedMatch(benchmark::State& state) {
       return;
     }
     preparation::MatchPreparationInputs inputs = generated_inputs(*built);
-    auto prepared = preparation::prepare_hotseat_match(inputs);
+    auto prepared = preparation::prepare_local_match(inputs);
     if (!prepared) {
       state.SkipWithError(prepared.error().c_str());
       return;
@@ -71,12 +71,12 @@ void BM_PrepareAndAssembleMatchOnUiThread(benchmark::State& state) {
   }
   for (auto _ : state) {
     preparation::MatchPreparationInputs inputs = generated_inputs(*built);
-    auto prepared = preparation::prepare_hotseat_match(inputs);
+    auto prepared = preparation::prepare_local_match(inputs);
     if (!prepared) {
       state.SkipWithError(prepared.error().c_str());
       return;
     }
-    auto running = view_assembly::assemble_running_match(*std::move(prepared), runtime::MatchServices{});
+    auto running = view_assembly::assemble_match_runtime(*std::move(prepared), runtime::MatchServices{});
     if (!running) {
       state.SkipWithError(running.error().message().c_str());
       return;

@@ -51,14 +51,14 @@ struct LiveMatch {
       return;
     }
     inputs = generated_inputs(*built);
-    auto prepared = preparation::prepare_hotseat_match(inputs);
+    auto prepared = preparation::prepare_local_match(inputs);
     if (!prepared) {
       failure = prepared.error();
       return;
     }
     runtime::MatchServices services;
     services.clock = &clock;
-    auto running = view_assembly::assemble_running_match(std::move(*prepared), services);
+    auto running = view_assembly::assemble_match_runtime(std::move(*prepared), services);
     if (!running) {
       failure = running.error().message();
       return;

@@ -65,7 +65,7 @@ TEST_F(HotseatStatusImageTest, TheLiveMatchAtAFixedTick) {
   const pelmora_pictures::PictureTarget target(kWidth, kHeight);
 
   const preparation::test::PreparationFolder folder(view_assembly::test::shown_theme_data());
-  auto prepared = preparation::prepare_hotseat_match(pelmora_pictures::stocked_hotseat_inputs(folder));
+  auto prepared = preparation::prepare_local_match(pelmora_pictures::stocked_hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   runtime::testing::FakeClock clock;
   runtime::testing::RecordingAudio audio;
@@ -74,7 +74,7 @@ TEST_F(HotseatStatusImageTest, TheLiveMatchAtAFixedTick) {
   services.clock = &clock;
   services.audio = &audio;
   services.sounds = &sounds;
-  auto running = view_assembly::assemble_running_match(*std::move(prepared), services);
+  auto running = view_assembly::assemble_match_runtime(*std::move(prepared), services);
   ASSERT_TRUE(running.has_value()) << running.error().message();
   engine::MatchEngine& engine = *(*running)->state().engine;
   for (std::size_t t = 0; t < engine.configuration.teams.size(); ++t)
@@ -156,11 +156,11 @@ struct LocalHotseatMatch {
 
   void install() {
     const preparation::MatchPreparationInputs inputs = pelmora_pictures::stocked_hotseat_inputs(folder);
-    auto prepared = preparation::prepare_hotseat_match(inputs);
+    auto prepared = preparation::prepare_local_match(inputs);
     ASSERT_TRUE(prepared.has_value()) << prepared.error();
     runtime::MatchServices services;
     services.clock = &clock;
-    auto running = view_assembly::assemble_running_match(*std::move(prepared), services);
+    auto running = view_assembly::assemble_match_runtime(*std::move(prepared), services);
     ASSERT_TRUE(running.has_value()) << running.error().message();
     engine::MatchEngine& engine = *(*running)->state().engine;
     for (std::size_t t = 0; t < engine.configuration.teams.size(); ++t)

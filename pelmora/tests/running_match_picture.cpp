@@ -82,7 +82,7 @@ void RunningMatchPictureTest::start_match(const testkit::MatchDataFixture& data,
   target_ = std::make_unique<PictureTarget>(kMatchWidth, kMatchHeight);
 
   folder_ = std::make_unique<preparation::test::PreparationFolder>(data);
-  auto prepared = preparation::prepare_hotseat_match(inputs(*folder_));
+  auto prepared = preparation::prepare_local_match(inputs(*folder_));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
 
   // The running match keeps the prepared match and its tick services, takes its engine over and
@@ -91,7 +91,7 @@ void RunningMatchPictureTest::start_match(const testkit::MatchDataFixture& data,
   services.clock = &clock_;
   services.audio = &audio_;
   services.sounds = &sounds_;
-  auto assembled = view_assembly::assemble_running_match(*std::move(prepared), services);
+  auto assembled = view_assembly::assemble_match_runtime(*std::move(prepared), services);
   ASSERT_TRUE(assembled.has_value()) << assembled.error().message();
   match_ = *std::move(assembled);
   match_->restart_presentation_clock(rt::PresentationClockHandle{});

@@ -149,7 +149,7 @@ class ThemeMatchView {
   // Prepares the match; a failure is a test failure and leaves the view without a presentation.
   void start(const testkit::MatchDataFixture& data) {
     folder_ = std::make_unique<preparation::test::PreparationFolder>(data);
-    auto prepared = preparation::prepare_hotseat_match(preparation::test::hotseat_inputs(*folder_));
+    auto prepared = preparation::prepare_local_match(preparation::test::hotseat_inputs(*folder_));
     ASSERT_TRUE(prepared.has_value()) << prepared.error();
     prepared_.emplace(*std::move(prepared));
 

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "field_out.h"
+#include "movement_slot.h"
 #include "sections.h"
 #include "zk/base/bytes.h"
 #include "zk/base/crash.h"
@@ -111,14 +112,6 @@ constexpr std::array<std::string_view, 11> kToolPieces = {"word140",
 constexpr std::array<std::string_view, 9> kHealthPieces = {"current",  "pending",      "word_178",
                                                            "word_17c", "word_190",     "word_1fc",
                                                            "word_200", "context_1150", "context_1154"};
-
-std::string encoding_message(const sim::EncodingError& e) {
-  if (e.cause == sim::EncodingError::Cause::Capacity) {
-    return fmt::format("encoding at byte {} needs {} total bytes; capacity is {}", e.at, e.needed,
-                       e.capacity);
-  }
-  return fmt::format("encoding length overflows at byte {} with {} additional bytes", e.at, e.additional);
-}
 
 // The walk over a record: every field is checked to lie inside it before it is written. In compact
 // mode the checked fields are appended in one copy at the end, unless the record already lies at the
@@ -254,26 +247,6 @@ std::expected<void, std::string> walk_slot(RecordWalk& walk, std::size_t slot) {
   return walk.field(detail::on(p, "health.sanitized_notifications"), kReceiptCount * kReceiptBytes);
 }
 
-// The slot as the record holds it: the request rows' leading words cleared, and absent health
-// receipts written as their mark and zeros so that a slot with health always takes 4,508 bytes.
-std::expected<std::size_t, std::string> encode_slot(const sim::MatchActorSlot& slot,
-                                                    std::span<std::uint8_t> out) {
-  auto written = sim::write_actor_snapshot(slot, out);
-  if (!written) return std::unexpected(encoding_message(written.error()));
-  const std::size_t expected = slot.health.bound == 1 ? kHealthSlotBodyBytes : kSlotBodyBytes;
-  ZK_CHECK(*written <= expected && *written + kReceiptCount * kReceiptBytes >= expected,
-           "the actor snapshot ends in its health receipts");
-  // The receipts are written whole, since `out` need not have been cleared.
-  for (std::size_t at = *written; at < expected; at += kReceiptBytes) {
-    base::put_u32_le(out, at, kAbsentReceipt);
-    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at + 4), kReceiptBytes - 4, std::uint8_t{0});
-  }
-  for (std::size_t r = 0; r < sim::kSlotRequestLimit; ++r) {
-    base::put_u32_le(out, kRequestRowsOffset + r * kRequestRowBytes, 0);
-  }
-  return expected;
-}
-
 // The record's length: the header and one entry per slot.
 std::size_t movement_record_size(const engine::MatchEngine& engine) {
   std::size_t size = kMovementHeaderBytes;
@@ -320,8 +293,8 @@ std::expected<void, std::string> encode_movement_record(const engine::MatchEngin
     }
     base::put_u32_le(record, at, 1);
     at += 4;
-    auto written = encode_slot(slot, record.subspan(at));
-    if (!written) return std::unexpected(std::move(written).error());
+    auto written = encode_movement_slot(slot, record.subspan(at));
+    if (!written) return std::unexpected(written.error().message());
     at += *written;
   }
   ZK_CHECK(at == record.size(), "the movement record was sized exactly");
@@ -353,8 +326,8 @@ std::expected<void, std::string> append_movement_record(const engine::MatchEngin
       continue;
     }
     base::put_u32_le(entry, 0, 1);
-    auto written = encode_slot(slot, std::span(entry).subspan(4));
-    if (!written) return std::unexpected(std::move(written).error());
+    auto written = encode_movement_slot(slot, std::span(entry).subspan(4));
+    if (!written) return std::unexpected(written.error().message());
     buffer.insert(buffer.end(), entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(4 + *written));
     mark_snapshot_final(writer, buffer.size());
   }
@@ -365,6 +338,24 @@ std::expected<void, std::string> append_movement_record(const engine::MatchEngin
 std::expected<void, std::string> walk_record(RecordWalk& walk, std::size_t size);
 
 }  // namespace
+
+std::expected<std::size_t, sim::EncodingError> encode_movement_slot(const sim::MatchActorSlot& slot,
+                                                                    std::span<std::uint8_t> out) {
+  auto written = sim::write_actor_snapshot(slot, out);
+  if (!written) return std::unexpected(written.error());
+  const std::size_t expected = slot.health.bound == 1 ? kHealthSlotBodyBytes : kSlotBodyBytes;
+  ZK_CHECK(*written <= expected && *written + kReceiptCount * kReceiptBytes >= expected,
+           "the actor snapshot ends in its health receipts");
+  // The receipts are written whole, since `out` need not have been cleared.
+  for (std::size_t at = *written; at < expected; at += kReceiptBytes) {
+    base::put_u32_le(out, at, kAbsentReceipt);
+    std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at + 4), kReceiptBytes - 4, std::uint8_t{0});
+  }
+  for (std::size_t r = 0; r < sim::kSlotRequestLimit; ++r) {
+    base::put_u32_le(out, kRequestRowsOffset + r * kRequestRowBytes, 0);
+  }
+  return expected;
+}
 
 std::expected<std::vector<std::uint8_t>, std::string> build_movement_record(
     const engine::MatchEngine& engine) {

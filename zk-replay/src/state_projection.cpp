@@ -75,10 +75,19 @@ std::expected<ReplayIdentity, std::string> project_configuration_fields(const en
   return identity;
 }
 
+ReplayCache::ConfigurationKey snapshot_engine_configuration(const engine::MatchEngine& engine) {
+  return ReplayCache::ConfigurationKey{engine.configuration,
+                                       engine.profile,
+                                       engine.seed,
+                                       engine.seed_provenance,
+                                       configuration_weapon_words(engine),
+                                       engine.resource_fields};
+}
+
 std::expected<CachedDigests, std::string> replay_cache_digests(ReplayCache& cache,
                                                                const engine::MatchEngine& engine) {
   const CacheBorrow borrow(cache);
-  std::vector<std::uint32_t> words = configuration_weapon_words(engine);
+  const std::vector<std::uint32_t> words = configuration_weapon_words(engine);
   const bool hit = cache.key.has_value() && cache.identity.has_value() &&
                    cache.key->configuration == engine.configuration && cache.key->seed == engine.seed &&
                    cache.key->seed_provenance == engine.seed_provenance &&
@@ -89,9 +98,7 @@ std::expected<CachedDigests, std::string> replay_cache_digests(ReplayCache& cach
     if (!identity) return std::unexpected(std::move(identity).error());
     ++cache.configuration_projections;
     cache.identity = *identity;
-    cache.key =
-        ReplayCache::ConfigurationKey{engine.configuration,   engine.profile,   engine.seed,
-                                      engine.seed_provenance, std::move(words), engine.resource_fields};
+    cache.key = snapshot_engine_configuration(engine);
   }
   return CachedDigests{*cache.identity, terrain_digest(cache, engine)};
 }

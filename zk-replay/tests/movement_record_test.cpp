@@ -2,6 +2,12 @@
 // refusals of a record whose layout the walk does not expect.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "movement_slot.h"
 #include "projection_test_support.h"
 #include "zk/replay/movement_record.h"
 #include "zk/replay/state_projection.h"
@@ -40,6 +46,43 @@ TEST(MovementRecord, AnOccupiedSlotTakesItsEntryWithOrWithoutHealth) {
   auto without = build_movement_record(*engine);
   ASSERT_TRUE(without.has_value()) << without.error();
   EXPECT_EQ(without->size(), 264u - 4u + 4'428u);
+}
+
+// The slot encoder writes the whole body over whatever the buffer held, exactly as the record holds
+// it, and refuses a buffer too short for the body without writing.
+TEST(MovementRecord, TheSlotEncoderWritesTheEntrysBodyOrRefusesAShortBuffer) {
+  auto engine = vacant_engine();
+  ASSERT_TRUE(engine);
+  engine->actors.edit(3) = sim::new_actor_slot(1, 4, 100, 5 << 16, 6 << 16);
+  ASSERT_TRUE(engine->actors.edit(3).append_request(7, 1, 2, 3));
+  // The body of slot 3 follows the header, three vacant entries and its own present word.
+  constexpr std::size_t kBody = 72 + 3 * 4 + 4;
+  for (const bool bound : {true, false}) {
+    engine->actors.edit(3).health.bound = bound ? 1 : 0;
+    const std::size_t size = bound ? 4'508 : 4'424;
+    auto record = build_movement_record(*engine);
+    ASSERT_TRUE(record.has_value()) << record.error();
+
+    std::vector<std::uint8_t> out(4'600, 0xEE);
+    const auto written = encode_movement_slot(engine->actors[3], out);
+    ASSERT_TRUE(written.has_value()) << written.error().message();
+    EXPECT_EQ(*written, size);
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 16),
+              (std::vector<std::uint8_t>{'Z', 'K', 'P', 'C', 5, 0, 0, 0, 'Z', 'K', 'P', 'M', 3, 0, 0, 0}));
+    EXPECT_TRUE(
+        std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size), record->begin() + kBody));
+    EXPECT_EQ(out[size], 0xEE) << "nothing past the body is written";
+
+    std::vector<std::uint8_t> short_buffer(size - 1, 0xEE);
+    const auto refused = encode_movement_slot(engine->actors[3], short_buffer);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(),
+              (sim::EncodingError{sim::EncodingError::Cause::Capacity, 0, size, size - 1, 0}));
+    EXPECT_EQ(refused.error().message(),
+              fmt::format("encoding at byte 0 needs {} total bytes; capacity is {}", size, size - 1));
+    EXPECT_TRUE(
+        std::all_of(short_buffer.begin(), short_buffer.end(), [](std::uint8_t b) { return b == 0xEE; }));
+  }
 }
 
 TEST(MovementRecord, TheWalkNamesProvidersAndCoversTheRecordInBothModes) {

@@ -16,6 +16,7 @@
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/replay/state_projection.h"
 #include "zk/terrain_source/terrain_views.h"
+#include "zk/weapons/weapon_configuration.h"
 
 namespace zk::replay {
 namespace {
@@ -440,6 +441,27 @@ TEST(ReplayCache, DigestsAreComputedOnceWhileTheirKeyHoldsAndAgreeWithTheNamedPa
   ASSERT_TRUE(compact.has_value());
   EXPECT_EQ(named.buffer, compact->buffer);
   EXPECT_EQ(test::find_field(named, "terrain.indexed.sha256")->length, 32u);
+}
+
+TEST(ReplayCache, ItsKeyIsTheSnapshotOfTheEnginesConfiguration) {
+  auto engine = test::even_engine(2, 2);
+  ASSERT_TRUE(engine);
+  const ReplayCache::ConfigurationKey snapshot = snapshot_engine_configuration(*engine);
+  EXPECT_EQ(snapshot.configuration, engine->configuration);
+  EXPECT_EQ(snapshot.profile, engine->profile);
+  EXPECT_EQ(snapshot.seed, engine->seed);
+  EXPECT_EQ(snapshot.seed_provenance, engine->seed_provenance);
+  EXPECT_EQ(snapshot.resources, engine->resource_fields);
+  const configuration::EngineConfigurationWords& c = engine->world_configuration;
+  const auto words = weapons::weapon_scheme_words(c.lead, c.descriptor, c.initial_inventory);
+  EXPECT_EQ(snapshot.weapon_words, std::vector<std::uint32_t>(words.begin(), words.end()));
+
+  ReplayCache cache;
+  ASSERT_TRUE(replay_cache_digests(cache, *engine).has_value());
+  ASSERT_TRUE(cache.key.has_value());
+  EXPECT_EQ(cache.key->configuration, snapshot.configuration);
+  EXPECT_EQ(cache.key->weapon_words, snapshot.weapon_words);
+  EXPECT_EQ(cache.key->resources, snapshot.resources);
 }
 
 TEST(ReplayCache, TheDigestRecordsTheLengthAsTheNextCapacity) {

@@ -276,7 +276,7 @@ std::expected<void, std::string> ActionReplayOwner::start_replay_preparation(Pre
   return {};
 }
 
-void ActionReplayOwner::apply_deferred_replay_request() {
+void ActionReplayOwner::open_due_boundary_replay() {
   if (session_.has_value() || !boundary_deferred_) return;
   boundary_deferred_ = false;
   if (std::expected<void, std::string> opened = open_action_replay(true); !opened) {
@@ -284,7 +284,7 @@ void ActionReplayOwner::apply_deferred_replay_request() {
   }
 }
 
-std::expected<void, std::string> ActionReplayOwner::return_to_live_match(std::string message) {
+std::expected<void, std::string> ActionReplayOwner::close_action_replay(std::string message) {
   if (!session_) {
     status_message_ = std::move(message);
     return {};
@@ -380,7 +380,7 @@ std::expected<void, base::TextError> ActionReplayOwner::request_action_replay(
       status_message_ = std::string(kBoundaryRequestedText);
       return {};
     case ActionReplayRequestCode::kReturnToLive:
-      return as_text(return_to_live_match(std::string(kReturnedText)));
+      return as_text(close_action_replay(std::string(kReturnedText)));
     case ActionReplayRequestCode::kAcknowledgeReturn:
       returned_to_live_ = false;
       return {};
@@ -543,7 +543,7 @@ void ActionReplayOwner::paint_pointer_sprite(ui::Painter& painter,
 }
 
 void ActionReplayOwner::suspend_for_graphics_loss() {
-  if (session_.has_value()) static_cast<void>(return_to_live_match(std::string(kGraphicsLostText)));
+  if (session_.has_value()) static_cast<void>(close_action_replay(std::string(kGraphicsLostText)));
   live_->suspend_for_graphics_loss();
 }
 

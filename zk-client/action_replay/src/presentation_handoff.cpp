@@ -7,7 +7,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "replay_texts.h"
 #include "zk/base/crash.h"
+#include "zk/runtime/match_runtime_state.h"
 
 namespace zk::action_replay {
 namespace {
@@ -150,6 +152,13 @@ void catch_up_handoff(PresentationHandoff& h, bool round_end, runtime::Duration 
   const std::uint64_t remaining = std::exchange(h.pending_ticks, 0);
   if (!round_end && open_at_rest) h.idle_ticks = saturating_add32(h.idle_ticks, remaining);
   advance_duck(h, remaining);
+}
+
+void hand_off_audio_output(runtime::MatchRuntimeState& replay,
+                           const runtime::MatchRuntimeState& live) noexcept {
+  replay.services.audio = live.services.audio;
+  replay.services.sounds = live.services.sounds;
+  drop_replay_pending_events(replay);
 }
 
 }  // namespace zk::action_replay

@@ -57,10 +57,10 @@ void swap_in_replay_scene(PresentationHandoff& handoff, bool round_end) noexcept
 void ActionReplayOwner::advance(runtime::RepaintDeadline& frame_deadline) {
   drop_finished_retired();
   if (!session_) {
-    apply_deferred_replay_request();
+    open_due_boundary_replay();
     if (!session_) {
       live_frame_advance(frame_deadline);
-      apply_deferred_replay_request();
+      open_due_boundary_replay();
     }
     return;
   }
@@ -69,7 +69,7 @@ void ActionReplayOwner::advance(runtime::RepaintDeadline& frame_deadline) {
     catch_up_handoff(handoff_, live_round_end(), frame);
     if (handoff_.handoff_error) {
       // The handoff cannot be kept: the curtain lifts and the live match resumes with the error shown.
-      static_cast<void>(return_to_live_match(handoff_lost_text(*handoff_.handoff_error)));
+      static_cast<void>(close_action_replay(handoff_lost_text(*handoff_.handoff_error)));
     } else if (preparing_session() && session_->handle) {
       receive_preparation();
     } else if (ready_session()) {
@@ -98,7 +98,7 @@ void ActionReplayOwner::receive_preparation() {
   if (!received) return;
   retire(std::exchange(session_->handle, std::nullopt));
   if (!*received) {
-    static_cast<void>(return_to_live_match(std::move(*received).error()));
+    static_cast<void>(close_action_replay(std::move(*received).error()));
     return;
   }
   install_replay(std::move(**received));
@@ -112,9 +112,7 @@ void ActionReplayOwner::install_replay(std::unique_ptr<ReplayRuntime> prepared) 
   runtime::MatchRuntimeState& state = replay_runtime.state();
   session_->replay_latency = std::make_unique<LatencyStampedPresentation>(state.services.presentation);
   state.services.presentation = session_->replay_latency.get();
-  state.services.audio = live_state().services.audio;
-  state.services.sounds = live_state().services.sounds;
-  drop_replay_pending_events(state);
+  hand_off_audio_output(state, live_state());
   swap_in_replay_scene(handoff_, live_round_end());
   session_->prepared = std::move(prepared);
   copy_handoff();
@@ -161,7 +159,7 @@ void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
   const auto step = [&]() -> bool {
     if (std::expected<void, std::string> stepped = replay::advance_replay_verification(verification, target);
         !stepped) {
-      static_cast<void>(return_to_live_match(std::move(stepped).error()));
+      static_cast<void>(close_action_replay(std::move(stepped).error()));
       return false;
     }
     return true;
@@ -192,10 +190,10 @@ void ActionReplayOwner::pace_ready_replay(runtime::Duration frame_time) {
 
   switch (verification.state()) {
     case replay::VerificationState::kCompleted:
-      static_cast<void>(return_to_live_match(std::string(kFinishedText)));
+      static_cast<void>(close_action_replay(std::string(kFinishedText)));
       return;
     case replay::VerificationState::kDiverged:
-      static_cast<void>(return_to_live_match(replay_differs_text(verification)));
+      static_cast<void>(close_action_replay(replay_differs_text(verification)));
       return;
     case replay::VerificationState::kRunning:
       break;
@@ -226,7 +224,7 @@ void ActionReplayOwner::present_live(ui::Ui& ui, bool frozen) {
     return;
   }
   if (frozen) {
-    static_cast<void>(return_to_live_match(std::move(presented).error()));
+    static_cast<void>(close_action_replay(std::move(presented).error()));
     return;
   }
   // A failed live presentation stops the live match: its clock is credited and it stalls.
@@ -266,7 +264,7 @@ void ActionReplayOwner::present_frame(ui::Ui& ui) {
   record_frame_latency(latency, presented_at(session_->prepared->runtime().state()));
   std::expected<void, std::string> presented = options_.presenter->present_match_frame(
       ui, session_->prepared->runtime(), session_->prepared->handoff, true, latency);
-  if (!presented) static_cast<void>(return_to_live_match(std::move(presented).error()));
+  if (!presented) static_cast<void>(close_action_replay(std::move(presented).error()));
 }
 
 }  // namespace zk::action_replay

@@ -70,8 +70,8 @@ extern "C" void* preparation_worker_main(void* argument) {
   const std::shared_ptr<ReplayPreparationHandle::Channel> channel = start->channel;
   std::optional<PreparationMessage> message;
   try {
-    message = run_replay_preparation(*start->source, start->prepared, start->atlas.get(), &channel->progress,
-                                     &channel->cancel);
+    message = run_replay_preparation_worker(*start->source, start->prepared, start->atlas.get(),
+                                            &channel->progress, &channel->cancel);
   } catch (const std::exception& error) {
     message = PreparationMessage(std::unexpected(fmt::format("Replay preparation failed: {}", error.what())));
   }
@@ -221,7 +221,7 @@ std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> prepar
   return verified_catch_up(std::move(prepared), rest, stop_tick, progress, cancel);
 }
 
-std::expected<std::unique_ptr<ReplayRuntime>, std::string> run_replay_preparation(
+std::expected<std::unique_ptr<ReplayRuntime>, std::string> run_replay_preparation_worker(
     const ReplayRuntimeSource& source, const PreparedReplay& prepared, const RetainedPresentationAtlas* atlas,
     std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel) {
   const auto cancelled = [] {

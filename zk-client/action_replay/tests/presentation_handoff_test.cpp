@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "zk/runtime/match_runtime_state.h"
+
 namespace zk::action_replay {
 namespace {
 
@@ -111,6 +113,54 @@ TEST(PresentationHandoff, TheRoundEndHoldsTheCurtainButNotTheDim) {
   step_handoff(h, true);
   EXPECT_EQ(h.curtain_level, 0);
   EXPECT_EQ(h.dim_level, kHandoffOne - kDimFall);
+}
+
+class SilentAudio final : public runtime::MatchCueAudio {
+ public:
+  [[nodiscard]] runtime::EnvironmentAudioRecord commit_match_cues(const runtime::CueRecord&) override {
+    return {};
+  }
+};
+
+class NoSounds final : public runtime::CueSoundRegistry {
+ public:
+  [[nodiscard]] std::expected<std::uint64_t, base::TextError> resolve_sound_source(
+      const runtime::CommonCue&) const override {
+    return 0;
+  }
+};
+
+TEST(AudioHandOff, TheReplayPlaysThroughTheLiveOutputAndDropsWhatItQueued) {
+  SilentAudio live_audio;
+  SilentAudio replay_audio;
+  NoSounds live_sounds;
+  NoSounds replay_sounds;
+  runtime::MatchRuntimeState live;
+  runtime::MatchRuntimeState replay;
+  live.services.audio = &live_audio;
+  live.services.sounds = &live_sounds;
+  live.cues.cue_events.emplace_back();
+  replay.services.audio = &replay_audio;
+  replay.services.sounds = &replay_sounds;
+  replay.cues.cue_events.emplace_back();
+  replay.cues.environment.push_back(runtime::EnvironmentAudioRecord{3, {1, 2}});
+
+  hand_off_audio_output(replay, live);
+  EXPECT_EQ(replay.services.audio, &live_audio);
+  EXPECT_EQ(replay.services.sounds, &live_sounds);
+  EXPECT_TRUE(replay.cues.cue_events.empty());
+  EXPECT_TRUE(replay.cues.environment.empty());
+  // The live runtime keeps its output and its queue.
+  EXPECT_EQ(live.services.audio, &live_audio);
+  EXPECT_EQ(live.cues.cue_events.size(), 1u);
+
+  // A live runtime without an output leaves the replay without one too.
+  runtime::MatchRuntimeState silent;
+  replay.services.audio = &replay_audio;
+  replay.services.sounds = &replay_sounds;
+  hand_off_audio_output(replay, silent);
+  EXPECT_EQ(replay.services.audio, nullptr);
+  EXPECT_EQ(replay.services.sounds, nullptr);
 }
 
 }  // namespace

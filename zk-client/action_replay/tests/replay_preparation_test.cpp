@@ -197,7 +197,7 @@ TEST(ReplayPreparation, ACancelFlagSetBeforeTheWorkBeginsIsAnsweredWithoutBuildi
     TestSource source;
     std::atomic<std::uint64_t> progress{0};
     std::atomic<bool> cancel{true};
-    auto answer = run_replay_preparation(source, *prepared, nullptr, &progress, &cancel);
+    auto answer = run_replay_preparation_worker(source, *prepared, nullptr, &progress, &cancel);
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error(), "Replay preparation cancelled.");
     EXPECT_EQ(source.builds.load(), 0);
@@ -206,7 +206,7 @@ TEST(ReplayPreparation, ACancelFlagSetBeforeTheWorkBeginsIsAnsweredWithoutBuildi
   // Without a cancel the same body prepares the runtime.
   TestSource source;
   std::atomic<bool> cancel{false};
-  auto answer = run_replay_preparation(source, anchored, nullptr, nullptr, &cancel);
+  auto answer = run_replay_preparation_worker(source, anchored, nullptr, nullptr, &cancel);
   ASSERT_TRUE(answer.has_value()) << answer.error();
   EXPECT_EQ((*answer)->tick(), action.first_tick);
 }

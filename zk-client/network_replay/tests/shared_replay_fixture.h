@@ -80,7 +80,7 @@ class FixtureSetupSource final : public SharedReplaySetupSource {
     inputs.store = data.store;
     inputs.match_seed = 0x5EED;
     std::expected<preparation::PreparedLocalMatch, std::string> prepared =
-        preparation::prepare_hotseat_match(inputs);
+        preparation::prepare_local_match(inputs);
     if (!prepared) return std::unexpected(std::move(prepared).error());
     return match_for_prepared(std::move(*prepared));
   }

@@ -363,5 +363,19 @@ TEST(ShellState, ModelErrorsReadAsSentences) {
   EXPECT_EQ(app_error_text(duplicate), "Application state error: DuplicateTeamId(TeamId(5))");
 }
 
+TEST(ShellState, TransitionResultsKeepTheirValueOrReadTheirErrorAsItsSentence) {
+  const std::expected<int, AppError> value = 7;
+  EXPECT_EQ(app_result_text(value), (std::expected<int, std::string>(7)));
+  const std::expected<void, AppError> done{};
+  EXPECT_TRUE(app_result_text(done).has_value());
+
+  const AppError refused = invalid_transition(AppScreen::Home, "shell back");
+  const std::expected<int, AppError> failed = std::unexpected(refused);
+  ASSERT_FALSE(app_result_text(failed).has_value());
+  EXPECT_EQ(app_result_text(failed).error(), app_error_text(refused));
+  const std::expected<void, AppError> void_failed = std::unexpected(refused);
+  EXPECT_EQ(app_result_text(void_failed).error(), app_error_text(refused));
+}
+
 }  // namespace
 }  // namespace zk::shell

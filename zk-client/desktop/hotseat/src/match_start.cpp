@@ -91,9 +91,19 @@ preparation::MatchPreparationInputs preparation_inputs(
 std::expected<PreparedRuntime, std::string> assemble_prepared_match(preparation::PreparedLocalMatch prepared,
                                                                     HotseatServices& services) {
   const app::MatchStartRequest start = match_start_record(prepared);
-  auto assembled = view_assembly::assemble_running_match(std::move(prepared), services.match_services());
+  auto assembled = view_assembly::assemble_match_runtime(std::move(prepared), services.match_services());
   if (!assembled) return std::unexpected(assembled.error().message());
   return PreparedRuntime{std::move(*assembled), start};
+}
+
+std::expected<PreparedRuntime, std::string> prepare_hotseat_runtime(
+    const preparation::MatchPreparationInputs& inputs, HotseatServices& services) {
+  auto prepared = preparation::prepare_local_match(inputs);
+  if (!prepared) return std::unexpected(std::move(prepared).error());
+  auto match = assemble_prepared_match(std::move(*prepared), services);
+  if (!match) return std::unexpected(std::move(match).error());
+  match->replays = match_replays::prepared_match_replay_source(inputs);
+  return match;
 }
 
 std::vector<std::string> seed_protected_folders(const shell::DesktopState& desktop) {
@@ -111,11 +121,8 @@ std::expected<PreparedRuntime, std::string> prepare_match_now(
   if (!plan) return std::unexpected(std::move(plan).error());
   const preparation::MatchPreparationInputs inputs =
       preparation_inputs(desktop, hotseat, services, std::move(shell), *plan, follow_up, fixed_seed);
-  auto prepared = preparation::prepare_hotseat_match(inputs);
-  if (!prepared) return std::unexpected(std::move(prepared).error());
-  auto match = assemble_prepared_match(std::move(*prepared), services);
+  auto match = prepare_hotseat_runtime(inputs, services);
   if (!match) return std::unexpected(std::move(match).error());
-  match->replays = match_replays::prepared_match_replay_source(inputs);
   const std::shared_ptr<const runtime::TurnHud> snapshot = match->runtime->hud_snapshot();
   if (snapshot == nullptr) return std::unexpected(std::string(kTeamCountText));
   if (auto checked = check_match_snapshot(*snapshot, teams); !checked)
@@ -242,8 +249,9 @@ std::expected<void, std::string> start_next_local_round(shell::DesktopState& des
   const shell::ShellState before = desktop.shell();
   const std::optional<std::uint32_t> new_seed =
       same_seed ? std::nullopt : std::optional<std::uint32_t>(prepared->start.seed);
-  auto session = shell::shell_continue_round(desktop.shell(), new_seed, prepared->start);
-  if (!session) return std::unexpected(shell::app_error_text(session.error()));
+  auto session =
+      shell::app_result_text(shell::shell_continue_round(desktop.shell(), new_seed, prepared->start));
+  if (!session) return std::unexpected(std::move(session).error());
   return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
                                local_install_context(hotseat, std::move(prepared->replays)));
 }

@@ -60,12 +60,7 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
   } else {
     const std::optional<std::uint32_t> seed =
         record.request.same_seed ? std::nullopt : std::optional<std::uint32_t>(prepared->start.seed);
-    auto continued = shell::shell_continue_round(desktop.shell(), seed, prepared->start);
-    if (continued) {
-      session = std::move(*continued);
-    } else {
-      session = std::unexpected(shell::app_error_text(continued.error()));
-    }
+    session = shell::app_result_text(shell::shell_continue_round(desktop.shell(), seed, prepared->start));
   }
   if (!session) return std::move(session).error();
   if (auto installed = install_started_match(desktop, services, *session, std::move(prepared->runtime),

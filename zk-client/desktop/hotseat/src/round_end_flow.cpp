@@ -112,14 +112,22 @@ ui::Vec2 between_rounds_page_size(const ui::Ui& region) {
 
 }  // namespace
 
+std::optional<std::vector<configuration::SelectedPoolTeam>> selected_setup_teams(
+    const shell::DesktopState& desktop, const formats::TeamPool& pool) {
+  std::array<std::int32_t, configuration::kMaxTeams> selection{};
+  const shell::ShellState& shell = desktop.shell();
+  std::copy(shell.pool_slots.begin(), shell.pool_slots.end(), selection.begin());
+  auto records = select_pool_records(pool, selection);
+  if (!records) return std::nullopt;
+  return std::move(*records);
+}
+
 std::optional<std::array<std::optional<ControllerSlot>, kControllerSlots>> controller_slots(
     const shell::DesktopState& desktop, const HotseatServices& services) {
   if (services.network_session_active(desktop)) return std::nullopt;
   const shell::ShellState& shell = desktop.shell();
   if (!shell.team_pool) return std::nullopt;
-  std::array<std::int32_t, configuration::kMaxTeams> selection{};
-  std::copy(shell.pool_slots.begin(), shell.pool_slots.end(), selection.begin());
-  const auto records = select_pool_records(*shell.team_pool, selection);
+  const auto records = selected_setup_teams(desktop, *shell.team_pool);
   if (!records) return std::nullopt;
   const app::SetupDraft& draft = shell.app->setup_draft();
   const std::size_t n = std::min({records->size(), draft.teams.size(), kControllerSlots});

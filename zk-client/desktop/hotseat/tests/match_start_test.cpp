@@ -229,10 +229,30 @@ namespace {
 
 // A match prepared in place from the desktop's setup, as a mission's preparation hands it over.
 preparation::PreparedLocalMatch prepared_from(test::HotseatDesktop& d) {
-  auto prepared = preparation::prepare_hotseat_match(preparation_inputs(
+  auto prepared = preparation::prepare_local_match(preparation_inputs(
       *d.desktop, d.hotseat, d.services, d.desktop->shell(), std::nullopt, std::nullopt, std::uint32_t{5}));
   EXPECT_TRUE(prepared.has_value()) << prepared.error();
   return std::move(*prepared);
+}
+
+TEST(MatchStart, TheInPlacePreparationAssemblesTheRunningMatchWithItsReplaySource) {
+  test::HotseatDesktop d;
+  const preparation::MatchPreparationInputs inputs = preparation_inputs(
+      *d.desktop, d.hotseat, d.services, d.desktop->shell(), std::nullopt, std::nullopt, std::uint32_t{5});
+  auto prepared = prepare_hotseat_runtime(inputs, d.services);
+  ASSERT_TRUE(prepared.has_value()) << prepared.error();
+  EXPECT_NE(prepared->runtime, nullptr);
+  EXPECT_NE(prepared->replays, nullptr);
+  EXPECT_EQ(prepared->start.seed, 5u);
+  // Nothing was installed or stored: that is the start's work.
+  EXPECT_EQ(d.services.installs, 0);
+  EXPECT_EQ(d.desktop->match_runtime(), nullptr);
+
+  preparation::MatchPreparationInputs without_folder = inputs;
+  without_folder.store = nullptr;
+  const auto refused = prepare_hotseat_runtime(without_folder, d.services);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), preparation::kChooseFolderText);
 }
 
 TEST(MissionStart, TheMissionsShellStateBecomesTheDesktopsAndTheStatisticsAreCleared) {

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "hotseat_fixture.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/preparation_poll.h"
+#include "zk/hotseat/setup_services.h"
 #include "zk/match_results/report_page.h"
 #include "zk/shell/app_model.h"
 #include "zk/ui/accessibility.h"
@@ -146,6 +149,26 @@ TEST(SeriesRoundEnd, TheControllerSlotsComeFromTheSelectedTeamRecords) {
   }
   EXPECT_FALSE((*slots)[draft.teams.size()].has_value());
   d.services.network = true;
+  EXPECT_FALSE(controller_slots(*d.desktop, d.services).has_value());
+}
+
+TEST(SeriesRoundEnd, TheSelectedSetupTeamsAreThePoolRecordsOfTheSelectionSlotsOrNone) {
+  RoundEndDesktop d;
+  const formats::TeamPool& pool = *d.desktop->shell().team_pool;
+  const auto teams = selected_setup_teams(*d.desktop, pool);
+  ASSERT_TRUE(teams.has_value());
+  std::array<std::int32_t, configuration::kMaxTeams> slots{};
+  std::copy(d.desktop->shell().pool_slots.begin(), d.desktop->shell().pool_slots.end(), slots.begin());
+  const auto expected = select_pool_records(pool, slots);
+  ASSERT_TRUE(expected.has_value());
+  ASSERT_EQ(teams->size(), expected->size());
+  for (std::size_t i = 0; i < teams->size(); ++i) {
+    EXPECT_EQ((*teams)[i].slot, (*expected)[i].slot) << i;
+    EXPECT_EQ((*teams)[i].pool_index, (*expected)[i].pool_index) << i;
+  }
+  // A slot past the pool refuses the selection, and the flow then knows no controller slots.
+  d.desktop->shell().pool_slots[0] = 99;
+  EXPECT_FALSE(selected_setup_teams(*d.desktop, pool).has_value());
   EXPECT_FALSE(controller_slots(*d.desktop, d.services).has_value());
 }
 

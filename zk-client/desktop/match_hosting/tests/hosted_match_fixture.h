@@ -128,7 +128,7 @@ inline std::unique_ptr<AssembledMatch> assemble_fixture_match(
   services.clock = &assembled->clock;
   services.audio = &assembled->audio;
   services.sounds = &assembled->sounds;
-  auto running = view_assembly::assemble_running_match(*std::move(prepared), services);
+  auto running = view_assembly::assemble_match_runtime(*std::move(prepared), services);
   if (!running) {
     failure = running.error().message();
     return nullptr;

@@ -47,7 +47,7 @@ class PreparedMatchReplaySource final : public action_replay::ReplayRuntimeSourc
   [[nodiscard]] std::expected<std::unique_ptr<action_replay::ReplayRuntimeHost>, std::string>
   build_replay_runtime(const action_replay::RetainedPresentationAtlas* atlas) const override {
     std::expected<preparation::PreparedLocalMatch, std::string> prepared =
-        preparation::prepare_hotseat_match(inputs_);
+        preparation::prepare_local_match(inputs_);
     if (!prepared) return std::unexpected(std::move(prepared).error());
     // The replay's pacing takes the clock away before the first step; it is given one only so that
     // the runtime is built as every local runtime is.
@@ -56,7 +56,7 @@ class PreparedMatchReplaySource final : public action_replay::ReplayRuntimeSourc
     services.clock = &steady;
     const auto* copy = dynamic_cast<const PresentationAtlasCopy*>(atlas);
     std::expected<std::unique_ptr<view_assembly::RunningLocalMatch>, base::TextError> running =
-        view_assembly::assemble_running_match(std::move(*prepared), services, refresh_,
+        view_assembly::assemble_match_runtime(std::move(*prepared), services, refresh_,
                                               copy != nullptr ? &copy->sprites() : nullptr);
     if (!running) return std::unexpected(running.error().message());
     return std::make_unique<PreparedReplayHost>(std::move(*running));

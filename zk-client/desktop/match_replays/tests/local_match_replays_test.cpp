@@ -31,11 +31,11 @@ std::string engine_digest(const engine::MatchEngine& engine) {
 class MatchReplaysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto prepared = preparation::prepare_hotseat_match(inputs_);
+    auto prepared = preparation::prepare_local_match(inputs_);
     ASSERT_TRUE(prepared.has_value()) << prepared.error();
     runtime::MatchServices services;
     services.clock = &clock_;
-    auto running = view_assembly::assemble_running_match(*std::move(prepared), services);
+    auto running = view_assembly::assemble_match_runtime(*std::move(prepared), services);
     ASSERT_TRUE(running.has_value()) << running.error().message();
     live_ = *std::move(running);
   }

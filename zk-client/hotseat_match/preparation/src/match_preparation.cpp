@@ -336,11 +336,15 @@ std::expected<PreparedLocalMatch, std::string> complete_prepared_match(
   return PreparedLocalMatch(std::move(state));
 }
 
-std::expected<PreparedLocalMatch, std::string> prepare_hotseat_match(const MatchPreparationInputs& inputs) {
+std::expected<PreparedLocalMatch, std::string> prepare_local_match(
+    const MatchPreparationInputs& inputs, const start_order::MissionRecord* mission) {
   if (inputs.store == nullptr) return std::unexpected(std::string(kChooseFolderText));
+  if (mission != nullptr && !preloaded_bytes(inputs))
+    return std::unexpected(std::string(kMissionTerrainText));
   preparation_reads::PreparationReads reads(
       std::make_shared<preparation_reads::StoreFileReader>(inputs.store));
-  start_order::PreparedInitialWorld world = ZK_TRY(prepare_match_initial_world(inputs, reads, std::nullopt));
+  start_order::PreparedInitialWorld world =
+      ZK_TRY(prepare_match_initial_world(inputs, reads, std::nullopt, mission));
   return complete_prepared_match(inputs, std::move(world));
 }
 
@@ -379,14 +383,12 @@ bool same_setup_for_mission(const MatchPreparationInputs& inputs, const Prepared
 std::expected<PreparedLocalMatch, std::string> prepare_mission_match(const MatchPreparationInputs& inputs,
                                                                      const PreparedMission& mission) {
   if (!same_setup_for_mission(inputs, mission)) return std::unexpected(std::string(kMissionChangedText));
-  if (inputs.store == nullptr) return std::unexpected(std::string(kChooseFolderText));
-  if (mission.landscape == nullptr) return std::unexpected(std::string(kMissionTerrainText));
+  // The mission's terrain is its own landscape, whatever the inputs held for that path.
   MatchPreparationInputs own = inputs;
-  own.preloaded_landscape.emplace(inputs.archives.landscape, mission.landscape);
-  preparation_reads::PreparationReads reads(std::make_shared<preparation_reads::StoreFileReader>(own.store));
-  start_order::PreparedInitialWorld world =
-      ZK_TRY(prepare_match_initial_world(own, reads, std::nullopt, &mission.record));
-  return complete_prepared_match(own, std::move(world));
+  own.preloaded_landscape.reset();
+  if (mission.landscape != nullptr)
+    own.preloaded_landscape.emplace(inputs.archives.landscape, mission.landscape);
+  return prepare_local_match(own, &mission.record);
 }
 
 // ---------------------------------------------------------------------------------------------

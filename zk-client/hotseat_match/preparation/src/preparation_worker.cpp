@@ -1,6 +1,6 @@
 // The cached preparation and its worker thread. The thread is a POSIX thread because the worker
 // needs a stack of its own size and a name that tools show; its body only calls
-// run_match_preparation and hands the one result over.
+// run_match_preparation_worker and hands the one result over.
 #include "zk/preparation/preparation_worker.h"
 
 #include <fmt/format.h>
@@ -56,9 +56,9 @@ std::expected<configuration::MatchConfiguration, std::string> inputs_configurati
 
 }  // namespace
 
-PreparationResult run_match_preparation(MatchPreparationInputs inputs, PreparationCache& cache,
-                                        const std::atomic<bool>& cancel,
-                                        std::atomic<std::uint8_t>& progress) {
+PreparationResult run_match_preparation_worker(MatchPreparationInputs inputs, PreparationCache& cache,
+                                               const std::atomic<bool>& cancel,
+                                               std::atomic<std::uint8_t>& progress) {
   if (inputs.store == nullptr) return std::unexpected(std::string(kChooseFolderText));
   ZK_CHECK(inputs.setup_services != nullptr, "a preparation has its setup services");
   const std::lock_guard lock(cache.mutex_);
@@ -141,8 +141,8 @@ constexpr std::size_t kThreadNameBytes = 15;
 void* preparation_thread_main(void* argument) {
   auto* shared = static_cast<MatchPreparationWorker::Shared*>(argument);
   pthread_setname_np(pthread_self(), std::string(kWorkerThreadName.substr(0, kThreadNameBytes)).c_str());
-  PreparationResult result =
-      run_match_preparation(std::move(shared->inputs), *shared->cache, shared->cancel, shared->progress);
+  PreparationResult result = run_match_preparation_worker(std::move(shared->inputs), *shared->cache,
+                                                          shared->cancel, shared->progress);
   {
     const std::lock_guard lock(shared->mutex);
     shared->result.emplace(std::move(result));

@@ -19,7 +19,7 @@ namespace {
 
 TEST(PreparedClusterLayer, TheMatchTerrainKeepsTheThemesClusterTerrain) {
   const test::PreparationFolder folder;
-  auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+  auto prepared = prepare_local_match(test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   const terrain_source::TerrainSource& terrain = prepared->engine().terrain;
   ASSERT_TRUE(terrain_source::holds_blast_material(terrain));

@@ -38,7 +38,7 @@ TEST(FixtureResources, TheFixtureNamesTheFilesTheMatchReads) {
 
 TEST(FixtureResources, APreparedMatchHoldsTheCaptionsTeamFontsAndGirders) {
   test::PreparationFolder folder;
-  auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+  auto prepared = prepare_local_match(test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   const resources::MatchResources& held = prepared->resources();
 
@@ -75,7 +75,7 @@ TEST(FixtureResources, APreparedMatchHoldsTheHudArtwork) {
                      testkit::write_font(testkit::sample_font_spec({shade, 1, 2})));
   }
   test::PreparationFolder folder(data);
-  auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+  auto prepared = prepare_local_match(test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   const std::shared_ptr<const match_ui_resources::MatchUiResources> hud = prepared->match_ui_resources();
   ASSERT_NE(hud, nullptr);
@@ -94,7 +94,7 @@ TEST(FixtureResources, APreparedMatchHoldsTheHudArtwork) {
 // What a preparation from a changed fixture gives: the refusal, or a note on the prepared match.
 std::string outcome_of(const testkit::MatchDataFixture& data) {
   test::PreparationFolder folder(data);
-  auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+  auto prepared = prepare_local_match(test::hotseat_inputs(folder));
   if (!prepared) return "refused: " + prepared.error();
   const resources::MatchResources& held = prepared->resources();
   std::string note = resource_captions(held).has_value() ? "captions" : "no captions";

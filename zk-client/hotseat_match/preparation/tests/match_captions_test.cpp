@@ -35,7 +35,7 @@ std::vector<std::string> captions_shown(PreparedLocalMatch& match, int ticks) {
 
 TEST(MatchCaptions, ExecutableCaptionsReachTheMatch) {
   test::PreparationFolder folder;
-  auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+  auto prepared = prepare_local_match(test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   const std::vector<std::string> shown = captions_shown(*prepared, 100);
   ASSERT_FALSE(shown.empty());
@@ -46,7 +46,7 @@ TEST(MatchCaptions, WithoutTheExecutableNoCaptionIsShown) {
   test::PreparationFolder folder;
   folder.folder.remove(testkit::kMatchCaptionExecutable);
   folder.open();
-  auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+  auto prepared = prepare_local_match(test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   EXPECT_TRUE(captions_shown(*prepared, 100).empty());
 }

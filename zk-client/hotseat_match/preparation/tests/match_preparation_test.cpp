@@ -29,7 +29,7 @@ namespace {
 TEST(MatchPreparation, PreparesHotseatMatchFromTheGameFolder) {
   test::PreparationFolder folder;
   const MatchPreparationInputs inputs = test::hotseat_inputs(folder);
-  auto prepared = prepare_hotseat_match(inputs);
+  auto prepared = prepare_local_match(inputs);
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   EXPECT_EQ(prepared->engine().configuration.teams.size(), 2u);
   EXPECT_EQ(prepared->identity().seed, 0x5EEDu);
@@ -53,7 +53,7 @@ TEST(MatchPreparation, PreparesHotseatMatchFromTheGameFolder) {
 TEST(MatchPreparation, TheTurnEndCratesTakeTheSchemesAndTheTeamsStock) {
   test::PreparationFolder folder;
   const MatchPreparationInputs inputs = test::hotseat_inputs(folder);
-  auto prepared = prepare_hotseat_match(inputs);
+  auto prepared = prepare_local_match(inputs);
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   const engine::MatchEngine& engine = prepared->engine();
   const engine::CrateRecord& crates = engine.turn_crates;
@@ -78,7 +78,7 @@ TEST(MatchPreparation, TheTurnEndCratesTakeTheSchemesAndTheTeamsStock) {
 // and the loader's timing.
 TEST(MatchPreparation, TheEngineCarriesTheResourceFieldsOfItsResources) {
   test::PreparationFolder folder;
-  auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+  auto prepared = prepare_local_match(test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   const resources::MatchResources& held = prepared->resources();
   ASSERT_NE(prepared->engine().resource_fields, nullptr);
@@ -126,7 +126,7 @@ TEST(MatchPreparation, TheEngineCarriesTheResourceFieldsOfItsResources) {
 TEST(MatchPreparation, TheSceneKeepsTheThemePaletteOrItsFailure) {
   const auto theme_palette = [](const test::PreparationFolder& folder)
       -> std::expected<std::shared_ptr<const resources::ResourcePart>, std::string> {
-    auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+    auto prepared = prepare_local_match(test::hotseat_inputs(folder));
     if (!prepared) return std::unexpected("not prepared: " + prepared.error());
     const auto& scene = prepared->resources().scene;
     if (scene == nullptr || !scene->has_value()) return std::unexpected(std::string("no scene"));
@@ -199,7 +199,7 @@ TEST(MatchPreparation, RefusesWithItsSentences) {
   for (const Case& c : cases) {
     MatchPreparationInputs inputs = test::hotseat_inputs(folder);
     c.change(inputs);
-    const auto prepared = prepare_hotseat_match(inputs);
+    const auto prepared = prepare_local_match(inputs);
     ASSERT_FALSE(prepared.has_value()) << c.name;
     EXPECT_EQ(prepared.error(), c.sentence) << c.name;
   }
@@ -210,7 +210,7 @@ TEST(MatchPreparation, RefusesGameFolderWithoutTheLandscape) {
   test::PreparationFolder folder(data);
   folder.folder.remove(testkit::kMatchLandscape);
   folder.open();
-  const auto prepared = prepare_hotseat_match(test::hotseat_inputs(folder));
+  const auto prepared = prepare_local_match(test::hotseat_inputs(folder));
   ASSERT_FALSE(prepared.has_value());
   EXPECT_NE(prepared.error().find("Fixture.lnd"), std::string::npos) << prepared.error();
 }
@@ -221,7 +221,7 @@ TEST(MatchPreparation, RefusesGameFolderWithoutTheLandscape) {
 TEST(MatchPreparation, CarriedSlotsOutsideTheConfigurationOrderAreConfigured) {
   test::PreparationFolder folder;
   const MatchPreparationInputs inputs = test::hotseat_inputs(folder, 2, 3, true);
-  auto prepared = prepare_hotseat_match(inputs);
+  auto prepared = prepare_local_match(inputs);
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   const configuration::MatchConfiguration& config = prepared->configuration();
   for (const std::uint8_t slot : std::array<std::uint8_t, 6>{35, 36, 39, 40, 43, 44}) {
@@ -295,6 +295,28 @@ TEST(MissionPreparation, RefusesChangedInputs) {
   const auto prepared = prepare_mission_match(inputs, no_terrain);
   ASSERT_FALSE(prepared.has_value());
   EXPECT_EQ(prepared.error(), kMissionTerrainText);
+}
+
+TEST(LocalPreparation, AMissionNeedsItsTerrainAndEveryMatchItsFolder) {
+  test::PreparationFolder folder;
+  MatchPreparationInputs inputs = test::hotseat_inputs(folder);
+  start_order::MissionRecord mission;
+  mission.number = 1;
+  // A preloaded landscape stands for the mission's terrain only under the landscape path.
+  inputs.preloaded_landscape.emplace("Data/Land/Other.lnd",
+                                     std::make_shared<const std::vector<std::uint8_t>>(4));
+  const auto no_terrain = prepare_local_match(inputs, &mission);
+  ASSERT_FALSE(no_terrain.has_value());
+  EXPECT_EQ(no_terrain.error(), kMissionTerrainText);
+
+  inputs.store = nullptr;
+  for (const start_order::MissionRecord* record :
+       {static_cast<const start_order::MissionRecord*>(nullptr),
+        static_cast<const start_order::MissionRecord*>(&mission)}) {
+    const auto prepared = prepare_local_match(inputs, record);
+    ASSERT_FALSE(prepared.has_value());
+    EXPECT_EQ(prepared.error(), kChooseFolderText);
+  }
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(PreparationWorker, CancelledBeforeTheInitialWorldSendsTheSentence) {
   const std::atomic<bool> cancel{true};
   std::atomic<std::uint8_t> progress{0};
   const PreparationResult result =
-      run_match_preparation(test::hotseat_inputs(folder), *cache, cancel, progress);
+      run_match_preparation_worker(test::hotseat_inputs(folder), *cache, cancel, progress);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), kCancelledText);
   EXPECT_EQ(progress.load(), 0);

@@ -80,6 +80,11 @@ struct CachedDigests {
 [[nodiscard]] std::expected<ReplayIdentity, std::string> project_configuration_fields(
     const engine::MatchEngine& engine);
 
+// A copy of the engine's configuration as the replay cache keys the configuration and resources
+// digests with it: the configuration, the engine profile, the seed with its origin, the weapon
+// scheme words and the resource fields (held, not copied).
+[[nodiscard]] ReplayCache::ConfigurationKey snapshot_engine_configuration(const engine::MatchEngine& engine);
+
 // The digests through the cache: reused while the configuration key and the terrain data are
 // unchanged, recomputed otherwise. A failure leaves the cache as it was.
 [[nodiscard]] std::expected<CachedDigests, std::string> replay_cache_digests(

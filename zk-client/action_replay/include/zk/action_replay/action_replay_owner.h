@@ -326,8 +326,8 @@ class ActionReplayOwner final : public runtime::MatchRuntime {
   [[nodiscard]] std::expected<void, std::string> open_action_replay(bool from_boundary);
   [[nodiscard]] std::expected<void, std::string> start_replay_preparation(PreparedReplay prepared,
                                                                           std::string_view message);
-  void apply_deferred_replay_request();
-  std::expected<void, std::string> return_to_live_match(std::string message);
+  void open_due_boundary_replay();
+  std::expected<void, std::string> close_action_replay(std::string message);
   void retire(std::optional<ReplayPreparationHandle> handle);
   void drop_finished_retired();
 

@@ -15,6 +15,10 @@
 #include "zk/runtime/duration.h"
 #include "zk/runtime/frame_pacing.h"
 
+namespace zk::runtime {
+struct MatchRuntimeState;
+}  // namespace zk::runtime
+
 namespace zk::action_replay {
 
 // 1.0 in the 16.16 levels of the handoff.
@@ -62,6 +66,12 @@ void step_handoff(PresentationHandoff& handoff, bool round_end) noexcept;
 // 88 one by one, the rest at the fixed point, or, when the fixed point is not reached, none of them
 // (they stay pending and the handoff error is recorded).
 void catch_up_handoff(PresentationHandoff& handoff, bool round_end, runtime::Duration elapsed);
+
+// The replay runtime plays through the live runtime's audio output: it takes the live runtime's
+// audio side and sound registry in place of its own (none when the live runtime has none), and what it
+// queued for audio while it was prepared is dropped.
+void hand_off_audio_output(runtime::MatchRuntimeState& replay,
+                           const runtime::MatchRuntimeState& live) noexcept;
 
 // Whether the curtain covers the scene or is still closing over it.
 [[nodiscard]] constexpr bool curtain_covering(const PresentationHandoff& handoff) noexcept {

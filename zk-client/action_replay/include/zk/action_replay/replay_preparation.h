@@ -139,7 +139,7 @@ prepare_replay_runtime_from_anchor(const ReplayRuntimeSource& source, const runt
 // set as it begins (nothing is built then) or is found set before a step; otherwise the runtime
 // prepared from the clip's anchor when anchor_start_available, else from the match's first tick, or
 // the text of the first failure. The source builds the runtime with `atlas`.
-[[nodiscard]] std::expected<std::unique_ptr<ReplayRuntime>, std::string> run_replay_preparation(
+[[nodiscard]] std::expected<std::unique_ptr<ReplayRuntime>, std::string> run_replay_preparation_worker(
     const ReplayRuntimeSource& source, const PreparedReplay& prepared, const RetainedPresentationAtlas* atlas,
     std::atomic<std::uint64_t>* progress, const std::atomic<bool>* cancel);
 

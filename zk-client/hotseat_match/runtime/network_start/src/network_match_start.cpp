@@ -79,7 +79,7 @@ std::expected<preparation::PreparedLocalMatch, std::string> prepare_network_matc
   if (*landscape) inputs.preloaded_landscape.emplace(setup.landscape_path, std::move(**landscape));
   // Every peer prepares with the host's seed, whether or not the draft fixed it.
   inputs.match_seed = setup.seed;
-  return preparation::prepare_hotseat_match(inputs);
+  return preparation::prepare_local_match(inputs);
 }
 
 std::expected<NetworkMatchStart, NetworkStartError> start_network_runtime(
@@ -90,7 +90,7 @@ std::expected<NetworkMatchStart, NetworkStartError> start_network_runtime(
     { const preparation::PreparedLocalMatch released = std::move(prepared); }
     return std::unexpected(NetworkStartError::of_message(std::string(kMissionNotMultiplayerText)));
   }
-  auto assembled = view_assembly::assemble_running_match(std::move(prepared), services);
+  auto assembled = view_assembly::assemble_match_runtime(std::move(prepared), services);
   if (!assembled)
     return std::unexpected(NetworkStartError::of_message(std::move(assembled).error().message()));
 

@@ -27,10 +27,10 @@ struct Started {
 
 // The initial runtime projection of the hotseat match that the same setup gives without a network.
 std::vector<std::uint8_t> local_initial_projection(const PreparationFolder& folder) {
-  auto prepared = preparation::prepare_hotseat_match(preparation::test::hotseat_inputs(folder));
+  auto prepared = preparation::prepare_local_match(preparation::test::hotseat_inputs(folder));
   EXPECT_TRUE(prepared.has_value()) << prepared.error();
   if (!prepared) return {};
-  auto assembled = view_assembly::assemble_running_match(std::move(*prepared), runtime::MatchServices{});
+  auto assembled = view_assembly::assemble_match_runtime(std::move(*prepared), runtime::MatchServices{});
   EXPECT_TRUE(assembled.has_value());
   if (!assembled) return {};
   auto named = replay::project_runtime_state((*assembled)->state(), nullptr);

@@ -384,7 +384,7 @@ void RunningLocalMatch::submit_view_choices() {
   }
 }
 
-std::expected<std::unique_ptr<RunningLocalMatch>, base::TextError> assemble_running_match(
+std::expected<std::unique_ptr<RunningLocalMatch>, base::TextError> assemble_match_runtime(
     preparation::PreparedLocalMatch prepared, const runtime::MatchServices& services,
     runtime::DisplayRefresh refresh, const std::vector<presentation::AtlasSprite>* retained_atlas) {
   auto engine = std::make_unique<engine::MatchEngine>(std::move(prepared.engine()));

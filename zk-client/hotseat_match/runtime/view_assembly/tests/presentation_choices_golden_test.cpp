@@ -44,13 +44,13 @@ class PcClock final : public runtime::MonotonicClock {
 // change on the way.
 std::optional<match_testkit::EngineDigest> run_script(bool choices, std::uint64_t* start = nullptr) {
   preparation::test::PreparationFolder folder(test::shown_theme_data());
-  auto prepared = preparation::prepare_hotseat_match(preparation::test::hotseat_inputs(folder));
+  auto prepared = preparation::prepare_local_match(preparation::test::hotseat_inputs(folder));
   EXPECT_TRUE(prepared.has_value()) << prepared.error();
   if (!prepared) return std::nullopt;
   PcClock clock;
   runtime::MatchServices services;
   services.clock = &clock;
-  auto assembled = assemble_running_match(*std::move(prepared), services);
+  auto assembled = assemble_match_runtime(*std::move(prepared), services);
   EXPECT_TRUE(assembled.has_value()) << assembled.error().message();
   if (!assembled) return std::nullopt;
   std::unique_ptr<RunningLocalMatch> match = *std::move(assembled);

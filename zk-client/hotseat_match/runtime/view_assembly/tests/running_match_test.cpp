@@ -111,13 +111,13 @@ class RaView {
   explicit RaView(const testkit::MatchDataFixture& data = ra_data(), bool stocked = false,
                   ui::Vec2 screen = kRaScreen)
       : folder_(data) {
-    auto prepared = preparation::prepare_hotseat_match(stocked ? ra_stocked_inputs(folder_)
-                                                               : preparation::test::hotseat_inputs(folder_));
+    auto prepared = preparation::prepare_local_match(stocked ? ra_stocked_inputs(folder_)
+                                                             : preparation::test::hotseat_inputs(folder_));
     EXPECT_TRUE(prepared.has_value()) << prepared.error();
     if (!prepared) return;
     runtime::MatchServices services;
     services.clock = &clock_;
-    auto assembled = assemble_running_match(*std::move(prepared), services);
+    auto assembled = assemble_match_runtime(*std::move(prepared), services);
     EXPECT_TRUE(assembled.has_value()) << assembled.error().message();
     if (!assembled) return;
     match_ = *std::move(assembled);
@@ -302,11 +302,11 @@ TEST(RunningMatch, TheDetailLevelComesFromTheChoiceInUiMemory) {
 // step.
 TEST(RunningMatch, APresentationThatCannotBeBuiltIsRefused) {
   preparation::test::PreparationFolder folder(ra_data());
-  auto prepared = preparation::prepare_hotseat_match(preparation::test::hotseat_inputs(folder));
+  auto prepared = preparation::prepare_local_match(preparation::test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   // The prepared match lost its drowning sprite provider before the start.
   const_cast<resources::MatchResources&>(prepared->resources()).drowning_animation.reset();
-  auto assembled = assemble_running_match(*std::move(prepared), runtime::MatchServices{});
+  auto assembled = assemble_match_runtime(*std::move(prepared), runtime::MatchServices{});
   ASSERT_FALSE(assembled.has_value());
   EXPECT_EQ(assembled.error().message(), presentation::kDrowningProviderMissing);
 }
@@ -446,7 +446,7 @@ TEST(RunningMatch, AFailedDevicePaletteEndsEveryFrameWithItsSentence) {
 // nothing past the bank's 18 cells, and nothing at all for a match without a girder bank.
 TEST(RunningMatch, TheGirderPreviewShowsThePreparedGirderBank) {
   preparation::test::PreparationFolder folder(ra_data());
-  auto prepared = preparation::prepare_hotseat_match(preparation::test::hotseat_inputs(folder));
+  auto prepared = preparation::prepare_local_match(preparation::test::hotseat_inputs(folder));
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
   const resources::MatchResources& resources = prepared->resources();
   const terrain_tools::GirderBank* bank = capabilities::match_girder_bank(resources);

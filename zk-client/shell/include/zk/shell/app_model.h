@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "zk/app/app_state.h"
 
@@ -26,6 +28,17 @@ using app::TeamId;
 
 // The sentence a page shows for the error.
 [[nodiscard]] std::string app_error_text(const AppError& error);
+
+// The result of a transition with its error as the sentence a page shows for it.
+template <typename T>
+[[nodiscard]] std::expected<T, std::string> app_result_text(std::expected<T, AppError> result) {
+  if (!result) return std::unexpected(app_error_text(result.error()));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*result);
+  }
+}
 
 class AppModel {
  public:

@@ -94,6 +94,12 @@ struct PreparedRuntime {
 [[nodiscard]] std::expected<PreparedRuntime, std::string> assemble_prepared_match(
     preparation::PreparedLocalMatch prepared, HotseatServices& services);
 
+// A hotseat match prepared in place from `inputs` (no preparation cache, a fresh read cache) and
+// assembled into its running match, with its start parameters and the source its replays are
+// prepared from again.
+[[nodiscard]] std::expected<PreparedRuntime, std::string> prepare_hotseat_runtime(
+    const preparation::MatchPreparationInputs& inputs, HotseatServices& services);
+
 // The canonical game-data folders that user records must stay out of.
 [[nodiscard]] std::vector<std::string> seed_protected_folders(const shell::DesktopState& desktop);
 

@@ -13,7 +13,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "zk/configuration/configuration_setup.h"
 #include "zk/hotseat/between_rounds_page.h"
 #include "zk/hotseat/status_page.h"
 #include "zk/match_results/results_page_context.h"
@@ -55,6 +57,11 @@ struct RoundEndArgs {
   // The preview of the landscape the next round is played on, when one is prepared.
   std::optional<ui::TextureId> landscape_preview{};
 };
+
+// The records of `pool` that the setup's six team selection slots pick, in slot order; none when the
+// selection is refused (its sentence is not kept).
+[[nodiscard]] std::optional<std::vector<configuration::SelectedPoolTeam>> selected_setup_teams(
+    const shell::DesktopState& desktop, const formats::TeamPool& pool);
 
 // The controller slots of the between-rounds page: per team entry of the setup draft, in order,
 // its id and the controller word of the team record the setup's selection picks for it. None with

@@ -5,7 +5,7 @@
 // The speech bank of every tumbet is resolved on the way. Every refusal is one sentence; nothing a
 // failed preparation built is kept.
 //
-// The same steps run in place (`prepare_hotseat_match`, `prepare_mission_match`) and on the worker
+// The same steps run in place (`prepare_local_match`, `prepare_mission_match`) and on the worker
 // thread of preparation_worker.h, which alone shares a preparation cache between preparations.
 #pragma once
 
@@ -214,9 +214,11 @@ class PreparedLocalMatch {
     std::shared_ptr<preparation_reads::AssetFileReader> reader,
     const resources::MatchResourceRequest& archives, base::Bytes landscape);
 
-// A hotseat match prepared in place, with a fresh read cache.
-[[nodiscard]] std::expected<PreparedLocalMatch, std::string> prepare_hotseat_match(
-    const MatchPreparationInputs& inputs);
+// A local match prepared in place, with a fresh read cache: a hotseat match, or with `mission` the
+// mission of that record, whose terrain is the inputs' preloaded landscape (without one the mission
+// is refused).
+[[nodiscard]] std::expected<PreparedLocalMatch, std::string> prepare_local_match(
+    const MatchPreparationInputs& inputs, const start_order::MissionRecord* mission = nullptr);
 
 // A mission match prepared in place, when the mission was prepared for exactly this setup.
 [[nodiscard]] std::expected<PreparedLocalMatch, std::string> prepare_mission_match(

@@ -43,9 +43,10 @@ class PreparationCache {
   [[nodiscard]] std::size_t read_count() const;
 
  private:
-  friend PreparationResult run_match_preparation(MatchPreparationInputs inputs, PreparationCache& cache,
-                                                 const std::atomic<bool>& cancel,
-                                                 std::atomic<std::uint8_t>& progress);
+  friend PreparationResult run_match_preparation_worker(MatchPreparationInputs inputs,
+                                                        PreparationCache& cache,
+                                                        const std::atomic<bool>& cancel,
+                                                        std::atomic<std::uint8_t>& progress);
   struct Entry;
   mutable std::mutex mutex_;
   std::unique_ptr<Entry> entry_;
@@ -55,9 +56,10 @@ class PreparationCache {
 
 // The worker's body: the cached preparation with its cancellation points (before the initial world,
 // after it and after the assembly). Runs on the calling thread; the worker thread calls it.
-[[nodiscard]] PreparationResult run_match_preparation(MatchPreparationInputs inputs, PreparationCache& cache,
-                                                      const std::atomic<bool>& cancel,
-                                                      std::atomic<std::uint8_t>& progress);
+[[nodiscard]] PreparationResult run_match_preparation_worker(MatchPreparationInputs inputs,
+                                                             PreparationCache& cache,
+                                                             const std::atomic<bool>& cancel,
+                                                             std::atomic<std::uint8_t>& progress);
 
 // A running preparation on its thread. Dropping it waits for the thread to end (after a cancel
 // request, at the next cancellation point) and drops a result nobody read.

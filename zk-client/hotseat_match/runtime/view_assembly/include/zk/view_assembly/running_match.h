@@ -193,7 +193,7 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
 // (the drowning provider, the atlas, the terrain palette) is returned and nothing is kept. With
 // `retained_atlas` (the atlas of an earlier presentation of the same data, without its textures) the
 // atlas is copied from it instead of decoded again.
-[[nodiscard]] std::expected<std::unique_ptr<RunningLocalMatch>, base::TextError> assemble_running_match(
+[[nodiscard]] std::expected<std::unique_ptr<RunningLocalMatch>, base::TextError> assemble_match_runtime(
     preparation::PreparedLocalMatch prepared, const runtime::MatchServices& services,
     runtime::DisplayRefresh refresh = runtime::DisplayRefresh::k60,
     const std::vector<presentation::AtlasSprite>* retained_atlas = nullptr);
