@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "fuzz_seeds.h"
-#include "zk/ui/indexed_draw.h"
+#include "zk/base/indexed_draw.h"
 
 namespace {
 
-using namespace zk::ui;
+using namespace zk::base;
 using zk::base::Fixed;
 
 // Bytes around the target's slice that a stamp must never reach.

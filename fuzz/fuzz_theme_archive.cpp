@@ -74,7 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ThemeObject& plain = theme->objects[i];
         const ThemeObject& mirror = theme->objects[i + 1];
         require(plain.width == mirror.width && plain.height == mirror.height);
-        require(mirror_theme_object(plain).pixels == mirror.pixels);
+        // The mirror shows every row of the plain picture read right to left.
+        const std::size_t width = plain.width;
+        require(mirror.pixels.size() == plain.pixels.size());
+        for (std::size_t at = 0; at < mirror.pixels.size(); ++at) {
+          const std::size_t row = at - at % width;
+          require(mirror.pixels[at] == plain.pixels[row + width - 1 - at % width]);
+        }
       }
       break;
     }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "zk/base/crash.h"
+#include "zk/base/indexed_draw.h"
 #include "zk/base/try.h"
 #include "zk/terrain/terrain_cancel.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 constexpr auto kColumns = static_cast<std::int32_t>(kCellGridColumns);
 constexpr auto kRows = static_cast<std::int32_t>(kCellGridRows);
-
-// The largest indexed view the blit accepts.
-constexpr std::int32_t kMaxBlitSide = 4096;
-constexpr std::size_t kMaxBlitBytes = 16777216;
-
-bool valid_blit_view(std::uint16_t width, std::uint16_t height, std::size_t bytes) noexcept {
-  if (width == 0 || height == 0 || width > kMaxBlitSide || height > kMaxBlitSide) return false;
-  const std::size_t needed = static_cast<std::size_t>(width) * height;
-  return needed <= kMaxBlitBytes && bytes >= needed;
-}
 
 bool object_pixels_valid(const ThemeObject& object) noexcept {
   return object.pixels.size() == static_cast<std::size_t>(object.width) * object.height;
@@ -155,24 +146,15 @@ void paint_object_behind(IndexedImage& image, const ThemeObject& object, std::in
 std::expected<void, TerrainGenError> paint_object_over(IndexedImage& image, const ThemeObject& object,
                                                        std::int32_t x, std::int32_t y,
                                                        bool mirrored) noexcept {
-  if (!valid_blit_view(image.width, image.height, image.pixels.size()) ||
-      !valid_blit_view(object.width, object.height, object.pixels.size())) {
-    return std::unexpected(TerrainGenError::InvalidImage);
-  }
-  for (std::int32_t r = 0; r < object.height; ++r) {
-    const std::int64_t iy = static_cast<std::int64_t>(y) + r;
-    if (iy < 0) continue;
-    if (iy >= image.height) break;
-    for (std::int32_t c = 0; c < object.width; ++c) {
-      const std::int64_t ix = static_cast<std::int64_t>(x) + c;
-      if (ix < 0 || ix >= image.width) continue;
-      const std::int32_t source_column = mirrored ? object.width - 1 - c : c;
-      const std::uint8_t value =
-          object.pixels[static_cast<std::size_t>(r) * object.width + static_cast<std::size_t>(source_column)];
-      if (value != 0)
-        image.pixels[static_cast<std::size_t>(iy) * image.width + static_cast<std::size_t>(ix)] = value;
-    }
-  }
+  const auto invalid = [](const base::IndexedDrawError&) { return TerrainGenError::InvalidImage; };
+  auto target = ZK_TRY_WITH(base::indexed_target_view(image.pixels, image.width, image.height, image.width,
+                                                      base::IndexedClip{0, 0, image.width, image.height}),
+                            invalid);
+  const auto source = ZK_TRY_WITH(
+      base::indexed_source_view(object.pixels, object.width, object.height, object.width), invalid);
+  const base::IndexedStampRequest request{
+      .x = x, .y = y, .width = object.width, .height = object.height, .mirror = mirrored};
+  ZK_TRY_WITH(base::stamp_indexed(target, source, request), invalid);
   return {};
 }
 

@@ -16,6 +16,7 @@
 #include "zk/assets/asset_stream.h"
 #include "zk/base/ascii.h"
 #include "zk/base/bytes.h"
+#include "zk/base/indexed_draw.h"
 #include "zk/base/sha256.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
@@ -72,21 +73,25 @@ constexpr auto asset_text = [](const assets::AssetError& error) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Reverses every row in place: the same pixels the flipped indexed blit draws into a cleared
-// buffer (colour 0 stays 0 either way), without a second buffer.
-void mirror_rows(std::vector<std::uint8_t>& pixels, std::uint16_t width) noexcept {
-  if (width == 0) return;
-  for (std::size_t row = 0; row + width <= pixels.size(); row += width) {
-    std::reverse(pixels.begin() + static_cast<std::ptrdiff_t>(row),
-                 pixels.begin() + static_cast<std::ptrdiff_t>(row + width));
-  }
-}
-
-// The mirror image of an object: its pixels reversed left to right, resting on the opposite side
-// when it rests left or right.
-void mirror_in_place(ThemeObject& object) noexcept {
-  mirror_rows(object.pixels, object.width);
+// The mirror image of an object: a clear picture of the same size into which the object is stamped
+// flipped left to right, resting on the opposite side when it rests left or right. A picture that
+// indexed drawing refuses gives the drawing error's sentence.
+[[nodiscard]] std::expected<void, base::TextError> mirror_in_place(ThemeObject& object) {
+  const auto drawing_text = [](const base::IndexedDrawError& error) {
+    return base::TextError(error.message());
+  };
+  const std::uint32_t width = object.width;
+  const std::uint32_t height = object.height;
+  const auto source =
+      ZK_TRY_WITH(base::indexed_source_view(object.pixels, width, height, width), drawing_text);
+  std::vector<std::uint8_t> pixels(std::size_t{width} * height, 0);
+  const base::IndexedClip clip{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+  auto target = ZK_TRY_WITH(base::indexed_target_view(pixels, width, height, width, clip), drawing_text);
+  const base::IndexedStampRequest whole{.width = clip.right, .height = clip.bottom, .mirror = true};
+  ZK_TRY_WITH(base::stamp_indexed(target, source, whole), drawing_text);
+  object.pixels = std::move(pixels);
   if (object.direction <= 1) object.direction = static_cast<std::uint8_t>(1 - object.direction);
+  return {};
 }
 
 [[nodiscard]] bool valid_picture(const IndexedImage& image) noexcept {
@@ -175,9 +180,9 @@ ThemeObject make_theme_object(IndexedImage picture, const ObjectSettings& settin
   return object;
 }
 
-ThemeObject mirror_theme_object(const ThemeObject& object) {
+std::expected<ThemeObject, base::TextError> mirror_theme_object(const ThemeObject& object) {
   ThemeObject mirrored = object;
-  mirror_in_place(mirrored);
+  ZK_TRY(mirror_in_place(mirrored));
   return mirrored;
 }
 
@@ -237,7 +242,7 @@ std::expected<TerrainTheme, base::TextError> load_theme_archive_bytes(
       // The mirror decodes the entry again, so both copies count toward the pixel budget.
       IndexedImage picture = ZK_TRY(decode_theme_picture(picture_entry, registry, decoded_pixels, token));
       ThemeObject object = make_theme_object(std::move(picture), settings);
-      if (mirrored) mirror_in_place(object);
+      if (mirrored) ZK_TRY(mirror_in_place(object));
       theme.objects.push_back(std::move(object));
     }
   }

@@ -72,7 +72,9 @@ TEST(TerrainObjects, LeftAnchoredMaskHasAnchorBandAndBody) {
 
 TEST(TerrainObjects, MirroredLeftRestingObjectRestsOnTheRight) {
   const ThemeObject left = opaque_object(32, 16, 0);
-  const ThemeObject right = mirror_theme_object(left);
+  const auto mirrored = mirror_theme_object(left);
+  ASSERT_TRUE(mirrored.has_value()) << mirrored.error().message();
+  const ThemeObject& right = *mirrored;
   EXPECT_EQ(right.direction, 1);
   const CellMask mask = build_object_cell_mask(right);
   ASSERT_EQ(mask.columns, 4);

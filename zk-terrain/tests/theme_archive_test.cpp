@@ -241,11 +241,24 @@ TEST(ThemeArchive, ObjectSettings) {
 
   const auto right = parse_object_settings(bytes_of("5 0 0 1 0 1"));
   ASSERT_TRUE(right);
-  const ThemeObject mirrored =
+  const auto mirrored =
       mirror_theme_object(make_theme_object(IndexedImage{{1, 0, 2, 3, 0, 0}, 3, 2}, *right));
-  EXPECT_EQ(mirrored.direction, 0);
-  EXPECT_EQ(mirrored.pixels, (std::vector<std::uint8_t>{2, 0, 1, 0, 0, 3}));
-  EXPECT_TRUE(mirrored.terrain_plane);
+  ASSERT_TRUE(mirrored.has_value()) << mirrored.error().message();
+  EXPECT_EQ(mirrored->direction, 0);
+  EXPECT_EQ(mirrored->pixels, (std::vector<std::uint8_t>{2, 0, 1, 0, 0, 3}));
+  EXPECT_TRUE(mirrored->terrain_plane);
+
+  // The mirror is drawn with indexed drawing, whose refusal is the theme's sentence.
+  const auto wide = mirror_theme_object(
+      make_theme_object(IndexedImage{std::vector<std::uint8_t>(5000, 1), 5000, 1}, *right));
+  ASSERT_FALSE(wide.has_value());
+  EXPECT_EQ(
+      wide.error().message(),
+      "invalid or unsupported indexed drawing request: DimensionLimitExceeded { width: 5000, height: 1 }");
+  const auto short_pixels = mirror_theme_object(make_theme_object(IndexedImage{{1, 2, 3}, 2, 2}, *right));
+  ASSERT_FALSE(short_pixels.has_value());
+  EXPECT_EQ(short_pixels.error().message(),
+            "invalid or unsupported indexed drawing request: StorageTooShort { needed: 4, actual: 3 }");
 
   // Signs, any white space, the full range of each sign, and ignored text after the sixth number.
   const auto loose = parse_object_settings(bytes_of("\t+7\n-0\v\f\r-2147483648 2147483647 +0 2 rest 9"));

@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "zk/base/indexed_draw.h"
 #include "zk/base/try.h"
 
 namespace zk::preview {
@@ -102,6 +103,12 @@ template <typename Error>
   return out;
 }
 
+[[nodiscard]] ImagePreviewError ip_draw_error(const base::IndexedDrawError& nested) {
+  ImagePreviewError error = ImagePreviewError::of(Kind::Draw);
+  error.draw = base::IndexedDrawRequestError{nested};
+  return error;
+}
+
 }  // namespace
 
 std::string ImagePreviewError::message() const {
@@ -130,7 +137,7 @@ std::string ImagePreviewError::message() const {
       return fmt::format("Image pixel {} uses palette slot {}, which has no registered color.", value,
                          stored);
     case Kind::Draw:
-      return fmt::format("Could not draw the image preview: {}", draw);
+      return fmt::format("Could not draw the image preview: {}", draw.message());
     case Kind::NoDrawableArea:
       return "The image has no drawable area.";
     case Kind::Reserve:
@@ -229,16 +236,23 @@ std::expected<DecodedImage, ImagePreviewError> render_indexed_image_preview(cons
     error.colour_map = remapped.error();
     return std::unexpected(std::move(error));
   }
-  // The image is stamped onto a clear target of its own size with the zero-skip profile; at (0, 0) it
-  // always lies inside the target's clip.
+  // The image is stamped onto a clear target of its own size with the zero-skip profile.
+  const auto width = static_cast<std::uint32_t>(w);
+  const auto height = static_cast<std::uint32_t>(h);
+  auto source = base::indexed_source_view(mapped, width, height, width);
+  if (!source) return std::unexpected(ip_draw_error(source.error()));
   std::vector<std::uint8_t> target;
   try {
     target.assign(count, 0);
   } catch (const std::bad_alloc&) {
     return std::unexpected(ImagePreviewError::of(Kind::Reserve, count));
   }
-  for (std::size_t i = 0; i < count; ++i)
-    if (mapped[i] != 0) target[i] = mapped[i];
+  const base::IndexedClip clip{0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+  auto view = base::indexed_target_view(target, width, height, width, clip);
+  if (!view) return std::unexpected(ip_draw_error(view.error()));
+  const auto stamped = base::stamp_indexed(*view, *source, {.width = clip.right, .height = clip.bottom});
+  if (!stamped) return std::unexpected(ip_draw_error(stamped.error()));
+  if (!*stamped) return std::unexpected(ImagePreviewError::of(Kind::NoDrawableArea));
 
   auto rgba = formats::indexed_to_rgba(base::Bytes(target), colours);
   if (!rgba) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zk/base/indexed_draw.h"
 #include "zk/formats/img.h"
 #include "zk/testkit/img_writer.h"
 
@@ -108,6 +109,15 @@ TEST(IndexedImagePreview, BoundsOnTheRecord) {
   }
   record.eight_bits = false;
   EXPECT_EQ(render_indexed_image_preview(record).error().kind, Kind::Inconsistent);
+}
+
+TEST(IndexedImagePreview, DrawingRefusalsShowTheDrawingError) {
+  ImagePreviewError draw = ImagePreviewError::of(Kind::Draw);
+  draw.draw = base::IndexedDrawRequestError{base::IndexedDrawError::invalid_dimensions(0, 3)};
+  EXPECT_EQ(draw.message(),
+            "Could not draw the image preview: invalid or unsupported indexed drawing request: "
+            "InvalidDimensions { width: 0, height: 3 }");
+  EXPECT_EQ(ImagePreviewError::of(Kind::NoDrawableArea).message(), "The image has no drawable area.");
 }
 
 TEST(ImageResourcePreview, MonoViewReadsBitsLeastSignificantFirst) {

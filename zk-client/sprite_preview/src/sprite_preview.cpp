@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "zk/base/crash.h"
+#include "zk/base/indexed_draw.h"
 
 namespace zk::sprite_preview {
 namespace {
@@ -44,6 +45,12 @@ using Kind = SpritePreviewError::Kind;
   return SpritePreviewError::of(Kind::Reserve, nested.bytes);
 }
 
+[[nodiscard]] SpritePreviewError sp_draw_error(const base::IndexedDrawError& nested) {
+  SpritePreviewError error = SpritePreviewError::of(Kind::Draw);
+  error.draw = base::IndexedDrawRequestError{nested};
+  return error;
+}
+
 }  // namespace
 
 std::string SpritePreviewError::message() const {
@@ -64,7 +71,7 @@ std::string SpritePreviewError::message() const {
     case Kind::ColorMap:
       return fmt::format("Could not map sprite colors: {}", colour_map.message());
     case Kind::Draw:
-      return fmt::format("Could not draw the sprite frame: {}", draw);
+      return fmt::format("Could not draw the sprite frame: {}", draw.message());
     case Kind::NonPositiveSize:
       return fmt::format("Sprite frame is {} × {}; both dimensions must be positive.", width, height);
     case Kind::AxisLimit:
@@ -169,18 +176,21 @@ std::expected<DecodedFrame, SpritePreviewError> render_sprite_frame_preview(base
 
   // The frame is stamped onto a clear target of its own size with the zero-skip profile, so that the
   // target's clear pixels stay 0 whatever the decoder left under them.
+  const auto w = static_cast<std::uint32_t>(width);
+  const auto h = static_cast<std::uint32_t>(height);
+  auto source = base::indexed_source_view(decoded->pixels, w, h, w);
+  if (!source) return std::unexpected(sp_draw_error(source.error()));
   std::vector<std::uint8_t> target;
   try {
     target.assign(pixel_count, 0);
   } catch (const std::bad_alloc&) {
     return std::unexpected(SpritePreviewError::of(Kind::Reserve, pixel_count));
   }
-  // A frame of positive size stamped at (0, 0) always lies inside its own clip, so a frame whose pixels
-  // are all clear is an image of clear pixels rather than a frame with no drawable area.
-  for (std::size_t i = 0; i < pixel_count; ++i) {
-    const std::uint8_t value = decoded->pixels[i];
-    if (value != 0) target[i] = value;
-  }
+  auto view = base::indexed_target_view(target, w, h, w, base::IndexedClip{0, 0, width, height});
+  if (!view) return std::unexpected(sp_draw_error(view.error()));
+  const auto stamped = base::stamp_indexed(*view, *source, {.width = width, .height = height});
+  if (!stamped) return std::unexpected(sp_draw_error(stamped.error()));
+  if (!*stamped) return std::unexpected(SpritePreviewError::of(Kind::NoDrawableArea));
 
   auto rgba = formats::indexed_to_rgba(base::Bytes(target), colours);
   if (!rgba) return std::unexpected(sp_rgba_error(rgba.error()));

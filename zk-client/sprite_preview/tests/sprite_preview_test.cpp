@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zk/base/indexed_draw.h"
 #include "zk/testkit/spr_writer.h"
 
 namespace zk::sprite_preview {
@@ -162,6 +163,8 @@ TEST(SpritePreview, SelectionAndDecoderRefusalsCarryTheirSentences) {
 TEST(SpritePreview, FixedSentences) {
   SpritePreviewError slot = SpritePreviewError::of(Kind::UnregisteredSlot, 9);
   slot.slot = 7;
+  SpritePreviewError draw = SpritePreviewError::of(Kind::Draw);
+  draw.draw = base::IndexedDrawRequestError{base::IndexedDrawError::storage_too_short(12, 11)};
   const std::vector<std::pair<SpritePreviewError, std::string>> cases = {
       {SpritePreviewError::of(Kind::PaletteEntry, 3), "Sprite palette entry 3 could not be registered."},
       {slot, "Sprite pixel 9 uses palette slot 7, which has no registered color."},
@@ -170,6 +173,9 @@ TEST(SpritePreview, FixedSentences) {
        "sprite."},
       {SpritePreviewError::of(Kind::StorageLimit), "Sprite preview dimensions exceed supported storage."},
       {SpritePreviewError::of(Kind::NoDrawableArea), "The selected sprite frame has no drawable area."},
+      {draw,
+       "Could not draw the sprite frame: invalid or unsupported indexed drawing request: StorageTooShort { "
+       "needed: 12, actual: 11 }"},
   };
   for (const auto& [error, sentence] : cases) EXPECT_EQ(display_sprite_preview_error(error), sentence);
 }

@@ -9,7 +9,6 @@
 #include "workshop_screen.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -23,6 +22,7 @@
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_languages/desktop_language.h"
+#include "zk/frontend_languages/profile_content.h"
 #include "zk/frontend_ui/about_state.h"
 #include "zk/frontend_ui/home_state.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -134,18 +134,6 @@ constexpr std::string_view kNoSetupRecord = "The setup record held no GAME setup
 constexpr std::uint8_t kWeaponsKind = 1;
 constexpr std::string_view kSelectionChanged =
     "Terrain resource selection changed during preparation. Previous selection retained.";
-
-// The user's content files are kept in the user configuration folder under their own names.
-class UserFolderProfiles final : public setup_memory::ProfileStore {
- public:
-  [[nodiscard]] std::expected<setup_memory::ProfileContentFile, std::string> profile_content_file(
-      const std::string& folder, std::string_view name, std::uint64_t byte_limit) override {
-    return setup_memory::ProfileContentFile{
-        .path = (std::filesystem::path(folder) / std::filesystem::path(name)).string(),
-        .header = std::nullopt,
-        .byte_limit = byte_limit};
-  }
-};
 
 // The modern Teams screen's team library, which takes the answers of its own load and save.
 class ModernTeamLibrary final : public data_source::UserContentLibrary {
@@ -475,7 +463,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   std::optional<ModernBankLibrary> bank_library_;
   std::optional<ModernTerrainLibrary> terrain_library_;
   SetupPoolTeams teams_;
-  UserFolderProfiles profiles_;
+  frontend_languages::ProfileFolderStore profiles_;
 
   [[nodiscard]] data_source::UserContentLibraries libraries() {
     return {.team = team_library_ ? &*team_library_ : nullptr,

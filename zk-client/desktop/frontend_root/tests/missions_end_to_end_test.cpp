@@ -87,6 +87,31 @@ struct MissionsWalk {
   }
 };
 
+// The way in by the page itself: the local setup page shows "Missions" in place of "Start match"
+// once its roster holds only the human "Team 1", and clicking it opens the missions page on Play
+// with that team and the progress loaded from the user folder.
+TEST(MissionsEndToEnd, TheSetupPagesMissionsButtonOpensTheMissionsPage) {
+  MissionsWalk w;
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Setup);
+  w.frame();
+  ASSERT_NE(w.find(ui::Role::Button, "Start match"), nullptr) << "three teams are on the roster";
+  EXPECT_EQ(w.find(ui::Role::Button, "Missions"), nullptr);
+  w.click(ui::Role::ListBoxOption, "Remove team Team 2");
+  w.click(ui::Role::ListBoxOption, "Remove team Team 3");
+  ASSERT_NE(w.find(ui::Role::ListBoxOption, "Remove team Team 1"), nullptr);
+
+  w.click(ui::Role::Button, "Missions");
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Play) << w.d.desktop->page_fields().status_line;
+  EXPECT_TRUE(w.d.desktop->mission_return().missions_open);
+  w.until_jobs_done();
+  EXPECT_NE(w.find(ui::Role::Label, "0 of 45 missions completed"), nullptr);
+  EXPECT_NE(w.find(ui::Role::Label, "Team 1"), nullptr);
+  const ui::AccessNode* start = w.find(ui::Role::Button, "Start mission 1");
+  ASSERT_NE(start, nullptr);
+  EXPECT_FALSE(start->disabled);
+  EXPECT_EQ(w.find(ui::Role::Button, "Missions"), nullptr) << "the setup page is no longer drawn";
+}
+
 TEST(MissionsEndToEnd, MissionOneIsPlayedToTheWinAndItsProgressSaved) {
   MissionsWalk w;
   auto& services = w.flow->services();

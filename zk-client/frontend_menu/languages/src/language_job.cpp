@@ -4,6 +4,8 @@
 #include "zk/frontend_languages/language_job.h"
 
 #include <algorithm>
+#include <span>
+#include <string>
 
 #include "zk/assets/asset_stream.h"
 #include "zk/base/crash.h"
@@ -56,7 +58,10 @@ std::expected<setup_memory::ProfileContentFile, std::string> language_cache_file
   if (!base::is_utf8(source_root)) return std::unexpected(std::string(kSourceRootNotUtf8));
   if (auto checked = check_language_source_root(source_root); !checked)
     return std::unexpected(checked.error().message());
-  return profiles.profile_content_file(profile_directory, kLanguageDocumentName, kMaxLanguageDocumentBytes);
+  // The imported language is user content, so its file must stay out of the folder it came from.
+  const std::string game_data_root(source_root);
+  return profiles.profile_content_file(profile_directory, std::span(&game_data_root, 1),
+                                       kLanguageDocumentName, kMaxLanguageDocumentBytes);
 }
 
 const LanguageDocument* loaded_language_document(const data_source::FrontendLanguageLoaded& loaded) {

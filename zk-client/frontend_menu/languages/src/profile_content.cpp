@@ -15,6 +15,7 @@
 
 #include "zk/data_source/data_job_message.h"
 #include "zk/settings_file/temporary_sibling.h"
+#include "zk/settings_file/user_folder.h"
 
 namespace zk::frontend_languages {
 namespace {
@@ -32,18 +33,22 @@ std::string step_text(const settings_file::ReplaceFailure& failure) {
 }  // namespace
 
 std::expected<setup_memory::ProfileContentFile, std::string> ProfileFolderStore::profile_content_file(
-    const std::string& folder, std::string_view name, std::uint64_t byte_limit) {
+    const std::string& folder, std::span<const std::string> game_data_roots, std::string_view name,
+    std::uint64_t byte_limit) {
   const bool safe_name = !name.empty() && name.size() <= 128 && name.front() != '.' && name != ".." &&
                          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
   const bool safe_folder = !folder.empty() && folder.front() == '/' && folder.size() <= 4096 &&
                            folder.find('\0') == std::string::npos;
-  if (!safe_name || !safe_folder || byte_limit == 0 || byte_limit > kMaxUserContentBytes) {
+  if (!safe_name || !safe_folder || byte_limit == 0 || byte_limit > kMaxUserContentBytes ||
+      game_data_roots.size() > kMaxContentGameDataRoots) {
     return std::unexpected(std::string(kInvalidContentFile));
   }
   std::string path = folder;
   if (path.back() != '/') path.push_back('/');
   path.append(name);
   if (path.size() > 4096) return std::unexpected(std::string(kInvalidContentFile));
+  if (auto placed = settings_file::check_content_directory(folder, game_data_roots); !placed)
+    return std::unexpected(placed.error().message());
   return setup_memory::ProfileContentFile{std::move(path), std::nullopt, byte_limit};
 }
 

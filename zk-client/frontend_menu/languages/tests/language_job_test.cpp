@@ -205,6 +205,9 @@ TEST(LanguageJob, TheCacheFileNeedsAValidUnicodeRoot) {
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(file->byte_limit, 4259840U);
   EXPECT_TRUE(file->path.ends_with("/language.zklang"));
+  // The imported language may not be kept inside the folder it is imported from.
+  EXPECT_EQ(language_cache_file(fixture.profiles, fixture.game.path("profile"), fixture.game.root()).error(),
+            "User content storage must be outside original game data.");
   LanguageJobRequest request = fixture.request(LanguageJobKind::restore_saved, 1);
   request.source_root = "/games/\xFF";
   EXPECT_EQ(failure(run_language_job(request, data_source::DataJobContext{})),
@@ -213,20 +216,60 @@ TEST(LanguageJob, TheCacheFileNeedsAValidUnicodeRoot) {
 
 TEST(ProfileContent, TheStoreTakesSafeNamesInAnAbsoluteFolder) {
   ProfileFolderStore store;
-  const auto file = store.profile_content_file("/home/u/.config/pelmora", "language.zklang", 4259840);
+  const auto file = store.profile_content_file("/home/u/.config/pelmora", {}, "language.zklang", 4259840);
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(file->path, "/home/u/.config/pelmora/language.zklang");
-  EXPECT_EQ(store.profile_content_file("/home/u/", "a.bin", 1)->path, "/home/u/a.bin");
+  EXPECT_EQ(store.profile_content_file("/home/u/", {}, "a.bin", 1)->path, "/home/u/a.bin");
   using namespace std::string_view_literals;
   const std::string long_name(129, 'n');
   for (const std::string_view name :
        {""sv, ".hidden"sv, "a/b"sv, "a\\b"sv, "a\0b"sv, std::string_view(long_name)}) {
-    EXPECT_EQ(store.profile_content_file("/home/u", name, 10).error(),
+    EXPECT_EQ(store.profile_content_file("/home/u", {}, name, 10).error(),
               "Invalid named content filename, bound or original-root count.");
   }
-  EXPECT_FALSE(store.profile_content_file("relative", "a", 10).has_value());
-  EXPECT_FALSE(store.profile_content_file("/home/u", "a", 0).has_value());
-  EXPECT_FALSE(store.profile_content_file("/home/u", "a", 33554433).has_value());
+  EXPECT_FALSE(store.profile_content_file("relative", {}, "a", 10).has_value());
+  EXPECT_FALSE(store.profile_content_file("/home/u", {}, "a", 0).has_value());
+  EXPECT_FALSE(store.profile_content_file("/home/u", {}, "a", 33554433).has_value());
+}
+
+// User content never goes into the earlier game's data: the folder, or the nearest part of it that
+// exists, is compared with each game-data folder by canonical path.
+TEST(ProfileContent, TheFolderMustLieOutsideEveryGameDataFolder) {
+  testkit::GameFolder game;
+  testkit::GameFolder user;
+  game.add_file("Data/readme.txt", std::vector<std::uint8_t>{1});
+  std::filesystem::create_directories(user.path("link-parent"));
+  std::filesystem::create_directory_symlink(game.root(), user.path("link-parent/into-game"));
+  ProfileFolderStore store;
+  const std::vector<std::string> roots{user.path("elsewhere-that-exists"), game.root()};
+  std::filesystem::create_directories(roots[0]);
+  constexpr std::string_view kInside = "User content storage must be outside original game data.";
+  for (const std::string& folder : {game.root(), game.path("Data"), game.path("Data/not/created/yet"),
+                                    user.path("link-parent/into-game/sub")}) {
+    SCOPED_TRACE(folder);
+    const auto refused = store.profile_content_file(folder, roots, "language.zklang", 4259840);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), kInside);
+  }
+  // A sibling whose name only begins like the game folder is outside it.
+  const auto sibling = store.profile_content_file(game.root() + "-user", roots, "language.zklang", 4259840);
+  ASSERT_TRUE(sibling.has_value()) << sibling.error();
+  const auto outside = store.profile_content_file(user.path("profile"), roots, "language.zklang", 4259840);
+  ASSERT_TRUE(outside.has_value()) << outside.error();
+  EXPECT_EQ(outside->path, user.path("profile") + "/language.zklang");
+
+  // At most 64 game-data folders; one that cannot be resolved gives the system's reason.
+  const std::vector<std::string> many(65, game.root());
+  EXPECT_EQ(store.profile_content_file(user.path("profile"), many, "a", 10).error(),
+            "Invalid named content filename, bound or original-root count.");
+  EXPECT_TRUE(
+      store.profile_content_file(user.path("profile"), std::vector<std::string>(64, roots[0]), "a", 10)
+          .has_value());
+  const std::vector<std::string> gone{user.path("no-such-game")};
+  const auto unresolved = store.profile_content_file(user.path("profile"), gone, "a", 10);
+  ASSERT_FALSE(unresolved.has_value());
+  EXPECT_FALSE(unresolved.error().empty());
+  EXPECT_NE(unresolved.error(), kInside);
 }
 
 TEST(ProfileContent, ReadsAreBoundedAndSavesReplaceWholeFiles) {

@@ -103,4 +103,30 @@ std::expected<void, base::TextError> resolve_user_settings_path(
   return {};
 }
 
+std::expected<void, base::TextError> check_content_directory(const std::string& folder,
+                                                             std::span<const std::string> game_data_roots) {
+  std::filesystem::path existing(folder);
+  for (;;) {
+    std::error_code error;
+    if (std::filesystem::exists(existing, error)) break;
+    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+      return std::unexpected(base::TextError(error.message()));
+    const std::filesystem::path parent = existing.parent_path();
+    if (parent.empty() || parent == existing)
+      return std::unexpected(base::TextError("Invalid content directory."));
+    existing = parent;
+  }
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::canonical(existing, error);
+  if (error) return std::unexpected(base::TextError(error.message()));
+  for (const std::string& root : game_data_roots) {
+    const std::filesystem::path canonical_root = std::filesystem::canonical(root, error);
+    if (error) return std::unexpected(base::TextError(error.message()));
+    if (starts_with_components(canonical, canonical_root)) {
+      return std::unexpected(base::TextError("User content storage must be outside original game data."));
+    }
+  }
+  return {};
+}
+
 }  // namespace zk::settings_file

@@ -72,8 +72,8 @@ struct CellMask {
 void paint_object_behind(IndexedImage& image, const ThemeObject& object, std::int32_t x,
                          std::int32_t y) noexcept;
 
-// Writes the object's non-zero pixels over the image, clipped, mirrored when asked; code 2 when the
-// image or the object is not a valid indexed view.
+// Stamps the object's non-zero pixels over the image with indexed drawing, clipped, mirrored when
+// asked; code 2 when the image or the object is not a valid indexed view or the stamp is refused.
 [[nodiscard]] std::expected<void, TerrainGenError> paint_object_over(IndexedImage& image,
                                                                      const ThemeObject& object,
                                                                      std::int32_t x, std::int32_t y,

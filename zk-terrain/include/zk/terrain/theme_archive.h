@@ -159,9 +159,10 @@ using ThemeArchiveReader =
     std::span<const std::uint8_t> text);
 
 // The object as stored with `settings` applied (flags made boolean), and its mirror image: pixels
-// reversed left to right, direction 0 and 1 swapped.
+// reversed left to right, direction 0 and 1 swapped; a picture that indexed drawing refuses gives
+// the drawing error's sentence.
 [[nodiscard]] ThemeObject make_theme_object(IndexedImage picture, const ObjectSettings& settings);
-[[nodiscard]] ThemeObject mirror_theme_object(const ThemeObject& object);
+[[nodiscard]] std::expected<ThemeObject, base::TextError> mirror_theme_object(const ThemeObject& object);
 
 // A theme's landscape texture alone, in colour, for the preview that shows a theme before it is
 // chosen: the 256 × 256 "text.img" through its own palette.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "zk/base/crash.h"
+#include "zk/base/indexed_draw.h"
 #include "zk/base/try.h"
 #include "zk/presentation/effect_sprites.h"
 #include "zk/presentation/presentation_utilities.h"
@@ -152,14 +153,9 @@ std::optional<LineBounds> line_bounds(const ui::Rect& clip, std::array<float, 2>
                           rl_saturating_int(std::floor((double{clip.min.y} - origin[1]) / z)),
                           rl_saturating_int(std::ceil((double{clip.max.x} - origin[0]) / z)),
                           rl_saturating_int(std::ceil((double{clip.max.y} - origin[1]) / z))};
-  const auto in_range = [](std::int32_t v) { return v >= kLineBoundsMin && v <= kLineBoundsMax; };
-  if (!in_range(bounds.x0) || !in_range(bounds.y0) || !in_range(bounds.x1) || !in_range(bounds.y1)) {
-    return std::nullopt;
-  }
-  if (bounds.x1 < bounds.x0 || bounds.y1 < bounds.y0) return std::nullopt;
-  if (bounds.x1 - bounds.x0 > kMaxLineBoundsSide || bounds.y1 - bounds.y0 > kMaxLineBoundsSide) {
-    return std::nullopt;
-  }
+  // The bounds are the rectangle that the segment clipper cuts each segment to, so they obey its
+  // limits.
+  if (!base::indexed_clip(bounds.x0, bounds.y0, bounds.x1, bounds.y1)) return std::nullopt;
   return bounds;
 }
 
@@ -229,6 +225,10 @@ std::expected<void, base::TextError> paint_point_list(const WorldPaintFrame& fra
   const std::optional<LineBounds> bounds = line_bounds(painter.clip, view.screen_origin, view.zoom);
   if (!bounds) return {};
 
+  const std::optional<base::IndexedClip> clip =
+      base::indexed_clip(bounds->x0, bounds->y0, bounds->x1, bounds->y1);
+  ZK_CHECK(clip.has_value(), "line bounds are a segment clip");
+
   std::vector<StampedPixel> stamped;
   for (std::size_t i = 0; i + 1 < list.size(); ++i) {
     WorldPoint a{list[i].x, list[i].y};
@@ -237,6 +237,14 @@ std::expected<void, base::TextError> paint_point_list(const WorldPaintFrame& fra
     const std::int64_t dy = std::abs(std::int64_t{b.y} - a.y);
     const LineAxis major = dx < dy ? LineAxis::Y : LineAxis::X;
     if (major == LineAxis::X ? b.x < a.x : b.y < a.y) std::swap(a, b);
+    // Only the part of the segment inside the bounds is stamped; cutting keeps the segment's
+    // direction, so the start stays first on the major axis.
+    const std::optional<base::FixedSegment> inside = base::clip_segment_fixed(
+        *clip, base::FixedSegment{base::Fixed::from_raw(a.x), base::Fixed::from_raw(a.y),
+                                  base::Fixed::from_raw(b.x), base::Fixed::from_raw(b.y)});
+    if (!inside) continue;
+    a = WorldPoint{inside->x0.raw(), inside->y0.raw()};
+    b = WorldPoint{inside->x1.raw(), inside->y1.raw()};
     if (!stamp_line_segment(*bounds, a, b, major, kOutlineStamp, kOutlineStampFlag, stamped) ||
         !stamp_line_segment(*bounds, a, b, major, kCoreStamp, kCoreStampFlag, stamped)) {
       return {};

@@ -112,6 +112,31 @@ TEST(RopeLines, APointListIsOneMeshOfOutlineThenCoreSquares) {
   EXPECT_EQ(mesh.vertices[core].color, ui::Color32::rgba(127, 127, 127, 255));
 }
 
+TEST(RopeLines, ASegmentIsCutToTheBoundsBeforeItIsStamped) {
+  // Bounds of 0 to 40 world pixels; the segment starts 100 pixels left of them.
+  ForwardingHarness h;
+  h.paint.painter_clip = ui::Rect{{0, 0}, {40, 40}};
+  h.paint.inputs.entity_view.screen_origin = {0.0F, 0.0F};
+  h.paint.inputs.entity_view.zoom = 1.0F;
+  const WorldPoint far_left{-100 * kOne, 5 * kOne};
+  const WorldPoint end{12 * kOne, 5 * kOne};
+  WorldQueue queue;
+  queue.push_back(world_packet(PointListPacket{{far_left, end}}));
+  const ui::FrameOutput output = h.run(std::move(queue));
+  ASSERT_TRUE(h.result().has_value()) << h.result().error().message();
+  ASSERT_EQ(output.shapes.size(), 1u);
+
+  // The cut segment starts on the left edge, so the stamps of the pixels left of it, which would
+  // reach into the bounds, are not drawn.
+  const LineBounds bounds{0, 0, 40, 40};
+  const std::size_t cut = stamp({0, 5 * kOne}, end, LineAxis::X, kOutlineStamp, bounds).size() +
+                          stamp({0, 5 * kOne}, end, LineAxis::X, kCoreStamp, bounds).size();
+  const std::size_t uncut = stamp(far_left, end, LineAxis::X, kOutlineStamp, bounds).size() +
+                            stamp(far_left, end, LineAxis::X, kCoreStamp, bounds).size();
+  EXPECT_LT(cut, uncut);
+  EXPECT_EQ(mesh_of(output.shapes[0]).vertices.size(), cut * 4u);
+}
+
 TEST(RopeLines, ShortListsAZeroZoomAndHugeBoundsDrawNothing) {
   for (const auto& [points, zoom] : std::vector<std::pair<std::vector<WorldPoint>, float>>{
            {{{10 * kOne, 5 * kOne}}, 1.0F},

@@ -13,6 +13,7 @@
 
 #include <fmt/core.h>
 
+#include "zk/base/indexed_draw.h"
 #include "zk/formats/img.h"
 #include "zk/formats/palette.h"
 #include "zk/formats/palette_registry.h"
@@ -68,7 +69,7 @@ struct ImagePreviewError {
   std::uint64_t entries = 0;                // IndexOutOfPalette: the palette's entry count
   formats::PaletteRangeError range;         // PaletteRange
   formats::CompactPaletteError colour_map;  // ColorMap
-  std::string draw;                         // Draw: the drawing failure's own sentence
+  base::IndexedDrawRequestError draw;       // Draw
 
   [[nodiscard]] static ImagePreviewError of(Kind kind, std::uint64_t value = 0) noexcept {
     ImagePreviewError error;

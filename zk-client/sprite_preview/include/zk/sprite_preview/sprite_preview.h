@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zk/base/bytes.h"
+#include "zk/base/indexed_draw.h"
 #include "zk/formats/palette.h"
 #include "zk/formats/palette_registry.h"
 #include "zk/formats/spr.h"
@@ -78,7 +79,7 @@ struct SpritePreviewError {
   formats::SprFrameError decode;            // FrameDecode
   formats::PaletteRangeError range;         // PaletteRange
   formats::CompactPaletteError colour_map;  // ColorMap
-  std::string draw;                         // Draw: the drawing failure's own sentence
+  base::IndexedDrawRequestError draw;       // Draw
   std::int32_t width = 0;                   // NonPositiveSize, AxisLimit
   std::int32_t height = 0;                  // NonPositiveSize, AxisLimit
   // PixelLimit (pixel count), PaletteEntry (1-based entry), UnregisteredSlot (pixel position),

@@ -56,8 +56,8 @@ std::expected<ProfileContentFile, std::string> setup_profile_file(const SetupPro
       !checked) {
     return std::unexpected(std::string(checked.error().message()));
   }
-  auto file = desktop.profiles->profile_content_file(*desktop.user_config_folder, kSetupProfileName,
-                                                     kSetupProfileByteLimit);
+  auto file = desktop.profiles->profile_content_file(*desktop.user_config_folder, desktop.protected_folders,
+                                                     kSetupProfileName, kSetupProfileByteLimit);
   if (!file) return std::unexpected(std::move(file.error()));
   file->header = ProfileHeader{kSetupProfileMagic, kSetupProfileVersion};
   return file;

@@ -22,9 +22,9 @@ namespace {
 class FakeProfileStore final : public ProfileStore {
  public:
   std::optional<std::string> refusal;
-  std::expected<ProfileContentFile, std::string> profile_content_file(const std::string& folder,
-                                                                      std::string_view name,
-                                                                      std::uint64_t byte_limit) override {
+  std::expected<ProfileContentFile, std::string> profile_content_file(
+      const std::string& folder, std::span<const std::string> /*game_data_roots*/, std::string_view name,
+      std::uint64_t byte_limit) override {
     if (refusal) return std::unexpected(*refusal);
     return ProfileContentFile{folder + "/" + std::string(name), std::nullopt, byte_limit};
   }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +23,17 @@ inline constexpr std::string_view kInvalidContentFile =
     "Invalid named content filename, bound or original-root count.";
 inline constexpr std::uint64_t kMaxUserContentBytes = 33554432;
 
+// At most this many game-data folders are named with a content file.
+inline constexpr std::size_t kMaxContentGameDataRoots = 64;
+
 // The user's content files, each a safe name (one path component of at most 128 bytes, no leading
 // dot, no slash or backslash) in an absolute profile folder of at most 4,096 bytes, within a byte
-// limit of 1 byte to 32 MiB.
+// limit of 1 byte to 32 MiB, the folder outside every game-data folder named with it.
 class ProfileFolderStore final : public setup_memory::ProfileStore {
  public:
   [[nodiscard]] std::expected<setup_memory::ProfileContentFile, std::string> profile_content_file(
-      const std::string& folder, std::string_view name, std::uint64_t byte_limit) override;
+      const std::string& folder, std::span<const std::string> game_data_roots, std::string_view name,
+      std::uint64_t byte_limit) override;
 };
 
 // Absent when the file does not exist; its bytes within the byte limit; or why they cannot be read.

@@ -36,4 +36,13 @@ struct UserFolderEnvironment {
 [[nodiscard]] std::expected<void, base::TextError> resolve_user_settings_path(
     std::span<const std::string> protected_folders, const std::string& folder);
 
+// The placement rule of user content files: refuses a content folder that lies in one of the
+// game-data folders, "User content storage must be outside original game data.". The nearest
+// existing folder on the content folder's path and each game-data folder are compared by their
+// canonical forms, part by part, so a folder not created yet is judged by where it would be
+// created. No part of the path existing is "Invalid content directory."; a path that cannot be
+// resolved gives the system's error text.
+[[nodiscard]] std::expected<void, base::TextError> check_content_directory(
+    const std::string& folder, std::span<const std::string> game_data_roots);
+
 }  // namespace zk::settings_file

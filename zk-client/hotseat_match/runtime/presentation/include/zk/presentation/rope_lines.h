@@ -42,10 +42,6 @@ inline constexpr std::uint8_t kCoreStampFlag = 1;
 inline constexpr std::uint8_t kOutlineGrey = 157;
 inline constexpr std::uint8_t kCoreGrey = 255;
 
-// The bounds in world pixels are no wider or taller than this and lie within the 16-bit range.
-inline constexpr std::int32_t kMaxLineBoundsSide = 16384;
-inline constexpr std::int32_t kLineBoundsMin = -32768;
-inline constexpr std::int32_t kLineBoundsMax = 32767;
 // A point list stamps at most this many pixels; one that would stamp more is not drawn, so that no
 // list can make a mesh larger than this.
 inline constexpr std::size_t kMaxLineStampPixels = std::size_t{1} << 18;
@@ -74,7 +70,8 @@ struct StampedPixel {
 };
 
 // The bounds of a painter's clip in world pixels, for a view whose world pixel (0, 0) lies at
-// `origin` and which shows `zoom` points per world pixel; none when they are out of range.
+// `origin` and which shows `zoom` points per world pixel; none when they are not a clip of the
+// segment clipper (within -32,768 to 32,767, sides of at most 16,384).
 [[nodiscard]] std::optional<LineBounds> line_bounds(const ui::Rect& clip, std::array<float, 2> origin,
                                                     float zoom) noexcept;
 

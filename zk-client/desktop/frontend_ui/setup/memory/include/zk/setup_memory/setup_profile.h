@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,9 +69,11 @@ class ProfileStore {
   ProfileStore(const ProfileStore&) = delete;
   ProfileStore& operator=(const ProfileStore&) = delete;
   virtual ~ProfileStore() = default;
-  // The content file `name` in `folder` within `byte_limit`, or the store's refusal.
+  // The content file `name` in `folder` within `byte_limit`, or the store's refusal; the folder
+  // must lie outside every one of the game-data folders `game_data_roots`.
   [[nodiscard]] virtual std::expected<ProfileContentFile, std::string> profile_content_file(
-      const std::string& folder, std::string_view name, std::uint64_t byte_limit) = 0;
+      const std::string& folder, std::span<const std::string> game_data_roots, std::string_view name,
+      std::uint64_t byte_limit) = 0;
 };
 
 // The setup's file names, under the names the setup fingerprint reads them by.

@@ -12,7 +12,7 @@
 
 #include "zk/base/fixed.h"
 
-namespace zk::ui {
+namespace zk::base {
 
 // A view is at most this many pixels wide and tall.
 inline constexpr std::uint32_t kMaxIndexedViewSide = 4096;
@@ -104,6 +104,17 @@ struct IndexedDrawError {
   friend bool operator==(const IndexedDrawError&, const IndexedDrawError&) = default;
 };
 
+// A drawing request (a sprite frame or an image preview) that indexed drawing refused. Its sentence
+// is the drawing error's own, which callers put behind their own prefixes.
+struct IndexedDrawRequestError {
+  IndexedDrawError error;
+
+  // "invalid or unsupported indexed drawing request: " followed by the drawing error's debugging form.
+  [[nodiscard]] std::string message() const;
+
+  friend bool operator==(const IndexedDrawRequestError&, const IndexedDrawRequestError&) = default;
+};
+
 class IndexedSourceView;
 class IndexedTargetView;
 
@@ -173,10 +184,10 @@ class IndexedTargetView {
 
 // A line segment from (x0, y0) to (x1, y1) in 16.16 fixed point.
 struct FixedSegment {
-  base::Fixed x0;
-  base::Fixed y0;
-  base::Fixed x1;
-  base::Fixed y1;
+  Fixed x0;
+  Fixed y0;
+  Fixed x1;
+  Fixed y1;
 
   friend bool operator==(const FixedSegment&, const FixedSegment&) = default;
 };
@@ -191,4 +202,4 @@ struct FixedSegment {
 [[nodiscard]] std::optional<FixedSegment> clip_segment_fixed(const IndexedClip& clip,
                                                              const FixedSegment& segment) noexcept;
 
-}  // namespace zk::ui
+}  // namespace zk::base

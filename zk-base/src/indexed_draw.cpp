@@ -1,7 +1,7 @@
 // The indexed views, the stamp and the segment clipper. Every check of a stamp, including the bounds
 // of both byte spans it reads and writes, comes before its first write, so the copy loop cannot leave
 // either slice and a refused stamp leaves no trace.
-#include "zk/ui/indexed_draw.h"
+#include "zk/base/indexed_draw.h"
 
 #include <fmt/format.h>
 
@@ -10,10 +10,9 @@
 
 #include "zk/base/checked.h"
 
-namespace zk::ui {
+namespace zk::base {
 namespace {
 
-using base::Fixed;
 using Kind = IndexedDrawError::Kind;
 
 // Steps shared by both views: dimensions, stride, slice length, then the bytes the rows reach.
@@ -45,11 +44,11 @@ std::expected<std::uint64_t, IndexedDrawError> span_start(std::uint64_t row, std
                                                           std::uint64_t rows, std::uint64_t columns,
                                                           std::uint64_t stride,
                                                           std::uint64_t length) noexcept {
-  const auto row_offset = base::checked_mul(row, stride);
-  const auto start = row_offset ? base::checked_add(*row_offset, column) : std::nullopt;
-  const auto last_row = base::checked_mul(rows - 1, stride);
-  const auto reach = start && last_row ? base::checked_add(*start, *last_row) : std::nullopt;
-  const auto end = reach ? base::checked_add(*reach, columns) : std::nullopt;
+  const auto row_offset = checked_mul(row, stride);
+  const auto start = row_offset ? checked_add(*row_offset, column) : std::nullopt;
+  const auto last_row = checked_mul(rows - 1, stride);
+  const auto reach = start && last_row ? checked_add(*start, *last_row) : std::nullopt;
+  const auto end = reach ? checked_add(*reach, columns) : std::nullopt;
   if (!end) return std::unexpected(IndexedDrawError::size_overflow());
   if (*end > length) return std::unexpected(IndexedDrawError::storage_too_short(*end, length));
   return *start;
@@ -165,6 +164,10 @@ std::string IndexedDrawError::message() const {
   return "invalid or unsupported indexed drawing request: " + debug_string();
 }
 
+std::string IndexedDrawRequestError::message() const {
+  return error.message();
+}
+
 std::string IndexedDrawError::debug_string() const {
   switch (kind) {
     case Kind::InvalidDimensions:
@@ -240,7 +243,7 @@ std::expected<bool, IndexedDrawError> stamp_indexed(IndexedTargetView& target,
 
   const auto visible_width = static_cast<std::uint64_t>(right - left);
   const auto visible_height = static_cast<std::uint64_t>(bottom - top);
-  const auto count = base::checked_mul(visible_width, visible_height);
+  const auto count = checked_mul(visible_width, visible_height);
   if (!count) return std::unexpected(IndexedDrawError::size_overflow());
   if (*count > kMaxStampPixels) return std::unexpected(IndexedDrawError::work_limit_exceeded(*count));
 
@@ -336,4 +339,4 @@ std::optional<FixedSegment> clip_segment_fixed(const IndexedClip& clip,
   return FixedSegment{Fixed::from_raw(x0), Fixed::from_raw(y0), Fixed::from_raw(x1), Fixed::from_raw(y1)};
 }
 
-}  // namespace zk::ui
+}  // namespace zk::base

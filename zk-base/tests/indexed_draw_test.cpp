@@ -1,6 +1,6 @@
 // The indexed views and their limits, stamping with clipping and mirroring, and the 16.16 segment
 // clipper with the clips built for it.
-#include "zk/ui/indexed_draw.h"
+#include "zk/base/indexed_draw.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <ostream>
 #include <vector>
 
-namespace zk::ui {
+namespace zk::base {
 
 // Failures show segments as their four raw words.
 void PrintTo(const FixedSegment& s, std::ostream* out) {
@@ -19,8 +19,7 @@ void PrintTo(const FixedSegment& s, std::ostream* out) {
 
 namespace {
 
-using base::Fixed;
-using Kind = IndexedDrawError::Kind;
+using DrawKind = IndexedDrawError::Kind;
 
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
@@ -235,6 +234,11 @@ TEST(IndexedStamp, RefusedRequestsLeaveTheTargetUnchanged) {
   EXPECT_EQ(
       IndexedDrawError::negative_request_extents(-1, 0).message(),
       "invalid or unsupported indexed drawing request: NegativeRequestExtents { width: -1, height: 0 }");
+}
+
+TEST(IndexedDrawRequestError, MessageWrapsTheDebuggingForm) {
+  EXPECT_EQ((IndexedDrawRequestError{IndexedDrawError::storage_too_short(61, 60)}).message(),
+            "invalid or unsupported indexed drawing request: StorageTooShort { needed: 61, actual: 60 }");
 }
 
 TEST(IndexedStamp, TheWorkLimitCountsOnlyTheVisiblePixels) {
@@ -457,4 +461,4 @@ TEST(SegmentClip, RectanglesWithoutA16Dot16FormGiveNone) {
 }
 
 }  // namespace
-}  // namespace zk::ui
+}  // namespace zk::base
