@@ -1,10 +1,10 @@
 // The strike setup column on the real local setup screen, as a player sees it at 1280 x 800: the
 // desktop opened a fixture game folder and imported its team pool, the player opened "More setup
-// options" and then saved the setup profile; the window shows the column over the setup page with
-// its status line. Drawn through the program's root frame over a whole desktop, rendered under Xvfb
-// and read back, written to the build's test-picture folder for a person to look at and compared with
-// the committed picture in pelmora/tests/data. After a change of the window's painting, look at the
-// new picture and write it as the reference with
+// options" and then saved the setup profile; the window shows the column, with the hotseat start
+// panel above the profile row, over the setup page with its status line. Drawn through the program's root
+// frame over a whole desktop, rendered under Xvfb and read back, written to the build's test-picture folder
+// for a person to look at and compared with the committed picture in pelmora/tests/data. After a change of
+// the window's painting, look at the new picture and write it as the reference with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // Without Xvfb or an OpenGL 4.3 context the test is skipped with the reason.
 #include <epoxy/gl.h>

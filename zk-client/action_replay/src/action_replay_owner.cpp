@@ -542,9 +542,9 @@ void ActionReplayOwner::paint_pointer_sprite(ui::Painter& painter,
   live_->paint_pointer_sprite(painter, request);
 }
 
-void ActionReplayOwner::suspend_for_graphics_loss() {
+void ActionReplayOwner::resume_after_stall() {
   if (session_.has_value()) static_cast<void>(close_action_replay(std::string(kGraphicsLostText)));
-  live_->suspend_for_graphics_loss();
+  live_->resume_after_stall();
 }
 
 std::shared_ptr<const runtime::TurnHud> ActionReplayOwner::hud_snapshot() const {

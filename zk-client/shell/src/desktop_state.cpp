@@ -940,6 +940,7 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
 void DesktopState::device_lost_handler(const ui::UiContext& context) {
   if (device_loss_reported_.exchange(true)) return;
   graphics_device_lost_.store(true);
+  device_reset_.store(true);
   ui::request_repaint(context);
   std::fputs(std::string(kGraphicsDeviceLost).append("\n").c_str(), stderr);
 }

@@ -386,6 +386,10 @@ TEST(DeviceLost, TheFirstLossSetsTheFlagOnceAndSaysSoOnStandardError) {
   // The root takes the flag once; a second loss of the same run is not reported again.
   EXPECT_TRUE(desktop->take_graphics_device_lost());
   EXPECT_FALSE(desktop->take_graphics_device_lost());
+  // The running match's flag is its own: the root taking its flag leaves it for the match drive.
+  EXPECT_TRUE(desktop->device_reset_pending());
+  EXPECT_TRUE(desktop->take_device_reset());
+  EXPECT_FALSE(desktop->device_reset_pending());
 }
 
 }  // namespace

@@ -235,7 +235,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // The modern Results screen stands for the results while the modern menu draws; its mission
     // card then takes the place of the mission result dialog. The in-match menu's modern cards are
     // made of the Settings screen's rows.
-    records_->results.lend(desktop, *parts_.local_match, context);
+    records_->results.lend(desktop, *parts_.local_match);
     desktop.set_results_screen(&records_->results);
     records_->settings_screen.lend(desktop, parts_.local_match.get(), parts_.audio->desktop_audio(), context);
     parts_.match_host->lend_match_menu_look(&records_->settings_screen.match_menu_cards());

@@ -4,6 +4,7 @@
 #include "terrain_workshop_screen.h"
 
 #include "desktop_artwork.h"
+#include "missions_hosting.h"
 #include "modern_pages.h"
 #include "play_screen.h"
 #include "workshop_screen.h"
@@ -28,6 +29,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/jobs/source_jobs.h"
+#include "zk/missions/mission_desk.h"
 #include "zk/quick_start/default_match.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/settings_file/user_folder.h"
@@ -90,6 +92,12 @@ class DesktopPageServices final : public shell::ShellPageServices {
                       std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview)
       : flow_(std::move(flow)), scene_preview_(std::move(scene_preview)) {}
 
+  // The Play page's Missions: the flow's missions load the team library and the progress, and the
+  // mission menu opens from the next frame.
+  void start_profile_loads(shell::DesktopState& desktop) override {
+    if (const std::optional<FlowMissions> missions = flow_missions(*flow_))
+      missions->desk->start_profile_loads(desktop);
+  }
   void poll_default_match(shell::DesktopState& desktop) override {
     quick_start::poll_default_match(default_match_desktop(desktop, *flow_, teams_));
   }

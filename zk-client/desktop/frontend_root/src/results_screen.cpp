@@ -263,13 +263,8 @@ struct ResultsScreen::Fields {
 ResultsScreen::ResultsScreen() : fields_(std::make_unique<Fields>()) {}
 ResultsScreen::~ResultsScreen() = default;
 
-void ResultsScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
-                         const ui::UiContext& context) {
+void ResultsScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
   fields_->desktop.lend(desktop, flow);
-  // A rematch or next round left to the preparation worker that ended without its round is
-  // settled with its sentence, so that the outcome page offers the continuation again.
-  if (const std::optional<menu_results::RoundKey> owner = hotseat::finished_round_owner(desktop))
-    hotseat::settle_ended_worker_continuation(context, flow.state(), desktop, *owner);
 }
 
 bool ResultsScreen::result_to_show() const {

@@ -24,7 +24,7 @@ class ResultsScreen final : public shell::ResultsScreenPages {
   ~ResultsScreen() override;
 
   // The desktop and the flow whose round this frame's screen shows; they must outlive the frame.
-  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, const ui::UiContext& context);
+  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow);
 
   [[nodiscard]] bool result_to_show() const override;
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,

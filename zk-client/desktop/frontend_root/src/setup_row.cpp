@@ -30,6 +30,7 @@
 #include "zk/frontend_ui/modal_windows.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
+#include "zk/hotseat/start_panel_host.h"
 #include "zk/network_lobby/network_setup.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/setup_memory/setup_upkeep.h"
@@ -508,11 +509,11 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
         static_cast<void>(setup_page::local_setup_frame(scroll, panel, available, frame_desktop,
                                                         page_services, services, look, ready));
       }));
-  more_options_window(desktop, root, flow);
   // The tumbets and the victories the page chose are the ones the start reads; the slots are the
-  // shell's already.
+  // shell's already. The options window's start panel edits them after the page.
   settings.tumbet_counts = f.teams.tumbets_per_team;
   settings.victories_required = victories;
+  more_options_window(desktop, root, flow, audio);
   return true;
 }
 
@@ -545,14 +546,19 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
 
 namespace {
 
-// The local match flow's part in the strike setup column.
+// The local match flow's part in the strike setup column, with the start panel in its layout.
 strike_setup::StrikeSetupHost strike_host(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
-                                          const SetupRow::Fields& f) {
+                                          FrontendAudio& audio, const SetupRow::Fields& f) {
   return strike_setup::StrikeSetupHost{
       .open_missions = [&desktop, &flow] { return flow.services().open_missions(desktop); },
       .landscape_path = [&flow] { return flow.state().settings.landscape_path; },
       .hotseat_setup = [&flow] { return hotseat_setup_bytes(flow.state().settings); },
-      .hotseat_start_status_panel = {},
+      .hotseat_start_status_panel =
+          [&desktop, &flow, &audio](ui::Ui& ui) {
+            hotseat::HotseatStartPanel panel(
+                flow, [&desktop, &audio](std::uint8_t sound) { audio.request_frontend_sound(desktop, sound); });
+            panel.draw(desktop, ui);
+          },
       .quick_start_preparing = [&flow] { return flow.state().preparation.has_value(); },
       .teams = f.strike_teams,
   };
@@ -564,8 +570,8 @@ bool SetupRow::window_open() const {
   return fields_->more_options_open != 0;
 }
 
-void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root,
-                                   hotseat::LocalMatchFlow& flow) {
+void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow,
+                                   FrontendAudio& audio) {
   Fields& f = *fields_;
   if (f.more_options_open == 0) return;
   frontend_ui::MoreOptionsFields window{
@@ -577,7 +583,7 @@ void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root,
   static_cast<void>(frontend_ui::setup_more_options_window(
       root.context(), window, [&desktop] { return static_cast<std::uint8_t>(desktop.page()); },
       [&](ui::Ui& ui) {
-        strike_setup::desktop_strike_setup_page(desktop, f.strike, strike_host(desktop, flow, f), ui);
+        strike_setup::desktop_strike_setup_page(desktop, f.strike, strike_host(desktop, flow, audio, f), ui);
       }));
   f.more_options_open = window.open ? 1 : 0;
   if (window.open) return;

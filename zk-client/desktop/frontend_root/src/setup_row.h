@@ -68,7 +68,8 @@ class SetupRow {
   struct Fields;
 
  private:
-  void more_options_window(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow);
+  void more_options_window(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMatchFlow& flow,
+                           FrontendAudio& audio);
   // The setup page's upkeep of one frame; its answer is the upkeep's (`kNotOnSetupPage` once the
   // page is left).
   std::uint8_t setup_upkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,

@@ -172,6 +172,21 @@ TEST_F(ResultHandlersTest, ThePresetButtonsDefaultWeaponsArriveThroughThePump) {
   EXPECT_EQ(fields.quick_start_message, "Preview preset ready: two human teams, bazooka and grenade.");
 }
 
+TEST_F(ResultHandlersTest, ThePlayPagesMissionsOpenTheFlowsMissions) {
+  // A flow of other services holds no missions: nothing opens.
+  std::unique_ptr<shell::ShellPageServices> other =
+      desktop_page_services(std::make_shared<hotseat::LocalMatchFlow>());
+  other->start_profile_loads(*d_.desktop);
+  EXPECT_FALSE(d_.desktop->page_fields().missions_open);
+
+  std::unique_ptr<shell::ShellPageServices> pages = desktop_page_services(flow_);
+  pages->start_profile_loads(*d_.desktop);
+  EXPECT_TRUE(d_.desktop->page_fields().missions_open);
+  EXPECT_TRUE(d_.desktop->mission_return().missions_open);
+  EXPECT_TRUE(d_.desktop->data().missions_session_open);
+  d_.desktop->cancel_data_job();
+}
+
 // A loaded preview scene reaches the scene preview page that the setup's preview page draws, and
 // its tumbet walks there.
 TEST_F(ResultHandlersTest, ALoadedSceneReachesTheScenePreviewPage) {

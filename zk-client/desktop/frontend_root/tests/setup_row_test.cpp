@@ -3,6 +3,7 @@
 // tumbets per team handed to the local match flow, and Start match starting the match through it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -111,8 +112,15 @@ TEST_F(SetupRowTest, TheOptionsWindowTakesEscapeAndItsButtonClosesIt) {
 
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "More setup options"));
   // The window grows to the strike setup column it holds over a few frames; the pointer clicks
-  // where its button settled.
-  harness_->frames(8);
+  // where its button settled: in the same place for three frames running.
+  std::optional<std::array<double, 4>> settled;
+  for (int still = 0, i = 0; still < 3 && i < 200; ++i) {
+    harness_->frame();
+    const ui::AccessNode* button = harness_->find_node(ui::Role::Button, "Return to game controls");
+    ASSERT_NE(button, nullptr);
+    still = button->bounds.has_value() && button->bounds == settled ? still + 1 : 0;
+    settled = button->bounds;
+  }
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Return to game controls"));
   harness_->frame();
   EXPECT_EQ(harness_->find_node(ui::Role::Button, "Return to game controls"), nullptr);

@@ -2,7 +2,8 @@
 // accessibility tree: a desktop that opened a fixture game folder, with a temporary user folder,
 // imports a team pool and a weapon scheme from the column's "Teams and schemes" section, applies two
 // teams, saves the setup profile, changes the setup and restores the profile, which gives the saved
-// setup back. A restore without a saved profile says so and changes nothing.
+// setup back. A restore without a saved profile says so and changes nothing. The column's start
+// panel edits the settings the setup starts with.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,7 +16,9 @@
 
 #include "hotseat_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/data_source/data_source_state.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat_panels/start_panel.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
@@ -175,6 +178,31 @@ TEST(StrikeSetupWalk, ARestoreWithoutASavedProfileChangesNothing) {
 
 // "Missions" in the column opens the missions without a team record; the setup is kept for the
 // return.
+TEST(StrikeSetupWalk, TheColumnsStartPanelEditsWhatTheSetupStartsWith) {
+  StrikeSetupWalk w;
+  w.open_column();
+  ASSERT_NE(w.harness.find_node(Role::Label, hotseat_panels::kPreviewRulesText), nullptr);
+  // The page under the window has a victories slider of its own; the window's comes after it.
+  std::optional<ui::WidgetId> slider;
+  for (const auto& [id, node] : w.harness.tree().nodes) {
+    if (node.role == Role::Slider && !node.disabled &&
+        ui_testkit::node_name(node) == hotseat_panels::kVictoriesLabel)
+      slider = id;
+  }
+  ASSERT_TRUE(slider.has_value());
+  const std::uint8_t before = w.flow->state().settings.victories_required;
+  w.harness.push(ui::InputEvent::accessibility_action(*slider, ui::kActionIncrement));
+  w.frame();
+  w.frame();
+  // The panel's edit outlives the setup page's own write of the frame after it.
+  EXPECT_EQ(w.flow->state().settings.victories_required, before + 1);
+
+  w.act(Role::Button, hotseat_panels::kUseQuickRulesText);
+  EXPECT_EQ(w.desktop->data().option_scheme_caption,
+            hotseat_panels::preview_rules_note(hotseat_panels::kQuickMatchHealth));
+  EXPECT_TRUE(w.desktop->shell().options_file.has_value());
+}
+
 TEST(StrikeSetupWalk, MissionsOpenFromTheColumn) {
   StrikeSetupWalk w;
   w.open_column();

@@ -158,7 +158,15 @@ void poll_match_preparation(shell::DesktopState& desktop, HotseatState& hotseat,
   PreparationRecord& running = *hotseat.preparation;
   // The desktop's modal and the leave protocol cancel through the shared flag; the worker has a
   // flag of its own, which follows it here, and the modal shows the worker's stage.
-  if (running.shared.cancel->load()) running.job->request_cancel();
+  if (running.shared.cancel->load()) {
+    running.job->request_cancel();
+    // The results that asked for this round get their controls back now rather than when the
+    // worker reaches its next stage: the round is given up whatever the worker still answers.
+    if (running.results_request && context != nullptr) {
+      results_controls::settle_results_control(*context, *running.results_request, kPreparationCancelledText);
+      running.results_request.reset();
+    }
+  }
   running.shared.stage->store(running.job->progress_stage());
   std::optional<preparation::PreparationResult> result = running.job->poll();
   if (!result && !running.job->ended_without_result()) return;
@@ -167,6 +175,11 @@ void poll_match_preparation(shell::DesktopState& desktop, HotseatState& hotseat,
   hotseat.preparation.reset();
   end_desktop_preparation(desktop, record);
   std::string outcome = collect(desktop, hotseat, services, record, std::move(result));
+  if (record.results_request && context != nullptr) {
+    results_controls::settle_results_control(
+        *context, *record.results_request,
+        outcome.empty() ? std::nullopt : std::optional<std::string_view>(outcome));
+  }
   desktop.page_fields().status_line = std::move(outcome);
   if (context != nullptr) ui::request_repaint(*context);
 }

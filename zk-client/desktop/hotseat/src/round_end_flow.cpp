@@ -44,13 +44,6 @@ bool escape_pressed(const ui::UiContext& context) {
          }) > 0;
 }
 
-constexpr std::string_view kWorkerContinuationKey = "round67-results-worker-continuation";
-constexpr std::string_view kWorkerStoppedText = "The next round was not prepared.";
-
-ui::WidgetId worker_continuation_id() {
-  return ui::widget_id_from_key(kWorkerContinuationKey);
-}
-
 // The request to leave the results: once per frame, never while another request is busy.
 void back_to_setup(ResultsControlState& state, ContinuationRequest& request, std::uint64_t frame) {
   if (state.last_request_frame == frame || results_controls::phase_is_busy(state.phase)) return;
@@ -152,21 +145,6 @@ std::optional<results_controls::RoundKey> finished_round_owner(const shell::Desk
   return results_controls::RoundKey{running->match_session_id, running->round_outcome->next_tick};
 }
 
-void settle_ended_worker_continuation(const ui::UiContext& context, const HotseatState& hotseat,
-                                      const shell::DesktopState& desktop,
-                                      const results_controls::RoundKey& owner) {
-  if (hotseat.preparation.has_value()) return;
-  std::optional<ContinuationRequest> waiting;
-  {
-    const ui::WidgetMemoryGuard guard(context);
-    waiting = guard.memory().take_value<ContinuationRequest>(worker_continuation_id());
-  }
-  if (!waiting || waiting->round != owner) return;
-  const std::string& status = desktop.page_fields().status_line;
-  results_controls::settle_results_control(context, *waiting,
-                                           status.empty() ? std::string_view(kWorkerStoppedText) : status);
-}
-
 match_results::ResultsPageContext results_page_context(const shell::DesktopState& desktop,
                                                        const HotseatState& hotseat,
                                                        const HotseatServices& services,
@@ -199,7 +177,6 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
   const std::optional<results_controls::RoundKey> owner = finished_round_owner(desktop);
   if (!owner) return;
   const ui::UiContext& context = region.context();
-  settle_ended_worker_continuation(context, hotseat, desktop, *owner);
   match_results::ResultsPageContext results = results_page_context(desktop, hotseat, services, args, *owner);
   shell::MatchPageFields& fields = desktop.match_fields();
   results.new_results = std::exchange(fields.results_ready, false);
@@ -345,8 +322,8 @@ void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat
   } else if (!hotseat.preparation.has_value()) {
     results_controls::settle_results_control(context, request, std::nullopt);
   } else {
-    const ui::WidgetMemoryGuard guard(context);
-    guard.memory().put(worker_continuation_id(), request);
+    // The round is prepared on the worker; the preparation's poll settles the request.
+    hotseat.preparation->results_request = request;
   }
 }
 

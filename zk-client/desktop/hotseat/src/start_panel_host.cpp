@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <expected>
+#include <functional>
 #include <string>
 
 #include "zk/configuration/configuration_setup.h"
+#include "zk/data_source/data_source_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat_panels/start_panel.h"
 #include "zk/shell/desktop_state.h"
@@ -16,10 +18,15 @@ namespace {
 
 class DesktopStartServices final : public hotseat_panels::StartPanelServices {
  public:
-  DesktopStartServices(shell::DesktopState& desktop, LocalMatchFlow& flow) : desktop_(desktop), flow_(flow) {}
+  DesktopStartServices(shell::DesktopState& desktop, LocalMatchFlow& flow,
+                       const std::function<void(std::uint8_t)>& control_sound)
+      : desktop_(desktop), flow_(flow), control_sound_(control_sound) {}
 
-  // The desktop has no queue of front-end sounds yet, so the request is refused and nothing plays.
-  [[nodiscard]] bool request_control_sound(std::uint8_t /*sound*/) override { return false; }
+  [[nodiscard]] bool request_control_sound(std::uint8_t sound) override {
+    if (!control_sound_) return false;
+    control_sound_(sound);
+    return true;
+  }
   [[nodiscard]] std::expected<void, std::string> apply_quick_start_rules(std::uint16_t health) override {
     auto scheme = configuration::quick_start_option_scheme(health);
     if (!scheme) return std::unexpected(std::move(scheme.error()));
@@ -37,6 +44,7 @@ class DesktopStartServices final : public hotseat_panels::StartPanelServices {
  private:
   shell::DesktopState& desktop_;
   LocalMatchFlow& flow_;
+  const std::function<void(std::uint8_t)>& control_sound_;
 };
 
 }  // namespace
@@ -48,7 +56,7 @@ void HotseatStartPanel::draw(shell::DesktopState& desktop, ui::Ui& region) {
                                           settings.starting_team,
                                           settings.initial_grenade_fuse,
                                           desktop.page_fields().status_line,
-                                          option_scheme_note_,
+                                          desktop.data().option_scheme_caption,
                                           desktop.match_fields().preparation_cancel_notice};
   const hotseat_panels::StartPanelFacts facts{
       .team_count = desktop.shell().app->setup_draft().teams.size(),
@@ -56,7 +64,7 @@ void HotseatStartPanel::draw(shell::DesktopState& desktop, ui::Ui& region) {
       .preparation_running = flow_.state().preparation.has_value() || desktop.match_preparation().has_value(),
       .engine_unavailable = false,
   };
-  DesktopStartServices services(desktop, flow_);
+  DesktopStartServices services(desktop, flow_, control_sound_);
   hotseat_panels::hotseat_start_status_panel(region, fields, facts, services);
 }
 

@@ -15,6 +15,7 @@
 #include "zk/hotseat/preparation_poll.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/match_results/report_page.h"
+#include "zk/preparation/match_preparation.h"
 #include "zk/shell/app_model.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
@@ -336,15 +337,41 @@ TEST(SeriesRoundEnd, ARoundPreparedOnTheWorkerThatFailsIsSettledWithItsSentence)
   EXPECT_TRUE(std::holds_alternative<phases::NextRoundPending>(d.record().phase));
   EXPECT_EQ(d.value_of("Next round unavailable").value_or(""), "The next round is being prepared.");
   d.services.script->result = std::unexpected(std::string("Match resource x changed during preparation."));
-  poll_match_preparation(*d.desktop, d.hotseat, d.services, nullptr);
+  poll_match_preparation(*d.desktop, d.hotseat, d.services, &d.harness.context());
   ASSERT_EQ(d.desktop->page(), shell::ShellPage::Results);
-  (void)d.harness.frame();
-  (void)d.harness.frame();
+  // The poll settled the request it carried, before any frame of the results.
   EXPECT_EQ(d.record().phase, results_controls::ResultsControlPhase(
                                   phases::NextRoundFailed{"Match resource x changed during preparation."}));
+  (void)d.harness.frame();
+  (void)d.harness.frame();
   EXPECT_EQ(d.value_of("Next round was not started").value_or(""),
             "Match resource x changed during preparation.");
   EXPECT_EQ(d.focus(), d.button("Retry next round"));
+}
+
+TEST(SeriesRoundEnd, CancellingTheWorkersRoundGivesTheResultsTheirControlsBackAtOnce) {
+  RoundEndDesktop d;
+  d.hotseat.background_preparation = true;
+  d.services.script = std::make_shared<test::ScriptedJob::Script>();
+  d.report();
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
+  ASSERT_TRUE(d.hotseat.preparation.has_value());
+  ASSERT_TRUE(d.hotseat.preparation->results_request.has_value());
+  // The waiting overlay's cancel: the worker has not answered yet.
+  d.desktop->request_preparation_cancel();
+  poll_match_preparation(*d.desktop, d.hotseat, d.services, &d.harness.context());
+  EXPECT_TRUE(d.services.script->cancel_requested);
+  ASSERT_TRUE(d.hotseat.preparation.has_value());
+  EXPECT_EQ(d.record().phase, results_controls::ResultsControlPhase(
+                                  phases::NextRoundFailed{std::string(kPreparationCancelledText)}));
+  // The worker's late answer leaves the settled request as it is.
+  d.services.script->result = std::unexpected(std::string(preparation::kCancelledText));
+  poll_match_preparation(*d.desktop, d.hotseat, d.services, &d.harness.context());
+  EXPECT_FALSE(d.hotseat.preparation.has_value());
+  EXPECT_EQ(d.desktop->page_fields().status_line, kPreparationCancelledText);
+  EXPECT_EQ(d.record().phase, results_controls::ResultsControlPhase(
+                                  phases::NextRoundFailed{std::string(kPreparationCancelledText)}));
 }
 
 TEST(SeriesRoundEnd, EscapeFirstRestoresAnEditedSeedAndThenLeavesTheResults) {

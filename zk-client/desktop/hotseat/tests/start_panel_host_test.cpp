@@ -1,9 +1,13 @@
 // The desktop's start panel over the local match flow: its edits land in the flow's settings, the
-// rules buttons apply the quick-start scheme to the shell's setup, and Start goes through the flow.
+// rules buttons apply the quick-start scheme to the shell's setup and leave their note with the
+// option scheme import, the victories slider is heard, and Start goes through the flow.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "zk/data_source/data_source_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/start_panel_host.h"
@@ -20,7 +24,8 @@ struct HostRig {
   std::unique_ptr<shell::DesktopState> desktop =
       shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   LocalMatchFlow flow;
-  HotseatStartPanel panel{flow};
+  std::vector<std::uint8_t> sounds;
+  HotseatStartPanel panel{flow, [this](std::uint8_t sound) { sounds.push_back(sound); }};
   ui_testkit::UiHarness harness{[this](ui::Ui& root) { panel.draw(*desktop, root); }, {640.0F, 2000.0F}};
 };
 
@@ -31,6 +36,19 @@ TEST(HotseatStartPanelHost, TheSliderEditsTheFlowsVictories) {
   ASSERT_TRUE(
       rig.harness.act_on_node(ui::Role::Slider, hotseat_panels::kVictoriesLabel, ui::kActionIncrement));
   EXPECT_EQ(rig.flow.state().settings.victories_required, 4);
+  // The change is heard: the slider's front-end sound goes to the front end's sound request.
+  EXPECT_EQ(rig.sounds, std::vector<std::uint8_t>{hotseat_panels::kVictoriesSound});
+}
+
+TEST(HotseatStartPanelHost, WithoutASoundRequestTheSliderStillEdits) {
+  auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  LocalMatchFlow flow;
+  flow.state().settings.victories_required = 3;
+  HotseatStartPanel panel{flow};
+  ui_testkit::UiHarness harness{[&](ui::Ui& root) { panel.draw(*desktop, root); }, {640.0F, 2000.0F}};
+  harness.frame();
+  ASSERT_TRUE(harness.act_on_node(ui::Role::Slider, hotseat_panels::kVictoriesLabel, ui::kActionIncrement));
+  EXPECT_EQ(flow.state().settings.victories_required, 4);
 }
 
 TEST(HotseatStartPanelHost, QuickMatchRulesBecomeTheSetupsOptionScheme) {
@@ -40,7 +58,8 @@ TEST(HotseatStartPanelHost, QuickMatchRulesBecomeTheSetupsOptionScheme) {
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, hotseat_panels::kUseQuickRulesText));
-  EXPECT_EQ(rig.panel.option_scheme_note(),
+  // The note is the option scheme import's, which the setup's import section shows.
+  EXPECT_EQ(rig.desktop->data().option_scheme_caption,
             hotseat_panels::preview_rules_note(hotseat_panels::kQuickMatchHealth));
   EXPECT_TRUE(rig.desktop->page_fields().status_line.empty());
 }

@@ -268,7 +268,7 @@ void install_local_match(shell::DesktopState& desktop, const app::MatchSession& 
 void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& context,
                          MatchEndServices& services) {
   shell::MatchPageFields& fields = desktop.match_fields();
-  if (input_needs_refresh(context, fields.device_reset)) desktop.refresh_gameplay_input();
+  if (input_needs_refresh(context, desktop.device_reset_pending())) desktop.refresh_gameplay_input();
   runtime::MatchRuntime* runtime = desktop.match_runtime();
   if (runtime == nullptr || !fields.running_match) return;
   shell::RunningMatchRecord& record = *fields.running_match;
@@ -276,8 +276,9 @@ void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& cont
   const bool on_match_page = desktop.page() == shell::ShellPage::Match;
   const bool playing = replay_playing(*runtime);
   if ((on_match_page || playing) && !record.match_finished) {
-    // The graphics device came back; the runtime's own pacing resumes the stalled clock.
-    fields.device_reset = false;
+    // The graphics device was lost or recreated since the last advance: the runtime credits its
+    // clock and holds the match before it advances again.
+    if (desktop.take_device_reset()) runtime->resume_after_stall();
     runtime::RepaintDeadline deadline;
     runtime->advance(deadline);
     if (deadline.peek()) ui::request_repaint(context);

@@ -1,7 +1,7 @@
 // The running match over a real prepared match: what the installation sets and clears, the data
 // operation it cancels and the save it lets finish, the series flags, the frame drive that runs only
-// on the Match page, the announced turn team, a snapshot that stops fitting the session, the round
-// recorded once for a win and for a draw, and the teardown.
+// on the Match page, a device reset that holds the match, the announced turn team, a snapshot that stops
+// fitting the session, the round recorded once for a win and for a draw, and the teardown.
 #include "zk/match_hosting/running_match.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +181,28 @@ TEST_F(RunningMatchTest, TheMatchAdvancesOnlyOnTheMatchPage) {
   desktop_->shell().page = shell::ShellPage::Match;
   frames(30);
   EXPECT_GT(tick(), on_match);
+}
+
+TEST_F(RunningMatchTest, ADeviceResetHoldsTheMatchOnceItsPageShowsItAgain) {
+  start_match();
+  frames(30);
+  ASSERT_EQ(desktop_->match_runtime()->audio_pause_state(), 0);
+  desktop_->device_lost_handler(harness_->context());
+  // Off the Match page the match does not advance, so the reset waits for its next advance.
+  desktop_->shell().page = shell::ShellPage::Setup;
+  frames(3);
+  EXPECT_TRUE(desktop_->device_reset_pending());
+  EXPECT_EQ(desktop_->match_runtime()->audio_pause_state(), 0);
+  desktop_->shell().page = shell::ShellPage::Match;
+  frame();
+  EXPECT_FALSE(desktop_->device_reset_pending());
+  // The stalled match holds its clock and its sounds.
+  EXPECT_EQ(desktop_->match_runtime()->audio_pause_state(), 1);
+  const std::uint64_t held = tick();
+  frames(30);
+  EXPECT_EQ(tick(), held);
+  // The front end's notice takes its own flag, which the match left set.
+  EXPECT_TRUE(desktop_->take_graphics_device_lost());
 }
 
 TEST_F(RunningMatchTest, TheTurnTeamIsAnnouncedOnce) {

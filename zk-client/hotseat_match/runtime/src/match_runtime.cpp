@@ -67,7 +67,7 @@ void MatchRuntime::advance(RepaintDeadline&) {}
 void MatchRuntime::draw_status_panels(ui::Ui&) {}
 void MatchRuntime::paint_pointer_sprite(ui::Painter&, const PointerSpriteRequest&) {}
 void MatchRuntime::present_frame(ui::Ui&) {}
-void MatchRuntime::suspend_for_graphics_loss() {}
+void MatchRuntime::resume_after_stall() {}
 std::shared_ptr<const TurnHud> MatchRuntime::hud_snapshot() const {
   return nullptr;
 }
@@ -286,7 +286,7 @@ void LocalMatchRuntime::present_frame(ui::Ui&) {
   catch_up_state_clock(state_);
 }
 
-void LocalMatchRuntime::suspend_for_graphics_loss() {
+void LocalMatchRuntime::resume_after_stall() {
   catch_up_state_clock(state_);
   state_.pacing.presentation_stalled = true;
 }

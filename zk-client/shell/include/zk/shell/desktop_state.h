@@ -178,11 +178,15 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void handle_input(const ui::UiContext& context, ui::FrameInput& input) override;
   void update(const ui::UiContext& context, const ui::FrameEnvironment& environment) override;
   void draw(ui::Ui& root, const ui::FrameEnvironment& environment) override;
-  // Sets the graphics-device-lost flag and says so on standard error, once per run; the front end's
-  // root takes the flag to show its notice.
+  // Sets the graphics-device-lost and device-reset flags and says so on standard error, once per
+  // run; the front end's root takes the first to show its notice, the match drive the second.
   void device_lost_handler(const ui::UiContext& context) override;
   // Reads and clears the graphics-device-lost flag in one step.
   [[nodiscard]] bool take_graphics_device_lost() { return graphics_device_lost_.exchange(false); }
+  // The graphics device was lost or recreated and the running match has not yet been told: the
+  // match input is taken again while it is set, and the next advance of the match takes it.
+  [[nodiscard]] bool device_reset_pending() const { return device_reset_.load(); }
+  [[nodiscard]] bool take_device_reset() { return device_reset_.exchange(false); }
 
   [[nodiscard]] ShellPage page() const { return shell_.page; }
   [[nodiscard]] ShellState& shell() { return shell_; }
@@ -566,6 +570,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   bool fullscreen_change_pending_ = false;
   // Set by the device-lost handler, which may run on the thread that reports the loss.
   std::atomic<bool> graphics_device_lost_{false};
+  std::atomic<bool> device_reset_{false};
   std::atomic<bool> device_loss_reported_{false};
   bank_preview::SpeechPreviewState speech_preview_;
   std::string speech_catalogue_file_{bank_preview::kDefaultCatalogue};

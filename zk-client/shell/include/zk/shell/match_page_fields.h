@@ -219,8 +219,6 @@ struct MatchPageFields {
   action_replay::SavedReplays saved_replays{};
   std::string hotseat_action_status{};
   bool pending_gameplay_input_refresh = false;
-  // The graphics device was reset; the next advance resumes the match after the stall.
-  bool device_reset = false;
 };
 
 // The outcome of the running match's round, when it was recorded.

@@ -23,6 +23,7 @@
 #include "zk/hotseat/match_seed_record.h"
 #include "zk/hotseat/team_statistics.h"
 #include "zk/preparation/preparation_worker.h"
+#include "zk/results_controls/results_control_state.h"
 #include "zk/results_views/round_supplies_view.h"
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/shell/match_page_fields.h"
@@ -160,7 +161,7 @@ class HotseatServices {
     return std::nullopt;
   }
   virtual void apply_mission_progress_loaded(data_source::DataSourceState& /*data*/,
-                                   const data_source::MissionProgressLoaded& /*loads*/) {}
+                                             const data_source::MissionProgressLoaded& /*loads*/) {}
   virtual void apply_mission_progress_saved(data_source::DataSourceState& /*data*/,
                                             const data_source::MissionProgressSaved& /*saved*/) {}
   // The mission fields that the result dialog shows, brought up to date with the job slot; none
@@ -223,6 +224,9 @@ struct PreparationRecord {
   std::unique_ptr<PreparationJob> job;
   // Prepares the same inputs again for the match's replays.
   std::shared_ptr<const action_replay::ReplayRuntimeSource> replays{};
+  // The results page's request that started this round, when the results continue the series: the
+  // poll settles it with the preparation's outcome, and a cancellation settles it at once.
+  std::optional<results_controls::ContinuationRequest> results_request{};
 };
 
 struct HotseatState {

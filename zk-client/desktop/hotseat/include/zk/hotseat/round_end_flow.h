@@ -78,14 +78,6 @@ struct RoundEndArgs {
 [[nodiscard]] std::optional<results_controls::RoundKey> finished_round_owner(
     const shell::DesktopState& desktop);
 
-// A request of `owner`'s results whose round is being prepared on the worker: the preparation poll
-// applies the prepared round (and the results are left), or ends it with a sentence on the status
-// line while the results still show. In the second case the request is settled here with that
-// sentence, so that the results offer the retry. Called every frame the results show.
-void settle_ended_worker_continuation(const ui::UiContext& context, const HotseatState& hotseat,
-                                      const shell::DesktopState& desktop,
-                                      const results_controls::RoundKey& owner);
-
 // The results context of this pass, built from the desktop.
 [[nodiscard]] match_results::ResultsPageContext results_page_context(const shell::DesktopState& desktop,
                                                                      const HotseatState& hotseat,

@@ -1,11 +1,11 @@
 // The desktop's hotseat start panel: the panel of the local setup drawn over the local match flow's
-// settings, the desktop's status line and the setup's option scheme. The shell's pages reach it
-// through `ShellPageServices::hotseat_start_status`; the root frame's services hold one beside the
-// flow and draw it there.
+// settings, the desktop's status line and the note of the setup's option scheme import. The strike
+// setup column draws it in its layout; the front end hands it the request of its front-end sounds.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <functional>
+#include <utility>
 
 namespace zk::shell {
 class DesktopState;
@@ -20,16 +20,17 @@ class LocalMatchFlow;
 
 class HotseatStartPanel {
  public:
-  explicit HotseatStartPanel(LocalMatchFlow& flow) : flow_(flow) {}
+  // `control_sound` queues a front-end sound to be played as a control sound; without one the
+  // panel's sound requests are refused.
+  explicit HotseatStartPanel(LocalMatchFlow& flow, std::function<void(std::uint8_t)> control_sound = {})
+      : flow_(flow), control_sound_(std::move(control_sound)) {}
 
   // Draws the panel into `region` for this frame and applies its edits.
   void draw(shell::DesktopState& desktop, ui::Ui& region);
-  // The line the rules buttons leave about the setup's option scheme.
-  [[nodiscard]] const std::string& option_scheme_note() const { return option_scheme_note_; }
 
  private:
   LocalMatchFlow& flow_;
-  std::string option_scheme_note_;
+  std::function<void(std::uint8_t)> control_sound_;
 };
 
 }  // namespace zk::hotseat
