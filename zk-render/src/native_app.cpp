@@ -123,7 +123,7 @@ void NativeAppHandler::ensure_native_window() {
   options.maximized = options_.maximized;
   auto window = GlWindow::create(options);
   if (!window) return fail(window.error());
-  auto renderer = NativeRenderer::create(false);
+  auto renderer = create_native_renderer(false);
   if (!renderer) return fail("GPU initialization failed: " + renderer.error());
   auto gpu = std::make_unique<RenderGpuContext>(std::move(*renderer));
   pending_.max_texture_side = static_cast<float>(gpu->renderer().max_texture_side());

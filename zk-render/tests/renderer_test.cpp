@@ -67,7 +67,7 @@ class Target {
 };
 
 std::unique_ptr<NativeRenderer> make_renderer() {
-  auto created = NativeRenderer::create(false);
+  auto created = create_native_renderer(false);
   EXPECT_TRUE(created.has_value()) << (created ? "" : created.error());
   return created ? std::move(*created) : nullptr;
 }
