@@ -51,7 +51,7 @@ struct Gpu {
       return;
     }
     window = std::move(*created);
-    auto made = render::NativeRenderer::create(false);
+    auto made = render::create_native_renderer(false);
     if (!made) {
       why_not = made.error();
       window.reset();

@@ -75,7 +75,7 @@ TEST_F(ActionReplayPanelImageTest, TheLivePanelWithSavedReplays) {
   const ui::FrameOutput& output = harness.frame();
   ASSERT_NE(harness.find_node(ui::Role::Button, "Review completed action"), nullptr);
 
-  auto renderer = render::NativeRenderer::create(false);
+  auto renderer = render::create_native_renderer(false);
   ASSERT_TRUE(renderer.has_value()) << renderer.error();
   const pelmora_pictures::PictureTarget target(kPanelWidth, kPanelHeight);
   const std::vector<std::uint8_t> pixels =

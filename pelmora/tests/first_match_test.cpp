@@ -142,7 +142,7 @@ class FirstMatch : public ::testing::Test {
     ui::set_text_layout(harness_.context(), std::make_shared<ui::FontTextLayout>());
     std::string why;
     if (render::testing::shared_gl_window(why) != nullptr) {
-      auto renderer = render::NativeRenderer::create(false);
+      auto renderer = render::create_native_renderer(false);
       ASSERT_TRUE(renderer.has_value()) << renderer.error();
       renderer_ = *std::move(renderer);
       target_ = std::make_unique<pelmora_pictures::PictureTarget>(kWidth, kHeight);

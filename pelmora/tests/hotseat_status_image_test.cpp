@@ -60,7 +60,7 @@ constexpr std::uint64_t kFirstTeamId = 0x1000;
 class HotseatStatusImageTest : public render::testing::GlTest {};
 
 TEST_F(HotseatStatusImageTest, TheLiveMatchAtAFixedTick) {
-  auto renderer = render::NativeRenderer::create(false);
+  auto renderer = render::create_native_renderer(false);
   ASSERT_TRUE(renderer.has_value()) << renderer.error();
   const pelmora_pictures::PictureTarget target(kWidth, kHeight);
 
@@ -188,7 +188,7 @@ struct LocalHotseatMatch {
 // row (no replay is recorded yet, so only the boundary request and the review are offered, both
 // disabled).
 TEST_F(HotseatStatusImageTest, TheReplayPanelAboveTheStatusStrip) {
-  auto renderer = render::NativeRenderer::create(false);
+  auto renderer = render::create_native_renderer(false);
   ASSERT_TRUE(renderer.has_value()) << renderer.error();
   const pelmora_pictures::PictureTarget target(kWidth, kHeight);
   LocalHotseatMatch match;
@@ -253,7 +253,7 @@ class ModernMenuPages final : public hotseat::HotseatMatchPages {
 // Escape over the same match with the modern menus: the modern cards cover the whole window above
 // the hotseat page, the page's panels dimmed behind the main card (reduced motion).
 TEST_F(HotseatStatusImageTest, TheModernMatchMenuOverThePage) {
-  auto renderer = render::NativeRenderer::create(false);
+  auto renderer = render::create_native_renderer(false);
   ASSERT_TRUE(renderer.has_value()) << renderer.error();
   const pelmora_pictures::PictureTarget target(kWidth, kHeight);
   LocalHotseatMatch match;

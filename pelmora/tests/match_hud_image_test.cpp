@@ -269,7 +269,7 @@ class MatchHudImageTest : public render::testing::GlTest {
     ui::set_text_layout(harness.context(), std::make_shared<ui::FontTextLayout>());
     const ui::FrameOutput& output = harness.frame();
     tree_ = harness.tree();
-    auto renderer = render::NativeRenderer::create(false);
+    auto renderer = render::create_native_renderer(false);
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
     const pelmora_pictures::PictureTarget target(kWidth, kHeight);
     const std::vector<std::uint8_t> pixels =

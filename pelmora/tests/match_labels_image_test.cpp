@@ -100,7 +100,7 @@ class MatchLabelsImageTest : public render::testing::GlTest {
     ui_testkit::UiHarness& harness = *harness_;
     ui::set_text_layout(harness.context(), std::make_shared<ui::FontTextLayout>());
     before(harness.context());
-    auto renderer = render::NativeRenderer::create(false);
+    auto renderer = render::create_native_renderer(false);
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
     const pelmora_pictures::PictureTarget target(kWidth, kHeight);
     // Every frame is drawn, so that the renderer holds the textures each frame uploaded; the picture

@@ -66,7 +66,7 @@ std::vector<std::uint8_t> draw_menu(bool draw_confirmation) {
   (void)harness.frame();
   const ui::FrameOutput& output = harness.frame();
   EXPECT_EQ(match_normal::match_menu_state(harness.context(), kMatch).open, 1);
-  auto renderer = render::NativeRenderer::create(false);
+  auto renderer = render::create_native_renderer(false);
   EXPECT_TRUE(renderer.has_value());
   if (!renderer) return {};
   const pelmora_pictures::PictureTarget target(kWidth, kHeight);

@@ -89,7 +89,7 @@ TEST_F(MenuSpriteImageTest, AnAtlasFramePaintedAsItIsAndMirrored) {
                           ui::color_image_from_rgba({atlas->atlas_width, atlas->atlas_height}, atlas->pixels),
                           ui::TextureOptions{});
   const ui::FrameOutput& output = harness.frame();
-  auto renderer = render::NativeRenderer::create(false);
+  auto renderer = render::create_native_renderer(false);
   ASSERT_TRUE(renderer.has_value());
   const pelmora_pictures::PictureTarget target(kWidth, kHeight);
   const auto pixels = pelmora_pictures::draw_frame_output(**renderer, target, output, kWidth, kHeight);

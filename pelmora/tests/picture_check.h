@@ -177,7 +177,7 @@ class PictureTest : public render::testing::GlTest {
   void SetUp() override {
     render::testing::GlTest::SetUp();
     if (IsSkipped()) return;
-    auto renderer = render::NativeRenderer::create(false);
+    auto renderer = render::create_native_renderer(false);
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
     renderer_ = *std::move(renderer);
     target_ = std::make_unique<PictureTarget>(width_, height_);

@@ -75,7 +75,7 @@ std::vector<std::uint8_t> draw_view(results_views::ReportView view) {
   ui::set_text_layout(harness.context(), std::make_shared<ui::FontTextLayout>());
   (void)harness.frame();
   const ui::FrameOutput& output = harness.frame();
-  auto renderer = render::NativeRenderer::create(false);
+  auto renderer = render::create_native_renderer(false);
   EXPECT_TRUE(renderer.has_value());
   if (!renderer) return {};
   const pelmora_pictures::PictureTarget target(kViewWidth, kViewHeight);

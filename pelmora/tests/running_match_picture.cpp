@@ -76,7 +76,7 @@ void RunningMatchPictureTest::start_match(const testkit::MatchDataFixture& data,
                                           MatchTextLayout texts) {
   render::testing::GlTest::SetUp();
   if (IsSkipped()) return;
-  auto renderer = render::NativeRenderer::create(false);
+  auto renderer = render::create_native_renderer(false);
   ASSERT_TRUE(renderer.has_value()) << renderer.error();
   renderer_ = *std::move(renderer);
   target_ = std::make_unique<PictureTarget>(kMatchWidth, kMatchHeight);

@@ -75,6 +75,15 @@ ui::PointerButton pointer_button_of(Uint8 button, bool& mapped) {
 
 std::atomic<bool> g_loop_running{false};
 
+// What SDL_RegisterEvents gives when it has no event type left.
+constexpr Uint32 kNoEventType = static_cast<Uint32>(-1);
+
+// The event an accessibility adapter's request for its first tree is posted as, registered once.
+Uint32 initial_tree_event_type() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
 }  // namespace
 
 std::chrono::steady_clock::duration repaint_wait(ui::RepaintDelay delay) {
@@ -114,6 +123,10 @@ NativeAppHandler::~NativeAppHandler() {
 
 void NativeAppHandler::ensure_native_window() {
   if (window_) return;
+  if (auto created = create_native_window(); !created) fail(std::move(created.error()));
+}
+
+std::expected<void, std::string> NativeAppHandler::create_native_window() {
   GlWindowOptions options;
   options.title = options_.title;
   options.width = static_cast<std::uint32_t>(std::max(options_.inner_width, 1.0F));
@@ -122,9 +135,9 @@ void NativeAppHandler::ensure_native_window() {
   options.min_height = static_cast<std::uint32_t>(std::max(options_.min_height, 0.0F));
   options.maximized = options_.maximized;
   auto window = GlWindow::create(options);
-  if (!window) return fail(window.error());
-  auto renderer = NativeRenderer::create(false);
-  if (!renderer) return fail("GPU initialization failed: " + renderer.error());
+  if (!window) return std::unexpected(window.error());
+  auto renderer = create_native_renderer(false);
+  if (!renderer) return std::unexpected("GPU initialization failed: " + renderer.error());
   auto gpu = std::make_unique<RenderGpuContext>(std::move(*renderer));
   pending_.max_texture_side = static_cast<float>(gpu->renderer().max_texture_side());
   window_ = std::move(*window);
@@ -138,12 +151,12 @@ void NativeAppHandler::ensure_native_window() {
   ui::update_presentation_scale(context_, w, h);
   ui::set_accessibility_active(context_);
   environment_.gpu = gpu_.get();
-  environment_.geometry = window_geometry();
+  environment_.geometry = native_window_state();
   applied_cursor_ = 255;
-  if (!constructor_) return fail("The native app was already initialized");
+  if (!constructor_) return std::unexpected(std::string("The native app was already initialized"));
   auto constructor = std::exchange(constructor_, nullptr);
   auto app = constructor(context_, *gpu_);
-  if (!app) return fail(app.error());
+  if (!app) return std::unexpected(app.error());
   app_ = std::move(*app);
   cursors_ = {
       SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW), SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM),
@@ -155,6 +168,7 @@ void NativeAppHandler::ensure_native_window() {
   refresh_text_input();
   window_->show();
   redraw_requested_ = true;
+  return {};
 }
 
 float NativeAppHandler::points_per_pixel_scale() const {
@@ -162,7 +176,7 @@ float NativeAppHandler::points_per_pixel_scale() const {
   return positive_finite(p) ? p : 1.0F;
 }
 
-ui::WindowGeometry NativeAppHandler::window_geometry() const {
+ui::WindowGeometry NativeAppHandler::native_window_state() const {
   ui::WindowGeometry g;
   if (!window_) return g;
   float scale = window_->scale_factor();
@@ -284,7 +298,23 @@ void NativeAppHandler::handle_window_event(const SDL_WindowEvent& event) {
   redraw_requested_ = true;
 }
 
+std::optional<ui::TreeUpdate> NativeAppHandler::request_initial_tree() const {
+  const Uint32 type = initial_tree_event_type();
+  if (type != kNoEventType) {
+    SDL_Event event{};
+    event.type = type;
+    event.user.windowID = window_ ? window_->id() : 0;
+    (void)SDL_PushEvent(&event);
+  }
+  return std::nullopt;
+}
+
 void NativeAppHandler::handle_event(const SDL_Event& event) {
+  if (event.type == initial_tree_event_type() && event.type != kNoEventType) {
+    ui::set_accessibility_active(context_);
+    redraw_requested_ = true;
+    return;
+  }
   if (!window_) return;
   const std::uint32_t id = window_->id();
   switch (event.type) {
@@ -454,18 +484,11 @@ std::expected<PresentOutcome, std::string> NativeAppHandler::present(ui::FrameOu
     return recover_lost_context(renderer);
   }
   if (!window_) return std::unexpected(std::string("The native GPU surface is absent"));
-  // The drawable is the surface: a size that no longer matches is configured anew by drawing at
-  // the current size; a size of zero cannot be drawn and retries.
-  std::uint32_t w = 0;
-  std::uint32_t h = 0;
-  if (!size_query(w, h) || w == 0 || h == 0) {
+  // A size that no longer matches is configured anew; a size of zero cannot be drawn and retries.
+  if (!configure_surface(width, height)) {
     free_textures();
     redraw_requested_ = true;
     return PresentOutcome::Skipped;
-  }
-  if (w != width || h != height) {
-    width = w;
-    height = h;
   }
   renderer.prepare_frame(output.shapes, {width, height, ppp});
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -480,6 +503,16 @@ std::expected<PresentOutcome, std::string> NativeAppHandler::present(ui::FrameOu
   while (glGetError() != GL_NO_ERROR) {
   }
   return PresentOutcome::Drawn;
+}
+
+bool NativeAppHandler::configure_surface(std::uint32_t& width, std::uint32_t& height) {
+  if (!window_) return false;
+  std::uint32_t w = 0;
+  std::uint32_t h = 0;
+  if (!size_query(w, h) || w == 0 || h == 0) return false;
+  width = w;
+  height = h;
+  return true;
 }
 
 std::expected<PresentOutcome, std::string> NativeAppHandler::recover_lost_context(NativeRenderer& renderer) {
@@ -554,7 +587,7 @@ std::expected<void, std::string> NativeAppHandler::run_native_frame() {
   info.minimized = minimized_;
   info.occluded = occluded_;
   if (!app_) return {};
-  environment_.geometry = window_geometry();
+  environment_.geometry = native_window_state();
   app_->handle_input(context_, input);
   bool first_pass = true;
   ui::FrameOutput output = ui::run_ui_frame(context_, std::move(input), {first_pass, *app_, environment_});

@@ -17,6 +17,7 @@
 
 #include "zk/render/gl_window.h"
 #include "zk/render/native_app.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 
@@ -57,8 +58,23 @@ class NativeAppHandler {
   NativeAppHandler& operator=(const NativeAppHandler&) = delete;
   ~NativeAppHandler();
 
-  // Creates the window, the renderer and the application when there is no window yet.
+  // Creates the window, the renderer and the application when there is no window yet; a failure
+  // ends the run with its text.
   void ensure_native_window();
+  // Creates the window with its graphics context and renderer, tells the UI context its display
+  // scale, builds the application and shows the window; only while there is no window. The error is
+  // the text that ends the run.
+  [[nodiscard]] std::expected<void, std::string> create_native_window();
+  // The answer to an accessibility adapter's first request for a tree, safe to call from the
+  // adapter's own thread: posts the request into the event loop and answers that no tree is ready
+  // yet. Handling the posted event turns the context's accessibility switch on, so that the next
+  // frame builds the tree.
+  [[nodiscard]] std::optional<ui::TreeUpdate> request_initial_tree() const;
+  // The drawable is the window's surface and follows the window's size by itself: configuring it is
+  // drawing at the size the window has now. Writes that size into `width` and `height` when the
+  // window exists and both sides are non-zero; otherwise leaves them and returns false, so that a
+  // zero-sized surface is never drawn.
+  [[nodiscard]] bool configure_surface(std::uint32_t& width, std::uint32_t& height);
   void handle_event(const SDL_Event& event);
   // One native frame; the error is the frame's failure.
   [[nodiscard]] std::expected<void, std::string> run_native_frame();
@@ -112,7 +128,8 @@ class NativeAppHandler {
   void refresh_text_input();
   void apply_cursor(ui::CursorIcon icon);
   [[nodiscard]] float points_per_pixel_scale() const;
-  [[nodiscard]] ui::WindowGeometry window_geometry() const;
+  // The window's inner size in points and its maximized, fullscreen and minimized flags.
+  [[nodiscard]] ui::WindowGeometry native_window_state() const;
   [[nodiscard]] std::expected<PresentOutcome, std::string> recover_lost_context(NativeRenderer& renderer);
   void start_dialog(std::function<std::optional<std::string>(NativeDialogs&)> run);
 

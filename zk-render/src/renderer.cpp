@@ -20,6 +20,7 @@
 
 #include "gl_objects.h"
 #include "gpu_batches.h"
+#include "texture_upload.h"
 #include "zk/base/crash.h"
 #include "zk/render/text_raster.h"
 #include "zk/ui/font_faces.h"
@@ -185,31 +186,6 @@ GLuint expansion_groups_x(std::uint32_t width) {
   return (runs + kExpandGroupX - 1) / kExpandGroupX;
 }
 
-GLint wrap_mode(std::uint8_t wrap) {
-  switch (wrap) {
-    case 1:
-      return GL_REPEAT;
-    case 2:
-      return GL_MIRRORED_REPEAT;
-    default:
-      return GL_CLAMP_TO_EDGE;
-  }
-}
-
-// A sampler for the options: linear only where the options say linear (sharp samples nearest).
-GlSampler make_sampler(ui::TextureOptions options) {
-  GlSampler sampler = make_gl_sampler();
-  const GLuint s = sampler.get();
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap_mode(options.wrap_mode));
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap_mode(options.wrap_mode));
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, options.magnification == 1 ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, options.minification == 1 ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, 0.0F);
-  glSamplerParameterf(s, GL_TEXTURE_MAX_LOD, 32.0F);
-  return sampler;
-}
-
 std::vector<std::uint8_t> padded_plane_bytes(const ui::IndexPlane& plane) {
   std::vector<std::uint8_t> bytes = plane.data;
   bytes.resize((bytes.size() + 3) / 4 * 4, 0);
@@ -289,6 +265,9 @@ struct NativeRenderer::Impl {
   [[nodiscard]] std::expected<void, std::string> build_gpu_objects();
   // Deletes every OpenGL object in the current context and forgets it.
   void release_gpu_objects();
+  // The compute programs of the indexed expansion, with no queued expansion and no retained
+  // index buffer; the error names the stage that failed to build.
+  [[nodiscard]] std::expected<void, std::string> create_indexed_expander();
 
   bool srgb_target = false;
   DrawList list;
@@ -352,24 +331,8 @@ struct NativeRenderer::Impl {
 
   GLuint exact_sampler(std::uint8_t wrap) {
     GlSampler& sampler = exact_samplers[wrap < 3 ? wrap : 0];
-    if (sampler.get() == 0) sampler = make_sampler({0, 0, wrap});
+    if (sampler.get() == 0) sampler = create_texture_binding({0, 0, wrap});
     return sampler.get();
-  }
-
-  void write_pixels(GLuint texture, std::uint32_t x, std::uint32_t y, const ui::ColorImage& image) {
-    const auto width = static_cast<GLsizei>(image.size[0]);
-    const auto height = static_cast<GLsizei>(image.size[1]);
-    if (width == 0 || height == 0) return;
-    texture_staging.clear();
-    texture_staging.reserve(image.pixels.size() * 4);
-    for (const auto& p : image.pixels)
-      texture_staging.insert(texture_staging.end(), {p.r(), p.g(), p.b(), p.a()});
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), width, height, GL_RGBA,
-                    GL_UNSIGNED_BYTE, texture_staging.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
   }
 
   static GlTexture make_texture(std::uint32_t width, std::uint32_t height) {
@@ -382,7 +345,7 @@ struct NativeRenderer::Impl {
 
   static void renew_binding(GpuTexture& entry, ui::TextureOptions options) {
     if (entry.sampler.get() != 0 && entry.options == options) return;
-    entry.sampler = make_sampler(options);
+    entry.sampler = create_texture_binding(options);
     entry.options = options;
   }
 
@@ -398,7 +361,7 @@ struct NativeRenderer::Impl {
     if (auto found = textures.find(key); found != textures.end()) {
       GpuTexture& entry = found->second;
       if (!entry.indexed && entry.width == width && entry.height == height) {
-        write_pixels(entry.texture.get(), 0, 0, image);
+        upload_texture_region(entry.texture.get(), 0, 0, image, texture_staging);
         renew_binding(entry, options);
         return;
       }
@@ -407,7 +370,7 @@ struct NativeRenderer::Impl {
     entry.texture = make_texture(width, height);
     entry.width = width;
     entry.height = height;
-    write_pixels(entry.texture.get(), 0, 0, image);
+    upload_texture_region(entry.texture.get(), 0, 0, image, texture_staging);
     renew_binding(entry, options);
     textures.insert_or_assign(key, std::move(entry));
   }
@@ -423,8 +386,8 @@ struct NativeRenderer::Impl {
     if (right < at[0] || bottom < at[1] || right > entry.width || bottom > entry.height) return;
     if (image.pixels.size() != image.size[0] * image.size[1]) return;
     if (entry.indexed) entry.indexed->overwritten = true;
-    write_pixels(entry.texture.get(), static_cast<std::uint32_t>(at[0]), static_cast<std::uint32_t>(at[1]),
-                 image);
+    upload_texture_region(entry.texture.get(), static_cast<std::uint32_t>(at[0]),
+                          static_cast<std::uint32_t>(at[1]), image, texture_staging);
     renew_binding(entry, options);
   }
 
@@ -778,6 +741,21 @@ std::expected<void, std::string> NativeRenderer::Impl::build_gpu_objects() {
       {{GL_VERTEX_SHADER, kFlatVertexSource}, {GL_FRAGMENT_SHADER, flat_fragment_source(srgb_target)}},
       error);
   if (flat_program.get() == 0) return std::unexpected(error);
+  if (auto expander = create_indexed_expander(); !expander) return expander;
+  GLuint names = 0;
+  glGenVertexArrays(1, &names);
+  vertex_array = GlVertexArray{names};
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  max_texture_side = static_cast<std::uint32_t>(std::max(side, 0));
+  set_texture(WhiteTexture{}, ui::color_image_new({1, 1}, {ui::Color32::rgba(255, 255, 255, 255)}), {});
+  return {};
+}
+
+std::expected<void, std::string> NativeRenderer::Impl::create_indexed_expander() {
+  pending.clear();
+  retained.clear();
+  std::string error;
   expand_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(true)}}, error);
   if (expand_program.get() == 0) return std::unexpected(error);
   expand_storage_program = link_gl_program({{GL_COMPUTE_SHADER, expand_source(false)}}, error);
@@ -786,13 +764,6 @@ std::expected<void, std::string> NativeRenderer::Impl::build_gpu_objects() {
   glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
   // A limit lowered before a rebuild stays lowered.
   max_texel_view = std::min(max_texel_view, static_cast<std::uint64_t>(std::max(texels, 0)));
-  GLuint names = 0;
-  glGenVertexArrays(1, &names);
-  vertex_array = GlVertexArray{names};
-  GLint side = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-  max_texture_side = static_cast<std::uint32_t>(std::max(side, 0));
-  set_texture(WhiteTexture{}, ui::color_image_new({1, 1}, {ui::Color32::rgba(255, 255, 255, 255)}), {});
   return {};
 }
 
@@ -827,12 +798,12 @@ void NativeRenderer::Impl::release_gpu_objects() {
   expand_storage_program.reset();
 }
 
-std::expected<std::unique_ptr<NativeRenderer>, std::string> NativeRenderer::create(bool srgb_target) {
+std::expected<std::unique_ptr<NativeRenderer>, std::string> create_native_renderer(bool srgb_target) {
   if (!ui::face_for_font(ui::FontId{ui::FontFamily{}, 14.0F}, false)) {
     return std::unexpected(
         std::string("A readable system TrueType font is required for the native interface."));
   }
-  auto impl = std::make_unique<Impl>();
+  auto impl = std::make_unique<NativeRenderer::Impl>();
   impl->srgb_target = srgb_target;
   if (auto built = impl->build_gpu_objects(); !built) return std::unexpected(built.error());
   return std::unique_ptr<NativeRenderer>(new NativeRenderer(std::move(impl)));

@@ -253,7 +253,7 @@ std::string layout_job_debug_form(const ui::LayoutJob& job) {
   return out;
 }
 
-void fill_image_rect(ui::ColorImage& image, const ui::Rect& rect, ui::Color32 color, ui::Vec2 origin) {
+void blend_color_rect(ui::ColorImage& image, const ui::Rect& rect, ui::Color32 color, ui::Vec2 origin) {
   if (color.a() == 0) return;
   const auto width = static_cast<double>(image.size[0]);
   const auto height = static_cast<double>(image.size[1]);
@@ -350,7 +350,8 @@ std::optional<TextTileImage> render_text_tile(const ui::Galley& galley, ui::Colo
     const float right = left + glyph.advance * fp;
     if (!overridden && format != nullptr) {
       const float top = glyph.box_top * fp;
-      fill_image_rect(image, {{left, top}, {right, top + glyph.box_height * fp}}, format->background, origin);
+      blend_color_rect(image, {{left, top}, {right, top + glyph.box_height * fp}}, format->background,
+                       origin);
     }
     if (!is_control(glyph.character)) {
       if (!font || !(font->font == glyph.font_id) || font->italics != glyph.italics) {
@@ -373,8 +374,8 @@ std::optional<TextTileImage> render_text_tile(const ui::Galley& galley, ui::Colo
     const auto bar = [&](const ui::Stroke& stroke, float y) {
       if (!(stroke.width > 0.0F) || stroke.color.a() == 0) return;
       const float thickness = std::max(stroke.width * fp, 1.0F);
-      fill_image_rect(image, {{left, y}, {right, y + thickness}}, overridden ? *overridden : stroke.color,
-                      origin);
+      blend_color_rect(image, {{left, y}, {right, y + thickness}}, overridden ? *overridden : stroke.color,
+                       origin);
     };
     bar(format->underline, (glyph.baseline + 1.0F) * fp);
     bar(format->strikethrough, (glyph.baseline - kStrikethroughRaise * glyph.font_id.size) * fp);

@@ -658,5 +658,113 @@ TEST_F(NativeAppTest, TheLoopEndsWhenTheAppClosesAndReportsSetUpFailures) {
   EXPECT_EQ(failed.error(), "The page data is missing.");
 }
 
+AppConstructor recording_constructor(RecordingApp*& app) {
+  return [&app](const ui::UiContext&,
+                RenderGpuContext&) -> std::expected<std::unique_ptr<ui::DesktopApp>, std::string> {
+    auto made = std::make_unique<RecordingApp>();
+    app = made.get();
+    return made;
+  };
+}
+
+TEST_F(NativeAppTest, CreatingTheWindowShowsItAndAGoneFactoryIsReportedUnwrapped) {
+  RecordingApp* app = nullptr;
+  NativeAppHandler h("Pelmora", NativeWindowOptions{"Pelmora", 320, 240, 64, 48, false},
+                     recording_constructor(app));
+  h.set_clipboard_available(false);
+  h.clear_redraw();
+  ASSERT_EQ(h.window(), nullptr);
+  const auto created = h.create_native_window();
+  ASSERT_TRUE(created.has_value()) << created.error();
+  ASSERT_NE(h.window(), nullptr);
+  EXPECT_NE(app, nullptr);
+  EXPECT_NE(SDL_GetWindowFlags(h.window()->window()) & SDL_WINDOW_SHOWN, 0U);
+  EXPECT_TRUE(h.redraw_requested());
+  EXPECT_EQ(h.applied_cursor(), 255);
+  ASSERT_TRUE(h.pending_input().max_texture_side.has_value());
+  EXPECT_EQ(*h.pending_input().max_texture_side, static_cast<float>(h.gpu()->renderer().max_texture_side()));
+
+  // The factory is used once: without it the text is its own, not wrapped as a graphics failure,
+  // and the handler's resume keeps it as the run's error.
+  NativeAppHandler gone("Pelmora", NativeWindowOptions{"Pelmora", 320, 240, 64, 48, false}, AppConstructor{});
+  const auto failed = gone.create_native_window();
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "The native app was already initialized");
+  NativeAppHandler resumed("Pelmora", NativeWindowOptions{"Pelmora", 320, 240, 64, 48, false},
+                           AppConstructor{});
+  resumed.ensure_native_window();
+  EXPECT_EQ(resumed.start_error(), "The native app was already initialized");
+  EXPECT_TRUE(resumed.exit_requested());
+}
+
+TEST_F(NativeAppTest, TheSurfaceIsConfiguredOnlyToANonZeroSize) {
+  RecordingApp* app = nullptr;
+  auto h = make_handler(app);
+  struct Case {
+    bool answers;
+    std::uint32_t width;
+    std::uint32_t height;
+    bool configured;
+  };
+  const std::vector<Case> cases{
+      {true, 300, 200, true}, {true, 0, 200, false}, {true, 300, 0, false}, {false, 300, 200, false}};
+  for (const auto& c : cases) {
+    h->size_query = [c](std::uint32_t& w, std::uint32_t& hh) {
+      w = c.width;
+      hh = c.height;
+      return c.answers;
+    };
+    std::uint32_t width = 7;
+    std::uint32_t height = 9;
+    EXPECT_EQ(h->configure_surface(width, height), c.configured) << c.width << " x " << c.height;
+    EXPECT_EQ(width, c.configured ? c.width : 7U);
+    EXPECT_EQ(height, c.configured ? c.height : 9U);
+  }
+  // Without a window there is no surface to configure.
+  NativeAppHandler windowless("Pelmora", NativeWindowOptions{}, AppConstructor{});
+  windowless.size_query = [](std::uint32_t& w, std::uint32_t& hh) { return w = 300, hh = 200, true; };
+  std::uint32_t width = 7;
+  std::uint32_t height = 9;
+  EXPECT_FALSE(windowless.configure_surface(width, height));
+  EXPECT_EQ(width, 7U);
+}
+
+class BlankApp final : public ui::DesktopApp {
+ public:
+  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
+  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
+  void draw(ui::Ui&, const ui::FrameEnvironment&) override {}
+};
+
+bool frame_builds_a_tree(const ui::UiContext& context) {
+  BlankApp app;
+  bool first_pass = true;
+  const ui::FrameEnvironment environment{};
+  ui::FrameInput input;
+  input.screen_rect = ui::Rect{{0, 0}, {320, 240}};
+  return ui::run_ui_frame(context, std::move(input), {first_pass, app, environment})
+      .accessibility_update.has_value();
+}
+
+TEST_F(NativeAppTest, AnInitialTreeRequestTurnsTheTreeOnForTheNextFrame) {
+  // A handler without a window: nothing else has turned the accessibility switch on.
+  NativeAppHandler h("Pelmora", NativeWindowOptions{}, AppConstructor{});
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  EXPECT_FALSE(frame_builds_a_tree(h.context()));
+  h.clear_redraw();
+  // The answer is that no tree is ready; the request waits in the event queue.
+  EXPECT_FALSE(h.request_initial_tree().has_value());
+  EXPECT_FALSE(frame_builds_a_tree(h.context()));
+  SDL_Event event;
+  bool handled = false;
+  while (SDL_PollEvent(&event) != 0) {
+    h.handle_event(event);
+    handled = handled || event.type >= SDL_USEREVENT;
+  }
+  ASSERT_TRUE(handled);
+  EXPECT_TRUE(h.redraw_requested());
+  EXPECT_TRUE(frame_builds_a_tree(h.context()));
+}
+
 }  // namespace
 }  // namespace zk::render

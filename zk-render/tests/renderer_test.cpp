@@ -67,7 +67,7 @@ class Target {
 };
 
 std::unique_ptr<NativeRenderer> make_renderer() {
-  auto created = NativeRenderer::create(false);
+  auto created = create_native_renderer(false);
   EXPECT_TRUE(created.has_value()) << (created ? "" : created.error());
   return created ? std::move(*created) : nullptr;
 }
@@ -570,7 +570,8 @@ TEST_F(GlTest, GpuExpansionEqualsTheProcessorExpansion) {
     const ui::TextureId id{0, index++};
     renderer->apply_texture_change(id, whole(image));
     renderer->run_pending_expansions();
-    EXPECT_EQ(texture_pixels(*renderer, id), image->expand().pixels) << c.width << " x " << c.height;
+    EXPECT_EQ(texture_pixels(*renderer, id), ui::expand_indexed_image(*image).pixels)
+        << c.width << " x " << c.height;
   }
 }
 
@@ -584,8 +585,8 @@ TEST_F(GlTest, ExpansionFromStorageBuffersEqualsTheProcessorExpansion) {
   renderer->apply_texture_change({0, 1}, whole(wide));
   renderer->apply_texture_change({0, 2}, whole(deep));
   renderer->run_pending_expansions();
-  EXPECT_EQ(texture_pixels(*renderer, {0, 1}), wide->expand().pixels);
-  EXPECT_EQ(texture_pixels(*renderer, {0, 2}), deep->expand().pixels);
+  EXPECT_EQ(texture_pixels(*renderer, {0, 1}), ui::expand_indexed_image(*wide).pixels);
+  EXPECT_EQ(texture_pixels(*renderer, {0, 2}), ui::expand_indexed_image(*deep).pixels);
 }
 
 TEST_F(GlTest, UnchangedIndexedImagesAreNotExpandedAgain) {
@@ -607,7 +608,7 @@ TEST_F(GlTest, UnchangedIndexedImagesAreNotExpandedAgain) {
   renderer->apply_texture_change(id, whole(image));
   renderer->run_pending_expansions();
   EXPECT_EQ(renderer->expansion_stats().dispatches, 2U);
-  EXPECT_EQ(texture_pixels(*renderer, id), image->expand().pixels);
+  EXPECT_EQ(texture_pixels(*renderer, id), ui::expand_indexed_image(*image).pixels);
   // A palette-only change writes the palette and expands, without a new index buffer.
   auto recoloured = std::make_shared<ui::IndexedImage>(*image);
   recoloured->palette[0] = red;
@@ -615,7 +616,7 @@ TEST_F(GlTest, UnchangedIndexedImagesAreNotExpandedAgain) {
   renderer->run_pending_expansions();
   EXPECT_EQ(renderer->expansion_stats().dispatches, 3U);
   EXPECT_EQ(renderer->expansion_stats().index_buffers_created, 1U);
-  EXPECT_EQ(texture_pixels(*renderer, id), recoloured->expand().pixels);
+  EXPECT_EQ(texture_pixels(*renderer, id), ui::expand_indexed_image(*recoloured).pixels);
 }
 
 TEST_F(GlTest, TexturesOfOnePlaneShareOneIndexBuffer) {
@@ -638,8 +639,8 @@ TEST_F(GlTest, TexturesOfOnePlaneShareOneIndexBuffer) {
   renderer->apply_texture_change({0, 2}, whole(c));
   renderer->run_pending_expansions();
   EXPECT_EQ(renderer->expansion_stats().index_buffers_created, 2U);
-  EXPECT_EQ(texture_pixels(*renderer, {0, 1}), a->expand().pixels);
-  EXPECT_EQ(texture_pixels(*renderer, {0, 2}), c->expand().pixels);
+  EXPECT_EQ(texture_pixels(*renderer, {0, 1}), ui::expand_indexed_image(*a).pixels);
+  EXPECT_EQ(texture_pixels(*renderer, {0, 2}), ui::expand_indexed_image(*c).pixels);
 }
 
 TEST_F(GlTest, AChangedPlaneRewritesOnlyTheChunksThatDiffer) {
@@ -656,7 +657,7 @@ TEST_F(GlTest, AChangedPlaneRewritesOnlyTheChunksThatDiffer) {
   renderer->run_pending_expansions();
   EXPECT_EQ(renderer->expansion_stats().index_bytes_written, 4096U);
   EXPECT_EQ(renderer->expansion_stats().index_buffers_created, 1U);
-  EXPECT_EQ(texture_pixels(*renderer, {0, 1}), second->expand().pixels);
+  EXPECT_EQ(texture_pixels(*renderer, {0, 1}), ui::expand_indexed_image(*second).pixels);
   // Indexed changes at a position and oversized planes are ignored.
   const std::size_t count = renderer->texture_count();
   renderer->apply_texture_change({0, 2}, {first, std::array<std::uint64_t, 2>{0, 0}, {}});

@@ -386,22 +386,22 @@ TEST(TextTiles, BitmapTextSnapsToWholePixels) {
   EXPECT_EQ(snapped_text_position(*mixed, {10.4F, 7.6F}, 1.0F), (ui::Vec2{10.4F, 7.6F}));
 }
 
-TEST(TextRaster, FillImageRectCoversWholePixelsAndClips) {
+TEST(TextRaster, BlendColorRectCoversWholePixelsAndClips) {
   ui::ColorImage image = ui::color_image_new({4, 4}, std::vector<Color32>(16));
-  fill_image_rect(image, {{10.5F, 10.2F}, {11.2F, 20.0F}}, kRed, {10.0F, 10.0F});
+  blend_color_rect(image, {{10.5F, 10.2F}, {11.2F, 20.0F}}, kRed, {10.0F, 10.0F});
   for (std::size_t y = 0; y < 4; ++y) {
     for (std::size_t x = 0; x < 4; ++x) EXPECT_EQ(image.pixels[y * 4 + x], x < 2 ? kRed : ui::kTransparent);
   }
-  fill_image_rect(image, {{0, 0}, {100, 100}}, Color32::rgba(0, 0, 255, 0), {});
+  blend_color_rect(image, {{0, 0}, {100, 100}}, Color32::rgba(0, 0, 255, 0), {});
   EXPECT_EQ(image.pixels[0], kRed);
-  fill_image_rect(image, {{0, 0}, {1, 1}}, Color32::rgba(0, 0, 255, 128), {});
+  blend_color_rect(image, {{0, 0}, {1, 1}}, Color32::rgba(0, 0, 255, 128), {});
   EXPECT_EQ(image.pixels[0], Color32::rgba(127, 0, 128, 255));
-  fill_image_rect(image, {{NAN, 0}, {1, 1}}, kGreen, {});
+  blend_color_rect(image, {{NAN, 0}, {1, 1}}, kGreen, {});
   EXPECT_EQ(image.pixels[0], Color32::rgba(127, 0, 128, 255));
   // White at alpha 128 over a fully transparent pixel stays white at alpha 128; opaque replaces.
-  fill_image_rect(image, {{3, 3}, {4, 4}}, Color32::rgba(255, 255, 255, 128), {});
+  blend_color_rect(image, {{3, 3}, {4, 4}}, Color32::rgba(255, 255, 255, 128), {});
   EXPECT_EQ(image.pixels[15], Color32::rgba(255, 255, 255, 128));
-  fill_image_rect(image, {{3, 3}, {4, 4}}, kGreen, {});
+  blend_color_rect(image, {{3, 3}, {4, 4}}, kGreen, {});
   EXPECT_EQ(image.pixels[15], kGreen);
 }
 

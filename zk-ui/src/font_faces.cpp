@@ -18,6 +18,8 @@ namespace zk::ui {
 namespace {
 
 constexpr std::string_view kMenuPrefix = "menu:";
+constexpr std::string_view kMenuDisplayFamily = "menu:display";
+constexpr std::string_view kMenuBodyFamily = "menu:body";
 constexpr float kFallbackRowPerSize = 1.25F;
 
 constexpr std::string_view kFrontendPrefix = "zk-frontend/";
@@ -72,12 +74,17 @@ std::shared_ptr<const OutlineFace> face_for_font(const FontId& font, bool italic
         return load_frontend_face(frontend->family, frontend->style).face;
       }
       const MenuFaceSet& menu = discover_menu_faces();
-      if (name == "menu:display") return menu.display ? menu.display : menu.body;
-      if (name == "menu:body") return menu.body ? menu.body : menu.display;
+      if (name == kMenuDisplayFamily) return menu.display ? menu.display : menu.body;
+      if (name == kMenuBodyFamily) return menu.body ? menu.body : menu.display;
       return nullptr;
     }
   }
   return nullptr;
+}
+
+FontId menu_font_id(bool body, float size) {
+  return FontId{FontFamily{FontFamilyKind::Named, std::string(body ? kMenuBodyFamily : kMenuDisplayFamily)},
+                size};
 }
 
 std::uint32_t glyph_for_char(const FontId& font, const OutlineFace& face, char32_t c) {

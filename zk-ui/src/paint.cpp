@@ -21,6 +21,10 @@ std::uint8_t shape_tag(const Shape& shape) {
   return static_cast<std::uint8_t>(shape.value.index() + 1);
 }
 
+Shape shape_from_mesh(Mesh mesh) {
+  return Shape{MeshShape{std::make_shared<const Mesh>(std::move(mesh))}};
+}
+
 std::size_t painter_add(const UiContext& context, LayerId layer, const Rect& clip, Shape shape) {
   ContextState& state = context.state();
   std::lock_guard lock(state.frame_lock);
@@ -48,10 +52,10 @@ std::size_t painter_add(const Painter& painter, Shape shape) {
 
 std::size_t painter_image(const Painter& painter, TextureId texture, const Rect& rect, const Rect& uv,
                           Color32 tint) {
-  auto mesh = std::make_shared<Mesh>();
-  mesh->texture = texture;
-  mesh_add_rect_with_uv(*mesh, rect, uv, tint);
-  return painter_add(painter, Shape{MeshShape{std::move(mesh)}});
+  Mesh mesh;
+  mesh.texture = texture;
+  mesh_add_rect_with_uv(mesh, rect, uv, tint);
+  return painter_add(painter, shape_from_mesh(std::move(mesh)));
 }
 
 std::size_t painter_circle_filled(const Painter& painter, Vec2 center, float radius, Color32 fill) {

@@ -90,7 +90,7 @@ void close_popup(const UiContext& context) {
     state.frame.nodes.try_emplace(*opener).first->second.expanded = false;
   }
   std::lock_guard lock(state.widget_memory_lock);
-  (void)state.widget_memory.take(popup_key(), type_key_of<WidgetId>());
+  (void)widget_state_take(state.widget_memory, popup_key(), type_key_of<WidgetId>());
 }
 
 }  // namespace zk::ui

@@ -34,14 +34,15 @@ void check_equal(std::uint64_t left, std::uint64_t right, std::string_view what,
 
 std::shared_ptr<const ColorImage> colour_of(const ImageSource& image) {
   if (const auto* colour = std::get_if<std::shared_ptr<const ColorImage>>(&image)) return *colour;
-  return std::make_shared<const ColorImage>(std::get<std::shared_ptr<const IndexedImage>>(image)->expand());
+  return std::make_shared<const ColorImage>(
+      expand_indexed_image(*std::get<std::shared_ptr<const IndexedImage>>(image)));
 }
 
 Color32 first_pixel(const ImageSource& image) {
   if (const auto* colour = std::get_if<std::shared_ptr<const ColorImage>>(&image)) {
     return (*colour)->pixels.empty() ? Color32{} : (*colour)->pixels.front();
   }
-  return std::get<std::shared_ptr<const IndexedImage>>(image)->color_at(0);
+  return indexed_image_first_color(*std::get<std::shared_ptr<const IndexedImage>>(image));
 }
 
 }  // namespace
@@ -87,14 +88,20 @@ Color32 IndexedImage::color_at(std::uint64_t p) const {
   return index < palette.size() ? palette[index] : Color32{};
 }
 
-ColorImage IndexedImage::expand() const {
+ColorImage expand_indexed_image(const IndexedImage& indexed) {
   ColorImage image;
-  image.size = size();
-  image.source_size = {static_cast<float>(plane->width), static_cast<float>(plane->height)};
-  const std::uint64_t count = plane->width * plane->height;
+  image.size = indexed.size();
+  image.source_size = {static_cast<float>(indexed.plane->width), static_cast<float>(indexed.plane->height)};
+  std::uint64_t count = 0;
+  ZK_CHECK(multiply_fits(indexed.plane->width, indexed.plane->height, count),
+           "indexed image pixel count overflows");
   image.pixels.reserve(count);
-  for (std::uint64_t p = 0; p < count; ++p) image.pixels.push_back(color_at(p));
+  for (std::uint64_t p = 0; p < count; ++p) image.pixels.push_back(indexed.color_at(p));
   return image;
+}
+
+Color32 indexed_image_first_color(const IndexedImage& image) {
+  return image.color_at(0);
 }
 
 Size2 image_source_size(const ImageSource& image) {
@@ -109,7 +116,7 @@ void record_texture_change(TextureManager& manager, TextureId id, ImageSource im
   if (position && (*position)[0] == 0 && (*position)[1] == 0 && image_source_size(image) == Size2{1, 1}) {
     if (const auto held = manager.images.find(id); held != manager.images.end()) {
       if (const auto* indexed = std::get_if<std::shared_ptr<const IndexedImage>>(&held->second)) {
-        if (first_pixel(image) == (*indexed)->color_at(0)) {
+        if (first_pixel(image) == indexed_image_first_color(**indexed)) {
           image = *indexed;
           position.reset();
         }
@@ -138,7 +145,7 @@ void record_texture_change(TextureManager& manager, TextureId id, ImageSource im
         // The held image is shared with the queued changes: write into a private colour copy.
         const auto* held_indexed = std::get_if<std::shared_ptr<const IndexedImage>>(&held->second);
         auto target = std::make_shared<ColorImage>(
-            held_indexed != nullptr ? (*held_indexed)->expand()
+            held_indexed != nullptr ? expand_indexed_image(**held_indexed)
                                     : *std::get<std::shared_ptr<const ColorImage>>(held->second));
         const std::uint64_t w = size[0];
         for (std::uint64_t r = 0; r < size[1]; ++r) {
@@ -164,6 +171,11 @@ void texture_manager_free(TextureManager& manager, TextureId id) {
   manager.pending.free_list.push_back(id);
 }
 
+void texture_handle_drop(TextureRegistry& registry, TextureId id) {
+  std::unique_lock lock(registry.lock);
+  texture_manager_free(registry.manager, id);
+}
+
 struct TextureHandle::Core {
   TextureId id;
   std::shared_ptr<TextureRegistry> registry;
@@ -171,10 +183,7 @@ struct TextureHandle::Core {
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
   // The last handle of the texture is gone.
-  ~Core() {
-    std::unique_lock lock(registry->lock);
-    texture_manager_free(registry->manager, id);
-  }
+  ~Core() { texture_handle_drop(*registry, id); }
 };
 
 TextureId TextureHandle::id() const {

@@ -19,11 +19,11 @@ StoredValue* TypedWidgetMemory::find_mutable(WidgetId id, TypeKey type) {
   return found->second.get();
 }
 
-std::unique_ptr<StoredValue> TypedWidgetMemory::take(WidgetId id, TypeKey type) {
-  const auto found = map_.find(Key{id, type});
-  if (found == map_.end()) return nullptr;
+std::unique_ptr<StoredValue> widget_state_take(TypedWidgetMemory& memory, WidgetId id, TypeKey type) {
+  const auto found = memory.map_.find(TypedWidgetMemory::Key{id, type});
+  if (found == memory.map_.end()) return nullptr;
   std::unique_ptr<StoredValue> box = std::move(found->second);
-  map_.erase(found);
+  memory.map_.erase(found);
   return box;
 }
 

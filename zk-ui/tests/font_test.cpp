@@ -302,6 +302,14 @@ TEST_F(InstalledFace, RolesBorrowRelatedFaces) {
   }
 }
 
+TEST(FaceForFont, MenuFontIdNamesTheMenuFamilies) {
+  EXPECT_EQ(menu_font_id(true, 12.5F), (FontId{FontFamily{FontFamilyKind::Named, "menu:body"}, 12.5F}));
+  EXPECT_EQ(menu_font_id(false, 30.0F), (FontId{FontFamily{FontFamilyKind::Named, "menu:display"}, 30.0F}));
+  // Each menu family is served by the menu faces, the other one standing in for a missing face.
+  EXPECT_EQ(face_for_font(menu_font_id(true, 14.0F), false) == nullptr,
+            face_for_font(menu_font_id(false, 14.0F), false) == nullptr);
+}
+
 TEST(FaceForFont, UnknownMenuNamesAndOtherNamesHaveNoFace) {
   EXPECT_EQ(face_for_font(FontId{FontFamily{FontFamilyKind::Named, "menu:title"}, 14.0F}, false), nullptr);
   EXPECT_EQ(face_for_font(FontId{FontFamily{FontFamilyKind::Named, "Arial"}, 14.0F}, false), nullptr);

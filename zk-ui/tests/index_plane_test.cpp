@@ -61,7 +61,7 @@ TEST(IndexedImage, PaletteMustCoverTheLargestIndex) {
   const std::vector<std::uint16_t> onetwo{1, 2};
   const auto image = indexed_image_new(*index_plane_from_u16({2, 1}, onetwo), palette);
   ASSERT_TRUE(image.has_value());
-  EXPECT_EQ((*image)->expand().pixels, (std::vector<Color32>{Color32{11}, Color32{12}}));
+  EXPECT_EQ(expand_indexed_image(**image).pixels, (std::vector<Color32>{Color32{11}, Color32{12}}));
 }
 
 }  // namespace

@@ -50,6 +50,22 @@ TEST(Paint, MeshQuadsShareTheirDiagonal) {
   EXPECT_EQ(mesh.vertices[7].color, Color32{2});
 }
 
+TEST(Paint, ShapeFromMeshMovesTheMeshIntoTheShape) {
+  Mesh mesh;
+  mesh.texture = TextureId{0, 7};
+  mesh_add_rect_with_uv(mesh, Rect{{0, 0}, {2, 2}}, Rect{{0, 0}, {1, 1}}, Color32{5});
+  const Vertex* vertices = mesh.vertices.data();
+  const Shape shape = shape_from_mesh(std::move(mesh));
+  EXPECT_EQ(shape_tag(shape), 8);
+  const auto& held = std::get<MeshShape>(shape.value).mesh;
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_EQ(held->texture, (TextureId{0, 7}));
+  EXPECT_EQ(held->indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+  // Moved, not copied: the shape holds the very vertex storage the mesh was built in.
+  EXPECT_EQ(held->vertices.data(), vertices);
+}
+
 TEST(Paint, ImagesAreOneQuadMeshesOnThePaintersLayer) {
   zk::ui_testkit::UiHarness harness([](Ui& ui) {
     const Painter painter = make_painter(ui.context(), kLayer, kClip);

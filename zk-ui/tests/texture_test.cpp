@@ -2,6 +2,8 @@
 // handles that free their texture, and colour images.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "context_state.h"
@@ -62,6 +64,36 @@ TEST(Textures, LastHandleFreesTheTexture) {
   EXPECT_EQ(take_changes(context).free_list, (std::vector<TextureId>{id}));
 }
 
+TEST(Textures, HandleDropFreesUnderTheWriteLock) {
+  UiContext context;
+  TextureHandle handle = load_ui_texture(context, "art", solid(2, 1, Color32{}), {});
+  const TextureId id = handle.id();
+  (void)take_changes(context);
+  TextureRegistry& registry = *context.state().textures;
+  texture_handle_drop(registry, id);
+  EXPECT_EQ(texture_meta(context, id), (std::array<std::uint64_t, 2>{0, 0}));
+  EXPECT_FALSE(registry.manager.images.contains(id));
+  EXPECT_EQ(take_changes(context).free_list, (std::vector<TextureId>{id}));
+  // The lock is free again: another drop takes it and queues the id once more.
+  texture_handle_drop(registry, TextureId{0, 99});
+  EXPECT_EQ(take_changes(context).free_list, (std::vector<TextureId>{TextureId{0, 99}}));
+}
+
+TEST(Textures, ClonesDroppedAtOnceOnTwoThreadsFreeTheTextureOnce) {
+  UiContext context;
+  for (int round = 0; round < 50; ++round) {
+    std::optional<TextureHandle> a = load_ui_texture(context, "art", solid(1, 1, Color32{}), {});
+    std::optional<TextureHandle> b = *a;
+    const TextureId id = a->id();
+    (void)take_changes(context);
+    std::thread left([&] { a.reset(); });
+    std::thread right([&] { b.reset(); });
+    left.join();
+    right.join();
+    EXPECT_EQ(take_changes(context).free_list, (std::vector<TextureId>{id}));
+  }
+}
+
 TEST(Textures, TextureCreatedAndFreedBeforeTheFrameIsInBothLists) {
   zk::ui_testkit::UiHarness harness(nullptr);
   TextureId id;
@@ -111,6 +143,25 @@ TEST(Textures, OnePixelPatchRepeatingAnIndexedImageStaysWhole) {
   ASSERT_NE(held, nullptr);
   EXPECT_EQ((*held)->pixels, (std::vector<Color32>{Color32{0xffffffff}, Color32{0xff000000},
                                                    Color32{0xff000000}, Color32{0xff0000ff}}));
+}
+
+TEST(Textures, IndexedImagesExpandThroughTheirPalette) {
+  const auto indexed = indexed_2x2();
+  const ColorImage expanded = expand_indexed_image(*indexed);
+  EXPECT_EQ(expanded.size, (std::array<std::uint64_t, 2>{2, 2}));
+  EXPECT_EQ(expanded.source_size, (std::array<float, 2>{2.0F, 2.0F}));
+  EXPECT_EQ(expanded.pixels, (std::vector<Color32>{Color32{0xff0000ff}, Color32{0xff000000},
+                                                   Color32{0xff000000}, Color32{0xff0000ff}}));
+  EXPECT_EQ(indexed_image_first_color(*indexed), Color32{0xff0000ff});
+  // A 16-bit plane of 2 x 1 pixels with the bytes 01 00 02 00 gives palette colours 1 and 2.
+  auto wide = std::make_shared<IndexPlane>();
+  wide->width = 2;
+  wide->height = 1;
+  wide->bits = 16;
+  wide->data = {1, 0, 2, 0};
+  const IndexedImage sixteen{wide, {Color32{10}, Color32{11}, Color32{12}}};
+  EXPECT_EQ(expand_indexed_image(sixteen).pixels, (std::vector<Color32>{Color32{11}, Color32{12}}));
+  EXPECT_EQ(indexed_image_first_color(sixteen), Color32{11});
 }
 
 TEST(Textures, PatchesApplyOnlyWhenTheyFit) {

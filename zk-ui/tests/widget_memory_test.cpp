@@ -61,11 +61,11 @@ TEST(WidgetMemory, GetReturnsAnIndependentCopy) {
 
 TEST(WidgetMemory, TakeRemovesTheEntry) {
   TypedWidgetMemory memory;
-  EXPECT_EQ(memory.take(kId, type_key_of<std::string>()), nullptr);
+  EXPECT_EQ(widget_state_take(memory, kId, type_key_of<std::string>()), nullptr);
   EXPECT_EQ(memory.size(), 0U);
   widget_state_put_word(memory, kId, 99);
   widget_state_put_byte(memory, kId, 3);
-  std::unique_ptr<StoredValue> box = memory.take(kId, type_key_of<std::uint64_t>());
+  std::unique_ptr<StoredValue> box = widget_state_take(memory, kId, type_key_of<std::uint64_t>());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->type_key(), type_key_of<std::uint64_t>());
   EXPECT_EQ(static_cast<Stored<std::uint64_t>*>(box.get())->value, 99U);

@@ -13,6 +13,7 @@
 #include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/vector_flags.h"
+#include "zk/ui/font_faces.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text.h"
 #include "zk/ui/text_layout.h"
@@ -25,7 +26,6 @@ using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
 
-constexpr std::string_view kPanelBodyFamily = "menu:body";
 constexpr Color32 kSectionFace = Color32::rgba(255, 250, 240, 68);
 constexpr Color32 kSectionEdge = Color32::rgba(152, 115, 60, 153);
 constexpr Color32 kRowFace = Color32::rgba(58, 26, 8, 20);
@@ -36,10 +36,6 @@ constexpr Color32 kFlagFrame = kInk;
 constexpr std::array<Color32, 5> kChatColours{
     Color32::rgba(58, 26, 8, 255), Color32::rgba(31, 122, 42, 255), Color32::rgba(144, 112, 0, 255),
     Color32::rgba(31, 79, 176, 255), Color32::rgba(96, 96, 96, 255)};
-
-ui::FontId body_font(float size) {
-  return ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, std::string(kPanelBodyFamily)}, size};
-}
 
 void fill_rounded(const ui::Painter& painter, const Rect& rect, float radius, Color32 colour) {
   const std::vector<Vec2> points = rounded_rect_points(rect, radius);
@@ -113,7 +109,7 @@ void paint_menu_chat_log(ui::Ui& ui, float u, const Rect& rect, std::span<const 
   for (std::size_t i = entries.size(); i-- > 0;) {
     const ChatEntry& entry = entries[i];
     const Color32 colour = chat_entry_colour(entry.kind);
-    auto galley = ui::layout_wrapped(entry.text, body_font(0.8F * u), colour, area.width());
+    auto galley = ui::layout_wrapped(entry.text, ui::menu_font_id(true, 0.8F * u), colour, area.width());
     y -= 0.15F * u + galley->rect.height();
     paint_galley(clipped, {area.min.x, y}, std::move(galley), colour);
     if (y < area.min.y) break;
@@ -132,7 +128,8 @@ void paint_nation_flag(MenuFrame& frame, const Rect& rect, std::uint8_t nation) 
 
 float measure_body_text_height(std::string_view text, float size, float wrap_width) {
   if (text.empty()) return 0.0F;
-  return ui::layout_wrapped(std::string(text), body_font(size), ui::kTransparent, wrap_width)->rect.height();
+  return ui::layout_wrapped(std::string(text), ui::menu_font_id(true, size), ui::kTransparent, wrap_width)
+      ->rect.height();
 }
 
 }  // namespace zk::menu

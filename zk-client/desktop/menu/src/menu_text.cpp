@@ -11,6 +11,7 @@
 #include "zk/menu/bitmap_title.h"
 #include "zk/menu/menu_palette.h"
 #include "zk/ui/context.h"
+#include "zk/ui/font_faces.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text.h"
 #include "zk/ui/text_layout.h"
@@ -21,8 +22,6 @@ namespace {
 using ui::Color32;
 using ui::Vec2;
 
-constexpr std::string_view kDisplayFamily = "menu:display";
-constexpr std::string_view kBodyFamily = "menu:body";
 constexpr std::string_view kHairSpace = "\u200A";
 constexpr float kSpacedCapsScale = 0.72F;
 
@@ -47,16 +46,11 @@ Color32 style_colour(MenuStyleWord style) {
   return Color32{static_cast<std::uint32_t>(style >> 8U)};
 }
 
-ui::FontId menu_font(bool body, float size) {
-  return ui::FontId{
-      ui::FontFamily{ui::FontFamilyKind::Named, std::string(body ? kBodyFamily : kDisplayFamily)}, size};
-}
-
 std::shared_ptr<const ui::Galley> single_line(const ui::Painter& painter, std::string_view text, float size,
                                               bool body, Color32 colour) {
   const std::shared_ptr<ui::TextLayout> layout = ui::context_text_layout(painter.context);
-  if (layout) return layout->layout_no_wrap(std::string(text), menu_font(body, size), colour);
-  return ui::layout_no_wrap(std::string(text), menu_font(body, size), colour);
+  if (layout) return layout->layout_no_wrap(std::string(text), ui::menu_font_id(body, size), colour);
+  return ui::layout_no_wrap(std::string(text), ui::menu_font_id(body, size), colour);
 }
 
 void paint_copy(const ui::Painter& painter, Vec2 at, const std::shared_ptr<const ui::Galley>& galley,
@@ -147,7 +141,7 @@ Vec2 measure_menu_text(const ui::Painter& painter, std::string_view text, float 
 
 float paint_menu_body_text(const ui::Painter& painter, float x, float y, float wrap_width,
                            std::string_view text, float size, Color32 color) {
-  auto galley = ui::layout_wrapped(std::string(text), menu_font(true, size), color, wrap_width);
+  auto galley = ui::layout_wrapped(std::string(text), ui::menu_font_id(true, size), color, wrap_width);
   const float height = galley->rect.height();
   paint_copy(painter, {x, y}, galley, color);
   return height;

@@ -13,6 +13,7 @@
 #include "zk/menu/menu_text.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/font_faces.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
@@ -82,7 +83,6 @@ constexpr Color32 kFieldDarkIdle = Color32::rgba(255, 250, 240, 90);
 constexpr Color32 kFieldLightIdle = Color32::rgba(156, 116, 61, 255);
 constexpr Color32 kFieldDarkText = kCream;
 constexpr Color32 kFieldLightText = kInk;
-constexpr std::string_view kFieldFamily = "menu:body";
 
 struct StyleRow {
   float label = 1.15F;
@@ -288,8 +288,7 @@ ui::Response menu_text_field(MenuFrame& frame, ui::WidgetId id, const Rect& rect
   builder.max_rect = editor;
   ui::Ui child = ui::ui_new_child(frame.ui, builder);
   ui::Style& style = ui::ui_style_mut(child);
-  style.override_font =
-      ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, std::string(kFieldFamily)}, size};
+  style.override_font = ui::menu_font_id(true, size);
   style.override_text_color = dark ? kFieldDarkText : kFieldLightText;
 
   ui::StringTextBuffer buffer(text);

@@ -51,12 +51,16 @@ struct ExpansionStats {
 // The shader text of the draw programs, with the target's colour encoding filled in.
 [[nodiscard]] std::string draw_fragment_source(bool srgb_target, bool sharp);
 
+class NativeRenderer;
+
+// Compiles the programs, builds the indexed expander and makes the built-in white texture. Needs a
+// current OpenGL 4.3 core context. `srgb_target` says whether the framebuffer encodes its writes as
+// sRGB. Fails without a readable system outline font, since the renderer rasterises all text itself.
+[[nodiscard]] std::expected<std::unique_ptr<NativeRenderer>, std::string> create_native_renderer(
+    bool srgb_target);
+
 class NativeRenderer {
  public:
-  // Compiles the programs and makes the built-in white texture. Needs a current OpenGL 4.3 core
-  // context. `srgb_target` says whether the framebuffer encodes its writes as sRGB. Fails without a
-  // readable system outline font, since the renderer rasterises all text itself.
-  [[nodiscard]] static std::expected<std::unique_ptr<NativeRenderer>, std::string> create(bool srgb_target);
   NativeRenderer(const NativeRenderer&) = delete;
   NativeRenderer& operator=(const NativeRenderer&) = delete;
   ~NativeRenderer();
@@ -108,6 +112,7 @@ class NativeRenderer {
 
  private:
   struct Impl;
+  friend std::expected<std::unique_ptr<NativeRenderer>, std::string> create_native_renderer(bool srgb_target);
   explicit NativeRenderer(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -48,7 +48,7 @@ struct TextHighlight {
 // Blends `color` into the pixels from floor(min) to ceil(max) of a rectangle given in a pixel space
 // whose point `origin` is the image's top-left pixel, clamped to the image (straight-alpha "over").
 // A colour of alpha 0 changes nothing.
-void fill_image_rect(ui::ColorImage& image, const ui::Rect& rect, ui::Color32 color, ui::Vec2 origin);
+void blend_color_rect(ui::ColorImage& image, const ui::Rect& rect, ui::Color32 color, ui::Vec2 origin);
 
 // A rendered tile: the image covers `area` of the text's pixel space (galley points x pixels per
 // point).

@@ -24,6 +24,10 @@ inline constexpr float kDefaultTextSize = 14.0F;
 // other family.
 [[nodiscard]] std::shared_ptr<const OutlineFace> face_for_font(const FontId& font, bool italics);
 
+// The modern menu's faces at a size: the named family "menu:body" for running text, labels and
+// hints, "menu:display" for titles, buttons and values.
+[[nodiscard]] FontId menu_font_id(bool body, float size);
+
 // 0 when the face does not map the character. A front-end family in the Symbol charset maps bytes
 // through the Symbol face's U+F000 + byte characters (its stand-in only the space and the middle
 // dot, shown as a bullet).

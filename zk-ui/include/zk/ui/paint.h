@@ -90,6 +90,9 @@ struct Shape {
 
 [[nodiscard]] std::uint8_t shape_tag(const Shape& shape);
 
+// A shape of the mesh kind that owns the mesh, moved into a shared allocation.
+[[nodiscard]] Shape shape_from_mesh(Mesh mesh);
+
 // One entry of the paint list.
 struct PaintRecord {
   LayerId layer{};

@@ -70,8 +70,12 @@ struct IndexedImage {
   [[nodiscard]] std::array<std::uint64_t, 2> size() const { return {plane->width, plane->height}; }
   // The colour of pixel p through the palette (transparent past the palette's end).
   [[nodiscard]] Color32 color_at(std::uint64_t p) const;
-  [[nodiscard]] ColorImage expand() const;
 };
+
+// Every pixel's palette colour, in a colour image of the plane's size.
+[[nodiscard]] ColorImage expand_indexed_image(const IndexedImage& image);
+// The palette colour of pixel 0.
+[[nodiscard]] Color32 indexed_image_first_color(const IndexedImage& image);
 
 // A shared image, immutable once shared: kind 0 a colour image, kind 1 an indexed image.
 using ImageSource = std::variant<std::shared_ptr<const ColorImage>, std::shared_ptr<const IndexedImage>>;
@@ -117,6 +121,10 @@ void record_texture_change(TextureManager& manager, TextureId id, ImageSource im
                            std::optional<std::array<std::uint64_t, 2>> position);
 // Removes the texture and queues its id for removal. The caller holds the write lock.
 void texture_manager_free(TextureManager& manager, TextureId id);
+// What the last handle of a texture does as it goes: under the registry's write lock, frees the
+// texture. The handles' shared count decides which clone is the last in one atomic step, so two
+// clones dropped at once on two threads never both leave the texture behind.
+void texture_handle_drop(TextureRegistry& registry, TextureId id);
 
 // Shared ownership of one managed texture: the last clone to go frees the texture.
 class TextureHandle {

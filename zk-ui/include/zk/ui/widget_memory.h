@@ -56,6 +56,13 @@ class Stored final : public StoredValue {
   T value;
 };
 
+class TypedWidgetMemory;
+
+// Removes the entry of that type under the id and hands its box over, with its type's operations, to
+// the caller, who downcasts or destroys it; none when there is no entry.
+[[nodiscard]] std::unique_ptr<StoredValue> widget_state_take(TypedWidgetMemory& memory, WidgetId id,
+                                                             TypeKey type);
+
 class TypedWidgetMemory {
  public:
   // Replaces the value of the same type under the id; values of other types stay.
@@ -70,11 +77,10 @@ class TypedWidgetMemory {
     if (found == nullptr) return std::nullopt;
     return static_cast<const Stored<T>*>(found)->value;
   }
-  // Removes the entry and hands its box over; none when there is no entry.
-  [[nodiscard]] std::unique_ptr<StoredValue> take(WidgetId id, TypeKey type);
+  // The value of type T under the id, moved out of the store; none when there is none.
   template <class T>
   [[nodiscard]] std::optional<T> take_value(WidgetId id) {
-    std::unique_ptr<StoredValue> box = take(id, type_key_of<T>());
+    std::unique_ptr<StoredValue> box = widget_state_take(*this, id, type_key_of<T>());
     if (!box) return std::nullopt;
     return std::move(static_cast<Stored<T>*>(box.get())->value);
   }
@@ -88,6 +94,7 @@ class TypedWidgetMemory {
   [[nodiscard]] std::size_t size() const { return map_.size(); }
 
  private:
+  friend std::unique_ptr<StoredValue> widget_state_take(TypedWidgetMemory& memory, WidgetId id, TypeKey type);
   struct Key {
     WidgetId id;
     TypeKey type;

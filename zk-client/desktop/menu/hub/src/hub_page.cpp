@@ -17,6 +17,7 @@
 #include "zk/menu/menu_widgets.h"
 #include "zk/menu_hub/hub.h"
 #include "zk/ui/context.h"
+#include "zk/ui/font_faces.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text_layout.h"
 #include "zk/ui/ui.h"
@@ -127,9 +128,7 @@ bool hub_card(MenuFrame& frame, const menu::MenuState& state, std::size_t index,
     return menu::measure_menu_text(painter, card.title, size, title_style).x;
   });
   const Vec2 title = menu::measure_menu_text(painter, card.title, s, title_style);
-  const auto galley = ui::layout_wrapped(
-      std::string(detail), ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, "menu:body"}, 0.8F * u},
-      kDetail, w);
+  const auto galley = ui::layout_wrapped(std::string(detail), ui::menu_font_id(true, 0.8F * u), kDetail, w);
   const float detail_height = galley->rect.height();
   const float kicker_top = rect.max.y - 1.2F * u - detail_height - title.y - 1.4F * u;
   menu::paint_spaced_caps(painter, u, left, kicker_top, card.kicker, kKicker);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "zk/assets/asset_stream.h"
+#include "zk/ui/font_faces.h"
 #include "zk/ui/text.h"
 #include "zk/ui/text_layout.h"
 
@@ -129,7 +130,7 @@ MissionCardLayout mission_card_layout(const ui::Rect& card, const std::optional<
   layout.wrap_width = card.width() - 2.8F * u;
   layout.height = 15.1F * u + 1.55F * u * static_cast<float>(rows);
   if (description) {
-    const ui::FontId font{ui::FontFamily{ui::FontFamilyKind::Named, "menu:body"}, 0.8F * u};
+    const ui::FontId font = ui::menu_font_id(true, 0.8F * u);
     layout.description =
         ui::layout_wrapped(*description, font, ui::Color32::rgba(138, 13, 34, 255), layout.wrap_width);
     layout.height += layout.description->rect.height() + layout.gap;

@@ -7,6 +7,7 @@
 
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_palette.h"
+#include "zk/ui/font_faces.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text.h"
 #include "zk/ui/text_layout.h"
@@ -20,9 +21,7 @@ inline constexpr ui::Color32 kCrimson = menu::kDarkRed;
 // Body text wrapped at `width`.
 inline std::shared_ptr<const ui::Galley> body_galley(std::string_view text, float size, ui::Color32 colour,
                                                      float width) {
-  return ui::layout_wrapped(std::string(text),
-                            ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, "menu:body"}, size}, colour,
-                            width);
+  return ui::layout_wrapped(std::string(text), ui::menu_font_id(true, size), colour, width);
 }
 
 inline void paint_galley(const ui::Painter& painter, ui::Vec2 at, std::shared_ptr<const ui::Galley> galley,

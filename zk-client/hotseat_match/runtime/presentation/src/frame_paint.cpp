@@ -66,7 +66,7 @@ constexpr std::uint8_t kFramePaintClampToEdge = 0;
 // also their first palette colour.
 [[nodiscard]] ui::Color32 frame_paint_first_texel(const AtlasPage& page) {
   if (page.shaded_palette != nullptr && page.shaded_palette->plane != nullptr) {
-    return page.shaded_palette->color_at(0);
+    return ui::indexed_image_first_color(*page.shaded_palette);
   }
   if (const std::vector<std::uint8_t>* shaded = frame_paint_shaded_rgba(page)) {
     return ui::Color32::rgba((*shaded)[0], (*shaded)[1], (*shaded)[2], (*shaded)[3]);

@@ -235,7 +235,8 @@ TEST(FramePaint, PageWithOnlyAPaletteImageSharesItsIndices) {
   ASSERT_EQ(changes.size(), 1u);
   const auto& indexed = *std::get<std::shared_ptr<const ui::IndexedImage>>(changes[0].image);
   EXPECT_EQ(indexed.plane, page.palette_image->plane);
-  EXPECT_EQ(indexed.expand().pixels, ui::color_image_from_rgba({12, 6}, page.scene_atlas->rgba).pixels);
+  EXPECT_EQ(ui::expand_indexed_image(indexed).pixels,
+            ui::color_image_from_rgba({12, 6}, page.scene_atlas->rgba).pixels);
   EXPECT_EQ(changes[0].options, kNearest);
 }
 

@@ -13,6 +13,7 @@
 #include "zk/menu/menu_text.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/font_faces.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
@@ -31,7 +32,6 @@ constexpr Color32 kPaleGold = menu::kPaper;
 constexpr Color32 kBrown = menu::kLabelBrown;
 using menu::kGold;
 using menu::kInk;
-constexpr std::string_view kDisplayFamily = "menu:display";
 
 Color32 with_alpha(Color32 c, std::uint8_t alpha) {
   return Color32::rgba(c.r(), c.g(), c.b(), alpha);
@@ -189,8 +189,7 @@ menu::MenuItemResponse team_name_field(menu::MenuFrame& frame, ui::WidgetId id, 
   builder.max_rect = editor;
   ui::Ui child = ui::ui_new_child(frame.ui, builder);
   ui::Style& style = ui::ui_style_mut(child);
-  style.override_font =
-      ui::FontId{ui::FontFamily{ui::FontFamilyKind::Named, std::string(kDisplayFamily)}, font_size};
+  style.override_font = ui::menu_font_id(false, font_size);
   style.override_text_color = enabled ? color : halved(color);
 
   if (enabled && ((response.focused && frame.focus.actions.confirm) || response.focus_gained))
