@@ -174,6 +174,12 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] static std::unique_ptr<DesktopState> new_desktop(std::optional<std::string> asset_root);
   [[nodiscard]] static std::unique_ptr<DesktopState> new_desktop(std::optional<std::string> asset_root,
                                                                  const DataFolderDiscovery& discovery);
+  // The construction `new_desktop` runs: every component at its starting value, the first screen,
+  // the preview keys, the gameplay controls, the audio and other user records of the discovery's
+  // user folder, then the game-data folder: the command line's is inspected at once, and without one
+  // the remembered folder and the usual places are searched on the data worker.
+  [[nodiscard]] static std::unique_ptr<DesktopState> build_shell(std::optional<std::string> asset_root,
+                                                                 const DataFolderDiscovery& discovery);
 
   void handle_input(const ui::UiContext& context, ui::FrameInput& input) override;
   void update(const ui::UiContext& context, const ui::FrameEnvironment& environment) override;
