@@ -367,6 +367,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The menu's rate-limited sounds asked for in this frame, taken by the front end's audio.
   void queue_menu_sound(std::uint8_t code) { menu_sounds_.push_back(code); }
   [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_sounds_, {}); }
+  // The cue queue of the menu's last frame, which the front end's audio plays and empties.
+  [[nodiscard]] std::vector<std::uint8_t>& menu_cues() { return menu_.ui.cues; }
   // Put on the clipboard after the menu's frame.
   void queue_clipboard_text(std::string text) { clipboard_text_ = std::move(text); }
   // The menu's music was started for the opened folder (even when its file then fails to play).
