@@ -131,7 +131,7 @@ class DesktopPlayServices final : public menu_play::PlayServices {
     settings.tumbet_counts = setup.tumbets;
     settings.victories_required = setup.wins_needed;
     save_last_battle_setup(setup);
-    const std::vector<menu_play::PlayTeamRow> rows = menu_play::play_team_rows(setup);
+    const std::vector<menu_play::PlayTeamRow> rows = menu_play::selected_play_teams(setup);
     if (rows.size() == 1 && rows[0].team.control == 0 && setup.team_pool != nullptr) {
       auto record = formats::team_pool_record(setup.team_pool->bytes(), rows[0].team.pool_index);
       if (!record) return std::unexpected(record.error().message());
@@ -173,7 +173,7 @@ class DesktopPlayServices final : public menu_play::PlayServices {
     if (shell.weapons_file_present != 0 && !shell.weapons_file.empty()) {
       record.weapons = battle_setup::SetupScheme{shell.weapons_file, picker_->current_file(1)};
     }
-    const std::size_t teams = menu_play::play_team_rows(setup).size();
+    const std::size_t teams = menu_play::selected_play_teams(setup).size();
     for (std::size_t i = 0; i < teams && i < record.tumbets_per_team.size(); ++i)
       record.tumbets_per_team[i] = setup.tumbets[i];
     record.wins = setup.wins_needed;
