@@ -148,9 +148,11 @@ class DesktopPlayServices final : public menu_play::PlayServices {
     desktop_.request_leave_page();
     if (desktop_.page() == shell::ShellPage::Play) desktop_.leave_current_page();
   }
-  // The menu's diorama is not the desktop's yet: the theme, the ground strip and the blast wait for
-  // it.
-  void show_diorama_theme(std::string_view /*theme_folder*/) override {}
+  // The chosen theme turns the menu's diorama to its scene. The ground strip and the blast on the
+  // Play page wait for the diorama to report where it stands.
+  void show_diorama_theme(std::string_view theme_folder) override {
+    desktop_.show_menu_diorama_theme(theme_folder);
+  }
   std::optional<ui::Rect> diorama_ground_strip() override { return std::nullopt; }
   void blast_diorama(ui::Vec2 /*at*/, float /*radius*/) override {}
   std::uint32_t next_diorama_random() override { return 0; }

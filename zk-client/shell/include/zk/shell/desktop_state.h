@@ -417,6 +417,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] bool input_active() const { return input_active_; }
   // The menu preferences' choice of the modern menu; off, the original-style pages draw every frame.
   void set_modern_menu(bool modern) { menu_.modern = modern; }
+  // Turns the menu's diorama to the scene that stands for a terrain theme folder; a folder that no
+  // scene stands for, or the scene already shown, changes nothing.
+  void show_menu_diorama_theme(std::string_view theme_folder);
   // The settings page's "Modern menus": the choice takes effect at once and the menu record keeps it
   // (its classic flag is the opposite); a failed save says so in the menu preferences' status.
   void choose_modern_menus(bool modern);
