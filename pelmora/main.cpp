@@ -24,6 +24,34 @@
 
 namespace {
 
+// The desktop creator the runner calls once, on the main thread, when the window is up: the desktop
+// for the command line's folder with the program's gamepads, audio device and front end.
+std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> create_desktop(
+    std::optional<std::string> asset_root) {
+  auto desktop = zk::shell::DesktopState::new_desktop(std::move(asset_root));
+  desktop->set_gamepad_opener([] { return zk::render::open_sdl_gamepads(); });
+  // SDL's audio is set up here, on the main thread. Without it the run has no device: the
+  // desktop's audio then says so on its status line and the game runs silent.
+  auto audio = zk::render::open_sdl_audio();
+  std::shared_ptr<zk::platform::AudioOutput> output;
+  if (audio) {
+    output = *std::move(audio);
+  } else {
+    std::fprintf(stderr, "Audio output is unavailable: %s\n", audio.error().c_str());
+    output = std::make_shared<zk::platform::NullAudioOutput>();
+  }
+  zk::frontend_root::RootFrameParts parts;
+  parts.audio = zk::frontend_root::desktop_frontend_audio(std::move(output));
+  // After two idle minutes on Home the front end plays a computer match over the desktop's
+  // own local match flow.
+  parts.local_match = zk::frontend_root::desktop_local_match_flow(desktop->user_folder(), nullptr,
+                                                                  parts.audio->desktop_audio());
+  parts.demonstration = zk::frontend_root::desktop_demonstration(
+      *desktop, parts.local_match, zk::frontend_root::program_demonstration_setup());
+  zk::frontend_root::install_frontend_root(*desktop, std::move(parts));
+  return desktop;
+}
+
 std::expected<void, std::string> open_window(const zk::shell::WindowDescription& description,
                                              std::optional<std::string> asset_root) {
   const zk::render::NativeWindowOptions options{
@@ -34,33 +62,10 @@ std::expected<void, std::string> open_window(const zk::shell::WindowDescription&
       .min_height = description.min_height,
       .maximized = description.maximized,
   };
-  return zk::render::run_native_app(
-      zk::shell::kApplicationName, options,
-      [&asset_root](const zk::ui::UiContext&, zk::render::RenderGpuContext&)
-          -> std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> {
-        auto desktop = zk::shell::DesktopState::new_desktop(std::move(asset_root));
-        desktop->set_gamepad_opener([] { return zk::render::open_sdl_gamepads(); });
-        // SDL's audio is set up here, on the main thread. Without it the run has no device: the
-        // desktop's audio then says so on its status line and the game runs silent.
-        auto audio = zk::render::open_sdl_audio();
-        std::shared_ptr<zk::platform::AudioOutput> output;
-        if (audio) {
-          output = *std::move(audio);
-        } else {
-          std::fprintf(stderr, "Audio output is unavailable: %s\n", audio.error().c_str());
-          output = std::make_shared<zk::platform::NullAudioOutput>();
-        }
-        zk::frontend_root::RootFrameParts parts;
-        parts.audio = zk::frontend_root::desktop_frontend_audio(std::move(output));
-        // After two idle minutes on Home the front end plays a computer match over the desktop's
-        // own local match flow.
-        parts.local_match = zk::frontend_root::desktop_local_match_flow(desktop->user_folder(), nullptr,
-                                                                        parts.audio->desktop_audio());
-        parts.demonstration = zk::frontend_root::desktop_demonstration(
-            *desktop, parts.local_match, zk::frontend_root::program_demonstration_setup());
-        zk::frontend_root::install_frontend_root(*desktop, std::move(parts));
-        return desktop;
-      });
+  return zk::render::run_native_app(zk::shell::kApplicationName, options,
+                                    [&asset_root](const zk::ui::UiContext&, zk::render::RenderGpuContext&) {
+                                      return create_desktop(std::move(asset_root));
+                                    });
 }
 
 }  // namespace

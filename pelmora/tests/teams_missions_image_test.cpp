@@ -52,7 +52,7 @@ class PictureTeamsDesktop final : public menu_teams::TeamsPageDesktop {
   void start_library_load(menu_teams::TeamsEditorState&) override {}
   std::expected<void, std::string> start_library_save(const menu_teams::TeamLibrary&) override { return {}; }
   std::span<const std::string> voice_choices() const override { return voices_; }
-  void play_voice(std::string_view, std::string_view) override {}
+  void preview_team_voice(std::string_view, std::string_view) override {}
   std::expected<void, std::string> random_names(menu_teams::TeamDraft&, bool, std::size_t) override {
     return std::unexpected(std::string("none"));
   }

@@ -176,7 +176,7 @@ void on_fatal_signal(int number) {
   for (const FatalSignal& fatal : kFatalSignals) {
     if (fatal.number == number) message = fatal.message;
   }
-  report_fatal_error(message, "unknown");
+  panic_hook(message, "unknown");
   // The default action ends the process with the signal's own status.
   ::signal(number, SIG_DFL);
   ::raise(number);
@@ -188,7 +188,7 @@ void on_failed_check(std::string_view message, const std::source_location& where
                                     where.line(), where.column());
   // A long file name keeps its start; the location stays one line.
   g_location_scratch.size = std::min<std::size_t>(static_cast<std::size_t>(end.size), 64);
-  report_fatal_error(message, g_location_scratch.view());
+  panic_hook(message, g_location_scratch.view());
 }
 
 void on_terminate() {
@@ -205,7 +205,7 @@ void on_terminate() {
     } catch (...) {
     }
   }
-  report_fatal_error(message, "unknown");
+  panic_hook(message, "unknown");
   std::abort();
 }
 
@@ -284,7 +284,7 @@ void install_crash_handler(const CrashSetup& setup) {
   for (const FatalSignal& fatal : kFatalSignals) ::sigaction(fatal.number, &action, nullptr);
 }
 
-void report_fatal_error(std::string_view message, std::string_view location) noexcept {
+void panic_hook(std::string_view message, std::string_view location) noexcept {
   if (g_entered.exchange(true)) {
     wait_for_first_report();
     return;

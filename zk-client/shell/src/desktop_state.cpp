@@ -559,6 +559,13 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
 
 std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::string> asset_root,
                                                         const DataFolderDiscovery& discovery) {
+  // The constructor has already put the default gameplay controls in force and emptied the engine
+  // slot, before the stored controls are read over them.
+  return build_shell(std::move(asset_root), discovery);
+}
+
+std::unique_ptr<DesktopState> DesktopState::build_shell(std::optional<std::string> asset_root,
+                                                        const DataFolderDiscovery& discovery) {
   const bool search = !asset_root.has_value();
   auto desktop = std::make_unique<DesktopState>(std::move(asset_root), first_menu_screen(), new_app_model());
   const settings_file::UserRecordStorages storages =
@@ -575,6 +582,11 @@ std::unique_ptr<DesktopState> DesktopState::new_desktop(std::optional<std::strin
   if (storages.data_folder) desktop->data_.remembered_folder_storage = *storages.data_folder;
   if (search) desktop->start_folder_discovery(discovery);
   return desktop;
+}
+
+void DesktopState::show_menu_diorama_theme(std::string_view theme_folder) {
+  if (const std::optional<std::string> scene = menu::diorama_scene_for_theme(menu_, theme_folder))
+    menu::show_diorama_theme(menu_, *scene);
 }
 
 void DesktopState::begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity) {

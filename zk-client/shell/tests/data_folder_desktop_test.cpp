@@ -2,7 +2,7 @@
 // over fixture folders placed where the usual places are, the user taking over during the search, a
 // typed folder inspected by clicking Inspect and remembered, Cancel during an inspection, and the
 // display's texture limit that the result pump holds previews to, and the saved language restored
-// once the folder is installed.
+// once the folder is installed. The shell built with a command-line folder inspects only that one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -173,6 +173,22 @@ TEST_F(DataFolderDesktop, CancelDuringAnInspectionKeepsThePreviousFolder) {
   frames_until_idle(*desktop, *harness);
   EXPECT_EQ(desktop->data_status(), "Loading cancelled. Previous folder, setup and previews retained.");
   EXPECT_EQ(desktop->data_folder(), home_.path("first"));
+  EXPECT_EQ(remembered(), home_.path("first"));
+}
+
+TEST_F(DataFolderDesktop, TheShellBuiltWithACommandLineFolderInspectsItAndSearchesNothing) {
+  // The current folder's "game" would be the search's first candidate.
+  add_game(work_, "game");
+  add_game(home_, "first");
+  const auto desktop =
+      DesktopState::build_shell(home_.path("first"), discovery(data_detection::walk_frame_scene_services()));
+  EXPECT_EQ(desktop->page(), ShellPage::Home);
+  EXPECT_EQ(desktop->typed_data_folder(), home_.path("first"));
+  EXPECT_EQ(desktop->data_status(), "Inspecting the selected folder\u2026");
+  const auto harness = window(*desktop);
+  frames_until_idle(*desktop, *harness);
+  EXPECT_EQ(desktop->data_folder(), home_.path("first"));
+  EXPECT_FALSE(desktop->data_job_running()) << "no search follows the inspection";
   EXPECT_EQ(remembered(), home_.path("first"));
 }
 

@@ -266,6 +266,10 @@ bool DesktopAudio::play_menu_sound(std::uint8_t id, std::uint64_t now_ms) {
   return play_cached_sound(menu_, *host_, id, now_ms);
 }
 
+void DesktopAudio::play_menu_cues(shell::DesktopState& desktop) {
+  cue_audio_owner::play_menu_cues(menu_, *host_, desktop.menu_cues());
+}
+
 std::expected<void, std::string> DesktopAudio::preview_cd_track(
     const std::shared_ptr<const assets::AssetStore>& store, std::uint8_t track) {
   stop_voice_in_slot(*host_, audio::AudioChannel::Music);

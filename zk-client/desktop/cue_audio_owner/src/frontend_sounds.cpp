@@ -20,6 +20,15 @@ constexpr std::array<std::uint8_t, 29> kIdIndex = {0,       1,  2,  3,  4,  18, 
                                                    kRandom, 18, 18, 16, 17, 18, 19, 20, kRandom};
 constexpr std::array<std::uint8_t, 4> kId20Variants = {21, 22, 2, 5};
 
+// The worker's set, once it has arrived.
+void take_arrived_menu_sounds(MenuSoundState& state) {
+  if (!state.channel) return;
+  if (std::optional<cue_audio::MenuSoundSet> arrived = state.channel->try_take()) {
+    state.set = std::move(*arrived);
+    state.channel.reset();
+  }
+}
+
 }  // namespace
 
 std::optional<std::uint8_t> frontend_sound_index(std::uint8_t id, std::uint32_t& random) {
@@ -69,12 +78,7 @@ void follow_menu_store(MenuSoundState& state, const std::shared_ptr<const assets
 }
 
 bool play_cached_sound(MenuSoundState& state, audio::AudioHost& host, std::uint8_t id, std::uint64_t now_ms) {
-  if (state.channel) {
-    if (std::optional<cue_audio::MenuSoundSet> arrived = state.channel->try_take()) {
-      state.set = std::move(*arrived);
-      state.channel.reset();
-    }
-  }
+  take_arrived_menu_sounds(state);
   if (state.suppress) return false;
   if (state.last_start_ms && now_ms - *state.last_start_ms < kMenuSoundThrottleMs) return false;
   if (!state.set) return false;
@@ -86,6 +90,24 @@ bool play_cached_sound(MenuSoundState& state, audio::AudioHost& host, std::uint8
   if (!source) return false;
   return audio::play_on_channel(host, audio::AudioChannel::Speech, std::move(*source), false, false)
       .has_value();
+}
+
+void play_menu_cues(MenuSoundState& state, audio::AudioHost& host, std::vector<std::uint8_t>& cues) {
+  const std::vector<std::uint8_t> queue = std::exchange(cues, {});
+  std::array<bool, 256> handled{};
+  for (const std::uint8_t code : queue) {
+    if (std::exchange(handled[code], true)) continue;
+    // The set is taken as soon as its worker is done, so the first cues after it are heard.
+    take_arrived_menu_sounds(state);
+    if (state.suppress || !state.set || state.set->effects.empty()) continue;
+    const auto found = state.set->effects.find(code);
+    if (found == state.set->effects.end() || found->second == nullptr) continue;
+    // An empty sound or one over the source limit yields no source and plays nothing.
+    auto source = cue_present::shared_bytes_source(found->second, found->second->size());
+    if (!source) continue;
+    static_cast<void>(
+        audio::play_on_channel(host, audio::AudioChannel::Effects, std::move(*source), false, false));
+  }
 }
 
 void stop_voice_in_slot(audio::AudioHost& host, audio::AudioChannel channel) {

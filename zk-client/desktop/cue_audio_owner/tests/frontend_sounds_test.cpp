@@ -112,6 +112,58 @@ TEST_F(MenuSoundTest, MenuSoundsArriveFromTheWorkerAndAreThrottled) {
   EXPECT_FALSE(state.set.has_value());
 }
 
+TEST_F(MenuSoundTest, QueuedMenuCuesSoundOnceEachOnTheEffectsChannel) {
+  const auto effects_voices = [&] {
+    return static_cast<std::uint64_t>(
+        std::ranges::count(std::as_const(host).voices(), AudioChannel::Effects, &audio::AudioVoice::channel));
+  };
+  MenuSoundState state;
+  // Before the worker's set has arrived the cues are silent, and the queue is still emptied.
+  std::vector<std::uint8_t> early{0, 1};
+  play_menu_cues(state, host, early);
+  EXPECT_TRUE(early.empty());
+  EXPECT_EQ(effects_voices(), 0U);
+
+  const auto tone = std::make_shared<const std::vector<std::uint8_t>>(
+      testkit::write_tone_wav(1, 22'050, 2'205, 880.0, 0.5F));
+  cue_audio::MenuSoundSet set;
+  set.effects[0] = tone;
+  set.effects[3] = tone;
+  set.effects[5] = std::make_shared<const std::vector<std::uint8_t>>();
+  state.set = set;
+  // Ten focus moves in one frame sound once; an empty sound and a code without one stay silent.
+  std::vector<std::uint8_t> cues(10, 0);
+  cues.insert(cues.end(), {3, 5, 9, 3});
+  play_menu_cues(state, host, cues);
+  EXPECT_TRUE(cues.empty());
+  EXPECT_EQ(effects_voices(), 2U);
+  EXPECT_EQ(speech_voices(), 0U);
+  // The next frame's cues are not held back by the last ones, and they join the playing sounds.
+  std::vector<std::uint8_t> next{0};
+  play_menu_cues(state, host, next);
+  EXPECT_EQ(effects_voices(), 3U);
+  state.suppress = true;
+  std::vector<std::uint8_t> off{0, 3};
+  play_menu_cues(state, host, off);
+  EXPECT_EQ(effects_voices(), 3U) << "the switched-off set plays nothing";
+  EXPECT_TRUE(off.empty());
+}
+
+TEST_F(MenuSoundTest, QueuedMenuCuesUseTheWorkersSetOnceItArrives) {
+  testkit::GameFolder folder;
+  MenuSoundState state;
+  follow_menu_store(state, empty_store(folder));
+  ASSERT_TRUE(state.channel != nullptr);
+  ASSERT_TRUE(eventually([&] {
+    std::vector<std::uint8_t> cues{4};
+    play_menu_cues(state, host, cues);
+    return !std::as_const(host).voices().empty();
+  }));
+  EXPECT_EQ(state.channel, nullptr);
+  ASSERT_EQ(std::as_const(host).voices().size(), 1U);
+  EXPECT_EQ(std::as_const(host).voices().front().channel, AudioChannel::Effects);
+}
+
 TEST_F(MenuSoundTest, StoppingAChannelKeepsTheOthersInOrder) {
   auto voice = [] {
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(

@@ -45,7 +45,7 @@ class DesktopFrontendAudio final : public FrontendAudio {
     start_menu_music(desktop);
     for (const std::uint8_t sound : desktop.take_menu_sounds())
       (void)audio_.play_menu_sound(sound, monotonic_ms());
-    for (const std::uint8_t cue : desktop.menu().ui.cues) (void)audio_.play_menu_sound(cue, monotonic_ms());
+    audio_.play_menu_cues(desktop);
   }
   [[nodiscard]] cue_audio_owner::DesktopAudio* desktop_audio() override { return &audio_; }
 

@@ -117,7 +117,7 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
   // The spoken preview: the bank's sound (else the speech folder's own) from the opened game data,
   // alone on the audio host's Speech channel. Only single checked names under the speech folder are
   // read; a missing or unplayable sample stays silent, as a preview may.
-  void play_voice(std::string_view bank, std::string_view sound) override {
+  void preview_team_voice(std::string_view bank, std::string_view sound) override {
     const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
     if (store == nullptr) return;
     std::optional<std::vector<std::uint8_t>> bytes = user_bank_voice(desktop_, *teams_.banks, bank, sound);

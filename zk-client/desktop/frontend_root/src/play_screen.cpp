@@ -131,7 +131,7 @@ class DesktopPlayServices final : public menu_play::PlayServices {
     settings.tumbet_counts = setup.tumbets;
     settings.victories_required = setup.wins_needed;
     save_last_battle_setup(setup);
-    const std::vector<menu_play::PlayTeamRow> rows = menu_play::play_team_rows(setup);
+    const std::vector<menu_play::PlayTeamRow> rows = menu_play::selected_play_teams(setup);
     if (rows.size() == 1 && rows[0].team.control == 0 && setup.team_pool != nullptr) {
       auto record = formats::team_pool_record(setup.team_pool->bytes(), rows[0].team.pool_index);
       if (!record) return std::unexpected(record.error().message());
@@ -148,9 +148,11 @@ class DesktopPlayServices final : public menu_play::PlayServices {
     desktop_.request_leave_page();
     if (desktop_.page() == shell::ShellPage::Play) desktop_.leave_current_page();
   }
-  // The menu's diorama is not the desktop's yet: the theme, the ground strip and the blast wait for
-  // it.
-  void show_diorama_theme(std::string_view /*theme_folder*/) override {}
+  // The chosen theme turns the menu's diorama to its scene. The ground strip and the blast on the
+  // Play page wait for the diorama to report where it stands.
+  void show_diorama_theme(std::string_view theme_folder) override {
+    desktop_.show_menu_diorama_theme(theme_folder);
+  }
   std::optional<ui::Rect> diorama_ground_strip() override { return std::nullopt; }
   void blast_diorama(ui::Vec2 /*at*/, float /*radius*/) override {}
   std::uint32_t next_diorama_random() override { return 0; }
@@ -173,7 +175,7 @@ class DesktopPlayServices final : public menu_play::PlayServices {
     if (shell.weapons_file_present != 0 && !shell.weapons_file.empty()) {
       record.weapons = battle_setup::SetupScheme{shell.weapons_file, picker_->current_file(1)};
     }
-    const std::size_t teams = menu_play::play_team_rows(setup).size();
+    const std::size_t teams = menu_play::selected_play_teams(setup).size();
     for (std::size_t i = 0; i < teams && i < record.tumbets_per_team.size(); ++i)
       record.tumbets_per_team[i] = setup.tumbets[i];
     record.wins = setup.wins_needed;

@@ -517,6 +517,11 @@ std::optional<HomeAction> take_home_focus_request(HomePageState& state) {
   return destination_entry(left);
 }
 
+void open_client_help(HomePageState& state, const ui::UiContext& context) {
+  state.help_requested = true;
+  state.help_saved_focus = ui::focused_widget(context);
+}
+
 HomeRequest apply_home_action(HomePageState& state, HomeAction action, const HomeFrameFacts& facts,
                               const ui::UiContext& context) {
   HomeRequest request;
@@ -545,8 +550,7 @@ HomeRequest apply_home_action(HomePageState& state, HomeAction action, const Hom
       request.start_about_document_load = !facts.about_document_loaded;
       break;
     case HomeAction::Help:
-      state.help_requested = true;
-      state.help_saved_focus = ui::focused_widget(context);
+      open_client_help(state, context);
       break;
     case HomeAction::QuickTwoPlayer:
       request.quick_preset = 0;

@@ -424,6 +424,22 @@ TEST(HomePage, EachChoiceAsksTheShellForItsDestinationOrQuickSetup) {
   }
 }
 
+TEST(HomePage, OpeningTheClientHelpKeepsTheFocusedWidgetForTheDialogToRestore) {
+  ui_testkit::UiHarness harness([](ui::Ui&) {});
+  HomePageState state;
+  open_client_help(state, harness.context());
+  EXPECT_TRUE(state.help_requested);
+  EXPECT_EQ(state.help_saved_focus, std::nullopt) << "nothing held the focus";
+
+  const ui::WidgetId credits = ui::widget_id_from_key("original-home-credits");
+  ui::request_focus(harness.context(), credits);
+  HomePageState focused;
+  open_client_help(focused, harness.context());
+  EXPECT_TRUE(focused.help_requested);
+  EXPECT_EQ(focused.help_saved_focus, credits);
+  EXPECT_EQ(focused.home_last_item, kNoHomeItem) << "only the chosen entry records the last item";
+}
+
 TEST(HomePage, PlayWithTheSetupArtworkOpensTheLocalSetupInTheSameFrame) {
   HomeRig rig;
   rig.facts.local_setup_artwork = true;

@@ -13,6 +13,7 @@
 #include "controls_choice_screen.h"
 #include "title_screen.h"
 #include "welcome_screen.h"
+#include "zk/base/ascii.h"
 #include "zk/diorama_scene/diorama_scene.h"
 #include "zk/menu/bitmap_title.h"
 #include "zk/menu/menu_modal.h"
@@ -338,7 +339,20 @@ diorama_scene::DioramaScene& menu_diorama(MenuState& state) {
 }
 
 void show_diorama_theme(MenuState& state, std::string_view key) {
-  diorama_scene::set_diorama_theme(menu_diorama(state), key);
+  diorama_scene::select_diorama_scene(menu_diorama(state), key);
+}
+
+std::optional<std::string> diorama_scene_for_theme(const MenuState& state, std::string_view theme_folder) {
+  if (!state.diorama) return std::nullopt;
+  const auto last_name = [](std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  };
+  const std::string_view wanted = last_name(theme_folder);
+  for (const menu_art_frontend::MenuThemeEntry& entry : state.diorama->themes) {
+    if (base::ascii_equal_ignoring_case(last_name(entry.folder), wanted)) return entry.key;
+  }
+  return std::nullopt;
 }
 
 MenuScreen menu_top(const MenuState& state) {

@@ -305,6 +305,23 @@ TEST(MenuRootScreens, TheDioramaFollowsTheOpenedFolderAndNamesAFailingTheme) {
   EXPECT_TRUE(scene.themes.empty());
 }
 
+TEST(MenuRootScreens, ATerrainThemeFolderNamesTheDioramaSceneOfItsLastNameInAnyCase) {
+  MenuState state = new_menu_state(MenuStart{});
+  menu_diorama(state).themes = {{"arctic", "Arctic", "Arctic", "Data/Water/Blue"},
+                                {"dark-cave", "Dark_CAVE", "Dark Cave", "Data/Water/Green"}};
+  struct Case {
+    std::string_view folder;
+    std::optional<std::string> scene;
+  };
+  for (const Case& c : {Case{"Data/LEVEL/ARCTIC", "arctic"}, Case{"Data\\LEVEL\\dark_cave", "dark-cave"},
+                        Case{"arctic", "arctic"}, Case{"Data/LEVEL/Arctic/", std::nullopt},
+                        Case{"Data/LEVEL/lava", std::nullopt}, Case{"", std::nullopt}}) {
+    EXPECT_EQ(diorama_scene_for_theme(state, c.folder), c.scene) << c.folder;
+  }
+  state.diorama.reset();
+  EXPECT_EQ(diorama_scene_for_theme(state, "Data/LEVEL/Arctic"), std::nullopt);
+}
+
 TEST(MenuRootScreens, AFolderWithoutThemesSaysSoInTheNotice) {
   testkit::GameFolder folder;
   folder.add_file("Data/readme.txt", "no themes here");

@@ -57,7 +57,7 @@ ui::WidgetId remove_badge_id(std::uint64_t pool_index) {
   return ui::widget_id_with_key(team_row_id(pool_index), kRemoveKey);
 }
 
-std::vector<PlayTeamRow> play_team_rows(const PlaySetup& setup) {
+std::vector<PlayTeamRow> selected_play_teams(const PlaySetup& setup) {
   std::vector<PlayTeamRow> rows;
   if (setup.team_pool == nullptr) return rows;
   const base::Bytes pool = setup.team_pool->bytes();
@@ -104,7 +104,7 @@ ui::WidgetId removal_focus(std::span<const PlayTeamRow> rows, std::uint64_t pool
 }
 
 void remove_play_team(PlayContext& play, menu::MenuFrame& frame, std::uint64_t pool_index) {
-  const std::vector<PlayTeamRow> rows = play_team_rows(play.setup);
+  const std::vector<PlayTeamRow> rows = selected_play_teams(play.setup);
   const ui::WidgetId next = removal_focus(rows, pool_index);
   if (auto refused = toggle_play_team(play, pool_index)) {
     frame.cues.push_back(menu::kCueRefused);
@@ -115,7 +115,7 @@ void remove_play_team(PlayContext& play, menu::MenuFrame& frame, std::uint64_t p
   frame.focus.focused = next;
 }
 
-std::optional<std::string> set_setup_option_word(PlayContext& play, std::size_t word, std::int32_t value) {
+std::optional<std::string> set_play_option_word(PlayContext& play, std::size_t word, std::int32_t value) {
   PlaySetup& setup = play.setup;
   std::optional<std::span<const std::uint8_t>> scheme;
   if (setup.option_scheme) scheme = std::span<const std::uint8_t>(*setup.option_scheme);
@@ -132,8 +132,7 @@ void leave_play_page(PlayContext& play) {
   play.services.leave_play_page();
 }
 
-void queue_play_terrain_change(PlayContext& play, menu::MenuFrame& frame,
-                               play_terrain::PlayTerrainChange change) {
+void choose_play_terrain(PlayContext& play, menu::MenuFrame& frame, play_terrain::PlayTerrainChange change) {
   if (!play.setup.game_data_open) {
     frame.cues.push_back(menu::kCueRefused);
     menu::show_menu_notice(frame.motion, frame.notice, "No game data", std::string(kChooseOriginalData));
@@ -148,10 +147,10 @@ void queue_play_terrain_change(PlayContext& play, menu::MenuFrame& frame,
                            ? kCueNewTerrain
                            : menu::kCueValueStepped);
   play.state.queued_change = std::move(change);
-  apply_play_terrain_change(play, frame);
+  make_play_terrain(play, frame);
 }
 
-void apply_play_terrain_change(PlayContext& play, menu::MenuFrame& frame) {
+void make_play_terrain(PlayContext& play, menu::MenuFrame& frame) {
   PlaySetup& setup = play.setup;
   if (!play.state.queued_change || setup.job_running || setup.terrain.preparing) return;
   if (setup.terrain_editor_unapplied) return;

@@ -214,7 +214,8 @@ void team_picker(PlayContext& play, menu::MenuFrame& frame, const Rect& screen,
     if (new_team) {
       const Rect rect = scaled_about_centre(base, 1.0F + 0.03F * r);
       if (response.focused) fill_rounded(clipped, rect, 0.7F * u, kWash);
-      paint_dashed_outline(clipped, rect, 0.7F * u, 0.5F * u, 2.5F, response.focused ? kCrimson : kFaintInk);
+      stroke_dashed_rounded_rect(clipped, rect, 0.7F * u, 0.5F * u, 2.5F,
+                                 response.focused ? kCrimson : kFaintInk);
       const menu::MenuStyleWord style = menu::menu_style(kLabelBrown, menu::kMenuPlainStyle);
       const Vec2 size = menu::measure_menu_text(clipped, "+ New team", 1.1F * u, style);
       (void)menu::paint_menu_text(clipped, rect.center().x - size.x / 2.0F, rect.center().y - size.y / 2.0F,

@@ -191,9 +191,9 @@ TeamsOutcome teams_column(PlayContext& play, menu::MenuFrame& frame, const Rect&
   const Rect card = scaled_about_centre(card_base, 1.0F + 0.02F * r);
   if (response.focused) {
     fill_rounded(painter, card, 0.8F * u, kWash);
-    paint_dashed_outline(painter, card, 0.8F * u, 0.55F * u, 3.0F, kCrimson);
+    stroke_dashed_rounded_rect(painter, card, 0.8F * u, 0.55F * u, 3.0F, kCrimson);
   } else {
-    paint_dashed_outline(painter, card, 0.8F * u, 0.55F * u, 3.0F, kFaintInk);
+    stroke_dashed_rounded_rect(painter, card, 0.8F * u, 0.55F * u, 3.0F, kFaintInk);
   }
   const menu::MenuStyleWord plus_style = menu::menu_style(kCrimson, menu::kMenuPlainStyle);
   const menu::MenuStyleWord label_style = menu::menu_style(kLabelBrown, menu::kMenuPlainStyle);
@@ -322,14 +322,14 @@ void terrain_column(PlayContext& play, menu::MenuFrame& frame, const Rect& colum
       menu::show_menu_notice(frame.motion, frame.notice, "No themes",
                              "This data folder has no terrain themes.");
     } else if (auto next = play_terrain::step_theme(themes, theme, theme_step)) {
-      queue_play_terrain_change(
-          play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = std::move(*next)});
+      choose_play_terrain(play, frame,
+                          {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = std::move(*next)});
     }
   } else if (kind_changed && kind != shown) {
-    queue_play_terrain_change(play, frame,
-                              {.kind = play_terrain::PlayTerrainChange::Kind::Kind, .cavern = kind == 1});
+    choose_play_terrain(play, frame,
+                        {.kind = play_terrain::PlayTerrainChange::Kind::Kind, .cavern = kind == 1});
   } else if (new_terrain.activated) {
-    queue_play_terrain_change(play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::NewTerrain});
+    choose_play_terrain(play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::NewTerrain});
   }
 }
 
@@ -360,7 +360,7 @@ void option_row(PlayContext& play, menu::MenuFrame& frame, const Rect& rect, std
     frame.cues.push_back(menu::kCueRefused);
     return;
   }
-  if (auto refused = set_setup_option_word(play, word, *next))
+  if (auto refused = set_play_option_word(play, word, *next))
     refuse_with(frame, "Can't change that", *refused);
 }
 
@@ -480,9 +480,9 @@ void menu_play_page(PlayContext& play, menu::MenuFrame& frame, const Rect& conte
     play.services.show_diorama_theme(*setup.terrain.theme);
     play.state.diorama_theme = setup.terrain.theme;
   }
-  apply_play_terrain_change(play, frame);
+  make_play_terrain(play, frame);
 
-  const std::vector<PlayTeamRow> rows = play_team_rows(setup);
+  const std::vector<PlayTeamRow> rows = selected_play_teams(setup);
   const TeamsOutcome teams = teams_column(play, frame, layout.teams, rows);
   terrain_column(play, frame, layout.terrain);
   rules_column(play, frame, layout.rules, rows.size());
@@ -513,7 +513,7 @@ void menu_play_page(PlayContext& play, menu::MenuFrame& frame, const Rect& conte
         });
         remove_play_team(play, frame, row->team.pool_index);
       } else {
-        queue_play_terrain_change(play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::NewTerrain});
+        choose_play_terrain(play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::NewTerrain});
       }
     }
     const bool back = actions.back && !play.root_dialog_open;

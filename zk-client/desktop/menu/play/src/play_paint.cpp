@@ -50,8 +50,8 @@ void stroke_rounded(const ui::Painter& painter, const ui::Rect& rect, float radi
   menu::stroke_closed_path(painter, points, width, color);
 }
 
-void paint_dashed_outline(const ui::Painter& painter, const ui::Rect& rect, float radius, float dash,
-                          float width, ui::Color32 color) {
+void stroke_dashed_rounded_rect(const ui::Painter& painter, const ui::Rect& rect, float radius, float dash,
+                                float width, ui::Color32 color) {
   std::vector<ui::Vec2> points = menu::rounded_rect_points(rect, radius);
   if (points.size() < 2 || dash <= 0.0F) return;
   points.push_back(points.front());

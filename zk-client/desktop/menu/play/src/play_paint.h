@@ -42,8 +42,8 @@ void stroke_rounded(const ui::Painter& painter, const ui::Rect& rect, float radi
                     ui::Color32 color);
 // The rounded rectangle's outline as dashes of length `dash` with gaps of 0.7 × dash, walked from
 // its first point; a dash cut by a corner point goes on along the next piece.
-void paint_dashed_outline(const ui::Painter& painter, const ui::Rect& rect, float radius, float dash,
-                          float width, ui::Color32 color);
+void stroke_dashed_rounded_rect(const ui::Painter& painter, const ui::Rect& rect, float radius, float dash,
+                                float width, ui::Color32 color);
 
 // A display-face label shrunk one point at a time from `size` while wider than `available`.
 [[nodiscard]] float fitted_size(const ui::Painter& painter, std::string_view text, float size,

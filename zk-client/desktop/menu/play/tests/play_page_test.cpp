@@ -276,7 +276,7 @@ TEST(PlayPage, ListedPositionsKeepTheirCountsAcrossGaps) {
   PlayRig rig;
   rig.setup.slots = {0, kEmptySlot, kEmptySlot, 3, kEmptySlot, kEmptySlot};
   rig.setup.tumbets = {2, 5, 0, 0, 0, 0};
-  const std::vector<PlayTeamRow> rows = play_team_rows(rig.setup);
+  const std::vector<PlayTeamRow> rows = selected_play_teams(rig.setup);
   ASSERT_EQ(rows.size(), 2U);
   EXPECT_EQ(rows[1].team.pool_index, 3U);
   EXPECT_EQ(rows[1].tumbets, 5);
@@ -285,7 +285,7 @@ TEST(PlayPage, ListedPositionsKeepTheirCountsAcrossGaps) {
   rig.focus().focused = team_row_id(0);
   rig.harness().key(Key::X);
   (void)rig.frame();
-  const std::vector<PlayTeamRow> after = play_team_rows(rig.setup);
+  const std::vector<PlayTeamRow> after = selected_play_teams(rig.setup);
   ASSERT_EQ(after.size(), 1U);
   EXPECT_EQ(after[0].team.pool_index, 3U);
   EXPECT_EQ(after[0].tumbets, 5);
@@ -297,11 +297,11 @@ TEST(PlayPage, RefusedTeamAndOptionChangesKeepTheSetup) {
   rig.setup.job_running = true;
   PlayContext play{rig.state, rig.setup, rig.services};
   EXPECT_EQ(toggle_play_team(play, 2), std::string(play_rules::kWaitForLoading));
-  EXPECT_EQ(set_setup_option_word(play, 1, 30), std::string(play_rules::kWaitForLoading));
+  EXPECT_EQ(set_play_option_word(play, 1, 30), std::string(play_rules::kWaitForLoading));
   rig.setup.job_running = false;
-  EXPECT_EQ(set_setup_option_word(play, 31, 1), std::string(play_rules::kWordNotStored));
+  EXPECT_EQ(set_play_option_word(play, 31, 1), std::string(play_rules::kWordNotStored));
   EXPECT_TRUE(rig.services.applied_schemes.empty());
-  EXPECT_EQ(set_setup_option_word(play, 1, 30), std::nullopt);
+  EXPECT_EQ(set_play_option_word(play, 1, 30), std::nullopt);
   EXPECT_EQ(rig.services.applied_schemes.size(), 1U);
   EXPECT_EQ(play_rules::option_row_text(std::span<const std::uint8_t>(*rig.setup.option_scheme), 1), "30 s");
 }
@@ -315,12 +315,12 @@ TEST(PlayPage, TwoQuickThemeChoicesLeaveTheSecondQueued) {
   int calls = 0;
   menu::testing::KitPage kit([&](menu::MenuFrame& frame) {
     if (calls++ > 0) return;
-    queue_play_terrain_change(
-        play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Forest"});
-    queue_play_terrain_change(
-        play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Hell"});
-    queue_play_terrain_change(
-        play, frame, {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Hell"});
+    choose_play_terrain(play, frame,
+                        {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Forest"});
+    choose_play_terrain(play, frame,
+                        {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Hell"});
+    choose_play_terrain(play, frame,
+                        {.kind = play_terrain::PlayTerrainChange::Kind::Theme, .theme = "Data/LEVEL/Hell"});
   });
   (void)kit.frame();
   ASSERT_TRUE(rig.state.queued_change.has_value());

@@ -365,12 +365,7 @@ void form(PageFrame& p) {
         painter, art.max.x + 0.4F * u, dice.center().y - m.y / 2.0F, "Randomise", u,
         menu::menu_style(enabled ? kDarkRed : with_alpha(kDarkRed, 128), menu::kMenuPlainStyle));
     if (response.activated && enabled) {
-      if (auto drawn = p.desktop.random_names(copy, false, 0)) {
-        p.frame.cues.push_back(kCueNamesRandomised);
-        p.desktop.play_cached_sound(6);
-      } else {
-        refuse(p.frame, "No random names", drawn.error());
-      }
+      static_cast<void>(apply_random_team_names(p.desktop, p.frame, copy, false, 0));
     }
   }
 
@@ -401,11 +396,7 @@ void form(PageFrame& p) {
     centred_text(painter, die, "?", 0.95F * u,
                  menu::menu_style(die_response.focused ? kCream : kInk, menu::kMenuPlainStyle));
     if (die_response.activated && enabled) {
-      if (auto drawn = p.desktop.random_names(copy, true, i)) {
-        p.frame.cues.push_back(kCueNamesRandomised);
-      } else {
-        refuse(p.frame, "No random names", drawn.error());
-      }
+      static_cast<void>(apply_random_team_names(p.desktop, p.frame, copy, true, i));
     }
   }
 
@@ -422,7 +413,7 @@ void form(PageFrame& p) {
       step != 0 && enabled) {
     if (auto next = step_team_voice(p.desktop.voice_choices(), copy.speech_bank, step)) {
       copy.speech_bank = *next;
-      p.desktop.play_voice(copy.speech_bank, voice_sample_for(p.page.voice_counter++));
+      p.desktop.preview_team_voice(copy.speech_bank, voice_sample_for(p.page.voice_counter++));
     } else {
       p.frame.cues.push_back(menu::kCueRefused);
     }
@@ -725,6 +716,18 @@ void handle_back(PageFrame& p) {
 
 }  // namespace
 
+bool apply_random_team_names(TeamsPageDesktop& desktop, MenuFrame& frame, TeamDraft& team, bool one,
+                             std::size_t index) {
+  auto drawn = desktop.random_names(team, one, index);
+  if (!drawn) {
+    refuse(frame, "No random names", std::move(drawn).error());
+    return false;
+  }
+  frame.cues.push_back(kCueNamesRandomised);
+  if (!one) desktop.play_cached_sound(kWholeTeamNamedSound);
+  return true;
+}
+
 void seed_starter_teams(TeamsEditorState& state) {
   if (!state.library.entries.empty() || !team_library_unchanged(state.library)) return;
   TeamLibrary starters;
@@ -742,7 +745,7 @@ void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state,
   switch (action) {
     case TeamsPageAction::Select:
       if (state.selection != team_id) reselect_team(state, true, team_id);
-      if (state.working_team) desktop.play_voice(state.working_team->speech_bank, "Hello.wav");
+      if (state.working_team) desktop.preview_team_voice(state.working_team->speech_bank, "Hello.wav");
       frame.focus.focused = ui::widget_id_from_key(kTeamsNameKey);
       return;
     case TeamsPageAction::NewTeam: {
@@ -912,13 +915,7 @@ bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPa
   // The Extra action randomises the whole working team.
   if (page.overlay == TeamsOverlay::None && frame.focus.actions.extra && p.enabled && state.working_team) {
     TeamDraft copy = *state.working_team;
-    if (auto drawn = desktop.random_names(copy, false, 0)) {
-      frame.cues.push_back(kCueNamesRandomised);
-      desktop.play_cached_sound(6);
-      replace_working_team(state, std::move(copy));
-    } else {
-      refuse(frame, "No random names", drawn.error());
-    }
+    if (apply_random_team_names(desktop, frame, copy, false, 0)) replace_working_team(state, std::move(copy));
   }
   handle_back(p);
   if (p.action) apply_teams_page_action(desktop, state, page, frame, p.action->first, p.action->second);

@@ -48,7 +48,7 @@ class FolderDesktop final : public TeamsPageDesktop {
     return start_team_library_save(slot, folder_, library);
   }
   std::span<const std::string> voice_choices() const override { return voices; }
-  void play_voice(std::string_view bank, std::string_view sound) override {
+  void preview_team_voice(std::string_view bank, std::string_view sound) override {
     spoken.push_back(std::string(bank) + "/" + std::string(sound));
   }
   std::expected<void, std::string> random_names(TeamDraft&, bool, std::size_t) override {
@@ -388,6 +388,77 @@ TEST(TeamsPageWalk, RandomNamesThatAreMissingAreRefusedWithTheirSentenceAndTheNa
   EXPECT_NE(std::ranges::find(walk.menu.cues, menu::kCueRefused), walk.menu.cues.end());
   EXPECT_EQ(walk.state.working_team->name, "Alpha");
   EXPECT_EQ(walk.state.working_team->tumbet_names[0], "T1");
+}
+
+// A desktop whose random names are drawn from a fixed list, or are missing.
+class NamesDesktop final : public TeamsPageDesktop {
+ public:
+  bool data_job_idle() const override { return true; }
+  std::string status_line() const override { return {}; }
+  void start_library_load(TeamsEditorState&) override {}
+  std::expected<void, std::string> start_library_save(const TeamLibrary&) override { return {}; }
+  std::span<const std::string> voice_choices() const override { return {}; }
+  void preview_team_voice(std::string_view, std::string_view) override {}
+  std::expected<void, std::string> random_names(TeamDraft& team, bool one, std::size_t index) override {
+    if (!names_imported) return std::unexpected(std::string(kMissing));
+    if (one) {
+      team.tumbet_names[index] = "Drawn";
+    } else {
+      team.name = "Drawn team";
+      team.tumbet_names.fill("Drawn");
+    }
+    return {};
+  }
+  void sync_play_teams() override {}
+  void visit_started(TeamsEditorState&) override {}
+  void play_cached_sound(std::uint8_t code) override { cached.push_back(code); }
+
+  static constexpr std::string_view kMissing =
+      "Original random names are missing. Reimport frontend resources in Settings; your names are retained.";
+  bool names_imported = true;
+  std::vector<std::uint8_t> cached;
+};
+
+TEST(TeamsPageOperations, RandomNamesFillTheWholeTeamOrOneTumbetAndSayWhenTheyAreMissing) {
+  NamesDesktop desktop;
+  menu::MenuUiState menu;
+  TeamDraft team;
+  team.name = "Mine";
+  team.tumbet_names.fill("Kept");
+  std::vector<bool> drawn;
+  const auto run = [&](bool one, std::size_t index) {
+    menu.cues.clear();
+    ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+      menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
+      drawn.push_back(apply_random_team_names(desktop, frame, team, one, index));
+    });
+    harness.frame();
+  };
+
+  run(true, 3);
+  EXPECT_TRUE(drawn.back());
+  EXPECT_EQ(team.name, "Mine");
+  EXPECT_EQ(team.tumbet_names[3], "Drawn");
+  EXPECT_EQ(team.tumbet_names[2], "Kept");
+  EXPECT_EQ(menu.cues, std::vector<std::uint8_t>{kCueNamesRandomised});
+  EXPECT_TRUE(desktop.cached.empty()) << "one name plays no cached sound";
+
+  run(false, 0);
+  EXPECT_TRUE(drawn.back());
+  EXPECT_EQ(team.name, "Drawn team");
+  EXPECT_EQ(team.tumbet_names[2], "Drawn");
+  EXPECT_EQ(menu.cues, std::vector<std::uint8_t>{kCueNamesRandomised});
+  EXPECT_EQ(desktop.cached, std::vector<std::uint8_t>{kWholeTeamNamedSound});
+
+  desktop.names_imported = false;
+  team.name = "Mine";
+  run(false, 0);
+  EXPECT_FALSE(drawn.back());
+  EXPECT_EQ(team.name, "Mine") << "the team keeps its names";
+  EXPECT_EQ(menu.cues, std::vector<std::uint8_t>{menu::kCueRefused});
+  EXPECT_EQ(menu.notice.title, "No random names");
+  EXPECT_EQ(menu.notice.message, NamesDesktop::kMissing);
+  EXPECT_EQ(desktop.cached.size(), 1U);
 }
 
 }  // namespace

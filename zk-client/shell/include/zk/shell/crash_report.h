@@ -86,10 +86,11 @@ struct CrashSetup {
 // call replaces the setup.
 void install_crash_handler(const CrashSetup& setup);
 
-// The handler's body, as a failed check or an uncaught exception runs it: writes the log and
-// standard error, starts the dialog program and waits for it. Only the first fatal error of the
-// process gets here; later ones return at once. Uses async-signal-safe calls only.
-void report_fatal_error(std::string_view message, std::string_view location) noexcept;
+// The panic hook: the handler's body, which a failed check, an uncaught exception and a fatal signal
+// run with the panic's message and location. Writes the log and standard error, starts the dialog
+// program and waits for it. Only the first fatal error of the process gets here; later ones return
+// at once. Uses async-signal-safe calls only.
+void panic_hook(std::string_view message, std::string_view location) noexcept;
 
 // A dialog asked for with the private argument: the title and text to show.
 struct ErrorDialogRequest {

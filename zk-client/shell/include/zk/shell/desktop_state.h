@@ -174,6 +174,12 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] static std::unique_ptr<DesktopState> new_desktop(std::optional<std::string> asset_root);
   [[nodiscard]] static std::unique_ptr<DesktopState> new_desktop(std::optional<std::string> asset_root,
                                                                  const DataFolderDiscovery& discovery);
+  // The construction `new_desktop` runs: every component at its starting value, the first screen,
+  // the preview keys, the gameplay controls, the audio and other user records of the discovery's
+  // user folder, then the game-data folder: the command line's is inspected at once, and without one
+  // the remembered folder and the usual places are searched on the data worker.
+  [[nodiscard]] static std::unique_ptr<DesktopState> build_shell(std::optional<std::string> asset_root,
+                                                                 const DataFolderDiscovery& discovery);
 
   void handle_input(const ui::UiContext& context, ui::FrameInput& input) override;
   void update(const ui::UiContext& context, const ui::FrameEnvironment& environment) override;
@@ -365,6 +371,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The menu's rate-limited sounds asked for in this frame, taken by the front end's audio.
   void queue_menu_sound(std::uint8_t code) { menu_sounds_.push_back(code); }
   [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_sounds_, {}); }
+  // The cue queue of the menu's last frame, which the front end's audio plays and empties.
+  [[nodiscard]] std::vector<std::uint8_t>& menu_cues() { return menu_.ui.cues; }
   // Put on the clipboard after the menu's frame.
   void queue_clipboard_text(std::string text) { clipboard_text_ = std::move(text); }
   // The menu's music was started for the opened folder (even when its file then fails to play).
@@ -413,6 +421,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] bool input_active() const { return input_active_; }
   // The menu preferences' choice of the modern menu; off, the original-style pages draw every frame.
   void set_modern_menu(bool modern) { menu_.modern = modern; }
+  // Turns the menu's diorama to the scene that stands for a terrain theme folder; a folder that no
+  // scene stands for, or the scene already shown, changes nothing.
+  void show_menu_diorama_theme(std::string_view theme_folder);
   // The settings page's "Modern menus": the choice takes effect at once and the menu record keeps it
   // (its classic flag is the opposite); a failed save says so in the menu preferences' status.
   void choose_modern_menus(bool modern);

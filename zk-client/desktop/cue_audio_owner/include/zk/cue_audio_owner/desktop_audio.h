@@ -61,6 +61,8 @@ class DesktopAudio final : public data_source::ResultHandlers {
   void request_frontend_sound(shell::DesktopState& desktop, std::uint8_t id);
   // Plays a menu sound of the modern menu's set.
   bool play_menu_sound(std::uint8_t id, std::uint64_t now_ms);
+  // Plays the modern menu's queued cues from its set, once each, and empties the queue.
+  void play_menu_cues(shell::DesktopState& desktop);
   // The modern menu's preview of one CD track: the music channel's voices stop and the track's music
   // file plays there. The failure is the status line's sentence, and the menu then asks for its
   // menu sound 6.

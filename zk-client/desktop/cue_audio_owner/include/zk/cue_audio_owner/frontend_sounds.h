@@ -1,7 +1,8 @@
 // The sounds that pages ask for outside a match. The original-style front end and the editors
 // request a frontend cue by a small id: the request waits on the desktop until the data worker has
 // loaded its file, and then plays on the effects channel. The modern menu plays its own sound set
-// from memory, at most one sound per 600 ms. Beside them, the desktop's operations that own audio
+// from memory: the cues its frame queued on the effects channel, once each per frame, and its other
+// feedback sounds at most one per 600 ms. Beside them, the desktop's operations that own audio
 // around these paths: stopping a channel's voices, discarding an abandoned preparation's audio and
 // asking for the audio output.
 #pragma once
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zk/audio/audio_host.h"
 #include "zk/cue_audio/menu_sounds.h"
@@ -127,6 +129,11 @@ void follow_menu_store(MenuSoundState& state, const std::shared_ptr<const assets
 // Plays one sound of the set on the speech channel; true when a voice started. Menu sounds fail
 // silently.
 bool play_cached_sound(MenuSoundState& state, audio::AudioHost& host, std::uint8_t id, std::uint64_t now_ms);
+
+// Plays the menu frame's queued cues, each code once at its first place in `cues`, from the set on
+// the effects channel beside the sounds already playing there; the queue is left empty. A code the
+// set has no sound for, a switched-off or missing set and a refused voice stay silent.
+void play_menu_cues(MenuSoundState& state, audio::AudioHost& host, std::vector<std::uint8_t>& cues);
 
 // Stops every live voice of `channel` and removes it, keeping the order of the others.
 void stop_voice_in_slot(audio::AudioHost& host, audio::AudioChannel channel);

@@ -117,6 +117,11 @@ struct HomeRequest {
 // destination, which is then focused again.
 [[nodiscard]] std::optional<HomeAction> take_home_focus_request(HomePageState& state);
 
+// Help was chosen: the client help dialog takes the home page's place from the next frame, and the
+// widget that holds the keyboard focus now (none when no widget does) is kept for the dialog to
+// give the focus back to when it closes.
+void open_client_help(HomePageState& state, const ui::UiContext& context);
+
 // Records the chosen entry in the page's record (the last item, Play from home, the credits
 // window, the help request, the exit confirmation) and says what the shell has to do.
 [[nodiscard]] HomeRequest apply_home_action(HomePageState& state, HomeAction action,

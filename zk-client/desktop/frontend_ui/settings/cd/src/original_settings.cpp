@@ -432,8 +432,10 @@ void additional_page(shell::DesktopState& desktop, OriginalSettingsState& state,
   });
 }
 
-void settings_tabs(shell::DesktopState& desktop, OriginalSettingsState& state,
-                   OriginalSettingsServices& services, ui::Ui& page, ui::Vec2 origin) {
+// The page itself at its origin: the backdrop bitmaps, the tab strip, Back, the body of the chosen
+// page and the status line.
+void original_settings_tabs(shell::DesktopState& desktop, OriginalSettingsState& state,
+                            OriginalSettingsServices& services, ui::Ui& page, ui::Vec2 origin) {
   const dialog_geometry::FrontendBitmaps& bitmaps = services.menu_bitmaps();
   for (const auto& [id, top_left] : {std::pair{kBackdropBitmap, ui::Vec2{0.0F, -23.0F}},
                                      std::pair{kOverlayBitmap, ui::Vec2{3.0F, 5.0F}}}) {
@@ -576,7 +578,7 @@ bool original_settings_page(shell::DesktopState& desktop, OriginalSettingsState&
           page_builder.max_rect = at(origin, 0, 0, kSettingsPageWidth, kSettingsPageHeight);
           ui::Ui page = ui::ui_new_child(content, page_builder);
           frontend_controls::apply_original_visuals(page);
-          settings_tabs(desktop, state, services, page, origin);
+          original_settings_tabs(desktop, state, services, page, origin);
         }
         ui::UiBuilder strip_builder;
         strip_builder.id = ui::widget_id_with_key(content.id(), "original-settings-extensions");

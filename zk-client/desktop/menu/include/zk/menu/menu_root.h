@@ -292,6 +292,11 @@ inline constexpr std::string_view kDioramaErrorTitle = "Live background";
 // scene fades out and the theme fades in once loaded. The shown theme again, or a key the folder
 // does not list, changes nothing.
 void show_diorama_theme(MenuState& state, std::string_view key);
+// The diorama's scene (its theme key) that stands for a terrain theme folder: the catalogue entry
+// whose folder is the path's last name (after the last "/" or "\"), in any letter case; none
+// without a diorama or a matching entry.
+[[nodiscard]] std::optional<std::string> diorama_scene_for_theme(const MenuState& state,
+                                                                 std::string_view theme_folder);
 
 // The top of the stack; an empty stack counts as [Home].
 [[nodiscard]] MenuScreen menu_top(const MenuState& state);

@@ -200,18 +200,22 @@ struct PlayContext {
 };
 
 // The operations.
-[[nodiscard]] std::vector<PlayTeamRow> play_team_rows(const PlaySetup& setup);
+[[nodiscard]] std::vector<PlayTeamRow> selected_play_teams(const PlaySetup& setup);
 [[nodiscard]] std::optional<std::string> toggle_play_team(PlayContext& play, std::uint64_t pool_index);
 void remove_play_team(PlayContext& play, menu::MenuFrame& frame, std::uint64_t pool_index);
 // Where the focus goes when the team of `pool_index` is removed from `rows` (the teams before the
 // removal): the next team's row, else the previous one's, else the add card.
 [[nodiscard]] ui::WidgetId removal_focus(std::span<const PlayTeamRow> rows, std::uint64_t pool_index);
-[[nodiscard]] std::optional<std::string> set_setup_option_word(PlayContext& play, std::size_t word,
-                                                               std::int32_t value);
+[[nodiscard]] std::optional<std::string> set_play_option_word(PlayContext& play, std::size_t word,
+                                                              std::int32_t value);
 void leave_play_page(PlayContext& play);
-void queue_play_terrain_change(PlayContext& play, menu::MenuFrame& frame,
-                               play_terrain::PlayTerrainChange change);
-void apply_play_terrain_change(PlayContext& play, menu::MenuFrame& frame);
+// A terrain choice of the page: without game data it is refused with the "No game data" notice;
+// otherwise a theme turns the diorama, the choice's cue is queued, and the change replaces any
+// queued one and is made at once when nothing is busy.
+void choose_play_terrain(PlayContext& play, menu::MenuFrame& frame, play_terrain::PlayTerrainChange change);
+// Turns the queued change into a terrain request and submits it, once no job runs and the terrain
+// editor holds no unapplied changes; called every frame. A refusal shows "Can't make terrain".
+void make_play_terrain(PlayContext& play, menu::MenuFrame& frame);
 
 inline constexpr std::string_view kPreparingTerrainStatus =
     "Preparing terrain\u2026 Previous landscape retained until it is ready.";

@@ -48,6 +48,8 @@ inline constexpr std::string_view kTeamsLeaveDiscardKey = "menu-teams-leave-disc
 
 inline constexpr std::uint8_t kCueTeamCreated = 11;
 inline constexpr std::uint8_t kCueNamesRandomised = 9;
+// The menu's cached sound that a whole team's new names play.
+inline constexpr std::uint8_t kWholeTeamNamedSound = 6;
 
 enum class TeamsOverlay : std::uint8_t {
   DeleteConfirmation = 0,
@@ -97,7 +99,9 @@ class TeamsPageDesktop {
   // Starts saving the working library; the refusal's sentence when it did not start.
   [[nodiscard]] virtual std::expected<void, std::string> start_library_save(const TeamLibrary& library) = 0;
   [[nodiscard]] virtual std::span<const std::string> voice_choices() const = 0;
-  virtual void play_voice(std::string_view bank, std::string_view sound) = 0;
+  // Plays one speech sound of a team's bank once: the user's bank's sample, else the game data's
+  // file in the bank's folder, else the speech folder's own. Failures are silent.
+  virtual void preview_team_voice(std::string_view bank, std::string_view sound) = 0;
   // Random names into the team: all of them, or only tumbet `index`.
   [[nodiscard]] virtual std::expected<void, std::string> random_names(TeamDraft& team, bool one,
                                                                       std::size_t index) = 0;
@@ -108,6 +112,13 @@ class TeamsPageDesktop {
   // The menu's cached sound of a code.
   virtual void play_cached_sound(std::uint8_t code) = 0;
 };
+
+// Random names into the edited team: with `one` clear a team name and all eight tumbet names, with
+// it set only tumbet `index`'s name. Drawn names queue cue 9, and a whole team also plays the cached
+// sound 6; without the imported names cue 6 and the notice "No random names" with the reason are
+// shown and the team keeps its names. True when names were drawn.
+[[nodiscard]] bool apply_random_team_names(TeamsPageDesktop& desktop, menu::MenuFrame& frame, TeamDraft& team,
+                                           bool one, std::size_t index);
 
 // Starter teams for a run without user storage: installed while the library is empty and unchanged.
 void seed_starter_teams(TeamsEditorState& state);
