@@ -9,7 +9,7 @@
 
 #include "sim_test_support.h"
 
-namespace zk::sim {
+namespace zk::sim::rope_test {
 namespace {
 
 constexpr std::int32_t px(double v) {
@@ -492,4 +492,4 @@ TEST(RopePointNear, ManhattanDistanceToJointsOrTheOtherPoint) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::rope_test

@@ -10,7 +10,7 @@
 #include "zk/sim/roster.h"
 #include "zk/sim/spawn_placement.h"
 
-namespace zk::sim {
+namespace zk::sim::spawn_placement_test {
 namespace {
 
 using test::OwnedPlane;
@@ -317,4 +317,4 @@ TEST(SimSpawn, ABuiltRosterIsPlacedOnTheTerrain) {
 }
 
 }  // namespace
-}  // namespace zk::sim
+}  // namespace zk::sim::spawn_placement_test

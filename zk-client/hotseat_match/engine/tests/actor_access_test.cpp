@@ -24,7 +24,7 @@ using sim::test::px;
 constexpr std::string_view kSlotText = "movement session: invalid match actor slot";
 
 TerrainSource plane_source(std::uint16_t width, std::uint16_t height, bool roof = false) {
-  const test::OwnedPlane plane = test::blank_plane(width, height);
+  const sim::test::OwnedPlane plane = sim::test::blank_plane(width, height);
   TerrainSource source = *TerrainSource::from_plane(plane.bytes, plane.layout);
   source.roof = roof;
   return source;
@@ -34,7 +34,7 @@ TerrainSource plane_source(std::uint16_t width, std::uint16_t height, bool roof 
 // that sees tumbets (category 9).
 class ActorHolders : public HolderConstraintBuilder {
  public:
-  test::OwnedPlane shape = test::filled_plane(4, 4);
+  sim::test::OwnedPlane shape = sim::test::filled_plane(4, 4);
   std::optional<std::string> failure;
   std::size_t builds = 0;
   std::size_t bytes_seen = 0;
@@ -223,7 +223,7 @@ TEST(EngineActorAccess, TerrainToolContactsAndPixels) {
   EXPECT_EQ(terrain_tool_body_contacts(*w.slots, w.binding, 48, 0, 0).error().message(),
             "A terrain-tool principal requires a physical actor identity.");
 
-  test::OwnedPlane solid = test::blank_plane(200, 100);
+  sim::test::OwnedPlane solid = sim::test::blank_plane(200, 100);
   solid.set(5, 6);
   ASSERT_TRUE(w.terrain.replace_plane(solid.bytes).has_value());
   EXPECT_TRUE(changed_terrain_pixel(w.binding, 5, 6).value());
@@ -284,7 +284,7 @@ struct Recovery {
   World w;
   TerrainStagingState state{};
   TerrainSource staged = plane_source(200, 100);
-  test::OwnedPlane footprint = test::filled_plane(4, 4);
+  sim::test::OwnedPlane footprint = sim::test::filled_plane(4, 4);
   StagedRecovery r;
   Recovery() {
     w.add(4, px(50), px(20));
@@ -469,7 +469,7 @@ TEST(EngineActorAccess, ExitSettlingStopsAtTheWorldsLowerBound) {
   // start, but none at the next pixel: the settling runs on until the world's bound stops it.
   class AlwaysBelow : public HolderConstraintBuilder {
    public:
-    test::OwnedPlane shape = test::filled_plane(4, 4);
+    sim::test::OwnedPlane shape = sim::test::filled_plane(4, 4);
     std::expected<ContactRegistry, TextError> build_holder_constraints(const ActorSlotArray& slots,
                                                                        const TerrainSource&,
                                                                        std::span<const std::uint8_t>,

@@ -331,7 +331,7 @@ struct EngineSnapshot {
   std::array<std::uint8_t, 20> rope{};
   bool poisoned = false;
   explicit EngineSnapshot(const Engine& e) {
-    for (const MatchActorSlot& s : *e.slots) slots.push_back(test::slot_bytes(s));
+    for (const MatchActorSlot& s : *e.slots) slots.push_back(sim::test::slot_bytes(s));
     index = e.journal.index.size();
     rope = e.inventory.rope[9];
     poisoned = e.journal.poisoned;
@@ -476,7 +476,7 @@ TEST(EngineActorModes, MeleeInJumpRefusals) {
 
 TEST(EngineActorModes, ToolIdleProviderEntry) {
   Engine e;
-  e.actor() = test::actor_with_sprites(2, 2, {103});
+  e.actor() = sim::test::actor_with_sprites(2, 2, {103});
   MatchActorSlot& s = e.actor();
   s.movement.mode = MovementMode::kToolInstalled;
   s.movement.body_active = 0;
@@ -504,10 +504,10 @@ TEST(EngineActorModes, ToolIdleProviderEntry) {
   // Idle cannot be entered from mode 115: the slot stays as it was.
   s.movement.mode = MovementMode::kToolPose;
   s.context.holding_flag = 1;
-  const auto before = test::slot_bytes(s);
+  const auto before = sim::test::slot_bytes(s);
   EXPECT_EQ(tool_idle_provider_entry(*e.slots, 9, choice).error().message(),
             "movement actor slot 9: unavailable prepared movement profile: normal tool idle provider/entry");
-  EXPECT_EQ(test::slot_bytes(s), before);
+  EXPECT_EQ(sim::test::slot_bytes(s), before);
   EXPECT_EQ(tool_idle_provider_entry(*e.slots, 12, choice).error().message(),
             "movement session: invalid match actor slot");
 }

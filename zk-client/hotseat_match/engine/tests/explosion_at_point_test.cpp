@@ -64,7 +64,7 @@ class RecordingExplosion final : public ExplosionServices {
 };
 
 struct ExplosionWorld {
-  test::OwnedPlane plane = test::blank_plane(64, 32);
+  sim::test::OwnedPlane plane = sim::test::blank_plane(64, 32);
   TerrainSource terrain = *TerrainSource::from_plane(plane.bytes, plane.layout);
   ProjectileTable objects;
   RequestJournal journal;

@@ -16,7 +16,7 @@ namespace {
 
 using namespace zk::sim;
 
-using test::Serializer;
+using sim::test::Serializer;
 
 constexpr std::uint64_t kScriptDigest = 0x1a20290a02313a63ull;
 
@@ -60,7 +60,7 @@ void run_script(std::uint64_t& digest) {
   }
 
   // Contact queries among 40 bodies.
-  test::OwnedPlane shape = test::plane_from_rows({".##.", "####", "####", ".##."});
+  sim::test::OwnedPlane shape = sim::test::plane_from_rows({".##.", "####", "####", ".##."});
   ContactRegistry registry;
   for (std::uint32_t i = 0; i < 40; ++i) {
     registry.bodies.push_back(ContactBody{i * 7 + 1, static_cast<std::int32_t>((i * 13) % 200) << 16,
@@ -85,7 +85,7 @@ void run_script(std::uint64_t& digest) {
   // A fresh registry hands out its entries from 255 downwards.
   std::uint16_t expected_entry = 255;
   for (std::uint8_t n : {std::uint8_t{3}, std::uint8_t{12}}) {
-    slots->edit(n) = test::actor_with_sprites(n / 8u + 1u, n % 8u + 1u, {103, 274});
+    slots->edit(n) = sim::test::actor_with_sprites(n / 8u + 1u, n % 8u + 1u, {103, 274});
     const auto entry = register_physical_identity(journal.registry, PhysicalIdentity::actor(n));
     ASSERT_TRUE(entry.has_value()) << entry.error().message();
     EXPECT_EQ(*entry, expected_entry--);
@@ -104,9 +104,9 @@ void run_script(std::uint64_t& digest) {
   const auto first_flush = flush_actor_requests(journal, actors);
   ASSERT_TRUE(first_flush.has_value()) << first_flush.error().message();
 
-  test::ScriptedEntry entry;
-  test::OwnedPlane terrain = test::blank_plane(64, 64);
-  test::OwnedPlane footprint = test::filled_plane(4, 4);
+  sim::test::ScriptedEntry entry;
+  sim::test::OwnedPlane terrain = sim::test::blank_plane(64, 64);
+  sim::test::OwnedPlane footprint = sim::test::filled_plane(4, 4);
   MovementContext context;
   context.slot = &slots->edit(12);
   context.entry = &entry;
@@ -144,7 +144,7 @@ void run_script(std::uint64_t& digest) {
   out.u32(random.setup.state);
   out.u32(random.effects.state);
   out.u32(random.play.state);
-  digest = test::fnv1a64(out.bytes);
+  digest = sim::test::fnv1a64(out.bytes);
 }
 
 TEST(EngineGolden, ScriptedSequenceDigest) {

@@ -21,12 +21,12 @@ using base::TextError;
 
 using sim::test::px;
 
-TerrainSource plane_source(const test::OwnedPlane& plane) {
+TerrainSource plane_source(const sim::test::OwnedPlane& plane) {
   return *TerrainSource::from_plane(plane.bytes, plane.layout);
 }
 
 HolderProfile blank_profile(std::uint16_t width, std::uint16_t height) {
-  const test::OwnedPlane p = test::blank_plane(width, height);
+  const sim::test::OwnedPlane p = sim::test::blank_plane(width, height);
   return HolderProfile{p.bytes, p.layout};
 }
 
@@ -50,7 +50,7 @@ struct StampCase {
 };
 
 TEST(EngineHolderProfiles, StampFootprintPlacesAndClips) {
-  const test::OwnedPlane shape = test::plane_from_rows({"##", ".#"});
+  const sim::test::OwnedPlane shape = sim::test::plane_from_rows({"##", ".#"});
   const HolderFootprint footprint{shape.view(), -1, 2};
   const StampCase cases[] = {
       {"placed", 9, true, {px(3) + 40000, px(1)}, {{2, 3}, {3, 3}, {3, 4}}},
@@ -92,14 +92,14 @@ TEST(EngineHolderProfiles, WorldObjectCategories) {
 // each a column of `selector` pixels so that the stamped profile shows which selector was chosen.
 class FixedFootprints : public HolderFootprints {
  public:
-  test::OwnedPlane actor_shape = test::filled_plane(1, 1);
-  test::OwnedPlane grave_shape = test::filled_plane(2, 1);
-  std::map<std::uint32_t, test::OwnedPlane> shapes;
+  sim::test::OwnedPlane actor_shape = sim::test::filled_plane(1, 1);
+  sim::test::OwnedPlane grave_shape = sim::test::filled_plane(2, 1);
+  std::map<std::uint32_t, sim::test::OwnedPlane> shapes;
   HolderFootprint actor{actor_shape.view(), 0, 0};
   HolderFootprint grave{grave_shape.view(), 0, 0};
   FixedFootprints() {
     for (std::uint32_t s = 3; s <= 6; ++s)
-      shapes.emplace(s, test::filled_plane(1, static_cast<std::uint16_t>(s)));
+      shapes.emplace(s, sim::test::filled_plane(1, static_cast<std::uint16_t>(s)));
   }
   const HolderFootprint* actor_footprint() const override { return &actor; }
   const HolderFootprint* grave_footprint() const override { return &grave; }
@@ -113,7 +113,7 @@ class FixedFootprints : public HolderFootprints {
 };
 
 struct Holders {
-  test::OwnedPlane ground = test::blank_plane(64, 16);
+  sim::test::OwnedPlane ground = sim::test::blank_plane(64, 16);
   TerrainSource terrain = plane_source(ground);
   std::unique_ptr<ActorSlotArray> slots = std::make_unique<ActorSlotArray>();
   std::vector<HolderWorldObject> objects;
@@ -239,7 +239,7 @@ TEST(EngineHolderProfiles, CursorGirderCheck) {
 
 TEST(EngineHolderProfiles, GirderToolTestsTheChangedTerrain) {
   Holders h;
-  h.ground = test::filled_plane(64, 48);
+  h.ground = sim::test::filled_plane(64, 48);
   h.terrain = plane_source(h.ground);
   TerrainChangeLog changes;
   changes.craters.push_back(CraterRecord{px(32), px(24), 10, 0, 0});  // a crater of radius 12
@@ -258,7 +258,7 @@ TEST(EngineHolderProfiles, GirderToolTestsTheChangedTerrain) {
 // square at its position, and the moving footprint a 2 x 2 square too.
 class SquareSweep : public WorldObjectSweepServices {
  public:
-  test::OwnedPlane square = test::filled_plane(2, 2);
+  sim::test::OwnedPlane square = sim::test::filled_plane(2, 2);
   CollisionFootprints footprints;
   std::vector<WorldObjectContactEntry> entries;
   std::optional<std::string> failure;
@@ -283,9 +283,9 @@ class SquareSweep : public WorldObjectSweepServices {
 };
 
 struct Sweep {
-  test::OwnedPlane ground = test::blank_plane(64, 32);
+  sim::test::OwnedPlane ground = sim::test::blank_plane(64, 32);
   TerrainSource terrain = plane_source(ground);
-  test::OwnedPlane shape = test::filled_plane(2, 2);
+  sim::test::OwnedPlane shape = sim::test::filled_plane(2, 2);
   HolderFootprint footprint{shape.view(), 0, 0};
   SquareSweep services;
   SweepContext context;

@@ -12,7 +12,7 @@ namespace {
 
 using namespace zk::sim;
 
-using test::slot_bytes;
+using sim::test::slot_bytes;
 
 bool apply_tumbet_damage_for_test(MatchActorSlot& s) {
   return apply_tumbet_damage(s, 7, true).has_value();

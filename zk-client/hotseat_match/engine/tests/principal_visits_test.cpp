@@ -29,7 +29,7 @@ using base::TextError;
 using sim::test::px;
 constexpr std::string_view kGirderBankMissing = "The Girder image palette is not bound to this match.";
 
-TerrainSource source_from(const test::OwnedPlane& plane) {
+TerrainSource source_from(const sim::test::OwnedPlane& plane) {
   return *TerrainSource::from_plane(plane.bytes, plane.layout);
 }
 
@@ -100,7 +100,7 @@ struct ProbeWorld {
   PixelStamper stamper;
   RopeHostContext context{};
 
-  explicit ProbeWorld(const test::OwnedPlane& plane) : terrain(source_from(plane)) {
+  explicit ProbeWorld(const sim::test::OwnedPlane& plane) : terrain(source_from(plane)) {
     context.terrain = &terrain;
     context.changes = &changes;
   }
@@ -111,7 +111,7 @@ LineProbeRequest probe(std::int32_t x, std::int32_t y, std::int32_t sx, std::int
 }
 
 TEST(EnginePrincipalVisits, ProbeFindsTheFirstSetPixel) {
-  test::OwnedPlane plane = test::blank_plane(64, 32);
+  sim::test::OwnedPlane plane = sim::test::blank_plane(64, 32);
   plane.set(20, 10);
   plane.set(30, 10);
   ProbeWorld w(plane);
@@ -125,7 +125,7 @@ TEST(EnginePrincipalVisits, ProbeFindsTheFirstSetPixel) {
 }
 
 TEST(EnginePrincipalVisits, ProbeStartsOnTheWholePixel) {
-  test::OwnedPlane plane = test::blank_plane(64, 32);
+  sim::test::OwnedPlane plane = sim::test::blank_plane(64, 32);
   plane.set(11, 3);
   ProbeWorld w(plane);
   // (10.75, 3.5) probes (10, 3), (10.5, 3), (11, 3): the hit is the third step. Unrounded, the second
@@ -139,7 +139,7 @@ TEST(EnginePrincipalVisits, ProbeStartsOnTheWholePixel) {
 }
 
 TEST(EnginePrincipalVisits, ProbeWithoutMarchReadsNothing) {
-  test::OwnedPlane plane = test::filled_plane(16, 16);
+  sim::test::OwnedPlane plane = sim::test::filled_plane(16, 16);
   ProbeWorld w(plane);
   // A girder without a bank would fail the first read: none of these reads at all.
   w.changes.girders.push_back(GirderStamp{1, 0, 0});
@@ -154,7 +154,7 @@ TEST(EnginePrincipalVisits, ProbeWithoutMarchReadsNothing) {
 }
 
 TEST(EnginePrincipalVisits, ProbeReadsTheChangedTerrain) {
-  ProbeWorld w(test::blank_plane(64, 32));
+  ProbeWorld w(sim::test::blank_plane(64, 32));
   EXPECT_EQ(march_probe_line(probe(px(2), px(5), px(1), 0, 40), w.context).value(), std::nullopt);
   w.stamper.x = 25;
   w.stamper.y = 5;
@@ -267,7 +267,7 @@ struct RopeWorld {
   RecordingRopeHost host;
   RopeVisitWorld world{};
 
-  explicit RopeWorld(const test::OwnedPlane& plane) : terrain(source_from(plane)) {
+  explicit RopeWorld(const sim::test::OwnedPlane& plane) : terrain(source_from(plane)) {
     world.journal = &journal;
     world.terrain = &terrain;
     world.inventory = &inventory;
@@ -289,8 +289,8 @@ struct RopeWorld {
 };
 
 // A terrain with a wall from x = 40 on.
-test::OwnedPlane wall_plane() {
-  test::OwnedPlane plane = test::blank_plane(80, 64);
+sim::test::OwnedPlane wall_plane() {
+  sim::test::OwnedPlane plane = sim::test::blank_plane(80, 64);
   for (int y = 0; y < 64; ++y)
     for (int x = 40; x < 80; ++x) plane.set(x, y);
   return plane;
@@ -334,7 +334,7 @@ TEST(EnginePrincipalVisits, HeadPrefixRefusesAFarFlightAnUnsetLengthOrAHold) {
       {"type 113 does not", 113, 5, 1, 1, true},
   };
   for (const Case& c : cases) {
-    RopeWorld w(test::blank_plane(80, 64));
+    RopeWorld w(sim::test::blank_plane(80, 64));
     w.throw_rope(c.entry_tail, 100, 400);
     w.host.descriptor.type = c.type;
     w.host.descriptor.length_word = c.length_word;
@@ -425,7 +425,7 @@ TEST(EnginePrincipalVisits, NoCellInContactPutsTheHeadBack) {
 
 TEST(EnginePrincipalVisits, RopeProbeStepsWithTheDirectionsYNegated) {
   // Angle 0 gives the direction (0, -1); the march and the hit point take its y negated, (0, 1).
-  test::OwnedPlane plane = test::blank_plane(80, 64);
+  sim::test::OwnedPlane plane = sim::test::blank_plane(80, 64);
   for (int x = 0; x < 80; ++x) plane.set(x, 60);
   RopeWorld w(plane);
   w.throw_rope(1, 20, 400, 0);

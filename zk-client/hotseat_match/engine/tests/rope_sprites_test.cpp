@@ -152,11 +152,11 @@ TEST(EngineRopeSprites, OtherModesPlayTheRopeSpriteAlone) {
 
 TEST(EngineRopeSprites, LastToolStageOnlyClearsTheFlag) {
   Fixture f;
-  const auto before = test::slot_bytes(f.actor());
+  const auto before = sim::test::slot_bytes(f.actor());
   const auto stored = f.bind(MovementMode::kToolLastStage, 0.1_fx, kRopeRateLimitedTool);
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(*stored, 0.1_fx);  // the caller's rate, not rounded
-  EXPECT_EQ(test::slot_bytes(f.actor()), before);
+  EXPECT_EQ(sim::test::slot_bytes(f.actor()), before);
   EXPECT_EQ(f.rope[kSlot], (RopeSpriteWords{-7, 0, 0}));
   EXPECT_TRUE(f.sprites.lookups.empty());
 
@@ -205,13 +205,13 @@ TEST(EngineRopeSprites, RefusalsChangeNothing) {
     Fixture f;
     c.arrange(f);
     std::vector<std::vector<std::uint8_t>> before;
-    for (const MatchActorSlot& s : *f.slots) before.push_back(test::slot_bytes(s));
+    for (const MatchActorSlot& s : *f.slots) before.push_back(sim::test::slot_bytes(s));
     const RopeSpriteTable rope_before = f.rope;
     const auto result = f.bind(c.mode, 0.5_fx, 0, c.slot);
     ASSERT_FALSE(result.has_value()) << c.name;
     EXPECT_EQ(result.error().message(), c.text) << c.name;
     for (std::size_t n = 0; n < kActorSlots; ++n)
-      EXPECT_EQ(test::slot_bytes((*f.slots)[n]), before[n]) << c.name;
+      EXPECT_EQ(sim::test::slot_bytes((*f.slots)[n]), before[n]) << c.name;
     EXPECT_EQ(f.rope, rope_before) << c.name;
   }
 }

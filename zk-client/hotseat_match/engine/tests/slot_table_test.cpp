@@ -9,7 +9,7 @@ namespace zk::engine {
 namespace {
 
 using namespace zk::sim;
-using test::slot_bytes;
+using sim::test::slot_bytes;
 
 // The undo log copies whole slots, so a member added to a slot is covered by itself; a member added
 // to the table changes its size beyond the slots', and this fails until mark() and rollback() cover
@@ -24,7 +24,7 @@ MatchActorSlot actor() {
 // A slot in which every member differs from `actor()`'s, so that a comparison after a rollback
 // sees any member the log failed to restore.
 MatchActorSlot changed_in_every_member() {
-  MatchActorSlot s = test::actor_with_sprites(5, 6, {103, 274});
+  MatchActorSlot s = sim::test::actor_with_sprites(5, 6, {103, 274});
   for (std::size_t i = 0; i < s.requests.size(); ++i) {
     s.requests[i] = ActorRequest{1, 7, static_cast<std::uint32_t>(i), 2, 3};
   }

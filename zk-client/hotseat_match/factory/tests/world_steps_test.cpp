@@ -45,7 +45,7 @@
 #include "zk/weapons/configured_weapon.h"
 #include "zk/world_objects/events.h"
 
-namespace zk::factory {
+namespace zk::factory::world_steps_test {
 namespace {
 
 constexpr std::int32_t kOne = 0x10000;
@@ -762,4 +762,4 @@ TEST(WorldBodyBlasts, ACrateLoosensAndADrumIgnitesByTheBlastDamageTheyHoldAcross
 }
 
 }  // namespace
-}  // namespace zk::factory
+}  // namespace zk::factory::world_steps_test

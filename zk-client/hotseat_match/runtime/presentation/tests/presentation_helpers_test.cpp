@@ -14,7 +14,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
 
-namespace zk::presentation {
+namespace zk::presentation::presentation_helpers_test {
 namespace {
 
 constexpr std::int32_t kPx = 0x10000;
@@ -269,4 +269,4 @@ TEST(CameraShakeView, SwingsTheCentreSidewaysByTheCosine) {
 }
 
 }  // namespace
-}  // namespace zk::presentation
+}  // namespace zk::presentation::presentation_helpers_test

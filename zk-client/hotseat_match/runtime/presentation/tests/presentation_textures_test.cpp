@@ -17,7 +17,7 @@
 #include "zk/ui/texture.h"
 #include "zk/ui/ui_context.h"
 
-namespace zk::presentation {
+namespace zk::presentation::presentation_textures_test {
 namespace {
 
 constexpr FadePair kHalfDark{0x8000, 0};
@@ -573,4 +573,4 @@ TEST(PresentationTextures, PageWithoutClassMapIsShadedThroughItsPaletteWithoutTh
 }
 
 }  // namespace
-}  // namespace zk::presentation
+}  // namespace zk::presentation::presentation_textures_test
