@@ -126,8 +126,8 @@ TEST_F(FolderPanelImageTest, LocateGameWithoutADesktopDialogSaysSoAndPointsAtThe
   const ui::FrameOutput& output = harness->frame();
   EXPECT_FALSE(desktop->folder_picker_open());
   EXPECT_EQ(desktop->data_status(),
-            "The folder dialog could not open on this desktop. Type the folder's path below, then choose "
-            "Inspect folder.");
+            "The folder dialog could not open on this desktop. Type the game folder's path in the folder "
+            "field instead.");
   const std::vector<std::uint8_t> pixels = draw_output(output);
   pelmora_pictures::check_picture("folder_panel_dialog_unavailable.png", kWidth, kHeight, pixels);
 }

@@ -296,8 +296,8 @@ TEST(DesktopState, LocateOpensOneFolderPickerAtTheTypedFolderAndItsAnswerIsInspe
   desktop->apply_folder_picker_result(ui::DialogResult{std::nullopt, true});
   EXPECT_FALSE(desktop->folder_picker_open());
   EXPECT_EQ(desktop->data_status(),
-            "The folder dialog could not open on this desktop. Type the folder's path below, then choose "
-            "Inspect folder.");
+            "The folder dialog could not open on this desktop. Type the game folder's path in the folder "
+            "field instead.");
   EXPECT_EQ(desktop->typed_data_folder(), typed);
   EXPECT_FALSE(desktop->data_job_running());
   desktop->apply_folder_picker_result(ui::DialogResult{std::nullopt, false});

@@ -187,8 +187,8 @@ namespace {
 // both front ends, instead of reporting a cancel; the folder in use stays open.
 TEST(RootFrameWalk, LocateGameWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
   constexpr std::string_view kCouldNotOpen =
-      "The folder dialog could not open on this desktop. Type the folder's path below, then choose "
-      "Inspect folder.";
+      "The folder dialog could not open on this desktop. Type the game folder's path in the folder "
+      "field instead.";
   WalkRig rig;
   rig.walk_to_home();
   if (::testing::Test::HasFatalFailure()) return;

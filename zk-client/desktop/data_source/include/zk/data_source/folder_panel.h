@@ -35,8 +35,8 @@ inline constexpr std::string_view kFolderPickerTitle = "Choose your Tumbets 2 fo
 inline constexpr std::string_view kChooseInDialog = "Choose your Tumbets 2 folder in the dialog.";
 inline constexpr std::string_view kNoFolderSelected = "No folder selected.";
 inline constexpr std::string_view kFolderDialogUnavailable =
-    "The folder dialog could not open on this desktop. Type the folder's path below, then choose "
-    "Inspect folder.";
+    "The folder dialog could not open on this desktop. Type the game folder's path in the folder "
+    "field instead.";
 inline constexpr std::string_view kUnusableFolderPath =
     "That game folder's path cannot be used. Type it below instead.";
 inline constexpr std::string_view kLookingForFolder =
