@@ -200,9 +200,9 @@ void modern_scheme_picker(menu::MenuFrame& frame, const Rect& rect, std::uint8_t
                                  Color32::rgba(255, 255, 255, 255));
     }
   }
-  // A click on the value's arrows steps like Left and Right; the row's own activation opens the
-  // scheme editor where one can be shown, and otherwise takes the next scheme, so that a click on
-  // the row always changes something.
+  // A click on the value's "‹" steps back like Left; the row's own activation (its "›" included)
+  // opens the scheme editor where one can be shown, and otherwise takes the next scheme, so that a
+  // click on the row always changes something.
   const std::optional<ui::Vec2> clicked =
       response.activated && response.pointer_fraction
           ? std::optional(ui::Vec2{rect.min.x + response.pointer_fraction->x * rect.width(),

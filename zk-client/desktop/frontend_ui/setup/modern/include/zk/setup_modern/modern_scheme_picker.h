@@ -1,10 +1,11 @@
 // The full-window play page's two scheme rows: one row per kind (options 0, weapons 1) showing the
 // setup's current scheme; Left and Right load the previous or next scheme file that the game data
-// supplies, as picking it in the original-style selector does; a click on the value's "‹" or "›"
-// steps the same way. Activating the row opens the scheme editor on the kind's tab where the
-// desktop can show one, and otherwise takes the next scheme. The weapon row also shows the icons of
-// the weapons the current weapon scheme enables. What the rows read and start in the desktop is behind
-// `SchemePickerDesktop`; `desktop_scheme_picker` gives the desktop's own.
+// supplies, as picking it in the original-style selector does; a click on the value's "‹" steps
+// back as Left does. Activating the row (Confirm, or a click anywhere else on it, its "›" among
+// them) opens the scheme editor on the kind's tab where the desktop can show one, and otherwise
+// takes the next scheme. The weapon row also shows the icons of the weapons the current weapon
+// scheme enables. What the rows read and start in the desktop is behind `SchemePickerDesktop`;
+// `desktop_scheme_picker` gives the desktop's own.
 #pragma once
 
 #include <cstdint>
