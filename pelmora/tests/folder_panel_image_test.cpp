@@ -109,5 +109,28 @@ TEST_F(FolderPanelImageTest, TheSearchShowsItsStatusWithCancelAndAnOpenPathField
   EXPECT_FALSE(desktop->data_job_running());
 }
 
+// "Locate game…" where no desktop dialog can be shown: the card says that the dialog could not open
+// and points at the path field, which stays open for typing.
+TEST_F(FolderPanelImageTest, LocateGameWithoutADesktopDialogSaysSoAndPointsAtThePathField) {
+  const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  auto harness = std::make_unique<ui_testkit::UiHarness>(
+      [&desktop](ui::Ui& ui) { desktop->draw(ui, ui::FrameEnvironment{}); },
+      ui::Vec2{float{kWidth}, float{kHeight}});
+  ui::set_text_layout(harness->context(), std::make_shared<ui::FontTextLayout>());
+  for (int i = 0; i < 60; ++i) harness->frame();
+  ASSERT_TRUE(harness->click_node(ui::Role::Button, "Locate game\u2026"));
+  harness->frame();
+  ASSERT_TRUE(desktop->folder_picker_open());
+  harness->answer_dialog_unavailable();
+  for (int i = 0; i < 60; ++i) harness->frame();
+  const ui::FrameOutput& output = harness->frame();
+  EXPECT_FALSE(desktop->folder_picker_open());
+  EXPECT_EQ(desktop->data_status(),
+            "The folder dialog could not open on this desktop. Type the game folder's path in the folder "
+            "field instead.");
+  const std::vector<std::uint8_t> pixels = draw_output(output);
+  pelmora_pictures::check_picture("folder_panel_dialog_unavailable.png", kWidth, kHeight, pixels);
+}
+
 }  // namespace
 }  // namespace zk::pelmora_folder_panel_image_test

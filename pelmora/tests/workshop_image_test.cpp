@@ -26,6 +26,7 @@
 #include "zk/banks_page/banks_page.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
+#include "zk/scheme_page/scheme_library_store.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/terrain/theme_archive.h"
 #include "zk/terrain_editor_live/live_canvas.h"
@@ -382,6 +383,17 @@ TEST_F(WorkshopImageTest, TheOptionsSchemeCard) {
   ASSERT_TRUE(pages_.schemes.load_original_scheme_defaults(scheme_page::SchemeKind::Options).has_value());
   pages_.scheme_state.last_picked_label = "Default";
   pelmora_pictures::check_picture("workshop_options_card.png", width_, height_, picture(4, false));
+}
+
+// The options tool's status line while the program has no saved scheme library: it names that
+// library, not the user storage, and fits the card.
+TEST_F(WorkshopImageTest, TheOptionsSchemeCardWithoutTheSavedSchemeLibrary) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Options;
+  ASSERT_TRUE(pages_.schemes.load_original_scheme_defaults(scheme_page::SchemeKind::Options).has_value());
+  pages_.scheme_state.last_picked_label = "Default";
+  pages_.schemes.status = std::string(scheme_page::kSavedSchemesUnavailable);
+  pelmora_pictures::check_picture("workshop_options_card_no_library.png", width_, height_, picture(4, false));
 }
 
 TEST_F(WorkshopImageTest, TheDeletionPrompt) {

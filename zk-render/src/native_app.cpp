@@ -35,8 +35,8 @@ constexpr std::uint64_t kMainViewport = 0;
 
 class NoNativeDialogs final : public NativeDialogs {
  public:
-  std::optional<std::string> pick_file(const ui::CommandPickFile&) override { return std::nullopt; }
-  std::optional<std::string> pick_folder(const ui::CommandPickFolder&) override { return std::nullopt; }
+  ui::DialogResult pick_file(const ui::CommandPickFile&) override { return {std::nullopt, true}; }
+  ui::DialogResult pick_folder(const ui::CommandPickFolder&) override { return {std::nullopt, true}; }
 };
 
 // The portal's name of the window that owns a dialog: "x11:" and the window's id in hexadecimal, or
@@ -411,18 +411,21 @@ void NativeAppHandler::apply_cursor(ui::CursorIcon icon) {
   SDL_ShowCursor(SDL_ENABLE);
 }
 
-void NativeAppHandler::start_dialog(std::function<std::optional<std::string>(NativeDialogs&)> run) {
+void NativeAppHandler::start_dialog(std::function<ui::DialogResult(NativeDialogs&)> run) {
   if (dialog_) return;  // one dialog at a time: later requests are dropped
   auto channel = std::make_shared<DialogChannel>();
   try {
     std::thread([channel, dialogs = dialogs_, run = std::move(run)] {
-      std::optional<std::string> path = dialogs ? run(*dialogs) : std::nullopt;
+      ui::DialogResult result = dialogs ? run(*dialogs) : ui::DialogResult{std::nullopt, true};
       std::lock_guard lock(channel->lock);
-      channel->message = std::move(path);
+      channel->message = std::move(result);
       channel->sender_gone = true;
     }).detach();
   } catch (const std::system_error&) {
-    return;  // no thread: keep no receiver, so that later dialogs are not dropped for ever
+    // No thread: keep no receiver, so that later dialogs are not dropped for ever, and answer at
+    // once that no dialog could be shown, so that the page asking does not wait for ever.
+    pending_.dialog_result = ui::DialogResult{std::nullopt, true};
+    return;
   }
   dialog_ = std::move(channel);
 }
@@ -554,9 +557,10 @@ std::expected<void, std::string> NativeAppHandler::run_native_frame() {
   if (dialog_) {
     std::lock_guard lock(dialog_->lock);
     if (dialog_->message) {
-      input.dialog_result = ui::DialogResult{*dialog_->message};
+      input.dialog_result = *dialog_->message;
     } else if (dialog_->sender_gone) {
-      input.dialog_result = ui::DialogResult{};
+      // The dialog's thread ended without a word: no dialog was shown.
+      input.dialog_result = ui::DialogResult{std::nullopt, true};
     }
   }
   if (input.dialog_result && dialog_) dialog_.reset();

@@ -23,10 +23,11 @@
 
 namespace zk::render {
 
-// The one message of a native dialog: the chosen path, or none when the user cancelled.
+// The one message of a native dialog: the chosen path, none when the user cancelled, or the mark
+// that no dialog could be shown.
 struct DialogChannel {
   std::mutex lock;
-  std::optional<std::optional<std::string>> message;
+  std::optional<ui::DialogResult> message;
   bool sender_gone = false;
 };
 
@@ -37,12 +38,14 @@ class NativeDialogs {
   NativeDialogs(const NativeDialogs&) = delete;
   NativeDialogs& operator=(const NativeDialogs&) = delete;
   virtual ~NativeDialogs() = default;
-  [[nodiscard]] virtual std::optional<std::string> pick_file(const ui::CommandPickFile& request) = 0;
-  [[nodiscard]] virtual std::optional<std::string> pick_folder(const ui::CommandPickFolder& request) = 0;
+  // The chosen path, none when the user cancelled; `unavailable` when no dialog could be shown.
+  [[nodiscard]] virtual ui::DialogResult pick_file(const ui::CommandPickFile& request) = 0;
+  [[nodiscard]] virtual ui::DialogResult pick_folder(const ui::CommandPickFolder& request) = 0;
 };
 
-// Without a dialog facility every dialog ends at once without a choice; the window uses the desktop
-// portal's dialogs (portal_dialogs.h), which end the same way where no portal answers.
+// Without a dialog facility every dialog ends at once as one that could not be shown; the window
+// uses the desktop portal's dialogs (portal_dialogs.h), which end the same way where no portal
+// answers.
 [[nodiscard]] std::shared_ptr<NativeDialogs> default_native_dialogs();
 
 // How long after a drawn frame the next one is due: the UI's delay, at most one second.
@@ -131,7 +134,7 @@ class NativeAppHandler {
   // The window's inner size in points and its maximized, fullscreen and minimized flags.
   [[nodiscard]] ui::WindowGeometry native_window_state() const;
   [[nodiscard]] std::expected<PresentOutcome, std::string> recover_lost_context(NativeRenderer& renderer);
-  void start_dialog(std::function<std::optional<std::string>(NativeDialogs&)> run);
+  void start_dialog(std::function<ui::DialogResult(NativeDialogs&)> run);
 
   std::string app_name_;
   NativeWindowOptions options_;

@@ -170,19 +170,23 @@ std::optional<std::string> chosen_uri(DBusMessage* response) {
   return std::nullopt;
 }
 
-std::optional<std::string> run_portal_dialog(const std::string& parent, const std::string& bus,
-                                             const Request& request) {
+// No bus, no portal, a refused call or a bus that closed under the dialog: the dialog could not be
+// shown or could not finish, which the page says instead of reporting a cancel.
+const ui::DialogResult kUnavailable{std::nullopt, true};
+
+ui::DialogResult run_portal_dialog(const std::string& parent, const std::string& bus,
+                                   const Request& request) {
   dbus_threads_init_default();
   Connection connection(bus);
   DBusConnection* c = connection.get();
-  if (c == nullptr) return std::nullopt;
+  if (c == nullptr) return kUnavailable;
   const std::string token = "pelmora" + std::to_string(g_next_token.fetch_add(1));
   std::string handle = request_path(c, token);
   // Listening starts before the call, so that a quick answer is not missed.
-  if (!listen_for_response(c, handle)) return std::nullopt;
+  if (!listen_for_response(c, handle)) return kUnavailable;
 
   Message call(dbus_message_new_method_call(kPortalName, kPortalPath, kFileChooser, "OpenFile"));
-  if (call.message == nullptr) return std::nullopt;
+  if (call.message == nullptr) return kUnavailable;
   DBusMessageIter args;
   dbus_message_iter_init_append(call.message, &args);
   append_string(&args, parent);
@@ -233,42 +237,43 @@ std::optional<std::string> run_portal_dialog(const std::string& parent, const st
   Message reply(dbus_connection_send_with_reply_and_block(c, call.message, DBUS_TIMEOUT_USE_DEFAULT, &error));
   const bool called = reply.message != nullptr && dbus_error_is_set(&error) == FALSE;
   dbus_error_free(&error);
-  if (!called) return std::nullopt;
+  if (!called) return kUnavailable;
   const char* returned = nullptr;
   dbus_error_init(&error);
   if (dbus_message_get_args(reply.message, &error, DBUS_TYPE_OBJECT_PATH, &returned, DBUS_TYPE_INVALID) ==
       FALSE) {
     dbus_error_free(&error);
-    return std::nullopt;
+    return kUnavailable;
   }
   // Portals older than handle tokens choose the path themselves.
   if (handle != returned) {
     handle = returned;
-    if (!listen_for_response(c, handle)) return std::nullopt;
+    if (!listen_for_response(c, handle)) return kUnavailable;
   }
   for (;;) {
     while (DBusMessage* raw = dbus_connection_pop_message(c)) {
       const Message message(raw);
       if (dbus_message_is_signal(raw, kRequest, "Response") != FALSE &&
           dbus_message_has_path(raw, handle.c_str()) != FALSE) {
+        // The portal showed the dialog: no usable choice is a cancel.
         const auto uri = chosen_uri(raw);
-        return uri ? path_from_file_uri(*uri) : std::nullopt;
+        return ui::DialogResult{uri ? path_from_file_uri(*uri) : std::nullopt};
       }
     }
     // The dialog stays open as long as the user works in it; a closed bus ends it without a choice.
-    if (dbus_connection_read_write(c, -1) == FALSE) return std::nullopt;
+    if (dbus_connection_read_write(c, -1) == FALSE) return kUnavailable;
   }
 }
 
 class PortalDialogs final : public NativeDialogs {
  public:
   PortalDialogs(std::string parent, std::string bus) : parent_(std::move(parent)), bus_(std::move(bus)) {}
-  std::optional<std::string> pick_file(const ui::CommandPickFile& command) override {
+  ui::DialogResult pick_file(const ui::CommandPickFile& command) override {
     Request request{command.title, false, std::pair{command.filter_name, command.extensions},
                     command.starting_folder};
     return run_portal_dialog(parent_, bus_, request);
   }
-  std::optional<std::string> pick_folder(const ui::CommandPickFolder& command) override {
+  ui::DialogResult pick_folder(const ui::CommandPickFolder& command) override {
     Request request{command.title, true, std::nullopt, command.starting_folder};
     return run_portal_dialog(parent_, bus_, request);
   }

@@ -1,7 +1,8 @@
 // Native file and folder dialogs through the desktop portal's file chooser, spoken to over the
 // session's message bus. Each dialog opens its own private bus connection on the dialog's thread, so
 // nothing is shared with the main thread. Without a bus or a portal, or when the portal fails, the
-// dialog ends without a choice, as a cancelled one does.
+// dialog ends without a choice and marked as one that could not be shown; a dialog the user closed
+// ends without a choice only.
 #pragma once
 
 #include <memory>

@@ -492,13 +492,13 @@ TEST_F(NativeAppTest, AScaleChangeRescalesQueuedPointerPositionsButNotLineWheels
 
 class CountingDialogs final : public NativeDialogs {
  public:
-  std::optional<std::string> pick_file(const ui::CommandPickFile& request) override {
+  ui::DialogResult pick_file(const ui::CommandPickFile& request) override {
     ++files;
     filters = request.extensions.size();
     had_folder = request.starting_folder.has_value();
-    return std::string("/tmp/chosen.txt");
+    return {std::string("/tmp/chosen.txt")};
   }
-  std::optional<std::string> pick_folder(const ui::CommandPickFolder&) override { return std::nullopt; }
+  ui::DialogResult pick_folder(const ui::CommandPickFolder&) override { return {}; }
   std::atomic<int> files{0};
   std::size_t filters = 99;
   bool had_folder = true;
@@ -529,6 +529,26 @@ TEST_F(NativeAppTest, OneDialogAtATimeAndItsResultInOneFrame) {
   EXPECT_FALSE(h->dialog_open());
   ASSERT_TRUE(h->run_native_frame().has_value());
   EXPECT_FALSE(app->inputs.back().dialog_result.has_value());
+}
+
+// Without a dialog facility the dialog's answer says that no dialog could be shown, which is not a
+// cancel.
+TEST_F(NativeAppTest, WithoutDialogsTheAnswerSaysNoDialogCouldBeShown) {
+  RecordingApp* app = nullptr;
+  auto h = make_handler(app);
+  ASSERT_NE(app, nullptr);
+  h->set_dialogs(default_native_dialogs());
+  h->execute_commands({ui::CommandPickFolder{"Folder", {}}});
+  std::optional<ui::DialogResult> result;
+  for (int i = 0; i < 400 && !result; ++i) {
+    ASSERT_TRUE(h->run_native_frame().has_value());
+    result = app->inputs.back().dialog_result;
+    if (!result) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(result->path.has_value());
+  EXPECT_TRUE(result->unavailable);
+  EXPECT_FALSE(h->dialog_open());
 }
 
 TEST_F(NativeAppTest, CloseStillRunsTheRestOfTheCommands) {

@@ -238,7 +238,8 @@ TEST_F(PortalTest, AFileDialogAsksForOneFilterAndGivesTheChosenPath) {
   FakePortal portal(0, {"file:///home/player/My%20Maps/arena.png"});
   const auto dialogs = portal_native_dialogs("x11:2a", bus().address);
   const auto path = dialogs->pick_file({"Open a map", "Maps", {"png", "bmp"}, std::string("/home/player")});
-  EXPECT_EQ(path, std::optional<std::string>("/home/player/My Maps/arena.png"));
+  EXPECT_EQ(path.path, std::optional<std::string>("/home/player/My Maps/arena.png"));
+  EXPECT_FALSE(path.unavailable);
   const Asked asked = portal.asked();
   EXPECT_EQ(asked.calls, 1);
   EXPECT_EQ(asked.parent, "x11:2a");
@@ -264,7 +265,7 @@ TEST_F(PortalTest, AnEmptyExtensionListStillGivesTheFilterAndAFolderDialogAsksFo
   }
   FakePortal portal(0, {"file://localhost/srv/game%2Ddata"});
   const auto dialogs = portal_native_dialogs("", bus().address);
-  EXPECT_EQ(dialogs->pick_folder({"Choose the game folder", std::nullopt}),
+  EXPECT_EQ(dialogs->pick_folder({"Choose the game folder", std::nullopt}).path,
             std::optional<std::string>("/srv/game-data"));
   const Asked asked = portal.asked();
   EXPECT_TRUE(asked.directory);
@@ -274,18 +275,29 @@ TEST_F(PortalTest, AnEmptyExtensionListStillGivesTheFilterAndAFolderDialogAsksFo
 TEST_F(PortalTest, CancelledDialogsAndMissingPortalsEndWithoutAChoice) {
   {
     FakePortal portal(1, {});
-    EXPECT_FALSE(portal_native_dialogs("", bus().address)->pick_folder({"Folder", std::nullopt}).has_value());
+    const ui::DialogResult cancelled =
+        portal_native_dialogs("", bus().address)->pick_folder({"Folder", std::nullopt});
+    EXPECT_FALSE(cancelled.path.has_value());
+    EXPECT_FALSE(cancelled.unavailable) << "the user closed a dialog that was shown";
     EXPECT_EQ(portal.asked().calls, 1);
   }
   {
     // A choice that is not a local file is no choice.
     FakePortal portal(0, {"https://example.invalid/x"});
-    EXPECT_FALSE(portal_native_dialogs("", bus().address)->pick_folder({"Folder", std::nullopt}).has_value());
+    const ui::DialogResult remote =
+        portal_native_dialogs("", bus().address)->pick_folder({"Folder", std::nullopt});
+    EXPECT_FALSE(remote.path.has_value());
+    EXPECT_FALSE(remote.unavailable);
   }
-  // No portal on the bus, and no bus at all.
-  EXPECT_FALSE(portal_native_dialogs("", bus().address)->pick_folder({"Folder", std::nullopt}).has_value());
-  EXPECT_FALSE(
-      portal_native_dialogs("", "unix:path=/nonexistent/bus")->pick_file({"F", "F", {}, {}}).has_value());
+  // No portal on the bus, and no bus at all: no dialog could be shown.
+  const ui::DialogResult no_portal =
+      portal_native_dialogs("", bus().address)->pick_folder({"Folder", std::nullopt});
+  EXPECT_FALSE(no_portal.path.has_value());
+  EXPECT_TRUE(no_portal.unavailable);
+  const ui::DialogResult no_bus =
+      portal_native_dialogs("", "unix:path=/nonexistent/bus")->pick_file({"F", "F", {}, {}});
+  EXPECT_FALSE(no_bus.path.has_value());
+  EXPECT_TRUE(no_bus.unavailable);
 }
 
 TEST(FileUri, LocalPathsWithEscapesDecoded) {

@@ -464,6 +464,14 @@ void DesktopState::open_game_folder_picker(const ui::UiContext& context) {
   data_source::open_game_folder_picker(data_, context);
 }
 
+void DesktopState::apply_folder_picker_result(const ui::DialogResult& result) {
+  if (result.unavailable) {
+    data_source::note_folder_picker_unavailable(data_);
+  } else {
+    apply_folder_picker_answer(result.path);
+  }
+}
+
 void DesktopState::apply_folder_picker_answer(const std::optional<std::string>& path) {
   data_source::apply_folder_picker_answer(data_, path);
 }
@@ -968,7 +976,7 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
     const std::optional<ui::DialogResult> answer =
         ui::with_input(context, [](const ui::InputState& input) { return input.dialog_result; });
     if (answer) {
-      apply_folder_picker_answer(answer->path);
+      apply_folder_picker_result(*answer);
     } else {
       // The answer is noticed without input.
       ui::request_repaint(context);

@@ -288,6 +288,21 @@ TEST(DesktopState, LocateOpensOneFolderPickerAtTheTypedFolderAndItsAnswerIsInspe
   EXPECT_EQ(desktop->data_status(), "No folder selected.");
   EXPECT_FALSE(desktop->data_job_running());
 
+  // A picker that could not be shown at all is no cancel: the status says so and points at the
+  // path field, and the folder choice stays as it was.
+  const std::string typed = desktop->typed_data_folder();
+  desktop->open_game_folder_picker(harness.context());
+  harness.frame();
+  desktop->apply_folder_picker_result(ui::DialogResult{std::nullopt, true});
+  EXPECT_FALSE(desktop->folder_picker_open());
+  EXPECT_EQ(desktop->data_status(),
+            "The folder dialog could not open on this desktop. Type the game folder's path in the folder "
+            "field instead.");
+  EXPECT_EQ(desktop->typed_data_folder(), typed);
+  EXPECT_FALSE(desktop->data_job_running());
+  desktop->apply_folder_picker_result(ui::DialogResult{std::nullopt, false});
+  EXPECT_EQ(desktop->data_status(), "No folder selected.");
+
   // A file, or a missing executable, stands for the folder it lies in.
   struct Case {
     std::string answer;

@@ -164,6 +164,11 @@ void apply_folder_picker_answer(DataSourceState& state, const std::optional<std:
   inspect_typed_data_folder(state);
 }
 
+void note_folder_picker_unavailable(DataSourceState& state) {
+  state.folder_picker_open = false;
+  state.status_line = kFolderDialogUnavailable;
+}
+
 namespace {
 
 // A child region's used space is taken in its parent's layout, so that what follows is placed after

@@ -81,8 +81,6 @@ bool same_ascii(std::string_view a, std::string_view b) {
 
 using scheme_page::SchemeKind;
 
-using scheme_page::kSchemeStorageUnavailable;
-
 // The original defaults of a kind into the scheme editor's document, as a new document or as an
 // edit of the one there (which its undo takes back): the option defaults are the program's own, the
 // weapon defaults those of the installed front-end import.
@@ -278,7 +276,7 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   bool library_loaded() const override { return schemes_.loaded; }
   const std::vector<workshop_schemes::SchemeRecord>& library() const override { return schemes_.library; }
   std::expected<bool, std::string> user_copy_exists(const workshop_schemes::SchemeSaveDraft&) const override {
-    return std::unexpected(std::string(kSchemeStorageUnavailable));
+    return std::unexpected(std::string(scheme_page::unavailable_scheme_storage(desktop_.user_folder())));
   }
   void start_scheme_library_load() override {
     if (auto started =
@@ -294,7 +292,7 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   void start_scheme_save_job(SchemeKind kind, bool user_copy) override {
     std::optional<std::vector<std::uint8_t>> bytes = working_bytes(kind);
     if (user_copy || !bytes) {
-      schemes_.status = std::string(kSchemeStorageUnavailable);
+      schemes_.status = std::string(scheme_page::unavailable_scheme_storage(desktop_.user_folder()));
       return;
     }
     save_library(

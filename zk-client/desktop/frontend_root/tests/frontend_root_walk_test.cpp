@@ -179,3 +179,71 @@ TEST(RootFrameWalk, ASaveRunningAtYesFinishesBeforeTheWindowCloses) {
 
 }  // namespace
 }  // namespace zk::frontend_root
+
+namespace zk::frontend_root {
+namespace {
+
+// Where no desktop dialog can be shown, "Locate game…" says so and points at the path field, in
+// both front ends, instead of reporting a cancel; the folder in use stays open.
+TEST(RootFrameWalk, LocateGameWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
+  constexpr std::string_view kCouldNotOpen =
+      "The folder dialog could not open on this desktop. Type the game folder's path in the folder "
+      "field instead.";
+  WalkRig rig;
+  rig.walk_to_home();
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::optional<std::string> folder = rig.desktop->data().data_folder;
+  const auto locate_without_a_dialog = [&](std::string_view front_end) {
+    const std::optional<ui::WidgetId> locate = rig.harness.find_node_id(Role::Button, "Locate game\u2026");
+    ASSERT_TRUE(locate.has_value()) << front_end;
+    const ui::AccessNode* button = rig.harness.node(*locate);
+    ASSERT_TRUE(button != nullptr && button->bounds.has_value()) << front_end;
+    // A page taller than the window is scrolled with the wheel until the button is in view.
+    rig.harness.move_to({640.0F, 400.0F});
+    for (int i = 0; i < 40 && (*button->bounds)[3] > 790.0; ++i) {
+      rig.harness.wheel({0.0F, -120.0F});
+      rig.harness.frame();
+      button = rig.harness.node(*locate);
+      ASSERT_TRUE(button != nullptr && button->bounds.has_value()) << front_end;
+    }
+    const auto& b = *button->bounds;
+    // A press and its release in frames of their own, as a player's click comes.
+    rig.harness.move_to({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+    rig.harness.press();
+    rig.harness.frame();
+    rig.harness.release();
+    rig.harness.frames(2);
+    ASSERT_TRUE(rig.desktop->folder_picker_open())
+        << front_end << ": " << rig.desktop->data_status() << " job " << rig.desktop->data_job_running()
+        << " disabled " << button->disabled << " at " << b[0] << "," << b[1] << "," << b[2] << "," << b[3];
+    rig.harness.answer_dialog_unavailable();
+    rig.harness.frames(3);
+    EXPECT_FALSE(rig.desktop->folder_picker_open()) << front_end;
+    EXPECT_EQ(rig.desktop->data_status(), kCouldNotOpen) << front_end;
+    EXPECT_EQ(rig.desktop->data().data_folder, folder) << front_end;
+    EXPECT_NE(rig.desktop->asset_store(), nullptr) << front_end;
+    EXPECT_FALSE(rig.desktop->data_job_running()) << front_end;
+  };
+
+  // The modern Settings screen's Game data tab.
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Settings: Audio \u00B7 Video \u00B7 Controls"));
+  rig.harness.frames(30);
+  ASSERT_EQ(menu::menu_top(rig.desktop->menu()), menu::MenuScreen::Settings);
+  ASSERT_TRUE(rig.harness.click_node(Role::RadioButton, "Game data"));
+  rig.harness.frames(3);
+  locate_without_a_dialog("modern");
+  if (::testing::Test::HasFatalFailure()) return;
+
+  // The original-style settings page, reached from its home page.
+  rig.key(ui::Key::Escape);
+  rig.desktop->set_modern_menu(false);
+  rig.harness.frames(2);
+  ASSERT_EQ(rig.desktop->page(), ShellPage::Home);
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Settings"));
+  rig.harness.frames(3);
+  ASSERT_EQ(rig.desktop->page(), ShellPage::Settings);
+  locate_without_a_dialog("classic");
+}
+
+}  // namespace
+}  // namespace zk::frontend_root

@@ -271,6 +271,43 @@ TEST(PlayTeamsWalk, APoolTeamOpenedFromItsCardIsTakenIntoTheLibrary) {
   EXPECT_EQ(menu_teams::decode_team_draft(saved->entries.back().record).name, "Beetles");
 }
 
+// Cancel in the form of a battle team opened from its card drops only the form's edits: the team
+// stays on the Teams screen's roster, in its place in the battle, and Back then asks nothing.
+TEST(PlayTeamsWalk, CancellingAPoolTeamOpenedFromItsCardKeepsTheTeam) {
+  PlayTeamsWalk w(2);
+  w.open_play();
+  w.add_pool_teams(2);
+  ASSERT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
+  const shell::PoolSlots slots = w.desktop->shell().pool_slots;
+  const std::optional<ui::WidgetId> first = w.node_starting(Role::Button, "Team 1, ");
+  ASSERT_TRUE(first.has_value());
+  w.click(*first);
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  ASSERT_TRUE(w.node_starting(Role::Button, "Team 1: ").has_value()) << "the roster lists the team";
+  const auto field = w.harness.find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(field.has_value());
+  w.harness.push(ui::InputEvent::set_value_text(*field, "Renamed"));
+  w.harness.frames(2);
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Cancel"));
+  w.harness.frames(2);
+  EXPECT_TRUE(w.node_starting(Role::Button, "Team 1: ").has_value()) << "Cancel keeps the team";
+  EXPECT_FALSE(w.node_starting(Role::Button, "Renamed: ").has_value());
+  EXPECT_EQ(w.harness.node(*field)->value.value_or(""), "Team 1");
+  // Nothing is left unsaved, so Back goes straight to the Play page with the battle as it was.
+  w.key(Key::Escape);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
+  EXPECT_EQ(w.desktop->shell().pool_slots, slots);
+  // Opened again, the team is still on the roster.
+  const std::optional<ui::WidgetId> again = w.node_starting(Role::Button, "Team 1, ");
+  ASSERT_TRUE(again.has_value());
+  w.click(*again);
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  EXPECT_TRUE(w.node_starting(Role::Button, "Team 1: ").has_value());
+}
+
 // The link's refusals: a library that is full cannot take a new team, and a library with the
 // battle's other teams beside it that would make a pool of more than 100 teams leaves the battle as
 // it was; each says why.

@@ -51,6 +51,7 @@
 #include "zk/frontend_languages/language_document.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/frontend_ui/page_frame.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/team_library_file.h"
@@ -634,6 +635,48 @@ TEST(WorkshopSchemeFiles, AFileIsTakenOnlyForTheCardsLoadAndABadOneKeepsTheEdito
 
 // The options card opens on the original option defaults with its rows named from the front end's
 // strings, and Cancel goes back to the cards.
+// With the program's own scheme store, which has no saved scheme library yet, the options tool's
+// load and "Save scheme" say that the saved scheme library is what is missing: the user folder
+// holds the other records. The scheme stays in the editor for the run.
+TEST(WorkshopWalk, SavingASchemeWithoutTheSavedSchemeLibrarySaysWhatIsNotAvailable) {
+  constexpr std::string_view kNotAvailable =
+      "The saved scheme library is not available yet; your scheme stays usable for this run.";
+  WorkshopWalk w;
+  w.harness.set_app(nullptr);
+  w.desktop.reset();
+  {
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = w.user.root();
+    w.desktop = shell::DesktopState::new_desktop(w.game.root(), discovery);
+    install_frontend_root(*w.desktop);
+    w.harness.set_app(w.desktop.get());
+  }
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(w.desktop->user_folder().has_value());
+  w.click_id(workshop::workshop_tool_id(2));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+  w.until_jobs_done();
+  w.harness.frames(60);
+  EXPECT_FALSE(w.shows("User storage is unavailable; drafts remain usable for this run."));
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value());
+  const std::vector<std::uint8_t> working = w.desktop->scheme_documents().options->working;
+  const auto options_control = [](std::string_view key) {
+    return ui::widget_id_with_key(
+        ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 1), key);
+  };
+  w.click_id(options_control("save-as"));
+  w.click_id(options_control("name"));
+  w.harness.push(ui::InputEvent::text_event("Fast"));
+  w.harness.frames(2);
+  w.click_id(options_control("save"));
+  w.until_jobs_done();
+  EXPECT_NE(w.notice().find(kNotAvailable), std::string::npos) << w.notice();
+  EXPECT_EQ(w.notice().find("User storage is unavailable"), std::string::npos) << w.notice();
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value());
+  EXPECT_EQ(w.desktop->scheme_documents().options->working, working);
+}
+
 TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
   WorkshopWalk w;
   w.walk_to_home();
@@ -982,6 +1025,32 @@ TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
   }
 }
 
+// Where no desktop file dialog can be shown, "Import bitmap…" says so and the terrain stays.
+TEST(WorkshopWalk, ImportBitmapWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
+  WorkshopWalk w(true);
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  w.click_id(terrain_control("new"));
+  w.until_jobs_done();
+  const ModernTerrain& terrain = *w.terrain;
+  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  const std::vector<std::uint8_t> drawing = *terrain.document.current->drawing;
+  w.click_id(terrain_control("import"));
+  ASSERT_TRUE(terrain.page.import_dialog_open);
+  w.harness.answer_dialog_unavailable();
+  const std::vector<std::uint8_t> cues = w.cues_until_jobs_done();
+  EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 1);
+  EXPECT_EQ(w.notice(),
+            "Can't import this bitmap: The file dialog could not open on this desktop, so no bitmap can be "
+            "chosen. The terrain is unchanged.");
+  EXPECT_FALSE(terrain.page.import_dialog_open);
+  EXPECT_FALSE(terrain.importing.has_value());
+  ASSERT_TRUE(terrain.document.current.has_value());
+  EXPECT_EQ(*terrain.document.current->drawing, drawing);
+}
+
 // The program has no named terrain store yet: the library never loads and "Save" stays disabled;
 // Cancel goes back to the Workshop.
 TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWorkshop) {
@@ -1175,6 +1244,65 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   EXPECT_EQ(used->request.theme, terrain.document.current->request.theme);
   EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
   EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
+
+namespace zk::frontend_root {
+namespace {
+
+// Without the original setup artwork the Play page's rules and its terrain preview answer a click as
+// they answer the keys: the scheme rows take the next supplied scheme (or say why they cannot), the
+// preview opens the terrain tool over the battle setup, and no click leaves the user on the shell's
+// bare page.
+TEST(WorkshopWalk, ThePlayPagesSchemeRowsAndPreviewAnswerClicksWithoutTheSetupArtwork) {
+  WorkshopWalk w(true);
+  w.walk_to_hub();
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(w.desktop->data().artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId));
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), ShellPage::Setup);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  const auto row_starting = [&](std::string_view prefix) -> std::optional<ui::WidgetId> {
+    for (const auto& [id, node] : w.harness.tree().nodes)
+      if (node.label && node.label->starts_with(prefix)) return id;
+    return std::nullopt;
+  };
+  const auto on_play = [&](std::string_view after) {
+    EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << after;
+    EXPECT_EQ(w.top(), MenuScreen::Play) << after;
+    EXPECT_FALSE(w.shows(frontend_ui::kPageFrameSubtitle)) << after << ": the shell's bare page";
+  };
+
+  // The folder supplies no option scheme: the Options row says so and stays where it is.
+  const std::optional<ui::WidgetId> options = row_starting("Options: ");
+  ASSERT_TRUE(options.has_value());
+  w.click_id(*options);
+  on_play("the Options row");
+  EXPECT_EQ(w.notice(), "Can't change scheme: No supplied schemes in this data folder.");
+
+  // The Weapons row loads the folder's weapon scheme, as Right does.
+  const std::optional<ui::WidgetId> weapons = row_starting("Weapons: ");
+  ASSERT_TRUE(weapons.has_value());
+  w.click_id(*weapons);
+  on_play("the Weapons row");
+  w.until_jobs_done();
+  on_play("the weapon scheme's load");
+  const std::optional<ui::WidgetId> loaded = row_starting("Weapons: Tumbets.");
+  EXPECT_TRUE(loaded.has_value()) << w.desktop->page_fields().status_line;
+
+  // The preview opens the terrain tool; Back from its chooser returns to Play.
+  const std::optional<ui::WidgetId> preview =
+      w.harness.find_node_id(Role::Button, "Terrain preview. Select to browse and edit terrain.");
+  ASSERT_TRUE(preview.has_value());
+  w.click_id(*preview);
+  EXPECT_EQ(w.desktop->page(), ShellPage::SetupEditor);
+  EXPECT_EQ(w.top(), MenuScreen::Terrain);
+  EXPECT_FALSE(w.shows(frontend_ui::kPageFrameSubtitle)) << "the shell's bare page";
+  w.key(ui::Key::Escape);
+  on_play("Back from the terrain tool");
 }
 
 }  // namespace

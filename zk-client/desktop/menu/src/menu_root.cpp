@@ -485,7 +485,9 @@ void apply_menu_root_events(MenuState& state) {
 bool shell_editor_return_target(const MenuState& state, const MenuDesktopView& desktop) {
   if (desktop.shell_sub_page != kTerrainEditorKind) return false;
   if (desktop.shell_page == kShellLibraryEditorPage) return state.workshop_return;
-  if (desktop.shell_page == kShellSetupEditorPage) return desktop.setup_dialog_open;
+  // The Play screen stands for the Setup page with or without the original setup artwork, so the
+  // terrain tool that its preview opens is the menu's as well: never the shell's bare editor page.
+  if (desktop.shell_page == kShellSetupEditorPage) return true;
   return false;
 }
 

@@ -312,7 +312,7 @@ TEST(MenuRootWorkshopReturn, TheTerrainToolIsTheReturnTargetOnTheEditorPagesThat
                         Case{"library editor, terrain, not from the workshop", 11, 3, false, true, false},
                         Case{"library editor, sound banks", 11, 4, true, false, false},
                         Case{"setup editor, terrain, setup dialog", 10, 3, false, true, true},
-                        Case{"setup editor, terrain, no setup dialog", 10, 3, true, false, false},
+                        Case{"setup editor, terrain, no setup dialog", 10, 3, true, false, true},
                         Case{"setup editor, options", 10, 1, true, true, false},
                         Case{"library page", 7, 3, true, true, false}}) {
     MenuState state = new_menu_state(menu_start_from(std::nullopt));
@@ -343,6 +343,7 @@ TEST(MenuRootWorkshopReturn, TheEditorPagesFollowTheShellAsTheWorkshopTerrainOrP
                         Case{"terrain tool", 11, 3, true, false, S::Terrain},
                         Case{"team editor", 11, 0, true, false, std::nullopt},
                         Case{"setup's terrain editor", 10, 3, false, true, S::Terrain},
+                        Case{"setup's terrain editor, no setup dialog", 10, 3, false, false, S::Terrain},
                         Case{"setup's options editor", 10, 1, false, true, S::Play},
                         Case{"setup's weapons editor", 10, 2, false, true, S::Play},
                         Case{"setup's weapons editor, no setup dialog", 10, 2, true, false, std::nullopt},

@@ -216,9 +216,12 @@ struct ViewportInfo {
   bool occluded = false;
 };
 
-// The result of a native dialog as one frame sees it: no result, cancelled, or a chosen path.
+// The result of a native dialog as one frame sees it: no result, cancelled, or a chosen path. A
+// dialog that could not be shown at all (no desktop dialog facility answered) ends without a path
+// and with `unavailable` set, so that a page can say so instead of reporting a cancel.
 struct DialogResult {
   std::optional<std::string> path;
+  bool unavailable = false;
 };
 
 // What the window hands to one UI frame.

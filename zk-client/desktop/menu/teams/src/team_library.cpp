@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "zk/base/bytes.h"
 
@@ -118,6 +120,21 @@ std::expected<ImportedTeam, std::string> import_team_record(TeamLibrary& library
   auto id = add_record(library, record);
   if (!id) return std::unexpected(std::move(id.error()));
   return ImportedTeam{*id, false};
+}
+
+std::expected<ImportedTeam, std::string> take_in_team_record(TeamLibrary& library, const TeamRecord& record) {
+  // The import records an undo step and a new-team id; neither belongs to a team that was never
+  // the user's edit, so both histories are put back as they were.
+  std::vector<TeamLibraryState> undo = library.undo;
+  std::vector<TeamLibraryState> redo = library.redo;
+  auto imported = import_team_record(library, record);
+  if (!imported || imported->already_present) return imported;
+  library.undo = std::move(undo);
+  library.redo = std::move(redo);
+  std::erase(library.new_team_ids, imported->team_id);
+  library.saved_entries.push_back(library.entries.back());
+  library.saved_next_team_id = std::max(library.saved_next_team_id, library.next_team_id);
+  return imported;
 }
 
 std::expected<void, std::string> write_working_team(TeamLibrary& library, std::uint64_t team_id,

@@ -28,6 +28,10 @@ FileDialogOutcome take_file_dialog_answer(const ui::UiContext& context, bool& pe
     return outcome;
   }
   pending = false;
+  if (answer->unavailable) {
+    outcome.answer = FileDialogAnswer::Unavailable;
+    return outcome;
+  }
   if (!answer->path) {
     outcome.answer = FileDialogAnswer::Cancelled;
     return outcome;

@@ -275,6 +275,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void open_game_folder_picker(const ui::UiContext& context);
   // The picker's answer: none when it was cancelled.
   void apply_folder_picker_answer(const std::optional<std::string>& path);
+  // The picker's answer as the window hands it over: a path, a cancel, or no dialog at all.
+  void apply_folder_picker_result(const ui::DialogResult& result);
   // "Cancel data operation": asks the running data job to stop, without waiting for it.
   void cancel_data_job();
   // Starts the startup search over the usual places (the remembered folder first).

@@ -73,6 +73,8 @@ class UiHarness {
   // The fake native dialog: the next frame sees this answer of an open dialog (a chosen path, or
   // none when the user cancelled), as the window hands it over once.
   void answer_dialog(std::optional<std::string> path) { dialog_answer_ = ui::DialogResult{std::move(path)}; }
+  // The open dialog's answer when no desktop dialog could be shown.
+  void answer_dialog_unavailable() { dialog_answer_ = ui::DialogResult{std::nullopt, true}; }
   void wheel(ui::Vec2 delta, ui::WheelUnit unit = ui::WheelUnit::Point);
   // Moves the frames' input clock on by `seconds` before the next frame, as a fake clock would: a
   // test of a timer advances it instead of waiting.

@@ -34,6 +34,9 @@ inline constexpr std::string_view kChooseFolderFirst = "Choose a game-data folde
 inline constexpr std::string_view kFolderPickerTitle = "Choose your Tumbets 2 folder";
 inline constexpr std::string_view kChooseInDialog = "Choose your Tumbets 2 folder in the dialog.";
 inline constexpr std::string_view kNoFolderSelected = "No folder selected.";
+inline constexpr std::string_view kFolderDialogUnavailable =
+    "The folder dialog could not open on this desktop. Type the game folder's path in the folder "
+    "field instead.";
 inline constexpr std::string_view kUnusableFolderPath =
     "That game folder's path cannot be used. Type it below instead.";
 inline constexpr std::string_view kLookingForFolder =
@@ -67,6 +70,9 @@ void open_game_folder_picker(DataSourceState& state, const ui::UiContext& contex
 // The picker's answer, none when it was cancelled. A file, or a missing path named like the earlier
 // game's executable, stands for the folder it lies in; the folder is then inspected.
 void apply_folder_picker_answer(DataSourceState& state, const std::optional<std::string>& answer);
+// The picker could not be shown at all (no desktop dialog answered): not a cancel, so the status
+// says so and points at the path field; the folder in use stays.
+void note_folder_picker_unavailable(DataSourceState& state);
 
 // The panel's three rows as the settings pages place them one under the other: the "Locate game…"
 // button; the "Game-data folder" label, the path field and "Inspect folder"; the status line and,

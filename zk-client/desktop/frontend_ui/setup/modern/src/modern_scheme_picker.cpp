@@ -150,8 +150,11 @@ void modern_scheme_picker(menu::MenuFrame& frame, const Rect& rect, std::uint8_t
   const std::string label = desktop.current_label(kind);
   menu::describe_menu_widget(
       frame.ui, id, rect, kRoleSchemeRow,
-      fmt::format("{}: {}. Left and right change scheme; select to edit.", parts.caption, label), true);
+      fmt::format("{}: {}. Left and right change scheme; select for the next one.", parts.caption, label),
+      true);
   const float amount = focus_amount(frame, id, response.focused);
+  // Where the drawn "‹" lies, while the row shows it: a click on it steps back.
+  std::optional<Rect> back_arrow;
   const ui::Painter& painter = frame.ui.painter();
   const menu::MenuStyleWord value_style = menu::menu_style(kValue, menu::kMenuPlainStyle);
   if (kind == 0) {
@@ -163,6 +166,11 @@ void modern_scheme_picker(menu::MenuFrame& frame, const Rect& rect, std::uint8_t
     const ui::Vec2 extent = menu::measure_menu_text(painter, value, size, value_style);
     (void)menu::paint_menu_text(painter, inner.max.x - extent.x, inner.center().y - extent.y / 2.0F, value,
                                 size, value_style);
+    if (response.focused) {
+      const ui::Vec2 at{inner.max.x - extent.x, inner.center().y - extent.y / 2.0F};
+      const float arrow = menu::measure_menu_text(painter, "\u2039 ", size, value_style).x;
+      back_arrow = Rect{at, {at.x + arrow, at.y + extent.y}};
+    }
   } else {
     const Rect inner = menu::paint_menu_row(frame.ui, u, rect, "", amount);
     const menu::MenuStyleWord caption_style = menu::menu_style(kCaption, menu::kMenuBodyStyle);
@@ -171,6 +179,11 @@ void modern_scheme_picker(menu::MenuFrame& frame, const Rect& rect, std::uint8_t
     const std::string value = response.focused ? fmt::format("\u2039 {} \u203a", label) : label;
     const ui::Vec2 shown = menu::paint_menu_text(painter, inner.min.x, inner.center().y + 0.2F * u, value,
                                                  0.75F * u, value_style);
+    if (response.focused) {
+      const ui::Vec2 at{inner.min.x, inner.center().y + 0.2F * u};
+      const float arrow = menu::measure_menu_text(painter, "\u2039 ", 0.75F * u, value_style).x;
+      back_arrow = Rect{at, {at.x + arrow, at.y + shown.y}};
+    }
     const std::vector<std::string> weapons = desktop.enabled_weapons();
     const float room = inner.width() - std::max(caption.x, shown.x) - 0.6F * u + 0.15F * u;
     const auto fit = static_cast<std::size_t>(std::max(0.0F, std::floor(room / (1.65F * u))));
@@ -187,15 +200,25 @@ void modern_scheme_picker(menu::MenuFrame& frame, const Rect& rect, std::uint8_t
                                  Color32::rgba(255, 255, 255, 255));
     }
   }
+  // A click on the value's "‹" steps back like Left; the row's own activation (its "›" included)
+  // opens the scheme editor where one can be shown, and otherwise takes the next scheme, so that a
+  // click on the row always changes something.
+  const std::optional<ui::Vec2> clicked =
+      response.activated && response.pointer_fraction
+          ? std::optional(ui::Vec2{rect.min.x + response.pointer_fraction->x * rect.width(),
+                                   rect.min.y + response.pointer_fraction->y * rect.height()})
+          : std::nullopt;
   if (response.step != 0) {
     step_scheme(frame, kind, response.step, lists, desktop);
+  } else if (clicked && back_arrow && back_arrow->contains(*clicked)) {
+    step_scheme(frame, kind, -1, lists, desktop);
   } else if (response.activated) {
     if (desktop.data_operation_busy()) {
       refuse(frame, "Still loading", "Try again in a moment.");
     } else if (desktop.open_scheme_editor(kind)) {
       frame.cues.push_back(menu::kCueModalOpened);
     } else {
-      frame.cues.push_back(menu::kCueRefused);
+      step_scheme(frame, kind, 1, lists, desktop);
     }
   }
 }
@@ -237,12 +260,10 @@ class DesktopSchemePicker final : public SchemePickerDesktop {
     data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
     return std::nullopt;
   }
-  [[nodiscard]] bool open_scheme_editor(std::uint8_t kind) override {
-    const app::EditorKind editor = kind == 1 ? app::EditorKind::Weapons : app::EditorKind::Options;
-    if (!shell::open_resource_editor(desktop_.shell(), editor)) return false;
-    desktop_.data().status_line.clear();
-    return true;
-  }
+  // The full-window play page has no scheme editor of its own to show over itself: the shell's
+  // editor page of the setup would leave the page drawn as it was, or the shell's bare page without
+  // the original setup artwork. Its rows take the next scheme instead; the Workshop edits schemes.
+  [[nodiscard]] bool open_scheme_editor(std::uint8_t /*kind*/) override { return false; }
   [[nodiscard]] std::vector<std::string> enabled_weapons() const override {
     const shell::ShellState& shell = desktop_.shell();
     if (shell.weapons_file_present == 0) return {};

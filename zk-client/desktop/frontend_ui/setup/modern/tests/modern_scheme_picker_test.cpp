@@ -2,8 +2,10 @@
 // changed folder, the value text's size, and the refusals while a data operation runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "kit_page.h"
@@ -12,6 +14,8 @@
 #include "zk/menu/menu_values.h"
 #include "zk/setup_modern/modern_scheme_picker.h"
 #include "zk/testkit/scheme_writer.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/text.h"
 
 namespace zk::setup_modern {
 namespace {
@@ -36,12 +40,13 @@ class FakePicker final : public SchemePickerDesktop {
   }
   bool open_scheme_editor(std::uint8_t kind) override {
     editors.push_back(kind);
-    return true;
+    return editor_shown;
   }
   std::vector<std::string> enabled_weapons() const override { return {}; }
 
   bool busy = false;
   bool store = true;
+  bool editor_shown = true;
   std::uint64_t folder = 1;
   std::vector<std::string> files{"Options/A.opt", "Options/B.opt", "Options/C.opt"};
   std::optional<std::string> current;
@@ -132,6 +137,39 @@ TEST(ModernSchemePicker, RefusalsKeepTheScheme) {
     picker.press(Key::Enter);
     EXPECT_EQ(picker.desktop.editors, std::vector<std::uint8_t>{0});
   }
+}
+
+// Without an editor to show, activating the row takes the next scheme; a click on the value's "‹"
+// takes the previous one and on its "›" the next, as Left and Right do.
+TEST(ModernSchemePicker, ClicksOnTheRowAndItsArrowsStepWithoutAnEditor) {
+  PickerPage picker;
+  picker.desktop.editor_shown = false;
+  picker.desktop.current = "Options/B.opt";
+  picker.press(Key::Enter);
+  ASSERT_EQ(picker.desktop.loads, std::vector<std::string>{"Options/C.opt"});
+  EXPECT_EQ(std::ranges::count(picker.page.cues(), menu::kCueValueStepped + 0), 1);
+
+  // The caption side of the row is the row itself.
+  picker.page.harness().click_at({30.0F, 42.0F});
+  (void)picker.page.frame();
+  ASSERT_EQ(picker.desktop.loads.size(), 2U);
+  EXPECT_EQ(picker.desktop.loads.back(), "Options/C.opt");
+
+  // The focused row shows "‹ B ›": its first glyph steps back, its last forward.
+  std::optional<ui::Vec2> value_at;
+  for (const ui::Shape& shape : menu::testing::shapes_of(picker.page.frame())) {
+    const auto* text = std::get_if<ui::TextShape>(&shape.value);
+    if (text != nullptr && text->galley->job->text.starts_with("\u2039 ")) value_at = text->pos;
+  }
+  ASSERT_TRUE(value_at.has_value()) << "the focused row shows its arrows";
+  picker.page.harness().click_at({value_at->x + 2.0F, 42.0F});
+  (void)picker.page.frame();
+  ASSERT_EQ(picker.desktop.loads.size(), 3U);
+  EXPECT_EQ(picker.desktop.loads.back(), "Options/A.opt");
+  picker.page.harness().click_at({417.0F, 42.0F});
+  (void)picker.page.frame();
+  ASSERT_EQ(picker.desktop.loads.size(), 4U);
+  EXPECT_EQ(picker.desktop.loads.back(), "Options/C.opt");
 }
 
 TEST(ModernSchemePicker, TheValueShrinksOnePointAtATime) {

@@ -319,8 +319,8 @@ inline constexpr double kQuitFadeSeconds = 1.2;
 [[nodiscard]] bool quit_fade_finished(double start, double now);
 
 // Whether the shell's editor page is the terrain tool the menu returns to: editor page 11 with the
-// terrain kind while the workshop's return is set, or editor page 10 with the terrain kind while the
-// shell's dialog-geometry map holds the original local setup dialog.
+// terrain kind while the workshop's return is set, or editor page 10 with the terrain kind (the Play
+// screen's terrain tool).
 [[nodiscard]] bool shell_editor_return_target(const MenuState& state, const MenuDesktopView& desktop);
 
 // The screen the menu shows for a shell page other than Home (the shell-following rows), or none

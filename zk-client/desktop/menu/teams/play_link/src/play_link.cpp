@@ -134,7 +134,7 @@ std::optional<std::string> answer_link_request(TeamEditorLink& link, menu_teams:
     if (link.team_index >= link.setup_records.size()) return std::string(kTeamCouldNotBeOpened);
     const std::optional<std::uint64_t> selected = state.selection;
     menu_teams::reselect_team(state, selected.has_value(), selected.value_or(0));
-    auto imported = menu_teams::import_team_record(state.library, link.setup_records[link.team_index]);
+    auto imported = menu_teams::take_in_team_record(state.library, link.setup_records[link.team_index]);
     if (!imported) return std::move(imported.error());
     if (!imported->already_present) menu_teams::select_team_for_editing(state, true, imported->team_id);
     link.state = LinkState::Edited;

@@ -173,11 +173,52 @@ TEST(AnswerLinkRequest, EditingAFoundTeamSelectsItAndAMissingOneIsImported) {
   EXPECT_EQ(link.state, LinkState::Edited);
   EXPECT_EQ(link.edited_team_id, 8U);
   EXPECT_EQ(state.selection, 8U);
-  EXPECT_TRUE(menu_teams::is_new_team(state.library, 8));
+  // The battle's team is part of the library, not an edit of it: nothing unsaved, no undo step.
+  EXPECT_FALSE(menu_teams::is_new_team(state.library, 8));
+  EXPECT_TRUE(menu_teams::team_library_unchanged(state.library));
+  EXPECT_TRUE(state.library.undo.empty());
 
   link.request = LinkRequest::EditTeam;
   link.team_index = 5;
   EXPECT_EQ(answer_link_request(link, state), std::optional<std::string>("This team could not be opened."));
+}
+
+// Cancelling the form of a battle team that the link took in drops the form's edits and keeps the
+// team, with user storage and without it; a team made with "+ New team" is still dropped.
+TEST(AnswerLinkRequest, CancellingATakenInTeamKeepsItInTheLibrary) {
+  for (const bool user_storage : {true, false}) {
+    SCOPED_TRACE(user_storage ? "user storage" : "no user storage");
+    menu_teams::TeamsEditorState state;
+    state.user_storage = user_storage;
+    state.library = menu_teams::loaded_team_library({{1, record_named("Alpha")}});
+    state.ready = true;
+    TeamEditorLink link;
+    link.state = LinkState::Present;
+    link.request = LinkRequest::EditTeam;
+    link.team_index = 0;
+    link.setup_records = {record_named("Red Rockets")};
+    ASSERT_FALSE(answer_link_request(link, state).has_value());
+    ASSERT_EQ(state.selection, 2U);
+    state.working_team->name = "Renamed";
+    EXPECT_TRUE(menu_teams::teams_have_unsaved_edits(state));
+    // Cancel and Back both reselect the current team.
+    menu_teams::reselect_team(state, true, 2);
+    EXPECT_EQ(state.selection, 2U);
+    ASSERT_TRUE(state.working_team.has_value());
+    EXPECT_EQ(state.working_team->name, "Red Rockets");
+    ASSERT_EQ(state.library.entries.size(), 2U);
+    EXPECT_FALSE(menu_teams::teams_have_unsaved_edits(state));
+    // A new visit starts from the saved library, which holds the team too.
+    menu_teams::start_teams_visit(state);
+    EXPECT_TRUE(menu_teams::holds_team(state.library, 2));
+
+    auto added = menu_teams::add_new_team(state.library);
+    ASSERT_TRUE(added.has_value());
+    menu_teams::select_team_for_editing(state, true, *added);
+    menu_teams::reselect_team(state, true, *added);
+    EXPECT_FALSE(menu_teams::holds_team(state.library, *added));
+    EXPECT_TRUE(menu_teams::holds_team(state.library, 2));
+  }
 }
 
 TEST(AnswerLinkRequest, ANewTeamRequestAddsAndSelectsANewTeam) {

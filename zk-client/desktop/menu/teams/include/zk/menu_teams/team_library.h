@@ -85,6 +85,13 @@ struct ImportedTeam {
 };
 [[nodiscard]] std::expected<ImportedTeam, std::string> import_team_record(TeamLibrary& library,
                                                                           const TeamRecord& record);
+// A team of the battle taken into the library when the Play page opens it: imported as above, but
+// as part of the library the user already has rather than as an edit of it, so that dropping the
+// form's unsaved edits (Cancel, Back, another visit) never drops the team. The team joins the saved
+// copy as well as the working one, is not among the new-team ids and leaves no undo step; the saved
+// file receives it with the next save.
+[[nodiscard]] std::expected<ImportedTeam, std::string> take_in_team_record(TeamLibrary& library,
+                                                                           const TeamRecord& record);
 
 // Replaces the record of a working team with history and takes its id off the new-team ids.
 [[nodiscard]] std::expected<void, std::string> write_working_team(TeamLibrary& library, std::uint64_t team_id,

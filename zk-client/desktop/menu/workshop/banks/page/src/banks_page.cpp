@@ -135,6 +135,10 @@ void take_dialog_answer(BankPageDesktop& desktop, BankEditorState& editor, BankP
     refuse(frame, kCantUseFileTitle, std::string(kUnusablePath));
     return;
   }
+  if (answer.answer == workshop::FileDialogAnswer::Unavailable) {
+    refuse(frame, kCantUseFileTitle, std::string(kWavDialogUnavailable));
+    return;
+  }
   if (answer.answer != workshop::FileDialogAnswer::Chosen) return;
   const std::string& name = answer.name;
   const std::string& folder = answer.folder;

@@ -11,10 +11,11 @@ class UiContext;
 namespace zk::workshop {
 
 enum class FileDialogAnswer : std::uint8_t {
-  Waiting = 0,    // no answer yet: a repaint has been asked for, so that it is looked for again
-  Cancelled = 1,  // closed without a file
-  Chosen = 2,     // `folder` and `name` hold the file
-  Unusable = 3,   // a path that is not absolute, has no folder or name, or is not UTF-8
+  Waiting = 0,      // no answer yet: a repaint has been asked for, so that it is looked for again
+  Cancelled = 1,    // closed without a file
+  Chosen = 2,       // `folder` and `name` hold the file
+  Unusable = 3,     // a path that is not absolute, has no folder or name, or is not UTF-8
+  Unavailable = 4,  // no desktop file dialog could be shown
 };
 
 struct FileDialogOutcome {

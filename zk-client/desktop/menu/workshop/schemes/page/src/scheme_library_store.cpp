@@ -10,14 +10,14 @@ namespace {
 
 class UnavailableSchemeLibraryStore final : public SchemeLibraryStore {
  public:
-  std::expected<void, std::string> start_scheme_library_load(data_source::DataJobSlot&,
-                                                             const std::optional<std::string>&) override {
-    return std::unexpected(std::string(kSchemeStorageUnavailable));
+  std::expected<void, std::string> start_scheme_library_load(
+      data_source::DataJobSlot&, const std::optional<std::string>& user_folder) override {
+    return std::unexpected(std::string(unavailable_scheme_storage(user_folder)));
   }
   std::expected<void, std::string> start_scheme_library_save(data_source::DataJobSlot&,
-                                                             const std::optional<std::string>&,
+                                                             const std::optional<std::string>& user_folder,
                                                              const SchemeLibrary&) override {
-    return std::unexpected(std::string(kSchemeStorageUnavailable));
+    return std::unexpected(std::string(unavailable_scheme_storage(user_folder)));
   }
   std::optional<std::expected<SchemeLibrary, std::string>> scheme_library_loaded(
       const data_source::UserContentLoaded&) override {
@@ -30,6 +30,10 @@ class UnavailableSchemeLibraryStore final : public SchemeLibraryStore {
 };
 
 }  // namespace
+
+std::string_view unavailable_scheme_storage(const std::optional<std::string>& user_folder) {
+  return user_folder ? kSavedSchemesUnavailable : kSchemeStorageUnavailable;
+}
 
 std::shared_ptr<SchemeLibraryStore> unavailable_scheme_library_store() {
   return std::make_shared<UnavailableSchemeLibraryStore>();

@@ -729,12 +729,18 @@ TEST(SchemeLibraryEdits, ASaveReplacesTheSameNameInAnyCaseOfItsKindOnly) {
   EXPECT_EQ(library_without_record(saved, SchemeKind::Weapons, "fast").size(), 2U);
 }
 
-TEST(SchemeLibraryEdits, TheProgramsStoreWithoutTheLibraryFileRefusesWithTheStorageSentence) {
+// The program's store without the library file says what is missing: the saved scheme library
+// while a user folder holds the other records, the user storage only when there is none.
+TEST(SchemeLibraryEdits, TheProgramsStoreWithoutTheLibraryFileSaysWhatIsNotAvailable) {
   const auto store = unavailable_scheme_library_store();
   data_source::DataJobSlot slot;
   EXPECT_EQ(store->start_scheme_library_load(slot, std::string("/user")).error(),
-            "User storage is unavailable; drafts remain usable for this run.");
+            "The saved scheme library is not available yet; your scheme stays usable for this run.");
   EXPECT_EQ(store->start_scheme_library_save(slot, std::string("/user"), {}).error(),
+            "The saved scheme library is not available yet; your scheme stays usable for this run.");
+  EXPECT_EQ(store->start_scheme_library_load(slot, std::nullopt).error(),
+            "User storage is unavailable; drafts remain usable for this run.");
+  EXPECT_EQ(store->start_scheme_library_save(slot, std::nullopt, {}).error(),
             "User storage is unavailable; drafts remain usable for this run.");
   EXPECT_TRUE(slot.empty());
 }

@@ -98,6 +98,10 @@ void take_import_answer(TerrainEditorPages& editor, TerrainWorkshopState& state,
     refuse(frame, kCantImportTitle, std::string(kUnusablePath));
     return;
   }
+  if (answer.answer == workshop::FileDialogAnswer::Unavailable) {
+    refuse(frame, kCantImportTitle, std::string(kFileDialogUnavailable));
+    return;
+  }
   if (answer.answer != workshop::FileDialogAnswer::Chosen) return;
   if (auto started = editor.start_bitmap_import(answer.folder, answer.name); !started)
     refuse(frame, kCantImportTitle, editor.terrain_page_snapshot().status);

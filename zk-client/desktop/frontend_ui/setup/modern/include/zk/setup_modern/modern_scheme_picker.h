@@ -1,9 +1,11 @@
 // The full-window play page's two scheme rows: one row per kind (options 0, weapons 1) showing the
 // setup's current scheme; Left and Right load the previous or next scheme file that the game data
-// supplies, as picking it in the original-style selector does, and activating the row opens the
-// scheme editor on the kind's tab. The weapon row also shows the icons of the weapons the current
-// weapon scheme enables. What the rows read and start in the desktop is behind
-// `SchemePickerDesktop`; `desktop_scheme_picker` gives the desktop's own.
+// supplies, as picking it in the original-style selector does; a click on the value's "‹" steps
+// back as Left does. Activating the row (Confirm, or a click anywhere else on it, its "›" among
+// them) opens the scheme editor on the kind's tab where the desktop can show one, and otherwise
+// takes the next scheme. The weapon row also shows the icons of the weapons the current weapon
+// scheme enables. What the rows read and start in the desktop is behind `SchemePickerDesktop`;
+// `desktop_scheme_picker` gives the desktop's own.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +62,8 @@ class SchemePickerDesktop {
   // setup fingerprint, the pending name and the loading notice.
   [[nodiscard]] virtual std::optional<std::string> start_scheme_load(std::uint8_t kind,
                                                                      const std::string& path) = 0;
-  // Opens the scheme editor on the kind's tab; true when the shell is now there.
+  // Opens the scheme editor on the kind's tab; true when the shell is now there, false when the
+  // desktop has no editor to show over the page (the row then takes the next scheme).
   [[nodiscard]] virtual bool open_scheme_editor(std::uint8_t kind) = 0;
   // The art ids of the weapons the setup's weapon scheme enables, in menu order; empty without one.
   [[nodiscard]] virtual std::vector<std::string> enabled_weapons() const = 0;

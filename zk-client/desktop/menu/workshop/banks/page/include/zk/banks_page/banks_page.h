@@ -34,6 +34,9 @@ inline constexpr std::string_view kBankSavedTitle = "Speech bank saved";
 inline constexpr std::string_view kCantSaveTitle = "Can't save";
 inline constexpr std::string_view kCantUseFileTitle = "Can't use that file";
 inline constexpr std::string_view kUnusablePath = "That file's path cannot be used.";
+inline constexpr std::string_view kWavDialogUnavailable =
+    "The file dialog could not open on this desktop, so no WAV file can be chosen. The bank is "
+    "unchanged.";
 inline constexpr std::string_view kWaitForBankJob = "Wait for the current bank operation.";
 inline constexpr std::string_view kSaveCopyTitle = "Save a copy first";
 inline constexpr std::string_view kSaveCopyMessage = "The game's own banks stay unchanged";

@@ -23,6 +23,8 @@ namespace zk::scheme_page {
 
 inline constexpr std::string_view kSchemeStorageUnavailable =
     "User storage is unavailable; drafts remain usable for this run.";
+inline constexpr std::string_view kSavedSchemesUnavailable =
+    "The saved scheme library is not available yet; your scheme stays usable for this run.";
 inline constexpr std::string_view kLoadingSchemes = "Loading saved user schemes\u2026";
 
 using SchemeLibrary = std::vector<workshop_schemes::SchemeRecord>;
@@ -50,9 +52,12 @@ class SchemeLibraryStore {
       const data_source::UserContentSaved& saved) = 0;
 };
 
-// The program's store until the scheme library's file exists: every load and save is refused with
-// `kSchemeStorageUnavailable`, so that schemes are edited and applied for the run only.
+// The program's store until the scheme library's file exists: every load and save is refused, so
+// that schemes are edited and applied for the run only. The refusal names what is missing: the user
+// folder (`kSchemeStorageUnavailable`) when there is none, else the saved scheme library
+// (`kSavedSchemesUnavailable`), since the other records are saved in that folder.
 [[nodiscard]] std::shared_ptr<SchemeLibraryStore> unavailable_scheme_library_store();
+[[nodiscard]] std::string_view unavailable_scheme_storage(const std::optional<std::string>& user_folder);
 
 // The library after saving `record`: it replaces the record of its kind whose name equals its own
 // ignoring case, or is appended.

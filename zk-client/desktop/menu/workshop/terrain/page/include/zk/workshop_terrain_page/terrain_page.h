@@ -31,6 +31,9 @@ inline constexpr std::string_view kImportDialogTitle = "Import bitmap";
 inline constexpr std::string_view kImportDialogFilter = "Monochrome bitmap";
 inline constexpr std::string_view kCantImportTitle = "Can't import this bitmap";
 inline constexpr std::string_view kUnusablePath = "That file's path cannot be used.";
+inline constexpr std::string_view kFileDialogUnavailable =
+    "The file dialog could not open on this desktop, so no bitmap can be chosen. The terrain is "
+    "unchanged.";
 inline constexpr std::string_view kCantSaveTitle = "Can't save";
 inline constexpr std::string_view kLibraryNotLoaded = "The saved terrain library is not available yet.";
 inline constexpr std::string_view kTerrainSavedTitle = "Terrain saved";
