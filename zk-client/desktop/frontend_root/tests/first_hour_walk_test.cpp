@@ -6,7 +6,8 @@
 // artwork) offers "Modern menus" back, before and after a restart; one human team makes the Play
 // page's start and its footer prompt both read "Missions"; the controls chosen on the first run are
 // the ones the Controls tab shows in force; and a mission whose files the folder lacks has a
-// disabled Play button that says why and starts no job.
+// disabled Play button that says why and starts no job, while the original-style missions page
+// answers its start with the missing file's sentence.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -225,6 +226,30 @@ TEST(FirstHourWalk, OneHumanTeamNamesMissionsAndAMissionWithoutFilesSaysWhy) {
   EXPECT_EQ(w.desktop->menu().ui.notice.message,
             "Mission 1 can't be played: Data/Mission/1/MISSION.DAT is missing from the game-data folder or "
             "can't be read. Choose a complete game-data folder in Settings.");
+  EXPECT_TRUE(w.desktop->data().slot.empty());
+}
+
+// The original-style pages on the same folder: their missions page answers "Start mission 1" with
+// the asset store's sentence for the missing file, shown on the page, and no job is left running.
+TEST(FirstHourWalk, TheOriginalStyleMissionsSayWhichFileIsMissing) {
+  FirstHourWalk w;
+  w.desktop->set_modern_menu(false);
+  w.harness.frames(2);
+  w.click(Role::Button, "Play");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Play);
+  w.click(Role::Button, "Missions");
+  w.until_jobs_done();
+  const ui::AccessNode* start = w.harness.find_node(Role::Button, "Start mission 1");
+  ASSERT_NE(start, nullptr) << w.buttons();
+  w.click(Role::Button, "Start mission 1");
+  w.until_jobs_done();
+  constexpr std::string_view kMissing =
+      "Missing asset \"Data/Mission/1/MISSION.DAT\"; check the selected data folder";
+  EXPECT_EQ(w.desktop->data().mission_status, kMissing);
+  bool shown = false;
+  for (const auto& [id, node] : w.harness.tree().nodes)
+    shown = shown || node.value == std::string(kMissing) || node.label == std::string(kMissing);
+  EXPECT_TRUE(shown);
   EXPECT_TRUE(w.desktop->data().slot.empty());
 }
 
