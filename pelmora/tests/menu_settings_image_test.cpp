@@ -1,6 +1,7 @@
 // The modern Settings page as a player sees it, drawn through the menu root with reduced motion
 // over an in-memory desktop, rendered under Xvfb and read back: each of the six tabs, and the
-// reset confirmation over the Game data tab, and the Music tab while a preview plays. The pictures are
+// reset confirmation over the Game data tab, the Music tab while a preview plays, and the Controls tab
+// with the Classic preset in force. The pictures are
 // compared with their committed references in pelmora/tests/data; after a change of the page's painting, look
 // at the new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
@@ -98,6 +99,16 @@ TEST_F(MenuSettingsImageTest, TheMusicTabWithAPreviewPlaying) {
   pages_.fields.previewed_track = menu_settings_pages::music_track_number(0);
   pelmora_pictures::check_picture("menu_settings_music_preview.png", width_, height_,
                                   picture(SettingsTab::Music, 4));
+}
+
+// The Classic preset in force: its button is filled and holds the focus, the Modern one is outlined.
+TEST_F(MenuSettingsImageTest, TheControlsTabWithTheClassicPresetInForce) {
+  if (!surface_ready()) return;
+  pages_.fields = {};
+  pages_.desktop.controls.working = controller_input::classic_preset();
+  pages_.desktop.controls.applied = pages_.desktop.controls.working;
+  pelmora_pictures::check_picture("menu_settings_controls_classic.png", width_, height_,
+                                  picture(SettingsTab::Controls, 4));
 }
 
 TEST_F(MenuSettingsImageTest, TheEraseConfirmation) {

@@ -1,4 +1,5 @@
-// The shell's settings page as a player sees it: the top of its column with the language resources,
+// The shell's settings page as a player sees it: the top of its column with the way back to the
+// modern menus and the language resources,
 // the preview step keys (the left key waiting for its capture) and the head of the game controls,
 // its audio block, and its scene-resources block after a check. Drawn with
 // the program's font layout at 800 x 600 under Xvfb, written to the build's test-picture folder for a person
@@ -34,6 +35,8 @@ class SettingsPageImageTest : public pelmora_pictures::PictureTest {
     if (!surface_ready()) return;
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
     desktop_->shell().page = shell::ShellPage::Settings;
+    // The page is shown by the original-style pages, so the modern menus are off.
+    desktop_->set_modern_menu(false);
     harness_ = picture_harness([this](ui::Ui& root) { shell::settings_page(*desktop_, root); });
   }
   std::unique_ptr<shell::DesktopState> desktop_;

@@ -1,9 +1,9 @@
 // The modern Teams and Missions pages as a player sees them, drawn through the menu root with
 // reduced motion over desktop doubles, rendered under Xvfb and read back: the Teams page with a
 // computer team selected, its statistics table, and the Missions map with the detail card of an
-// open mission. The pictures are compared with their committed references in pelmora/tests/data;
-// after a change of these pages' painting, look at the new pictures and write them as the
-// references with
+// open mission, and that card over a game-data folder without the missions. The pictures are compared with
+// their committed references in pelmora/tests/data; after a change of these pages' painting, look at the new
+// pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
@@ -17,10 +17,12 @@
 
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "zk/assets/asset_store.h"
 #include "zk/base/bytes.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_missions/missions_page.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/testkit/team_writer.h"
 
 namespace zk::pelmora_teams_missions {
@@ -84,7 +86,7 @@ class PictureMissionsDesktop final : public menu_missions::MissionsPageDesktop {
   std::vector<menu_missions::MissionTeamChoice> human_teams() const override { return {{1, "Ants"}}; }
   std::optional<std::uint64_t> mission_team() const override { return 1; }
   void set_mission_team(std::uint64_t) override {}
-  std::shared_ptr<const assets::AssetStore> asset_store() const override { return nullptr; }
+  std::shared_ptr<const assets::AssetStore> asset_store() const override { return store; }
   const menu_missions::PreviewImage* prepared_preview(std::uint8_t) const override { return nullptr; }
   std::string take_status_message() override { return {}; }
   bool mission_flow_active() const override { return true; }
@@ -94,6 +96,8 @@ class PictureMissionsDesktop final : public menu_missions::MissionsPageDesktop {
   void leave_mission_flow() override {}
   void play_cached_sound(std::uint8_t) override {}
   std::uint8_t selected = 4;
+  // Absent: no game data, so no facts are read.
+  std::shared_ptr<const assets::AssetStore> store;
 };
 
 // The screen dispatch of the menu root to the two pages.
@@ -172,6 +176,18 @@ TEST_F(TeamsMissionsImageTest, TheStatisticsTable) {
 TEST_F(TeamsMissionsImageTest, TheMissionsMapWithItsCard) {
   if (!surface_ready()) return;
   pelmora_pictures::check_picture("menu_missions_map.png", width_, height_, picture("missions", 4));
+}
+
+// A game-data folder without the missions: the card's facts read "—", its Play button is disabled
+// and the card says why.
+TEST_F(TeamsMissionsImageTest, TheMissionsCardOfAFolderWithoutMissions) {
+  if (!surface_ready()) return;
+  testkit::GameFolder folder;
+  folder.add_required_files();
+  auto built = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(built.has_value());
+  pages_.missions_desktop.store = std::make_shared<const assets::AssetStore>(std::move(*built));
+  pelmora_pictures::check_picture("menu_missions_without_files.png", width_, height_, picture("missions", 4));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The settings page: the language resources with their import and drop-down, the preview step keys
-// with their capture, Apply and Cancel, the game controls page with the save of what it applies, the
-// audio, the controller input with its retry, the game-data folder's rows, the file-access check
-// and the scene-resources check.
+// The settings page: the way back to the modern menus, the language resources with their import and
+// drop-down, the preview step keys with their capture, Apply and Cancel, the game controls page with the save
+// of what it applies, the audio, the controller input with its retry, the game-data folder's rows, the
+// file-access check and the scene-resources check.
 #include "zk/shell/settings_page.h"
 
 #include <fmt/format.h>
@@ -25,6 +25,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/shell_pages.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/text_edit.h"
@@ -461,7 +462,26 @@ void game_controls_section(DesktopState& desktop, ui::Ui& ui) {
     static_cast<void>(controller_input::apply_gameplay_controls(controls));
 }
 
+ui::Response modern_menus_toggle(DesktopState& desktop, ui::Ui& ui) {
+  bool modern = desktop.menu().modern;
+  const ui::Response toggle = ui::toggle_button(ui, ui::widget_text_from_str("Modern menus"), modern);
+  ui::update_widget_node(ui.context(), toggle.id, [](ui::AccessNode& node) {
+    node.description = "Use the full-window menus instead of the original pages.";
+  });
+  if (!toggle.changed) return toggle;
+  desktop.choose_modern_menus(modern);
+  // The modern menus draw no settings page of the shell's: leaving for Home lets them take over in
+  // the next frame, where their own Settings screen is found as it was left.
+  if (modern && desktop.shell().page == ShellPage::Settings) desktop.request_leave_page();
+  return toggle;
+}
+
 void settings_page(DesktopState& desktop, ui::Ui& ui) {
+  // The way back to the modern menus comes first: this page stands in for the original-style
+  // settings whenever their artwork is missing.
+  static_cast<void>(modern_menus_toggle(desktop, ui));
+  if (!desktop.menu_preferences_status().empty()) sp_label(ui, desktop.menu_preferences_status());
+  ui::ui_separator(ui);
   // The front-end artwork import panel of the menu resources.
   desktop.page_services().frontend_artwork_import_panel(desktop, ui);
   ui::ui_separator(ui);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -209,6 +210,24 @@ TEST(SettingsPage, AudioLevelsAndTheCdOrderAreSavedAndComeBackWithTheLastBattleS
   EXPECT_TRUE(restarted.shows("Track 04"));
   ASSERT_TRUE(restarted.desktop->last_battle_setup().remembered.has_value());
   EXPECT_EQ(restarted.desktop->last_battle_setup().remembered->wins, 3);
+}
+
+// The page stands in for the original-style settings without their artwork, so it carries their way
+// back to the modern menus: turned on, the menu record keeps the choice and the page is left for
+// Home, where the modern menus draw.
+TEST(SettingsPage, ModernMenusLeadBackToTheModernMenus) {
+  testkit::GameFolder user;
+  SettingsRig rig(user.root());
+  const ui::AccessNode* toggle = rig.harness.find_node(Role::CheckBox, "Modern menus");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->toggled, std::optional<bool>(false));
+  EXPECT_EQ(toggle->description,
+            std::optional<std::string>("Use the full-window menus instead of the original pages."));
+  rig.check("Modern menus");
+  EXPECT_TRUE(rig.desktop->menu().modern);
+  EXPECT_FALSE(rig.desktop->menu_preferences().classic);
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(user.root()) / "menu-v1.conf"));
 }
 
 TEST(SettingsPage, ApplyRefusesReservedAndEqualKeysAndCancelPutsTheActiveOnesBack) {

@@ -6,10 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "kit_shapes.h"
+#include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
 #include "zk/menu/menu_palette.h"
 #include "zk/menu/menu_text.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
@@ -155,9 +159,12 @@ std::uint8_t paint_prompt_bar(MenuFrame& frame, const Rect& bar, std::span<const
     paint_input_prompt(frame.ui, u, x + glyph / 2.0F, glyph_y, action, mode);
     paint_menu_text(painter, x + glyph + 0.5F * u, glyph_y - label.y / 2.0F + 0.05F * u, entry.label,
                     kBarLabel * u, label_style);
+    const ui::WidgetId id = ui::widget_id_from_key_index(kPromptKey, index);
     const ui::Response response =
-        ui::ui_interact(frame.ui, hit, ui::widget_id_from_key_index(kPromptKey, index),
-                        ui::Sense{ui::Sense::kClick | ui::Sense::kFocusable});
+        ui::ui_interact(frame.ui, hit, id, ui::Sense{ui::Sense::kClick | ui::Sense::kFocusable});
+    // A prompt is a control too: it reads as the bar shows it, its key first ("F1 Start battle").
+    describe_menu_widget(frame.ui, id, hit, ui::kKindButton,
+                         fmt::format("{} {}", prompt_glyph_text(action, mode), entry.label), true);
     if (response.clicked) result = action;
   }
   return result;

@@ -59,6 +59,13 @@ std::string mission_heading(std::uint8_t mission, MissionNodeState state) {
   return std::string(tier);
 }
 
+std::string mission_files_missing_message(std::uint8_t mission) {
+  return fmt::format(
+      "Mission {0} can't be played: Data/Mission/{0}/MISSION.DAT is missing from the game-data folder or "
+      "can't be read. Choose a complete game-data folder in Settings.",
+      static_cast<int>(mission));
+}
+
 std::string mission_locked_message(std::uint8_t mission) {
   return fmt::format("Win Mission {} to unlock it", static_cast<int>(mission) - 1);
 }

@@ -197,6 +197,12 @@ void paint_map(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame& 
   if (focused_node) draw_node(static_cast<std::size_t>((*focused_node - 1) % kMissionsPerTier), true);
 }
 
+// The selection's option file was looked for in the current game data and not read.
+bool selected_files_missing(const MissionsPageView& view, std::uint8_t selected) {
+  return view.facts_source != nullptr && selected >= 1 && selected <= view.facts.size() &&
+         view.facts[selected - 1].present == 0;
+}
+
 void paint_card(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame& frame, const Rect& card) {
   const float page_unit = frame.unit;
   const std::uint8_t selected = desktop.selected_mission();
@@ -281,20 +287,28 @@ void paint_card(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame&
   y += 3.0F * u + 0.6F * u;
   const bool pending_here = view.flow.pending != PendingStart::None && view.flow.pending_mission == selected;
   const bool unlocked = mission_unlocked(desktop.completed_missions(), desktop.current_mission(), selected);
-  const bool enabled =
-      !desktop.progress_save_pending() && unlocked && loaded && desktop.mission_team_set() && !pending_here;
+  // A mission whose option file the game data lacks cannot be prepared: its button stays disabled
+  // and the card says why, instead of offering a start that can only fail.
+  const bool files_missing = selected_files_missing(view, selected);
+  const bool enabled = !desktop.progress_save_pending() && unlocked && loaded && desktop.mission_team_set() &&
+                       !pending_here && !files_missing;
   const Rect play{{left, y}, {right, y + 3.4F * u}};
   const WidgetId play_id = ui::widget_id_from_key(kMissionPlayKey);
   const auto response = menu::menu_button(frame, play_id, play, play_button_label(view.flow, selected),
                                           menu::MenuButtonStyle::Large, enabled);
   if (response.activated && enabled) {
     show_start(desktop, frame, start_mission_from_menu(view.flow, desktop, selected));
-  } else if (!enabled && !pending_here && response.focused && frame.focus.actions.confirm) {
+  } else if (!enabled && !pending_here &&
+             ((response.focused && frame.focus.actions.confirm) || response.pointer_fraction)) {
+    if (response.pointer_fraction) frame.cues.push_back(menu::kCueRefused);
     if (!loaded) {
       menu::show_menu_notice(frame.motion, frame.notice, "One moment",
                              "Your teams and progress are still loading");
     } else if (!unlocked) {
       menu::show_menu_notice(frame.motion, frame.notice, "Locked", mission_locked_message(selected));
+    } else if (files_missing) {
+      menu::show_menu_notice(frame.motion, frame.notice, std::string(kMissionFilesMissingTitle),
+                             mission_files_missing_message(selected));
     } else if (desktop.mission_team_set()) {
       menu::show_menu_notice(frame.motion, frame.notice, "One moment",
                              "Your last mission's progress is being saved");
@@ -305,7 +319,10 @@ void paint_card(MissionsPageDesktop& desktop, MissionsPageView& view, MenuFrame&
   }
   y += 3.4F * u + 0.6F * u;
   const std::string message =
-      view.flow.notice ? *view.flow.notice : (loaded ? std::string() : std::string(kLoadingProgress));
+      view.flow.notice
+          ? *view.flow.notice
+          : (!loaded ? std::string(kLoadingProgress)
+                     : (files_missing ? mission_files_missing_message(selected) : std::string()));
   if (!message.empty())
     menu::paint_menu_body_text(painter, left, y, right - left, message, 0.8F * u, kDarkRed);
   frame.unit = page_unit;
@@ -368,6 +385,9 @@ bool menu_missions_frame(MissionsPageDesktop& desktop, MissionsPageView& view, M
       view.flow.previews |= std::uint64_t{1} << (selected_now - 1);
     }
   }
+  // No preparation is asked for on its own for a mission the game data lacks: it could only fail.
+  if (selected_files_missing(view, selected_now))
+    view.flow.prepare_requested |= std::uint64_t{1} << (selected_now - 1);
   if (auto retried = missions_frame_flow(view.flow, desktop, now)) show_start(desktop, frame, *retried);
   if (desktop.preparing_mission() || view.flow.pending != PendingStart::None)
     ui::request_repaint_after(frame.ui.context(), ui::RepaintDelay{0, 50'000'000});

@@ -224,5 +224,38 @@ TEST(MissionsPage, TabsAndALockedNode) {
   EXPECT_EQ(walk.desktop.left, 1);
 }
 
+// Mission 2's option file is not in the folder: its facts read "—", it stays selectable, but its Play
+// button is disabled, no preparation is asked for however long the selection stays, and a click says
+// why with a refusal cue. Mission 3 beside it plays as usual.
+TEST(MissionsPage, AMissionWithoutItsFilesSaysWhyAndPreparesNothing) {
+  MissionsWalk walk;
+  walk.desktop.completed = 0b1;
+  walk.desktop.current = 2;
+  walk.desktop.selected = 2;
+  walk.frames(2);
+  ASSERT_EQ(walk.desktop.selected, 2);
+  const ui::AccessNode* play = walk.harness->find_node(Role::Button, std::string(kPlayMission));
+  ASSERT_NE(play, nullptr);
+  EXPECT_TRUE(play->disabled);
+  walk.frames(60);
+  EXPECT_EQ(walk.desktop.preparations, 0);
+  ASSERT_TRUE(walk.harness->click_node(Role::Button, std::string(kPlayMission)));
+  EXPECT_NE(std::ranges::find(walk.menu.cues, menu::kCueRefused), walk.menu.cues.end());
+  walk.frames(1);
+  EXPECT_EQ(walk.menu.notice.title, kMissionFilesMissingTitle);
+  EXPECT_EQ(walk.menu.notice.message, mission_files_missing_message(2));
+  EXPECT_EQ(mission_files_missing_message(2),
+            "Mission 2 can't be played: Data/Mission/2/MISSION.DAT is missing from the game-data folder or "
+            "can't be read. Choose a complete game-data folder in Settings.");
+  EXPECT_EQ(walk.desktop.preparations, 0);
+
+  // Mission 3 has its file: prepared once the selection settles.
+  walk.desktop.completed = 0b11;
+  walk.desktop.change_selected_mission(3);
+  walk.frames(30);
+  EXPECT_EQ(walk.desktop.preparations, 1);
+  EXPECT_FALSE(walk.harness->find_node(Role::Button, std::string(kPlayMission))->disabled);
+}
+
 }  // namespace
 }  // namespace zk::menu_missions

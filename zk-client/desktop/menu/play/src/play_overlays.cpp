@@ -94,6 +94,10 @@ play_rules::PlayReadiness readiness_of(const PlayContext& play, const std::vecto
                                      .setup_data_ready = setup.setup_data_ready});
 }
 
+std::string_view start_label(const play_rules::PlayReadiness& readiness) noexcept {
+  return readiness.kind == play_rules::ReadinessKind::Missions ? "Missions" : "Start battle";
+}
+
 Rect start_button_rect(const Rect& screen, float u) {
   const float right = screen.max.x - 0.04F * screen.width();
   const float bottom = screen.max.y - 5.2F * u;
@@ -106,9 +110,8 @@ bool start_button(PlayContext& play, menu::MenuFrame& frame, const std::vector<P
   const bool ready = readiness.kind != play_rules::ReadinessKind::NotReady;
   const ui::WidgetId id = ui::widget_id_from_key(kStartKey);
   const bool confirm = frame.focus.focused == id && frame.focus.actions.confirm;
-  const menu::MenuItemResponse response = menu::menu_button(
-      frame, id, rect, readiness.kind == play_rules::ReadinessKind::Missions ? "Missions" : "Start battle",
-      menu::MenuButtonStyle::Hero, ready);
+  const menu::MenuItemResponse response =
+      menu::menu_button(frame, id, rect, start_label(readiness), menu::MenuButtonStyle::Hero, ready);
   menu::paint_input_prompt(frame.ui, frame.unit, rect.max.x - 2.0F * frame.unit, rect.center().y,
                            static_cast<std::uint8_t>(menu::MenuAction::Help), frame.focus.input_mode);
   if (response.activated) {

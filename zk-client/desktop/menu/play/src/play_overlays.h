@@ -2,6 +2,7 @@
 // the ready check, and the opening and closing of an overlay.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "zk/menu_play/play_page.h"
@@ -10,6 +11,9 @@ namespace zk::menu_play {
 
 [[nodiscard]] play_rules::PlayReadiness readiness_of(const PlayContext& play,
                                                      const std::vector<PlayTeamRow>& rows);
+// What the start does, as the start button and the Help prompt of the footer both name it:
+// "Missions" when one human team is ready for them, else "Start battle".
+[[nodiscard]] std::string_view start_label(const play_rules::PlayReadiness& readiness) noexcept;
 [[nodiscard]] ui::Rect start_button_rect(const ui::Rect& screen, float u);
 // Draws the start button; true when it was activated (the start action has run).
 bool start_button(PlayContext& play, menu::MenuFrame& frame, const std::vector<PlayTeamRow>& rows,

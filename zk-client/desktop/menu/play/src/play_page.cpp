@@ -534,7 +534,8 @@ void menu_play_page(PlayContext& play, menu::MenuFrame& frame, const Rect& conte
   if (play.state.overlay == PlayOverlay::None) {
     prompts.push_back({menu::MenuAction::Confirm, "Select"});
     prompts.push_back({menu::MenuAction::Extra, focused_row ? "Remove team" : "New terrain"});
-    prompts.push_back({menu::MenuAction::Help, "Start battle"});
+    // The Help key does what the start button does, and its prompt says so in the button's words.
+    prompts.push_back({menu::MenuAction::Help, std::string(start_label(readiness_of(play, rows)))});
     prompts.push_back({menu::MenuAction::Back, "Back"});
   } else {
     prompts.push_back({menu::MenuAction::Confirm, "Select"});

@@ -142,7 +142,8 @@ TEST(PlayPage, TheFooterPromptsFollowTheFocus) {
   rig.focus().focused = ui::widget_id_from_key(kAddTeamKey);
   (void)rig.frame();
   EXPECT_EQ(rig.prompts[1].label, "New terrain");
-  EXPECT_EQ(rig.prompts[2].label, "Start battle");
+  // One human team: the start key opens the missions, and its prompt says so.
+  EXPECT_EQ(rig.prompts[2].label, "Missions");
 }
 
 TEST(PlayPage, ThePickerListsTheTeamsNotInTheBattle) {
@@ -221,6 +222,9 @@ TEST(PlayPage, OneHumanTeamGoesStraightToTheMissions) {
   rig.choose({0});
   rig.frames(2);
   EXPECT_NE(rig.harness().find_node(ui::Role::Button, "Missions"), nullptr);
+  // The footer's Help prompt names what the key does, as the button does.
+  ASSERT_EQ(rig.prompts.size(), 4U);
+  EXPECT_EQ(rig.prompts[2].label, "Missions");
   rig.harness().key(Key::F1);
   (void)rig.frame();
   EXPECT_EQ(rig.state.overlay, PlayOverlay::None);

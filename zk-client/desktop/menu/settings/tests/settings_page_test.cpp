@@ -290,6 +290,39 @@ TEST(SettingsPage, ControlsPresetsAndTheShortcutTable) {
       nullptr);
 }
 
+// The preset row says which controls are in force: that button reads as pressed and takes the tab's
+// first focus; bindings of the player's own press neither.
+TEST(SettingsPage, ThePresetInForceReadsAsPressed) {
+  SettingsWalk walk;
+  walk.desktop.controls.working = controller_input::classic_preset();
+  walk.desktop.controls.applied = walk.desktop.controls.working;
+  walk.frames(2);
+  walk.key(Key::E);
+  walk.key(Key::E);
+  walk.key(Key::E);
+  ASSERT_EQ(walk.fields.tab, SettingsTab::Controls);
+  walk.frames(1);
+  const ui::WidgetId modern_id = ui::widget_id_from_key_byte("menu-settings-preset", 0);
+  const ui::WidgetId classic_id = ui::widget_id_from_key_byte("menu-settings-preset", 1);
+  const auto toggled = [&walk](ui::WidgetId id) {
+    const ui::AccessNode* node = walk.harness->node(id);
+    return node != nullptr ? node->toggled : std::nullopt;
+  };
+  EXPECT_EQ(toggled(classic_id), std::optional<bool>(true));
+  EXPECT_EQ(toggled(modern_id), std::optional<bool>(false));
+  EXPECT_EQ(walk.state.ui.focus.focused, classic_id);
+
+  ASSERT_TRUE(walk.click_id(modern_id));
+  walk.frames(1);
+  EXPECT_EQ(toggled(modern_id), std::optional<bool>(true));
+  EXPECT_EQ(toggled(classic_id), std::optional<bool>(false));
+
+  walk.desktop.controls.working.key[2] = static_cast<std::uint8_t>(Key::Z);
+  walk.frames(1);
+  EXPECT_EQ(toggled(modern_id), std::optional<bool>(false));
+  EXPECT_EQ(toggled(classic_id), std::optional<bool>(false));
+}
+
 TEST(SettingsPage, GameDataRows) {
   SettingsWalk walk;
   walk.fields.tab = SettingsTab::GameData;

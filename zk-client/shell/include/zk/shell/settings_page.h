@@ -7,6 +7,7 @@
 
 namespace zk::ui {
 class Ui;
+struct Response;
 }  // namespace zk::ui
 
 namespace zk::shell {
@@ -20,7 +21,14 @@ inline constexpr std::size_t kMaxCheckFileChars = 4'096;
 inline constexpr char kNoMissionPasswordLabel[] =
     "This LANGID has no supplied mission password label; the client label is used.";
 
-// Draws the page for one frame: the front-end artwork import and language resources, the preview
+// The "Modern menus" toggle over the live menu choice: switched on, the full-window menus take over
+// from the next frame (a settings page is left for Home, which they draw) and the menu record keeps
+// the choice. Every settings page of the original-style
+// pages offers it, so that the way into those pages is also the way back.
+ui::Response modern_menus_toggle(DesktopState& desktop, ui::Ui& ui);
+
+// Draws the page for one frame: the "Modern menus" toggle with the menu record's status, the
+// front-end artwork import and language resources, the preview
 // step keys, the game controls, the audio levels and output with the audio preview, the CD order,
 // the controller input, the game-data folder, the file-access check, the scene-resources check, the
 // display choices and the closing note.

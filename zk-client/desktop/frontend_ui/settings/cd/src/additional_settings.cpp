@@ -17,6 +17,7 @@
 #include "zk/settings_sections/display_sections.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/settings_page.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/text_edit.h"
@@ -195,13 +196,7 @@ void music_order_page(shell::DesktopState& desktop, ui::Ui& ui) {
 }
 
 void data_and_controls_page(shell::DesktopState& desktop, AdditionalSettingsServices& services, ui::Ui& ui) {
-  bool modern = desktop.menu().modern;
-  const ui::Response toggle = ui::toggle_button(ui, ui::widget_text_from_str("Modern menus"), modern);
-  ui::update_widget_node(ui.context(), toggle.id, [](ui::AccessNode& node) {
-    node.description = "Use the full-window menus instead of the original pages.";
-  });
-  (void)cued(ui, toggle);
-  if (toggle.changed) desktop.choose_modern_menus(modern);
+  (void)cued(ui, shell::modern_menus_toggle(desktop, ui));
   (void)ui::ui_separator(ui);
   services.data_and_controls_panel(desktop, ui);
 }

@@ -566,17 +566,39 @@ void controls_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& 
   const Rect classic{{row.min.x + w + 0.8F * u, row.min.y}, row.max};
   const ui::WidgetId modern_id = ui::widget_id_from_key_byte("menu-settings-preset", 0);
   const ui::WidgetId classic_id = ui::widget_id_from_key_byte("menu-settings-preset", 1);
+  // The preset in force is filled and reads as pressed, and the tab's first focus goes to it, so
+  // that the row shows which controls are in use; bindings of the player's own mark neither.
+  const bool modern_in_force = page.working == ci::modern_preset();
+  const bool classic_in_force = page.working == ci::classic_preset();
+  const auto preset_style = [](bool in_force) {
+    return in_force ? menu::MenuButtonStyle::Primary : menu::MenuButtonStyle::Outline;
+  };
   const bool pick_modern =
-      menu::menu_button(frame, modern_id, modern, "Modern controls", menu::MenuButtonStyle::Outline, free)
+      menu::menu_button(frame, modern_id, modern, "Modern controls", preset_style(modern_in_force), free)
           .activated;
-  track_menu_row_focus(
-      record, frame.focus, modern_id, modern,
-      "The classic keys plus WASD; the mouse aims, fires, picks tumbets and moves the camera.");
   const bool pick_classic =
-      menu::menu_button(frame, classic_id, classic, "Classic controls", menu::MenuButtonStyle::Outline, free)
+      menu::menu_button(frame, classic_id, classic, "Classic controls", preset_style(classic_in_force), free)
           .activated;
-  track_menu_row_focus(record, frame.focus, classic_id, classic,
-                       "Exactly the original game's keys, shortcuts and mouse.");
+  ui::update_widget_node(frame.ui.context(), modern_id,
+                         [&](ui::AccessNode& node) { node.toggled = modern_in_force; });
+  ui::update_widget_node(frame.ui.context(), classic_id,
+                         [&](ui::AccessNode& node) { node.toggled = classic_in_force; });
+  const auto track_modern = [&] {
+    track_menu_row_focus(
+        record, frame.focus, modern_id, modern,
+        "The classic keys plus WASD; the mouse aims, fires, picks tumbets and moves the camera.");
+  };
+  const auto track_classic = [&] {
+    track_menu_row_focus(record, frame.focus, classic_id, classic,
+                         "Exactly the original game's keys, shortcuts and mouse.");
+  };
+  if (classic_in_force) {
+    track_classic();
+    track_modern();
+  } else {
+    track_modern();
+    track_classic();
+  }
   if (pick_modern || pick_classic) {
     page.control_capture.reset();
     page.shortcut_capture.reset();

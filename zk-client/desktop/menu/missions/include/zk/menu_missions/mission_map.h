@@ -41,6 +41,11 @@ enum class MissionNodeState : std::uint8_t { Locked, Open, Completed };
                                                   std::uint8_t mission) noexcept;
 [[nodiscard]] bool mission_unlocked(std::uint64_t completed, std::uint8_t current,
                                     std::uint8_t mission) noexcept;
+// Why a mission whose option file is missing from the game-data folder, or cannot be read, cannot
+// be played: the card's sentence and the message of the notice a press of its Play button shows.
+[[nodiscard]] std::string mission_files_missing_message(std::uint8_t mission);
+inline constexpr std::string_view kMissionFilesMissingTitle = "Mission files missing";
+
 // The heading of the detail card: the tier label, with " · Completed" or " · Locked".
 [[nodiscard]] std::string mission_heading(std::uint8_t mission, MissionNodeState state);
 // "Win Mission {n-1} to unlock it".
