@@ -2,6 +2,8 @@
 #include "zk/hotseat/match_start.h"
 
 #include <algorithm>
+#include <bitset>
+#include <cstdint>
 #include <utility>
 
 #include "zk/base/decimal_seed.h"
@@ -43,15 +45,16 @@ std::expected<void, std::string> check_match_snapshot(const runtime::TurnHud& sn
                                             [team](const runtime::HudTeamRow& r) { return r.team == team; });
     if (!listed) return std::unexpected(std::string(kActiveTumbetText));
   }
+  // The check runs on every frame of a match: the codes seen so far are kept in one set rather than
+  // searched for again before each row.
   const auto& weapons = snapshot.weapon_palette;
   bool consistent =
       weapons.size() <= kMaxWeaponRows && (!snapshot.weapon_selected || snapshot.weapon_code != 0);
+  std::bitset<256> seen;
   for (std::size_t i = 0; consistent && i < weapons.size(); ++i) {
-    consistent = weapons[i].code != 0 &&
-                 std::none_of(weapons.begin(), weapons.begin() + static_cast<std::ptrdiff_t>(i),
-                              [&](const runtime::HudPaletteEntry& earlier) {
-                                return earlier.code == weapons[i].code;
-                              });
+    const std::uint8_t code = weapons[i].code;
+    consistent = code != 0 && !seen.test(code);
+    seen.set(code);
   }
   if (!consistent) return std::unexpected(std::string(kWeaponInformationText));
   return {};

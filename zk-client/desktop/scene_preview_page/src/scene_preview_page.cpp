@@ -114,10 +114,17 @@ void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& 
   if (!view.loaded || (!view.picture_stale && view.scene_texture)) return;
   const terrain_source::PreviewScene& scene = view.loaded->scene;
   std::vector<std::uint8_t> picture = scene_preview::preview_scene_picture(scene);
-  for (std::size_t i = 0; i + 3 < picture.size(); i += 4) {
-    if (picture[i + 3] == 0)
-      std::copy(kViewBackground.begin(), kViewBackground.end(),
-                picture.begin() + static_cast<std::ptrdiff_t>(i));
+  // The whole landscape is filled again after every step: the loop works on the bytes themselves,
+  // so that a debug build does not pay for an iterator copy per pixel.
+  std::uint8_t* const bytes = picture.data();
+  const std::uint8_t* const fill = kViewBackground.data();
+  const std::size_t size = picture.size();
+  for (std::size_t i = 0; i + 3 < size; i += 4) {
+    if (bytes[i + 3] != 0) continue;
+    bytes[i] = fill[0];
+    bytes[i + 1] = fill[1];
+    bytes[i + 2] = fill[2];
+    bytes[i + 3] = fill[3];
   }
   const std::uint64_t width = scene.terrain.layout().width;
   const std::uint64_t height = scene.terrain.layout().height;

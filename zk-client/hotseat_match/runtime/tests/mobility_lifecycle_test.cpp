@@ -160,10 +160,7 @@ struct LifecycleHang {
 };
 
 void lifecycle_hang(LifecycleMatch& m, std::optional<GameplayKind> held, int ticks, LifecycleHang& hang) {
-  std::optional<LifecycleEdge> edge;
-  for (const std::int32_t drop : {300, 200, 150, 100, 60}) {
-    if (!edge) edge = m.find_edge(drop, 60);
-  }
+  const std::optional<LifecycleEdge> edge = m.find_edge({300, 200, 150, 100, 60}, 60);
   ASSERT_TRUE(edge.has_value());
   ASSERT_NO_FATAL_FAILURE(m.select(kLifecycleBungeeCode));
   m.place(*edge);

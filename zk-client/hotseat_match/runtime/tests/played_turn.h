@@ -130,22 +130,65 @@ struct PlayedTurn : TestMatch {
   }
   // A standing point with at least `drop` pixels of open air beside it and `lift` above it.
   [[nodiscard]] std::optional<StandingEdge> find_edge(std::int32_t drop, std::int32_t lift) {
-    const terrain_source::TerrainLayoutView layout = terrain_source::terrain_layout_view(engine().terrain);
-    for (std::int32_t x = 60; x + 60 < layout.width; x += 8) {
-      bool free_above = !blocked(x, lift);
-      for (std::int32_t y = lift + 1; y + drop + 8 < layout.height; ++y) {
-        const bool free_here = !blocked(x, y);
-        const bool surface = free_here && blocked(x, y + 1);
-        if (surface && free_above && open_column(x, y - lift, y)) {
-          for (const std::int32_t side : {1, -1}) {
-            if (open_column(x + side * 16, y - 4, y + drop)) return StandingEdge{x, y, side};
-          }
-        }
-        free_above = free_here;
-      }
+    return find_edge({drop}, lift);
+  }
+  // The standing point of the first of `drops` that has one, each drop searched as above.
+  [[nodiscard]] std::optional<StandingEdge> find_edge(std::initializer_list<std::int32_t> drops,
+                                                      std::int32_t lift) {
+    EdgeSearch search(*this);
+    for (const std::int32_t drop : drops) {
+      if (std::optional<StandingEdge> edge = search.find(drop, lift)) return edge;
     }
     return std::nullopt;
   }
+  // The search for a standing point over one landscape. It asks about the same pixels many times
+  // over (a column's open air again for every surface below it, and again for every drop tried), and
+  // the landscape does not change while it looks, so each pixel's answer is kept.
+  class EdgeSearch {
+   public:
+    explicit EdgeSearch(PlayedTurn& turn)
+        : turn_(turn),
+          layout_(terrain_source::terrain_layout_view(turn.engine().terrain)),
+          pixels_(std::size_t{layout_.width} * layout_.height, Pixel::kUnknown) {}
+
+    [[nodiscard]] std::optional<StandingEdge> find(std::int32_t drop, std::int32_t lift) {
+      for (std::int32_t x = 60; x + 60 < layout_.width; x += 8) {
+        bool free_above = !blocked(x, lift);
+        for (std::int32_t y = lift + 1; y + drop + 8 < layout_.height; ++y) {
+          const bool free_here = !blocked(x, y);
+          const bool surface = free_here && blocked(x, y + 1);
+          if (surface && free_above && open_column(x, y - lift, y)) {
+            for (const std::int32_t side : {1, -1}) {
+              if (open_column(x + side * 16, y - 4, y + drop)) return StandingEdge{x, y, side};
+            }
+          }
+          free_above = free_here;
+        }
+      }
+      return std::nullopt;
+    }
+
+   private:
+    enum class Pixel : std::uint8_t { kUnknown, kFree, kBlocked };
+
+    bool blocked(std::int32_t x, std::int32_t y) {
+      if (x < 0 || x >= layout_.width || y < 0 || y >= layout_.height) return turn_.blocked(x, y);
+      Pixel& pixel = pixels_[static_cast<std::size_t>(y) * layout_.width + static_cast<std::size_t>(x)];
+      if (pixel == Pixel::kUnknown) pixel = turn_.blocked(x, y) ? Pixel::kBlocked : Pixel::kFree;
+      return pixel == Pixel::kBlocked;
+    }
+    bool open_column(std::int32_t x, std::int32_t from, std::int32_t to) {
+      for (std::int32_t y = from; y <= to; ++y) {
+        if (blocked(x, y)) return false;
+      }
+      return true;
+    }
+
+    PlayedTurn& turn_;
+    terrain_source::TerrainLayoutView layout_;
+    std::vector<Pixel> pixels_;
+  };
+
   // Turns the aim up in steps of 512 until it reaches `aim`, a step a tick.
   void aim_up_to(std::int32_t aim) {
     for (std::int32_t a = controls().shooting.aim; a < aim; a += 512) {
@@ -206,10 +249,7 @@ struct PlayedTurn : TestMatch {
   // Selects the Bungee (`bungee`) and walks off an edge until its cord holds the tumbet, then lets it
   // bounce a little.
   void hang_from_bungee(std::uint8_t bungee) {
-    std::optional<StandingEdge> edge;
-    for (const std::int32_t drop : {300, 200, 150, 100, 60}) {
-      if (!edge) edge = find_edge(drop, 60);
-    }
+    const std::optional<StandingEdge> edge = find_edge({300, 200, 150, 100, 60}, 60);
     ASSERT_TRUE(edge.has_value());
     ASSERT_NO_FATAL_FAILURE(select(bungee));
     sim::MovementRecord& m = engine().actors.edit(slot).movement;

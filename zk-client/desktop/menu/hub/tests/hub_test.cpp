@@ -247,9 +247,16 @@ TEST(HubDialogs, QuitCreditsAndWhatsNewOpenAndClose) {
   ASSERT_TRUE(menu.harness.click_node(Role::Button, "What's new"));
   EXPECT_EQ(menu.state.modal, static_cast<std::uint8_t>(HubModal::WhatsNew));
   menu.frames(3);
-  // The menu answers every press, one move a frame: a frame each scrolls the notes to their end.
-  for (int i = 0; i < 500; ++i) menu.key(Key::ArrowDown);
-  const float scrolled = menu.state.modal_scroll_offset;
+  // The menu answers every press, one move a frame: a frame each scrolls the notes to their end,
+  // where a further press leaves them.
+  float scrolled = menu.state.modal_scroll_offset;
+  bool at_end = false;
+  for (int i = 0; i < 500 && !at_end; ++i) {
+    menu.key(Key::ArrowDown);
+    at_end = scrolled > 0.0F && menu.state.modal_scroll_offset == scrolled;
+    scrolled = menu.state.modal_scroll_offset;
+  }
+  EXPECT_TRUE(at_end) << "the notes still scroll after 500 presses";
   EXPECT_GT(scrolled, 0.0F);
   EXPECT_LE(scrolled, menu.state.modal_content_height) << "stops at the last line";
   const ui::AccessNode* notes = menu.harness.node(ui::widget_id_from_key("menu-changelog-notes"));

@@ -84,17 +84,18 @@ class MenuMatchGolden : public test::MenuDesktopTest {
   }
 };
 
+// The run with the menu and the plain run are two tests, so that the shards run them side by side:
+// each must reach the committed digest without a refusal, so the two runs agree with each other.
 TEST_F(MenuMatchGolden, TheMenuOpenedThreeTimesLeavesTheMatchDigestAlone) {
   const ScriptRun with_menu = play(true);
-  const ScriptRun plain = [&] {
-    TearDown();
-    SetUp();
-    return play(false);
-  }();
   EXPECT_EQ(with_menu.openings, 3);
+  for (const std::string& refusal : with_menu.refusals) ADD_FAILURE() << refusal;
+  EXPECT_EQ(with_menu.engine_digest, kScriptedMatchDigest);
+}
+
+TEST_F(MenuMatchGolden, TheScriptWithoutTheMenuReachesTheSameDigest) {
+  const ScriptRun plain = play(false);
   for (const std::string& refusal : plain.refusals) ADD_FAILURE() << refusal;
-  EXPECT_EQ(with_menu.refusals, plain.refusals);
-  EXPECT_EQ(with_menu.engine_digest, plain.engine_digest);
   EXPECT_EQ(plain.engine_digest, kScriptedMatchDigest);
 }
 
