@@ -198,9 +198,10 @@ TEST(RootFrameWalk, LocateGameWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
     ASSERT_TRUE(locate.has_value()) << front_end;
     const ui::AccessNode* button = rig.harness.node(*locate);
     ASSERT_TRUE(button != nullptr && button->bounds.has_value()) << front_end;
-    // A page taller than the window is scrolled with the wheel until the button is in view.
+    // A page taller than the window is scrolled with the wheel until the button is well inside the
+    // view, clear of what the page draws along the bottom of the window.
     rig.harness.move_to({640.0F, 400.0F});
-    for (int i = 0; i < 40 && (*button->bounds)[3] > 790.0; ++i) {
+    for (int i = 0; i < 40 && (*button->bounds)[3] > 700.0; ++i) {
       rig.harness.wheel({0.0F, -120.0F});
       rig.harness.frame();
       button = rig.harness.node(*locate);
