@@ -200,7 +200,8 @@ struct GiCall {
       state.wheel_total += std::fabs(event.delta.y) / notch;
       if (state.wheel_total >= 1.0F) {
         state.wheel_total = 0.0F;
-        if (call.active && !call.restricted) gi_queue(call.commands, InputKind::kShortcut, kCycleTumbetShortcut);
+        if (call.active && !call.restricted)
+          gi_queue(call.commands, InputKind::kShortcut, kCycleTumbetShortcut);
       }
       return false;
     }

@@ -316,7 +316,8 @@ TEST(GameplayInput, TheWheelThatSelectsNoTumbetStaysWithTheInterface) {
     bool present;
     bool drives_aiming;
   };
-  for (const Case& c : {Case{"no world pointer", false, false}, Case{"a pointer that does not aim", true, false}}) {
+  for (const Case& c :
+       {Case{"no world pointer", false, false}, Case{"a pointer that does not aim", true, false}}) {
     GiMapper m;
     m.page.applied.mouse_play[1] = 1;
     if (c.present) m.state.world_pointer.state = 0;

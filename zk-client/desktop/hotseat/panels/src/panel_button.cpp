@@ -22,10 +22,10 @@ bool wholly_inside(const ui::Rect& inner, const ui::Rect& outer) {
 bool user_moves_page(const ui::Ui& region, const ui::Rect& widget) {
   const ui::Rect shown = region.clip_rect();
   return ui::with_input(region.context(), [&](ui::InputState& input) {
-    const bool wheel =
-        input.pointer && shown.contains(*input.pointer) && (input.raw_scroll.x != 0.0F || input.raw_scroll.y != 0.0F);
-    const bool held =
-        (input.buttons_down & kPrimaryBit) != 0 && input.press_origin && !widget.contains(*input.press_origin);
+    const bool wheel = input.pointer && shown.contains(*input.pointer) &&
+                       (input.raw_scroll.x != 0.0F || input.raw_scroll.y != 0.0F);
+    const bool held = (input.buttons_down & kPrimaryBit) != 0 && input.press_origin &&
+                      !widget.contains(*input.press_origin);
     return wheel || held;
   });
 }

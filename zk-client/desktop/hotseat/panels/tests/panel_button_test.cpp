@@ -19,12 +19,13 @@ struct Page {
   float above = 300.0F;
   ui::Vec2 offset{};
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
-                                  offset = ui_testkit::test_scroll_area(ui, "page", kViewport, [&](ui::Ui& content) {
-                                    static_cast<void>(panel_button(content, "First"));
-                                    static_cast<void>(ui::ui_allocate_space(content, 100.0F, above));
-                                    static_cast<void>(panel_button(content, "Kept"));
-                                    static_cast<void>(ui::ui_allocate_space(content, 100.0F, 800.0F));
-                                  });
+                                  offset = ui_testkit::test_scroll_area(
+                                      ui, "page", kViewport, [&](ui::Ui& content) {
+                                        static_cast<void>(panel_button(content, "First"));
+                                        static_cast<void>(ui::ui_allocate_space(content, 100.0F, above));
+                                        static_cast<void>(panel_button(content, "Kept"));
+                                        static_cast<void>(ui::ui_allocate_space(content, 100.0F, 800.0F));
+                                      });
                                 },
                                 ui::Vec2{400.0F, 400.0F}};
 

@@ -296,7 +296,9 @@ void save_bank(BankPageDesktop& desktop, BankEditorState& editor, BankPageState&
 
 }  // namespace
 
-void reset_bank_page_state(BankPageState& state) { state = BankPageState{}; }
+void reset_bank_page_state(BankPageState& state) {
+  state = BankPageState{};
+}
 
 std::vector<CueRow> bank_cue_rows(const BankEditorState& editor,
                                   std::optional<std::span<const workshop_banks::SpeechCue>> cues) {
@@ -622,8 +624,8 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
     frame.focus.layer += 2;
     // Without a bank to offer, the list holds one line that says so.
     const std::size_t lines = std::max<std::size_t>(entries.size(), 1);
-    const float height = std::min(static_cast<float>(lines) * 2.8F * u + 1.6F * u,
-                                  window.max.y - picker.max.y - 0.4F * u);
+    const float height =
+        std::min(static_cast<float>(lines) * 2.8F * u + 1.6F * u, window.max.y - picker.max.y - 0.4F * u);
     const Rect drop{{picker.min.x, picker.max.y + 0.3F * u},
                     {picker.max.x, picker.max.y + 0.3F * u + height}};
     ui::painter_add(
