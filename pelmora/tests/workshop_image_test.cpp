@@ -67,13 +67,22 @@ enum class Shown : std::uint8_t {
 
 // The speech banks page's program as a picture needs it: a catalogue of four cues, the game's default
 // and one named bank, nothing running and nothing playing.
+// `speech_data` false stands for a game folder without the catalogue and the banks, whose catalogue
+// load has answered with the missing file.
 class PictureBanksDesktop final : public banks_page::BankPageDesktop {
  public:
   bool data_job_idle() const override { return true; }
-  std::string data_status() const override { return {}; }
+  std::string data_status() const override {
+    return speech_data ? std::string()
+                       : "Missing asset \"Data/Wav/names.wdb\"; check the selected data folder";
+  }
   bool game_data_open() const override { return true; }
-  std::vector<std::string> game_banks() const override { return {"", "Pirate"}; }
+  std::vector<std::string> game_banks() const override {
+    if (!speech_data) return {};
+    return {"", "Pirate"};
+  }
   std::optional<std::span<const workshop_banks::SpeechCue>> speech_cues() const override {
+    if (!speech_data) return std::nullopt;
     return std::span<const workshop_banks::SpeechCue>(cues);
   }
   std::expected<void, std::string> start_speech_cue_catalogue_load() override { return {}; }
@@ -99,6 +108,7 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
                                               {"Oops", "Oops.wav", "A shot that hurts its own team."},
                                               {"Fire", "Fire.wav", "The moment a weapon is launched."},
                                               {"Victory", "Victory.wav", "The last team standing."}};
+  bool speech_data = true;
 };
 
 // A theme look of our own: warm earth in diagonal bands.
@@ -535,6 +545,28 @@ TEST_F(WorkshopImageTest, TheSpeechBanksPageOverTheCards) {
                                                                std::vector<std::uint8_t>(64, 1)))
                   .has_value());
   pelmora_pictures::check_picture("workshop_speech_banks.png", width_, height_, picture(4, false));
+}
+
+// A game folder without speech data: the cue list says that the catalogue could not be loaded and
+// why, rather than that it is loading.
+TEST_F(WorkshopImageTest, TheSpeechBanksPageWithoutSpeechData) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Banks;
+  pages_.banks.library.loaded = true;
+  pages_.banks_desktop.speech_data = false;
+  pelmora_pictures::check_picture("workshop_speech_banks_no_catalogue.png", width_, height_,
+                                  picture(4, false));
+  EXPECT_FALSE(pages_.bank_page.catalogue_failure.empty());
+}
+
+// The same folder with the bank list open: it says that the game data has no speech banks.
+TEST_F(WorkshopImageTest, TheSpeechBanksPickerWithoutBanks) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Banks;
+  pages_.banks.library.loaded = true;
+  pages_.banks_desktop.speech_data = false;
+  pages_.bank_page.picker_open = true;
+  pelmora_pictures::check_picture("workshop_speech_banks_no_banks.png", width_, height_, picture(4, false));
 }
 
 // The game's own bank with the bank list open over the card.

@@ -193,14 +193,15 @@ struct GiCall {
     }
     case ui::EventKind::Wheel: {
       if (!call.consume || controls.mouse_play[1] == 0 || any_modifier(event.modifiers)) return true;
-      if (wp.present() && wp.drives_aiming) {
-        const float notch = event.unit == ui::WheelUnit::Point ? kGiWheelPoints : 1.0F;
-        state.wheel_total += std::fabs(event.delta.y) / notch;
-        if (state.wheel_total >= 1.0F) {
-          state.wheel_total = 0.0F;
-          if (call.active && !call.restricted)
-            gi_queue(call.commands, InputKind::kShortcut, kCycleTumbetShortcut);
-        }
+      // Only over the match's picture, while the pointer drives the aim, does the wheel select a
+      // tumbet; anywhere else it stays with the interface, which scrolls the page under it.
+      if (!wp.present() || !wp.drives_aiming) return true;
+      const float notch = event.unit == ui::WheelUnit::Point ? kGiWheelPoints : 1.0F;
+      state.wheel_total += std::fabs(event.delta.y) / notch;
+      if (state.wheel_total >= 1.0F) {
+        state.wheel_total = 0.0F;
+        if (call.active && !call.restricted)
+          gi_queue(call.commands, InputKind::kShortcut, kCycleTumbetShortcut);
       }
       return false;
     }

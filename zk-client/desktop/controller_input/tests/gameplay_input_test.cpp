@@ -308,6 +308,29 @@ TEST(GameplayInput, TheWheelSelectsTheNextTumbet) {
   EXPECT_EQ(m.stayed.size(), 1u);
 }
 
+// Away from the match's picture, or while the pointer does not drive the aim, the wheel selects
+// nothing and stays with the interface, so that the page under the pointer scrolls.
+TEST(GameplayInput, TheWheelThatSelectsNoTumbetStaysWithTheInterface) {
+  struct Case {
+    const char* what;
+    bool present;
+    bool drives_aiming;
+  };
+  for (const Case& c :
+       {Case{"no world pointer", false, false}, Case{"a pointer that does not aim", true, false}}) {
+    GiMapper m;
+    m.page.applied.mouse_play[1] = 1;
+    if (c.present) m.state.world_pointer.state = 0;
+    m.state.world_pointer.drives_aiming = c.drives_aiming;
+    EXPECT_TRUE(m.frame({InputEvent::wheel({0.0F, 1.0F}, ui::WheelUnit::Line),
+                         InputEvent::wheel({0.0F, -1.0F}, ui::WheelUnit::Line)})
+                    .empty())
+        << c.what;
+    EXPECT_EQ(m.stayed.size(), 2u) << c.what;
+    EXPECT_EQ(m.state.wheel_total, 0.0F) << c.what;
+  }
+}
+
 TEST(GameplayInput, SeventyInputsGiveOneCancelAndTheBurstMessage) {
   GiMapper m;
   std::vector<InputEvent> events;

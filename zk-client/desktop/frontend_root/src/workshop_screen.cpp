@@ -161,10 +161,12 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     }
     return std::span<const workshop_banks::SpeechCue>(banks_.catalogue);
   }
+  // A load that could not start leaves the slot empty and its reason in the data status.
   std::expected<void, std::string> start_speech_cue_catalogue_load() override {
     data_source::start_speech_cue_catalogue_load(
         desktop_.data(), bank_preview::speech_cue_catalogue_job(std::string(bank_preview::kDefaultCatalogue)),
         desktop_.setup_fingerprint());
+    if (desktop_.data().slot.empty()) return std::unexpected(desktop_.data().status_line);
     return {};
   }
   std::expected<void, std::string> start_bank_library_load() override {

@@ -140,20 +140,23 @@ struct WorkshopWalk {
 
   // `frontend_import` puts the fixture front-end executable into the game folder, whose import the
   // home page starts by itself.
+  // `speech_data` puts the speech cue catalogue and three speech banks' WAV files into the game folder.
   explicit WorkshopWalk(bool terrain_themes = false, bool terrain_store = true, bool mission_one = false,
-                        bool frontend_import = false) {
+                        bool frontend_import = false, bool speech_data = true) {
     if (!terrain_store) terrain->store = workshop_terrain_page::unavailable_named_terrain_store();
     game.add_required_files();
     if (frontend_import) game.add_file("frontend.exe", testkit::write_full_frontend_exe());
     if (terrain_themes) game.add_match_data(testkit::match_data_fixture());
     if (mission_one) add_mission_one(game);
-    const std::vector<testkit::CueContent> cues{{"Hello", "Hello.wav", "A greeting"},
-                                                {"Oops", "Oops.wav", "When it goes wrong"}};
-    game.add_file("Data/Wav/names.wdb", testkit::write_cue_list(cues));
-    const auto tone = testkit::write_tone_wav(1, 11'025, 1'102, 440.0, 0.5F);
-    game.add_file("Data/Wav/Speech/Hello.wav", tone);
-    game.add_file("Data/Wav/Speech/Oops.wav", tone);
-    game.add_file("Data/Wav/Speech/Pirate/Hello.wav", tone);
+    if (speech_data) {
+      const std::vector<testkit::CueContent> cues{{"Hello", "Hello.wav", "A greeting"},
+                                                  {"Oops", "Oops.wav", "When it goes wrong"}};
+      game.add_file("Data/Wav/names.wdb", testkit::write_cue_list(cues));
+      const auto tone = testkit::write_tone_wav(1, 11'025, 1'102, 440.0, 0.5F);
+      game.add_file("Data/Wav/Speech/Hello.wav", tone);
+      game.add_file("Data/Wav/Speech/Oops.wav", tone);
+      game.add_file("Data/Wav/Speech/Pirate/Hello.wav", tone);
+    }
     sounds.add_file("yes.wav", fixture_wav);
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
@@ -385,6 +388,46 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   }
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->name, "My voices");
+}
+
+// A game folder without the speech cue catalogue and without speech banks: the voices tool's load
+// answers within its bound, and the cue list, instead of waiting, says that the catalogue could not be
+// loaded and why; the bank list says there are no banks; Close goes back to the Workshop. Opened again,
+// the tool asks for the catalogue once more and says so again.
+TEST(WorkshopWalk, WithoutSpeechDataTheVoicesToolSaysWhyItsListsAreEmptyInsteadOfLoading) {
+  WorkshopWalk w(false, true, false, false, false);
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  const std::string missing =
+      "No speech cues. The speech cue catalogue could not be loaded. Missing asset "
+      "\"Data/Wav/names.wdb\"; check the selected data folder.";
+  for (int opening = 0; opening < 2; ++opening) {
+    w.click_id(workshop::workshop_tool_id(3));
+    ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+    ASSERT_EQ(w.desktop->shell().sub_page, 4);
+    w.until_jobs_done();
+    EXPECT_TRUE(w.desktop->data().slot.empty()) << "every job of the tool has answered";
+    EXPECT_FALSE(w.shows(banks_page::kLoadingSpeechCues)) << opening;
+    EXPECT_TRUE(w.shows(banks_page::kNoSpeechCues)) << opening;
+    const ui::AccessNode* said = w.harness.node(bank_control("cues-empty"));
+    ASSERT_NE(said, nullptr) << opening;
+    EXPECT_EQ(said->value, missing) << opening;
+    EXPECT_TRUE(w.harness.node(bank_control("save"))->disabled) << "a game bank is saved from its cues";
+
+    // The tool's card springs open before its controls take the pointer.
+    w.harness.frames(60);
+    w.click_id(bank_control("picker"));
+    const ui::AccessNode* none = w.harness.node(bank_control("picker-empty"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->value, std::string(banks_page::kNoSpeechBanks));
+    w.key(ui::Key::Escape);
+    EXPECT_EQ(w.harness.node(bank_control("picker-empty")), nullptr);
+
+    w.click_id(bank_control("close"));
+    w.harness.frames(3);
+    EXPECT_EQ(w.desktop->page(), ShellPage::Home);
+    EXPECT_EQ(w.top(), MenuScreen::Workshop);
+  }
 }
 
 ui::WidgetId weapons_control(std::string_view key) {

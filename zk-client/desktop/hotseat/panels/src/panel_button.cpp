@@ -2,22 +2,61 @@
 #include "zk/hotseat_panels/panel_button.h"
 
 #include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
 #include "zk/ui/widgets.h"
 
 namespace zk::hotseat_panels {
 namespace {
 
+constexpr std::uint8_t kPrimaryBit = 1U << static_cast<unsigned>(ui::PointerButton::Primary);
+
 bool wholly_inside(const ui::Rect& inner, const ui::Rect& outer) {
   return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
          inner.max.y <= outer.max.y;
 }
 
+// Whether the user moves the page this frame: the wheel turns over the region, or the primary button
+// is held after a press somewhere other than on the widget (on a scroll bar, among others).
+bool user_moves_page(const ui::Ui& region, const ui::Rect& widget) {
+  const ui::Rect shown = region.clip_rect();
+  return ui::with_input(region.context(), [&](ui::InputState& input) {
+    const bool wheel = input.pointer && shown.contains(*input.pointer) &&
+                       (input.raw_scroll.x != 0.0F || input.raw_scroll.y != 0.0F);
+    const bool held = (input.buttons_down & kPrimaryBit) != 0 && input.press_origin &&
+                      !widget.contains(*input.press_origin);
+    return wheel || held;
+  });
+}
+
 }  // namespace
 
 void keep_in_view(const ui::Ui& region, const ui::Response& response) {
-  if (response.gained_focus ||
-      (ui::response_has_focus(response) && !wholly_inside(response.rect, region.clip_rect())))
+  const ui::UiContext& context = region.context();
+  // Set once the user has moved the page away from the focused widget: the page is theirs until the
+  // focus moves again, so that neither the wheel nor the scroll bar is pulled back.
+  const ui::WidgetId moved_away = ui::widget_id_with_key(response.id, "page-moved-away");
+  if (response.gained_focus) {
+    {
+      const ui::WidgetMemoryGuard guard(context);
+      static_cast<void>(guard.memory().take_value<bool>(moved_away));
+    }
+    ui::scroll_to_response(response, kCentreAlignment);
+    return;
+  }
+  if (!ui::response_has_focus(response)) return;
+  bool away = false;
+  {
+    const ui::WidgetMemoryGuard guard(context);
+    away = guard.memory().get<bool>(moved_away).value_or(false);
+  }
+  if (!away && user_moves_page(region, response.rect)) {
+    away = true;
+    const ui::WidgetMemoryGuard guard(context);
+    guard.memory().put<bool>(moved_away, true);
+  }
+  if (!away && !wholly_inside(response.rect, region.clip_rect()))
     ui::scroll_to_response(response, kCentreAlignment);
 }
 

@@ -1,5 +1,6 @@
 // The push button of the match panels that keeps itself in view: when it gains the keyboard focus,
-// or holds it while it is partly hidden, every scroll area around it centres it.
+// or holds it while it is partly hidden, every scroll area around it centres it, until the user moves
+// the page away from it with the wheel or a scroll bar.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,9 @@ inline constexpr auto kCentreAlignment = static_cast<std::uint8_t>(ui::Align::Ce
 ui::Response panel_button(ui::Ui& region, std::string_view text);
 
 // Centres `response` in its scroll areas when it just gained the focus or holds it while not wholly
-// inside the region's clip rectangle.
+// inside the region's clip rectangle; once the user has moved the page (the wheel over the region, or
+// the primary button held after a press elsewhere) a held focus no longer pulls it back, until the
+// widget gains the focus again.
 void keep_in_view(const ui::Ui& region, const ui::Response& response);
 
 // The parent's layout moves past what `child` used; a child that used nothing takes no room.

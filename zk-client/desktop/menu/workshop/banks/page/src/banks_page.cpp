@@ -7,10 +7,13 @@
 #include <utility>
 #include <variant>
 
+#include <fmt/format.h>
+
 #include "zk/banks_page/wav_folder_record.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
@@ -71,6 +74,12 @@ BankSelectionKey current_key(const BankEditorState& editor) {
   return {std::nullopt, editor.selected_game_bank};
 }
 
+std::string catalogue_failure_text(std::string_view reason) {
+  if (reason.empty()) return std::string(kCatalogueNotLoaded);
+  const bool ended = reason.ends_with('.') || reason.ends_with('!') || reason.ends_with('?');
+  return fmt::format("{} {}{}", kCatalogueNotLoaded, reason, ended ? "" : ".");
+}
+
 void refuse(menu::MenuFrame& frame, std::string_view title, std::string message) {
   menu::show_menu_notice(frame.motion, frame.notice, std::string(title), std::move(message));
   frame.cues.push_back(menu::kCueRefused);
@@ -84,6 +93,30 @@ void start_save(BankPageDesktop& desktop, BankEditorState& editor) {
   remember_bank_job_state(editor);
   editor.job = BankJob::LibrarySave;
   editor.status = std::string(kSavingBanks);
+}
+
+// The speech cue catalogue: asked for once the slot is free, and a load that ended without a
+// catalogue (its job failed, it could not start, or its answer was dropped) leaves its reason for the
+// cue list rather than a wait without end. A catalogue that goes away later (another game-data
+// folder) is asked for again.
+void catalogue_housekeeping(BankPageDesktop& desktop, BankPageState& page) {
+  const bool present = desktop.speech_cues().has_value();
+  if (page.catalogue_loading && desktop.data_job_idle()) {
+    page.catalogue_loading = false;
+    if (!present) page.catalogue_failure = catalogue_failure_text(desktop.data_status());
+  }
+  if (present) {
+    page.catalogue_failure.clear();
+  } else if (page.catalogue_requested && !page.catalogue_loading && page.catalogue_failure.empty()) {
+    page.catalogue_requested = false;
+  }
+  if (present || page.catalogue_requested || !desktop.data_job_idle() || !desktop.game_data_open()) return;
+  page.catalogue_requested = true;
+  if (auto started = desktop.start_speech_cue_catalogue_load(); started) {
+    page.catalogue_loading = true;
+  } else {
+    page.catalogue_failure = catalogue_failure_text(started.error());
+  }
 }
 
 // Step 1: a bank job that ended without its answer, the library's first load, the remembered WAV
@@ -103,12 +136,7 @@ void housekeeping(BankPageDesktop& desktop, BankEditorState& editor, BankPageSta
     }
   }
   restore_wav_folder(editor, desktop.user_folder());
-  if (!desktop.speech_cues() && !page.catalogue_requested && desktop.data_job_idle() &&
-      desktop.game_data_open()) {
-    page.catalogue_requested = true;
-    if (auto started = desktop.start_speech_cue_catalogue_load(); !started)
-      editor.status = std::move(started.error());
-  }
+  catalogue_housekeeping(desktop, page);
 }
 
 // "Delete" on the deletion prompt: the selected user bank leaves the working list (the prompt's name
@@ -273,9 +301,7 @@ void save_bank(BankPageDesktop& desktop, BankEditorState& editor, BankPageState&
 }  // namespace
 
 void reset_bank_page_state(BankPageState& state) {
-  const bool requested = state.catalogue_requested;
   state = BankPageState{};
-  state.catalogue_requested = requested;
 }
 
 std::vector<CueRow> bank_cue_rows(const BankEditorState& editor,
@@ -455,12 +481,25 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
   }
   menu::paint_menu_scrollbar(page.cue_scroll, frame.ui, u, list, static_cast<float>(rows.size()) * 2.0F * u);
   if (rows.empty()) {
-    const std::string_view empty =
-        (cues || user_bank != nullptr) ? "No speech cues" : "Loading speech cues\u2026";
+    // An empty list says why: nothing to list, the load it waits for, or what stopped that load.
+    const bool listed = cues || user_bank != nullptr;
+    std::string_view reason;
+    if (!listed && !desktop.game_data_open()) {
+      reason = kChooseGameData;
+    } else if (!listed && !page.catalogue_failure.empty()) {
+      reason = page.catalogue_failure;
+    }
+    const std::string_view empty = listed || !reason.empty() ? kNoSpeechCues : kLoadingSpeechCues;
     const ui::Vec2 size = menu::measure_menu_text(painter, empty, 0.85F * u, menu::kMenuBodyStyle);
-    menu::paint_menu_text(painter, list.min.x + (list.width() - size.x) / 2.0F,
-                          list.min.y + 0.3F * list.height(), empty, 0.85F * u,
+    const float top = list.min.y + 0.3F * list.height();
+    menu::paint_menu_text(painter, list.min.x + (list.width() - size.x) / 2.0F, top, empty, 0.85F * u,
                           menu::menu_style(kBrown, menu::kMenuBodyStyle));
+    if (!reason.empty()) {
+      menu::paint_menu_body_text(painter, list.min.x + 0.6F * u, top + size.y + 0.6F * u,
+                                 list.width() - 2.1F * u, reason, 0.75F * u, kBrown);
+    }
+    const std::string said = reason.empty() ? std::string(empty) : fmt::format("{}. {}", empty, reason);
+    menu::describe_menu_widget(frame.ui, page_id("cues-empty"), list, ui::kKindLabel, said, true);
   }
 
   // The detail panel of the selected cue and its buttons.
@@ -587,14 +626,23 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
   } else if (page.picker_open) {
     // The bank list over the card: one button per entry, the current one in the main style.
     frame.focus.layer += 2;
-    const float height = std::min(static_cast<float>(entries.size()) * 2.8F * u + 1.6F * u,
-                                  window.max.y - picker.max.y - 0.4F * u);
+    // Without a bank to offer, the list holds one line that says so.
+    const std::size_t lines = std::max<std::size_t>(entries.size(), 1);
+    const float height =
+        std::min(static_cast<float>(lines) * 2.8F * u + 1.6F * u, window.max.y - picker.max.y - 0.4F * u);
     const Rect drop{{picker.min.x, picker.max.y + 0.3F * u},
                     {picker.max.x, picker.max.y + 0.3F * u + height}};
     ui::painter_add(
         painter,
         ui::Shape{ui::RectShape{
             drop, {}, Color32::rgba(255, 250, 240, 255), ui::Stroke{2.0F, kBrown}, ui::StrokeKind::Inside}});
+    if (entries.empty()) {
+      const ui::Vec2 size = menu::measure_menu_text(painter, kNoSpeechBanks, 0.85F * u, menu::kMenuBodyStyle);
+      menu::paint_menu_text(painter, drop.min.x + 1.0F * u, drop.min.y + (drop.height() - size.y) / 2.0F,
+                            kNoSpeechBanks, 0.85F * u, menu::menu_style(kBrown, menu::kMenuBodyStyle));
+      menu::describe_menu_widget(frame.ui, page_id("picker-empty"), drop, ui::kKindLabel, kNoSpeechBanks,
+                                 true);
+    }
     std::optional<std::size_t> chosen;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const float top = drop.min.y + 0.8F * u + static_cast<float>(i) * 2.8F * u;

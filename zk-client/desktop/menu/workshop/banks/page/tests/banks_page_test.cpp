@@ -35,9 +35,10 @@ using workshop_banks::SpeechCue;
 // store is the test store over a real data job slot when a user folder is given.
 class FakePageDesktop final : public BankPageDesktop {
  public:
-  bool data_job_idle() const override { return slot.empty(); }
-  std::string data_status() const override { return "Stopped."; }
-  bool game_data_open() const override { return true; }
+  // A catalogue load holds the slot until the test ends it.
+  bool data_job_idle() const override { return slot.empty() && !catalogue_running; }
+  std::string data_status() const override { return status; }
+  bool game_data_open() const override { return data_open; }
   std::vector<std::string> game_banks() const override { return banks; }
   std::optional<std::span<const SpeechCue>> speech_cues() const override {
     if (!catalogue) return std::nullopt;
@@ -45,6 +46,8 @@ class FakePageDesktop final : public BankPageDesktop {
   }
   std::expected<void, std::string> start_speech_cue_catalogue_load() override {
     ++catalogue_loads;
+    if (catalogue_refusal) return std::unexpected(*catalogue_refusal);
+    catalogue_running = true;
     return {};
   }
   std::expected<void, std::string> start_bank_library_load() override {
@@ -85,6 +88,10 @@ class FakePageDesktop final : public BankPageDesktop {
   std::optional<std::vector<SpeechCue>> catalogue = std::vector<SpeechCue>{
       {"Oops", "Oops.wav", "When it goes wrong"}, {"Hello", "Hello.wav", "A greeting"}};
   int catalogue_loads = 0;
+  bool catalogue_running = false;
+  std::optional<std::string> catalogue_refusal;
+  std::string status = "Stopped.";
+  bool data_open = true;
   std::vector<std::string> inspected;
   std::vector<std::string> imports;
   std::vector<workshop_banks::BankSoundPaths> played_paths;
@@ -331,6 +338,88 @@ TEST(BanksPage, TheCueListSaysWhetherTheCuesAreStillLoadingOrThereAreNone) {
   empty.desktop.catalogue = std::vector<SpeechCue>{};
   empty.harness.frames(2);
   EXPECT_TRUE(empty.shows("No speech cues"));
+}
+
+// A load that ends without a catalogue is no wait: the list says why, and the load is not asked for
+// again until the tool opens again; without a game-data folder nothing is asked for and the list
+// says what is missing.
+TEST(BanksPage, ALoadThatEndsWithoutACatalogueSaysWhyInsteadOfLoading) {
+  struct Case {
+    const char* what;
+    bool data_open;
+    std::optional<std::string> refusal;
+    std::string reason;
+    int loads;
+  };
+  const std::string missing = "Missing asset \"Data/Wav/names.wdb\"; check the selected data folder";
+  const Case cases[] = {
+      {"the file is missing", true, std::nullopt,
+       "The speech cue catalogue could not be loaded. " + missing + ".", 1},
+      {"the load cannot start", true, "The previous data operation is still finishing. Wait before retrying.",
+       "The speech cue catalogue could not be loaded. The previous data operation is still finishing. Wait "
+       "before retrying.",
+       1},
+      {"no game data", false, std::nullopt, std::string(kChooseGameData), 0},
+  };
+  for (const Case& c : cases) {
+    BanksPage p;
+    p.desktop.catalogue.reset();
+    p.desktop.data_open = c.data_open;
+    p.desktop.catalogue_refusal = c.refusal;
+    p.harness.frames(2);
+    // The job answers with its failure, which the data status holds.
+    p.desktop.catalogue_running = false;
+    p.desktop.status = missing;
+    p.harness.frames(3);
+    EXPECT_EQ(p.desktop.catalogue_loads, c.loads) << c.what;
+    EXPECT_FALSE(p.shows(kLoadingSpeechCues)) << c.what;
+    EXPECT_TRUE(p.shows(kNoSpeechCues)) << c.what;
+    EXPECT_TRUE(p.shows(c.reason)) << c.what;
+    const ui::AccessNode* said = p.harness.node(p.id("cues-empty"));
+    ASSERT_NE(said, nullptr) << c.what;
+    EXPECT_EQ(said->value, std::string(kNoSpeechCues) + ". " + c.reason) << c.what;
+    EXPECT_TRUE(p.harness.node(p.id("play"))->disabled) << c.what;
+    EXPECT_TRUE(p.harness.node(p.id("save"))->disabled) << c.what;
+  }
+
+  // The tool opened again asks once more; the catalogue that comes is listed.
+  BanksPage again;
+  again.desktop.catalogue.reset();
+  again.harness.frames(2);
+  again.desktop.catalogue_running = false;
+  again.harness.frames(2);
+  ASSERT_FALSE(again.page.catalogue_failure.empty());
+  reset_bank_page_state(again.page);
+  again.harness.frames(2);
+  EXPECT_EQ(again.desktop.catalogue_loads, 2);
+  EXPECT_TRUE(again.shows(kLoadingSpeechCues));
+  again.desktop.catalogue = std::vector<SpeechCue>{{"Hello", "Hello.wav", "A greeting"}};
+  again.desktop.catalogue_running = false;
+  again.harness.frames(2);
+  EXPECT_TRUE(again.shows("Hello"));
+  EXPECT_TRUE(again.page.catalogue_failure.empty());
+
+  // A catalogue that goes away (another game-data folder) is asked for again.
+  again.desktop.catalogue.reset();
+  again.harness.frames(2);
+  EXPECT_EQ(again.desktop.catalogue_loads, 3);
+  EXPECT_TRUE(again.shows(kLoadingSpeechCues));
+}
+
+// A game folder without speech banks and no bank of the user's own: the bank list says so.
+TEST(BanksPage, ThePickerOfAFolderWithoutBanksSaysSo) {
+  BanksPage p;
+  p.desktop.banks.clear();
+  p.harness.frames(2);
+  p.click(p.id("picker"));
+  p.harness.frames(2);
+  EXPECT_TRUE(p.page.picker_open);
+  EXPECT_TRUE(p.shows(kNoSpeechBanks));
+  ASSERT_NE(p.harness.node(p.id("picker-empty")), nullptr);
+  EXPECT_EQ(p.harness.node(p.id("picker-empty"))->value, std::string(kNoSpeechBanks));
+  p.harness.key(ui::Key::Escape);
+  p.harness.frames(2);
+  EXPECT_FALSE(p.page.picker_open);
 }
 
 TEST(BanksPage, PlayHearsTheGameCueAndActivatingAnotherRowSelectsIt) {

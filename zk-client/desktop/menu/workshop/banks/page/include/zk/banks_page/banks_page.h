@@ -43,6 +43,12 @@ inline constexpr std::string_view kSaveCopyMessage = "The game's own banks stay 
 inline constexpr std::string_view kCatalogueLoading = "The speech cue catalogue is still loading.";
 inline constexpr std::string_view kChooseCueFirst = "Choose a cue first.";
 inline constexpr std::string_view kChooseGameData = "Choose the original game-data folder first.";
+inline constexpr std::string_view kNoSpeechCues = "No speech cues";
+inline constexpr std::string_view kLoadingSpeechCues = "Loading speech cues\u2026";
+// Said under "No speech cues" when the catalogue's load ended without a catalogue, before its reason.
+inline constexpr std::string_view kCatalogueNotLoaded = "The speech cue catalogue could not be loaded.";
+// The bank list of a game folder without speech banks, before a bank of the user's own is saved.
+inline constexpr std::string_view kNoSpeechBanks = "The game data has no speech banks.";
 inline constexpr std::string_view kInspectingWavFolder = "Inspecting the user WAV folder\u2026";
 inline constexpr std::string_view kValidatingWav = "Validating the complete user PCM WAV\u2026";
 inline constexpr std::string_view kInspectFolderFirst = "Inspect a user sound folder first.";
@@ -67,13 +73,19 @@ struct BankPageState {
   std::string prompt_name;
   menu::MenuScroll cue_scroll{};
   bool picker_open = false;
-  // Not reset when the tool opens: the catalogue is asked for at most once.
+  // The catalogue is asked for at most once an opening: a catalogue that is there is never asked for
+  // again, and one whose load ended without it (a folder without one, or an answer that came while
+  // the tool was closed) is asked for once more when the tool opens again.
   bool catalogue_requested = false;
+  // Set while the load this page started runs on the data job slot.
+  bool catalogue_loading = false;
+  // Why the load ended without a catalogue; the cue list says so instead of waiting.
+  std::string catalogue_failure;
   bool file_dialog_pending = false;
   bool close_after_save = false;
 };
 
-// The opening state of the page; the catalogue request stays as it was.
+// The opening state of the page.
 void reset_bank_page_state(BankPageState& state);
 
 // What the page asks of the program.
