@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -48,6 +49,7 @@
 #include "zk/presentation/target_cursor.h"
 #include "zk/presentation/targeting_panel.h"
 #include "zk/presentation/view_controls.h"
+#include "zk/presentation/world_texts.h"
 #include "zk/resources/match_resources.h"
 #include "zk/resources/scene_resources.h"
 #include "zk/runtime/gameplay_routing.h"
@@ -1342,6 +1344,39 @@ TEST(RunningMatch, EveryLivingTumbetCarriesItsClassicLabel) {
     EXPECT_EQ(ui_testkit::node_name(node).find("; tumbet "), std::string::npos)
         << ui_testkit::node_name(node);
   EXPECT_GT(engine.trailer.tick_counter, tick);
+}
+
+// With the theme artwork the world is drawn from the theme's queue, whose name labels (the name line
+// and the health line) stand over every living tumbet; the classic labels belong to the preview pass
+// only and are not drawn besides them: every node announced as a tumbet's label is one of the two
+// lines of the queue's label, described as the queue's labels are.
+TEST(RunningMatch, WithTheThemeArtworkOnlyTheQueuesNameLabelsStandOverTheTumbets) {
+  RaView view;
+  ASSERT_TRUE(view.ready());
+  ASSERT_TRUE(view.match().view().theme_artwork.available());
+  for (int f = 0; f < 5; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+  const engine::MatchEngine& engine = view.engine();
+  std::map<std::string, std::size_t> lines;
+  for (const auto& [id, node] : view.harness().tree().nodes) {
+    const std::string name = ui_testkit::node_name(node);
+    if (node.role != ui::Role::Label || !name.starts_with("Team ") ||
+        name.find("; tumbet ") == std::string::npos)
+      continue;
+    ++lines[name];
+    ASSERT_TRUE(node.description.has_value()) << name;
+    EXPECT_TRUE(*node.description == presentation::kLabelDrawnInPaletteFont ||
+                *node.description == presentation::kLabelSelectorUnavailable)
+        << name << ": " << *node.description;
+  }
+  std::size_t living = 0;
+  for (std::size_t slot = 0; slot < sim::kActorSlots; ++slot) {
+    const sim::MatchActorSlot& actor = engine.actors[slot];
+    if (!actor.occupied() || actor.health.bound != 1) continue;
+    ++living;
+    EXPECT_EQ(lines[ra_label_name(engine, actor)], 2u) << ra_label_name(engine, actor);
+  }
+  ASSERT_GT(living, 0u);
+  EXPECT_EQ(lines.size(), living);
 }
 
 // The runtime's status panels draw the projectile line beside the battlefield; the normal frame of
