@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "zk/frontend_controls/focus_cue.h"
+#include "zk/frontend_controls/visuals.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/paint.h"
@@ -70,6 +71,8 @@ NationChoiceResult multiplayer_nation_dropdown(ui::Ui& ui, PlayerNationState& st
   builder.id = ui::widget_id_with_key(ui.id(), kNationKey);
   builder.max_rect = ui::Rect::from_min_size(ui.cursor(), kRegionSize);
   ui::Ui region = ui::ui_new_child(ui, builder);
+  // The drop-down keeps the classic look on whatever region the page hands it; its list inherits it.
+  frontend_controls::apply_original_visuals(region);
   ui::ui_style_mut(region).interact_size.y = kRegionSize.y;
 
   const bool anchor_flag = nation_flag_exists(flags, state.nation);

@@ -1,5 +1,6 @@
 // The nation drop-down driven headless through its accessibility nodes, and the flag painting of
-// one nation: table entries counted as entries, missing bitmaps and a bitmap of no width.
+// one nation: table entries counted as entries, missing bitmaps and a bitmap of no width; the
+// drop-down's classic look in a region that has none.
 #include "zk/multiplayer/nation_choice.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,38 @@ TEST(NationChoice, ListsFortyNineNationsAndShowsADashWithoutOne) {
   EXPECT_NE(page.harness.find_node(Role::ListBoxOption, "Nation 1"), nullptr);
   EXPECT_NE(page.harness.find_node(Role::ListBoxOption, "Nation 49"), nullptr);
   EXPECT_EQ(page.harness.find_node(Role::ListBoxOption, "Nation 0"), nullptr);
+}
+
+// The classic look's faces: the light face of a closed drop-down and the window face of its list,
+// both outlined one point in grey.
+constexpr ui::Color32 kClassicLightFace = ui::Color32::rgba(245, 245, 245, 255);
+constexpr ui::Color32 kClassicWindowFace = ui::Color32::rgba(212, 212, 212, 255);
+constexpr ui::Stroke kClassicOutline{1.0F, ui::Color32::rgba(110, 110, 110, 255)};
+
+// A filled, outlined rectangle of the frame's paint output with the given face.
+bool has_face(const ui::FrameOutput& output, ui::Color32 fill, std::optional<ui::Rect> rect = std::nullopt) {
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* shape = std::get_if<ui::RectShape>(&clipped.shape.value);
+    if (shape == nullptr || shape->fill != fill || !(shape->stroke == kClassicOutline)) continue;
+    if (!rect || shape->rect == *rect) return true;
+  }
+  return false;
+}
+
+// The drop-down gives its own region the classic look, so that a page region without it still
+// shows the anchor and its open list in the classic faces.
+TEST(NationChoice, TheAnchorAndItsListKeepTheClassicLookInAPlainRegion) {
+  NationPage page;
+  const ui::FrameOutput& closed = page.harness.frame();
+  ASSERT_NE(page.anchor(), nullptr);
+  ASSERT_TRUE(page.anchor()->bounds.has_value());
+  const auto& b = *page.anchor()->bounds;
+  const ui::Rect anchor{{static_cast<float>(b[0]), static_cast<float>(b[1])},
+                        {static_cast<float>(b[2]), static_cast<float>(b[3])}};
+  EXPECT_TRUE(has_face(closed, kClassicLightFace, anchor));
+  EXPECT_FALSE(has_face(closed, kClassicWindowFace));
+  page.open();
+  EXPECT_TRUE(has_face(page.harness.frame(), kClassicWindowFace));
 }
 
 TEST(NationChoice, ChoosingARowSetsTheNationOnceAndTheSameRowChangesNothing) {

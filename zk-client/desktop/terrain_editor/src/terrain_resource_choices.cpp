@@ -11,6 +11,7 @@
 
 #include "zk/assets/asset_path.h"
 #include "zk/assets/folder_search.h"
+#include "zk/frontend_controls/visuals.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/hints/accessible_text.h"
 #include "zk/ui/accessibility.h"
@@ -39,14 +40,15 @@ constexpr float kControlHeight = 23.0F;
 constexpr float kSwatchSide = 14.0F;
 constexpr ui::Color32 kSwatchOutline = ui::Color32::rgba(128, 128, 128, 255);
 
-// The region of one drop-down at its template rectangle, 23 points high, with the control height of
-// the template and no vertical padding.
+// The region of one drop-down at its template rectangle, 23 points high, in the classic look with
+// the control height of the template and no vertical padding.
 [[nodiscard]] ui::Ui control_region(ui::Ui& ui, ui::WidgetId id, const ui::Rect& control, bool disabled) {
   ui::UiBuilder builder;
   builder.id = id;
   builder.max_rect = ui::Rect{control.min, {control.max.x, control.min.y + kControlHeight}};
   builder.disabled = disabled;
   ui::Ui region = ui::ui_new_child(ui, builder);
+  frontend_controls::apply_original_visuals(region);
   ui::Style& style = ui::ui_style_mut(region);
   style.interact_size.y = kControlHeight;
   style.button_padding.y = 0.0F;

@@ -1,17 +1,20 @@
 // The terrain resource drop-downs: rows with and without a colour, choosing a theme by its whole
-// path, the two family drop-downs kept apart, the sorted water folders and the captions.
+// path, the two family drop-downs kept apart, their classic look, the sorted water folders and the
+// captions.
 #include "zk/terrain_editor/terrain_resource_choices.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -74,6 +77,35 @@ TEST(TerrainFamily, WaterFoldersAreSortedAndBounded) {
   ASSERT_EQ(folders.size(), 64U);
   EXPECT_TRUE(std::is_sorted(folders.begin(), folders.end()));
   EXPECT_EQ(folders.front(), "W101");
+}
+
+// The classic look's light face of a closed drop-down, outlined one point in grey.
+constexpr ui::Color32 kClassicLightFace = ui::Color32::rgba(245, 245, 245, 255);
+constexpr ui::Stroke kClassicOutline{1.0F, ui::Color32::rgba(110, 110, 110, 255)};
+
+// Each resource drop-down draws in a region of its own with the classic look, whatever look the
+// page region it is given has: its anchor shows the classic light face at its 23-point control.
+TEST(TerrainResourceChoices, EachDropDownHasTheClassicLookInAPlainRegion) {
+  TerrainResourceValues values{"Themes/Desert", "Water/Blue"};
+  const std::vector<std::string> themes = {"Themes/Desert", "Themes/Forest"};
+  const std::vector<std::string> waters = {"Water/Blue"};
+  const ui::Rect controls[2] = {ui::Rect{{40, 120}, {200, 150}}, ui::Rect{{220, 120}, {380, 150}}};
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    (void)original_terrain_theme_dropdown(ui, ui::Rect{{40, 40}, {200, 80}}, values, themes, kColours, false);
+    (void)terrain_family_dropdowns(ui, controls, values, themes, waters, kColours, true);
+  });
+  const ui::FrameOutput& output = harness.frame();
+  std::vector<ui::Rect> faces;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* shape = std::get_if<ui::RectShape>(&clipped.shape.value);
+    if (shape != nullptr && shape->fill == kClassicLightFace && shape->stroke == kClassicOutline)
+      faces.push_back(shape->rect);
+  }
+  ASSERT_EQ(faces.size(), 3U);
+  EXPECT_EQ(faces[0].min, (ui::Vec2{40, 40}));
+  EXPECT_EQ(faces[1].min, (ui::Vec2{40, 120}));
+  EXPECT_EQ(faces[2].min, (ui::Vec2{220, 120}));
+  for (const ui::Rect& face : faces) EXPECT_FLOAT_EQ(face.height(), 23.0F);
 }
 
 TEST(TerrainCaptions, String727FallsBackDifferentlyOnTheTwoPages) {

@@ -244,7 +244,8 @@ std::expected<TumbetLabelDrawn, base::TextError> paint_tumbet_label_line(const W
   }
   drawn.accessible_text = std::move(texts->accessible_text);
 
-  // The label is a node of the accessibility tree; it takes no input.
+  // The label is a node of the accessibility tree; it takes no input. Its description says which
+  // font drew it.
   const ui::WidgetId id =
       ui::widget_id_with_key_index_u32(frame.ui.id(), kTumbetLabelKey, label.slot, label.line);
   (void)ui::ui_interact(frame.ui, drawn.rect, id, ui::kSenseNone);
@@ -252,6 +253,8 @@ std::expected<TumbetLabelDrawn, base::TextError> paint_tumbet_label_line(const W
   info.label = drawn.accessible_text;
   info.kind = ui::kKindLabel;
   ui::describe_widget_node(frame.ui.context(), id, drawn.rect, std::move(info));
+  ui::update_widget_node(frame.ui.context(), id,
+                         [&](ui::AccessNode& node) { node.description = std::string(drawn.description); });
   return drawn;
 }
 

@@ -188,6 +188,8 @@ TEST(WorldTexts, WithoutPaletteFontsANameLabelShowsTheVisibleLabelAndItsHealth) 
     EXPECT_EQ(node.role, ui::Role::Label);
     EXPECT_EQ(node.bounds, (std::array<double, 4>{drawn.rect.min.x, drawn.rect.min.y, drawn.rect.max.x,
                                                   drawn.rect.max.y}));
+    EXPECT_EQ(node.description,
+              std::optional<std::string>("The admitted original font selector is unavailable."));
   }
   EXPECT_TRUE(found);
 }

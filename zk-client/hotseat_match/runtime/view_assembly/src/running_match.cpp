@@ -31,6 +31,7 @@
 #include "zk/resources/scene_resources.h"
 #include "zk/root_captions/root_captions.h"
 #include "zk/runtime/command_admission.h"
+#include "zk/runtime/gameplay_routing.h"
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/runtime/paint_requests.h"
 #include "zk/runtime/weapon_icon.h"
@@ -362,7 +363,16 @@ void RunningLocalMatch::submit_view_choices() {
       runtime::GameplayAction choose{runtime::GameplayKind::kChooseTarget};
       choose.target = runtime::TargetChoice{control->tick,     control->epoch, turn.owner_team,
                                             turn.owner_member, chosen.x,       chosen.y};
-      actions.push_back(choose);
+      if (auto admitted = submit_gameplay_action(choose); !admitted) {
+        targeting.target_refusal = std::move(admitted).error().message();
+      } else if (runtime::target_choice_open(*state().engine)) {
+        // While the choice stays open (the tumbet aiming or on a mobility tool), a weapon that acts
+        // on the point itself (a strike from the air, the Girder, the Teleport) goes off with the
+        // choice, as a charge pressed and released at once; a homing weapon only takes its target
+        // and is fired by the player.
+        actions.push_back(runtime::GameplayAction{runtime::GameplayKind::kStartCharge});
+        actions.push_back(runtime::GameplayAction{runtime::GameplayKind::kReleaseCharge});
+      }
     }
   }
   if (targeting.pending_strike_direction) {

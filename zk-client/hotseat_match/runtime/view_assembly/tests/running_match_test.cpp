@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -48,8 +49,10 @@
 #include "zk/presentation/target_cursor.h"
 #include "zk/presentation/targeting_panel.h"
 #include "zk/presentation/view_controls.h"
+#include "zk/presentation/world_texts.h"
 #include "zk/resources/match_resources.h"
 #include "zk/resources/scene_resources.h"
+#include "zk/runtime/gameplay_routing.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/runtime/paint_requests.h"
@@ -981,6 +984,15 @@ struct TargetMatch {
     for (int f = 0; f < 5; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
   }
   [[nodiscard]] std::int32_t aim() { return view.engine().inventory.actor_controls[slot].shooting.aim; }
+  // The turn team's ammunition of the weapon with the code.
+  [[nodiscard]] std::int32_t ammo(std::uint8_t code) {
+    const engine::MatchEngine& engine = view.engine();
+    const auto& weapons = engine.configuration.weapons;
+    for (std::size_t row = 0; row < weapons.size(); ++row) {
+      if (weapons[row].id == code) return engine.inventory.ammo[row][slot / 8];
+    }
+    return 0;
+  }
 
   std::uint64_t ordinal = 0;
 };
@@ -1097,6 +1109,60 @@ TEST(RunningMatch, TheNormalFramesClickOnTheWorldChoosesTheTargetTheKeysChoose) 
     EXPECT_EQ(by_pointer[1].target.x, target.x * kPixel);
     EXPECT_EQ(by_pointer[1].target.y, target.y * kPixel);
     EXPECT_EQ(by_keys, by_pointer);
+  }
+}
+
+// A target chosen while the world-target choice is open (the tumbet aiming) sets off a weapon that acts
+// on the point itself: the air strike's target is followed by a charge started and released at once,
+// and the shot uses up a strike of the team's stock and ends the turn's action. The Homing Missile
+// only takes its target; the player fires it. A tumbet standing idle, as the girder and the teleport
+// leave it, takes the target alone (the test above), and so does one whose click was refused (the
+// next test).
+TEST(RunningMatch, ATargetChosenWhileAimingSetsOffTheWeaponsThatActOnThePoint) {
+  using namespace ra_target;
+  // Long enough for a strike's tick to come round and take its shot, three times over.
+  constexpr int kShotFrames = 30;
+  struct Case {
+    std::uint8_t code;
+    bool fires;
+  };
+  for (const Case c : {Case{kHomingMissileCode, false}, Case{kAirStrikeCode, true}}) {
+    SCOPED_TRACE(testing::Message() << "weapon " << int{c.code});
+    TargetMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.start(c.code));
+    ASSERT_NO_FATAL_FAILURE(m.take_aiming_pose());
+    ASSERT_EQ(m.view.engine().actors[m.slot].movement.mode, sim::MovementMode::kAiming);
+    EXPECT_EQ(runtime::target_choice_open(m.view.engine()), c.fires);
+    const sim::FixedPair tumbet = m.tumbet();
+    const sim::FixedPair target = ra_on_nudge_grid(m.view.engine(), tumbet.x + 40, tumbet.y - 70);
+    ASSERT_NO_FATAL_FAILURE(m.click_control(presentation::kChooseOnMapText));
+    const std::optional<ui::Vec2> point = m.exactly_on(target.x, target.y);
+    ASSERT_TRUE(point.has_value());
+    const std::int32_t stock = m.ammo(c.code);
+    m.view.harness().click_at(*point);
+    ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    EXPECT_EQ(m.targeting().target_refusal, "");
+    // The fixture's weapon sprites give the strike's carrier no presentation profile, so the frames
+    // after the shot may fail to present; the match runs on underneath. A shot ends the turn's
+    // action: the turn goes on to its retreat.
+    const sim::TurnRecord& turn = m.view.engine().turn;
+    for (int f = 0; f < kShotFrames && turn.phase == sim::TurnPhase::Active; ++f) m.view.frame_as_it_comes();
+    ASSERT_FALSE(m.view.match().state().pacing.stop_error.has_value());
+    EXPECT_EQ(turn.phase != sim::TurnPhase::Active, c.fires);
+
+    const std::vector<runtime::RuntimeCommand> commands = m.commands();
+    ASSERT_EQ(commands.size(), c.fires ? 4u : 2u);
+    EXPECT_TRUE(commands[0].is_gameplay(runtime::GameplayKind::kSelectWeapon));
+    EXPECT_TRUE(commands[1].is_gameplay(runtime::GameplayKind::kChooseTarget));
+    EXPECT_EQ(commands[1].target.x, target.x * kPixel);
+    EXPECT_EQ(commands[1].target.y, target.y * kPixel);
+    if (c.fires) {
+      EXPECT_TRUE(commands[2].is_gameplay(runtime::GameplayKind::kStartCharge));
+      EXPECT_TRUE(commands[3].is_gameplay(runtime::GameplayKind::kReleaseCharge));
+      EXPECT_EQ(m.ammo(c.code), stock - 1);
+    } else {
+      EXPECT_EQ(m.ammo(c.code), stock);
+    }
   }
 }
 
@@ -1278,6 +1344,39 @@ TEST(RunningMatch, EveryLivingTumbetCarriesItsClassicLabel) {
     EXPECT_EQ(ui_testkit::node_name(node).find("; tumbet "), std::string::npos)
         << ui_testkit::node_name(node);
   EXPECT_GT(engine.trailer.tick_counter, tick);
+}
+
+// With the theme artwork the world is drawn from the theme's queue, whose name labels (the name line
+// and the health line) stand over every living tumbet; the classic labels belong to the preview pass
+// only and are not drawn besides them: every node announced as a tumbet's label is one of the two
+// lines of the queue's label, described as the queue's labels are.
+TEST(RunningMatch, WithTheThemeArtworkOnlyTheQueuesNameLabelsStandOverTheTumbets) {
+  RaView view;
+  ASSERT_TRUE(view.ready());
+  ASSERT_TRUE(view.match().view().theme_artwork.available());
+  for (int f = 0; f < 5; ++f) ASSERT_NO_FATAL_FAILURE(view.frame());
+  const engine::MatchEngine& engine = view.engine();
+  std::map<std::string, std::size_t> lines;
+  for (const auto& [id, node] : view.harness().tree().nodes) {
+    const std::string name = ui_testkit::node_name(node);
+    if (node.role != ui::Role::Label || !name.starts_with("Team ") ||
+        name.find("; tumbet ") == std::string::npos)
+      continue;
+    ++lines[name];
+    ASSERT_TRUE(node.description.has_value()) << name;
+    EXPECT_TRUE(*node.description == presentation::kLabelDrawnInPaletteFont ||
+                *node.description == presentation::kLabelSelectorUnavailable)
+        << name << ": " << *node.description;
+  }
+  std::size_t living = 0;
+  for (std::size_t slot = 0; slot < sim::kActorSlots; ++slot) {
+    const sim::MatchActorSlot& actor = engine.actors[slot];
+    if (!actor.occupied() || actor.health.bound != 1) continue;
+    ++living;
+    EXPECT_EQ(lines[ra_label_name(engine, actor)], 2u) << ra_label_name(engine, actor);
+  }
+  ASSERT_GT(living, 0u);
+  EXPECT_EQ(lines.size(), living);
 }
 
 // The runtime's status panels draw the projectile line beside the battlefield; the normal frame of
