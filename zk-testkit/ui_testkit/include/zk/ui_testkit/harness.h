@@ -27,17 +27,10 @@ class FixedAdvanceTextLayout final : public ui::TextLayout {
                                                                  ui::Color32 color) override;
 };
 
-// Keeps the last tree update it receives (the one the page shows now): a walk of thousands of frames
-// would otherwise hold every frame's tree.
+// Keeps every tree update it receives.
 class RecordingAccessibilityAdapter final : public ui::AccessibilityAdapter {
  public:
-  void update_tree(const ui::TreeUpdate& update) override {
-    if (updates.empty()) {
-      updates.push_back(update);
-    } else {
-      updates.back() = update;
-    }
-  }
+  void update_tree(const ui::TreeUpdate& update) override { updates.push_back(update); }
   std::vector<ui::TreeUpdate> updates;
 };
 
