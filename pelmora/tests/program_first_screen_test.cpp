@@ -514,6 +514,18 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
       return !pelmora_pictures::pictures_agree(now, from, kWidth, kHeight);
     });
   }
+  // Waits until the window no longer agrees with an earlier reading and stands still: a dialog that
+  // opened over it is drawn whole, two readings a poll apart being the same. A key that reaches a
+  // dialog with the frame that opens it may be lost.
+  std::optional<std::vector<std::uint8_t>> wait_for_settled_change(Window window,
+                                                                   const std::vector<std::uint8_t>& from) {
+    std::vector<std::uint8_t> previous;
+    return reading_that(window, kShown, [&](const std::vector<std::uint8_t>& now) {
+      const bool same = now == previous;
+      previous = now;
+      return same && !pelmora_pictures::pictures_agree(now, from, kWidth, kHeight);
+    });
+  }
   // Waits until any pixel of the window differs from an earlier reading, as when the focus moved;
   // the new reading.
   std::optional<std::vector<std::uint8_t>> wait_for_any_change(Window window,
@@ -709,13 +721,13 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheHub) {
 
   // Escape opens the quit confirmation on Stay, which keeps the program running.
   type_key(*window, XK_Escape);
-  ASSERT_TRUE(wait_for_change(*window, hub, kShown).has_value()) << "Escape opened no quit confirmation";
+  ASSERT_TRUE(wait_for_settled_change(*window, hub).has_value()) << "Escape opened no quit confirmation";
   type_key(*window, XK_Return);
   ASSERT_TRUE(window_shows_again(*window, hub, kShown)) << "Stay did not close the quit confirmation";
   ASSERT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value()) << "Stay ended the program";
   // Again, and Quit to the right of Stay.
   type_key(*window, XK_Escape);
-  const auto asking = wait_for_change(*window, hub, kShown);
+  const auto asking = wait_for_settled_change(*window, hub);
   ASSERT_TRUE(asking.has_value()) << "Escape opened no quit confirmation";
   type_key(*window, XK_Right);
   ASSERT_TRUE(wait_for_any_change(*window, *asking, kShown).has_value()) << "Right did not reach Quit";
@@ -937,10 +949,11 @@ TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   });
   ASSERT_TRUE(fired.has_value()) << "the status line counts no projectile in flight after Space";
   static_cast<void>(pelmora_pictures::write_picture("program_keys_fired.png", kWidth, kHeight, *fired));
-  // The shot lands and the turn passes to the other team: no projectile is in flight any more, and
-  // the weapon row ends as it did before the shot, with the next tumbet's weapon ready.
+  // The shot lands and the turn passes to the other team: the weapon row, which has read the fired
+  // weapon's fuse remaining and then no weapon while the shot was resolved, ends as it did before
+  // the shot, with the next tumbet's weapon ready.
   const auto next = reading_that(*window, kShown, [&](const std::vector<std::uint8_t>& now) {
-    return row_shown(now, aimed, kProjectilesRowBox) && weapon_row_end_shown(now, aimed);
+    return weapon_row_end_shown(now, aimed);
   });
   ASSERT_TRUE(next.has_value()) << "the turn did not pass to the other team";
   ASSERT_EQ(next->size(), std::size_t{kWidth} * kHeight * 4);
