@@ -158,6 +158,15 @@ class FirstMatch : public ::testing::Test {
   void frames(int count) {
     for (int i = 0; i < count; ++i) frame();
   }
+  // Frames while the desktop's data job runs on its worker, until it ended or a minute passed; the
+  // frames collect its answer.
+  void run_until_the_data_job_ended() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (desktop_->data_job_running() && std::chrono::steady_clock::now() < deadline) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   void key(ui::Key key, int after = 3) {
     harness_.key(key);
     frames(after);
@@ -216,10 +225,9 @@ class FirstMatch : public ::testing::Test {
 TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   // The Title, once the folder is inspected.
   frame();
-  for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
-    frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  run_until_the_data_job_ended();
+  ASSERT_FALSE(desktop_->data_job_running())
+      << "the folder's inspection did not end: " << desktop_->data_status();
   ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
   // The folder's own start-up work (its saved language, the menu art) may hold the Title a few
   // frames more.
@@ -266,10 +274,7 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   frames(2);
   // The setup page loads the scene preview of its terrain on the data job; the roster takes no team
   // while a data job runs.
-  for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
-    frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  run_until_the_data_job_ended();
   ASSERT_FALSE(desktop_->data_job_running()) << desktop_->data_status();
 
   // Two teams of the pool, one tumbet each.

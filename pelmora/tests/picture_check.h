@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -73,24 +75,37 @@ class PictureTarget {
 
 // The pictures' rows through zlib, so that a committed reference takes tens of kilobytes instead of
 // megabytes.
+inline std::vector<std::uint8_t> zlib_deflate(const std::vector<std::uint8_t>& raw, int level) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> z(size);
+  const int status = compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), level);
+  EXPECT_EQ(status, Z_OK);
+  z.resize(status == Z_OK ? size : 0);
+  return z;
+}
+
+inline std::optional<std::vector<std::uint8_t>> zlib_inflate(const std::vector<std::uint8_t>& z,
+                                                             std::size_t expected) {
+  std::vector<std::uint8_t> raw(expected);
+  uLongf size = static_cast<uLongf>(expected);
+  if (uncompress(raw.data(), &size, z.data(), static_cast<uLong>(z.size())) != Z_OK || size != expected)
+    return std::nullopt;
+  return raw;
+}
+
 inline const render::testing::PngCodec& zlib_png_codec() {
   static const render::testing::PngCodec codec{
-      [](const std::vector<std::uint8_t>& raw) {
-        uLongf size = compressBound(static_cast<uLong>(raw.size()));
-        std::vector<std::uint8_t> z(size);
-        const int status = compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
-        EXPECT_EQ(status, Z_OK);
-        z.resize(status == Z_OK ? size : 0);
-        return z;
-      },
-      [](const std::vector<std::uint8_t>& z,
-         std::size_t expected) -> std::optional<std::vector<std::uint8_t>> {
-        std::vector<std::uint8_t> raw(expected);
-        uLongf size = static_cast<uLongf>(expected);
-        if (uncompress(raw.data(), &size, z.data(), static_cast<uLong>(z.size())) != Z_OK || size != expected)
-          return std::nullopt;
-        return raw;
-      }};
+      [](const std::vector<std::uint8_t>& raw) { return zlib_deflate(raw, Z_BEST_COMPRESSION); },
+      zlib_inflate};
+  return codec;
+}
+
+// The same PNG written with zlib's fastest level, for the pictures a run writes into the build folder
+// for a person to look at: the smallest files matter only for the committed references, and the
+// strongest level costs a large share of a picture test's time.
+inline const render::testing::PngCodec& fast_png_codec() {
+  static const render::testing::PngCodec codec{
+      [](const std::vector<std::uint8_t>& raw) { return zlib_deflate(raw, Z_BEST_SPEED); }, zlib_inflate};
   return codec;
 }
 
@@ -99,8 +114,64 @@ inline const render::testing::PngCodec& zlib_png_codec() {
 inline std::string write_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
                                  const std::vector<std::uint8_t>& pixels) {
   const std::string seen = render::testing::picture_path(name);
-  render::testing::write_png(seen, width, height, pixels, &zlib_png_codec());
+  render::testing::write_png(seen, width, height, pixels, &fast_png_codec());
   return seen;
+}
+
+// Whether the run was asked to write the drawn pictures as the references (ZK_UPDATE_PICTURES=1).
+inline bool updating_pictures() {
+  const char* update = std::getenv("ZK_UPDATE_PICTURES");
+  return update != nullptr && std::string(update) == "1";
+}
+
+// The committed reference of that name in pelmora/tests/data; empty without ZK_SOURCE_DIR.
+inline std::filesystem::path reference_path(const std::string& name) {
+  const char* source = std::getenv("ZK_SOURCE_DIR");
+  if (source == nullptr) return {};
+  return std::filesystem::path(source) / "pelmora" / "tests" / "data" / name;
+}
+
+// The committed reference's pixels, when it can be read and has the given size.
+inline std::optional<std::vector<std::uint8_t>> read_reference(const std::string& name, std::uint32_t width,
+                                                               std::uint32_t height) {
+  const std::filesystem::path reference = reference_path(name);
+  if (reference.empty()) return std::nullopt;
+  std::uint32_t read_width = 0;
+  std::uint32_t read_height = 0;
+  std::vector<std::uint8_t> expected;
+  if (!render::testing::read_png(reference.string(), read_width, read_height, expected, &zlib_png_codec()) ||
+      read_width != width || read_height != height)
+    return std::nullopt;
+  return expected;
+}
+
+// The number of pixels in which a channel differs by more than the tolerance between two pictures of
+// the same size, counted until it passes `enough`. Most of two such pictures is the same byte for
+// byte, so runs of bytes are compared at once and only a run that differs pixel by pixel.
+inline std::size_t differing_pixels(const std::vector<std::uint8_t>& pixels,
+                                    const std::vector<std::uint8_t>& expected,
+                                    std::size_t enough = SIZE_MAX) {
+  constexpr std::size_t kRun = 4096;
+  const std::size_t size = std::min(pixels.size(), expected.size()) / 4 * 4;
+  std::size_t differing = 0;
+  for (std::size_t run = 0; run < size && differing <= enough; run += kRun) {
+    const std::size_t end = std::min(size, run + kRun);
+    if (std::memcmp(&pixels[run], &expected[run], end - run) == 0) continue;
+    for (std::size_t p = run; p < end; p += 4) {
+      bool differs = false;
+      for (std::size_t c = 0; c < 4; ++c)
+        differs |= std::abs(int{pixels[p + c]} - int{expected[p + c]}) > kChannelTolerance;
+      differing += differs ? 1 : 0;
+    }
+  }
+  return differing;
+}
+
+// Whether two pictures of the given size agree as a picture must agree with its reference.
+inline bool pictures_agree(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& expected,
+                           std::uint32_t width, std::uint32_t height) {
+  const std::size_t allowed = std::size_t{width} * height / kDifferingPixelsPerAllowed;
+  return pixels.size() == expected.size() && differing_pixels(pixels, expected, allowed) <= allowed;
 }
 
 // Writes the picture for a person to look at, and compares it with the committed reference (or
@@ -108,12 +179,10 @@ inline std::string write_picture(const std::string& name, std::uint32_t width, s
 inline void check_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
                           const std::vector<std::uint8_t>& pixels) {
   const std::string seen = render::testing::picture_path(name);
-  render::testing::write_png(seen, width, height, pixels, &zlib_png_codec());
-  const char* source = std::getenv("ZK_SOURCE_DIR");
-  ASSERT_NE(source, nullptr) << "ZK_SOURCE_DIR names the source tree";
-  const std::filesystem::path reference = std::filesystem::path(source) / "pelmora" / "tests" / "data" / name;
-  const char* update = std::getenv("ZK_UPDATE_PICTURES");
-  if (update != nullptr && std::string(update) == "1") {
+  render::testing::write_png(seen, width, height, pixels, &fast_png_codec());
+  const std::filesystem::path reference = reference_path(name);
+  ASSERT_FALSE(reference.empty()) << "ZK_SOURCE_DIR names the source tree";
+  if (updating_pictures()) {
     render::testing::write_png(reference.string(), width, height, pixels, &zlib_png_codec());
     return;
   }
@@ -126,13 +195,7 @@ inline void check_picture(const std::string& name, std::uint32_t width, std::uin
   ASSERT_EQ(read_width, width);
   ASSERT_EQ(read_height, height);
   ASSERT_EQ(expected.size(), pixels.size());
-  std::size_t differing = 0;
-  for (std::size_t p = 0; p + 3 < pixels.size(); p += 4) {
-    bool differs = false;
-    for (std::size_t c = 0; c < 4; ++c)
-      differs |= std::abs(int{pixels[p + c]} - int{expected[p + c]}) > kChannelTolerance;
-    differing += differs ? 1 : 0;
-  }
+  const std::size_t differing = differing_pixels(pixels, expected);
   EXPECT_LE(differing, std::size_t{width} * height / kDifferingPixelsPerAllowed)
       << name << " differs from " << reference << " in " << differing << " pixels; see " << seen;
 }

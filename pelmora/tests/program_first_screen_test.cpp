@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -53,6 +54,12 @@ namespace {
 
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 800;
+// How often a wait reads the window again.
+constexpr std::chrono::milliseconds kPoll{50};
+// How long a step waits for the window to show what it made, however loaded the machine.
+constexpr std::chrono::seconds kShown{60};
+// The number of pixels that a dialog opening or closing over a page changes at the least.
+constexpr std::size_t kPageChange = 20'000;
 
 // Where the walk to a match clicks: the middles of the controls in the 1280 x 800 window.
 
@@ -70,8 +77,42 @@ constexpr std::array<std::uint32_t, 4> kReadyCheckBox{540, 250, 740, 550};
 constexpr std::array<std::uint32_t, 4> kOptionSchemeEdgeBox{906, 186, 922, 187};
 constexpr std::array<std::uint32_t, 4> kWeaponSchemeEdgeBox{906, 497, 922, 498};
 
+// The match's status page over the running match in its first turn: the inner edge of its Control
+// tumbet button, which turns white when the button holds the focus; the start of its row of
+// projectiles in flight up to their count ("Projectiles in flight: 0"); its row of the wind and the
+// turn's weapon, which ends with the weapon's fuse and bounce while the weapon is ready and
+// "remaining" once it was fired. Buttons that the page adds later above the rows move them down, and
+// a longer wind or aim reading moves the weapon's part of its row to the right.
+constexpr std::array<std::uint32_t, 4> kControlTumbetEdgeBox{9, 112, 10, 128};
+constexpr std::array<std::uint8_t, 3> kButtonFill{0x34, 0x34, 0x34};
+constexpr std::array<std::uint8_t, 3> kFocusWhite{0xFF, 0xFF, 0xFF};
+constexpr std::array<std::uint32_t, 4> kProjectilesRowBox{8, 58, 136, 72};
+constexpr std::array<std::uint32_t, 4> kWeaponRowBox{8, 91, 640, 107};
+constexpr std::uint32_t kWeaponTailWidth = 110;
+constexpr std::uint32_t kStatusRowsMaxDrop = 80;
+constexpr std::uint32_t kWeaponTailMaxShift = 40;
+// The classic front end's home page: a point of its grey panel and of its Help entry.
+constexpr std::array<std::uint32_t, 4> kClassicPanelBox{330, 300, 340, 310};
+constexpr std::array<std::uint8_t, 3> kClassicPanelGrey{0xD4, 0xD4, 0xD4};
+constexpr std::array<std::uint32_t, 4> kClassicHelpEntryBox{492, 188, 514, 192};
+constexpr std::array<std::uint8_t, 3> kClassicEntryFill{0xF5, 0xF5, 0xF5};
+
 const std::uint8_t* pixel_at(const std::vector<std::uint8_t>& rgba, std::uint32_t x, std::uint32_t y) {
   return &rgba[(std::size_t{y} * kWidth + x) * 4];
+}
+
+// The number of pixels that differ at all between two readings of the window; a row that is the
+// same byte for byte is passed at once.
+std::size_t changed_pixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  constexpr std::size_t kRow = std::size_t{kWidth} * 4;
+  const std::size_t size = std::min(a.size(), b.size());
+  std::size_t changed = 0;
+  for (std::size_t row = 0; row < size; row += kRow) {
+    const std::size_t end = std::min(size, row + kRow);
+    if (std::memcmp(&a[row], &b[row], end - row) == 0) continue;
+    for (std::size_t i = row; i + 3 < end; i += 4) changed += std::equal(&a[i], &a[i] + 3, &b[i]) ? 0 : 1;
+  }
+  return changed;
 }
 
 // Whether any pixel of the box differs between the two readings.
@@ -95,6 +136,71 @@ bool box_has_focus_outline(const std::vector<std::uint8_t>& rgba, const std::arr
     }
   }
   return false;
+}
+
+// Whether every pixel of the box has the colour.
+bool box_is_colour(const std::vector<std::uint8_t>& rgba, const std::array<std::uint32_t, 4>& box,
+                   const std::array<std::uint8_t, 3>& colour) {
+  if (rgba.size() != std::size_t{kWidth} * kHeight * 4) return false;
+  for (std::uint32_t y = box[1]; y < box[3]; ++y) {
+    for (std::uint32_t x = box[0]; x < box[2]; ++x) {
+      if (!std::equal(colour.begin(), colour.end(), pixel_at(rgba, x, y))) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the box of an earlier reading shows in the reading at the same place or lower down, as a
+// row of the status page does when the page added a button above it.
+bool row_shown(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& earlier,
+               const std::array<std::uint32_t, 4>& box) {
+  if (rgba.size() != earlier.size()) return false;
+  const auto [x0, y0, x1, y1] = box;
+  for (std::uint32_t drop = 0; drop <= kStatusRowsMaxDrop && y1 + drop <= kHeight; ++drop) {
+    bool same = true;
+    for (std::uint32_t y = y0; y < y1 && same; ++y)
+      same = std::equal(pixel_at(earlier, x0, y), pixel_at(earlier, x1, y), pixel_at(rgba, x0, y + drop));
+    if (same) return true;
+  }
+  return false;
+}
+
+// Whether the end of the weapon row of an earlier reading (its last kWeaponTailWidth points of
+// text) shows in the reading, lower down or moved sideways as the row's other readings make it.
+bool weapon_row_end_shown(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& earlier) {
+  if (rgba.size() != earlier.size()) return false;
+  const auto [x0, y0, x1, y1] = kWeaponRowBox;
+  std::uint32_t right = 0;
+  for (std::uint32_t y = y0; y < y1; ++y) {
+    for (std::uint32_t x = x0; x < x1; ++x) {
+      const std::uint8_t* p = pixel_at(earlier, x, y);
+      if (p[0] + p[1] + p[2] > 350) right = std::max(right, x);
+    }
+  }
+  if (right < x0 + kWeaponTailWidth) return false;
+  const std::uint32_t left = right + 1 - kWeaponTailWidth;
+  const std::size_t bytes = std::size_t{kWeaponTailWidth} * 4;
+  for (std::uint32_t drop = 0; drop <= kStatusRowsMaxDrop && y1 + drop <= kHeight; ++drop) {
+    for (std::uint32_t to = left - kWeaponTailMaxShift; to <= left + kWeaponTailMaxShift; ++to) {
+      bool same = true;
+      for (std::uint32_t y = y0; y < y1 && same; ++y)
+        same = std::memcmp(pixel_at(earlier, left, y), pixel_at(rgba, to, y + drop), bytes) == 0;
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the classic front end's home page is shown, its grey panel uncovered (Help and the credits
+// page cover that part of it).
+bool classic_panel_shown(const std::vector<std::uint8_t>& rgba) {
+  return box_is_colour(rgba, kClassicPanelBox, kClassicPanelGrey);
+}
+
+// Whether the classic front end's home page is shown as it opens, with its Help entry at its place
+// and neither focused nor under the pointer.
+bool classic_home_shown(const std::vector<std::uint8_t>& rgba) {
+  return classic_panel_shown(rgba) && box_is_colour(rgba, kClassicHelpEntryBox, kClassicEntryFill);
 }
 
 // Whether the terrain preview, which has no landscape picture in the fixture, reads "No terrain yet"
@@ -152,18 +258,29 @@ std::optional<Window> program_window(Display* display) {
   return found;
 }
 
-// The window's pixels as RGBA rows from the top.
+// The window's pixels as RGBA rows from the top. The tests' display keeps a pixel in four bytes,
+// blue first, which are copied as they stand; any other layout goes through Xlib pixel by pixel.
 std::optional<std::vector<std::uint8_t>> window_pixels(Display* display, Window window) {
   XImage* image = XGetImage(display, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;
   std::vector<std::uint8_t> rgba(std::size_t{kWidth} * kHeight * 4);
+  const bool blue_first = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                          image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                          image->blue_mask == 0xFF;
   for (std::uint32_t y = 0; y < kHeight; ++y) {
+    const char* row = image->data + std::size_t{y} * static_cast<std::size_t>(image->bytes_per_line);
     for (std::uint32_t x = 0; x < kWidth; ++x) {
-      const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
       std::uint8_t* out = &rgba[(std::size_t{y} * kWidth + x) * 4];
-      out[0] = static_cast<std::uint8_t>((pixel & image->red_mask) >> 16);
-      out[1] = static_cast<std::uint8_t>((pixel & image->green_mask) >> 8);
-      out[2] = static_cast<std::uint8_t>(pixel & image->blue_mask);
+      if (blue_first) {
+        out[0] = static_cast<std::uint8_t>(row[x * 4 + 2]);
+        out[1] = static_cast<std::uint8_t>(row[x * 4 + 1]);
+        out[2] = static_cast<std::uint8_t>(row[x * 4]);
+      } else {
+        const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+        out[0] = static_cast<std::uint8_t>((pixel & image->red_mask) >> 16);
+        out[1] = static_cast<std::uint8_t>((pixel & image->green_mask) >> 8);
+        out[2] = static_cast<std::uint8_t>(pixel & image->blue_mask);
+      }
       out[3] = 255;
     }
   }
@@ -245,22 +362,23 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
     return std::nullopt;
   }
 
-  // The window's first screen once it is shown: nine readings 250 ms apart, of which the last five
-  // are compared. A part that moved between them is painted black and `moving` receives its bounds
-  // (x0, y0, x1, y1); empty when nothing moved.
+  // The screen the window shows, once the caller waited for it: five readings over a second, 250 ms
+  // apart, of which the last is kept. A part that moved between them is painted black and `moving`
+  // receives its bounds (x0, y0, x1, y1); empty when nothing moved.
   std::vector<std::uint8_t> still_pixels(Window window, std::optional<std::array<std::uint32_t, 4>>& moving) {
     std::vector<std::vector<std::uint8_t>> readings;
-    for (int i = 0; i < 9; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    for (int i = 0; i < 5; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
       auto now = window_pixels(display_, window);
       if (!now) return {};
       readings.push_back(std::move(*now));
     }
-    // The first readings may still show the inspection; the last five are the first screen.
     const std::vector<std::uint8_t>& last = readings.back();
     std::array<std::uint32_t, 4> box{kWidth, kHeight, 0, 0};
-    for (std::size_t r = readings.size() - 5; r + 1 < readings.size(); ++r) {
+    for (std::size_t r = 0; r + 1 < readings.size(); ++r) {
       for (std::uint32_t y = 0; y < kHeight; ++y) {
+        const std::size_t row = std::size_t{y} * kWidth * 4;
+        if (std::memcmp(&readings[r][row], &last[row], std::size_t{kWidth} * 4) == 0) continue;
         for (std::uint32_t x = 0; x < kWidth; ++x) {
           const std::size_t i = (std::size_t{y} * kWidth + x) * 4;
           if (std::equal(&readings[r][i], &readings[r][i] + 3, &last[i])) continue;
@@ -299,7 +417,8 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
     XFlush(display_);
   }
   // A key held down for a while and let go, with Shift held around it when asked; the window is
-  // given a moment to answer it.
+  // given a moment to answer it, since keys that reach the program within one of its frames may
+  // count as one.
   void hold_key(Window window, KeySym key, std::chrono::milliseconds held, bool shift = false) {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     const KeyCode shift_code = XKeysymToKeycode(display_, XK_Shift_L);
@@ -333,33 +452,100 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
   // Whether a quarter of the window came to differ from the reference within the limit.
   bool changed_from(Window window, const std::vector<std::uint8_t>& reference,
                     std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const auto now = window_pixels(display_, window);
-      if (!now || now->size() != reference.size()) return false;
-      std::size_t changed = 0;
-      for (std::size_t i = 0; i + 3 < now->size(); i += 4)
-        changed += std::equal(&(*now)[i], &(*now)[i] + 3, &reference[i]) ? 0 : 1;
-      if (changed > std::size_t{kWidth} * kHeight / 4) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    return false;
+    return window_shows(window, limit, [&](const std::vector<std::uint8_t>& now) {
+      return now.size() == reference.size() &&
+             changed_pixels(now, reference) > std::size_t{kWidth} * kHeight / 4;
+    });
   }
-  // Reads the window every 250 ms until the condition holds of a reading; false when the limit
-  // passed first.
+  // Reads the window every 50 ms until the condition holds of a reading, which it returns; none when
+  // the limit passed first.
+  std::optional<std::vector<std::uint8_t>> reading_that(
+      Window window, std::chrono::milliseconds limit,
+      const std::function<bool(const std::vector<std::uint8_t>&)>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      auto now = window_pixels(display_, window);
+      if (now && condition(*now)) return now;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        if (now) {
+          const std::string seen = pelmora_pictures::write_picture(
+              std::string("program_timed_out_") +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png",
+              kWidth, kHeight, *now);
+          std::fprintf(stderr, "the window's last reading before the wait gave up: %s\n", seen.c_str());
+        }
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(kPoll);
+    }
+  }
   bool window_shows(Window window, std::chrono::milliseconds limit,
                     const std::function<bool(const std::vector<std::uint8_t>&)>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const auto now = window_pixels(display_, window);
-      if (now && condition(*now)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    return reading_that(window, limit, condition).has_value();
+  }
+  // Waits until the window shows the screen of a committed reference picture, agreeing with it as
+  // the picture check asks; the reading, or none when the limit passed first. While the references
+  // are being written there is none to wait for, and two equal readings a poll apart stand for it.
+  std::optional<std::vector<std::uint8_t>> wait_for_picture(Window window, const std::string& name,
+                                                            std::chrono::milliseconds limit) {
+    if (pelmora_pictures::updating_pictures()) {
+      std::vector<std::uint8_t> previous;
+      return reading_that(window, limit, [&](const std::vector<std::uint8_t>& now) {
+        const bool same = now == previous;
+        previous = now;
+        return same;
+      });
     }
-    return false;
+    const auto reference = pelmora_pictures::read_reference(name, kWidth, kHeight);
+    if (!reference) {
+      ADD_FAILURE() << pelmora_pictures::reference_path(name) << " cannot be read";
+      return std::nullopt;
+    }
+    return reading_that(window, limit, [&](const std::vector<std::uint8_t>& now) {
+      return pelmora_pictures::pictures_agree(now, *reference, kWidth, kHeight);
+    });
+  }
+  // Waits until the window no longer agrees with an earlier reading, as when a dialog opened over
+  // it or the screen gave way to another; the new reading.
+  std::optional<std::vector<std::uint8_t>> wait_for_change(Window window,
+                                                           const std::vector<std::uint8_t>& from,
+                                                           std::chrono::milliseconds limit) {
+    return reading_that(window, limit, [&](const std::vector<std::uint8_t>& now) {
+      return !pelmora_pictures::pictures_agree(now, from, kWidth, kHeight);
+    });
+  }
+  // Waits until the window no longer agrees with an earlier reading and stands still: a dialog that
+  // opened over it is drawn whole, two readings a poll apart being the same. A key that reaches a
+  // dialog with the frame that opens it may be lost.
+  std::optional<std::vector<std::uint8_t>> wait_for_settled_change(Window window,
+                                                                   const std::vector<std::uint8_t>& from) {
+    std::vector<std::uint8_t> previous;
+    return reading_that(window, kShown, [&](const std::vector<std::uint8_t>& now) {
+      const bool same = now == previous;
+      previous = now;
+      return same && !pelmora_pictures::pictures_agree(now, from, kWidth, kHeight);
+    });
+  }
+  // Waits until any pixel of the window differs from an earlier reading, as when the focus moved;
+  // the new reading.
+  std::optional<std::vector<std::uint8_t>> wait_for_any_change(Window window,
+                                                               const std::vector<std::uint8_t>& from,
+                                                               std::chrono::milliseconds limit) {
+    return reading_that(window, limit, [&](const std::vector<std::uint8_t>& now) {
+      return now.size() != from.size() || changed_pixels(now, from) > 0;
+    });
+  }
+  // Waits until the window agrees with an earlier reading again, as when a dialog over it closed.
+  bool window_shows_again(Window window, const std::vector<std::uint8_t>& earlier,
+                          std::chrono::milliseconds limit) {
+    return window_shows(window, limit, [&](const std::vector<std::uint8_t>& now) {
+      return pelmora_pictures::pictures_agree(now, earlier, kWidth, kHeight);
+    });
   }
   // Whether the Start battle button glows, which it does only while a battle can start: the page has
   // two teams and no data job runs. The glow pulses, so three readings 300 ms apart all differ
-  // around the button; a button that only turned on or off changes once.
+  // around the button; a button that only turned on or off changes once. The pulse is what is
+  // looked for, so the readings keep their pace.
   bool start_battle_glows(Window window) {
     std::vector<std::vector<std::uint8_t>> readings;
     for (int i = 0; i < 3; ++i) {
@@ -378,6 +564,68 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
       if (start_battle_glows(window)) return true;
     }
     return false;
+  }
+  // Waits until the window changed in a large part outside the Start battle button, whose glow
+  // pulses all the while, as when the team picker opened or closed; the new reading.
+  std::optional<std::vector<std::uint8_t>> wait_for_page_change(Window window,
+                                                                const std::vector<std::uint8_t>& from) {
+    return reading_that(window, kShown, [&](const std::vector<std::uint8_t>& now) {
+      std::size_t changed = 0;
+      for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+          const bool glow = x >= kStartBattleBox[0] && x < kStartBattleBox[2] && y >= kStartBattleBox[1] &&
+                            y < kStartBattleBox[3];
+          if (!glow && !std::equal(pixel_at(now, x, y), pixel_at(now, x, y) + 3, pixel_at(from, x, y)))
+            ++changed;
+        }
+      }
+      return changed > kPageChange;
+    });
+  }
+
+  // On the Play page once its data job ended: an empty battle starts from its add card, whose picker
+  // adds its focused team with Return (twice, for two teams): each Return waits until the picker
+  // opened or closed, since a key that reaches the picker with the frame that opens it is lost. Up
+  // and five steps Right reach the rules column, five Up its option scheme row, whose Right loads
+  // the first supplied scheme once the row holds the focus; the row's value shows the scheme when
+  // its load succeeded, and the glow comes back when no job runs any more. Six Down reach the weapon
+  // scheme row, loaded the same way.
+  void add_two_teams_and_load_the_schemes(Window window) {
+    auto page = window_pixels(display_, window);
+    ASSERT_TRUE(page.has_value());
+    for (int i = 0; i < 4; ++i) {
+      tap(window, XK_Return);
+      page = wait_for_page_change(window, *page);
+      ASSERT_TRUE(page.has_value()) << (i % 2 == 0 ? "Return did not open the team picker"
+                                                   : "Return in the team picker did not add its team");
+    }
+    ASSERT_TRUE(wait_for_start_battle(window, kShown))
+        << "the two teams were not added: Start battle does not glow";
+    tap(window, XK_Up);
+    for (int i = 0; i < 5; ++i) tap(window, XK_Right);
+    for (int i = 0; i < 5; ++i) tap(window, XK_Up);
+    std::vector<std::uint8_t> before;
+    ASSERT_TRUE(window_shows(window, kShown, [&](const std::vector<std::uint8_t>& now) {
+      before = now;
+      return box_has_focus_outline(now, kOptionSchemeEdgeBox);
+    })) << "the keys did not reach the option scheme row";
+    tap(window, XK_Right);
+    ASSERT_TRUE(window_shows(window, kShown, [&](const std::vector<std::uint8_t>& now) {
+      return box_differs(now, before, kOptionSchemeValueBox);
+    })) << "the option scheme row shows no loaded scheme";
+    ASSERT_TRUE(wait_for_start_battle(window, kShown))
+        << "the option scheme's load did not end: Start battle does not glow";
+    for (int i = 0; i < 6; ++i) tap(window, XK_Down);
+    ASSERT_TRUE(window_shows(window, kShown, [&](const std::vector<std::uint8_t>& now) {
+      before = now;
+      return box_has_focus_outline(now, kWeaponSchemeEdgeBox);
+    })) << "the keys did not reach the weapon scheme row";
+    tap(window, XK_Right);
+    ASSERT_TRUE(window_shows(window, kShown, [&](const std::vector<std::uint8_t>& now) {
+      return box_differs(now, before, kWeaponSchemeValueBox);
+    })) << "the weapon scheme row shows no loaded scheme";
+    ASSERT_TRUE(wait_for_start_battle(window, kShown))
+        << "the weapon scheme's load did not end: Start battle does not glow";
   }
   // The program's status once it ended by itself within the limit.
   std::optional<int> ended_within(std::chrono::milliseconds limit) {
@@ -432,6 +680,9 @@ TEST_F(ProgramFirstScreenTest, TheFixtureFolderOpensThe1280By800WindowOnItsFirst
   ASSERT_NE(XGetWindowAttributes(display_, *window, &attributes), 0);
   EXPECT_EQ(attributes.width, 1280);
   EXPECT_EQ(attributes.height, 800);
+  // The Welcome card stands while the folder is inspected; the Title follows.
+  ASSERT_TRUE(wait_for_picture(*window, "program_first_screen.png", kShown).has_value())
+      << "the window did not come to show the Title";
   std::optional<std::array<std::uint32_t, 4>> moving;
   const std::vector<std::uint8_t> pixels = still_pixels(*window, moving);
   ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
@@ -448,6 +699,8 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheHub) {
   write_still_fixture(folder, root_ / "config");
   const auto window = start({"--asset-root", folder.root()});
   ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
+  ASSERT_TRUE(wait_for_picture(*window, "program_first_screen.png", kShown).has_value())
+      << "the window did not come to show the Title";
   std::optional<std::array<std::uint32_t, 4>> moving;
   const std::vector<std::uint8_t> title = still_pixels(*window, moving);
   ASSERT_EQ(title.size(), std::size_t{kWidth} * kHeight * 4);
@@ -455,10 +708,11 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheHub) {
 
   // Any key leaves the Title for the controls choice, whose focused card (Classic) a key takes.
   type_key(*window, XK_Return);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(wait_for_change(*window, title, kShown).has_value()) << "a key did not leave the Title";
   type_key(*window, XK_Return);
-  // The controls choice's notice fades out first.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  // The controls choice's notice fades out over the hub first.
+  ASSERT_TRUE(wait_for_picture(*window, "program_hub.png", kShown).has_value())
+      << "the window did not come to show the hub";
   moving.reset();
   const std::vector<std::uint8_t> hub = still_pixels(*window, moving);
   ASSERT_EQ(hub.size(), std::size_t{kWidth} * kHeight * 4);
@@ -467,15 +721,16 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheHub) {
 
   // Escape opens the quit confirmation on Stay, which keeps the program running.
   type_key(*window, XK_Escape);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(wait_for_settled_change(*window, hub).has_value()) << "Escape opened no quit confirmation";
   type_key(*window, XK_Return);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(window_shows_again(*window, hub, kShown)) << "Stay did not close the quit confirmation";
   ASSERT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value()) << "Stay ended the program";
   // Again, and Quit to the right of Stay.
   type_key(*window, XK_Escape);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const auto asking = wait_for_settled_change(*window, hub);
+  ASSERT_TRUE(asking.has_value()) << "Escape opened no quit confirmation";
   type_key(*window, XK_Right);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(wait_for_any_change(*window, *asking, kShown).has_value()) << "Right did not reach Quit";
   type_key(*window, XK_Return);
   const auto status = ended_within(std::chrono::milliseconds(20000));
   ASSERT_TRUE(status.has_value()) << "Quit did not end the program";
@@ -504,33 +759,39 @@ TEST_F(ProgramFirstScreenTest, HelpAndTheCreditsPageWithTheSuppliedAboutDocument
   folder.add_file("Data/About.rtf", testkit::fixture_about_rtf());
   const auto window = start({"--asset-root", folder.root()});
   ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
+  // The classic front end opens on its home page once the folder is inspected; the keys that pass
+  // the modern menu's first screens leave it as it is.
+  ASSERT_TRUE(window_shows(*window, kShown, classic_home_shown))
+      << "the window did not come to show the home page";
   std::optional<std::array<std::uint32_t, 4>> moving;
-  static_cast<void>(still_pixels(*window, moving));
+  const std::vector<std::uint8_t> page = still_pixels(*window, moving);
+  ASSERT_EQ(page.size(), std::size_t{kWidth} * kHeight * 4);
   type_key(*window, XK_Return);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   type_key(*window, XK_Return);
-  moving.reset();
-  static_cast<void>(still_pixels(*window, moving));
+  ASSERT_TRUE(window_shows_again(*window, page, kShown)) << "the keys left the home page";
 
   // Help is the second text entry of the top row of the page at (322, 185).
   click_window_at(*window, 322 + 167, 185 + 13);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(wait_for_picture(*window, "program_help.png", kShown).has_value())
+      << "the window did not come to show Help";
   moving.reset();
   const std::vector<std::uint8_t> help = still_pixels(*window, moving);
   ASSERT_EQ(help.size(), std::size_t{kWidth} * kHeight * 4);
   pelmora_pictures::check_picture("program_help.png", kWidth, kHeight, help);
   type_key(*window, XK_Escape);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(window_shows(*window, kShown, classic_panel_shown)) << "Escape did not close Help";
 
   // Credits stands at the right of the menu's pictures.
   click_window_at(*window, 322 + 540 + 40, 185 + 37 + 60);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(wait_for_picture(*window, "program_credits_page.png", kShown).has_value())
+      << "the window did not come to show the credits page";
   moving.reset();
   const std::vector<std::uint8_t> credits = still_pixels(*window, moving);
   ASSERT_EQ(credits.size(), std::size_t{kWidth} * kHeight * 4);
   pelmora_pictures::check_picture("program_credits_page.png", kWidth, kHeight, credits);
   type_key(*window, XK_Escape);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(window_shows(*window, kShown, classic_panel_shown))
+      << "Escape did not lead home from the credits page";
   moving.reset();
   const std::vector<std::uint8_t> home = still_pixels(*window, moving);
   ASSERT_EQ(home.size(), std::size_t{kWidth} * kHeight * 4);
@@ -555,28 +816,20 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
   write_match_fixture(folder, root_ / "config");
   const auto window = start({"--asset-root", folder.root()});
   ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  const auto title = wait_for_picture(*window, "program_first_screen.png", kShown);
+  ASSERT_TRUE(title.has_value()) << "the window did not come to show the Title";
   type_key(*window, XK_Return);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const auto choice = wait_for_change(*window, *title, kShown);
+  ASSERT_TRUE(choice.has_value()) << "a key did not leave the Title";
   type_key(*window, XK_Return);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(wait_for_change(*window, *choice, kShown).has_value())
+      << "a key did not leave the controls choice";
   type_key(*window, XK_Return);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  // The Play page: an empty battle starts from its add card, whose picker adds its focused team
-  // with Return (twice, for two teams); the arrows reach the option scheme row, whose Right loads
-  // the first supplied scheme, and the weapon scheme row, loaded the same way.
-  for (int i = 0; i < 4; ++i) {
-    tap(*window, XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  }
-  tap(*window, XK_Up);
-  for (int i = 0; i < 5; ++i) tap(*window, XK_Right);
-  for (int i = 0; i < 5; ++i) tap(*window, XK_Up);
-  tap(*window, XK_Right);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  for (int i = 0; i < 6; ++i) tap(*window, XK_Down);
-  tap(*window, XK_Right);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The Play page reads the game data's team file as it opens, and refuses the add card while that
+  // job runs: the keys wait until the terrain preview no longer says it is preparing.
+  ASSERT_TRUE(window_shows(*window, kShown, terrain_reads_no_terrain_yet))
+      << "the Play page did not open, or its data job did not end";
+  ASSERT_NO_FATAL_FAILURE(add_two_teams_and_load_the_schemes(*window));
   std::optional<std::array<std::uint32_t, 4>> moving;
   const std::vector<std::uint8_t> setup = still_pixels(*window, moving);
   ASSERT_EQ(setup.size(), std::size_t{kWidth} * kHeight * 4);
@@ -586,9 +839,10 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
 
   // F1 opens the ready check, whose Start battle Return takes.
   tap(*window, XK_F1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(window_shows(*window, kShown, [&](const std::vector<std::uint8_t>& now) {
+    return box_differs(now, setup, kReadyCheckBox);
+  })) << "F1 did not open the ready check";
   tap(*window, XK_Return);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   // Preparing the match takes a few seconds on a loaded machine: wait until the setup page is gone.
   ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60)))
       << "the window still shows the setup page";
@@ -623,24 +877,19 @@ TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   write_match_fixture(folder, root_ / "config");
   const auto window = start({"--asset-root", folder.root()});
   ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-  const auto wait_ms = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   const auto read = [&] {
     auto pixels = window_pixels(display_, *window);
     return pixels ? std::move(*pixels) : std::vector<std::uint8_t>{};
   };
-  const auto changed_share = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
-      changed += std::equal(&a[i], &a[i] + 3, &b[i]) ? 0 : 1;
-    return changed;
-  };
 
   // The Title and the controls choice.
+  const auto title = wait_for_picture(*window, "program_first_screen.png", kShown);
+  ASSERT_TRUE(title.has_value()) << "the window did not come to show the Title";
   tap(*window, XK_Return);
-  wait_ms(1500);
+  ASSERT_TRUE(wait_for_change(*window, *title, kShown).has_value()) << "a key did not leave the Title";
   tap(*window, XK_Return);
-  wait_ms(1500);
+  ASSERT_TRUE(wait_for_picture(*window, "program_hub.png", kShown).has_value())
+      << "the window did not come to show the hub";
   std::optional<std::array<std::uint32_t, 4>> moving;
   const std::vector<std::uint8_t> home = still_pixels(*window, moving);
   ASSERT_EQ(home.size(), std::size_t{kWidth} * kHeight * 4);
@@ -648,51 +897,18 @@ TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
 
   // The hub: Play is focused first; a step to Online moves the focus, and a step back returns it.
   tap(*window, XK_Right);
-  wait_ms(300);
-  const std::vector<std::uint8_t> online_focused = read();
-  EXPECT_GT(changed_share(online_focused, home), 0U) << "Right drew no focus on the hub";
+  const auto online_focused = wait_for_any_change(*window, home, kShown);
+  ASSERT_TRUE(online_focused.has_value()) << "Right drew no focus on the hub";
+  EXPECT_GT(changed_pixels(*online_focused, home), 0U) << "Right drew no focus on the hub";
   tap(*window, XK_Left);
-  wait_ms(300);
+  EXPECT_TRUE(window_shows_again(*window, home, kShown)) << "Left did not return the focus to Play";
   static_cast<void>(pelmora_pictures::write_picture("program_keys_home.png", kWidth, kHeight, read()));
   tap(*window, XK_Return);
   // The Play page reads the game data's team file as it opens, and refuses the add card while that
   // job runs: the keys wait until the terrain preview no longer says it is preparing.
-  ASSERT_TRUE(window_shows(*window, std::chrono::seconds(60), terrain_reads_no_terrain_yet))
+  ASSERT_TRUE(window_shows(*window, kShown, terrain_reads_no_terrain_yet))
       << "the Play page did not open, or its data job did not end";
-  // An empty battle starts from its add card, whose picker adds its focused team with Return
-  // (twice, for two teams); the menu answers the keys in their order, however slow its frames.
-  for (int i = 0; i < 4; ++i) tap(*window, XK_Return);
-  ASSERT_TRUE(wait_for_start_battle(*window, std::chrono::seconds(60)))
-      << "the two teams were not added: Start battle does not glow";
-  // Up and five steps Right reach the rules column, five Up its option scheme row, whose Right
-  // loads the first supplied scheme once the row holds the focus; the row's value shows the scheme
-  // when its load succeeded, and the glow comes back when no job runs any more.
-  tap(*window, XK_Up);
-  for (int i = 0; i < 5; ++i) tap(*window, XK_Right);
-  for (int i = 0; i < 5; ++i) tap(*window, XK_Up);
-  std::vector<std::uint8_t> before;
-  ASSERT_TRUE(window_shows(*window, std::chrono::seconds(30), [&](const std::vector<std::uint8_t>& now) {
-    before = now;
-    return box_has_focus_outline(now, kOptionSchemeEdgeBox);
-  })) << "the keys did not reach the option scheme row";
-  tap(*window, XK_Right);
-  ASSERT_TRUE(window_shows(*window, std::chrono::seconds(60), [&](const std::vector<std::uint8_t>& now) {
-    return box_differs(now, before, kOptionSchemeValueBox);
-  })) << "the option scheme row shows no loaded scheme";
-  ASSERT_TRUE(wait_for_start_battle(*window, std::chrono::seconds(60)))
-      << "the option scheme's load did not end: Start battle does not glow";
-  // Six Down reach the weapon scheme row, loaded the same way.
-  for (int i = 0; i < 6; ++i) tap(*window, XK_Down);
-  ASSERT_TRUE(window_shows(*window, std::chrono::seconds(30), [&](const std::vector<std::uint8_t>& now) {
-    before = now;
-    return box_has_focus_outline(now, kWeaponSchemeEdgeBox);
-  })) << "the keys did not reach the weapon scheme row";
-  tap(*window, XK_Right);
-  ASSERT_TRUE(window_shows(*window, std::chrono::seconds(60), [&](const std::vector<std::uint8_t>& now) {
-    return box_differs(now, before, kWeaponSchemeValueBox);
-  })) << "the weapon scheme row shows no loaded scheme";
-  ASSERT_TRUE(wait_for_start_battle(*window, std::chrono::seconds(60)))
-      << "the weapon scheme's load did not end: Start battle does not glow";
+  ASSERT_NO_FATAL_FAILURE(add_two_teams_and_load_the_schemes(*window));
   moving.reset();
   const std::vector<std::uint8_t> setup = still_pixels(*window, moving);
   ASSERT_EQ(setup.size(), std::size_t{kWidth} * kHeight * 4);
@@ -706,28 +922,42 @@ TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   })) << "F1 did not open the ready check";
   tap(*window, XK_Return);
   // Preparing the match takes a few seconds on a loaded machine: wait until the setup page is gone.
-  ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60)))
-      << "the window still shows the setup page";
-  wait_ms(1000);
+  ASSERT_TRUE(changed_from(*window, setup, kShown)) << "the window still shows the setup page";
+  // The status page stands over the match with its Control tumbet button, not yet focused.
+  const auto status_page = reading_that(*window, kShown, [](const std::vector<std::uint8_t>& now) {
+    return box_is_colour(now, kControlTumbetEdgeBox, kButtonFill);
+  });
+  ASSERT_TRUE(status_page.has_value()) << "the status page shows no Control tumbet button";
   ASSERT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value()) << "the program ended";
 
   // The status page: Control tumbet is its first stop and hands the keys to the match.
   tap(*window, XK_Tab);
+  ASSERT_TRUE(window_shows(*window, kShown, [](const std::vector<std::uint8_t>& now) {
+    return box_is_colour(now, kControlTumbetEdgeBox, kFocusWhite);
+  })) << "Tab did not reach Control tumbet";
   tap(*window, XK_Return);
-  wait_ms(1000);
+  // The program takes the keys in their order: the held keys below reach the match after Return.
+  // No projectile is in flight yet, and the turn's weapon is ready.
+  const std::vector<std::uint8_t> aimed = read();
   hold_key(*window, XK_Right, std::chrono::milliseconds(400));
   hold_key(*window, XK_Down, std::chrono::milliseconds(200));
   hold_key(*window, XK_Up, std::chrono::milliseconds(1000));
   hold_key(*window, XK_space, std::chrono::milliseconds(300));
-  wait_ms(300);
-  const std::vector<std::uint8_t> fired = read();
-  ASSERT_EQ(fired.size(), std::size_t{kWidth} * kHeight * 4);
-  static_cast<void>(pelmora_pictures::write_picture("program_keys_fired.png", kWidth, kHeight, fired));
-  // The shot lands and the turn passes to the other team.
-  wait_ms(8000);
-  const std::vector<std::uint8_t> next = read();
-  ASSERT_EQ(next.size(), std::size_t{kWidth} * kHeight * 4);
-  static_cast<void>(pelmora_pictures::write_picture("program_keys_next_turn.png", kWidth, kHeight, next));
+  // The status line counts the projectile in flight once the shot left.
+  const auto fired = reading_that(*window, kShown, [&](const std::vector<std::uint8_t>& now) {
+    return !row_shown(now, aimed, kProjectilesRowBox);
+  });
+  ASSERT_TRUE(fired.has_value()) << "the status line counts no projectile in flight after Space";
+  static_cast<void>(pelmora_pictures::write_picture("program_keys_fired.png", kWidth, kHeight, *fired));
+  // The shot lands and the turn passes to the other team: the weapon row, which has read the fired
+  // weapon's fuse remaining and then no weapon while the shot was resolved, ends as it did before
+  // the shot, with the next tumbet's weapon ready.
+  const auto next = reading_that(*window, kShown, [&](const std::vector<std::uint8_t>& now) {
+    return weapon_row_end_shown(now, aimed);
+  });
+  ASSERT_TRUE(next.has_value()) << "the turn did not pass to the other team";
+  ASSERT_EQ(next->size(), std::size_t{kWidth} * kHeight * 4);
+  static_cast<void>(pelmora_pictures::write_picture("program_keys_next_turn.png", kWidth, kHeight, *next));
   EXPECT_FALSE(ended_within(std::chrono::milliseconds(0)).has_value()) << "the program ended";
   close_and_expect_zero();
 }
@@ -742,11 +972,16 @@ TEST_F(ProgramFirstScreenTest, WithoutAFolderTheWindowOpensOnTheWelcomeCard) {
   close_and_expect_zero();
 }
 
-// The raw 32-bit float samples SDL's disk driver wrote so far.
+// The raw 32-bit float samples SDL's disk driver wrote so far, read at once: the file grows by a few
+// hundred kilobytes a second while the test waits on it.
 std::vector<float> disk_samples(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  const std::vector<char> raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<float> samples(raw.size() / sizeof(float));
+  std::error_code failed;
+  const std::uintmax_t size = std::filesystem::file_size(file, failed);
+  if (failed || !in) return {};
+  std::vector<char> raw(static_cast<std::size_t>(size));
+  in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+  std::vector<float> samples(static_cast<std::size_t>(in.gcount()) / sizeof(float));
   std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
   return samples;
 }
@@ -770,14 +1005,23 @@ TEST_F(ProgramFirstScreenTest, TheProgramOpensItsAudioOutputAndTheMenuIsHeard) {
   ::unsetenv("SDL_AUDIODRIVER");
   ::unsetenv("SDL_DISKAUDIOFILE");
   ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
+  ASSERT_TRUE(wait_for_picture(*window, "program_first_screen.png", kShown).has_value())
+      << "the window did not come to show the Title";
   std::optional<std::array<std::uint32_t, 4>> moving;
   ASSERT_FALSE(still_pixels(*window, moving).empty());
   const std::vector<float> before = disk_samples(file);
   ASSERT_FALSE(before.empty()) << "the output was opened at start";
   EXPECT_EQ(loudest(before), 0.0F) << "the Title makes no sound";
   type_key(*window, XK_Return);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::vector<float> after = disk_samples(file);
+  // The driver writes what it plays as it plays it: the file grows until it holds the key's sound.
+  std::vector<float> after;
+  const auto heard_by = std::chrono::steady_clock::now() + kShown;
+  for (;;) {
+    after = disk_samples(file);
+    if (after.size() > before.size() && loudest(std::span(after).subspan(before.size())) > 0.02F) break;
+    if (std::chrono::steady_clock::now() >= heard_by) break;
+    std::this_thread::sleep_for(kPoll);
+  }
   ASSERT_GT(after.size(), before.size());
   EXPECT_GT(loudest(std::span(after).subspan(before.size())), 0.02F) << "the key's menu sound was heard";
   close_and_expect_zero();
