@@ -824,6 +824,13 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
   type_key(*window, XK_Return);
   ASSERT_TRUE(wait_for_change(*window, *choice, kShown).has_value())
       << "a key did not leave the controls choice";
+  // The hub takes keys once it stands whole: a key that comes while it slides in is lost.
+  ASSERT_TRUE(wait_for_picture(*window, "program_hub.png", kShown).has_value())
+      << "the window did not come to show the hub";
+  {
+    std::optional<std::array<std::uint32_t, 4>> hub_moving;
+    static_cast<void>(still_pixels(*window, hub_moving));
+  }
   type_key(*window, XK_Return);
   // The Play page reads the game data's team file as it opens, and refuses the add card while that
   // job runs: the keys wait until the terrain preview no longer says it is preparing.
