@@ -157,7 +157,7 @@ class DesktopPlayServices final : public menu_play::PlayServices {
   void blast_diorama(ui::Vec2 /*at*/, float /*radius*/) override {}
   std::uint32_t next_diorama_random() override { return 0; }
   std::string theme_display_name(std::string_view theme_folder) override {
-    return play_terrain::folder_display_name(play_terrain::last_path_component(theme_folder));
+    return menu_play::theme_label(desktop_.menu(), theme_folder);
   }
   void play_menu_sound(std::uint8_t sound) override { desktop_.queue_menu_sound(sound); }
   menu_play::PlayTeamEditorRequest& team_editor() override { return editor_; }

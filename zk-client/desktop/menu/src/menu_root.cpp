@@ -342,17 +342,33 @@ void show_diorama_theme(MenuState& state, std::string_view key) {
   diorama_scene::select_diorama_scene(menu_diorama(state), key);
 }
 
-std::optional<std::string> diorama_scene_for_theme(const MenuState& state, std::string_view theme_folder) {
-  if (!state.diorama) return std::nullopt;
+namespace {
+
+// The catalogue entry whose folder is the path's last name, in any letter case.
+const menu_art_frontend::MenuThemeEntry* theme_entry_for_folder(const MenuState& state,
+                                                             std::string_view theme_folder) {
+  if (!state.diorama) return nullptr;
   const auto last_name = [](std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
   };
   const std::string_view wanted = last_name(theme_folder);
   for (const menu_art_frontend::MenuThemeEntry& entry : state.diorama->themes) {
-    if (base::ascii_equal_ignoring_case(last_name(entry.folder), wanted)) return entry.key;
+    if (base::ascii_equal_ignoring_case(last_name(entry.folder), wanted)) return &entry;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> diorama_scene_for_theme(const MenuState& state, std::string_view theme_folder) {
+  const menu_art_frontend::MenuThemeEntry* entry = theme_entry_for_folder(state, theme_folder);
+  return entry ? std::optional<std::string>(entry->key) : std::nullopt;
+}
+
+std::optional<std::string> menu_theme_title(const MenuState& state, std::string_view theme_folder) {
+  const menu_art_frontend::MenuThemeEntry* entry = theme_entry_for_folder(state, theme_folder);
+  return entry && !entry->title.empty() ? std::optional<std::string>(entry->title) : std::nullopt;
 }
 
 MenuScreen menu_top(const MenuState& state) {

@@ -322,6 +322,16 @@ TEST(MenuRootScreens, ATerrainThemeFolderNamesTheDioramaSceneOfItsLastNameInAnyC
   EXPECT_EQ(diorama_scene_for_theme(state, "Data/LEVEL/Arctic"), std::nullopt);
 }
 
+TEST(MenuRootScreens, ATerrainThemeFolderReadsAsItsCatalogueTitle) {
+  MenuState state = new_menu_state(MenuStart{});
+  EXPECT_EQ(menu_theme_title(state, "Data/LEVEL/Arctic"), std::nullopt);
+  menu_diorama(state).themes = {{"arctic", "Arctic", "Frozen North", "Data/Water/Blue"},
+                                {"cave", "Cave", "", "Data/Water/Green"}};
+  EXPECT_EQ(menu_theme_title(state, "Data\\LEVEL\\ARCTIC"), "Frozen North");
+  EXPECT_EQ(menu_theme_title(state, "Data/LEVEL/cave"), std::nullopt);
+  EXPECT_EQ(menu_theme_title(state, "Data/LEVEL/lava"), std::nullopt);
+}
+
 TEST(MenuRootScreens, AFolderWithoutThemesSaysSoInTheNotice) {
   testkit::GameFolder folder;
   folder.add_file("Data/readme.txt", "no themes here");

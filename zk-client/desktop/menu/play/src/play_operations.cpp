@@ -5,6 +5,7 @@
 
 #include "zk/formats/team_record.h"
 #include "zk/menu/menu_focus.h"
+#include "zk/menu/menu_root.h"
 #include "zk/menu/menu_values.h"
 #include "zk/menu_play/play_page.h"
 #include "zk/setup_roster/roster_actions.h"
@@ -198,6 +199,11 @@ void make_play_terrain(PlayContext& play, menu::MenuFrame& frame) {
   }
   if (plan->drew) setup.frontend_random = random.state;
   setup.terrain.preparing = true;
+}
+
+std::string theme_label(const menu::MenuState& state, std::string_view theme_folder) {
+  if (std::optional<std::string> title = menu::menu_theme_title(state, theme_folder)) return *std::move(title);
+  return play_terrain::folder_display_name(play_terrain::last_path_component(theme_folder));
 }
 
 }  // namespace zk::menu_play

@@ -297,6 +297,9 @@ void show_diorama_theme(MenuState& state, std::string_view key);
 // without a diorama or a matching entry.
 [[nodiscard]] std::optional<std::string> diorama_scene_for_theme(const MenuState& state,
                                                                  std::string_view theme_folder);
+// The diorama catalogue's title of a terrain theme folder, whose entry is found as
+// diorama_scene_for_theme finds it; none without a diorama, a matching entry or a title.
+[[nodiscard]] std::optional<std::string> menu_theme_title(const MenuState& state, std::string_view theme_folder);
 
 // The top of the stack; an empty stack counts as [Home].
 [[nodiscard]] MenuScreen menu_top(const MenuState& state);

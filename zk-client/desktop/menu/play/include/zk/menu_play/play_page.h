@@ -28,6 +28,7 @@ class TeamPool;
 namespace zk::menu {
 struct MenuFrame;
 struct MenuPromptEntry;
+struct MenuState;
 }  // namespace zk::menu
 
 namespace zk::menu_play {
@@ -237,6 +238,10 @@ struct PlayLayout {
 [[nodiscard]] float team_row_height(float content_height, std::size_t n, float u);
 // The picker modal's height for a pool of `pool_teams`.
 [[nodiscard]] float picker_height(std::size_t pool_teams, float u);
+
+// The name the page shows for a terrain theme folder: the diorama catalogue's title of the theme
+// (found as the diorama's scene is), else the folder's own display name.
+[[nodiscard]] std::string theme_label(const menu::MenuState& state, std::string_view theme_folder);
 
 // Draws the page for one frame and applies what the user did. The footer prompts are left in
 // `prompts`.
