@@ -376,10 +376,9 @@ std::expected<void, AppError> finish_match(AppState& state, SessionId id, std::u
   if (seen) {
     health = one_per_team<HealthObservation>(session, seen->health);
     if (!health) return series_refusal(Kind::HealthRosterMismatch);
-    if (seen->inventory) {
-      inventory = one_per_team<InventoryEntry>(session, *seen->inventory);
-      if (!inventory) return series_refusal(Kind::InventoryRosterMismatch);
-    }
+    auto ordered = order_inventory(session.setup.teams, seen->inventory);
+    if (!ordered) return std::unexpected(round_series_error(ordered.error()));
+    inventory = std::move(*ordered);
     if (seen->eligibility) {
       eligibility = one_per_team<EligibilityEntry>(session, *seen->eligibility);
       if (!eligibility) return series_refusal(Kind::OutcomeHealthRosterMismatch);
@@ -435,25 +434,27 @@ std::expected<void, AppError> finish_match(AppState& state, SessionId id, std::u
   }
 
   RoundSeries next = series;
-  if (credited) {
-    // The tallies follow the profile's teams, which the session repeats in the same order.
-    ++next.tallies[*credited].wins;
-  }
-  next.rounds.push_back(RetainedRound{.setup = session.setup,
-                                      .resolved_seed = session.resolved_seed,
-                                      .start_flag = session.start_flag,
-                                      .session_id = session.id,
-                                      .token = session.token,
-                                      .outcome = outcome,
-                                      .winner = winner,
-                                      .health = std::move(health),
-                                      .statistics = std::move(statistics),
-                                      .inventory = std::move(inventory),
-                                      .eligibility = std::move(eligibility),
-                                      .report = std::move(sorted_report),
-                                      .seed_choice = series.seed_choice,
-                                      .ticks = ticks,
-                                      .settled = settled == 1});
+  const std::optional<TeamId> credited_team =
+      credited ? std::optional<TeamId>(session.setup.teams[*credited].team_id) : std::nullopt;
+  // Every check above makes this succeed: the history has room and the winner is a profile team.
+  auto pushed = push_retained_round(next,
+                                    RetainedRound{.setup = session.setup,
+                                                  .resolved_seed = session.resolved_seed,
+                                                  .start_flag = session.start_flag,
+                                                  .session_id = session.id,
+                                                  .token = session.token,
+                                                  .outcome = outcome,
+                                                  .winner = winner,
+                                                  .health = std::move(health),
+                                                  .statistics = std::move(statistics),
+                                                  .inventory = std::move(inventory),
+                                                  .eligibility = std::move(eligibility),
+                                                  .report = std::move(sorted_report),
+                                                  .seed_choice = series.seed_choice,
+                                                  .ticks = ticks,
+                                                  .settled = settled == 1},
+                                    credited_team);
+  ZK_CHECK(pushed.has_value(), "a checked round is retained");
   if (seen) {
     next.rule = seen->rule;
     next.target = seen->target;

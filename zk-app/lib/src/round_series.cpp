@@ -53,6 +53,69 @@ std::optional<TeamId> series_winner(const RoundSeries& series) {
   return std::nullopt;
 }
 
+SeriesOutcome series_outcome(const RoundSeries& series) {
+  SeriesOutcome outcome;
+  switch (series.rule) {
+    case SeriesRule::FirstToTwo:
+      outcome.kind = SeriesOutcome::Kind::FirstToTwo;
+      break;
+    case SeriesRule::OneWin:
+      outcome.kind = SeriesOutcome::Kind::OneWin;
+      break;
+    case SeriesRule::FirstToTarget:
+      outcome.kind = SeriesOutcome::Kind::FirstToTarget;
+      outcome.target = series.target;
+      break;
+    default:
+      return outcome;
+  }
+  if (const auto winner = series_winner(series)) {
+    outcome.decided = true;
+    outcome.winner = *winner;
+  }
+  return outcome;
+}
+
+std::expected<void, RoundSeriesError> push_retained_round(RoundSeries& series, RetainedRound round,
+                                                          std::optional<TeamId> credited) {
+  if (series.rounds.size() >= kMaxRetainedRounds)
+    return std::unexpected(series_error(RoundSeriesError::Kind::HistoryFull));
+  WinTally* tally = nullptr;
+  if (credited) {
+    const auto found = std::ranges::find(series.tallies, *credited, &WinTally::team_id);
+    if (found == series.tallies.end()) {
+      return std::unexpected(
+          RoundSeriesError{.kind = RoundSeriesError::Kind::UnknownWinner, .session = {}, .team = *credited});
+    }
+    tally = &*found;
+  }
+  series.rounds.push_back(std::move(round));
+  if (tally != nullptr) ++tally->wins;
+  return {};
+}
+
+std::expected<std::optional<std::vector<InventoryEntry>>, RoundSeriesError> order_inventory(
+    std::span<const SetupTeamEntry> session_teams, std::optional<std::span<const InventoryEntry>> inventory) {
+  if (!inventory) return std::nullopt;
+  const auto mismatch = [] {
+    return std::unexpected(series_error(RoundSeriesError::Kind::InventoryRosterMismatch));
+  };
+  if (inventory->size() != session_teams.size()) return mismatch();
+  for (std::size_t i = 0; i < inventory->size(); ++i) {
+    for (std::size_t earlier = 0; earlier < i; ++earlier) {
+      if ((*inventory)[earlier].team_id == (*inventory)[i].team_id) return mismatch();
+    }
+  }
+  std::vector<InventoryEntry> ordered;
+  ordered.reserve(session_teams.size());
+  for (const SetupTeamEntry& team : session_teams) {
+    const auto entry = std::ranges::find(*inventory, team.team_id, &InventoryEntry::team_id);
+    if (entry == inventory->end()) return mismatch();
+    ordered.push_back(*entry);
+  }
+  return ordered;
+}
+
 std::expected<void, RoundSeriesError> next_round_readiness(const RoundSeries& series) {
   if (const auto winner = series_winner(series)) {
     return std::unexpected(

@@ -369,6 +369,92 @@ TEST(RoundSeries, DecidedByItsRule) {
   }
 }
 
+TEST(RoundSeries, OutcomeReportsTheRuleAndItsVerdict) {
+  using Kind = SeriesOutcome::Kind;
+  struct Case {
+    SeriesRule rule;
+    std::uint8_t target;
+    std::vector<std::int32_t> wins;
+    SeriesOutcome outcome;
+  };
+  const Case cases[] = {
+      {SeriesRule::NotSettled,
+       0,
+       {3, 0},
+       {.kind = Kind::NoRule, .decided = false, .winner = {}, .target = 0}},
+      {static_cast<SeriesRule>(7),
+       0,
+       {3, 0},
+       {.kind = Kind::NoRule, .decided = false, .winner = {}, .target = 0}},
+      {SeriesRule::FirstToTwo,
+       0,
+       {1, 1},
+       {.kind = Kind::FirstToTwo, .decided = false, .winner = {}, .target = 0}},
+      {SeriesRule::FirstToTwo,
+       0,
+       {1, 2},
+       {.kind = Kind::FirstToTwo, .decided = true, .winner = TeamId{2}, .target = 0}},
+      {SeriesRule::OneWin, 0, {0, 0}, {.kind = Kind::OneWin, .decided = false, .winner = {}, .target = 0}},
+      {SeriesRule::OneWin,
+       0,
+       {1, 0},
+       {.kind = Kind::OneWin, .decided = true, .winner = TeamId{1}, .target = 0}},
+      {SeriesRule::FirstToTarget,
+       3,
+       {2, 2},
+       {.kind = Kind::FirstToTarget, .decided = false, .winner = {}, .target = 3}},
+      {SeriesRule::FirstToTarget,
+       3,
+       {2, 3},
+       {.kind = Kind::FirstToTarget, .decided = true, .winner = TeamId{2}, .target = 3}},
+  };
+  for (const Case& c : cases) {
+    RoundSeries series;
+    for (std::size_t i = 0; i < c.wins.size(); ++i) series.tallies.push_back({TeamId{i + 1}, c.wins[i]});
+    series.rule = c.rule;
+    series.target = c.target;
+    EXPECT_EQ(series_outcome(series), c.outcome) << static_cast<int>(c.rule) << " " << c.wins[0] << c.wins[1];
+  }
+}
+
+TEST(RoundSeries, PushingARoundCreditsItsTeam) {
+  RoundSeries series;
+  series.tallies = {{TeamId{1}, 0}, {TeamId{2}, 0}};
+  RetainedRound round;
+  round.session_id = SessionId{4};
+  ASSERT_TRUE(push_retained_round(series, round, TeamId{2}));
+  ASSERT_TRUE(push_retained_round(series, round, std::nullopt));
+  EXPECT_EQ(series.rounds.size(), 2u);
+  EXPECT_EQ(series.tallies, (std::vector<WinTally>{{TeamId{1}, 0}, {TeamId{2}, 1}}));
+
+  const RoundSeries before = series;
+  EXPECT_EQ(
+      push_retained_round(series, round, TeamId{9}).error(),
+      (RoundSeriesError{.kind = RoundSeriesError::Kind::UnknownWinner, .session = {}, .team = TeamId{9}}));
+  EXPECT_EQ(series, before);
+  series.rounds.assign(kMaxRetainedRounds, round);
+  EXPECT_EQ(push_retained_round(series, round, TeamId{1}).error().kind, RoundSeriesError::Kind::HistoryFull);
+  EXPECT_EQ(series.rounds.size(), kMaxRetainedRounds);
+  EXPECT_EQ(series.tallies[0].wins, 0);
+}
+
+TEST(RoundSeries, InventoryOrderFollowsTheSession) {
+  const std::vector<SetupTeamEntry> teams{{.origin_ref = std::nullopt, .team_id = TeamId{1}},
+                                          {.origin_ref = std::nullopt, .team_id = TeamId{2}}};
+  EXPECT_EQ(order_inventory(teams, std::nullopt).value(), std::nullopt);
+  InventoryEntry first{.team_id = TeamId{1}, .stock = {}};
+  first.stock[48] = 3;
+  const InventoryEntry second{.team_id = TeamId{2}, .stock = {}};
+  const std::vector<InventoryEntry> reported{second, first};
+  EXPECT_EQ(order_inventory(teams, reported).value(), (std::vector<InventoryEntry>{first, second}));
+  const std::vector<InventoryEntry> none;
+  const std::vector<SetupTeamEntry> no_teams;
+  EXPECT_EQ(order_inventory(no_teams, none).value(), std::vector<InventoryEntry>{});
+  const std::vector<InventoryEntry> twice{first, first};
+  EXPECT_EQ(order_inventory(teams, twice).error().message(),
+            "The completed inventory does not match the selected teams.");
+}
+
 TEST(RoundSeries, ReadinessNeedsACompletedRoundAndRoom) {
   RoundSeries series;
   series.current_session = SessionId{4};

@@ -160,6 +160,27 @@ TEST(FinishMatch, ReportRowsNeedAKnownTumbet) {
         RoundSeriesError::Kind::StatisticsRosterMismatch)
         << c.what;
   }
+  // Nine rows of distinct members exceed the eight tumbets of a one-team session.
+  {
+    SetupDraft lone;
+    lone.teams = {{.origin_ref = std::nullopt, .team_id = kRed}};
+    AppState state = *new_app_state(lone);
+    ASSERT_TRUE(home_action(state, false));
+    ASSERT_TRUE(start_match(state, {.token = 5, .seed = 9, .start_flag = 0}));
+    std::vector<RoundReportRow> rows;
+    for (std::uint8_t m = 1; m <= 8; ++m) rows.push_back(report_row(kRed, m));
+    const RoundReport eight{.rows = rows, .time_known = 0, .time_seconds = 0};
+    AppState accepted = state;
+    EXPECT_TRUE(finish_match(accepted, accepted.session->id, 1, kOutcomeDraw, {}, std::nullopt, eight));
+    rows.push_back(report_row(kRed, 8));
+    const RoundReport nine_rows{.rows = rows, .time_known = 0, .time_seconds = 0};
+    const AppState before = state;
+    EXPECT_EQ(finish_match(state, state.session->id, 1, kOutcomeDraw, {}, std::nullopt, nine_rows)
+                  .error()
+                  .series.kind,
+              RoundSeriesError::Kind::StatisticsRosterMismatch);
+    EXPECT_EQ(state, before);
+  }
   Series s;
   const RoundReport sorted{.rows = {report_row(kBlue, 2), report_row(kRed, 3), report_row(kRed, 1, 1024)},
                            .time_known = 1,
@@ -206,6 +227,87 @@ TEST(FinishMatch, TheHistoryHoldsOneHundredAndTwentyEightRounds) {
   s.state.screen = AppScreen::match(s.state.session->id);
   EXPECT_EQ(s.finish(kOutcomeDraw, {}, {{kRed, 0}, {kBlue, 0}}, SeriesRule::NotSettled).error().series.kind,
             RoundSeriesError::Kind::HistoryFull);
+}
+
+TEST(FinishMatch, ASecondFinishMeetsTheResultsScreen) {
+  Series s;
+  ASSERT_TRUE(s.finish(kOutcomeWinner, kRed, red_wins()));
+  const AppState before = s.state;
+  const auto again = s.finish(kOutcomeWinner, kRed, red_wins());
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().kind, AppError::Kind::InvalidTransition);
+  EXPECT_EQ(again.error().operation, "finish match");
+  EXPECT_EQ(s.state, before);
+}
+
+TEST(FinishMatch, AZeroEligibilityLeavesATeamUncounted) {
+  // A team with health 30 that is not eligible: the draw is judged on eligibility, where nobody is left.
+  Series zero;
+  const std::vector<HealthObservation> health{{kRed, 30}, {kBlue, 0}};
+  const std::vector<EligibilityEntry> nobody{{kRed, 0}, {kBlue, 0}};
+  RoundObservations observations{.health = health, .eligibility = nobody, .rule = SeriesRule::FirstToTwo};
+  ASSERT_TRUE(finish_match(zero.state, zero.current(), 1, kOutcomeDraw, {}, observations, std::nullopt));
+  EXPECT_EQ(zero.state.series->rounds[0].eligibility, nobody);
+  EXPECT_EQ(zero.state.series->tallies[0].wins, 0);
+
+  Series twelve;
+  const std::vector<EligibilityEntry> wrong{{kRed, 12}, {kBlue, 0}};
+  observations.eligibility = wrong;
+  const AppState before = twelve.state;
+  EXPECT_EQ(finish_match(twelve.state, twelve.current(), 1, kOutcomeDraw, {}, observations, std::nullopt)
+                .error()
+                .series.kind,
+            RoundSeriesError::Kind::SeriesOutcomeMismatch);
+  EXPECT_EQ(twelve.state, before);
+}
+
+TEST(FinishMatch, ALaterRoundMustRepeatTheTarget) {
+  Series s;
+  ASSERT_TRUE(s.finish(kOutcomeWinner, kRed, red_wins(), SeriesRule::FirstToTarget, 2));
+  s.next_round();
+  const AppState before = s.state;
+  EXPECT_EQ(s.finish(kOutcomeWinner, kRed, red_wins(), SeriesRule::FirstToTarget, 3).error().series.kind,
+            RoundSeriesError::Kind::SeriesProfileChanged);
+  EXPECT_EQ(s.finish(kOutcomeWinner, kRed, red_wins(), SeriesRule::FirstToTwo).error().series.kind,
+            RoundSeriesError::Kind::SeriesProfileChanged);
+  EXPECT_EQ(s.state, before);
+  ASSERT_TRUE(s.finish(kOutcomeWinner, kRed, red_wins(), SeriesRule::FirstToTarget, 2));
+  EXPECT_EQ(series_outcome(*s.state.series),
+            (SeriesOutcome{
+                .kind = SeriesOutcome::Kind::FirstToTarget, .decided = true, .winner = kRed, .target = 2}));
+}
+
+TEST(FinishMatch, TheInventoryIsKeptInTeamOrder) {
+  InventoryEntry red{.team_id = kRed, .stock = {}};
+  red.stock.fill(2);
+  InventoryEntry blue{.team_id = kBlue, .stock = {}};
+  blue.stock.fill(5);
+  const std::vector<HealthObservation> health{{kRed, 0}, {kBlue, 0}};
+  struct Case {
+    const char* what;
+    std::vector<InventoryEntry> inventory;
+  };
+  const Case refused[] = {
+      {"three entries for two teams", {red, blue, red}},
+      {"one team twice", {red, red}},
+      {"a team of another setup", {red, InventoryEntry{.team_id = TeamId{7}, .stock = {}}}},
+  };
+  for (const Case& c : refused) {
+    Series s;
+    const AppState before = s.state;
+    RoundObservations observations{.health = health, .inventory = c.inventory};
+    EXPECT_EQ(finish_match(s.state, s.current(), 1, kOutcomeDraw, {}, observations, std::nullopt)
+                  .error()
+                  .series.kind,
+              RoundSeriesError::Kind::InventoryRosterMismatch)
+        << c.what;
+    EXPECT_EQ(s.state, before) << c.what;
+  }
+  Series s;
+  const std::vector<InventoryEntry> reversed{blue, red};
+  RoundObservations observations{.health = health, .inventory = reversed};
+  ASSERT_TRUE(finish_match(s.state, s.current(), 1, kOutcomeDraw, {}, observations, std::nullopt));
+  EXPECT_EQ(s.state.series->rounds[0].inventory, (std::vector<InventoryEntry>{red, blue}));
 }
 
 TEST(FinishMatch, ASettledProfileMustEndInADraw) {

@@ -155,11 +155,40 @@ struct RoundSeries {
   friend bool operator==(const RoundSeries&, const RoundSeries&) = default;
 };
 
+// The series rule with the verdict of the decided check: the first team, in tally order, that has
+// won under the rule. A series whose rule is not settled reports no rule.
+struct SeriesOutcome {
+  enum class Kind : std::uint8_t { NoRule, FirstToTwo, OneWin, FirstToTarget };
+  Kind kind = Kind::NoRule;
+  bool decided = false;
+  // Meaningful when decided.
+  TeamId winner;
+  // The number of wins under FirstToTarget.
+  std::uint8_t target = 0;
+  friend bool operator==(const SeriesOutcome&, const SeriesOutcome&) = default;
+};
+
 // A new series whose first round is `first`: no rounds, one tally of 0 wins per team in setup order.
 [[nodiscard]] RoundSeries start_round_series(const MatchSession& first);
 
 // The team that has won the series under its rule, if any.
 [[nodiscard]] std::optional<TeamId> series_winner(const RoundSeries& series);
+
+// The series' rule and whether (and by whom) it is decided.
+[[nodiscard]] SeriesOutcome series_outcome(const RoundSeries& series);
+
+// Appends `round` to the history and, when `credited` is given, one win to that team's tally. Refused
+// with HistoryFull when 128 rounds are retained and with UnknownWinner when `credited` has no tally;
+// nothing changes then.
+[[nodiscard]] std::expected<void, RoundSeriesError> push_retained_round(RoundSeries& series,
+                                                                        RetainedRound round,
+                                                                        std::optional<TeamId> credited);
+
+// The inventory a finished round reports, one entry per session team in the session's team order:
+// absent when the round reports none, InventoryRosterMismatch when the count differs from the
+// session's teams, a team occurs twice or a session team has no entry. The stock bytes are kept.
+[[nodiscard]] std::expected<std::optional<std::vector<InventoryEntry>>, RoundSeriesError> order_inventory(
+    std::span<const SetupTeamEntry> session_teams, std::optional<std::span<const InventoryEntry>> inventory);
 
 // Whether another round may start: decided, then completed round, then the history limit.
 [[nodiscard]] std::expected<void, RoundSeriesError> next_round_readiness(const RoundSeries& series);
