@@ -40,13 +40,14 @@
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
+#include "zk/team_library/team_pool_selection.h"
 #include "zk/terrain_adoption/adoption.h"
 
 namespace zk::frontend_root {
 
 std::expected<std::size_t, std::string> SetupPoolTeams::select_pool_teams(
     const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const {
-  auto teams = hotseat::select_pool_records(pool, slots);
+  auto teams = team_library::select_pool_teams(pool, slots);
   if (!teams) return std::unexpected(std::move(teams).error());
   return teams->size();
 }

@@ -6,6 +6,7 @@
 #include "zk/formats/game_config.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/team_library/team_pool_selection.h"
 
 namespace zk::hotseat {
 
@@ -15,7 +16,7 @@ class ShellSetupServices::PoolTeams final : public shell::TeamPoolService {
  public:
   [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(
       const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const override {
-    auto teams = select_pool_records(pool, slots);
+    auto teams = team_library::select_pool_teams(pool, slots);
     if (!teams) return std::unexpected(std::move(teams).error());
     return teams->size();
   }
@@ -28,14 +29,12 @@ class ShellSetupServices::PoolTeams final : public shell::TeamPoolService {
 
 std::expected<std::vector<configuration::SelectedPoolTeam>, std::string> select_pool_records(
     const formats::TeamPool& pool, std::span<const std::int32_t, configuration::kMaxTeams> selection) {
+  auto selected = team_library::select_pool_teams(pool, selection);
+  if (!selected) return std::unexpected(std::move(selected).error());
   std::vector<configuration::SelectedPoolTeam> teams;
-  for (std::size_t slot = 0; slot < selection.size(); ++slot) {
-    if (selection[slot] < 0) continue;
-    const auto index = static_cast<std::uint32_t>(selection[slot]);
-    auto record = formats::team_pool_record(pool.bytes(), index);
-    if (!record) return std::unexpected(record.error().message());
-    teams.push_back({*record, static_cast<std::uint8_t>(slot), index});
-  }
+  teams.reserve(selected->size());
+  for (const team_library::SelectedPoolTeam& team : *selected)
+    teams.push_back({team.record, team.slot, team.pool_index});
   return teams;
 }
 

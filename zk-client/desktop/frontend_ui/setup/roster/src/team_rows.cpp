@@ -8,6 +8,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/windows_1252.h"
 #include "zk/formats/team_record.h"
+#include "zk/team_library/team_pool_selection.h"
 
 namespace zk::setup_roster {
 
@@ -66,12 +67,9 @@ std::vector<RosterRow> pool_roster_rows(const SetupTeamsState& state) {
 }
 
 std::optional<std::uint64_t> single_selected_human_team(const SetupTeamsState& state) {
-  if (occupied_slots(state.team_slots) != 1 || state.team_pool == nullptr) return std::nullopt;
-  const std::int32_t index = *std::ranges::find_if(state.team_slots, [](std::int32_t s) { return s >= 0; });
-  if (static_cast<std::size_t>(index) >= state.team_pool->record_count()) return std::nullopt;
-  if (controller_word(record_at(state.team_pool->bytes(), static_cast<std::uint64_t>(index))) != 0)
-    return std::nullopt;
-  return static_cast<std::uint64_t>(index);
+  const auto team = team_library::single_selected_human_team(state.team_pool, state.team_slots);
+  if (!team || !team->human) return std::nullopt;
+  return team->pool_index;
 }
 
 std::vector<std::uint64_t> competition_ranking(std::uint8_t column, base::Bytes pool) {

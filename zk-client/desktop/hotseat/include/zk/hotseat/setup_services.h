@@ -17,8 +17,8 @@
 
 namespace zk::hotseat {
 
-// The pool records the selection slots name, in slot order; empty slots are skipped and a slot
-// past the pool gives the pool's sentence.
+// The pool records the selection slots name, in slot order, as the team library's selection checks
+// and picks them; empty slots are skipped and the first refused slot gives its sentence.
 [[nodiscard]] std::expected<std::vector<configuration::SelectedPoolTeam>, std::string> select_pool_records(
     const formats::TeamPool& pool, std::span<const std::int32_t, configuration::kMaxTeams> selection);
 
