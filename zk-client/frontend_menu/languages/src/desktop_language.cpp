@@ -33,7 +33,8 @@ std::expected<void, std::string> start_language_request(data_source::DataSourceS
 }
 
 void restore_language_at_start(data_source::DataSourceState& data, DesktopLanguage& language,
-                               profile_content::ProfileStore& profiles, const std::string& profile_directory) {
+                               profile_content::ProfileStore& profiles,
+                               const std::string& profile_directory) {
   if (language.restore_started || !data.data_folder || data.asset_store == nullptr || !data.slot.empty())
     return;
   language.restore_started = true;

@@ -12,8 +12,8 @@
 #include "zk/base/sha256.h"
 #include "zk/base/utf8.h"
 #include "zk/frontend_languages/language_document.h"
-#include "zk/profile_content/profile_content.h"
 #include "zk/frontend_menu/frontend_exe.h"
+#include "zk/profile_content/profile_content.h"
 
 namespace zk::frontend_languages {
 namespace {
@@ -123,7 +123,8 @@ DataJobMessage run_language_job(const LanguageJobRequest& request,
   } else {
     auto encoded = encode_language_document(document);
     if (!encoded) return failed(std::move(encoded).error().message());
-    auto saved = profile_content::write_profile_content_cancellable(request.cache_file, *encoded, *context.cancel, request.before_replace);
+    auto saved = profile_content::write_profile_content_cancellable(request.cache_file, *encoded,
+                                                                    *context.cancel, request.before_replace);
     if (!saved) return failed(std::move(saved).error());
     // The file now holds this document: from here on the result is delivered whatever happens.
     context.mark_committed();

@@ -213,7 +213,8 @@ std::expected<void, base::TextError> write_settings_atomically(const RecordStora
   const TemporarySaveError& error = saved.error();
   switch (error.cause) {
     case TemporarySaveCause::SlotsOccupied:
-      return refused(fmt::format("{} storage has no free temporary slot; saved value was retained.", kind.label));
+      return refused(
+          fmt::format("{} storage has no free temporary slot; saved value was retained.", kind.label));
     case TemporarySaveCause::Io:
       return failed(kind, error.stage, error.error.code);
     case TemporarySaveCause::Message:

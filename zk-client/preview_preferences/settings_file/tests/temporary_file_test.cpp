@@ -70,7 +70,8 @@ TEST(TemporaryFile, ASlotHeldByAnotherSaveIsSkippedAndLeftUntouched) {
 // search, so that stale files never use up the destination's slots.
 TEST(TemporaryFile, UnheldLeftoversAreRemovedBeforeTheSearch) {
   SaveFolder f;
-  for (std::uint32_t k = 0; k < kTemporarySlots; ++k) f.folder.add_file(fs::path(f.slot(k)).filename().string(), "torn");
+  for (std::uint32_t k = 0; k < kTemporarySlots; ++k)
+    f.folder.add_file(fs::path(f.slot(k)).filename().string(), "torn");
   ASSERT_TRUE(save_via_temporary_file(f.destination, f.new_bytes, {}).has_value());
   EXPECT_EQ(f.stored(), f.new_bytes);
   EXPECT_EQ(f.entries(), std::vector<std::string>{"teams-v1.zklib"});
@@ -79,7 +80,8 @@ TEST(TemporaryFile, UnheldLeftoversAreRemovedBeforeTheSearch) {
 TEST(TemporaryFile, AllEightSlotsHeldFailTheSaveAndCreateNothing) {
   SaveFolder f;
   std::vector<TemporaryFile> held;
-  for (std::uint32_t k = 0; k < kTemporarySlots; ++k) held.push_back(create_temporary_file(f.destination).value());
+  for (std::uint32_t k = 0; k < kTemporarySlots; ++k)
+    held.push_back(create_temporary_file(f.destination).value());
   const auto before = f.entries();
   const auto full = create_temporary_file(f.destination);
   ASSERT_FALSE(full.has_value());
@@ -119,7 +121,12 @@ TEST(TemporaryFile, EveryRefusalKeepsTheOldFileAndRemovesTheSlot) {
   const std::vector<Case> cases{
       {"cancelled before the save", 1, false, false, TemporarySaveCause::Io, "write", kCancelled},
       {"cancelled after the write", 2, false, false, TemporarySaveCause::Message, {}, kCancelled},
-      {"a folder made at the destination during the write", 0, true, false, TemporarySaveCause::Message, {},
+      {"a folder made at the destination during the write",
+       0,
+       true,
+       false,
+       TemporarySaveCause::Message,
+       {},
        kNotRegular},
       {"a newer version stored meanwhile", 0, false, true, TemporarySaveCause::Message, {}, kNewer},
       // The gate runs between the destination check and the guard.
@@ -181,15 +188,16 @@ TEST(TemporaryFile, AFailedRenameIsTheReplaceStage) {
 }
 
 TEST(TemporaryFile, ASuccessfulSaveLeavesExactlyTheDestination) {
-  for (const std::vector<std::uint8_t>& bytes :
-       {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{1}, std::vector<std::uint8_t>(100'000, 0x5A)}) {
+  for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{1},
+                                                 std::vector<std::uint8_t>(100'000, 0x5A)}) {
     SCOPED_TRACE(bytes.size());
     SaveFolder f;
     int runs = 0;
-    const auto saved = save_via_temporary_file(f.destination, bytes, [&]() -> std::expected<void, std::string> {
-      ++runs;
-      return {};
-    });
+    const auto saved =
+        save_via_temporary_file(f.destination, bytes, [&]() -> std::expected<void, std::string> {
+          ++runs;
+          return {};
+        });
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(f.stored(), bytes);

@@ -87,9 +87,9 @@ std::string save_error_text(const settings_file::TemporarySaveError& error, std:
   return error.text;
 }
 
-std::expected<UserStorage, std::string> resolve_user_storage(const std::optional<std::string>& user_data_folder,
-                                                             std::vector<std::string> game_data_roots,
-                                                             std::string_view unavailable) {
+std::expected<UserStorage, std::string> resolve_user_storage(
+    const std::optional<std::string>& user_data_folder, std::vector<std::string> game_data_roots,
+    std::string_view unavailable) {
   if (!user_data_folder) return refused(unavailable);
   if (auto checked = settings_file::resolve_user_settings_path(game_data_roots, *user_data_folder); !checked)
     return std::unexpected(checked.error().message());
@@ -104,13 +104,14 @@ std::expected<ProfileContentFile, std::string> profile_content_file(std::string 
   // The game-data path rules keep out device names and the characters Windows refuses, so a
   // content folder copied to another system keeps its files.
   if (auto path = assets::normalize_asset_path(name); !path) return std::unexpected(path.error().message());
-  const bool named = name.find_first_of("/\\") == std::string_view::npos && name.size() <= kMaxContentNameBytes &&
-                     !name.starts_with('.');
+  const bool named = name.find_first_of("/\\") == std::string_view::npos &&
+                     name.size() <= kMaxContentNameBytes && !name.starts_with('.');
   if (!named || limit == 0 || limit > kMaxUserContentBytes ||
       game_data_roots.size() > kMaxContentGameDataRoots) {
     return refused(kInvalidContentFile);
   }
-  ProfileContentFile file{std::move(directory), std::string(name), std::move(game_data_roots), std::nullopt, limit};
+  ProfileContentFile file{std::move(directory), std::string(name), std::move(game_data_roots), std::nullopt,
+                          limit};
   if (auto placed = check_content_directory(file); !placed) return std::unexpected(std::move(placed).error());
   return file;
 }
@@ -213,10 +214,9 @@ std::expected<void, std::string> write_profile_content(const ProfileContentFile&
   return write_content(file, bytes, nullptr, {});
 }
 
-std::expected<void, std::string> write_profile_content_cancellable(const ProfileContentFile& file,
-                                                                   std::span<const std::uint8_t> bytes,
-                                                                   const std::atomic<bool>& cancel,
-                                                                   const std::function<void()>& before_replace) {
+std::expected<void, std::string> write_profile_content_cancellable(
+    const ProfileContentFile& file, std::span<const std::uint8_t> bytes, const std::atomic<bool>& cancel,
+    const std::function<void()>& before_replace) {
   return write_content(file, bytes, &cancel, before_replace);
 }
 

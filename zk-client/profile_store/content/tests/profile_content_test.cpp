@@ -60,7 +60,8 @@ struct Folders {
   }
   [[nodiscard]] std::vector<std::string> roots() const { return {game.root()}; }
   [[nodiscard]] ProfileContentFile teams(std::string folder = {}) const {
-    auto file = profile_content_file(folder.empty() ? user.path("pelmora") : folder, roots(), kTeams, kTeamsLimit);
+    auto file =
+        profile_content_file(folder.empty() ? user.path("pelmora") : folder, roots(), kTeams, kTeamsLimit);
     EXPECT_TRUE(file.has_value()) << file.error();
     return file.value_or(ProfileContentFile{});
   }
@@ -77,8 +78,8 @@ TEST(ProfileContentFile, TheStoreTakesSafeNamesInAnAbsoluteFolder) {
 
   const std::string long_name(129, 'n');
   EXPECT_TRUE(store.profile_content_file("/home/u", {}, std::string(128, 'n'), 10).has_value());
-  for (const std::string_view name : {".hidden"sv, ".teams-v1.zklib.tmp.0"sv, "a/b"sv, "a\\b"sv,
-                                      std::string_view(long_name)}) {
+  for (const std::string_view name :
+       {".hidden"sv, ".teams-v1.zklib.tmp.0"sv, "a/b"sv, "a\\b"sv, std::string_view(long_name)}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(store.profile_content_file("/home/u", {}, name, 10).error(), kInvalidContentFile);
   }
@@ -92,7 +93,8 @@ TEST(ProfileContentFile, TheStoreTakesSafeNamesInAnAbsoluteFolder) {
   }
   for (const std::string_view folder : {"relative"sv, "/"sv, "/home/u/"sv, "/home/./u"sv, "/home/../u"sv}) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(store.profile_content_file(std::string(folder), {}, "a", 10).error(), kUnboundedContentDirectory);
+    EXPECT_EQ(store.profile_content_file(std::string(folder), {}, "a", 10).error(),
+              kUnboundedContentDirectory);
   }
   EXPECT_EQ(store.profile_content_file("/" + std::string(4096, 'u'), {}, "a", 10).error(),
             kUnboundedContentDirectory);
@@ -122,8 +124,9 @@ TEST(ProfileContentFile, TheFolderMustLieOutsideEveryGameDataFolder) {
   ProfileFolderStore store;
   const std::vector<std::string> roots{user.path("elsewhere-that-exists"), game.path("Data")};
   fs::create_directories(roots[0]);
-  for (const std::string& folder : {game.path("Data"), game.path("Data/Sub"), game.path("Data/not/created/yet"),
-                                    user.path("link-parent/into-game/Data/sub")}) {
+  for (const std::string& folder :
+       {game.path("Data"), game.path("Data/Sub"), game.path("Data/not/created/yet"),
+        user.path("link-parent/into-game/Data/sub")}) {
     SCOPED_TRACE(folder);
     EXPECT_EQ(store.profile_content_file(folder, roots, "language.zklang", 4259840).error(),
               kContentInsideGameData);
@@ -136,11 +139,13 @@ TEST(ProfileContentFile, TheFolderMustLieOutsideEveryGameDataFolder) {
   }
 
   // At most 64 game-data folders.
-  EXPECT_EQ(store.profile_content_file(user.path("profile"), std::vector<std::string>(65, game.root()), "a", 10)
-                .error(),
-            kInvalidContentFile);
-  EXPECT_TRUE(store.profile_content_file(user.path("profile"), std::vector<std::string>(64, roots[0]), "a", 10)
-                  .has_value());
+  EXPECT_EQ(
+      store.profile_content_file(user.path("profile"), std::vector<std::string>(65, game.root()), "a", 10)
+          .error(),
+      kInvalidContentFile);
+  EXPECT_TRUE(
+      store.profile_content_file(user.path("profile"), std::vector<std::string>(64, roots[0]), "a", 10)
+          .has_value());
 }
 
 // A game-data folder that vanished stops every read and write with the system's reason.
@@ -274,9 +279,12 @@ TEST(NewerVersionGuard, AStoredNewerVersionIsNeverReplaced) {
   };
   const std::vector<std::uint8_t> other_magic{'Z', 'K', 'B', 'A', 'N', 'K', 'S', 0, 9, 0, 0, 0};
   const std::vector<Case> cases{
-      {"version 3", guarded_bytes(3), false},     {"version 2", guarded_bytes(2), true},
-      {"version 1", guarded_bytes(1), true},      {"an 11-byte file", guarded_bytes(9, 11), true},
-      {"another magic", other_magic, true},       {"version 3 in 12 bytes", guarded_bytes(3, 12), false},
+      {"version 3", guarded_bytes(3), false},
+      {"version 2", guarded_bytes(2), true},
+      {"version 1", guarded_bytes(1), true},
+      {"an 11-byte file", guarded_bytes(9, 11), true},
+      {"another magic", other_magic, true},
+      {"version 3 in 12 bytes", guarded_bytes(3, 12), false},
       {"version 2^32-1", guarded_bytes(0xFFFF'FFFF), false},
   };
   for (const Case& c : cases) {
@@ -324,7 +332,8 @@ TEST(ContentWrite, TheSaveLeavesOnlyTheDestinationWithExactlyItsBytes) {
   Folders f;
   const ProfileContentFile file = f.teams();
   for (const std::vector<std::uint8_t>& bytes :
-       {std::vector<std::uint8_t>{1, 2, 3}, std::vector<std::uint8_t>{}, std::vector<std::uint8_t>(kTeamsLimit, 9)}) {
+       {std::vector<std::uint8_t>{1, 2, 3}, std::vector<std::uint8_t>{},
+        std::vector<std::uint8_t>(kTeamsLimit, 9)}) {
     SCOPED_TRACE(bytes.size());
     ASSERT_TRUE(write_profile_content(file, bytes).has_value());
     EXPECT_EQ(file_bytes(file.path()), bytes);
@@ -338,7 +347,8 @@ TEST(ContentWrite, AllEightSlotsHeldKeepThePreviousSave) {
   const std::vector<std::uint8_t> old{4, 4};
   f.user.add_file("pelmora/teams-v1.zklib", old);
   std::vector<settings_file::TemporarySibling> held;
-  for (int slot = 0; slot < 8; ++slot) held.push_back(settings_file::TemporarySibling::create(file.path()).value());
+  for (int slot = 0; slot < 8; ++slot)
+    held.push_back(settings_file::TemporarySibling::create(file.path()).value());
   EXPECT_EQ(write_profile_content(file, std::vector<std::uint8_t>{5}).error(), kProfileSlotsOccupied);
   EXPECT_EQ(file_bytes(file.path()), old);
   EXPECT_EQ(entries_of(file.directory).size(), 9U);
@@ -368,7 +378,8 @@ TEST(ContentWrite, TheCancellableWriteTestsItsFlagBeforeAndAtTheReplace) {
 
 TEST(ContentErrors, SystemErrorsShowTheirCodeAndRefusalsTheirText) {
   EXPECT_EQ(io_error_text(settings_file::SystemError{ENOENT, {}}), "No such file or directory (os error 2)");
-  EXPECT_EQ(io_error_text(std::make_error_code(std::errc::permission_denied)), "Permission denied (os error 13)");
+  EXPECT_EQ(io_error_text(std::make_error_code(std::errc::permission_denied)),
+            "Permission denied (os error 13)");
   EXPECT_EQ(io_error_text(settings_file::SystemError{0, "Loading cancelled. Previous resources retained."}),
             "Loading cancelled. Previous resources retained.");
   using settings_file::TemporarySaveCause;
@@ -378,7 +389,8 @@ TEST(ContentErrors, SystemErrorsShowTheirCodeAndRefusalsTheirText) {
             kOccupied);
   EXPECT_EQ(save_error_text(TemporarySaveError{TemporarySaveCause::Io, "sync", {EIO, {}}, {}}, kOccupied),
             "Input/output error (os error 5)");
-  EXPECT_EQ(save_error_text(TemporarySaveError{TemporarySaveCause::Message, {}, {}, "kept"}, kOccupied), "kept");
+  EXPECT_EQ(save_error_text(TemporarySaveError{TemporarySaveCause::Message, {}, {}, "kept"}, kOccupied),
+            "kept");
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ data_source::DataJobMessage content_save_worker(const profile_content::ProfileCo
     if (auto accepted = vet(bytes); !accepted) return failed(std::move(accepted).error());
   }
   if (context.cancelled()) return cancelled();
-  if (auto written = profile_content::write_profile_content_cancellable(file, bytes, *context.cancel); !written)
+  if (auto written = profile_content::write_profile_content_cancellable(file, bytes, *context.cancel);
+      !written)
     return failed(std::move(written).error());
   context.mark_committed();
   return data_source::UserContentSaved{std::make_shared<const ContentSaved>(ContentSaved{file.name})};
@@ -63,7 +64,8 @@ const ContentSaved& content_saved(const data_source::UserContentSaved& saved) {
 }
 
 std::expected<void, std::string> start_content_load(data_source::DataJobSlot& slot,
-                                                    profile_content::ProfileContentFile file, ContentVetter vet) {
+                                                    profile_content::ProfileContentFile file,
+                                                    ContentVetter vet) {
   return data_source::data_inspection_job_start(
       slot, [file = std::move(file), vet = std::move(vet)](const data_source::DataJobContext& context) {
         return content_load_worker(file, vet, context);

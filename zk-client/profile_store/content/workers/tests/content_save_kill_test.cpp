@@ -57,11 +57,13 @@ TEST(ContentSaveKill, TheLibraryIsTheOldOrTheNewContentAfterEveryKill) {
   testkit::GameFolder game;
   testkit::GameFolder user;
   game.add_required_files();
-  auto file = profile_content::profile_content_file(user.path("pelmora"), {game.root()}, "teams-v1.zklib", 42'096);
+  auto file =
+      profile_content::profile_content_file(user.path("pelmora"), {game.root()}, "teams-v1.zklib", 42'096);
   ASSERT_TRUE(file.has_value()) << file.error();
   file->newer_version_guard = profile_content::NewerVersionGuard{{'Z', 'K', 'T', 'E', 'A', 'M', 'S', 0}, 2};
   const std::vector<std::uint8_t> contents[2] = {content(42'096, 0x11), content(476, 0x22)};
-  const ContentVetter vet = [&contents](std::span<const std::uint8_t> bytes) -> std::expected<void, std::string> {
+  const ContentVetter vet =
+      [&contents](std::span<const std::uint8_t> bytes) -> std::expected<void, std::string> {
     if (std::ranges::equal(bytes, contents[0]) || std::ranges::equal(bytes, contents[1])) return {};
     return std::unexpected(std::string("The team library file is damaged."));
   };
@@ -91,7 +93,8 @@ TEST(ContentSaveKill, TheLibraryIsTheOldOrTheNewContentAfterEveryKill) {
     ASSERT_EQ(stored(file->path()), contents[kill % 2]);
     // The killed child's slot, if it left one, went with the next save.
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(file->directory)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(file->directory))
+      names.push_back(entry.path().filename());
     ASSERT_EQ(names, std::vector<std::string>{"teams-v1.zklib"});
   }
 }

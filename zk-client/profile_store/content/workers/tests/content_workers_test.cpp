@@ -45,7 +45,8 @@ struct JoinedSlot {
   std::function<void()> deferred;
 
   JoinedSlot() {
-    slot.start_thread = [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+    slot.start_thread = [this](std::string_view,
+                               std::function<void()> body) -> std::expected<void, std::string> {
       if (defer) {
         deferred = std::move(body);
       } else {
@@ -93,8 +94,9 @@ struct Folders {
   ProfileContentFile file;
   Folders() {
     game.add_required_files();
-    file = profile_content::profile_content_file(user.path("pelmora"), {game.root()}, "teams-v1.zklib", 42'096)
-               .value();
+    file =
+        profile_content::profile_content_file(user.path("pelmora"), {game.root()}, "teams-v1.zklib", 42'096)
+            .value();
   }
   void store(const std::vector<std::uint8_t>& bytes) { user.add_file("pelmora/teams-v1.zklib", bytes); }
   [[nodiscard]] std::optional<std::vector<std::uint8_t>> stored() const {
@@ -104,7 +106,8 @@ struct Folders {
   }
   [[nodiscard]] std::size_t entries() const {
     if (!fs::exists(file.directory)) return 0;
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(file.directory), fs::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(file.directory), fs::directory_iterator()));
   }
 };
 
@@ -121,7 +124,9 @@ TEST(ContentLoadWorker, NoFileIsLoadedWithoutBytes) {
   EXPECT_FALSE(fs::exists(f.file.directory));
   // An empty file is a file: its no bytes are delivered as such.
   f.store({});
-  const ContentVetter any = [](std::span<const std::uint8_t>) -> std::expected<void, std::string> { return {}; };
+  const ContentVetter any = [](std::span<const std::uint8_t>) -> std::expected<void, std::string> {
+    return {};
+  };
   ASSERT_TRUE(start_content_load(jobs.slot, f.file, any));
   const DataJobMessage empty = jobs.answer();
   ASSERT_NE(loaded_content(empty), nullptr) << failure(empty);

@@ -51,8 +51,8 @@ std::optional<RestoredSetup> restored_setup_from(const data_source::SetupProfile
 std::expected<profile_content::ProfileContentFile, std::string> setup_profile_file(
     const SetupProfileDesktop& desktop) {
   ZK_CHECK(desktop.profiles != nullptr, "the setup profile's file is asked of a profile store");
-  auto storage =
-      profile_content::resolve_user_storage(desktop.user_config_folder, desktop.protected_folders, kNoUserStorage);
+  auto storage = profile_content::resolve_user_storage(desktop.user_config_folder, desktop.protected_folders,
+                                                       kNoUserStorage);
   if (!storage) return std::unexpected(std::move(storage).error());
   auto file = desktop.profiles->profile_content_file(storage->directory, storage->game_data_roots,
                                                      kSetupProfileName, kSetupProfileByteLimit);

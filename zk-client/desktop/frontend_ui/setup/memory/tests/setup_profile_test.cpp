@@ -26,9 +26,11 @@ class FakeProfileStore final : public profile_content::ProfileStore {
       const std::string& folder, std::span<const std::string> /*game_data_roots*/, std::string_view name,
       std::uint64_t byte_limit) override {
     if (refusal) return std::unexpected(*refusal);
-    return profile_content::ProfileContentFile{
-        .directory = folder, .name = std::string(name), .game_data_roots = {}, .newer_version_guard = {},
-        .limit = byte_limit};
+    return profile_content::ProfileContentFile{.directory = folder,
+                                               .name = std::string(name),
+                                               .game_data_roots = {},
+                                               .newer_version_guard = {},
+                                               .limit = byte_limit};
   }
 };
 
@@ -101,7 +103,8 @@ TEST(SetupProfileFile, TheUserFolderFileWithTheCurrentHeader) {
   EXPECT_EQ(file->path(), desk.user.path("pelmora") + "/setup-profile.zk");
   EXPECT_EQ(file->limit, 1'048'576U);
   ASSERT_TRUE(file->newer_version_guard.has_value());
-  EXPECT_EQ(file->newer_version_guard->magic, (std::array<std::uint8_t, 8>{'Z', 'K', 'S', 'E', 'T', 'U', 'P', 0}));
+  EXPECT_EQ(file->newer_version_guard->magic,
+            (std::array<std::uint8_t, 8>{'Z', 'K', 'S', 'E', 'T', 'U', 'P', 0}));
   EXPECT_EQ(file->newer_version_guard->version, 3U);
 }
 

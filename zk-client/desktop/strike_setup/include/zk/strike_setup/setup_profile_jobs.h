@@ -78,10 +78,11 @@ struct ProfileRestoreServices {
     const data_source::DataJobContext& context);
 
 // The two jobs in the slot; the slot's refusal otherwise.
-[[nodiscard]] std::expected<void, std::string> start_setup_profile_save(data_source::DataJobSlot& slot,
-                                                                        profile_content::ProfileContentFile file,
-                                                                        const SetupProfileContent& content);
+[[nodiscard]] std::expected<void, std::string> start_setup_profile_save(
+    data_source::DataJobSlot& slot, profile_content::ProfileContentFile file,
+    const SetupProfileContent& content);
 [[nodiscard]] std::expected<void, std::string> start_setup_profile_restore(
-    data_source::DataJobSlot& slot, profile_content::ProfileContentFile file, ProfileRestoreServices services);
+    data_source::DataJobSlot& slot, profile_content::ProfileContentFile file,
+    ProfileRestoreServices services);
 
 }  // namespace zk::strike_setup

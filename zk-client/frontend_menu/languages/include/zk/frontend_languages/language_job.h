@@ -51,7 +51,8 @@ struct LanguageJobRequest {
 
 // "language.zklang" in the profile directory within its bound, for a request about `source_root`.
 [[nodiscard]] std::expected<profile_content::ProfileContentFile, std::string> language_cache_file(
-    profile_content::ProfileStore& profiles, const std::string& profile_directory, std::string_view source_root);
+    profile_content::ProfileStore& profiles, const std::string& profile_directory,
+    std::string_view source_root);
 
 // The job body. Once an import or a switch-off has replaced the saved file the job is committed:
 // its document is delivered even when a cancel arrives afterwards, so that the accepted language

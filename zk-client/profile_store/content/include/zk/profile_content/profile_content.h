@@ -85,7 +85,8 @@ struct UserStorage {
 // names, no characters Windows refuses) of at most 128 bytes that does not begin with a dot; the
 // limit 1 byte to 32 MiB; at most 64 game-data folders; and the folder placed outside them.
 [[nodiscard]] std::expected<ProfileContentFile, std::string> profile_content_file(
-    std::string directory, std::vector<std::string> game_data_roots, std::string_view name, std::uint64_t limit);
+    std::string directory, std::vector<std::string> game_data_roots, std::string_view name,
+    std::uint64_t limit);
 
 // The placement rule: the nearest existing folder on the content folder's path, in canonical form,
 // must not lie in any game-data folder (canonical too, compared part by part). A content folder
