@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zk/settings_file/temporary_sibling.h"
@@ -374,6 +375,49 @@ TEST(ContentWrite, TheCancellableWriteTestsItsFlagBeforeAndAtTheReplace) {
   cancel.store(false);
   EXPECT_TRUE(write_profile_content_cancellable(file, std::vector<std::uint8_t>{2}, cancel).has_value());
   EXPECT_EQ(file_bytes(file.path()), std::vector<std::uint8_t>{2});
+}
+
+// The destination check and the guard run again just before the replace: what another program put
+// at the destination while the bytes were written is never overwritten.
+TEST(ContentSave, WhatAppearsAtTheDestinationDuringTheWriteIsKept) {
+  struct Case {
+    std::string_view what;
+    bool folder;  // else a file of a newer version
+    std::string_view text;
+  };
+  for (const Case& c :
+       {Case{"a folder", true, kDestinationNotRegular},
+        Case{"a newer version", false,
+             "teams-v1.zklib was saved by a newer version and has been kept unchanged. Move it "
+             "aside to save from this version."}}) {
+    SCOPED_TRACE(c.what);
+    Folders f;
+    ProfileContentFile file = f.teams();
+    file.newer_version_guard = kTeamsGuard;
+    f.user.add_file("pelmora/teams-v1.zklib", guarded_bytes(2));
+    bool first = true;
+    const settings_file::SaveGate gate = [&]() -> std::expected<void, std::string> {
+      if (std::exchange(first, false)) {
+        f.user.remove("pelmora/teams-v1.zklib");
+        if (c.folder) {
+          f.user.add_folder("pelmora/teams-v1.zklib");
+        } else {
+          f.user.add_file("pelmora/teams-v1.zklib", guarded_bytes(3));
+        }
+      }
+      return {};
+    };
+    const auto saved = save_via_temporary_file(file.path(), guarded_bytes(2, 30), gate, file);
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().cause, settings_file::TemporarySaveCause::Message);
+    EXPECT_EQ(save_error_text(saved.error(), kProfileSlotsOccupied), c.text);
+    if (c.folder) {
+      EXPECT_TRUE(fs::is_directory(file.path()));
+    } else {
+      EXPECT_EQ(file_bytes(file.path()), guarded_bytes(3));
+    }
+    EXPECT_EQ(entries_of(file.directory), std::vector<std::string>{std::string(kTeams)});
+  }
 }
 
 TEST(ContentErrors, SystemErrorsShowTheirCodeAndRefusalsTheirText) {
