@@ -12,6 +12,12 @@ namespace {
 static_assert(profile_content::kContentCancelled == data_source::kLoadingCancelled,
               "a cancelled content job and a cancelled data job say the same");
 
+// The flag is read with a sequentially consistent load, so that a cancellation raised before a
+// point is seen at that point.
+[[nodiscard]] bool flag_set(const data_source::DataJobContext& context) {
+  return context.cancel->load();
+}
+
 [[nodiscard]] data_source::DataJobMessage cancelled() {
   return data_source::Failed{std::string(data_source::kLoadingCancelled)};
 }
@@ -25,14 +31,14 @@ static_assert(profile_content::kContentCancelled == data_source::kLoadingCancell
 data_source::DataJobMessage content_load_worker(const profile_content::ProfileContentFile& file,
                                                 const ContentVetter& vet,
                                                 const data_source::DataJobContext& context) {
-  if (context.cancelled()) return cancelled();
+  if (flag_set(context)) return cancelled();
   auto read = profile_content::read_profile_content(file);
   if (!read) return failed(std::move(read).error());
-  if (context.cancelled()) return cancelled();
+  if (flag_set(context)) return cancelled();
   if (*read && vet) {
     if (auto accepted = vet(**read); !accepted) return failed(std::move(accepted).error());
   }
-  if (context.cancelled()) return cancelled();
+  if (flag_set(context)) return cancelled();
   // The job slot tests the flag once more after the body and sends the cancellation instead.
   return data_source::UserContentLoaded{
       std::make_shared<const ContentLoaded>(ContentLoaded{file.name, *std::move(read)})};
@@ -41,11 +47,11 @@ data_source::DataJobMessage content_load_worker(const profile_content::ProfileCo
 data_source::DataJobMessage content_save_worker(const profile_content::ProfileContentFile& file,
                                                 std::span<const std::uint8_t> bytes, const ContentVetter& vet,
                                                 const data_source::DataJobContext& context) {
-  if (context.cancelled()) return cancelled();
+  if (flag_set(context)) return cancelled();
   if (vet) {
     if (auto accepted = vet(bytes); !accepted) return failed(std::move(accepted).error());
   }
-  if (context.cancelled()) return cancelled();
+  if (flag_set(context)) return cancelled();
   if (auto written = profile_content::write_profile_content_cancellable(file, bytes, *context.cancel);
       !written)
     return failed(std::move(written).error());
