@@ -20,7 +20,7 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/resource_preview.h"
 #include "zk/frontend_languages/language_job.h"
-#include "zk/frontend_languages/profile_content.h"
+#include "zk/profile_content/profile_content.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
@@ -263,7 +263,7 @@ TEST_F(DataFolderDesktop, TheSavedLanguageIsRestoredOnceTheFolderIsInstalled) {
   {
     auto store = assets::build_asset_index(folder, assets::standard_asset_source_limits());
     ASSERT_TRUE(store.has_value());
-    frontend_languages::ProfileFolderStore profiles;
+    profile_content::ProfileFolderStore profiles;
     auto file = frontend_languages::language_cache_file(profiles, user_.root(), folder);
     ASSERT_TRUE(file.has_value()) << file.error();
     const frontend_languages::LanguageJobRequest request{

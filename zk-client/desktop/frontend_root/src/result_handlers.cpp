@@ -23,13 +23,13 @@
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_languages/desktop_language.h"
-#include "zk/frontend_languages/profile_content.h"
 #include "zk/frontend_ui/about_state.h"
 #include "zk/frontend_ui/home_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/missions/mission_desk.h"
+#include "zk/profile_content/profile_content.h"
 #include "zk/quick_start/default_match.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/settings_file/user_folder.h"
@@ -472,7 +472,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   std::optional<ModernBankLibrary> bank_library_;
   std::optional<ModernTerrainLibrary> terrain_library_;
   SetupPoolTeams teams_;
-  frontend_languages::ProfileFolderStore profiles_;
+  profile_content::ProfileFolderStore profiles_;
 
   [[nodiscard]] data_source::UserContentLibraries libraries() {
     return {.team = team_library_ ? &*team_library_ : nullptr,

@@ -11,8 +11,8 @@
 #include "zk/assets/asset_path.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/formats/game_config.h"
-#include "zk/frontend_languages/profile_content.h"
 #include "zk/jobs/source_jobs.h"
+#include "zk/profile_content/profile_content.h"
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/setup_ui/setup_import_sections.h"
 #include "zk/shell/desktop_state.h"
@@ -319,9 +319,9 @@ void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
 
 }  // namespace
 
-std::expected<setup_memory::ProfileContentFile, std::string> desktop_profile_file(
+std::expected<profile_content::ProfileContentFile, std::string> desktop_profile_file(
     const shell::DesktopState& desktop) {
-  frontend_languages::ProfileFolderStore profiles;
+  profile_content::ProfileFolderStore profiles;
   setup_memory::SetupProfileDesktop profile{
       .user_config_folder = desktop.user_folder(),
       .protected_folders = desktop.data_protected_folders(),

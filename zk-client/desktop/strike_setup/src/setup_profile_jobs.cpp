@@ -8,7 +8,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/data_detection/game_data_check.h"
 #include "zk/formats/game_config.h"
-#include "zk/frontend_languages/profile_content.h"
+#include "zk/profile_content/profile_content.h"
 #include "zk/shell/shell_state.h"
 
 namespace zk::strike_setup {
@@ -144,24 +144,24 @@ std::expected<SetupProfileContent, std::string> decode_setup_profile(base::Bytes
   return content;
 }
 
-data_source::DataJobMessage run_setup_profile_save_job(const setup_memory::ProfileContentFile& file,
+data_source::DataJobMessage run_setup_profile_save_job(const profile_content::ProfileContentFile& file,
                                                        base::Bytes bytes,
                                                        const data_source::DataJobContext& context) {
   if (context.cancelled()) return data_source::Failed{std::string(data_source::kLoadingCancelled)};
-  auto saved = frontend_languages::save_profile_content(file, bytes, *context.cancel);
+  auto saved = profile_content::write_profile_content_cancellable(file, bytes, *context.cancel);
   if (!saved) return data_source::Failed{std::move(saved).error()};
   // The file is replaced: the desktop must hear so even when a cancel comes now.
   context.mark_committed();
   return data_source::SetupProfileSaved{};
 }
 
-data_source::DataJobMessage restore_setup_profile_job(const setup_memory::ProfileContentFile& file,
+data_source::DataJobMessage restore_setup_profile_job(const profile_content::ProfileContentFile& file,
                                                       const ProfileRestoreServices& services,
                                                       const data_source::DataJobContext& context) {
   using data_source::Failed;
   const auto cancelled = [] { return Failed{std::string(data_source::kLoadingCancelled)}; };
   if (context.cancelled()) return cancelled();
-  auto read = frontend_languages::read_profile_content(file);
+  auto read = profile_content::read_profile_content(file);
   if (!read) return Failed{std::move(read).error()};
   if (!*read) return Failed{std::string(kNoSavedProfile)};
   auto content = decode_setup_profile(base::Bytes(**read));
@@ -187,10 +187,10 @@ data_source::DataJobMessage restore_setup_profile_job(const setup_memory::Profil
 }
 
 std::expected<void, std::string> start_setup_profile_save(data_source::DataJobSlot& slot,
-                                                          setup_memory::ProfileContentFile file,
+                                                          profile_content::ProfileContentFile file,
                                                           const SetupProfileContent& content) {
   // The file's bound is the profile's own: one MiB of applied content beside its texts.
-  file.byte_limit = kProfileFileBytes;
+  file.limit = kProfileFileBytes;
   return data_source::data_inspection_job_start(
       slot, [file = std::move(file),
              bytes = encode_setup_profile(content)](const data_source::DataJobContext& context) {
@@ -199,9 +199,9 @@ std::expected<void, std::string> start_setup_profile_save(data_source::DataJobSl
 }
 
 std::expected<void, std::string> start_setup_profile_restore(data_source::DataJobSlot& slot,
-                                                             setup_memory::ProfileContentFile file,
+                                                             profile_content::ProfileContentFile file,
                                                              ProfileRestoreServices services) {
-  file.byte_limit = kProfileFileBytes;
+  file.limit = kProfileFileBytes;
   return data_source::data_inspection_job_start(
       slot,
       [file = std::move(file), services = std::move(services)](const data_source::DataJobContext& context) {

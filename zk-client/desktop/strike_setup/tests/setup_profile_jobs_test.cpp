@@ -15,7 +15,7 @@
 
 #include "fake_team_pool.h"
 #include "zk/assets/asset_store.h"
-#include "zk/frontend_languages/profile_content.h"
+#include "zk/profile_content/profile_content.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
@@ -114,14 +114,15 @@ TEST(SetupProfileCodec, EveryDamagedFileIsRefusedWithOneSentence) {
 struct ProfileFolders {
   testkit::GameFolder game;
   testkit::GameFolder user;
-  setup_memory::ProfileContentFile file;
+  profile_content::ProfileContentFile file;
   ProfileRestoreServices services{std::make_shared<const shell::testing::FakeTeamPoolService>(), {}};
 
   ProfileFolders() {
     game.add_required_files();
     game.add_file("Teams/ZKTEAM.st1", pool_bytes(3));
-    file.path = user.path("pelmora/setup-profile.zk");
-    file.byte_limit = kProfileFileBytes;
+    file.directory = user.path("pelmora");
+    file.name = "setup-profile.zk";
+    file.limit = kProfileFileBytes;
   }
 };
 
@@ -134,7 +135,7 @@ TEST(SetupProfileJobs, ASavedProfileIsRestoredIntoTheSameSetup) {
   ASSERT_TRUE(std::holds_alternative<data_source::SetupProfileSaved>(saved))
       << std::get<data_source::Failed>(saved).text;
   EXPECT_TRUE(context.is_committed()) << "a replaced file is reported even when cancelled afterwards";
-  EXPECT_EQ(std::filesystem::file_size(f.file.path), bytes.size());
+  EXPECT_EQ(std::filesystem::file_size(f.file.path()), bytes.size());
 
   const auto restored = restore_setup_profile_job(f.file, f.services, context);
   ASSERT_TRUE(std::holds_alternative<data_source::SetupProfileLoaded>(restored))
@@ -166,7 +167,7 @@ TEST(SetupProfileJobs, OneMebibyteOfAppliedContentIsSaved) {
   const auto saved = run_setup_profile_save_job(f.file, base::Bytes(bytes), {});
   ASSERT_TRUE(std::holds_alternative<data_source::SetupProfileSaved>(saved))
       << std::get<data_source::Failed>(saved).text;
-  auto read = frontend_languages::read_profile_content(f.file);
+  auto read = profile_content::read_profile_content(f.file);
   ASSERT_TRUE(read.has_value() && read->has_value());
   EXPECT_EQ(**read, bytes);
 }
@@ -199,7 +200,7 @@ TEST(SetupProfileJobs, ARestoreSaysWhyItBroughtNothing) {
       run_setup_profile_save_job(f.file, base::Bytes(bad_bytes), context)));
   EXPECT_EQ(text(context), "Choose teams that exist in the team pool.");
 
-  std::filesystem::resize_file(f.file.path, 20);
+  std::filesystem::resize_file(f.file.path(), 20);
   EXPECT_EQ(text(context), kProfileDamaged);
 }
 

@@ -11,7 +11,7 @@ namespace zk::frontend_languages {
 
 std::expected<void, std::string> start_language_request(data_source::DataSourceState& data,
                                                         DesktopLanguage& language,
-                                                        setup_memory::ProfileStore& profiles,
+                                                        profile_content::ProfileStore& profiles,
                                                         const std::string& profile_directory,
                                                         LanguageJobKind kind, std::uint16_t langid) {
   if (!data.data_folder || data.asset_store == nullptr) {
@@ -33,7 +33,8 @@ std::expected<void, std::string> start_language_request(data_source::DataSourceS
 }
 
 void restore_language_at_start(data_source::DataSourceState& data, DesktopLanguage& language,
-                               setup_memory::ProfileStore& profiles, const std::string& profile_directory) {
+                               profile_content::ProfileStore& profiles,
+                               const std::string& profile_directory) {
   if (language.restore_started || !data.data_folder || data.asset_store == nullptr || !data.slot.empty())
     return;
   language.restore_started = true;

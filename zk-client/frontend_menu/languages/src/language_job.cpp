@@ -12,8 +12,8 @@
 #include "zk/base/sha256.h"
 #include "zk/base/utf8.h"
 #include "zk/frontend_languages/language_document.h"
-#include "zk/frontend_languages/profile_content.h"
 #include "zk/frontend_menu/frontend_exe.h"
+#include "zk/profile_content/profile_content.h"
 
 namespace zk::frontend_languages {
 namespace {
@@ -38,7 +38,7 @@ DataJobMessage loaded(std::optional<LanguageDocument> document, std::uint64_t re
 
 std::expected<LanguageDocument, std::string> read_saved(const LanguageJobRequest& request, bool required,
                                                         bool& nothing_saved) {
-  auto saved = read_profile_content(request.cache_file);
+  auto saved = profile_content::read_profile_content(request.cache_file);
   if (!saved) return std::unexpected(std::move(saved).error());
   if (!saved->has_value()) {
     nothing_saved = true;
@@ -52,8 +52,8 @@ std::expected<LanguageDocument, std::string> read_saved(const LanguageJobRequest
 
 }  // namespace
 
-std::expected<setup_memory::ProfileContentFile, std::string> language_cache_file(
-    setup_memory::ProfileStore& profiles, const std::string& profile_directory,
+std::expected<profile_content::ProfileContentFile, std::string> language_cache_file(
+    profile_content::ProfileStore& profiles, const std::string& profile_directory,
     std::string_view source_root) {
   if (!base::is_utf8(source_root)) return std::unexpected(std::string(kSourceRootNotUtf8));
   if (auto checked = check_language_source_root(source_root); !checked)
@@ -123,7 +123,8 @@ DataJobMessage run_language_job(const LanguageJobRequest& request,
   } else {
     auto encoded = encode_language_document(document);
     if (!encoded) return failed(std::move(encoded).error().message());
-    auto saved = save_profile_content(request.cache_file, *encoded, *context.cancel, request.before_replace);
+    auto saved = profile_content::write_profile_content_cancellable(request.cache_file, *encoded,
+                                                                    *context.cancel, request.before_replace);
     if (!saved) return failed(std::move(saved).error());
     // The file now holds this document: from here on the result is delivered whatever happens.
     context.mark_committed();

@@ -13,7 +13,7 @@
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/startup_search_results.h"
 #include "zk/frontend_languages/language_document.h"
-#include "zk/frontend_languages/profile_content.h"
+#include "zk/profile_content/profile_content.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/language_writer.h"
 
@@ -58,7 +58,7 @@ TEST(DesktopLanguage, AnImportSurvivesARestartAndIsSwitchedOff) {
   testkit::GameFolder game;
   game.add_file("frontend.exe", testkit::language_frontend_exe());
   testkit::GameFolder profile;
-  ProfileFolderStore profiles;
+  profile_content::ProfileFolderStore profiles;
 
   {
     DesktopRun run(game);
@@ -100,7 +100,7 @@ TEST(DesktopLanguage, NothingSavedAtStartKeepsTheClientTexts) {
   testkit::GameFolder game;
   game.add_file("frontend.exe", testkit::language_frontend_exe());
   testkit::GameFolder profile;
-  ProfileFolderStore profiles;
+  profile_content::ProfileFolderStore profiles;
   DesktopRun run(game);
   restore_language_at_start(run.data, run.language, profiles, profile.root());
   run.settle();

@@ -9,7 +9,7 @@
 
 #include "zk/assets/asset_store.h"
 #include "zk/frontend_languages/language_document.h"
-#include "zk/frontend_languages/profile_content.h"
+#include "zk/profile_content/profile_content.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/language_writer.h"
 
@@ -19,7 +19,7 @@ namespace {
 struct Fixture {
   testkit::GameFolder game;
   testkit::GameFolder profile;
-  ProfileFolderStore profiles;
+  profile_content::ProfileFolderStore profiles;
 
   Fixture() { game.add_file("frontend.exe", testkit::language_frontend_exe()); }
 
@@ -32,7 +32,7 @@ struct Fixture {
     auto file = language_cache_file(profiles, profile.root(), game.root());
     EXPECT_TRUE(file.has_value());
     return LanguageJobRequest{
-        game.root(), file.value_or(setup_memory::ProfileContentFile{}), store(), id, kind, language};
+        game.root(), file.value_or(profile_content::ProfileContentFile{}), store(), id, kind, language};
   }
   std::string saved_path() const { return profile.path(kLanguageDocumentName); }
   std::vector<std::uint8_t> saved_bytes() const {
@@ -203,8 +203,8 @@ TEST(LanguageJob, TheCacheFileNeedsAValidUnicodeRoot) {
             "Language source root is not UTF8.");
   const auto file = language_cache_file(fixture.profiles, fixture.profile.root(), fixture.game.root());
   ASSERT_TRUE(file.has_value());
-  EXPECT_EQ(file->byte_limit, 4259840U);
-  EXPECT_TRUE(file->path.ends_with("/language.zklang"));
+  EXPECT_EQ(file->limit, 4259840U);
+  EXPECT_TRUE(file->path().ends_with("/language.zklang"));
   // The imported language may not be kept inside the folder it is imported from.
   EXPECT_EQ(language_cache_file(fixture.profiles, fixture.game.path("profile"), fixture.game.root()).error(),
             "User content storage must be outside original game data.");
@@ -212,88 +212,6 @@ TEST(LanguageJob, TheCacheFileNeedsAValidUnicodeRoot) {
   request.source_root = "/games/\xFF";
   EXPECT_EQ(failure(run_language_job(request, data_source::DataJobContext{})),
             "The selected folder cannot be represented as Unicode.");
-}
-
-TEST(ProfileContent, TheStoreTakesSafeNamesInAnAbsoluteFolder) {
-  ProfileFolderStore store;
-  const auto file = store.profile_content_file("/home/u/.config/pelmora", {}, "language.zklang", 4259840);
-  ASSERT_TRUE(file.has_value());
-  EXPECT_EQ(file->path, "/home/u/.config/pelmora/language.zklang");
-  EXPECT_EQ(store.profile_content_file("/home/u/", {}, "a.bin", 1)->path, "/home/u/a.bin");
-  using namespace std::string_view_literals;
-  const std::string long_name(129, 'n');
-  for (const std::string_view name :
-       {""sv, ".hidden"sv, "a/b"sv, "a\\b"sv, "a\0b"sv, std::string_view(long_name)}) {
-    EXPECT_EQ(store.profile_content_file("/home/u", {}, name, 10).error(),
-              "Invalid named content filename, bound or original-root count.");
-  }
-  EXPECT_FALSE(store.profile_content_file("relative", {}, "a", 10).has_value());
-  EXPECT_FALSE(store.profile_content_file("/home/u", {}, "a", 0).has_value());
-  EXPECT_FALSE(store.profile_content_file("/home/u", {}, "a", 33554433).has_value());
-}
-
-// User content never goes into the earlier game's data: the folder, or the nearest part of it that
-// exists, is compared with each game-data folder by canonical path.
-TEST(ProfileContent, TheFolderMustLieOutsideEveryGameDataFolder) {
-  testkit::GameFolder game;
-  testkit::GameFolder user;
-  game.add_file("Data/readme.txt", std::vector<std::uint8_t>{1});
-  std::filesystem::create_directories(user.path("link-parent"));
-  std::filesystem::create_directory_symlink(game.root(), user.path("link-parent/into-game"));
-  ProfileFolderStore store;
-  const std::vector<std::string> roots{user.path("elsewhere-that-exists"), game.root()};
-  std::filesystem::create_directories(roots[0]);
-  constexpr std::string_view kInside = "User content storage must be outside original game data.";
-  for (const std::string& folder : {game.root(), game.path("Data"), game.path("Data/not/created/yet"),
-                                    user.path("link-parent/into-game/sub")}) {
-    SCOPED_TRACE(folder);
-    const auto refused = store.profile_content_file(folder, roots, "language.zklang", 4259840);
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), kInside);
-  }
-  // A sibling whose name only begins like the game folder is outside it.
-  const auto sibling = store.profile_content_file(game.root() + "-user", roots, "language.zklang", 4259840);
-  ASSERT_TRUE(sibling.has_value()) << sibling.error();
-  const auto outside = store.profile_content_file(user.path("profile"), roots, "language.zklang", 4259840);
-  ASSERT_TRUE(outside.has_value()) << outside.error();
-  EXPECT_EQ(outside->path, user.path("profile") + "/language.zklang");
-
-  // At most 64 game-data folders; one that cannot be resolved gives the system's reason.
-  const std::vector<std::string> many(65, game.root());
-  EXPECT_EQ(store.profile_content_file(user.path("profile"), many, "a", 10).error(),
-            "Invalid named content filename, bound or original-root count.");
-  EXPECT_TRUE(
-      store.profile_content_file(user.path("profile"), std::vector<std::string>(64, roots[0]), "a", 10)
-          .has_value());
-  const std::vector<std::string> gone{user.path("no-such-game")};
-  const auto unresolved = store.profile_content_file(user.path("profile"), gone, "a", 10);
-  ASSERT_FALSE(unresolved.has_value());
-  EXPECT_FALSE(unresolved.error().empty());
-  EXPECT_NE(unresolved.error(), kInside);
-}
-
-TEST(ProfileContent, ReadsAreBoundedAndSavesReplaceWholeFiles) {
-  testkit::GameFolder folder;
-  const setup_memory::ProfileContentFile file{folder.path("sub/content.bin"), std::nullopt, 8};
-  auto missing = read_profile_content(file);
-  ASSERT_TRUE(missing.has_value());
-  EXPECT_FALSE(missing->has_value());
-  const std::atomic<bool> lowered{false};
-  const std::vector<std::uint8_t> bytes{1, 2, 3};
-  ASSERT_TRUE(save_profile_content(file, bytes, lowered).has_value());
-  EXPECT_EQ(read_profile_content(file).value(), bytes);
-  const std::vector<std::uint8_t> nine(9, 0);
-  EXPECT_EQ(save_profile_content(file, nine, lowered).error(), "User content exceeds its storage limit.");
-  folder.add_file("sub/content.bin", nine);
-  EXPECT_EQ(read_profile_content(file).error(), "User content exceeds its storage limit.");
-  const std::atomic<bool> raised{true};
-  EXPECT_EQ(save_profile_content(file, bytes, raised).error(),
-            "Loading cancelled. Previous resources retained.");
-  // No temporary is left beside the file.
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path("sub")))
-    ++entries;
-  EXPECT_EQ(entries, 1U);
 }
 
 }  // namespace

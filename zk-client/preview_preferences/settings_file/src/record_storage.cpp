@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "zk/settings_file/temporary_sibling.h"
+#include "zk/settings_file/temporary_file.h"
 
 namespace zk::settings_file {
 namespace {
@@ -202,23 +202,25 @@ std::expected<void, base::TextError> write_settings_atomically(const RecordStora
 
   const std::string destination = storage.path();
   if (auto checked = check_record_destination(kind, storage.version, destination); !checked) return checked;
-  auto temporary = TemporarySibling::create(destination);
-  if (!temporary) {
-    if (temporary.error().step == ReplaceStep::NoFreeSlot) {
+  // Another writer may have replaced the destination while the bytes were written.
+  const PreReplaceChecks checks{.destination = [&]() -> std::expected<void, std::string> {
+    if (auto checked = check_record_destination(kind, storage.version, destination); !checked)
+      return std::unexpected(checked.error().message());
+    return {};
+  }};
+  auto saved = save_via_temporary_file(destination, bytes, {}, checks);
+  if (saved) return {};
+  const TemporarySaveError& error = saved.error();
+  switch (error.cause) {
+    case TemporarySaveCause::SlotsOccupied:
       return refused(
           fmt::format("{} storage has no free temporary slot; saved value was retained.", kind.label));
-    }
-    return failed(kind, "create temporary file for", temporary.error().error_number);
+    case TemporarySaveCause::Io:
+      return failed(kind, error.stage, error.error.code);
+    case TemporarySaveCause::Message:
+      break;
   }
-  if (auto written = temporary->write_and_sync(bytes); !written) {
-    return failed(kind, written.error().step == ReplaceStep::Sync ? "sync" : "write",
-                  written.error().error_number);
-  }
-  // Another writer may have replaced the destination meanwhile.
-  if (auto checked = check_record_destination(kind, storage.version, destination); !checked) return checked;
-  if (auto committed = temporary->commit(destination); !committed)
-    return failed(kind, "replace", committed.error().error_number);
-  return {};
+  return refused(error.text);
 }
 
 std::expected<void, base::TextError> write_settings_atomically(const RecordStorage& storage,

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "zk/settings_file/temporary_file.h"
+
 namespace zk::settings_file {
 namespace {
 
@@ -110,7 +112,7 @@ std::expected<void, base::TextError> check_content_directory(const std::string& 
     std::error_code error;
     if (std::filesystem::exists(existing, error)) break;
     if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
-      return std::unexpected(base::TextError(error.message()));
+      return std::unexpected(base::TextError(io_error_text(error)));
     const std::filesystem::path parent = existing.parent_path();
     if (parent.empty() || parent == existing)
       return std::unexpected(base::TextError("Invalid content directory."));
@@ -118,10 +120,10 @@ std::expected<void, base::TextError> check_content_directory(const std::string& 
   }
   std::error_code error;
   const std::filesystem::path canonical = std::filesystem::canonical(existing, error);
-  if (error) return std::unexpected(base::TextError(error.message()));
+  if (error) return std::unexpected(base::TextError(io_error_text(error)));
   for (const std::string& root : game_data_roots) {
     const std::filesystem::path canonical_root = std::filesystem::canonical(root, error);
-    if (error) return std::unexpected(base::TextError(error.message()));
+    if (error) return std::unexpected(base::TextError(io_error_text(error)));
     if (starts_with_components(canonical, canonical_root)) {
       return std::unexpected(base::TextError("User content storage must be outside original game data."));
     }

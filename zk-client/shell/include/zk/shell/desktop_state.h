@@ -27,12 +27,12 @@
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/startup_search_results.h"
 #include "zk/frontend_languages/desktop_language.h"
-#include "zk/frontend_languages/profile_content.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/menu/menu_root.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/preferences/window_record.h"
 #include "zk/presentation/match_frame.h"
+#include "zk/profile_content/profile_content.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/settings_file/user_records.h"
@@ -531,7 +531,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::optional<std::string> clipboard_text_;
   data_source::DataSourceState data_;
   frontend_languages::DesktopLanguage language_;
-  frontend_languages::ProfileFolderStore profile_store_;
+  profile_content::ProfileFolderStore profile_store_;
   // The report's problems as the menu shows them.
   std::vector<menu::ProblemFile> problem_files_;
   controller_input::GameplayControlsPage controls_;

@@ -48,18 +48,16 @@ std::optional<RestoredSetup> restored_setup_from(const data_source::SetupProfile
   return restored;
 }
 
-std::expected<ProfileContentFile, std::string> setup_profile_file(const SetupProfileDesktop& desktop) {
+std::expected<profile_content::ProfileContentFile, std::string> setup_profile_file(
+    const SetupProfileDesktop& desktop) {
   ZK_CHECK(desktop.profiles != nullptr, "the setup profile's file is asked of a profile store");
-  if (!desktop.user_config_folder) return std::unexpected(std::string(kNoUserStorage));
-  if (auto checked =
-          settings_file::resolve_user_settings_path(desktop.protected_folders, *desktop.user_config_folder);
-      !checked) {
-    return std::unexpected(std::string(checked.error().message()));
-  }
-  auto file = desktop.profiles->profile_content_file(*desktop.user_config_folder, desktop.protected_folders,
+  auto storage = profile_content::resolve_user_storage(desktop.user_config_folder, desktop.protected_folders,
+                                                       kNoUserStorage);
+  if (!storage) return std::unexpected(std::move(storage).error());
+  auto file = desktop.profiles->profile_content_file(storage->directory, storage->game_data_roots,
                                                      kSetupProfileName, kSetupProfileByteLimit);
   if (!file) return std::unexpected(std::move(file.error()));
-  file->header = ProfileHeader{kSetupProfileMagic, kSetupProfileVersion};
+  file->newer_version_guard = profile_content::NewerVersionGuard{kSetupProfileMagic, kSetupProfileVersion};
   return file;
 }
 
@@ -87,7 +85,7 @@ void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup re
   }
   // The profile must not live in the folder it restores: saving it again would write into the
   // earlier game's data.
-  const auto profile_path = settings_file::resolve_configuration_path(file->path);
+  const auto profile_path = settings_file::resolve_configuration_path(file->path());
   std::error_code error;
   const std::filesystem::path saved_folder = std::filesystem::canonical(profile.game_data_folder, error);
   if (!profile_path || error || lies_inside(std::filesystem::path(*profile_path), saved_folder)) {

@@ -19,14 +19,18 @@ namespace zk::setup_memory {
 namespace {
 
 // The profile store as a test double: joins the folder and the name, or refuses with its sentence.
-class FakeProfileStore final : public ProfileStore {
+class FakeProfileStore final : public profile_content::ProfileStore {
  public:
   std::optional<std::string> refusal;
-  std::expected<ProfileContentFile, std::string> profile_content_file(
+  std::expected<profile_content::ProfileContentFile, std::string> profile_content_file(
       const std::string& folder, std::span<const std::string> /*game_data_roots*/, std::string_view name,
       std::uint64_t byte_limit) override {
     if (refusal) return std::unexpected(*refusal);
-    return ProfileContentFile{folder + "/" + std::string(name), std::nullopt, byte_limit};
+    return profile_content::ProfileContentFile{.directory = folder,
+                                               .name = std::string(name),
+                                               .game_data_roots = {},
+                                               .newer_version_guard = {},
+                                               .limit = byte_limit};
   }
 };
 
@@ -96,11 +100,12 @@ TEST(SetupProfileFile, TheUserFolderFileWithTheCurrentHeader) {
   RestoreDesk desk;
   const auto file = setup_profile_file(desk.desktop);
   ASSERT_TRUE(file.has_value()) << file.error();
-  EXPECT_EQ(file->path, desk.user.path("pelmora") + "/setup-profile.zk");
-  EXPECT_EQ(file->byte_limit, 1'048'576U);
-  ASSERT_TRUE(file->header.has_value());
-  EXPECT_EQ(file->header->magic, (std::array<std::uint8_t, 8>{'Z', 'K', 'S', 'E', 'T', 'U', 'P', 0}));
-  EXPECT_EQ(file->header->version, 3U);
+  EXPECT_EQ(file->path(), desk.user.path("pelmora") + "/setup-profile.zk");
+  EXPECT_EQ(file->limit, 1'048'576U);
+  ASSERT_TRUE(file->newer_version_guard.has_value());
+  EXPECT_EQ(file->newer_version_guard->magic,
+            (std::array<std::uint8_t, 8>{'Z', 'K', 'S', 'E', 'T', 'U', 'P', 0}));
+  EXPECT_EQ(file->newer_version_guard->version, 3U);
 }
 
 TEST(SetupProfileFile, RefusalsSayWhy) {

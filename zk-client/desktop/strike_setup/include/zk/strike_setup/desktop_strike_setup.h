@@ -67,7 +67,7 @@ void desktop_strike_setup_page(shell::DesktopState& desktop, StrikeSetupRecords&
                                const StrikeSetupHost& host, ui::Ui& ui);
 
 // The profile's file in the desktop's user folder, or the sentence saying why there is none.
-[[nodiscard]] std::expected<setup_memory::ProfileContentFile, std::string> desktop_profile_file(
+[[nodiscard]] std::expected<profile_content::ProfileContentFile, std::string> desktop_profile_file(
     const shell::DesktopState& desktop);
 
 }  // namespace zk::strike_setup

@@ -58,7 +58,7 @@ struct SetupProfileContent {
 // `Failed` with the writer's sentence. Once the file is replaced the result stands even if the job is
 // cancelled afterwards.
 [[nodiscard]] data_source::DataJobMessage run_setup_profile_save_job(
-    const setup_memory::ProfileContentFile& file, base::Bytes bytes,
+    const profile_content::ProfileContentFile& file, base::Bytes bytes,
     const data_source::DataJobContext& context);
 
 // What the restore needs beside the file: how the rebuilt setup chooses its pool teams and the
@@ -74,14 +74,15 @@ struct ProfileRestoreServices {
 // folder's store; else `Failed` with the first failing step's sentence, "No saved setup profile was
 // found." or the cancellation sentence.
 [[nodiscard]] data_source::DataJobMessage restore_setup_profile_job(
-    const setup_memory::ProfileContentFile& file, const ProfileRestoreServices& services,
+    const profile_content::ProfileContentFile& file, const ProfileRestoreServices& services,
     const data_source::DataJobContext& context);
 
 // The two jobs in the slot; the slot's refusal otherwise.
-[[nodiscard]] std::expected<void, std::string> start_setup_profile_save(data_source::DataJobSlot& slot,
-                                                                        setup_memory::ProfileContentFile file,
-                                                                        const SetupProfileContent& content);
+[[nodiscard]] std::expected<void, std::string> start_setup_profile_save(
+    data_source::DataJobSlot& slot, profile_content::ProfileContentFile file,
+    const SetupProfileContent& content);
 [[nodiscard]] std::expected<void, std::string> start_setup_profile_restore(
-    data_source::DataJobSlot& slot, setup_memory::ProfileContentFile file, ProfileRestoreServices services);
+    data_source::DataJobSlot& slot, profile_content::ProfileContentFile file,
+    ProfileRestoreServices services);
 
 }  // namespace zk::strike_setup

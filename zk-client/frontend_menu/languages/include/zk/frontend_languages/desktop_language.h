@@ -30,13 +30,13 @@ struct DesktopLanguage {
 // Starts a language job on the installed folder and records it as the data source's language job.
 // Refused without an installed folder, with an unusable root or while another data job runs.
 [[nodiscard]] std::expected<void, std::string> start_language_request(
-    data_source::DataSourceState& data, DesktopLanguage& language, setup_memory::ProfileStore& profiles,
+    data_source::DataSourceState& data, DesktopLanguage& language, profile_content::ProfileStore& profiles,
     const std::string& profile_directory, LanguageJobKind kind, std::uint16_t langid = 0);
 
 // Called once a frame: the first frame with an installed folder and a free job slot starts the
 // restore of the saved language; later frames do nothing.
 void restore_language_at_start(data_source::DataSourceState& data, DesktopLanguage& language,
-                               setup_memory::ProfileStore& profiles, const std::string& profile_directory);
+                               profile_content::ProfileStore& profiles, const std::string& profile_directory);
 
 // Takes the delivered document; a result without one (nothing saved) keeps what is accepted.
 void accept_language_result(DesktopLanguage& language, const data_source::FrontendLanguageLoaded& loaded);

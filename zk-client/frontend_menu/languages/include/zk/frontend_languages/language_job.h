@@ -13,7 +13,7 @@
 
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
-#include "zk/setup_memory/setup_profile.h"
+#include "zk/profile_content/profile_content.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -40,7 +40,7 @@ enum class LanguageJobKind : std::uint8_t {
 
 struct LanguageJobRequest {
   std::string source_root;  // the game-data folder as the desktop holds it
-  setup_memory::ProfileContentFile cache_file;
+  profile_content::ProfileContentFile cache_file;
   std::shared_ptr<const assets::AssetStore> asset_store;
   std::uint64_t request_id = 0;
   LanguageJobKind kind = LanguageJobKind::restore_saved;
@@ -50,8 +50,9 @@ struct LanguageJobRequest {
 };
 
 // "language.zklang" in the profile directory within its bound, for a request about `source_root`.
-[[nodiscard]] std::expected<setup_memory::ProfileContentFile, std::string> language_cache_file(
-    setup_memory::ProfileStore& profiles, const std::string& profile_directory, std::string_view source_root);
+[[nodiscard]] std::expected<profile_content::ProfileContentFile, std::string> language_cache_file(
+    profile_content::ProfileStore& profiles, const std::string& profile_directory,
+    std::string_view source_root);
 
 // The job body. Once an import or a switch-off has replaced the saved file the job is committed:
 // its document is delivered even when a cancel arrives afterwards, so that the accepted language

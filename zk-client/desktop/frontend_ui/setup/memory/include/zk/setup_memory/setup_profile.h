@@ -21,6 +21,7 @@
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/profile_content/profile_content.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -46,35 +47,6 @@ inline constexpr std::string_view kProfileRestored =
     "Saved setup profile restored. Original files remain unchanged.";
 inline constexpr std::string_view kProfileMigrated =
     "Older setup migrated in memory. Save to commit the current format.";
-
-// The optional header record of a profile content file: an 8-byte magic and a format version.
-struct ProfileHeader {
-  std::array<std::uint8_t, 8> magic{};
-  std::uint32_t version = 0;
-  friend bool operator==(const ProfileHeader&, const ProfileHeader&) = default;
-};
-
-// A user content file of the profile store: its joined path, its header and its byte limit.
-struct ProfileContentFile {
-  std::string path{};
-  std::optional<ProfileHeader> header{};
-  std::uint64_t byte_limit = 0;
-  friend bool operator==(const ProfileContentFile&, const ProfileContentFile&) = default;
-};
-
-// What the setup memory needs of the profile store.
-class ProfileStore {
- public:
-  ProfileStore() = default;
-  ProfileStore(const ProfileStore&) = delete;
-  ProfileStore& operator=(const ProfileStore&) = delete;
-  virtual ~ProfileStore() = default;
-  // The content file `name` in `folder` within `byte_limit`, or the store's refusal; the folder
-  // must lie outside every one of the game-data folders `game_data_roots`.
-  [[nodiscard]] virtual std::expected<ProfileContentFile, std::string> profile_content_file(
-      const std::string& folder, std::span<const std::string> game_data_roots, std::string_view name,
-      std::uint64_t byte_limit) = 0;
-};
 
 // The setup's file names, under the names the setup fingerprint reads them by.
 struct SetupFileNames {
@@ -155,7 +127,7 @@ struct SetupProfileDesktop {
   std::vector<std::string> protected_folders{};
   data_source::DataSourceState* data = nullptr;
   SetupMemoryFields* memory = nullptr;
-  ProfileStore* profiles = nullptr;
+  profile_content::ProfileStore* profiles = nullptr;
   // Replaces the application model's whole state.
   std::function<void(app::AppState)> replace_app_state{};
   // The result pump's context, handed on when the restore switches the game-data folder.
@@ -165,7 +137,7 @@ struct SetupProfileDesktop {
 
 // "setup-profile.zk" in the user configuration folder within 1 MiB, with the current header; or
 // why there is none.
-[[nodiscard]] std::expected<ProfileContentFile, std::string> setup_profile_file(
+[[nodiscard]] std::expected<profile_content::ProfileContentFile, std::string> setup_profile_file(
     const SetupProfileDesktop& desktop);
 
 // Applies a finished restore. Every refusal writes its sentence into the data status and leaves the
