@@ -2,7 +2,7 @@
 // "ZKTEAMS", version 1, three teams, next team id 6, the SHA-256 of the entries at offset 24 and the
 // entries from offset 56. The teams are "Alpha" (id 1, human), "Bots" (id 3, computer 75, speech bank
 // "Posh") and "Caf\xE9 \\ \x81" (id 4, speech bank "Default"); their tumbets are "T1" to "T8".
-#include "team_library_fixtures.h"
+#include "old_layout_library.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 // and refusals that leave the document unchanged.
 #include <gtest/gtest.h>
 
-#include "team_library_fixtures.h"
+#include "team_library_test_records.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library_document.h"
 #include "zk/testkit/team_writer.h"

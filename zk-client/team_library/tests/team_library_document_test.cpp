@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "team_library_fixtures.h"
+#include "team_library_test_records.h"
 #include "zk/team_library/team_library_document.h"
 #include "zk/testkit/team_writer.h"
 

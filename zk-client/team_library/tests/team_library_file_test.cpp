@@ -5,7 +5,8 @@
 
 #include <limits>
 
-#include "team_library_fixtures.h"
+#include "old_layout_library.h"
+#include "team_library_test_records.h"
 #include "zk/base/sha256.h"
 #include "zk/team_library/team_library.h"
 

@@ -1,9 +1,8 @@
-// Team records and library files for the tests of the team library and of the pages that use it.
+// Team records and libraries for the team library's tests, written by the test kit's team writer.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "zk/team_library/team_library.h"
 
@@ -15,11 +14,5 @@ namespace zk::team_library::test {
                                      const std::string& speech_bank = "");
 // A library of `count` teams "Team 1", "Team 2", ... under ids 1 to `count`.
 [[nodiscard]] TeamLibrary numbered_library(std::size_t count);
-
-// A file as builds before the current layout wrote it: magic "ZKTEAMS", version 1, the SHA-256 of the
-// entries at offset 24 and the entries from offset 56. Three teams: id 1 "Alpha" (human), id 3 "Bots"
-// (computer 75, speech bank "Posh") and id 4 whose name holds the bytes 0xE9, a backslash and 0x81
-// (speech bank "Default"); next team id 6; 1,316 bytes.
-[[nodiscard]] std::vector<std::uint8_t> old_layout_team_library();
 
 }  // namespace zk::team_library::test

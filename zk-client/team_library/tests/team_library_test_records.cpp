@@ -1,5 +1,5 @@
 // Team records written by the test kit's team writer and libraries made of them.
-#include "team_library_fixtures.h"
+#include "team_library_test_records.h"
 
 #include <algorithm>
 
