@@ -27,10 +27,12 @@ class TeamsDesktop final : public menu_teams::TeamsPageDesktop {
   bool data_job_idle() const override { return true; }
   std::string status_line() const override { return {}; }
   void start_library_load(menu_teams::TeamsEditorState&) override {}
-  std::expected<void, std::string> start_library_save(const menu_teams::TeamLibrary&) override { return {}; }
+  std::expected<void, std::string> start_library_save(const team_library::TeamLibraryDocument&) override {
+    return {};
+  }
   std::span<const std::string> voice_choices() const override { return voices_; }
   void preview_team_voice(std::string_view, std::string_view) override {}
-  std::expected<void, std::string> random_names(menu_teams::TeamDraft&, bool, std::size_t) override {
+  std::expected<void, std::string> random_names(team_library::TeamFields&, bool, std::size_t) override {
     return std::unexpected(std::string());
   }
   void sync_play_teams() override {}
@@ -109,15 +111,16 @@ void BM_TeamsFrame200Teams(benchmark::State& state) {
   TeamsDesktop desktop;
   menu_teams::TeamsEditorState teams;
   menu_teams::TeamsPageState page;
-  std::vector<menu_teams::TeamEntry> entries;
+  team_library::TeamLibrary library;
   for (std::uint64_t id = 1; id <= 200; ++id) {
-    menu_teams::TeamRecord record = menu_teams::new_team_record();
+    team_library::TeamRecord record = team_library::new_team_record();
     const std::string name = "Team " + std::to_string(id);
     std::copy(name.begin(), name.end(), record.begin() + 2);
     record[2 + name.size()] = 0;
-    entries.push_back({id, record});
+    library.teams.push_back({id, record});
   }
-  teams.library = menu_teams::loaded_team_library(std::move(entries));
+  library.next_team_id = 201;
+  teams.library = team_library::open_team_library_document(std::move(library));
   teams.ready = true;
   teams.load_requested = true;
   menu_teams::select_team_for_editing(teams, true, 1);

@@ -52,10 +52,12 @@ class PictureTeamsDesktop final : public menu_teams::TeamsPageDesktop {
   bool data_job_idle() const override { return true; }
   std::string status_line() const override { return {}; }
   void start_library_load(menu_teams::TeamsEditorState&) override {}
-  std::expected<void, std::string> start_library_save(const menu_teams::TeamLibrary&) override { return {}; }
+  std::expected<void, std::string> start_library_save(const team_library::TeamLibraryDocument&) override {
+    return {};
+  }
   std::span<const std::string> voice_choices() const override { return voices_; }
   void preview_team_voice(std::string_view, std::string_view) override {}
-  std::expected<void, std::string> random_names(menu_teams::TeamDraft&, bool, std::size_t) override {
+  std::expected<void, std::string> random_names(team_library::TeamFields&, bool, std::size_t) override {
     return std::unexpected(std::string("none"));
   }
   void sync_play_teams() override {}
@@ -145,11 +147,13 @@ class TeamsMissionsImageTest : public pelmora_pictures::PictureTest {
   }
 
   void teams_library() {
-    pages_.teams.library =
-        menu_teams::loaded_team_library({{1, record("Ants", 0, "Default", {6, 4, 2}, 40)},
-                                         {2, record("Bees", 0, "Posh", {3, 1, 2}, 12)},
-                                         {3, record("Crabs", 75, "Default", {5, 5, 0}, 55)},
-                                         {4, record("Dragonflies", 0, "", {0, 0, 0}, 0)}});
+    team_library::TeamLibrary library;
+    library.teams = {{1, record("Ants", 0, "Default", {6, 4, 2}, 40)},
+                     {2, record("Bees", 0, "Posh", {3, 1, 2}, 12)},
+                     {3, record("Crabs", 75, "Default", {5, 5, 0}, 55)},
+                     {4, record("Dragonflies", 0, "", {0, 0, 0}, 0)}};
+    library.next_team_id = 5;
+    pages_.teams.library = team_library::open_team_library_document(std::move(library));
     pages_.teams.ready = true;
     pages_.teams.load_requested = true;
     menu_teams::select_team_for_editing(pages_.teams, true, 3);

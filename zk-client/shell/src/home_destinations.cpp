@@ -2,11 +2,11 @@
 #include "zk/shell/home_destinations.h"
 
 #include "zk/formats/option_scheme.h"
-#include "zk/menu_teams/team_library.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/starter_teams.h"
+#include "zk/team_library/team_library_document.h"
 
 namespace zk::shell {
 namespace {
@@ -54,7 +54,7 @@ std::expected<void, std::string> launch_demonstration(ShellState& shell,
   if (!opened) return std::unexpected(app_error_text(opened.error()));
 
   // The teams are built in a library of their own, which the launch does not keep.
-  menu_teams::TeamLibrary library;
+  team_library::TeamLibraryDocument library;
   auto records = build_demonstration_teams(
       library, [&services](std::uint16_t id) { return services.frontend_string(id); });
   if (!records) return std::unexpected(std::move(records).error());

@@ -5,8 +5,9 @@
 
 #include <array>
 
-#include "zk/menu_teams/team_library.h"
 #include "zk/menu_teams/teams_editor.h"
+#include "zk/team_library/team_fields.h"
+#include "zk/team_library/team_library_document.h"
 
 namespace zk::shell {
 namespace {
@@ -28,16 +29,16 @@ std::string escaped_field(std::string_view text) {
   return out;
 }
 
-void append_record(std::vector<std::uint8_t>& records, const menu_teams::TeamLibrary& library,
+void append_record(std::vector<std::uint8_t>& records, const team_library::TeamLibraryDocument& library,
                    std::uint64_t team_id) {
-  const menu_teams::TeamEntry* team = menu_teams::find_working_team(library, team_id);
+  const team_library::LibraryTeam* team = team_library::find_library_team(library.current, team_id);
   records.insert(records.end(), team->record.begin(), team->record.end());
 }
 
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> build_demonstration_teams(
-    menu_teams::TeamLibrary& library, const FrontendStringLookup& strings) {
+    team_library::TeamLibraryDocument& library, const FrontendStringLookup& strings) {
   const auto text = [&strings](std::uint16_t id, std::string fallback) {
     std::optional<std::string> found = strings ? strings(id) : std::nullopt;
     return found ? escaped_field(*found) : std::move(fallback);
@@ -45,29 +46,30 @@ std::expected<std::vector<std::uint8_t>, std::string> build_demonstration_teams(
   std::vector<std::uint8_t> records;
   records.reserve(2 * formats::kTeamRecordBytes);
   for (std::size_t t = 0; t < 2; ++t) {
-    auto id = menu_teams::add_new_team(library);
+    auto id = team_library::upsert_team(library);
     if (!id) return std::unexpected(std::move(id).error());
-    const menu_teams::TeamEntry* added = menu_teams::find_working_team(library, *id);
-    if (added == nullptr) return std::unexpected(std::string(menu_teams::kChooseTeamFirst));
-    menu_teams::TeamDraft team = menu_teams::decode_team_draft(added->record);
+    const team_library::LibraryTeam* added = team_library::find_library_team(library.current, *id);
+    if (added == nullptr) return std::unexpected(std::string(team_library::kChooseTeamFirst));
+    team_library::TeamFields team = team_library::decode_team_fields(added->record);
     const std::uint16_t first = t == 0 ? kStFirstTeamName : kStSecondTeamName;
     team.name = text(first, fmt::format("Demo CPU {}", t + 1));
-    for (std::size_t n = 0; n < team.tumbet_names.size(); ++n) {
+    for (std::size_t n = 0; n < team.member_names.size(); ++n) {
       std::string numbered = fmt::format("Tumbet {}", n + 1);
-      team.tumbet_names[n] = n < kStNamedMembers
+      team.member_names[n] = n < kStNamedMembers
                                  ? text(static_cast<std::uint16_t>(first + 1 + n), std::move(numbered))
                                  : std::move(numbered);
     }
     team.speech_bank = "Default";
-    team.control_word = kStDemonstrationSkill;
-    if (auto stored = menu_teams::validate_team_fields(library, *id, team); !stored)
+    team.controller = kStDemonstrationSkill;
+    if (auto stored = team_library::validate_team_fields(library, *id, team); !stored)
       return std::unexpected(std::move(stored).error());
     append_record(records, library, *id);
   }
   return records;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> build_starter_teams(menu_teams::TeamLibrary& library) {
+std::expected<std::vector<std::uint8_t>, std::string> build_starter_teams(
+    team_library::TeamLibraryDocument& library) {
   auto ids = menu_teams::add_starter_teams(library);
   if (!ids) return std::unexpected(std::move(ids).error());
   std::vector<std::uint8_t> records;

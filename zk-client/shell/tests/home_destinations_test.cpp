@@ -14,12 +14,13 @@
 #include "fake_team_pool.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/team_record.h"
-#include "zk/menu_teams/team_library.h"
 #include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/starter_teams.h"
+#include "zk/team_library/team_fields.h"
+#include "zk/team_library/team_library_document.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 
@@ -87,7 +88,7 @@ std::vector<formats::DecodedTeamRecord> decoded(const std::vector<std::uint8_t>&
 }
 
 TEST(StarterTeams, WithoutStringsTheDemonstrationTeamsTakeTheirFallbackNames) {
-  menu_teams::TeamLibrary library;
+  team_library::TeamLibraryDocument library;
   const auto records = build_demonstration_teams(library, [](std::uint16_t) { return std::nullopt; });
   ASSERT_TRUE(records.has_value()) << records.error();
   ASSERT_EQ(records->size(), 2 * formats::kTeamRecordBytes);
@@ -102,16 +103,16 @@ TEST(StarterTeams, WithoutStringsTheDemonstrationTeamsTakeTheirFallbackNames) {
   EXPECT_EQ(static_cast<std::int8_t>(formats::team_control_value(views[0])), -100);
   EXPECT_EQ(static_cast<std::int8_t>(formats::team_control_value(views[1])), -100);
   // The teams are the library's own: its working teams hold the same records.
-  ASSERT_EQ(library.entries.size(), 2U);
-  EXPECT_TRUE(std::ranges::equal(library.entries[0].record, views[0].bytes()));
-  EXPECT_TRUE(std::ranges::equal(library.entries[1].record, views[1].bytes()));
+  ASSERT_EQ(library.current.teams.size(), 2U);
+  EXPECT_TRUE(std::ranges::equal(library.current.teams[0].record, views[0].bytes()));
+  EXPECT_TRUE(std::ranges::equal(library.current.teams[1].record, views[1].bytes()));
 }
 
 TEST(StarterTeams, TheStringTableNamesTheDemonstrationTeamsAndTheirFirstFourTumbets) {
   const std::map<std::uint16_t, std::string> table = {{178, "Red"},  {179, "R1"}, {180, ""},
                                                       {181, "R\\3"}, {182, "R4"}, {183, "Blue"},
                                                       {184, "B1"},   {187, "B4"}, {188, "Never"}};
-  menu_teams::TeamLibrary library;
+  team_library::TeamLibraryDocument library;
   const auto records =
       build_demonstration_teams(library, [&table](std::uint16_t id) -> std::optional<std::string> {
         const auto found = table.find(id);
@@ -165,13 +166,16 @@ TEST(StarterTeams, ATeamTheLibraryRefusesStopsTheBuild) {
          if (id == 178) return std::string("\u4e16");
          return std::nullopt;
        },
-       0, "Team fields use Windows-1252 or \\xHH: \u4e16"},
+       0,
+       "Team fields use Windows-1252 or \\xHH: Character '\u4e16' at 0 cannot be represented in "
+       "Windows-1252; "
+       "previous text retained."},
       {"full library", [](std::uint16_t) -> std::optional<std::string> { return std::nullopt; },
-       menu_teams::kMaxLibraryTeams, std::string(menu_teams::kLibraryFull)},
+       team_library::kMaxLibraryTeams, std::string(team_library::kLibraryFull)},
   };
   for (const Case& c : cases) {
-    menu_teams::TeamLibrary library;
-    for (std::size_t i = 0; i < c.teams_before; ++i) ASSERT_TRUE(menu_teams::add_new_team(library));
+    team_library::TeamLibraryDocument library;
+    for (std::size_t i = 0; i < c.teams_before; ++i) ASSERT_TRUE(team_library::upsert_team(library));
     const auto refused = build_demonstration_teams(library, c.strings);
     ASSERT_FALSE(refused.has_value()) << c.what;
     EXPECT_EQ(refused.error(), c.error) << c.what;
@@ -179,7 +183,7 @@ TEST(StarterTeams, ATeamTheLibraryRefusesStopsTheBuild) {
 }
 
 TEST(StarterTeams, TheStarterTeamsAreTwoHumanPlayers) {
-  menu_teams::TeamLibrary library;
+  team_library::TeamLibraryDocument library;
   const auto records = build_starter_teams(library);
   ASSERT_TRUE(records.has_value()) << records.error();
   const auto teams = decoded(*records);
@@ -197,7 +201,7 @@ TEST(StarterTeams, TheStarterTeamsAreTwoHumanPlayers) {
 // The starter teams and the demonstration teams are what the library file stores: written into
 // "teams-v1.zklib" and read back, every byte of their records is the same.
 TEST(StarterTeams, TheBuiltTeamsRoundTripThroughTheLibraryFile) {
-  menu_teams::TeamLibrary library;
+  team_library::TeamLibraryDocument library;
   auto starters = build_starter_teams(library);
   ASSERT_TRUE(starters.has_value()) << starters.error();
   auto demonstration = build_demonstration_teams(library, [](std::uint16_t id) -> std::optional<std::string> {
@@ -208,24 +212,23 @@ TEST(StarterTeams, TheBuiltTeamsRoundTripThroughTheLibraryFile) {
   std::vector<std::uint8_t> built = *starters;
   built.insert(built.end(), demonstration->begin(), demonstration->end());
 
-  const std::vector<std::uint8_t> file =
-      menu_teams::encode_team_library(library.entries, library.next_team_id);
-  ASSERT_EQ(file.size(), menu_teams::kTeamLibraryHeaderBytes + 4 * menu_teams::kTeamLibraryEntryBytes);
-  const auto read = menu_teams::decode_team_library(base::Bytes(file));
+  const std::vector<std::uint8_t> file = team_library::encode_team_library(library.current);
+  ASSERT_EQ(file.size(), 96 + 4 * team_library::kTeamLibraryEntryBytes);
+  const auto read = team_library::decode_team_library(base::Bytes(file));
   ASSERT_TRUE(read.has_value()) << read.error();
-  ASSERT_EQ(read->entries.size(), 4U);
+  ASSERT_EQ(read->teams.size(), 4U);
   std::vector<std::uint8_t> stored;
-  for (const menu_teams::TeamEntry& entry : read->entries)
+  for (const team_library::LibraryTeam& entry : read->teams)
     stored.insert(stored.end(), entry.record.begin(), entry.record.end());
   EXPECT_EQ(stored, built);
-  EXPECT_EQ(read->entries[2].record[formats::kTeamNameOffset], 0xC9) << "the name is stored in Windows-1252";
+  EXPECT_EQ(read->teams[2].record[formats::kTeamNameOffset], 0xC9) << "the name is stored in Windows-1252";
   // The Teams page reads them back as the same teams.
-  const menu_teams::TeamDraft first = menu_teams::decode_team_draft(read->entries[0].record);
+  const team_library::TeamFields first = team_library::decode_team_fields(read->teams[0].record);
   EXPECT_EQ(first.name, "Player 1");
-  EXPECT_EQ(first.control_word, 0);
-  const menu_teams::TeamDraft computer = menu_teams::decode_team_draft(read->entries[3].record);
+  EXPECT_EQ(first.controller, 0);
+  const team_library::TeamFields computer = team_library::decode_team_fields(read->teams[3].record);
   EXPECT_EQ(computer.name, "Demo CPU 2");
-  EXPECT_EQ(computer.control_word, 100);
+  EXPECT_EQ(computer.controller, 100);
 
   // Saved in a user folder and loaded again, the library holds the same teams.
   testkit::GameFolder user;
@@ -233,7 +236,7 @@ TEST(StarterTeams, TheBuiltTeamsRoundTripThroughTheLibraryFile) {
   ASSERT_TRUE(saved.has_value()) << saved.error();
   const auto loaded = menu_teams::load_team_library_file(user.root());
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
-  EXPECT_EQ(loaded->entries, read->entries);
+  EXPECT_EQ(loaded->current.teams, read->teams);
 }
 
 // The desktop's side of a launch as a test scripts it.

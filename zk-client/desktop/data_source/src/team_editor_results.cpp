@@ -13,8 +13,8 @@ namespace {
 // The team of the editor's library with the identity becomes the edited team, its record the
 // draft; without such a team nothing is edited.
 void select_team_for_editing(TeamEditorFields& editor, std::uint64_t team_id) {
-  const auto found = std::ranges::find(editor.library.entries, team_id, &LibraryTeam::team_id);
-  if (found == editor.library.entries.end()) {
+  const team_library::LibraryTeam* found = team_library::find_library_team(editor.library.library, team_id);
+  if (found == nullptr) {
     editor.edited_team.reset();
     editor.edit_draft.reset();
     return;
@@ -33,8 +33,8 @@ void apply_team_pool_to_team_editor(DataSourceState& state, ResultHandlers& hand
 }
 
 void reset_team_editor_draft(TeamEditorFields& editor) {
-  if (!editor.library.entries.empty()) {
-    select_team_for_editing(editor, editor.library.entries.front().team_id);
+  if (!editor.library.library.teams.empty()) {
+    select_team_for_editing(editor, editor.library.library.teams.front().id);
     return;
   }
   editor.edited_team.reset();
@@ -44,18 +44,16 @@ void reset_team_editor_draft(TeamEditorFields& editor) {
 
 void replace_team_library_keeping_selection(TeamLibraryView& view, TeamLibraryContent library) {
   std::erase_if(view.selected_teams, [&library](std::uint64_t id) {
-    return std::ranges::find(library.entries, id, &LibraryTeam::team_id) == library.entries.end();
+    return team_library::find_library_team(library.library, id) == nullptr;
   });
-  view.header = library.header;
-  view.entries = std::move(library.entries);
+  view.library = std::move(library.library);
   for (std::vector<std::uint64_t>& list : view.working_lists) list.clear();
 }
 
 TeamLibraryView team_library_view(const TeamLibraryContent& library) {
   TeamLibraryView view;
   view.file_name = library.file_name;
-  view.header = library.header;
-  view.entries = library.entries;
+  view.library = library.library;
   return view;
 }
 

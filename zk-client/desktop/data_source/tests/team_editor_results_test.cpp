@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "zk/data_source/result_pump.h"
+#include "zk/formats/team_record.h"
 
 namespace zk::data_source {
 namespace {
 
-LibraryTeam team(std::uint64_t id, std::uint8_t mark) {
-  LibraryTeam t{.team_id = id};
+team_library::LibraryTeam team(std::uint64_t id, std::uint8_t mark) {
+  team_library::LibraryTeam t{.id = id};
   t.record[2] = mark;
   return t;
 }
@@ -21,8 +22,8 @@ class EditorImport final : public ResultHandlers {
   std::optional<ImportedTeamPool> import_team_pool_into_editor(
       const TeamEditorFields&, const std::vector<std::uint8_t>& bytes) override {
     offered.push_back(bytes);
-    if (bytes.empty() || bytes.size() % kLibraryTeamRecordBytes != 0) return std::nullopt;
-    return ImportedTeamPool{.text = std::to_string(bytes.size() / kLibraryTeamRecordBytes) + " teams",
+    if (bytes.empty() || bytes.size() % formats::kTeamRecordBytes != 0) return std::nullopt;
+    return ImportedTeamPool{.text = std::to_string(bytes.size() / formats::kTeamRecordBytes) + " teams",
                             .buffer = bytes};
   }
   std::expected<void, std::string> apply_team_pool_to_setup(DataSourceState&, const TeamPoolRead&) override {
@@ -43,17 +44,17 @@ TEST(TeamPoolOnTheTeamEditor, TheEditorsImportReplacesItsPoolTextAndBufferOrNoth
     EditorImport handlers;
     state.team_editor.imported_pool = {.text = "old", .buffer = {1, 2}};
     const PumpFrame frame{{editor_page, kSubPageTeamEditor}};
-    pump_data_operation_results(state, frame, pool(2 * kLibraryTeamRecordBytes), handlers);
+    pump_data_operation_results(state, frame, pool(2 * formats::kTeamRecordBytes), handlers);
     ASSERT_EQ(handlers.offered.size(), 1U);
     EXPECT_EQ(state.team_editor.imported_pool.text, "2 teams");
-    EXPECT_EQ(state.team_editor.imported_pool.buffer.size(), 2 * kLibraryTeamRecordBytes);
+    EXPECT_EQ(state.team_editor.imported_pool.buffer.size(), 2 * formats::kTeamRecordBytes);
     EXPECT_EQ(handlers.setup_applies, 0) << "the setup's pool is left alone";
     EXPECT_EQ(state.team_pool_caption, "");
     EXPECT_EQ(state.status_line, kInitialDataStatus);
 
     // A pool the import refuses leaves the previous one.
     const TeamEditorFields before = state.team_editor;
-    pump_data_operation_results(state, frame, pool(kLibraryTeamRecordBytes + 1), handlers);
+    pump_data_operation_results(state, frame, pool(formats::kTeamRecordBytes + 1), handlers);
     EXPECT_EQ(handlers.offered.size(), 2U);
     EXPECT_EQ(state.team_editor, before);
     EXPECT_EQ(state.status_line, kInitialDataStatus);
@@ -69,15 +70,15 @@ TEST(TeamPoolOnTheTeamEditor, TheEditorsImportReplacesItsPoolTextAndBufferOrNoth
 
 TEST(ResetTeamEditorDraft, TheFirstTeamIsEditedOrTheDraftIsClearedWithPercentageFifty) {
   TeamEditorFields editor;
-  editor.library.entries = {team(9, 'A'), team(4, 'B')};
+  editor.library.library.teams = {team(9, 'A'), team(4, 'B')};
   editor.percentage = 80;
   reset_team_editor_draft(editor);
   EXPECT_EQ(editor.edited_team, std::optional<std::uint64_t>(9));
   ASSERT_TRUE(editor.edit_draft.has_value());
-  EXPECT_EQ(*editor.edit_draft, editor.library.entries[0].record);
+  EXPECT_EQ(*editor.edit_draft, editor.library.library.teams[0].record);
   EXPECT_EQ(editor.percentage, 80) << "choosing a team keeps the setting";
 
-  editor.library.entries.clear();
+  editor.library.library.teams.clear();
   reset_team_editor_draft(editor);
   EXPECT_FALSE(editor.edited_team.has_value());
   EXPECT_FALSE(editor.edit_draft.has_value());
@@ -87,32 +88,33 @@ TEST(ResetTeamEditorDraft, TheFirstTeamIsEditedOrTheDraftIsClearedWithPercentage
 TEST(ReplaceTeamLibraryKeepingSelection, KeepsTheSelectedTeamsStillPresentInTheirOrder) {
   TeamLibraryView view;
   view.file_name = "teams-v1.zklib";
-  view.entries = {team(1, 'A'), team(3, 'C'), team(7, 'G')};
+  view.library.teams = {team(1, 'A'), team(3, 'C'), team(7, 'G')};
+  view.library.next_team_id = 8;
   view.selected_teams = {7, 3, 1};
   view.working_lists = {std::vector<std::uint64_t>{3}, std::vector<std::uint64_t>{1, 7}};
-  TeamLibraryContent library{.file_name = "other.zklib",
-                             .entries = {team(1, 'a'), team(2, 'b'), team(7, 'g')}};
-  library.header[0] = 'Z';
+  TeamLibraryContent library{
+      .file_name = "other.zklib",
+      .library = {.teams = {team(1, 'a'), team(2, 'b'), team(7, 'g')}, .next_team_id = 12}};
+  library.library.next_competition_id = 4;
   replace_team_library_keeping_selection(view, library);
   EXPECT_EQ(view.selected_teams, (std::vector<std::uint64_t>{7, 1}));
-  EXPECT_EQ(view.entries, library.entries);
-  EXPECT_EQ(view.header, library.header);
-  EXPECT_EQ(view.file_name, "teams-v1.zklib") << "the header and teams are installed, not the name";
+  EXPECT_EQ(view.library, library.library);
+  EXPECT_EQ(view.file_name, "teams-v1.zklib") << "the teams and counters are installed, not the name";
   EXPECT_TRUE(view.working_lists[0].empty());
   EXPECT_TRUE(view.working_lists[1].empty());
 
   replace_team_library_keeping_selection(view, TeamLibraryContent{});
   EXPECT_TRUE(view.selected_teams.empty()) << "an empty library keeps no selection";
-  EXPECT_TRUE(view.entries.empty());
+  EXPECT_TRUE(view.library.teams.empty());
 }
 
-TEST(TeamLibraryView, CopiesTheTeamsNameAndHeaderWithEmptyWorkingLists) {
-  TeamLibraryContent library{.file_name = "teams-v1.zklib", .entries = {team(5, 'E'), team(6, 'F')}};
-  library.header = {'Z', 'K', 'T', 'E', 'A', 'M', 'S', 0};
+TEST(TeamLibraryView, CopiesTheLibraryAndItsNameWithEmptyWorkingLists) {
+  TeamLibraryContent library{.file_name = "teams-v1.zklib",
+                             .library = {.teams = {team(5, 'E'), team(6, 'F')}, .next_team_id = 7}};
+  library.library.credit_digest[0] = 0xAB;
   const TeamLibraryView view = team_library_view(library);
   EXPECT_EQ(view.file_name, library.file_name);
-  EXPECT_EQ(view.header, library.header);
-  EXPECT_EQ(view.entries, library.entries);
+  EXPECT_EQ(view.library, library.library);
   EXPECT_TRUE(view.selected_teams.empty());
   EXPECT_TRUE(view.working_lists[0].empty());
   EXPECT_TRUE(view.working_lists[1].empty());

@@ -48,8 +48,8 @@ class DesktopPlayLink final : public play_link::PlayLinkDesktop {
   [[nodiscard]] play_link::PlayTeamsState* play_teams() override {
     return teams_.link.state == play_link::LinkState::None ? nullptr : &teams_.play;
   }
-  [[nodiscard]] std::span<const menu_teams::TeamEntry> library_teams() const override {
-    return teams_.editor.library.entries;
+  [[nodiscard]] std::span<const team_library::LibraryTeam> library_teams() const override {
+    return teams_.editor.library.current.teams;
   }
   [[nodiscard]] play_link::PlaySetupTeams setup_teams() const override {
     return {.positions = desktop_.shell().pool_slots, .tumbet_counts = flow_.state().settings.tumbet_counts};
@@ -100,7 +100,7 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
   }
 
   [[nodiscard]] std::expected<void, std::string> start_library_save(
-      const menu_teams::TeamLibrary& library) override {
+      const team_library::TeamLibraryDocument& library) override {
     const std::optional<std::string>& folder = desktop_.user_folder();
     if (!folder) return std::unexpected(std::string(kNoUserFolder));
     auto started = menu_teams::start_team_library_save(desktop_.data().slot, *folder, library);
@@ -132,7 +132,7 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
                                              std::move(source), true, false));
   }
 
-  [[nodiscard]] std::expected<void, std::string> random_names(menu_teams::TeamDraft& team, bool one,
+  [[nodiscard]] std::expected<void, std::string> random_names(team_library::TeamFields& team, bool one,
                                                               std::size_t index) override {
     return draw_team_random_names(desktop_, team, one, index);
   }
@@ -246,9 +246,9 @@ class DesktopMissions final : public menu_missions::MissionsPageDesktop {
   }
   [[nodiscard]] std::vector<menu_missions::MissionTeamChoice> human_teams() const override {
     std::vector<menu_missions::MissionTeamChoice> teams;
-    for (const menu_teams::TeamEntry& team : desk_.team_library().entries) {
-      if (menu_teams::team_control(team.record) != 0) continue;
-      teams.push_back({team.team_id, base::escape_legacy_text(menu_teams::team_name_bytes(team.record))});
+    for (const team_library::LibraryTeam& team : desk_.team_library().current.teams) {
+      if (team_library::team_controller(team.record) != 0) continue;
+      teams.push_back({team.id, base::escape_legacy_text(team_library::team_name_bytes(team.record))});
     }
     return teams;
   }
@@ -358,7 +358,7 @@ class ModernMenuPages final : public menu::MenuScreenPages {
 // The editing state after a library was read: an absent file or an empty library gets the starter
 // teams.
 void apply_loaded_library(menu_teams::TeamsEditorState& state,
-                          const std::expected<menu_teams::TeamLibrary, std::string>& result) {
+                          const std::expected<team_library::TeamLibraryDocument, std::string>& result) {
   state.operation = menu_teams::TeamStorageOperation::Idle;
   if (!result) {
     state.status = result.error();
@@ -411,7 +411,7 @@ void settle_team_library_jobs(ModernTeams& teams, const shell::DesktopState& des
 bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContentLoaded& loaded) {
   if (!teams.load_in_flight) return false;
   teams.load_in_flight = false;
-  const std::optional<std::expected<menu_teams::TeamLibrary, std::string>> result =
+  const std::optional<std::expected<team_library::TeamLibraryDocument, std::string>> result =
       menu_teams::team_library_load_result(data_source::DataJobMessage{loaded});
   if (!result) return false;
   apply_loaded_library(teams.editor, *result);
@@ -421,7 +421,7 @@ bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContent
 bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentSaved& saved) {
   if (!teams.save_in_flight) return false;
   teams.save_in_flight = false;
-  const std::optional<std::expected<menu_teams::TeamLibrary, std::string>> result =
+  const std::optional<std::expected<team_library::TeamLibrary, std::string>> result =
       menu_teams::team_library_save_result(data_source::DataJobMessage{saved});
   if (!result) return false;
   // The page shows the outcome through its pending notice.

@@ -11,11 +11,11 @@
 namespace zk::frontend_root {
 
 std::expected<void, std::string> draw_team_random_names(shell::DesktopState& desktop,
-                                                        menu_teams::TeamDraft& team, bool one,
+                                                        team_library::TeamFields& team, bool one,
                                                         std::size_t index) {
   random_names::TeamNamesRecord record{.team_name = team.name};
   for (std::size_t slot = 0; slot < random_names::kTeamMemberSlots; ++slot)
-    record.member_names[slot] = team.tumbet_names[slot];
+    record.member_names[slot] = team.member_names[slot];
   // The state the desktop's other cosmetic draws use: the program's audio owns it once attached.
   shell::DesktopAudioRecords& records = desktop.audio_records();
   std::uint32_t& state = records.cd.random != nullptr ? *records.cd.random : records.frontend_random;
@@ -27,7 +27,7 @@ std::expected<void, std::string> draw_team_random_names(shell::DesktopState& des
   state = random.state;
   team.name = std::move(record.team_name);
   for (std::size_t slot = 0; slot < random_names::kTeamMemberSlots; ++slot)
-    team.tumbet_names[slot] = record.member_names[slot].value_or(std::string());
+    team.member_names[slot] = record.member_names[slot].value_or(std::string());
   return {};
 }
 

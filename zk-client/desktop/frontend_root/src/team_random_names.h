@@ -9,8 +9,8 @@
 namespace zk::shell {
 class DesktopState;
 }
-namespace zk::menu_teams {
-struct TeamDraft;
+namespace zk::team_library {
+struct TeamFields;
 }
 
 namespace zk::frontend_root {
@@ -19,7 +19,7 @@ namespace zk::frontend_root {
 // nine draws in that order. On success the team is changed and the random state advanced; without an
 // imported list neither changes and the sentence says the names are retained.
 [[nodiscard]] std::expected<void, std::string> draw_team_random_names(shell::DesktopState& desktop,
-                                                                      menu_teams::TeamDraft& team, bool one,
-                                                                      std::size_t index);
+                                                                      team_library::TeamFields& team,
+                                                                      bool one, std::size_t index);
 
 }  // namespace zk::frontend_root

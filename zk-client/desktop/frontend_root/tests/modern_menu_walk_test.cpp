@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "fake_audio_output.h"
+#include "old_layout_library.h"
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
+#include "zk/base/bytes.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/team_library_file.h"
@@ -48,21 +50,32 @@ struct ModernMenuWalk {
   ModernMenuWalk() {
     game.add_required_files();
     game.add_file("Data/Wav/Speech/Hello.wav", testkit::write_tone_wav(1, 22'050, 220'500, 440.0, 0.5F));
+    // The program's audio host over a device that plays nothing, opened as the program opens it.
+    EXPECT_TRUE(host.start_audio_output().value_or(false));
+    host.set_pending(true);
+    EXPECT_TRUE(audio::testing::eventually([&] { return (audio::prune_voices(host), !host.pending()); }));
+    start();
+  }
+  ~ModernMenuWalk() { harness.set_app(nullptr); }
+
+  // The desktop as the program starts it, on the walk's game and user folders.
+  void start() {
     ::setenv(std::string(shell::kFirstPageVariable).c_str(), "hub", 1);
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     install_frontend_root(*desktop);
-    // The program's audio host over a device that plays nothing, opened as the program opens it.
-    EXPECT_TRUE(host.start_audio_output().value_or(false));
-    host.set_pending(true);
-    EXPECT_TRUE(audio::testing::eventually([&] { return (audio::prune_voices(host), !host.pending()); }));
     desktop->attach_audio_host(host, frontend_random);
     harness.set_app(desktop.get());
     until_jobs_done();
   }
-  ~ModernMenuWalk() { harness.set_app(nullptr); }
+  // The program quits and starts again with the same folders.
+  void restart() {
+    harness.set_app(nullptr);
+    desktop.reset();
+    start();
+  }
 
   // Frames until the data job slot is empty; a real worker, so the wait is bounded in time.
   void until_jobs_done() {
@@ -87,8 +100,8 @@ struct ModernMenuWalk {
     std::vector<std::string> names;
     auto loaded = menu_teams::load_team_library_file(user.root());
     if (loaded)
-      for (const menu_teams::TeamEntry& team : loaded->entries)
-        names.push_back(menu_teams::decode_team_draft(team.record).name);
+      for (const team_library::LibraryTeam& team : loaded->current.teams)
+        names.push_back(team_library::decode_team_fields(team.record).name);
     return names;
   }
 };
@@ -185,6 +198,45 @@ TEST(ModernMenuWalk, RandomNamesComeFromTheImportedListAndTheDesktopsRandomState
   std::uint32_t after = 12345;
   for (int i = 0; i < 10; ++i) after = after * 214013u + 2531011u;
   EXPECT_EQ(w.frontend_random, after);
+}
+
+// A library file saved by an earlier build (its own layout under version 1) still shows its teams;
+// the next save writes the current layout, which the program reads after a restart.
+TEST(ModernMenuWalk, ALibraryFileOfAnEarlierBuildKeepsItsTeamsAndIsSavedInTheCurrentLayout) {
+  ModernMenuWalk w;
+  const std::vector<std::uint8_t> old = team_library::test::old_layout_team_library();
+  w.user.add_file(menu_teams::kTeamLibraryFileName, old);
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Alpha: Human"), nullptr);
+  ASSERT_NE(w.harness.find_node(Role::Button, "Bots: Computer · skill 75 · Posh"), nullptr);
+  EXPECT_EQ(w.harness.find_node(Role::Button, "Player 1: Human · Default"), nullptr) << "no starter teams";
+
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Bots: Computer · skill 75 · Posh"));
+  w.harness.frames(2);
+  const auto name_field = w.harness.find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(name_field.has_value());
+  w.harness.push(ui::InputEvent::set_value_text(*name_field, "Robots"));
+  w.harness.frames(2);
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Save"));
+  w.until_jobs_done();
+
+  w.restart();
+  std::ifstream file(w.user.path(menu_teams::kTeamLibraryFileName), std::ios::binary);
+  const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+  ASSERT_EQ(written.size(), 96U + 3 * 420);
+  EXPECT_EQ(base::read_u32_le(written, 8), 2U);
+  const auto library = team_library::decode_team_library(written);
+  ASSERT_TRUE(library.has_value()) << library.error();
+  EXPECT_EQ(library->next_team_id, 6U);
+  EXPECT_EQ(w.names_on_disk(), (std::vector<std::string>{"Alpha", "Robots", "Caf\u00E9 \\\\ \\x81"}));
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Robots: Computer · skill 75 · Posh"), nullptr);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Alpha: Human"), nullptr);
 }
 
 TEST(ModernMenuWalk, ADamagedLibraryFileIsReportedAndLeftAsItWas) {

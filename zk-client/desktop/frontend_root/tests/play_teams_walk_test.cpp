@@ -42,15 +42,16 @@ using ui::Role;
 
 // A saved team library of `count` human teams "Saved 1", "Saved 2", ... with ids 1 to `count`.
 std::vector<std::uint8_t> saved_library(std::size_t count) {
-  std::vector<menu_teams::TeamEntry> entries;
+  team_library::TeamLibrary library;
   for (std::size_t i = 1; i <= count; ++i) {
     const std::vector<std::uint8_t> bytes =
         testkit::write_team_record({.name = "Saved " + std::to_string(i), .speech_bank = "Default"});
-    menu_teams::TeamEntry entry{.team_id = i};
+    team_library::LibraryTeam entry{.id = i};
     std::ranges::copy(bytes, entry.record.begin());
-    entries.push_back(entry);
+    library.teams.push_back(entry);
   }
-  return menu_teams::encode_team_library(entries, count + 1);
+  library.next_team_id = count + 1;
+  return team_library::encode_team_library(library);
 }
 
 struct PlayTeamsWalk {
@@ -114,7 +115,7 @@ struct PlayTeamsWalk {
       if (slot < 0) continue;
       auto record = formats::team_pool_record(shell.team_pool->bytes(), static_cast<std::size_t>(slot));
       if (!record) continue;
-      names.push_back(menu_teams::decode_team_draft(formats::team_record_bytes(*record)).name);
+      names.push_back(team_library::decode_team_fields(formats::team_record_bytes(*record)).name);
     }
     return names;
   }
@@ -200,8 +201,8 @@ TEST(PlayTeamsWalk, NewRenamedAndDeletedTeamsReachTheBattle) {
   // The library on disk holds the renamed team.
   auto saved = menu_teams::load_team_library_file(w.user.root());
   ASSERT_TRUE(saved.has_value());
-  ASSERT_FALSE(saved->entries.empty());
-  EXPECT_EQ(menu_teams::decode_team_draft(saved->entries.back().record).name, "Hornets");
+  ASSERT_FALSE(saved->current.teams.empty());
+  EXPECT_EQ(team_library::decode_team_fields(saved->current.teams.back().record).name, "Hornets");
 
   // A second new team joins after the first.
   w.add_new_team();
@@ -267,8 +268,8 @@ TEST(PlayTeamsWalk, APoolTeamOpenedFromItsCardIsTakenIntoTheLibrary) {
   EXPECT_EQ(w.harness.node(*renamed)->label->substr(std::string("Beetles").size()), card_before);
   auto saved = menu_teams::load_team_library_file(w.user.root());
   ASSERT_TRUE(saved.has_value());
-  ASSERT_FALSE(saved->entries.empty());
-  EXPECT_EQ(menu_teams::decode_team_draft(saved->entries.back().record).name, "Beetles");
+  ASSERT_FALSE(saved->current.teams.empty());
+  EXPECT_EQ(team_library::decode_team_fields(saved->current.teams.back().record).name, "Beetles");
 }
 
 // Cancel in the form of a battle team opened from its card drops only the form's edits: the team
@@ -314,7 +315,7 @@ TEST(PlayTeamsWalk, CancellingAPoolTeamOpenedFromItsCardKeepsTheTeam) {
 TEST(PlayTeamsWalk, ANewTeamThatCannotJoinTheBattleIsReported) {
   {
     SCOPED_TRACE("a full library");
-    PlayTeamsWalk w(0, menu_teams::kMaxLibraryTeams);
+    PlayTeamsWalk w(0, team_library::kMaxLibraryTeams);
     w.open_play();
     w.add_new_team();
     EXPECT_EQ(w.notice().title, "Can't open this team");
@@ -325,7 +326,7 @@ TEST(PlayTeamsWalk, ANewTeamThatCannotJoinTheBattleIsReported) {
   }
   {
     SCOPED_TRACE("a pool of 101 teams");
-    PlayTeamsWalk w(2, menu_teams::kMaxLibraryTeams - 1);
+    PlayTeamsWalk w(2, team_library::kMaxLibraryTeams - 1);
     w.open_play();
     w.add_pool_teams(2);
     ASSERT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
@@ -341,7 +342,7 @@ TEST(PlayTeamsWalk, ANewTeamThatCannotJoinTheBattleIsReported) {
     // The team itself was saved.
     auto saved = menu_teams::load_team_library_file(w.user.root());
     ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(menu_teams::decode_team_draft(saved->entries.back().record).name, "Crickets");
+    EXPECT_EQ(team_library::decode_team_fields(saved->current.teams.back().record).name, "Crickets");
   }
 }
 

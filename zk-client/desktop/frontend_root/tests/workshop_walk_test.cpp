@@ -382,8 +382,8 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   auto teams = menu_teams::load_team_library_file(w.user.root());
   ASSERT_TRUE(teams.has_value());
   const bank_editor::UserBank* found = nullptr;
-  for (const menu_teams::TeamEntry& team : teams->entries) {
-    const std::string bank = menu_teams::decode_team_draft(team.record).speech_bank;
+  for (const team_library::LibraryTeam& team : teams->current.teams) {
+    const std::string bank = team_library::decode_team_fields(team.record).speech_bank;
     if (bank == key) found = bank_editor::find_user_bank_by_key(disk, bank);
   }
   ASSERT_NE(found, nullptr);

@@ -21,28 +21,8 @@ class InMemoryTeamLibrary final : public TeamLibraryService {
  public:
   std::expected<std::vector<std::uint64_t>, std::string> add_teams_to_library(TeamLibrary& library,
                                                                               base::Bytes records) override {
-    using Kind = formats::TeamPoolError::Kind;
-    if (const std::size_t partial = records.size() % formats::kTeamRecordBytes; partial != 0)
-      return std::unexpected(formats::TeamPoolError{Kind::PartialPoolRecord, partial, 0, {}}.message());
-    const std::size_t count = records.size() / formats::kTeamRecordBytes;
-    if (library.entries.size() + count > formats::kMaxTeamPoolRecords) {
-      return std::unexpected(formats::TeamPoolError{
-          Kind::TooManyRecords,
-          library.entries.size() + count,
-          formats::kMaxTeamPoolRecords,
-          {}}.message());
-    }
-    std::uint64_t next = 1;
-    for (const TeamEntry& entry : library.entries) next = std::max(next, entry.team_id + 1);
-    std::vector<std::uint64_t> ids;
-    for (std::size_t i = 0; i < count; ++i) {
-      TeamEntry entry{next++, {}};
-      const auto first = records.begin() + static_cast<std::ptrdiff_t>(i * formats::kTeamRecordBytes);
-      std::copy_n(first, formats::kTeamRecordBytes, entry.record.begin());
-      library.entries.push_back(entry);
-      ids.push_back(entry.team_id);
-    }
-    return ids;
+    // The adopted teams join the working library under fresh ids, as any imported team does.
+    return team_library::append_team_records(library.current, records);
   }
 };
 

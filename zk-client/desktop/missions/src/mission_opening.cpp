@@ -30,8 +30,8 @@ std::expected<TeamRecord, std::string> check_mission_team_record(base::Bytes rec
 std::expected<std::uint64_t, std::string> adopt_mission_team(TeamLibrary& library, const TeamRecord& record,
                                                              TeamLibraryService& service) {
   if (record[formats::kTeamControlOffset] != 0) return std::unexpected(std::string(kHumanTeamRequiredText));
-  for (const TeamEntry& entry : library.entries)
-    if (entry.record == record) return entry.team_id;
+  for (const LibraryTeam& entry : library.current.teams)
+    if (entry.record == record) return entry.id;
   auto added = service.add_teams_to_library(library, record);
   if (!added) return std::unexpected(std::move(added).error());
   if (added->empty()) return std::unexpected(std::string(kNotAdoptedText));
@@ -39,14 +39,14 @@ std::expected<std::uint64_t, std::string> adopt_mission_team(TeamLibrary& librar
 }
 
 std::expected<TeamRecord, std::string> find_team_by_id(const TeamLibrary& library, std::uint64_t team_id) {
-  for (const TeamEntry& entry : library.entries)
-    if (entry.team_id == team_id) return entry.record;
+  for (const LibraryTeam& entry : library.current.teams)
+    if (entry.id == team_id) return entry.record;
   return std::unexpected(std::string(kChooseTeamText));
 }
 
 std::optional<std::uint64_t> first_human_team(const TeamLibrary& library) noexcept {
-  for (const TeamEntry& entry : library.entries)
-    if (entry.record[formats::kTeamControlOffset] == 0) return entry.team_id;
+  for (const LibraryTeam& entry : library.current.teams)
+    if (entry.record[formats::kTeamControlOffset] == 0) return entry.id;
   return std::nullopt;
 }
 

@@ -47,11 +47,11 @@ void human_team_choice(ui::Ui& ui, const MissionsPageView& view, MissionsPageAct
   ui::ChoicePopup popup{ui::widget_id_from_key(kHumanTeamKey),
                         ui::widget_text_from_string(human_team_caption(*view.library, view.human_team))};
   static_cast<void>(ui::choice_popup(ui, std::move(popup), [&](ui::Ui& list) {
-    for (const TeamEntry& entry : view.library->entries) {
+    for (const LibraryTeam& entry : view.library->current.teams) {
       if (entry.record[formats::kTeamControlOffset] != 0) continue;
-      const bool chosen = view.human_team == entry.team_id;
+      const bool chosen = view.human_team == entry.id;
       if (ui::popup_row(list, chosen, team_name(entry.record)).clicked && !chosen)
-        action.human_team = entry.team_id;
+        action.human_team = entry.id;
     }
   }));
 }

@@ -45,9 +45,11 @@ class OneComputerTeam final : public TeamLibraryLoader {
  public:
   std::expected<TeamLibrary, std::string> load(const std::string&, std::uint64_t) const override {
     TeamLibrary library;
-    TeamEntry entry{5, {}};
+    LibraryTeam entry{5, {}};
     entry.record[formats::kTeamControlOffset] = 1;
-    library.entries.push_back(entry);
+    library.current.teams.push_back(entry);
+    library.current.next_team_id = 6;
+    library.saved = library.current;
     return library;
   }
 };
@@ -124,7 +126,7 @@ TEST(MissionOpening, AdoptsTheTeamOnceTheLoadsAreApplied) {
   EXPECT_FALSE(d.desk.human_team().has_value());  // deferred until the library is loaded
   d.finish_job();
   ASSERT_TRUE(d.desk.library_loaded());
-  EXPECT_EQ(d.desk.team_library().entries.size(), 2u);
+  EXPECT_EQ(d.desk.team_library().current.teams.size(), 2u);
   EXPECT_EQ(d.desk.human_team(), 6u);
   EXPECT_EQ(d.desk.state().mission_progress, mp::MissionProgress{});
   EXPECT_EQ(d.desk.state().mission_progress_file,
@@ -135,7 +137,7 @@ TEST(MissionOpening, AdoptsTheTeamOnceTheLoadsAreApplied) {
   ASSERT_TRUE(shell::open_local_hotseat_setup(d.desktop->shell()));
   d.desktop->mission_return().missions_open = false;
   EXPECT_EQ(d.desk.open_missions_for_team(*d.desktop, human_record(1)), std::nullopt);
-  EXPECT_EQ(d.desk.team_library().entries.size(), 2u);
+  EXPECT_EQ(d.desk.team_library().current.teams.size(), 2u);
   EXPECT_EQ(d.desk.human_team(), 6u);
 }
 

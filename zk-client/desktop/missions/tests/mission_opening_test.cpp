@@ -19,11 +19,11 @@ class FakeTeamLibrary final : public TeamLibraryService {
     std::vector<std::uint64_t> ids;
     for (std::size_t at = 0; at + formats::kTeamRecordBytes <= records.size();
          at += formats::kTeamRecordBytes) {
-      TeamEntry entry{next_id++, {}};
+      LibraryTeam entry{next_id++, {}};
       std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(at), formats::kTeamRecordBytes,
                   entry.record.begin());
-      library.entries.push_back(entry);
-      ids.push_back(entry.team_id);
+      library.current.teams.push_back(entry);
+      ids.push_back(entry.id);
     }
     return ids;
   }
@@ -50,11 +50,11 @@ TEST(MissionTeamRecord, MustBeOneWholeHumanRecord) {
 TEST(MissionTeamAdoption, AddsANewTeamOnceAndFindsItAfterwards) {
   FakeTeamLibrary service;
   TeamLibrary library;
-  library.entries.push_back({7, record(1, 1)});
+  library.current.teams.push_back({7, record(1, 1)});
   EXPECT_EQ(adopt_mission_team(library, record(2), service), 100u);
-  EXPECT_EQ(library.entries.size(), 2u);
+  EXPECT_EQ(library.current.teams.size(), 2u);
   EXPECT_EQ(adopt_mission_team(library, record(2), service), 100u);
-  EXPECT_EQ(library.entries.size(), 2u);
+  EXPECT_EQ(library.current.teams.size(), 2u);
   EXPECT_EQ(first_human_team(library), 100u);
 }
 
@@ -67,7 +67,7 @@ TEST(MissionTeamAdoption, RefusalsLeaveTheLibrary) {
   service.refusal.reset();
   service.add_nothing = true;
   EXPECT_EQ(adopt_mission_team(library, record(2), service).error(), kNotAdoptedText);
-  EXPECT_TRUE(library.entries.empty());
+  EXPECT_TRUE(library.current.teams.empty());
   EXPECT_FALSE(first_human_team(library).has_value());
 }
 

@@ -10,13 +10,13 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
-#include "zk/menu_teams/team_library.h"
 #include "zk/quick_start/match_presets.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/starter_teams.h"
+#include "zk/team_library/team_library_document.h"
 
 namespace zk::quick_start {
 namespace {
@@ -41,7 +41,7 @@ bool carries_weapon_tag(const std::vector<std::uint8_t>& bytes) {
 
 // The starter teams as the setup's teams, in the first two slots.
 std::expected<void, std::string> apply_starter_teams(const DefaultMatchDesktop& d) {
-  menu_teams::TeamLibrary library;
+  team_library::TeamLibraryDocument library;
   auto records = shell::build_starter_teams(library);
   if (!records) return std::unexpected(std::move(records).error());
   auto pool = formats::retain_team_pool(base::Bytes(*records));

@@ -17,16 +17,17 @@ constexpr std::array<std::string_view, kStatisticsSortKeys> kColumnNames = {
 constexpr std::array<std::size_t, kStatisticsColumns> kColumnOffsets = {404, 364, 360, 376, 380, 400, 408};
 
 // Whether `a` goes before `b`.
-bool precedes(const TeamEntry& a, const TeamEntry& b, TeamStatisticsSort key) {
-  const std::uint32_t ca = team_control(a.record);
-  const std::uint32_t cb = team_control(b.record);
+bool precedes(const LibraryTeam& a, const LibraryTeam& b, TeamStatisticsSort key) {
+  const std::uint32_t ca = static_cast<std::uint32_t>(team_library::team_controller(a.record));
+  const std::uint32_t cb = static_cast<std::uint32_t>(team_library::team_controller(b.record));
   if (ca != cb) return ca < cb;
   if (key == TeamStatisticsSort::TeamName) {
-    return std::ranges::lexicographical_compare(team_name_bytes(a.record), team_name_bytes(b.record));
+    return std::ranges::lexicographical_compare(team_library::team_name_bytes(a.record),
+                                                team_library::team_name_bytes(b.record));
   }
   const std::size_t offset = kColumnOffsets[static_cast<std::size_t>(key) - 1];
-  const std::int32_t va = team_statistic(a.record, offset);
-  const std::int32_t vb = team_statistic(b.record, offset);
+  const std::int32_t va = team_library::team_statistic(a.record, offset);
+  const std::int32_t vb = team_library::team_statistic(b.record, offset);
   const bool ascending = key == TeamStatisticsSort::Lost || key == TeamStatisticsSort::Killed;
   return ascending ? va < vb : va > vb;
 }
@@ -43,34 +44,35 @@ TeamStatisticsSort step_statistics_sort(TeamStatisticsSort key, std::int32_t ste
   return static_cast<TeamStatisticsSort>(next);
 }
 
-std::vector<TeamEntry> sorted_team_statistics(std::span<const TeamEntry> teams, TeamStatisticsSort key) {
-  std::vector<TeamEntry> order;
+std::vector<LibraryTeam> sorted_team_statistics(std::span<const LibraryTeam> teams, TeamStatisticsSort key) {
+  std::vector<LibraryTeam> order;
   order.reserve(teams.size());
-  for (const TeamEntry& team : teams) {
+  for (const LibraryTeam& team : teams) {
     const auto place =
-        std::ranges::find_if(order, [&](const TeamEntry& placed) { return precedes(team, placed, key); });
+        std::ranges::find_if(order, [&](const LibraryTeam& placed) { return precedes(team, placed, key); });
     order.insert(place, team);
   }
   return order;
 }
 
-TeamStatisticsRow team_statistics_row(const TeamEntry& team) {
+TeamStatisticsRow team_statistics_row(const LibraryTeam& team) {
   TeamStatisticsRow row;
-  row.name = base::escape_legacy_text(team_name_bytes(team.record));
-  row.team_id = team.team_id;
-  row.computer = team_control(team.record) != 0;
-  const bool never_played = team_statistic(team.record, kColumnOffsets[0]) == 0;
+  row.name = base::escape_legacy_text(team_library::team_name_bytes(team.record));
+  row.team_id = team.id;
+  row.computer = team_library::team_controller(team.record) != 0;
+  const bool never_played = team_library::team_statistic(team.record, kColumnOffsets[0]) == 0;
   for (std::size_t i = 0; i < kStatisticsColumns; ++i) {
-    const std::int32_t value = team_statistic(team.record, kColumnOffsets[i]);
+    const std::int32_t value = team_library::team_statistic(team.record, kColumnOffsets[i]);
     row.cells[i] = never_played && value == 0 ? std::string(".") : fmt::format("{}", value);
   }
   return row;
 }
 
-std::vector<TeamStatisticsRow> team_statistics_rows(std::span<const TeamEntry> teams,
+std::vector<TeamStatisticsRow> team_statistics_rows(std::span<const LibraryTeam> teams,
                                                     TeamStatisticsSort key) {
   std::vector<TeamStatisticsRow> rows;
-  for (const TeamEntry& team : sorted_team_statistics(teams, key)) rows.push_back(team_statistics_row(team));
+  for (const LibraryTeam& team : sorted_team_statistics(teams, key))
+    rows.push_back(team_statistics_row(team));
   return rows;
 }
 

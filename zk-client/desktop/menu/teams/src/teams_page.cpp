@@ -211,7 +211,7 @@ void roster(PageFrame& p) {
   const ui::Painter painter = ui::make_painter(
       p.frame.ui.context(), p.frame.ui.painter().layer,
       Rect{{column.min.x - 1.5F * u, column.min.y - 0.4F * u}, {column.max.x + 2.0F * u, column.max.y}});
-  const auto& entries = p.state.library.entries;
+  const auto& entries = p.state.library.current.teams;
   const float visible = column.height();
   const float content = roster_content_height(entries.size(), u);
 
@@ -228,7 +228,7 @@ void roster(PageFrame& p) {
   float item_height = 3.9F * u;
   if (p.frame.focus.focused != p.page.last_focus && p.frame.focus.focused) {
     for (std::size_t i = 0; i < entries.size(); ++i)
-      if (*p.frame.focus.focused == key_index(kTeamsRosterKey, entries[i].team_id))
+      if (*p.frame.focus.focused == key_index(kTeamsRosterKey, entries[i].id))
         item_top = row_top_offset(i, u);
     for (std::size_t k = 0; k < 2; ++k) {
       if (*p.frame.focus.focused == key(k == 0 ? kTeamsNewKey : kTeamsStatsKey)) {
@@ -243,26 +243,26 @@ void roster(PageFrame& p) {
 
   float y = column.min.y + 0.5F * u - p.page.roster_scroll;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const TeamEntry& team = entries[i];
-    const bool selected = p.state.selection == team.team_id;
-    std::string name = base::escape_legacy_text(team_name_bytes(team.record));
-    std::int64_t control = team_control(team.record);
+    const LibraryTeam& team = entries[i];
+    const bool selected = p.state.selection == team.id;
+    std::string name = base::escape_legacy_text(team_library::team_name_bytes(team.record));
+    std::int64_t control = static_cast<std::uint32_t>(team_library::team_controller(team.record));
     std::string voice = voice_of(team.record);
     if (selected && p.state.working_team) {
       name = p.state.working_team->name;
-      control = p.state.working_team->control_word;
+      control = p.state.working_team->controller;
       voice = p.state.working_team->speech_bank;
     }
     const std::string kind = team_kind_label(control, voice);
     const Rect base{{column.min.x + 0.5F * u, y}, {column.max.x - 0.5F * u, y + 3.9F * u}};
-    const WidgetId id = key_index(kTeamsRosterKey, team.team_id);
+    const WidgetId id = key_index(kTeamsRosterKey, team.id);
     const auto response = menu::menu_focus_item(p.frame, id, base, MenuItemKind::Plain, true);
     menu::describe_menu_widget(p.frame.ui, id, base, 1, fmt::format("{}: {}", name, kind), true);
     const float e = menu_teams_editor::team_focus_emphasis(p.frame, id, response.focused);
     const Rect card = shifted(scaled(base, 1.0F + 0.03F * e), 0.6F * u * e, 0.0F);
     if (response.activated) {
       p.frame.cues.push_back(menu::kCueActivated);
-      choose(p, TeamsPageAction::Select, team.team_id);
+      choose(p, TeamsPageAction::Select, team.id);
     }
     y += 4.5F * u;
     // A row scrolled out of the column is still a focus item (the keys reach it and scroll it into
@@ -312,9 +312,9 @@ void form(PageFrame& p) {
                          menu::PaperCardLook{u, p.frame.motion.high_contrast, {}});
   const Rect content{{card.min.x + 1.4F * u, card.min.y + 1.3F * u},
                      {card.max.x - 1.4F * u, card.max.y - 1.3F * u}};
-  TeamDraft copy = *p.state.working_team;
+  TeamFields copy = *p.state.working_team;
   const bool enabled = p.enabled;
-  const bool is_new = is_new_team(p.state.library, *p.state.selection);
+  const bool is_new = team_library::is_new_team(p.state.library, *p.state.selection);
 
   // Header: Randomise, the controller switch and the name field, from the right.
   const float header_bottom = content.min.y + 3.8F * u;
@@ -322,7 +322,7 @@ void form(PageFrame& p) {
   const menu::MenuStyleWord display = menu::menu_style(kDarkRed, menu::kMenuPlainStyle);
   const float dice_width = 4.8F * u + menu::measure_menu_text(painter, "Randomise", u, display).x;
   const Rect dice{{content.max.x - dice_width, content.min.y}, {content.max.x, header_bottom}};
-  const std::string_view controller = copy.control_word != 0 ? "Computer" : "Human";
+  const std::string_view controller = copy.controller != 0 ? "Computer" : "Human";
   const float chip_width = menu::measure_menu_text(painter, controller, u, display).x + 1.8F * u;
   const Rect chip{{dice.min.x - u - chip_width, header_middle - 1.1F * u},
                   {dice.min.x - u, header_middle + 1.1F * u}};
@@ -380,9 +380,9 @@ void form(PageFrame& p) {
     centred_text(painter, Rect{{badge.x - u, badge.y - u}, {badge.x + u, badge.y + u}},
                  fmt::format("{}", i + 1), 0.85F * u, menu::menu_style(kCream, menu::kMenuPlainStyle));
     const Rect field{{entry.min.x + 2.1F * u, entry.min.y}, {entry.max.x - 2.3F * u, entry.max.y}};
-    const std::uint64_t tumbet_limit = std::max<std::uint64_t>(16, copy.tumbet_names[i].size());
+    const std::uint64_t tumbet_limit = std::max<std::uint64_t>(16, copy.member_names[i].size());
     (void)menu_teams_editor::team_name_field(p.frame, key_index(kTeamsTumbetKey, i), field,
-                                             fmt::format("Tumbet {} name", i + 1), copy.tumbet_names[i],
+                                             fmt::format("Tumbet {} name", i + 1), copy.member_names[i],
                                              tumbet_limit, 1.05F * u, kInk, enabled);
     const Rect die{{entry.max.x - 1.7F * u, entry.center().y - 0.85F * u},
                    {entry.max.x, entry.center().y + 0.85F * u}};
@@ -402,7 +402,7 @@ void form(PageFrame& p) {
 
   // Footer, presets, voice and skill, from the bottom up.
   const float footer_top = content.max.y - 2.6F * u;
-  const bool computer = copy.control_word != 0;
+  const bool computer = copy.controller != 0;
   const float presets_top = footer_top - 0.9F * u - 1.9F * u;
   const float rows_bottom = computer ? presets_top - 0.4F * u : footer_top - 0.9F * u;
   const float row_width = (content.width() - u) / 2.0F;
@@ -422,7 +422,7 @@ void form(PageFrame& p) {
     const Rect skill_row{{voice_row.max.x + u, voice_row.min.y},
                          {voice_row.max.x + u + row_width, voice_row.max.y}};
     if (const std::int32_t step = menu::menu_value_row(p.frame, key(kTeamsSkillKey), skill_row, "CPU skill",
-                                                       fmt::format("{}", copy.control_word), enabled);
+                                                       fmt::format("{}", copy.controller), enabled);
         step != 0 && enabled) {
       if (auto cue = step_computer_skill(copy, step)) p.frame.cues.push_back(*cue);
     }
@@ -435,7 +435,7 @@ void form(PageFrame& p) {
       const auto response = menu::menu_focus_item(p.frame, id, pill, MenuItemKind::Plain, enabled);
       menu::describe_menu_widget(p.frame.ui, id, pill, 3, it->label, enabled);
       const float e = menu_teams_editor::team_focus_emphasis(p.frame, id, response.focused);
-      const bool current = copy.control_word == it->skill;
+      const bool current = copy.controller == it->skill;
       Color32 fill = response.focused ? kRed : (current ? kBrown : Color32::rgba(58, 26, 8, 26));
       if (!enabled) fill = with_alpha(fill, static_cast<std::uint8_t>(fill.a() / 2));
       const Color32 label = response.focused ? kCream : (current ? kPaleGold : kBrown);
@@ -445,7 +445,7 @@ void form(PageFrame& p) {
       centred_text(painter, grown, it->label, 0.95F * u, menu::menu_style(label, menu::kMenuPlainStyle));
       if (response.activated && enabled) {
         p.frame.cues.push_back(menu::kCueValueStepped);
-        copy.control_word = it->skill;
+        copy.controller = it->skill;
       }
     }
   }
@@ -475,7 +475,7 @@ void form(PageFrame& p) {
       choose(p, TeamsPageAction::Save, *p.state.selection);
   }
 
-  if (copy.control_word != 0) p.state.remembered_skill = copy.control_word;
+  if (copy.controller != 0) p.state.remembered_skill = copy.controller;
   if (copy != *p.state.working_team) replace_working_team(p.state, std::move(copy));
 }
 
@@ -510,7 +510,7 @@ void delete_confirmation(PageFrame& p) {
   p.page.overlay = TeamsOverlay::None;
   TeamsEditorState& state = p.state;
   const std::uint64_t id = p.page.delete_id;
-  if (is_new_team(state.library, id)) {
+  if (team_library::is_new_team(state.library, id)) {
     // A team that was never kept: choosing nothing again discards it, and no save starts.
     select_team_for_editing(state, true, id);
     reselect_team(state, false, 0);
@@ -518,7 +518,7 @@ void delete_confirmation(PageFrame& p) {
     p.desktop.sync_play_teams();
   } else {
     reselect_team(state, true, id);
-    if (auto removed = delete_library_team(state.library, id); !removed) {
+    if (auto removed = team_library::delete_library_team(state.library, id); !removed) {
       refuse(p.frame, "Not deleted", removed.error());
     } else {
       select_team_for_editing(state, false, 0);
@@ -527,8 +527,8 @@ void delete_confirmation(PageFrame& p) {
         p.desktop.sync_play_teams();
       } else {
         auto started = p.desktop.start_library_save(state.library);
-        if (!state.library.entries.empty())
-          select_team_for_editing(state, true, state.library.entries.front().team_id);
+        if (!state.library.current.teams.empty())
+          select_team_for_editing(state, true, state.library.current.teams.front().id);
         if (started) {
           state.operation = TeamStorageOperation::Saving;
           state.status = std::string(kSavingTeamLibraryText);
@@ -542,7 +542,7 @@ void delete_confirmation(PageFrame& p) {
   }
   if (!state.selection) {
     reselect_team(state, false, 0);
-    if (auto added = add_new_team(state.library)) select_team_for_editing(state, true, *added);
+    if (auto added = team_library::upsert_team(state.library)) select_team_for_editing(state, true, *added);
   }
   if (state.selection) p.frame.focus.focused = key_index(kTeamsRosterKey, *state.selection);
 }
@@ -586,7 +586,8 @@ void statistics_overlay(PageFrame& p) {
   const Rect close{{content.center().x - 4.5F * u, content.max.y - 2.8F * u},
                    {content.center().x + 4.5F * u, content.max.y}};
   const Rect area{{content.min.x, rule_y + 0.2F * u}, {content.max.x, close.min.y - 0.8F * u}};
-  const std::vector<TeamStatisticsRow> rows = team_statistics_rows(p.state.library.entries, p.page.sort);
+  const std::vector<TeamStatisticsRow> rows =
+      team_statistics_rows(p.state.library.current.teams, p.page.sort);
   const float row_height = 2.1F * u;
   ui::with_input(p.frame.ui.context(), [&](ui::InputState& input) {
     if (input.pointer && area.contains(*input.pointer) && input.smooth_scroll.y != 0.0F) {
@@ -716,7 +717,7 @@ void handle_back(PageFrame& p) {
 
 }  // namespace
 
-bool apply_random_team_names(TeamsPageDesktop& desktop, MenuFrame& frame, TeamDraft& team, bool one,
+bool apply_random_team_names(TeamsPageDesktop& desktop, MenuFrame& frame, TeamFields& team, bool one,
                              std::size_t index) {
   auto drawn = desktop.random_names(team, one, index);
   if (!drawn) {
@@ -729,11 +730,11 @@ bool apply_random_team_names(TeamsPageDesktop& desktop, MenuFrame& frame, TeamDr
 }
 
 void seed_starter_teams(TeamsEditorState& state) {
-  if (!state.library.entries.empty() || !team_library_unchanged(state.library)) return;
-  TeamLibrary starters;
+  if (!state.library.current.teams.empty() || team_library::has_unsaved_team_changes(state.library)) return;
+  TeamLibraryDocument starters;
   // Two new teams always fit an empty library.
   if (!add_starter_teams(starters)) return;
-  state.library = loaded_team_library(std::move(starters.entries));
+  state.library = team_library::open_team_library_document(std::move(starters.current));
   state.selection.reset();
   state.working_team.reset();
   state.remembered_skill = kDefaultComputerSkill;
@@ -751,14 +752,14 @@ void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state,
     case TeamsPageAction::NewTeam: {
       const std::optional<std::uint64_t> selected = state.selection;
       reselect_team(state, selected.has_value(), selected.value_or(0));
-      auto added = add_new_team(state.library);
+      auto added = team_library::upsert_team(state.library);
       if (!added) {
         refuse(frame, "No room", added.error());
         return;
       }
       select_team_for_editing(state, true, *added);
       frame.cues.push_back(kCueTeamCreated);
-      TeamDraft copy = *state.working_team;
+      TeamFields copy = *state.working_team;
       if (desktop.random_names(copy, false, 0)) replace_working_team(state, std::move(copy));
       frame.focus.focused = ui::widget_id_from_key(kTeamsNameKey);
       return;
@@ -775,7 +776,8 @@ void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state,
       reselect_team(state, selected.has_value(), selected.value_or(0));
       if (!state.selection) {
         reselect_team(state, false, 0);
-        if (auto added = add_new_team(state.library)) select_team_for_editing(state, true, *added);
+        if (auto added = team_library::upsert_team(state.library))
+          select_team_for_editing(state, true, *added);
       }
       return;
     }
@@ -796,14 +798,14 @@ void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state,
           refuse(frame, std::string(kCantSaveYet), kept.error());
           return;
         }
-        keep_team_library(state.library);
+        team_library::note_library_saved(state.library, state.library.current);
         select_team_for_editing(state, true, *state.selection);
         menu::show_menu_notice(frame.motion, frame.notice, std::string(kKeptForNow),
                                std::string(kKeptForNowText));
         desktop.sync_play_teams();
         return;
       }
-      const TeamLibrary before = state.library;
+      const TeamLibraryDocument before = state.library;
       if (auto written = validate_team_fields(state); !written) {
         state.status = written.error();
         refuse(frame, std::string(kCantSaveYet), state.status);
@@ -869,14 +871,14 @@ bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPa
     desktop.visit_started(state);
     if (!state.selection) {
       reselect_team(state, false, 0);
-      if (auto added = add_new_team(state.library)) select_team_for_editing(state, true, *added);
+      if (auto added = team_library::upsert_team(state.library)) select_team_for_editing(state, true, *added);
     }
     if (state.selection) frame.focus.focused = key_index(kTeamsRosterKey, *state.selection);
   }
   if (page.pending_notice && state.operation != TeamStorageOperation::Saving) {
     const std::string_view title = *page.pending_notice;
     page.pending_notice.reset();
-    if (team_library_unchanged(state.library)) {
+    if (!team_library::has_unsaved_team_changes(state.library)) {
       menu::show_menu_notice(frame.motion, frame.notice, std::string(title), "");
       desktop.sync_play_teams();
     } else {
@@ -914,7 +916,7 @@ bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPa
 
   // The Extra action randomises the whole working team.
   if (page.overlay == TeamsOverlay::None && frame.focus.actions.extra && p.enabled && state.working_team) {
-    TeamDraft copy = *state.working_team;
+    TeamFields copy = *state.working_team;
     if (apply_random_team_names(desktop, frame, copy, false, 0)) replace_working_team(state, std::move(copy));
   }
   handle_back(p);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "old_layout_library.h"
 #include "teams_test_support.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
@@ -65,40 +66,6 @@ TEST(TeamVoicePaths, ABankWithASeparatorPreviewsTheSpeechFoldersSound) {
   EXPECT_EQ(as_text(read_team_voice_sample(store, "Posh", "Laugh.wav")), "<none>");
 }
 
-TEST(TeamLibraryFile, RoundTripsAndRefusesDamagedFiles) {
-  TeamLibrary library = loaded_team_library({{1, team_record("Alpha")}, {3, team_record("Bots", 75)}});
-  library.next_team_id = 7;
-  const std::vector<std::uint8_t> bytes = encode_team_library(library.entries, library.next_team_id);
-  EXPECT_EQ(bytes.size(), kTeamLibraryHeaderBytes + 2 * kTeamLibraryEntryBytes);
-  const auto back = decode_team_library(bytes);
-  ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(back->entries, library.entries);
-  EXPECT_EQ(back->saved_entries, library.entries);
-  EXPECT_EQ(back->next_team_id, 7U);
-
-  struct Damage {
-    std::string_view what;
-    std::size_t offset;
-    std::uint8_t value;
-  };
-  for (const Damage& d :
-       {Damage{"magic", 0, 'X'}, Damage{"version", 8, 2}, Damage{"count", 12, 3}, Damage{"digest", 30, 0xFF},
-        Damage{"record", kTeamLibraryHeaderBytes + 20, 0x41}, Damage{"next id", 16, 2}}) {
-    std::vector<std::uint8_t> damaged = bytes;
-    damaged[d.offset] = d.value;
-    const auto refused = decode_team_library(damaged);
-    ASSERT_FALSE(refused.has_value()) << d.what;
-    EXPECT_EQ(refused.error(), "The team library file is damaged.") << d.what;
-  }
-  std::vector<std::uint8_t> cut = bytes;
-  cut.pop_back();
-  EXPECT_FALSE(decode_team_library(cut).has_value());
-  EXPECT_FALSE(decode_team_library({}).has_value());
-  const std::vector<std::uint8_t> huge(kTeamLibraryFileBytes + 1, 0);
-  EXPECT_FALSE(decode_team_library(huge).has_value());
-  EXPECT_TRUE(encode_team_library({}, 1).size() <= kTeamLibraryFileBytes);
-}
-
 // Sets or clears the folder's immutable flag, which stops the superuser as well as everyone else.
 bool set_immutable(const fs::path& path, bool on) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
@@ -149,9 +116,9 @@ data_source::DataJobPoll wait_for_answer(data_source::DataJobSlot& slot) {
 TEST(TeamLibrarySave, TheSaveJobWritesTheUserFolderAndTheLoadReadsItBack) {
   UserFolder user;
   TeamsEditorState state;
-  state.library = loaded_team_library({{1, team_record("Alpha")}});
+  state.library = test::library_of({{1, team_record("Alpha")}});
   state.ready = true;
-  const auto id = add_new_team(state.library);
+  const auto id = team_library::upsert_team(state.library);
   ASSERT_TRUE(id.has_value());
   data_source::DataJobSlot slot;
   ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
@@ -166,11 +133,11 @@ TEST(TeamLibrarySave, TheSaveJobWritesTheUserFolderAndTheLoadReadsItBack) {
   ASSERT_TRUE(result->has_value()) << result->error();
   const TeamSaveNotice notice = finish_team_save(state, "Team saved", *result);
   EXPECT_EQ(notice.title, "Team saved");
-  EXPECT_TRUE(team_library_unchanged(state.library));
+  EXPECT_FALSE(team_library::has_unsaved_team_changes(state.library));
   const auto loaded = load_team_library_file(user.folder());
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
-  EXPECT_EQ(loaded->entries, state.library.entries);
-  EXPECT_EQ(loaded->next_team_id, state.library.next_team_id);
+  EXPECT_EQ(loaded->current.teams, state.library.current.teams);
+  EXPECT_EQ(loaded->current.next_team_id, state.library.current.next_team_id);
 }
 
 TEST(TeamLibraryLoad, TheLoadJobReadsTheFileAndReportsAnAbsentOrDamagedOne) {
@@ -187,22 +154,22 @@ TEST(TeamLibraryLoad, TheLoadJobReadsTheFileAndReportsAnAbsentOrDamagedOne) {
   auto absent = load();
   ASSERT_TRUE(absent.has_value());
   ASSERT_TRUE(absent->has_value()) << absent->error();
-  EXPECT_TRUE((*absent)->entries.empty());
+  EXPECT_TRUE((*absent)->current.teams.empty());
 
-  const TeamLibrary saved = loaded_team_library({{4, team_record("Alpha")}, {9, team_record("Beta")}});
+  const TeamLibraryDocument saved = test::library_of({{4, team_record("Alpha")}, {9, team_record("Beta")}});
   ASSERT_TRUE(save_team_library_file(user.folder(), saved).has_value());
   auto read = load();
   ASSERT_TRUE(read.has_value());
   ASSERT_TRUE(read->has_value()) << read->error();
-  EXPECT_EQ((*read)->entries, saved.entries);
-  EXPECT_TRUE(team_library_unchanged(**read));
+  EXPECT_EQ((*read)->current.teams, saved.current.teams);
+  EXPECT_FALSE(team_library::has_unsaved_team_changes(**read));
 
   std::ofstream(fs::path(user.folder()) / kTeamLibraryFileName, std::ios::binary | std::ios::trunc)
       << "damaged";
   auto damaged = load();
   ASSERT_TRUE(damaged.has_value());
   ASSERT_FALSE(damaged->has_value());
-  EXPECT_EQ(damaged->error(), kDamagedTeamLibrary);
+  EXPECT_EQ(damaged->error(), team_library::kInvalidTeamLibrary);
   // An answer of another kind of job is not a load's.
   EXPECT_FALSE(
       team_library_load_result(data_source::DataJobMessage{data_source::SetupProfileSaved{}}).has_value());
@@ -210,7 +177,7 @@ TEST(TeamLibraryLoad, TheLoadJobReadsTheFileAndReportsAnAbsentOrDamagedOne) {
 
 TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
   UserFolder user;
-  const TeamLibrary old = loaded_team_library({{1, team_record("Alpha")}});
+  const TeamLibraryDocument old = test::library_of({{1, team_record("Alpha")}});
   ASSERT_TRUE(save_team_library_file(user.folder(), old).has_value());
   const std::vector<std::uint8_t> old_bytes = user.file();
   fs::permissions(user.root, fs::perms::owner_read | fs::perms::owner_exec);
@@ -223,7 +190,7 @@ TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
   TeamsEditorState state;
   state.library = old;
   state.ready = true;
-  ASSERT_TRUE(add_new_team(state.library).has_value());
+  ASSERT_TRUE(team_library::upsert_team(state.library).has_value());
   data_source::DataJobSlot slot;
   ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
   state.operation = TeamStorageOperation::Saving;
@@ -237,7 +204,7 @@ TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
   EXPECT_EQ(notice.title, "Not saved");
   EXPECT_TRUE(notice.refusal);
   EXPECT_TRUE(notice.text.ends_with(" Existing teams retained.")) << notice.text;
-  EXPECT_EQ(state.library.entries.size(), 2U);
+  EXPECT_EQ(state.library.current.teams.size(), 2U);
   if (user.immutable) user.immutable = !set_immutable(user.root, false);
   fs::permissions(user.root, fs::perms::owner_all);
   EXPECT_EQ(user.file(), old_bytes);
@@ -245,7 +212,7 @@ TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
 
 TEST(TeamLibrarySave, ASaveJobThatDiesKeepsTheOldFileAndSaysNotSaved) {
   UserFolder user;
-  const TeamLibrary old = loaded_team_library({{1, team_record("Alpha")}});
+  const TeamLibraryDocument old = test::library_of({{1, team_record("Alpha")}});
   ASSERT_TRUE(save_team_library_file(user.folder(), old).has_value());
   const std::vector<std::uint8_t> old_bytes = user.file();
 
@@ -268,21 +235,49 @@ TEST(TeamLibrarySave, ASaveJobThatDiesKeepsTheOldFileAndSaysNotSaved) {
   ASSERT_TRUE(result.has_value());
   const TeamSaveNotice notice = finish_team_save(state, "Team deleted", *result);
   EXPECT_EQ(notice.title, "Not saved");
-  EXPECT_TRUE(state.library.entries.empty());
-  EXPECT_EQ(state.library.saved_entries.size(), 1U);
+  EXPECT_TRUE(state.library.current.teams.empty());
+  EXPECT_EQ(state.library.saved.teams.size(), 1U);
   EXPECT_EQ(user.file(), old_bytes);
   const auto loaded = load_team_library_file(user.folder());
   ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(loaded->entries, old.entries);
+  EXPECT_EQ(loaded->current.teams, old.current.teams);
+}
+
+TEST(TeamLibraryFile, AFileOfAnEarlierBuildLoadsAndTheNextSaveWritesTheCurrentLayout) {
+  UserFolder user;
+  const std::vector<std::uint8_t> old = team_library::test::old_layout_team_library();
+  std::ofstream(user.root / std::string(kTeamLibraryFileName), std::ios::binary)
+      .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+  TeamsEditorState state;
+  auto loaded = load_team_library_file(user.folder());
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  state.library = std::move(*loaded);
+  state.ready = true;
+  ASSERT_EQ(state.library.current.teams.size(), 3U);
+  EXPECT_EQ(state.library.current.teams[1].id, 3U);
+  EXPECT_EQ(state.library.current.teams[1].record, team_record("Bots", 75, "Posh"));
+  EXPECT_EQ(state.library.current.next_team_id, 6U);
+
+  select_team_for_editing(state, true, 3);
+  state.working_team->name = "Robots";
+  ASSERT_TRUE(validate_team_fields(state).has_value());
+  ASSERT_TRUE(save_team_library_file(user.folder(), state.library).has_value());
+  const std::vector<std::uint8_t> written = user.file();
+  ASSERT_EQ(written.size(), 96U + 3 * 420);
+  EXPECT_EQ(base::read_u32_le(written, 8), 2U);
+  const auto again = load_team_library_file(user.folder());
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_EQ(again->current, state.library.current);
+  EXPECT_EQ(team_library::decode_team_fields(again->current.teams[1].record).name, "Robots");
 }
 
 TEST(TeamLibraryFile, AnAbsentFileIsAnEmptyLibraryAndARelativeFolderIsRefused) {
   UserFolder user;
   const auto empty = load_team_library_file(user.folder());
   ASSERT_TRUE(empty.has_value());
-  EXPECT_TRUE(empty->entries.empty());
+  EXPECT_TRUE(empty->current.teams.empty());
   EXPECT_FALSE(load_team_library_file("relative/folder").has_value());
-  EXPECT_FALSE(save_team_library_file("relative/folder", TeamLibrary{}).has_value());
+  EXPECT_FALSE(save_team_library_file("relative/folder", TeamLibraryDocument{}).has_value());
 }
 
 }  // namespace

@@ -10,15 +10,15 @@ namespace {
 using test::team_record;
 using test::with_statistics;
 
-std::vector<std::uint64_t> ids_of(const std::vector<TeamEntry>& teams) {
+std::vector<std::uint64_t> ids_of(const std::vector<LibraryTeam>& teams) {
   std::vector<std::uint64_t> ids;
-  for (const TeamEntry& team : teams) ids.push_back(team.team_id);
+  for (const LibraryTeam& team : teams) ids.push_back(team.id);
   return ids;
 }
 
 TEST(TeamStatistics, AHumanTeamPrecedesAComputerTeamUnderEveryKey) {
-  const std::vector<TeamEntry> teams = {{1, with_statistics(team_record("Bots", 40), 9, 9, 0, 9, 0, 9, 99)},
-                                        {2, with_statistics(team_record("Zed"), 0, 0, 0)}};
+  const std::vector<LibraryTeam> teams = {{1, with_statistics(team_record("Bots", 40), 9, 9, 0, 9, 0, 9, 99)},
+                                          {2, with_statistics(team_record("Zed"), 0, 0, 0)}};
   for (std::size_t key = 0; key < kStatisticsSortKeys; ++key) {
     EXPECT_EQ(ids_of(sorted_team_statistics(teams, static_cast<TeamStatisticsSort>(key))),
               (std::vector<std::uint64_t>{2, 1}))
@@ -28,7 +28,7 @@ TEST(TeamStatistics, AHumanTeamPrecedesAComputerTeamUnderEveryKey) {
 
 TEST(TeamStatistics, EqualTeamsKeepTheirLibraryOrderUnderEveryKey) {
   const TeamRecord same = with_statistics(team_record("Same"), 3, 1, 2, 4, 5, -1, 7);
-  const std::vector<TeamEntry> teams = {{5, same}, {3, same}, {9, same}};
+  const std::vector<LibraryTeam> teams = {{5, same}, {3, same}, {9, same}};
   for (std::size_t key = 0; key < kStatisticsSortKeys; ++key) {
     EXPECT_EQ(ids_of(sorted_team_statistics(teams, static_cast<TeamStatisticsSort>(key))),
               (std::vector<std::uint64_t>{5, 3, 9}))
@@ -37,9 +37,9 @@ TEST(TeamStatistics, EqualTeamsKeepTheirLibraryOrderUnderEveryKey) {
 }
 
 TEST(TeamStatistics, EachKeyOrdersItsColumn) {
-  const std::vector<TeamEntry> teams = {{1, with_statistics(team_record("Beta"), 4, 1, 3, 2, 6, -4, 10)},
-                                        {2, with_statistics(team_record("Alpha"), 6, 5, 1, 9, 1, 8, 30)},
-                                        {3, with_statistics(team_record("Alp"), 2, 2, 0, 5, 3, 2, 20)}};
+  const std::vector<LibraryTeam> teams = {{1, with_statistics(team_record("Beta"), 4, 1, 3, 2, 6, -4, 10)},
+                                          {2, with_statistics(team_record("Alpha"), 6, 5, 1, 9, 1, 8, 30)},
+                                          {3, with_statistics(team_record("Alp"), 2, 2, 0, 5, 3, 2, 20)}};
   struct Case {
     TeamStatisticsSort key;
     std::vector<std::uint64_t> order;

@@ -10,9 +10,9 @@ namespace {
 
 using test::team_record;
 
-TeamsEditorState ready_state(std::vector<TeamEntry> entries, bool user_storage = true) {
+TeamsEditorState ready_state(std::vector<LibraryTeam> entries, bool user_storage = true) {
   TeamsEditorState state;
-  state.library = loaded_team_library(std::move(entries));
+  state.library = test::library_of(std::move(entries));
   state.user_storage = user_storage;
   state.ready = true;
   return state;
@@ -46,62 +46,63 @@ TEST(SelectTeamForEditing, TheSkillFollowsAComputerTeamOnly) {
 }
 
 TEST(DeleteLibraryTeam, TwiceAnswersChooseATeamFirstAndLeavesTheHistories) {
-  TeamLibrary library = loaded_team_library({{1, team_record("Alpha")}, {2, team_record("Beta")}});
+  TeamLibraryDocument library = test::library_of({{1, team_record("Alpha")}, {2, team_record("Beta")}});
   ASSERT_TRUE(delete_library_team(library, 1).has_value());
-  EXPECT_EQ(library.entries.size(), 1U);
+  EXPECT_EQ(library.current.teams.size(), 1U);
   EXPECT_EQ(library.undo.size(), 1U);
   const auto second = delete_library_team(library, 1);
   ASSERT_FALSE(second.has_value());
   EXPECT_EQ(second.error(), "Choose a team first.");
   EXPECT_EQ(library.undo.size(), 1U);
   EXPECT_TRUE(library.redo.empty());
-  revert_team_library(library);
-  EXPECT_TRUE(team_library_unchanged(library));
-  EXPECT_EQ(library.entries.size(), 2U);
+  team_library::restore_saved_library(library);
+  EXPECT_FALSE(team_library::has_unsaved_team_changes(library));
+  EXPECT_EQ(library.current.teams.size(), 2U);
   EXPECT_TRUE(library.undo.empty());
 }
 
 TEST(AddNewTeam, GivesTheDefaultTeamAndStopsAtOneHundred) {
-  TeamLibrary library;
-  const auto id = add_new_team(library);
+  TeamLibraryDocument library;
+  const auto id = team_library::upsert_team(library);
   ASSERT_TRUE(id.has_value());
   EXPECT_TRUE(is_new_team(library, *id));
-  const TeamDraft draft = decode_team_draft(find_working_team(library, *id)->record);
+  const TeamFields draft =
+      team_library::decode_team_fields(team_library::find_library_team(library.current, *id)->record);
   EXPECT_EQ(draft.name, "New team");
   EXPECT_EQ(draft.speech_bank, "Default");
-  EXPECT_EQ(draft.tumbet_names[7], "Tumbet 8");
-  EXPECT_EQ(draft.control_word, 0);
-  for (int i = 1; i < 100; ++i) ASSERT_TRUE(add_new_team(library).has_value());
-  const auto full = add_new_team(library);
+  EXPECT_EQ(draft.member_names[7], "Tumbet 8");
+  EXPECT_EQ(draft.controller, 0);
+  for (int i = 1; i < 100; ++i) ASSERT_TRUE(team_library::upsert_team(library).has_value());
+  const auto full = team_library::upsert_team(library);
   ASSERT_FALSE(full.has_value());
   EXPECT_EQ(full.error(), "The team library holds at most 100 teams.");
 }
 
 TEST(ImportTeamRecord, AnIdenticalRecordIsReportedUnderItsId) {
-  TeamLibrary library = loaded_team_library({{4, team_record("Alpha")}});
+  TeamLibraryDocument library = test::library_of({{4, team_record("Alpha")}});
   const auto again = import_team_record(library, team_record("Alpha"));
   ASSERT_TRUE(again.has_value());
   EXPECT_TRUE(again->already_present);
-  EXPECT_EQ(again->team_id, 4U);
+  EXPECT_EQ(again->id, 4U);
   const auto fresh = import_team_record(library, team_record("Beta"));
   ASSERT_TRUE(fresh.has_value());
   EXPECT_FALSE(fresh->already_present);
-  EXPECT_EQ(fresh->team_id, 5U);
+  EXPECT_EQ(fresh->id, 5U);
 }
 
 TEST(ReselectTeam, DropsUnsavedEditsWithStorageAndOnlyTheUnkeptNewTeamWithout) {
   TeamsEditorState stored = ready_state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
   ASSERT_TRUE(delete_library_team(stored.library, 1).has_value());
   reselect_team(stored, true, 1);
-  EXPECT_EQ(stored.library.entries.size(), 2U);
+  EXPECT_EQ(stored.library.current.teams.size(), 2U);
   EXPECT_EQ(stored.selection, 1U);
 
   TeamsEditorState run = ready_state({{1, team_record("Alpha")}}, false);
-  const auto id = add_new_team(run.library);
+  const auto id = team_library::upsert_team(run.library);
   ASSERT_TRUE(id.has_value());
   select_team_for_editing(run, true, *id);
   reselect_team(run, true, 1);
-  EXPECT_EQ(run.library.entries.size(), 1U);
+  EXPECT_EQ(run.library.current.teams.size(), 1U);
   EXPECT_EQ(run.selection, 1U);
 }
 
@@ -110,23 +111,23 @@ TEST(ReselectTeam, DoesNothingWhileASaveRuns) {
   ASSERT_TRUE(delete_library_team(state.library, 1).has_value());
   state.operation = TeamStorageOperation::Saving;
   reselect_team(state, true, 1);
-  EXPECT_TRUE(state.library.entries.empty());
+  EXPECT_TRUE(state.library.current.teams.empty());
 }
 
 TEST(ControllerSwitch, ANewComputerTeamTakesTheRememberedSkill) {
   TeamsEditorState state = ready_state({});
-  const auto id = add_new_team(state.library);
+  const auto id = team_library::upsert_team(state.library);
   ASSERT_TRUE(id.has_value());
   select_team_for_editing(state, true, *id);
-  TeamDraft copy = *state.working_team;
+  TeamFields copy = *state.working_team;
   switch_team_controller(state, copy);
-  EXPECT_EQ(copy.control_word, 50);
+  EXPECT_EQ(copy.controller, 50);
   EXPECT_FALSE(step_computer_skill(copy, 25).has_value());
-  EXPECT_EQ(copy.control_word, 75);
+  EXPECT_EQ(copy.controller, 75);
   switch_team_controller(state, copy);
-  EXPECT_EQ(copy.control_word, 0);
+  EXPECT_EQ(copy.controller, 0);
   switch_team_controller(state, copy);
-  EXPECT_EQ(copy.control_word, 75);
+  EXPECT_EQ(copy.controller, 75);
 }
 
 TEST(ComputerSkill, StepsStayWithinOneToOneHundred) {
@@ -138,10 +139,10 @@ TEST(ComputerSkill, StepsStayWithinOneToOneHundred) {
   };
   for (const Case& c : {Case{1, -1, 1, true}, Case{100, 1, 100, true}, Case{50, 1, 51, false},
                         Case{2, -1, 1, false}, Case{99, 5, 100, false}}) {
-    TeamDraft draft;
-    draft.control_word = c.skill;
+    TeamFields draft;
+    draft.controller = c.skill;
     const auto cue = step_computer_skill(draft, c.step);
-    EXPECT_EQ(draft.control_word, c.after) << c.skill << " " << c.step;
+    EXPECT_EQ(draft.controller, c.after) << c.skill << " " << c.step;
     EXPECT_EQ(cue.has_value(), c.refused);
     if (cue) EXPECT_EQ(*cue, 6);
   }
@@ -188,9 +189,9 @@ TEST(CheckTeamSave, RefusesNoTeamBlankNamesAndNamesThatDifferOnlyInCase) {
   EXPECT_EQ(check_team_save(none).error(), "Choose a team first.");
 }
 
-TEST(EncodeTeamDraft, ChecksTheFieldLimitsAndTheEncoding) {
+TEST(ValidateTeamFields, ChecksTheFieldLimitsAndTheEncoding) {
   const TeamRecord base = team_record("Alpha");
-  TeamDraft draft = decode_team_draft(base);
+  TeamFields draft = team_library::decode_team_fields(base);
   struct Case {
     std::string name;
     std::string bank;
@@ -203,26 +204,34 @@ TEST(EncodeTeamDraft, ChecksTheFieldLimitsAndTheEncoding) {
         Case{"A\\x00B", "",
              "Names need 1–16 bytes; tumbet names allow 0–16 and speech banks 0–32. NUL is not "
              "allowed (field limit 16)."},
-        Case{"Ωmega", "", "Team fields use Windows-1252 or \\xHH: Ωmega"},
-        Case{"Alpha", std::string(33, 'b'),
+        Case{"Ωmega", "",
+             "Team fields use Windows-1252 or \\xHH: Character 'Ω' at 0 cannot be represented in "
+             "Windows-1252; "
+             "previous text retained."},
+        Case{"Alpha", std::string(33, 'b'), "A team field exceeds 32 Windows-1252 bytes."},
+        Case{"Alpha", "Bank\\x00",
              "Names need 1–16 bytes; tumbet names allow 0–16 and speech banks "
              "0–32. NUL is not allowed (field limit 32)."}}) {
+    TeamLibraryDocument library = test::library_of({{1, base}});
+    const TeamLibraryDocument before = library;
     draft.name = c.name;
     draft.speech_bank = c.bank;
-    const auto record = encode_team_draft(draft, base);
-    ASSERT_FALSE(record.has_value()) << c.name;
-    EXPECT_EQ(record.error(), c.refusal) << c.name;
+    const auto stored = validate_team_fields(library, 1, draft);
+    ASSERT_FALSE(stored.has_value()) << c.name;
+    EXPECT_EQ(stored.error(), c.refusal) << c.name;
+    EXPECT_EQ(library, before) << c.name;
   }
+  TeamLibraryDocument library = test::library_of({{1, base}});
   draft.name = "Caf\xC3\xA9 \\x81";
   draft.speech_bank = "Posh";
-  draft.control_word = 75;
-  const auto record = encode_team_draft(draft, base);
-  ASSERT_TRUE(record.has_value());
-  const TeamDraft back = decode_team_draft(*record);
+  draft.controller = 75;
+  library.new_team_ids.push_back(1);
+  ASSERT_TRUE(validate_team_fields(library, 1, draft).has_value());
+  const TeamFields back = team_library::decode_team_fields(library.current.teams[0].record);
   EXPECT_EQ(back.name, "Caf\xC3\xA9 \\x81");
   EXPECT_EQ(back.speech_bank, "Posh");
-  EXPECT_EQ(back.control_word, 75);
-  EXPECT_EQ(back.tumbet_names, draft.tumbet_names);
+  EXPECT_EQ(back.controller, 75);
+  EXPECT_EQ(back.member_names, draft.member_names);
 }
 
 TEST(ValidateTeamFields, TheControllerKindOfAKeptTeamStaysAndADifficultyIsAtMostOneHundred) {
@@ -243,18 +252,20 @@ TEST(ValidateTeamFields, TheControllerKindOfAKeptTeamStaysAndADifficultyIsAtMost
       {"negative, new team", true, 0, -1, kComputerDifficultyRange},
   };
   for (const Case& c : cases) {
-    TeamLibrary library = loaded_team_library({{1, test::team_record("Alpha", c.stored)}});
+    TeamLibraryDocument library = test::library_of({{1, test::team_record("Alpha", c.stored)}});
     std::uint64_t id = 1;
     if (c.new_team) {
-      id = *add_new_team(library);
+      id = *team_library::upsert_team(library);
     }
-    TeamDraft fields = decode_team_draft(find_working_team(library, id)->record);
-    fields.control_word = c.control;
-    const TeamLibrary before = library;
+    TeamFields fields =
+        team_library::decode_team_fields(team_library::find_library_team(library.current, id)->record);
+    fields.controller = c.control;
+    const TeamLibraryDocument before = library;
     const auto stored = validate_team_fields(library, id, fields);
     if (c.refusal.empty()) {
       ASSERT_TRUE(stored.has_value()) << c.what << ": " << stored.error();
-      EXPECT_EQ(team_control(find_working_team(library, id)->record), static_cast<std::uint32_t>(c.control))
+      EXPECT_EQ(team_library::team_controller(team_library::find_library_team(library.current, id)->record),
+                c.control)
           << c.what;
       EXPECT_FALSE(is_new_team(library, id)) << c.what << ": from now on its kind is fixed";
     } else {
@@ -263,34 +274,35 @@ TEST(ValidateTeamFields, TheControllerKindOfAKeptTeamStaysAndADifficultyIsAtMost
       EXPECT_EQ(library, before) << c.what;
     }
   }
-  TeamLibrary library;
-  EXPECT_EQ(validate_team_fields(library, 9, TeamDraft{.name = "Nobody"}).error(), kChooseTeamFirst);
+  TeamLibraryDocument library;
+  EXPECT_EQ(validate_team_fields(library, 9, TeamFields{.name = "Nobody"}).error(),
+            team_library::kChooseTeamFirst);
 }
 
 TEST(AddStarterTeams, PlayerOneAndPlayerTwoAreNewTeamsRenamed) {
-  TeamLibrary library;
+  TeamLibraryDocument library;
   const auto ids = add_starter_teams(library);
   ASSERT_TRUE(ids.has_value()) << ids.error();
   EXPECT_EQ(*ids, (std::array<std::uint64_t, 2>{1, 2}));
   for (std::size_t t = 0; t < 2; ++t) {
-    TeamRecord expected = new_team_record();
+    TeamRecord expected = team_library::new_team_record();
     std::ranges::fill(std::span(expected).subspan(formats::kTeamNameOffset, formats::kTeamNameBytes), 0);
     const std::string name = "Player " + std::to_string(t + 1);
     std::ranges::copy(name, expected.begin() + formats::kTeamNameOffset);
-    EXPECT_EQ(library.entries[t].record, expected) << name;
+    EXPECT_EQ(library.current.teams[t].record, expected) << name;
   }
   EXPECT_TRUE(library.new_team_ids.empty());
 
   // Seeding a run without stored teams installs the same two as the saved library.
   TeamsEditorState state;
   seed_starter_teams(state);
-  EXPECT_EQ(state.library.entries, library.entries);
-  EXPECT_TRUE(team_library_unchanged(state.library));
+  EXPECT_EQ(state.library.current.teams, library.current.teams);
+  EXPECT_FALSE(team_library::has_unsaved_team_changes(state.library));
 }
 
 TEST(KeepWithoutStorage, ANewTeamKeptForTheRunSurvivesChoosingAnother) {
   TeamsEditorState state = ready_state({{1, team_record("Alpha")}}, false);
-  const auto id = add_new_team(state.library);
+  const auto id = team_library::upsert_team(state.library);
   ASSERT_TRUE(id.has_value());
   select_team_for_editing(state, true, *id);
   state.working_team->name = "Kept";
@@ -298,24 +310,27 @@ TEST(KeepWithoutStorage, ANewTeamKeptForTheRunSurvivesChoosingAnother) {
   ASSERT_TRUE(validate_team_fields(state).has_value());
   EXPECT_FALSE(is_new_team(state.library, *id));
   reselect_team(state, true, 1);
-  ASSERT_TRUE(holds_team(state.library, *id));
-  EXPECT_EQ(decode_team_draft(find_working_team(state.library, *id)->record).name, "Kept");
+  ASSERT_TRUE((team_library::find_library_team(state.library.current, *id) != nullptr));
+  EXPECT_EQ(
+      team_library::decode_team_fields(team_library::find_library_team(state.library.current, *id)->record)
+          .name,
+      "Kept");
 }
 
 TEST(CancelNewTeam, TheOnlyNewTeamIsReplacedByAFreshOne) {
   TeamsEditorState state = ready_state({});
-  const auto first = add_new_team(state.library);
+  const auto first = team_library::upsert_team(state.library);
   ASSERT_TRUE(first.has_value());
   select_team_for_editing(state, true, *first);
   // Cancel: the working library goes back to the saved one, and an empty library gets a new team.
   reselect_team(state, true, *first);
   EXPECT_FALSE(state.selection.has_value());
   reselect_team(state, false, 0);
-  const auto fresh = add_new_team(state.library);
+  const auto fresh = team_library::upsert_team(state.library);
   ASSERT_TRUE(fresh.has_value());
   select_team_for_editing(state, true, *fresh);
   EXPECT_TRUE(is_new_team(state.library, *fresh));
-  EXPECT_EQ(state.library.entries.size(), 1U);
+  EXPECT_EQ(state.library.current.teams.size(), 1U);
   EXPECT_EQ(state.working_team->name, "New team");
 }
 
@@ -353,16 +368,15 @@ TEST(FinishTeamSave, AFailedSaveKeepsTheWorkingCopyAndSaysNotSaved) {
   EXPECT_EQ(failed.text, "Disk full. Existing teams retained.");
   EXPECT_TRUE(failed.refusal);
   EXPECT_EQ(state.operation, TeamStorageOperation::Idle);
-  EXPECT_EQ(state.library.entries.size(), 1U);
-  EXPECT_EQ(state.library.saved_entries.size(), 2U);
+  EXPECT_EQ(state.library.current.teams.size(), 1U);
+  EXPECT_EQ(state.library.saved.teams.size(), 2U);
 
-  TeamLibrary written = state.library;
-  keep_team_library(written);
+  const TeamLibrary written = state.library.current;
   state.operation = TeamStorageOperation::Saving;
   const TeamSaveNotice saved = finish_team_save(state, "Team deleted", written);
   EXPECT_EQ(saved.title, "Team deleted");
   EXPECT_FALSE(saved.refusal);
-  EXPECT_TRUE(team_library_unchanged(state.library));
+  EXPECT_FALSE(team_library::has_unsaved_team_changes(state.library));
 }
 
 TEST(LostTeamJob, TheOperationEndsWithTheStatusLine) {

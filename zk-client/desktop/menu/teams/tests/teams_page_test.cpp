@@ -43,7 +43,7 @@ class FolderDesktop final : public TeamsPageDesktop {
     state.library = std::move(*loaded);
     state.ready = true;
   }
-  std::expected<void, std::string> start_library_save(const TeamLibrary& library) override {
+  std::expected<void, std::string> start_library_save(const TeamLibraryDocument& library) override {
     ++saves;
     return start_team_library_save(slot, folder_, library);
   }
@@ -51,7 +51,7 @@ class FolderDesktop final : public TeamsPageDesktop {
   void preview_team_voice(std::string_view bank, std::string_view sound) override {
     spoken.push_back(std::string(bank) + "/" + std::string(sound));
   }
-  std::expected<void, std::string> random_names(TeamDraft&, bool, std::size_t) override {
+  std::expected<void, std::string> random_names(TeamFields&, bool, std::size_t) override {
     return std::unexpected(std::string("Original random names are missing."));
   }
   void sync_play_teams() override { ++syncs; }
@@ -136,7 +136,8 @@ struct TeamsWalk {
     std::vector<std::string> names;
     auto loaded = load_team_library_file(root.string());
     if (loaded)
-      for (const TeamEntry& team : loaded->entries) names.push_back(decode_team_draft(team.record).name);
+      for (const LibraryTeam& team : loaded->current.teams)
+        names.push_back(team_library::decode_team_fields(team.record).name);
     return names;
   }
 };
@@ -144,8 +145,8 @@ struct TeamsWalk {
 TEST(TeamsPageWalk, CreateNameComputerSkillSaveStatisticsAndDelete) {
   TeamsWalk walk;
   ASSERT_TRUE(save_team_library_file(walk.root.string(),
-                                     loaded_team_library({{1, with_statistics(team_record("Alpha"), 2, 1, 1)},
-                                                          {2, team_record("Beta", 0, "Posh")}}))
+                                     test::library_of({{1, with_statistics(team_record("Alpha"), 2, 1, 1)},
+                                                       {2, team_record("Beta", 0, "Posh")}}))
                   .has_value());
   walk.frames(3);
   ASSERT_TRUE(walk.state.ready);
@@ -169,12 +170,12 @@ TEST(TeamsPageWalk, CreateNameComputerSkillSaveStatisticsAndDelete) {
   // Computer, then skill 75 from the "Good" preset and 25 steps.
   ASSERT_TRUE(walk.click("Controller: Human"));
   walk.frames(1);
-  EXPECT_EQ(walk.state.working_team->control_word, 50);
+  EXPECT_EQ(walk.state.working_team->controller, 50);
   // A click focuses the row and steps it once; the arrow keys step it on.
   ASSERT_TRUE(walk.harness->click_node(Role::Slider, "CPU skill: 50"));
   for (int i = 0; i < 24; ++i) walk.key(ui::Key::ArrowRight);
   walk.frames(1);
-  EXPECT_EQ(walk.state.working_team->control_word, 75);
+  EXPECT_EQ(walk.state.working_team->controller, 75);
   EXPECT_TRUE(walk.has("Wasps: Computer · skill 75 · Default"));
 
   ASSERT_TRUE(walk.click("Save"));
@@ -222,8 +223,8 @@ TEST(TeamsPageWalk, CreateNameComputerSkillSaveStatisticsAndDelete) {
 
 TEST(TeamsPageWalk, LeavingWithUnsavedEditsAsksAndOnlyAConfirmedDiscardDropsThem) {
   TeamsWalk walk;
-  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")}}))
-                  .has_value());
+  ASSERT_TRUE(
+      save_team_library_file(walk.root.string(), test::library_of({{1, team_record("Alpha")}})).has_value());
   walk.frames(3);
   const auto name_field = walk.harness->find_node_id(Role::TextInput, "Team name");
   ASSERT_TRUE(name_field.has_value());
@@ -265,7 +266,7 @@ TEST(TeamsPageWalk, DeletingATeamCreatedInThisVisitStartsNoSaveAndEmptyLibraries
   walk.frames(3);
   ASSERT_TRUE(walk.state.ready);
   // An empty library: a "New team" is added and selected at once.
-  ASSERT_EQ(walk.state.library.entries.size(), 1U);
+  ASSERT_EQ(walk.state.library.current.teams.size(), 1U);
   const std::uint64_t first = *walk.state.selection;
   EXPECT_TRUE(is_new_team(walk.state.library, first));
   ASSERT_TRUE(walk.click("Delete team"));
@@ -275,7 +276,7 @@ TEST(TeamsPageWalk, DeletingATeamCreatedInThisVisitStartsNoSaveAndEmptyLibraries
   walk.frames(1);
   EXPECT_EQ(walk.desktop->saves, 0);
   EXPECT_EQ(walk.menu.notice.title, "Team removed");
-  ASSERT_EQ(walk.state.library.entries.size(), 1U);
+  ASSERT_EQ(walk.state.library.current.teams.size(), 1U);
   EXPECT_TRUE(walk.state.selection.has_value());
   EXPECT_EQ(walk.state.working_team->name, "New team");
 
@@ -292,8 +293,8 @@ TEST(TeamsPageWalk, DeletingATeamCreatedInThisVisitStartsNoSaveAndEmptyLibraries
 
 TEST(TeamsPageWalk, DeleteIsDisabledWhileTheWorkerIsBusyAndBackWaitsForARunningSave) {
   TeamsWalk walk;
-  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")},
-                                                                              {2, team_record("Beta")}}))
+  ASSERT_TRUE(save_team_library_file(walk.root.string(),
+                                     test::library_of({{1, team_record("Alpha")}, {2, team_record("Beta")}}))
                   .has_value());
   walk.frames(3);
   ASSERT_TRUE(walk.click("Delete team"));
@@ -307,7 +308,7 @@ TEST(TeamsPageWalk, DeleteIsDisabledWhileTheWorkerIsBusyAndBackWaitsForARunningS
   const auto& b = *walk.harness->node(go)->bounds;
   walk.harness->click_at({static_cast<float>((b[0] + b[2]) / 2), static_cast<float>((b[1] + b[3]) / 2)});
   walk.frames(1);
-  EXPECT_EQ(walk.state.library.entries.size(), 2U);
+  EXPECT_EQ(walk.state.library.current.teams.size(), 2U);
   walk.desktop->other_job = false;
   walk.key(ui::Key::Escape);
   EXPECT_EQ(walk.page.overlay, TeamsOverlay::None);
@@ -338,9 +339,9 @@ TEST(TeamsPageWalk, ADamagedLibraryFileShowsTheFailurePanelAndKeepsTheFile) {
   }
   walk.frames(3);
   EXPECT_FALSE(walk.state.ready);
-  EXPECT_EQ(walk.state.status, "The team library file is damaged.");
+  EXPECT_EQ(walk.state.status, team_library::kInvalidTeamLibrary);
   EXPECT_TRUE(walk.has("Try again"));
-  EXPECT_TRUE(walk.state.library.entries.empty());
+  EXPECT_TRUE(walk.state.library.current.teams.empty());
   ASSERT_TRUE(walk.click("Try again"));
   EXPECT_FALSE(walk.state.ready);
   std::ifstream in(walk.root / std::string(kTeamLibraryFileName), std::ios::binary);
@@ -349,9 +350,9 @@ TEST(TeamsPageWalk, ADamagedLibraryFileShowsTheFailurePanelAndKeepsTheFile) {
 
 TEST(TeamsPageWalk, ChangingTheSortColumnReturnsTheTableToItsTop) {
   TeamsWalk walk;
-  std::vector<TeamEntry> many;
+  std::vector<LibraryTeam> many;
   for (std::uint64_t id = 1; id <= 40; ++id) many.push_back({id, team_record("Team " + std::to_string(id))});
-  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library(many)).has_value());
+  ASSERT_TRUE(save_team_library_file(walk.root.string(), test::library_of(many)).has_value());
   walk.frames(3);
   // The wheel over the roster brings its footer into view, and the offset stops at the end.
   walk.harness->move_to({120.0F, 400.0F});
@@ -379,15 +380,15 @@ namespace {
 
 TEST(TeamsPageWalk, RandomNamesThatAreMissingAreRefusedWithTheirSentenceAndTheNamesStay) {
   TeamsWalk walk;
-  ASSERT_TRUE(save_team_library_file(walk.root.string(), loaded_team_library({{1, team_record("Alpha")}}))
-                  .has_value());
+  ASSERT_TRUE(
+      save_team_library_file(walk.root.string(), test::library_of({{1, team_record("Alpha")}})).has_value());
   walk.frames(3);
   ASSERT_TRUE(walk.click("Randomise"));
   EXPECT_EQ(walk.menu.notice.title, "No random names");
   EXPECT_EQ(walk.menu.notice.message, "Original random names are missing.");
   EXPECT_NE(std::ranges::find(walk.menu.cues, menu::kCueRefused), walk.menu.cues.end());
   EXPECT_EQ(walk.state.working_team->name, "Alpha");
-  EXPECT_EQ(walk.state.working_team->tumbet_names[0], "T1");
+  EXPECT_EQ(walk.state.working_team->member_names[0], "T1");
 }
 
 // A desktop whose random names are drawn from a fixed list, or are missing.
@@ -396,16 +397,16 @@ class NamesDesktop final : public TeamsPageDesktop {
   bool data_job_idle() const override { return true; }
   std::string status_line() const override { return {}; }
   void start_library_load(TeamsEditorState&) override {}
-  std::expected<void, std::string> start_library_save(const TeamLibrary&) override { return {}; }
+  std::expected<void, std::string> start_library_save(const TeamLibraryDocument&) override { return {}; }
   std::span<const std::string> voice_choices() const override { return {}; }
   void preview_team_voice(std::string_view, std::string_view) override {}
-  std::expected<void, std::string> random_names(TeamDraft& team, bool one, std::size_t index) override {
+  std::expected<void, std::string> random_names(TeamFields& team, bool one, std::size_t index) override {
     if (!names_imported) return std::unexpected(std::string(kMissing));
     if (one) {
-      team.tumbet_names[index] = "Drawn";
+      team.member_names[index] = "Drawn";
     } else {
       team.name = "Drawn team";
-      team.tumbet_names.fill("Drawn");
+      team.member_names.fill("Drawn");
     }
     return {};
   }
@@ -422,9 +423,9 @@ class NamesDesktop final : public TeamsPageDesktop {
 TEST(TeamsPageOperations, RandomNamesFillTheWholeTeamOrOneTumbetAndSayWhenTheyAreMissing) {
   NamesDesktop desktop;
   menu::MenuUiState menu;
-  TeamDraft team;
+  TeamFields team;
   team.name = "Mine";
-  team.tumbet_names.fill("Kept");
+  team.member_names.fill("Kept");
   std::vector<bool> drawn;
   const auto run = [&](bool one, std::size_t index) {
     menu.cues.clear();
@@ -438,15 +439,15 @@ TEST(TeamsPageOperations, RandomNamesFillTheWholeTeamOrOneTumbetAndSayWhenTheyAr
   run(true, 3);
   EXPECT_TRUE(drawn.back());
   EXPECT_EQ(team.name, "Mine");
-  EXPECT_EQ(team.tumbet_names[3], "Drawn");
-  EXPECT_EQ(team.tumbet_names[2], "Kept");
+  EXPECT_EQ(team.member_names[3], "Drawn");
+  EXPECT_EQ(team.member_names[2], "Kept");
   EXPECT_EQ(menu.cues, std::vector<std::uint8_t>{kCueNamesRandomised});
   EXPECT_TRUE(desktop.cached.empty()) << "one name plays no cached sound";
 
   run(false, 0);
   EXPECT_TRUE(drawn.back());
   EXPECT_EQ(team.name, "Drawn team");
-  EXPECT_EQ(team.tumbet_names[2], "Drawn");
+  EXPECT_EQ(team.member_names[2], "Drawn");
   EXPECT_EQ(menu.cues, std::vector<std::uint8_t>{kCueNamesRandomised});
   EXPECT_EQ(desktop.cached, std::vector<std::uint8_t>{kWholeTeamNamedSound});
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace zk::menu_teams {
-struct TeamLibrary;
+namespace zk::team_library {
+struct TeamLibraryDocument;
 }
 
 namespace zk::shell {
@@ -24,11 +24,11 @@ using FrontendStringLookup = std::function<std::optional<std::string>(std::uint1
 // front-end strings 178 to 187 where the table holds them and "Demo CPU {}" and "Tumbet {}"
 // otherwise, added one after the other to `library`; their two records in order (824 bytes).
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> build_demonstration_teams(
-    menu_teams::TeamLibrary& library, const FrontendStringLookup& strings);
+    team_library::TeamLibraryDocument& library, const FrontendStringLookup& strings);
 
 // The quick-start presets' two human teams "Player 1" and "Player 2", whose tumbets are "Tumbet 1"
 // to "Tumbet 8" with the default speech bank, added to `library`; their two records in order.
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> build_starter_teams(
-    menu_teams::TeamLibrary& library);
+    team_library::TeamLibraryDocument& library);
 
 }  // namespace zk::shell

@@ -1,5 +1,5 @@
 // What the data jobs' results change in the team editor: its view of the user's team library (the
-// library's teams, file name and header with the editor's working lists), the team being edited
+// library with its file name and the editor's working lists), the team being edited
 // with the editor's percentage setting, and the text and buffer of the last imported team pool. The
 // team editor draws and edits them; these functions are the ones the result handlers use.
 #pragma once
@@ -11,29 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "zk/team_library/team_library.h"
+
 namespace zk::data_source {
 
 class ResultHandlers;
 struct DataSourceState;
 
-inline constexpr std::size_t kLibraryTeamRecordBytes = 412;
-inline constexpr std::size_t kTeamLibraryHeaderBytes = 56;
 inline constexpr std::uint8_t kDefaultTeamPercentage = 50;
-
-using LibraryTeamRecord = std::array<std::uint8_t, kLibraryTeamRecordBytes>;
-
-// One team of the library: its identity and its 412-byte record.
-struct LibraryTeam {
-  std::uint64_t team_id = 0;
-  LibraryTeamRecord record{};
-  friend bool operator==(const LibraryTeam&, const LibraryTeam&) = default;
-};
 
 // A team library as a load or save gives it.
 struct TeamLibraryContent {
   std::string file_name;
-  std::array<std::uint8_t, kTeamLibraryHeaderBytes> header{};
-  std::vector<LibraryTeam> entries;
+  team_library::TeamLibrary library;
   friend bool operator==(const TeamLibraryContent&, const TeamLibraryContent&) = default;
 };
 
@@ -42,8 +32,7 @@ struct TeamLibraryContent {
 // emptied when another library is installed.
 struct TeamLibraryView {
   std::string file_name;
-  std::array<std::uint8_t, kTeamLibraryHeaderBytes> header{};
-  std::vector<LibraryTeam> entries;
+  team_library::TeamLibrary library;
   std::vector<std::uint64_t> selected_teams;
   std::array<std::vector<std::uint64_t>, 2> working_lists{};
   friend bool operator==(const TeamLibraryView&, const TeamLibraryView&) = default;
@@ -60,7 +49,7 @@ struct TeamEditorFields {
   TeamLibraryView library;
   // The team being edited and a copy of its record.
   std::optional<std::uint64_t> edited_team;
-  std::optional<LibraryTeamRecord> edit_draft;
+  std::optional<team_library::TeamRecord> edit_draft;
   // The editor's percentage setting (the computer skill), 1 to 100.
   std::uint8_t percentage = kDefaultTeamPercentage;
   ImportedTeamPool imported_pool;
@@ -77,11 +66,11 @@ void apply_team_pool_to_team_editor(DataSourceState& state, ResultHandlers& hand
 // without, the draft is cleared and the percentage setting returns to 50.
 void reset_team_editor_draft(TeamEditorFields& editor);
 
-// Installs `library`'s header and teams in the view; the selected teams whose identity the new
+// Installs `library`'s teams and counters in the view; the selected teams whose identity the new
 // library still holds stay selected in their order, and the two other working lists are emptied.
 void replace_team_library_keeping_selection(TeamLibraryView& view, TeamLibraryContent library);
 
-// A fresh view of `library`: its teams, file name and header, with three empty working lists.
+// A fresh view of `library`: the library and its file name, with three empty working lists.
 [[nodiscard]] TeamLibraryView team_library_view(const TeamLibraryContent& library);
 
 }  // namespace zk::data_source

@@ -10,7 +10,7 @@
 namespace zk::menu_teams_play_link {
 
 std::vector<std::pair<bool, std::uint64_t>> find_setup_teams(std::span<const TeamRecord> setup,
-                                                             std::span<const TeamEntry> library) {
+                                                             std::span<const LibraryTeam> library) {
   std::vector<std::pair<bool, std::uint64_t>> found;
   std::vector<bool> taken(library.size(), false);
   for (const TeamRecord& record : setup) {
@@ -18,7 +18,7 @@ std::vector<std::pair<bool, std::uint64_t>> find_setup_teams(std::span<const Tea
     for (std::size_t i = 0; i < library.size(); ++i) {
       if (!taken[i] && library[i].record == record) {
         taken[i] = true;
-        result = {true, library[i].team_id};
+        result = {true, library[i].id};
         break;
       }
     }
@@ -47,9 +47,9 @@ PlayLinkOutcome link_play_teams(PlayLinkDesktop& desktop) {
   PlayTeamsState* play = desktop.play_teams();
   if (play == nullptr || play->busy) return {};
 
-  const std::span<const TeamEntry> library = desktop.library_teams();
+  const std::span<const LibraryTeam> library = desktop.library_teams();
   std::vector<std::uint64_t> ids;
-  for (const TeamEntry& team : library) ids.push_back(team.team_id);
+  for (const LibraryTeam& team : library) ids.push_back(team.id);
   const auto index_of = [&](std::uint64_t id) -> std::optional<std::size_t> {
     const auto it = std::ranges::find(ids, id);
     if (it == ids.end()) return std::nullopt;
@@ -89,7 +89,7 @@ PlayLinkOutcome link_play_teams(PlayLinkDesktop& desktop) {
 
   std::vector<std::uint8_t> pool_bytes;
   std::vector<TeamRecord> records;
-  for (const TeamEntry& team : library) records.push_back(team.record);
+  for (const LibraryTeam& team : library) records.push_back(team.record);
   for (const std::size_t slot : unlinked) {
     if (slot >= play->kept_records.size())
       return {PlayLinkResult::Refused, "A team of the Play page has no record."};
@@ -124,7 +124,7 @@ namespace zk::menu_teams_play_link {
 
 std::optional<std::string> answer_link_request(TeamEditorLink& link, menu_teams::TeamsEditorState& state) {
   if (link.state == LinkState::None || link.request == LinkRequest::Handled) return std::nullopt;
-  link.found = find_setup_teams(link.setup_records, state.library.entries);
+  link.found = find_setup_teams(link.setup_records, state.library.current.teams);
   const LinkRequest request = std::exchange(link.request, LinkRequest::Handled);
   if (request == LinkRequest::EditTeam) {
     if (link.team_index < link.found.size() && link.found[link.team_index].first) {
@@ -134,17 +134,17 @@ std::optional<std::string> answer_link_request(TeamEditorLink& link, menu_teams:
     if (link.team_index >= link.setup_records.size()) return std::string(kTeamCouldNotBeOpened);
     const std::optional<std::uint64_t> selected = state.selection;
     menu_teams::reselect_team(state, selected.has_value(), selected.value_or(0));
-    auto imported = menu_teams::take_in_team_record(state.library, link.setup_records[link.team_index]);
+    auto imported = team_library::take_in_team_record(state.library, link.setup_records[link.team_index]);
     if (!imported) return std::move(imported.error());
-    if (!imported->already_present) menu_teams::select_team_for_editing(state, true, imported->team_id);
+    if (!imported->already_present) menu_teams::select_team_for_editing(state, true, imported->id);
     link.state = LinkState::Edited;
     link.edited_index = link.team_index;
-    link.edited_team_id = imported->team_id;
+    link.edited_team_id = imported->id;
     return std::nullopt;
   }
   const std::optional<std::uint64_t> selected = state.selection;
   menu_teams::reselect_team(state, selected.has_value(), selected.value_or(0));
-  auto added = menu_teams::add_new_team(state.library);
+  auto added = team_library::upsert_team(state.library);
   if (!added) return std::move(added.error());
   menu_teams::select_team_for_editing(state, true, *added);
   link.selected_is_new = true;

@@ -21,11 +21,19 @@ TeamRecord record_named(const std::string& name) {
   return record;
 }
 
+// A document over the teams as a loaded library; the next id is one above the largest.
+team_library::TeamLibraryDocument loaded_library(std::vector<LibraryTeam> teams) {
+  team_library::TeamLibrary library;
+  for (const LibraryTeam& team : teams) library.next_team_id = std::max(library.next_team_id, team.id + 1);
+  library.teams = std::move(teams);
+  return team_library::open_team_library_document(std::move(library));
+}
+
 class FakeDesktop final : public PlayLinkDesktop {
  public:
   bool on_setup = true;
   std::optional<PlayTeamsState> play;
-  std::vector<TeamEntry> library;
+  std::vector<LibraryTeam> library;
   PlaySetupTeams setup;
   std::optional<std::string> refusal;
   std::size_t pool_records = 0;
@@ -33,7 +41,7 @@ class FakeDesktop final : public PlayLinkDesktop {
 
   bool shell_on_setup() const override { return on_setup; }
   PlayTeamsState* play_teams() override { return play ? &*play : nullptr; }
-  std::span<const TeamEntry> library_teams() const override { return library; }
+  std::span<const LibraryTeam> library_teams() const override { return library; }
   PlaySetupTeams setup_teams() const override { return setup; }
   std::expected<void, std::string> apply_team_pool_to_setup(
       const formats::TeamPool& pool, const std::array<std::int32_t, kPlayTeamSlots>& positions) override {
@@ -60,7 +68,7 @@ void linked_desktop(FakeDesktop& desktop, std::size_t teams, std::vector<PlayCho
 }
 
 TEST(FindSetupTeams, TwoIdenticalSetupTeamsMapToOneLibraryTeam) {
-  const std::vector<TeamEntry> library = {{4, record_named("Alpha")}, {7, record_named("Beta")}};
+  const std::vector<LibraryTeam> library = {{4, record_named("Alpha")}, {7, record_named("Beta")}};
   const std::vector<TeamRecord> setup = {record_named("Alpha"), record_named("Alpha"), record_named("Beta"),
                                          record_named("Gamma")};
   const auto found = find_setup_teams(setup, library);
@@ -154,7 +162,7 @@ namespace {
 
 TEST(AnswerLinkRequest, EditingAFoundTeamSelectsItAndAMissingOneIsImported) {
   menu_teams::TeamsEditorState state;
-  state.library = menu_teams::loaded_team_library({{4, record_named("Alpha")}, {7, record_named("Beta")}});
+  state.library = loaded_library({{4, record_named("Alpha")}, {7, record_named("Beta")}});
   state.ready = true;
   TeamEditorLink link;
   link.state = LinkState::Present;
@@ -174,8 +182,8 @@ TEST(AnswerLinkRequest, EditingAFoundTeamSelectsItAndAMissingOneIsImported) {
   EXPECT_EQ(link.edited_team_id, 8U);
   EXPECT_EQ(state.selection, 8U);
   // The battle's team is part of the library, not an edit of it: nothing unsaved, no undo step.
-  EXPECT_FALSE(menu_teams::is_new_team(state.library, 8));
-  EXPECT_TRUE(menu_teams::team_library_unchanged(state.library));
+  EXPECT_FALSE(team_library::is_new_team(state.library, 8));
+  EXPECT_FALSE(team_library::has_unsaved_team_changes(state.library));
   EXPECT_TRUE(state.library.undo.empty());
 
   link.request = LinkRequest::EditTeam;
@@ -190,7 +198,7 @@ TEST(AnswerLinkRequest, CancellingATakenInTeamKeepsItInTheLibrary) {
     SCOPED_TRACE(user_storage ? "user storage" : "no user storage");
     menu_teams::TeamsEditorState state;
     state.user_storage = user_storage;
-    state.library = menu_teams::loaded_team_library({{1, record_named("Alpha")}});
+    state.library = loaded_library({{1, record_named("Alpha")}});
     state.ready = true;
     TeamEditorLink link;
     link.state = LinkState::Present;
@@ -206,24 +214,24 @@ TEST(AnswerLinkRequest, CancellingATakenInTeamKeepsItInTheLibrary) {
     EXPECT_EQ(state.selection, 2U);
     ASSERT_TRUE(state.working_team.has_value());
     EXPECT_EQ(state.working_team->name, "Red Rockets");
-    ASSERT_EQ(state.library.entries.size(), 2U);
+    ASSERT_EQ(state.library.current.teams.size(), 2U);
     EXPECT_FALSE(menu_teams::teams_have_unsaved_edits(state));
     // A new visit starts from the saved library, which holds the team too.
     menu_teams::start_teams_visit(state);
-    EXPECT_TRUE(menu_teams::holds_team(state.library, 2));
+    EXPECT_TRUE(team_library::find_library_team(state.library.current, 2) != nullptr);
 
-    auto added = menu_teams::add_new_team(state.library);
+    auto added = team_library::upsert_team(state.library);
     ASSERT_TRUE(added.has_value());
     menu_teams::select_team_for_editing(state, true, *added);
     menu_teams::reselect_team(state, true, *added);
-    EXPECT_FALSE(menu_teams::holds_team(state.library, *added));
-    EXPECT_TRUE(menu_teams::holds_team(state.library, 2));
+    EXPECT_FALSE(team_library::find_library_team(state.library.current, *added) != nullptr);
+    EXPECT_TRUE(team_library::find_library_team(state.library.current, 2) != nullptr);
   }
 }
 
 TEST(AnswerLinkRequest, ANewTeamRequestAddsAndSelectsANewTeam) {
   menu_teams::TeamsEditorState state;
-  state.library = menu_teams::loaded_team_library({{1, record_named("Alpha")}});
+  state.library = loaded_library({{1, record_named("Alpha")}});
   TeamEditorLink link;
   link.state = LinkState::Present;
   link.request = LinkRequest::NewTeam;

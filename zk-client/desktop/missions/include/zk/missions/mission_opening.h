@@ -12,14 +12,14 @@
 
 #include "zk/base/bytes.h"
 #include "zk/formats/team_record.h"
-#include "zk/menu_teams/team_library.h"
+#include "zk/team_library/team_library_document.h"
 
 namespace zk::missions {
 
 // The team library the Teams page edits; the missions read its working teams.
-using menu_teams::TeamEntry;
-using menu_teams::TeamLibrary;
-using menu_teams::TeamRecord;
+using team_library::LibraryTeam;
+using team_library::TeamRecord;
+using TeamLibrary = team_library::TeamLibraryDocument;
 
 inline constexpr std::string_view kHumanTeamRequiredText = "Missions require the selected human team.";
 inline constexpr std::string_view kNotAdoptedText = "The selected mission team could not be adopted.";

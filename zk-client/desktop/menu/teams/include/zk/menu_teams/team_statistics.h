@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "zk/menu_teams/team_library.h"
+#include "zk/team_library/team_library_document.h"
 
 namespace zk::menu_teams {
+
+using team_library::LibraryTeam;
 
 enum class TeamStatisticsSort : std::uint8_t {
   TeamName = 0,
@@ -35,8 +37,8 @@ inline constexpr std::string_view kCpuTag = "CPU";
 
 // The teams in table order: control word ascending first, then the key; equal teams keep their
 // library order.
-[[nodiscard]] std::vector<TeamEntry> sorted_team_statistics(std::span<const TeamEntry> teams,
-                                                            TeamStatisticsSort key);
+[[nodiscard]] std::vector<LibraryTeam> sorted_team_statistics(std::span<const LibraryTeam> teams,
+                                                              TeamStatisticsSort key);
 
 struct TeamStatisticsRow {
   std::string name;
@@ -47,8 +49,8 @@ struct TeamStatisticsRow {
 };
 
 // Each statistic in decimal; while Played is 0 a zero shows ".".
-[[nodiscard]] TeamStatisticsRow team_statistics_row(const TeamEntry& team);
-[[nodiscard]] std::vector<TeamStatisticsRow> team_statistics_rows(std::span<const TeamEntry> teams,
+[[nodiscard]] TeamStatisticsRow team_statistics_row(const LibraryTeam& team);
+[[nodiscard]] std::vector<TeamStatisticsRow> team_statistics_rows(std::span<const LibraryTeam> teams,
                                                                   TeamStatisticsSort key);
 // "{name}: Played 2, Won 0, ..." for the row's accessible text.
 [[nodiscard]] std::string statistics_row_description(const TeamStatisticsRow& row);

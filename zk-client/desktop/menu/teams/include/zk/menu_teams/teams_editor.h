@@ -1,7 +1,7 @@
 // The edited team of the Teams page and the rules of its form: the decoded working team, choosing
 // a team again after the library changed, the controller switch with its remembered skill, the
-// skill and voice steps, the checks of a save and the encoding of the fields back into a record,
-// and the guarded leave that asks before unsaved edits are dropped.
+// skill and voice steps, the checks of a save (the fields go back into the record through the team
+// library's field rules), and the guarded leave that asks before unsaved edits are dropped.
 #pragma once
 
 #include <array>
@@ -13,9 +13,18 @@
 #include <string_view>
 #include <vector>
 
-#include "zk/menu_teams/team_library.h"
+#include "zk/team_library/team_fields.h"
+#include "zk/team_library/team_library_document.h"
 
 namespace zk::menu_teams {
+
+using team_library::kComputerDifficultyRange;
+using team_library::kControllerKindFixed;
+using team_library::LibraryTeam;
+using team_library::TeamFields;
+using team_library::TeamLibrary;
+using team_library::TeamLibraryDocument;
+using team_library::TeamRecord;
 
 inline constexpr std::int32_t kDefaultComputerSkill = 50;
 inline constexpr std::int32_t kMinComputerSkill = 1;
@@ -37,25 +46,15 @@ inline constexpr std::string_view kUnsavedTitle = "Discard team changes?";
 inline constexpr std::string_view kUnsavedText =
     "This team has changes that are not saved. Leaving drops them.";
 
-// The decoded working team; names are escaped Windows-1252 text.
-struct TeamDraft {
-  std::string name;
-  std::string speech_bank;
-  std::array<std::string, formats::kTeamTumbetSlots> tumbet_names;
-  std::int32_t control_word = 0;
-  friend bool operator==(const TeamDraft&, const TeamDraft&) = default;
-};
-
-[[nodiscard]] TeamDraft decode_team_draft(const TeamRecord& record);
-
 enum class TeamStorageOperation : std::uint8_t { Idle, Loading, Saving };
 
 // The Teams page's editing state, one per run.
 struct TeamsEditorState {
   std::optional<std::uint64_t> selection;
-  TeamLibrary library;
+  // The saved and the working library with their histories; the working one is `library.current`.
+  TeamLibraryDocument library;
   std::string status;
-  std::optional<TeamDraft> working_team;
+  std::optional<TeamFields> working_team;
   TeamStorageOperation operation = TeamStorageOperation::Idle;
   std::int32_t remembered_skill = kDefaultComputerSkill;
   // False when the user data folder cannot be used: the library then lives for the run.
@@ -82,7 +81,7 @@ void select_team_for_editing(TeamsEditorState& state, bool select, std::uint64_t
 void reselect_team(TeamsEditorState& state, bool prefer, std::uint64_t team_id);
 
 // The given team becomes the working team while a team is selected; otherwise it is dropped.
-void replace_working_team(TeamsEditorState& state, TeamDraft team);
+void replace_working_team(TeamsEditorState& state, TeamFields team);
 
 // The working team differs from its record in the working library, or the working library from the
 // saved one: leaving would drop something.
@@ -90,10 +89,10 @@ void replace_working_team(TeamsEditorState& state, TeamDraft team);
 
 // The form's controller switch on the copy: computer to human remembers the skill, human to
 // computer takes the remembered skill limited to 1..100.
-void switch_team_controller(TeamsEditorState& state, TeamDraft& copy);
+void switch_team_controller(TeamsEditorState& state, TeamFields& copy);
 
 // A skill step on the copy: limited to 1..100; at a bound the value stays and cue 6 is returned.
-[[nodiscard]] std::optional<std::uint8_t> step_computer_skill(TeamDraft& copy, std::int32_t step);
+[[nodiscard]] std::optional<std::uint8_t> step_computer_skill(TeamFields& copy, std::int32_t step);
 
 // The voice choice after a step of -1 or +1 from `current` (compared ASCII case-insensitively);
 // wraps around; a voice not among the choices takes the last for -1 and the first for +1. None for
@@ -108,29 +107,14 @@ void switch_team_controller(TeamsEditorState& state, TeamDraft& copy);
 // is not blank, no other team of the same name under full lower-casing.
 [[nodiscard]] std::expected<void, std::string> check_team_save(const TeamsEditorState& state);
 
-// Encodes the working team to a record (the team's other bytes as they were) and checks the field
-// limits; the refusal is the sentence the form shows.
-[[nodiscard]] std::expected<TeamRecord, std::string> encode_team_draft(const TeamDraft& draft,
-                                                                       const TeamRecord& base);
-
-inline constexpr std::string_view kControllerKindFixed =
-    "An existing team's Human/Computer controller kind cannot change.";
-inline constexpr std::string_view kComputerDifficultyRange = "Choose a computer difficulty from 1 to 100.";
-
-// Checks `fields` for team `team_id` of the working library and writes them into its record (its id
-// leaves the new-team ids). A changed controller may switch between human and computer only for a
-// new team and must lie within 0 to 100; the texts are encoded as by `encode_team_draft`. Every
-// refusal leaves the library as it was.
-[[nodiscard]] std::expected<void, std::string> validate_team_fields(TeamLibrary& library,
-                                                                    std::uint64_t team_id,
-                                                                    const TeamDraft& fields);
-// The working team written into the working library by the same rules.
+// The working team written into the working library by the team field rules; "Choose a team first."
+// without a selected working team.
 [[nodiscard]] std::expected<void, std::string> validate_team_fields(TeamsEditorState& state);
 
 // Adds the two starter teams "Player 1" and "Player 2" (new teams renamed, stored through
 // `validate_team_fields`); their ids in order.
 [[nodiscard]] std::expected<std::array<std::uint64_t, 2>, std::string> add_starter_teams(
-    TeamLibrary& library);
+    TeamLibraryDocument& library);
 
 // What a Back or leave on the Teams page does.
 enum class TeamsLeave : std::uint8_t {

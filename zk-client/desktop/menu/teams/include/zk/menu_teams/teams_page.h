@@ -97,13 +97,14 @@ class TeamsPageDesktop {
   // Starts the load of the saved library; on success the state's operation becomes Loading.
   virtual void start_library_load(TeamsEditorState& state) = 0;
   // Starts saving the working library; the refusal's sentence when it did not start.
-  [[nodiscard]] virtual std::expected<void, std::string> start_library_save(const TeamLibrary& library) = 0;
+  [[nodiscard]] virtual std::expected<void, std::string> start_library_save(
+      const TeamLibraryDocument& library) = 0;
   [[nodiscard]] virtual std::span<const std::string> voice_choices() const = 0;
   // Plays one speech sound of a team's bank once: the user's bank's sample, else the game data's
   // file in the bank's folder, else the speech folder's own. Failures are silent.
   virtual void preview_team_voice(std::string_view bank, std::string_view sound) = 0;
   // Random names into the team: all of them, or only tumbet `index`.
-  [[nodiscard]] virtual std::expected<void, std::string> random_names(TeamDraft& team, bool one,
+  [[nodiscard]] virtual std::expected<void, std::string> random_names(TeamFields& team, bool one,
                                                                       std::size_t index) = 0;
   // The Play page follows the library after a kept change.
   virtual void sync_play_teams() = 0;
@@ -117,8 +118,8 @@ class TeamsPageDesktop {
 // it set only tumbet `index`'s name. Drawn names queue cue 9, and a whole team also plays the cached
 // sound 6; without the imported names cue 6 and the notice "No random names" with the reason are
 // shown and the team keeps its names. True when names were drawn.
-[[nodiscard]] bool apply_random_team_names(TeamsPageDesktop& desktop, menu::MenuFrame& frame, TeamDraft& team,
-                                           bool one, std::size_t index);
+[[nodiscard]] bool apply_random_team_names(TeamsPageDesktop& desktop, menu::MenuFrame& frame,
+                                           TeamFields& team, bool one, std::size_t index);
 
 // Starter teams for a run without user storage: installed while the library is empty and unchanged.
 void seed_starter_teams(TeamsEditorState& state);

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "zk/menu_teams/team_library.h"
+#include "zk/team_library/team_library.h"
 
 namespace zk::formats {
 class TeamPool;
@@ -26,8 +26,8 @@ struct TeamsEditorState;
 
 namespace zk::menu_teams_play_link {
 
-using menu_teams::TeamEntry;
-using menu_teams::TeamRecord;
+using team_library::LibraryTeam;
+using team_library::TeamRecord;
 
 inline constexpr std::size_t kPlayTeamSlots = 6;
 inline constexpr std::string_view kPlayTeamsNotUpdated = "Play's teams weren't updated";
@@ -56,7 +56,7 @@ struct TeamEditorLink {
 // For every setup record the working team with the same bytes; each library team is taken once, so
 // a second identical setup team stays not found.
 [[nodiscard]] std::vector<std::pair<bool, std::uint64_t>> find_setup_teams(
-    std::span<const TeamRecord> setup, std::span<const TeamEntry> library);
+    std::span<const TeamRecord> setup, std::span<const LibraryTeam> library);
 
 // The Play page's teams as the link reads and rewrites them.
 struct PlaySlot {
@@ -97,7 +97,7 @@ class PlayLinkDesktop {
   [[nodiscard]] virtual bool shell_on_setup() const = 0;
   // None while the Play page has no state.
   [[nodiscard]] virtual PlayTeamsState* play_teams() = 0;
-  [[nodiscard]] virtual std::span<const TeamEntry> library_teams() const = 0;
+  [[nodiscard]] virtual std::span<const LibraryTeam> library_teams() const = 0;
   [[nodiscard]] virtual PlaySetupTeams setup_teams() const = 0;
   // Hands the pool to the shell's setup with the six slot positions; the refusal's sentence.
   [[nodiscard]] virtual std::expected<void, std::string> apply_team_pool_to_setup(
