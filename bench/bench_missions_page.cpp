@@ -28,11 +28,13 @@ class BenchApp final : public ui::DesktopApp {
     state_.mission_progress.generation = 20;
     state_.mission_progress.next = *mission_progress::original_mission_number(21);
     for (std::uint64_t id = 1; id <= 3; ++id) {
-      missions::TeamEntry entry{id, {}};
+      team_library::LibraryTeam entry{id, {}};
       const char name[] = "Bench team";
       std::copy(std::begin(name), std::end(name) - 1, entry.record.begin() + formats::kTeamNameOffset);
-      library_.entries.push_back(entry);
+      library_.current.teams.push_back(entry);
     }
+    library_.current.next_team_id = 4;
+    library_.saved = library_.current;
     prepared_.mission = *mission_progress::original_mission_number(21);
     prepared_.descriptor = {30, 45, 4, 0, 0, 1, 4, 4, 100, 100, 0, 0, 20, 0, 0, 1};
   }
