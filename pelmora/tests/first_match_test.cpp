@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +243,11 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
       << "the Title; the menu shows screen " << static_cast<int>(menu::menu_top(desktop_->menu()))
       << ", the shell page " << static_cast<int>(desktop_->page()) << ", data job running "
       << desktop_->data_job_running() << ", status: " << desktop_->data_status();
+  // The pill pulses with the frames' clock, which moved on once for every frame the folder's
+  // start-up work took: the picture is taken where a pulse begins, whatever that took.
+  constexpr double kPulseSeconds = 1.6;
+  const double into_pulse = std::fmod(harness_.time() + 1.0 / 60.0, kPulseSeconds);
+  if (into_pulse > 0.0) harness_.advance_time(kPulseSeconds - into_pulse);
   picture("first_match_title.png");
   key(ui::Key::Enter);
   ASSERT_EQ(menu::menu_top(desktop_->menu()), menu::MenuScreen::ControlsChoice);

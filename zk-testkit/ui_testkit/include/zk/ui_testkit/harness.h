@@ -79,6 +79,8 @@ class UiHarness {
   // Moves the frames' input clock on by `seconds` before the next frame, as a fake clock would: a
   // test of a timer advances it instead of waiting.
   void advance_time(double seconds) { time_ += seconds; }
+  // The input clock of the last frame, in seconds.
+  [[nodiscard]] double time() const { return time_; }
 
   // Nodes of the last frame's tree.
   [[nodiscard]] const ui::AccessNode* find_node(ui::Role role, std::string_view name) const;
