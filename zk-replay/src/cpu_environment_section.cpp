@@ -287,9 +287,25 @@ std::vector<std::uint32_t> statistics_words(const engine::MatchEngine& engine) {
     for (const std::int32_t v : counters) w.i32(v);
   }
   for (const std::int32_t v : s.starting) w.i32(v);
+  for (const std::int32_t v : s.opposing_kills_since_read) w.i32(v);
+  for (const std::uint64_t v : s.last_opposing_attacker) w.u64(v);
   for (const std::uint32_t v : s.redirections) w.u32(v);
   for (const std::uint8_t v : s.member_counts) w.u32(v);
   w.u64(s.turn_actor);
+  for (const engine::StatisticsTurnRecord& r : s.turn_records) {
+    w.i32(r.turns);
+    w.i32(r.turns_without_damage);
+    w.i32(r.most_kills);
+    w.i32(r.most_damage);
+  }
+  const engine::StatisticsTurnSummary& t = s.summary;
+  for (const std::int32_t v : {t.kills, t.damage, t.revenge_team, t.team_mate_harm_team, t.self_harm_team,
+                               t.biggest_hit, t.biggest_hit_team}) {
+    w.i32(v);
+  }
+  for (const std::uint32_t v : s.commentary.compliment_teams) w.u32(v);
+  w.u32(s.commentary.fatality_pending);
+  w.u32(s.commentary.first_blood_spoken);
   return w.list();
 }
 

@@ -66,11 +66,11 @@ constexpr int kGolTurnTicks = 3000;
 
 // The projection digests at the end of each of the five turns.
 const std::array<const char*, 5> kCommandsMatchDigests = {
-    "761040705f0a5075ea5139d206241ed1da24823d15a1a06d098a3ba80a77d983",
-    "8ebd18cd454175aca6cd3d36ac56e4c3b924e0aa9acad2d49d87591838408ee0",
-    "6e8a79d0749590ffa40d85850a9a0ef6678cf597c91c59842a645294ce836321",
-    "d504d490359bbb1a8972247b91fdcb12e56bbd8cf7318b35330282766c3696b8",
-    "1e9783588e552a0b71122fa88a7741dc63aff06edc033c9aba9540993d6252fb",
+    "592eec17659543da3204a8b9849b6bde09bcd72f613509e7ed623352d44a0aa5",
+    "0378c655c2b596b4828e4325d6e578ffc06e77a8b8135fc80f5e067de28d9573",
+    "50724bb4a70ddd595b4223a86281840f81455ce51af506bdec2c413334034590",
+    "80b9545d2a9afb9a7ac4b4f4557284f89f3169a3dc5e732751d96968020c6091",
+    "81eaf21e6583d2f9a93d7b34f0b73a1a0bf695117cb943bee871edd9c5429a4d",
 };
 
 // Tick services that drop a weapon crate at a point when the script asks, in the tick's own world:

@@ -196,11 +196,11 @@ TEST(FlyingKindsGolden, EachFlyingKindLaunchedThroughToItsLastExplosionAndSettle
   ASSERT_NO_FATAL_FAILURE(play(second));
   EXPECT_EQ(first, second);
   const std::vector<std::string> expected = {
-      "11ad830b1e0ab0b6a04ecd59820eb821c9ef9b394b5c1189e51fd48e083b2cb2",
-      "282db4fcaf91e79f0674133c9238c9ca16d2909f8250ffe78c15906b317919d9",
-      "3422c9cb74f19da8236a9f89184a801bc5b11bce31efb93c9ea035940d488b52",
-      "4cc99a4fbd36d0f97725d22f489f97125c8503a2a7266486edbe8c40831b6ec3",
-      "6eef184014c88682e9164863ea14094c34244b5978a9ea8d476392cf93458e57",
+      "59590ef1405435ee1cebedb7884af861428df24cfbd823419e86e48acfa75286",
+      "3f7929eef68f1b2f5c974c18fd633b462ef88a12884f0859c12665a3071d518b",
+      "feb1602c01d0ffe12a3570c95264a6ebb99d096c871d64cdd8351bc3b0fcb8ac",
+      "46079cf220e4c6d268cf505d83ae9c72cf4987726acbb72566bc25f82ec750d3",
+      "c1044cd9dab63f5958240a9eef9d78f290e3299e3f7dbf99dab8494a9d14481c",
   };
   EXPECT_EQ(first, expected);
 }

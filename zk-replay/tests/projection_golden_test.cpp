@@ -43,10 +43,10 @@ TEST(ProjectionGolden, ScriptedMatchDigestsAtFourTicks) {
   const std::vector<std::string> first = play();
   EXPECT_EQ(first, play());
   const std::vector<std::string> expected = {
-      "bf934cb90f8f787a22d2952f75e3e24422176fc9e97c77a09f99127d83c41e0d",
-      "3584b7afa4a011b73f7b31ad93f39a9df93afd6e3ec2b75ab89eca96caeed05e",
-      "1399074a954199d90f45d79c7e60f4847be78a6014ba845162d8984d3417d5ce",
-      "cc7de3d9ca5959287e71b4802a1e8f8f768483ac6d06ea4144b4dc1b7ddb3a7d",
+      "d7d8db5411e8c7863d43cc9d1fe29e3e7c40c03a326a4ae7254817e1d0c40c98",
+      "656835de8de983eee9a43a70a8604ef0c2ea4e6e15565c17c5d7d428f77dabee",
+      "f9e7dfebe7c41a1b605b49eea9d2c03ac2c3f797bf1a9d4c92e6a6b3fe6a03bc",
+      "50cd3d9befa4bdc1fc271abad101705ba68fedb191df64327f97c20cb6a1545b",
   };
   EXPECT_EQ(first, expected);
 }

@@ -8,7 +8,7 @@
 namespace zk::replay {
 namespace {
 
-constexpr std::uint64_t kRecordedReplayDigest = 0xc0f5c64396e398a8ull;
+constexpr std::uint64_t kRecordedReplayDigest = 0xc8e94d851c8c50a3ull;
 
 TEST(ReplayGolden, ScriptedMatchRecordsTheSameReplay) {
   const std::vector<std::uint8_t> bytes = write_replay(testing::recorded().replay, kReplayCeilings).value();

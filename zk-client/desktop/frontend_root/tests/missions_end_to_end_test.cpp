@@ -39,7 +39,7 @@ namespace {
 // The state digest at the end of the match as the desktop runs it, behind its action replay owner
 // with the root frame's drive.
 constexpr std::string_view kMissionOneDigest =
-    "9b7e50b01571eb4763c9c79da26806cd01eccacbfbee5bdcfd189899f91e8b5f";
+    "6368305c5b7cf8f39c9439ed0ad51992354304020079835741943620b22bfe68";
 
 struct MissionsWalk {
   mission_start::test::MissionDesktop d;

@@ -33,7 +33,7 @@ namespace zk::hotseat {
 namespace {
 
 constexpr std::string_view kFinishedMatchDigest =
-    "e6e3e61a4bc1fd98d10b6ebe2b6be4981836264da87ece805a8a9a6fc5f8c6fa";
+    "faa666d5ffd1c437b6d5f4a6aa9b8a267d077f2ded799cde6694d4e07f4903e5";
 constexpr std::int32_t kStartingHealth = 20;
 constexpr int kFrameLimit = 40'000;
 

@@ -27,7 +27,7 @@ namespace zk::hotseat {
 namespace {
 
 constexpr std::string_view kStartedMatchDigest =
-    "359b6ecf8c4e814a964b0298784d852b7612050e81ab04cdbfd313b18e8904bc";
+    "41483a0a8dabb718532e2c1412a94c2dab63782c12f652d77ce79df9433b6dc0";
 constexpr runtime::Duration kGoldenFrame{0, 16'666'667};
 constexpr int kGoldenFrameLimit = 20'000;
 

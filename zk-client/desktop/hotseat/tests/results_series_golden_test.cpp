@@ -44,13 +44,13 @@ using ui::Role;
 // The digest of the rematch with seed 12345 (the second team beginning, as the series rotates it)
 // played by the script below to its end.
 constexpr std::string_view kRematch12345Digest =
-    "ac0125480160c500b58ce3b42585e115ce9cfb0e046532997b0f45cdfe3d58af";
+    "83cbb379e600b681ecef473914ed2a0b88db3904399ff5bd2b6fd08e5ea6b43b";
 // The end digests of the two rounds of the first-to-two series, the second started from the
 // between-rounds page with the series' next seed.
 constexpr std::string_view kSeriesRound1Digest =
-    "03157df7dbc22c36fa5ca5fbfe81191e39b47fe4283d7def656287ce990d55bd";
+    "46cf7f24003af75ff8e7aa2146831a8f2b27dda1a35341764c5f48d7789ff1c8";
 constexpr std::string_view kSeriesRound2Digest =
-    "6d871c2f0bd20881215e3f62f1e4194150408360a4fd348081037b3deda7cdfd";
+    "91de8da61f4cc5a41d1106fb70f1e3e867201b8ae6f6776088df1a644b39c7e3";
 constexpr int kFrameLimit = 20'000;
 
 constexpr std::size_t kHealth = 2;

@@ -526,7 +526,8 @@ std::expected<void, MovementSessionError> settle_on(TurnSettlementState& state, 
       const bool played = t.turn.current_team != 0;
       const bool no_outcome = t.turn.no_winner == 0 && t.turn.outcome_team == 0;
       if (played && living >= 2 && no_outcome) {
-        if (ZK_TRY(on_slots(slots, [&] { return services.statistics_turn_notice(state, slots, world); }))) {
+        if (ZK_TRY(on_slots(slots,
+                            [&] { return services.statistics_turn_notice(state, slots, trailer, world); }))) {
           state.hud_wait_code = kHudWaitStatistics;
           flags.next_turn_pending = true;
         }

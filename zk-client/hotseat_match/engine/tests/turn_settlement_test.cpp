@@ -77,6 +77,7 @@ class FakeServices final : public TurnSettlementServices {
     return {};
   }
   std::expected<bool, MovementSessionError> statistics_turn_notice(TurnSettlementState&, SlotTable&,
+                                                                   sim::ActorTableTrailer&,
                                                                    TickWorld&) override {
     ++notices;
     return notice_wait;

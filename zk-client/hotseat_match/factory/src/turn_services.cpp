@@ -25,6 +25,7 @@
 #include "zk/engine/turn_outcome.h"
 #include "zk/engine/turn_start.h"
 #include "zk/environment_rules/flood_row_rule.h"
+#include "zk/round_statistics/round_statistics.h"
 #include "zk/sim/spawn_placement.h"
 #include "zk/terrain_source/terrain_source.h"
 
@@ -37,9 +38,9 @@ namespace tsd = turn_services_detail;
 
 namespace turn_services_detail {
 
-// The statistics counters the tick adds from the journal: 1 the damage dealt, 2 the damage taken.
-constexpr std::size_t kDealtCounter = 1;
-constexpr std::size_t kTakenCounter = 2;
+// The statistics counters the intelligent selection weighs a tumbet by.
+constexpr std::size_t kDealtCounter = engine::kDamageDealtCounter;
+constexpr std::size_t kTakenCounter = engine::kOwnDamageCounter;
 
 const configuration::MatchConfiguration& configuration_of(const TickWorld& world) {
   ZK_CHECK(world.configuration != nullptr, "turn services read the match configuration");
@@ -116,16 +117,6 @@ engine::SelectionCounters statistics_selection_counters(const engine::Statistics
   if (slot >= sim::kActorSlots) return {};
   return engine::SelectionCounters{statistics.counters[tsd::kDealtCounter][slot],
                                    statistics.counters[tsd::kTakenCounter][slot], statistics.starting[slot]};
-}
-
-std::int64_t team_received_damage(const engine::Statistics& statistics, std::uint32_t team) {
-  if (team < 1 || team > sim::kRosterTeams) return 0;
-  std::int64_t damage = 0;
-  const std::uint64_t first = std::uint64_t{team - 1} * sim::kTeamMembers;
-  for (std::uint64_t slot = first; slot < first + sim::kTeamMembers; ++slot) {
-    damage += statistics.counters[tsd::kTakenCounter][slot];
-  }
-  return damage;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,8 +228,9 @@ bool EngineTurnSettlement::tasks_active(const TickWorld&) {
 }
 
 std::expected<void, MovementSessionError> EngineTurnSettlement::record_statistics_receipts(TickWorld&) {
-  // The round statistics live outside the engine (the tick adds the journal's damage entries to the
-  // engine's own counters), and the journal keeps no reply mask: nothing to pass on.
+  // The tick's health receipts are credited once, by the turn outcome's statistics pass (after the
+  // turn owner, when the attribution clear of a finished turn is known), and the journal keeps no
+  // reply mask: nothing to pass on here.
   return {};
 }
 
@@ -274,9 +266,42 @@ std::expected<void, MovementSessionError> EngineTurnSettlement::release_current_
 }
 
 std::expected<bool, MovementSessionError> EngineTurnSettlement::statistics_turn_notice(
-    engine::TurnSettlementState&, engine::SlotTable&, TickWorld&) {
-  // Without round statistics there is no notice to record and nothing to wait for.
-  return false;
+    engine::TurnSettlementState& state, engine::SlotTable& slots, sim::ActorTableTrailer& trailer,
+    TickWorld& world) {
+  const engine::CueRoster roster = tsd::configured_cue_roster(tsd::configuration_of(world));
+  std::expected<bool, TextError> closed;
+  {
+    auto statistics = world.statistics.borrow_mut();
+    auto journal = world.journal.borrow_mut();
+    auto turn = world.turn.borrow_mut();
+    const auto cycle = world.turn_cycle.borrow();
+    // The commentary draws on a copy of the random state, which the trailer takes only when the turn
+    // has closed; anything else the closing changed is the tick's, which a failure takes back whole.
+    sim::EngineRandom random = trailer.random.play;
+    const std::uint64_t owner = statistics->turn_actor;
+    round_statistics::TurnClosing closing{random,
+                                          *journal,
+                                          cycle->controller,
+                                          slots,
+                                          *statistics,
+                                          turn->turn,
+                                          turn->control.attack_commentary,
+                                          roster,
+                                          state.team_totals};
+    closed = round_statistics::record_statistics_notice(statistics->commentary, closing);
+    if (closed) {
+      trailer.random.play = random;
+      // The owner's kills since the last read are read once its turn is over.
+      const auto team = static_cast<std::uint32_t>(owner);
+      const auto tumbet = static_cast<std::uint32_t>(owner >> 32);
+      if (team >= 1 && team <= sim::kRosterTeams && tumbet >= 1 && tumbet <= sim::kTeamMembers) {
+        statistics->opposing_kills_since_read[std::size_t{team - 1} * sim::kTeamMembers + (tumbet - 1)] = 0;
+      }
+    }
+  }
+  if (!closed)
+    return std::unexpected(tsd::stage_failure(world, closed.error().message(), kTurnStatisticsLabel));
+  return *closed;
 }
 
 std::expected<bool, MovementSessionError> EngineTurnSettlement::advance_sudden_death(
@@ -354,12 +379,13 @@ std::expected<void, MovementSessionError> EngineTurnSettlement::turn_outcome(
     auto cycle = world.turn_cycle.borrow_mut();
     auto countdown = world.controller_countdown.borrow_mut();
     auto hud = world.root_hud.borrow_mut();
-    const auto statistics = world.statistics.borrow();
+    auto statistics = world.statistics.borrow_mut();
     const engine::TurnOutcomeRecords records{
         slots,      trailer,  *journal,   turn->turn,          turn->control, inventory->inventory, *cycle,
         *countdown, hud->hud, captions(), configuration.teams, roster,        state.marks.turn_over};
     tsd::TickAdapters replies(*this, world);
-    tsd::OutcomeAdapters adapters(*this, state, records, replies, *statistics, now);
+    tsd::OutcomeAdapters adapters(*this, state, records, replies, *statistics, follow_up.recorded_receipts,
+                                  now);
     // The tick's undo takes back whatever a failing outcome changed: the outcome keeps no copies.
     settled =
         engine::settle_tick_turn_outcome(records, engine::turn_outcome_inputs(follow_up, result), adapters);
@@ -388,6 +414,16 @@ std::expected<engine::TurnResult, MovementSessionError> EngineTurnSettlement::st
   }
   // Every turn counts its own last seconds down, beginning with the team's speech.
   *world.controller_countdown.borrow_mut() = engine::CountdownState{};
+  // The hits from here on are the new tumbet's: the tick's receipts so far have been credited by the
+  // turn outcome's statistics pass.
+  if (result.first != 0 && result.second != 0) {
+    const std::array<round_statistics::OwnerBoundary, 1> owner{
+        round_statistics::OwnerBoundary{0, round_statistics::physical_identity(result.first, result.second)}};
+    auto statistics = world.statistics.borrow_mut();
+    const auto moved = round_statistics::apply_statistics_notices(*statistics, {}, owner, std::nullopt);
+    if (!moved)
+      return std::unexpected(tsd::stage_failure(world, moved.error().message(), kStatisticsOwnerLabel));
+  }
   return result;
 }
 

@@ -68,8 +68,10 @@ class NoDropPlace final : public engine::DropPlacement {
       std::int32_t x, std::int32_t y, std::int32_t kind_word, std::int32_t value) override;
 };
 
-// The damage notice of a match without round statistics: nothing is recorded.
-class UnrecordedNotice final : public engine::StatisticsNotice {
+// The damage notice of the damage display. The round statistics have credited every hit when its
+// receipt was committed (OutcomeAdapters::record_statistics_receipts); the notice checks that the
+// damage the display is about to acknowledge belongs to tumbets of the match's teams.
+class DamageDisplayNotice final : public engine::StatisticsNotice {
  public:
   [[nodiscard]] std::expected<void, base::TextError> record_statistics_notice(
       engine::ActorTable& actors, std::span<const std::uint32_t> teams) override;
@@ -150,7 +152,7 @@ class DisplayAdapters final : public engine::BetweenTurnsServices {
  private:
   const EngineTurnSettlement& owner_;
   engine::TeamBarMotion& motion_;
-  UnrecordedNotice notice_;
+  DamageDisplayNotice notice_;
   engine::JournalIdentityRetirement retirement_;
 };
 
@@ -158,14 +160,19 @@ class DisplayAdapters final : public engine::BetweenTurnsServices {
 class OutcomeAdapters final : public engine::TurnOutcomeServices {
  public:
   OutcomeAdapters(const EngineTurnSettlement& owner, engine::TurnSettlementState& state,
-                  engine::TurnOutcomeRecords records, TickAdapters& replies,
-                  const engine::Statistics& statistics, std::uint32_t now)
+                  engine::TurnOutcomeRecords records, TickAdapters& replies, engine::Statistics& statistics,
+                  std::optional<std::uint64_t> recorded_receipts, std::uint32_t now)
       : owner_(owner),
         state_(state),
         records_(records),
         replies_(replies),
         statistics_(statistics),
+        recorded_receipts_(recorded_receipts),
         now_(now) {}
+  // The statistics switches are the selections of the tick (the cycle's selection list): the owner
+  // boundaries of the tick's receipts. The receipts are credited from the prefix on, the switches
+  // rebased to it, and the attribution clear of a finished turn (the receipt count the settlement
+  // recorded) ends the owner's share; the selection list is consumed.
   [[nodiscard]] std::expected<std::uint64_t, base::TextError> statistics_switches(
       const engine::RequestJournal& journal) override;
   [[nodiscard]] std::expected<void, base::TextError> record_statistics_receipts(
@@ -183,7 +190,8 @@ class OutcomeAdapters final : public engine::TurnOutcomeServices {
   engine::TurnSettlementState& state_;
   engine::TurnOutcomeRecords records_;
   TickAdapters& replies_;
-  const engine::Statistics& statistics_;
+  engine::Statistics& statistics_;
+  std::optional<std::uint64_t> recorded_receipts_;
   std::uint32_t now_;
 };
 

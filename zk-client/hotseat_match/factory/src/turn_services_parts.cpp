@@ -16,6 +16,8 @@
 #include "zk/engine/request_journal.h"
 #include "zk/engine/slot_table.h"
 #include "zk/engine/tick_world.h"
+#include "zk/engine/turn_start.h"
+#include "zk/round_statistics/round_statistics.h"
 #include "zk/sim/spawn_placement.h"
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/terrain_source/terrain_views.h"
@@ -71,8 +73,20 @@ std::expected<void, MovementSessionError> NoDropPlace::register_world_object(std
   return std::unexpected(MovementSessionError::invalid(kDropRegistrationLabel));
 }
 
-std::expected<void, TextError> UnrecordedNotice::record_statistics_notice(engine::ActorTable&,
-                                                                          std::span<const std::uint32_t>) {
+std::expected<void, TextError> DamageDisplayNotice::record_statistics_notice(engine::ActorTable& actors,
+                                                                             std::span<const std::uint32_t>) {
+  // The team bars may have dropped the row of a team whose last tumbets are still dying, so the
+  // identities are checked against the physical ranges rather than against the bars' team list.
+  ZK_CHECK(actors.slots != nullptr, "the damage notice reads the slots");
+  for (std::size_t n = 0; n < sim::kActorSlots; ++n) {
+    const sim::MatchActorSlot& s = (*actors.slots)[n];
+    if (!s.occupied() || s.health.bound != 1 || s.health.record.damage_total == 0) continue;
+    const std::uint32_t team = s.movement.team;
+    if (team < 1 || team > sim::kRosterTeams) return std::unexpected(TextError(engine::kNoticeTeamText));
+    if (s.movement.member < 1 || s.movement.member > sim::kTeamMembers) {
+      return std::unexpected(TextError(engine::kNoticeTumbetText));
+    }
+  }
   return {};
 }
 
@@ -194,17 +208,44 @@ bool DisplayAdapters::hud_request_pending(const engine::TickWorld&) {
 // ---------------------------------------------------------------------------------------------
 
 std::expected<std::uint64_t, TextError> OutcomeAdapters::statistics_switches(const engine::RequestJournal&) {
-  // The journal keeps no statistics switches: nothing has been observed.
+  // This pass is the only one that credits the tick's receipts, so no switch has observed any of them
+  // before it: the prefix is the start of the journal's receipts. The switches themselves (the
+  // cycle's selection list) are checked against the receipts when they are credited.
   return std::uint64_t{0};
 }
 
-std::expected<void, TextError> OutcomeAdapters::record_statistics_receipts(const engine::RequestJournal&,
-                                                                           std::uint64_t) {
+std::expected<void, TextError> OutcomeAdapters::record_statistics_receipts(
+    const engine::RequestJournal& journal, std::uint64_t prefix) {
+  const std::vector<engine::JournalHealthReceipt>& receipts = journal.health_receipts;
+  ZK_CHECK(prefix <= receipts.size(), "the observed receipt prefix lies within the journal");
+  std::vector<round_statistics::StatisticsNotice> notices;
+  notices.reserve(receipts.size() - prefix);
+  for (std::size_t i = prefix; i < receipts.size(); ++i) {
+    const engine::JournalHealthReceipt& r = receipts[i];
+    notices.push_back(round_statistics::StatisticsNotice{
+        round_statistics::physical_identity(r.team, r.member), static_cast<std::int32_t>(r.damage), r.flag,
+        r.health_after != 0 ? 1u : 0u});
+  }
+  std::vector<engine::StatisticsPosition> switches;
+  switches.reserve(records_.cycle.selection_list.size());
+  for (const engine::SelectionListEntry& s : records_.cycle.selection_list) {
+    switches.push_back(
+        engine::StatisticsPosition{s.receipts, round_statistics::physical_identity(s.team, s.member)});
+  }
+  const std::vector<engine::StatisticsPosition> rebased =
+      ZK_TRY(engine::rebase_statistics_positions(switches, prefix));
+  std::vector<round_statistics::OwnerBoundary> boundaries;
+  boundaries.reserve(rebased.size());
+  for (const engine::StatisticsPosition& p : rebased) boundaries.push_back({p.position, p.value});
+  std::optional<std::uint64_t> clear;
+  if (recorded_receipts_) clear = *recorded_receipts_ - prefix;
+  ZK_TRY(round_statistics::apply_statistics_notices(statistics_, notices, boundaries, clear));
+  records_.cycle.selection_list.clear();
   return {};
 }
 
 std::expected<std::int64_t, TextError> OutcomeAdapters::received_damage(std::uint32_t team) {
-  return team_received_damage(statistics_, team);
+  return ZK_TRY(round_statistics::team_received_damage(statistics_, team));
 }
 
 std::expected<void, TextError> OutcomeAdapters::end_finished_cpu_task(

@@ -26,8 +26,8 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kComputerMatchDigest = 0xc41b'9d4a'36e4'79afULL;
-constexpr std::uint64_t kRopeTeleportMatchDigest = 0xa979'3ba6'ca36'2708ULL;
+constexpr std::uint64_t kComputerMatchDigest = 0xd1ff'cb3b'c5c0'1237ULL;
+constexpr std::uint64_t kRopeTeleportMatchDigest = 0x7467'5d76'2665'c24eULL;
 constexpr std::uint64_t kWholeTurns = 10;
 // A bound well above ten turns of 10 seconds with their retreats.
 constexpr int kTickLimit = 12'000;

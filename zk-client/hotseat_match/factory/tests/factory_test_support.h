@@ -90,6 +90,7 @@ class QuietSettlement final : public engine::TurnSettlementServices {
   }
   std::expected<bool, engine::MovementSessionError> statistics_turn_notice(engine::TurnSettlementState&,
                                                                            engine::SlotTable&,
+                                                                           sim::ActorTableTrailer&,
                                                                            engine::TickWorld&) override {
     return false;
   }

@@ -27,7 +27,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kMatchDigest = 0x1c0f2ff229e0809bull;
+constexpr std::uint64_t kMatchDigest = 0x8330bd61be5f659aull;
 constexpr int kTicks = 3000;
 constexpr int kDrawTick = 2990;
 

@@ -381,6 +381,27 @@ TEST_F(TurnServices, ShotEarnsTheConfiguredRetreatAndTheNextTurnFollowsIt) {
   EXPECT_TRUE(engine->inventory.retired[slot].present);
 }
 
+// The turn's tumbet owns the hits from its turn start on (the hits themselves are counted through
+// the whole turns of WholeTurnsGolden); once its turn is over and the field has settled, the closing
+// clears the turn's summary and the next turn's tumbet takes over.
+TEST_F(TurnServices, TheTurnsTumbetOwnsTheRoundStatistics) {
+  ASSERT_EQ(ticks_until(engine::kTurnResultNewTurn, 1), 1);
+  const std::uint64_t owner_slot = current_slot();
+  const std::uint64_t owner =
+      std::uint64_t{engine->turn.owner_team} | (std::uint64_t{engine->turn.owner_member} << 32);
+  EXPECT_EQ(engine->statistics.turn_actor, owner);
+  engine->statistics.summary.revenge_team = 3;  // what crediting left of the turn
+  ASSERT_EQ(ticks_until(engine::kTurnResultTurnOver, 3000), 2250);
+  EXPECT_EQ(engine->statistics.turn_actor, owner);
+  ASSERT_GE(ticks_until(engine::kTurnResultNewTurn, 500), 1);
+  EXPECT_EQ(engine->statistics.summary, engine::StatisticsTurnSummary{});
+  // It fired no weapon: no credited turn.
+  EXPECT_EQ(engine->statistics.turn_records[owner_slot].turns, 0);
+  EXPECT_NE(engine->statistics.turn_actor, owner);
+  EXPECT_EQ(engine->statistics.turn_actor,
+            std::uint64_t{engine->turn.owner_team} | (std::uint64_t{engine->turn.owner_member} << 32));
+}
+
 TEST_F(TurnServices, CurrentTumbetThatDiesEndsTheTurnInTheSameTick) {
   ASSERT_EQ(ticks_until(engine::kTurnResultNewTurn, 1), 1);
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(tick().has_value());
@@ -407,7 +428,7 @@ TEST_F(TurnServices, LastTeamStandingEndsTheRoundOnceTheFieldIsQuiet) {
     ASSERT_EQ(ticks_until(engine::kTurnResultNewTurn, 1), 1);
     const std::uint8_t winner = engine->turn.owner_team;
     const std::uint8_t loser = 3 - winner;
-    engine->statistics.counters[2][(winner - 1u) * 8u + 1u] = c.damage_taken;
+    engine->statistics.counters[engine::kDamageReceivedCounter][(winner - 1u) * 8u + 1u] = c.damage_taken;
     // The other team surrenders, and the tumbet's controls have ended: the team totals are taken
     // again and only one team lives.
     engine->inventory.surrendered[loser - 1u] = 1;

@@ -35,7 +35,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kWholeTurnsDigest = 0x72466268306bbbf9ull;
+constexpr std::uint64_t kWholeTurnsDigest = 0x299eb8987271b72bull;
 constexpr std::int32_t kOne = 1 << 16;
 constexpr int kTickLimit = 4'500;
 const sim::ProviderEntry kDrownProvider{0, 400, 0x1000, 1, 8};
@@ -125,6 +125,7 @@ struct Played {
   int graves = 0;
   std::uint32_t winner = 0;
   int ticks = 0;
+  engine::Statistics statistics;
 };
 
 void play(Played& run) {
@@ -199,6 +200,7 @@ void play(Played& run) {
   run.launched = services.launched();
   for (const engine::GraveRecord& grave : engine->grave) run.graves += grave.vacant() ? 0 : 1;
   run.winner = engine->turn.outcome_team;
+  run.statistics = engine->statistics;
 }
 
 TEST(WholeTurnsGolden, ThreeTeamsThroughBlastsDeathsAndTheSeaToAWonRound) {
@@ -214,6 +216,20 @@ TEST(WholeTurnsGolden, ThreeTeamsThroughBlastsDeathsAndTheSeaToAWonRound) {
   EXPECT_GE(first.deaths, 5);
   EXPECT_GE(first.graves, 1);
   EXPECT_EQ(first.winner, 3u);
+  // The round statistics counted the blasts' and the sea's hits: every credited hit is damage one
+  // tumbet received and another (or the same) dealt, and the deaths were credited as kills.
+  const engine::Statistics& s = first.statistics;
+  std::int64_t received = 0;
+  std::int64_t dealt = 0;
+  std::int64_t kills = 0;
+  for (std::size_t n = 0; n < sim::kActorSlots; ++n) {
+    received += s.counters[engine::kDamageReceivedCounter][n];
+    dealt += s.counters[engine::kDamageDealtCounter][n] + s.counters[engine::kOwnDamageCounter][n];
+    kills += s.counters[engine::kKillsCounter][n] + s.counters[engine::kOwnKillsCounter][n];
+  }
+  EXPECT_GT(received, 0);
+  EXPECT_EQ(received, dealt);
+  EXPECT_GE(kills, 1);
   EXPECT_EQ(first.digests.back(), kWholeTurnsDigest)
       << std::hex << "0x" << first.digests.back() << std::dec << " after " << first.ticks << " ticks, "
       << first.turns << " turns, " << first.deaths << " deaths, " << first.graves << " graves, winner "

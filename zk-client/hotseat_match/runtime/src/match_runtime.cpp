@@ -6,6 +6,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/engine/match_engine.h"
+#include "zk/round_statistics_results/round_collectors.h"
 #include "zk/runtime/classic_shortcuts.h"
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/gameplay_routing.h"
@@ -454,6 +455,21 @@ std::shared_ptr<const ClassicShortcutState> LocalMatchRuntime::classic_shortcut_
 
 std::shared_ptr<const RoundOutcome> LocalMatchRuntime::winning_team() const {
   return std::make_shared<const RoundOutcome>(settled_outcome(state_));
+}
+
+std::shared_ptr<const RoundReport> LocalMatchRuntime::round_results() const {
+  std::optional<app::RoundReport> report =
+      round_statistics_results::collect_round_report(*state_.engine, state_.pacing.stop_error.has_value());
+  if (!report) return nullptr;
+  return std::make_shared<const RoundReport>(std::move(*report));
+}
+
+std::shared_ptr<const RoundStatistics> LocalMatchRuntime::round_statistics() const {
+  std::optional<std::vector<app::TumbetStatisticsRow>> rows =
+      round_statistics_results::collect_tumbet_statistics(*state_.engine,
+                                                          state_.pacing.stop_error.has_value());
+  if (!rows) return nullptr;
+  return std::make_shared<const RoundStatistics>(std::move(*rows));
 }
 
 std::shared_ptr<const SurvivingHealth> LocalMatchRuntime::surviving_health() const {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime_test_support.h"
+#include "zk/app/round_series.h"
 #include "zk/engine/match_engine.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
@@ -108,6 +109,30 @@ TEST(RoundOutcome, TheCarryOverTakesTheCountsOfTheTableAndKeepsTheRest) {
   // A table that holds a code twice carries nothing over.
   m.engine().configuration.weapons.push_back(m.engine().configuration.weapons.front());
   EXPECT_FALSE(collect_carryover_inventory(m.state()).has_value());
+}
+
+// The round's report and tumbet statistics come from the round statistics collectors: nothing
+// while the match runs or after a stop error, one row per tumbet once it is over.
+TEST(RoundOutcome, TheRoundReportAndStatisticsComeOnceTheMatchIsOver) {
+  OutcomeMatch m;
+  m.engine().statistics.counters[engine::kDamageReceivedCounter][9] = 44;
+  EXPECT_EQ(m.runtime->round_results(), nullptr);
+  EXPECT_EQ(m.runtime->round_statistics(), nullptr);
+  m.finish(1);
+  const std::shared_ptr<const RoundReport> report = m.runtime->round_results();
+  const std::shared_ptr<const RoundStatistics> rows = m.runtime->round_statistics();
+  ASSERT_NE(report, nullptr);
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(report->rows.size(), 6u);
+  ASSERT_EQ(rows->size(), 6u);
+  EXPECT_EQ(report->time_known, 1);
+  EXPECT_EQ(report->rows[4].team_id.value, 0x1001u);
+  EXPECT_EQ(report->rows[4].member, 2);
+  EXPECT_EQ(report->rows[4].columns[3], (app::StatColumn{1, 44}));
+  EXPECT_EQ((*rows)[4].damage_received, 44);
+  m.state().pacing.stop_error = "stopped";
+  EXPECT_EQ(m.runtime->round_results(), nullptr);
+  EXPECT_EQ(m.runtime->round_statistics(), nullptr);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 namespace zk::runtime {
 namespace {
 
-constexpr std::uint64_t kWeaponsMatchDigest = 0xd057'c24b'7ac9'79fdULL;
+constexpr std::uint64_t kWeaponsMatchDigest = 0xacd2'fa57'c406'7604ULL;
 
 constexpr std::uint8_t kWgHomingMissile = 2;
 constexpr std::uint8_t kWgClusterBomb = 6;

@@ -31,10 +31,10 @@ namespace zk::mission_start {
 namespace {
 
 constexpr std::string_view kMissionOneDigest =
-    "c7a9db99fe3763749694ed422eaea1a5fda370da0cbc7b2f70c581a48e161dc6";
+    "7db48606ffe68b5d235f36ef9a3a4cb22c1ab5e24c0e697ccb4ae2d6cf376c68";
 // The same match after its first 500 ticks: 600 frames of the 60 Hz clock are 10 s of 20 ms ticks.
 constexpr std::string_view kFirstTicksDigest =
-    "c203799085a424c007df0fc55c8c4bbdf290c4fc9a3519c8d892f6b327419d95";
+    "14ec34a6401c5ca0a172c5181f7df4d87c45215d6cd177dc8a0045704f6c8efc";
 constexpr int kFirstTicksFrames = 600;
 constexpr int kGoldenFrameLimit = 40'000;
 

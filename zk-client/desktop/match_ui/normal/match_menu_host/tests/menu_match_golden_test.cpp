@@ -21,7 +21,7 @@ namespace zk::match_menu_host {
 namespace {
 
 constexpr std::string_view kScriptedMatchDigest =
-    "84b2999d7b7042503b02bb6f39efb81ed2141c241f40cd671da456f376b32625";
+    "c9f08fb50841682b5e9da45ced609dcc19be8ae895bdd7d2586c58410752a4b5";
 constexpr std::uint64_t kScriptEndTick = 1500;
 constexpr int kFrameLimit = 6000;
 // Each opening keeps the menu open this many frames.

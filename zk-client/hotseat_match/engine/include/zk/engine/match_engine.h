@@ -95,17 +95,68 @@ struct CpuState {
 };
 
 inline constexpr std::size_t kStatisticsCounters = 5;
+// The combat counters of a tumbet, in the order the statistics block keeps them.
+inline constexpr std::size_t kDamageReceivedCounter = 0;
+inline constexpr std::size_t kDamageDealtCounter = 1;  // to other teams' tumbets
+inline constexpr std::size_t kOwnDamageCounter = 2;    // to the own team, the tumbet itself included
+inline constexpr std::size_t kKillsCounter = 3;        // of other teams' tumbets
+inline constexpr std::size_t kOwnKillsCounter = 4;
+inline constexpr std::size_t kComplimentTeams = 4;
 
+// What a tumbet's credited turns came to.
+struct StatisticsTurnRecord {
+  std::int32_t turns = 0;                 // credited turns
+  std::int32_t turns_without_damage = 0;  // credited turns in which the tumbet did no damage
+  std::int32_t most_kills = 0;            // in one turn
+  std::int32_t most_damage = 0;           // in one turn
+  friend bool operator==(const StatisticsTurnRecord&, const StatisticsTurnRecord&) = default;
+};
+
+// What the hits of the turn being played came to; all 0 again once the turn is closed. The team
+// words are team numbers (0 = none).
+struct StatisticsTurnSummary {
+  std::int32_t kills = 0;
+  std::int32_t damage = 0;
+  std::int32_t revenge_team = 0;
+  std::int32_t team_mate_harm_team = 0;
+  std::int32_t self_harm_team = 0;
+  std::int32_t biggest_hit = 0;
+  std::int32_t biggest_hit_team = 0;  // the team that took the biggest single hit
+  friend bool operator==(const StatisticsTurnSummary&, const StatisticsTurnSummary&) = default;
+};
+
+// What the turn commentary remembers from one turn to the next: the teams the settlement found
+// worth a compliment in the turn (perfect, amazing, excellent, brilliant; 0 = none), whether a
+// fatality is to be spoken, and whether first blood has been spoken in this match.
+struct CommentaryMemory {
+  std::array<std::uint32_t, kComplimentTeams> compliment_teams{};
+  std::uint8_t fatality_pending = 0;
+  std::uint8_t first_blood_spoken = 0;
+  friend bool operator==(const CommentaryMemory&, const CommentaryMemory&) = default;
+};
+
+// The round statistics of the match. Physical identities hold the team number in the low half and
+// the tumbet number within the team in the high half (0 = nobody); every per-tumbet array is
+// indexed by the actor slot (team - 1) * 8 + (tumbet - 1). The block is engine state: a tick works
+// on its own copy, which is kept only when the tick succeeds.
 struct Statistics {
-  std::optional<std::string> failure;  // a computer-player step fails with it
+  // Unavailable with this message when set; a computer-player step fails with it.
+  std::optional<std::string> failure;
   std::array<std::array<std::int32_t, sim::kActorSlots>, kStatisticsCounters> counters{};
   std::array<std::int32_t, sim::kActorSlots> starting{};  // widened from the configuration
+  // Raised with the kills of other teams' tumbets; the settlement reads and zeroes the owner's entry
+  // once its turn is over.
+  std::array<std::int32_t, sim::kActorSlots> opposing_kills_since_read{};
+  // The last tumbet of another team that hit each tumbet (a physical identity; 0 until then).
+  std::array<std::uint64_t, sim::kActorSlots> last_opposing_attacker{};
   // Team number in the low half, tumbet number in the high half; 0 = none.
   std::array<std::uint32_t, sim::kActorSlots> redirections{};
   std::array<std::uint8_t, kEngineTeams> member_counts{};
-  // The actor whose turn the statistics follow: team number in the low half, member number in the
-  // high half; 0 = none.
+  // The statistics owner: the tumbet the hits are credited to (a physical identity; 0 = none).
   std::uint64_t turn_actor = 0;
+  std::array<StatisticsTurnRecord, sim::kActorSlots> turn_records{};
+  StatisticsTurnSummary summary{};
+  CommentaryMemory commentary{};
   friend bool operator==(const Statistics&, const Statistics&) = default;
 };
 

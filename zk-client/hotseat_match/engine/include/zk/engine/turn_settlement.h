@@ -195,9 +195,10 @@ class TurnSettlementServices {
   // Ends the current tumbet's utility for the retreat.
   [[nodiscard]] virtual std::expected<void, MovementSessionError> release_current_utility(
       SlotTable& slots, TickWorld& world, std::uint64_t slot) = 0;
-  // Records the finished turn with the round statistics; returns whether settlement must wait.
+  // Records the finished turn with the round statistics; returns whether settlement must wait. The
+  // commentary draws from the trailer's random state.
   [[nodiscard]] virtual std::expected<bool, MovementSessionError> statistics_turn_notice(
-      TurnSettlementState& state, SlotTable& slots, TickWorld& world) = 0;
+      TurnSettlementState& state, SlotTable& slots, sim::ActorTableTrailer& trailer, TickWorld& world) = 0;
   // The round clock and sudden death; returns whether a sudden-death event happened this tick.
   [[nodiscard]] virtual std::expected<bool, MovementSessionError> advance_sudden_death(
       TurnSettlementState& state, SlotTable& slots, sim::ActorTableTrailer& trailer, TickWorld& world,

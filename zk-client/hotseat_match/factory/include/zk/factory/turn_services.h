@@ -64,6 +64,8 @@ inline constexpr std::string_view kTimedDropsLabel = "settlement timed drops";
 inline constexpr std::string_view kCurrentUtilityLabel = "current utility release";
 inline constexpr std::string_view kSuddenDeathLabel = "settlement sudden death";
 inline constexpr std::string_view kTurnOutcomeLabel = "settlement turn outcome";
+inline constexpr std::string_view kTurnStatisticsLabel = "settlement turn statistics";
+inline constexpr std::string_view kStatisticsOwnerLabel = "turn start statistics owner";
 inline constexpr std::string_view kInventoryRetirementLabel = "inventory turn-end action";
 inline constexpr std::string_view kRoundClockCaptionLabel = "round clock caption";
 inline constexpr std::string_view kDropRegistrationLabel = "timed drop registration";
@@ -133,9 +135,6 @@ struct TurnServiceParts {
 [[nodiscard]] engine::SelectionCounters statistics_selection_counters(const engine::Statistics& statistics,
                                                                       std::uint64_t slot);
 
-// The damage team `team` (1 ..= 6) took in the round: the sum of its slots' taken-damage counters.
-[[nodiscard]] std::int64_t team_received_damage(const engine::Statistics& statistics, std::uint32_t team);
-
 class EngineTurnSettlement final : public engine::TurnSettlementServices {
  public:
   explicit EngineTurnSettlement(TurnServiceParts parts);
@@ -159,7 +158,8 @@ class EngineTurnSettlement final : public engine::TurnSettlementServices {
   [[nodiscard]] std::expected<void, engine::MovementSessionError> release_current_utility(
       engine::SlotTable& slots, engine::TickWorld& world, std::uint64_t slot) override;
   [[nodiscard]] std::expected<bool, engine::MovementSessionError> statistics_turn_notice(
-      engine::TurnSettlementState& state, engine::SlotTable& slots, engine::TickWorld& world) override;
+      engine::TurnSettlementState& state, engine::SlotTable& slots, sim::ActorTableTrailer& trailer,
+      engine::TickWorld& world) override;
   [[nodiscard]] std::expected<bool, engine::MovementSessionError> advance_sudden_death(
       engine::TurnSettlementState& state, engine::SlotTable& slots, sim::ActorTableTrailer& trailer,
       engine::TickWorld& world, const engine::SettlementTickFlags& flags) override;

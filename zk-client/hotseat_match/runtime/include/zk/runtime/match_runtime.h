@@ -31,6 +31,11 @@ class Ui;
 struct Painter;
 }  // namespace zk::ui
 
+namespace zk::app {
+struct RoundReport;
+struct TumbetStatisticsRow;
+}  // namespace zk::app
+
 namespace zk::runtime {
 
 class RepaintDeadline;
@@ -39,8 +44,9 @@ class RepaintDeadline;
 struct TurnHud;
 struct WeaponIcon;
 struct RoundOutcome;
-struct RoundReport;
-struct RoundStatistics;
+// The round's report and its tumbet statistics rows, as the round series keeps them.
+using RoundReport = app::RoundReport;
+using RoundStatistics = std::vector<app::TumbetStatisticsRow>;
 struct SurvivingHealth;
 struct InventoryCarryover;
 struct RosterHealth;
@@ -244,6 +250,8 @@ class LocalMatchRuntime : public MatchRuntime {
   [[nodiscard]] std::expected<void, base::TextError> set_match_menu_open(bool open) override;
   [[nodiscard]] std::uint8_t match_outcome() const override;
   [[nodiscard]] std::shared_ptr<const RoundOutcome> winning_team() const override;
+  [[nodiscard]] std::shared_ptr<const RoundReport> round_results() const override;
+  [[nodiscard]] std::shared_ptr<const RoundStatistics> round_statistics() const override;
   [[nodiscard]] std::shared_ptr<const SurvivingHealth> surviving_health() const override;
   [[nodiscard]] std::shared_ptr<const InventoryCarryover> inventory_carryover() const override;
   [[nodiscard]] std::shared_ptr<const ClassicShortcutState> classic_shortcut_state() const override;

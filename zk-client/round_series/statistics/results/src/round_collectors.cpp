@@ -1,0 +1,111 @@
+// The round report and the tumbet statistics of a finished match.
+#include "zk/round_statistics_results/round_collectors.h"
+
+#include <cstdint>
+
+#include "zk/base/windows_1252.h"
+#include "zk/engine/match_engine.h"
+
+namespace zk::round_statistics_results {
+
+namespace {
+
+constexpr std::size_t kTeams = 6;
+constexpr std::size_t kMembersPerTeam = 8;
+constexpr std::int64_t kTickMilliseconds = 20;
+
+// One tumbet of the walk: its team, its number within the team and its actor slot.
+struct Tumbet {
+  const configuration::ConfigTeam* team = nullptr;
+  std::uint8_t member = 0;
+  std::size_t slot = 0;
+};
+
+// Calls `visit` for every tumbet of the engine's teams in order; false (and nothing visited worth
+// keeping) when the statistics may not be collected.
+template <typename Visit>
+bool walk_tumbets(const engine::MatchEngine& engine, bool runtime_failed, Visit&& visit) {
+  if (engine.turn.phase != sim::TurnPhase::MatchOver || runtime_failed || engine.statistics.failure)
+    return false;
+  const std::vector<configuration::ConfigTeam>& teams = engine.configuration.teams;
+  // A team's slot number is its place in the team list, counted from 1.
+  if (teams.size() > kTeams) return false;
+  for (std::size_t t = 0; t < teams.size(); ++t) {
+    const std::size_t members = engine.statistics.member_counts[t];
+    if (members > kMembersPerTeam) return false;
+    for (std::size_t m = 0; m < members; ++m) {
+      visit(Tumbet{&teams[t], static_cast<std::uint8_t>(m + 1), t * kMembersPerTeam + m});
+    }
+  }
+  return true;
+}
+
+app::StatColumn known(std::int64_t value) {
+  return app::StatColumn{1, static_cast<std::int32_t>(value)};
+}
+
+app::RoundReportRow report_row(const engine::MatchEngine& engine, const Tumbet& t) {
+  const engine::Statistics& s = engine.statistics;
+  const sim::MatchActorSlot& slot = engine.actors[t.slot];
+  app::RoundReportRow row;
+  row.name = base::escape_legacy_text(t.team->tumbet_names[t.member - 1u]);
+  const auto set = [&row](ReportColumn column, std::int64_t value) {
+    row.columns[static_cast<std::size_t>(column)] = known(value);
+  };
+  // A vacant slot, or one without a health record, shows no health and nothing unsettled.
+  const bool health = slot.occupied() && slot.health.bound == 1;
+  set(ReportColumn::Unsettled, health ? static_cast<std::int64_t>(slot.health.record.damage_total) : 0);
+  set(ReportColumn::StartingHealth, s.starting[t.slot]);
+  set(ReportColumn::Health, health ? slot.health.record.health : 0);
+  set(ReportColumn::DamageReceived, s.counters[engine::kDamageReceivedCounter][t.slot]);
+  set(ReportColumn::Kills, s.counters[engine::kKillsCounter][t.slot]);
+  set(ReportColumn::Damage, s.counters[engine::kDamageDealtCounter][t.slot]);
+  set(ReportColumn::OwnKills, s.counters[engine::kOwnKillsCounter][t.slot]);
+  set(ReportColumn::OwnDamage, s.counters[engine::kOwnDamageCounter][t.slot]);
+  // The engine counts no rope contacts, tool actions or tool uses of its own yet: they are known to
+  // be none.
+  set(ReportColumn::RopeContacts, 0);
+  set(ReportColumn::Shots, s.turn_records[t.slot].turns);
+  set(ReportColumn::Missed, s.turn_records[t.slot].turns_without_damage);
+  set(ReportColumn::Pickups, engine.crates.collected[t.slot]);
+  set(ReportColumn::ToolActions, 0);
+  set(ReportColumn::ToolUses, 0);
+  set(ReportColumn::Time, engine.actor_statistics.survival_seconds[t.slot]);
+  set(ReportColumn::BestKills, s.turn_records[t.slot].most_kills);
+  set(ReportColumn::BestDamage, s.turn_records[t.slot].most_damage);
+  // Columns 17 on are derived from these by the series results, which the report rows reach before
+  // they are shown; they stay unknown here.
+  row.team_id = app::TeamId{t.team->app_id};
+  row.member = t.member;
+  return row;
+}
+
+}  // namespace
+
+std::optional<app::RoundReport> collect_round_report(const engine::MatchEngine& engine, bool runtime_failed) {
+  app::RoundReport report;
+  const bool collected = walk_tumbets(engine, runtime_failed,
+                                      [&](const Tumbet& t) { report.rows.push_back(report_row(engine, t)); });
+  if (!collected) return std::nullopt;
+  report.time_known = 1;
+  // Whole seconds of 20 ms ticks, truncated to 32 bits as the report keeps them.
+  report.time_seconds = static_cast<std::int32_t>(static_cast<std::int64_t>(engine.trailer.tick_counter) *
+                                                  kTickMilliseconds / 1000);
+  return report;
+}
+
+std::optional<std::vector<app::TumbetStatisticsRow>> collect_tumbet_statistics(
+    const engine::MatchEngine& engine, bool runtime_failed) {
+  std::vector<app::TumbetStatisticsRow> rows;
+  const engine::Statistics& s = engine.statistics;
+  const bool collected = walk_tumbets(engine, runtime_failed, [&](const Tumbet& t) {
+    rows.push_back(app::TumbetStatisticsRow{
+        app::TeamId{t.team->app_id}, s.counters[engine::kDamageReceivedCounter][t.slot],
+        s.counters[engine::kDamageDealtCounter][t.slot], s.counters[engine::kOwnDamageCounter][t.slot],
+        s.counters[engine::kKillsCounter][t.slot], s.counters[engine::kOwnKillsCounter][t.slot], t.member});
+  });
+  if (!collected) return std::nullopt;
+  return rows;
+}
+
+}  // namespace zk::round_statistics_results

@@ -1,0 +1,132 @@
+// The round report and the tumbet statistics collected from a built engine of two teams of three
+// tumbets, once its match is over.
+#include "zk/round_statistics_results/round_collectors.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "zk/engine/match_engine.h"
+#include "zk/match_testkit/prepared_match_builder.h"
+
+namespace zk::round_statistics_results {
+namespace {
+
+std::unique_ptr<engine::MatchEngine> finished_match() {
+  auto prepared = match_testkit::build_prepared_match(match_testkit::even_recipe(2, 3));
+  EXPECT_TRUE(prepared.has_value()) << prepared.error();
+  std::unique_ptr<engine::MatchEngine> engine = engine::build_match_engine(std::move(*prepared));
+  engine->turn.phase = sim::TurnPhase::MatchOver;
+  return engine;
+}
+
+TEST(RoundCollectors, NothingIsCollectedUntilTheMatchIsOverOrWhenItCannotBe) {
+  struct Case {
+    const char* name;
+    void (*arrange)(engine::MatchEngine&);
+    bool runtime_failed;
+  };
+  const Case cases[] = {
+      {"turn over, match running", [](engine::MatchEngine& e) { e.turn.phase = sim::TurnPhase::TurnOver; },
+       false},
+      {"no turn yet", [](engine::MatchEngine& e) { e.turn.phase = sim::TurnPhase::NoTurn; }, false},
+      {"the runtime failed", [](engine::MatchEngine&) {}, true},
+      {"statistics unavailable", [](engine::MatchEngine& e) { e.statistics.failure = "stopped"; }, false},
+      {"seven teams",
+       [](engine::MatchEngine& e) {
+         while (e.configuration.teams.size() < 7) e.configuration.teams.push_back(e.configuration.teams[0]);
+       },
+       false},
+      {"nine members", [](engine::MatchEngine& e) { e.statistics.member_counts[1] = 9; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<engine::MatchEngine> engine = finished_match();
+    c.arrange(*engine);
+    EXPECT_FALSE(collect_round_report(*engine, c.runtime_failed).has_value());
+    EXPECT_FALSE(collect_tumbet_statistics(*engine, c.runtime_failed).has_value());
+  }
+}
+
+TEST(RoundCollectors, TheReportHasOneRowPerTumbetInTeamOrder) {
+  const std::unique_ptr<engine::MatchEngine> engine = finished_match();
+  engine::MatchEngine& e = *engine;
+  // Tumbet 2 of team 2 (slot 9).
+  constexpr std::size_t s = 9;
+  e.statistics.counters[engine::kDamageReceivedCounter][s] = 31;
+  e.statistics.counters[engine::kKillsCounter][s] = 2;
+  e.statistics.counters[engine::kDamageDealtCounter][s] = 140;
+  e.statistics.counters[engine::kOwnKillsCounter][s] = 1;
+  e.statistics.counters[engine::kOwnDamageCounter][s] = 12;
+  e.statistics.turn_records[s] = engine::StatisticsTurnRecord{4, 1, 2, 90};
+  e.statistics.starting[s] = 100;
+  e.crates.collected[s] = 3;
+  e.actor_statistics.survival_seconds[s] = 77;
+  e.actors.edit(s).health.record.health = 57;
+  e.actors.edit(s).health.record.damage_total = 6;
+  e.configuration.teams[1].tumbet_names[1] = {'B', '\\', 0x81, 'x'};
+  e.trailer.tick_counter = 3049;  // 60.98 s
+
+  const std::optional<app::RoundReport> report = collect_round_report(e, false);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->time_known, 1);
+  EXPECT_EQ(report->time_seconds, 60);
+  ASSERT_EQ(report->rows.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(report->rows[i].team_id.value, e.configuration.teams[i / 3].app_id);
+    EXPECT_EQ(report->rows[i].member, i % 3 + 1);
+  }
+  const app::RoundReportRow& row = report->rows[4];
+  EXPECT_EQ(row.name, "B\\\\\\x81x");
+  const std::array<std::int32_t, kCollectedColumns> expected{6, 100, 57, 31, 2, 140, 1, 12, 0,
+                                                             4, 1,   3,  0,  0, 77,  2, 90};
+  for (std::size_t c = 0; c < app::kStatColumns; ++c) {
+    SCOPED_TRACE(c);
+    if (c < kCollectedColumns) {
+      EXPECT_EQ(row.columns[c], (app::StatColumn{1, expected[c]}));
+    } else {
+      EXPECT_EQ(row.columns[c].known, 0u);  // derived by the series results
+    }
+  }
+}
+
+TEST(RoundCollectors, AVacantSlotShowsNoHealth) {
+  const std::unique_ptr<engine::MatchEngine> engine = finished_match();
+  engine->actors.edit(2).health.record.damage_total = 4;
+  engine->actors.edit(2).requests[0].present = sim::kVacantSlotMark;
+  const std::optional<app::RoundReport> report = collect_round_report(*engine, false);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->rows[2].columns[static_cast<std::size_t>(ReportColumn::Unsettled)],
+            (app::StatColumn{1, 0}));
+  EXPECT_EQ(report->rows[2].columns[static_cast<std::size_t>(ReportColumn::Health)], (app::StatColumn{1, 0}));
+  EXPECT_NE(report->rows[1].columns[static_cast<std::size_t>(ReportColumn::Health)].value, 0);
+}
+
+TEST(RoundCollectors, TheTumbetStatisticsMatchTheReportsCombatColumns) {
+  const std::unique_ptr<engine::MatchEngine> engine = finished_match();
+  for (std::size_t s = 0; s < 16; ++s) {
+    for (std::size_t k = 0; k < engine::kStatisticsCounters; ++k) {
+      engine->statistics.counters[k][s] = static_cast<std::int32_t>(s * 10 + k);
+    }
+  }
+  const std::optional<app::RoundReport> report = collect_round_report(*engine, false);
+  const std::optional<std::vector<app::TumbetStatisticsRow>> rows = collect_tumbet_statistics(*engine, false);
+  ASSERT_TRUE(report.has_value());
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(rows->size(), report->rows.size());
+  for (std::size_t i = 0; i < rows->size(); ++i) {
+    const app::TumbetStatisticsRow& r = (*rows)[i];
+    const app::RoundReportRow& w = report->rows[i];
+    EXPECT_EQ(r.team_id, w.team_id);
+    EXPECT_EQ(r.member, w.member);
+    EXPECT_EQ(r.damage_received, w.columns[3].value);
+    EXPECT_EQ(r.damage_dealt, w.columns[5].value);
+    EXPECT_EQ(r.own_damage, w.columns[7].value);
+    EXPECT_EQ(r.kills, w.columns[4].value);
+    EXPECT_EQ(r.own_kills, w.columns[6].value);
+  }
+  EXPECT_EQ((*rows)[3].damage_received, 80);  // team 2, tumbet 1: slot 8
+}
+
+}  // namespace
+}  // namespace zk::round_statistics_results
