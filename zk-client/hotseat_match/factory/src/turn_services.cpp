@@ -38,9 +38,10 @@ namespace tsd = turn_services_detail;
 
 namespace turn_services_detail {
 
-// The statistics counters the intelligent selection weighs a tumbet by.
-constexpr std::size_t kDealtCounter = engine::kDamageDealtCounter;
-constexpr std::size_t kTakenCounter = engine::kOwnDamageCounter;
+// The statistics counters the intelligent selection weighs a tumbet by: the first two of its combat
+// record, the damage it received and the damage it dealt to other teams.
+constexpr std::size_t kFirstSelectionCounter = engine::kDamageReceivedCounter;
+constexpr std::size_t kSecondSelectionCounter = engine::kDamageDealtCounter;
 
 const configuration::MatchConfiguration& configuration_of(const TickWorld& world) {
   ZK_CHECK(world.configuration != nullptr, "turn services read the match configuration");
@@ -115,8 +116,8 @@ engine::WorldObjectWords record_world_object_words(const engine::ProjectileRecor
 engine::SelectionCounters statistics_selection_counters(const engine::Statistics& statistics,
                                                         std::uint64_t slot) {
   if (slot >= sim::kActorSlots) return {};
-  return engine::SelectionCounters{statistics.counters[tsd::kDealtCounter][slot],
-                                   statistics.counters[tsd::kTakenCounter][slot], statistics.starting[slot]};
+  return engine::SelectionCounters{statistics.counters[tsd::kFirstSelectionCounter][slot],
+                                   statistics.counters[tsd::kSecondSelectionCounter][slot], statistics.starting[slot]};
 }
 
 // ---------------------------------------------------------------------------------------------

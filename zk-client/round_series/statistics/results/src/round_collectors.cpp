@@ -2,9 +2,11 @@
 #include "zk/round_statistics_results/round_collectors.h"
 
 #include <cstdint>
+#include <span>
 
 #include "zk/base/windows_1252.h"
 #include "zk/engine/match_engine.h"
+#include "zk/series_results/series_results.h"
 
 namespace zk::round_statistics_results {
 
@@ -73,8 +75,10 @@ app::RoundReportRow report_row(const engine::MatchEngine& engine, const Tumbet& 
   set(ReportColumn::Time, engine.actor_statistics.survival_seconds[t.slot]);
   set(ReportColumn::BestKills, s.turn_records[t.slot].most_kills);
   set(ReportColumn::BestDamage, s.turn_records[t.slot].most_damage);
-  // Columns 17 on are derived from these by the series results, which the report rows reach before
-  // they are shown; they stay unknown here.
+  // Columns 17 on follow from these.
+  row.columns = series_results::derive_report_columns(
+      std::span<const app::StatColumn, series_results::kRecordedColumns>(row.columns.data(),
+                                                                        series_results::kRecordedColumns));
   row.team_id = app::TeamId{t.team->app_id};
   row.member = t.member;
   return row;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 
 #include "zk/engine/match_engine.h"
 #include "zk/match_testkit/prepared_match_builder.h"
+#include "zk/series_results/series_results.h"
 
 namespace zk::round_statistics_results {
 namespace {
@@ -80,14 +82,18 @@ TEST(RoundCollectors, TheReportHasOneRowPerTumbetInTeamOrder) {
   EXPECT_EQ(row.name, "B\\\\\\x81x");
   const std::array<std::int32_t, kCollectedColumns> expected{6, 100, 57, 31, 2, 140, 1, 12, 0,
                                                              4, 1,   3,  0,  0, 77,  2, 90};
-  for (std::size_t c = 0; c < app::kStatColumns; ++c) {
+  for (std::size_t c = 0; c < kCollectedColumns; ++c) {
     SCOPED_TRACE(c);
-    if (c < kCollectedColumns) {
-      EXPECT_EQ(row.columns[c], (app::StatColumn{1, expected[c]}));
-    } else {
-      EXPECT_EQ(row.columns[c].known, 0u);  // derived by the series results
-    }
+    EXPECT_EQ(row.columns[c], (app::StatColumn{1, expected[c]}));
   }
+  // The rest follow from those as the series results derive them.
+  const series_results::StatColumns derived = series_results::derive_report_columns(
+      std::span<const app::StatColumn, series_results::kRecordedColumns>(row.columns.data(), kCollectedColumns));
+  EXPECT_EQ(row.columns, derived);
+  // Four shots: Performance 4 × (2 × (128 / 4)), Best shot 90 × 2 × 2, Damage / shot 140 / 4.
+  EXPECT_EQ(row.columns[17], (app::StatColumn{1, 256}));
+  EXPECT_EQ(row.columns[18], (app::StatColumn{1, 360}));
+  EXPECT_EQ(row.columns[24], (app::StatColumn{1, 35}));
 }
 
 TEST(RoundCollectors, AVacantSlotShowsNoHealth) {
