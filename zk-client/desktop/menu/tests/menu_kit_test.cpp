@@ -154,6 +154,41 @@ TEST(MenuKitValueRow, KeysStepTheRowAndAClickOnTheLeftArrowStepsBack) {
   EXPECT_EQ(step, 1);
 }
 
+// In a row too narrow for its label beside the control, the label shrinks until it ends short of the
+// left arrow's circle; a row wide enough keeps the label at 0.95 u.
+TEST(MenuKitValueRow, ALabelInANarrowRowShrinksClearOfTheLeftArrow) {
+  struct Case {
+    float width;
+    bool shrinks;
+  };
+  for (const Case c : {Case{400.0F, false}, Case{14.0F * kUnit, true}}) {
+    SCOPED_TRACE(c.width);
+    const Rect rect{{100, 100}, {100 + c.width, 150}};
+    KitPage page([&](MenuFrame& f) {
+      (void)menu_value_row(f, id_of("row"), rect, "Tumbets per team", "Mixed", true);
+    });
+    page.frame();
+    const std::vector<ui::Shape> shapes = shapes_of(page.frame());
+    const ui::TextShape* label = nullptr;
+    for (const ui::TextShape* text : texts_of(shapes))
+      if (text->galley->job->text == "Tumbets per team") label = text;
+    ASSERT_NE(label, nullptr);
+    float left_circle = 1e9F;
+    for (const ui::Shape& shape : shapes) {
+      if (const auto* circle = std::get_if<ui::CircleShape>(&shape.value))
+        left_circle = std::min(left_circle, circle->center.x - circle->radius);
+    }
+    const float label_end = label->pos.x + label->galley->rect.max.x;
+    EXPECT_LT(label_end, left_circle) << "the label ends before the left arrow";
+    const float size = label->galley->job->sections.front().format.font_id.size;
+    if (c.shrinks) {
+      EXPECT_LT(size, 0.95F * kUnit);
+    } else {
+      EXPECT_FLOAT_EQ(size, 0.95F * kUnit);
+    }
+  }
+}
+
 TEST(MenuKitValueRow, ADisabledRowNeitherStepsNorActivatesAndFadesItsArrows) {
   std::int32_t step = 0;
   KitPage page([&](MenuFrame& f) {
