@@ -430,6 +430,56 @@ TEST(MenuKitNotice, TheNoticeGrowsPeaksAndFadesOverItsSecondsAndThenEmptiesItsel
   EXPECT_TRUE(page.state().notice.title.empty());
 }
 
+// A notice stands on a smoke backing that holds all its words, and a message longer than the
+// screen is wide wraps into lines inside it instead of running past the screen's sides.
+TEST(MenuKitNotice, TheNoticeStandsOnABackingAndALongMessageWrapsInsideTheScreen) {
+  constexpr float kWidth = 640.0F;
+  KitPage page([&](MenuFrame& f) { paint_menu_notice(f, Rect{{0, 0}, {kWidth, 480}}); }, {kWidth, 480.0F});
+  page.set_time(10.0);
+  const std::string message =
+      "Mission 1 can't be played: Data/Mission/1/MISSION.DAT is missing from the game-data folder or can't "
+      "be read. Choose a complete game-data folder in Settings.";
+  show_menu_notice(page.state().motion, page.state().notice, "Mission files missing", message);
+  page.state().notice.shown_at = 9.5;
+  const std::vector<ui::Shape> shapes = shapes_of(page.frame());
+
+  std::optional<Rect> backing;
+  for (const ui::Shape& shape : shapes) {
+    const auto* mesh = std::get_if<ui::MeshShape>(&shape.value);
+    if (mesh == nullptr || mesh->mesh->vertices.empty()) continue;
+    const ui::Color32 c = mesh->mesh->vertices.front().color;
+    if (c.r() != 20 || c.g() != 8 || c.b() != 2) continue;
+    Rect r{{kWidth, 480.0F}, {0.0F, 0.0F}};
+    for (const ui::Vertex& v : mesh->mesh->vertices) {
+      r.min = {std::min(r.min.x, v.pos.x), std::min(r.min.y, v.pos.y)};
+      r.max = {std::max(r.max.x, v.pos.x), std::max(r.max.y, v.pos.y)};
+    }
+    EXPECT_EQ(c.a(), 179) << "the smoke of the kit at the notice's full opacity";
+    backing = r;
+  }
+  ASSERT_TRUE(backing.has_value()) << "the notice paints its backing";
+  EXPECT_GE(backing->min.x, 0.0F);
+  EXPECT_LE(backing->max.x, kWidth);
+
+  std::string shown;
+  std::size_t message_lines = 0;
+  for (const ui::TextShape* text : texts_of(shapes)) {
+    const Rect r{{text->pos.x + text->galley->rect.min.x, text->pos.y + text->galley->rect.min.y},
+                 {text->pos.x + text->galley->rect.max.x, text->pos.y + text->galley->rect.max.y}};
+    EXPECT_GE(r.min.x, backing->min.x);
+    EXPECT_LE(r.max.x, backing->max.x);
+    EXPECT_GE(r.min.y, backing->min.y);
+    EXPECT_LE(r.max.y, backing->max.y);
+    const std::string& words = text->galley->job->text;
+    if (words != "Mission files missing") {
+      shown += (shown.empty() ? "" : " ") + words;
+      ++message_lines;
+    }
+  }
+  EXPECT_GT(message_lines, 1U) << "the long message wraps";
+  EXPECT_EQ(shown, message) << "every word of the message is shown, in order";
+}
+
 // --- Scroll region and modal ------------------------------------------------------------------
 
 TEST(MenuKitScroll, OnePointOfOverflowScrollsWithoutABarAndAnExactFitNeitherScrollsNorShowsOne) {
