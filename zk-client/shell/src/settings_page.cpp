@@ -155,6 +155,8 @@ void sp_preview_keys(DesktopState& desktop, ui::Ui& ui) {
 }
 
 constexpr float kLevelSliderWidth = 220.0F;
+// Room for the widest channel name ("Effects") before the level sliders.
+constexpr float kChannelNameWidth = 64.0F;
 constexpr std::array<std::string_view, 3> kChannelNames = {"Music", "Effects", "Speech"};
 constexpr std::array<audio::AudioChannel, 3> kChannels = {
     audio::AudioChannel::Music, audio::AudioChannel::Effects, audio::AudioChannel::Speech};
@@ -217,10 +219,14 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
     audio::ChannelLevel& level = records.preferences.staged.levels[channel];
     sp_row(ui, [&](ui::Ui& row) {
       sp_label(row, kChannelNames[channel]);
-      // Wide enough for its caption, which the track shows in its middle.
+      // The sliders of the three rows start at one place, after the widest channel name.
+      const float name_width = row.used_rect().width();
+      if (name_width < kChannelNameWidth)
+        static_cast<void>(ui::ui_allocate_space(row, kChannelNameWidth - name_width, 1.0F));
       ui::ui_style_mut(row).slider_width = kLevelSliderWidth;
       std::uint8_t volume = level.volume;
-      // Each channel's controls carry its name, so that the three rows read apart.
+      // Each channel's controls carry its name, so that the three rows read apart. The level stands
+      // beside the track rather than over it, where the track's groove would cross its letters.
       const std::string lower = channel == 0 ? "music" : channel == 1 ? "effects" : "speech";
       if (lists::numeric_slider(row,
                                 lists::NumericSliderArgs<std::uint8_t>{
@@ -228,9 +234,11 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
                                     .value = volume,
                                     .min = 0,
                                     .max = 100,
-                                    .show_value = true})
+                                    .show_value = true,
+                                    .show_caption = false})
               .changed)
         level.volume = std::min<std::uint8_t>(volume, 100);
+      sp_label(row, fmt::format("{}", volume));
       bool muted = level.muted != 0;
       if (ui::toggle_button(row, ui::widget_text_from_str(fmt::format("Mute {}", lower)), muted).changed)
         level.muted = muted ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -66,6 +67,37 @@ constexpr float kCircleRadius = 0.85F;
 constexpr float kCircleText = 1.1F * kKeycapText;
 constexpr float kBarLabel = 0.9F;
 constexpr std::string_view kPromptKey = "menu-prompt";
+// The notice's backing: a smoke panel this far around its words, and the widest its words may stand
+// (they keep this many units from the screen's sides in a narrow window).
+constexpr float kNoticePadding = 1.2F;
+constexpr float kNoticeRadius = 1.0F;
+constexpr float kNoticeMessageWidth = 46.0F;
+constexpr float kNoticeScreenMargin = 3.0F;
+
+// The text cut at its spaces into lines no wider than `width` (a word wider than that stands on a
+// line of its own); none for an empty text.
+std::vector<std::string_view> wrap_words(const ui::Painter& painter, std::string_view text, float size,
+                                         MenuStyleWord style, float width) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    while (start < text.size() && text[start] == ' ') ++start;
+    if (start >= text.size()) break;
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    // Words join the line while it stays within the width.
+    for (;;) {
+      if (end >= text.size()) break;
+      std::size_t next = text.find(' ', end + 1);
+      if (next == std::string_view::npos) next = text.size();
+      if (measure_menu_text(painter, text.substr(start, next - start), size, style).x > width) break;
+      end = next;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
 
 std::size_t action_row(std::uint8_t action) {
   return action < kPromptActions ? action : 0;
@@ -205,11 +237,39 @@ void paint_menu_notice(MenuFrame& frame, const Rect& screen) {
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
   const std::uint8_t alpha = kit::alpha_of(look.opacity);
-  const float size = 4.2F * u * look.scale;
-  const Vec2 title =
-      measure_menu_text(painter, notice.title, size, menu_style(kPromptCream, kMenuPlainStyle));
+  // The words keep inside the screen: the title shrinks when it would pass its sides and the message
+  // wraps, so that nothing of a long sentence is cut in a narrow window.
+  const float room = std::max(screen.width() - 2.0F * (kNoticeScreenMargin + kNoticePadding) * u, u);
+  const MenuStyleWord plain = menu_style(kPromptCream, kMenuPlainStyle);
+  const float size = shrink_to_fit(4.2F * u * look.scale, room, [&](float s) {
+    return measure_menu_text(painter, notice.title, s, plain).x;
+  });
+  const Vec2 title = measure_menu_text(painter, notice.title, size, plain);
   const float x = screen.center().x - title.x / 2.0F;
   const float y = screen.min.y + 0.42F * screen.height() - title.y / 2.0F;
+  const MenuStyleWord body = menu_style(kit::with_alpha(kPromptCream, alpha), kMenuBodyStyle);
+  const std::vector<std::string_view> lines =
+      wrap_words(painter, notice.message, 1.2F * u, body, std::min(room, kNoticeMessageWidth * u));
+  float widest = title.x;
+  float line_height = 0.0F;
+  for (const std::string_view line : lines) {
+    const Vec2 m = measure_menu_text(painter, line, 1.2F * u, body);
+    widest = std::max(widest, m.x);
+    line_height = std::max(line_height, m.y);
+  }
+  // A message's first line is centred in a band 2 u high whose top lies 0.2 u below the title; the
+  // lines after it follow at their own height.
+  const float band_top = y + title.y + 0.2F * u;
+  const float bottom =
+      lines.empty() ? y + title.y + 0.25F * u
+                    : band_top + u + line_height / 2.0F + static_cast<float>(lines.size() - 1) * line_height;
+
+  // The backing keeps the words legible over whatever page lies under them.
+  const Rect backing{{screen.center().x - widest / 2.0F - kNoticePadding * u, y - kNoticePadding * u},
+                     {screen.center().x + widest / 2.0F + kNoticePadding * u, bottom + kNoticePadding * u}};
+  fill_convex_polygon(painter, rounded_rect_points(backing, kNoticeRadius * u),
+                      SolidFill{kit::with_alpha(kSmoke, kit::alpha_of(look.opacity * kSmoke.a() / 255.0F))});
+
   const MenuStyleWord ink = menu_style(kit::with_alpha(kPromptInk, alpha), kMenuPlainStyle);
   for (const Vec2 offset : {Vec2{-2.0F, 0.0F}, Vec2{2.0F, 0.0F}, Vec2{0.0F, -2.0F}, Vec2{0.0F, 2.0F}})
     paint_menu_text(painter, x + offset.x, y + offset.y, notice.title, size, ink);
@@ -217,10 +277,9 @@ void paint_menu_notice(MenuFrame& frame, const Rect& screen) {
                   menu_style(kit::with_alpha(kPromptNoticeUnder, alpha), kMenuPlainStyle));
   paint_menu_text(painter, x, y, notice.title, size,
                   menu_style(kit::with_alpha(kPromptCream, alpha), kMenuPlainStyle));
-  if (!notice.message.empty()) {
-    const float band_top = y + title.y + 0.2F * u;
-    kit::paint_centred_text(painter, {screen.center().x, band_top + u}, notice.message, 1.2F * u,
-                            menu_style(kit::with_alpha(kPromptCream, alpha), kMenuBodyStyle));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    kit::paint_centred_text(painter, {screen.center().x, band_top + u + static_cast<float>(i) * line_height},
+                            lines[i], 1.2F * u, body);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,16 @@ void paint_left_label(const ui::Painter& painter, float x, const Rect& r, std::s
   paint_menu_text(painter, x, r.center().y - m.y / 2.0F, text, size, word);
 }
 
-}  // namespace
+// The part of a row (already scaled by its emphasis) right of its label's left edge that holds the
+// control.
+Rect row_content(const Rect& r, float u) {
+  return Rect{{r.min.x + 0.9F * u, r.min.y}, {r.max.x - 0.9F * u, r.max.y}};
+}
 
-Rect paint_menu_row(ui::Ui& ui, float u, const Rect& rect, std::string_view label, float emphasis) {
+// The row with its label shrunk to fit into `label_room` points, so that in a narrow column the label
+// stops short of the control at the row's right end.
+Rect paint_row_with_room(ui::Ui& ui, float u, const Rect& rect, std::string_view label, float emphasis,
+                         float label_room) {
   const ui::Painter& painter = ui.painter();
   const Rect r = kit::scaled_about_centre(rect, 1.0F + 0.02F * emphasis);
   const float t = std::clamp(emphasis, 0.0F, 1.0F);
@@ -86,8 +94,16 @@ Rect paint_menu_row(ui::Ui& ui, float u, const Rect& rect, std::string_view labe
   const std::vector<Vec2> points = rounded_rect_points(r, 0.7F * u);
   fill_convex_polygon(painter, points, SolidFill{wash});
   if (emphasis > 0.5F) stroke_closed_path(painter, points, 2.0F, with_alpha(kRowCrimson, alpha_of(emphasis)));
-  paint_left_label(painter, r.min.x + 0.9F * u, r, label, 0.95F * u, kRowInk);
-  return Rect{{r.min.x + 0.9F * u, r.min.y}, {r.max.x - 0.9F * u, r.max.y}};
+  const float size = shrink_to_fit(0.95F * u, label_room,
+                                   [&](float s) { return text_width(painter, label, s, kMenuBodyStyle); });
+  paint_left_label(painter, r.min.x + 0.9F * u, r, label, size, kRowInk);
+  return row_content(r, u);
+}
+
+}  // namespace
+
+Rect paint_menu_row(ui::Ui& ui, float u, const Rect& rect, std::string_view label, float emphasis) {
+  return paint_row_with_room(ui, u, rect, label, emphasis, std::numeric_limits<float>::infinity());
 }
 
 void paint_toggle_switch(MenuFrame& frame, ui::WidgetId id, const Rect& content, bool on, bool enabled,
@@ -175,7 +191,12 @@ std::int32_t menu_value_row(MenuFrame& frame, ui::WidgetId id, const Rect& rect,
   const MenuItemResponse response = menu_focus_item(frame, id, rect, MenuItemKind::Value, enabled);
   describe_menu_widget(frame.ui, id, rect, ui::kKindValue, label_and_value(label, value), enabled);
   const float emphasis = menu_focus_emphasis(frame, id, response.focused);
-  const Rect content = paint_menu_row(frame.ui, frame.unit, rect, label, emphasis);
+  // The label keeps clear of the left arrow's circle (at its widest pulse) by a small gap.
+  const float u = frame.unit;
+  const Rect scaled = kit::scaled_about_centre(rect, 1.0F + 0.02F * emphasis);
+  const ValueRowLayout arrows = value_row_layout(frame.ui, u, row_content(scaled, u), value);
+  const float label_room = arrows.left_arrow.x - 0.8F * u * 1.35F - 0.3F * u - (scaled.min.x + 0.9F * u);
+  const Rect content = paint_row_with_room(frame.ui, u, rect, label, emphasis, label_room);
   std::int32_t step = response.step;
   if (response.activated && step == 0) {
     step = 1;

@@ -154,6 +154,41 @@ TEST(MenuKitValueRow, KeysStepTheRowAndAClickOnTheLeftArrowStepsBack) {
   EXPECT_EQ(step, 1);
 }
 
+// In a row too narrow for its label beside the control, the label shrinks until it ends short of the
+// left arrow's circle; a row wide enough keeps the label at 0.95 u.
+TEST(MenuKitValueRow, ALabelInANarrowRowShrinksClearOfTheLeftArrow) {
+  struct Case {
+    float width;
+    bool shrinks;
+  };
+  for (const Case c : {Case{400.0F, false}, Case{14.0F * kUnit, true}}) {
+    SCOPED_TRACE(c.width);
+    const Rect rect{{100, 100}, {100 + c.width, 150}};
+    KitPage page([&](MenuFrame& f) {
+      (void)menu_value_row(f, id_of("row"), rect, "Tumbets per team", "Mixed", true);
+    });
+    page.frame();
+    const std::vector<ui::Shape> shapes = shapes_of(page.frame());
+    const ui::TextShape* label = nullptr;
+    for (const ui::TextShape* text : texts_of(shapes))
+      if (text->galley->job->text == "Tumbets per team") label = text;
+    ASSERT_NE(label, nullptr);
+    float left_circle = 1e9F;
+    for (const ui::Shape& shape : shapes) {
+      if (const auto* circle = std::get_if<ui::CircleShape>(&shape.value))
+        left_circle = std::min(left_circle, circle->center.x - circle->radius);
+    }
+    const float label_end = label->pos.x + label->galley->rect.max.x;
+    EXPECT_LT(label_end, left_circle) << "the label ends before the left arrow";
+    const float size = label->galley->job->sections.front().format.font_id.size;
+    if (c.shrinks) {
+      EXPECT_LT(size, 0.95F * kUnit);
+    } else {
+      EXPECT_FLOAT_EQ(size, 0.95F * kUnit);
+    }
+  }
+}
+
 TEST(MenuKitValueRow, ADisabledRowNeitherStepsNorActivatesAndFadesItsArrows) {
   std::int32_t step = 0;
   KitPage page([&](MenuFrame& f) {
@@ -393,6 +428,56 @@ TEST(MenuKitNotice, TheNoticeGrowsPeaksAndFadesOverItsSecondsAndThenEmptiesItsel
   page.set_time(11.8);
   page.frame();
   EXPECT_TRUE(page.state().notice.title.empty());
+}
+
+// A notice stands on a smoke backing that holds all its words, and a message longer than the
+// screen is wide wraps into lines inside it instead of running past the screen's sides.
+TEST(MenuKitNotice, TheNoticeStandsOnABackingAndALongMessageWrapsInsideTheScreen) {
+  constexpr float kWidth = 640.0F;
+  KitPage page([&](MenuFrame& f) { paint_menu_notice(f, Rect{{0, 0}, {kWidth, 480}}); }, {kWidth, 480.0F});
+  page.set_time(10.0);
+  const std::string message =
+      "Mission 1 can't be played: Data/Mission/1/MISSION.DAT is missing from the game-data folder or can't "
+      "be read. Choose a complete game-data folder in Settings.";
+  show_menu_notice(page.state().motion, page.state().notice, "Mission files missing", message);
+  page.state().notice.shown_at = 9.5;
+  const std::vector<ui::Shape> shapes = shapes_of(page.frame());
+
+  std::optional<Rect> backing;
+  for (const ui::Shape& shape : shapes) {
+    const auto* mesh = std::get_if<ui::MeshShape>(&shape.value);
+    if (mesh == nullptr || mesh->mesh->vertices.empty()) continue;
+    const ui::Color32 c = mesh->mesh->vertices.front().color;
+    if (c.r() != 20 || c.g() != 8 || c.b() != 2) continue;
+    Rect r{{kWidth, 480.0F}, {0.0F, 0.0F}};
+    for (const ui::Vertex& v : mesh->mesh->vertices) {
+      r.min = {std::min(r.min.x, v.pos.x), std::min(r.min.y, v.pos.y)};
+      r.max = {std::max(r.max.x, v.pos.x), std::max(r.max.y, v.pos.y)};
+    }
+    EXPECT_EQ(c.a(), 179) << "the smoke of the kit at the notice's full opacity";
+    backing = r;
+  }
+  ASSERT_TRUE(backing.has_value()) << "the notice paints its backing";
+  EXPECT_GE(backing->min.x, 0.0F);
+  EXPECT_LE(backing->max.x, kWidth);
+
+  std::string shown;
+  std::size_t message_lines = 0;
+  for (const ui::TextShape* text : texts_of(shapes)) {
+    const Rect r{{text->pos.x + text->galley->rect.min.x, text->pos.y + text->galley->rect.min.y},
+                 {text->pos.x + text->galley->rect.max.x, text->pos.y + text->galley->rect.max.y}};
+    EXPECT_GE(r.min.x, backing->min.x);
+    EXPECT_LE(r.max.x, backing->max.x);
+    EXPECT_GE(r.min.y, backing->min.y);
+    EXPECT_LE(r.max.y, backing->max.y);
+    const std::string& words = text->galley->job->text;
+    if (words != "Mission files missing") {
+      shown += (shown.empty() ? "" : " ") + words;
+      ++message_lines;
+    }
+  }
+  EXPECT_GT(message_lines, 1U) << "the long message wraps";
+  EXPECT_EQ(shown, message) << "every word of the message is shown, in order";
 }
 
 // --- Scroll region and modal ------------------------------------------------------------------

@@ -91,6 +91,7 @@ struct SliderCall {
   double min = 0.0;
   double max = 0.0;
   bool show_value = false;
+  bool show_caption = true;
   bool clamping = false;
   double (*store)(double value, void* target) = nullptr;
   void* target = nullptr;
@@ -132,7 +133,8 @@ ui::Response slider_pass(ui::Ui& ui, const SliderCall& call) {
   ui::paint_trackbar(ui, response, rect, fraction);
 
   const std::string number = std::to_string(static_cast<std::int64_t>(stored));
-  paint_slider_caption(ui, rect, call.show_value ? call.label + " " + number : call.label);
+  if (call.show_caption)
+    paint_slider_caption(ui, rect, call.show_value ? call.label + " " + number : call.label);
 
   ui::ControlInfo info;
   info.kind = ui::kKindValue;
@@ -160,6 +162,7 @@ ui::Response numeric_slider_of(ui::Ui& ui, const NumericSliderArgs<T>& args) {
   call.min = static_cast<double>(args.min);
   call.max = static_cast<double>(args.max);
   call.show_value = args.show_value;
+  call.show_caption = args.show_caption;
   call.clamping = args.clamping != 0;
   call.store = [](double value, void* target) {
     T& out = *static_cast<T*>(target);

@@ -265,6 +265,26 @@ TEST(NumericSlider, CaptionShowsTheValueCentredAndBlanksPaintNothing) {
   EXPECT_TRUE(texts_of(page.harness->frame()).empty());
 }
 
+// A page that shows the label and the value beside the slider asks for no caption over the track;
+// the slider still reads with its label and value.
+TEST(NumericSlider, WithoutItsCaptionTheSliderPaintsNoTextAndKeepsItsLabel) {
+  std::uint8_t value = 40;
+  UiHarness harness([&](Ui& root) {
+    Ui ui = ui_new_child(root, UiBuilder{});
+    (void)numeric_slider(ui, NumericSliderArgs<std::uint8_t>{.label = "Music volume",
+                                                             .value = value,
+                                                             .min = 0,
+                                                             .max = 100,
+                                                             .show_value = true,
+                                                             .show_caption = false});
+  });
+  const FrameOutput& output = harness.frame();
+  EXPECT_TRUE(texts_of(output).empty());
+  const AccessNode* node = harness.find_node(Role::Slider, "Music volume");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->numeric_value, std::optional<double>(40.0));
+}
+
 TEST(NumericSlider, WidthFollowsTheStyleWithinTheRegionAndAtLeastTwenty) {
   struct Case {
     float slider_width;

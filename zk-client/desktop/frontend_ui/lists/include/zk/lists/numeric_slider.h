@@ -28,6 +28,9 @@ struct NumericSliderArgs {
   bool show_value = false;
   // 0: a new value is not clamped to the range; any other value clamps it.
   std::uint8_t clamping = 1;
+  // False: no caption over the track, for a page that shows the label and the value beside the
+  // slider itself; the label is still the accessible label.
+  bool show_caption = true;
 };
 
 // The changed flag of the response tells the page that the stored value changed in this frame.

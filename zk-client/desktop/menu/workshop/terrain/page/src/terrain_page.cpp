@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "zk/lists/menu_dropdown.h"
 #include "zk/menu/menu_focus.h"
@@ -31,6 +33,11 @@ using ui::Rect;
 constexpr Color32 kLabelBrown = Color32::rgba(107, 58, 18, 255);
 constexpr Color32 kSky = Color32::rgba(38, 52, 92, 255);
 constexpr Color32 kBusyVeil = Color32::rgba(20, 20, 30, 150);
+// The menu's light text field, for a field that takes no input in a frame.
+constexpr Color32 kFieldFace = Color32::rgba(255, 250, 240, 200);
+constexpr Color32 kFieldOutline = Color32::rgba(156, 116, 61, 255);
+constexpr Color32 kFieldText = Color32::rgba(58, 26, 8, 255);
+constexpr Color32 kFieldHint = Color32::rgba(58, 26, 8, 120);
 constexpr std::uint32_t kCardStyle = 47;
 constexpr std::uint8_t kPrimaryBit = 1U << 0U;
 constexpr std::uint8_t kSecondaryBit = 1U << 1U;
@@ -72,6 +79,22 @@ std::string folder_display_name(std::string_view folder) {
   if (!shown.empty() && shown[0] >= 'a' && shown[0] <= 'z')
     shown[0] = static_cast<char>(shown[0] - 'a' + 'A');
   return shown;
+}
+
+// A text field that is read-only in this frame (a list, the replace prompt or the chooser covers the
+// page, or the canvas paints by keyboard): the box of the menu's light field stays where the field
+// stands, with its text or, while that is empty, its hint, so that the row keeps its shape.
+void read_only_text_box(const ui::Painter& painter, float u, const Rect& rect, std::string_view text,
+                        std::string_view hint) {
+  const std::vector<ui::Vec2> points = menu::rounded_rect_points(rect, 0.6F * u);
+  menu::fill_convex_polygon(painter, points, menu::SolidFill{kFieldFace});
+  menu::stroke_closed_path(painter, points, 2.0F, kFieldOutline);
+  const float size = std::min(rect.height() / 2.0F, 1.2F * u);
+  const std::string_view shown = text.empty() ? hint : text;
+  const menu::MenuStyleWord style = menu::menu_style(text.empty() ? kFieldHint : kFieldText, 2);
+  // Where the field's editor puts its line: at the top of a band 1.4 sizes high, centred in the box.
+  (void)menu::paint_menu_text(painter, rect.min.x + 0.7F * u, rect.center().y - 0.7F * size, shown, size,
+                              style);
 }
 
 // Step 1: jobs, the library's first load and a pending save.
@@ -435,16 +458,17 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
                               .activated;
   std::uint8_t kind = snapshot.cavern ? 1 : 0;
   const Rect type_rect{{top[2].min.x, y0 + 2.5F * u}, {top[2].max.x, y0 + 4.7F * u}};
-  acted.type =
-      !covered && menu::menu_two_way_switch(frame, control_id("kind"), type_rect, "Open", "Cavern", kind);
+  // The switches stay drawn under a list or a prompt, whose focus layer keeps them from reacting;
+  // what they report while the page is covered is ignored all the same.
+  const bool type_switched =
+      menu::menu_two_way_switch(frame, control_id("kind"), type_rect, "Open", "Cavern", kind);
+  acted.type = !covered && type_switched;
   const bool editable = !covered && !state.keyboard_painting;
   if (editable) {
     (void)menu::menu_text_field(frame, control_id("code"), top[3], state.code_entry, "Landscape code", 32,
                                 false);
   } else {
-    (void)menu::paint_menu_text(painter, top[3].min.x + 0.4F * u, top[3].min.y + 0.6F * u,
-                                state.code_entry.empty() ? "Landscape code" : state.code_entry, 0.85F * u,
-                                menu::menu_style(kLabelBrown, 2));
+    read_only_text_box(painter, u, top[3], state.code_entry, "Landscape code");
   }
   acted.load_code = menu::menu_button(frame, control_id("load"), top[4], "Load code",
                                       MenuButtonStyle::Outline, idle && !covered)
@@ -456,10 +480,10 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   const std::array<float, 6> tool_widths{9.5F * u, 10.0F * u, 13.0F * u, 8.5F * u, 7.5F * u, 10.0F * u};
   const std::vector<Rect> tools = row(x0 + 1.4F * u, y1 - 8.5F * u, y1 - 6.1F * u, tool_widths, gap);
   std::uint8_t tool = state.erase ? 1 : 0;
-  if (!covered && menu::menu_two_way_switch(frame, control_id("tool"), tools[0], "Paint", "Erase", tool))
+  if (menu::menu_two_way_switch(frame, control_id("tool"), tools[0], "Paint", "Erase", tool) && !covered)
     state.erase = tool == 1;
   std::uint8_t shape = state.square ? 1 : 0;
-  if (!covered && menu::menu_two_way_switch(frame, control_id("shape"), tools[1], "Circle", "Square", shape))
+  if (menu::menu_two_way_switch(frame, control_id("shape"), tools[1], "Circle", "Square", shape) && !covered)
     state.square = shape == 1;
   const std::int32_t step = menu::menu_value_row(frame, control_id("size"), tools[2], "Size",
                                                  std::to_string(state.brush_size), !covered);
@@ -495,9 +519,7 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   if (editable) {
     (void)menu::menu_text_field(frame, control_id("name"), bottom[2], name, "Terrain name", 32, false);
   } else {
-    (void)menu::paint_menu_text(painter, bottom[2].min.x + 0.4F * u, bottom[2].min.y + 0.7F * u,
-                                name.empty() ? "Terrain name" : name, 0.85F * u,
-                                menu::menu_style(kLabelBrown, 2));
+    read_only_text_box(painter, u, bottom[2], name, "Terrain name");
   }
   acted.save = menu::menu_button(frame, control_id("save"), bottom[3], "Save", MenuButtonStyle::Outline,
                                  library_loaded && snapshot.has_terrain && idle && !covered)

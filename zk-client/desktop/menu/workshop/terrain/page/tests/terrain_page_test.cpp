@@ -293,6 +293,30 @@ TEST(TerrainPage, SizeStepsTheToolSwitchesAndARightPressOnTheCanvasErasesWithout
   EXPECT_EQ(p.editor.leaves, 0);
 }
 
+// The Theme list covers the page: the switches beside and below it stay in place, and a click on one
+// of them only dismisses the list.
+TEST(TerrainPage, TheSwitchesStayInPlaceUnderAnOpenListAndTakeNoClickThere) {
+  TerrainPage p;
+  p.harness.frame();
+  p.click(p.id("theme"));
+  p.harness.frame();
+  ASSERT_TRUE(p.state.list_open);
+  for (const std::string_view key : {"kind", "tool", "shape"}) {
+    for (std::size_t option = 0; option < 2; ++option) {
+      SCOPED_TRACE(key);
+      const ui::AccessNode* node = p.harness.node(p.option(key, option));
+      ASSERT_NE(node, nullptr) << "the switch is drawn under the list";
+      ASSERT_TRUE(node->bounds.has_value());
+    }
+  }
+  p.click(p.option("tool", 1));
+  p.harness.frame();
+  EXPECT_FALSE(p.state.list_open);
+  EXPECT_FALSE(p.state.erase);
+  p.click(p.option("tool", 1));
+  EXPECT_TRUE(p.state.erase);
+}
+
 TEST(TerrainPage, ConfirmOnTheCanvasStartsKeyboardPaintingWhoseDabsAreUndoEntriesAndBackEndsIt) {
   TerrainPage p;
   p.harness.frame();
