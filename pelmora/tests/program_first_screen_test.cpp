@@ -56,8 +56,10 @@ constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 800;
 // How often a wait reads the window again.
 constexpr std::chrono::milliseconds kPoll{50};
-// How long a step waits for the window to show what it made, however loaded the machine.
-constexpr std::chrono::seconds kShown{60};
+// How long a step waits for the window to show what it made, however loaded the machine: the match
+// runs on the wall clock, and a turn that passes in seconds alone can take a minute and more while
+// every core is busy.
+constexpr std::chrono::seconds kShown{180};
 // The number of pixels that a dialog opening or closing over a page changes at the least.
 constexpr std::size_t kPageChange = 20'000;
 
@@ -515,15 +517,23 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
     });
   }
   // Waits until the window no longer agrees with an earlier reading and stands still: a dialog that
-  // opened over it is drawn whole, two readings a poll apart being the same. A key that reaches a
-  // dialog with the frame that opens it may be lost.
+  // opened over it is drawn whole. A key that reaches a dialog with the frame that opens it may be
+  // lost.
   std::optional<std::vector<std::uint8_t>> wait_for_settled_change(Window window,
                                                                    const std::vector<std::uint8_t>& from) {
+    // A starved program can leave two readings a poll apart alike while a dialog still fades in:
+    // the window must stay unchanged for a while before it counts as settled.
+    constexpr std::chrono::milliseconds kSettled{600};
     std::vector<std::uint8_t> previous;
+    auto unchanged_since = std::chrono::steady_clock::now();
     return reading_that(window, kShown, [&](const std::vector<std::uint8_t>& now) {
-      const bool same = now == previous;
-      previous = now;
-      return same && !pelmora_pictures::pictures_agree(now, from, kWidth, kHeight);
+      const auto at = std::chrono::steady_clock::now();
+      if (now != previous) {
+        previous = now;
+        unchanged_since = at;
+        return false;
+      }
+      return at - unchanged_since >= kSettled && !pelmora_pictures::pictures_agree(now, from, kWidth, kHeight);
     });
   }
   // Waits until any pixel of the window differs from an earlier reading, as when the focus moved;
@@ -732,7 +742,7 @@ TEST_F(ProgramFirstScreenTest, AKeyOnTheTitleAndTheControlsChoiceLeadToTheHub) {
   type_key(*window, XK_Right);
   ASSERT_TRUE(wait_for_any_change(*window, *asking, kShown).has_value()) << "Right did not reach Quit";
   type_key(*window, XK_Return);
-  const auto status = ended_within(std::chrono::milliseconds(20000));
+  const auto status = ended_within(kShown);
   ASSERT_TRUE(status.has_value()) << "Quit did not end the program";
   EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
   EXPECT_EQ(WEXITSTATUS(*status), 0);
