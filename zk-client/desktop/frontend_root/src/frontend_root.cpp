@@ -526,8 +526,12 @@ void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
   const frontend_ui::PageFrameContent content{
       .page_content =
           [&](ui::Ui& body, bool home_without_data) {
-            if (page == ShellPage::Multiplayer && !multiplayer_status_.empty()) {
-              ui::ui_label(body, ui::widget_text_from_str(multiplayer_status_), ui::kWrapAtWidth);
+            // Without a multiplayer page the frame still says why it holds nothing else.
+            if (page == ShellPage::Multiplayer) {
+              const std::string_view status = multiplayer_status_.empty()
+                                                  ? kNetworkPlayUnavailable
+                                                  : std::string_view(multiplayer_status_);
+              ui::ui_label(body, ui::widget_text_from_str(status), ui::kWrapAtWidth);
             }
             // The missions page of the local match flow stands for the shell's mission menu.
             if (page == ShellPage::Play && desktop.page_fields().missions_open &&

@@ -79,6 +79,9 @@ struct WorkshopSchemeSelections;
 
 inline constexpr std::string_view kConnectionCancelled =
     "Connection cancelled. Your local Setup is retained.";
+// What the multiplayer page says while no multiplayer page of this build draws it.
+inline constexpr std::string_view kNetworkPlayUnavailable =
+    "Network play is not available in this version. Local battles stay open from Play.";
 inline constexpr std::string_view kGraphicsNotice =
     "Graphics device unavailable. Your scene and setup are retained; restart the application to restore "
     "rendering.";
