@@ -537,7 +537,11 @@ void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
             if (page == ShellPage::Play && desktop.page_fields().missions_open &&
                 draw_flow_missions_page(desktop, *parts_.local_match, body, records_->bitmaps))
               return;
+            const ui::Vec2 start = body.cursor();
             shell::draw_shell_page(desktop, home_without_data, body);
+            // A page that drew nothing says so.
+            if (page != ShellPage::Home && page != ShellPage::Multiplayer && body.cursor() == start)
+              ui::ui_label(body, ui::widget_text_from_str(kPageNotAvailable), ui::kWrapAtWidth);
           },
       .scene_preview = [&](ui::Ui& body) { desktop.page_services().scene_preview_window(desktop, body); },
   };
