@@ -7,22 +7,25 @@
 // fills the page's view, with its panels below. The page's last button, "End match and return to
 // setup", starts below the fold: the mouse wheel over the picture scrolls the page until it shows and
 // back; with the classic controls it still does once "Control tumbet" has handed the controls to the
-// match and holds the keyboard focus; a drag of the page's scroll bar shows the button too, and the
-// pointer's click on it ends the match and goes back to the setup.
+// match and holds the keyboard focus, and then one Escape takes the controls back without opening the
+// in-match menu, whose wheel leaves the page alone; a drag of the page's scroll bar shows the button
+// too (its press never reaches the match's controls), and the pointer's click on it ends the match
+// and goes back to the setup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "desktop_walk.h"
 #include "pacing_doubles.h"
 #include "program_folder.h"
+#include "zk/controller_input/gameplay_input.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat_panels/hotseat_panels.h"
@@ -52,6 +55,8 @@ constexpr runtime::Duration kFrame{0, 16'666'667};
 // More wheel steps than the page can take: each one moves it by a good part of a line.
 constexpr int kWheelLimit = 400;
 constexpr float kWheelStep = 40.0F;
+// Frames of the in-match menu's opening animation, and a few more.
+constexpr int kMenuOpening = 40;
 
 class MatchPageWalk : public ::testing::Test {
  protected:
@@ -64,48 +69,25 @@ class MatchPageWalk : public ::testing::Test {
     frontend_root::install_frontend_root(*desktop_, frontend_root::RootFrameParts{.local_match = flow});
     harness_.set_app(desktop_.get());
     ui::set_text_layout(harness_.context(), std::make_shared<ui::FontTextLayout>());
+    steps_.emplace(harness_, *desktop_, [this] {
+      clock_.advance(kFrame);
+      static_cast<void>(harness_.frame());
+    });
   }
   void TearDown() override {
     harness_.set_app(nullptr);
     desktop_->end_match();
   }
 
-  void frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      clock_.advance(kFrame);
-      static_cast<void>(harness_.frame());
-    }
-  }
-  void key(Key k) {
-    harness_.key(k);
-    frames(2);
-  }
+  void frames(int count) { steps_->frames(count); }
+  void key(Key k) { steps_->key(k); }
   // Frames until no data job runs, as the program's frames come while a job works.
-  void settle() {
-    frames(1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (desktop_->data_job_running() && std::chrono::steady_clock::now() < deadline) {
-      frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_FALSE(desktop_->data_job_running()) << "the data job has not answered within 30 s";
-    frames(2);
-  }
+  void settle() { ASSERT_TRUE(steps_->until_jobs_done()) << "the data job has not answered within 30 s"; }
   [[nodiscard]] static ui::Vec2 centre(const ui::AccessNode& node) {
-    const auto& b = *node.bounds;
-    return {static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)};
+    return *shell::testing::node_centre(node);
   }
   // A press and its release by the pointer at the node's centre, in frames of their own.
-  void click(const ui::AccessNode* node) {
-    ASSERT_NE(node, nullptr);
-    ASSERT_TRUE(node->bounds.has_value());
-    harness_.move_to(centre(*node));
-    frames(1);
-    harness_.press();
-    frames(1);
-    harness_.release();
-    frames(2);
-  }
+  void click(const ui::AccessNode* node) { ASSERT_TRUE(steps_->click(node)); }
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop_->menu()); }
   [[nodiscard]] const ui::AccessNode* end_button() const {
     return harness_.find_node(Role::Button, hotseat_panels::kEndMatchText);
@@ -120,16 +102,9 @@ class MatchPageWalk : public ::testing::Test {
   // The button whose accessible name begins with `prefix`, as the cards name themselves with their
   // description.
   [[nodiscard]] const ui::AccessNode* button_starting(std::string_view prefix) const {
-    for (const auto& [id, shown] : harness_.tree().nodes) {
-      if (shown.role == Role::Button && ui_testkit::node_name(shown).starts_with(prefix)) return &shown;
-    }
-    return nullptr;
+    return steps_->button_starting(prefix);
   }
-  [[nodiscard]] std::string focused() const {
-    const std::optional<ui::WidgetId> id = desktop_->menu().ui.focus.focused;
-    const ui::AccessNode* node = id ? harness_.node(*id) : nullptr;
-    return node != nullptr ? ui_testkit::node_name(*node) : std::string();
-  }
+  [[nodiscard]] std::string focused() const { return steps_->focused(); }
 
   // The Title's key and the controls choice's card `controls` ("Classic controls." or "Modern
   // controls."), clicked.
@@ -260,6 +235,7 @@ class MatchPageWalk : public ::testing::Test {
   runtime::testing::FakeClock clock_;
   std::unique_ptr<shell::DesktopState> desktop_;
   ui_testkit::UiHarness harness_{nullptr, ui::Vec2{kWidth, kHeight}};
+  std::optional<shell::testing::DesktopWalk> steps_;
 };
 
 constexpr std::string_view kModernControls = "Modern controls.";
@@ -309,6 +285,25 @@ TEST_P(MatchPageWalks, TheWheelAndTheScrollBarBringTheEndButtonIntoViewAndItsCli
     EXPECT_TRUE(desktop_->input_fields().gameplay_focus) << "the wheel leaves the controls with the match";
     wheel_back_to_the_top(over_picture);
     ASSERT_FALSE(HasFatalFailure());
+
+    // One Escape takes the controls back and does nothing more; the next one opens the in-match
+    // menu, and the wheel over the menu leaves the page behind it where it stands.
+    key(Key::Escape);
+    EXPECT_FALSE(desktop_->input_fields().gameplay_focus);
+    EXPECT_FALSE(desktop_->match_menu_open()) << "the Escape that took the controls back opened the menu too";
+    key(Key::Escape);
+    ASSERT_TRUE(desktop_->match_menu_open());
+    frames(kMenuOpening);
+    // The page stands still under the menu's wheel, wherever the opening left it.
+    ASSERT_NE(picture(), nullptr);
+    const double opened_top = (*picture()->bounds)[1];
+    for (int i = 0; i < 10; ++i) steps_->wheel_at({kWidth / 2.0F, kHeight / 2.0F}, -kWheelStep);
+    frames(2);
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_EQ((*picture()->bounds)[1], opened_top) << "the wheel over the menu scrolled the page behind it";
+    key(Key::Escape);
+    frames(kMenuOpening);
+    ASSERT_FALSE(desktop_->match_menu_open());
   }
 
   // A drag of the scroll bar's thumb to the bottom of the view shows the end of the page too.
@@ -316,6 +311,12 @@ TEST_P(MatchPageWalks, TheWheelAndTheScrollBarBringTheEndButtonIntoViewAndItsCli
   frames(1);
   harness_.press();
   frames(1);
+  // The press on the bar is the bar's: the match's controls never see it, although with the modern
+  // controls a press over the picture is a shot.
+  const std::pair primary{controller_input::InputDevice::kMouse,
+                          static_cast<std::uint8_t>(ui::PointerButton::Primary)};
+  EXPECT_EQ(std::ranges::count(desktop_->gameplay_input().held_inputs, primary), 0)
+      << "the press on the scroll bar reached the match";
   for (int step = 1; step <= 20; ++step) {
     harness_.move_to({on_bar.x, on_bar.y + (kHeight - on_bar.y) * static_cast<float>(step) / 20.0F});
     frames(1);

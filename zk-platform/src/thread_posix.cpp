@@ -5,8 +5,10 @@
 
 #include <pthread.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace zk::platform {
@@ -17,8 +19,36 @@ struct ThreadStart {
   std::function<void()> body;
 };
 
+// The count of running workers and the signal of its changes, shared by every worker.
+struct RunningWorkers {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::size_t count = 0;
+};
+
+RunningWorkers& running_workers() {
+  // Never destroyed: a detached worker may still end while the program's statics go away.
+  static auto* workers = new RunningWorkers();
+  return *workers;
+}
+
+void worker_started() {
+  RunningWorkers& workers = running_workers();
+  const std::lock_guard guard(workers.lock);
+  ++workers.count;
+}
+
+void worker_ended() {
+  RunningWorkers& workers = running_workers();
+  {
+    const std::lock_guard guard(workers.lock);
+    --workers.count;
+  }
+  workers.changed.notify_all();
+}
+
 void* run_thread(void* raw) {
-  const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(raw));
+  std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(raw));
   static_cast<void>(pthread_setname_np(pthread_self(), start->name.c_str()));
   try {
     start->body();
@@ -26,6 +56,10 @@ void* run_thread(void* raw) {
     // The body reports its own failures through its result; an escaped exception must not take the
     // whole program with it, so it ends only this thread.
   }
+  // What the body held (a channel's sending side, say) goes before the worker counts as ended, so
+  // that a waiter sees everything the worker leaves behind.
+  start.reset();
+  worker_ended();
   return nullptr;
 }
 
@@ -47,12 +81,28 @@ std::expected<void, std::string> start_detached_thread(std::string_view name, st
   int error = pthread_attr_setstacksize(&attributes, stack_bytes);
   if (error == 0) error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread{};
-  if (error == 0) error = pthread_create(&thread, &attributes, &run_thread, start.get());
+  if (error == 0) {
+    worker_started();
+    error = pthread_create(&thread, &attributes, &run_thread, start.get());
+    if (error != 0) worker_ended();
+  }
   static_cast<void>(pthread_attr_destroy(&attributes));
   if (error != 0) return std::unexpected(std::string(std::strerror(error)));
   // The new thread owns the start record from here on.
   static_cast<void>(start.release());
   return {};
+}
+
+std::size_t running_detached_threads() {
+  RunningWorkers& workers = running_workers();
+  const std::lock_guard guard(workers.lock);
+  return workers.count;
+}
+
+bool wait_until_no_detached_thread_runs(std::chrono::milliseconds bound) {
+  RunningWorkers& workers = running_workers();
+  std::unique_lock guard(workers.lock);
+  return workers.changed.wait_for(guard, bound, [&workers] { return workers.count == 0; });
 }
 
 }  // namespace zk::platform

@@ -6,7 +6,9 @@
 #include <pthread.h>
 
 #include <array>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <stdexcept>
 
 namespace zk::platform {
@@ -61,6 +63,32 @@ TEST(DetachedThread, AStackBelowTheSystemMinimumIsRefusedWithTheSystemText) {
   ASSERT_FALSE(started);
   EXPECT_FALSE(started.error().empty());
   EXPECT_FALSE(ran);
+}
+
+// A waiter for the workers wakes when the last one ends, after what its body held is gone, and gives
+// up at its bound while one still runs.
+TEST(DetachedThread, TheWaitForTheWorkersEndsWhenTheLastBodyAndWhatItHeldAreGone) {
+  using namespace std::chrono_literals;
+  ASSERT_TRUE(wait_until_no_detached_thread_runs(10s)) << "a worker of an earlier test still runs";
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  auto held = std::make_shared<int>(5);
+  const std::weak_ptr<int> watched = held;
+  ASSERT_TRUE(start_detached_thread("zk-held", [opened, held = std::move(held)] { opened.wait(); }));
+  EXPECT_EQ(running_detached_threads(), 1U);
+  EXPECT_FALSE(wait_until_no_detached_thread_runs(20ms)) << "the held worker still runs";
+  gate.set_value();
+  EXPECT_TRUE(wait_until_no_detached_thread_runs(10s));
+  EXPECT_EQ(running_detached_threads(), 0U);
+  EXPECT_TRUE(watched.expired()) << "what the body held went with the worker";
+}
+
+TEST(DetachedThread, ARefusedStartCountsNoWorker) {
+  using namespace std::chrono_literals;
+  ASSERT_TRUE(wait_until_no_detached_thread_runs(10s));
+  ASSERT_FALSE(start_detached_thread(
+      "zk-tiny", [] {}, 1));
+  EXPECT_EQ(running_detached_threads(), 0U);
 }
 
 TEST(SystemThreadName, KeepsFifteenBytesAndNeverCutsACharacter) {

@@ -519,6 +519,17 @@ bool layer_accepts_pointer(const FrameStatePart& frame, LayerId layer, Vec2 poin
   return layer.order > top->order;
 }
 
+bool pointer_reaches_layer(ContextState& state, LayerId layer, Vec2 pointer) {
+  const std::scoped_lock lock(state.memory_lock, state.frame_lock);
+  const FrameStatePart& frame = state.frame;
+  const std::optional<LayerId>& closed = frame.pass_modal;
+  const std::optional<LayerId>& previous = frame.carried_modal;
+  const std::optional<LayerId>& modal = state.memory.modal_request;
+  const std::optional<LayerId> pointer_layer = closed ? closed : (previous ? previous : modal);
+  if (pointer_layer) return *pointer_layer == layer;
+  return layer_accepts_pointer(frame, layer, pointer);
+}
+
 bool layer_accepts_pointer_now(const UiContext& context, LayerId layer, Vec2 pointer) {
   ContextState& state = context.state();
   std::lock_guard lock(state.frame_lock);

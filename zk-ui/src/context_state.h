@@ -142,6 +142,10 @@ void set_node_parent_locked(FrameStatePart& frame, WidgetId child, WidgetId pare
 [[nodiscard]] TreeUpdate build_accessibility_update(ContextState& state);
 void discard_frame_input_locked(InputState& input);
 [[nodiscard]] bool layer_accepts_pointer(const FrameStatePart& frame, LayerId layer, Vec2 pointer);
+// Whether the pointer at `pointer` reaches the widgets of `layer`: under a modal layer (or the popup
+// closed in this pass) only that layer's, otherwise the top-most layer's under the point. Takes the
+// memory and frame-state locks together.
+[[nodiscard]] bool pointer_reaches_layer(ContextState& state, LayerId layer, Vec2 pointer);
 [[nodiscard]] std::vector<WidgetId> interactive_focusables(const FrameStatePart& frame);
 // The pixels per point; takes the display and scale locks one after the other.
 [[nodiscard]] float display_scale_of(ContextState& state);

@@ -110,7 +110,16 @@ Response interact_widget_locked(ContextState& state, const UiContext& context, c
   // Under a modal layer the filters decide alone; otherwise the layer must be the top-most one
   // under the point.
   const bool any_layer = pointer_layer.has_value();
-  auto on_top_at = [&](Vec2 p) { return any_layer || layer_accepts_pointer(frame, layer, p); };
+  // Where an enclosing scroll area shows a bar, the pointer is the bar's, never the content's below.
+  auto under_bar = [&](Vec2 p) {
+    return std::any_of(chain.begin(), chain.end(), [&](const ScrollChainEntry& entry) {
+      return (entry.vertical_bar && entry.vertical_bar->contains(p)) ||
+             (entry.horizontal_bar && entry.horizontal_bar->contains(p));
+    });
+  };
+  auto on_top_at = [&](Vec2 p) {
+    return !under_bar(p) && (any_layer || layer_accepts_pointer(frame, layer, p));
+  };
   r.hovered = input.pointer && area && r.interact_rect.contains(*input.pointer) && on_top_at(*input.pointer);
 
   bool enter = false;

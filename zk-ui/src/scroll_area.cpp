@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+
+#include "context_state.h"
 
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -162,10 +165,15 @@ ScrollAreaOutput<std::monostate> scroll_area_show_with(Ui& ui, const ScrollArea&
 
   const Rect visible = rect_never_inverted(viewport.intersect(ui.clip_rect()));
 
-  const Vec2 wheel = with_input(context, [&](InputState& input) {
-    if (!input.pointer || !visible.contains(*input.pointer)) return Vec2{};
-    return input.raw_scroll;
+  // The wheel moves the area only where the pointer reaches its layer: over a window or popup above
+  // it, or while a modal layer holds the pointer, the wheel is not the page's.
+  const auto [pointer, raw_scroll] = with_input(context, [&](InputState& input) {
+    return std::pair{input.pointer, input.raw_scroll};
   });
+  const bool wheel_here = pointer && visible.contains(*pointer) &&
+                          (raw_scroll.x != 0.0F || raw_scroll.y != 0.0F) &&
+                          pointer_reaches_layer(context.state(), ui.layer(), *pointer);
+  const Vec2 wheel = wheel_here ? raw_scroll : Vec2{};
   if (area.scroll_y) {
     state.offset.y -= wheel.y;
     if (area.scroll_x) state.offset.x -= wheel.x;
@@ -184,8 +192,16 @@ ScrollAreaOutput<std::monostate> scroll_area_show_with(Ui& ui, const ScrollArea&
   builder.id = ids.area;
   builder.max_rect = Rect{content_origin, viewport.max - state.offset};
   Ui region = ui_new_child(ui, builder);
-  region.push_scroll_chain_entry(
-      ScrollChainEntry{viewport, ids.area, content_origin, area.scroll_x, area.scroll_y});
+  ScrollChainEntry entry{viewport, ids.area, content_origin, area.scroll_x, area.scroll_y};
+  // The bars the content of the last pass calls for; they are drawn over the viewport below.
+  if (area.bar_visibility != ScrollBarVisibility::Hidden) {
+    const float thickness = scroll_non_negative(area.bar_thickness);
+    if (area.scroll_y && (max_offset.y > 0.0F || area.bar_visibility == ScrollBarVisibility::Always))
+      entry.vertical_bar = Rect{{viewport.max.x - thickness, viewport.min.y}, viewport.max};
+    if (area.scroll_x && max_offset.x > 0.0F)
+      entry.horizontal_bar = Rect{{viewport.min.x, viewport.max.y - thickness}, viewport.max};
+  }
+  region.push_scroll_chain_entry(entry);
   ui_set_clip_rect(region, visible);
   if (area.scroll_y) region.set_bounded(false);
 

@@ -1,7 +1,8 @@
 // The scroll area through headless frames: viewport and shrinking, the first frame's bar, the wheel
 // (24 points a line, clipped parts and nested areas, horizontal areas), bar geometry in both styles,
 // arrow and track clicks and drags, scroll requests that act for two frames and never move a
-// visible rectangle, nested areas bringing a focused widget into view, and `Always` bars.
+// visible rectangle, nested areas bringing a focused widget into view, and `Always` bars; the bar's
+// strip is the bar's alone, and the wheel over a window above the area is not the area's.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -325,6 +326,73 @@ TEST(ScrollArea, DraggingTheBarFollowsThePointerOutsideIt) {
   page.harness.move_to({500, 0});
   (void)page.harness.frame();
   EXPECT_EQ(page.out.state.offset.y, 300.0F);
+}
+
+// Content as wide as the viewport lies under the bar's strip: there the pointer is the bar's, so a
+// press drags the bar and neither hovers, presses nor clicks a row below; beside the strip the row
+// is hit.
+TEST(ScrollArea, TheBarsStripIsTheBarsAndNotTheContentsBelowIt) {
+  AreaPage page;
+  int row_clicks = 0;
+  bool row_hovered = false;
+  bool row_pressed = false;
+  page.harness.set_page([&](Ui& ui) {
+    page.out =
+        scroll_area_show(ui, page.area, [&](Ui& content) { return add_rows(content, page.rows, 200.0F); });
+    row_hovered = false;
+    row_pressed = false;
+    for (const Response& row : page.out.inner) {
+      row_clicks += row.clicked ? 1 : 0;
+      row_hovered = row_hovered || row.hovered;
+      row_pressed = row_pressed || row.pressed;
+    }
+  });
+  page.harness.frames(2);
+  page.harness.click_at({150, 5});
+  (void)page.harness.frame();
+  EXPECT_EQ(row_clicks, 1) << "beside the strip the row takes the click";
+
+  page.harness.move_to({196, 5});
+  (void)page.harness.frame();
+  EXPECT_FALSE(row_hovered) << "the row under the bar's strip";
+  page.harness.press();
+  (void)page.harness.frame();
+  EXPECT_FALSE(row_pressed);
+  page.harness.move_to({196, 60});
+  (void)page.harness.frame();
+  page.harness.release();
+  (void)page.harness.frame();
+  EXPECT_GT(page.out.state.offset.y, 0.0F) << "the press dragged the bar";
+  EXPECT_EQ(row_clicks, 1);
+}
+
+// A window on a layer above the area, and a modal one: the wheel over either moves the window's own
+// content or nothing, never the area behind it; beside the window the area scrolls.
+TEST(ScrollArea, TheWheelOverAWindowAboveTheAreaIsNotTheAreas) {
+  const LayerId window_layer{widget_id_from_key("window-layer"), 2};
+  const Rect window{{20, 20}, {120, 80}};
+  for (const bool modal : {false, true}) {
+    AreaPage page;
+    page.harness.set_page([&](Ui& ui) {
+      page.out = scroll_area_show(ui, page.area, [&](Ui& content) { return add_rows(content, page.rows); });
+      if (modal) set_modal_layer(ui.context(), window_layer);
+      set_layer_rect(ui.context(), window_layer, window);
+      UiBuilder builder;
+      builder.layer = window_layer;
+      builder.max_rect = window;
+      Ui window_ui = ui_new_child(ui, builder);
+      (void)allocate_sized_response(window_ui, 100.0F, 60.0F, kSenseClickFocusable);
+    });
+    page.harness.frames(2);
+    page.harness.move_to({60, 50});
+    page.harness.wheel({0, -2}, WheelUnit::Line);
+    (void)page.harness.frame();
+    EXPECT_EQ(page.out.state.offset.y, 0.0F) << (modal ? "modal" : "above");
+    page.harness.move_to({160, 50});
+    page.harness.wheel({0, -2}, WheelUnit::Line);
+    (void)page.harness.frame();
+    EXPECT_EQ(page.out.state.offset.y, modal ? 0.0F : 48.0F) << (modal ? "modal" : "above");
+  }
 }
 
 TEST(ScrollArea, AlwaysShowsABarThatCannotMoveAnything) {

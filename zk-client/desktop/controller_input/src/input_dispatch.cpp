@@ -588,9 +588,16 @@ void dispatch_desktop_input(MatchInputDesktop& desktop, const ui::UiContext& con
   }
   if (std::ranges::any_of(input.events,
                           [](const ui::InputEvent& e) { return id_key_press(e, ui::Key::Escape); })) {
+    // Outside immersive mode the Escape that takes the controls back from the match does only that:
+    // it is consumed, so that the same press does not also open the in-match menu; the next Escape,
+    // with the interface in charge, opens it.
+    const bool controls_held = !immersive && fields.gameplay_focus;
     gameplay_on = false;
     id_release_grab(desktop);
     fields.gameplay_focus = false;
+    if (controls_held) {
+      std::erase_if(input.events, [](const ui::InputEvent& e) { return id_key_press(e, ui::Key::Escape); });
+    }
   }
   if (gameplay_on && !state.last.consume && fields.navigation.controller &&
       fields.navigation.controller != state.active_controller) {

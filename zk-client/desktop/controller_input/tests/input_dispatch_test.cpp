@@ -78,6 +78,16 @@ TEST(InputDispatch, EscapeDropsTheGameplayFocusOrClosesTheOpenWeaponPanel) {
   d.press(Key::Escape);
   EXPECT_FALSE(d.desktop.fields.gameplay_focus);
   EXPECT_EQ(d.desktop.grab_releases, 1);
+  // The press that took the controls back did only that: the in-match menu does not see it. The
+  // next Escape, with the interface in charge, stays for the menu.
+  EXPECT_TRUE(d.last.events.size() == 1 && !d.last.events[0].pressed);
+  d.press(Key::Escape);
+  EXPECT_EQ(d.last.events.size(), 2U);
+
+  // In immersive mode Escape is the menu's at once.
+  IdDispatch immersive;
+  immersive.press(Key::Escape);
+  EXPECT_EQ(immersive.last.events.size(), 2U);
 
   IdDispatch panel;
   panel.desktop.panel_state.weapon_panel_open = true;

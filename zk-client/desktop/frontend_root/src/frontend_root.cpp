@@ -526,14 +526,22 @@ void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
   const frontend_ui::PageFrameContent content{
       .page_content =
           [&](ui::Ui& body, bool home_without_data) {
-            if (page == ShellPage::Multiplayer && !multiplayer_status_.empty()) {
-              ui::ui_label(body, ui::widget_text_from_str(multiplayer_status_), ui::kWrapAtWidth);
+            // Without a multiplayer page the frame still says why it holds nothing else.
+            if (page == ShellPage::Multiplayer) {
+              const std::string_view status = multiplayer_status_.empty()
+                                                  ? kNetworkPlayUnavailable
+                                                  : std::string_view(multiplayer_status_);
+              ui::ui_label(body, ui::widget_text_from_str(status), ui::kWrapAtWidth);
             }
             // The missions page of the local match flow stands for the shell's mission menu.
             if (page == ShellPage::Play && desktop.page_fields().missions_open &&
                 draw_flow_missions_page(desktop, *parts_.local_match, body, records_->bitmaps))
               return;
+            const ui::Vec2 start = body.cursor();
             shell::draw_shell_page(desktop, home_without_data, body);
+            // A page that drew nothing says so.
+            if (page != ShellPage::Home && page != ShellPage::Multiplayer && body.cursor() == start)
+              ui::ui_label(body, ui::widget_text_from_str(kPageNotAvailable), ui::kWrapAtWidth);
           },
       .scene_preview = [&](ui::Ui& body) { desktop.page_services().scene_preview_window(desktop, body); },
   };

@@ -10,15 +10,14 @@
 // answers its start with the missing file's sentence.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/shell/desktop_state.h"
@@ -54,6 +53,7 @@ struct FirstHourWalk {
   testkit::GameFolder user;
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+  std::optional<shell::testing::DesktopWalk> steps;
 
   FirstHourWalk() {
     game.add_required_files();
@@ -64,12 +64,14 @@ struct FirstHourWalk {
   FirstHourWalk& operator=(const FirstHourWalk&) = delete;
   ~FirstHourWalk() {
     harness.set_app(nullptr);
+    steps.reset();
     desktop.reset();
   }
 
   // The program (re)started over the same folders, once the game-data folder's inspection is done.
   void start() {
     harness.set_app(nullptr);
+    steps.reset();
     desktop.reset();
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
@@ -77,40 +79,15 @@ struct FirstHourWalk {
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     install_frontend_root(*desktop);
     harness.set_app(desktop.get());
+    steps.emplace(harness, *desktop);
     until_jobs_done();
   }
-  // Frames until the data job slot is empty; a real worker, so the wait is bounded in time.
-  void until_jobs_done() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    harness.frames(2);
-    while (!desktop->data().slot.empty() && std::chrono::steady_clock::now() < deadline) {
-      harness.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    harness.frames(3);
-  }
-  void key(Key k) {
-    harness.key(k);
-    harness.frames(2);
-  }
-  void click(ui::WidgetId id) {
-    const ui::AccessNode* node = harness.node(id);
-    ASSERT_NE(node, nullptr);
-    ASSERT_TRUE(node->bounds.has_value());
-    const auto& b = *node->bounds;
-    harness.click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
-    harness.frames(2);
-  }
-  void click(Role role, std::string_view name) {
-    ASSERT_TRUE(harness.click_node(role, name)) << name;
-    harness.frames(2);
-  }
+  void until_jobs_done() { ASSERT_TRUE(steps->until_jobs_done()) << "the data job did not answer"; }
+  void key(Key k) { steps->key(k); }
+  void click(ui::WidgetId id) { ASSERT_TRUE(steps->click(id)); }
+  void click(Role role, std::string_view name) { ASSERT_TRUE(steps->click(role, name)) << name; }
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
-  [[nodiscard]] std::string focused() const {
-    const std::optional<ui::WidgetId> id = desktop->menu().ui.focus.focused;
-    const ui::AccessNode* node = id ? harness.node(*id) : nullptr;
-    return node != nullptr && node->label ? *node->label : std::string();
-  }
+  [[nodiscard]] std::string focused() const { return steps->focused(); }
   // From the title to the hub by Enter: the title, then the controls choice takes its first card.
   void open_hub() {
     for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) key(Key::Enter);
@@ -128,13 +105,7 @@ struct FirstHourWalk {
       if (node.role == Role::Button && node.label == std::string(entry)) return true;
     return false;
   }
-  [[nodiscard]] std::string buttons() const {
-    std::string out;
-    for (const auto& [id, node] : harness.tree().nodes)
-      if (node.role == Role::Button && node.label)
-        out += "[" + *node.label + (node.disabled ? " (disabled)" : "") + "] ";
-    return out;
-  }
+  [[nodiscard]] std::string buttons() const { return steps->buttons(); }
 };
 
 // The way into the original-style pages is also the way back, on the settings page those pages

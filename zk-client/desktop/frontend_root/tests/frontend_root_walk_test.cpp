@@ -199,7 +199,9 @@ TEST(RootFrameWalk, LocateGameWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
     const ui::AccessNode* button = rig.harness.node(*locate);
     ASSERT_TRUE(button != nullptr && button->bounds.has_value()) << front_end;
     // A page taller than the window is scrolled with the wheel until the button is well inside the
-    // view, clear of what the page draws along the bottom of the window.
+    // view: the page frame keeps the bottom of its region for its Back and Exit row, and its content's
+    // view ends above that row, so a button lower down is drawn clipped and out of reach although its
+    // node's bounds lie inside the window.
     rig.harness.move_to({640.0F, 400.0F});
     for (int i = 0; i < 40 && (*button->bounds)[3] > 700.0; ++i) {
       rig.harness.wheel({0.0F, -120.0F});

@@ -4,6 +4,7 @@
 // and the crash log keep the full name.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <functional>
@@ -25,5 +26,12 @@ inline constexpr std::size_t kSystemThreadNameBytes = 15;
 // operating system's text for the failed creation; `body` is then dropped without running.
 [[nodiscard]] std::expected<void, std::string> start_detached_thread(
     std::string_view name, std::function<void()> body, std::size_t stack_bytes = kWorkerStackBytes);
+
+// The workers started by `start_detached_thread` whose bodies have not yet returned and been
+// destroyed with everything they held.
+[[nodiscard]] std::size_t running_detached_threads();
+// Waits until no such worker is running, at most `bound`; true when none is running. A worker that
+// ends signals the waiters, so nobody polls.
+[[nodiscard]] bool wait_until_no_detached_thread_runs(std::chrono::milliseconds bound);
 
 }  // namespace zk::platform

@@ -100,6 +100,10 @@ struct ScrollChainEntry {
   Vec2 offset{};
   bool scrolls_horizontally = false;
   bool scrolls_vertically = false;
+  // The strips the area's bars take over its viewport in this frame, when they are shown: they are
+  // the bars' own, so the widgets of the content below them are not reached there.
+  std::optional<Rect> vertical_bar{};
+  std::optional<Rect> horizontal_bar{};
 };
 using ScrollChain = std::vector<ScrollChainEntry>;
 

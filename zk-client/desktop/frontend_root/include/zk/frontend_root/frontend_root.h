@@ -79,6 +79,13 @@ struct WorkshopSchemeSelections;
 
 inline constexpr std::string_view kConnectionCancelled =
     "Connection cancelled. Your local Setup is retained.";
+// What a shell page says while no page of this build draws its content (a library editor whose
+// original-style form is not there yet), so that it is never the bare frame.
+inline constexpr std::string_view kPageNotAvailable =
+    "This page is not available in this version yet. Back returns to the previous page.";
+// What the multiplayer page says while no multiplayer page of this build draws it.
+inline constexpr std::string_view kNetworkPlayUnavailable =
+    "Network play is not available in this version. Local battles stay open from Play.";
 inline constexpr std::string_view kGraphicsNotice =
     "Graphics device unavailable. Your scene and setup are retained; restart the application to restore "
     "rendering.";

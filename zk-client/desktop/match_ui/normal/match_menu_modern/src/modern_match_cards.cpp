@@ -134,8 +134,10 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
   builder.layer = ui::LayerId{ui::widget_id_from_key(kLayerKey), kCardLayerOrder};
   builder.max_rect = screen;
   ui::Ui layer = ui::ui_new_child(ui, builder);
-  // The caller's region may be a panel of the match page: the cards' layer covers the whole screen.
+  // The caller's region may be a panel of the match page: the cards' layer covers the whole screen,
+  // so the pointer and the wheel reach nothing of the page behind it.
   ui::ui_set_clip_rect(layer, screen);
+  ui::set_layer_rect(context, *builder.layer, screen);
   menu::MenuFrame frame{layer, menu_.focus, menu_.motion, menu_.cues, menu_.notice, u};
 
   if (fields_.focus_request) {

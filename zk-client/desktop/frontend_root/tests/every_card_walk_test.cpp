@@ -1,0 +1,515 @@
+// The acceptance walk of a new user's first hour, once per front end, headless through the UI test
+// kit over the program's desktop with the root frame installed as the program installs it, on a game
+// folder of the three required files and a team file of three teams (no missions, no earlier-game
+// artwork) and a user folder of the test's own. From the title the walk visits every card of the
+// home page and every tab of the pages they open, and on each page presses every enabled button in
+// view: each press must change something a user can tell (the page, the state the accessibility tree
+// shows, or a sentence), and no page may be the shell's bare page (the page frame with nothing in it)
+// unless the press asked to leave. Every card is left once by Escape and once by the on-screen back
+// control, and both lead to the home page. After the walk no background job may still be running
+// once its workers have had 10 s to end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop_walk.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/frontend_ui/page_frame.h"
+#include "zk/menu/menu_root.h"
+#include "zk/menu_missions/missions_page.h"
+#include "zk/menu_settings/settings_page.h"
+#include "zk/menu_settings_pages/settings_rows.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/team_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/geometry.h"
+#include "zk/ui/input.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui_testkit/harness.h"
+#include "zk/workshop/workshop_cards.h"
+
+namespace zk::frontend_root::every_card_walk {
+namespace {
+
+using menu::MenuScreen;
+using shell::ShellPage;
+using ui::Key;
+using ui::Role;
+
+constexpr float kWidth = 1280.0F;
+constexpr float kHeight = 800.0F;
+// Frames for a card or a screen to slide into place and take the pointer.
+constexpr int kSettleFrames = 16;
+// The menu time of one frame: a slow display's, so that a slide ends in few frames.
+constexpr double kFrameSeconds = 0.05;
+// More frames than a notice shows for.
+constexpr int kNoticeFrames = 60;
+// Steps of Escape or back that reach the home page from the deepest page of the walk.
+constexpr int kWayHomeSteps = 8;
+
+// The team file of the folder: three human teams.
+std::vector<std::uint8_t> three_teams() {
+  std::vector<testkit::TeamRecordContent> teams(3);
+  teams[0].name = "Red Rockets";
+  teams[1].name = "Blue Moons";
+  teams[2].name = "Green Giants";
+  for (auto& team : teams)
+    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
+      team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
+  return testkit::write_team_pool(teams);
+}
+
+// Presses that may rightly change nothing on this folder, with why: a clear button of a binding
+// that is already unbound; the artwork retry and the game data's checks, which find the same folder
+// and the same missing artwork again and say the same sentence; the sound output retry, which finds
+// no device again in a test; the team form's Cancel, which takes the selected team again and so
+// drops no edit when there is none; and a tier's one unlocked mission, which is already the chosen
+// one.
+struct QuietPress {
+  std::string_view page;  // empty: on every page
+  std::string_view name;
+  bool prefix;
+};
+constexpr std::array<QuietPress, 7> kQuietPresses{{
+    {"", "Clear ", true},
+    {"", "Retry original menu artwork", false},
+    {"Settings Game data", "Check now", false},
+    {"Settings Game data", "Look again", false},
+    {"Settings Game data", "Import again", false},
+    {"Settings Audio", "Retry sound output", false},
+    {"Teams", "Cancel", false},
+}};
+
+// Presses still left quiet, each for the item that will give it an answer; a press that is not in
+// either table and changes nothing fails the walk.
+constexpr std::array<QuietPress, 14> kLeftQuiet{{
+    // The footer's prompts that act on the focused row or the chosen terrain, which a pointer's
+    // clicks leave without one.
+    {"Settings", "Click Change", false},
+    {"Teams", "Click Edit", false},
+    {"Workshop Terrain", "X Use terrain", false},
+    // A binding's cell, whose click by the pointer shows nothing new.
+    {"Settings Controls", "", true},
+    // The playlist's order and preview buttons over an empty playlist.
+    {"Settings Music", "Move up", false},
+    {"Settings Music", "Move down", false},
+    {"Settings Music", "Preview", false},
+    {"Settings Music", "Shuffle order", false},
+    // The file dialog that opens, which the walk does not see.
+    {"Workshop Terrain", "Import bitmap\u2026", false},
+    // The other cards while a tool is open over them.
+    {"Workshop ", "Options: ", true},
+    {"Workshop ", "Weapons: ", true},
+    {"Workshop ", "Terrain: ", true},
+    {"Workshop ", "Voices: ", true},
+    {"Workshop ", "Player card", true},
+}};
+
+bool listed(std::span<const QuietPress> table, std::string_view page, std::string_view name) {
+  return std::ranges::any_of(table, [&](const QuietPress& quiet) {
+    return page.starts_with(quiet.page) && (quiet.prefix ? name.starts_with(quiet.name) : name == quiet.name);
+  });
+}
+
+bool may_stay_quiet(std::string_view page, std::string_view name) {
+  if (name.starts_with("Mission ") && !name.ends_with(", locked")) return true;
+  return listed(kQuietPresses, page, name) || listed(kLeftQuiet, page, name);
+}
+
+// One page of the walk: how to open it from the home page, and its name in a failure's message.
+struct WalkPage {
+  std::string name;
+  std::function<void()> open;
+  // The multiplayer page keeps Escape for the network session it would cancel: there Escape says
+  // so and stays, and only the back control leaves.
+  bool escape_leaves = true;
+};
+
+class EveryCardWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    game_.add_required_files();
+    game_.add_file("Teams/ZKTEAM.st1", three_teams());
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = user_.root();
+    desktop_ = shell::DesktopState::new_desktop(game_.root(), discovery);
+    install_frontend_root(*desktop_);
+    harness_.set_app(desktop_.get());
+    steps_.emplace(harness_, *desktop_, [this] {
+      // The menu's clock moves on as a person's frames would, so that notices and cards that wait
+      // for time end.
+      harness_.advance_time(kFrameSeconds);
+      static_cast<void>(harness_.frame());
+    });
+    ASSERT_TRUE(steps_->until_jobs_done()) << "the game folder's inspection";
+    ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
+  }
+  void TearDown() override {
+    harness_.set_app(nullptr);
+    desktop_->end_match();
+  }
+
+  [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop_->menu()); }
+  void settle() {
+    steps_->frames(kSettleFrames);
+    EXPECT_TRUE(steps_->until_jobs_done()) << where_ << ": a data job did not answer";
+  }
+
+  // From the title to the hub: the title's key, then the controls choice's first card.
+  void open_hub() {
+    for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps_->key(Key::Enter);
+    ASSERT_EQ(top(), MenuScreen::Home);
+    ASSERT_EQ(desktop_->page(), ShellPage::Home);
+    settle();
+  }
+
+  // Whether the page is the shell's page frame with nothing in it: only its heading, its subtitle
+  // and its navigation buttons.
+  [[nodiscard]] bool bare_page() const {
+    bool heading = false;
+    for (const auto& [id, node] : harness_.tree().nodes) {
+      const std::string name = ui_testkit::node_name(node);
+      if (name == frontend_ui::kPageFrameHeading) {
+        heading = true;
+        continue;
+      }
+      if (name.empty() || name == frontend_ui::kPageFrameSubtitle || name == frontend_ui::kBackText ||
+          name == frontend_ui::kCancelText || name == frontend_ui::kBackToSetupText ||
+          name == frontend_ui::kExitText)
+        continue;
+      return false;
+    }
+    return heading;
+  }
+
+  // What a user can tell of the desktop: the page and the menu's screen, the sentences it shows,
+  // and every node of the tree with its name, value, description and state (not where it lies, nor
+  // which one has the focus).
+  [[nodiscard]] std::string fingerprint() const {
+    std::vector<std::string> lines;
+    lines.push_back("page " + std::to_string(static_cast<int>(desktop_->page())) + " screen " +
+                    std::to_string(static_cast<int>(top())));
+    lines.push_back("notice " + desktop_->menu().ui.notice.title + " / " +
+                    desktop_->menu().ui.notice.message);
+    lines.push_back("status " + desktop_->data_status());
+    lines.push_back("match " + std::to_string(desktop_->match_runtime() != nullptr));
+    lines.push_back("picker " + std::to_string(desktop_->folder_picker_open()));
+    for (const auto& [id, node] : harness_.tree().nodes) {
+      std::string line = std::to_string(static_cast<int>(node.role)) + " " + ui_testkit::node_name(node);
+      if (node.value) line += " =" + *node.value;
+      if (node.description) line += " :" + *node.description;
+      if (node.toggled) line += *node.toggled ? " on" : " off";
+      if (node.disabled) line += " disabled";
+      if (node.selected) line += *node.selected ? " selected" : " unselected";
+      lines.push_back(std::move(line));
+    }
+    std::ranges::sort(lines);
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+  }
+
+  [[nodiscard]] bool at_home() const {
+    return desktop_->page() == ShellPage::Home && top() == MenuScreen::Home;
+  }
+  [[nodiscard]] bool classic_home() const { return desktop_->page() == ShellPage::Home; }
+  [[nodiscard]] bool home() const { return modern_ ? at_home() : classic_home(); }
+
+  // Whatever a press left open is closed and the walk goes back to the home page: a folder dialog
+  // is answered, a match ends, and Escape steps back until the home page shows.
+  void go_home() {
+    if (desktop_->folder_picker_open()) {
+      harness_.answer_dialog_unavailable();
+      steps_->frames(3);
+    }
+    if (desktop_->match_runtime() != nullptr) {
+      desktop_->end_match();
+      steps_->frames(3);
+    }
+    for (int i = 0; i < kWayHomeSteps && !home(); ++i) {
+      const ShellPage before = desktop_->page();
+      steps_->key(Key::Escape);
+      settle();
+      // Where Escape stays (the multiplayer page), the on-screen back control leaves.
+      if (!home() && desktop_->page() == before && before == ShellPage::Multiplayer) {
+        ASSERT_TRUE(back_control()) << where_ << ": no back control; " << steps_->buttons();
+        settle();
+      }
+      // An editor asks before it drops what was typed: the walk drops it.
+      if (const ui::AccessNode* discard = steps_->button_starting("Discard")) {
+        ASSERT_TRUE(steps_->click(discard));
+        settle();
+      }
+    }
+    ASSERT_TRUE(home()) << where_ << ": the walk did not come back to the home page; " << steps_->buttons();
+    // What a press opened over the home page (the quit question, the exit confirmation, the
+    // release notes) is closed by Escape, or else by its own way out.
+    for (int i = 0; i < kWayHomeSteps && overlay_open(); ++i) {
+      steps_->key(Key::Escape);
+      settle();
+      for (const std::string_view out : {"Stay", "No", "Close", "Cancel"}) {
+        if (overlay_open() && steps_->node(Role::Button, out) != nullptr) {
+          ASSERT_TRUE(steps_->click(Role::Button, out));
+          settle();
+        }
+      }
+    }
+    ASSERT_TRUE(home()) << where_ << ": the walk did not come back to the home page";
+    EXPECT_FALSE(overlay_open()) << where_ << ": something stays open over the home page; "
+                                 << steps_->buttons();
+  }
+
+  // Whether a question or a panel stands over the home page: the buttons of the home page as the
+  // walk found it, read without the prompts (which follow the device used last), are not all there
+  // is.
+  [[nodiscard]] bool overlay_open() const {
+    for (const std::string_view out : {"Stay", "No", "Yes", "Close", "Cancel"})
+      if (steps_->node(Role::Button, out) != nullptr) return true;
+    return false;
+  }
+
+  // Every enabled button in the window is pressed, each on the page as `page.open` leaves it: the
+  // press must change what a user can tell, and leads to no bare page unless it was a way out.
+  void press_every_button(const WalkPage& page) {
+    where_ = page.name;
+    go_home();
+    page.open();
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_FALSE(bare_page()) << page.name << " is the shell's bare page";
+    std::vector<std::string> pressed;
+    for (int guard = 0; guard < 200; ++guard) {
+      // The next enabled button in view that was not pressed yet, in the order of the tree. A button
+      // whose middle its scroll area's clip hides (below the fold of a page, under the page frame's
+      // navigation row) is not in view.
+      const ui::AccessNode* next = nullptr;
+      std::string next_name;
+      for (const auto& [id, node] : harness_.tree().nodes) {
+        // A button that stands for the choice already made (the selected row) has nothing to change.
+        if (node.role != Role::Button || node.disabled || !node.bounds ||
+            node.selected == std::optional<bool>(true))
+          continue;
+        const auto& b = *node.bounds;
+        if (b[0] < 0.0 || b[1] < 0.0 || b[2] > kWidth || b[3] > kHeight || b[2] <= b[0] || b[3] <= b[1])
+          continue;
+        const std::string name = ui_testkit::node_name(node);
+        if (std::ranges::find(pressed, name) != pressed.end()) continue;
+        if (!in_view(id, node)) continue;
+        next = &node;
+        next_name = name;
+        break;
+      }
+      if (next == nullptr) return;
+      pressed.push_back(next_name);
+      where_ = page.name + " › " + next_name + " at y " + std::to_string((*next->bounds)[1]) + ".." +
+               std::to_string((*next->bounds)[3]);
+      // A notice that still shows takes the clicks of its frames: the press waits until it is gone.
+      until_no_notice();
+      const std::string before = fingerprint();
+      const bool leaving = next_name == frontend_ui::kExitText || next_name.ends_with(" Back") ||
+                           next_name.ends_with(" Quit") || next_name == frontend_ui::kBackText ||
+                           next_name == frontend_ui::kCancelText || next_name == "Quit" ||
+                           next_name.starts_with("Quit");
+      ASSERT_TRUE(steps_->click(next)) << where_;
+      settle();
+      const std::string after = fingerprint();
+      if (!may_stay_quiet(page.name, next_name))
+        EXPECT_NE(before, after) << where_ << ": the press changed nothing a user can tell";
+      if (!leaving) EXPECT_FALSE(bare_page()) << where_ << " opened the shell's bare page";
+      if (before != after) {
+        // Whatever the press opened or changed, the next press starts from the page as it opens.
+        go_home();
+        if (::testing::Test::HasFatalFailure()) return;
+        page.open();
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+
+  // The card is left by Escape, then opened again and left by the on-screen back control; both come
+  // home.
+  void leave_both_ways(const WalkPage& page, const std::function<bool()>& back_control) {
+    where_ = page.name + " (Escape)";
+    go_home();
+    page.open();
+    if (::testing::Test::HasFatalFailure()) return;
+    if (page.escape_leaves) {
+      for (int i = 0; i < kWayHomeSteps && !home(); ++i) {
+        steps_->key(Key::Escape);
+        settle();
+      }
+      EXPECT_TRUE(home()) << page.name << ": Escape did not lead home";
+    } else {
+      steps_->key(Key::Escape);
+      settle();
+      EXPECT_EQ(desktop_->page(), ShellPage::Multiplayer) << page.name;
+      EXPECT_NE(steps_->node(Role::Label, kConnectionCancelled), nullptr)
+          << page.name << ": " << fingerprint();
+    }
+    where_ = page.name + " (back control)";
+    go_home();
+    page.open();
+    if (::testing::Test::HasFatalFailure()) return;
+    for (int i = 0; i < kWayHomeSteps && !home(); ++i) {
+      if (!back_control()) {
+        ADD_FAILURE() << page.name << ": no on-screen back control; " << steps_->buttons();
+        return;
+      }
+      settle();
+    }
+    EXPECT_TRUE(home()) << page.name << ": the back control did not lead home";
+  }
+
+  // The footer's prompt for going back, which reads with the key or button of the device used last
+  // ("Esc Back", "Right-click Back"; "Close" over a tool).
+  [[nodiscard]] const ui::AccessNode* back_prompt() const {
+    for (const auto& [id, node] : harness_.tree().nodes) {
+      const std::string name = ui_testkit::node_name(node);
+      if (node.role == Role::Button && (name.ends_with(" Back") || name.ends_with(" Close"))) return &node;
+    }
+    return nullptr;
+  }
+
+  void until_no_notice() {
+    for (int i = 0; i < kNoticeFrames && !desktop_->menu().ui.notice.title.empty(); ++i) steps_->frames(1);
+  }
+
+  // Whether the middle of the widget lies in the part of it that its clip leaves in view; a widget
+  // the interaction knows nothing of counts as in view.
+  [[nodiscard]] bool in_view(ui::WidgetId id, const ui::AccessNode& node) const {
+    const std::optional<ui::Response> record = ui::lookup_widget_rect(harness_.context(), id);
+    const std::optional<ui::Vec2> centre = shell::testing::node_centre(node);
+    return !record || (centre && record->interact_rect.contains(*centre));
+  }
+
+  // The on-screen back control: the footer's Back prompt of the modern screens, the page frame's
+  // first button of the shell's pages.
+  bool back_control() {
+    if (const ui::AccessNode* prompt = back_prompt()) return steps_->click(prompt);
+    for (const std::string_view back :
+         {frontend_ui::kBackText, frontend_ui::kCancelText, frontend_ui::kBackToSetupText})
+      if (steps_->node(Role::Button, back) != nullptr) return steps_->click(Role::Button, back);
+    return false;
+  }
+
+  void open_card(std::string_view title, MenuScreen screen) {
+    ASSERT_TRUE(steps_->click(ui::widget_id_from_key_pair("menu-hub-card", title))) << title;
+    settle();
+    ASSERT_EQ(top(), screen) << where_ << ": the card " << title << " did not open; " << steps_->buttons();
+  }
+  void open_tab(std::string_view strip_key, std::size_t index) {
+    ASSERT_TRUE(steps_->click(ui::widget_id_with_index(ui::widget_id_from_key(strip_key), index)))
+        << where_ << ": tab " << index;
+    settle();
+  }
+  void open_classic_entry(std::string_view entry) {
+    ASSERT_TRUE(steps_->click(Role::Button, entry)) << entry << ": " << steps_->buttons();
+    settle();
+    ASSERT_NE(desktop_->page(), ShellPage::Home) << entry;
+  }
+
+  testkit::GameFolder game_;
+  testkit::GameFolder user_;
+  std::unique_ptr<shell::DesktopState> desktop_;
+  ui_testkit::UiHarness harness_{nullptr, ui::Vec2{kWidth, kHeight}};
+  std::optional<shell::testing::DesktopWalk> steps_;
+  bool modern_ = true;
+  std::string where_;
+};
+
+TEST_F(EveryCardWalk, TheModernFrontEnd) {
+  open_hub();
+  ASSERT_FALSE(HasFatalFailure());
+  std::vector<WalkPage> pages;
+  pages.push_back({"Home", [] {}});
+  for (const auto& [title, screen] :
+       {std::pair{"Play", MenuScreen::Play}, std::pair{"Missions", MenuScreen::Missions},
+        std::pair{"Teams", MenuScreen::Teams}}) {
+    pages.push_back({title, [this, title, screen] { open_card(title, screen); }});
+  }
+  // The Online card opens the shell's multiplayer page, which says that network play is not there.
+  pages.push_back({"Online",
+                   [this] {
+                     ASSERT_TRUE(steps_->click(ui::widget_id_from_key_pair("menu-hub-card", "Online")));
+                     settle();
+                     ASSERT_EQ(desktop_->page(), ShellPage::Multiplayer) << steps_->buttons();
+                     // Until an Escape there cancelled a session, and from then on that it did.
+                     EXPECT_TRUE(steps_->node(Role::Label, kNetworkPlayUnavailable) != nullptr ||
+                                 steps_->node(Role::Label, kConnectionCancelled) != nullptr)
+                         << fingerprint();
+                   },
+                   false});
+  for (std::size_t tier = 1; tier < 3; ++tier) {
+    pages.push_back({"Missions tier " + std::to_string(tier), [this, tier] {
+                       open_card("Missions", MenuScreen::Missions);
+                       open_tab(menu_missions::kMissionTierKey, tier);
+                     }});
+  }
+  pages.push_back({"Workshop", [this] { open_card("Workshop", MenuScreen::Workshop); }});
+  for (std::size_t tool = 0; tool < workshop::kWorkshopToolCount; ++tool) {
+    pages.push_back({"Workshop " + std::string(workshop::kWorkshopTools[tool].title), [this, tool] {
+                       open_card("Workshop", MenuScreen::Workshop);
+                       ASSERT_TRUE(steps_->click(workshop::workshop_tool_id(tool))) << where_;
+                       settle();
+                     }});
+  }
+  for (std::size_t tab = 0; tab < menu_settings_pages::kSettingsTabCount; ++tab) {
+    pages.push_back({"Settings " + std::string(menu_settings_pages::kSettingsTabLabels[tab]), [this, tab] {
+                       open_card("Settings", MenuScreen::Settings);
+                       open_tab(menu_settings::kSettingsTabsKey, tab);
+                     }});
+  }
+  for (const WalkPage& page : pages) {
+    press_every_button(page);
+    ASSERT_FALSE(HasFatalFailure()) << page.name;
+  }
+  // The footer's Back prompt is the screens' on-screen back control.
+  for (std::size_t i = 1; i < pages.size(); ++i) {
+    leave_both_ways(pages[i], [this] { return back_control(); });
+    ASSERT_FALSE(HasFatalFailure()) << pages[i].name;
+  }
+  go_home();
+  EXPECT_TRUE(steps_->jobs_idle_within()) << "a job was still running 10 s after the walk";
+}
+
+TEST_F(EveryCardWalk, TheClassicFrontEnd) {
+  open_hub();
+  ASSERT_FALSE(HasFatalFailure());
+  desktop_->set_modern_menu(false);
+  modern_ = false;
+  settle();
+  ASSERT_EQ(desktop_->page(), ShellPage::Home);
+  std::vector<WalkPage> pages;
+  pages.push_back({"Home", [] {}});
+  // Credits and Help open their windows over the home page, whose presses are walked above.
+  for (const std::string_view entry : {"Play", "Multiplayer", "Settings", "Library"})
+    pages.push_back(
+        {std::string(entry), [this, entry] { open_classic_entry(entry); }, entry != "Multiplayer"});
+  for (const WalkPage& page : pages) {
+    press_every_button(page);
+    ASSERT_FALSE(HasFatalFailure()) << page.name;
+  }
+  // The page frame's first button is the pages' on-screen back control.
+  for (std::size_t i = 1; i < pages.size(); ++i) {
+    leave_both_ways(pages[i], [this] { return back_control(); });
+    ASSERT_FALSE(HasFatalFailure()) << pages[i].name;
+  }
+  go_home();
+  EXPECT_TRUE(steps_->jobs_idle_within()) << "a job was still running 10 s after the walk";
+}
+
+}  // namespace
+}  // namespace zk::frontend_root::every_card_walk
