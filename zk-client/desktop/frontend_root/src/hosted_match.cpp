@@ -19,7 +19,7 @@
 #include "zk/match_hosting/running_match.h"
 #include "zk/match_menu_host/desktop_match_menu.h"
 #include "zk/match_replays/local_match_replays.h"
-#include "zk/menu_teams/team_library_file.h"
+#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_start/mission_start.h"
@@ -107,7 +107,7 @@ class TeamLibraryFile final : public missions::TeamLibraryLoader {
  public:
   [[nodiscard]] std::expected<missions::TeamLibrary, std::string> load(
       const std::string& folder, std::uint64_t /*byte_limit*/) const override {
-    auto loaded = menu_teams::load_team_library_file(folder);
+    auto loaded = team_editor_storage::load_team_library_file(folder);
     if (!loaded) return std::unexpected(std::move(loaded).error());
     menu_teams::TeamsEditorState seeded;
     seeded.library = std::move(*loaded);
