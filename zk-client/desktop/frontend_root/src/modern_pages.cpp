@@ -22,7 +22,6 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu_hub/hub.h"
 #include "zk/menu_missions/missions_page.h"
-#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/menu_teams/team_voice.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_start/mission_start.h"
@@ -30,6 +29,7 @@
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_library_file.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -91,7 +91,8 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
       state.user_storage = false;
       return;
     }
-    if (auto started = team_editor_storage::start_team_library_load(desktop_.data().slot, *folder); !started) {
+    if (auto started = team_editor_storage::start_team_library_load(desktop_.data().slot, *folder);
+        !started) {
       state.status = started.error();
       return;
     }

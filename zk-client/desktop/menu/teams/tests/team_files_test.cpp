@@ -16,9 +16,9 @@
 #include "teams_test_support.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
-#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/menu_teams/team_voice.h"
 #include "zk/menu_teams/teams_editor.h"
+#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/testkit/game_folder.h"
 
 namespace zk::menu_teams {
