@@ -14,11 +14,11 @@
 #include "fake_team_pool.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/team_record.h"
-#include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/starter_teams.h"
+#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library_document.h"
 #include "zk/testkit/game_folder.h"
@@ -232,9 +232,9 @@ TEST(StarterTeams, TheBuiltTeamsRoundTripThroughTheLibraryFile) {
 
   // Saved in a user folder and loaded again, the library holds the same teams.
   testkit::GameFolder user;
-  const auto saved = menu_teams::save_team_library_file(user.root(), library);
+  const auto saved = team_editor_storage::save_team_library_file(user.root(), library);
   ASSERT_TRUE(saved.has_value()) << saved.error();
-  const auto loaded = menu_teams::load_team_library_file(user.root());
+  const auto loaded = team_editor_storage::load_team_library_file(user.root());
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
   EXPECT_EQ(loaded->current.teams, read->teams);
 }

@@ -19,12 +19,12 @@
 #include "zk/match_hosting/running_match.h"
 #include "zk/match_menu_host/desktop_match_menu.h"
 #include "zk/match_replays/local_match_replays.h"
-#include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_start/mission_start.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/ui/ui.h"
 #include "zk/view_assembly/running_match.h"
 
@@ -107,7 +107,7 @@ class TeamLibraryFile final : public missions::TeamLibraryLoader {
  public:
   [[nodiscard]] std::expected<missions::TeamLibrary, std::string> load(
       const std::string& folder, std::uint64_t /*byte_limit*/) const override {
-    auto loaded = menu_teams::load_team_library_file(folder);
+    auto loaded = team_editor_storage::load_team_library_file(folder);
     if (!loaded) return std::unexpected(std::move(loaded).error());
     menu_teams::TeamsEditorState seeded;
     seeded.library = std::move(*loaded);
@@ -171,7 +171,7 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
     return std::nullopt;
   }
   void apply_mission_progress_loaded(data_source::DataSourceState& data,
-                           const data_source::MissionProgressLoaded& loads) override {
+                                     const data_source::MissionProgressLoaded& loads) override {
     if (loads.progress == nullptr) return;
     missions_.apply_profile_loads(
         data, *std::static_pointer_cast<const missions::MissionProfileLoads>(loads.progress));

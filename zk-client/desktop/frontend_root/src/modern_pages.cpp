@@ -22,7 +22,6 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu_hub/hub.h"
 #include "zk/menu_missions/missions_page.h"
-#include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/team_voice.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_start/mission_start.h"
@@ -30,6 +29,7 @@
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_library_file.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -91,7 +91,8 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
       state.user_storage = false;
       return;
     }
-    if (auto started = menu_teams::start_team_library_load(desktop_.data().slot, *folder); !started) {
+    if (auto started = team_editor_storage::start_team_library_load(desktop_.data().slot, *folder);
+        !started) {
       state.status = started.error();
       return;
     }
@@ -103,8 +104,11 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
       const team_library::TeamLibraryDocument& library) override {
     const std::optional<std::string>& folder = desktop_.user_folder();
     if (!folder) return std::unexpected(std::string(kNoUserFolder));
-    auto started = menu_teams::start_team_library_save(desktop_.data().slot, *folder, library);
-    if (started) teams_.save_in_flight = true;
+    auto started = team_editor_storage::start_team_library_save(desktop_.data().slot, *folder, library);
+    if (started) {
+      teams_.save_in_flight = true;
+      teams_.save_snapshot = library.current;
+    }
     return started;
   }
 
@@ -412,7 +416,7 @@ bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContent
   if (!teams.load_in_flight) return false;
   teams.load_in_flight = false;
   const std::optional<std::expected<team_library::TeamLibraryDocument, std::string>> result =
-      menu_teams::team_library_load_result(data_source::DataJobMessage{loaded});
+      team_editor_storage::team_library_load_result(data_source::DataJobMessage{loaded});
   if (!result) return false;
   apply_loaded_library(teams.editor, *result);
   return true;
@@ -422,7 +426,7 @@ bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentS
   if (!teams.save_in_flight) return false;
   teams.save_in_flight = false;
   const std::optional<std::expected<team_library::TeamLibrary, std::string>> result =
-      menu_teams::team_library_save_result(data_source::DataJobMessage{saved});
+      team_editor_storage::team_library_save_result(data_source::DataJobMessage{saved}, teams.save_snapshot);
   if (!result) return false;
   // The page shows the outcome through its pending notice.
   static_cast<void>(menu_teams::finish_team_save(teams.editor, "", *result));

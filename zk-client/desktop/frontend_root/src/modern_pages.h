@@ -45,6 +45,8 @@ struct ModernTeams {
   menu_teams_play_link::PlayTeamsState play;
   bool load_in_flight = false;
   bool save_in_flight = false;
+  // The library the running save writes; it becomes the saved one when the save answers.
+  team_library::TeamLibrary save_snapshot;
   // The workshop's speech banks, whose saved user banks a team's voice may choose.
   std::shared_ptr<ModernBanks> banks = std::make_shared<ModernBanks>();
 };

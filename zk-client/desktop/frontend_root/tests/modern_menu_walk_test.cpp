@@ -23,9 +23,9 @@
 #include "zk/base/bytes.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
-#include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
@@ -98,7 +98,7 @@ struct ModernMenuWalk {
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
   [[nodiscard]] std::vector<std::string> names_on_disk() const {
     std::vector<std::string> names;
-    auto loaded = menu_teams::load_team_library_file(user.root());
+    auto loaded = team_editor_storage::load_team_library_file(user.root());
     if (loaded)
       for (const team_library::LibraryTeam& team : loaded->current.teams)
         names.push_back(team_library::decode_team_fields(team.record).name);
@@ -205,7 +205,7 @@ TEST(ModernMenuWalk, RandomNamesComeFromTheImportedListAndTheDesktopsRandomState
 TEST(ModernMenuWalk, ALibraryFileOfAnEarlierBuildKeepsItsTeamsAndIsSavedInTheCurrentLayout) {
   ModernMenuWalk w;
   const std::vector<std::uint8_t> old = team_library::test::old_layout_team_library();
-  w.user.add_file(menu_teams::kTeamLibraryFileName, old);
+  w.user.add_file(team_library::kTeamLibraryFileName, old);
   w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
   w.until_jobs_done();
   ASSERT_EQ(w.top(), MenuScreen::Teams);
@@ -223,7 +223,7 @@ TEST(ModernMenuWalk, ALibraryFileOfAnEarlierBuildKeepsItsTeamsAndIsSavedInTheCur
   w.until_jobs_done();
 
   w.restart();
-  std::ifstream file(w.user.path(menu_teams::kTeamLibraryFileName), std::ios::binary);
+  std::ifstream file(w.user.path(team_library::kTeamLibraryFileName), std::ios::binary);
   const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(file),
                                           std::istreambuf_iterator<char>()};
   ASSERT_EQ(written.size(), 96U + 3 * 420);
@@ -241,13 +241,13 @@ TEST(ModernMenuWalk, ALibraryFileOfAnEarlierBuildKeepsItsTeamsAndIsSavedInTheCur
 
 TEST(ModernMenuWalk, ADamagedLibraryFileIsReportedAndLeftAsItWas) {
   ModernMenuWalk w;
-  w.user.add_file(menu_teams::kTeamLibraryFileName, std::string_view("not a team library"));
+  w.user.add_file(team_library::kTeamLibraryFileName, std::string_view("not a team library"));
   w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
   w.until_jobs_done();
   ASSERT_EQ(w.top(), MenuScreen::Teams);
   EXPECT_NE(w.harness.find_node(Role::Button, "Try again"), nullptr);
   EXPECT_EQ(w.harness.find_node(Role::Button, "+ New team"), nullptr);
-  std::ifstream file(w.user.path(menu_teams::kTeamLibraryFileName), std::ios::binary);
+  std::ifstream file(w.user.path(team_library::kTeamLibraryFileName), std::ios::binary);
   const std::string kept{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   EXPECT_EQ(kept, "not a team library");
 }

@@ -21,11 +21,11 @@
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
-#include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
@@ -63,7 +63,7 @@ struct PlayTeamsWalk {
   // `pool_teams` teams "Team 1", "Team 2", ... in the game data's team file.
   explicit PlayTeamsWalk(std::size_t pool_teams = 0, std::size_t library_teams = 0, bool user_folder = true) {
     game.add_required_files();
-    if (library_teams > 0) user.add_file(menu_teams::kTeamLibraryFileName, saved_library(library_teams));
+    if (library_teams > 0) user.add_file(team_library::kTeamLibraryFileName, saved_library(library_teams));
     if (pool_teams > 0) game.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(pool_teams));
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
@@ -199,7 +199,7 @@ TEST(PlayTeamsWalk, NewRenamedAndDeletedTeamsReachTheBattle) {
   EXPECT_TRUE(w.node_starting(Role::Button, "Hornets, ").has_value());
   EXPECT_EQ(w.battle_names(), std::vector<std::string>{"Hornets"});
   // The library on disk holds the renamed team.
-  auto saved = menu_teams::load_team_library_file(w.user.root());
+  auto saved = team_editor_storage::load_team_library_file(w.user.root());
   ASSERT_TRUE(saved.has_value());
   ASSERT_FALSE(saved->current.teams.empty());
   EXPECT_EQ(team_library::decode_team_fields(saved->current.teams.back().record).name, "Hornets");
@@ -266,7 +266,7 @@ TEST(PlayTeamsWalk, APoolTeamOpenedFromItsCardIsTakenIntoTheLibrary) {
   ASSERT_TRUE(renamed.has_value());
   // The same kind and tumbet count as before.
   EXPECT_EQ(w.harness.node(*renamed)->label->substr(std::string("Beetles").size()), card_before);
-  auto saved = menu_teams::load_team_library_file(w.user.root());
+  auto saved = team_editor_storage::load_team_library_file(w.user.root());
   ASSERT_TRUE(saved.has_value());
   ASSERT_FALSE(saved->current.teams.empty());
   EXPECT_EQ(team_library::decode_team_fields(saved->current.teams.back().record).name, "Beetles");
@@ -340,7 +340,7 @@ TEST(PlayTeamsWalk, ANewTeamThatCannotJoinTheBattleIsReported) {
     EXPECT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
     EXPECT_EQ(w.desktop->shell().pool_slots, slots);
     // The team itself was saved.
-    auto saved = menu_teams::load_team_library_file(w.user.root());
+    auto saved = team_editor_storage::load_team_library_file(w.user.root());
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(team_library::decode_team_fields(saved->current.teams.back().record).name, "Crickets");
   }

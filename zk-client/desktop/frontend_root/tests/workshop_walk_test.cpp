@@ -54,13 +54,13 @@
 #include "zk/frontend_ui/page_frame.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
-#include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/start_library/start_library.h"
+#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_jobs/canvas_jobs.h"
@@ -379,7 +379,7 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   ASSERT_NE(ui_testkit::node_name(*w.harness.node(voice)).find(key), std::string::npos);
   ASSERT_TRUE(w.harness.click_node(Role::Button, "Save"));
   w.until_jobs_done();
-  auto teams = menu_teams::load_team_library_file(w.user.root());
+  auto teams = team_editor_storage::load_team_library_file(w.user.root());
   ASSERT_TRUE(teams.has_value());
   const bank_editor::UserBank* found = nullptr;
   for (const team_library::LibraryTeam& team : teams->current.teams) {

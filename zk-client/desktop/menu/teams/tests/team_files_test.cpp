@@ -16,13 +16,21 @@
 #include "teams_test_support.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
-#include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/team_voice.h"
 #include "zk/menu_teams/teams_editor.h"
+#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/testkit/game_folder.h"
 
 namespace zk::menu_teams {
 namespace {
+
+using team_editor_storage::kTeamLibraryFileName;
+using team_editor_storage::load_team_library_file;
+using team_editor_storage::save_team_library_file;
+using team_editor_storage::start_team_library_load;
+using team_editor_storage::start_team_library_save;
+using team_editor_storage::team_library_load_result;
+using team_editor_storage::team_library_save_result;
 
 using test::team_record;
 namespace fs = std::filesystem;
@@ -128,7 +136,7 @@ TEST(TeamLibrarySave, TheSaveJobWritesTheUserFolderAndTheLoadReadsItBack) {
   data_source::DataJobPoll poll = wait_for_answer(slot);
   auto* message = std::get_if<data_source::DataJobMessage>(&poll);
   ASSERT_NE(message, nullptr);
-  const auto result = team_library_save_result(*message);
+  const auto result = team_library_save_result(*message, state.library.current);
   ASSERT_TRUE(result.has_value());
   ASSERT_TRUE(result->has_value()) << result->error();
   const TeamSaveNotice notice = finish_team_save(state, "Team saved", *result);
@@ -197,7 +205,7 @@ TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
   data_source::DataJobPoll poll = wait_for_answer(slot);
   auto* message = std::get_if<data_source::DataJobMessage>(&poll);
   ASSERT_NE(message, nullptr);
-  const auto result = team_library_save_result(*message);
+  const auto result = team_library_save_result(*message, state.library.current);
   ASSERT_TRUE(result.has_value());
   EXPECT_FALSE(result->has_value());
   const TeamSaveNotice notice = finish_team_save(state, "Team saved", *result);
@@ -231,7 +239,7 @@ TEST(TeamLibrarySave, ASaveJobThatDiesKeepsTheOldFileAndSaysNotSaved) {
   data_source::DataJobPoll poll = data_source::poll_data_job(slot);
   auto* message = std::get_if<data_source::DataJobMessage>(&poll);
   ASSERT_NE(message, nullptr);
-  const auto result = team_library_save_result(*message);
+  const auto result = team_library_save_result(*message, state.library.current);
   ASSERT_TRUE(result.has_value());
   const TeamSaveNotice notice = finish_team_save(state, "Team deleted", *result);
   EXPECT_EQ(notice.title, "Not saved");

@@ -13,8 +13,8 @@
 #include "teams_test_support.h"
 #include "zk/data_source/data_job.h"
 #include "zk/menu/menu_focus.h"
-#include "zk/menu_teams/team_library_file.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
@@ -22,6 +22,14 @@
 
 namespace zk::menu_teams {
 namespace {
+
+using team_editor_storage::kTeamLibraryFileName;
+using team_editor_storage::load_team_library_file;
+using team_editor_storage::save_team_library_file;
+using team_editor_storage::start_team_library_load;
+using team_editor_storage::start_team_library_save;
+using team_editor_storage::team_library_load_result;
+using team_editor_storage::team_library_save_result;
 
 namespace fs = std::filesystem;
 using test::team_record;
@@ -45,6 +53,7 @@ class FolderDesktop final : public TeamsPageDesktop {
   }
   std::expected<void, std::string> start_library_save(const TeamLibraryDocument& library) override {
     ++saves;
+    written = library.current;
     return start_team_library_save(slot, folder_, library);
   }
   std::span<const std::string> voice_choices() const override { return voices; }
@@ -62,7 +71,7 @@ class FolderDesktop final : public TeamsPageDesktop {
   void pump(TeamsEditorState& state) {
     data_source::DataJobPoll poll = data_source::poll_data_job(slot);
     if (auto* message = std::get_if<data_source::DataJobMessage>(&poll)) {
-      if (auto result = team_library_save_result(*message))
+      if (auto result = team_library_save_result(*message, written))
         static_cast<void>(finish_team_save(state, "", *result));
     }
   }
@@ -73,6 +82,8 @@ class FolderDesktop final : public TeamsPageDesktop {
   std::vector<std::string> voices{"Default", "Posh"};
   std::vector<std::string> spoken;
   int saves = 0;
+  // The library the running save writes.
+  team_library::TeamLibrary written;
   int syncs = 0;
   int visits = 0;
 
