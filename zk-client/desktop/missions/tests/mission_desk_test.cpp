@@ -40,19 +40,16 @@ class DeskHandlers final : public data_source::ResultHandlers {
   MissionDesk& desk_;
 };
 
-// A library file that holds one computer team, as the team library would read it.
-class OneComputerTeam final : public TeamLibraryLoader {
- public:
-  std::expected<TeamLibrary, std::string> load(const std::string&, std::uint64_t) const override {
-    TeamLibrary library;
-    LibraryTeam entry{5, {}};
-    entry.record[formats::kTeamControlOffset] = 1;
-    library.current.teams.push_back(entry);
-    library.current.next_team_id = 6;
-    library.saved = library.current;
-    return library;
-  }
-};
+// The library of a folder without a library file: here one computer team.
+std::expected<TeamLibrary, std::string> one_computer_team() {
+  TeamLibrary library;
+  LibraryTeam entry{5, {}};
+  entry.record[formats::kTeamControlOffset] = 1;
+  library.current.teams.push_back(entry);
+  library.current.next_team_id = 6;
+  library.saved = library.current;
+  return library;
+}
 
 TeamRecord human_record(std::uint8_t tag) {
   TeamRecord record{};
@@ -63,7 +60,7 @@ TeamRecord human_record(std::uint8_t tag) {
 struct DeskDesktop {
   testkit::GameFolder scratch;
   std::unique_ptr<shell::DesktopState> desktop;
-  MissionDesk desk{in_memory_team_library(), std::make_shared<OneComputerTeam>()};
+  MissionDesk desk{in_memory_team_library(), one_computer_team};
   DeskHandlers handlers{desk};
 
   DeskDesktop() {
