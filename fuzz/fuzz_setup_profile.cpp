@@ -24,11 +24,13 @@ std::vector<std::uint8_t> older_profile(const std::vector<std::uint8_t>& current
   std::size_t at = kFirstTextOffset;
   for (std::size_t text = 0; text < zk::strike_setup::kProfileTexts; ++text)
     at += 4 + zk::base::read_u32_le(current, at);
-  std::vector<std::uint8_t> older(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(at + kLeadingFieldBytes));
+  std::vector<std::uint8_t> older(current.begin(),
+                                  current.begin() + static_cast<std::ptrdiff_t>(at + kLeadingFieldBytes));
   zk::base::put_u32_le(older, kVersionOffset, version);
   const std::size_t block = at + kLeadingFieldBytes;
   for (const std::size_t keep : {0U, 1U, 6U, 7U, 8U}) older.push_back(current[block + keep]);
-  const auto slots = current.begin() + static_cast<std::ptrdiff_t>(block + zk::strike_setup::kHotseatSetupBytes);
+  const auto slots =
+      current.begin() + static_cast<std::ptrdiff_t>(block + zk::strike_setup::kHotseatSetupBytes);
   older.insert(older.end(), slots, slots + kSlotBytes);
   if (version >= 2) older.insert(older.end(), slots + kSlotBytes, current.end());
   return older;
@@ -49,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const bool current = size >= 12 && zk::base::read_u32_le(zk::base::Bytes(data, size), 8) ==
-                                          zk::setup_memory::kSetupProfileVersion;
+                                         zk::setup_memory::kSetupProfileVersion;
   if (current) require(encoded->size() == size && std::equal(encoded->begin(), encoded->end(), data));
   const auto again = zk::strike_setup::decode_setup_profile(zk::base::Bytes(*encoded));
   require(again.has_value() && !again->migrated);

@@ -154,7 +154,7 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
     return std::nullopt;
   }
   void apply_mission_progress_loaded(data_source::DataSourceState& data,
-                           const data_source::MissionProgressLoaded& loads) override {
+                                     const data_source::MissionProgressLoaded& loads) override {
     if (loads.progress == nullptr) return;
     missions_.apply_profile_loads(
         data, *std::static_pointer_cast<const missions::MissionProfileLoads>(loads.progress));

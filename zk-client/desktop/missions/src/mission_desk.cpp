@@ -10,9 +10,9 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/mission_progress/progress_save.h"
+#include "zk/profile_content/profile_content.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
-#include "zk/profile_content/profile_content.h"
 #include "zk/shell/starter_teams.h"
 #include "zk/team_library/team_library_document.h"
 
@@ -161,7 +161,8 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   // replacing a newer version's file) and the progress.
   std::vector<std::string> roots;
   if (data.data_folder) roots.push_back(*data.data_folder);
-  auto storage = profile_content::resolve_user_storage(desktop.user_folder(), roots, kUserStorageUnavailableText);
+  auto storage =
+      profile_content::resolve_user_storage(desktop.user_folder(), roots, kUserStorageUnavailableText);
   if (!storage) {
     data.mission_status = std::move(storage).error();
     return;
@@ -175,8 +176,8 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   }
   teams_file->newer_version_guard =
       profile_content::NewerVersionGuard{kTeamLibraryMagic, team_library::kTeamLibraryVersion};
-  auto progress_file = profile_content::profile_content_file(storage->directory, roots, mp::kMissionProgressFileName,
-                                                             profile_loads::kMissionProgressFileLimit);
+  auto progress_file = profile_content::profile_content_file(
+      storage->directory, roots, mp::kMissionProgressFileName, profile_loads::kMissionProgressFileLimit);
   if (!progress_file) {
     data.mission_status = std::move(progress_file).error();
     return;

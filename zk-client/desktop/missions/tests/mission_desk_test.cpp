@@ -164,8 +164,8 @@ TEST(MissionLoads, TheUserTeamLibraryFileIsReadAndOtherwiseTheStarterTeamsAreUse
     for (int i = 0; i < 2000 && !d.desktop->data().slot.empty(); ++i) {
       data_source::DataJobPoll poll = data_source::poll_data_job(d.desktop->data().slot);
       if (!std::holds_alternative<data_source::PollIdle>(poll)) {
-        data_source::pump_data_operation_results(d.desktop->data(), {{data_source::kPagePlay, 0}}, std::move(poll),
-                                                 handlers);
+        data_source::pump_data_operation_results(d.desktop->data(), {{data_source::kPagePlay, 0}},
+                                                 std::move(poll), handlers);
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -184,8 +184,8 @@ TEST(MissionLoads, TheUserTeamLibraryFileIsReadAndOtherwiseTheStarterTeamsAreUse
   stored.next_team_id = 8;
   {
     const std::vector<std::uint8_t> bytes = team_library::encode_team_library(stored);
-    std::FILE* f = std::fopen((std::filesystem::path(d.user_folder()) / team_library::kTeamLibraryFileName).c_str(),
-                              "wb");
+    std::FILE* f = std::fopen(
+        (std::filesystem::path(d.user_folder()) / team_library::kTeamLibraryFileName).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
     std::fclose(f);

@@ -31,7 +31,9 @@ constexpr std::uint16_t kMaxTextPercent = 200;
 constexpr std::size_t kStartingTeamByte = 6;
 constexpr std::size_t kFuseByte = 8;
 
-std::unexpected<std::string> refuse(std::string_view sentence) { return std::unexpected(std::string(sentence)); }
+std::unexpected<std::string> refuse(std::string_view sentence) {
+  return std::unexpected(std::string(sentence));
+}
 
 // The profile's fourteen texts in the order of the file, with their read limits.
 template <typename Content, typename Visit>
@@ -73,12 +75,15 @@ base::Bytes text_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+bool has_nul(std::string_view text) {
+  return text.find('\0') != std::string_view::npos;
+}
 
 // A path that starts at a root: "/...", "\\..." or a drive letter with its separator.
 bool is_absolute_path(std::string_view path) {
   if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return true;
-  const bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  const bool letter =
+      path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
   return letter && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
 }
 
@@ -185,7 +190,8 @@ std::expected<void, std::string> validate_setup_profile(const SetupProfileConten
   for (const std::string* path : relative_paths(content))
     if (path->size() > kProfileTextBytes || has_nul(*path)) return refuse(kProfileInvalidFields);
   const auto& files = content.profile.files;
-  if (character_count(content.stored.setup_notes) > kProfileNotesCharacters) return refuse(kProfileInvalidFields);
+  if (character_count(content.stored.setup_notes) > kProfileNotesCharacters)
+    return refuse(kProfileInvalidFields);
   if (files.preview_archive_entry.size() > kProfileEntryBytes || has_nul(files.preview_archive_entry))
     return refuse(kProfileInvalidFields);
   if (files.scene_sprite_entry.size() > kProfileEntryBytes) return refuse(kProfileInvalidFields);
@@ -193,16 +199,19 @@ std::expected<void, std::string> validate_setup_profile(const SetupProfileConten
 
   const auto& bytes = content.hotseat_setup;
   if (content.stored.seed_text.size() > kProfileSeedBytes) return refuse(kProfileInvalidFields);
-  if (content.profile.text_size_percent < kMinTextPercent || content.profile.text_size_percent > kMaxTextPercent)
+  if (content.profile.text_size_percent < kMinTextPercent ||
+      content.profile.text_size_percent > kMaxTextPercent)
     return refuse(kProfileInvalidFields);
   for (std::size_t slot = 0; slot < shell::kPoolSlots; ++slot)
     if (bytes[slot] > kMaxTumbetsPerTeam) return refuse(kProfileInvalidFields);
   if (bytes[kStartingTeamByte] > kMaxStartingTeam) return refuse(kProfileInvalidFields);
-  if (std::ranges::any_of(content.stored.pool_slots, [](std::int32_t slot) { return slot < shell::kEmptyPoolSlot; }))
+  if (std::ranges::any_of(content.stored.pool_slots,
+                          [](std::int32_t slot) { return slot < shell::kEmptyPoolSlot; }))
     return refuse(kProfileInvalidFields);
   if (bytes[kFuseByte] < kMinFuse || bytes[kFuseByte] > kMaxFuse) return refuse(kProfileInvalidFields);
 
-  if (!content.stored.seed_text.empty() && !is_seed(content.stored.seed_text)) return refuse(kProfileInvalidSeed);
+  if (!content.stored.seed_text.empty() && !is_seed(content.stored.seed_text))
+    return refuse(kProfileInvalidSeed);
   for (const std::string* path : relative_paths(content)) {
     if (path->empty()) continue;
     if (auto checked = assets::normalize_asset_path(*path); !checked)
@@ -215,7 +224,8 @@ std::expected<void, std::string> check_setup_profile(const SetupProfileContent& 
   if (auto valid = validate_setup_profile(content); !valid) return valid;
   // An empty content is an absent one, in the file and in the rebuild.
   shell::StoredSetup stored = content.stored;
-  for (auto* bytes : {&stored.team_pool, &stored.options_file, &stored.weapons_file, &stored.game_configuration})
+  for (auto* bytes :
+       {&stored.team_pool, &stored.options_file, &stored.weapons_file, &stored.game_configuration})
     if (*bytes && (*bytes)->empty()) bytes->reset();
   const PreparationPoolTeams teams;
   const GameBlockCheck import;
@@ -224,11 +234,14 @@ std::expected<void, std::string> check_setup_profile(const SetupProfileContent& 
   return {};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_setup_profile(const SetupProfileContent& content) {
-  if (auto checked = check_setup_profile(content); !checked) return std::unexpected(std::move(checked).error());
+std::expected<std::vector<std::uint8_t>, std::string> encode_setup_profile(
+    const SetupProfileContent& content) {
+  if (auto checked = check_setup_profile(content); !checked)
+    return std::unexpected(std::move(checked).error());
   // A text the reader would refuse is never written: the saved file must read back.
   bool utf8 = true;
-  each_text(content, [&](const std::string& text, std::uint32_t /*limit*/) { utf8 = utf8 && base::is_utf8(text); });
+  each_text(content,
+            [&](const std::string& text, std::uint32_t /*limit*/) { utf8 = utf8 && base::is_utf8(text); });
   if (!utf8) return refuse(kProfileTextNotUtf8);
 
   base::ByteWriter out;
@@ -264,8 +277,10 @@ std::expected<SetupProfileContent, std::string> decode_setup_profile(base::Bytes
   each_text(content, [&](std::string& text, std::uint32_t limit) {
     if (!read) return;
     auto field = read_profile_text(reader, limit);
-    if (!field) read = std::unexpected(std::move(field).error());
-    else text = *std::move(field);
+    if (!field)
+      read = std::unexpected(std::move(field).error());
+    else
+      text = *std::move(field);
   });
   if (!read) return std::unexpected(std::move(read).error());
 
@@ -299,8 +314,10 @@ std::expected<SetupProfileContent, std::string> decode_setup_profile(base::Bytes
     each_content(content, [&](std::optional<std::vector<std::uint8_t>>& blob) {
       if (!read) return;
       const auto field = read_profile_field(reader, kProfileContentBytes);
-      if (!field) read = std::unexpected(field.error());
-      else if (!field->empty()) blob.emplace(field->begin(), field->end());
+      if (!field)
+        read = std::unexpected(field.error());
+      else if (!field->empty())
+        blob.emplace(field->begin(), field->end());
     });
     if (!read) return std::unexpected(std::move(read).error());
   }
@@ -347,8 +364,8 @@ data_source::DataJobMessage setup_profile_save_worker(profile_content::ProfileCo
   if (std::ranges::find(file.game_data_roots, folder) == file.game_data_roots.end())
     file.game_data_roots.push_back(folder);
   file.limit = kProfileFileBytes;
-  file.newer_version_guard =
-      profile_content::NewerVersionGuard{setup_memory::kSetupProfileMagic, setup_memory::kSetupProfileVersion};
+  file.newer_version_guard = profile_content::NewerVersionGuard{setup_memory::kSetupProfileMagic,
+                                                                setup_memory::kSetupProfileVersion};
   return run_setup_profile_save_job(file, base::Bytes(*bytes), context);
 }
 

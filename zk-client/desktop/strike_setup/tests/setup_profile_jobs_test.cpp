@@ -123,8 +123,10 @@ TEST(SetupProfileCodec, EveryDamagedFileIsRefusedWithItsSentence) {
   cases.push_back({"a byte after the end", trailing, kProfileTrailingData});
   cases.push_back({"another magic", changed(0, 'X'), kProfileBadHeader});
   cases.push_back({"the magic letters and a wrong eighth byte", changed(7, 'X'), kProfileBadHeader});
-  cases.push_back({"seven bytes", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 7), kProfileTruncated});
-  cases.push_back({"the magic alone", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 8), kProfileTruncated});
+  cases.push_back(
+      {"seven bytes", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 7), kProfileTruncated});
+  cases.push_back(
+      {"the magic alone", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 8), kProfileTruncated});
   cases.push_back({"version 0", changed(8, 0), kProfileUnsupportedVersion});
   cases.push_back({"version 4", changed(8, 4), kProfileUnsupportedVersion});
   std::vector<std::uint8_t> long_text = whole;
@@ -146,7 +148,8 @@ TEST(SetupProfileCodec, EveryDamagedFileIsRefusedWithItsSentence) {
   block += 3;
   older[block + 1] = 0;
   cases.push_back({"a version 2 second count of 0", older, kProfileInvalidFields});
-  for (const Case& c : cases) EXPECT_EQ(refusal(decode_setup_profile(base::Bytes(c.bytes))), c.sentence) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(refusal(decode_setup_profile(base::Bytes(c.bytes))), c.sentence) << c.name;
 
   SetupProfileContent none = sample_content("/games/tumbets");
   none.hotseat_setup = {0, 0, 0, 0, 0, 0, 0, 0, 3};
@@ -198,14 +201,16 @@ TEST(SetupProfileCodec, ValidationNamesTheFirstBrokenRule) {
       {"a digit and a letter", [](auto& c) { c.stored.seed_text = "1a"; }, kProfileInvalidSeed},
       {"a plus sign alone", [](auto& c) { c.stored.seed_text = "+"; }, kProfileInvalidSeed},
       {"eleven digits", [](auto& c) { c.stored.seed_text = "12345678901"; }, kProfileInvalidFields},
-      {"a parent folder inside", [](auto& c) { c.profile.game_data_folder = "/a/../b"; }, kProfileInvalidFields},
+      {"a parent folder inside", [](auto& c) { c.profile.game_data_folder = "/a/../b"; },
+       kProfileInvalidFields},
       {"a relative folder", [](auto& c) { c.profile.game_data_folder = "games"; }, kProfileInvalidFields},
       {"no folder", [](auto& c) { c.profile.game_data_folder.clear(); }, kProfileInvalidFields},
       {"a drive folder", [](auto& c) { c.profile.game_data_folder = "C:\\Games\\Tumbets"; }, ""},
       {"a NUL in a file name", [](auto& c) { c.profile.files.team_pool_file = std::string("a\0b", 3); },
        kProfileInvalidFields},
       {"512 characters of notes", [&](auto& c) { c.stored.setup_notes = accented; }, ""},
-      {"513 characters of notes", [&](auto& c) { c.stored.setup_notes = accented + "x"; }, kProfileInvalidFields},
+      {"513 characters of notes", [&](auto& c) { c.stored.setup_notes = accented + "x"; },
+       kProfileInvalidFields},
       {"a long archive entry", [](auto& c) { c.profile.files.preview_archive_entry.assign(256, 'e'); },
        kProfileInvalidFields},
       {"LND slot 4", [](auto& c) { c.profile.preview_image_slot = 4; }, kProfileInvalidFields},
@@ -219,7 +224,7 @@ TEST(SetupProfileCodec, ValidationNamesTheFirstBrokenRule) {
       {"contents over one MiB",
        [](auto& c) {
          c.stored.options_file = std::vector<std::uint8_t>(1'048'576 - c.stored.team_pool->size() -
-                                                            c.stored.weapons_file->size() + 1);
+                                                           c.stored.weapons_file->size() + 1);
        },
        kProfileContentTooLarge},
   };

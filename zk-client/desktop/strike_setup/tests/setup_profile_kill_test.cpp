@@ -105,7 +105,8 @@ TEST(SetupProfileKill, TheProfileIsTheOldOrTheNewSetupAfterEveryKill) {
     ASSERT_EQ(stored(file->path()), encoded[kill % 2]);
     // The killed child's slot, if it left one, went with the next save.
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(file->directory)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(file->directory))
+      names.push_back(entry.path().filename());
     ASSERT_EQ(names, std::vector<std::string>{std::string(setup_memory::kSetupProfileName)});
   }
 }

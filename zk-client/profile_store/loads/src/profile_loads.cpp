@@ -11,7 +11,9 @@
 namespace zk::profile_loads {
 namespace {
 
-data_source::DataJobMessage cancelled() { return data_source::Failed{std::string(data_source::kLoadingCancelled)}; }
+data_source::DataJobMessage cancelled() {
+  return data_source::Failed{std::string(data_source::kLoadingCancelled)};
+}
 
 }  // namespace
 
@@ -21,10 +23,10 @@ std::expected<std::uint8_t, std::string> check_mission_number(std::uint8_t numbe
   return checked->value();
 }
 
-data_source::DataJobMessage profile_loads_worker(const profile_content::ProfileContentFile& team_library_file,
-                                                 const profile_content::ProfileContentFile& mission_progress_file,
-                                                 const StarterTeams& starters,
-                                                 const data_source::DataJobContext& context) {
+data_source::DataJobMessage profile_loads_worker(
+    const profile_content::ProfileContentFile& team_library_file,
+    const profile_content::ProfileContentFile& mission_progress_file, const StarterTeams& starters,
+    const data_source::DataJobContext& context) {
   if (context.cancelled()) return cancelled();
   auto library_bytes = profile_content::read_profile_content(team_library_file);
   if (!library_bytes) return data_source::Failed{std::move(library_bytes).error()};

@@ -22,7 +22,8 @@ namespace mp = mission_progress;
 struct UserFolder {
   testkit::GameFolder user;
   profile_content::ProfileContentFile teams = file(team_library::kTeamLibraryFileName, kTeamLibraryFileLimit);
-  profile_content::ProfileContentFile progress = file(mp::kMissionProgressFileName, kMissionProgressFileLimit);
+  profile_content::ProfileContentFile progress =
+      file(mp::kMissionProgressFileName, kMissionProgressFileLimit);
   int starters_built = 0;
   StarterTeams starters = [this]() -> std::expected<team_library::TeamLibraryDocument, std::string> {
     ++starters_built;
@@ -150,7 +151,8 @@ TEST(ProfileLoads, ACancelledLoadAnswersWithTheCancellation) {
 }
 
 TEST(ProfileLoads, MissionNumbersRunFromOneToFortyFive) {
-  for (const std::uint8_t number : std::vector<std::uint8_t>{1, 23, 45}) EXPECT_EQ(check_mission_number(number), number);
+  for (const std::uint8_t number : std::vector<std::uint8_t>{1, 23, 45})
+    EXPECT_EQ(check_mission_number(number), number);
   for (const std::uint8_t number : std::vector<std::uint8_t>{0, 46, 255})
     EXPECT_EQ(check_mission_number(number).error(), "Select an original mission from 1 through 45.");
 }

@@ -40,7 +40,8 @@ inline constexpr std::string_view kProfileUnsupportedVersion = "Saved setup uses
 inline constexpr std::string_view kProfileOversizedField = "Saved setup has an oversized field.";
 inline constexpr std::string_view kProfileTextNotUtf8 = "Saved setup text is not UTF-8.";
 inline constexpr std::string_view kProfileTrailingData = "Saved setup has trailing data.";
-inline constexpr std::string_view kProfileInvalidFields = "Saved setup has invalid or oversized profile fields.";
+inline constexpr std::string_view kProfileInvalidFields =
+    "Saved setup has invalid or oversized profile fields.";
 inline constexpr std::string_view kProfileInvalidSeed = "Saved setup has an invalid seed.";
 inline constexpr std::string_view kProfileContentTooLarge = "Saved content exceeds the one-MiB limit.";
 inline constexpr std::string_view kProfileOverStorageLimit = "Saved setup exceeds the one-MiB storage limit.";
@@ -72,11 +73,11 @@ struct SetupProfileContent {
 // The field primitives of the file: a u32 length and at most `limit` bytes; the same checked as
 // UTF-8; `count` bytes as they stand; and a field appended within the one-MiB file.
 [[nodiscard]] std::expected<base::Bytes, std::string> read_profile_field(base::ByteReader& reader,
-                                                                        std::uint32_t limit);
+                                                                         std::uint32_t limit);
 [[nodiscard]] std::expected<std::string, std::string> read_profile_text(base::ByteReader& reader,
-                                                                       std::uint32_t limit);
+                                                                        std::uint32_t limit);
 [[nodiscard]] std::expected<base::Bytes, std::string> read_profile_bytes(base::ByteReader& reader,
-                                                                        std::size_t count);
+                                                                         std::size_t count);
 [[nodiscard]] std::expected<void, std::string> append_profile_field(base::ByteWriter& out, base::Bytes bytes);
 
 // Nothing, or the first rule the profile breaks: the contents' size, the folder (absolute, without
@@ -123,8 +124,8 @@ struct ProfileRestoreServices {
 // The job body of a restore: reads and decodes the profile, indexes its game-data folder, checks its
 // GAME block and rebuilds the setup on a fresh shell state. `SetupProfileLoaded` with the profile
 // (a boxed `SetupProfileContent`), the rebuilt shell state (a boxed `shell::ShellState`), the
-// folder's store and the migrated flag of a version 1 file; else `Failed` with the first failing step's sentence, "No saved setup profile was
-// found." or the cancellation sentence.
+// folder's store and the migrated flag of a version 1 file; else `Failed` with the first failing step's
+// sentence, "No saved setup profile was found." or the cancellation sentence.
 [[nodiscard]] data_source::DataJobMessage restore_setup_profile_job(
     const profile_content::ProfileContentFile& file, const ProfileRestoreServices& services,
     const data_source::DataJobContext& context);
