@@ -32,5 +32,13 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   won.completed = (std::uint64_t{1} << 45) - 1;
   won.generation = 45;
   add(won);
+  // A win part way through the first track: mission 3 completed with its receipt, mission 4 next.
+  mp::MissionProgress third;
+  third.receipt = mp::MissionReceipt{{}, 11, 12, *mp::original_mission_number(3)};
+  third.receipt->mission_identity.fill(0x3C);
+  third.completed = 0b111;
+  third.generation = 3;
+  third.next = *mp::original_mission_number(4);
+  add(third);
   return seeds;
 }

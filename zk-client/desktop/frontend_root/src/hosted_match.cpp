@@ -19,12 +19,10 @@
 #include "zk/match_hosting/running_match.h"
 #include "zk/match_menu_host/desktop_match_menu.h"
 #include "zk/match_replays/local_match_replays.h"
-#include "zk/menu_teams/teams_page.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_start/mission_start.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/shell/desktop_state.h"
-#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/ui/ui.h"
 #include "zk/view_assembly/running_match.h"
 
@@ -99,21 +97,6 @@ class HostedMatch final : public MatchHost {
   match_hosting::MatchEndServices own_end_;
   match_hosting::MatchEndServices* end_;
   std::unique_ptr<match_hosting::ReplayHosting> replays_;
-};
-
-// The missions read the user's team library file, the one the Teams screen edits; a folder without
-// one has the starter teams that the Teams screen starts with.
-class TeamLibraryFile final : public missions::TeamLibraryLoader {
- public:
-  [[nodiscard]] std::expected<missions::TeamLibrary, std::string> load(
-      const std::string& folder, std::uint64_t /*byte_limit*/) const override {
-    auto loaded = team_editor_storage::load_team_library_file(folder);
-    if (!loaded) return std::unexpected(std::move(loaded).error());
-    menu_teams::TeamsEditorState seeded;
-    seeded.library = std::move(*loaded);
-    menu_teams::seed_starter_teams(seeded);
-    return std::move(seeded.library);
-  }
 };
 
 // The local match flow's installation: a prepared local match runs behind its action replay owner,
@@ -220,7 +203,7 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
  private:
   const runtime::MonotonicClock* clock_;
   cue_audio_owner::DesktopAudio* audio_;
-  missions::MissionDesk missions_{missions::in_memory_team_library(), std::make_shared<TeamLibraryFile>()};
+  missions::MissionDesk missions_{missions::in_memory_team_library(), missions::shell_starter_teams()};
   SetupPoolTeams pools_;
 };
 

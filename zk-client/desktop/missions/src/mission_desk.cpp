@@ -3,14 +3,18 @@
 #include "zk/missions/mission_desk.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "zk/app/app_state.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/mission_progress/progress_save.h"
+#include "zk/profile_content/profile_content.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/starter_teams.h"
+#include "zk/team_library/team_library_document.h"
 
 namespace zk::missions {
 namespace {
@@ -26,13 +30,7 @@ class InMemoryTeamLibrary final : public TeamLibraryService {
   }
 };
 
-class NoTeamLibraryFile final : public TeamLibraryLoader {
- public:
-  std::expected<TeamLibrary, std::string> load(const std::string& /*folder*/,
-                                               std::uint64_t /*byte_limit*/) const override {
-    return TeamLibrary{};
-  }
-};
+constexpr std::array<std::uint8_t, 8> kTeamLibraryMagic = {'Z', 'K', 'T', 'E', 'A', 'M', 'S', 0};
 
 // The job slot as the save asks for it: the save runs as the one data job.
 class DataJobSaveSlot final : public mp::MissionSaveSlot {
@@ -67,9 +65,13 @@ TeamLibraryService& in_memory_team_library() {
   return service;
 }
 
-std::shared_ptr<const TeamLibraryLoader> no_team_library_file() {
-  static const auto loader = std::make_shared<const NoTeamLibraryFile>();
-  return loader;
+profile_loads::StarterTeams shell_starter_teams() {
+  return []() -> std::expected<TeamLibrary, std::string> {
+    TeamLibrary library = team_library::open_team_library_document(team_library::TeamLibrary{});
+    auto built = shell::build_starter_teams(library);
+    if (!built) return std::unexpected(std::move(built).error());
+    return library;
+  };
 }
 
 mp::MissionRound mission_round_of(const app::RetainedRound& round, std::uint64_t human_team_id,
@@ -96,8 +98,8 @@ mp::MissionRound mission_round_of(const app::RetainedRound& round, std::uint64_t
   return view;
 }
 
-MissionDesk::MissionDesk(TeamLibraryService& teams, std::shared_ptr<const TeamLibraryLoader> loader)
-    : teams_(teams), loader_(std::move(loader)) {}
+MissionDesk::MissionDesk(TeamLibraryService& teams, profile_loads::StarterTeams starters)
+    : teams_(teams), starters_(std::move(starters)) {}
 
 std::optional<std::string> MissionDesk::open_missions_for_team(shell::DesktopState& desktop,
                                                                base::Bytes record) {
@@ -155,22 +157,36 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   desktop.page_fields().missions_open = true;
   data.missions_session_open = true;
   if (!data.slot.empty() || library_loaded_) return;
-  const std::optional<std::string>& folder = desktop.user_folder();
-  if (!folder) {
-    data.mission_status = std::string(kUserStorageUnavailableText);
+  // The user's folder outside the game data, and in it the team library (within 100 teams, never
+  // replacing a newer version's file) and the progress.
+  std::vector<std::string> roots;
+  if (data.data_folder) roots.push_back(*data.data_folder);
+  auto storage =
+      profile_content::resolve_user_storage(desktop.user_folder(), roots, kUserStorageUnavailableText);
+  if (!storage) {
+    data.mission_status = std::move(storage).error();
     return;
   }
-  const mp::MissionProgressFile file{*folder, mp::kMissionProgressBytes};
+  auto teams_file = profile_content::profile_content_file(storage->directory, storage->game_data_roots,
+                                                          team_library::kTeamLibraryFileName,
+                                                          profile_loads::kTeamLibraryFileLimit);
+  if (!teams_file) {
+    data.mission_status = std::move(teams_file).error();
+    return;
+  }
+  teams_file->newer_version_guard =
+      profile_content::NewerVersionGuard{kTeamLibraryMagic, team_library::kTeamLibraryVersion};
+  auto progress_file = profile_content::profile_content_file(
+      storage->directory, roots, mp::kMissionProgressFileName, profile_loads::kMissionProgressFileLimit);
+  if (!progress_file) {
+    data.mission_status = std::move(progress_file).error();
+    return;
+  }
+  const mp::MissionProgressFile file{storage->directory, mp::kMissionProgressBytes};
   auto started = data_source::data_inspection_job_start(
-      data.slot,
-      [file, loader = loader_](const data_source::DataJobContext& context) -> data_source::DataJobMessage {
-        if (context.cancelled()) return data_source::Failed{std::string(data_source::kLoadingCancelled)};
-        auto teams = loader->load(file.directory, kTeamLibraryBytes);
-        if (!teams) return data_source::Failed{std::move(teams).error()};
-        auto progress = mp::load_mission_progress(mp::user_folder_progress_store(), file);
-        if (!progress) return data_source::Failed{std::move(progress).error()};
-        return data_source::MissionProgressLoaded{
-            std::make_shared<const MissionProfileLoads>(MissionProfileLoads{std::move(*teams), *progress})};
+      data.slot, [teams = *std::move(teams_file), progress = *std::move(progress_file),
+                  starters = starters_](const data_source::DataJobContext& context) {
+        return profile_loads::profile_loads_worker(teams, progress, starters, context);
       });
   if (!started) {
     data.mission_status = std::move(started).error();

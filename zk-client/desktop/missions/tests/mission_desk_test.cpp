@@ -16,6 +16,7 @@
 #include "zk/mission_progress/progress_save.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_library/team_library.h"
 #include "zk/testkit/game_folder.h"
 
 namespace zk::missions {
@@ -40,19 +41,16 @@ class DeskHandlers final : public data_source::ResultHandlers {
   MissionDesk& desk_;
 };
 
-// A library file that holds one computer team, as the team library would read it.
-class OneComputerTeam final : public TeamLibraryLoader {
- public:
-  std::expected<TeamLibrary, std::string> load(const std::string&, std::uint64_t) const override {
-    TeamLibrary library;
-    LibraryTeam entry{5, {}};
-    entry.record[formats::kTeamControlOffset] = 1;
-    library.current.teams.push_back(entry);
-    library.current.next_team_id = 6;
-    library.saved = library.current;
-    return library;
-  }
-};
+// The library of a folder without a library file: here one computer team.
+std::expected<TeamLibrary, std::string> one_computer_team() {
+  TeamLibrary library;
+  LibraryTeam entry{5, {}};
+  entry.record[formats::kTeamControlOffset] = 1;
+  library.current.teams.push_back(entry);
+  library.current.next_team_id = 6;
+  library.saved = library.current;
+  return library;
+}
 
 TeamRecord human_record(std::uint8_t tag) {
   TeamRecord record{};
@@ -63,7 +61,7 @@ TeamRecord human_record(std::uint8_t tag) {
 struct DeskDesktop {
   testkit::GameFolder scratch;
   std::unique_ptr<shell::DesktopState> desktop;
-  MissionDesk desk{in_memory_team_library(), std::make_shared<OneComputerTeam>()};
+  MissionDesk desk{in_memory_team_library(), one_computer_team};
   DeskHandlers handlers{desk};
 
   DeskDesktop() {
@@ -154,6 +152,63 @@ TEST(MissionOpening, ACorruptProgressFileIsRefusedWithItsSentence) {
   EXPECT_FALSE(d.desk.library_loaded());
   EXPECT_EQ(d.desktop->data().mission_status, mp::kProgressCorruptText);
   EXPECT_EQ(std::filesystem::file_size(d.progress_path()), 23u);
+}
+
+TEST(MissionLoads, TheUserTeamLibraryFileIsReadAndOtherwiseTheStarterTeamsAreUsed) {
+  // A folder without a library file: the starter teams, of which the first is the human team.
+  {
+    DeskDesktop d;
+    MissionDesk desk{in_memory_team_library(), shell_starter_teams()};
+    DeskHandlers handlers{desk};
+    EXPECT_EQ(desk.open_missions(*d.desktop, std::nullopt), std::nullopt);
+    for (int i = 0; i < 2000 && !d.desktop->data().slot.empty(); ++i) {
+      data_source::DataJobPoll poll = data_source::poll_data_job(d.desktop->data().slot);
+      if (!std::holds_alternative<data_source::PollIdle>(poll)) {
+        data_source::pump_data_operation_results(d.desktop->data(), {{data_source::kPagePlay, 0}},
+                                                 std::move(poll), handlers);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(desk.library_loaded()) << d.desktop->data().mission_status;
+    ASSERT_EQ(desk.team_library().current.teams.size(), 2u);
+    EXPECT_EQ(desk.team_library().current.teams[0].id, 1u);
+    EXPECT_EQ(desk.team_library().current.next_team_id, 3u);
+    EXPECT_EQ(desk.human_team(), 1u);
+  }
+  // The user's library file: its teams, not the desk's starters.
+  DeskDesktop d;
+  team_library::TeamLibrary stored;
+  LibraryTeam entry{7, human_record(3)};
+  stored.teams.push_back(entry);
+  stored.next_team_id = 8;
+  {
+    const std::vector<std::uint8_t> bytes = team_library::encode_team_library(stored);
+    std::FILE* f = std::fopen(
+        (std::filesystem::path(d.user_folder()) / team_library::kTeamLibraryFileName).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+  }
+  EXPECT_EQ(d.desk.open_missions(*d.desktop, std::nullopt), std::nullopt);
+  d.finish_job();
+  ASSERT_TRUE(d.desk.library_loaded()) << d.desktop->data().mission_status;
+  ASSERT_EQ(d.desk.team_library().current.teams.size(), 1u);
+  EXPECT_EQ(d.desk.human_team(), 7u);
+}
+
+TEST(MissionLoads, ARunningJobStartsNoLoad) {
+  DeskDesktop d;
+  ASSERT_TRUE(
+      data_source::data_inspection_job_start(d.desktop->data().slot, [](const data_source::DataJobContext&) {
+        return data_source::DataJobMessage{data_source::Failed{"busy"}};
+      }));
+  d.desk.start_profile_loads(*d.desktop);
+  EXPECT_TRUE(d.desktop->mission_return().missions_open);
+  EXPECT_FALSE(d.desktop->data().mission_job.has_value());
+  d.finish_job();
+  EXPECT_FALSE(d.desk.library_loaded());
+  EXPECT_EQ(d.desktop->data().mission_status, "");
 }
 
 mp::MissionOutcome first_win() {

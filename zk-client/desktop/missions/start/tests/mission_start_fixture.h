@@ -97,7 +97,10 @@ struct MissionDesktop {
   hotseat::HotseatState hotseat;
   hotseat::test::RecordingServices services;
   hotseat::test::CountingTeamPool pools;
-  missions::MissionDesk desk{missions::in_memory_team_library(), missions::no_team_library_file()};
+  missions::MissionDesk desk{missions::in_memory_team_library(),
+                             []() -> std::expected<missions::TeamLibrary, std::string> {
+                               return team_library::open_team_library_document(team_library::TeamLibrary{});
+                             }};
   std::unique_ptr<MissionHandlers> handlers;
 
   MissionDesktop() {

@@ -16,6 +16,7 @@
 #include "zk/mission_progress/mission_settlement.h"
 #include "zk/mission_setup/mission_setup.h"
 #include "zk/missions/mission_opening.h"
+#include "zk/profile_loads/profile_loads.h"
 
 namespace zk::shell {
 class DesktopState;
@@ -34,26 +35,15 @@ inline constexpr std::string_view kUserStorageUnavailableText =
 inline constexpr std::uint64_t kTeamLibraryBytes = 42'096;
 
 // What the profile loads job answers with: the team library and the progress.
-struct MissionProfileLoads {
-  TeamLibrary teams;
-  mission_progress::MissionProgress progress;
-};
+using MissionProfileLoads = profile_loads::ProfileLibraries;
 
-// Reads the user's team library file on the worker; its decoding belongs to the team library.
-class TeamLibraryLoader {
- public:
-  TeamLibraryLoader() = default;
-  TeamLibraryLoader(const TeamLibraryLoader&) = delete;
-  TeamLibraryLoader& operator=(const TeamLibraryLoader&) = delete;
-  virtual ~TeamLibraryLoader() = default;
-  [[nodiscard]] virtual std::expected<TeamLibrary, std::string> load(const std::string& folder,
-                                                                     std::uint64_t byte_limit) const = 0;
-};
-
-// The team library's service as long as the library keeps its teams in memory: new teams take the
-// ids after the largest one held, and no file is read.
+// The adoption of a mission team into the loaded library: the missions work on their own copy of
+// the user's library, which they never write (the team pages save it), so a new team joins that copy
+// under the ids after the largest one held.
 [[nodiscard]] TeamLibraryService& in_memory_team_library();
-[[nodiscard]] std::shared_ptr<const TeamLibraryLoader> no_team_library_file();
+// The library of a user folder without a team library file: the starter teams "Player 1" and
+// "Player 2".
+[[nodiscard]] profile_loads::StarterTeams shell_starter_teams();
 
 // What the settlement reads of a retained round: the human team's presence and health, the winner.
 [[nodiscard]] mission_progress::MissionRound mission_round_of(const app::RetainedRound& round,
@@ -63,7 +53,7 @@ class TeamLibraryLoader {
 
 class MissionDesk {
  public:
-  MissionDesk(TeamLibraryService& teams, std::shared_ptr<const TeamLibraryLoader> loader);
+  MissionDesk(TeamLibraryService& teams, profile_loads::StarterTeams starters);
   MissionDesk(const MissionDesk&) = delete;
   MissionDesk& operator=(const MissionDesk&) = delete;
 
@@ -123,7 +113,7 @@ class MissionDesk {
 
  private:
   TeamLibraryService& teams_;
-  std::shared_ptr<const TeamLibraryLoader> loader_;
+  profile_loads::StarterTeams starters_;
   mission_progress::MissionState state_;
   TeamLibrary library_;
   std::optional<std::uint64_t> human_team_;
