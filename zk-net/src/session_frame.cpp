@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "wire_fields.h"
 #include "zk/base/decimal_seed.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
@@ -15,6 +16,11 @@ namespace zk::net {
 namespace {
 
 using Kind = SessionError::Kind;
+using wire::fail;
+using wire::read_bool;
+using wire::read_count;
+using wire::read_u8;
+using wire::truncated;
 
 constexpr std::uint64_t kLastTick = std::numeric_limits<std::uint64_t>::max();
 
@@ -25,31 +31,13 @@ constexpr std::size_t kStateDigestBytes = 75;
 constexpr std::size_t kProgressBytes = 43;
 constexpr std::size_t kPacingBytes = 32;
 
-std::unexpected<SessionError> fail(Kind kind) {
-  return std::unexpected(SessionError::of(kind));
-}
-
 std::expected<void, SessionError> require(bool condition, Kind kind) {
   if (!condition) return fail(kind);
   return {};
 }
 
-SessionError truncated(const base::Truncated&) {
-  return SessionError::of(Kind::Truncated);
-}
-
 bool is_zero(const SessionIdentity& identity) {
   return std::ranges::all_of(identity, [](std::uint8_t b) { return b == 0; });
-}
-
-std::expected<std::uint8_t, SessionError> read_u8(base::ByteReader& in) {
-  return ZK_TRY_WITH(in.read_u8(), truncated);
-}
-
-std::expected<bool, SessionError> read_bool(base::ByteReader& in) {
-  const std::uint8_t value = ZK_TRY(read_u8(in));
-  if (value > 1) return fail(Kind::Bounds);
-  return value == 1;
 }
 
 std::expected<SessionIdentity, SessionError> read_identity(base::ByteReader& in) {
@@ -77,13 +65,6 @@ void write_session_ref(base::ByteWriter& out, const SessionRef& ref) {
 
 void write_peer(base::ByteWriter& out, PeerId peer) {
   write_u32(out, peer.value);
-}
-
-// A count byte, refused above its list's maximum before anything of the list is read.
-std::expected<std::size_t, SessionError> read_count(base::ByteReader& in, std::size_t maximum) {
-  const std::uint8_t count = ZK_TRY(read_u8(in));
-  if (count > maximum) return fail(Kind::Bounds);
-  return count;
 }
 
 std::expected<std::string, SessionError> read_chat_text(base::ByteReader& in) {
@@ -361,7 +342,7 @@ std::size_t fixed_frame_bytes(std::uint8_t kind) {
   }
 }
 
-std::expected<SessionMessage, SessionError> read_payload(std::uint8_t kind, base::ByteReader& in) {
+std::expected<SessionMessage, SessionError> read_frame_payload(std::uint8_t kind, base::ByteReader& in) {
   switch (kind) {
     case 0:
       return read_configuration(in);
@@ -822,7 +803,7 @@ std::expected<SessionMessage, SessionError> decode_session_frame(base::Bytes fra
     return fail(Kind::Truncated);
 
   base::ByteReader in(frame.subspan(kFrameHeaderBytes));
-  SessionMessage message = ZK_TRY(read_payload(kind, in));
+  SessionMessage message = ZK_TRY(read_frame_payload(kind, in));
   if (in.remaining() != 0) return fail(Kind::TrailingData);
   return message;
 }

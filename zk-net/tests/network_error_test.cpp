@@ -5,7 +5,7 @@
 
 #include "zk/net/network_error.h"
 
-namespace zk::net {
+namespace zk::net::network_error_test {
 namespace {
 
 TEST(TransportError, EveryVariantHasItsText) {
@@ -80,4 +80,4 @@ TEST(ChatCommandError, EveryVariantHasItsText) {
 }
 
 }  // namespace
-}  // namespace zk::net
+}  // namespace zk::net::network_error_test

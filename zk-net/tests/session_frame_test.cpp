@@ -9,7 +9,7 @@
 #include "zk/net/network_error.h"
 #include "zk/net/session_frame.h"
 
-namespace zk::net {
+namespace zk::net::session_frame_test {
 namespace {
 
 using Kind = SessionError::Kind;
@@ -489,4 +489,4 @@ TEST(SessionFrame, TheJournalFormOfAnEntryRoundTrips) {
 }
 
 }  // namespace
-}  // namespace zk::net
+}  // namespace zk::net::session_frame_test
