@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "wire_fields.h"
+#include "zk/base/crash.h"
 #include "zk/base/decimal_seed.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
@@ -178,6 +179,8 @@ std::expected<SessionMessage, SessionError> read_commit(base::ByteReader& in) {
   const std::uint8_t lead = ZK_TRY(read_u8(in));
   ZK_TRY(require(lead <= kMaxInputLead, Kind::Bounds));
   const std::size_t count = ZK_TRY(read_count(in, kMaxCommitEntries));
+  // The lead belongs to the announced entries; a commit without any carries lead 0, as it is written.
+  if (count == 0) ZK_TRY(require(lead == 0, Kind::Bounds));
   ZK_TRY(require(commit.tick <= kLastTick - lead, Kind::Bounds));
   const std::uint64_t apply_tick = commit.tick + lead;
   if (count > 0) ZK_TRY(require(apply_tick != kLastTick, Kind::Bounds));
@@ -565,6 +568,17 @@ std::size_t first_reservation(const SessionMessage& message) {
 
 }  // namespace
 
+ActionBytes ActionBytes::of(std::span<const std::uint8_t> action) noexcept {
+  ActionBytes out;
+  out.size = static_cast<std::uint8_t>(std::min<std::size_t>(action.size(), 255));
+  std::ranges::copy(action.first(std::min(action.size(), kMaxActionBytes)), out.bytes.begin());
+  return out;
+}
+
+std::span<const std::uint8_t> ActionBytes::view() const noexcept {
+  return std::span(bytes).first(std::min<std::size_t>(size, kMaxActionBytes));
+}
+
 void write_u16(base::ByteWriter& out, std::uint16_t value) {
   out.u16_le(value);
 }
@@ -589,9 +603,10 @@ void write_entry_body(base::ByteWriter& out, const EntryBody& body) {
     out.u8(0);
   }
   out.u8(static_cast<std::uint8_t>(body.actions.size()));
-  for (const std::vector<std::uint8_t>& action : body.actions) {
-    out.u8(static_cast<std::uint8_t>(action.size()));
-    out.raw(action);
+  for (const ActionBytes& action : body.actions) {
+    ZK_CHECK(action.size <= kMaxActionBytes, "an action written is at most 17 bytes");
+    out.u8(action.size);
+    out.raw(action.view());
   }
 }
 
@@ -654,7 +669,7 @@ std::expected<EntryBody, SessionError> read_entry_body(base::ByteReader& in) {
     const std::uint8_t length = ZK_TRY(read_u8(in));
     ZK_TRY(require(length >= 1 && length <= kMaxActionBytes, Kind::Bounds));
     const base::Bytes bytes = ZK_TRY_WITH(in.take(length), truncated);
-    body.actions.emplace_back(bytes.begin(), bytes.end());
+    body.actions.push_back(ActionBytes::of(bytes));
   }
   return body;
 }
@@ -721,8 +736,8 @@ std::expected<void, SessionError> check_entry(const Entry& entry) {
   const EntryBody& body = entry.body;
   ZK_TRY(require(!is_zero(entry.identity) && entry.revision != 0 && entry.author.value != 0, Kind::Bounds));
   ZK_TRY(require(body.actions.size() <= kMaxEntryActions, Kind::Bounds));
-  for (const std::vector<std::uint8_t>& action : body.actions)
-    ZK_TRY(require(!action.empty() && action.size() <= kMaxActionBytes, Kind::Bounds));
+  for (const ActionBytes& action : body.actions)
+    ZK_TRY(require(action.size >= 1 && action.size <= kMaxActionBytes, Kind::Bounds));
   ZK_TRY(require(body.actor.has_value() == !body.actions.empty(), Kind::Bounds));
   if (body.actor)
     ZK_TRY(require(body.actor->team >= 1 && body.actor->team <= 6 && body.actor->member <= 7, Kind::Bounds));

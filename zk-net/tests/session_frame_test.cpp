@@ -47,7 +47,7 @@ EntryBody body_with(std::size_t actions, std::size_t bytes) {
   EntryBody body;
   if (actions > 0) body.actor = ActorRef{2, 5, -12345};
   for (std::size_t i = 0; i < actions; ++i)
-    body.actions.push_back(std::vector<std::uint8_t>(bytes, std::uint8_t(i + 1)));
+    body.actions.push_back(ActionBytes::of(std::vector<std::uint8_t>(bytes, std::uint8_t(i + 1))));
   return body;
 }
 
@@ -154,6 +154,10 @@ TEST(SessionFrame, AnEmptyCommitIs41BytesAndDecodesWithBothListsEmpty) {
   const Frame frame = encoded(commit);
   EXPECT_EQ(frame.size(), 41u);
   EXPECT_EQ(frame[39], 0);  // lead
+  // A lead without announced entries would not be written again.
+  Frame led = frame;
+  led[39] = 2;
+  EXPECT_EQ(decode(led).error(), error(Kind::Bounds));
   const auto back = decode(frame);
   ASSERT_TRUE(back.has_value());
   const Commit& decoded = std::get<Commit>(*back);

@@ -5,11 +5,13 @@
 // and rules records the same way.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -57,10 +59,24 @@ struct ActorRef {
   friend bool operator==(const ActorRef&, const ActorRef&) = default;
 };
 
+// One action's bytes, held inline so that an entry's actions take no memory of their own. The first
+// `size` bytes are the action; a valid one has 1..17. `of` keeps the length of a longer input (and
+// its first 17 bytes), so that the checks refuse it rather than cut it.
+struct ActionBytes {
+  std::uint8_t size = 0;
+  std::array<std::uint8_t, kMaxActionBytes> bytes{};
+
+  [[nodiscard]] static ActionBytes of(std::span<const std::uint8_t> action) noexcept;
+  [[nodiscard]] std::span<const std::uint8_t> view() const noexcept;
+  friend bool operator==(const ActionBytes& a, const ActionBytes& b) noexcept {
+    return a.size == b.size && std::ranges::equal(a.view(), b.view());
+  }
+};
+
 // One participant's actions for one tick: the actor is present exactly when there are actions.
 struct EntryBody {
   std::optional<ActorRef> actor;
-  std::vector<std::vector<std::uint8_t>> actions;  // at most 8, each 1..17 bytes
+  std::vector<ActionBytes> actions;  // at most 8, each 1..17 bytes
   friend bool operator==(const EntryBody&, const EntryBody&) = default;
 };
 
