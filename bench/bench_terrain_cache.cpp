@@ -57,4 +57,19 @@ void BM_RegenerateFromTheCache(benchmark::State& state) {
 }
 BENCHMARK(BM_RegenerateFromTheCache)->Unit(benchmark::kMicrosecond);
 
+// The theme's load alone, which every rebuild makes before it asks the cache.
+void BM_LoadTheFixtureTheme(benchmark::State& state) {
+  const std::vector<std::uint8_t> archive = zk::testkit::match_data_fixture().level.build();
+  const zk::terrain::ThemeArchiveReader reader =
+      [&](std::string_view) -> std::expected<std::vector<std::uint8_t>, zk::assets::AssetError> {
+    return archive;
+  };
+  for (auto _ : state) {
+    auto digest = zk::terrain::load_terrain_theme(reader, zk::testkit::kFixtureThemeFolder);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * archive.size()));
+}
+BENCHMARK(BM_LoadTheFixtureTheme)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
