@@ -579,6 +579,10 @@ std::span<const std::uint8_t> ActionBytes::view() const noexcept {
   return std::span(bytes).first(std::min<std::size_t>(size, kMaxActionBytes));
 }
 
+bool operator==(const ActionBytes& a, const ActionBytes& b) noexcept {
+  return a.size == b.size && std::ranges::equal(a.view(), b.view());
+}
+
 void write_u16(base::ByteWriter& out, std::uint16_t value) {
   out.u16_le(value);
 }

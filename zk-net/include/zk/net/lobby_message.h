@@ -44,7 +44,7 @@ struct LobbyMember {
   std::string name;  // at most 64 bytes
   PeerId id{};       // never 0
   bool ready = false;
-  std::uint8_t nation = 0;  // 1..49, or 0 for none
+  std::uint8_t nation = 0;  // 1..49, or 0 for none; carried as it is
   friend bool operator==(const LobbyMember&, const LobbyMember&) = default;
 };
 

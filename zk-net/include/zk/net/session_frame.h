@@ -5,7 +5,6 @@
 // and rules records the same way.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -68,9 +67,8 @@ struct ActionBytes {
 
   [[nodiscard]] static ActionBytes of(std::span<const std::uint8_t> action) noexcept;
   [[nodiscard]] std::span<const std::uint8_t> view() const noexcept;
-  friend bool operator==(const ActionBytes& a, const ActionBytes& b) noexcept {
-    return a.size == b.size && std::ranges::equal(a.view(), b.view());
-  }
+  // Equal sizes and equal bytes in use; what lies beyond `size` does not count.
+  friend bool operator==(const ActionBytes& a, const ActionBytes& b) noexcept;
 };
 
 // One participant's actions for one tick: the actor is present exactly when there are actions.
@@ -287,6 +285,8 @@ void write_rules_identity(base::ByteWriter& out, const RulesIdentity& rules);
 [[nodiscard]] std::expected<std::uint64_t, SessionError> read_u64(base::ByteReader& in);
 [[nodiscard]] std::expected<DigestRecord, SessionError> read_digest(base::ByteReader& in);
 [[nodiscard]] std::expected<EntryBody, SessionError> read_entry_body(base::ByteReader& in);
+// Reads the fields only: which values two programs accept is `check_configuration`'s (`Version` or
+// `InvalidConfig`), and the session state's when it compares two identities.
 [[nodiscard]] std::expected<RulesIdentity, SessionError> read_rules_identity(base::ByteReader& in);
 // Applies `check_entry` but not the tick rule.
 [[nodiscard]] std::expected<Entry, SessionError> read_journal_entry(base::ByteReader& in);
