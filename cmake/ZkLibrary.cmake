@@ -275,11 +275,13 @@ function(zk_is_desktop_code out)
 endfunction()
 
 # Whether the calling folder holds page code: the desktop's pages and the shell, but not the match's
-# own desktop libraries, which every frame of a hosted match runs through.
+# own desktop libraries, which every frame of a hosted match runs through, nor the menu kit, whose
+# shapes every frame of every modern page is painted with (the walks spend most of their time there).
 function(zk_is_page_code out)
   set(_page FALSE)
   if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/(desktop|shell)(/|$)" AND
-     NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/desktop/match_")
+     NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/desktop/match_" AND
+     NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "/zk-client/desktop/menu$")
     set(_page TRUE)
   endif()
   set(${out} ${_page} PARENT_SCOPE)
