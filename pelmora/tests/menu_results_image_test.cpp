@@ -222,14 +222,14 @@ TEST_F(MenuResultsAfterAMatch, TheReportAndSuppliesOfADecidedSeries) {
   ASSERT_TRUE(decided());
 
   click_node(harness_->node(ui::widget_id_from_key(menu_results::kReportKey)), "Full report");
-  click_node(harness_->node(ui::widget_id_with_index(
-                 ui::widget_id_from_key(menu_results_report::kReportScopeKey), 1)),
+  click_node(harness_->node(
+                 ui::widget_id_with_index(ui::widget_id_from_key(menu_results_report::kReportScopeKey), 1)),
              "Whole game");
   frames(10);
   pelmora_pictures::check_picture("series_report_teams.png", kWidth, kHeight, draw_output(frame()));
-  for (const auto& [tab, name] : {std::pair{"Tumbets", "series_report_tumbets.png"},
-                                  std::pair{"Awards", "series_report_awards.png"},
-                                  std::pair{"Supplies", "series_report_supplies.png"}}) {
+  for (const auto& [tab, name] :
+       {std::pair{"Tumbets", "series_report_tumbets.png"}, std::pair{"Awards", "series_report_awards.png"},
+        std::pair{"Supplies", "series_report_supplies.png"}}) {
     ASSERT_TRUE(harness_->click_node(ui::Role::RadioButton, tab)) << tab;
     frames(10);
     pelmora_pictures::check_picture(name, kWidth, kHeight, draw_output(frame()));

@@ -20,10 +20,10 @@
 #include "zk/menu_results/results_page.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_progress/mission_settlement.h"
-#include "zk/results_views/round_supplies_view.h"
-#include "zk/results_views/series_results_statistics.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/missions/mission_result.h"
+#include "zk/results_views/round_supplies_view.h"
+#include "zk/results_views/series_results_statistics.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/runtime/turn_hud.h"
@@ -46,7 +46,8 @@ menu_results_report::SupplyPreview report_supplies(const results_views::SupplyFi
     preview.weapon_names[w] = std::string(results_views::supply_slot_name(w));
   const auto signed_counts = [](const results_views::SupplyCounts& counts) {
     std::array<std::int8_t, menu_results_report::kCatalogueWeapons> result{};
-    std::ranges::transform(counts, result.begin(), [](std::uint8_t c) { return static_cast<std::int8_t>(c); });
+    std::ranges::transform(counts, result.begin(),
+                           [](std::uint8_t c) { return static_cast<std::int8_t>(c); });
     return result;
   };
   for (const results_views::TeamSupplyPreview& team : figures.teams) {

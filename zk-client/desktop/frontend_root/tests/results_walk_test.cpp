@@ -25,7 +25,6 @@
 #include "hotseat_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
-#include "zk/shell/app_model.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/match_start.h"
@@ -37,6 +36,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/runtime/turn_hud.h"
+#include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_rules.h"
 #include "zk/shell/shell_state.h"
@@ -113,7 +113,8 @@ class ResultsWalk : public ::testing::Test {
   }
   // The accessible label of the report's row `i`, or "<none>".
   [[nodiscard]] std::string report_row(std::size_t i) const {
-    const ui::AccessNode* row = harness_.node(ui::widget_id_from_key_index(menu_results_report::kReportRowKey, i));
+    const ui::AccessNode* row =
+        harness_.node(ui::widget_id_from_key_index(menu_results_report::kReportRowKey, i));
     return row == nullptr ? std::string("<none>") : ui_testkit::node_name(*row);
   }
   // The application model with its round series replaced, as a damaged history would leave it.
@@ -357,7 +358,8 @@ TEST_F(ResultsWalk, AFirstToTwoSeriesOfSurrendersEndsDecidedWithItsStandings) {
 
   // The whole game's standings and awards, against the table written from the surrenders.
   click_key(menu_results::kReportKey);
-  click(harness_.node(ui::widget_id_with_index(ui::widget_id_from_key(menu_results_report::kReportScopeKey), 1)),
+  click(harness_.node(
+            ui::widget_id_with_index(ui::widget_id_from_key(menu_results_report::kReportScopeKey), 1)),
         "Whole game");
   EXPECT_TRUE(report_row(0).starts_with("Team: " + champion_name + ", ")) << report_row(0);
   EXPECT_TRUE(report_row(1).starts_with("Team: " + runner_up_name + ", ")) << report_row(1);

@@ -9,8 +9,8 @@
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/match_hosting/running_match.h"
-#include "zk/runtime/monotonic_clock.h"
 #include "zk/results_views/series_results_statistics.h"
+#include "zk/runtime/monotonic_clock.h"
 #include "zk/series_results/series_results.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_rules.h"
@@ -74,7 +74,8 @@ results_views::SupplyFigures supply_figures(const stockpiling::SupplyPreview& pr
 
 }  // namespace
 
-results_views::SupplyPreview HotseatServices::stockpile_supply_preview(const shell::DesktopState& desktop) const {
+results_views::SupplyPreview HotseatServices::stockpile_supply_preview(
+    const shell::DesktopState& desktop) const {
   const shell::ShellState& shell = desktop.shell();
   stockpiling::SupplySetup setup{.app = &shell.app->state(),
                                  .rules = resolve_shell_setup_rules(shell, *inventory_carry_over()),

@@ -175,7 +175,8 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
   if (observed) {
     observations.emplace();
     observations->health = *observed;
-    if (statistics != nullptr) observations->statistics = std::span<const app::TumbetStatisticsRow>(*statistics);
+    if (statistics != nullptr)
+      observations->statistics = std::span<const app::TumbetStatisticsRow>(*statistics);
     if (carryover != nullptr) {
       inventory = inventory_entries(*carryover);
       observations->inventory = inventory;

@@ -24,8 +24,8 @@ namespace zk::hotseat {
 
 // The shell's rules of `shell` (the team's own stock, not unlimited), with the team count of the
 // same selection the configuration makes and the given carry-over.
-[[nodiscard]] configuration::SetupRulesResult resolve_shell_setup_rules(const shell::ShellState& shell,
-                                                                        const shell::InventoryCarryOver& carry);
+[[nodiscard]] configuration::SetupRulesResult resolve_shell_setup_rules(
+    const shell::ShellState& shell, const shell::InventoryCarryOver& carry);
 
 class ShellSetupServices final : public configuration::SetupServices {
  public:

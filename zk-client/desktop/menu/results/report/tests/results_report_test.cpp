@@ -208,7 +208,9 @@ TEST(ReportOverSeriesResults, EveryTabMatchesTheRankingsWrittenOutByHand) {
   SeriesResultsDesktop desktop;
   desktop.series = three_round_series();
   ReportPageState state;
-  const auto table = [&] { return cells_of(build_report_table(desktop, state, fixture_teams(), kLastRound, std::nullopt)); };
+  const auto table = [&] {
+    return cells_of(build_report_table(desktop, state, fixture_teams(), kLastRound, std::nullopt));
+  };
   state.tab = 0;
   EXPECT_EQ(table(), (std::vector<Cells>{{"Reds", "43", "1", "395", "0", "0"},
                                          {"Blues", "85", "2", "463", "0", "0"}}));
@@ -229,7 +231,8 @@ TEST(ReportOverSeriesResults, EveryTabMatchesTheRankingsWrittenOutByHand) {
   state.whole_game = true;
   for (const std::size_t tab : {0U, 1U, 2U}) {
     state.tab = tab;
-    EXPECT_EQ(table(), cells_of(build_report_table(contract, state, fixture_teams(), kLastRound, std::nullopt)))
+    EXPECT_EQ(table(),
+              cells_of(build_report_table(contract, state, fixture_teams(), kLastRound, std::nullopt)))
         << tab;
   }
   bool whole_game = true;

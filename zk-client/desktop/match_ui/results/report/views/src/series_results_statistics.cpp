@@ -56,7 +56,8 @@ class SeriesResultsStatistics final : public SeriesStatistics {
     return *row;
   }
   [[nodiscard]] AwardLeader award_leader(std::span<const app::RoundReportRow> rows, std::size_t column,
-                                         bool team_mode, std::span<const std::uint64_t> teams) const override {
+                                         bool team_mode,
+                                         std::span<const std::uint64_t> teams) const override {
     const auto leader = series_results::award_leader(rows, column, team_mode, team_ids(teams));
     if (!leader) return {};
     return AwardLeader{.team_id = leader->team_id.value,
