@@ -3,7 +3,8 @@
 // original-style home page and its Play, the shell's play page, the local setup page on the test
 // kit's fixture game folder where two teams of the pool are added with one tumbet each and a low
 // starting health, Start match, the match on the hotseat status page, and its turns played with keys
-// until a team has won and the shell shows the results. Over the results the user opens the round
+// until a team has won and the shell shows the results, which retain the rows the match's statistics
+// collected. Over the results the user opens the round
 // details, saves the match's replay into the user folder (a temporary one here), chooses it in the
 // saved replays and loads it, and watches it to its end: the played-back match ends in the state
 // digest the live match ended with. The menu's live background is off. Under Xvfb the
@@ -42,6 +43,7 @@
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/action_replay/replay_preparation.h"
 #include "zk/action_replay_panel/action_replay_panel.h"
+#include "zk/app/app_state.h"
 #include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
@@ -358,6 +360,32 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   frames(30);
   ASSERT_EQ(desktop_->page(), ShellPage::Results) << desktop_->page_fields().status_line;
   picture("first_match_won.png");
+
+  // The round is retained with the rows the match's collectors give, one a tumbet.
+  {
+    const app::RoundSeries& series = *desktop_->shell().app->state().series;
+    ASSERT_EQ(series.rounds.size(), 1U);
+    const app::RetainedRound& round = series.rounds.back();
+    const std::shared_ptr<const runtime::RoundReport> report = desktop_->match_runtime()->round_results();
+    const std::shared_ptr<const runtime::RoundStatistics> statistics =
+        desktop_->match_runtime()->round_statistics();
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(statistics, nullptr);
+    ASSERT_TRUE(round.report.has_value());
+    EXPECT_EQ(*round.report, *report);
+    ASSERT_TRUE(round.statistics.has_value());
+    EXPECT_EQ(*round.statistics, *statistics);
+    ASSERT_EQ(round.report->rows.size(), 2U);
+    // One tumbet a team: the losing team's tumbet has no health left, the winner's has some.
+    for (const app::RoundReportRow& row : round.report->rows) {
+      ASSERT_EQ(row.columns[2].known, 1) << row.name;
+      if (row.team_id.value == *outcome->winning_team) {
+        EXPECT_GT(row.columns[2].value, 0) << row.name;
+      } else {
+        EXPECT_EQ(row.columns[2].value, 0) << row.name;
+      }
+    }
+  }
 
   // The state the live match ended in, digested as its replay records states.
   const runtime::MatchRuntimeState& live = owner().live().state();

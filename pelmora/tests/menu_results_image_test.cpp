@@ -3,7 +3,10 @@
 // rendered under Xvfb and read back at 1280 x 800: the round outcome with "What next?", the full
 // report's Teams and Awards tabs, and a won mission's card after its progress save failed; and the
 // round outcome as the program shows it after a real match on the fixture game folder, started from
-// the Play screen with two teams of one tumbet and ended by the team in turn giving up. The
+// the Play screen with two teams of one tumbet and ended by the team in turn giving up; and after a
+// first-to-two series of such rounds, the full report's Teams, Tumbets, Awards and Supplies tabs
+// over the whole game and the original-style statistics view of the same series, all from one
+// desktop. The
 // pictures are compared with their committed references in pelmora/tests/data; after a change of
 // the section's painting, look at the new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
@@ -14,17 +17,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gl_fixture.h"
 #include "hotseat_fixture.h"
 #include "picture_check.h"
 #include "results_test_desktop.h"
+#include "zk/app/app_state.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_results/results_page.h"
 #include "zk/menu_results/round_outcome_page.h"
+#include "zk/menu_results_report/results_report.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -146,6 +153,37 @@ class MenuResultsAfterAMatch : public pelmora_pictures::PictureTest {
     harness_->key(k);
     frames(2);
   }
+  void click_node(const ui::AccessNode* target, std::string_view what) {
+    ASSERT_TRUE(target != nullptr && target->bounds.has_value()) << what;
+    const auto& b = *target->bounds;
+    harness_->click_at({static_cast<float>((b[0] + b[2]) / 2), static_cast<float>((b[1] + b[3]) / 2)});
+    frames(3);
+  }
+  // From the Play screen two teams of one tumbet start the battle.
+  void start_battle() {
+    frames(3);
+    ASSERT_EQ(menu::menu_top(d_.desktop->menu()), MenuScreen::Play);
+    for (int added = 0; added < 2; ++added) {
+      ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Add team"));
+      frames(2);
+      key(ui::Key::Enter);
+    }
+    key(ui::Key::F1);
+    key(ui::Key::Enter);
+    ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Match) << d_.desktop->page_fields().status_line;
+  }
+  // The team in turn gives up until the round is recorded.
+  void play_round() {
+    for (int i = 0; i < 20'000 && d_.desktop->page() == shell::ShellPage::Match; ++i) {
+      if (i % 30 == 29 && d_.desktop->match_runtime() != nullptr) {
+        (void)d_.desktop->match_runtime()->submit_gameplay_action(
+            runtime::GameplayAction{runtime::GameplayKind::kSurrender, 0, 0, {}});
+      }
+      (void)frame();
+    }
+    ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Results) << d_.desktop->page_fields().status_line;
+    frames(20);
+  }
 
   static constexpr std::uint32_t kWidth = 1280;
   static constexpr std::uint32_t kHeight = 800;
@@ -157,28 +195,54 @@ class MenuResultsAfterAMatch : public pelmora_pictures::PictureTest {
 
 TEST_F(MenuResultsAfterAMatch, TheRoundOutcomeOfAPlayedMatch) {
   if (!surface_ready()) return;
-  frames(3);
-  ASSERT_EQ(menu::menu_top(d_.desktop->menu()), MenuScreen::Play);
-  for (int added = 0; added < 2; ++added) {
-    ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Add team"));
-    frames(2);
-    key(ui::Key::Enter);
-  }
-  key(ui::Key::F1);
-  key(ui::Key::Enter);
-  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Match) << d_.desktop->page_fields().status_line;
-  for (int i = 0; i < 20'000 && d_.desktop->page() == shell::ShellPage::Match; ++i) {
-    if (i % 30 == 29 && d_.desktop->match_runtime() != nullptr) {
-      (void)d_.desktop->match_runtime()->submit_gameplay_action(
-          runtime::GameplayAction{runtime::GameplayKind::kSurrender, 0, 0, {}});
-    }
-    (void)frame();
-  }
-  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Results) << d_.desktop->page_fields().status_line;
-  frames(20);
+  start_battle();
+  play_round();
   ASSERT_EQ(menu::menu_top(d_.desktop->menu()), MenuScreen::Results);
   ASSERT_NE(harness_->node(ui::widget_id_from_key(menu_results::kOutcomeKey)), nullptr);
   pelmora_pictures::check_picture("menu_results_after_match.png", kWidth, kHeight, draw_output(frame()));
+}
+
+// A first-to-two series of surrenders played to its end, then, over the same desktop, the modern
+// report's Teams, Tumbets and Awards tabs over the whole game and its Supplies tab, and the
+// original-style statistics view of the same series.
+TEST_F(MenuResultsAfterAMatch, TheReportAndSuppliesOfADecidedSeries) {
+  if (!surface_ready()) return;
+  flow_->state().settings.victories_required = 2;
+  start_battle();
+  const auto decided = [&] {
+    const auto& series = d_.desktop->shell().app->state().series;
+    return series && app::series_outcome(*series).decided;
+  };
+  for (int round = 1; round <= 3; ++round) {
+    play_round();
+    if (HasFatalFailure() || decided()) break;
+    click_node(harness_->node(ui::widget_id_from_key(menu_results::kNextKey)), "Next round");
+    ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Match) << d_.desktop->page_fields().status_line;
+  }
+  ASSERT_TRUE(decided());
+
+  click_node(harness_->node(ui::widget_id_from_key(menu_results::kReportKey)), "Full report");
+  click_node(harness_->node(
+                 ui::widget_id_with_index(ui::widget_id_from_key(menu_results_report::kReportScopeKey), 1)),
+             "Whole game");
+  frames(10);
+  pelmora_pictures::check_picture("series_report_teams.png", kWidth, kHeight, draw_output(frame()));
+  for (const auto& [tab, name] :
+       {std::pair{"Tumbets", "series_report_tumbets.png"}, std::pair{"Awards", "series_report_awards.png"},
+        std::pair{"Supplies", "series_report_supplies.png"}}) {
+    ASSERT_TRUE(harness_->click_node(ui::Role::RadioButton, tab)) << tab;
+    frames(10);
+    pelmora_pictures::check_picture(name, kWidth, kHeight, draw_output(frame()));
+  }
+
+  // The same results drawn by the original-style front end.
+  d_.desktop->set_modern_menu(false);
+  frames(10);
+  if (harness_->find_node(ui::Role::Button, "Statistics and rematch options") != nullptr) {
+    ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Statistics and rematch options"));
+    frames(10);
+  }
+  pelmora_pictures::check_picture("series_original_statistics.png", kWidth, kHeight, draw_output(frame()));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 #include "zk/shell/setup_rules.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "zk/series_inventory/inventory_carry_over.h"
+#include "zk/team_library/team_pool_selection.h"
 
 namespace zk::shell {
 namespace {
@@ -25,6 +29,29 @@ const app::RetainedRound* carried_round(const ShellState& state) {
 }
 
 }  // namespace
+
+std::expected<TeamInventories, std::string> SeriesInventoryCarryOver::carry_over_inventories(
+    const TeamInventories& current, std::span<const SetupTeamEntry> teams, const formats::TeamPool& pool,
+    const PoolSlots& slots, const app::RetainedRound& last_round) const {
+  static_assert(formats::kSetupTeams == series_inventory::kStockSlots);
+  static_assert(formats::kGameWeaponSlotCount == app::kInventorySlots);
+  if (!last_round.inventory) return current;
+  auto selected = team_library::select_pool_teams(pool, slots);
+  if (!selected) return std::unexpected(std::move(selected).error());
+  // The i-th team of the draft plays in the slot of the i-th selected record.
+  if (selected->size() != teams.size()) return std::unexpected(std::string(kRetainedSlotsMismatch));
+  std::vector<series_inventory::SlotAssignment> assignment;
+  assignment.reserve(teams.size());
+  for (std::size_t i = 0; i < teams.size(); ++i)
+    assignment.push_back({.team_id = teams[i].team_id, .slot = (*selected)[i].slot});
+  series_inventory::StockTable table{};
+  for (std::size_t s = 0; s < table.size(); ++s) std::ranges::copy(current[s], table[s].begin());
+  auto carried = series_inventory::carry_inventory(table, assignment, *last_round.inventory);
+  if (!carried) return std::unexpected(std::move(carried).error());
+  TeamInventories next{};
+  for (std::size_t s = 0; s < next.size(); ++s) std::ranges::copy((*carried)[s], next[s].begin());
+  return next;
+}
 
 std::expected<std::optional<SetupRules>, std::string> resolve_setup_rules(const ShellState& state,
                                                                           bool unlimited,

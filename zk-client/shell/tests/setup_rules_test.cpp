@@ -128,5 +128,69 @@ TEST(SetupRules, OnSetupNothingIsCarried) {
   EXPECT_EQ(s.carry.calls, 0);
 }
 
+// The series' own carry-over over a pool of two teams selected into slots 0 and 3.
+struct CarrySetup {
+  CarrySetup() {
+    for (std::size_t k = 0; k < current.size(); ++k) current[k].fill(9);
+    round.inventory = std::vector<app::InventoryEntry>{entry(11, 2), entry(22, 5)};
+  }
+  static app::InventoryEntry entry(std::uint64_t team, std::uint8_t stock) {
+    app::InventoryEntry e;
+    e.team_id = app::TeamId{team};
+    e.stock.fill(stock);
+    return e;
+  }
+  [[nodiscard]] std::expected<TeamInventories, std::string> carry() const {
+    return SeriesInventoryCarryOver{}.carry_over_inventories(current, teams, pool, slots, round);
+  }
+
+  formats::TeamPool pool = *formats::retain_team_pool(testkit::write_numbered_team_pool(2));
+  PoolSlots slots{0, -1, -1, 1, -1, -1};
+  std::vector<SetupTeamEntry> teams{{std::nullopt, app::TeamId{11}}, {std::nullopt, app::TeamId{22}}};
+  TeamInventories current{};
+  app::RetainedRound round;
+};
+
+TEST(SeriesInventoryCarryOver, EachTeamTakesItsRetainedStockIntoItsPhysicalSlot) {
+  const CarrySetup s;
+  const auto carried = s.carry();
+  ASSERT_TRUE(carried) << carried.error();
+  for (std::size_t slot = 0; slot < carried->size(); ++slot) {
+    const std::uint8_t expected = slot == 0 ? 2 : slot == 3 ? 5 : 9;
+    for (const std::uint8_t stock : (*carried)[slot]) ASSERT_EQ(stock, expected) << "slot " << slot;
+  }
+  // A round that kept no inventory leaves the stock as it is.
+  CarrySetup none;
+  none.round.inventory.reset();
+  EXPECT_EQ(none.carry(), none.current);
+}
+
+TEST(SeriesInventoryCarryOver, AnInventoryThatDoesNotFitTheSlotsIsRefused) {
+  const std::string mismatch = "The completed inventory does not match the retained physical team slots.";
+  struct Case {
+    const char* what;
+    std::vector<app::InventoryEntry> inventory;
+  };
+  const std::vector<Case> cases{
+      {"a team of another setup", {CarrySetup::entry(11, 2), CarrySetup::entry(33, 5)}},
+      {"one team twice", {CarrySetup::entry(11, 2), CarrySetup::entry(11, 5)}},
+      {"three entries for two teams",
+       {CarrySetup::entry(11, 2), CarrySetup::entry(22, 5), CarrySetup::entry(33, 1)}},
+      {"one entry for two teams", {CarrySetup::entry(11, 2)}},
+  };
+  for (const Case& c : cases) {
+    CarrySetup s;
+    s.round.inventory = c.inventory;
+    EXPECT_EQ(s.carry().error(), mismatch) << c.what;
+  }
+  // The selection's own refusal comes first.
+  CarrySetup twice;
+  twice.slots = {0, 0, -1, -1, -1, -1};
+  EXPECT_EQ(twice.carry().error(), "Selected team names must be distinct (original byte comparison)");
+  CarrySetup fewer;
+  fewer.slots = {0, -1, -1, -1, -1, -1};
+  EXPECT_EQ(fewer.carry().error(), kRetainedSlotsMismatch);
+}
+
 }  // namespace
 }  // namespace zk::shell

@@ -2,11 +2,13 @@
 #include "results_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "missions_hosting.h"
 #include "zk/action_replay/action_replay_owner.h"
@@ -20,6 +22,8 @@
 #include "zk/mission_progress/mission_settlement.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/missions/mission_result.h"
+#include "zk/results_views/round_supplies_view.h"
+#include "zk/results_views/series_results_statistics.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/runtime/turn_hud.h"
@@ -31,9 +35,33 @@ namespace {
 using menu_results::MissionResultFacts;
 using menu_results::RoundOutcomeRecord;
 
+// The report's supplies from the round series' preview: counts of 128 and more are unlimited, which
+// the report writes as negative counts.
+menu_results_report::SupplyPreview report_supplies(const results_views::SupplyFigures& figures) {
+  menu_results_report::SupplyPreview preview{.stockpiling = figures.stockpiling,
+                                             .secret_weapons = figures.secret_weapons,
+                                             .crate_percent = figures.crate_chance};
+  static_assert(menu_results_report::kCatalogueWeapons == results_views::kSupplySlots);
+  for (std::size_t w = 0; w < menu_results_report::kCatalogueWeapons; ++w)
+    preview.weapon_names[w] = std::string(results_views::supply_slot_name(w));
+  const auto signed_counts = [](const results_views::SupplyCounts& counts) {
+    std::array<std::int8_t, menu_results_report::kCatalogueWeapons> result{};
+    std::ranges::transform(counts, result.begin(),
+                           [](std::uint8_t c) { return static_cast<std::int8_t>(c); });
+    return result;
+  };
+  for (const results_views::TeamSupplyPreview& team : figures.teams) {
+    menu_results_report::SupplyTeam row{.name = team.name, .remaining_known = team.remaining.has_value()};
+    if (team.remaining) row.remaining = signed_counts(*team.remaining);
+    row.next_round = signed_counts(team.prepared);
+    preview.teams.push_back(std::move(row));
+  }
+  return preview;
+}
+
 // What the Results section reads and asks of the program. The round series' statistics and the
-// supply preview are the flow's services' (none until the round series provides them); the desktop
-// has no online session, so the session is never in a lobby or a match.
+// supply preview are the flow's services'; the desktop has no online session, so the session is
+// never in a lobby or a match.
 class DesktopResults final : public menu_results::ResultsDesktop {
  public:
   void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
@@ -53,11 +81,14 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   }
   [[nodiscard]] const menu_results_report::SeriesStatistics& statistics() const override {
     const results_views::SeriesStatistics* statistics = flow_->services().series_statistics();
-    return statistics != nullptr ? *statistics : menu_results_report::unavailable_series_statistics();
+    return statistics != nullptr ? *statistics : results_views::series_results_statistics();
   }
-  // The flow's preview is not in the report's form until the round series provides one.
+  // The flow's preview in the report's form; a refused preview is not shown.
   [[nodiscard]] std::optional<menu_results_report::SupplyPreview> stockpile_supply_preview() const override {
-    return std::nullopt;
+    const results_views::SupplyPreview preview = flow_->services().stockpile_supply_preview(*desktop_);
+    const auto* figures = std::get_if<results_views::SupplyFigures>(&preview);
+    if (figures == nullptr) return std::nullopt;
+    return report_supplies(*figures);
   }
   [[nodiscard]] bool shell_on_results() const override {
     return desktop_->page() == shell::ShellPage::Results;

@@ -3,20 +3,24 @@
 // clock. From the Title the hub's Play card opens the Play screen, two teams of one tumbet each are
 // added and the battle starts; each round is played to its end by the team in turn giving up. The
 // finished round lands on the round outcome with "What next?": "Use seed" with 12345 prepares the
-// rematch with exactly that seed, "Next round" the series' next round; Full report opens its tabs
-// over the three retained rounds; Back to setup returns to the Play screen. With the modern menu off
-// the results stay original-style.
-//
-// A follow-up round carries the surviving inventories over through the round series, which comes
-// later: the continuing walk runs on a flow whose carry-over keeps the setup's stock, and over the
-// desktop's own flow the continuation is refused with its sentence while the results stay.
+// rematch with exactly that seed, "Next round" the series' next round with the stock each team kept;
+// Full report opens its tabs over the three retained rounds, whose rows are the ones the match's
+// statistics collected; Back to setup returns to the Play screen. A first-to-two series played by
+// surrenders ends decided, with the standings and awards of a table written here from what the
+// surrenders do, and its refusals (a decided series, a malformed seed, a retained inventory that no
+// longer fits the slots, a selection that names one team twice) each show their sentence and leave
+// the series as it was. With the modern menu off the results stay original-style and play the same
+// series through "Start next round".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "hotseat_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
@@ -32,6 +36,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/runtime/turn_hud.h"
+#include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_rules.h"
 #include "zk/shell/shell_state.h"
@@ -49,50 +54,19 @@ using ui::Role;
 
 constexpr int kRoundFrameLimit = 20'000;
 
-// The round series' carry-over, in the test only: the next round starts with the stock the setup
-// gives, as a new match would.
-class KeptStock final : public shell::InventoryCarryOver {
- public:
-  [[nodiscard]] std::expected<shell::TeamInventories, std::string> carry_over_inventories(
-      const shell::TeamInventories& current, std::span<const shell::SetupTeamEntry> /*teams*/,
-      const formats::TeamPool& /*pool*/, const shell::PoolSlots& /*slots*/,
-      const app::RetainedRound& /*last_round*/) const override {
-    return current;
-  }
-};
-
-// The flow's services with that carry-over, on the test's clock.
-class CarryingServices final : public hotseat::HotseatServices {
- public:
-  explicit CarryingServices(const runtime::MonotonicClock* clock) : clock_(clock) {}
-  [[nodiscard]] runtime::MatchServices match_services() override {
-    runtime::MatchServices services = HotseatServices::match_services();
-    services.clock = clock_;
-    return services;
-  }
-  [[nodiscard]] std::shared_ptr<const shell::InventoryCarryOver> inventory_carry_over() const override {
-    return kept_;
-  }
-
- private:
-  const runtime::MonotonicClock* clock_;
-  std::shared_ptr<const KeptStock> kept_ = std::make_shared<const KeptStock>();
-};
-
 class ResultsWalk : public ::testing::Test {
  protected:
   ResultsWalk() : d_(4) {}
-  // The desktop's own flow, or one whose follow-up rounds carry the stock over.
-  void walk_on(bool carrying) {
+  // The desktop's own flow; a long series unless `victories` says otherwise, so that three rounds
+  // never decide it.
+  void walk_on(std::uint8_t victories = 9) {
     ASSERT_TRUE(shell::apply_imported_team_pool(d_.desktop->shell(), d_.pool_service,
                                                 shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
     d_.store_seed(0);
-    flow_ = carrying ? std::make_shared<hotseat::LocalMatchFlow>(std::make_unique<CarryingServices>(&clock_))
-                     : desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().settings.tumbet_counts = {1, 1, 0, 0, 0, 0};
-    // A long series, so that three rounds never decide it.
-    flow_->state().settings.victories_required = 9;
+    flow_->state().settings.victories_required = victories;
     flow_->state().seed = d_.hotseat.seed;
     install_frontend_root(
         *d_.desktop, RootFrameParts{.match_host = hosted_match(std::nullopt, flow_), .local_match = flow_});
@@ -128,6 +102,63 @@ class ResultsWalk : public ::testing::Test {
   [[nodiscard]] const app::RoundSeries* series() const {
     const auto& series = d_.desktop->shell().app->state().series;
     return series ? &*series : nullptr;
+  }
+
+  // Whether a node of the page shows `text` as its name, label or value.
+  [[nodiscard]] bool text_shown(std::string_view text) const {
+    for (const auto& [id, found] : harness_.tree().nodes) {
+      if (found.label == text || found.value == text || ui_testkit::node_name(found) == text) return true;
+    }
+    return false;
+  }
+  // The accessible label of the report's row `i`, or "<none>".
+  [[nodiscard]] std::string report_row(std::size_t i) const {
+    const ui::AccessNode* row =
+        harness_.node(ui::widget_id_from_key_index(menu_results_report::kReportRowKey, i));
+    return row == nullptr ? std::string("<none>") : ui_testkit::node_name(*row);
+  }
+  // The application model with its round series replaced, as a damaged history would leave it.
+  void replace_series(const app::RoundSeries& series) {
+    app::AppState state = d_.desktop->shell().app->state();
+    state.series = series;
+    d_.desktop->shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
+  }
+  [[nodiscard]] std::uint64_t team_id(std::size_t index) const {
+    return d_.desktop->shell().app->setup_draft().teams[index].team_id.value;
+  }
+  // The finished round's winner as the match reports it.
+  [[nodiscard]] std::uint64_t round_winner() const {
+    const runtime::RoundOutcome* outcome = shell::round_outcome(d_.desktop->match_fields());
+    EXPECT_TRUE(outcome != nullptr && outcome->winning_team.has_value());
+    return outcome != nullptr ? outcome->winning_team.value_or(0) : 0;
+  }
+  // The retained round keeps the report rows and tumbet statistics that the finished match's
+  // collectors give.
+  void expect_rows_from_the_collectors() const {
+    ASSERT_NE(series(), nullptr);
+    ASSERT_FALSE(series()->rounds.empty());
+    const app::RetainedRound& last = series()->rounds.back();
+    runtime::MatchRuntime* match = d_.desktop->match_runtime();
+    ASSERT_NE(match, nullptr);
+    const std::shared_ptr<const runtime::RoundReport> report = match->round_results();
+    const std::shared_ptr<const runtime::RoundStatistics> statistics = match->round_statistics();
+    ASSERT_NE(report, nullptr) << "the collectors answer once the match is over";
+    ASSERT_NE(statistics, nullptr);
+    // The series keeps them in the session's team order.
+    ASSERT_TRUE(last.report.has_value());
+    EXPECT_EQ(last.report->time_known, report->time_known);
+    EXPECT_EQ(last.report->time_seconds, report->time_seconds);
+    EXPECT_EQ(by_team(last.report->rows), by_team(report->rows));
+    ASSERT_EQ(last.report->rows.size(), 2U) << "one row a tumbet";
+    ASSERT_TRUE(last.statistics.has_value());
+    EXPECT_EQ(by_team(*last.statistics), by_team(*statistics));
+  }
+  template <typename Row>
+  [[nodiscard]] static std::vector<Row> by_team(std::vector<Row> rows) {
+    std::ranges::sort(rows, [](const Row& a, const Row& b) {
+      return std::pair(a.team_id.value, a.member) < std::pair(b.team_id.value, b.member);
+    });
+    return rows;
   }
 
   // From the Title through the hub's Play card to the Play screen, where two teams are added and the
@@ -225,10 +256,11 @@ class ResultsWalk : public ::testing::Test {
 };
 
 TEST_F(ResultsWalk, AFinishedRoundLandsOnTheRoundOutcomeAndItsChoicesContinueTheSeries) {
-  walk_on(true);
+  walk_on();
   start_from_the_title();
   play_round();
   expect_round_outcome(1);
+  expect_rows_from_the_collectors();
 
   // Rematch with a typed seed: the next match is prepared with exactly that seed.
   click_key(menu_results::kSeedFieldKey);
@@ -242,31 +274,31 @@ TEST_F(ResultsWalk, AFinishedRoundLandsOnTheRoundOutcomeAndItsChoicesContinueThe
   EXPECT_EQ(d_.desktop->shell().app->state().session->resolved_seed, 12345U);
   play_round();
   expect_round_outcome(2);
+  expect_rows_from_the_collectors();
   EXPECT_EQ(series()->rounds.back().resolved_seed, 12345U);
 
-  // The next round of the series.
+  // The next round of the series, with the stock the teams kept.
   click_key(menu_results::kNextKey);
   ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
   play_round();
   expect_round_outcome(3);
+  expect_rows_from_the_collectors();
 
-  // Full report opens over the outcome with its tabs. The round series does not provide its
-  // statistics yet, so the Teams table is empty; the Rounds table lists the three rounds.
+  // Full report opens over the outcome with its tabs: the Teams table ranks the round's two teams,
+  // the Rounds table lists the three rounds, and the supplies of the next round have their tab.
   click_key(menu_results::kReportKey);
   EXPECT_EQ(node(menu_results::kOutcomeKey), nullptr) << "the report stands in place of the outcome";
-  for (const std::string_view tab : {"Teams", "Tumbets", "Awards", "Rounds"}) {
+  for (const std::string_view tab : {"Teams", "Tumbets", "Awards", "Rounds", "Supplies"}) {
     ASSERT_NE(harness_.find_node(Role::RadioButton, tab), nullptr) << tab;
   }
-  EXPECT_EQ(harness_.find_node(Role::RadioButton, "Supplies"), nullptr);
-  EXPECT_EQ(harness_.node(ui::widget_id_from_key_index(menu_results_report::kReportRowKey, 0)), nullptr);
+  EXPECT_TRUE(report_row(0).starts_with("Team: Team ")) << report_row(0);
+  EXPECT_TRUE(report_row(1).starts_with("Team: Team ")) << report_row(1);
+  EXPECT_EQ(report_row(2), "<none>");
   ASSERT_TRUE(harness_.click_node(Role::RadioButton, "Rounds"));
   frames(3);
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_NE(harness_.node(ui::widget_id_from_key_index(menu_results_report::kReportRowKey, i)), nullptr)
-        << "round " << i + 1;
-  }
-  EXPECT_EQ(harness_.node(ui::widget_id_from_key_index(menu_results_report::kReportRowKey, 3)), nullptr);
-  for (const std::string_view tab : {"Awards", "Tumbets", "Teams"}) {
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(report_row(i), "<none>") << "round " << i + 1;
+  EXPECT_EQ(report_row(3), "<none>");
+  for (const std::string_view tab : {"Supplies", "Awards", "Tumbets", "Teams"}) {
     ASSERT_TRUE(harness_.click_node(Role::RadioButton, tab)) << tab;
     frames(3);
   }
@@ -282,31 +314,132 @@ TEST_F(ResultsWalk, AFinishedRoundLandsOnTheRoundOutcomeAndItsChoicesContinueThe
   EXPECT_EQ(top(), menu::MenuScreen::Play);
 }
 
-// Over the desktop's own flow the round series cannot carry the inventories over yet: Next round is
-// refused with its sentence, which the outcome page shows, and the series keeps its one round.
-TEST_F(ResultsWalk, WithoutTheSeriesCarryOverTheNextRoundIsRefusedAndTheResultsStay) {
-  walk_on(false);
+// A first-to-two series played by surrenders: in every round the team in turn gives up, nobody
+// fires, so the other team wins and every tumbet ends with no kills, no damage and no shots. The
+// table below is written from that: the standings rank the teams by the wins counted here from each
+// round's winner, and the one award with a unique leader is the time, which the tumbet that gave up
+// least often survived longest: the champion's.
+TEST_F(ResultsWalk, AFirstToTwoSeriesOfSurrendersEndsDecidedWithItsStandings) {
+  walk_on(2);
+  start_from_the_title();
+  std::array<int, 2> wins{};
+  for (int round = 1; round <= 3; ++round) {
+    play_round();
+    if (HasFatalFailure()) return;
+    expect_rows_from_the_collectors();
+    const std::uint64_t winner = round_winner();
+    wins[winner == team_id(0) ? 0 : 1] += 1;
+    for (const app::RoundReportRow& row : series()->rounds.back().report->rows) {
+      EXPECT_EQ(row.columns[4], (app::StatColumn{1, 0})) << row.name << ": kills";
+      EXPECT_EQ(row.columns[5], (app::StatColumn{1, 0})) << row.name << ": damage";
+      EXPECT_EQ(row.columns[9], (app::StatColumn{1, 0})) << row.name << ": shots";
+    }
+    if (wins[0] == 2 || wins[1] == 2) break;
+    click_key(menu_results::kNextKey);
+    ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
+  }
+  const std::size_t champion = wins[0] == 2 ? 0 : 1;
+  ASSERT_EQ(wins[champion], 2) << "the series is decided within three rounds";
+  const std::string champion_name = champion == 0 ? "Team 1" : "Team 2";
+  const std::string runner_up_name = champion == 0 ? "Team 2" : "Team 1";
+
+  // The series is complete: continuing it is refused with its sentence and changes nothing.
+  const app::RoundSeries decided = *series();
+  EXPECT_EQ(app::series_outcome(decided).decided, true);
+  EXPECT_EQ(app::series_outcome(decided).winner.value, team_id(champion));
+  const auto refused = app::next_round_readiness(decided);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, app::RoundSeriesError::Kind::SeriesComplete);
+  click_key(menu_results::kNextKey);
+  EXPECT_EQ(d_.desktop->page(), ShellPage::Results);
+  EXPECT_EQ(d_.desktop->menu().ui.notice.message,
+            "The series winner is decided. Return to setup to start a new series.");
+  EXPECT_EQ(*series(), decided);
+
+  // The whole game's standings and awards, against the table written from the surrenders.
+  click_key(menu_results::kReportKey);
+  click(harness_.node(
+            ui::widget_id_with_index(ui::widget_id_from_key(menu_results_report::kReportScopeKey), 1)),
+        "Whole game");
+  EXPECT_TRUE(report_row(0).starts_with("Team: " + champion_name + ", ")) << report_row(0);
+  EXPECT_TRUE(report_row(1).starts_with("Team: " + runner_up_name + ", ")) << report_row(1);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_NE(report_row(i).find("Kills: 0, Damage: 0"), std::string::npos) << report_row(i);
+  ASSERT_TRUE(harness_.click_node(Role::RadioButton, "Awards"));
+  frames(3);
+  EXPECT_TRUE(report_row(0).starts_with("Award: Time, Winner: T" + std::to_string(champion + 1) +
+                                        "-1  \u00B7  " + champion_name + ", Value: "))
+      << report_row(0);
+  EXPECT_EQ(report_row(1), "<none>") << "no other award has a unique leader";
+}
+
+// A refused continuation, a refused inventory and a refused selection each show their sentence and
+// leave the series, the setup and the tallies as they were.
+TEST_F(ResultsWalk, RefusedContinuationsShowTheirSentenceAndLeaveTheSeries) {
+  walk_on();
+  start_from_the_title();
+  play_round();
+  expect_round_outcome(1);
+  const app::RoundSeries before = *series();
+  const app::SetupDraft draft = d_.desktop->shell().app->setup_draft();
+  const shell::PoolSlots slots = d_.desktop->shell().pool_slots;
+  const auto unchanged = [&](std::string_view what) {
+    EXPECT_EQ(d_.desktop->page(), ShellPage::Results) << what;
+    EXPECT_EQ(*series(), before) << what;
+    EXPECT_EQ(d_.desktop->shell().app->setup_draft(), draft) << what;
+    EXPECT_EQ(d_.desktop->shell().pool_slots, slots) << what;
+  };
+
+  // The retained inventory names a team twice: the carry-over refuses the next round's rules.
+  app::RoundSeries tampered = before;
+  ASSERT_TRUE(tampered.rounds.back().inventory.has_value());
+  ASSERT_EQ(tampered.rounds.back().inventory->size(), 2U);
+  (*tampered.rounds.back().inventory)[1].team_id = (*tampered.rounds.back().inventory)[0].team_id;
+  replace_series(tampered);
+  click_key(menu_results::kNextKey);
+  EXPECT_EQ(d_.desktop->page(), ShellPage::Results);
+  EXPECT_NE(d_.desktop->page_fields().status_line.find(
+                "The completed inventory does not match the retained physical team slots."),
+            std::string::npos)
+      << d_.desktop->page_fields().status_line;
+  EXPECT_EQ(*series(), tampered);
+  replace_series(before);
+
+  // Both slots name the first pool record: the selection refuses the second with its sentence.
+  d_.desktop->shell().pool_slots = shell::PoolSlots{0, 0, -1, -1, -1, -1};
+  click_key(menu_results::kNextKey);
+  EXPECT_EQ(d_.desktop->page(), ShellPage::Results);
+  EXPECT_NE(d_.desktop->page_fields().status_line.find(
+                "Selected team names must be distinct (original byte comparison)"),
+            std::string::npos)
+      << d_.desktop->page_fields().status_line;
+  d_.desktop->shell().pool_slots = slots;
+  unchanged("a selection of one team twice");
+
+  // A malformed seed: the rematch is not started.
+  click_key(menu_results::kSeedFieldKey);
+  harness_.push(ui::InputEvent{.kind = ui::EventKind::Text, .text = "x"});
+  frames(2);
+  click_key(menu_results::kUseSeedKey);
+  EXPECT_EQ(d_.desktop->menu().ui.notice.message, menu_results::kSeedRefusedText);
+  unchanged("a malformed seed");
+
+  // With everything restored the next round starts.
+  click_key(menu_results::kSeedFieldKey);
+  harness_.key(Key::Backspace);
+  frames(2);
+  click_key(menu_results::kNextKey);
+  EXPECT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
+}
+
+// The Rounds tab's "Watch last action" replays the match's last action behind its replay owner;
+// while the replay plays the Results section shows nothing and the match is shown instead.
+TEST_F(ResultsWalk, WatchLastActionReplaysTheFinishedMatchBehindTheResults) {
+  walk_on();
   start_from_the_title();
   play_round(true);
   expect_round_outcome(1);
-  const std::optional<results_controls::RoundKey> owner = hotseat::finished_round_owner(*d_.desktop);
-  ASSERT_TRUE(owner.has_value());
-  click_key(menu_results::kNextKey);
-  EXPECT_EQ(d_.desktop->page(), ShellPage::Results);
-  EXPECT_EQ(d_.desktop->page_fields().status_line, hotseat::kNoRoundHistoryText);
-  const results_controls::ResultsControlState control =
-      results_controls::load_results_control(harness_.context(), *owner);
-  const auto* failed = std::get_if<results_controls::phases::NextRoundFailed>(&control.phase);
-  ASSERT_NE(failed, nullptr) << "the refusal is the control's failure";
-  EXPECT_EQ(failed->message, hotseat::kNoRoundHistoryText);
-  EXPECT_EQ(series()->rounds.size(), 1U);
-  // The continuation may be asked for again.
-  const ui::AccessNode* next = node(menu_results::kNextKey);
-  ASSERT_NE(next, nullptr);
-  EXPECT_FALSE(next->disabled);
-
-  // The Rounds tab's "Watch last action" replays the match's last action behind its replay owner;
-  // while the replay plays the Results section shows nothing and the match is shown instead.
+  expect_rows_from_the_collectors();
   click_key(menu_results::kReportKey);
   ASSERT_TRUE(harness_.click_node(Role::RadioButton, "Rounds"));
   frames(3);
@@ -325,7 +458,7 @@ TEST_F(ResultsWalk, WithoutTheSeriesCarryOverTheNextRoundIsRefusedAndTheResultsS
 }
 
 TEST_F(ResultsWalk, WithTheModernMenuOffTheResultsStayOriginalStyle) {
-  walk_on(false);
+  walk_on();
   start_from_the_title();
   d_.desktop->set_modern_menu(false);
   play_round();
@@ -334,6 +467,30 @@ TEST_F(ResultsWalk, WithTheModernMenuOffTheResultsStayOriginalStyle) {
   EXPECT_TRUE(harness_.find_node(Role::ListBox, "Between-round teams") != nullptr ||
               harness_.find_node(Role::Button, "Statistics and rematch options") != nullptr)
       << "the original-style results";
+}
+
+// The original-style results play the same first-to-two series through "Start next round": the
+// rows are the collectors' and the series ends decided with the wins counted here.
+TEST_F(ResultsWalk, TheOriginalStyleResultsPlayTheSeriesToItsEnd) {
+  walk_on(2);
+  start_from_the_title();
+  d_.desktop->set_modern_menu(false);
+  std::array<int, 2> wins{};
+  for (int round = 1; round <= 3; ++round) {
+    play_round();
+    if (HasFatalFailure()) return;
+    expect_rows_from_the_collectors();
+    wins[round_winner() == team_id(0) ? 0 : 1] += 1;
+    if (wins[0] == 2 || wins[1] == 2) break;
+    ASSERT_TRUE(harness_.click_node(Role::Button, "Start next round")) << "round " << round;
+    frames(3);
+    ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
+  }
+  ASSERT_TRUE(wins[0] == 2 || wins[1] == 2);
+  const app::SeriesOutcome outcome = app::series_outcome(*series());
+  EXPECT_TRUE(outcome.decided);
+  EXPECT_EQ(outcome.winner.value, team_id(wins[0] == 2 ? 0 : 1));
+  EXPECT_EQ(series()->rounds.size(), static_cast<std::size_t>(wins[0] + wins[1]));
 }
 
 }  // namespace

@@ -1,43 +1,97 @@
-// The production forms and the stand-ins of the neighbouring items' services.
+// The production forms of the neighbouring items' services.
 #include "zk/hotseat/hotseat_state.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "zk/hotseat/match_start.h"
+#include "zk/hotseat/setup_services.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/results_views/series_results_statistics.h"
 #include "zk/runtime/monotonic_clock.h"
+#include "zk/series_results/series_results.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_rules.h"
+#include "zk/stockpiling/supply_preview.h"
 #include "zk/view_assembly/running_match.h"
 
 namespace zk::hotseat {
 namespace {
 
-// Until the round series carries surviving inventories into the next round, a follow-up round's
-// rules are refused rather than started with inventories the series never granted.
-class NoCarryOver final : public shell::InventoryCarryOver {
+// The round series' verdict and summed tumbet statistics as the competition accounting reads them:
+// a series without a rule has no admitted threshold; under any rule it has a winner once decided.
+class RoundSeriesVerdict final : public CompetitionSeries {
  public:
-  [[nodiscard]] std::expected<shell::TeamInventories, std::string> carry_over_inventories(
-      const shell::TeamInventories& /*current*/, std::span<const app::SetupTeamEntry> /*teams*/,
-      const formats::TeamPool& /*pool*/, const shell::PoolSlots& /*slots*/,
-      const app::RetainedRound& /*last_round*/) const override {
-    return std::unexpected(std::string(kNoRoundHistoryText));
+  [[nodiscard]] SeriesOutcome series_outcome(const app::RoundSeries& series) const override {
+    const app::SeriesOutcome outcome = app::series_outcome(series);
+    if (outcome.kind == app::SeriesOutcome::Kind::NoRule) return {.kind = kSeriesNoThreshold};
+    if (!outcome.decided) return {};
+    return {.kind = kSeriesWinner, .winner = outcome.winner};
+  }
+  [[nodiscard]] std::optional<std::vector<app::TumbetStatisticsRow>> sum_series_tumbet_statistics(
+      const app::RoundSeries& series) const override {
+    return series_results::sum_series_tumbet_statistics(series);
   }
 };
 
-// No series verdict until the round series can give one.
-class UndecidedSeries final : public CompetitionSeries {
- public:
-  [[nodiscard]] SeriesOutcome series_outcome(const app::RoundSeries& /*series*/) const override { return {}; }
-  [[nodiscard]] std::optional<std::vector<app::TumbetStatisticsRow>> sum_series_tumbet_statistics(
-      const app::RoundSeries& /*series*/) const override {
-    return std::nullopt;
+stockpiling::SupplyPage supply_page(shell::ShellPage page) {
+  switch (page) {
+    case shell::ShellPage::Match:
+      return stockpiling::SupplyPage::Match;
+    case shell::ShellPage::Results:
+      return stockpiling::SupplyPage::Results;
+    default:
+      return stockpiling::SupplyPage::Other;
   }
-};
+}
+
+// The view's counts by weapon slot 0 to 47 are the stock bytes after the first.
+results_views::SupplyCounts supply_counts(const series_inventory::SlotStock& stock) {
+  static_assert(results_views::kSupplySlots + 1 == series_inventory::SlotStock{}.size());
+  results_views::SupplyCounts counts{};
+  std::copy(stock.begin() + 1, stock.end(), counts.begin());
+  return counts;
+}
+
+results_views::SupplyFigures supply_figures(const stockpiling::SupplyPreview& preview) {
+  results_views::SupplyFigures figures{.stockpiling = preview.stockpiling,
+                                       .next_round_follows = preview.next_round_possible,
+                                       .secret_weapons = preview.secret_weapons,
+                                       .crate_chance = preview.crate_chance,
+                                       .intelligent_crates = preview.intelligent_crates,
+                                       .crate_health_difference = preview.crate_health_difference};
+  figures.teams.reserve(preview.rows.size());
+  for (const stockpiling::SupplyRow& row : preview.rows) {
+    results_views::TeamSupplyPreview team{.name = row.name, .key = row.slot};
+    if (row.carried) team.remaining = supply_counts(*row.carried);
+    team.prepared = supply_counts(row.setup_stock);
+    figures.teams.push_back(std::move(team));
+  }
+  return figures;
+}
 
 }  // namespace
+
+results_views::SupplyPreview HotseatServices::stockpile_supply_preview(
+    const shell::DesktopState& desktop) const {
+  const shell::ShellState& shell = desktop.shell();
+  stockpiling::SupplySetup setup{.app = &shell.app->state(),
+                                 .rules = resolve_shell_setup_rules(shell, *inventory_carry_over()),
+                                 .team_pool = shell.team_pool ? &*shell.team_pool : nullptr,
+                                 .slots = shell.pool_slots,
+                                 .page = supply_page(shell.page)};
+  if (shell.options_file) setup.option_scheme = base::Bytes(*shell.options_file);
+  auto preview = stockpiling::stockpile_supply_preview(setup);
+  if (!preview) return results_views::SupplyPreviewError{std::move(preview).error()};
+  if (!*preview) return std::monostate{};
+  return supply_figures(**preview);
+}
+
+const results_views::SeriesStatistics* HotseatServices::series_statistics() const {
+  return &results_views::series_results_statistics();
+}
 
 std::expected<void, std::string> HotseatServices::install_match_runtime(
     shell::DesktopState& desktop, const app::MatchSession& session,
@@ -55,13 +109,13 @@ runtime::MatchServices HotseatServices::match_services() {
 }
 
 std::shared_ptr<const shell::InventoryCarryOver> HotseatServices::inventory_carry_over() const {
-  static const auto none = std::make_shared<const NoCarryOver>();
-  return none;
+  static const auto carry = std::make_shared<const shell::SeriesInventoryCarryOver>();
+  return carry;
 }
 
 const CompetitionSeries& HotseatServices::competition_series() const {
-  static const UndecidedSeries undecided;
-  return undecided;
+  static const RoundSeriesVerdict verdict;
+  return verdict;
 }
 
 }  // namespace zk::hotseat

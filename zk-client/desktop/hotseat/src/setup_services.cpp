@@ -12,7 +12,9 @@ namespace zk::hotseat {
 
 // The shell's rules ask the team library how many teams the slots choose; only the count of the
 // same selection the configuration makes.
-class ShellSetupServices::PoolTeams final : public shell::TeamPoolService {
+namespace {
+
+class PoolTeams final : public shell::TeamPoolService {
  public:
   [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(
       const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const override {
@@ -27,6 +29,8 @@ class ShellSetupServices::PoolTeams final : public shell::TeamPoolService {
   }
 };
 
+}  // namespace
+
 std::expected<std::vector<configuration::SelectedPoolTeam>, std::string> select_pool_records(
     const formats::TeamPool& pool, std::span<const std::int32_t, configuration::kMaxTeams> selection) {
   auto selected = team_library::select_pool_teams(pool, selection);
@@ -40,7 +44,7 @@ std::expected<std::vector<configuration::SelectedPoolTeam>, std::string> select_
 
 ShellSetupServices::ShellSetupServices(shell::ShellState shell,
                                        std::shared_ptr<const shell::InventoryCarryOver> carry)
-    : shell_(std::move(shell)), carry_(std::move(carry)), teams_(std::make_unique<PoolTeams>()) {}
+    : shell_(std::move(shell)), carry_(std::move(carry)) {}
 ShellSetupServices::~ShellSetupServices() = default;
 
 std::expected<std::vector<configuration::SelectedPoolTeam>, std::string>
@@ -49,11 +53,17 @@ ShellSetupServices::select_pool_teams(
   return select_pool_records(pool, selection);
 }
 
-configuration::SetupRulesResult ShellSetupServices::resolve_setup_rules() const {
-  auto rules = shell::resolve_setup_rules(shell_, false, *teams_, *carry_);
+configuration::SetupRulesResult resolve_shell_setup_rules(const shell::ShellState& shell,
+                                                          const shell::InventoryCarryOver& carry) {
+  static const PoolTeams teams;
+  auto rules = shell::resolve_setup_rules(shell, false, teams, carry);
   if (!rules) return std::unexpected(std::move(rules).error());
   if (!*rules) return std::nullopt;
   return (*rules)->effects;
+}
+
+configuration::SetupRulesResult ShellSetupServices::resolve_setup_rules() const {
+  return resolve_shell_setup_rules(shell_, *carry_);
 }
 
 configuration::ConfigurationSetup configuration_setup(const shell::ShellState& shell,

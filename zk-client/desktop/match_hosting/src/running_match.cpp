@@ -165,12 +165,18 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
   const std::uint64_t kind =
       outcome.kind == runtime::OutcomeKind::kDraw ? app::kOutcomeDraw : app::kOutcomeWinner;
   const std::shared_ptr<const runtime::InventoryCarryover> carryover = runtime.inventory_carryover();
+  // The round's report rows and tumbet statistics as the match's statistics collected them; none
+  // when the match kept none, and then the round is retained without them.
+  const std::shared_ptr<const runtime::RoundReport> report = runtime.round_results();
+  const std::shared_ptr<const runtime::RoundStatistics> statistics = runtime.round_statistics();
   std::vector<app::InventoryEntry> inventory;
   std::vector<app::EligibilityEntry> eligibility;
   std::optional<app::RoundObservations> observations;
   if (observed) {
     observations.emplace();
     observations->health = *observed;
+    if (statistics != nullptr)
+      observations->statistics = std::span<const app::TumbetStatisticsRow>(*statistics);
     if (carryover != nullptr) {
       inventory = inventory_entries(*carryover);
       observations->inventory = inventory;
@@ -186,7 +192,8 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
   }
   const std::expected<void, app::AppError> finished = desktop.shell().app->finish_match(
       app::SessionId{record.match_session_id}, outcome.next_tick, kind,
-      app::TeamId{outcome.winning_team.value_or(0)}, observations, std::nullopt);
+      app::TeamId{outcome.winning_team.value_or(0)}, observations,
+      report != nullptr && observations ? std::optional<app::RoundReport>(*report) : std::nullopt);
   if (!finished) {
     fields.round_record_failed = true;
     stop_drive(desktop, shell::app_error_text(finished.error()));

@@ -29,18 +29,6 @@ namespace {
 constexpr float kPercent = 100.0F;
 constexpr float kMaxPercent = 65535.0F;
 
-// The strike availability reads the rules of this frame's setup, with nothing carried over from a
-// round: the setup page shows the stock a new match starts with.
-class NoCarryOver final : public shell::InventoryCarryOver {
- public:
-  [[nodiscard]] std::expected<shell::TeamInventories, std::string> carry_over_inventories(
-      const shell::TeamInventories& current, std::span<const shell::SetupTeamEntry> /*teams*/,
-      const formats::TeamPool& /*pool*/, const shell::PoolSlots& /*slots*/,
-      const app::RetainedRound& /*last_round*/) const override {
-    return current;
-  }
-};
-
 // What the legacy section lists of the desktop's last inspection: the teams of a session, the
 // entries of a server directory, nothing of a result file.
 std::optional<setup_ui::LegacyInspectionResult> legacy_result_of(const data_source::LegacyInspection* found) {
@@ -237,7 +225,9 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
 
   [[nodiscard]] std::expected<std::optional<shell::SetupRules>, std::string> resolved_rules() const {
     if (host_.teams == nullptr) return std::optional<shell::SetupRules>{};
-    const NoCarryOver carry;
+    // On the setup page the rules are those a new match starts with; the carry-over applies only
+    // on the match and results pages of a running series.
+    const shell::SeriesInventoryCarryOver carry;
     return shell::resolve_setup_rules(desktop_.shell(), false, *host_.teams, carry);
   }
 

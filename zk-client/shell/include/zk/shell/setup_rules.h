@@ -38,6 +38,16 @@ class InventoryCarryOver {
   InventoryCarryOver& operator=(const InventoryCarryOver&) = default;
 };
 
+// The round series' own carry-over: the draft's teams, each in the physical slot the pool
+// selection gives it, take the stock the last round retained for them; every other slot keeps the
+// current stock. A retained inventory that does not fit the slots is refused with its sentence.
+class SeriesInventoryCarryOver final : public InventoryCarryOver {
+ public:
+  [[nodiscard]] std::expected<TeamInventories, std::string> carry_over_inventories(
+      const TeamInventories& current, std::span<const SetupTeamEntry> teams, const formats::TeamPool& pool,
+      const PoolSlots& slots, const app::RetainedRound& last_round) const override;
+};
+
 struct SetupRules {
   formats::SetupRuleEffects effects;
   std::uint64_t options_identity = 0;

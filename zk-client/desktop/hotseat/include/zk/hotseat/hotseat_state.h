@@ -113,8 +113,8 @@ struct HotseatState;
 inline constexpr std::string_view kMissionsUnavailableText =
     "Missions are not available yet. Your setup is retained.";
 
-// The services of the neighbouring items. Every operation of the base form is the stand-in the
-// flow runs on until the item exists.
+// The services of the neighbouring items. The base form's operations are the production ones where
+// the item exists and the stand-ins the flow runs on until it does.
 class HotseatServices {
  public:
   HotseatServices() = default;
@@ -133,8 +133,8 @@ class HotseatServices {
   // The caller's services of the runtime (clock, audio, sounds, recorder). The base form gives the
   // system's steady clock and no audio, until the match's audio is wired.
   [[nodiscard]] virtual runtime::MatchServices match_services();
-  // The round series' carry-over of surviving inventories into the next round of a series. The
-  // stand-in carries nothing over and refuses a follow-up round's rules with the series' sentence.
+  // The round series' carry-over of surviving inventories into the next round of a series: each
+  // team of the draft takes the stock its last round retained into its physical slot.
   [[nodiscard]] virtual std::shared_ptr<const shell::InventoryCarryOver> inventory_carry_over() const;
   // Starts the worker thread "zk-match-prepare" on the inputs.
   [[nodiscard]] virtual std::expected<std::unique_ptr<PreparationJob>, std::string> start_preparation_worker(
@@ -194,15 +194,14 @@ class HotseatServices {
   // The round series' verdict and summed statistics that the competition accounting asks for. The
   // stand-in knows no winner, so an accounting keeps its statistics until the series item decides.
   [[nodiscard]] virtual const CompetitionSeries& competition_series() const;
-  // The round series' preview of the supplies each team starts the next round with. The stand-in
-  // has nothing to show until the round series computes it.
+  // The round series' preview of the supplies each team starts the next round with, built afresh
+  // from the desktop's setup and series: nothing without an option scheme, rules, pool or selected
+  // team; the preview's sentence when it is refused.
   [[nodiscard]] virtual results_views::SupplyPreview stockpile_supply_preview(
-      const shell::DesktopState& /*desktop*/) const {
-    return std::monostate{};
-  }
-  // The round series' sums, rankings and award leaders that the results report shows; none until
-  // the round series provides them, so that every figure they give reads "Unavailable".
-  [[nodiscard]] virtual const results_views::SeriesStatistics* series_statistics() const { return nullptr; }
+      const shell::DesktopState& desktop) const;
+  // The round series' sums, rankings and award leaders that the results report shows; null makes
+  // every figure they give read "Unavailable".
+  [[nodiscard]] virtual const results_views::SeriesStatistics* series_statistics() const;
   // Plays a front-end sound; true when the request was accepted. The stand-in plays nothing until
   // the front end's sound queue is wired.
   virtual bool request_frontend_sound(shell::DesktopState& /*desktop*/, std::uint8_t /*sound*/) {

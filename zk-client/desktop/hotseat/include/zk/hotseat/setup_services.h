@@ -22,6 +22,11 @@ namespace zk::hotseat {
 [[nodiscard]] std::expected<std::vector<configuration::SelectedPoolTeam>, std::string> select_pool_records(
     const formats::TeamPool& pool, std::span<const std::int32_t, configuration::kMaxTeams> selection);
 
+// The shell's rules of `shell` (the team's own stock, not unlimited), with the team count of the
+// same selection the configuration makes and the given carry-over.
+[[nodiscard]] configuration::SetupRulesResult resolve_shell_setup_rules(
+    const shell::ShellState& shell, const shell::InventoryCarryOver& carry);
+
 class ShellSetupServices final : public configuration::SetupServices {
  public:
   ShellSetupServices(shell::ShellState shell, std::shared_ptr<const shell::InventoryCarryOver> carry);
@@ -34,10 +39,8 @@ class ShellSetupServices final : public configuration::SetupServices {
   [[nodiscard]] configuration::SetupRulesResult resolve_setup_rules() const override;
 
  private:
-  class PoolTeams;
   shell::ShellState shell_;
   std::shared_ptr<const shell::InventoryCarryOver> carry_;
-  std::unique_ptr<const PoolTeams> teams_;
 };
 
 // The configuration's view of the shell's setup with the local match settings.

@@ -200,47 +200,6 @@ void draw_footer(ReportDesktop& desktop, MenuFrame& frame, const Rect& footer) {
 
 }  // namespace
 
-namespace {
-
-class UnavailableSeriesStatistics final : public SeriesStatistics {
- public:
-  [[nodiscard]] std::optional<results_views::StatColumns> team_totals(std::span<const app::RoundReportRow>,
-                                                                      std::uint64_t) const override {
-    return std::nullopt;
-  }
-  [[nodiscard]] std::optional<results_views::SeriesReportSum> sum_series_report_rows(
-      const app::RoundSeries&) const override {
-    return std::nullopt;
-  }
-  [[nodiscard]] std::optional<std::vector<results_views::StandingsRow>> series_standings_rows(
-      std::span<const app::RoundReportRow>, std::span<const results_views::StandingsPair>) const override {
-    return std::nullopt;
-  }
-  [[nodiscard]] std::optional<std::vector<app::RoundReportRow>> rank_members(
-      std::span<const app::RoundReportRow>, std::span<const std::uint64_t>, bool) const override {
-    return std::nullopt;
-  }
-  [[nodiscard]] std::optional<app::RoundReportRow> team_member_extreme(std::span<const app::RoundReportRow>,
-                                                                       std::uint64_t, std::size_t,
-                                                                       bool) const override {
-    return std::nullopt;
-  }
-  [[nodiscard]] results_views::AwardLeader award_leader(std::span<const app::RoundReportRow>, std::size_t,
-                                                        bool, std::span<const std::uint64_t>) const override {
-    return {};
-  }
-  // The results views print this form in columns and running text alike, so the hours keep their
-  // two-character field here too.
-  [[nodiscard]] std::string format_hms(std::int32_t seconds) const override { return cell_duration(seconds); }
-};
-
-}  // namespace
-
-const SeriesStatistics& unavailable_series_statistics() {
-  static const UnavailableSeriesStatistics statistics;
-  return statistics;
-}
-
 menu::PaperCardLook report_card_look(const MenuFrame& frame) {
   menu::PaperCardLook look{frame.unit, frame.motion.high_contrast, {}};
   if (frame.art != nullptr) {
@@ -284,9 +243,7 @@ namespace {
 ReportTable table_of_tab(const ReportDesktop& desktop, const ReportPageState& page,
                          std::span<const ReportTeam> teams, const ReportScope& scope,
                          std::optional<std::string_view> rounds_caption) {
-  // Without the round series' statistics nothing of the rows can be ranked: they count as not recorded.
-  const bool statistics_known = &desktop.statistics() != &unavailable_series_statistics();
-  const ReportRows* rows = scope.rows && statistics_known ? &*scope.rows : nullptr;
+  const ReportRows* rows = scope.rows ? &*scope.rows : nullptr;
   switch (static_cast<ReportTab>(page.tab)) {
     case ReportTab::Teams:
       return build_ranking_table(rows, teams, desktop.round_series(), RankingTab::Teams, page.column_group,

@@ -10,6 +10,7 @@
 #include "report_test_desktop.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_results_report/results_report.h"
+#include "zk/results_views/series_results_statistics.h"
 #include "zk/ui/widget_id.h"
 
 namespace zk::menu_results_report {
@@ -195,16 +196,54 @@ TEST_F(ReportPageTest, BackClosesTheReportButNotWhileADialogIsOpen) {
   EXPECT_EQ(menu.page_prompts->back().label, "Back to results");
 }
 
-class UnavailableStatisticsDesktop final : public FakeReportDesktop {
+// The report over the round series' own statistics, as both front ends give it.
+class SeriesResultsDesktop final : public FakeReportDesktop {
  public:
   [[nodiscard]] const SeriesStatistics& statistics() const override {
-    return unavailable_series_statistics();
+    return results_views::series_results_statistics();
   }
 };
 
-TEST(ReportWithoutStatistics, EveryTableShowsItsEmptyTextAndNoScopeIsOffered) {
-  UnavailableStatisticsDesktop desktop;
+TEST(ReportOverSeriesResults, EveryTabMatchesTheRankingsWrittenOutByHand) {
+  SeriesResultsDesktop desktop;
   desktop.series = three_round_series();
+  ReportPageState state;
+  const auto table = [&] {
+    return cells_of(build_report_table(desktop, state, fixture_teams(), kLastRound, std::nullopt));
+  };
+  state.tab = 0;
+  EXPECT_EQ(table(), (std::vector<Cells>{{"Reds", "43", "1", "395", "0", "0"},
+                                         {"Blues", "85", "2", "463", "0", "0"}}));
+  state.tab = 1;
+  const std::vector<Cells> tumbets = table();
+  ASSERT_EQ(tumbets.size(), 4U);
+  EXPECT_EQ(tumbets[0][0], "Bo  \u00B7  Blues");
+  EXPECT_EQ(tumbets[1][0], "Ann  \u00B7  Reds");
+  EXPECT_EQ(tumbets[2][0], "Bea  \u00B7  Blues");
+  EXPECT_EQ(tumbets[3][0], "Al  \u00B7  Reds");
+  state.tab = 2;
+  EXPECT_EQ(table(), (std::vector<Cells>{{"Performance", "Ann  \u00B7  Reds", "3"},
+                                         {"Damage", "Ann  \u00B7  Reds", "360"},
+                                         {"Tool actions", "Bo  \u00B7  Blues", "40"}}));
+  // Over the whole game the series results sum the rounds as the written-out contract does.
+  FakeReportDesktop contract;
+  contract.series = three_round_series();
+  state.whole_game = true;
+  for (const std::size_t tab : {0U, 1U, 2U}) {
+    state.tab = tab;
+    EXPECT_EQ(table(),
+              cells_of(build_report_table(contract, state, fixture_teams(), kLastRound, std::nullopt)))
+        << tab;
+  }
+  bool whole_game = true;
+  EXPECT_TRUE(report_scope(desktop.round_series(), desktop.statistics(), kLastRound, whole_game).available);
+}
+
+// Rounds that kept no report rows leave every table with its empty text and offer no scope.
+TEST(ReportWithoutStatistics, EveryTableShowsItsEmptyTextAndNoScopeIsOffered) {
+  SeriesResultsDesktop desktop;
+  desktop.series = three_round_series();
+  for (app::RetainedRound& round : desktop.series->rounds) round.report.reset();
   ReportPageState state;
   state.whole_game = true;
   for (const std::size_t tab : {0U, 1U, 2U}) {
@@ -220,7 +259,7 @@ TEST(ReportWithoutStatistics, EveryTableShowsItsEmptyTextAndNoScopeIsOffered) {
 }
 
 TEST(ReportWithoutStatistics, TimesKeepTheHoursInTwoCharacters) {
-  const SeriesStatistics& statistics = unavailable_series_statistics();
+  const SeriesStatistics& statistics = results_views::series_results_statistics();
   EXPECT_EQ(statistics.format_hms(3725), " 1:02:05");
   EXPECT_EQ(statistics.format_hms(247), " 0:04:07");
   EXPECT_EQ(statistics.format_hms(0), " 0:00:00");

@@ -32,8 +32,7 @@ class ReportDesktop {
   virtual ~ReportDesktop() = default;
   // The current series; none outside one.
   [[nodiscard]] virtual const app::RoundSeries* round_series() const = 0;
-  // The round series' sums, rankings and award leaders; `unavailable_series_statistics` until the
-  // round series provides them.
+  // The round series' sums, rankings and award leaders.
   [[nodiscard]] virtual const SeriesStatistics& statistics() const = 0;
   // The next round's supplies; none when there is no preview or it failed (the failure is not shown).
   [[nodiscard]] virtual std::optional<SupplyPreview> stockpile_supply_preview() const = 0;
@@ -92,9 +91,6 @@ struct ReportScope {
 [[nodiscard]] ReportTable build_report_table(const ReportDesktop& desktop, const ReportPageState& page,
                                              std::span<const ReportTeam> teams, std::uint64_t reported_round,
                                              std::optional<std::string_view> rounds_caption);
-
-// Statistics that answer nothing: every table shows its empty text and no scope switch is offered.
-[[nodiscard]] const SeriesStatistics& unavailable_series_statistics();
 
 // The paper cards of the Results section: the menu's unit and contrast and its "paper" artwork.
 [[nodiscard]] menu::PaperCardLook report_card_look(const menu::MenuFrame& frame);

@@ -1,0 +1,80 @@
+// The production forms of the flow's services: the series verdict the competition accounting reads,
+// the series statistics of the results pages and the supply preview over the desktop's setup.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "hotseat_fixture.h"
+#include "zk/hotseat/team_statistics.h"
+#include "zk/results_views/round_supplies_view.h"
+#include "zk/shell/desktop_state.h"
+
+namespace zk::hotseat {
+namespace {
+
+app::RoundSeries series_of(app::SeriesRule rule, std::int32_t first_wins, std::int32_t second_wins) {
+  app::RoundSeries series;
+  series.rule = rule;
+  series.target = 3;
+  series.tallies = {{app::TeamId{11}, first_wins}, {app::TeamId{22}, second_wins}};
+  return series;
+}
+
+TEST(HotseatServicesVerdict, TheSeriesRuleDecidesTheAccountingsKind) {
+  const HotseatServices services;
+  const CompetitionSeries& verdict = services.competition_series();
+  struct Case {
+    const char* what;
+    app::RoundSeries series;
+    std::uint8_t kind;
+    std::uint64_t winner;
+  };
+  const Case cases[] = {
+      {"first to two, one win each", series_of(app::SeriesRule::FirstToTwo, 1, 1), kSeriesUndecided, 0},
+      {"first to two, decided", series_of(app::SeriesRule::FirstToTwo, 1, 2), kSeriesWinner, 22},
+      {"first to three, two wins", series_of(app::SeriesRule::FirstToTarget, 2, 0), kSeriesUndecided, 0},
+      {"first to three, decided", series_of(app::SeriesRule::FirstToTarget, 3, 0), kSeriesWinner, 11},
+      {"one win", series_of(app::SeriesRule::OneWin, 0, 1), kSeriesWinner, 22},
+      {"no rule", series_of(app::SeriesRule::NotSettled, 5, 0), kSeriesNoThreshold, 0},
+  };
+  for (const Case& c : cases) {
+    const SeriesOutcome outcome = verdict.series_outcome(c.series);
+    EXPECT_EQ(outcome.kind, c.kind) << c.what;
+    EXPECT_EQ(outcome.winner.value, c.winner) << c.what;
+  }
+  // Nothing to sum without a retained round.
+  EXPECT_FALSE(verdict.sum_series_tumbet_statistics(series_of(app::SeriesRule::FirstToTwo, 2, 0)));
+}
+
+TEST(HotseatServicesStatistics, TheResultsPagesReadTheSeriesResults) {
+  const HotseatServices services;
+  const results_views::SeriesStatistics* statistics = services.series_statistics();
+  ASSERT_NE(statistics, nullptr);
+  EXPECT_EQ(statistics->format_hms(3725), " 1:02:05");
+  EXPECT_EQ(statistics->format_hms(360000), "100:00:00");
+}
+
+TEST(HotseatServicesSupplies, TheSetupsTeamsWithTheStockOfTheirSlots) {
+  test::HotseatDesktop d(2, 1);
+  const HotseatServices services;
+  const results_views::SupplyPreview preview = services.stockpile_supply_preview(*d.desktop);
+  const auto* figures = std::get_if<results_views::SupplyFigures>(&preview);
+  ASSERT_NE(figures, nullptr) << (std::holds_alternative<results_views::SupplyPreviewError>(preview)
+                                      ? std::get<results_views::SupplyPreviewError>(preview).message
+                                      : std::string("no preview"));
+  ASSERT_EQ(figures->teams.size(), 2U);
+  EXPECT_EQ(figures->teams[0].name, "Team 1");
+  EXPECT_EQ(figures->teams[1].name, "Team 2");
+  EXPECT_EQ(figures->teams[1].key, 1U) << "the key is the team's physical slot";
+  // On the setup page a new match follows, and nothing was kept from a round.
+  EXPECT_TRUE(figures->next_round_follows);
+  EXPECT_FALSE(figures->teams[0].remaining.has_value());
+
+  // Without a team pool there is nothing to show, and no sentence.
+  d.desktop->shell().team_pool.reset();
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(services.stockpile_supply_preview(*d.desktop)));
+}
+
+}  // namespace
+}  // namespace zk::hotseat
