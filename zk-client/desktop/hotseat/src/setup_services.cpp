@@ -6,30 +6,10 @@
 #include "zk/formats/game_config.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/shell/team_pool_service.h"
 #include "zk/team_library/team_pool_selection.h"
 
 namespace zk::hotseat {
-
-// The shell's rules ask the team library how many teams the slots choose; only the count of the
-// same selection the configuration makes.
-namespace {
-
-class PoolTeams final : public shell::TeamPoolService {
- public:
-  [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(
-      const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const override {
-    auto teams = team_library::select_pool_teams(pool, slots);
-    if (!teams) return std::unexpected(std::move(teams).error());
-    return teams->size();
-  }
-  // The rules never import a GAME configuration; the setup's import does that with its own service.
-  [[nodiscard]] std::expected<shell::PoolSlots, std::string> select_pool_slots_from_game(
-      const formats::TeamPool& /*pool*/, base::Bytes /*game_configuration*/) const override {
-    return std::unexpected(std::string(shell::kNoTeamPool));
-  }
-};
-
-}  // namespace
 
 std::expected<std::vector<configuration::SelectedPoolTeam>, std::string> select_pool_records(
     const formats::TeamPool& pool, std::span<const std::int32_t, configuration::kMaxTeams> selection) {
@@ -55,7 +35,9 @@ ShellSetupServices::select_pool_teams(
 
 configuration::SetupRulesResult resolve_shell_setup_rules(const shell::ShellState& shell,
                                                           const shell::InventoryCarryOver& carry) {
-  static const PoolTeams teams;
+  // The shell's rules ask the team library how many teams the slots choose: only the count of the
+  // same selection the configuration makes.
+  static const shell::LibraryPoolTeams teams;
   auto rules = shell::resolve_setup_rules(shell, false, teams, carry);
   if (!rules) return std::unexpected(std::move(rules).error());
   if (!*rules) return std::nullopt;

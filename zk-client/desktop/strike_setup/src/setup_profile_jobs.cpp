@@ -13,7 +13,7 @@
 #include "zk/formats/game_config.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/shell/shell_state.h"
-#include "zk/team_library/team_pool_selection.h"
+#include "zk/shell/team_pool_service.h"
 
 namespace zk::strike_setup {
 namespace {
@@ -118,21 +118,6 @@ bool is_seed(std::string_view text) {
   return true;
 }
 
-// The check's rebuild chooses the pool's teams as the match preparation does.
-class PreparationPoolTeams final : public shell::TeamPoolService {
- public:
-  [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(
-      const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const override {
-    auto teams = team_library::select_pool_teams(pool, slots);
-    if (!teams) return std::unexpected(std::move(teams).error());
-    return teams->size();
-  }
-  // A stored setup names its slots itself; its GAME block never chooses teams.
-  [[nodiscard]] std::expected<shell::PoolSlots, std::string> select_pool_slots_from_game(
-      const formats::TeamPool& /*pool*/, base::Bytes /*game_configuration*/) const override {
-    return std::unexpected(std::string(shell::kNoTeamPool));
-  }
-};
 
 // The GAME block of a stored setup is checked by the GAME reader before the rebuild applies it.
 class GameBlockCheck final : public shell::SetupImportService {
@@ -227,7 +212,8 @@ std::expected<void, std::string> check_setup_profile(const SetupProfileContent& 
   for (auto* bytes :
        {&stored.team_pool, &stored.options_file, &stored.weapons_file, &stored.game_configuration})
     if (*bytes && (*bytes)->empty()) bytes->reset();
-  const PreparationPoolTeams teams;
+  // The rebuild chooses the pool's teams as the match preparation does.
+  const shell::LibraryPoolTeams teams;
   const GameBlockCheck import;
   auto rebuilt = shell::restore_setup_draft(stored, teams, import);
   if (!rebuilt) return std::unexpected(std::move(rebuilt).error());

@@ -37,4 +37,14 @@ class TeamPoolService {
   TeamPoolService& operator=(const TeamPoolService&) = default;
 };
 
+// The team library's own selection, the one the match preparation makes, counted; it imports no GAME
+// configuration's teams (a stored setup and the setup rules name their slots themselves).
+class LibraryPoolTeams final : public TeamPoolService {
+ public:
+  [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(
+      const formats::TeamPool& pool, std::span<const std::int32_t, kPoolSlots> slots) const override;
+  [[nodiscard]] std::expected<PoolSlots, std::string> select_pool_slots_from_game(
+      const formats::TeamPool& pool, base::Bytes game_configuration) const override;
+};
+
 }  // namespace zk::shell
