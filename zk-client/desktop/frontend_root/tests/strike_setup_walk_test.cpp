@@ -20,6 +20,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat_panels/start_panel.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/setup_memory/setup_profile.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/game_writer.h"

@@ -7,6 +7,7 @@
 
 #include "hotseat_fixture.h"
 #include "zk/hotseat/team_statistics.h"
+#include "zk/results_views/report_context.h"
 #include "zk/results_views/round_supplies_view.h"
 #include "zk/shell/desktop_state.h"
 

@@ -7,6 +7,7 @@
 namespace zk::menu_teams {
 namespace {
 
+using team_library::TeamRecord;
 using test::team_record;
 using test::with_statistics;
 

@@ -9,6 +9,7 @@
 #include "network_start_fixture.h"
 #include "zk/network_lobby/setup_message.h"
 #include "zk/network_terrain/terrain_sharing.h"
+#include "zk/view_assembly/running_match.h"
 #include "zk/terrain/generated_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
 
