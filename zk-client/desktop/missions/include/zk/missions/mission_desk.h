@@ -32,7 +32,6 @@ namespace zk::missions {
 
 inline constexpr std::string_view kUserStorageUnavailableText =
     "User storage is unavailable. Teams can be used for this run.";
-inline constexpr std::uint64_t kTeamLibraryBytes = 42'096;
 
 // What the profile loads job answers with: the team library and the progress.
 using MissionProfileLoads = profile_loads::ProfileLibraries;

@@ -15,12 +15,13 @@
 #include "zk/data_source/data_job_message.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/profile_content/profile_content.h"
+#include "zk/team_library/team_library.h"
 #include "zk/team_library/team_library_document.h"
 
 namespace zk::profile_loads {
 
 // The team library file's bound (100 teams) and the progress file's.
-inline constexpr std::uint64_t kTeamLibraryFileLimit = 42'096;
+inline constexpr std::uint64_t kTeamLibraryFileLimit = team_library::kTeamLibraryFileBytes;
 inline constexpr std::uint64_t kMissionProgressFileLimit = mission_progress::kMissionProgressBytes;
 
 // What the job answers with, boxed in a `MissionProgressLoaded` message.
