@@ -1,6 +1,7 @@
 // Cost of rebuilding a shared terrain whose record was rebuilt just before, as the host's match
-// preparation does after its own check: the generator revision, the theme's load and digest, the
-// record's digest and the cache's answer, with no generation. Goal: at most 100 µs.
+// preparation does after its own check: the generator revision, the theme's digest (its file opened
+// and found unchanged since it last loaded), the record's digest and the cache's answer, with no
+// generation. Goal: at most 100 µs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -57,7 +58,7 @@ void BM_RegenerateFromTheCache(benchmark::State& state) {
 }
 BENCHMARK(BM_RegenerateFromTheCache)->Unit(benchmark::kMicrosecond);
 
-// The theme's load alone, which every rebuild makes before it asks the cache.
+// A full load of the theme's archive, which a rebuild makes only when the theme file is new to it.
 void BM_LoadTheFixtureTheme(benchmark::State& state) {
   const std::vector<std::uint8_t> archive = zk::testkit::match_data_fixture().level.build();
   const zk::terrain::ThemeArchiveReader reader =

@@ -6,7 +6,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "text_failure.h"
@@ -291,6 +295,71 @@ std::expected<TerrainTheme, base::TextError> load_pipeline_theme(const assets::A
 std::expected<std::array<std::uint8_t, 32>, base::TextError> load_terrain_theme(
     const ThemeArchiveReader& reader, std::string_view theme) {
   return ZK_TRY(load_pipeline_theme(reader, theme, nullptr)).archive_digest;
+}
+
+namespace {
+
+// Theme files that loaded and checked, by the store and the stamp of the opened file.
+struct LoadedThemeFile {
+  const platform::FileSystem* file_system = nullptr;
+  std::string root;
+  std::string path;
+  assets::FileStamp stamp;
+  std::array<std::uint8_t, 32> digest{};
+};
+
+constexpr std::size_t kLoadedThemeFiles = 16;
+
+struct LoadedThemeFiles {
+  std::mutex lock;
+  std::deque<LoadedThemeFile> files;  // newest first, at most kLoadedThemeFiles
+};
+
+LoadedThemeFiles& loaded_theme_files() {
+  static LoadedThemeFiles files;
+  return files;
+}
+
+// The stamp of the indexed theme file as it is opened now, when that still equals the index's; no
+// stamp when the path is not an indexed, unchanged file (the full load then reports why).
+std::optional<std::pair<std::string, assets::FileStamp>> current_theme_stamp(const assets::AssetStore& store,
+                                                                             const std::string& path) {
+  const auto entry = assets::lookup_asset_entry(store, path);
+  if (!entry) return std::nullopt;
+  const auto opened = assets::open_indexed_asset_file(store, entry->get().path);
+  if (!opened) return std::nullopt;
+  const assets::FileStamp stamp = assets::file_stamp(opened->metadata);
+  if (!assets::file_stamp_equal(entry->get().stamp, stamp)) return std::nullopt;
+  return std::pair{entry->get().path, stamp};
+}
+
+}  // namespace
+
+std::expected<std::array<std::uint8_t, 32>, base::TextError> load_terrain_theme(const assets::AssetStore& store,
+                                                                              std::string_view theme) {
+  const std::string path = ZK_TRY(theme_archive_path(theme));
+  const auto stamp = current_theme_stamp(store, path);
+  LoadedThemeFiles& loaded = loaded_theme_files();
+  const auto same_file = [&](const LoadedThemeFile& file) {
+    return file.file_system == store.file_system && file.root == store.root && file.path == stamp->first &&
+           file.stamp == stamp->second;
+  };
+  if (stamp) {
+    const std::lock_guard guard(loaded.lock);
+    const auto found = std::ranges::find_if(loaded.files, same_file);
+    if (found != loaded.files.end()) return found->digest;
+  }
+  const std::array<std::uint8_t, 32> digest = ZK_TRY(load_pipeline_theme(store, theme, nullptr)).archive_digest;
+  // Only a file whose stamp was read before the load and still matched is remembered: the load read
+  // that very file, or failed on a change.
+  if (stamp) {
+    const std::lock_guard guard(loaded.lock);
+    if (std::ranges::find_if(loaded.files, same_file) == loaded.files.end()) {
+      loaded.files.push_front(LoadedThemeFile{store.file_system, store.root, stamp->first, stamp->second, digest});
+      if (loaded.files.size() > kLoadedThemeFiles) loaded.files.pop_back();
+    }
+  }
+  return digest;
 }
 
 std::expected<ResourceImage, base::TextError> load_theme_texture(const ThemeArchiveReader& reader,

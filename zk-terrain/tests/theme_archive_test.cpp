@@ -442,6 +442,42 @@ TEST(ThemeArchive, LoadsFromTheGameDataFolder) {
   EXPECT_FALSE(load_terrain_theme(reader, "Data/Level/Empty"));
 }
 
+TEST(ThemeArchive, TheStoreFormAnswersAFileItLoadedAndLoadsAnyOtherAgain) {
+  testkit::GameFolder game;
+  fixture_theme().write_theme_folder(game);
+  const auto store = assets::build_asset_index(game.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(store) << store.error().message();
+  const auto first = load_terrain_theme(*store, "Data/Level/Fixture");
+  ASSERT_TRUE(first) << first.error().message();
+  EXPECT_EQ(*first, zk::base::sha256(testkit::fixture_theme_archive()));
+  const auto again = load_terrain_theme(*store, "data/level/fixture/");
+  ASSERT_TRUE(again) << again.error().message();
+  EXPECT_EQ(*again, *first);
+
+  // Another archive in its place: the old index refuses it as the read does, a new index loads it.
+  const std::vector<std::uint8_t> other = fixture_theme().set("notes.txt", "another build").build();
+  game.add_file("Data/Level/Fixture/Level.dir", other);
+  const auto stale = load_terrain_theme(*store, "Data/Level/Fixture");
+  ASSERT_FALSE(stale);
+  EXPECT_EQ(stale.error().message(),
+            assets::read_asset_file(*store, "Data/Level/Fixture/Level.dir").error().message());
+  const auto fresh = assets::build_asset_index(game.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(fresh) << fresh.error().message();
+  const auto changed = load_terrain_theme(*fresh, "Data/Level/Fixture");
+  ASSERT_TRUE(changed) << changed.error().message();
+  EXPECT_EQ(*changed, zk::base::sha256(other));
+
+  // A broken archive is checked on every load, never answered from an earlier one.
+  game.add_file("Data/Level/Fixture/Level.dir", fixture_theme().remove("index.txt").build());
+  const auto broken = assets::build_asset_index(game.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(broken) << broken.error().message();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto refused = load_terrain_theme(*broken, "Data/Level/Fixture");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "Terrain theme is missing index.txt.");
+  }
+}
+
 }  // namespace
 }  // namespace zk::terrain
 

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "zk/assets/asset_error.h"
-#include "zk/assets/asset_stream.h"
 #include "zk/base/bytes.h"
 #include "zk/base/sha256.h"
 #include "zk/network_lobby/setup_message.h"
@@ -39,14 +38,6 @@ struct TerrainCache {
 TerrainCache& terrain_cache() {
   static TerrainCache cache;
   return cache;
-}
-
-terrain::ThemeArchiveReader store_reader(const assets::AssetStore& store) {
-  return [&store](std::string_view path) -> std::expected<std::vector<std::uint8_t>, assets::AssetError> {
-    std::expected<assets::AssetFile, assets::AssetError> file = assets::read_asset_file(store, path);
-    if (!file) return std::unexpected(std::move(file).error());
-    return std::move(file->bytes);
-  };
 }
 
 base::Digest record_digest(const TerrainRecord& record) {
@@ -86,7 +77,7 @@ std::expected<Landscape, std::string> regenerate_terrain(const TerrainRecord& re
   if (record.drawing && record.drawing->size() != network_lobby::kTerrainDrawingBytes)
     return std::unexpected(std::string(network_lobby::kMalformedTerrainText));
   const std::expected<std::array<std::uint8_t, 32>, base::TextError> theme =
-      terrain::load_terrain_theme(store_reader(store), record.theme_name);
+      terrain::load_terrain_theme(store, record.theme_name);
   if (!theme)
     return std::unexpected(
         fmt::format("The host's terrain theme is missing here: {}", theme.error().message()));
@@ -150,7 +141,7 @@ std::expected<TerrainShare, std::string> share_selected_terrain(const terrain::T
     return std::unexpected(std::string(kImportedTerrainText));
 
   const std::expected<std::array<std::uint8_t, 32>, base::TextError> theme =
-      terrain::load_terrain_theme(store_reader(store), request->theme);
+      terrain::load_terrain_theme(store, request->theme);
   if (!theme) return std::unexpected(theme.error().message());
 
   TerrainShare share;

@@ -140,6 +140,12 @@ using ThemeArchiveReader =
 [[nodiscard]] std::expected<std::array<std::uint8_t, 32>, base::TextError> load_terrain_theme(
     const ThemeArchiveReader& reader, std::string_view theme);
 
+// The same digest from the store's file. A theme file whose opened object still carries the stamp it
+// had when it last loaded here is the same file the store would read, so its digest is answered
+// without reading and checking the archive again; any other file is loaded as above.
+[[nodiscard]] std::expected<std::array<std::uint8_t, 32>, base::TextError> load_terrain_theme(
+    const assets::AssetStore& store, std::string_view theme);
+
 // One picture entry decoded into `registry`'s slots; `decoded_pixels` is the load's running total,
 // checked and updated before the colours are mapped.
 [[nodiscard]] std::expected<IndexedImage, base::TextError> decode_theme_picture(
