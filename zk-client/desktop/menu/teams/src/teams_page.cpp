@@ -18,11 +18,11 @@
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/menu_teams_editor/team_widgets.h"
+#include "zk/team_starters/starter_teams.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
-#include "zk/team_starters/starter_teams.h"
 
 namespace zk::menu_teams {
 namespace {
