@@ -104,7 +104,8 @@ std::expected<void, std::string> draw_random_team_names(const std::optional<std:
   return {};
 }
 
-std::expected<void, std::string> choose_random_team_names(const RandomNamesDesk& desk, StarterTeamsTarget target,
+std::expected<void, std::string> choose_random_team_names(const RandomNamesDesk& desk,
+                                                          StarterTeamsTarget target,
                                                           team_library::TeamFields& draft,
                                                           std::optional<std::size_t> member) {
   // The team pages are shell pages 10 (from the Setup) and 11 (from the library), sub-page 0.

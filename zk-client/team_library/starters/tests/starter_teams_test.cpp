@@ -128,7 +128,8 @@ TEST(RandomTeamNames, RefusedWhileBusyOffThePagesOrWithoutATeam) {
     if (c.selected) rig.pages.selected = 1;
     const TeamFields before = rig.draft;
     const std::uint32_t stream = rig.random.state;
-    const auto refused = choose_random_team_names(rig.desk(c.idle, c.page), rig.pages.target(), rig.draft, std::nullopt);
+    const auto refused =
+        choose_random_team_names(rig.desk(c.idle, c.page), rig.pages.target(), rig.draft, std::nullopt);
     ASSERT_FALSE(refused.has_value()) << c.what;
     EXPECT_EQ(refused.error(), kRandomNamesRefused) << c.what;
     EXPECT_EQ(rig.draft, before) << c.what;
@@ -144,7 +145,8 @@ TEST(RandomTeamNames, TheWholeTeamOrOneMemberIsNamedInTheDraft) {
   EXPECT_EQ(rig.pages.status, kRandomNamesChosen);
   const std::vector<std::string>& names = *rig.names;
   EXPECT_NE(std::ranges::find(names, rig.draft.name), names.end());
-  for (const std::string& member : rig.draft.member_names) EXPECT_NE(std::ranges::find(names, member), names.end());
+  for (const std::string& member : rig.draft.member_names)
+    EXPECT_NE(std::ranges::find(names, member), names.end());
   // Nothing is saved: the library keeps its records.
   EXPECT_TRUE(rig.pages.library.current.teams.empty());
 
@@ -162,7 +164,8 @@ TEST(RandomTeamNames, AMissingListGivesItsSentenceAndKeepsTheDraft) {
   rig.pages.selected = 1;
   rig.names.reset();
   const TeamFields before = rig.draft;
-  const auto refused = choose_random_team_names(rig.desk(true, 10), rig.pages.target(), rig.draft, std::nullopt);
+  const auto refused =
+      choose_random_team_names(rig.desk(true, 10), rig.pages.target(), rig.draft, std::nullopt);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), random_names::kRandomNamesMissing);
   EXPECT_EQ(rig.draft, before);
