@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "zk/menu_teams/teams_editor.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library_document.h"
+#include "zk/team_starters/starter_teams.h"
 
 namespace zk::shell {
 namespace {
@@ -70,11 +70,10 @@ std::expected<std::vector<std::uint8_t>, std::string> build_demonstration_teams(
 
 std::expected<std::vector<std::uint8_t>, std::string> build_starter_teams(
     team_library::TeamLibraryDocument& library) {
-  auto ids = menu_teams::add_starter_teams(library);
-  if (!ids) return std::unexpected(std::move(ids).error());
-  std::vector<std::uint8_t> records;
-  records.reserve(2 * formats::kTeamRecordBytes);
-  for (const std::uint64_t id : *ids) append_record(records, library, id);
+  // The records are the starter library's own, added under the library's next identities.
+  std::vector<std::uint8_t> records = team_starters::starter_team_records();
+  if (auto ids = team_library::import_team_records(library, base::Bytes(records)); !ids)
+    return std::unexpected(std::move(ids).error());
   return records;
 }
 

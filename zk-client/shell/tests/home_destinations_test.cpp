@@ -194,7 +194,8 @@ TEST(StarterTeams, TheStarterTeamsAreTwoHumanPlayers) {
     EXPECT_EQ(formats::team_control_value(view), 0);
   for (std::size_t t = 0; t < 2; ++t) {
     EXPECT_EQ(teams[t].speech_bank, "Default");
-    for (std::size_t n = 0; n < 8; ++n) EXPECT_EQ(teams[t].tumbet_names[n], fmt::format("Tumbet {}", n + 1));
+    for (std::size_t n = 0; n < 8; ++n)
+      EXPECT_EQ(teams[t].tumbet_names[n], fmt::format("P{} Tumbet {}", t + 1, n + 1));
   }
 }
 

@@ -2,29 +2,18 @@
 // the save worker in a loop, two setups in turn, and is killed with SIGKILL at seeded random moments.
 // After every kill the file decodes as exactly one of the two setups, and the next save succeeds and
 // leaves no temporary behind.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/kill_loop.h"
 #include "zk/testkit/team_writer.h"
 
 namespace zk::strike_setup {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kKills = 200;
 constexpr std::uint32_t kSeed = 0x5E7A'0001;
@@ -45,21 +34,6 @@ SetupProfileContent setup(const std::string& folder, bool large) {
   }
   content.hotseat_setup = {4, 4, 0, 0, 0, 0, 1, 0, 3};
   return content;
-}
-
-[[noreturn]] void save_forever(const profile_content::ProfileContentFile& file,
-                               const SetupProfileContent (&contents)[2]) {
-  // The child must not outlive a test that failed before its kill.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  for (std::uint64_t round = 0;; ++round) {
-    const data_source::DataJobContext context;
-    static_cast<void>(setup_profile_save_worker(file, contents[round % 2], context));
-  }
-}
-
-std::vector<std::uint8_t> stored(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(SetupProfileKill, TheProfileIsTheOldOrTheNewSetupAfterEveryKill) {
@@ -83,18 +57,12 @@ TEST(SetupProfileKill, TheProfileIsTheOldOrTheNewSetupAfterEveryKill) {
   };
   ASSERT_TRUE(std::holds_alternative<data_source::SetupProfileSaved>(save(0)));
 
-  std::mt19937 generator(kSeed);
-  std::uniform_int_distribution<int> run_time(0, kLongestRunMicroseconds);
+  testkit::KillLoop loop(kSeed, kLongestRunMicroseconds);
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE(kill);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) save_forever(*file, contents);
-    std::this_thread::sleep_for(std::chrono::microseconds(run_time(generator)));
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const std::vector<std::uint8_t> after_kill = stored(file->path());
+    std::uint64_t round = 0;
+    ASSERT_TRUE(loop.kill_saving_child([&] { static_cast<void>(save(round++ % 2)); }));
+    const std::vector<std::uint8_t> after_kill = testkit::stored_bytes(file->path());
     ASSERT_TRUE(after_kill == encoded[0] || after_kill == encoded[1]) << after_kill.size() << " bytes";
     const auto decoded = load_setup_profile(*file);
     ASSERT_TRUE(decoded.has_value() && decoded->has_value());
@@ -102,12 +70,10 @@ TEST(SetupProfileKill, TheProfileIsTheOldOrTheNewSetupAfterEveryKill) {
     const data_source::DataJobMessage next = save(static_cast<std::size_t>(kill % 2));
     ASSERT_TRUE(std::holds_alternative<data_source::SetupProfileSaved>(next))
         << std::get<data_source::Failed>(next).text;
-    ASSERT_EQ(stored(file->path()), encoded[kill % 2]);
+    ASSERT_EQ(testkit::stored_bytes(file->path()), encoded[kill % 2]);
     // The killed child's slot, if it left one, went with the next save.
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(file->directory))
-      names.push_back(entry.path().filename());
-    ASSERT_EQ(names, std::vector<std::string>{std::string(setup_memory::kSetupProfileName)});
+    ASSERT_EQ(testkit::folder_entry_names(file->directory),
+              std::vector<std::string>{std::string(setup_memory::kSetupProfileName)});
   }
 }
 

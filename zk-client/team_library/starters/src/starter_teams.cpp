@@ -5,6 +5,8 @@
 
 #include "zk/base/crash.h"
 #include "zk/formats/team_record.h"
+#include "zk/random_names/random_names.h"
+#include "zk/terrain/terrain_code.h"
 
 namespace zk::team_starters {
 namespace {
@@ -82,6 +84,36 @@ std::expected<void, std::string> use_starter_teams_in_setup(StarterTeamsTarget t
   ZK_CHECK(ids->size() == kStarterTeams, "the import adds both starter records");
   point_slots_at(target, (*ids)[0], (*ids)[1]);
   target.team_status = std::string(kStarterTeamsAdded);
+  return {};
+}
+
+std::expected<void, std::string> draw_random_team_names(const std::optional<std::vector<std::string>>& names,
+                                                        terrain::FrontendRandom& random,
+                                                        team_library::TeamFields& draft,
+                                                        std::optional<std::size_t> member) {
+  random_names::TeamNamesRecord record{.team_name = draft.name};
+  for (std::size_t slot = 0; slot < random_names::kTeamMemberSlots; ++slot)
+    record.member_names[slot] = draft.member_names[slot];
+  if (auto drawn =
+          random_names::original_random_names(names, random, record, member.has_value(), member.value_or(0));
+      !drawn)
+    return drawn;
+  draft.name = std::move(record.team_name);
+  for (std::size_t slot = 0; slot < random_names::kTeamMemberSlots; ++slot)
+    draft.member_names[slot] = record.member_names[slot].value_or(std::string());
+  return {};
+}
+
+std::expected<void, std::string> choose_random_team_names(const RandomNamesDesk& desk,
+                                                          StarterTeamsTarget target,
+                                                          team_library::TeamFields& draft,
+                                                          std::optional<std::size_t> member) {
+  // The team pages are shell pages 10 (from the Setup) and 11 (from the library), sub-page 0.
+  const bool team_pages = (desk.shell_page == 10 || desk.shell_page == 11) && desk.sub_page == 0;
+  if (!desk.data_job_idle || !team_pages || !target.selected_team)
+    return std::unexpected(std::string(kRandomNamesRefused));
+  if (auto drawn = draw_random_team_names(desk.names, desk.random, draft, member); !drawn) return drawn;
+  target.team_status = std::string(kRandomNamesChosen);
   return {};
 }
 

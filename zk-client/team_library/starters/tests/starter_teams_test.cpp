@@ -2,7 +2,9 @@
 // library only, and "Create starter teams" adding two more teams on every run.
 #include <gtest/gtest.h>
 
+#include "zk/random_names/random_names.h"
 #include "zk/team_starters/starter_teams.h"
+#include "zk/terrain/terrain_code.h"
 
 namespace zk::team_starters {
 namespace {
@@ -103,6 +105,71 @@ TEST(StarterTeams, AFullLibraryRefusesAndKeepsItsTeams) {
   EXPECT_EQ(refused.error(), team_library::kLibraryFull);
   EXPECT_EQ(pages.library, before);
   EXPECT_FALSE(pages.slots[0].has_value());
+}
+
+struct NamesRig {
+  Pages pages;
+  std::optional<std::vector<std::string>> names = std::vector<std::string>{"Alpha", "Bravo", "Charlie"};
+  terrain::FrontendRandom random{12345};
+  TeamFields draft = team_library::decode_team_fields(team_library::new_team_record());
+  RandomNamesDesk desk(bool idle, std::uint8_t page) { return {idle, page, 0, names, random}; }
+};
+
+TEST(RandomTeamNames, RefusedWhileBusyOffThePagesOrWithoutATeam) {
+  struct Case {
+    const char* what;
+    bool idle;
+    std::uint8_t page;
+    bool selected;
+  };
+  for (const Case& c : {Case{"a library load runs", false, 10, true}, Case{"the Setup page", true, 2, true},
+                        Case{"no team selected", true, 11, false}}) {
+    NamesRig rig;
+    if (c.selected) rig.pages.selected = 1;
+    const TeamFields before = rig.draft;
+    const std::uint32_t stream = rig.random.state;
+    const auto refused =
+        choose_random_team_names(rig.desk(c.idle, c.page), rig.pages.target(), rig.draft, std::nullopt);
+    ASSERT_FALSE(refused.has_value()) << c.what;
+    EXPECT_EQ(refused.error(), kRandomNamesRefused) << c.what;
+    EXPECT_EQ(rig.draft, before) << c.what;
+    EXPECT_EQ(rig.random.state, stream) << c.what;
+    EXPECT_TRUE(rig.pages.status.empty()) << c.what;
+  }
+}
+
+TEST(RandomTeamNames, TheWholeTeamOrOneMemberIsNamedInTheDraft) {
+  NamesRig rig;
+  rig.pages.selected = 1;
+  ASSERT_TRUE(choose_random_team_names(rig.desk(true, 10), rig.pages.target(), rig.draft, std::nullopt));
+  EXPECT_EQ(rig.pages.status, kRandomNamesChosen);
+  const std::vector<std::string>& names = *rig.names;
+  EXPECT_NE(std::ranges::find(names, rig.draft.name), names.end());
+  for (const std::string& member : rig.draft.member_names)
+    EXPECT_NE(std::ranges::find(names, member), names.end());
+  // Nothing is saved: the library keeps its records.
+  EXPECT_TRUE(rig.pages.library.current.teams.empty());
+
+  const TeamFields whole = rig.draft;
+  rig.draft.member_names[3] = "Kept";
+  rig.draft.member_names[5] = "Typed";
+  ASSERT_TRUE(choose_random_team_names(rig.desk(true, 11), rig.pages.target(), rig.draft, 5));
+  EXPECT_EQ(rig.draft.name, whole.name);
+  EXPECT_EQ(rig.draft.member_names[3], "Kept");
+  EXPECT_NE(std::ranges::find(names, rig.draft.member_names[5]), names.end());
+}
+
+TEST(RandomTeamNames, AMissingListGivesItsSentenceAndKeepsTheDraft) {
+  NamesRig rig;
+  rig.pages.selected = 1;
+  rig.names.reset();
+  const TeamFields before = rig.draft;
+  const auto refused =
+      choose_random_team_names(rig.desk(true, 10), rig.pages.target(), rig.draft, std::nullopt);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), random_names::kRandomNamesMissing);
+  EXPECT_EQ(rig.draft, before);
+  EXPECT_TRUE(rig.pages.status.empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "zk/assets/asset_path.h"
 #include "zk/base/windows_1252.h"
+#include "zk/team_starters/starter_teams.h"
 
 namespace zk::menu_teams {
 namespace {
@@ -135,17 +136,10 @@ std::expected<void, std::string> validate_team_fields(TeamsEditorState& state) {
 }
 
 std::expected<std::array<std::uint64_t, 2>, std::string> add_starter_teams(TeamLibraryDocument& library) {
-  std::array<std::uint64_t, 2> ids{};
-  for (std::size_t t = 0; t < ids.size(); ++t) {
-    auto id = team_library::upsert_team(library);
-    if (!id) return std::unexpected(std::move(id.error()));
-    TeamFields draft = team_library::decode_team_fields(team_library::new_team_record());
-    draft.name = fmt::format("Player {}", t + 1);
-    if (auto stored = team_library::validate_team_fields(library, *id, draft); !stored)
-      return std::unexpected(std::move(stored.error()));
-    ids[t] = *id;
-  }
-  return ids;
+  const std::vector<std::uint8_t> records = team_starters::starter_team_records();
+  auto added = team_library::import_team_records(library, base::Bytes(records));
+  if (!added) return std::unexpected(std::move(added).error());
+  return std::array<std::uint64_t, 2>{(*added)[0], (*added)[1]};
 }
 
 TeamsLeave request_teams_leave(const TeamsEditorState& state) {

@@ -18,6 +18,7 @@
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/menu_teams_editor/team_widgets.h"
+#include "zk/team_starters/starter_teams.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
@@ -731,14 +732,11 @@ bool apply_random_team_names(TeamsPageDesktop& desktop, MenuFrame& frame, TeamFi
 
 void seed_starter_teams(TeamsEditorState& state) {
   if (!state.library.current.teams.empty() || team_library::has_unsaved_team_changes(state.library)) return;
-  TeamLibraryDocument starters;
-  // Two new teams always fit an empty library.
-  if (!add_starter_teams(starters)) return;
-  state.library = team_library::open_team_library_document(std::move(starters.current));
+  state.library = team_library::open_team_library_document(team_starters::build_starter_teams());
   state.selection.reset();
   state.working_team.reset();
   state.remembered_skill = kDefaultComputerSkill;
-  state.status = "Player 1 and Player 2 are ready to play. Choose a team to rename it.";
+  state.status = std::string(team_starters::kStarterTeamsReady);
 }
 
 void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPageState& page,

@@ -4,6 +4,7 @@
 #include "teams_test_support.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/team_starters/starter_teams.h"
 
 namespace zk::menu_teams {
 namespace {
@@ -279,17 +280,17 @@ TEST(ValidateTeamFields, TheControllerKindOfAKeptTeamStaysAndADifficultyIsAtMost
             team_library::kChooseTeamFirst);
 }
 
-TEST(AddStarterTeams, PlayerOneAndPlayerTwoAreNewTeamsRenamed) {
+TEST(AddStarterTeams, PlayerOneAndPlayerTwoAreTheStarterRecords) {
   TeamLibraryDocument library;
   const auto ids = add_starter_teams(library);
   ASSERT_TRUE(ids.has_value()) << ids.error();
   EXPECT_EQ(*ids, (std::array<std::uint64_t, 2>{1, 2}));
+  // The records are the starter library's own: "Player 1" and "Player 2" with their tumbets.
+  const team_library::TeamLibrary starters = team_starters::build_starter_teams();
   for (std::size_t t = 0; t < 2; ++t) {
-    TeamRecord expected = team_library::new_team_record();
-    std::ranges::fill(std::span(expected).subspan(formats::kTeamNameOffset, formats::kTeamNameBytes), 0);
-    const std::string name = "Player " + std::to_string(t + 1);
-    std::ranges::copy(name, expected.begin() + formats::kTeamNameOffset);
-    EXPECT_EQ(library.current.teams[t].record, expected) << name;
+    EXPECT_EQ(library.current.teams[t].record, starters.teams[t].record) << t;
+    EXPECT_EQ(team_library::decode_team_fields(library.current.teams[t].record).name,
+              "Player " + std::to_string(t + 1));
   }
   EXPECT_TRUE(library.new_team_ids.empty());
 

@@ -18,6 +18,10 @@
 #include "zk/team_library/team_library_document.h"
 #include "zk/team_library/team_pool_selection.h"
 
+namespace zk::terrain {
+struct FrontendRandom;
+}
+
 namespace zk::team_starters {
 
 inline constexpr std::size_t kStarterTeams = 2;
@@ -26,6 +30,10 @@ inline constexpr std::string_view kStarterTeamsReady =
     "Player 1 and Player 2 are ready to play. Choose a team to rename it.";
 inline constexpr std::string_view kStarterTeamsAdded =
     "Player 1 and Player 2 are ready. Save the library to keep them.";
+inline constexpr std::string_view kRandomNamesRefused =
+    "Finish the current operation and select a team before choosing random names.";
+inline constexpr std::string_view kRandomNamesChosen =
+    "Random names chosen. Keep or save the team edits to accept them.";
 
 using MatchSlots = std::array<std::optional<team_library::LibraryTeamId>, team_library::kSelectionSlots>;
 
@@ -55,5 +63,28 @@ bool install_starter_teams_if_empty(StarterTeamsTarget target);
 // first) under new identities, and points match slots 1 and 2 at them; or the refusal's sentence,
 // with nothing changed but the draft kept.
 [[nodiscard]] std::expected<void, std::string> use_starter_teams_in_setup(StarterTeamsTarget target);
+
+// Draws random names from the imported list into the draft: the team name and the eight tumbet names,
+// or with `member` the one tumbet name (0 to 7). A refusal (no list) leaves the draft and the stream.
+[[nodiscard]] std::expected<void, std::string> draw_random_team_names(
+    const std::optional<std::vector<std::string>>& names, terrain::FrontendRandom& random,
+    team_library::TeamFields& draft, std::optional<std::size_t> member);
+
+// What the random-names command needs of the desktop: whether the data job slot is idle, the page
+// showing, the imported name list and the desktop's cosmetic random stream.
+struct RandomNamesDesk {
+  bool data_job_idle = false;
+  std::uint8_t shell_page = 0;
+  std::uint8_t sub_page = 0;
+  const std::optional<std::vector<std::string>>& names;
+  terrain::FrontendRandom& random;
+};
+
+// The team form's random names: refused while a data operation runs, off the team pages or with no
+// team selected; the names stay in the draft until the team edits are kept or saved.
+[[nodiscard]] std::expected<void, std::string> choose_random_team_names(const RandomNamesDesk& desk,
+                                                                        StarterTeamsTarget target,
+                                                                        team_library::TeamFields& draft,
+                                                                        std::optional<std::size_t> member);
 
 }  // namespace zk::team_starters

@@ -1,0 +1,95 @@
+// The team editor's side of the Setup: opening one of the setup's teams (or a new team) in the team
+// editor, which first makes every record of the setup's pool a team of the working library and
+// loads the saved library when it has not been loaded yet; and the match selections, the library's
+// view of the setup's six selection slots, with the operations that translate between library
+// identities and pool indexes in both directions.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/team_ai_games/quick_game.h"
+#include "zk/team_starters/starter_teams.h"
+
+namespace zk::formats {
+class TeamPool;
+}
+
+namespace zk::team_library {
+struct TeamLibrary;
+}
+
+namespace zk::team_editor_storage {
+struct TeamEditorState;
+struct TeamPagesDesk;
+}  // namespace zk::team_editor_storage
+
+namespace zk::team_editor {
+
+using team_ai_games::SelectionSlots;
+using team_starters::MatchSlots;
+
+inline constexpr std::uint8_t kSetupPage = 2;
+inline constexpr std::string_view kFinishLoadingFirst = "Finish loading before editing a team from Setup.";
+inline constexpr std::string_view kTeamLeftThePool = "This team is no longer in the setup pool.";
+inline constexpr std::string_view kTeamNotReconciled = "Team details could not be reconciled.";
+inline constexpr std::string_view kSelectedTeamDeleted =
+    "A selected team was deleted. Choose its replacement.";
+inline constexpr std::string_view kTeamsSelectedFromLibrary = "Teams selected from your library.";
+inline constexpr std::string_view kLibraryTeamsSelected =
+    "Library teams selected. Save the library separately to keep unsaved edits after restarting.";
+
+// What the setup's team operations need of the desktop beside the team pages' state: the team
+// pages' storage view (data job slot, user folder, the page showing), the setup's pool and its six
+// selection slots, the two hand-overs of the shell, and the desktop's and the setup's status lines.
+struct SetupTeamDesk {
+  team_editor_storage::TeamPagesDesk& pages;
+  // None while the setup has no team pool.
+  const formats::TeamPool* setup_pool = nullptr;
+  SelectionSlots setup_slots{-1, -1, -1, -1, -1, -1};
+  // Opens the team editor from the Setup (shell page 10, sub-page 0); the refusal's text otherwise,
+  // with the shell unchanged.
+  std::function<std::expected<void, std::string>()> open_team_editor;
+  // Gives the open Setup team editor the pool and the six indexes; on success the setup remembers the
+  // selection and its "Teams" button takes the focus when the page is next drawn.
+  std::function<std::expected<void, std::string>(const formats::TeamPool&, const SelectionSlots&)>
+      apply_team_selection_to_setup;
+  std::string& desktop_status;
+  std::string& setup_status;
+};
+
+// Opens the setup's pool record `pool_index` (none: a new team) in the team editor; a library that
+// is still to be loaded is loaded first and the edit waits in `pending_setup_edit`. Any refusal
+// leaves the shell, the library and the editor as they were.
+[[nodiscard]] std::expected<void, std::string> edit_setup_team(SetupTeamDesk& desk,
+                                                               team_editor_storage::TeamEditorState& state,
+                                                               std::optional<std::uint32_t> pool_index);
+
+// The setup memory's turn once the data operation has ended: a waiting edit is carried out when the
+// load left the library loaded, else the team status (the decoder's sentence, say) goes to the
+// desktop status line and the edit is dropped. True when an edit was taken.
+bool complete_pending_setup_edit(SetupTeamDesk& desk, team_editor_storage::TeamEditorState& state);
+
+// The six match slots as indexes of a pool of every current library team in library order.
+[[nodiscard]] std::expected<SelectionSlots, std::string> resolve_match_selections(
+    const team_library::TeamLibrary& current, const MatchSlots& slots);
+
+// Rebuilds the match slots from the setup's pool and indexes while the Setup team editor shows: a
+// slot takes the one library team whose record equals its pool record, and stays empty when none or
+// several do.
+void reconcile_match_selections(const SetupTeamDesk& desk, team_editor_storage::TeamEditorState& state);
+
+// "Use selected teams in setup": the open draft is kept, the slots resolved and handed to the Setup.
+// Every refusal is the team status with the slots and the setup unchanged.
+void use_selected_teams_in_setup(SetupTeamDesk& desk, team_editor_storage::TeamEditorState& state);
+
+// The section's runtime lines: "Runtime team {}: {} (selection slot {})" for each filled slot.
+[[nodiscard]] std::vector<std::string> runtime_team_lines(const team_library::TeamLibrary& current,
+                                                          const MatchSlots& slots);
+
+}  // namespace zk::team_editor

@@ -1,0 +1,312 @@
+// The setup's teams in the team editor: opening a setup team (already in the library, missing,
+// identical records, without a user folder, while busy, beyond the pool, a refused editor, and the
+// edit that waits for the library load), and the match selections (resolving, reconciling, handing
+// them to the Setup, the runtime lines).
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "zk/data_source/data_job.h"
+#include "zk/formats/team_record.h"
+#include "zk/team_editor/setup_teams.h"
+#include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_editor_storage/team_library_file.h"
+#include "zk/team_library/team_fields.h"
+#include "zk/team_library/team_library_document.h"
+
+namespace zk::team_editor {
+namespace {
+
+namespace fs = std::filesystem;
+namespace storage = team_editor_storage;
+using team_library::TeamFields;
+using team_library::TeamRecord;
+
+TeamRecord record_named(std::string name, std::int32_t controller = 0) {
+  team_library::TeamLibraryDocument scratch;
+  const auto id = team_library::upsert_team(scratch);
+  TeamFields fields = team_library::decode_team_fields(scratch.current.teams[0].record);
+  fields.name = std::move(name);
+  fields.controller = controller;
+  EXPECT_TRUE(team_library::validate_team_fields(scratch, *id, fields).has_value());
+  return scratch.current.teams[0].record;
+}
+
+std::vector<std::uint8_t> joined(std::initializer_list<TeamRecord> records) {
+  std::vector<std::uint8_t> bytes;
+  for (const TeamRecord& record : records) bytes.insert(bytes.end(), record.begin(), record.end());
+  return bytes;
+}
+
+struct Rig {
+  data_source::DataJobSlot slot;
+  storage::TeamPagesDesk pages{slot, std::nullopt, {}, kSetupPage, 0, std::nullopt, {}, {}};
+  storage::TeamEditorState state;
+  std::optional<formats::TeamPool> pool;
+  SelectionSlots setup_slots{-1, -1, -1, -1, -1, -1};
+  std::string desktop_status;
+  std::string setup_status;
+  std::optional<std::string> editor_refusal;
+  int editor_opened = 0;
+  std::optional<SelectionSlots> handed;
+
+  Rig() {
+    slot.start_thread = [](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+      body();
+      return {};
+    };
+  }
+  SetupTeamDesk desk() {
+    return SetupTeamDesk{
+        .pages = pages,
+        .setup_pool = pool ? &*pool : nullptr,
+        .setup_slots = setup_slots,
+        .open_team_editor = [this]() -> std::expected<void, std::string> {
+          if (editor_refusal) return std::unexpected(*editor_refusal);
+          ++editor_opened;
+          pages.shell_page = storage::kSetupEditorPage;
+          return {};
+        },
+        .apply_team_selection_to_setup = [this](const formats::TeamPool&, const SelectionSlots& slots)
+            -> std::expected<void, std::string> {
+          handed = slots;
+          return {};
+        },
+        .desktop_status = desktop_status,
+        .setup_status = setup_status,
+    };
+  }
+  void set_pool(std::initializer_list<TeamRecord> records, SelectionSlots slots) {
+    pool = formats::retain_team_pool(base::Bytes(joined(records))).value();
+    setup_slots = slots;
+  }
+  std::expected<void, std::string> edit(std::optional<std::uint32_t> index) {
+    SetupTeamDesk d = desk();
+    return edit_setup_team(d, state, index);
+  }
+  team_library::LibraryTeamId add(const TeamRecord& record) {
+    auto ids = team_library::import_team_records(state.library_state, base::Bytes(record));
+    EXPECT_TRUE(ids.has_value());
+    return ids->front();
+  }
+};
+
+TEST(EditSetupTeam, ARecordAlreadyInTheLibraryOpensThatTeam) {
+  Rig rig;
+  const TeamRecord reds = record_named("Reds");
+  const auto id = rig.add(reds);
+  rig.state.options_open = true;
+  rig.state.pending_delete = id;
+  rig.set_pool({reds}, {0, -1, -1, -1, -1, -1});
+  ASSERT_TRUE(rig.edit(0).has_value());
+  EXPECT_EQ(rig.editor_opened, 1);
+  EXPECT_EQ(rig.state.library_state.current.teams.size(), 1U);
+  EXPECT_EQ(rig.state.selected_team, id);
+  ASSERT_TRUE(rig.state.field_draft.has_value());
+  EXPECT_EQ(rig.state.field_draft->name, "Reds");
+  EXPECT_EQ(rig.state.match_slots[0], id);
+  EXPECT_FALSE(rig.state.options_open);
+  EXPECT_FALSE(rig.state.pending_delete.has_value());
+  EXPECT_TRUE(rig.state.library_load_requested);
+}
+
+TEST(EditSetupTeam, MissingRecordsAllJoinThenTheChosenOneOpens) {
+  Rig rig;
+  rig.add(record_named("Home"));
+  rig.set_pool({record_named("Reds"), record_named("Blues"), record_named("Greens")}, {0, 1, -1, -1, -1, -1});
+  ASSERT_TRUE(rig.edit(1).has_value());
+  const auto& teams = rig.state.library_state.current.teams;
+  ASSERT_EQ(teams.size(), 4U);
+  EXPECT_EQ(team_library::decode_team_fields(teams[3].record).name, "Greens");
+  EXPECT_EQ(rig.state.selected_team, teams[2].id);
+  EXPECT_EQ(rig.state.field_draft->name, "Blues");
+  EXPECT_EQ(rig.state.match_slots[0], teams[1].id);
+  EXPECT_EQ(rig.state.match_slots[1], teams[2].id);
+  // One undoable change.
+  EXPECT_EQ(rig.state.library_state.undo.size(), 2U);
+}
+
+TEST(EditSetupTeam, IdenticalRecordsMapToTheFirstTeamAndANewTeamIsCreatedWithoutAnIndex) {
+  Rig rig;
+  const TeamRecord twin = record_named("Twin");
+  rig.set_pool({twin, twin}, {0, -1, -1, -1, -1, -1});
+  ASSERT_TRUE(rig.edit(1).has_value());
+  ASSERT_EQ(rig.state.library_state.current.teams.size(), 2U);
+  EXPECT_EQ(rig.state.selected_team, rig.state.library_state.current.teams[0].id);
+
+  rig.pages.shell_page = kSetupPage;
+  ASSERT_TRUE(rig.edit(std::nullopt).has_value());
+  ASSERT_EQ(rig.state.library_state.current.teams.size(), 3U);
+  EXPECT_EQ(rig.state.selected_team, rig.state.library_state.current.teams[2].id);
+  EXPECT_EQ(rig.state.field_draft->name, "New team");
+}
+
+TEST(EditSetupTeam, RefusalsChangeNothing) {
+  struct Case {
+    const char* what;
+    std::uint8_t page;
+    bool busy;
+    std::uint32_t index;
+    std::optional<std::string> editor;
+    std::string_view sentence;
+  };
+  const std::string editor_refusal = "open editor: the setup draft is not open";
+  for (const Case& c : {Case{"off the Setup page", 1, false, 0, std::nullopt, kFinishLoadingFirst},
+                        Case{"a data operation runs", kSetupPage, true, 0, std::nullopt, kFinishLoadingFirst},
+                        Case{"beyond the pool", kSetupPage, false, 2, std::nullopt, kTeamLeftThePool},
+                        Case{"the editor refuses", kSetupPage, false, 0, editor_refusal, editor_refusal}}) {
+    Rig rig;
+    rig.add(record_named("Home"));
+    rig.set_pool({record_named("Reds"), record_named("Blues")}, {0, 1, -1, -1, -1, -1});
+    rig.pages.shell_page = c.page;
+    rig.editor_refusal = c.editor;
+    if (c.busy) {
+      rig.slot.start_thread = [](std::string_view,
+                                 std::function<void()>) -> std::expected<void, std::string> { return {}; };
+      ASSERT_TRUE(storage::start_team_library_load(rig.slot, fs::temp_directory_path().string()).has_value());
+    }
+    const storage::TeamEditorState before = rig.state;
+    const auto refused = rig.edit(c.index);
+    ASSERT_FALSE(refused.has_value()) << c.what;
+    EXPECT_EQ(refused.error(), c.sentence) << c.what;
+    EXPECT_EQ(rig.state.library_state, before.library_state) << c.what;
+    EXPECT_EQ(rig.state.selected_team, before.selected_team) << c.what;
+    EXPECT_EQ(rig.state.match_slots, before.match_slots) << c.what;
+    EXPECT_EQ(rig.editor_opened, 0) << c.what;
+  }
+}
+
+struct UserFolder {
+  fs::path root = fs::temp_directory_path() /
+                  ("zk-setup-team-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  UserFolder() { fs::create_directories(root); }
+  ~UserFolder() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+};
+
+// The answer of the job that ran, applied as the result pump does; a refused answer's text goes to
+// the data status line and the marked job is noted as lost.
+void pump(Rig& rig) {
+  data_source::DataJobPoll poll = data_source::poll_data_job(rig.slot);
+  auto* message = std::get_if<data_source::DataJobMessage>(&poll);
+  ASSERT_NE(message, nullptr);
+  if (storage::apply_team_library_job_result(rig.pages, rig.state, *message)) return;
+  ASSERT_TRUE(std::holds_alternative<data_source::Failed>(*message));
+  rig.desktop_status = std::get<data_source::Failed>(*message).text;
+  storage::note_lost_team_library_job(rig.pages, rig.state, rig.desktop_status);
+}
+
+TEST(EditSetupTeam, AnUnloadedLibraryLoadsFirstAndThePendingEditCompletes) {
+  UserFolder user;
+  team_library::TeamLibraryDocument saved;
+  ASSERT_TRUE(team_library::import_team_records(saved, base::Bytes(record_named("Saved"))).has_value());
+  ASSERT_TRUE(storage::save_team_library_file(user.root.string(), saved).has_value());
+  Rig rig;
+  rig.pages.user_folder = user.root.string();
+  const TeamRecord reds = record_named("Reds");
+  rig.set_pool({reds}, {0, -1, -1, -1, -1, -1});
+  ASSERT_TRUE(rig.edit(0).has_value());
+  EXPECT_EQ(rig.editor_opened, 0);
+  EXPECT_EQ(rig.desktop_status, storage::kLoadingTeamLibrary);
+  ASSERT_TRUE(rig.state.pending_setup_edit.has_value());
+  EXPECT_EQ(rig.state.pending_setup_edit->pool_index, 0U);
+  SetupTeamDesk waiting = rig.desk();
+  // The edit waits while the job's answer is still to be taken.
+  EXPECT_FALSE(complete_pending_setup_edit(waiting, rig.state));
+  pump(rig);
+  ASSERT_TRUE(rig.state.library_loaded);
+  SetupTeamDesk d = rig.desk();
+  ASSERT_TRUE(complete_pending_setup_edit(d, rig.state));
+  EXPECT_FALSE(rig.state.pending_setup_edit.has_value());
+  EXPECT_EQ(rig.editor_opened, 1);
+  ASSERT_EQ(rig.state.library_state.current.teams.size(), 2U);
+  EXPECT_EQ(rig.state.field_draft->name, "Reds");
+}
+
+TEST(EditSetupTeam, ADamagedLibraryDropsThePendingEditWithItsSentence) {
+  UserFolder user;
+  std::ofstream(user.root / std::string(storage::kTeamLibraryFileName), std::ios::binary) << "damaged";
+  Rig rig;
+  rig.pages.user_folder = user.root.string();
+  rig.set_pool({record_named("Reds")}, {0, -1, -1, -1, -1, -1});
+  ASSERT_TRUE(rig.edit(0).has_value());
+  pump(rig);
+  SetupTeamDesk d = rig.desk();
+  ASSERT_TRUE(complete_pending_setup_edit(d, rig.state));
+  EXPECT_FALSE(rig.state.pending_setup_edit.has_value());
+  EXPECT_EQ(rig.desktop_status, std::string(team_library::kInvalidTeamLibrary) + " Existing teams retained.");
+  EXPECT_EQ(rig.editor_opened, 0);
+  SetupTeamDesk again = rig.desk();
+  EXPECT_FALSE(complete_pending_setup_edit(again, rig.state));
+}
+
+TEST(MatchSelections, UsingTheSelectionHandsItToTheSetup) {
+  Rig rig;
+  rig.pages.shell_page = storage::kSetupEditorPage;
+  const auto reds = rig.add(record_named("Reds"));
+  const auto blues = rig.add(record_named("Blues"));
+  rig.state.match_slots = {blues, std::nullopt, reds, std::nullopt, std::nullopt, std::nullopt};
+  SetupTeamDesk d = rig.desk();
+  use_selected_teams_in_setup(d, rig.state);
+  ASSERT_TRUE(rig.handed.has_value());
+  EXPECT_EQ(*rig.handed, (SelectionSlots{1, -1, 0, -1, -1, -1}));
+  EXPECT_EQ(rig.setup_status, kTeamsSelectedFromLibrary);
+  EXPECT_EQ(rig.desktop_status, kLibraryTeamsSelected);
+  EXPECT_EQ(runtime_team_lines(rig.state.library_state.current, rig.state.match_slots),
+            (std::vector<std::string>{
+                fmt::format("Runtime team 1: Blues · Library ID {} (selection slot 1)", blues),
+                fmt::format("Runtime team 2: Reds · Library ID {} (selection slot 3)", reds)}));
+}
+
+TEST(MatchSelections, RefusedSelectionsChangeNeitherTheSlotsNorTheSetup) {
+  struct Case {
+    const char* what;
+    bool twice;
+  };
+  for (const Case& c : {Case{"the same team twice", true}, Case{"a deleted team", false}}) {
+    Rig rig;
+    const auto reds = rig.add(record_named("Reds"));
+    rig.state.match_slots = {reds,         c.twice ? reds : 999, std::nullopt,
+                             std::nullopt, std::nullopt,         std::nullopt};
+    const MatchSlots before = rig.state.match_slots;
+    SetupTeamDesk d = rig.desk();
+    use_selected_teams_in_setup(d, rig.state);
+    EXPECT_FALSE(rig.handed.has_value()) << c.what;
+    EXPECT_EQ(rig.state.match_slots, before) << c.what;
+    EXPECT_TRUE(rig.setup_status.empty()) << c.what;
+    if (c.twice) {
+      EXPECT_NE(rig.state.team_status.find("distinct"), std::string::npos) << rig.state.team_status;
+    } else {
+      EXPECT_EQ(rig.state.team_status, kSelectedTeamDeleted);
+    }
+  }
+}
+
+TEST(MatchSelections, ReconcilingLeavesASlotOfIdenticalLibraryRecordsEmpty) {
+  Rig rig;
+  const TeamRecord twin = record_named("Twin");
+  const TeamRecord solo = record_named("Solo");
+  rig.add(twin);
+  rig.add(twin);
+  const auto solo_id = rig.add(solo);
+  rig.set_pool({twin, solo}, {0, 1, -1, -1, -1, -1});
+  rig.state.match_slots[4] = solo_id;
+  // Off the Setup team editor the slots are left alone.
+  reconcile_match_selections(rig.desk(), rig.state);
+  EXPECT_EQ(rig.state.match_slots[4], solo_id);
+  rig.pages.shell_page = storage::kSetupEditorPage;
+  reconcile_match_selections(rig.desk(), rig.state);
+  EXPECT_EQ(rig.state.match_slots,
+            (MatchSlots{std::nullopt, solo_id, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+}
+
+}  // namespace
+}  // namespace zk::team_editor
