@@ -352,6 +352,11 @@ std::expected<void, SessionError> check_commit(const SessionState& state, PeerId
 void expand_commit(const SessionState& state, Commit& commit) {
   const std::uint8_t delay = state.configuration.input_delay;
   if (!commit.applied.empty() || commit.tick < delay || commit.tick != state.current_tick) return;
+  // Without input delay a commit applies what it announces itself: no table holds those entries yet.
+  if (delay == 0) {
+    commit.applied = commit.announced;
+    return;
+  }
   std::vector<Entry> applied;
   for (const PeerId peer : active_participants(state.configuration)) {
     const Entry* entry = find_entry(state, commit.tick, peer);

@@ -255,11 +255,13 @@ TEST(SessionState, WithoutDelayTheFirstCommitAnnouncesAndAppliesTheSameEntries) 
   ASSERT_TRUE(apply_commit(host, kHost, *commit).has_value());
   EXPECT_TRUE(host.pending.empty());
 
-  // The receiver rebuilds the applied list from what the commit itself announced.
+  // The receiver rebuilds the applied list from what the commit itself announced: with no input
+  // delay its table cannot hold them yet.
   Commit received = *commit;
   received.applied.clear();
   EXPECT_EQ(check_commit(member, kHost, received).error().kind, Kind::NotReady);
-  received.applied = received.announced;
+  expand_commit(member, received);
+  EXPECT_EQ(received.applied, received.announced);
   EXPECT_EQ(check_commit(member, kSecond, received).error().kind, Kind::HostOnly);
   ASSERT_TRUE(apply_commit(member, kHost, received).has_value());
   EXPECT_EQ(member.current_tick, 1u);
