@@ -196,6 +196,7 @@ std::expected<AppliedTick, LockstepError> apply_commit_to_match(LockstepCore& co
 
   AppliedTick result;
   result.tick = commit.tick;
+  bool attempted = false;  // an input was given to the match
   for (std::size_t e = 0; e < commit.applied.size(); ++e) {
     const net::Entry& entry = commit.applied[e];
     for (std::size_t i = 0; i < inputs[e].size(); ++i) {
@@ -207,8 +208,12 @@ std::expected<AppliedTick, LockstepError> apply_commit_to_match(LockstepCore& co
         result.inputs.push_back(std::move(outcome));
         continue;
       }
+      // Once an input of this tick went in, a snapshot that fails leaves the match in doubt.
       std::expected<std::vector<std::uint8_t>, std::string> before = match.snapshot_bytes();
-      if (!before) return lockstep_message(before.error());
+      if (!before) {
+        if (attempted) net::finish_session(state, net::kEndLockstepFailed);
+        return lockstep_message(before.error());
+      }
       std::optional<std::string> refusal;
       std::optional<std::uint64_t> ordinal;
       if (!core.network_owner) {
@@ -221,13 +226,17 @@ std::expected<AppliedTick, LockstepError> apply_commit_to_match(LockstepCore& co
           ordinal = last ? *last + 1 : 1;
         }
       }
+      attempted = true;
       if (!refusal) {
         if (std::expected<void, std::string> applied = match.apply_input(input, ordinal); !applied)
           refusal = std::move(applied).error();
       }
       if (refusal) {
         std::expected<std::vector<std::uint8_t>, std::string> after = match.snapshot_bytes();
-        if (!after) return lockstep_message(after.error());
+        if (!after) {
+          net::finish_session(state, net::kEndLockstepFailed);
+          return lockstep_message(after.error());
+        }
         if (*after != *before) {
           net::finish_session(state, net::kEndLockstepFailed);
           return lockstep_message(kRejectedChangedStateText);

@@ -91,6 +91,28 @@ TEST(LockstepCore, AHarmlessRefusalLetsTheTickGoOn) {
   EXPECT_EQ(host.records.state.phase, net::SessionPhase::ended(net::kEndLockstepFailed));
 }
 
+TEST(LockstepCore, ASnapshotThatFailsAfterAnInputEndsTheSession) {
+  const net::SessionConfig config = test::scripted_config(0);
+  LockstepCore host = test::scripted_core(config, kHost);
+  const net::ActorRef actor{1, 0, 1};
+  test::scripted(host).actor = actor;
+  // The first snapshot comes before any input: its failure leaves the match as it was.
+  test::scripted(host).snapshots_left = 0;
+  auto failed = test::host_tick(host, kHost, actor, {kPress, kPress});
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message(), "The projection failed.");
+  EXPECT_EQ(host.records.state.phase.kind, net::SessionPhase::Kind::Running);
+  EXPECT_EQ(host.records.state.current_tick, 0u);
+
+  // After the first input went in, the match is in doubt.
+  LockstepCore other = test::scripted_core(config, kHost);
+  test::scripted(other).actor = actor;
+  test::scripted(other).snapshots_left = 1;
+  failed = test::host_tick(other, kHost, actor, {kPress, kPress});
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(other.records.state.phase, net::SessionPhase::ended(net::kEndLockstepFailed));
+}
+
 TEST(LockstepCore, OnlyACheckedOwnerAppliesNetworkCommands) {
   const net::SessionConfig config = test::scripted_config(0);
   auto state = net::new_member_state(config, kHost);

@@ -9,6 +9,8 @@
 namespace zk::network_session::test {
 
 std::expected<std::vector<std::uint8_t>, std::string> ScriptedMatch::snapshot_bytes() {
+  if (snapshots_left && (*snapshots_left)-- <= 0)
+    return std::unexpected(std::string("The projection failed."));
   base::ByteWriter out(32);
   out.u32_le(static_cast<std::uint32_t>(tick)).u32_le(word).u32_le(damage_);
   out.u32_le(static_cast<std::uint32_t>(taken.size()));

@@ -28,6 +28,7 @@ class ScriptedMatch final : public LockstepMatch {
   bool refusal_changes_state = false;
   bool steps = true;
   std::optional<std::uint64_t> differs_from;  // the snapshot differs once this tick is reached
+  std::optional<int> snapshots_left;          // snapshots fail once these are taken
 
   [[nodiscard]] std::uint64_t engine_tick() const override { return tick; }
   [[nodiscard]] std::optional<net::ActorRef> current_actor() const override { return actor; }
