@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<RecoveryPart>& parts = decoded ? decoded_parts : reference_parts;
 
   RecoveryAssembly assembly;
-  for (std::size_t at = 0; at + 3 <= script.size(); at += 3) {
+  // At most 64 steps: each copies a part of up to 15,360 bytes, and longer scripts find nothing new.
+  for (std::size_t at = 0; at + 3 <= std::min<std::size_t>(script.size(), 64 * 3); at += 3) {
     const std::uint8_t op = script[at];
     const std::uint8_t a = script[at + 1];
     const std::uint8_t b = script[at + 2];
