@@ -271,7 +271,7 @@ TEST(Integrity, TheAssemblyPutsPartsTogether) {
   EXPECT_FALSE(assembly.in_progress);
   EXPECT_TRUE(assembly.parts.empty());
 
-  // Part 0 of another record drops what was collected.
+  // The first part of another record drops what was collected.
   RecoveryRecord other = record;
   other.last_control_sequence = 1;
   const auto other_parts = split_recovery_record(other);

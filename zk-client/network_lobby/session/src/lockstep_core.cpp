@@ -4,6 +4,8 @@
 // ends the session with reason 2 before it is returned.
 #include "zk/network_session/lockstep_core.h"
 
+#include "lockstep_rebuild.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -172,6 +174,12 @@ std::expected<net::DigestRecord, LockstepError> snapshot_digest(LockstepCore& co
 
 std::expected<AppliedTick, LockstepError> apply_commit_to_match(LockstepCore& core, net::PeerId sender,
                                                                 net::Commit commit) {
+  return apply_commit_for(core, sender, std::move(commit), std::nullopt);
+}
+
+std::expected<AppliedTick, LockstepError> apply_commit_for(LockstepCore& core, net::PeerId sender,
+                                                           net::Commit commit,
+                                                           std::optional<std::uint64_t> rebuild_end) {
   LockstepRecords& records = core.records;
   net::SessionState& state = records.state;
   if (records.desynchronized) return lockstep_fail(SessionKind::Desynchronized);
@@ -262,16 +270,25 @@ std::expected<AppliedTick, LockstepError> apply_commit_to_match(LockstepCore& co
     net::finish_session(state, net::kEndMatchOver);
     result.match_over = true;
   }
-  result.snapshot_digest = ZK_TRY(snapshot_digest(core));
-  result.chained_digest = ZK_TRY_WITH(net::chained_digest(state, result.snapshot_digest), as_lockstep);
-  result.report = ZK_TRY(record_tick(core, commit, result.snapshot_digest, result.chained_digest));
+  if (!rebuild_end) {
+    result.snapshot_digest = ZK_TRY(snapshot_digest(core));
+    result.chained_digest = ZK_TRY_WITH(net::chained_digest(state, result.snapshot_digest), as_lockstep);
+    result.report = ZK_TRY(record_tick(core, commit, result.snapshot_digest, result.chained_digest));
+    return result;
+  }
+  // A rebuild keeps what a core that played would hold at its end: the tick records of the last
+  // 512 ticks and the checkpoints. The digests of the ticks before are never looked at again, and
+  // the tracker is replaced once the rebuild is done.
+  const bool kept = commit.tick + kTickRecordRing >= *rebuild_end;
+  if (kept || net::is_checkpoint_tick(commit.tick)) result.snapshot_digest = ZK_TRY(snapshot_digest(core));
+  if (kept)
+    result.chained_digest = ZK_TRY_WITH(net::chained_digest(state, result.snapshot_digest), as_lockstep);
+  keep_tick(core, commit, result.snapshot_digest, result.chained_digest);
   return result;
 }
 
-std::expected<std::optional<net::DigestReport>, LockstepError> record_tick(LockstepCore& core,
-                                                                           const net::Commit& commit,
-                                                                           const net::DigestRecord& snapshot,
-                                                                           const net::DigestRecord& chained) {
+void keep_tick(LockstepCore& core, const net::Commit& commit, const net::DigestRecord& snapshot,
+               const net::DigestRecord& chained) {
   LockstepRecords& records = core.records;
   records.tick_records.push_back(
       net::TickRecord{commit.applied, commit.tick, chained, snapshot, core.match->random_words()});
@@ -293,7 +310,14 @@ std::expected<std::optional<net::DigestReport>, LockstepError> record_tick(Locks
     if (net::is_checkpoint_tick(commit.tick))
       records.checkpoints.push_back(net::Checkpoint{commit.tick, snapshot});
   }
+}
 
+std::expected<std::optional<net::DigestReport>, LockstepError> record_tick(LockstepCore& core,
+                                                                           const net::Commit& commit,
+                                                                           const net::DigestRecord& snapshot,
+                                                                           const net::DigestRecord& chained) {
+  keep_tick(core, commit, snapshot, chained);
+  LockstepRecords& records = core.records;
   std::optional<net::DigestReport> report =
       ZK_TRY_WITH(net::record_local_digest(records.tracker, commit.tick, chained), as_lockstep);
   if (!is_host(records.state) && !records.desynchronized) {

@@ -1,6 +1,8 @@
 // Session start against the checked Setup, the host's recovery record and the rebuild from it.
 #include "zk/network_session/session_start.h"
 
+#include "lockstep_rebuild.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -190,7 +192,7 @@ std::optional<std::expected<LockstepCore, LockstepError>> recover_session(
     std::expected<net::Commit, SessionError> commit = commit_from_record(record, config, tick);
     if (!commit) return session_failed(commit.error());
     std::expected<AppliedTick, LockstepError> applied =
-        apply_commit_to_match(core, config.host, std::move(*commit));
+        apply_commit_for(core, config.host, std::move(*commit), record.tick);
     if (!applied) return failed(applied.error());
     if (checkpoint != record.checkpoints.end() && checkpoint->tick == tick) {
       if (applied->snapshot_digest != checkpoint->snapshot_digest)

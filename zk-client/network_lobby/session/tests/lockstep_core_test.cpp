@@ -110,6 +110,8 @@ TEST(LockstepCore, ASnapshotThatFailsAfterAnInputEndsTheSession) {
   test::scripted(other).snapshots_left = 1;
   failed = test::host_tick(other, kHost, actor, {kPress, kPress});
   ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message(), "The projection failed.");
+  EXPECT_EQ(test::scripted(other).taken.size(), 1u);
   EXPECT_EQ(other.records.state.phase, net::SessionPhase::ended(net::kEndLockstepFailed));
 }
 
@@ -220,7 +222,9 @@ TEST(LockstepCore, DigestReportsFindTheFirstDifferingTick) {
       ASSERT_TRUE(answer.has_value());
       found = *answer;
     }
-    if (on_host->report) ASSERT_TRUE(receive_digest_report(member, kHost, *on_host->report).has_value());
+    if (on_host->report) {
+      ASSERT_TRUE(receive_digest_report(member, kHost, *on_host->report).has_value());
+    }
   }
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->tick, 20u);

@@ -98,7 +98,9 @@ class Exchange {
       auto ready = make_session_ready(core(i));
       EXPECT_TRUE(ready.has_value());
       EXPECT_TRUE(net::accept_ready(core(i).records.state, kMachines[i], *ready).has_value());
-      if (i > 0) EXPECT_TRUE(net::accept_ready(core(0).records.state, kMachines[i], through_bytes(*ready)));
+      if (i > 0) {
+        EXPECT_TRUE(net::accept_ready(core(0).records.state, kMachines[i], through_bytes(*ready)));
+      }
     }
     auto go = net::make_start(core(0).records.state);
     EXPECT_TRUE(go.has_value());
@@ -124,6 +126,14 @@ class Exchange {
     return prepared_lockstep_match(std::move(*started), setup_);
   }
   [[nodiscard]] const network_lobby::NetworkSetup& setup() const { return setup_; }
+  // A match prepared from the Setup with another seed.
+  [[nodiscard]] PreparedLockstepMatch prepare_reseeded() {
+    network_lobby::NetworkSetup other = setup_;
+    other.seed += 1;
+    auto started = network_start::start_network_match(other, folder_.store, services_);
+    EXPECT_TRUE(started.has_value()) << started.error();
+    return prepared_lockstep_match(std::move(*started), other);
+  }
   void replace(std::size_t machine, LockstepCore rebuilt) { cores_[machine] = std::move(rebuilt); }
 
   // One tick: the entries, the host's commit applied everywhere, the reports delivered. Answers the
@@ -248,6 +258,31 @@ TEST(LockstepExchangeGolden, ThreeMachinesAgreeWithDelayTwoOnTheCommittedDigest)
   EXPECT_GT(applied_inputs(exchange.core(0)), 0u);
   expect_no_mismatch(exchange);
   EXPECT_EQ(base::lower_hex_digest(last->bytes), kGoldenDigest);
+}
+
+TEST(LockstepExchange, AMatchPreparedWithAnotherSeedIsNotTheSessions) {
+  Exchange exchange(0);
+  auto record = build_recovery_record(exchange.core(0));
+  ASSERT_TRUE(record.has_value());
+  PreparedLockstepMatch other = exchange.prepare_reseeded();
+  EXPECT_NE(other.checked.seed, exchange.config().seed);
+  // The match's rules digest covers its configuration, the seed included: the rules differ first.
+  auto refused = recover_session(std::move(other), exchange.config(), kThird, *record);
+  ASSERT_TRUE(refused.has_value());
+  ASSERT_FALSE(refused->has_value());
+  EXPECT_EQ(refused->error().session.kind, net::SessionError::Kind::RulesMismatch);
+  // A match whose checked values differ in the seed alone.
+  PreparedLockstepMatch reseeded = exchange.prepare(kThird);
+  reseeded.checked.seed += 1;
+  refused = recover_session(std::move(reseeded), exchange.config(), kThird, *record);
+  ASSERT_TRUE(refused.has_value());
+  ASSERT_FALSE(refused->has_value());
+  EXPECT_EQ(refused->error().message(),
+            "Session controllers, CPU skills or seed differ from the checked normal Setup.");
+  // The same Setup rebuilds the untouched match: at tick 0 nothing is re-applied.
+  auto rebuilt = recover_session(exchange.prepare(kThird), exchange.config(), kThird, *record);
+  ASSERT_TRUE(rebuilt.has_value() && rebuilt->has_value()) << (*rebuilt).error().message();
+  EXPECT_TRUE((*rebuilt)->records.tick_records.empty());
 }
 
 TEST(LockstepExchange, AChangedRandomWordIsFoundAndTheMemberRebuilt) {

@@ -109,7 +109,9 @@ std::expected<AppliedTick, LockstepError> host_tick(LockstepCore& host, std::opt
     auto entry =
         net::make_entry(state, *actor_peer, state.current_tick + state.configuration.input_delay, body);
     EXPECT_TRUE(entry.has_value()) << entry.error().message();
-    if (entry) EXPECT_TRUE(insert_checked_entry(host, *actor_peer, *entry).has_value());
+    if (entry) {
+      EXPECT_TRUE(insert_checked_entry(host, *actor_peer, *entry).has_value());
+    }
   }
   return apply_commit_to_match(host, kHost, next_commit(host));
 }

@@ -131,7 +131,7 @@ TEST(SessionStart, ARebuiltCoreEqualsOneThatPlayed) {
   const net::SessionConfig config = test::scripted_config(2);
   LockstepCore host = played_host(config, 0);
   LockstepCore member = test::scripted_core(config, kMember, fresh_match());
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 700; ++i) {
     if (i % 5 == 1) {
       net::EntryBody body;
       body.actor = net::ActorRef{2, 0, 3};
@@ -151,20 +151,22 @@ TEST(SessionStart, ARebuiltCoreEqualsOneThatPlayed) {
   std::atomic<std::uint64_t> progress{0};
   auto rebuilt = recover_session(test::scripted_prepared(fresh_match()), config, kMember, *record, &progress);
   ASSERT_TRUE(rebuilt.has_value() && rebuilt->has_value()) << (*rebuilt).error().message();
-  EXPECT_EQ(progress.load(), 300u);
+  EXPECT_EQ(progress.load(), 700u);
   const LockstepRecords& again = (*rebuilt)->records;
   // The member confirmed only itself; a resumed state holds every participant as ready, and its
   // tracker knows nothing before the record.
   EXPECT_EQ(again.state.current_tick, member.records.state.current_tick);
   EXPECT_EQ(again.state.pending, member.records.state.pending);
   EXPECT_EQ(again.state.phase, member.records.state.phase);
+  // 700 ticks: the ring holds the last 512, with the digests of a core that played them.
+  ASSERT_EQ(again.tick_records.size(), 512u);
   EXPECT_EQ(again.tick_records, member.records.tick_records);
   EXPECT_EQ(again.history, member.records.history);
   EXPECT_EQ(again.history, host.records.history);
   EXPECT_EQ(again.checkpoints, member.records.checkpoints);
   EXPECT_EQ(again.history_exhausted, member.records.history_exhausted);
-  EXPECT_EQ(again.tracker.window_start, 300u);
-  EXPECT_EQ(again.tracker.expected_tick, 300u);
+  EXPECT_EQ(again.tracker.window_start, 700u);
+  EXPECT_EQ(again.tracker.expected_tick, 700u);
   EXPECT_EQ(test::scripted(**rebuilt).taken, test::scripted(member).taken);
 }
 
