@@ -2,10 +2,13 @@
 // of the fixture's two-team match (the host's play and the fresh match's preparation are outside the
 // timing). Goal: at most 8 s on one core; the whole 360,000 ticks a record can describe then take
 // about 3.6 times as long, which is why the session runs recovery on a worker. Reported beside the
-// time: the ticks re-applied ("ticks") and the time per tick ("us_per_tick").
+// time: the ticks re-applied ("ticks") and the time per tick ("us_per_tick"). The checks' short run of
+// every benchmark (ZK_BENCH_SMOKE set) records 1,000 ticks instead: the host's play alone would
+// otherwise cost it some forty seconds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +43,9 @@ namespace {
 using namespace zk;
 
 constexpr std::uint64_t kRecordTicks = 100'000;
+constexpr std::uint64_t kSmokeRecordTicks = 1'000;
+
+std::uint64_t record_ticks() { return std::getenv("ZK_BENCH_SMOKE") != nullptr ? kSmokeRecordTicks : kRecordTicks; }
 
 void BM_RecoverFrom100000Ticks(benchmark::State& state) {
   auto host = bench_lockstep::host_core();
@@ -48,7 +54,8 @@ void BM_RecoverFrom100000Ticks(benchmark::State& state) {
     return;
   }
   // The host plays until the record's tick, or until its match ends first.
-  while (host->records.state.current_tick < kRecordTicks &&
+  const std::uint64_t ticks = record_ticks();
+  while (host->records.state.current_tick < ticks &&
          host->records.state.phase.kind == net::SessionPhase::Kind::Running) {
     auto commit = bench_lockstep::idle_commit(*host);
     if (!commit) break;
