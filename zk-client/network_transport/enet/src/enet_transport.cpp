@@ -597,7 +597,12 @@ std::expected<std::unique_ptr<EnetTransport>, TransportError> connect_direct(con
                                                                              const net::TransportConfig& config,
                                                                              const platform::MonotonicClock* clock) {
   if (host.ip.is_v6()) return std::unexpected(ipv6_unsupported());
-  auto socket = EnetSocket::open(platform::SocketAddress{platform::IpAddress::unspecified(host.ip.family), 0}, 1);
+  // A host on the loopback address is joined from the loopback address, which keeps the socket off
+  // the machine's other interfaces.
+  const bool loopback = host.ip.bytes[0] == 127;
+  const platform::IpAddress local =
+      loopback ? platform::IpAddress::loopback_v4() : platform::IpAddress::unspecified(host.ip.family);
+  auto socket = EnetSocket::open(platform::SocketAddress{local, 0}, 1);
   if (!socket) return std::unexpected(TransportError::other("cannot open a UDP socket: " + socket.error().text));
   return connect_enet_client(std::move(*socket), host, resume, config, clock);
 }
