@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   std::vector<std::vector<std::uint8_t>> seeds;
-  for (const std::string_view text :
-       {"enet://192.0.2.7:27215", "enet://[2001:db8::1]:27215", "noray://192.0.2.1:8890/abc",
-        "noray://[2001:db8::1]:9000/abc?relay", "noray://::1/abc", "noray://192.0.2.1:70000/abc", "192.0.2.1:abc"}) {
+  for (const std::string_view text : {"enet://192.0.2.7:27215", "enet://[2001:db8::1]:27215",
+                                      "noray://192.0.2.1:8890/abc", "noray://[2001:db8::1]:9000/abc?relay",
+                                      "noray://::1/abc", "noray://192.0.2.1:70000/abc", "192.0.2.1:abc"}) {
     seeds.emplace_back(text.begin(), text.end());
   }
   return seeds;

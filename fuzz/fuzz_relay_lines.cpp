@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)is_valid_relay_id((*line)->argument);
       const auto reply = parse_relay_reply(**line, server);
       if (reply && *reply) {
-        if (const auto* relayed = std::get_if<RelayAddressReply>(&**reply)) require(relayed->address.port != 0);
+        if (const auto* relayed = std::get_if<RelayAddressReply>(&**reply))
+          require(relayed->address.port != 0);
       }
     }
   }

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const auto accept = read_transport_accept(input)) {
     require(size == kHandshakeMessageBytes && accept->participant.value >= 2);
-    const std::vector<std::uint8_t> written = write_transport_accept(accept->participant, accept->token, accept->resumed);
+    const std::vector<std::uint8_t> written =
+        write_transport_accept(accept->participant, accept->token, accept->resumed);
     require(std::equal(written.begin(), written.end(), data));
   }
   return 0;
@@ -33,6 +34,6 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   std::vector<std::uint8_t> dirty = write_transport_hello(std::nullopt);
   dirty[20] = 1;
   return {write_transport_hello(std::nullopt), write_transport_hello(ResumeToken{token, zk::net::PeerId{4}}),
-          write_transport_accept(zk::net::PeerId{2}, token, false), write_transport_accept(zk::net::PeerId{7}, token, true),
-          dirty};
+          write_transport_accept(zk::net::PeerId{2}, token, false),
+          write_transport_accept(zk::net::PeerId{7}, token, true), dirty};
 }

@@ -16,7 +16,8 @@ TransportEvent received(std::uint8_t first) {
 
 TEST(TransportQueue, TheEventPastTheLimitEvictsTheOldest) {
   TransportEventQueue queue;
-  for (std::uint32_t i = 1; i <= kTransportQueueLimit + 1; ++i) push_bounded_event(queue, TransportConnected{PeerId{i}, false});
+  for (std::uint32_t i = 1; i <= kTransportQueueLimit + 1; ++i)
+    push_bounded_event(queue, TransportConnected{PeerId{i}, false});
   ASSERT_EQ(queue.size(), kTransportQueueLimit);
   std::vector<TransportEvent> out{received(9)};
   drain_transport_events(queue, out);

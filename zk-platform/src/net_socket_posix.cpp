@@ -49,10 +49,13 @@ SocketAddress from_native(const sockaddr_storage& in) {
   return address;
 }
 
-int family_of(const SocketAddress& address) { return address.ip.is_v6() ? AF_INET6 : AF_INET; }
+int family_of(const SocketAddress& address) {
+  return address.ip.is_v6() ? AF_INET6 : AF_INET;
+}
 
 std::expected<void, SocketError> set_flag(NativeSocket handle, int level, int name, int value) {
-  if (::setsockopt(handle, level, name, &value, sizeof value) != 0) return std::unexpected(SocketError::last());
+  if (::setsockopt(handle, level, name, &value, sizeof value) != 0)
+    return std::unexpected(SocketError::last());
   return {};
 }
 
@@ -64,7 +67,8 @@ std::expected<void, SocketError> set_time_option(NativeSocket handle, int name,
     value.tv_sec = static_cast<time_t>(millis / 1000);
     value.tv_usec = static_cast<suseconds_t>((millis % 1000) * 1000);
   }
-  if (::setsockopt(handle, SOL_SOCKET, name, &value, sizeof value) != 0) return std::unexpected(SocketError::last());
+  if (::setsockopt(handle, SOL_SOCKET, name, &value, sizeof value) != 0)
+    return std::unexpected(SocketError::last());
   return {};
 }
 
@@ -163,11 +167,21 @@ std::string socket_address_text(const SocketAddress& address) {
   return ip_address_text(address.ip) + ":" + std::to_string(address.port);
 }
 
-bool SocketError::would_block() const noexcept { return code == EAGAIN || code == EWOULDBLOCK; }
-bool SocketError::timed_out() const noexcept { return code == ETIMEDOUT; }
-bool SocketError::connection_reset() const noexcept { return code == ECONNRESET || code == ECONNREFUSED; }
-SocketError SocketError::last() { return of_code(errno); }
-SocketError SocketError::of_code(int code) { return SocketError{code, system_error_text(code)}; }
+bool SocketError::would_block() const noexcept {
+  return code == EAGAIN || code == EWOULDBLOCK;
+}
+bool SocketError::timed_out() const noexcept {
+  return code == ETIMEDOUT;
+}
+bool SocketError::connection_reset() const noexcept {
+  return code == ECONNRESET || code == ECONNREFUSED;
+}
+SocketError SocketError::last() {
+  return of_code(errno);
+}
+SocketError SocketError::of_code(int code) {
+  return SocketError{code, system_error_text(code)};
+}
 
 std::string system_error_text(int code) {
   char buffer[256] = {};
@@ -176,7 +190,8 @@ std::string system_error_text(int code) {
   return text != nullptr ? std::string(text) : std::string("error ") + std::to_string(code);
 }
 
-std::expected<std::vector<SocketAddress>, std::string> resolve_host(std::string_view host, std::uint16_t port) {
+std::expected<std::vector<SocketAddress>, std::string> resolve_host(std::string_view host,
+                                                                    std::uint16_t port) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -213,7 +228,9 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
   return *this;
 }
 
-UdpSocket::~UdpSocket() { close(); }
+UdpSocket::~UdpSocket() {
+  close();
+}
 
 std::expected<UdpSocket, SocketError> UdpSocket::bind(const SocketAddress& address) {
   UdpSocket socket;
@@ -238,15 +255,20 @@ UdpSocket UdpSocket::borrow(NativeSocket handle) noexcept {
   return socket;
 }
 
-std::expected<SocketAddress, SocketError> UdpSocket::local_address() const { return local_of(handle_); }
+std::expected<SocketAddress, SocketError> UdpSocket::local_address() const {
+  return local_of(handle_);
+}
 
 std::expected<void, SocketError> UdpSocket::set_broadcast(bool on) {
   return set_flag(handle_, SOL_SOCKET, SO_BROADCAST, on ? 1 : 0);
 }
 
-std::expected<void, SocketError> UdpSocket::set_non_blocking(bool on) { return set_blocking_mode(handle_, on); }
+std::expected<void, SocketError> UdpSocket::set_non_blocking(bool on) {
+  return set_blocking_mode(handle_, on);
+}
 
-std::expected<void, SocketError> UdpSocket::set_receive_timeout(std::optional<std::chrono::milliseconds> timeout) {
+std::expected<void, SocketError> UdpSocket::set_receive_timeout(
+    std::optional<std::chrono::milliseconds> timeout) {
   if (handle_ == kNoSocket) return std::unexpected(SocketError::of_code(EBADF));
   receive_timeout_ = timeout;
   return {};
@@ -269,8 +291,8 @@ std::expected<Datagram, SocketError> UdpSocket::receive_from(base::MutableBytes 
   }
   sockaddr_storage storage{};
   socklen_t length = sizeof storage;
-  const ssize_t received =
-      ::recvfrom(handle_, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&storage), &length);
+  const ssize_t received = ::recvfrom(handle_, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                      reinterpret_cast<sockaddr*>(&storage), &length);
   if (received < 0) return std::unexpected(SocketError::last());
   return Datagram{static_cast<std::size_t>(received), from_native(storage)};
 }
@@ -290,9 +312,12 @@ TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
   }
   return *this;
 }
-TcpStream::~TcpStream() { close(); }
+TcpStream::~TcpStream() {
+  close();
+}
 
-std::expected<TcpStream, SocketError> TcpStream::connect(const SocketAddress& to, std::chrono::milliseconds timeout) {
+std::expected<TcpStream, SocketError> TcpStream::connect(const SocketAddress& to,
+                                                         std::chrono::milliseconds timeout) {
   TcpStream stream;
   stream.handle_ = ::socket(family_of(to), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (stream.handle_ < 0) {
@@ -312,7 +337,8 @@ std::expected<TcpStream, SocketError> TcpStream::connect(const SocketAddress& to
       return std::unexpected(SocketError::last());
     if (failure != 0) return std::unexpected(SocketError::of_code(failure));
   }
-  if (auto blocking = set_blocking_mode(stream.handle_, false); !blocking) return std::unexpected(blocking.error());
+  if (auto blocking = set_blocking_mode(stream.handle_, false); !blocking)
+    return std::unexpected(blocking.error());
   return stream;
 }
 
@@ -325,11 +351,15 @@ TcpStream TcpStream::adopt(NativeSocket handle) noexcept {
 std::expected<void, SocketError> TcpStream::set_no_delay(bool on) {
   return set_flag(handle_, IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0);
 }
-std::expected<void, SocketError> TcpStream::set_non_blocking(bool on) { return set_blocking_mode(handle_, on); }
-std::expected<void, SocketError> TcpStream::set_send_timeout(std::optional<std::chrono::milliseconds> timeout) {
+std::expected<void, SocketError> TcpStream::set_non_blocking(bool on) {
+  return set_blocking_mode(handle_, on);
+}
+std::expected<void, SocketError> TcpStream::set_send_timeout(
+    std::optional<std::chrono::milliseconds> timeout) {
   return set_time_option(handle_, SO_SNDTIMEO, timeout);
 }
-std::expected<void, SocketError> TcpStream::set_receive_timeout(std::optional<std::chrono::milliseconds> timeout) {
+std::expected<void, SocketError> TcpStream::set_receive_timeout(
+    std::optional<std::chrono::milliseconds> timeout) {
   return set_time_option(handle_, SO_RCVTIMEO, timeout);
 }
 
@@ -353,7 +383,9 @@ std::expected<std::size_t, SocketError> TcpStream::receive(base::MutableBytes bu
   return static_cast<std::size_t>(received);
 }
 
-void TcpStream::close() noexcept { close_handle(handle_); }
+void TcpStream::close() noexcept {
+  close_handle(handle_);
+}
 
 TcpListener::TcpListener(TcpListener&& other) noexcept : handle_(std::exchange(other.handle_, kNoSocket)) {}
 TcpListener& TcpListener::operator=(TcpListener&& other) noexcept {
@@ -363,7 +395,9 @@ TcpListener& TcpListener::operator=(TcpListener&& other) noexcept {
   }
   return *this;
 }
-TcpListener::~TcpListener() { close(); }
+TcpListener::~TcpListener() {
+  close();
+}
 
 std::expected<TcpListener, SocketError> TcpListener::bind(const SocketAddress& address) {
   TcpListener listener;
@@ -381,7 +415,9 @@ std::expected<TcpListener, SocketError> TcpListener::bind(const SocketAddress& a
   return listener;
 }
 
-std::expected<SocketAddress, SocketError> TcpListener::local_address() const { return local_of(handle_); }
+std::expected<SocketAddress, SocketError> TcpListener::local_address() const {
+  return local_of(handle_);
+}
 
 std::expected<TcpStream, SocketError> TcpListener::accept(std::chrono::milliseconds wait) {
   const auto ready = wait_for(handle_, POLLIN, wait);
@@ -392,6 +428,8 @@ std::expected<TcpStream, SocketError> TcpListener::accept(std::chrono::milliseco
   return TcpStream::adopt(accepted);
 }
 
-void TcpListener::close() noexcept { close_handle(handle_); }
+void TcpListener::close() noexcept {
+  close_handle(handle_);
+}
 
 }  // namespace zk::platform

@@ -23,10 +23,12 @@ TEST(SocketAddressText, ParsesAndPrintsBothFamilies) {
     bool valid;
   };
   const Case cases[] = {
-      {"192.0.2.7:27215", true}, {"[2001:db8::1]:9000", true}, {"127.0.0.1:0", true},
-      {"192.0.2.7", false},      {"192.0.2.7:70000", false},   {"2001:db8::1:9000", false},
-      {"[192.0.2.7]:9", false},  {"host:80", false},           {"192.0.2.7:", false},
-      {"192.0.2.7:+1", false},   {"[::1]", false},             {"", false},
+      {"192.0.2.7:27215", true},  {"[2001:db8::1]:9000", true},
+      {"127.0.0.1:0", true},      {"192.0.2.7", false},
+      {"192.0.2.7:70000", false}, {"2001:db8::1:9000", false},
+      {"[192.0.2.7]:9", false},   {"host:80", false},
+      {"192.0.2.7:", false},      {"192.0.2.7:+1", false},
+      {"[::1]", false},           {"", false},
   };
   for (const Case& c : cases) {
     const std::optional<SocketAddress> parsed = parse_socket_address(c.text);

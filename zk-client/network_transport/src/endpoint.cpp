@@ -11,14 +11,16 @@ namespace zk::network_transport {
 
 using namespace std::chrono_literals;
 
-net::TransportConfig host_transport_config() { return net::TransportConfig{}; }
+net::TransportConfig host_transport_config() {
+  return net::TransportConfig{};
+}
 
 std::expected<std::unique_ptr<relay_client::RelayTransport>, net::TransportError> bind_relay_host(
     relay_client::RelayRegistration registration) {
   auto host = enet_transport::build_host_transport(std::move(registration.socket), host_transport_config());
   if (!host) return std::unexpected(host.error());
   return std::make_unique<relay_client::RelayTransport>(std::move(*host), std::move(registration.connection),
-                                                         std::move(registration.oid));
+                                                        std::move(registration.oid));
 }
 
 std::expected<OpenedHost, net::TransportError> open_host_transport(
@@ -36,7 +38,8 @@ std::expected<OpenedHost, net::TransportError> open_host_transport(
   return OpenedHost{std::move(*relay), std::move(code)};
 }
 
-std::expected<std::unique_ptr<net::Transport>, net::TransportError> open_join_transport(std::string_view address) {
+std::expected<std::unique_ptr<net::Transport>, net::TransportError> open_join_transport(
+    std::string_view address) {
   auto joiner = relay_client::open_transport(address, 10s);
   if (!joiner) return std::unexpected(joiner.error());
   return std::unique_ptr<net::Transport>(std::move(*joiner));
@@ -56,25 +59,27 @@ void relay_contact_job(std::string server_text, platform::MessageSender<RelayCon
     (void)reply.send(RelayContactAnswer{std::in_place_index<0>, std::move(*registration)});
     return;
   }
-  (void)reply.send(RelayContactAnswer{
-      std::in_place_index<1>,
-      fmt::format("The relay server {} is not answering ({}). Try again later, or choose another relay under Servers.",
-                  server_text, registration.error().message())});
+  (void)reply.send(RelayContactAnswer{std::in_place_index<1>,
+                                      fmt::format("The relay server {} is not answering ({}). Try again "
+                                                  "later, or choose another relay under Servers.",
+                                                  server_text, registration.error().message())});
 }
 
-std::expected<platform::MessageReceiver<RelayContactAnswer>, std::string> start_relay_contact(std::string server_text) {
+std::expected<platform::MessageReceiver<RelayContactAnswer>, std::string> start_relay_contact(
+    std::string server_text) {
   auto [sender, receiver] = platform::one_message_channel<RelayContactAnswer>();
   auto shared_sender = std::make_shared<platform::MessageSender<RelayContactAnswer>>(std::move(sender));
   auto started = platform::start_detached_thread(
-      "zk-relay-contact",
-      [text = std::move(server_text), shared_sender]() mutable { relay_contact_job(std::move(text), std::move(*shared_sender)); });
+      "zk-relay-contact", [text = std::move(server_text), shared_sender]() mutable {
+        relay_contact_job(std::move(text), std::move(*shared_sender));
+      });
   if (!started) return std::unexpected(started.error());
   return std::move(receiver);
 }
 
 std::string connecting_status_text(std::uint64_t elapsed_seconds) {
-  return fmt::format("Connecting to the host\u2026 {}:{:02}:{:02}", elapsed_seconds / 3600, (elapsed_seconds / 60) % 60,
-                     elapsed_seconds % 60);
+  return fmt::format("Connecting to the host\u2026 {}:{:02}:{:02}", elapsed_seconds / 3600,
+                     (elapsed_seconds / 60) % 60, elapsed_seconds % 60);
 }
 
 }  // namespace zk::network_transport

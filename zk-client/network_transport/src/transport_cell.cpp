@@ -79,7 +79,8 @@ void TransportCell::route(net::TransportEvent event) {
       }
       return net::push_bounded_event(observer_queue_, std::move(event));
     }
-    if (!counted && is_chat_frame_bytes(bytes)) return net::push_bounded_event(observer_queue_, std::move(event));
+    if (!counted && is_chat_frame_bytes(bytes))
+      return net::push_bounded_event(observer_queue_, std::move(event));
     return push_session(std::move(event));
   }
   if (!counted) return net::push_bounded_event(observer_queue_, std::move(event));
@@ -114,7 +115,9 @@ TransportLease& TransportLease::operator=(TransportLease&& other) noexcept {
   return *this;
 }
 
-TransportLease::~TransportLease() { release(); }
+TransportLease::~TransportLease() {
+  release();
+}
 
 void TransportLease::release() noexcept {
   if (!cell_) return;
@@ -135,8 +138,8 @@ std::optional<std::chrono::nanoseconds> TransportLease::peer_round_trip(net::Pee
   return cell_->transport_->peer_round_trip(peer);
 }
 
-std::expected<void, net::TransportError> TransportLease::send(std::optional<net::PeerId> target, std::uint8_t lane,
-                                                              base::Bytes bytes) {
+std::expected<void, net::TransportError> TransportLease::send(std::optional<net::PeerId> target,
+                                                              std::uint8_t lane, base::Bytes bytes) {
   const TransportCell::BorrowGuard guard(*cell_, true);
   return cell_->transport_->send(target, lane, bytes);
 }

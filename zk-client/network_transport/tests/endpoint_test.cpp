@@ -28,9 +28,11 @@ relay_client::RelayRegistration registration_at(std::string host, std::uint16_t 
 TEST(RelayInviteCode, BracketsOnlyAnIpv6Host) {
   EXPECT_EQ(relay_invite_code(registration_at("2001:db8::1", 8890, "abc")), "noray://[2001:db8::1]:8890/abc");
   EXPECT_EQ(relay_invite_code(registration_at("192.0.2.1", 9000, "abc")), "noray://192.0.2.1:9000/abc");
-  EXPECT_EQ(relay_invite_code(registration_at("relay.example", 8890, "x_1")), "noray://relay.example:8890/x_1");
+  EXPECT_EQ(relay_invite_code(registration_at("relay.example", 8890, "x_1")),
+            "noray://relay.example:8890/x_1");
   // The invite code of an IPv6 relay reads back as the same server.
-  const auto parsed = relay_client::parse_join_address(relay_invite_code(registration_at("2001:db8::1", 8890, "abc")));
+  const auto parsed =
+      relay_client::parse_join_address(relay_invite_code(registration_at("2001:db8::1", 8890, "abc")));
   ASSERT_TRUE(parsed);
   EXPECT_EQ(std::get<relay_client::RelayJoin>(*parsed).server.host, "2001:db8::1");
 }
@@ -64,7 +66,10 @@ TEST(RelayContactJob, AStoppedRelayIsNotAnswering) {
   ASSERT_TRUE(answer.has_value());
   ASSERT_EQ(answer->index(), 1U);
   const std::string& text = std::get<1>(*answer);
-  EXPECT_TRUE(text.starts_with("The relay server " + server + " is not answering (the Noray service is unavailable: cannot reach " + server + " (")) << text;
+  EXPECT_TRUE(text.starts_with("The relay server " + server +
+                               " is not answering (the Noray service is unavailable: cannot reach " + server +
+                               " ("))
+      << text;
   EXPECT_TRUE(text.ends_with("). Try again later, or choose another relay under Servers.")) << text;
 }
 
@@ -94,7 +99,8 @@ TEST(OpenTransports, AHostThroughTheRelayIsJoinedByItsInviteCode) {
   auto opened = open_host_transport(0, std::move(std::get<0>(*answer)));
   ASSERT_TRUE(opened) << opened.error().message();
   ASSERT_TRUE(opened->invite_code.has_value());
-  EXPECT_TRUE(opened->invite_code->starts_with(fmt::format("noray://127.0.0.1:{}/", (*stand_in)->tcp_port())));
+  EXPECT_TRUE(
+      opened->invite_code->starts_with(fmt::format("noray://127.0.0.1:{}/", (*stand_in)->tcp_port())));
 
   auto cell = make_transport_cell(std::move(opened->transport));
   std::atomic<bool> stop{false};
@@ -127,7 +133,8 @@ TEST(OpenTransports, AHostThroughTheRelayIsJoinedByItsInviteCode) {
 TEST(OpenTransports, AJoinAddressThatIsNoneIsRefused) {
   EXPECT_EQ(open_join_transport("192.0.2.7:27215").error().message(),
             "\"192.0.2.7:27215\" is not a join address; use enet://IP:PORT or noray://SERVER/ID");
-  EXPECT_EQ(open_join_transport("enet://[2001:db8::1]:27215").error().message(), enet_transport::kIpv6Unsupported);
+  EXPECT_EQ(open_join_transport("enet://[2001:db8::1]:27215").error().message(),
+            enet_transport::kIpv6Unsupported);
 }
 
 TEST(OpenTransports, AnEnetAddressJoinsDirectly) {

@@ -25,12 +25,14 @@ class ScriptedTransport final : public net::Transport {
 
   std::optional<PeerId> local_peer() const override { return PeerId{1}; }
   std::optional<std::chrono::nanoseconds> peer_round_trip(PeerId) const override { return std::nullopt; }
-  std::expected<void, net::TransportError> send(std::optional<PeerId>, std::uint8_t, base::Bytes bytes) override {
+  std::expected<void, net::TransportError> send(std::optional<PeerId>, std::uint8_t,
+                                                base::Bytes bytes) override {
     sent += bytes.size();
     return {};
   }
   using Transport::poll;
-  std::expected<void, net::TransportError> poll(std::vector<TransportEvent>& events, std::size_t max_events) override {
+  std::expected<void, net::TransportError> poll(std::vector<TransportEvent>& events,
+                                                std::size_t max_events) override {
     if (during_poll) during_poll();
     if (failure) {
       events.push_back(TransportConnected{PeerId{9}, false});
@@ -58,11 +60,17 @@ struct Fixture {
   }
 };
 
-TransportEvent received(std::vector<std::uint8_t> bytes) { return TransportReceived{PeerId{2}, 0, std::move(bytes)}; }
+TransportEvent received(std::vector<std::uint8_t> bytes) {
+  return TransportReceived{PeerId{2}, 0, std::move(bytes)};
+}
 
-std::vector<std::uint8_t> session_frame(std::uint8_t kind) { return {'Z', 'K', 'N', 'S', 11, 0, kind, 0}; }
+std::vector<std::uint8_t> session_frame(std::uint8_t kind) {
+  return {'Z', 'K', 'N', 'S', 11, 0, kind, 0};
+}
 
-std::vector<std::uint8_t> lobby(const net::LobbyMessage& message) { return *net::encode_lobby_message(message); }
+std::vector<std::uint8_t> lobby(const net::LobbyMessage& message) {
+  return *net::encode_lobby_message(message);
+}
 
 std::vector<TransportEvent> receive(TransportLease& lease) {
   std::vector<TransportEvent> out;
@@ -119,7 +127,8 @@ TEST(TransportCell, ASessionLosesNoEventWhileItHoldsItsLease) {
   TransportLease observer = TransportLease::observer(f.cell);
   TransportLease session = TransportLease::counted(f.cell);
   for (std::uint32_t i = 0; i < 2000; ++i) {
-    f.transport->pending.push_back(received({'Z', 'K', 'N', 'S', 11, 0, 3, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}));
+    f.transport->pending.push_back(received(
+        {'Z', 'K', 'N', 'S', 11, 0, 3, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}));
   }
   // The pages keep receiving every frame while the session does not drain.
   for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(receive(observer).empty());
@@ -139,7 +148,9 @@ TEST(TransportCell, ASessionLosesNoEventWhileItHoldsItsLease) {
 
 TEST(TransportCell, BetweenGamesTheSessionQueueKeepsItsNewestEvents) {
   Fixture f;
-  for (std::uint32_t i = 0; i < 1025; ++i) f.transport->pending.push_back(received({1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}));
+  for (std::uint32_t i = 0; i < 1025; ++i)
+    f.transport->pending.push_back(
+        received({1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}));
   TransportLease observer = TransportLease::observer(f.cell);
   EXPECT_TRUE(receive(observer).empty());
   TransportLease session = TransportLease::counted(f.cell);

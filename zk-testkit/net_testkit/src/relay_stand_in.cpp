@@ -106,8 +106,8 @@ struct RelayStandIn::Service {
     auto socket = platform::UdpSocket::bind(SocketAddress{platform::IpAddress::loopback_v4(), 0});
     if (!socket || !socket->set_non_blocking(true)) return send_line(client, "error no relay port");
     const std::uint16_t port = socket->local_address()->port;
-    forwarders.push_back(std::make_unique<Forwarder>(Forwarder{std::move(*socket), host_address->second,
-                                                               joiner_address->second}));
+    forwarders.push_back(std::make_unique<Forwarder>(
+        Forwarder{std::move(*socket), host_address->second, joiner_address->second}));
     send_line(client, fmt::format("connect-relay {}", port));
     send_line(*host, fmt::format("connect-relay {}", port));
   }
@@ -135,7 +135,8 @@ struct RelayStandIn::Service {
       }
       busy = true;
       client.buffer.append(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(*got));
-      for (std::size_t end = client.buffer.find('\n'); end != std::string::npos; end = client.buffer.find('\n')) {
+      for (std::size_t end = client.buffer.find('\n'); end != std::string::npos;
+           end = client.buffer.find('\n')) {
         const std::string line = client.buffer.substr(0, end);
         client.buffer.erase(0, end + 1);
         handle_line(client, line);
@@ -193,7 +194,9 @@ RelayStandIn::RelayStandIn(std::unique_ptr<Service> service) : service_(std::mov
   });
 }
 
-RelayStandIn::~RelayStandIn() { stop(); }
+RelayStandIn::~RelayStandIn() {
+  stop();
+}
 
 void RelayStandIn::stop() {
   if (!thread_.joinable()) return;
@@ -206,10 +209,20 @@ void RelayStandIn::stop() {
   service_->elsewhere.close();
 }
 
-std::uint16_t RelayStandIn::tcp_port() const noexcept { return service_->tcp_port; }
-std::uint16_t RelayStandIn::registrar_port() const noexcept { return service_->registrar_port; }
-std::size_t RelayStandIn::relayed_datagrams() const noexcept { return service_->relayed.load(); }
-std::size_t RelayStandIn::punched_requests() const noexcept { return service_->punched_requests.load(); }
-std::size_t RelayStandIn::relayed_requests() const noexcept { return service_->relayed_requests.load(); }
+std::uint16_t RelayStandIn::tcp_port() const noexcept {
+  return service_->tcp_port;
+}
+std::uint16_t RelayStandIn::registrar_port() const noexcept {
+  return service_->registrar_port;
+}
+std::size_t RelayStandIn::relayed_datagrams() const noexcept {
+  return service_->relayed.load();
+}
+std::size_t RelayStandIn::punched_requests() const noexcept {
+  return service_->punched_requests.load();
+}
+std::size_t RelayStandIn::relayed_requests() const noexcept {
+  return service_->relayed_requests.load();
+}
 
 }  // namespace zk::net_testkit

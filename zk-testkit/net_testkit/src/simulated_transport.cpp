@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -45,16 +45,18 @@ struct SimulatedNetwork::State {
   std::chrono::nanoseconds now() const {
     const std::optional<platform::Duration> reading = clock->now();
     if (!reading) return {};
-    return std::chrono::seconds(static_cast<std::int64_t>(reading->seconds)) + std::chrono::nanoseconds(reading->nanoseconds);
+    return std::chrono::seconds(static_cast<std::int64_t>(reading->seconds)) +
+           std::chrono::nanoseconds(reading->nanoseconds);
   }
 
   // Delivers `event` to `to` after a delay; in order per pair of participants.
   void deliver(std::uint32_t from, std::uint32_t to, TransportEvent event) {
     std::chrono::nanoseconds delay = settings.delay;
     if (settings.jitter.count() > 0) {
-      const double offset =
-          (std::uniform_real_distribution<double>(0.0, 1.0)(random) * 2.0 - 1.0) * static_cast<double>(settings.jitter.count());
-      delay += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::milli>(offset));
+      const double offset = (std::uniform_real_distribution<double>(0.0, 1.0)(random) * 2.0 - 1.0) *
+                            static_cast<double>(settings.jitter.count());
+      delay += std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::chrono::duration<double, std::milli>(offset));
     }
     std::chrono::nanoseconds at = now() + std::max(delay, std::chrono::nanoseconds{0});
     auto& last = last_arrival[{from, to}];
@@ -77,10 +79,14 @@ class SimulatedEndpoint final : public net::Transport {
     if (id_ == 1) {
       for (auto& [id, member] : state_->members) {
         if (id != 1 && member.connected && !member.closed)
-          state_->deliver(1, id, net::TransportDisconnected{net::kHostPeer, DisconnectReason::of(DisconnectReason::Kind::Lost)});
+          state_->deliver(
+              1, id,
+              net::TransportDisconnected{net::kHostPeer, DisconnectReason::of(DisconnectReason::Kind::Lost)});
       }
     } else {
-      state_->deliver(id_, 1, net::TransportDisconnected{PeerId{id_}, DisconnectReason::of(DisconnectReason::Kind::Lost)});
+      state_->deliver(
+          id_, 1,
+          net::TransportDisconnected{PeerId{id_}, DisconnectReason::of(DisconnectReason::Kind::Lost)});
     }
   }
 
@@ -96,12 +102,15 @@ class SimulatedEndpoint final : public net::Transport {
     return 2 * std::chrono::duration_cast<std::chrono::nanoseconds>(state_->settings.delay);
   }
 
-  std::expected<void, TransportError> send(std::optional<PeerId> target, std::uint8_t lane, base::Bytes bytes) override {
-    if (bytes.size() > net::kMaxNetworkMessageBytes) return std::unexpected(TransportError::message_too_large(bytes.size()));
+  std::expected<void, TransportError> send(std::optional<PeerId> target, std::uint8_t lane,
+                                           base::Bytes bytes) override {
+    if (bytes.size() > net::kMaxNetworkMessageBytes)
+      return std::unexpected(TransportError::message_too_large(bytes.size()));
     if (state_->members[id_].closed) return std::unexpected(TransportError::connection_closed());
     std::vector<std::uint32_t> recipients;
     if (id_ != 1) {
-      if (target && *target != net::kHostPeer) return std::unexpected(TransportError::peer_not_connected(*target));
+      if (target && *target != net::kHostPeer)
+        return std::unexpected(TransportError::peer_not_connected(*target));
       if (!state_->members[id_].connected) return std::unexpected(TransportError::not_connected());
       recipients.push_back(1);
     } else if (!target) {
@@ -113,16 +122,20 @@ class SimulatedEndpoint final : public net::Transport {
       recipients.push_back(target->value);
     }
     for (const std::uint32_t to : recipients) {
-      if (lane == 1 && std::uniform_real_distribution<double>(0.0, 1.0)(state_->random) < state_->settings.lane1_loss) continue;
+      if (lane == 1 &&
+          std::uniform_real_distribution<double>(0.0, 1.0)(state_->random) < state_->settings.lane1_loss)
+        continue;
       state_->deliver(id_, to,
-                      net::TransportReceived{PeerId{id_ == 1 ? 1 : id_}, static_cast<std::uint8_t>(lane == 1 ? 1 : 0),
+                      net::TransportReceived{PeerId{id_ == 1 ? 1 : id_},
+                                             static_cast<std::uint8_t>(lane == 1 ? 1 : 0),
                                              {bytes.begin(), bytes.end()}});
     }
     return {};
   }
 
   using Transport::poll;
-  std::expected<void, TransportError> poll(std::vector<TransportEvent>& events, std::size_t max_events) override {
+  std::expected<void, TransportError> poll(std::vector<TransportEvent>& events,
+                                           std::size_t max_events) override {
     Member& self = state_->members[id_];
     std::stable_sort(self.inbox.begin(), self.inbox.end(), [](const Arrival& a, const Arrival& b) {
       return a.at != b.at ? a.at < b.at : a.order < b.order;
@@ -144,7 +157,9 @@ class SimulatedEndpoint final : public net::Transport {
     if (id_ != 1) {
       if (peer && *peer != net::kHostPeer) return;
       if (!self.closed)
-        state_->deliver(id_, 1, net::TransportDisconnected{PeerId{id_}, DisconnectReason::of(DisconnectReason::Kind::Closed)});
+        state_->deliver(
+            id_, 1,
+            net::TransportDisconnected{PeerId{id_}, DisconnectReason::of(DisconnectReason::Kind::Closed)});
       self.closed = true;
       self.connected = false;
       return;
@@ -153,17 +168,21 @@ class SimulatedEndpoint final : public net::Transport {
       self.closed = true;
       for (auto& [id, member] : state_->members) {
         if (id == 1 || !attached(id)) continue;
-        state_->deliver(1, id, net::TransportDisconnected{net::kHostPeer, DisconnectReason::of(DisconnectReason::Kind::Closed)});
+        state_->deliver(
+            1, id,
+            net::TransportDisconnected{net::kHostPeer, DisconnectReason::of(DisconnectReason::Kind::Closed)});
         detach(id);
       }
       return;
     }
     if (!attached(peer->value)) return;
     detach(peer->value);
-    self.inbox.push_back(Arrival{state_->now(), state_->next_order++,
-                                 net::TransportDisconnected{*peer, DisconnectReason::of(DisconnectReason::Kind::Removed)}});
+    self.inbox.push_back(
+        Arrival{state_->now(), state_->next_order++,
+                net::TransportDisconnected{*peer, DisconnectReason::of(DisconnectReason::Kind::Removed)}});
     state_->deliver(1, peer->value,
-                    net::TransportDisconnected{net::kHostPeer, DisconnectReason::of_text("the host removed you from the session")});
+                    net::TransportDisconnected{
+                        net::kHostPeer, DisconnectReason::of_text("the host removed you from the session")});
   }
 
  private:

@@ -33,7 +33,8 @@ struct UdpFaultLink::Service {
   UdpFaultSettings settings;
   platform::SocketAddress target;
   platform::UdpSocket front;
-  std::map<std::pair<std::uint32_t, std::uint16_t>, std::unique_ptr<platform::UdpSocket>> upstream;  // per client
+  std::map<std::pair<std::uint32_t, std::uint16_t>, std::unique_ptr<platform::UdpSocket>>
+      upstream;  // per client
   std::map<platform::UdpSocket*, platform::SocketAddress> client_of;
   std::mt19937_64 random;
   std::vector<Pending> window_in;   // clients to the target
@@ -76,7 +77,8 @@ struct UdpFaultLink::Service {
       // A full window lets a random one of its datagrams go on, so a datagram is overtaken by at most
       // the window's depth of later ones.
       if (window.size() > settings.reorder_depth) {
-        const std::size_t pick = static_cast<std::size_t>(draw() * static_cast<double>(window.size())) % window.size();
+        const std::size_t pick =
+            static_cast<std::size_t>(draw() * static_cast<double>(window.size())) % window.size();
         schedule(std::move(window[pick]));
         window.erase(window.begin() + static_cast<std::ptrdiff_t>(pick));
       }
@@ -105,14 +107,21 @@ struct UdpFaultLink::Service {
       busy = true;
       platform::UdpSocket* up = upstream_for(got->from);
       if (up == nullptr) continue;
-      admit(window_in, Pending{{}, 0, up, target, {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got->size)}});
+      admit(
+          window_in,
+          Pending{
+              {}, 0, up, target, {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got->size)}});
     }
     for (auto& [up, client] : client_of) {
       for (int i = 0; i < 64; ++i) {
         const auto got = up->receive_from(buffer);
         if (!got) break;
         busy = true;
-        admit(window_out, Pending{{}, 0, &front, client, {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got->size)}});
+        admit(window_out, Pending{{},
+                                  0,
+                                  &front,
+                                  client,
+                                  {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got->size)}});
       }
     }
     // A quiet link lets its reorder windows drain, so nothing waits for traffic that never comes.
@@ -138,9 +147,10 @@ struct UdpFaultLink::Service {
   }
 };
 
-std::expected<std::unique_ptr<UdpFaultLink>, std::string> UdpFaultLink::start(const platform::SocketAddress& target,
-                                                                               const UdpFaultSettings& settings) {
-  if (target.ip.is_v6() || target.ip.bytes[0] != 127) return std::unexpected("the fault link forwards to loopback only");
+std::expected<std::unique_ptr<UdpFaultLink>, std::string> UdpFaultLink::start(
+    const platform::SocketAddress& target, const UdpFaultSettings& settings) {
+  if (target.ip.is_v6() || target.ip.bytes[0] != 127)
+    return std::unexpected("the fault link forwards to loopback only");
   auto service = std::make_unique<Service>();
   service->settings = settings;
   service->target = target;
@@ -174,9 +184,15 @@ void UdpFaultLink::blackout(std::chrono::milliseconds duration) {
   service_->blackout_until = Clock::now() + duration;
 }
 
-bool UdpFaultLink::blacked_out() const { return service_->in_blackout(); }
+bool UdpFaultLink::blacked_out() const {
+  return service_->in_blackout();
+}
 
-std::size_t UdpFaultLink::forwarded() const noexcept { return service_->forwarded.load(); }
-std::size_t UdpFaultLink::dropped() const noexcept { return service_->dropped.load(); }
+std::size_t UdpFaultLink::forwarded() const noexcept {
+  return service_->forwarded.load();
+}
+std::size_t UdpFaultLink::dropped() const noexcept {
+  return service_->dropped.load();
+}
 
 }  // namespace zk::net_testkit

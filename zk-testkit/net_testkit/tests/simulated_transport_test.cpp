@@ -33,7 +33,8 @@ TEST(SimulatedNetwork, AdmitsAfterTheDelayAndKeepsLaneZeroInOrder) {
   EXPECT_EQ(host_events, (std::vector<TransportEvent>{net::TransportConnected{PeerId{2}, false}}));
   EXPECT_EQ(joiner->local_peer(), PeerId{2});
 
-  for (std::uint8_t i = 0; i < 50; ++i) ASSERT_TRUE(joiner->send(std::nullopt, 0, std::vector<std::uint8_t>{i}));
+  for (std::uint8_t i = 0; i < 50; ++i)
+    ASSERT_TRUE(joiner->send(std::nullopt, 0, std::vector<std::uint8_t>{i}));
   host_events.clear();
   clock.advance(platform::Duration::from_millis(40));
   ASSERT_TRUE(host->poll(host_events));
@@ -55,7 +56,8 @@ TEST(SimulatedNetwork, LosesLaneOneAndReportsDepartures) {
   ASSERT_TRUE(host->poll(host_events));
   ASSERT_TRUE(joiner->poll(joiner_events));
   ASSERT_TRUE(joiner->send(std::nullopt, 1, std::vector<std::uint8_t>{1}));
-  EXPECT_EQ(joiner->send(PeerId{3}, 0, std::vector<std::uint8_t>{1}).error(), net::TransportError::peer_not_connected(PeerId{3}));
+  EXPECT_EQ(joiner->send(PeerId{3}, 0, std::vector<std::uint8_t>{1}).error(),
+            net::TransportError::peer_not_connected(PeerId{3}));
   host->disconnect(PeerId{2});
   host_events.clear();
   clock.advance(platform::Duration::from_millis(25));
@@ -63,9 +65,11 @@ TEST(SimulatedNetwork, LosesLaneOneAndReportsDepartures) {
   ASSERT_TRUE(joiner->poll(joiner_events));
   EXPECT_EQ(host_events, (std::vector<TransportEvent>{net::TransportDisconnected{
                              PeerId{2}, net::DisconnectReason::of(net::DisconnectReason::Kind::Removed)}}));
-  EXPECT_EQ(joiner_events.back(), TransportEvent(net::TransportDisconnected{
-                                      PeerId{1}, net::DisconnectReason::of_text("the host removed you from the session")}));
-  EXPECT_EQ(joiner->send(std::nullopt, 0, std::vector<std::uint8_t>{1}).error(), net::TransportError::connection_closed());
+  EXPECT_EQ(joiner_events.back(),
+            TransportEvent(net::TransportDisconnected{
+                PeerId{1}, net::DisconnectReason::of_text("the host removed you from the session")}));
+  EXPECT_EQ(joiner->send(std::nullopt, 0, std::vector<std::uint8_t>{1}).error(),
+            net::TransportError::connection_closed());
 }
 
 }  // namespace

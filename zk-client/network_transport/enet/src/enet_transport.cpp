@@ -69,7 +69,9 @@ void set_peer_timeout(ENetPeer* peer, const net::TransportConfig& config) {
                     net::transport_millis(config.peer_timeout_maximum));
 }
 
-TransportError ipv6_unsupported() { return TransportError::other(std::string(kIpv6Unsupported)); }
+TransportError ipv6_unsupported() {
+  return TransportError::other(std::string(kIpv6Unsupported));
+}
 
 std::string code_sentence(DisconnectCode code) {
   return std::string(*disconnect_code_sentence(static_cast<std::uint32_t>(code)));
@@ -226,27 +228,32 @@ struct EnetTransport::State {
     attached[peer] = id;
     const std::vector<std::uint8_t> accept = write_transport_accept(PeerId{id}, slot.token, resumed);
     ENetPacket* packet = enet_packet_create(accept.data(), accept.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet != nullptr && enet_peer_send(peer, kHandshakeChannel, packet) != 0) enet_packet_destroy(packet);
+    if (packet != nullptr && enet_peer_send(peer, kHandshakeChannel, packet) != 0)
+      enet_packet_destroy(packet);
     events.push_back(TransportConnected{PeerId{id}, resumed});
   }
 
   void host_receive(ENetPeer* peer, std::uint8_t channel, base::Bytes bytes) {
     if (const auto found = attached.find(peer); found != attached.end()) {
       const std::uint32_t id = found->second;
-      if (bytes.size() > net::kMaxNetworkMessageBytes) return drop_participant(peer, id, DisconnectCode::MessageTooLarge);
+      if (bytes.size() > net::kMaxNetworkMessageBytes)
+        return drop_participant(peer, id, DisconnectCode::MessageTooLarge);
       ParticipantSlot& slot = slots.at(id);
       const std::chrono::nanoseconds at = now();
-      const double t = at > slot.last_refill ? std::chrono::duration<double>(at - slot.last_refill).count() : 0.0;
+      const double t =
+          at > slot.last_refill ? std::chrono::duration<double>(at - slot.last_refill).count() : 0.0;
       slot.last_refill = at;
       slot.message_tokens =
-          std::min(slot.message_tokens + config.message_rate * t, static_cast<double>(config.message_burst)) - 1;
-      slot.byte_tokens = std::min(slot.byte_tokens + config.byte_rate * t, static_cast<double>(config.byte_burst)) -
-                         static_cast<double>(bytes.size());
+          std::min(slot.message_tokens + config.message_rate * t, static_cast<double>(config.message_burst)) -
+          1;
+      slot.byte_tokens =
+          std::min(slot.byte_tokens + config.byte_rate * t, static_cast<double>(config.byte_burst)) -
+          static_cast<double>(bytes.size());
       if (slot.message_tokens < 0 || slot.byte_tokens < 0)
         return drop_participant(peer, id, DisconnectCode::TooManyMessages);
       if (channel == kHandshakeChannel) return drop_participant(peer, id, DisconnectCode::NotIdentified);
-      events.push_back(
-          TransportReceived{PeerId{id}, static_cast<std::uint8_t>(channel == 1 ? 1 : 0), {bytes.begin(), bytes.end()}});
+      events.push_back(TransportReceived{
+          PeerId{id}, static_cast<std::uint8_t>(channel == 1 ? 1 : 0), {bytes.begin(), bytes.end()}});
       return;
     }
     if (pending.contains(peer)) {
@@ -267,7 +274,8 @@ struct EnetTransport::State {
     slot.attached = nullptr;
     if (data == static_cast<std::uint32_t>(DisconnectCode::JoinerLeft)) {
       slot.ended = true;
-      events.push_back(TransportDisconnected{PeerId{id}, DisconnectReason::of(DisconnectReason::Kind::Closed)});
+      events.push_back(
+          TransportDisconnected{PeerId{id}, DisconnectReason::of(DisconnectReason::Kind::Closed)});
     } else {
       events.push_back(TransportDisconnected{PeerId{id}, DisconnectReason::of(DisconnectReason::Kind::Lost)});
     }
@@ -309,7 +317,8 @@ struct EnetTransport::State {
           break;
         }
         if (bytes.size() > net::kMaxNetworkMessageBytes) break;
-        TransportReceived received{net::kHostPeer, static_cast<std::uint8_t>(event.channelID == 1 ? 1 : 0),
+        TransportReceived received{net::kHostPeer,
+                                   static_cast<std::uint8_t>(event.channelID == 1 ? 1 : 0),
                                    {bytes.begin(), bytes.end()}};
         if (admitted) {
           events.push_back(std::move(received));
@@ -351,15 +360,15 @@ struct EnetTransport::State {
     closed = true;
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(config.handshake_timeout).count();
     events.push_back(TransportDisconnected{
-        net::kHostPeer, DisconnectReason::of_text(fmt::format("no answer from the host within {} seconds", seconds))});
+        net::kHostPeer,
+        DisconnectReason::of_text(fmt::format("no answer from the host within {} seconds", seconds))});
   }
 };
 
 namespace {
 
-std::expected<std::unique_ptr<EnetTransport::State>, TransportError> make_state(EnetSocket& socket,
-                                                                                 const net::TransportConfig& config,
-                                                                                 const platform::MonotonicClock* clock);
+std::expected<std::unique_ptr<EnetTransport::State>, TransportError> make_state(
+    EnetSocket& socket, const net::TransportConfig& config, const platform::MonotonicClock* clock);
 
 }  // namespace
 
@@ -380,7 +389,8 @@ std::optional<std::chrono::nanoseconds> EnetTransport::peer_round_trip(PeerId pe
     if (found == state_->slots.end() || found->second.attached == nullptr) return std::nullopt;
     connection = found->second.attached;
   } else {
-    if (peer != net::kHostPeer || !state_->admitted || state_->host_connection == nullptr) return std::nullopt;
+    if (peer != net::kHostPeer || !state_->admitted || state_->host_connection == nullptr)
+      return std::nullopt;
     connection = state_->host_connection;
   }
   return std::chrono::milliseconds(connection->roundTripTime);
@@ -388,11 +398,13 @@ std::optional<std::chrono::nanoseconds> EnetTransport::peer_round_trip(PeerId pe
 
 std::expected<void, TransportError> EnetTransport::send(std::optional<PeerId> target, std::uint8_t lane,
                                                         base::Bytes bytes) {
-  if (bytes.size() > net::kMaxNetworkMessageBytes) return std::unexpected(TransportError::message_too_large(bytes.size()));
+  if (bytes.size() > net::kMaxNetworkMessageBytes)
+    return std::unexpected(TransportError::message_too_large(bytes.size()));
   if (state_->closed) return std::unexpected(TransportError::connection_closed());
   std::vector<ENetPeer*> recipients;
   if (!state_->is_host) {
-    if (target && *target != net::kHostPeer) return std::unexpected(TransportError::peer_not_connected(*target));
+    if (target && *target != net::kHostPeer)
+      return std::unexpected(TransportError::peer_not_connected(*target));
     if (state_->host_connection == nullptr || !state_->admitted)
       return std::unexpected(TransportError::not_connected());
     recipients.push_back(state_->host_connection);
@@ -407,8 +419,10 @@ std::expected<void, TransportError> EnetTransport::send(std::optional<PeerId> ta
     recipients.push_back(found->second.attached);
   }
   const std::uint8_t channel = lane == 1 ? 1 : 0;
-  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), channel == 1 ? 0 : ENET_PACKET_FLAG_RELIABLE);
-  if (packet == nullptr) return std::unexpected(TransportError::other("cannot queue a network message: FailedToQueue"));
+  ENetPacket* packet =
+      enet_packet_create(bytes.data(), bytes.size(), channel == 1 ? 0 : ENET_PACKET_FLAG_RELIABLE);
+  if (packet == nullptr)
+    return std::unexpected(TransportError::other("cannot queue a network message: FailedToQueue"));
   std::optional<std::string_view> failure;
   for (ENetPeer* peer : recipients) {
     // ENet reports every refusal as -1; the cause is found by the checks it would make.
@@ -425,11 +439,14 @@ std::expected<void, TransportError> EnetTransport::send(std::optional<PeerId> ta
   }
   if (packet->referenceCount == 0) enet_packet_destroy(packet);
   state_->flush();
-  if (failure) return std::unexpected(TransportError::other(fmt::format("cannot queue a network message: {}", *failure)));
+  if (failure)
+    return std::unexpected(
+        TransportError::other(fmt::format("cannot queue a network message: {}", *failure)));
   return {};
 }
 
-std::expected<void, TransportError> EnetTransport::poll(std::vector<TransportEvent>& events, std::size_t max_events) {
+std::expected<void, TransportError> EnetTransport::poll(std::vector<TransportEvent>& events,
+                                                        std::size_t max_events) {
   State& state = *state_;
   std::optional<TransportError> failure;
   for (std::size_t i = 0; i < kEventsPerPoll && state.events.size() < max_events; ++i) {
@@ -438,7 +455,8 @@ std::expected<void, TransportError> EnetTransport::poll(std::vector<TransportEve
     const int serviced = enet_host_service(state.host->host, &event, 0);
     if (serviced < 0) {
       if (errno == ECONNRESET || errno == ECONNREFUSED) continue;
-      failure = TransportError::other("network receive failed: " + platform::system_error_text(errno != 0 ? errno : EIO));
+      failure = TransportError::other("network receive failed: " +
+                                      platform::system_error_text(errno != 0 ? errno : EIO));
       break;
     }
     if (serviced == 0) break;
@@ -448,7 +466,8 @@ std::expected<void, TransportError> EnetTransport::poll(std::vector<TransportEve
           state.host_connect(event.peer, event.data);
           break;
         case ENET_EVENT_TYPE_RECEIVE:
-          state.host_receive(event.peer, event.channelID, base::Bytes(event.packet->data, event.packet->dataLength));
+          state.host_receive(event.peer, event.channelID,
+                             base::Bytes(event.packet->data, event.packet->dataLength));
           break;
         case ENET_EVENT_TYPE_DISCONNECT:
           state.host_disconnect_event(event.peer, event.data);
@@ -496,13 +515,15 @@ void EnetTransport::disconnect(std::optional<PeerId> peer) {
         state.attached.erase(slot.attached);
         enet_peer_disconnect_later(slot.attached, static_cast<std::uint32_t>(DisconnectCode::Removed));
         slot.attached = nullptr;
-        state.events.push_back(TransportDisconnected{*peer, DisconnectReason::of(DisconnectReason::Kind::Removed)});
+        state.events.push_back(
+            TransportDisconnected{*peer, DisconnectReason::of(DisconnectReason::Kind::Removed)});
       }
     }
   } else {
     if (peer && *peer != net::kHostPeer) return;
     if (state.host_connection != nullptr) {
-      enet_peer_disconnect_later(state.host_connection, static_cast<std::uint32_t>(DisconnectCode::JoinerLeft));
+      enet_peer_disconnect_later(state.host_connection,
+                                 static_cast<std::uint32_t>(DisconnectCode::JoinerLeft));
       state.host_connection = nullptr;
     }
     state.admitted = false;
@@ -515,7 +536,9 @@ platform::NativeSocket EnetTransport::native_socket() const noexcept {
   return static_cast<platform::NativeSocket>(state_->host->host->socket);
 }
 
-platform::SocketAddress EnetTransport::local_address() const noexcept { return state_->local; }
+platform::SocketAddress EnetTransport::local_address() const noexcept {
+  return state_->local;
+}
 
 std::optional<ResumeToken> EnetTransport::resume_token() const {
   if (state_->is_host || !state_->admitted) return std::nullopt;
@@ -528,9 +551,8 @@ void EnetTransport::requeue_front(std::vector<TransportEvent> events) {
 
 namespace {
 
-std::expected<std::unique_ptr<EnetTransport::State>, TransportError> make_state(EnetSocket& socket,
-                                                                                 const net::TransportConfig& config,
-                                                                                 const platform::MonotonicClock* clock) {
+std::expected<std::unique_ptr<EnetTransport::State>, TransportError> make_state(
+    EnetSocket& socket, const net::TransportConfig& config, const platform::MonotonicClock* clock) {
   const std::optional<platform::SocketAddress> local = socket.local_address();
   if (!local) {
     return std::unexpected(
@@ -550,7 +572,8 @@ std::expected<std::unique_ptr<EnetTransport>, TransportError> build_host_transpo
     EnetSocket socket, const net::TransportConfig& config, const platform::MonotonicClock* clock) {
   if (config.joiner_limit < 1 || config.joiner_limit > 7)
     return std::unexpected(TransportError::other("a session holds 2 to 8 players"));
-  if (!EnetSocketAccess::host(socket)) return std::unexpected(TransportError::other("cannot start the ENet host: no socket"));
+  if (!EnetSocketAccess::host(socket))
+    return std::unexpected(TransportError::other("cannot start the ENet host: no socket"));
   if (EnetSocketAccess::host(socket)->host->peerCount < host_peer_limit(config))
     return std::unexpected(TransportError::other("cannot start the ENet host: too few connection slots"));
   auto state = make_state(socket, config, clock);
@@ -559,9 +582,9 @@ std::expected<std::unique_ptr<EnetTransport>, TransportError> build_host_transpo
   return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(*state)));
 }
 
-std::expected<std::unique_ptr<EnetTransport>, TransportError> host_on_udp(const platform::SocketAddress& local,
-                                                                          const net::TransportConfig& config,
-                                                                          const platform::MonotonicClock* clock) {
+std::expected<std::unique_ptr<EnetTransport>, TransportError> host_on_udp(
+    const platform::SocketAddress& local, const net::TransportConfig& config,
+    const platform::MonotonicClock* clock) {
   if (config.joiner_limit < 1 || config.joiner_limit > 7)
     return std::unexpected(TransportError::other("a session holds 2 to 8 players"));
   auto socket = EnetSocket::open(local, host_peer_limit(config));
@@ -577,7 +600,8 @@ std::expected<std::unique_ptr<EnetTransport>, TransportError> connect_enet_clien
     EnetSocket socket, const platform::SocketAddress& host, const std::optional<ResumeToken>& resume,
     const net::TransportConfig& config, const platform::MonotonicClock* clock) {
   if (host.ip.is_v6()) return std::unexpected(ipv6_unsupported());
-  if (!EnetSocketAccess::host(socket)) return std::unexpected(TransportError::other("cannot start the ENet host: no socket"));
+  if (!EnetSocketAccess::host(socket))
+    return std::unexpected(TransportError::other("cannot start the ENet host: no socket"));
   auto made = make_state(socket, config, clock);
   if (!made) return std::unexpected(made.error());
   std::unique_ptr<EnetTransport::State> state = std::move(*made);
@@ -592,10 +616,9 @@ std::expected<std::unique_ptr<EnetTransport>, TransportError> connect_enet_clien
   return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(state)));
 }
 
-std::expected<std::unique_ptr<EnetTransport>, TransportError> connect_direct(const platform::SocketAddress& host,
-                                                                             const std::optional<ResumeToken>& resume,
-                                                                             const net::TransportConfig& config,
-                                                                             const platform::MonotonicClock* clock) {
+std::expected<std::unique_ptr<EnetTransport>, TransportError> connect_direct(
+    const platform::SocketAddress& host, const std::optional<ResumeToken>& resume,
+    const net::TransportConfig& config, const platform::MonotonicClock* clock) {
   if (host.ip.is_v6()) return std::unexpected(ipv6_unsupported());
   // A host on the loopback address is joined from the loopback address, which keeps the socket off
   // the machine's other interfaces.
@@ -603,7 +626,8 @@ std::expected<std::unique_ptr<EnetTransport>, TransportError> connect_direct(con
   const platform::IpAddress local =
       loopback ? platform::IpAddress::loopback_v4() : platform::IpAddress::unspecified(host.ip.family);
   auto socket = EnetSocket::open(platform::SocketAddress{local, 0}, 1);
-  if (!socket) return std::unexpected(TransportError::other("cannot open a UDP socket: " + socket.error().text));
+  if (!socket)
+    return std::unexpected(TransportError::other("cannot open a UDP socket: " + socket.error().text));
   return connect_enet_client(std::move(*socket), host, resume, config, clock);
 }
 

@@ -53,7 +53,8 @@ std::vector<std::uint8_t> write_transport_hello(const std::optional<ResumeToken>
   return out;
 }
 
-std::vector<std::uint8_t> write_transport_accept(net::PeerId participant, const SlotToken& token, bool resumed) {
+std::vector<std::uint8_t> write_transport_accept(net::PeerId participant, const SlotToken& token,
+                                                 bool resumed) {
   std::vector<std::uint8_t> out(kHandshakeMessageBytes, 0);
   std::copy(kAcceptMagic.begin(), kAcceptMagic.end(), out.begin());
   put_u16(out, 4, kTransportVersion);
@@ -66,7 +67,8 @@ std::vector<std::uint8_t> write_transport_accept(net::PeerId participant, const 
 std::expected<TransportHello, DisconnectCode> read_transport_hello(base::Bytes bytes) {
   if (bytes.size() != kHandshakeMessageBytes || !has_magic(bytes, kHelloMagic))
     return std::unexpected(DisconnectCode::NotIdentified);
-  if (base::read_u16_le(bytes, 4) != kTransportVersion) return std::unexpected(DisconnectCode::IncompatibleVersion);
+  if (base::read_u16_le(bytes, 4) != kTransportVersion)
+    return std::unexpected(DisconnectCode::IncompatibleVersion);
   if (bytes[6] == 1) {
     ResumeToken resume;
     resume.participant = net::PeerId{base::read_u32_le(bytes, 7)};

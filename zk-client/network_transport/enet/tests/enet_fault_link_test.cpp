@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 const platform::SocketAddress kLocalAny{platform::IpAddress::loopback_v4(), 0};
 
-std::unique_ptr<EnetTransport> join_through(const net_testkit::UdpFaultLink& link, const net::TransportConfig& config,
+std::unique_ptr<EnetTransport> join_through(const net_testkit::UdpFaultLink& link,
+                                            const net::TransportConfig& config,
                                             const std::optional<ResumeToken>& resume = {}) {
   auto socket = EnetSocket::open(kLocalAny, 1);
   EXPECT_TRUE(socket);
@@ -54,9 +55,8 @@ TEST(EnetThroughFaults, EveryReliableMessageArrivesOnceAndInOrder) {
   faults.reorder_depth = 3;
   faults.delay = 40ms;
   faults.jitter = 30ms;
-  auto link = net_testkit::UdpFaultLink::start(platform::SocketAddress{platform::IpAddress::loopback_v4(),
-                                                                       (*host)->local_address().port},
-                                               faults);
+  auto link = net_testkit::UdpFaultLink::start(
+      platform::SocketAddress{platform::IpAddress::loopback_v4(), (*host)->local_address().port}, faults);
   ASSERT_TRUE(link) << link.error();
 
   constexpr std::uint32_t kMessages = 10'000;

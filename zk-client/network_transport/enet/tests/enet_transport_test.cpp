@@ -41,7 +41,8 @@ platform::SocketAddress address_of(const EnetTransport& host) {
   return platform::SocketAddress{platform::IpAddress::loopback_v4(), host.local_address().port};
 }
 
-std::unique_ptr<EnetTransport> open_joiner(const EnetTransport& host, const std::optional<ResumeToken>& resume = {},
+std::unique_ptr<EnetTransport> open_joiner(const EnetTransport& host,
+                                           const std::optional<ResumeToken>& resume = {},
                                            const net::TransportConfig& config = {},
                                            const platform::MonotonicClock* clock = nullptr) {
   auto socket = EnetSocket::open(kLoopback, 1);
@@ -140,8 +141,10 @@ TEST(EnetTransport, AdmitsJoinersAndMovesMessagesOnBothLanes) {
   ASSERT_TRUE(joiner->send(std::nullopt, 0, largest));
   ASSERT_TRUE(joiner->send(PeerId{1}, 1, std::vector<std::uint8_t>{7}));
   ASSERT_TRUE(host->send(PeerId{2}, 0, std::vector<std::uint8_t>{}));
-  ASSERT_TRUE(loop.until([&] { return of_kind<TransportReceived>(loop.events[0]).size() == 2 &&
-                                      of_kind<TransportReceived>(loop.events[1]).size() == 1; }));
+  ASSERT_TRUE(loop.until([&] {
+    return of_kind<TransportReceived>(loop.events[0]).size() == 2 &&
+           of_kind<TransportReceived>(loop.events[1]).size() == 1;
+  }));
   const auto at_host = of_kind<TransportReceived>(loop.events[0]);
   EXPECT_EQ(at_host[0], (TransportReceived{PeerId{2}, 0, largest}));
   EXPECT_EQ(at_host[1], (TransportReceived{PeerId{2}, 1, {7}}));
@@ -172,8 +175,8 @@ TEST(EnetTransport, TheEighthJoinerFindsTheSessionFull) {
   for (int i = 0; i < 7; ++i) ids.push_back(joiners[i]->local_peer()->value);
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<std::uint32_t>{2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(loop.events[8].back(),
-            TransportEvent(TransportDisconnected{PeerId{1}, DisconnectReason::of_text("the session is full")}));
+  EXPECT_EQ(loop.events[8].back(), TransportEvent(TransportDisconnected{
+                                       PeerId{1}, DisconnectReason::of_text("the session is full")}));
   EXPECT_EQ(joiners[7]->send(std::nullopt, 0, std::vector<std::uint8_t>{1}).error(),
             net::TransportError::connection_closed());
 }
@@ -196,9 +199,10 @@ TEST(EnetTransport, ALostSlotIsResumedWithItsIdAndAnEndedOneIsNot) {
   auto early = open_joiner(*host, token, config);
   loop.add(early.get());
   ASSERT_TRUE(loop.until([&] { return !loop.events[2].empty(); }));
-  EXPECT_EQ(loop.events[2].back(),
-            TransportEvent(TransportDisconnected{
-                PeerId{1}, DisconnectReason::of_text("the reconnection does not match an interrupted player")}));
+  EXPECT_EQ(
+      loop.events[2].back(),
+      TransportEvent(TransportDisconnected{
+          PeerId{1}, DisconnectReason::of_text("the reconnection does not match an interrupted player")}));
 
   // The joiner's machine goes away without a word: the host sees the connection lost.
   loop.sides[1] = nullptr;
@@ -209,7 +213,9 @@ TEST(EnetTransport, ALostSlotIsResumedWithItsIdAndAnEndedOneIsNot) {
 
   auto back = open_joiner(*host, token, config);
   loop.add(back.get());
-  ASSERT_TRUE(loop.until([&] { return back->local_peer().has_value() && of_kind<TransportConnected>(loop.events[0]).size() == 2; }));
+  ASSERT_TRUE(loop.until([&] {
+    return back->local_peer().has_value() && of_kind<TransportConnected>(loop.events[0]).size() == 2;
+  }));
   EXPECT_EQ(back->local_peer(), PeerId{2});
   EXPECT_EQ(of_kind<TransportConnected>(loop.events[0]).back(), (TransportConnected{PeerId{2}, true}));
   EXPECT_EQ(of_kind<TransportConnected>(loop.events[3]).front(), (TransportConnected{PeerId{1}, true}));
@@ -241,14 +247,17 @@ TEST(EnetTransport, TheMessageBucketRefusesABurstAndRefillsWithTime) {
 
   for (int i = 0; i < 401; ++i) ASSERT_TRUE(flooder->send(std::nullopt, 0, std::vector<std::uint8_t>{1}));
   ASSERT_TRUE(loop.until([&] { return !of_kind<TransportDisconnected>(loop.events[1]).empty(); }));
-  EXPECT_EQ(of_kind<TransportDisconnected>(loop.events[1]).back().reason.text, "too many network messages were sent");
+  EXPECT_EQ(of_kind<TransportDisconnected>(loop.events[1]).back().reason.text,
+            "too many network messages were sent");
   const auto dropped = of_kind<TransportDisconnected>(loop.events[0]);
   ASSERT_EQ(dropped.size(), 1U);
-  EXPECT_EQ(dropped[0], (TransportDisconnected{flooder_id, DisconnectReason::of_text("too many network messages were sent")}));
+  EXPECT_EQ(dropped[0], (TransportDisconnected{
+                            flooder_id, DisconnectReason::of_text("too many network messages were sent")}));
 
   auto from_patient = [&] {
     std::size_t count = 0;
-    for (const auto& received : of_kind<TransportReceived>(loop.events[0])) count += received.peer == patient_id ? 1 : 0;
+    for (const auto& received : of_kind<TransportReceived>(loop.events[0]))
+      count += received.peer == patient_id ? 1 : 0;
     return count;
   };
   for (int i = 0; i < 400; ++i) ASSERT_TRUE(patient->send(std::nullopt, 0, std::vector<std::uint8_t>{2}));
@@ -275,14 +284,19 @@ TEST(EnetTransport, MisbehavingConnectionsGetTheirCodes) {
   RawJoiner wrong_channel(*host, kTransportVersion);
   RawJoiner short_one(*host, kTransportVersion);
   loop.raws = {&old_version, &oversized, &wrong_channel, &short_one};
-  ASSERT_TRUE(loop.until([&] { return old_version.disconnect_code && oversized.connected && wrong_channel.connected && short_one.connected; }));
+  ASSERT_TRUE(loop.until([&] {
+    return old_version.disconnect_code && oversized.connected && wrong_channel.connected &&
+           short_one.connected;
+  }));
   EXPECT_EQ(old_version.disconnect_code, 101U);
   oversized.send(kHandshakeChannel, hello);
   wrong_channel.send(0, hello);
   short_one.send(kHandshakeChannel, short_hello);
   ASSERT_TRUE(loop.until([&] { return of_kind<TransportConnected>(loop.events[0]).size() == 1; }));
   oversized.send(0, std::vector<std::uint8_t>(net::kMaxNetworkMessageBytes + 1, 0));
-  ASSERT_TRUE(loop.until([&] { return oversized.disconnect_code && wrong_channel.disconnect_code && short_one.disconnect_code; }));
+  ASSERT_TRUE(loop.until([&] {
+    return oversized.disconnect_code && wrong_channel.disconnect_code && short_one.disconnect_code;
+  }));
   EXPECT_EQ(oversized.disconnect_code, 106U);
   EXPECT_EQ(wrong_channel.disconnect_code, 105U);
   EXPECT_EQ(short_one.disconnect_code, 105U);
@@ -307,16 +321,21 @@ TEST(EnetTransport, SilentAndCrowdingPendingPeersAreDropped) {
     silent.push_back(std::make_unique<RawJoiner>(*host, kTransportVersion));
     loop.raws.push_back(silent.back().get());
   }
-  ASSERT_TRUE(loop.until([&] { return std::all_of(silent.begin(), silent.end(), [](auto& raw) { return raw->connected; }); }));
+  ASSERT_TRUE(loop.until(
+      [&] { return std::all_of(silent.begin(), silent.end(), [](auto& raw) { return raw->connected; }); }));
   // A fifth connection from the same address while four wait for their hello.
   RawJoiner fifth(*host, kTransportVersion);
   loop.raws.push_back(&fifth);
   ASSERT_TRUE(loop.until([&] { return fifth.disconnect_code.has_value(); }));
   EXPECT_EQ(fifth.disconnect_code, 105U);
-  EXPECT_TRUE(std::none_of(silent.begin(), silent.end(), [](auto& raw) { return raw->disconnect_code.has_value(); }));
+  EXPECT_TRUE(
+      std::none_of(silent.begin(), silent.end(), [](auto& raw) { return raw->disconnect_code.has_value(); }));
 
   clock.advance(platform::Duration{5, 1});
-  ASSERT_TRUE(loop.until([&] { return std::all_of(silent.begin(), silent.end(), [](auto& raw) { return raw->disconnect_code.has_value(); }); }));
+  ASSERT_TRUE(loop.until([&] {
+    return std::all_of(silent.begin(), silent.end(),
+                       [](auto& raw) { return raw->disconnect_code.has_value(); });
+  }));
   for (const auto& raw : silent) EXPECT_EQ(raw->disconnect_code, 105U);
   EXPECT_TRUE(loop.events[0].empty());
 }
@@ -333,12 +352,14 @@ TEST(EnetTransport, AClientWithoutAnAnswerGivesUpAfterItsHandshakeTime) {
   std::vector<TransportEvent> events;
   ASSERT_TRUE((*joiner)->poll(events));
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ((*joiner)->send(std::nullopt, 0, std::vector<std::uint8_t>{1}).error(), net::TransportError::not_connected());
+  EXPECT_EQ((*joiner)->send(std::nullopt, 0, std::vector<std::uint8_t>{1}).error(),
+            net::TransportError::not_connected());
   clock.advance(platform::Duration{10, 1});
   ASSERT_TRUE((*joiner)->poll(events));
   ASSERT_EQ(events.size(), 1U);
-  EXPECT_EQ(events[0], TransportEvent(TransportDisconnected{
-                           PeerId{1}, DisconnectReason::of_text("no answer from the host within 10 seconds")}));
+  EXPECT_EQ(events[0],
+            TransportEvent(TransportDisconnected{
+                PeerId{1}, DisconnectReason::of_text("no answer from the host within 10 seconds")}));
   EXPECT_EQ((*joiner)->send(std::nullopt, 0, std::vector<std::uint8_t>{1}).error(),
             net::TransportError::connection_closed());
 }
@@ -355,16 +376,19 @@ TEST(EnetTransport, RemovalAndClosingReachTheJoiners) {
   const PeerId removed_id = *removed->local_peer();
   host->disconnect(removed_id);
   ASSERT_TRUE(loop.until([&] { return !of_kind<TransportDisconnected>(loop.events[1]).empty(); }));
-  EXPECT_EQ(of_kind<TransportDisconnected>(loop.events[1]).back().reason.text, "the host removed you from the session");
+  EXPECT_EQ(of_kind<TransportDisconnected>(loop.events[1]).back().reason.text,
+            "the host removed you from the session");
   EXPECT_EQ(of_kind<TransportDisconnected>(loop.events[0]).back(),
             (TransportDisconnected{removed_id, DisconnectReason::of(DisconnectReason::Kind::Removed)}));
 
   loop.events[0].clear();
   host->disconnect(std::nullopt);
   ASSERT_TRUE(loop.until([&] { return !of_kind<TransportDisconnected>(loop.events[2]).empty(); }));
-  EXPECT_EQ(of_kind<TransportDisconnected>(loop.events[2]).back().reason.kind, DisconnectReason::Kind::Closed);
+  EXPECT_EQ(of_kind<TransportDisconnected>(loop.events[2]).back().reason.kind,
+            DisconnectReason::Kind::Closed);
   EXPECT_TRUE(loop.events[0].empty());
-  EXPECT_EQ(host->send(std::nullopt, 0, std::vector<std::uint8_t>{1}).error(), net::TransportError::connection_closed());
+  EXPECT_EQ(host->send(std::nullopt, 0, std::vector<std::uint8_t>{1}).error(),
+            net::TransportError::connection_closed());
 
   // A closed host refuses new connections as not accepting.
   RawJoiner late(*host, kTransportVersion);
@@ -388,7 +412,8 @@ TEST(EnetTransport, OpeningChecksItsSettings) {
   const platform::SocketAddress taken = address_of(*empty_host);
   const auto refused = host_on_udp(taken, {});
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().message().starts_with("cannot host on UDP 127.0.0.1:")) << refused.error().message();
+  EXPECT_TRUE(refused.error().message().starts_with("cannot host on UDP 127.0.0.1:"))
+      << refused.error().message();
 }
 
 }  // namespace

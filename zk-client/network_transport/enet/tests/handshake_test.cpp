@@ -15,7 +15,8 @@ TEST(TransportHello, WritesBothFormsByteForByte) {
   const std::vector<std::uint8_t> expected_fresh{'Z', 'K', 'H', 'I', 11, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                  0,   0,   0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(fresh, expected_fresh);
-  const std::vector<std::uint8_t> resume = write_transport_hello(ResumeToken{kToken, net::PeerId{0x01020304}});
+  const std::vector<std::uint8_t> resume =
+      write_transport_hello(ResumeToken{kToken, net::PeerId{0x01020304}});
   ASSERT_EQ(resume.size(), 27U);
   EXPECT_EQ(resume[6], 1);
   EXPECT_EQ((std::vector<std::uint8_t>(resume.begin() + 7, resume.begin() + 11)),
@@ -92,7 +93,8 @@ TEST(DisconnectCodeSentence, CoversOnlyTheHostsRefusals) {
   EXPECT_EQ(disconnect_code_sentence(102), "the session is full");
   EXPECT_EQ(disconnect_code_sentence(105), "the connection did not identify itself in time");
   EXPECT_EQ(disconnect_code_sentence(107), "too many network messages were sent");
-  for (std::uint32_t code : {0U, 1U, 3U, 4U, 100U, 108U}) EXPECT_FALSE(disconnect_code_sentence(code)) << code;
+  for (std::uint32_t code : {0U, 1U, 3U, 4U, 100U, 108U})
+    EXPECT_FALSE(disconnect_code_sentence(code)) << code;
 }
 
 }  // namespace

@@ -42,27 +42,36 @@ std::string lossy_text(base::Bytes bytes) {
   return out;
 }
 
-bool is_loopback(const platform::IpAddress& ip) { return !ip.is_v6() && ip.bytes[0] == 127; }
+bool is_loopback(const platform::IpAddress& ip) {
+  return !ip.is_v6() && ip.bytes[0] == 127;
+}
 
 // The ENet host for a relay exchange: IPv4 on port 0. A relay on the loopback address is reached
 // from the loopback address, which keeps the socket off the machine's other interfaces.
 std::expected<EnetSocket, TransportError> open_relay_socket(const platform::IpAddress& server_ip,
                                                             std::size_t peer_limit) {
-  if (server_ip.is_v6()) return std::unexpected(TransportError::other(std::string(enet_transport::kIpv6Unsupported)));
-  const platform::IpAddress local =
-      is_loopback(server_ip) ? platform::IpAddress::loopback_v4() : platform::IpAddress::unspecified(server_ip.family);
+  if (server_ip.is_v6())
+    return std::unexpected(TransportError::other(std::string(enet_transport::kIpv6Unsupported)));
+  const platform::IpAddress local = is_loopback(server_ip)
+                                        ? platform::IpAddress::loopback_v4()
+                                        : platform::IpAddress::unspecified(server_ip.family);
   auto socket = EnetSocket::open(platform::SocketAddress{local, 0}, peer_limit);
-  if (!socket) return std::unexpected(TransportError::other("cannot open a UDP socket: " + socket.error().text));
+  if (!socket)
+    return std::unexpected(TransportError::other("cannot open a UDP socket: " + socket.error().text));
   return socket;
 }
 
-bool ids_known(const RelayConnection& connection) { return connection.oid && connection.pid; }
+bool ids_known(const RelayConnection& connection) {
+  return connection.oid && connection.pid;
+}
 
 }  // namespace
 
 std::expected<RelayConnection, TransportError> connect_relay_server(const RelayServer& server) {
   const auto addresses = platform::resolve_host(server.host, server.tcp_port);
-  if (!addresses) return std::unexpected(relay_failure(fmt::format("cannot resolve {}: {}", server.host, addresses.error())));
+  if (!addresses)
+    return std::unexpected(
+        relay_failure(fmt::format("cannot resolve {}: {}", server.host, addresses.error())));
   std::optional<std::string> last_error;
   for (const platform::SocketAddress& address : *addresses) {
     auto stream = platform::TcpStream::connect(address, server.request_timeout);
@@ -70,8 +79,10 @@ std::expected<RelayConnection, TransportError> connect_relay_server(const RelayS
       last_error = stream.error().text;
       continue;
     }
-    if (auto done = stream->set_no_delay(true); !done) return std::unexpected(relay_failure(done.error().text));
-    if (auto done = stream->set_non_blocking(true); !done) return std::unexpected(relay_failure(done.error().text));
+    if (auto done = stream->set_no_delay(true); !done)
+      return std::unexpected(relay_failure(done.error().text));
+    if (auto done = stream->set_non_blocking(true); !done)
+      return std::unexpected(relay_failure(done.error().text));
     RelayConnection connection;
     connection.server = server;
     connection.stream = std::move(*stream);
@@ -117,7 +128,8 @@ std::expected<std::optional<RelayLine>, TransportError> read_relay_line(RelayCon
     const auto received = connection.stream.receive(chunk);
     if (!received) {
       if (received.error().would_block()) return std::nullopt;
-      if (received.error().connection_reset()) return std::unexpected(relay_failure("the server closed the connection"));
+      if (received.error().connection_reset())
+        return std::unexpected(relay_failure("the server closed the connection"));
       return std::unexpected(relay_failure("connection to the server failed: " + received.error().text));
     }
     if (*received == 0) return std::unexpected(relay_failure("the server closed the connection"));
@@ -133,26 +145,30 @@ std::expected<std::string, TransportError> register_relay_host(RelayConnection& 
     if (!line) return std::unexpected(line.error());
     if (!*line) {
       if (Clock::now() >= deadline)
-        return std::unexpected(
-            relay_failure(fmt::format("no answer within {} seconds", seconds_text(connection.server.request_timeout))));
+        return std::unexpected(relay_failure(
+            fmt::format("no answer within {} seconds", seconds_text(connection.server.request_timeout))));
       std::this_thread::sleep_for(2ms);
       continue;
     }
     const RelayLine& got = **line;
-    if (got.keyword == "error") return std::unexpected(relay_failure("registration refused: " + got.argument));
+    if (got.keyword == "error")
+      return std::unexpected(relay_failure("registration refused: " + got.argument));
     const bool oid = got.keyword == "set-oid";
     if (!oid && got.keyword != "set-pid") continue;
     if (const auto quoted = quoted_text(got.argument))
       return std::unexpected(relay_failure("registration refused: " + std::string(*quoted)));
-    if (!is_valid_relay_id(got.argument)) return std::unexpected(relay_failure("the server sent an invalid id"));
+    if (!is_valid_relay_id(got.argument))
+      return std::unexpected(relay_failure("the server sent an invalid id"));
     (oid ? connection.oid : connection.pid) = got.argument;
   }
   return *connection.oid;
 }
 
-std::expected<void, TransportError> register_udp_address(RelayConnection& connection, platform::UdpSocket& socket) {
+std::expected<void, TransportError> register_udp_address(RelayConnection& connection,
+                                                         platform::UdpSocket& socket) {
   if (!connection.pid) return std::unexpected(relay_failure("not registered"));
-  if (auto set = socket.set_receive_timeout(kRegistrarRepeat); !set) return std::unexpected(relay_failure(set.error().text));
+  if (auto set = socket.set_receive_timeout(kRegistrarRepeat); !set)
+    return std::unexpected(relay_failure(set.error().text));
   const platform::SocketAddress registrar{connection.server_ip, connection.server.registrar_port};
   const std::string& pid = *connection.pid;
   const base::Bytes pid_bytes(reinterpret_cast<const std::uint8_t*>(pid.data()), pid.size());
@@ -186,14 +202,16 @@ std::expected<void, TransportError> register_udp_address(RelayConnection& connec
       break;
     }
   }
-  if (auto reset = socket.set_receive_timeout(std::nullopt); !reset) return std::unexpected(relay_failure(reset.error().text));
+  if (auto reset = socket.set_receive_timeout(std::nullopt); !reset)
+    return std::unexpected(relay_failure(reset.error().text));
   if (outcome) return std::unexpected(*outcome);
   return {};
 }
 
-std::expected<void, TransportError> request_relay_connection(RelayConnection& connection, std::string_view host_id,
-                                                             RelayMode mode) {
-  if (!is_valid_relay_id(host_id)) return std::unexpected(relay_failure("the lobby supplied an invalid host id"));
+std::expected<void, TransportError> request_relay_connection(RelayConnection& connection,
+                                                             std::string_view host_id, RelayMode mode) {
+  if (!is_valid_relay_id(host_id))
+    return std::unexpected(relay_failure("the lobby supplied an invalid host id"));
   return send_relay_line(connection, mode == RelayMode::Punched ? "connect" : "connect-relay", host_id);
 }
 
@@ -204,8 +222,8 @@ std::expected<RelayReply, TransportError> await_relay_reply(RelayConnection& con
     if (!reply) return std::unexpected(reply.error());
     if (*reply) return **reply;
     if (Clock::now() >= deadline)
-      return std::unexpected(
-          relay_failure(fmt::format("no answer within {} seconds", seconds_text(connection.server.request_timeout))));
+      return std::unexpected(relay_failure(
+          fmt::format("no answer within {} seconds", seconds_text(connection.server.request_timeout))));
     std::this_thread::sleep_for(2ms);
   }
 }
@@ -220,8 +238,10 @@ std::expected<std::optional<RelayReply>, TransportError> poll_relay_reply(RelayC
   }
 }
 
-std::expected<void, TransportError> send_nat_punch(platform::NativeSocket socket, const platform::SocketAddress& to) {
-  if (to.ip.is_v6()) return std::unexpected(TransportError::other(std::string(enet_transport::kIpv6Unsupported)));
+std::expected<void, TransportError> send_nat_punch(platform::NativeSocket socket,
+                                                   const platform::SocketAddress& to) {
+  if (to.ip.is_v6())
+    return std::unexpected(TransportError::other(std::string(enet_transport::kIpv6Unsupported)));
   platform::UdpSocket view = platform::UdpSocket::borrow(socket);
   const base::Bytes punch(reinterpret_cast<const std::uint8_t*>(kNatPunch.data()), kNatPunch.size());
   for (int i = 0; i < 3; ++i) {
@@ -237,7 +257,8 @@ std::expected<RelayRegistration, TransportError> register_relay_hosting(const Re
   if (!connection) return std::unexpected(connection.error());
   auto oid = register_relay_host(*connection);
   if (!oid) return std::unexpected(oid.error());
-  auto socket = open_relay_socket(connection->server_ip, enet_transport::host_peer_limit(net::TransportConfig{}));
+  auto socket =
+      open_relay_socket(connection->server_ip, enet_transport::host_peer_limit(net::TransportConfig{}));
   if (!socket) return std::unexpected(socket.error());
   platform::UdpSocket view = platform::UdpSocket::borrow(socket->native_socket());
   if (auto registered = register_udp_address(*connection, view); !registered)
@@ -249,10 +270,13 @@ std::expected<RelayRegistration, TransportError> host_through_relay(std::string_
   return register_relay_hosting(parse_relay_setting(setting));
 }
 
-RelayTransport::RelayTransport(std::unique_ptr<EnetTransport> transport, RelayConnection connection, std::string oid)
+RelayTransport::RelayTransport(std::unique_ptr<EnetTransport> transport, RelayConnection connection,
+                               std::string oid)
     : transport_(std::move(transport)), connection_(std::move(connection)), oid_(std::move(oid)) {}
 
-std::optional<net::PeerId> RelayTransport::local_peer() const { return transport_->local_peer(); }
+std::optional<net::PeerId> RelayTransport::local_peer() const {
+  return transport_->local_peer();
+}
 std::optional<std::chrono::nanoseconds> RelayTransport::peer_round_trip(net::PeerId peer) const {
   return transport_->peer_round_trip(peer);
 }
@@ -260,7 +284,9 @@ std::expected<void, TransportError> RelayTransport::send(std::optional<net::Peer
                                                          base::Bytes bytes) {
   return transport_->send(target, lane, bytes);
 }
-void RelayTransport::disconnect(std::optional<net::PeerId> peer) { transport_->disconnect(peer); }
+void RelayTransport::disconnect(std::optional<net::PeerId> peer) {
+  transport_->disconnect(peer);
+}
 
 std::expected<void, TransportError> RelayTransport::poll(std::vector<net::TransportEvent>& events,
                                                          std::size_t max_events) {
@@ -310,7 +336,8 @@ std::expected<std::unique_ptr<EnetTransport>, TransportError> join_through_relay
   const platform::SocketAddress to = std::visit([](const auto& r) { return r.address; }, *reply);
   auto transport = enet_transport::connect_enet_client(std::move(*socket), to, resume, config);
   if (!transport) return std::unexpected(transport.error());
-  if (auto punched = send_nat_punch((*transport)->native_socket(), to); !punched) return std::unexpected(punched.error());
+  if (auto punched = send_nat_punch((*transport)->native_socket(), to); !punched)
+    return std::unexpected(punched.error());
   return transport;
 }
 
@@ -323,7 +350,8 @@ std::expected<std::unique_ptr<EnetTransport>, TransportError> join_through_relay
     RelayServer punched_server = server;
     punched_server.request_timeout =
         std::min(server.request_timeout, std::chrono::duration_cast<std::chrono::milliseconds>(half));
-    auto attempt = join_through_relay_once(punched_server, host_id, RelayMode::Punched, resume, join_config(total));
+    auto attempt =
+        join_through_relay_once(punched_server, host_id, RelayMode::Punched, resume, join_config(total));
     if (attempt) {
       std::vector<net::TransportEvent> collected;
       bool given_up = false;
@@ -341,15 +369,16 @@ std::expected<std::unique_ptr<EnetTransport>, TransportError> join_through_relay
     }
   }
   const auto remaining = total - std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
-  if (remaining <= std::chrono::nanoseconds{0}) return std::unexpected(relay_failure("no connection within the time limit"));
+  if (remaining <= std::chrono::nanoseconds{0})
+    return std::unexpected(relay_failure("no connection within the time limit"));
   RelayServer relayed_server = server;
   relayed_server.request_timeout =
       std::min(server.request_timeout, std::chrono::duration_cast<std::chrono::milliseconds>(remaining));
   return join_through_relay_once(relayed_server, host_id, RelayMode::Relayed, resume, join_config(remaining));
 }
 
-std::expected<std::unique_ptr<EnetTransport>, TransportError> open_transport(std::string_view address,
-                                                                             std::chrono::nanoseconds handshake_timeout) {
+std::expected<std::unique_ptr<EnetTransport>, TransportError> open_transport(
+    std::string_view address, std::chrono::nanoseconds handshake_timeout) {
   auto parsed = parse_join_address(address);
   if (!parsed) return std::unexpected(parsed.error());
   if (const auto* direct = std::get_if<DirectJoin>(&*parsed))

@@ -11,12 +11,15 @@ net::TransportError relay_failure(std::string detail) {
   return net::TransportError::service_unavailable(net::kRelayServiceName, std::move(detail));
 }
 
-void RelayLineBuffer::append(base::Bytes bytes) { bytes_.append(bytes.begin(), bytes.end()); }
+void RelayLineBuffer::append(base::Bytes bytes) {
+  bytes_.append(bytes.begin(), bytes.end());
+}
 
 std::expected<std::optional<RelayLine>, net::TransportError> RelayLineBuffer::next_line() {
   const std::size_t end = bytes_.find('\n');
   if (end == std::string::npos) {
-    if (bytes_.size() > kRelayLineLimit) return std::unexpected(relay_failure("the server sent an overlong line"));
+    if (bytes_.size() > kRelayLineLimit)
+      return std::unexpected(relay_failure("the server sent an overlong line"));
     return std::nullopt;
   }
   std::string line = bytes_.substr(0, end);
@@ -37,7 +40,8 @@ std::expected<std::optional<RelayLine>, net::TransportError> RelayLineBuffer::ne
 bool is_valid_relay_id(std::string_view id) noexcept {
   if (id.empty() || id.size() > kRelayIdLimit) return false;
   for (const char c : id) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -48,8 +52,8 @@ std::optional<std::string_view> quoted_text(std::string_view argument) noexcept 
   return argument.substr(1, argument.size() - 2);
 }
 
-std::expected<std::optional<RelayReply>, net::TransportError> parse_relay_reply(const RelayLine& line,
-                                                                               const platform::IpAddress& server_ip) {
+std::expected<std::optional<RelayReply>, net::TransportError> parse_relay_reply(
+    const RelayLine& line, const platform::IpAddress& server_ip) {
   if (line.keyword == "error") return std::unexpected(relay_failure("connection refused: " + line.argument));
   const bool connect = line.keyword == "connect";
   const bool connect_relay = line.keyword == "connect-relay";

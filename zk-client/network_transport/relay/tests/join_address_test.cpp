@@ -20,7 +20,8 @@ TEST(ParseJoinAddress, ReadsTheDirectAndRelayForms) {
   };
   const Case cases[] = {
       {"enet://192.0.2.7:27215", JoinAddress{DirectJoin{*platform::parse_socket_address("192.0.2.7:27215")}}},
-      {"enet://[2001:db8::1]:27215", JoinAddress{DirectJoin{*platform::parse_socket_address("[2001:db8::1]:27215")}}},
+      {"enet://[2001:db8::1]:27215",
+       JoinAddress{DirectJoin{*platform::parse_socket_address("[2001:db8::1]:27215")}}},
       {"enet://192.0.2.7", std::nullopt},
       {"enet://192.0.2.7:70000", std::nullopt},
       {"noray://192.0.2.1:8890/abc", relay("192.0.2.1", 8890, "abc", false)},
@@ -42,8 +43,9 @@ TEST(ParseJoinAddress, ReadsTheDirectAndRelayForms) {
     const auto parsed = parse_join_address(c.text);
     if (!c.expected) {
       ASSERT_FALSE(parsed.has_value()) << c.text;
-      EXPECT_EQ(parsed.error().message(),
-                "\"" + std::string(c.text) + "\" is not a join address; use enet://IP:PORT or noray://SERVER/ID");
+      EXPECT_EQ(
+          parsed.error().message(),
+          "\"" + std::string(c.text) + "\" is not a join address; use enet://IP:PORT or noray://SERVER/ID");
       continue;
     }
     ASSERT_TRUE(parsed.has_value()) << c.text;

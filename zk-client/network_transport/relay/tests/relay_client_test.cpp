@@ -34,7 +34,9 @@ RelayServer server_of(const RelayStandIn& stand_in, std::chrono::milliseconds ti
   return server;
 }
 
-std::string relay_text(std::string detail) { return relay_failure(std::move(detail)).message(); }
+std::string relay_text(std::string detail) {
+  return relay_failure(std::move(detail)).message();
+}
 
 TEST(RelayClient, RegistersAHostEitherIdOrderAndRefusesBadIds) {
   auto plain = start_stand_in();
@@ -100,12 +102,14 @@ TEST(RelayClient, BadConnectRepliesEndTheAttempt) {
     RelayStandInOptions options;
     options.connect_reply = c.reply;
     auto stand_in = start_stand_in(options);
-    const auto refused = join_through_relay_once(server_of(*stand_in), "host1", c.mode, std::nullopt, join_config(10s));
+    const auto refused =
+        join_through_relay_once(server_of(*stand_in), "host1", c.mode, std::nullopt, join_config(10s));
     ASSERT_FALSE(refused) << c.reply;
     EXPECT_EQ(refused.error().message(), c.message);
   }
   auto stand_in = start_stand_in();
-  EXPECT_EQ(join_through_relay_once(server_of(*stand_in), "bad id", RelayMode::Punched, std::nullopt, join_config(10s))
+  EXPECT_EQ(join_through_relay_once(server_of(*stand_in), "bad id", RelayMode::Punched, std::nullopt,
+                                    join_config(10s))
                 .error()
                 .message(),
             relay_text("the lobby supplied an invalid host id"));
@@ -201,7 +205,8 @@ TEST(RelayClient, PunchesThreeTimesFromTheTransportSocket) {
     std::array<std::uint8_t, 16> buffer{};
     const auto got = listener->receive_from(buffer);
     ASSERT_TRUE(got);
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got->size)), "ZKPUNCH");
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got->size)),
+              "ZKPUNCH");
   }
   EXPECT_EQ(send_nat_punch(from->native(), *platform::parse_socket_address("[::1]:9")).error().message(),
             enet_transport::kIpv6Unsupported);

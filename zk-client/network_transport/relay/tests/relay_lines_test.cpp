@@ -11,7 +11,9 @@ base::Bytes bytes_of(std::string_view text) {
   return base::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-std::string detail(const net::TransportError& error) { return error.text; }
+std::string detail(const net::TransportError& error) {
+  return error.text;
+}
 
 TEST(RelayLineBuffer, CutsLinesAndSplitsKeywordAndArgument) {
   RelayLineBuffer buffer;
@@ -62,8 +64,12 @@ TEST(ParseRelayReply, ReadsAddressesPortsAndRefusals) {
     std::string failure;
   };
   const Case cases[] = {
-      {{"connect", "192.0.2.9:4000"}, PeerAddressReply{*platform::parse_socket_address("192.0.2.9:4000")}, ""},
-      {{"connect", "[2001:db8::1]:9000"}, PeerAddressReply{*platform::parse_socket_address("[2001:db8::1]:9000")}, ""},
+      {{"connect", "192.0.2.9:4000"},
+       PeerAddressReply{*platform::parse_socket_address("192.0.2.9:4000")},
+       ""},
+      {{"connect", "[2001:db8::1]:9000"},
+       PeerAddressReply{*platform::parse_socket_address("[2001:db8::1]:9000")},
+       ""},
       {{"connect-relay", "+4001"}, RelayAddressReply{platform::SocketAddress{server, 4001}}, ""},
       {{"connect-relay", "0"}, std::nullopt, "the server sent an invalid relay port"},
       {{"connect-relay", "65536"}, std::nullopt, "the server sent an invalid relay port"},

@@ -94,8 +94,8 @@ class Transport {
   // The round-trip time of that participant's connection, when there is one.
   [[nodiscard]] virtual std::optional<std::chrono::nanoseconds> peer_round_trip(PeerId peer) const = 0;
   // Target none: every attached participant (host) or the host (client).
-  [[nodiscard]] virtual std::expected<void, TransportError> send(std::optional<PeerId> target, std::uint8_t lane,
-                                                                 base::Bytes bytes) = 0;
+  [[nodiscard]] virtual std::expected<void, TransportError> send(std::optional<PeerId> target,
+                                                                 std::uint8_t lane, base::Bytes bytes) = 0;
   // Services the network and appends at most `max_events` new events to `events`; events beyond
   // that wait inside the transport (and its network library) for a later poll.
   [[nodiscard]] virtual std::expected<void, TransportError> poll(std::vector<TransportEvent>& events,

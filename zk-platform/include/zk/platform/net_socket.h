@@ -103,7 +103,8 @@ class UdpSocket {
   [[nodiscard]] std::expected<void, SocketError> set_non_blocking(bool on);
   // How long `receive_from` waits for a datagram; none: it does not wait beyond the socket's own
   // blocking mode. The wait works on non-blocking sockets too.
-  [[nodiscard]] std::expected<void, SocketError> set_receive_timeout(std::optional<std::chrono::milliseconds> timeout);
+  [[nodiscard]] std::expected<void, SocketError> set_receive_timeout(
+      std::optional<std::chrono::milliseconds> timeout);
 
   // Sends one datagram; the result is the number of bytes the system took.
   [[nodiscard]] std::expected<std::size_t, SocketError> send_to(const SocketAddress& to, base::Bytes bytes);
@@ -136,8 +137,10 @@ class TcpStream {
   [[nodiscard]] bool is_open() const noexcept { return handle_ != kNoSocket; }
   [[nodiscard]] std::expected<void, SocketError> set_no_delay(bool on);
   [[nodiscard]] std::expected<void, SocketError> set_non_blocking(bool on);
-  [[nodiscard]] std::expected<void, SocketError> set_send_timeout(std::optional<std::chrono::milliseconds> timeout);
-  [[nodiscard]] std::expected<void, SocketError> set_receive_timeout(std::optional<std::chrono::milliseconds> timeout);
+  [[nodiscard]] std::expected<void, SocketError> set_send_timeout(
+      std::optional<std::chrono::milliseconds> timeout);
+  [[nodiscard]] std::expected<void, SocketError> set_receive_timeout(
+      std::optional<std::chrono::milliseconds> timeout);
   [[nodiscard]] std::expected<SocketAddress, SocketError> peer_address() const;
 
   // The bytes the system took (0 only for an empty `bytes`).

@@ -32,8 +32,8 @@ struct OpenedHost {
     std::uint16_t port, std::optional<relay_client::RelayRegistration> registration);
 
 // The host role on a relay registration's socket; a failure drops the registration.
-[[nodiscard]] std::expected<std::unique_ptr<relay_client::RelayTransport>, net::TransportError> bind_relay_host(
-    relay_client::RelayRegistration registration);
+[[nodiscard]] std::expected<std::unique_ptr<relay_client::RelayTransport>, net::TransportError>
+bind_relay_host(relay_client::RelayRegistration registration);
 
 // A joining transport for the typed address, with a handshake time of 10 s.
 [[nodiscard]] std::expected<std::unique_ptr<net::Transport>, net::TransportError> open_join_transport(

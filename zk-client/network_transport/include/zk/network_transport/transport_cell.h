@@ -32,8 +32,10 @@ class SessionEndpoint {
   [[nodiscard]] virtual std::optional<net::PeerId> local_peer() const = 0;
   [[nodiscard]] virtual std::optional<std::chrono::nanoseconds> peer_round_trip(net::PeerId peer) const = 0;
   [[nodiscard]] virtual std::expected<void, net::TransportError> send(std::optional<net::PeerId> target,
-                                                                      std::uint8_t lane, base::Bytes bytes) = 0;
-  [[nodiscard]] virtual std::expected<void, net::TransportError> receive(std::vector<net::TransportEvent>& out) = 0;
+                                                                      std::uint8_t lane,
+                                                                      base::Bytes bytes) = 0;
+  [[nodiscard]] virtual std::expected<void, net::TransportError> receive(
+      std::vector<net::TransportEvent>& out) = 0;
   virtual void disconnect(std::optional<net::PeerId> peer) = 0;
 };
 
@@ -79,9 +81,10 @@ class TransportLease final : public SessionEndpoint {
 
   [[nodiscard]] std::optional<net::PeerId> local_peer() const override;
   [[nodiscard]] std::optional<std::chrono::nanoseconds> peer_round_trip(net::PeerId peer) const override;
-  [[nodiscard]] std::expected<void, net::TransportError> send(std::optional<net::PeerId> target, std::uint8_t lane,
-                                                              base::Bytes bytes) override;
-  [[nodiscard]] std::expected<void, net::TransportError> receive(std::vector<net::TransportEvent>& out) override;
+  [[nodiscard]] std::expected<void, net::TransportError> send(std::optional<net::PeerId> target,
+                                                              std::uint8_t lane, base::Bytes bytes) override;
+  [[nodiscard]] std::expected<void, net::TransportError> receive(
+      std::vector<net::TransportEvent>& out) override;
   void disconnect(std::optional<net::PeerId> peer) override;
 
   [[nodiscard]] bool is_observer() const noexcept { return observer_; }

@@ -35,7 +35,8 @@ struct RelayStandInOptions {
 
 class RelayStandIn {
  public:
-  [[nodiscard]] static std::expected<std::unique_ptr<RelayStandIn>, std::string> start(RelayStandInOptions options);
+  [[nodiscard]] static std::expected<std::unique_ptr<RelayStandIn>, std::string> start(
+      RelayStandInOptions options);
   RelayStandIn(const RelayStandIn&) = delete;
   RelayStandIn& operator=(const RelayStandIn&) = delete;
   ~RelayStandIn();

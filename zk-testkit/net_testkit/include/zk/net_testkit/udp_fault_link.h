@@ -18,8 +18,8 @@ namespace zk::net_testkit {
 
 struct UdpFaultSettings {
   std::uint64_t seed = 1;
-  double loss = 0;         // the share of datagrams dropped, each way
-  double duplication = 0;  // the share sent twice
+  double loss = 0;                // the share of datagrams dropped, each way
+  double duplication = 0;         // the share sent twice
   std::size_t reorder_depth = 0;  // a datagram may be overtaken by up to this many later ones
   std::chrono::milliseconds delay{0};
   std::chrono::milliseconds jitter{0};  // the delay varies by up to this much either way

@@ -42,13 +42,13 @@ class EnetSocket {
   ~EnetSocket();
 
   // Binds to `local` with room for `peer_limit` connections; the error text is the system's.
-  [[nodiscard]] static std::expected<EnetSocket, net::TransportError> open(const platform::SocketAddress& local,
-                                                                            std::size_t peer_limit);
+  [[nodiscard]] static std::expected<EnetSocket, net::TransportError> open(
+      const platform::SocketAddress& local, std::size_t peer_limit);
 
   [[nodiscard]] platform::NativeSocket native_socket() const noexcept;
   [[nodiscard]] std::optional<platform::SocketAddress> local_address() const;
 
- struct Host;
+  struct Host;
 
  private:
   friend struct EnetSocketAccess;
@@ -64,8 +64,8 @@ class EnetTransport final : public net::Transport {
 
   [[nodiscard]] std::optional<net::PeerId> local_peer() const override;
   [[nodiscard]] std::optional<std::chrono::nanoseconds> peer_round_trip(net::PeerId peer) const override;
-  [[nodiscard]] std::expected<void, net::TransportError> send(std::optional<net::PeerId> target, std::uint8_t lane,
-                                                              base::Bytes bytes) override;
+  [[nodiscard]] std::expected<void, net::TransportError> send(std::optional<net::PeerId> target,
+                                                              std::uint8_t lane, base::Bytes bytes) override;
   using Transport::poll;
   [[nodiscard]] std::expected<void, net::TransportError> poll(std::vector<net::TransportEvent>& events,
                                                               std::size_t max_events) override;
@@ -85,8 +85,8 @@ class EnetTransport final : public net::Transport {
   friend std::expected<std::unique_ptr<EnetTransport>, net::TransportError> build_host_transport(
       EnetSocket, const net::TransportConfig&, const platform::MonotonicClock*);
   friend std::expected<std::unique_ptr<EnetTransport>, net::TransportError> connect_enet_client(
-      EnetSocket, const platform::SocketAddress&, const std::optional<ResumeToken>&, const net::TransportConfig&,
-      const platform::MonotonicClock*);
+      EnetSocket, const platform::SocketAddress&, const std::optional<ResumeToken>&,
+      const net::TransportConfig&, const platform::MonotonicClock*);
   explicit EnetTransport(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
@@ -103,8 +103,8 @@ class EnetTransport final : public net::Transport {
     EnetSocket socket, const net::TransportConfig& config, const platform::MonotonicClock* clock = nullptr);
 // Binds a UDP socket to the unspecified address with port 0 and joins the host.
 [[nodiscard]] std::expected<std::unique_ptr<EnetTransport>, net::TransportError> connect_direct(
-    const platform::SocketAddress& host, const std::optional<ResumeToken>& resume, const net::TransportConfig& config,
-    const platform::MonotonicClock* clock = nullptr);
+    const platform::SocketAddress& host, const std::optional<ResumeToken>& resume,
+    const net::TransportConfig& config, const platform::MonotonicClock* clock = nullptr);
 // Joins the host from an opened socket: the connect request leaves at once.
 [[nodiscard]] std::expected<std::unique_ptr<EnetTransport>, net::TransportError> connect_enet_client(
     EnetSocket socket, const platform::SocketAddress& host, const std::optional<ResumeToken>& resume,

@@ -50,8 +50,8 @@ enum class DisconnectCode : std::uint32_t {
 [[nodiscard]] std::optional<std::string_view> disconnect_code_sentence(std::uint32_t code) noexcept;
 
 [[nodiscard]] std::vector<std::uint8_t> write_transport_hello(const std::optional<ResumeToken>& resume);
-[[nodiscard]] std::vector<std::uint8_t> write_transport_accept(net::PeerId participant, const SlotToken& token,
-                                                               bool resumed);
+[[nodiscard]] std::vector<std::uint8_t> write_transport_accept(net::PeerId participant,
+                                                               const SlotToken& token, bool resumed);
 
 // A hello that passed the host's checks of its own bytes: fresh, or claiming a slot.
 struct TransportHello {

@@ -42,31 +42,35 @@ struct RelayRegistration {
   enet_transport::EnetSocket socket;  // the ENet host whose public address the registrar knows
 };
 
-[[nodiscard]] std::expected<RelayConnection, net::TransportError> connect_relay_server(const RelayServer& server);
+[[nodiscard]] std::expected<RelayConnection, net::TransportError> connect_relay_server(
+    const RelayServer& server);
 [[nodiscard]] std::expected<void, net::TransportError> send_relay_line(RelayConnection& connection,
-                                                                      std::string_view keyword,
-                                                                      std::string_view argument = {});
+                                                                       std::string_view keyword,
+                                                                       std::string_view argument = {});
 // Never waits: a line, or nothing when no complete line has arrived.
 [[nodiscard]] std::expected<std::optional<RelayLine>, net::TransportError> read_relay_line(
     RelayConnection& connection);
 // Sends "register-host" and waits for both ids; returns the `oid`.
-[[nodiscard]] std::expected<std::string, net::TransportError> register_relay_host(RelayConnection& connection);
+[[nodiscard]] std::expected<std::string, net::TransportError> register_relay_host(
+    RelayConnection& connection);
 // Registers the UDP address of `socket` (one the caller borrows, never closes) with the registrar.
 [[nodiscard]] std::expected<void, net::TransportError> register_udp_address(RelayConnection& connection,
-                                                                           platform::UdpSocket& socket);
+                                                                            platform::UdpSocket& socket);
 enum class RelayMode : std::uint8_t { Punched, Relayed };
 [[nodiscard]] std::expected<void, net::TransportError> request_relay_connection(RelayConnection& connection,
-                                                                               std::string_view host_id,
-                                                                               RelayMode mode);
+                                                                                std::string_view host_id,
+                                                                                RelayMode mode);
 [[nodiscard]] std::expected<RelayReply, net::TransportError> await_relay_reply(RelayConnection& connection);
 [[nodiscard]] std::expected<std::optional<RelayReply>, net::TransportError> poll_relay_reply(
     RelayConnection& connection);
 // Three "ZKPUNCH" datagrams from the transport's socket to `to`.
 [[nodiscard]] std::expected<void, net::TransportError> send_nat_punch(platform::NativeSocket socket,
-                                                                     const platform::SocketAddress& to);
+                                                                      const platform::SocketAddress& to);
 
-[[nodiscard]] std::expected<RelayRegistration, net::TransportError> register_relay_hosting(const RelayServer& server);
-[[nodiscard]] std::expected<RelayRegistration, net::TransportError> host_through_relay(std::string_view setting);
+[[nodiscard]] std::expected<RelayRegistration, net::TransportError> register_relay_hosting(
+    const RelayServer& server);
+[[nodiscard]] std::expected<RelayRegistration, net::TransportError> host_through_relay(
+    std::string_view setting);
 
 // The host role on a registration's socket, answering the relay's connect replies with punches.
 class RelayTransport final : public net::Transport {
@@ -76,8 +80,8 @@ class RelayTransport final : public net::Transport {
 
   [[nodiscard]] std::optional<net::PeerId> local_peer() const override;
   [[nodiscard]] std::optional<std::chrono::nanoseconds> peer_round_trip(net::PeerId peer) const override;
-  [[nodiscard]] std::expected<void, net::TransportError> send(std::optional<net::PeerId> target, std::uint8_t lane,
-                                                              base::Bytes bytes) override;
+  [[nodiscard]] std::expected<void, net::TransportError> send(std::optional<net::PeerId> target,
+                                                              std::uint8_t lane, base::Bytes bytes) override;
   using Transport::poll;
   [[nodiscard]] std::expected<void, net::TransportError> poll(std::vector<net::TransportEvent>& events,
                                                               std::size_t max_events) override;
@@ -97,13 +101,14 @@ class RelayTransport final : public net::Transport {
 
 [[nodiscard]] std::expected<std::unique_ptr<enet_transport::EnetTransport>, net::TransportError>
 join_through_relay_once(const RelayServer& server, std::string_view host_id, RelayMode mode,
-                        const std::optional<enet_transport::ResumeToken>& resume, const net::TransportConfig& config);
-[[nodiscard]] std::expected<std::unique_ptr<enet_transport::EnetTransport>, net::TransportError> join_through_relay(
-    const RelayServer& server, std::string_view host_id, bool relay_only,
-    const std::optional<enet_transport::ResumeToken>& resume, std::chrono::nanoseconds total);
+                        const std::optional<enet_transport::ResumeToken>& resume,
+                        const net::TransportConfig& config);
+[[nodiscard]] std::expected<std::unique_ptr<enet_transport::EnetTransport>, net::TransportError>
+join_through_relay(const RelayServer& server, std::string_view host_id, bool relay_only,
+                   const std::optional<enet_transport::ResumeToken>& resume, std::chrono::nanoseconds total);
 
 // A joining transport for a typed join address.
-[[nodiscard]] std::expected<std::unique_ptr<enet_transport::EnetTransport>, net::TransportError> open_transport(
-    std::string_view address, std::chrono::nanoseconds handshake_timeout);
+[[nodiscard]] std::expected<std::unique_ptr<enet_transport::EnetTransport>, net::TransportError>
+open_transport(std::string_view address, std::chrono::nanoseconds handshake_timeout);
 
 }  // namespace zk::relay_client

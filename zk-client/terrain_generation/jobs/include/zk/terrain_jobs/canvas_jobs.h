@@ -68,8 +68,8 @@ struct ThemeLookLoader {
   std::weak_ptr<const assets::AssetStore> store;
   bool started = false;
   std::optional<platform::MessageReceiver<ColoursAnswer>> loading;  // while its thread runs
-  ThemeLookPixels look;                                                // once loaded
-  std::string failure;                                                 // when the load failed
+  ThemeLookPixels look;                                             // once loaded
+  std::string failure;                                              // when the load failed
 };
 
 inline constexpr std::string_view kThemeLookUnansweredText =
@@ -99,8 +99,8 @@ struct LiveCanvasWorker {
   SharedResourceBytes source;
   SharedResourceBytes drawing;
   std::optional<platform::MessageReceiver<ColoursAnswer>> running;  // while its thread runs
-  SharedResourceBytes picture;                                         // once decoded
-  std::string failure;                                                 // when it failed or never ran
+  SharedResourceBytes picture;                                      // once decoded
+  std::string failure;                                              // when it failed or never ran
 };
 
 inline constexpr std::string_view kLiveSourceUnansweredText =
