@@ -66,7 +66,7 @@ TEST(MatchStart, OnlyTheIdleSetupPageStarts) {
 
   d.desktop->data().slot.state =
       data_source::SlotRunning{platform::MessageReceiver<data_source::DataJobMessage>(
-          std::make_shared<data_source::channel_detail::ChannelCell<data_source::DataJobMessage>>())};
+          std::make_shared<platform::channel_detail::ChannelCell<data_source::DataJobMessage>>())};
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kStartOffSetupText);
   d.desktop->data().slot.state = data_source::SlotEmpty{};
   EXPECT_EQ(d.services.installs, 0);

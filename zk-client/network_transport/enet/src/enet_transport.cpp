@@ -206,8 +206,9 @@ struct EnetTransport::State {
         return refuse(peer, DisconnectCode::SessionFull);
       ParticipantSlot slot;
       if (!base::secure_random_bytes(slot.token)) {
-        // Without an unguessable token the slot could be taken over; the joiner is refused instead.
-        return refuse(peer, DisconnectCode::SessionFull);
+        // Without an unguessable token the slot could be taken over; while the random source fails
+        // the host admits nobody.
+        return refuse(peer, DisconnectCode::NotAccepting);
       }
       id = next_slot++;
       slots.emplace(id, slot);
