@@ -79,7 +79,7 @@ std::string could_not_start(std::string_view reason) {
 struct JobClosure {
   DataJobBody body;
   std::optional<DataJobContext> context;
-  MessageSender<DataJobMessage> sender;
+  platform::MessageSender<DataJobMessage> sender;
 
   void run() {
     DataJobMessage message = body(*context);
@@ -98,7 +98,7 @@ struct SearchClosure {
   const data_detection::StartupSceneServices* services = nullptr;
   std::string expected_digest;
   std::optional<DataJobContext> context;
-  MessageSender<data_detection::StartupSearchOutcome> sender;
+  platform::MessageSender<data_detection::StartupSearchOutcome> sender;
 
   void run() {
     data_detection::StartupSearchOutcome outcome = data_detection::search_startup_data_folder(
@@ -113,7 +113,7 @@ struct SearchClosure {
 std::expected<void, std::string> data_inspection_job_start(DataJobSlot& slot, DataJobBody body) {
   if (!slot.empty()) return std::unexpected(std::string(kDataJobBusy));
   DataJobContext worker_context = fresh_context(slot);
-  auto [sender, receiver] = one_message_channel<DataJobMessage>();
+  auto [sender, receiver] = platform::one_message_channel<DataJobMessage>();
   auto closure =
       std::make_shared<JobClosure>(JobClosure{std::move(body), std::move(worker_context), std::move(sender)});
   auto started = slot.start_thread(kDataJobThreadName, [closure] { closure->run(); });
@@ -129,7 +129,7 @@ std::expected<void, std::string> start_startup_search_job(
     std::string expected_digest) {
   if (!slot.empty()) return std::unexpected(std::string(kDataJobBusy));
   DataJobContext worker_context = fresh_context(slot);
-  auto [sender, receiver] = one_message_channel<data_detection::StartupSearchOutcome>();
+  auto [sender, receiver] = platform::one_message_channel<data_detection::StartupSearchOutcome>();
   auto closure = std::make_shared<SearchClosure>(SearchClosure{std::move(candidates), std::move(request),
                                                                &services, std::move(expected_digest),
                                                                std::move(worker_context), std::move(sender)});
@@ -158,8 +158,8 @@ DataJobPoll poll_data_job(DataJobSlot& slot) {
   auto* running = std::get_if<SlotRunning>(&slot.state);
   if (running == nullptr) return PollIdle{};
   auto received = running->receiver.try_receive();
-  if (std::holds_alternative<ChannelEmpty>(received)) return PollIdle{};
-  DataJobMessage message = std::holds_alternative<ChannelDisconnected>(received)
+  if (std::holds_alternative<platform::ChannelEmpty>(received)) return PollIdle{};
+  DataJobMessage message = std::holds_alternative<platform::ChannelDisconnected>(received)
                                ? DataJobMessage{Failed{std::string(kStoppedWithoutResult)}}
                                : std::get<DataJobMessage>(std::move(received));
   slot.state = SlotEmpty{};

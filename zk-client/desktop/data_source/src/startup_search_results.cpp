@@ -80,7 +80,7 @@ void take_search_outcome(DataSourceState& state, const PumpFrame& frame, ResultH
   const bool refused = state.search_result_refused;
   const std::uint64_t revision = state.folder_revision;
   auto received = searching->receiver.try_receive();
-  if (std::holds_alternative<ChannelEmpty>(received)) return;
+  if (std::holds_alternative<platform::ChannelEmpty>(received)) return;
   const std::uint64_t start_revision = searching->start_revision;
   std::optional<data_detection::StartupSearchOutcome> outcome;
   if (auto* message = std::get_if<data_detection::StartupSearchOutcome>(&received))

@@ -65,8 +65,8 @@ TEST(MatchStart, OnlyTheIdleSetupPageStarts) {
   ASSERT_TRUE(shell::open_local_hotseat_setup(d.desktop->shell()));
 
   d.desktop->data().slot.state =
-      data_source::SlotRunning{data_source::MessageReceiver<data_source::DataJobMessage>(
-          std::make_shared<data_source::channel_detail::ChannelCell<data_source::DataJobMessage>>())};
+      data_source::SlotRunning{platform::MessageReceiver<data_source::DataJobMessage>(
+          std::make_shared<platform::channel_detail::ChannelCell<data_source::DataJobMessage>>())};
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kStartOffSetupText);
   d.desktop->data().slot.state = data_source::SlotEmpty{};
   EXPECT_EQ(d.services.installs, 0);

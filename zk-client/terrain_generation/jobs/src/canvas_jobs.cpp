@@ -85,7 +85,7 @@ bool same_store(const std::weak_ptr<const assets::AssetStore>& remembered,
 void take_look_answer(ThemeLookLoader& loader) {
   if (!loader.loading) return;
   auto received = loader.loading->try_receive();
-  if (std::holds_alternative<data_source::ChannelEmpty>(received)) return;
+  if (std::holds_alternative<platform::ChannelEmpty>(received)) return;
   loader.loading.reset();
   if (auto* answer = std::get_if<ColoursAnswer>(&received)) {
     if (!*answer) {
@@ -108,10 +108,10 @@ ThemeLookPixels theme_look_for(ThemeLookLoader& loader, const data_source::Threa
   if (store == nullptr) return nullptr;
   if (!loader.started || loader.theme != theme || !same_store(loader.store, store)) {
     loader = ThemeLookLoader{.theme = std::string(theme), .store = store, .started = true};
-    auto [sender, receiver] = data_source::one_message_channel<ColoursAnswer>();
+    auto [sender, receiver] = platform::one_message_channel<ColoursAnswer>();
     loader.loading.emplace(std::move(receiver));
     // The thread library takes a copyable function, so the one sender is shared with it.
-    auto shared_sender = std::make_shared<data_source::MessageSender<ColoursAnswer>>(std::move(sender));
+    auto shared_sender = std::make_shared<platform::MessageSender<ColoursAnswer>>(std::move(sender));
     auto started = start_theme_texture_job(
         start_thread,
         [shared_sender](ColoursAnswer answer) { return shared_sender->send(std::move(answer)); },
@@ -144,9 +144,9 @@ void start_live_canvas_worker(LiveCanvasWorker& worker, const data_source::Threa
   // The earlier receiver goes with the old state, so that worker's answer is never read.
   worker = LiveCanvasWorker{
       .started = true, .theme = std::move(theme), .source = source, .drawing = std::move(drawing)};
-  auto [sender, receiver] = data_source::one_message_channel<ColoursAnswer>();
+  auto [sender, receiver] = platform::one_message_channel<ColoursAnswer>();
   worker.running.emplace(std::move(receiver));
-  auto inputs = std::make_shared<std::pair<data_source::MessageSender<ColoursAnswer>, SharedResourceBytes>>(
+  auto inputs = std::make_shared<std::pair<platform::MessageSender<ColoursAnswer>, SharedResourceBytes>>(
       std::move(sender), std::move(source));
   auto started = start_thread(kLiveCanvasThreadName, [inputs]() mutable {
     static_cast<void>(inputs->first.send(decode_live_canvas_source(inputs->second)));
@@ -161,7 +161,7 @@ void start_live_canvas_worker(LiveCanvasWorker& worker, const data_source::Threa
 SharedResourceBytes poll_live_worker_result(LiveCanvasWorker& worker) {
   if (worker.running) {
     auto received = worker.running->try_receive();
-    if (std::holds_alternative<data_source::ChannelEmpty>(received)) return nullptr;
+    if (std::holds_alternative<platform::ChannelEmpty>(received)) return nullptr;
     worker.running.reset();
     if (auto* answer = std::get_if<ColoursAnswer>(&received)) {
       if (!*answer) {

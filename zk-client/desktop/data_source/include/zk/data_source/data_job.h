@@ -21,7 +21,7 @@
 
 #include "zk/data_detection/startup_search.h"
 #include "zk/data_source/data_job_message.h"
-#include "zk/data_source/one_message_channel.h"
+#include "zk/platform/one_message_channel.h"
 
 namespace zk::data_source {
 
@@ -87,10 +87,10 @@ struct DataJobContext {
 
 struct SlotEmpty {};
 struct SlotRunning {
-  MessageReceiver<DataJobMessage> receiver;
+  platform::MessageReceiver<DataJobMessage> receiver;
 };
 struct SlotSearching {
-  MessageReceiver<data_detection::StartupSearchOutcome> receiver;
+  platform::MessageReceiver<data_detection::StartupSearchOutcome> receiver;
   std::uint64_t start_revision = 0;
 };
 

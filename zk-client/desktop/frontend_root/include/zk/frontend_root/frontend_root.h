@@ -54,8 +54,12 @@ namespace zk::match_menu {
 class ModernMatchLook;
 }  // namespace zk::match_menu
 
-namespace zk::runtime {
+namespace zk::platform {
 class MonotonicClock;
+}  // namespace zk::platform
+
+namespace zk::runtime {
+using platform::MonotonicClock;
 }  // namespace zk::runtime
 
 namespace zk::platform {

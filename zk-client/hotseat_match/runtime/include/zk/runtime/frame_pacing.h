@@ -19,9 +19,13 @@
 #include "zk/base/text_error.h"
 #include "zk/runtime/duration.h"
 
+namespace zk::platform {
+class MonotonicClock;
+}  // namespace zk::platform
+
 namespace zk::runtime {
 
-class MonotonicClock;
+using platform::MonotonicClock;
 class RepaintDeadline;
 
 inline constexpr Duration kTickDuration = Duration::from_millis(20);

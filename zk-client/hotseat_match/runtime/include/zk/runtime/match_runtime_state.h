@@ -30,9 +30,13 @@ struct MatchEngine;
 class TickServices;
 }  // namespace zk::engine
 
+namespace zk::platform {
+class MonotonicClock;
+}  // namespace zk::platform
+
 namespace zk::runtime {
 
-class MonotonicClock;
+using platform::MonotonicClock;
 struct MatchRuntimeState;
 
 inline constexpr std::size_t kAcceptedHistoryLimit = 262'144;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "zk/data_source/data_job.h"
-#include "zk/data_source/one_message_channel.h"
+#include "zk/platform/one_message_channel.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -67,9 +67,9 @@ struct ThemeLookLoader {
   std::string theme;
   std::weak_ptr<const assets::AssetStore> store;
   bool started = false;
-  std::optional<data_source::MessageReceiver<ColoursAnswer>> loading;  // while its thread runs
-  ThemeLookPixels look;                                                // once loaded
-  std::string failure;                                                 // when the load failed
+  std::optional<platform::MessageReceiver<ColoursAnswer>> loading;  // while its thread runs
+  ThemeLookPixels look;                                             // once loaded
+  std::string failure;                                              // when the load failed
 };
 
 inline constexpr std::string_view kThemeLookUnansweredText =
@@ -98,9 +98,9 @@ struct LiveCanvasWorker {
   std::string theme;
   SharedResourceBytes source;
   SharedResourceBytes drawing;
-  std::optional<data_source::MessageReceiver<ColoursAnswer>> running;  // while its thread runs
-  SharedResourceBytes picture;                                         // once decoded
-  std::string failure;                                                 // when it failed or never ran
+  std::optional<platform::MessageReceiver<ColoursAnswer>> running;  // while its thread runs
+  SharedResourceBytes picture;                                      // once decoded
+  std::string failure;                                              // when it failed or never ran
 };
 
 inline constexpr std::string_view kLiveSourceUnansweredText =

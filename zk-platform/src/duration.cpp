@@ -1,10 +1,10 @@
-// Duration arithmetic of the match clock.
-#include "zk/runtime/duration.h"
+// Duration arithmetic of the monotonic clock.
+#include "zk/platform/duration.h"
 
 #include "zk/base/checked.h"
 #include "zk/base/crash.h"
 
-namespace zk::runtime {
+namespace zk::platform {
 
 Duration Duration::make(std::uint64_t seconds, std::uint64_t nanoseconds) noexcept {
   const std::optional<std::uint64_t> whole = base::checked_add(seconds, nanoseconds / kNanosPerSecond);
@@ -32,4 +32,4 @@ Duration subtract(Duration a, Duration b) noexcept {
   return Duration{a.seconds - b.seconds - 1, a.nanoseconds + kNanosPerSecond - b.nanoseconds};
 }
 
-}  // namespace zk::runtime
+}  // namespace zk::platform

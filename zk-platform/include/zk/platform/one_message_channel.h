@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-namespace zk::data_source {
+namespace zk::platform {
 
 namespace channel_detail {
 template <class Message>
@@ -92,4 +92,4 @@ template <class Message>
   return {MessageSender<Message>(cell), MessageReceiver<Message>(cell)};
 }
 
-}  // namespace zk::data_source
+}  // namespace zk::platform

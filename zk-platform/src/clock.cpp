@@ -1,9 +1,9 @@
 // The steady clock and the elapsed time since an earlier reading.
-#include "zk/runtime/monotonic_clock.h"
+#include "zk/platform/clock.h"
 
 #include <chrono>
 
-namespace zk::runtime {
+namespace zk::platform {
 
 std::optional<Duration> SteadyMonotonicClock::now() const {
   const auto since_origin = std::chrono::steady_clock::now().time_since_epoch();
@@ -19,4 +19,4 @@ Duration elapsed_since(const MonotonicClock& clock, Duration start) noexcept {
   return subtract(*now, start);
 }
 
-}  // namespace zk::runtime
+}  // namespace zk::platform

@@ -1,0 +1,131 @@
+// The sockets over 127.0.0.1 only, on ports the system chooses, every wait bounded.
+#include "zk/platform/net_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "zk/platform/clock.h"
+
+namespace zk::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+const SocketAddress kLoopbackAnyPort{IpAddress::loopback_v4(), 0};
+
+TEST(SocketAddressText, ParsesAndPrintsBothFamilies) {
+  struct Case {
+    std::string_view text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"192.0.2.7:27215", true},  {"[2001:db8::1]:9000", true},
+      {"127.0.0.1:0", true},      {"192.0.2.7", false},
+      {"192.0.2.7:70000", false}, {"2001:db8::1:9000", false},
+      {"[192.0.2.7]:9", false},   {"host:80", false},
+      {"192.0.2.7:", false},      {"192.0.2.7:+1", false},
+      {"[::1]", false},           {"", false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<SocketAddress> parsed = parse_socket_address(c.text);
+    EXPECT_EQ(parsed.has_value(), c.valid) << c.text;
+    if (parsed) EXPECT_EQ(socket_address_text(*parsed), c.text);
+  }
+  EXPECT_EQ(parse_socket_address("[2001:db8::1]:9000")->ip.family, IpAddress::Family::V6);
+}
+
+TEST(UdpSocket, DeliversADatagramOverLoopback) {
+  auto receiver = UdpSocket::bind(kLoopbackAnyPort);
+  auto sender = UdpSocket::bind(kLoopbackAnyPort);
+  ASSERT_TRUE(receiver && sender);
+  const SocketAddress to = *receiver->local_address();
+  ASSERT_NE(to.port, 0);
+  ASSERT_TRUE(receiver->set_receive_timeout(2000ms));
+  const std::array<std::uint8_t, 3> payload{'a', 'b', 'c'};
+  ASSERT_EQ(sender->send_to(to, payload), 3U);
+  std::array<std::uint8_t, 16> buffer{};
+  const auto got = receiver->receive_from(buffer);
+  ASSERT_TRUE(got.has_value()) << got.error().text;
+  EXPECT_EQ(got->size, 3U);
+  EXPECT_EQ(got->from, *sender->local_address());
+}
+
+TEST(UdpSocket, AWaitThatRunsOutIsATimeout) {
+  auto socket = UdpSocket::bind(kLoopbackAnyPort);
+  ASSERT_TRUE(socket);
+  ASSERT_TRUE(socket->set_non_blocking(true));
+  std::array<std::uint8_t, 8> buffer{};
+  auto nothing = socket->receive_from(buffer);
+  ASSERT_FALSE(nothing);
+  EXPECT_TRUE(nothing.error().would_block());
+  ASSERT_TRUE(socket->set_receive_timeout(20ms));
+  nothing = socket->receive_from(buffer);
+  ASSERT_FALSE(nothing);
+  EXPECT_TRUE(nothing.error().timed_out());
+  EXPECT_FALSE(nothing.error().text.empty());
+}
+
+TEST(UdpSocket, ABorrowedSocketStaysOpenForItsOwner) {
+  auto owner = UdpSocket::bind(kLoopbackAnyPort);
+  ASSERT_TRUE(owner);
+  { UdpSocket view = UdpSocket::borrow(owner->native()); }
+  EXPECT_TRUE(owner->local_address().has_value());
+}
+
+TEST(TcpStream, ConnectsSendsAndSeesTheShutdown) {
+  auto listener = TcpListener::bind(kLoopbackAnyPort);
+  ASSERT_TRUE(listener);
+  const SocketAddress at = *listener->local_address();
+  auto client = TcpStream::connect(at, 2000ms);
+  ASSERT_TRUE(client) << client.error().text;
+  ASSERT_TRUE(client->set_no_delay(true));
+  auto served = listener->accept(2000ms);
+  ASSERT_TRUE(served) << served.error().text;
+  const std::array<std::uint8_t, 5> line{'h', 'i', '!', '\r', '\n'};
+  ASSERT_EQ(client->send(line), 5U);
+  ASSERT_TRUE(served->set_non_blocking(false));
+  ASSERT_TRUE(served->set_receive_timeout(2000ms));
+  std::array<std::uint8_t, 16> buffer{};
+  EXPECT_EQ(served->receive(buffer), 5U);
+  client->close();
+  EXPECT_EQ(served->receive(buffer), 0U);
+}
+
+TEST(TcpStream, ARefusedConnectionIsAnError) {
+  SocketAddress closed_port;
+  {
+    auto listener = TcpListener::bind(kLoopbackAnyPort);
+    ASSERT_TRUE(listener);
+    closed_port = *listener->local_address();
+  }
+  const auto refused = TcpStream::connect(closed_port, 2000ms);
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(refused.error().text.empty());
+  auto listener = TcpListener::bind(kLoopbackAnyPort);
+  ASSERT_TRUE(listener);
+  EXPECT_TRUE(listener->accept(0ms).error().timed_out());
+}
+
+TEST(ResolveHost, ReadsALiteralAddress) {
+  const auto found = resolve_host("127.0.0.1", 8890);
+  ASSERT_TRUE(found) << found.error();
+  ASSERT_FALSE(found->empty());
+  EXPECT_EQ(socket_address_text(found->front()), "127.0.0.1:8890");
+}
+
+TEST(ManualClock, MovesOnlyWhenTold) {
+  ManualClock clock;
+  EXPECT_EQ(clock.now(), Duration{});
+  clock.advance(Duration::from_millis(1500));
+  EXPECT_EQ(elapsed_since(clock, Duration{}), Duration::from_millis(1500));
+  clock.set(Duration{7, 0});
+  EXPECT_EQ(elapsed_since(clock, Duration{8, 0}), Duration{});
+  EXPECT_EQ(clock.now(), (Duration{7, 0}));
+}
+
+}  // namespace
+}  // namespace zk::platform
