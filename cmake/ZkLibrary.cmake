@@ -104,19 +104,14 @@ function(zk_add_test_shards target)
   endforeach()
 endfunction()
 
-# The shards of a test binary that talks over sockets get a wall-clock bound, and those that join a
-# relay address take the lock of the relay registrar's fixed port (RESOURCE_LOCK udp-8809).
+# The shards of a test binary that talks over sockets get a wall-clock bound.
 function(zk_network_test_limits target)
-  cmake_parse_arguments(ZK "" "" "RESOURCE_LOCK" ${ARGN})
   if(NOT ZK_TESTS OR NOT TARGET ${target})
     return()
   endif()
   math(EXPR _last "${ZK_TEST_SHARDS} - 1")
   foreach(_shard RANGE 0 ${_last})
     set_tests_properties(${target}.shard${_shard} PROPERTIES TIMEOUT 180)
-    if(ZK_RESOURCE_LOCK)
-      set_tests_properties(${target}.shard${_shard} PROPERTIES RESOURCE_LOCK "${ZK_RESOURCE_LOCK}")
-    endif()
   endforeach()
 endfunction()
 

@@ -39,8 +39,8 @@ std::expected<OpenedHost, net::TransportError> open_host_transport(
 }
 
 std::expected<std::unique_ptr<net::Transport>, net::TransportError> open_join_transport(
-    std::string_view address) {
-  auto joiner = relay_client::open_transport(address, 10s);
+    std::string_view address, std::uint16_t registrar_port) {
+  auto joiner = relay_client::open_transport(address, 10s, registrar_port);
   if (!joiner) return std::unexpected(joiner.error());
   return std::unique_ptr<net::Transport>(std::move(*joiner));
 }
@@ -52,8 +52,9 @@ std::string relay_invite_code(const relay_client::RelayRegistration& registratio
                      registration.oid);
 }
 
-void relay_contact_job(std::string server_text, platform::MessageSender<RelayContactAnswer> reply) {
-  auto registration = relay_client::host_through_relay(server_text);
+void relay_contact_job(std::string server_text, platform::MessageSender<RelayContactAnswer> reply,
+                       std::uint16_t registrar_port) {
+  auto registration = relay_client::host_through_relay(server_text, registrar_port);
   if (registration) {
     // A receiver that is gone drops the registration with the message, closing its sockets.
     (void)reply.send(RelayContactAnswer{std::in_place_index<0>, std::move(*registration)});
@@ -66,12 +67,12 @@ void relay_contact_job(std::string server_text, platform::MessageSender<RelayCon
 }
 
 std::expected<platform::MessageReceiver<RelayContactAnswer>, std::string> start_relay_contact(
-    std::string server_text) {
+    std::string server_text, std::uint16_t registrar_port) {
   auto [sender, receiver] = platform::one_message_channel<RelayContactAnswer>();
   auto shared_sender = std::make_shared<platform::MessageSender<RelayContactAnswer>>(std::move(sender));
   auto started = platform::start_detached_thread(
-      "zk-relay-contact", [text = std::move(server_text), shared_sender]() mutable {
-        relay_contact_job(std::move(text), std::move(*shared_sender));
+      "zk-relay-contact", [text = std::move(server_text), shared_sender, registrar_port]() mutable {
+        relay_contact_job(std::move(text), std::move(*shared_sender), registrar_port);
       });
   if (!started) return std::unexpected(started.error());
   return std::move(receiver);

@@ -1,5 +1,5 @@
 // The opening operations against transports and a relay stand-in on 127.0.0.1. The relay test joins a
-// "noray://" text and takes the registrar's fixed port under the ctest lock "udp-8809".
+// "noray://" text with the stand-in's registrar port, which the system chooses.
 #include "zk/network_transport/endpoint.h"
 
 #include <fmt/core.h>
@@ -74,12 +74,11 @@ TEST(RelayContactJob, AStoppedRelayIsNotAnswering) {
 }
 
 TEST(RelayContactJob, AnUntakenRegistrationIsDropped) {
-  net_testkit::RelayStandInOptions options;
-  options.registrar_port = relay_client::kRegistrarPort;
-  auto stand_in = net_testkit::RelayStandIn::start(options);
+  auto stand_in = net_testkit::RelayStandIn::start(net_testkit::RelayStandInOptions{});
   ASSERT_TRUE(stand_in);
   {
-    auto receiver = start_relay_contact(fmt::format("127.0.0.1:{}", (*stand_in)->tcp_port()));
+    auto receiver = start_relay_contact(fmt::format("127.0.0.1:{}", (*stand_in)->tcp_port()),
+                                        (*stand_in)->registrar_port());
     ASSERT_TRUE(receiver);
   }
   // The worker finishes and drops what nobody took.
@@ -87,11 +86,10 @@ TEST(RelayContactJob, AnUntakenRegistrationIsDropped) {
 }
 
 TEST(OpenTransports, AHostThroughTheRelayIsJoinedByItsInviteCode) {
-  net_testkit::RelayStandInOptions options;
-  options.registrar_port = relay_client::kRegistrarPort;
-  auto stand_in = net_testkit::RelayStandIn::start(options);
+  auto stand_in = net_testkit::RelayStandIn::start(net_testkit::RelayStandInOptions{});
   ASSERT_TRUE(stand_in) << stand_in.error();
-  auto receiver = start_relay_contact(fmt::format("127.0.0.1:{}", (*stand_in)->tcp_port()));
+  auto receiver = start_relay_contact(fmt::format("127.0.0.1:{}", (*stand_in)->tcp_port()),
+                                        (*stand_in)->registrar_port());
   ASSERT_TRUE(receiver);
   auto answer = wait_for(*receiver);
   ASSERT_TRUE(answer.has_value());
@@ -115,7 +113,7 @@ TEST(OpenTransports, AHostThroughTheRelayIsJoinedByItsInviteCode) {
       std::this_thread::sleep_for(1ms);
     }
   });
-  auto joiner = open_join_transport(*opened->invite_code);
+  auto joiner = open_join_transport(*opened->invite_code, (*stand_in)->registrar_port());
   ASSERT_TRUE(joiner) << joiner.error().message();
   std::vector<net::TransportEvent> events;
   const auto deadline = std::chrono::steady_clock::now() + 10s;

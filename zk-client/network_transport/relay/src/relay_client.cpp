@@ -266,8 +266,11 @@ std::expected<RelayRegistration, TransportError> register_relay_hosting(const Re
   return RelayRegistration{std::move(*connection), std::move(*oid), std::move(*socket)};
 }
 
-std::expected<RelayRegistration, TransportError> host_through_relay(std::string_view setting) {
-  return register_relay_hosting(parse_relay_setting(setting));
+std::expected<RelayRegistration, TransportError> host_through_relay(std::string_view setting,
+                                                                   std::uint16_t registrar_port) {
+  RelayServer server = parse_relay_setting(setting);
+  server.registrar_port = registrar_port;
+  return register_relay_hosting(server);
 }
 
 RelayTransport::RelayTransport(std::unique_ptr<EnetTransport> transport, RelayConnection connection,
@@ -378,12 +381,13 @@ std::expected<std::unique_ptr<EnetTransport>, TransportError> join_through_relay
 }
 
 std::expected<std::unique_ptr<EnetTransport>, TransportError> open_transport(
-    std::string_view address, std::chrono::nanoseconds handshake_timeout) {
+    std::string_view address, std::chrono::nanoseconds handshake_timeout, std::uint16_t registrar_port) {
   auto parsed = parse_join_address(address);
   if (!parsed) return std::unexpected(parsed.error());
   if (const auto* direct = std::get_if<DirectJoin>(&*parsed))
     return enet_transport::connect_direct(direct->address, std::nullopt, join_config(handshake_timeout));
-  const auto& relay = std::get<RelayJoin>(*parsed);
+  auto& relay = std::get<RelayJoin>(*parsed);
+  relay.server.registrar_port = registrar_port;
   return join_through_relay(relay.server, relay.host_id, relay.relay_only, std::nullopt, handshake_timeout);
 }
 

@@ -1,5 +1,5 @@
-// The relay client against the loopback relay stand-in. The tests that join a "noray://" text use
-// the registrar's fixed port under the ctest lock "udp-8809"; every wait has a wall-clock bound.
+// The relay client against the loopback relay stand-in, on ports the system chooses (a "noray://"
+// text is joined with the stand-in's registrar port); every wait has a wall-clock bound.
 #include "zk/relay_client/relay_client.h"
 
 #include <fmt/core.h>
@@ -162,15 +162,13 @@ bool admit(enet_transport::EnetTransport& joiner, std::vector<net::TransportEven
 }
 
 TEST(RelayClient, JoinsAnInviteCodePunchedAndRelayed) {
-  RelayStandInOptions options;
-  options.registrar_port = kRegistrarPort;
-  auto stand_in = start_stand_in(options);
+  auto stand_in = start_stand_in(RelayStandInOptions{});
   ASSERT_TRUE(stand_in);
 
   {
     RelayHost host(server_of(*stand_in));
     const std::string code = fmt::format("noray://127.0.0.1:{}/{}", stand_in->tcp_port(), host.oid);
-    auto joiner = open_transport(code, 10s);
+    auto joiner = open_transport(code, 10s, stand_in->registrar_port());
     ASSERT_TRUE(joiner) << joiner.error().message();
     std::vector<net::TransportEvent> events;
     ASSERT_TRUE(admit(**joiner, events));
@@ -185,7 +183,7 @@ TEST(RelayClient, JoinsAnInviteCodePunchedAndRelayed) {
   {
     RelayHost host(server_of(*stand_in));
     const std::string code = fmt::format("noray://127.0.0.1:{}/{}?relay", stand_in->tcp_port(), host.oid);
-    auto joiner = open_transport(code, 10s);
+    auto joiner = open_transport(code, 10s, stand_in->registrar_port());
     ASSERT_TRUE(joiner) << joiner.error().message();
     std::vector<net::TransportEvent> events;
     ASSERT_TRUE(admit(**joiner, events));

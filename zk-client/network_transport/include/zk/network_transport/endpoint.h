@@ -35,9 +35,10 @@ struct OpenedHost {
 [[nodiscard]] std::expected<std::unique_ptr<relay_client::RelayTransport>, net::TransportError>
 bind_relay_host(relay_client::RelayRegistration registration);
 
-// A joining transport for the typed address, with a handshake time of 10 s.
+// A joining transport for the typed address, with a handshake time of 10 s. The registrar's port is
+// the relay service's fixed one everywhere but against a stand-in relay.
 [[nodiscard]] std::expected<std::unique_ptr<net::Transport>, net::TransportError> open_join_transport(
-    std::string_view address);
+    std::string_view address, std::uint16_t registrar_port = relay_client::kRegistrarPort);
 
 // "noray://" HOST ":" PORT "/" OID; an IPv6 host is written between square brackets.
 [[nodiscard]] std::string relay_invite_code(const relay_client::RelayRegistration& registration);
@@ -47,11 +48,12 @@ using RelayContactAnswer = std::variant<relay_client::RelayRegistration, std::st
 
 // The body of the relay contact worker: registers with the relay server of the typed setting and
 // sends the outcome; when nobody takes it, the registration is dropped and its sockets closed.
-void relay_contact_job(std::string server_text, platform::MessageSender<RelayContactAnswer> reply);
+void relay_contact_job(std::string server_text, platform::MessageSender<RelayContactAnswer> reply,
+                       std::uint16_t registrar_port = relay_client::kRegistrarPort);
 // Starts the job on the worker "zk-relay-contact"; the error is the system's text for a worker that
 // could not start.
 [[nodiscard]] std::expected<platform::MessageReceiver<RelayContactAnswer>, std::string> start_relay_contact(
-    std::string server_text);
+    std::string server_text, std::uint16_t registrar_port = relay_client::kRegistrarPort);
 
 // "Connecting to the host… 1:02:05".
 [[nodiscard]] std::string connecting_status_text(std::uint64_t elapsed_seconds);

@@ -15,8 +15,8 @@
 namespace zk::net_testkit {
 
 struct RelayStandInOptions {
-  // The registrar's UDP port; 0: one the system chooses. Tests that join a "noray://" text use the
-  // fixed 8809 under the ctest lock "udp-8809".
+  // The registrar's UDP port; 0: one the system chooses (what every test uses, passing the chosen
+  // port to the client).
   std::uint16_t registrar_port = 0;
   // The registrar answers from 127.0.0.2 instead of its own address.
   bool registrar_answers_from_elsewhere = false;

@@ -69,8 +69,9 @@ enum class RelayMode : std::uint8_t { Punched, Relayed };
 
 [[nodiscard]] std::expected<RelayRegistration, net::TransportError> register_relay_hosting(
     const RelayServer& server);
+// The registrar's port is the relay service's fixed one; only a stand-in relay (in tests) names another.
 [[nodiscard]] std::expected<RelayRegistration, net::TransportError> host_through_relay(
-    std::string_view setting);
+    std::string_view setting, std::uint16_t registrar_port = kRegistrarPort);
 
 // The host role on a registration's socket, answering the relay's connect replies with punches.
 class RelayTransport final : public net::Transport {
@@ -107,8 +108,9 @@ join_through_relay_once(const RelayServer& server, std::string_view host_id, Rel
 join_through_relay(const RelayServer& server, std::string_view host_id, bool relay_only,
                    const std::optional<enet_transport::ResumeToken>& resume, std::chrono::nanoseconds total);
 
-// A joining transport for a typed join address.
+// A joining transport for a typed join address; a relay join registers at `registrar_port`.
 [[nodiscard]] std::expected<std::unique_ptr<enet_transport::EnetTransport>, net::TransportError>
-open_transport(std::string_view address, std::chrono::nanoseconds handshake_timeout);
+open_transport(std::string_view address, std::chrono::nanoseconds handshake_timeout,
+               std::uint16_t registrar_port = kRegistrarPort);
 
 }  // namespace zk::relay_client
