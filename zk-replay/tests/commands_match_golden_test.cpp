@@ -66,11 +66,11 @@ constexpr int kGolTurnTicks = 3000;
 
 // The projection digests at the end of each of the five turns.
 const std::array<const char*, 5> kCommandsMatchDigests = {
-    "592eec17659543da3204a8b9849b6bde09bcd72f613509e7ed623352d44a0aa5",
-    "0378c655c2b596b4828e4325d6e578ffc06e77a8b8135fc80f5e067de28d9573",
-    "50724bb4a70ddd595b4223a86281840f81455ce51af506bdec2c413334034590",
-    "80b9545d2a9afb9a7ac4b4f4557284f89f3169a3dc5e732751d96968020c6091",
-    "81eaf21e6583d2f9a93d7b34f0b73a1a0bf695117cb943bee871edd9c5429a4d",
+    "2167ff113058651d38ec50e606cc2a2b990e591022a70c2629ecee32c17e115d",
+    "c82f27d79d5efd10b7fcdf3976b2ca1336409096923567e283b6fb83c9f9677a",
+    "7b09dc9365afe2a9b358ae4f9af7515663f0705ccd367859a208b802c109c3d0",
+    "aac434ef6151ea9d64306e8050c0d1e434e4a4fd56b849fbb9eecbcaabe63942",
+    "2de6cdc1a040a2bf38a89c5baacf29e5a6dd261c1c5d84c81a8664952dfb0d69",
 };
 
 // Tick services that drop a weapon crate at a point when the script asks, in the tick's own world:

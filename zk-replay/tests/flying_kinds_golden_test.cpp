@@ -196,11 +196,11 @@ TEST(FlyingKindsGolden, EachFlyingKindLaunchedThroughToItsLastExplosionAndSettle
   ASSERT_NO_FATAL_FAILURE(play(second));
   EXPECT_EQ(first, second);
   const std::vector<std::string> expected = {
-      "59590ef1405435ee1cebedb7884af861428df24cfbd823419e86e48acfa75286",
-      "3f7929eef68f1b2f5c974c18fd633b462ef88a12884f0859c12665a3071d518b",
-      "feb1602c01d0ffe12a3570c95264a6ebb99d096c871d64cdd8351bc3b0fcb8ac",
-      "46079cf220e4c6d268cf505d83ae9c72cf4987726acbb72566bc25f82ec750d3",
-      "c1044cd9dab63f5958240a9eef9d78f290e3299e3f7dbf99dab8494a9d14481c",
+      "f8326aa2bcd021573cb2cc9307bde47b534929b242216ddec9e8de0746818698",
+      "7faf572507402f9e6992d2eb323e7026fc590e264394fd691fc25e751dbfeb39",
+      "85fe8da3ae74fce190b3098f232ded27c1157ca2a7813355689274e50757b5bf",
+      "0c865a160de4e6934d6bc3e514601b6eae7226a7a753f8857a1e59e7b8102a54",
+      "df0ffdf0e65f345b3410fe3f1a4e8cd941b4485964fa0081dc73ea44efeb6f2b",
   };
   EXPECT_EQ(first, expected);
 }

@@ -39,7 +39,7 @@ namespace {
 // The state digest at the end of the match as the desktop runs it, behind its action replay owner
 // with the root frame's drive.
 constexpr std::string_view kMissionOneDigest =
-    "6368305c5b7cf8f39c9439ed0ad51992354304020079835741943620b22bfe68";
+    "8ea0a9c04f661f6a51572f6d4a3bdc63bfe72d349615f93e3fa207616b3788ff";
 
 struct MissionsWalk {
   mission_start::test::MissionDesktop d;

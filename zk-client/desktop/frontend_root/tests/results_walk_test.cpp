@@ -9,8 +9,11 @@
 // surrenders ends decided, with the standings and awards of a table written here from what the
 // surrenders do, and its refusals (a decided series, a malformed seed, a retained inventory that no
 // longer fits the slots, a selection that names one team twice) each show their sentence and leave
-// the series as it was. With the modern menu off the results stay original-style and play the same
-// series through "Start next round".
+// the series as it was. A second first-to-two series is played by a committed round script whose
+// first turn throws a Grenade at the thrower's own feet: its rows, standings and awards match a
+// table written here from the script's hits. With the modern menu off the results stay original-style and
+// play the same series through "Start next round".
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,8 +26,10 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
+#include "runtime_test_support.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
+#include "zk/engine/match_engine.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/match_start.h"
@@ -40,6 +45,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_rules.h"
 #include "zk/shell/shell_state.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/widget_id.h"
@@ -211,6 +217,78 @@ class ResultsWalk : public ::testing::Test {
     frames(3);
   }
 
+  // Every weapon in stock from the first turn on, so that the first turn of a round can throw.
+  void stock_every_weapon() {
+    testkit::WeaponRows rows = testkit::playable_weapon_rows();
+    for (auto& row : rows) {
+      row[0] = 3;  // the stock
+      row[1] = 0;  // the delay in turns
+    }
+    const std::vector<std::uint8_t> weapons = testkit::write_weapon_scheme(rows);
+    ASSERT_TRUE(shell::apply_weapons_file_to_setup(d_.desktop->shell(), base::Bytes(weapons)));
+  }
+
+  // Plays the running match by the committed round script until its round is recorded: the tumbet
+  // of the first turn drops a Grenade with a one-second fuse at its own feet (a throw charged for
+  // two ticks) and stays where it is; once the turn has passed, the other team gives up in its turn.
+  void play_scripted_round() {
+    ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
+    std::optional<std::uint8_t> thrower;
+    std::optional<std::uint64_t> turn_tick;
+    std::size_t next = 0;
+    for (int i = 0; i < kRoundFrameLimit && d_.desktop->page() == ShellPage::Match; ++i) {
+      auto* owner = dynamic_cast<action_replay::ActionReplayOwner*>(d_.desktop->match_runtime());
+      const std::optional<runtime::LocalControlView> view =
+          owner != nullptr ? owner->local_control_view() : std::nullopt;
+      if (view) {
+        const engine::MatchEngine& engine = *owner->live().state().engine;
+        const bool owned = engine.turn.owner_present != 0 && engine.turn.phase == sim::TurnPhase::Active;
+        if (!turn_tick && owned) {
+          turn_tick = view->tick;
+          thrower = engine.turn.owner_team;
+        }
+        while (turn_tick && next < round_script().size() &&
+               view->tick - *turn_tick >= round_script()[next].tick) {
+          const ScriptStep& step = round_script()[next++];
+          if (step.kind == ScriptStep::kAction) {
+            const auto done = owner->submit_gameplay_action(runtime::GameplayAction{step.action, step.code});
+            EXPECT_TRUE(done.has_value()) << "at " << step.tick << ": " << done.error().message();
+            continue;
+          }
+          const auto done = owner->submit_control_input(runtime::ControlInput{
+              view->tick, view->epoch, ++ordinal_, static_cast<std::uint8_t>(step.kind), step.code});
+          EXPECT_TRUE(done.has_value()) << "at " << step.tick << ": " << done.error().message();
+        }
+        if (next == round_script().size() && owned && engine.turn.owner_team != *thrower && i % 30 == 29) {
+          (void)owner->submit_gameplay_action(
+              runtime::GameplayAction{runtime::GameplayKind::kSurrender, 0, 0, {}});
+        }
+      }
+      frames(1);
+    }
+    ASSERT_EQ(d_.desktop->page(), ShellPage::Results) << d_.desktop->page_fields().status_line;
+    frames(3);
+  }
+
+  // One step of the round script, in ticks into the round's first turn.
+  struct ScriptStep {
+    static constexpr int kAction = -1;  // a gameplay action; otherwise the control input's sub-kind
+    std::uint64_t tick = 0;
+    int kind = kAction;
+    std::uint8_t code = 0;
+    runtime::GameplayKind action = runtime::GameplayKind::kSelectWeapon;
+  };
+  static const std::vector<ScriptStep>& round_script() {
+    constexpr std::uint8_t kThrowCharge = 9;  // the charge control
+    static const std::vector<ScriptStep> script{
+        {40, ScriptStep::kAction, runtime::testing::kGrenadeCode, runtime::GameplayKind::kSelectWeapon},
+        {80, static_cast<int>(runtime::ControlSubKind::kShortcutKey), 1},
+        {90, static_cast<int>(runtime::ControlSubKind::kPress), kThrowCharge},
+        {92, static_cast<int>(runtime::ControlSubKind::kRelease), kThrowCharge},
+    };
+    return script;
+  }
+
   // The round outcome shows the finished round: its title names the winning team, its rows every
   // team with its health and round wins.
   void expect_round_outcome(std::size_t rounds) {
@@ -253,6 +331,8 @@ class ResultsWalk : public ::testing::Test {
   hotseat::test::FakeClock clock_;
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   ui_testkit::UiHarness harness_{nullptr, ui::Vec2{1280.0F, 800.0F}};
+  // The desktop's own input refresh numbers its inputs from the start; the script's stay above.
+  std::uint64_t ordinal_ = std::uint64_t{1} << 40;
 };
 
 TEST_F(ResultsWalk, AFinishedRoundLandsOnTheRoundOutcomeAndItsChoicesContinueTheSeries) {
@@ -371,6 +451,87 @@ TEST_F(ResultsWalk, AFirstToTwoSeriesOfSurrendersEndsDecidedWithItsStandings) {
                                         "-1  \u00B7  " + champion_name + ", Value: "))
       << report_row(0);
   EXPECT_EQ(report_row(1), "<none>") << "no other award has a unique leader";
+}
+
+// A first-to-two series played by the committed round script: in every round the tumbet of the
+// first turn drops a Grenade at its own feet, which can hurt nobody but itself, and the other team
+// gives up in its turn, so the team that begins, Team 1, wins both rounds and the series 2 to 0.
+// The table below is written from the script: in round 1 the blast takes kRound1Blast from the
+// thrower (the one number the table takes from the match, the blast's falloff on the landscape of
+// that round), a shot that did damage; in round 2 the Grenade settles out of its own reach, a shot
+// without damage, so a miss. No kill and no damage to the other team in either round; the other
+// tumbet has nothing at all. Over the series Team 1 has two shots, one miss and kRound1Blast of
+// damage to itself and received, Team 2 nothing; the standings follow the wins, kills and damage
+// being 0 for both. Of the awards only the time has a leader above 0 that no other team equals:
+// the tumbet that played both rounds' long turns, Team 1's.
+TEST_F(ResultsWalk, AFirstToTwoSeriesOfScriptedHitsEndsDecidedWithTheTableWrittenFromTheScript) {
+  stock_every_weapon();
+  walk_on(2);
+  start_from_the_title();
+  constexpr std::int32_t kRound1Blast = 11;
+  struct TableRow {
+    std::int32_t received, kills, damage, own_damage, shots, missed;
+  };
+  // Per round: Team 1's tumbet, then Team 2's.
+  constexpr std::array<std::array<TableRow, 2>, 2> kTable{{
+      {{{kRound1Blast, 0, 0, kRound1Blast, 1, 0}, {0, 0, 0, 0, 0, 0}}},
+      {{{0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 0}}},
+  }};
+  for (std::size_t round = 0; round < kTable.size(); ++round) {
+    SCOPED_TRACE(round + 1);
+    play_scripted_round();
+    if (HasFatalFailure()) return;
+    expect_rows_from_the_collectors();
+    EXPECT_EQ(round_winner(), team_id(0)) << "the team that begins wins";
+    for (const app::RoundReportRow& row : series()->rounds.back().report->rows) {
+      const TableRow& want = kTable[round][row.team_id.value == team_id(0) ? 0 : 1];
+      EXPECT_EQ(row.columns[3], (app::StatColumn{1, want.received})) << row.name << ": damage received";
+      EXPECT_EQ(row.columns[4], (app::StatColumn{1, want.kills})) << row.name << ": kills";
+      EXPECT_EQ(row.columns[5], (app::StatColumn{1, want.damage})) << row.name << ": damage";
+      EXPECT_EQ(row.columns[7], (app::StatColumn{1, want.own_damage})) << row.name << ": own damage";
+      EXPECT_EQ(row.columns[9], (app::StatColumn{1, want.shots})) << row.name << ": shots";
+      EXPECT_EQ(row.columns[10], (app::StatColumn{1, want.missed})) << row.name << ": missed";
+    }
+    if (round + 1 < kTable.size()) {
+      click_key(menu_results::kNextKey);
+      ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
+    }
+  }
+  // Two wins decide the series: continuing it is refused.
+  const app::RoundSeries decided = *series();
+  ASSERT_EQ(decided.rounds.size(), 2U);
+  EXPECT_TRUE(app::series_outcome(decided).decided);
+  EXPECT_EQ(app::series_outcome(decided).winner.value, team_id(0));
+  const auto refused = app::next_round_readiness(decided);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, app::RoundSeriesError::Kind::SeriesComplete);
+
+  // The whole game's standings, tumbets and awards, against the table.
+  click_key(menu_results::kReportKey);
+  click(harness_.node(
+            ui::widget_id_with_index(ui::widget_id_from_key(menu_results_report::kReportScopeKey), 1)),
+        "Whole game");
+  // Each round starts both tumbets at full health; Team 1's lost the blast once.
+  constexpr std::int32_t kFullHealth = 100;
+  const std::string team1 = fmt::format("Health: {}, Kills: 0, Damage: 0, Own kills: 0, Own damage: {}",
+                                        2 * kFullHealth - kRound1Blast, kRound1Blast);
+  const std::string team2 =
+      fmt::format("Health: {}, Kills: 0, Damage: 0, Own kills: 0, Own damage: 0", 2 * kFullHealth);
+  EXPECT_EQ(report_row(0), "Team: Team 1, " + team1);
+  EXPECT_EQ(report_row(1), "Team: Team 2, " + team2);
+  EXPECT_EQ(report_row(2), "<none>");
+  // The tumbets ranked by remaining health: Team 2's, which nothing hurt, first.
+  ASSERT_TRUE(harness_.click_node(Role::RadioButton, "Tumbets"));
+  frames(3);
+  EXPECT_EQ(report_row(0), "Tumbet: T2-1  \u00B7  Team 2, " + team2);
+  EXPECT_EQ(report_row(1), "Tumbet: T1-1  \u00B7  Team 1, " + team1);
+  EXPECT_EQ(report_row(2), "<none>");
+  // With no kill and no damage to another team every score is 0 or below; the time alone leads.
+  ASSERT_TRUE(harness_.click_node(Role::RadioButton, "Awards"));
+  frames(3);
+  EXPECT_TRUE(report_row(0).starts_with("Award: Time, Winner: T1-1  \u00B7  Team 1, Value: "))
+      << report_row(0);
+  EXPECT_EQ(report_row(1), "<none>") << "no other award has a unique leader above its threshold";
 }
 
 // A refused continuation, a refused inventory and a refused selection each show their sentence and

@@ -33,7 +33,7 @@ namespace zk::hotseat {
 namespace {
 
 constexpr std::string_view kFinishedMatchDigest =
-    "faa666d5ffd1c437b6d5f4a6aa9b8a267d077f2ded799cde6694d4e07f4903e5";
+    "34aefbb6ba7bc0b6d5289f5fe216100ad5671b6eb7f81d4a2ed43db6148dbfd2";
 constexpr std::int32_t kStartingHealth = 20;
 constexpr int kFrameLimit = 40'000;
 

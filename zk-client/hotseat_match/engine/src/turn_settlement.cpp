@@ -13,6 +13,7 @@
 #include "zk/base/try.h"
 #include "zk/engine/ammunition.h"
 #include "zk/engine/blast_sparks.h"
+#include "zk/engine/drowning_step.h"
 #include "zk/engine/journal_writers.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/request_journal.h"
@@ -40,6 +41,7 @@ constexpr std::uint32_t kSelectionBeepEntryCode = 13;
 constexpr std::uint32_t kTakenOutMode = 132;  // an actor taken out of the match
 // Weapons whose receipts earn no retreat: Zedid Uziv, Bungee, Parachute.
 constexpr std::array<std::uint32_t, 3> kNoRetreatWeapons{29, 30, 31};
+constexpr std::uint32_t kLastAttackWeapon = 48;
 
 MovementSessionError invalid(std::string_view label) {
   return MovementSessionError::invalid(label);
@@ -203,8 +205,17 @@ struct WeaponReceipt {
   std::uint32_t weapon = 0;
 };
 
+// Whether a shot with weapon number `weapon` counts as an attack (the weapon-use rule; no weapon
+// numbered above 48 does).
+bool shot_attacks(std::uint32_t weapon) noexcept {
+  return weapon <= kLastAttackWeapon && weapon_use_attacks(static_cast<std::uint8_t>(weapon));
+}
+
 // Step 2: every weapon receipt raises the retreat bound that a shot of the turn earns, and a
-// receipt in the turn's play acknowledges the shot.
+// receipt in the turn's play acknowledges the shot. A shot of the turn's own tumbet with a weapon
+// that counts as an attack marks the turn as attacked, for the commentary too: whichever way the
+// weapon left (thrown, fired, launched, placed), this is where the turn's shot is seen, and the
+// closing of the turn credits the tumbet with it.
 std::expected<void, MovementSessionError> raise_retreat_bound(TurnSettlementState& state,
                                                               const SlotTable& slots, TickWorld& world,
                                                               TurnSettlementServices& services) {
@@ -241,6 +252,11 @@ std::expected<void, MovementSessionError> raise_retreat_bound(TurnSettlementStat
                                  slots[*current].health.record.health >= 1;
     sim::raise_retreat_time(turn->turn, ms, healthy_current);
     if (turn->turn.phase == TurnPhase::Active) turn->control.shooting_acknowledgement = 1;
+    if (turn->turn.owner_present != 0 && current.has_value() && *current == receipt.slot &&
+        shot_attacks(receipt.weapon)) {
+      turn->turn.turn_start_flag = 1;  // turn.attacked
+      turn->control.attack_commentary = 1;
+    }
   }
   if (turn_copy(world).control.shooting_acknowledgement != 0) state.marks.attack_seen = true;
   return {};

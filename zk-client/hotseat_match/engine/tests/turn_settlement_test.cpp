@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "quiet_actor_step.h"
@@ -339,6 +342,56 @@ TEST_F(TurnSettlement, WeaponReceiptsInTheJournal) {
     }
     ASSERT_TRUE(settle_turn(state, engine->actors, engine->trailer, *world, context, services).has_value());
     EXPECT_EQ(turn().turn.retreat_ms, c.bound_after) << c.weapon;
+  }
+}
+
+TEST_F(TurnSettlement, AShotOfTheTurnsTumbetThatCountsAsAnAttackMarksTheTurn) {
+  ASSERT_TRUE(tick().has_value());
+  const std::uint64_t slot = slot_of(turn().turn);
+  const std::uint64_t other = slot < 8 ? slot + 8 : slot - 8;
+  for (const std::uint8_t id : std::array<std::uint8_t, 5>{1, 16, 32, 45, 48}) {
+    services.weapons[id] = WeaponRetreatProfile{std::nullopt, std::nullopt, std::nullopt, 500};
+  }
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> receipt_slot;  // none: the weapon-fired flag alone
+    std::uint32_t weapon;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"a Bazooka of the turn's tumbet", slot, 1, true},
+      {"the last weapon number that attacks", slot, 48, true},
+      {"the weapon-fired flag with the weapon in hand", std::nullopt, 1, true},
+      {"another tumbet's shot", other, 1, false},
+      {"a Prod", slot, 16, false},
+      {"a Teleport", slot, 32, false},
+      {"a Skip Go", slot, 45, false},
+      {"a Bungee, which earns no retreat either", slot, 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit_turn([](TickTurn& t) {
+      t.turn.turn_start_flag = 0;
+      t.control.attack_commentary = 0;
+      t.turn.phase = TurnPhase::Retreat;  // no retreat start in the way
+      t.turn.retreat_left_ms = 10000;
+    });
+    {
+      // A journal that holds only this tick's entries, as in an engine tick.
+      auto journal = world->journal.borrow_mut();
+      CommonRegistry registry = journal->registry;
+      *journal = RequestJournal{};
+      journal->registry = std::move(registry);
+      if (c.receipt_slot) {
+        journal->index.push_back(JournalIndexEntry{*c.receipt_slot, kWeaponFiredEntryCode, {1, 1, c.weapon}});
+      }
+    }
+    services.current_weapon = static_cast<std::uint8_t>(c.weapon);
+    state.weapon_fired = !c.receipt_slot.has_value();
+    const auto settled = settle_turn(state, engine->actors, engine->trailer, *world, context, services);
+    ASSERT_TRUE(settled.has_value()) << settled.error().message();
+    EXPECT_EQ(turn().turn.turn_start_flag, c.marked ? 1 : 0);
+    EXPECT_EQ(turn().control.attack_commentary, c.marked ? 1 : 0);
   }
 }
 

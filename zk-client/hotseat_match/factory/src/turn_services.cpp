@@ -117,7 +117,8 @@ engine::SelectionCounters statistics_selection_counters(const engine::Statistics
                                                         std::uint64_t slot) {
   if (slot >= sim::kActorSlots) return {};
   return engine::SelectionCounters{statistics.counters[tsd::kFirstSelectionCounter][slot],
-                                   statistics.counters[tsd::kSecondSelectionCounter][slot], statistics.starting[slot]};
+                                   statistics.counters[tsd::kSecondSelectionCounter][slot],
+                                   statistics.starting[slot]};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,7 +280,9 @@ std::expected<bool, MovementSessionError> EngineTurnSettlement::statistics_turn_
     // The commentary draws on a copy of the random state, which the trailer takes only when the turn
     // has closed; anything else the closing changed is the tick's, which a failure takes back whole.
     sim::EngineRandom random = trailer.random.play;
-    const std::uint64_t owner = statistics->turn_actor;
+    // What the owner's turn came to decides its compliment and fatality; the read zeroes the
+    // owner's kills since the last read.
+    round_statistics::read_owner_turn_kills(*statistics);
     round_statistics::TurnClosing closing{random,
                                           *journal,
                                           cycle->controller,
@@ -290,15 +293,7 @@ std::expected<bool, MovementSessionError> EngineTurnSettlement::statistics_turn_
                                           roster,
                                           state.team_totals};
     closed = round_statistics::record_statistics_notice(statistics->commentary, closing);
-    if (closed) {
-      trailer.random.play = random;
-      // The owner's kills since the last read are read once its turn is over.
-      const auto team = static_cast<std::uint32_t>(owner);
-      const auto tumbet = static_cast<std::uint32_t>(owner >> 32);
-      if (team >= 1 && team <= sim::kRosterTeams && tumbet >= 1 && tumbet <= sim::kTeamMembers) {
-        statistics->opposing_kills_since_read[std::size_t{team - 1} * sim::kTeamMembers + (tumbet - 1)] = 0;
-      }
-    }
+    if (closed) trailer.random.play = random;
   }
   if (!closed)
     return std::unexpected(tsd::stage_failure(world, closed.error().message(), kTurnStatisticsLabel));

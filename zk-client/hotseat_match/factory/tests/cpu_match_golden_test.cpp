@@ -26,8 +26,8 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kComputerMatchDigest = 0xd1ff'cb3b'c5c0'1237ULL;
-constexpr std::uint64_t kRopeTeleportMatchDigest = 0x7467'5d76'2665'c24eULL;
+constexpr std::uint64_t kComputerMatchDigest = 0xf5ee'cbed'b8ed'5cfdULL;
+constexpr std::uint64_t kRopeTeleportMatchDigest = 0xd932'0218'ddb6'83a0ULL;
 constexpr std::uint64_t kWholeTurns = 10;
 // A bound well above ten turns of 10 seconds with their retreats.
 constexpr int kTickLimit = 12'000;

@@ -22,7 +22,7 @@
 namespace zk::runtime {
 namespace {
 
-constexpr std::uint64_t kWeaponsMatchDigest = 0xacd2'fa57'c406'7604ULL;
+constexpr std::uint64_t kWeaponsMatchDigest = 0xae5d'811a'adf2'f17aULL;
 
 constexpr std::uint8_t kWgHomingMissile = 2;
 constexpr std::uint8_t kWgClusterBomb = 6;
@@ -63,6 +63,8 @@ struct WgRun {
   int deaths = 0;
   int graves = 0;
   std::uint32_t volley_shots = 0;
+  std::int32_t shots = 0;   // the turns the round statistics credited, over every tumbet
+  std::int32_t missed = 0;  // of them, the turns without damage
 };
 
 struct WgMatch : testing::FirearmTurn {
@@ -194,6 +196,10 @@ void play(WgRun& run) {
   }
   run.deaths = tumbets - m.tumbets();
   run.graves = m.graves();
+  for (const engine::StatisticsTurnRecord& record : m.engine().statistics.turn_records) {
+    run.shots += record.turns;
+    run.missed += record.turns_without_damage;
+  }
   run.digests.push_back(match_testkit::engine_digest(m.engine()).whole);
 }
 
@@ -209,6 +215,8 @@ TEST(WeaponsMatchGolden, SixTurnsOfProjectilesAMineAnAnimalAndAFirearmVolley) {
   EXPECT_GT(first.volley_shots, 1u);
   EXPECT_GT(first.deaths, 0);
   EXPECT_GT(first.graves, 0);
+  // Every turn fired a weapon that counts as an attack, and the statistics credited it to its tumbet.
+  EXPECT_EQ(first.shots, 6) << first.missed << " missed";
   EXPECT_EQ(first.digests.back(), kWeaponsMatchDigest)
       << std::hex << "0x" << first.digests.back() << std::dec << " deaths " << first.deaths << " graves "
       << first.graves << " shots " << first.volley_shots;

@@ -2,6 +2,7 @@
 #include "zk/round_statistics/round_statistics.h"
 
 #include <algorithm>
+#include <array>
 
 #include "zk/base/try.h"
 #include "zk/engine/identity_registry.h"
@@ -168,6 +169,29 @@ std::expected<std::int32_t, TextError> team_received_damage(const engine::Statis
     add(damage, statistics.counters[engine::kDamageReceivedCounter][slot_of(Identity{team, m})]);
   }
   return damage;
+}
+
+void read_owner_turn_kills(engine::Statistics& statistics) noexcept {
+  const Identity owner = split(statistics.turn_actor);
+  if (owner.team < 1 || owner.team > kTeams || owner.tumbet < 1 ||
+      owner.tumbet > statistics.member_counts[owner.team - 1]) {
+    return;
+  }
+  std::int32_t& entry = statistics.opposing_kills_since_read[slot_of(owner)];
+  const std::int32_t kills = entry;
+  entry = 0;
+  if (kills < 1) return;
+  engine::CommentaryMemory& memory = statistics.commentary;
+  memory.fatality_pending = 1;
+  // The compliment teams in the commentary's order: perfect, amazing, excellent, brilliant.
+  constexpr std::array<std::int32_t, engine::kComplimentTeams> kComplimentKills{
+      kPerfectKills, kAmazingKills, kExcellentKills, kBrilliantKills};
+  for (std::size_t k = 0; k < kComplimentKills.size(); ++k) {
+    if (kills >= kComplimentKills[k]) {
+      memory.compliment_teams[k] = owner.team;
+      break;
+    }
+  }
 }
 
 namespace {

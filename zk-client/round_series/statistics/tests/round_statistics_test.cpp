@@ -482,6 +482,69 @@ TEST_F(CloseTurn, AFatalityNeedsAnOwner) {
   EXPECT_EQ(s.commentary.fatality_pending, 0);
 }
 
+TEST(ReadOwnerTurnKills, TheOwnersKillsOfOtherTeamsGiveTheFatalityAndTheCompliment) {
+  struct Case {
+    std::int32_t kills;
+    std::uint8_t fatality;
+    std::array<std::uint32_t, 4> compliments;  // perfect, amazing, excellent, brilliant
+  };
+  const Case cases[] = {
+      {0, 0, {0, 0, 0, 0}}, {1, 1, {0, 0, 0, 0}}, {2, 1, {0, 0, 0, 1}}, {3, 1, {0, 0, 1, 0}},
+      {4, 1, {0, 1, 0, 0}}, {5, 1, {1, 0, 0, 0}}, {9, 1, {1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kills);
+    engine::Statistics s = two_teams();
+    s.turn_actor = id(1, 3);
+    s.opposing_kills_since_read[slot(1, 3)] = c.kills;
+    s.opposing_kills_since_read[slot(2, 1)] = 4;  // another tumbet's kills are not this turn's
+    read_owner_turn_kills(s);
+    EXPECT_EQ(s.commentary.fatality_pending, c.fatality);
+    EXPECT_EQ(s.commentary.compliment_teams, c.compliments);
+    EXPECT_EQ(s.opposing_kills_since_read[slot(1, 3)], 0);
+    EXPECT_EQ(s.opposing_kills_since_read[slot(2, 1)], 4);
+  }
+}
+
+TEST(ReadOwnerTurnKills, AnOwnerOutsideTheRosterReadsNothing) {
+  for (const std::uint64_t owner : {std::uint64_t{0}, id(2, 3), id(7, 1), id(3, 1)}) {
+    SCOPED_TRACE(owner);
+    engine::Statistics s = two_teams();
+    s.turn_actor = owner;
+    s.opposing_kills_since_read[slot(2, 3)] = 2;
+    s.opposing_kills_since_read[slot(3, 1)] = 2;
+    const engine::Statistics before = s;
+    read_owner_turn_kills(s);
+    EXPECT_EQ(s, before);
+  }
+}
+
+TEST_F(CloseTurn, TheOwnersKillsAreSpokenAsAFatalityOrAComplimentByItsTeam) {
+  struct Case {
+    std::int32_t kills;
+    std::uint32_t sample;
+  };
+  for (const Case c : {Case{1, 13}, Case{2, 3}, Case{3, 12}, Case{4, 1}, Case{5, 44}}) {
+    SCOPED_TRACE(c.kills);
+    SetUp();
+    journal.common_cues.clear();
+    attack = 1;
+    s.commentary = {};
+    s.commentary.first_blood_spoken = 1;
+    // The kills took the whole of team 2: it may no longer speak, and no threat comes first.
+    s.summary.damage = 100 * c.kills;
+    s.summary.kills = c.kills;
+    s.summary.biggest_hit_team = 2;
+    totals[1] = 0;
+    s.opposing_kills_since_read[slot(1, 2)] = c.kills;
+    read_owner_turn_kills(s);
+    ASSERT_EQ(close(), true);
+    EXPECT_EQ(cue(), (std::pair<std::uint32_t, std::uint32_t>{1, c.sample}));
+    EXPECT_EQ(s.turn_records[slot(1, 2)].most_kills, c.kills);
+    expect_cleared();
+  }
+}
+
 TEST_F(CloseTurn, TheTeamThatTookTheBiggestHitThreatens) {
   struct Case {
     std::uint32_t residue;

@@ -31,7 +31,7 @@ namespace zk::mission_start {
 namespace {
 
 constexpr std::string_view kMissionOneDigest =
-    "7db48606ffe68b5d235f36ef9a3a4cb22c1ab5e24c0e697ccb4ae2d6cf376c68";
+    "59298a58cc7de3f498c84df957d431b05cb67382c6b73c17414ce00417f55097";
 // The same match after its first 500 ticks: 600 frames of the 60 Hz clock are 10 s of 20 ms ticks.
 constexpr std::string_view kFirstTicksDigest =
     "14ec34a6401c5ca0a172c5181f7df4d87c45215d6cd177dc8a0045704f6c8efc";

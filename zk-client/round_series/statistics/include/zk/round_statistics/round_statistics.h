@@ -100,6 +100,20 @@ struct OwnerBoundary {
 [[nodiscard]] std::expected<std::int32_t, base::TextError> team_received_damage(
     const engine::Statistics& statistics, std::uint32_t team);
 
+// The kills of other teams' tumbets that earn the turn's owner a compliment: two are brilliant,
+// three excellent, four amazing, five or more perfect.
+inline constexpr std::int32_t kBrilliantKills = 2;
+inline constexpr std::int32_t kExcellentKills = 3;
+inline constexpr std::int32_t kAmazingKills = 4;
+inline constexpr std::int32_t kPerfectKills = 5;
+
+// What the settled turn's owner did that the commentary remarks on, read just before the turn is
+// closed: the owner's kills of other teams' tumbets since the last read, which this read zeroes.
+// One such kill or more is a fatality; from two on the owner's team also earns a compliment
+// (kBrilliantKills and above), which the commentary speaks first. An owner outside the roster has
+// nothing to read and sets nothing.
+void read_owner_turn_kills(engine::Statistics& statistics) noexcept;
+
 // What closing a turn reads and changes besides the commentary memory. The random state, the
 // journal and the turn control words are the caller's working copies.
 struct TurnClosing {
