@@ -37,7 +37,8 @@ constexpr std::size_t kGuardedHeaderBytes = 12;
 [[nodiscard]] std::expected<void, std::string> write_content(const ProfileContentFile& file,
                                                              std::span<const std::uint8_t> bytes,
                                                              const std::atomic<bool>* cancel,
-                                                             const std::function<void()>& before_replace) {
+                                                             const std::function<void()>& before_replace,
+                                                             const settings_file::SaveGate* caller_gate = nullptr) {
   const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
   if (cancelled()) return refused(kContentCancelled);
   if (bytes.size() > file.limit) return refused(kUserContentTooLarge);
@@ -61,6 +62,7 @@ constexpr std::size_t kGuardedHeaderBytes = 12;
     if (!writing && before_replace) before_replace();
     writing = false;
     if (cancelled()) return refused(kContentCancelled);
+    if (caller_gate != nullptr && *caller_gate) return (*caller_gate)();
     return {};
   };
   auto saved = save_via_temporary_file(destination, bytes, gate, file);
@@ -212,6 +214,12 @@ std::expected<void, settings_file::TemporarySaveError> save_via_temporary_file(
 std::expected<void, std::string> write_profile_content(const ProfileContentFile& file,
                                                        std::span<const std::uint8_t> bytes) {
   return write_content(file, bytes, nullptr, {});
+}
+
+std::expected<void, std::string> write_profile_content_gated(const ProfileContentFile& file,
+                                                             std::span<const std::uint8_t> bytes,
+                                                             const settings_file::SaveGate& gate) {
+  return write_content(file, bytes, nullptr, {}, &gate);
 }
 
 std::expected<void, std::string> write_profile_content_cancellable(
