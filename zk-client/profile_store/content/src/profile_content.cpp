@@ -218,8 +218,9 @@ std::expected<void, std::string> write_profile_content(const ProfileContentFile&
 
 std::expected<void, std::string> write_profile_content_gated(const ProfileContentFile& file,
                                                              std::span<const std::uint8_t> bytes,
-                                                             const settings_file::SaveGate& gate) {
-  return write_content(file, bytes, nullptr, {}, &gate);
+                                                             const settings_file::SaveGate& gate,
+                                                             const std::function<void()>& before_replace) {
+  return write_content(file, bytes, nullptr, before_replace, &gate);
 }
 
 std::expected<void, std::string> write_profile_content_cancellable(
