@@ -2,21 +2,14 @@
 // save worker in a loop, two contents in turn, and is killed with SIGKILL at seeded random moments.
 // After every kill the file holds exactly one of the two contents, and the next save succeeds and
 // leaves no temporary behind, so no slot is ever lost to a killed save.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "save_kill_rig.h"
 #include "zk/profile_content_workers/content_workers.h"
 #include "zk/testkit/game_folder.h"
 
@@ -25,9 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kKills = 200;
 constexpr std::uint32_t kSeed = 0x7EA5'0001;
-constexpr int kLongestRunMicroseconds = 3'000;
 
 // Two library contents of different sizes, of the version this program writes, each accepted by
 // the vetting below.
@@ -40,8 +31,6 @@ std::vector<std::uint8_t> content(std::size_t size, std::uint8_t fill) {
 
 [[noreturn]] void save_forever(const profile_content::ProfileContentFile& file,
                                const std::vector<std::uint8_t> (&contents)[2], const ContentVetter& vet) {
-  // The child must not outlive a test that failed before its kill.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   for (std::uint64_t round = 0;; ++round) {
     const data_source::DataJobContext context;
     static_cast<void>(content_save_worker(file, contents[round % 2], vet, context));
@@ -73,30 +62,22 @@ TEST(ContentSaveKill, TheLibraryIsTheOldOrTheNewContentAfterEveryKill) {
   };
   ASSERT_TRUE(std::holds_alternative<data_source::UserContentSaved>(save(0)));
 
-  std::mt19937 generator(kSeed);
-  std::uniform_int_distribution<int> run_time(0, kLongestRunMicroseconds);
-  for (int kill = 0; kill < kKills; ++kill) {
-    SCOPED_TRACE(kill);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) save_forever(*file, contents, vet);
-    std::this_thread::sleep_for(std::chrono::microseconds(run_time(generator)));
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const std::vector<std::uint8_t> after_kill = stored(file->path());
-    ASSERT_TRUE(after_kill == contents[0] || after_kill == contents[1]) << after_kill.size() << " bytes";
+  profile_content::test::run_save_kill_rig(
+      {.kills = 200, .seed = kSeed}, [&] { save_forever(*file, contents, vet); },
+      [&](int kill) {
+        const std::vector<std::uint8_t> after_kill = stored(file->path());
+        ASSERT_TRUE(after_kill == contents[0] || after_kill == contents[1]) << after_kill.size() << " bytes";
 
-    const data_source::DataJobMessage next = save(static_cast<std::size_t>(kill % 2));
-    ASSERT_TRUE(std::holds_alternative<data_source::UserContentSaved>(next))
-        << std::get<data_source::Failed>(next).text;
-    ASSERT_EQ(stored(file->path()), contents[kill % 2]);
-    // The killed child's slot, if it left one, went with the next save.
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(file->directory))
-      names.push_back(entry.path().filename());
-    ASSERT_EQ(names, std::vector<std::string>{"teams-v1.zklib"});
-  }
+        const data_source::DataJobMessage next = save(static_cast<std::size_t>(kill % 2));
+        ASSERT_TRUE(std::holds_alternative<data_source::UserContentSaved>(next))
+            << std::get<data_source::Failed>(next).text;
+        ASSERT_EQ(stored(file->path()), contents[kill % 2]);
+        // The killed child's slot, if it left one, went with the next save.
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(file->directory))
+          names.push_back(entry.path().filename());
+        ASSERT_EQ(names, std::vector<std::string>{"teams-v1.zklib"});
+      });
 }
 
 }  // namespace
