@@ -28,8 +28,8 @@ std::vector<LibraryTeam> hundred_teams() {
   };
   for (std::size_t i = 0; i < kMaxLibraryTeams; ++i) {
     LibraryTeam team{.id = i + 1};
-    std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(i * zk::formats::kTeamRecordBytes), team.record.size(),
-                team.record.begin());
+    std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(i * zk::formats::kTeamRecordBytes),
+                team.record.size(), team.record.begin());
     set_word(team.record, kTeamControllerOffset, i % 3 == 0 ? 0 : static_cast<std::int32_t>(i % 4) * 25);
     for (const std::size_t offset : {kTeamPlayedOffset, kTeamWonOffset, kTeamLostOffset, kTeamKillsOffset,
                                      kTeamKilledOffset, kTeamDifferenceOffset, kTeamPointsOffset})

@@ -28,13 +28,14 @@ zk::testkit::TeamRecordContent fixture_team(const std::string& name, std::uint32
 }
 
 const std::vector<zk::testkit::TeamRecordContent>& fixture_teams() {
-  static const std::vector<zk::testkit::TeamRecordContent> teams = {fixture_team("Reds", 0), fixture_team("Blues", 1),
-                                                                   fixture_team("Reds", 50)};
+  static const std::vector<zk::testkit::TeamRecordContent> teams = {
+      fixture_team("Reds", 0), fixture_team("Blues", 1), fixture_team("Reds", 50)};
   return teams;
 }
 
 const zk::formats::TeamPool& fixture_pool() {
-  static const zk::formats::TeamPool pool = *zk::formats::retain_team_pool(zk::testkit::write_team_pool(fixture_teams()));
+  static const zk::formats::TeamPool pool =
+      *zk::formats::retain_team_pool(zk::testkit::write_team_pool(fixture_teams()));
   return pool;
 }
 
@@ -76,6 +77,7 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   twins.declared_teams = 3;
   const std::vector<std::uint8_t> whole = write_game_block(matching);
   // The team area alone, as the overlay reads its input.
-  const std::vector<std::uint8_t> area(whole.begin() + kTeamAreaOffset, whole.begin() + kTeamAreaOffset + kTeamAreaBytes);
+  const std::vector<std::uint8_t> area(whole.begin() + kTeamAreaOffset,
+                                       whole.begin() + kTeamAreaOffset + kTeamAreaBytes);
   return {whole, write_game_block(twins), area, write_game_block({})};
 }

@@ -62,10 +62,9 @@ void remember_battle_setup(LastBattleSetupState& state, const battle_setup::Batt
   state.remembered = applied;
 }
 
-std::vector<battle_setup::TeamId> remembered_team_ids(std::span<const team_library::LibraryTeam> library,
-                                                      std::optional<base::Bytes> pool,
-                                                      std::span<const std::int32_t, 6> slots,
-                                                      const std::optional<battle_setup::BattleSetup>& remembered) {
+std::vector<battle_setup::TeamId> remembered_team_ids(
+    std::span<const team_library::LibraryTeam> library, std::optional<base::Bytes> pool,
+    std::span<const std::int32_t, 6> slots, const std::optional<battle_setup::BattleSetup>& remembered) {
   if (library.empty()) return remembered ? remembered->teams : std::vector<battle_setup::TeamId>{};
   if (!pool) return {};
   return team_import::match_pool_selection_to_library(*pool, slots, library);

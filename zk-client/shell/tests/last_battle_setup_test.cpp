@@ -159,14 +159,17 @@ TEST(LastBattleSetup, RememberedTeamsAreLibraryIdentities) {
   }
   const std::array<std::int32_t, 6> slots{1, 0, -1, -1, -1, -1};
   const std::optional<battle_setup::BattleSetup> stored = lbs_two_teams();
-  EXPECT_EQ(remembered_team_ids(library, base::Bytes(pool), slots, stored), (std::vector<battle_setup::TeamId>{6, 5}));
+  EXPECT_EQ(remembered_team_ids(library, base::Bytes(pool), slots, stored),
+            (std::vector<battle_setup::TeamId>{6, 5}));
   // An empty or unloaded library keeps the stored teams.
-  EXPECT_EQ(remembered_team_ids({}, base::Bytes(pool), slots, stored), (std::vector<battle_setup::TeamId>{3, 7}));
+  EXPECT_EQ(remembered_team_ids({}, base::Bytes(pool), slots, stored),
+            (std::vector<battle_setup::TeamId>{3, 7}));
   EXPECT_TRUE(remembered_team_ids({}, base::Bytes(pool), slots, std::nullopt).empty());
   EXPECT_TRUE(remembered_team_ids(library, std::nullopt, slots, stored).empty());
   // Two identical library teams name no team for a pool record of theirs that sits elsewhere.
   const std::vector<team_library::LibraryTeam> twins = {{9, library[1].record}, library[0], library[1]};
-  EXPECT_EQ(remembered_team_ids(twins, base::Bytes(pool), slots, stored), (std::vector<battle_setup::TeamId>{5}));
+  EXPECT_EQ(remembered_team_ids(twins, base::Bytes(pool), slots, stored),
+            (std::vector<battle_setup::TeamId>{5}));
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ std::string no_terminator(std::string_view label) {
   return fmt::format("{} has no terminator in its supported constructor span", label);
 }
 
-bool same_bytes(base::Bytes a, base::Bytes b) { return std::ranges::equal(a, b); }
+bool same_bytes(base::Bytes a, base::Bytes b) {
+  return std::ranges::equal(a, b);
+}
 
 base::Bytes pool_record(base::Bytes pool, std::size_t index) {
   return pool.subspan(index * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
@@ -47,15 +49,18 @@ std::expected<std::size_t, std::string> record_named(base::Bytes pool, base::Byt
     const auto record_name =
         terminated(pool_record(pool, i).subspan(formats::kTeamNameOffset, formats::kTeamNameBytes));
     if (!record_name || !same_bytes(*record_name, name)) continue;
-    if (found) return std::unexpected(fmt::format("GAME team slot {} matches multiple stored pool records", slot));
+    if (found)
+      return std::unexpected(fmt::format("GAME team slot {} matches multiple stored pool records", slot));
     found = i;
   }
-  if (!found) return std::unexpected(fmt::format("GAME team slot {} has no exact stored pool identity", slot));
+  if (!found)
+    return std::unexpected(fmt::format("GAME team slot {} has no exact stored pool identity", slot));
   return *found;
 }
 
 // Checks one occupied GAME slot (numbered from 1 in the sentences) and gives its record's index.
-std::expected<std::size_t, std::string> match_slot(base::Bytes pool, base::Bytes slot_bytes, std::size_t number) {
+std::expected<std::size_t, std::string> match_slot(base::Bytes pool, base::Bytes slot_bytes,
+                                                   std::size_t number) {
   const auto name = terminated(slot_bytes.subspan(formats::kTeamNameOffset, kSlotNameWindow));
   if (!name) return std::unexpected(no_terminator("GAME team name"));
   const auto index = record_named(pool, *name, number);
@@ -65,8 +70,8 @@ std::expected<std::size_t, std::string> match_slot(base::Bytes pool, base::Bytes
   if (static_cast<std::uint8_t>(slot_bytes[0] + record->bytes()[formats::kTeamControlOffset]) != 0)
     return std::unexpected(fmt::format("GAME team slot {} disagrees with the stored CPU word", number));
   for (std::size_t j = 0; j < formats::kTeamTumbetSlots; ++j) {
-    const auto tumbet =
-        terminated(slot_bytes.subspan(formats::kTeamTumbetOffset + formats::kTeamTumbetBytes * j, kSlotTumbetWindow));
+    const auto tumbet = terminated(
+        slot_bytes.subspan(formats::kTeamTumbetOffset + formats::kTeamTumbetBytes * j, kSlotTumbetWindow));
     if (!tumbet) return std::unexpected(no_terminator("GAME tumbet name"));
     const auto stored = formats::team_member_name_text(*record, j);
     if (!stored) return std::unexpected(stored.error().message());
@@ -74,7 +79,8 @@ std::expected<std::size_t, std::string> match_slot(base::Bytes pool, base::Bytes
       return std::unexpected(
           fmt::format("GAME team slot {} tumbet {} disagrees with its stored pool record", number, j + 1));
   }
-  const auto speech_bank = terminated(slot_bytes.subspan(formats::kTeamSpeechBankOffset, kSlotSpeechBankWindow));
+  const auto speech_bank =
+      terminated(slot_bytes.subspan(formats::kTeamSpeechBankOffset, kSlotSpeechBankWindow));
   if (!speech_bank) return std::unexpected(no_terminator("GAME speech-bank name"));
   if (!speech_bank->empty()) {
     const auto stored = formats::team_speech_bank_text(*record);
@@ -90,10 +96,12 @@ std::expected<std::size_t, std::string> match_slot(base::Bytes pool, base::Bytes
 std::expected<SelectionSlots, std::string> import_game_team_selection(const formats::TeamPool& pool,
                                                                       base::Bytes game) {
   const auto config = formats::read_game_configuration(game);
-  if (!config) return std::unexpected("invalid or unsupported GAME configuration: " + config.error().message());
+  if (!config)
+    return std::unexpected("invalid or unsupported GAME configuration: " + config.error().message());
   const base::Bytes block = config->bytes();
   const std::uint8_t declared = block[kSelectedCountOffset];
-  if (declared > team_library::kSelectionSlots) return std::unexpected("GAME declares more than six selected teams");
+  if (declared > team_library::kSelectionSlots)
+    return std::unexpected("GAME declares more than six selected teams");
   SelectionSlots slots;
   slots.fill(team_library::kEmptySelectionSlot);
   std::size_t occupied = 0;
@@ -105,7 +113,8 @@ std::expected<SelectionSlots, std::string> import_game_team_selection(const form
     slots[m] = static_cast<std::int32_t>(*index);
     ++occupied;
   }
-  if (occupied != declared) return std::unexpected("GAME selected-team count disagrees with its physical entries");
+  if (occupied != declared)
+    return std::unexpected("GAME selected-team count disagrees with its physical entries");
   if (auto selected = team_library::select_pool_teams(pool, slots); !selected)
     return std::unexpected(std::move(selected.error()));
   return slots;
@@ -148,8 +157,9 @@ PlayTeamPickerSnapshot play_team_picker_snapshot(const formats::TeamPool* pool,
   PlayTeamPickerSnapshot snapshot;
   if (pool != nullptr) {
     const base::Bytes bytes = pool->bytes();
-    ZK_CHECK(bytes.size() % formats::kTeamRecordBytes == 0 && pool->record_count() <= formats::kMaxTeamPoolRecords,
-             "owned checked pool");
+    ZK_CHECK(
+        bytes.size() % formats::kTeamRecordBytes == 0 && pool->record_count() <= formats::kMaxTeamPoolRecords,
+        "owned checked pool");
     snapshot.records.resize(pool->record_count());
     for (std::size_t i = 0; i < snapshot.records.size(); ++i)
       std::ranges::copy(pool_record(bytes, i), snapshot.records[i].begin());
@@ -163,7 +173,8 @@ PlayTeamPickerSnapshot play_team_picker_snapshot(const formats::TeamPool* pool,
 }
 
 std::vector<team_library::LibraryTeamId> match_pool_selection_to_library(
-    base::Bytes pool, std::span<const std::int32_t, 6> slots, std::span<const team_library::LibraryTeam> teams) {
+    base::Bytes pool, std::span<const std::int32_t, 6> slots,
+    std::span<const team_library::LibraryTeam> teams) {
   ZK_CHECK(pool.size() % formats::kTeamRecordBytes == 0 &&
                pool.size() / formats::kTeamRecordBytes <= formats::kMaxTeamPoolRecords,
            "owned checked pool");
@@ -177,7 +188,9 @@ std::vector<team_library::LibraryTeamId> match_pool_selection_to_library(
       ids.push_back(teams[position].id);
       continue;
     }
-    const auto equal = [record](const team_library::LibraryTeam& team) { return same_bytes(team.record, record); };
+    const auto equal = [record](const team_library::LibraryTeam& team) {
+      return same_bytes(team.record, record);
+    };
     const auto first = std::ranges::find_if(teams, equal);
     if (first == teams.end()) continue;
     if (std::find_if(first + 1, teams.end(), equal) != teams.end()) continue;

@@ -22,7 +22,8 @@ testkit::TeamRecordContent team(const std::string& name, std::uint32_t control =
   testkit::TeamRecordContent content;
   content.name = name;
   content.speech_bank = "English";
-  for (std::size_t i = 0; i < content.tumbets.size(); ++i) content.tumbets[i] = name + " " + std::to_string(i + 1);
+  for (std::size_t i = 0; i < content.tumbets.size(); ++i)
+    content.tumbets[i] = name + " " + std::to_string(i + 1);
   content.control_word = control;
   return content;
 }
@@ -170,7 +171,8 @@ TEST(SelectedPoolTeamNames, RecordNamesAndFallbacks) {
   std::vector<testkit::TeamRecordContent> teams = {team("Alpha"), team("Bravo"), team("Caf\xe9")};
   const std::vector<std::uint8_t> pool = testkit::write_team_pool(teams);
   const std::array<std::int32_t, 6> slots{2, -1, 40, -1, -1, -1};
-  EXPECT_EQ(selected_pool_team_names(base::Bytes(pool), slots), (std::vector<std::string>{"Caf\u00e9", "Team 41"}));
+  EXPECT_EQ(selected_pool_team_names(base::Bytes(pool), slots),
+            (std::vector<std::string>{"Caf\u00e9", "Team 41"}));
   EXPECT_TRUE(selected_pool_team_names(std::nullopt, slots).empty());
   const std::vector<std::uint8_t> partial(413, 0);
   EXPECT_TRUE(selected_pool_team_names(base::Bytes(partial), slots).empty());
@@ -198,14 +200,16 @@ TEST(PlayTeamPicker, PairsEachSelectedTeamWithItsListedCount) {
   const std::array<std::uint8_t, 6> counts{8, 6, 3, 3, 3, 3};
   const PlayTeamPickerSnapshot snapshot = play_team_picker_snapshot(&pool, slots, counts);
   EXPECT_EQ(snapshot.records.size(), 5u);
-  EXPECT_TRUE(std::equal(snapshot.records[4].begin(), snapshot.records[4].end(), pool.bytes().begin() + 4 * 412));
+  EXPECT_TRUE(
+      std::equal(snapshot.records[4].begin(), snapshot.records[4].end(), pool.bytes().begin() + 4 * 412));
   using Pair = std::pair<std::int32_t, std::uint8_t>;
   EXPECT_EQ(snapshot.selected, (std::vector<Pair>{{4, 8}, {0, 6}}));
   EXPECT_TRUE(play_team_picker_snapshot(nullptr, slots, counts).records.empty());
 }
 
 TEST(MatchPoolSelectionToLibrary, SamePositionOrTheOnlyEqualTeam) {
-  const std::vector<std::uint8_t> pool = testkit::write_team_pool(std::vector{team("Twin"), team("Solo"), team("Gone")});
+  const std::vector<std::uint8_t> pool =
+      testkit::write_team_pool(std::vector{team("Twin"), team("Solo"), team("Gone")});
   const auto record_of = [&pool](std::size_t i) {
     team_library::TeamRecord record{};
     std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(i * 412), 412, record.begin());

@@ -28,7 +28,9 @@ constexpr std::array<ColumnRule, kRankingColumns> kColumnRules = {{
     {kTeamPointsOffset, false},
 }};
 
-std::int32_t word_at(base::Bytes record, std::size_t offset) { return base::read_i32_le(record, offset); }
+std::int32_t word_at(base::Bytes record, std::size_t offset) {
+  return base::read_i32_le(record, offset);
+}
 
 base::Bytes name_of(base::Bytes record) {
   const base::Bytes window = record.subspan(formats::kTeamNameOffset, formats::kTeamNameBytes);

@@ -29,8 +29,8 @@ std::vector<LibraryTeamId> ranked_ids(const std::vector<LibraryTeam>& teams, Ran
 }
 
 constexpr RankingColumn kAllColumns[] = {
-    RankingColumn::TeamName, RankingColumn::Played,     RankingColumn::Won,    RankingColumn::Lost,
-    RankingColumn::Kills,    RankingColumn::Killed,     RankingColumn::Difference, RankingColumn::Points};
+    RankingColumn::TeamName, RankingColumn::Played, RankingColumn::Won,        RankingColumn::Lost,
+    RankingColumn::Kills,    RankingColumn::Killed, RankingColumn::Difference, RankingColumn::Points};
 
 TEST(TeamRanking, ControllerGroupDecidesFirst) {
   // A human team with no points ranks above a computer team with 100.
@@ -42,8 +42,8 @@ TEST(TeamRanking, ControllerGroupDecidesFirst) {
   // Difficulty 20 ranks before difficulty 50 whatever the column, even with every statistic against it.
   TeamRecord easy = team_record("Zzz", 20);
   TeamRecord hard = team_record("Aaa", 50);
-  for (const std::size_t offset : {kTeamPlayedOffset, kTeamWonOffset, kTeamKillsOffset, kTeamDifferenceOffset,
-                                   kTeamPointsOffset})
+  for (const std::size_t offset :
+       {kTeamPlayedOffset, kTeamWonOffset, kTeamKillsOffset, kTeamDifferenceOffset, kTeamPointsOffset})
     set_word(hard, offset, 1000);
   set_word(easy, kTeamLostOffset, 1000);
   set_word(easy, kTeamKilledOffset, 1000);
@@ -59,9 +59,12 @@ TEST(TeamRanking, ColumnDirections) {
     bool ascending;
   };
   const Case cases[] = {
-      {RankingColumn::Played, kTeamPlayedOffset, false},  {RankingColumn::Won, kTeamWonOffset, false},
-      {RankingColumn::Lost, kTeamLostOffset, true},       {RankingColumn::Kills, kTeamKillsOffset, false},
-      {RankingColumn::Killed, kTeamKilledOffset, true},   {RankingColumn::Difference, kTeamDifferenceOffset, false},
+      {RankingColumn::Played, kTeamPlayedOffset, false},
+      {RankingColumn::Won, kTeamWonOffset, false},
+      {RankingColumn::Lost, kTeamLostOffset, true},
+      {RankingColumn::Kills, kTeamKillsOffset, false},
+      {RankingColumn::Killed, kTeamKilledOffset, true},
+      {RankingColumn::Difference, kTeamDifferenceOffset, false},
       {RankingColumn::Points, kTeamPointsOffset, false},
   };
   for (const Case& c : cases) {

@@ -126,7 +126,8 @@ void HotseatServices::load_team_library_for_match(shell::DesktopState& desktop, 
   match.working = &pages->library_state.current;
   match.pool = shell.team_pool ? &*shell.team_pool : nullptr;
   match.slots = shell.pool_slots;
-  for (const app::SetupTeamEntry& team : shell.app->setup_draft().teams) match.app_teams.push_back(team.team_id);
+  for (const app::SetupTeamEntry& team : shell.app->setup_draft().teams)
+    match.app_teams.push_back(team.team_id);
   TeamStatisticsState& statistics = hotseat.statistics;
   team_editor_competition::load_team_library_for_match(
       match, {statistics.series_credit, statistics.notice, statistics.next_series_competition_id});

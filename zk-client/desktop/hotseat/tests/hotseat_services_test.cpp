@@ -119,8 +119,9 @@ TEST(HotseatServicesCredit, TheTeamPagesLibraryIsCapturedAndCredited) {
       library, std::vector<series_credit::CreditPair>{{app::TeamId{1}, 1}, {app::TeamId{2}, 2}}, 1);
   d.hotseat.statistics.pending = PendingStatistics{{}, {{1, 0}}, app::TeamId{1}};
   services.save_team_statistics(*d.desktop, d.hotseat.statistics);
-  EXPECT_EQ(d.hotseat.statistics.notice,
-            "Team statistics were not saved: The decided competition does not match its captured library roster.");
+  EXPECT_EQ(
+      d.hotseat.statistics.notice,
+      "Team statistics were not saved: The decided competition does not match its captured library roster.");
   EXPECT_TRUE(d.hotseat.statistics.pending.has_value());
   EXPECT_EQ(pages.library_state.current, library);
 }

@@ -33,12 +33,11 @@ constexpr std::size_t kGuardedHeaderBytes = 12;
   return std::unexpected(std::string(text));
 }
 
-// The write of `write_profile_content`, with the cancellation flag when there is one.
-[[nodiscard]] std::expected<void, std::string> write_content(const ProfileContentFile& file,
-                                                             std::span<const std::uint8_t> bytes,
-                                                             const std::atomic<bool>* cancel,
-                                                             const std::function<void()>& before_replace,
-                                                             const settings_file::SaveGate* caller_gate = nullptr) {
+// The write of `write_profile_content`, with the cancellation flag and the caller's gate when there
+// are ones.
+[[nodiscard]] std::expected<void, std::string> write_content(
+    const ProfileContentFile& file, std::span<const std::uint8_t> bytes, const std::atomic<bool>* cancel,
+    const std::function<void()>& before_replace, const settings_file::SaveGate* caller_gate = nullptr) {
   const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
   if (cancelled()) return refused(kContentCancelled);
   if (bytes.size() > file.limit) return refused(kUserContentTooLarge);

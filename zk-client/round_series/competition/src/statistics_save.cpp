@@ -55,13 +55,17 @@ std::expected<void, std::string> save(const StatisticsSave& s) {
 
   if (!on_disk->already_applied) {
     const std::vector<std::uint8_t> bytes = team_library::encode_team_library(on_disk->library);
-    if (auto again = team_library::decode_team_library(bytes); !again) return std::unexpected(std::move(again).error());
-    if (auto changed = check_team_library_unchanged(*file, stored)) return std::unexpected(std::move(*changed));
+    if (auto again = team_library::decode_team_library(bytes); !again)
+      return std::unexpected(std::move(again).error());
+    if (auto changed = check_team_library_unchanged(*file, stored))
+      return std::unexpected(std::move(*changed));
     const settings_file::SaveGate gate = [&file, &stored]() -> std::expected<void, std::string> {
-      if (auto changed = check_team_library_unchanged(*file, stored)) return std::unexpected(std::move(*changed));
+      if (auto changed = check_team_library_unchanged(*file, stored))
+        return std::unexpected(std::move(*changed));
       return {};
     };
-    if (auto written = profile_content::write_profile_content_gated(*file, bytes, gate, s.before_replace); !written)
+    if (auto written = profile_content::write_profile_content_gated(*file, bytes, gate, s.before_replace);
+        !written)
       return std::unexpected(std::move(written).error());
   }
   if (!in_memory->already_applied) install_credited_library(s.team_pages, std::move(in_memory->library));
@@ -85,15 +89,19 @@ std::optional<std::string> check_team_library_unchanged(const profile_content::P
                                                         const TeamLibrary& expected) {
   auto read = team_editor_storage::read_team_library_file(file);
   if (!read) return std::move(read).error();
-  if (!read->has_value() || !series_credit::same_library(**read, expected)) return std::string(kChangedDuringSaveText);
+  if (!read->has_value() || !series_credit::same_library(**read, expected))
+    return std::string(kChangedDuringSaveText);
   return std::nullopt;
 }
 
-bool health_rows_mismatch(std::span<const TumbetHealthRow> rows, std::span<const app::TumbetStatisticsRow> accepted) {
+bool health_rows_mismatch(std::span<const TumbetHealthRow> rows,
+                          std::span<const app::TumbetStatisticsRow> accepted) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const TumbetHealthRow& row = rows[i];
     if (row.tumbet < 1 || row.tumbet > 8) return true;
-    const auto same = [&row](const TumbetHealthRow& other) { return other.team == row.team && other.tumbet == row.tumbet; };
+    const auto same = [&row](const TumbetHealthRow& other) {
+      return other.team == row.team && other.tumbet == row.tumbet;
+    };
     if (std::any_of(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(i), same)) return true;
     const bool listed = std::ranges::any_of(accepted, [&row](const app::TumbetStatisticsRow& statistics) {
       return statistics.team_id.value == row.team && statistics.member == row.tumbet;
@@ -103,7 +111,8 @@ bool health_rows_mismatch(std::span<const TumbetHealthRow> rows, std::span<const
   return false;
 }
 
-bool team_health_mismatch(std::span<const app::HealthObservation> teams, std::span<const TumbetHealthRow> rows) {
+bool team_health_mismatch(std::span<const app::HealthObservation> teams,
+                          std::span<const TumbetHealthRow> rows) {
   for (const app::HealthObservation& team : teams) {
     bool any = false;
     std::uint32_t sum = 0;  // signed 32-bit addition that wraps

@@ -49,9 +49,10 @@ std::vector<std::uint8_t> stored(const std::string& path) {
 TEST(StatisticsSaveKill, TheLibraryIsTheOldOrTheCreditedOneAfterEveryKill) {
   testkit::GameFolder user;
   const TeamLibrary old = hundred_teams();
-  const series_credit::SeriesCredit credit =
-      *series_credit::capture_series_credit(old, std::vector<series_credit::CreditPair>{{app::TeamId{1}, 3}, {app::TeamId{2}, 40}}, 1);
-  const series_credit::DecidedCompetition decided{app::TeamId{2}, {{app::TeamId{1}, 2, 4}, {app::TeamId{2}, 4, 2}}};
+  const series_credit::SeriesCredit credit = *series_credit::capture_series_credit(
+      old, std::vector<series_credit::CreditPair>{{app::TeamId{1}, 3}, {app::TeamId{2}, 40}}, 1);
+  const series_credit::DecidedCompetition decided{app::TeamId{2},
+                                                  {{app::TeamId{1}, 2, 4}, {app::TeamId{2}, 4, 2}}};
   const TeamLibrary credited = series_credit::apply_series_credit(credit, old, decided)->library;
   auto file = team_editor_storage::team_library_content_file(user.root());
   ASSERT_TRUE(file.has_value()) << file.error();
@@ -87,7 +88,8 @@ TEST(StatisticsSaveKill, TheLibraryIsTheOldOrTheCreditedOneAfterEveryKill) {
         ASSERT_EQ(save(), kStatisticsSavedText);
         ASSERT_EQ(*team_library::decode_team_library(stored(file->path())), credited);
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(file->directory)) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(file->directory))
+          names.push_back(entry.path().filename());
         ASSERT_EQ(names, std::vector<std::string>{"teams-v1.zklib"});
         ASSERT_TRUE(profile_content::write_profile_content(*file, old_bytes));
       });

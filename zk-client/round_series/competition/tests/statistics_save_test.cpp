@@ -68,10 +68,13 @@ struct Fixture {
   Fixture() {
     save_file(library);
     pages.library_state = team_library::open_team_library_document(library);
-    credit = *series_credit::capture_series_credit(library, std::vector<series_credit::CreditPair>{{app::TeamId{11}, 1}, {app::TeamId{12}, 2}}, 2);
+    credit = *series_credit::capture_series_credit(
+        library, std::vector<series_credit::CreditPair>{{app::TeamId{11}, 1}, {app::TeamId{12}, 2}}, 2);
   }
   std::string path() const { return user.path("teams-v1.zklib"); }
-  void save_file(const TeamLibrary& l) { user.add_file("teams-v1.zklib", team_library::encode_team_library(l)); }
+  void save_file(const TeamLibrary& l) {
+    user.add_file("teams-v1.zklib", team_library::encode_team_library(l));
+  }
   StatisticsSave desk() { return {credit, decided, status, pages, job, user.root(), {}}; }
   TeamLibrary on_disk() const { return *team_library::decode_team_library(file_bytes(path())); }
 };
@@ -131,7 +134,8 @@ TEST(StatisticsSave, AFileAlreadyCreditedIsNotWritten) {
 
 TEST(StatisticsSave, RefusalsKeepEverything) {
   const auto expect_refused = [](Fixture& f, std::string_view message, const char* what) {
-    const std::vector<std::uint8_t> bytes = std::filesystem::exists(f.path()) ? file_bytes(f.path()) : std::vector<std::uint8_t>{};
+    const std::vector<std::uint8_t> bytes =
+        std::filesystem::exists(f.path()) ? file_bytes(f.path()) : std::vector<std::uint8_t>{};
     const auto pages = f.pages.library_state;
     save_team_statistics(f.desk());
     EXPECT_EQ(f.status, std::string(kNotSavedPrefix) + std::string(message)) << what;
@@ -196,13 +200,16 @@ TEST(StatisticsSave, AnEditedDraftSurvivesTheSave) {
   g.pages.field_draft = team_library::decode_team_fields(g.library.teams[0].record);
   save_team_statistics(g.desk());
   ASSERT_EQ(g.status, kStatisticsSavedText);
-  EXPECT_EQ(g.pages.field_draft, team_library::decode_team_fields(g.pages.library_state.current.teams[0].record));
+  EXPECT_EQ(g.pages.field_draft,
+            team_library::decode_team_fields(g.pages.library_state.current.teams[0].record));
 }
 
 TEST(HealthRows, Mismatches) {
-  const std::vector<app::TumbetStatisticsRow> accepted = {
-      {.team_id = app::TeamId{1}, .member = 1}, {.team_id = app::TeamId{1}, .member = 2}, {.team_id = app::TeamId{2}, .member = 1}};
-  EXPECT_FALSE(health_rows_mismatch(std::vector<TumbetHealthRow>{{1, 50, 1}, {1, 0, 2}, {2, 10, 1}}, accepted));
+  const std::vector<app::TumbetStatisticsRow> accepted = {{.team_id = app::TeamId{1}, .member = 1},
+                                                          {.team_id = app::TeamId{1}, .member = 2},
+                                                          {.team_id = app::TeamId{2}, .member = 1}};
+  EXPECT_FALSE(
+      health_rows_mismatch(std::vector<TumbetHealthRow>{{1, 50, 1}, {1, 0, 2}, {2, 10, 1}}, accepted));
   const std::vector<std::vector<TumbetHealthRow>> bad = {
       {{1, 50, 1}, {1, 40, 1}},  // repeated
       {{1, 50, 0}},              // tumbet 0
@@ -214,7 +221,8 @@ TEST(HealthRows, Mismatches) {
 
 TEST(HealthRows, TeamHealthSumsIgnoreNegativeHealth) {
   const std::vector<TumbetHealthRow> rows = {{1, 50, 1}, {1, -10, 2}, {1, 30, 3}, {2, 5, 1}};
-  EXPECT_FALSE(team_health_mismatch(std::vector<app::HealthObservation>{{app::TeamId{1}, 80}, {app::TeamId{2}, 5}}, rows));
+  EXPECT_FALSE(team_health_mismatch(
+      std::vector<app::HealthObservation>{{app::TeamId{1}, 80}, {app::TeamId{2}, 5}}, rows));
   EXPECT_TRUE(team_health_mismatch(std::vector<app::HealthObservation>{{app::TeamId{1}, 70}}, rows));
   EXPECT_TRUE(team_health_mismatch(std::vector<app::HealthObservation>{{app::TeamId{3}, 0}}, rows));
 }

@@ -24,8 +24,9 @@ constexpr std::array<std::pair<std::size_t, std::size_t>, 3> kCreditedRanges = {
 }};
 
 bool credited_byte(std::size_t offset) {
-  return std::ranges::any_of(kCreditedRanges,
-                             [offset](const auto& range) { return offset >= range.first && offset < range.second; });
+  return std::ranges::any_of(kCreditedRanges, [offset](const auto& range) {
+    return offset >= range.first && offset < range.second;
+  });
 }
 
 std::expected<series_credit::SeriesCredit, std::string> capture(const MatchTeams& match,
@@ -44,7 +45,8 @@ std::expected<series_credit::SeriesCredit, std::string> capture(const MatchTeams
   if (match.pool == nullptr) return std::unexpected(std::string(kNoCheckedPoolText));
   auto selected = team_library::select_pool_teams(*match.pool, match.slots);
   if (!selected) return std::unexpected(std::move(selected).error());
-  if (selected->size() != match.app_teams.size()) return std::unexpected(std::string(kIdentitiesDisagreeText));
+  if (selected->size() != match.app_teams.size())
+    return std::unexpected(std::string(kIdentitiesDisagreeText));
 
   std::vector<series_credit::CreditPair> roster;
   roster.reserve(selected->size());

@@ -53,7 +53,9 @@ struct Fixture {
   std::uint64_t next_id = 0;
 
   Fixture() { save(working); }
-  void save(const TeamLibrary& library) { user.add_file("teams-v1.zklib", team_library::encode_team_library(library)); }
+  void save(const TeamLibrary& library) {
+    user.add_file("teams-v1.zklib", team_library::encode_team_library(library));
+  }
   MatchTeams match() const {
     MatchTeams teams;
     teams.user_folder = user.root();
@@ -70,17 +72,18 @@ TEST(MatchCredit, CapturesTheSelectedLibraryTeams) {
   Fixture f;
   // A pool team that differs from its library team only in credited statistics still matches.
   TeamRecord played = f.working.teams[1].record;
-  for (const std::size_t offset : {team_library::kTeamLostOffset, team_library::kTeamWonOffset,
-                                   team_library::kTeamKillsOffset, team_library::kTeamKilledOffset,
-                                   team_library::kTeamDifferenceOffset, team_library::kTeamPlayedOffset,
-                                   team_library::kTeamPointsOffset})
+  for (const std::size_t offset :
+       {team_library::kTeamLostOffset, team_library::kTeamWonOffset, team_library::kTeamKillsOffset,
+        team_library::kTeamKilledOffset, team_library::kTeamDifferenceOffset, team_library::kTeamPlayedOffset,
+        team_library::kTeamPointsOffset})
     played[offset + 3] = 0x12;
   f.pool = pool_of({f.working.teams[0].record, played});
   f.status = "old";
   load_team_library_for_match(f.match(), f.slots());
   ASSERT_TRUE(f.credit.has_value()) << f.status;
   EXPECT_EQ(f.status, "");
-  EXPECT_EQ(f.credit->roster, (std::vector<series_credit::CreditPair>{{app::TeamId{11}, 1}, {app::TeamId{12}, 2}}));
+  EXPECT_EQ(f.credit->roster,
+            (std::vector<series_credit::CreditPair>{{app::TeamId{11}, 1}, {app::TeamId{12}, 2}}));
   EXPECT_EQ(f.credit->library, f.working);
   // Two matches before a save take consecutive identities.
   EXPECT_EQ(f.credit->competition_id, 4u);
@@ -110,11 +113,13 @@ TEST(MatchCredit, Refusals) {
     std::filesystem::remove(f.user.path("teams-v1.zklib"));
     (void)m;
   });
-  run("unsaved edits", kSaveLibraryFirstText, [](Fixture& f, MatchTeams&) { f.working.teams[0].record[5] ^= 1; });
+  run("unsaved edits", kSaveLibraryFirstText,
+      [](Fixture& f, MatchTeams&) { f.working.teams[0].record[5] ^= 1; });
   run("no working library", kSaveLibraryFirstText, [](Fixture&, MatchTeams& m) { m.working = nullptr; });
   run("no pool", kNoCheckedPoolText, [](Fixture&, MatchTeams& m) { m.pool = nullptr; });
   run("identities", kIdentitiesDisagreeText, [](Fixture&, MatchTeams& m) { m.app_teams.pop_back(); });
-  for (const std::size_t offset : {std::size_t{formats::kTeamControlOffset}, team_library::kTeamActivityOffset}) {
+  for (const std::size_t offset :
+       {std::size_t{formats::kTeamControlOffset}, team_library::kTeamActivityOffset}) {
     run("control or credit flag", kNoLibraryIdentityText, [offset](Fixture& f, MatchTeams&) {
       TeamRecord other = f.working.teams[1].record;
       other[offset] ^= 2;

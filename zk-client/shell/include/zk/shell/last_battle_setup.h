@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zk/battle_setup/battle_setup.h"
-#include "zk/team_library/team_library.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_records.h"
+#include "zk/team_library/team_library.h"
 
 namespace zk::shell {
 

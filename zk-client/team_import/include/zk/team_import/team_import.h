@@ -28,8 +28,8 @@ using SelectionSlots = std::array<std::int32_t, team_library::kSelectionSlots>;
 
 // The six selection slots that the GAME configuration's team slots name in `pool` (each occupied slot
 // keeps its position, the others stay -1), or the first refusal's sentence. Pure.
-[[nodiscard]] std::expected<SelectionSlots, std::string> import_game_team_selection(const formats::TeamPool& pool,
-                                                                                     base::Bytes game);
+[[nodiscard]] std::expected<SelectionSlots, std::string> import_game_team_selection(
+    const formats::TeamPool& pool, base::Bytes game);
 
 // One name per slot that holds an index, in slot order: the record's name (its bytes as the
 // characters of the same code) or "Team {index + 1}" when the index is no record or its name has no
@@ -67,14 +67,15 @@ struct PlayTeamPickerSnapshot {
   friend bool operator==(const PlayTeamPickerSnapshot&, const PlayTeamPickerSnapshot&) = default;
 };
 
-[[nodiscard]] PlayTeamPickerSnapshot play_team_picker_snapshot(const formats::TeamPool* pool,
-                                                               std::span<const std::int32_t, 6> slots,
-                                                               std::span<const std::uint8_t, 6> tumbet_counts);
+[[nodiscard]] PlayTeamPickerSnapshot play_team_picker_snapshot(
+    const formats::TeamPool* pool, std::span<const std::int32_t, 6> slots,
+    std::span<const std::uint8_t, 6> tumbet_counts);
 
 // The library identities of the selected pool teams, in slot order: the team at the same position
 // when its record is the pool record byte for byte, else the only team with that record; a slot
 // whose record has no such team, or two, contributes nothing. `pool` is a checked pool.
 [[nodiscard]] std::vector<team_library::LibraryTeamId> match_pool_selection_to_library(
-    base::Bytes pool, std::span<const std::int32_t, 6> slots, std::span<const team_library::LibraryTeam> teams);
+    base::Bytes pool, std::span<const std::int32_t, 6> slots,
+    std::span<const team_library::LibraryTeam> teams);
 
 }  // namespace zk::team_import

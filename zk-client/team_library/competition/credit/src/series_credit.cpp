@@ -36,7 +36,9 @@ void set_word(team_library::TeamRecord& record, std::size_t offset, std::int32_t
 }
 
 // Signed 32-bit arithmetic that wraps.
-std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+std::int32_t wrap(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
 
 }  // namespace
 
@@ -46,8 +48,8 @@ bool same_library(const TeamLibrary& a, const TeamLibrary& b) noexcept {
 }
 
 std::expected<SeriesCredit, std::string> capture_series_credit(const TeamLibrary& library,
-                                                              std::span<const CreditPair> roster,
-                                                              std::uint64_t competition_id) {
+                                                               std::span<const CreditPair> roster,
+                                                               std::uint64_t competition_id) {
   if (competition_id < library.next_competition_id ||
       competition_id == std::numeric_limits<std::uint64_t>::max() || roster.size() < kMinCreditTeams ||
       roster.size() > kMaxCreditTeams)
@@ -63,8 +65,9 @@ std::expected<SeriesCredit, std::string> capture_series_credit(const TeamLibrary
   return SeriesCredit{library, {roster.begin(), roster.end()}, competition_id};
 }
 
-std::expected<AppliedCredit, std::string> apply_series_credit(const SeriesCredit& credit, const TeamLibrary& current,
-                                                             const DecidedCompetition& decided) {
+std::expected<AppliedCredit, std::string> apply_series_credit(const SeriesCredit& credit,
+                                                              const TeamLibrary& current,
+                                                              const DecidedCompetition& decided) {
   const bool winner_listed = std::ranges::any_of(
       credit.roster, [&decided](const CreditPair& pair) { return pair.app_team == decided.winner; });
   if (decided.observations.size() != credit.roster.size() || !winner_listed)
@@ -106,11 +109,13 @@ std::expected<AppliedCredit, std::string> apply_series_credit(const SeriesCredit
     const bool won = pair.app_team == decided.winner;
     const std::int32_t lost = wrap(std::int64_t{word(r, team_library::kTeamLostOffset)} + (won ? 0 : 1));
     const std::int32_t wins = wrap(std::int64_t{word(r, team_library::kTeamWonOffset)} + (won ? 1 : 0));
-    const std::int32_t kills = wrap(std::int64_t{word(r, team_library::kTeamKillsOffset)} + observed[i]->kills);
-    const std::int32_t killed = wrap(std::int64_t{word(r, team_library::kTeamKilledOffset)} + observed[i]->killed);
+    const std::int32_t kills =
+        wrap(std::int64_t{word(r, team_library::kTeamKillsOffset)} + observed[i]->kills);
+    const std::int32_t killed =
+        wrap(std::int64_t{word(r, team_library::kTeamKilledOffset)} + observed[i]->killed);
     const std::int32_t played = wrap(std::int64_t{word(r, team_library::kTeamPlayedOffset)} + 1);
-    const std::int32_t points = wrap(5 * std::int64_t{kills} + 15 * std::int64_t{wins} - 10 * std::int64_t{lost} -
-                                     3 * std::int64_t{killed});
+    const std::int32_t points = wrap(5 * std::int64_t{kills} + 15 * std::int64_t{wins} -
+                                     10 * std::int64_t{lost} - 3 * std::int64_t{killed});
     set_word(r, team_library::kTeamLostOffset, lost);
     set_word(r, team_library::kTeamWonOffset, wins);
     set_word(r, team_library::kTeamKillsOffset, kills);

@@ -25,7 +25,8 @@ TeamRecord record_named(const std::string& name, std::int32_t credit_flag = 1) {
   TeamRecord record{};
   std::copy_n(bytes.begin(), record.size(), record.begin());
   for (std::size_t i = 0; i < 4; ++i)
-    record[team_library::kTeamActivityOffset + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(credit_flag) >> (8 * i));
+    record[team_library::kTeamActivityOffset + i] =
+        static_cast<std::uint8_t>(static_cast<std::uint32_t>(credit_flag) >> (8 * i));
   return record;
 }
 
@@ -39,7 +40,9 @@ TeamLibrary two_teams(std::int32_t second_flag = 1) {
 
 const std::vector<CreditPair> kRoster = {{app::TeamId{11}, 1}, {app::TeamId{12}, 2}};
 
-DecidedCompetition reds_win() { return {app::TeamId{11}, {{app::TeamId{12}, 1, 3}, {app::TeamId{11}, 3, 1}}}; }
+DecidedCompetition reds_win() {
+  return {app::TeamId{11}, {{app::TeamId{12}, 1, 3}, {app::TeamId{11}, 3, 1}}};
+}
 
 std::int32_t stat(const TeamLibrary& library, std::size_t team, std::size_t offset) {
   return base::read_i32_le(library.teams[team].record, offset);
@@ -58,9 +61,10 @@ TEST(SeriesCredit, WinnerAndLoserFromZero) {
     std::size_t offset;
     std::int32_t winner, loser;
   };
-  for (const Expect e : {Expect{kTeamPlayedOffset, 1, 1}, Expect{kTeamWonOffset, 1, 0}, Expect{kTeamLostOffset, 0, 1},
-                         Expect{kTeamKillsOffset, 3, 1}, Expect{kTeamKilledOffset, 1, 3},
-                         Expect{kTeamDifferenceOffset, 2, -2}, Expect{kTeamPointsOffset, 27, -14}}) {
+  for (const Expect e :
+       {Expect{kTeamPlayedOffset, 1, 1}, Expect{kTeamWonOffset, 1, 0}, Expect{kTeamLostOffset, 0, 1},
+        Expect{kTeamKillsOffset, 3, 1}, Expect{kTeamKilledOffset, 1, 3}, Expect{kTeamDifferenceOffset, 2, -2},
+        Expect{kTeamPointsOffset, 27, -14}}) {
     EXPECT_EQ(stat(out, 0, e.offset), e.winner) << e.offset;
     EXPECT_EQ(stat(out, 1, e.offset), e.loser) << e.offset;
   }
@@ -111,7 +115,8 @@ TEST(SeriesCredit, ArithmeticWraps) {
   const auto credit = capture_series_credit(library, kRoster, 5);
   const auto applied = apply_series_credit(*credit, library, reds_win());
   ASSERT_TRUE(applied.has_value());
-  EXPECT_EQ(stat(applied->library, 0, team_library::kTeamKillsOffset), std::numeric_limits<std::int32_t>::min() + 2);
+  EXPECT_EQ(stat(applied->library, 0, team_library::kTeamKillsOffset),
+            std::numeric_limits<std::int32_t>::min() + 2);
 }
 
 TEST(SeriesCredit, CaptureRefusals) {

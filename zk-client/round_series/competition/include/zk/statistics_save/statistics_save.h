@@ -34,7 +34,8 @@ inline constexpr std::string_view kLibraryAbsentText =
     "The saved team library is absent. Competition statistics were not written.";
 inline constexpr std::string_view kChangedDuringSaveText =
     "The team library changed during competition save. Existing file retained.";
-inline constexpr std::string_view kSavedWithLibraryText = "Competition statistics saved with the team library.";
+inline constexpr std::string_view kSavedWithLibraryText =
+    "Competition statistics saved with the team library.";
 inline constexpr std::string_view kStatisticsSavedText = "Team competition statistics saved.";
 
 // One tumbet's health at the end of a round, as the runtime observed it.
@@ -66,8 +67,8 @@ void save_team_statistics(const StatisticsSave& save);
 
 // Nothing when the file holds exactly `expected`; the read's sentence, or the changed-file sentence
 // for an absent or different file.
-[[nodiscard]] std::optional<std::string> check_team_library_unchanged(const profile_content::ProfileContentFile& file,
-                                                                      const team_library::TeamLibrary& expected);
+[[nodiscard]] std::optional<std::string> check_team_library_unchanged(
+    const profile_content::ProfileContentFile& file, const team_library::TeamLibrary& expected);
 
 // True at the first row whose tumbet number is not 1 to 8, that repeats an earlier row's team and
 // tumbet, or that no accepted statistics row has.

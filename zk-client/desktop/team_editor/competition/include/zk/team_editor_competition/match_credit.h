@@ -28,10 +28,12 @@ inline constexpr std::string_view kDemonstrationText =
     "Automatic demonstration games do not change saved team statistics.";
 inline constexpr std::string_view kSaveLibraryFirstText =
     "Save your team library before starting to retain competition statistics.";
-inline constexpr std::string_view kNoCheckedPoolText = "Competition statistics require a checked selected team pool.";
+inline constexpr std::string_view kNoCheckedPoolText =
+    "Competition statistics require a checked selected team pool.";
 inline constexpr std::string_view kIdentitiesDisagreeText = "Competition setup identities disagree.";
 inline constexpr std::string_view kNoLibraryIdentityText =
-    "A selected team has no saved native library identity. Add and save it before starting to retain statistics.";
+    "A selected team has no saved native library identity. Add and save it before starting to retain "
+    "statistics.";
 inline constexpr std::string_view kSeveralLibraryIdentitiesText =
     "The selected team matches multiple saved library identities; statistics were not assigned by name.";
 
@@ -61,6 +63,7 @@ struct CreditSlots {
 void load_team_library_for_match(const MatchTeams& match, const CreditSlots& slots);
 
 // Whether the records are equal in every byte apart from the credited statistics words.
-[[nodiscard]] bool same_team_apart_from_statistics(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+[[nodiscard]] bool same_team_apart_from_statistics(std::span<const std::uint8_t> a,
+                                                   std::span<const std::uint8_t> b);
 
 }  // namespace zk::team_editor_competition

@@ -23,7 +23,8 @@ inline constexpr std::size_t kMinCreditTeams = 2;
 inline constexpr std::size_t kMaxCreditTeams = 6;
 inline constexpr std::string_view kCreditRecordTag = "zk-ordinary-series-credit-v1";
 
-inline constexpr std::string_view kInvalidRosterText = "The competition identity or selected library roster is invalid.";
+inline constexpr std::string_view kInvalidRosterText =
+    "The competition identity or selected library roster is invalid.";
 inline constexpr std::string_view kChooseTeamText = "Choose a team first.";
 inline constexpr std::string_view kRepeatedIdentityText =
     "Competition teams must have distinct app and saved library identities.";
@@ -70,16 +71,16 @@ struct AppliedCredit {
 };
 
 // Whether two libraries are the same in their counters, digest and every team (identity and record).
-[[nodiscard]] bool same_library(const team_library::TeamLibrary& a, const team_library::TeamLibrary& b) noexcept;
+[[nodiscard]] bool same_library(const team_library::TeamLibrary& a,
+                                const team_library::TeamLibrary& b) noexcept;
 
 // Pure.
-[[nodiscard]] std::expected<SeriesCredit, std::string> capture_series_credit(const team_library::TeamLibrary& library,
-                                                                            std::span<const CreditPair> roster,
-                                                                            std::uint64_t competition_id);
+[[nodiscard]] std::expected<SeriesCredit, std::string> capture_series_credit(
+    const team_library::TeamLibrary& library, std::span<const CreditPair> roster,
+    std::uint64_t competition_id);
 
 // Pure: the credited library, or the current one with the flag when it holds the credit already.
-[[nodiscard]] std::expected<AppliedCredit, std::string> apply_series_credit(const SeriesCredit& credit,
-                                                                           const team_library::TeamLibrary& current,
-                                                                           const DecidedCompetition& decided);
+[[nodiscard]] std::expected<AppliedCredit, std::string> apply_series_credit(
+    const SeriesCredit& credit, const team_library::TeamLibrary& current, const DecidedCompetition& decided);
 
 }  // namespace zk::series_credit
