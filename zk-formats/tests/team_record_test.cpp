@@ -189,5 +189,39 @@ TEST(GameTeams, Refusals) {
             "GAME speech bank has no terminator in its supported constructor span");
 }
 
+TEST(GameTeams, WindowEdgesAndTheCountFirst) {
+  // A 16-byte name and a 32-byte speech bank keep their terminators.
+  testkit::GameBlockContent full;
+  full.slots[0] = game_slot(std::string(16, 'N'));
+  full.slots[0]->speech_bank = std::string(32, 's');
+  const auto block = testkit::write_game_block(full);
+  const auto summaries = read_game_team_summaries(*read_game_configuration(block));
+  ASSERT_TRUE(summaries.has_value()) << summaries.error().message();
+  EXPECT_EQ((*summaries)[0].speech_bank.size(), 32u);
+  // A declared count of 7 refuses before the slot without a terminator is read.
+  testkit::GameBlockContent seven;
+  seven.slots[0] = game_slot(std::string(17, 'C'));
+  seven.declared_teams = 7;
+  const auto refused = testkit::write_game_block(seven);
+  EXPECT_EQ(read_game_team_summaries(*read_game_configuration(refused)).error().message(),
+            "GAME declares more than six selected teams");
+}
+
+TEST(TeamPoolError, DebugFormNamesTheVariantAndItsFieldsInOrder) {
+  TeamPoolError error;
+  error.kind = TeamPoolError::Kind::TooManyRecords;
+  error.first = 101;
+  error.second = 100;
+  EXPECT_EQ(error.debug_string(), "TooManyRecords { records: 101, maximum: 100 }");
+  error.kind = TeamPoolError::Kind::RecordIndexOutOfBounds;
+  error.first = 40;
+  error.second = 3;
+  EXPECT_EQ(error.debug_string(), "RecordIndexOutOfBounds { index: 40, records: 3 }");
+  error.kind = TeamPoolError::Kind::TruncatedRecord;
+  error.first = 412;
+  error.second = 7;
+  EXPECT_EQ(error.debug_string(), "TruncatedRecord { expected: 412, actual: 7 }");
+}
+
 }  // namespace
 }  // namespace zk::formats

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "zk/settings_file/user_folder.h"
+#include "zk/team_import/team_import.h"
 
 namespace zk::shell {
 namespace {
@@ -55,10 +56,18 @@ void remember_battle_setup(LastBattleSetupState& state, const battle_setup::Batt
   if (state.remembered == applied) return;
   if (auto saved = lbs_save(state, applied, protected_folders); !saved) {
     state.status = fmt::format("Setup applies for this run; not saved: {}", saved.error().message());
-    return;
+  } else {
+    state.status.clear();
   }
   state.remembered = applied;
-  state.status.clear();
+}
+
+std::vector<battle_setup::TeamId> remembered_team_ids(
+    std::span<const team_library::LibraryTeam> library, std::optional<base::Bytes> pool,
+    std::span<const std::int32_t, 6> slots, const std::optional<battle_setup::BattleSetup>& remembered) {
+  if (library.empty()) return remembered ? remembered->teams : std::vector<battle_setup::TeamId>{};
+  if (!pool) return {};
+  return team_import::match_pool_selection_to_library(*pool, slots, library);
 }
 
 }  // namespace zk::shell

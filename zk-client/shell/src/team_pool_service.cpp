@@ -1,7 +1,9 @@
-// The team library's selection as the shell's team pool service.
+// The team library's selection and the strict import of a GAME configuration's teams as the shell's
+// team pool service.
 #include "zk/shell/team_pool_service.h"
 
 #include "zk/shell/shell_state.h"
+#include "zk/team_import/team_import.h"
 #include "zk/team_library/team_pool_selection.h"
 
 namespace zk::shell {
@@ -14,8 +16,8 @@ std::expected<std::size_t, std::string> LibraryPoolTeams::select_pool_teams(
 }
 
 std::expected<PoolSlots, std::string> LibraryPoolTeams::select_pool_slots_from_game(
-    const formats::TeamPool& /*pool*/, base::Bytes /*game_configuration*/) const {
-  return std::unexpected(std::string(kNoTeamPool));
+    const formats::TeamPool& pool, base::Bytes game_configuration) const {
+  return team_import::import_game_team_selection(pool, game_configuration);
 }
 
 }  // namespace zk::shell

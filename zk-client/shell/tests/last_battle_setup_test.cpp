@@ -12,6 +12,7 @@
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/team_writer.h"
 
 namespace zk::shell {
 namespace {
@@ -96,7 +97,8 @@ TEST(LastBattleSetup, WithoutAUserFolderTheSetupAppliesForTheRunOnly) {
       "Your last battle setup was not loaded: No absolute user application-data directory is available");
   desktop->remember_applied_battle_setup(lbs_two_teams());
   EXPECT_EQ(state.status, "Setup applies for this run; not saved: user storage is unavailable");
-  EXPECT_EQ(state.remembered, std::nullopt);
+  // The run goes on with the applied setup.
+  EXPECT_EQ(state.remembered, lbs_two_teams());
 }
 
 TEST(LastBattleSetup, AnUnwritableSetupKeepsTheOldFile) {
@@ -113,12 +115,61 @@ TEST(LastBattleSetup, AnUnwritableSetupKeepsTheOldFile) {
   EXPECT_EQ(state.status,
             "Setup applies for this run; not saved: Battle setup holds an invalid team choice.");
   EXPECT_EQ(lbs_text_of(file), saved);
-  EXPECT_EQ(state.remembered, lbs_two_teams());
+  EXPECT_EQ(state.remembered, bad);
   // A user folder inside the opened game data is never written.
   const std::vector<std::string> protected_folders = {user.root()};
   remember_battle_setup(state, battle_setup::BattleSetup{}, protected_folders);
   EXPECT_NE(state.status.find("Setup applies for this run; not saved: "), std::string::npos);
   EXPECT_EQ(lbs_text_of(file), saved);
+}
+
+TEST(LastBattleSetup, OnlyAChangeIsWrittenAndOnce) {
+  testkit::GameFolder user;
+  LastBattleSetupState state;
+  load_last_battle_setup(
+      state, settings_file::open_record_storage(user.root(), settings_file::kBattleSetupRecord), {});
+  const fs::path file = fs::path(user.root()) / "play-setup-v1.conf";
+  remember_battle_setup(state, lbs_two_teams(), {});
+  ASSERT_TRUE(fs::exists(file));
+  // Frames with the same setup write nothing: a file put in its place stays.
+  lbs_put(file, "kept");
+  for (int frame = 0; frame < 3; ++frame) remember_battle_setup(state, lbs_two_teams(), {});
+  EXPECT_EQ(lbs_text_of(file), "kept");
+  battle_setup::BattleSetup changed = lbs_two_teams();
+  changed.wins = 3;
+  remember_battle_setup(state, changed, {});
+  EXPECT_EQ(lbs_text_of(file), battle_setup::encode_battle_setup(changed).value());
+  lbs_put(file, "kept");
+  remember_battle_setup(state, changed, {});
+  EXPECT_EQ(lbs_text_of(file), "kept");
+}
+
+TEST(LastBattleSetup, RememberedTeamsAreLibraryIdentities) {
+  std::vector<std::uint8_t> pool;
+  std::vector<team_library::LibraryTeam> library;
+  for (const char* name : {"Reds", "Blues"}) {
+    testkit::TeamRecordContent content;
+    content.name = name;
+    const std::vector<std::uint8_t> record = testkit::write_team_record(content);
+    pool.insert(pool.end(), record.begin(), record.end());
+    team_library::LibraryTeam team;
+    team.id = library.size() + 5;
+    std::copy(record.begin(), record.end(), team.record.begin());
+    library.push_back(team);
+  }
+  const std::array<std::int32_t, 6> slots{1, 0, -1, -1, -1, -1};
+  const std::optional<battle_setup::BattleSetup> stored = lbs_two_teams();
+  EXPECT_EQ(remembered_team_ids(library, base::Bytes(pool), slots, stored),
+            (std::vector<battle_setup::TeamId>{6, 5}));
+  // An empty or unloaded library keeps the stored teams.
+  EXPECT_EQ(remembered_team_ids({}, base::Bytes(pool), slots, stored),
+            (std::vector<battle_setup::TeamId>{3, 7}));
+  EXPECT_TRUE(remembered_team_ids({}, base::Bytes(pool), slots, std::nullopt).empty());
+  EXPECT_TRUE(remembered_team_ids(library, std::nullopt, slots, stored).empty());
+  // Two identical library teams name no team for a pool record of theirs that sits elsewhere.
+  const std::vector<team_library::LibraryTeam> twins = {{9, library[1].record}, library[0], library[1]};
+  EXPECT_EQ(remembered_team_ids(twins, base::Bytes(pool), slots, stored),
+            (std::vector<battle_setup::TeamId>{5}));
 }
 
 }  // namespace

@@ -39,22 +39,20 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/team_pool_service.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
-#include "zk/team_library/team_pool_selection.h"
 #include "zk/terrain_adoption/adoption.h"
 
 namespace zk::frontend_root {
 
 std::expected<std::size_t, std::string> SetupPoolTeams::select_pool_teams(
     const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const {
-  auto teams = team_library::select_pool_teams(pool, slots);
-  if (!teams) return std::unexpected(std::move(teams).error());
-  return teams->size();
+  return shell::LibraryPoolTeams{}.select_pool_teams(pool, slots);
 }
 
 std::expected<shell::PoolSlots, std::string> SetupPoolTeams::select_pool_slots_from_game(
-    const formats::TeamPool& /*pool*/, base::Bytes /*game_configuration*/) const {
-  return std::unexpected(std::string(shell::kNoTeamPool));
+    const formats::TeamPool& pool, base::Bytes game_configuration) const {
+  return shell::LibraryPoolTeams{}.select_pool_slots_from_game(pool, game_configuration);
 }
 
 std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSettings& settings) {

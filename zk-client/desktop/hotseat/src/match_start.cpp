@@ -151,6 +151,12 @@ std::expected<void, std::string> install_started_match(
   return {};
 }
 
+void start_series_credit(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services) {
+  begin_series_statistics(hotseat.statistics);
+  services.load_team_library_for_match(desktop, hotseat);
+  follow_captured_credit(hotseat.statistics);
+}
+
 std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& desktop, HotseatState& hotseat,
                                                      HotseatServices& services) {
   if (desktop.page() != shell::ShellPage::Setup || desktop.data_job_running())
@@ -168,7 +174,7 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
   const shell::ShellState before = desktop.shell();
   auto session = shell::start_setup_match(desktop.shell(), prepared->start);
   if (!session) return std::unexpected(std::move(session).error());
-  services.load_team_library_for_match(desktop);
+  start_series_credit(desktop, hotseat, services);
   return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
                                local_install_context(hotseat, std::move(prepared->replays)));
 }

@@ -56,7 +56,7 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
   std::expected<app::MatchSession, std::string> session = std::unexpected(std::string());
   if (record.request.kind == kNewMatch) {
     session = shell::start_setup_match(desktop.shell(), prepared->start);
-    if (session) services.load_team_library_for_match(desktop);
+    if (session) start_series_credit(desktop, hotseat, services);
   } else {
     const std::optional<std::uint32_t> seed =
         record.request.same_seed ? std::nullopt : std::optional<std::uint32_t>(prepared->start.seed);

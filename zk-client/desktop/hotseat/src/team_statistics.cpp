@@ -14,34 +14,16 @@ bool same_tumbet(const TumbetHealthRow& row, std::uint64_t team, std::uint8_t tu
   return row.team == team && row.tumbet == tumbet;
 }
 
-// The health rows against the round's accepted statistics rows and team observation.
+// The health rows against the round's accepted statistics rows and team observation: every accepted
+// tumbet has its one row, and every row's team is an observed one whose health its rows make up.
 std::expected<void, Refusal> check_round_rows(std::span<const TumbetHealthRow> rows,
                                               const app::RetainedRound& round) {
   const std::vector<app::TumbetStatisticsRow>& accepted = *round.statistics;
-  if (rows.empty() || rows.size() != accepted.size()) return std::unexpected(kHealthRowsMismatchText);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const TumbetHealthRow& row = rows[i];
-    if (row.tumbet < kFirstTumbetIndex || row.tumbet > kLastTumbetIndex)
-      return std::unexpected(kHealthRowsMismatchText);
-    for (std::size_t j = 0; j < i; ++j)
-      if (same_tumbet(rows[j], row.team, row.tumbet)) return std::unexpected(kHealthRowsMismatchText);
-    const bool matched = std::ranges::any_of(accepted, [&row](const app::TumbetStatisticsRow& s) {
-      return s.team_id.value == row.team && s.member == row.tumbet;
-    });
-    if (!matched) return std::unexpected(kHealthRowsMismatchText);
-  }
+  if (rows.empty() || rows.size() != accepted.size() || statistics_save::health_rows_mismatch(rows, accepted))
+    return std::unexpected(kHealthRowsMismatchText);
   if (!round.health) return std::unexpected(kNoTeamObservationText);
   const std::vector<app::HealthObservation>& teams = *round.health;
-  for (const app::HealthObservation& team : teams) {
-    std::int64_t sum = 0;
-    bool any = false;
-    for (const TumbetHealthRow& row : rows) {
-      if (row.team != team.team_id.value) continue;
-      any = true;
-      sum += std::max<std::int32_t>(row.health, 0);
-    }
-    if (!any || sum != team.health) return std::unexpected(kTeamHealthDisagreesText);
-  }
+  if (statistics_save::team_health_mismatch(teams, rows)) return std::unexpected(kTeamHealthDisagreesText);
   for (const TumbetHealthRow& row : rows) {
     const bool known = std::ranges::any_of(
         teams, [&row](const app::HealthObservation& team) { return team.team_id.value == row.team; });
@@ -120,6 +102,29 @@ std::expected<CompetitionAccounting, Refusal> account_round(
 }
 
 }  // namespace
+
+void begin_series_statistics(TeamStatisticsState& statistics) {
+  statistics.accounting.reset();
+  statistics.pending.reset();
+  statistics.series_credit.reset();
+  statistics.next_series_competition_id = 0;
+}
+
+void follow_captured_credit(TeamStatisticsState& statistics) {
+  if (statistics.series_credit && !statistics.accounting) statistics.accounting.emplace();
+}
+
+series_credit::DecidedCompetition decided_competition_of(const PendingStatistics& pending) {
+  series_credit::DecidedCompetition decided{pending.winner, {}};
+  for (const TeamCounter& team : pending.teams) {
+    std::uint32_t kills = 0;  // signed 32-bit sums that wrap
+    for (const app::TumbetStatisticsRow& row : pending.rows)
+      if (row.team_id.value == team.team) kills += static_cast<std::uint32_t>(row.kills);
+    decided.observations.push_back(
+        {app::TeamId{team.team}, static_cast<std::int32_t>(kills), static_cast<std::int32_t>(team.counter)});
+  }
+  return decided;
+}
 
 std::uint32_t count_unsettled_entries(std::span<const TumbetHealthRow> roster, std::uint64_t team) {
   return static_cast<std::uint32_t>(std::ranges::count_if(

@@ -117,7 +117,12 @@ class RecordingServices final : public HotseatServices {
     installed_context = context;
     return HotseatServices::install_match_runtime(desktop, session, std::move(runtime), context);
   }
-  void load_team_library_for_match(shell::DesktopState&) override { ++library_loads; }
+  // Set: the credit every match start captures.
+  std::optional<series_credit::SeriesCredit> credit;
+  void load_team_library_for_match(shell::DesktopState&, HotseatState& hotseat) override {
+    ++library_loads;
+    hotseat.statistics.series_credit = credit;
+  }
   [[nodiscard]] runtime::MatchServices match_services() override {
     runtime::MatchServices made;
     made.clock = clock;

@@ -10,6 +10,7 @@
 #include "zk/results_views/report_context.h"
 #include "zk/results_views/round_supplies_view.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 
 namespace zk::hotseat {
 namespace {
@@ -75,6 +76,54 @@ TEST(HotseatServicesSupplies, TheSetupsTeamsWithTheStockOfTheirSlots) {
   // Without a team pool there is nothing to show, and no sentence.
   d.desktop->shell().team_pool.reset();
   EXPECT_TRUE(std::holds_alternative<std::monostate>(services.stockpile_supply_preview(*d.desktop)));
+}
+
+// The base forms of the credit's capture and the statistics save, over the team pages a desktop
+// services hands them.
+class TeamPagesServices final : public HotseatServices {
+ public:
+  team_editor_storage::TeamEditorState* pages = nullptr;
+  team_editor_storage::TeamEditorState* team_pages(shell::DesktopState&) override { return pages; }
+};
+
+TEST(HotseatServicesCredit, WithoutTeamPagesNothingIsCapturedOrSaved) {
+  test::HotseatDesktop d;
+  TeamPagesServices services;
+  d.hotseat.statistics.notice = "kept";
+  services.load_team_library_for_match(*d.desktop, d.hotseat);
+  EXPECT_EQ(d.hotseat.statistics.notice, "kept");
+  d.hotseat.statistics.pending = PendingStatistics{{}, {{1, 0}, {2, 1}}, app::TeamId{1}};
+  d.hotseat.statistics.series_credit = series_credit::SeriesCredit{};
+  services.save_team_statistics(*d.desktop, d.hotseat.statistics);
+  EXPECT_EQ(d.hotseat.statistics.notice, "kept");
+  EXPECT_TRUE(d.hotseat.statistics.pending.has_value());
+}
+
+TEST(HotseatServicesCredit, TheTeamPagesLibraryIsCapturedAndCredited) {
+  test::HotseatDesktop d;
+  TeamPagesServices services;
+  team_editor_storage::TeamEditorState pages;
+  services.pages = &pages;
+  d.hotseat.demonstration_marker = true;
+  services.load_team_library_for_match(*d.desktop, d.hotseat);
+  EXPECT_EQ(d.hotseat.statistics.notice,
+            "Team statistics: Automatic demonstration games do not change saved team statistics.");
+  EXPECT_FALSE(d.hotseat.statistics.series_credit.has_value());
+
+  // A decided competition that is not the credit's is refused and stays staged for a retry.
+  team_library::TeamLibrary library;
+  library.teams = {{1, {}}, {2, {}}};
+  library.next_team_id = 3;
+  pages.library_state.current = library;
+  d.hotseat.statistics.series_credit = *series_credit::capture_series_credit(
+      library, std::vector<series_credit::CreditPair>{{app::TeamId{1}, 1}, {app::TeamId{2}, 2}}, 1);
+  d.hotseat.statistics.pending = PendingStatistics{{}, {{1, 0}}, app::TeamId{1}};
+  services.save_team_statistics(*d.desktop, d.hotseat.statistics);
+  EXPECT_EQ(
+      d.hotseat.statistics.notice,
+      "Team statistics were not saved: The decided competition does not match its captured library roster.");
+  EXPECT_TRUE(d.hotseat.statistics.pending.has_value());
+  EXPECT_EQ(pages.library_state.current, library);
 }
 
 }  // namespace

@@ -50,10 +50,12 @@ TEST(LocalMatchFlow, TheMatchHostsDriveReportsTheEndToTheStatistics) {
   LocalMatchFlow flow(std::move(owned));
   flow.state().settings = d.hotseat.settings;
   flow.state().seed = d.hotseat.seed;
-  flow.state().statistics.accounting.emplace();
+  // The match start captures a credit, so the series keeps its accounting.
+  services.credit = series_credit::SeriesCredit{};
   ASSERT_TRUE(flow.begin(*d.desktop).has_value());
   ASSERT_NE(d.desktop->match_runtime(), nullptr);
   ASSERT_TRUE(d.desktop->match_fields().running_match.has_value());
+  EXPECT_TRUE(flow.state().statistics.accounting.has_value());
 
   // The window reports its root viewport focused, as a running program's does.
   ui::UiContext context;

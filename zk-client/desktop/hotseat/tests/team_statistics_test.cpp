@@ -5,8 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "zk/base/bytes.h"
+#include "zk/formats/team_record.h"
+#include "zk/team_editor_competition/match_credit.h"
+#include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_library/team_library.h"
+#include "zk/team_library/team_library_document.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/team_writer.h"
 
 namespace zk::hotseat {
 namespace {
@@ -246,6 +258,90 @@ TEST(TeamStatistics, UnsettledEntriesAreTheTeamsTumbetsAtZero) {
   EXPECT_EQ(count_unsettled_entries(roster, 1), 2u);
   EXPECT_EQ(count_unsettled_entries(roster, 2), 1u);
   EXPECT_EQ(count_unsettled_entries(roster, 3), 0u);
+}
+
+team_library::TeamRecord credited_record(const std::string& name) {
+  testkit::TeamRecordContent content;
+  content.name = name;
+  for (std::size_t i = 0; i < content.tumbets.size(); ++i) content.tumbets[i] = name + std::to_string(i + 1);
+  const std::vector<std::uint8_t> bytes = testkit::write_team_record(content);
+  team_library::TeamRecord record{};
+  std::copy_n(bytes.begin(), record.size(), record.begin());
+  record[team_library::kTeamActivityOffset] = 1;
+  return record;
+}
+
+// A first-to-2 series of two rounds: the credit captured again before the second round keeps the
+// first round's observations, so the decided series credits the kills and losses of both.
+TEST(TeamStatistics, ASeriesCreditsEveryRoundItObserved) {
+  testkit::GameFolder user;
+  team_library::TeamLibrary library;
+  library.teams = {{1, credited_record("Reds")}, {2, credited_record("Blues")}};
+  library.next_team_id = 3;
+  user.add_file("teams-v1.zklib", team_library::encode_team_library(library));
+  team_editor_storage::TeamEditorState pages;
+  pages.library_state = team_library::open_team_library_document(library);
+  std::vector<std::uint8_t> pool_bytes(library.teams[0].record.begin(), library.teams[0].record.end());
+  pool_bytes.insert(pool_bytes.end(), library.teams[1].record.begin(), library.teams[1].record.end());
+  const formats::TeamPool pool = *formats::retain_team_pool(pool_bytes);
+  team_editor_competition::MatchTeams match;
+  match.user_folder = user.root();
+  match.working = &pages.library_state.current;
+  match.pool = &pool;
+  match.slots = {0, 1, -1, -1, -1, -1};
+  match.app_teams = {app::TeamId{1}, app::TeamId{2}};
+
+  Accounting a;
+  begin_series_statistics(a.statistics);
+  EXPECT_FALSE(a.statistics.accounting.has_value());
+  const auto capture = [&] {
+    team_editor_competition::load_team_library_for_match(
+        match, {a.statistics.series_credit, a.statistics.notice, a.statistics.next_series_competition_id});
+    follow_captured_credit(a.statistics);
+  };
+  capture();
+  ASSERT_TRUE(a.statistics.series_credit.has_value()) << a.statistics.notice;
+  const std::vector<TumbetHealthRow> rows{{1, 30, 1}, {2, 0, 1}};
+  a.add_round(round_of(1, rows));
+  a.record(rows);
+  EXPECT_EQ(a.statistics.notice, kStatisticsRetainedText);
+  capture();
+  ASSERT_TRUE(a.statistics.series_credit.has_value()) << a.statistics.notice;
+  EXPECT_EQ(a.statistics.series_credit->competition_id, 2u);
+  ASSERT_EQ(a.statistics.accounting->entries.size(), 1u);
+
+  a.series.outcome = {kSeriesWinner, false, app::TeamId{1}};
+  app::TumbetStatisticsRow reds = stat(1, 1);
+  reds.kills = 2;  // one in each round
+  a.series.summed = std::vector<app::TumbetStatisticsRow>{reds, stat(2, 1)};
+  a.add_round(round_of(2, rows));
+  a.record(rows);
+  ASSERT_TRUE(a.statistics.pending.has_value()) << a.statistics.notice;
+  std::optional<series_credit::DecidedCompetition> decided = decided_competition_of(*a.statistics.pending);
+  EXPECT_EQ(decided->observations,
+            (std::vector<series_credit::TeamObservation>{{app::TeamId{1}, 2, 0}, {app::TeamId{2}, 0, 2}}));
+  statistics_save::save_team_statistics({.series_credit = a.statistics.series_credit,
+                                         .decided_competition = decided,
+                                         .competition_status = a.statistics.notice,
+                                         .team_pages = pages,
+                                         .user_folder = user.root()});
+  EXPECT_EQ(a.statistics.notice, statistics_save::kStatisticsSavedText);
+  std::ifstream in(user.path("teams-v1.zklib"), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const team_library::TeamLibrary saved = *team_library::decode_team_library(bytes);
+  const auto word = [&saved](std::size_t team, std::size_t offset) {
+    return base::read_i32_le(saved.teams[team].record, offset);
+  };
+  EXPECT_EQ(word(0, team_library::kTeamKillsOffset), 2);
+  EXPECT_EQ(word(0, team_library::kTeamPointsOffset), 25);
+  EXPECT_EQ(word(1, team_library::kTeamKilledOffset), 2);
+  EXPECT_EQ(word(1, team_library::kTeamPointsOffset), -16);
+
+  // The next series starts afresh.
+  begin_series_statistics(a.statistics);
+  EXPECT_FALSE(a.statistics.accounting.has_value());
+  EXPECT_FALSE(a.statistics.series_credit.has_value());
+  EXPECT_EQ(a.statistics.next_series_competition_id, 0u);
 }
 
 }  // namespace

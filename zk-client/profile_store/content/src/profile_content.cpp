@@ -33,11 +33,11 @@ constexpr std::size_t kGuardedHeaderBytes = 12;
   return std::unexpected(std::string(text));
 }
 
-// The write of `write_profile_content`, with the cancellation flag when there is one.
-[[nodiscard]] std::expected<void, std::string> write_content(const ProfileContentFile& file,
-                                                             std::span<const std::uint8_t> bytes,
-                                                             const std::atomic<bool>* cancel,
-                                                             const std::function<void()>& before_replace) {
+// The write of `write_profile_content`, with the cancellation flag and the caller's gate when there
+// are ones.
+[[nodiscard]] std::expected<void, std::string> write_content(
+    const ProfileContentFile& file, std::span<const std::uint8_t> bytes, const std::atomic<bool>* cancel,
+    const std::function<void()>& before_replace, const settings_file::SaveGate* caller_gate = nullptr) {
   const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
   if (cancelled()) return refused(kContentCancelled);
   if (bytes.size() > file.limit) return refused(kUserContentTooLarge);
@@ -61,6 +61,7 @@ constexpr std::size_t kGuardedHeaderBytes = 12;
     if (!writing && before_replace) before_replace();
     writing = false;
     if (cancelled()) return refused(kContentCancelled);
+    if (caller_gate != nullptr && *caller_gate) return (*caller_gate)();
     return {};
   };
   auto saved = save_via_temporary_file(destination, bytes, gate, file);
@@ -212,6 +213,13 @@ std::expected<void, settings_file::TemporarySaveError> save_via_temporary_file(
 std::expected<void, std::string> write_profile_content(const ProfileContentFile& file,
                                                        std::span<const std::uint8_t> bytes) {
   return write_content(file, bytes, nullptr, {});
+}
+
+std::expected<void, std::string> write_profile_content_gated(const ProfileContentFile& file,
+                                                             std::span<const std::uint8_t> bytes,
+                                                             const settings_file::SaveGate& gate,
+                                                             const std::function<void()>& before_replace) {
+  return write_content(file, bytes, nullptr, before_replace, &gate);
 }
 
 std::expected<void, std::string> write_profile_content_cancellable(

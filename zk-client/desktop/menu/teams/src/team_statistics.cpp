@@ -1,11 +1,11 @@
-// The statistics table's order and cells. The order is built by stable insertion, so that teams
-// that compare equal under the key keep their library order.
+// The statistics table's order, the team library's ranking, and its cells.
 #include "zk/menu_teams/team_statistics.h"
 
 #include <fmt/format.h>
 #include <algorithm>
 
 #include "zk/base/windows_1252.h"
+#include "zk/team_library/team_ranking.h"
 
 namespace zk::menu_teams {
 namespace {
@@ -15,22 +15,6 @@ constexpr std::array<std::string_view, kStatisticsSortKeys> kColumnNames = {
 
 // The record offsets of the numeric columns in the order of the sort keys 1 to 7.
 constexpr std::array<std::size_t, kStatisticsColumns> kColumnOffsets = {404, 364, 360, 376, 380, 400, 408};
-
-// Whether `a` goes before `b`.
-bool precedes(const LibraryTeam& a, const LibraryTeam& b, TeamStatisticsSort key) {
-  const std::uint32_t ca = static_cast<std::uint32_t>(team_library::team_controller(a.record));
-  const std::uint32_t cb = static_cast<std::uint32_t>(team_library::team_controller(b.record));
-  if (ca != cb) return ca < cb;
-  if (key == TeamStatisticsSort::TeamName) {
-    return std::ranges::lexicographical_compare(team_library::team_name_bytes(a.record),
-                                                team_library::team_name_bytes(b.record));
-  }
-  const std::size_t offset = kColumnOffsets[static_cast<std::size_t>(key) - 1];
-  const std::int32_t va = team_library::team_statistic(a.record, offset);
-  const std::int32_t vb = team_library::team_statistic(b.record, offset);
-  const bool ascending = key == TeamStatisticsSort::Lost || key == TeamStatisticsSort::Killed;
-  return ascending ? va < vb : va > vb;
-}
 
 }  // namespace
 
@@ -47,11 +31,9 @@ TeamStatisticsSort step_statistics_sort(TeamStatisticsSort key, std::int32_t ste
 std::vector<LibraryTeam> sorted_team_statistics(std::span<const LibraryTeam> teams, TeamStatisticsSort key) {
   std::vector<LibraryTeam> order;
   order.reserve(teams.size());
-  for (const LibraryTeam& team : teams) {
-    const auto place =
-        std::ranges::find_if(order, [&](const LibraryTeam& placed) { return precedes(team, placed, key); });
-    order.insert(place, team);
-  }
+  for (const LibraryTeam* team :
+       team_library::rank_library_teams(teams, static_cast<team_library::RankingColumn>(key)))
+    order.push_back(*team);
   return order;
 }
 

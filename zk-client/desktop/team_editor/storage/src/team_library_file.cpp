@@ -46,16 +46,24 @@ std::expected<profile_content::ProfileContentFile, std::string> team_library_con
   return file;
 }
 
+std::expected<std::optional<team_library::TeamLibrary>, std::string> read_team_library_file(
+    const profile_content::ProfileContentFile& file) {
+  auto bytes = profile_content::read_profile_content(file);
+  if (!bytes) return std::unexpected(std::move(bytes).error());
+  if (!bytes->has_value()) return std::optional<team_library::TeamLibrary>{};
+  auto library = team_library::decode_team_library(**bytes);
+  if (!library) return std::unexpected(std::move(library.error()));
+  return std::optional<team_library::TeamLibrary>(std::move(*library));
+}
+
 std::expected<team_library::TeamLibraryDocument, std::string> load_team_library_file(
     std::string_view folder) {
   auto file = team_library_content_file(std::string(folder));
   if (!file) return std::unexpected(std::move(file).error());
-  auto bytes = profile_content::read_profile_content(*file);
-  if (!bytes) return std::unexpected(std::move(bytes).error());
-  if (!bytes->has_value()) return team_library::TeamLibraryDocument{};
-  auto library = team_library::decode_team_library(**bytes);
-  if (!library) return std::unexpected(std::move(library.error()));
-  return team_library::open_team_library_document(std::move(*library));
+  auto library = read_team_library_file(*file);
+  if (!library) return std::unexpected(std::move(library).error());
+  if (!library->has_value()) return team_library::TeamLibraryDocument{};
+  return team_library::open_team_library_document(std::move(**library));
 }
 
 std::expected<team_library::TeamLibrary, std::string> save_team_library_file(

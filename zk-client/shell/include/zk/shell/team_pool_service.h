@@ -37,8 +37,8 @@ class TeamPoolService {
   TeamPoolService& operator=(const TeamPoolService&) = default;
 };
 
-// The team library's own selection, the one the match preparation makes, counted; it imports no GAME
-// configuration's teams (a stored setup and the setup rules name their slots themselves).
+// The team library's own selection, the one the match preparation makes, counted; a GAME
+// configuration's teams are found in the pool by the strict team import.
 class LibraryPoolTeams final : public TeamPoolService {
  public:
   [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(

@@ -9,6 +9,7 @@
 #include "zk/base/windows_1252.h"
 #include "zk/formats/team_record.h"
 #include "zk/team_library/team_pool_selection.h"
+#include "zk/team_library/team_ranking.h"
 
 namespace zk::setup_roster {
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr std::int32_t kFirstMiddleBand = 34;
 constexpr std::int32_t kFirstHardBand = 67;
-constexpr std::uint8_t kLostColumn = 3;
-constexpr std::uint8_t kKilledColumn = 5;
 
 base::Bytes record_at(base::Bytes pool, std::uint64_t index) {
   return pool.subspan(static_cast<std::size_t>(index) * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
@@ -74,28 +73,9 @@ std::optional<std::uint64_t> single_selected_human_team(const SetupTeamsState& s
 
 std::vector<std::uint64_t> competition_ranking(std::uint8_t column, base::Bytes pool) {
   ZK_CHECK(column < kStatisticsColumns, "competition ranking column beyond the table");
-  const std::size_t count = pool.size() / formats::kTeamRecordBytes;
-  // True when team a ranks strictly before team b.
-  const auto before = [&](std::uint64_t a, std::uint64_t b) {
-    const base::Bytes ra = record_at(pool, a);
-    const base::Bytes rb = record_at(pool, b);
-    const std::int32_t ca = controller_word(ra);
-    const std::int32_t cb = controller_word(rb);
-    if (ca != cb) return ca < cb;
-    if (column == 0) return std::ranges::lexicographical_compare(name_bytes(ra), name_bytes(rb));
-    const std::int32_t va = record_i32(ra, kColumnOffsets[column]);
-    const std::int32_t vb = record_i32(rb, kColumnOffsets[column]);
-    return (column == kLostColumn || column == kKilledColumn) ? va < vb : va > vb;
-  };
-  // Insertion keeps equal teams in pool order.
-  std::vector<std::uint64_t> order;
-  order.reserve(count);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    auto at = order.end();
-    while (at != order.begin() && before(i, *(at - 1))) --at;
-    order.insert(at, i);
-  }
-  return order;
+  const std::vector<std::size_t> ranked =
+      team_library::rank_pool_teams(static_cast<team_library::RankingColumn>(column), pool);
+  return {ranked.begin(), ranked.end()};
 }
 
 }  // namespace zk::setup_roster

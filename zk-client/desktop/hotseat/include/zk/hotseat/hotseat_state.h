@@ -61,6 +61,9 @@ struct DataSourceState;
 namespace zk::mission_progress {
 struct MissionState;
 }  // namespace zk::mission_progress
+namespace zk::team_editor_storage {
+struct TeamEditorState;
+}  // namespace zk::team_editor_storage
 
 namespace zk::hotseat {
 
@@ -128,8 +131,14 @@ class HotseatServices {
       shell::DesktopState& desktop, const app::MatchSession& session,
       std::unique_ptr<view_assembly::RunningLocalMatch> runtime,
       const match_hosting::MatchInstallContext& context);
-  // Loads the team library for the started match; its result is not used. The stand-in does nothing.
-  virtual void load_team_library_for_match(shell::DesktopState& /*desktop*/) {}
+  // The team pages' state whose working library a series' credit is captured from and credited
+  // into; none while the desktop keeps no team pages, and then no series is credited.
+  [[nodiscard]] virtual team_editor_storage::TeamEditorState* team_pages(shell::DesktopState& /*desktop*/) {
+    return nullptr;
+  }
+  // Captures the competition credit of the started match from the saved and the working team
+  // library into the statistics' credit, or says on their notice why there is none.
+  virtual void load_team_library_for_match(shell::DesktopState& desktop, HotseatState& hotseat);
   // The caller's services of the runtime (clock, audio, sounds, recorder). The base form gives the
   // system's steady clock and no audio, until the match's audio is wired.
   [[nodiscard]] virtual runtime::MatchServices match_services();
@@ -188,9 +197,10 @@ class HotseatServices {
                                                                           HotseatState& /*hotseat*/) {
     return std::string(kMissionsUnavailableText);
   }
-  // Saves the staged team statistics into the team library; it reports its own failures on the
-  // statistics notice. The stand-in keeps them staged.
-  virtual void save_team_statistics(shell::DesktopState& /*desktop*/, TeamStatisticsState& /*statistics*/) {}
+  // Saves the staged team statistics into the team pages' library and its file; the outcome is on
+  // the statistics notice, and a failure keeps them staged for a retry. Without team pages they stay
+  // staged.
+  virtual void save_team_statistics(shell::DesktopState& desktop, TeamStatisticsState& statistics);
   // The round series' verdict and summed statistics that the competition accounting asks for. The
   // stand-in knows no winner, so an accounting keeps its statistics until the series item decides.
   [[nodiscard]] virtual const CompetitionSeries& competition_series() const;

@@ -100,6 +100,10 @@ struct PreparedRuntime {
 [[nodiscard]] std::expected<PreparedRuntime, std::string> prepare_hotseat_runtime(
     const preparation::MatchPreparationInputs& inputs, HotseatServices& services);
 
+// A new series starts with the local match: its statistics begin afresh and the match's competition
+// credit is captured.
+void start_series_credit(shell::DesktopState& desktop, HotseatState& hotseat, HotseatServices& services);
+
 // The canonical game-data folders that user records must stay out of.
 [[nodiscard]] std::vector<std::string> seed_protected_folders(const shell::DesktopState& desktop);
 

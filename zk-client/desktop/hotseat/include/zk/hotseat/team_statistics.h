@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "zk/app/app_state.h"
+#include "zk/series_credit/series_credit.h"
+#include "zk/statistics_save/statistics_save.h"
 
 namespace zk::hotseat {
 
@@ -50,12 +52,7 @@ inline constexpr std::uint8_t kFirstTumbetIndex = 1;
 inline constexpr std::uint8_t kLastTumbetIndex = 8;
 
 // One tumbet's health at the end of a round, as the runtime observed it.
-struct TumbetHealthRow {
-  std::uint64_t team = 0;
-  std::int32_t health = 0;
-  std::uint8_t tumbet = 0;  // 1 to 8 within the team
-  friend bool operator==(const TumbetHealthRow&, const TumbetHealthRow&) = default;
-};
+using statistics_save::TumbetHealthRow;
 
 struct AccountingEntry {
   std::vector<TumbetHealthRow> health;
@@ -98,9 +95,28 @@ struct PendingStatistics {
 struct TeamStatisticsState {
   // None: the series keeps no competition accounting and nothing is recorded.
   std::optional<CompetitionAccounting> accounting;
+  // The decided competition awaiting its save.
   std::optional<PendingStatistics> pending;
+  // The competition status.
   std::string notice;
+  // The credit captured before the series' latest match, and the competition identity its next
+  // match takes.
+  std::optional<series_credit::SeriesCredit> series_credit;
+  std::uint64_t next_series_competition_id = 0;
 };
+
+// A new series starts: the accounting of the series before it, its decided competition and its
+// credit go, and the competition identities count from 0 again. Only a new series clears the
+// accounting: the credit captured again before a later match of the same series keeps the rounds
+// already observed, so that the decided series credits all of them.
+void begin_series_statistics(TeamStatisticsState& statistics);
+// After the credit's capture: a captured credit starts the accounting of the series unless it runs
+// already; without one the series records nothing.
+void follow_captured_credit(TeamStatisticsState& statistics);
+
+// The decided competition of the staged statistics: the winner, and per team its kills summed over
+// the series' tumbet rows and its counter of tumbets without health as the tumbets it lost.
+[[nodiscard]] series_credit::DecidedCompetition decided_competition_of(const PendingStatistics& pending);
 
 // The round series' verdict as the accounting reads it.
 inline constexpr std::uint8_t kSeriesUndecided = 0;

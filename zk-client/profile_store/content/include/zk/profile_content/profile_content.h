@@ -108,6 +108,12 @@ struct UserStorage {
 // through a temporary slot only once they are complete.
 [[nodiscard]] std::expected<void, std::string> write_profile_content(const ProfileContentFile& file,
                                                                      std::span<const std::uint8_t> bytes);
+// The same with the caller's gate run before the bytes are written and again before the replace: a
+// gate that refuses leaves the stored file as it was. `before_replace` runs just before the gate's
+// second run (tests change the file there).
+[[nodiscard]] std::expected<void, std::string> write_profile_content_gated(
+    const ProfileContentFile& file, std::span<const std::uint8_t> bytes, const settings_file::SaveGate& gate,
+    const std::function<void()>& before_replace = {});
 // The same with a job's cancellation flag, tested first, before the bytes are written and before
 // the replace. `before_replace` runs just before that last test (tests raise the flag there).
 [[nodiscard]] std::expected<void, std::string> write_profile_content_cancellable(

@@ -31,6 +31,11 @@ inline constexpr std::string_view kTeamLibraryRecordTag = "ZKTEAMS";
 [[nodiscard]] std::expected<profile_content::ProfileContentFile, std::string> team_library_content_file(
     std::string folder, std::vector<std::string> game_data_roots = {});
 
+// The library in the content file, none when there is no file, or the read's or the decoder's
+// sentence.
+[[nodiscard]] std::expected<std::optional<team_library::TeamLibrary>, std::string> read_team_library_file(
+    const profile_content::ProfileContentFile& file);
+
 // Reads the library from the folder as a document over it (an absent file is an empty library); a
 // damaged file gives the decoder's sentence.
 [[nodiscard]] std::expected<team_library::TeamLibraryDocument, std::string> load_team_library_file(
