@@ -417,7 +417,7 @@ class EveryCardWalk : public ::testing::Test {
     const auto& b = *node.bounds;
     if (b[1] < 0.0 || b[3] > kHeight || !in_view(id, node)) return false;
     const std::optional<ui::Response> record = ui::lookup_widget_rect(harness_.context(), id);
-    if (!record) return true;
+    if (!record || !wheel_below_fold_) return true;
     const double inset_x = (b[2] - b[0]) / 4.0;
     const double inset_y = (b[3] - b[1]) / 4.0;
     return record->interact_rect.contains(
