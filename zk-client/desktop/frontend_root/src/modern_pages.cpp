@@ -317,6 +317,13 @@ class ModernMenuPages final : public menu::MenuScreenPages {
         const bool leave = menu_teams::menu_teams_page(teams_desktop_, teams_->editor, teams_->page, frame,
                                                        content, state.transition_start);
         teams_desktop_.lend_frame(nullptr);
+        // Confirm edits the focused team; on the team the form already shows it has nothing to do,
+        // so the footer does not offer it there.
+        if (teams_->page.overlay == menu_teams::TeamsOverlay::None && teams_->editor.selection &&
+            frame.focus.focused ==
+                ui::widget_id_from_key_index(menu_teams::kTeamsRosterKey, *teams_->editor.selection))
+          state.page_prompts = std::vector<menu::MenuPromptEntry>{{menu::MenuAction::Extra, "Randomise"},
+                                                                  {menu::MenuAction::Back, "Back"}};
         if (leave && !frame.focus.actions.back) state.events.push_back({menu::MenuRootEventKind::Back, 0});
         return true;
       }

@@ -2,12 +2,13 @@
 // kit over the program's desktop with the root frame installed as the program installs it, on a game
 // folder of the three required files and a team file of three teams (no missions, no earlier-game
 // artwork) and a user folder of the test's own. From the title the walk visits every card of the
-// home page and every tab of the pages they open, and on each page presses every enabled button in
-// view: each press must change something a user can tell (the page, the state the accessibility tree
-// shows, or a sentence), and no page may be the shell's bare page (the page frame with nothing in it)
-// unless the press asked to leave. Every card is left once by Escape and once by the on-screen back
-// control, and both lead to the home page. After the walk no background job may still be running
-// once its workers have had 10 s to end.
+// home page and every tab of the pages they open, and on each page presses every enabled button,
+// turning the wheel to those below the fold as a user would: each press must change something a
+// user can tell (the page, the state the accessibility tree shows, or a sentence; a dialog it asks
+// for is answered as this desktop answers, that none can open), and no page may be the shell's bare
+// page (the page frame with nothing in it) unless the press asked to leave. Every card is left once by Escape
+// and once by the on-screen back control, and both lead to the home page. After the walk no background job
+// may still be running once its workers have had 10 s to end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "desktop_walk.h"
@@ -59,6 +62,10 @@ constexpr double kFrameSeconds = 0.05;
 constexpr int kNoticeFrames = 60;
 // Steps of Escape or back that reach the home page from the deepest page of the walk.
 constexpr int kWayHomeSteps = 8;
+// One notch of the wheel, in points, and the most notches a page's scroll area needs to show its
+// last control.
+constexpr float kWheelStep = 40.0F;
+constexpr int kWheelNotches = 80;
 
 // The team file of the folder: three human teams.
 std::vector<std::uint8_t> three_teams() {
@@ -93,31 +100,6 @@ constexpr std::array<QuietPress, 7> kQuietPresses{{
     {"Teams", "Cancel", false},
 }};
 
-// Presses still left quiet, each for the item that will give it an answer; a press that is not in
-// either table and changes nothing fails the walk.
-constexpr std::array<QuietPress, 14> kLeftQuiet{{
-    // The footer's prompts that act on the focused row or the chosen terrain, which a pointer's
-    // clicks leave without one.
-    {"Settings", "Click Change", false},
-    {"Teams", "Click Edit", false},
-    {"Workshop Terrain", "X Use terrain", false},
-    // A binding's cell, whose click by the pointer shows nothing new.
-    {"Settings Controls", "", true},
-    // The playlist's order and preview buttons over an empty playlist.
-    {"Settings Music", "Move up", false},
-    {"Settings Music", "Move down", false},
-    {"Settings Music", "Preview", false},
-    {"Settings Music", "Shuffle order", false},
-    // The file dialog that opens, which the walk does not see.
-    {"Workshop Terrain", "Import bitmap\u2026", false},
-    // The other cards while a tool is open over them.
-    {"Workshop ", "Options: ", true},
-    {"Workshop ", "Weapons: ", true},
-    {"Workshop ", "Terrain: ", true},
-    {"Workshop ", "Voices: ", true},
-    {"Workshop ", "Player card", true},
-}};
-
 bool listed(std::span<const QuietPress> table, std::string_view page, std::string_view name) {
   return std::ranges::any_of(table, [&](const QuietPress& quiet) {
     return page.starts_with(quiet.page) && (quiet.prefix ? name.starts_with(quiet.name) : name == quiet.name);
@@ -126,7 +108,7 @@ bool listed(std::span<const QuietPress> table, std::string_view page, std::strin
 
 bool may_stay_quiet(std::string_view page, std::string_view name) {
   if (name.starts_with("Mission ") && !name.ends_with(", locked")) return true;
-  return listed(kQuietPresses, page, name) || listed(kLeftQuiet, page, name);
+  return listed(kQuietPresses, page, name);
 }
 
 // One page of the walk: how to open it from the home page, and its name in a failure's message.
@@ -153,7 +135,13 @@ class EveryCardWalk : public ::testing::Test {
       // The menu's clock moves on as a person's frames would, so that notices and cards that wait
       // for time end.
       harness_.advance_time(kFrameSeconds);
-      static_cast<void>(harness_.frame());
+      const ui::FrameOutput& output = harness_.frame();
+      // The window of this desktop has no file or folder dialog: one asked for is answered so.
+      for (const auto& [viewport, out] : output.viewport_outputs)
+        for (const ui::PlatformCommand& command : out.commands)
+          if (std::holds_alternative<ui::CommandPickFile>(command) ||
+              std::holds_alternative<ui::CommandPickFolder>(command))
+            dialog_asked_ = true;
     });
     ASSERT_TRUE(steps_->until_jobs_done()) << "the game folder's inspection";
     ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
@@ -209,7 +197,10 @@ class EveryCardWalk : public ::testing::Test {
     lines.push_back("match " + std::to_string(desktop_->match_runtime() != nullptr));
     lines.push_back("picker " + std::to_string(desktop_->folder_picker_open()));
     for (const auto& [id, node] : harness_.tree().nodes) {
-      std::string line = std::to_string(static_cast<int>(node.role)) + " " + ui_testkit::node_name(node);
+      // The widget's id with its text, so that rows that trade places (a list put in another order)
+      // read differently although the same texts remain.
+      std::string line = std::to_string(static_cast<int>(node.role)) + " " + ui_testkit::node_name(node) +
+                         " #" + std::to_string(id.value);
       if (node.value) line += " =" + *node.value;
       if (node.description) line += " :" + *node.description;
       if (node.toggled) line += *node.toggled ? " on" : " off";
@@ -291,26 +282,39 @@ class EveryCardWalk : public ::testing::Test {
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_FALSE(bare_page()) << page.name << " is the shell's bare page";
     std::vector<std::string> pressed;
-    for (int guard = 0; guard < 200; ++guard) {
+    for (int guard = 0; guard < 400; ++guard) {
       // The next enabled button in view that was not pressed yet, in the order of the tree. A button
       // whose middle its scroll area's clip hides (below the fold of a page, under the page frame's
-      // navigation row) is not in view.
+      // navigation row) is not in view: when every button in view was pressed, the wheel brings the
+      // first such one into view.
       const ui::AccessNode* next = nullptr;
       std::string next_name;
+      std::optional<ui::WidgetId> hidden;
       for (const auto& [id, node] : harness_.tree().nodes) {
-        // A button that stands for the choice already made (the selected row) has nothing to change.
+        // A button that stands for the choice already made (the selected row, the preset in force)
+        // has nothing to change.
         if (node.role != Role::Button || node.disabled || !node.bounds ||
-            node.selected == std::optional<bool>(true))
+            node.selected == std::optional<bool>(true) || node.toggled == std::optional<bool>(true))
           continue;
         const auto& b = *node.bounds;
-        if (b[0] < 0.0 || b[1] < 0.0 || b[2] > kWidth || b[3] > kHeight || b[2] <= b[0] || b[3] <= b[1])
-          continue;
+        if (b[0] < 0.0 || b[2] > kWidth || b[2] <= b[0] || b[3] <= b[1]) continue;
         const std::string name = ui_testkit::node_name(node);
         if (std::ranges::find(pressed, name) != pressed.end()) continue;
-        if (!in_view(id, node)) continue;
+        if (!shown(id, node)) {
+          if (!hidden) hidden = id;
+          continue;
+        }
         next = &node;
         next_name = name;
         break;
+      }
+      if (next == nullptr && hidden && wheel_below_fold_) {
+        const std::string name = ui_testkit::node_name(*harness_.node(*hidden));
+        if (!scroll_into_view(*hidden)) {
+          ADD_FAILURE() << page.name << " › " << name << ": the wheel does not bring it into view";
+          pressed.push_back(name);
+        }
+        continue;
       }
       if (next == nullptr) return;
       pressed.push_back(next_name);
@@ -319,15 +323,27 @@ class EveryCardWalk : public ::testing::Test {
       // A notice that still shows takes the clicks of its frames: the press waits until it is gone.
       until_no_notice();
       const std::string before = fingerprint();
+      const std::string focused_before = steps_->focused();
+      // The footer's prompts act on the focused control: Confirm does what it does, and Clear on a
+      // binding that is already unbound has nothing to clear.
+      const bool quiet_allowed = may_stay_quiet(page.name, next_name) ||
+                                 (next_name.starts_with("Click ") && focused_may_stay_quiet(page.name)) ||
+                                 (next_name == "X Clear" && focused_before.ends_with(": \u2014"));
       const bool leaving = next_name == frontend_ui::kExitText || next_name.ends_with(" Back") ||
                            next_name.ends_with(" Quit") || next_name == frontend_ui::kBackText ||
                            next_name == frontend_ui::kCancelText || next_name == "Quit" ||
                            next_name.starts_with("Quit");
+      dialog_asked_ = false;
       ASSERT_TRUE(steps_->click(next)) << where_;
       settle();
+      if (std::exchange(dialog_asked_, false)) {
+        harness_.answer_dialog_unavailable();
+        settle();
+      }
       const std::string after = fingerprint();
-      if (!may_stay_quiet(page.name, next_name))
-        EXPECT_NE(before, after) << where_ << ": the press changed nothing a user can tell";
+      if (!quiet_allowed)
+        EXPECT_NE(before, after) << where_ << ": the press changed nothing a user can tell (focus on "
+                                 << focused_before << ")";
       if (!leaving) EXPECT_FALSE(bare_page()) << where_ << " opened the shell's bare page";
       if (before != after) {
         // Whatever the press opened or changed, the next press starts from the page as it opens.
@@ -395,6 +411,50 @@ class EveryCardWalk : public ::testing::Test {
     return !record || (centre && record->interact_rect.contains(*centre));
   }
 
+  // Whether the button lies in the window, in view up to its margins: a control half under the
+  // fold is scrolled further first, as a click on it would move it.
+  [[nodiscard]] bool shown(ui::WidgetId id, const ui::AccessNode& node) const {
+    const auto& b = *node.bounds;
+    if (b[1] < 0.0 || b[3] > kHeight || !in_view(id, node)) return false;
+    const std::optional<ui::Response> record = ui::lookup_widget_rect(harness_.context(), id);
+    if (!record || !wheel_below_fold_) return true;
+    const double inset_x = (b[2] - b[0]) / 4.0;
+    const double inset_y = (b[3] - b[1]) / 4.0;
+    return record->interact_rect.contains(
+               {static_cast<float>(b[0] + inset_x), static_cast<float>(b[1] + inset_y)}) &&
+           record->interact_rect.contains(
+               {static_cast<float>(b[2] - inset_x), static_cast<float>(b[3] - inset_y)});
+  }
+
+  // Whether a press of the focused control may change nothing: a footer's Confirm prompt does what
+  // the focused control does. The walk judges buttons; what Confirm does to a switch or a slider
+  // (which the walk does not press, and whose setting may reach only the window) is that control's.
+  [[nodiscard]] bool focused_may_stay_quiet(std::string_view page) const {
+    for (const auto& [id, node] : harness_.tree().nodes) {
+      if (ui_testkit::node_name(node) != steps_->focused()) continue;
+      return node.role != Role::Button || node.selected == std::optional<bool>(true) ||
+             node.toggled == std::optional<bool>(true) || may_stay_quiet(page, ui_testkit::node_name(node));
+    }
+    return false;
+  }
+
+  // The wheel over the page, a notch at a time, as a user scrolls to a control below (or above) the
+  // fold, until its middle shows; false when it never does.
+  bool scroll_into_view(ui::WidgetId id) {
+    for (int notch = 0; notch < kWheelNotches; ++notch) {
+      const ui::AccessNode* node = harness_.node(id);
+      if (node == nullptr || node->disabled || !node->bounds) return false;
+      if (shown(id, *node)) {
+        settle();
+        return true;
+      }
+      const std::optional<ui::Vec2> centre = shell::testing::node_centre(*node);
+      const float down = centre->y > kHeight / 2.0F ? -1.0F : 1.0F;
+      steps_->wheel_at({std::clamp(centre->x, 1.0F, kWidth - 1.0F), kHeight / 2.0F}, down * kWheelStep);
+    }
+    return false;
+  }
+
   // The on-screen back control: the footer's Back prompt of the modern screens, the page frame's
   // first button of the shell's pages.
   bool back_control() {
@@ -427,6 +487,12 @@ class EveryCardWalk : public ::testing::Test {
   ui_testkit::UiHarness harness_{nullptr, ui::Vec2{kWidth, kHeight}};
   std::optional<shell::testing::DesktopWalk> steps_;
   bool modern_ = true;
+  // Whether the walk turns the wheel to the controls below the fold. The original-style pages'
+  // controls below the fold do not come into view by the wheel yet, so their walk presses the
+  // controls in view.
+  bool wheel_below_fold_ = true;
+  // A frame since the last press asked the window for a file or folder dialog.
+  bool dialog_asked_ = false;
   std::string where_;
 };
 
@@ -490,6 +556,7 @@ TEST_F(EveryCardWalk, TheClassicFrontEnd) {
   ASSERT_FALSE(HasFatalFailure());
   desktop_->set_modern_menu(false);
   modern_ = false;
+  wheel_below_fold_ = false;
   settle();
   ASSERT_EQ(desktop_->page(), ShellPage::Home);
   std::vector<WalkPage> pages;

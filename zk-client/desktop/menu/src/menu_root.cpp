@@ -175,8 +175,10 @@ void paint_menu_header(MenuState& state, MenuFrame& frame, const MenuDesktopView
   const float right = screen.max.x - kContentSideShare * screen.width();
   const Rect base{{right - 5.0F * u - measured.x, screen.min.y + u}, {right, screen.min.y + 4.0F * u}};
   const ui::WidgetId id = ui::widget_id_from_key(kProfileChipKey);
-  const MenuItemResponse response = menu_focus_item(frame, id, base, MenuItemKind::Plain, true);
-  describe_menu_widget(frame.ui, id, base, 1, fmt::format("Player card: {}", name), true);
+  // Under a modal or an open tool the chip is inert, and says so.
+  const bool reachable = frame.focus.layer >= frame.focus.floor;
+  const MenuItemResponse response = menu_focus_item(frame, id, base, MenuItemKind::Plain, reachable);
+  describe_menu_widget(frame.ui, id, base, 1, fmt::format("Player card: {}", name), reachable);
   const float v = std::clamp(animate_menu_value(frame.motion, ui::widget_id_with_key(id, "focus"),
                                                 response.focused ? 1.0F : 0.0F, kChipFocusSpeed),
                              0.0F, 1.0F);
@@ -346,7 +348,7 @@ namespace {
 
 // The catalogue entry whose folder is the path's last name, in any letter case.
 const menu_art_frontend::MenuThemeEntry* theme_entry_for_folder(const MenuState& state,
-                                                             std::string_view theme_folder) {
+                                                                std::string_view theme_folder) {
   if (!state.diorama) return nullptr;
   const auto last_name = [](std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");

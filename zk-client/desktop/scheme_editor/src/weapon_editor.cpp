@@ -32,6 +32,15 @@ std::expected<void, TextError> open_into(SchemeEditorDocuments& editor, SchemeKi
   return {};
 }
 
+// The label of a field without the earlier game's text for its control: the word's built-in label,
+// and for the two switches, which have none and would both read the same, that caption with their
+// word.
+std::string builtin_field_label(std::size_t word) {
+  const std::string_view label = formats::weapon_word_label(word);
+  if (!label.empty()) return std::string(label);
+  return fmt::format("{} (word {})", kUnidentifiedControl, word);
+}
+
 }  // namespace
 
 std::expected<void, TextError> check_weapon_scheme_bytes(SchemeKind kind, base::Bytes bytes) {
@@ -109,7 +118,7 @@ std::vector<WeaponFieldRow> weapon_field_rows(const formats::WeaponSchemeDocumen
     const formats::WeaponInput* input = formats::weapon_input_for_word(word);
     if (input == nullptr) continue;
     WeaponFieldRow out;
-    out.label = frontend_text(tables, input->control).value_or(std::string(formats::weapon_word_label(word)));
+    out.label = frontend_text(tables, input->control).value_or(builtin_field_label(word));
     out.value = formats::weapon_word(document.working, row, word);
     out.input = input->input;
     if (input->slider) {

@@ -134,6 +134,11 @@ TEST(WeaponEditor, FieldRowsChoosePresentation) {
   EXPECT_EQ(unloaded[2].presentation, WeaponFieldRow::Presentation::Raw);
   EXPECT_EQ(unloaded[2].value_text, "0x00000002");
   EXPECT_EQ(unloaded[3].label, "Initial stock");
+  // The two switches have no built-in label: without their control's text each names its word.
+  EXPECT_EQ(unloaded[1].label, "Unidentified control (word 3)");
+  EXPECT_EQ(unloaded[2].label, "Unidentified control (word 14)");
+  EXPECT_EQ(weapon_field_rows(*document, 2, words, tables_with({{5015, "Fires in one go"}}), nullptr)[1].label,
+            "Fires in one go");
 
   DialogTemplates dialogs;
   EXPECT_EQ(weapon_field_rows(*document, 2, words, tables, &dialogs)[1].presentation,

@@ -14,6 +14,7 @@
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
@@ -32,6 +33,7 @@ using ui::Rect;
 constexpr Color32 kFooterLine = Color32::rgba(183, 141, 72, 153);
 constexpr Color32 kFooterText = menu::kLabelBrown;
 constexpr Color32 kMessage = menu::kLabelBrown;
+constexpr std::string_view kSettingsFooterKey = "menu-settings-footer";
 
 void leave_clean_up(menu_settings_pages::SettingsDesktop& desktop, SettingsFields& fields,
                     menu::MenuState& state) {
@@ -103,16 +105,24 @@ void reset_confirmation(menu_settings_pages::ResetDesktop& reset, SettingsFields
   frame.cues.push_back(menu::kCueActivated);
 }
 
-std::vector<menu::MenuPromptEntry> page_prompts(const SettingsFields& fields, bool capture) {
+// `row_focused`: a row of the tab holds the focus. Without one (the focus on the tab strip) Confirm
+// has nothing to change or rebind and Extra no binding to clear, so their prompts are not offered.
+std::vector<menu::MenuPromptEntry> page_prompts(const SettingsFields& fields, bool capture,
+                                                bool row_focused) {
   if (fields.pending_confirmation != menu_settings_pages::kNoResetPending)
     return {{MenuAction::Confirm, "Select"}, {MenuAction::Back, "Keep it"}};
   if (capture) return {{MenuAction::Back, "Cancel"}};
-  if (fields.tab == SettingsTab::Controls)
-    return {{MenuAction::NextTab, "Switch tab"},
-            {MenuAction::Confirm, "Rebind"},
-            {MenuAction::Extra, "Clear"},
-            {MenuAction::Back, "Back"}};
-  return {{MenuAction::NextTab, "Switch tab"}, {MenuAction::Confirm, "Change"}, {MenuAction::Back, "Back"}};
+  std::vector<menu::MenuPromptEntry> prompts{{MenuAction::NextTab, "Switch tab"}};
+  if (fields.tab == SettingsTab::Controls) {
+    if (row_focused) {
+      prompts.push_back({MenuAction::Confirm, "Rebind"});
+      prompts.push_back({MenuAction::Extra, "Clear"});
+    }
+  } else if (row_focused) {
+    prompts.push_back({MenuAction::Confirm, "Change"});
+  }
+  prompts.push_back({MenuAction::Back, "Back"});
+  return prompts;
 }
 
 }  // namespace
@@ -198,6 +208,11 @@ void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop,
       (void)menu::paint_menu_body_text(ui.painter(), viewport.min.x, text_top, viewport.width(), footer,
                                        0.8F * u, kFooterText);
       ui::ui_set_clip_rect(ui, previous_clip);
+      // The outcome of the last change is read out as well as shown (the focused row's explanation
+      // already reads with its row).
+      if (!fields.footer.empty())
+        menu::describe_menu_widget(ui, ui::widget_id_from_key(kSettingsFooterKey), band, ui::kKindLabel,
+                                   fields.footer, true);
     }
   }
 
@@ -207,7 +222,7 @@ void menu_settings_frame(menu_settings_pages::SettingsDesktop& desktop,
 
   // 12. Prompts.
   const bool capture = menu_settings_pages::binding_capture_active(desktop.gameplay_controls());
-  state.page_prompts = page_prompts(fields, capture);
+  state.page_prompts = page_prompts(fields, capture, record.focused_rect.has_value());
 
   // 13. Back leaves the page (unless a dialog took it): clean up first.
   if (frame.focus.actions.back && fields.pending_confirmation == menu_settings_pages::kNoResetPending &&

@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "fake_settings_desktop.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/menu/menu_values.h"
+#include "zk/ui/context.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::menu_settings {
@@ -374,6 +377,48 @@ TEST(SettingsPage, ResetProgressDuringAMissionIsRefused) {
   EXPECT_EQ(walk.state.ui.notice.message, "Finish the current mission and its save first.");
   EXPECT_TRUE(walk.cue_seen(menu::kCueRefused));
   EXPECT_FALSE(walk.desktop.progress);
+}
+
+// Confirm is offered while a row holds the focus; on the tab strip it has nothing to change.
+TEST(SettingsPage, TheConfirmPromptNeedsAFocusedRow) {
+  SettingsWalk walk;
+  walk.frames(2);
+  ASSERT_TRUE(walk.state.page_prompts);
+  EXPECT_EQ((*walk.state.page_prompts)[1].label, "Change");
+  walk.state.ui.focus.focused = ui::widget_id_with_index(ui::widget_id_from_key(kSettingsTabsKey), 0);
+  walk.frames(1);
+  ASSERT_TRUE(walk.state.page_prompts);
+  std::vector<std::string_view> labels;
+  for (const menu::MenuPromptEntry& entry : *walk.state.page_prompts) labels.push_back(entry.label);
+  EXPECT_EQ(labels, (std::vector<std::string_view>{"Switch tab", "Back"}));
+}
+
+// A binding cell clicked by the pointer takes the keyboard focus with its capture, so the capture
+// holds until an input or Escape ends it.
+TEST(SettingsPage, AClickedBindingCellCapturesTheNextInput) {
+  SettingsWalk walk;
+  walk.fields.tab = SettingsTab::Controls;
+  walk.desktop.controls.working = controller_input::modern_preset();
+  walk.desktop.controls.applied = walk.desktop.controls.working;
+  walk.frames(2);
+  using controller_input::BindingKind;
+  using controller_input::BindingTarget;
+  const ui::WidgetId cell = controller_input::menu_binding_cell_id(BindingTarget{false, 2}, BindingKind::Key);
+  ASSERT_TRUE(walk.click_id(cell));
+  walk.frames(3);
+  EXPECT_TRUE(walk.desktop.controls.control_capture.has_value());
+  EXPECT_EQ(ui::focused_widget(walk.harness->context()), cell);
+  ASSERT_TRUE(walk.state.page_prompts);
+  EXPECT_EQ(walk.state.page_prompts->front().label, "Cancel");
+}
+
+// The outcome of a change is read out with the footer.
+TEST(SettingsPage, TheFooterSentenceReadsOut) {
+  SettingsWalk walk;
+  walk.frames(2);
+  walk.fields.footer = "Applies for this run; not saved: disk full.";
+  walk.frames(1);
+  EXPECT_NE(walk.harness->find_node(Role::Label, "Applies for this run; not saved: disk full."), nullptr);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ WorkshopCardLayout workshop_card_layout(
 }
 
 std::optional<std::size_t> workshop_tool_cards(menu::MenuFrame& frame, const Rect& area,
-                                               const WorkshopCardsClock& clock) {
+                                               const WorkshopCardsClock& clock, bool backdrop) {
   const float u = frame.unit;
   const float window_width = ui::screen_rect(frame.ui.context()).width();
   std::array<std::optional<float>, kWorkshopToolCount> ratios{};
@@ -119,11 +119,11 @@ std::optional<std::size_t> workshop_tool_cards(menu::MenuFrame& frame, const Rec
     if (i == 0) menu::register_focus_order(frame.focus, id);
     const Rect rest = layout.cards[i];
     const menu::MenuItemResponse response =
-        menu::menu_focus_item(frame, id, rest, menu::MenuItemKind::Plain, true);
+        menu::menu_focus_item(frame, id, rest, menu::MenuItemKind::Plain, !backdrop);
     std::string label(tool.title);
     label += ": ";
     label += tool.summary;
-    menu::describe_menu_widget(frame.ui, id, rest, ui::kKindButton, label, true);
+    menu::describe_menu_widget(frame.ui, id, rest, ui::kKindButton, label, !backdrop);
 
     const float v = std::clamp(menu::animate_menu_value(frame.motion, ui::widget_id_with_key(id, "focus"),
                                                         response.focused ? 1.0F : 0.0F, kFocusSpeed),
@@ -188,7 +188,7 @@ std::optional<std::size_t> workshop_tool_cards(menu::MenuFrame& frame, const Rec
     menu::paint_menu_text(painter, card.center().x - summary.x / 2.0F,
                           band_top + (1.1F * u - summary.y) / 2.0F, tool.summary, 0.8F * u, body);
 
-    if (response.activated) activated = i;
+    if (response.activated && !backdrop) activated = i;
   }
   if (entering) ui::request_repaint(frame.ui.context());
   return activated;

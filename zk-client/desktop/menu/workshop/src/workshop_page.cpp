@@ -60,7 +60,7 @@ void open_tool(WorkshopShell& shell, WorkshopPageState& state, menu::MenuFrame& 
 void workshop_page(WorkshopShell& shell, WorkshopPageState& state, menu::MenuFrame& frame,
                    const ui::Rect& area, const WorkshopCardsClock& clock) {
   if (shell.shell_page() == kLibraryEditorPage && state.tool_open && tool_sub_page(shell.shell_sub_page())) {
-    (void)workshop_tool_cards(frame, area, clock);
+    (void)workshop_tool_cards(frame, area, clock, true);
     const ui::Rect window = ui::screen_rect(frame.ui.context());
     if (shell.shell_sub_page() == 4) {
       shell.draw_banks_page(frame, window);

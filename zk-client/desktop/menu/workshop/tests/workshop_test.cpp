@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -185,6 +187,17 @@ TEST(WorkshopPage, AnOpenToolIsDrawnOverTheCards) {
   WorkshopPageState state{true, 0.0};
   Page page([&](menu::MenuFrame& f) { workshop_page(shell, state, f, Rect{{0, 100}, {1280, 700}}, {}); });
   page.frames(1);
+  EXPECT_EQ(shell.calls.back(), "draw weapons");
+  // Behind the tool the cards are seen but disabled, and a click on one opens nothing.
+  for (std::size_t i = 0; i < kWorkshopToolCount; ++i) {
+    const ui::AccessNode* card = page.harness().node(workshop_tool_id(i));
+    ASSERT_NE(card, nullptr) << i;
+    EXPECT_TRUE(card->disabled) << i;
+  }
+  const auto& b = *page.harness().node(workshop_tool_id(1))->bounds;
+  page.harness().click_at({static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)});
+  page.frames(2);
+  EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "editor"), 0);
   EXPECT_EQ(shell.calls.back(), "draw weapons");
   shell.sub_page = 4;
   page.frames(1);

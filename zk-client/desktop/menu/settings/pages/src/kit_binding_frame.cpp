@@ -4,6 +4,7 @@
 #include "zk/menu/menu_paint.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu_settings_pages/settings_rows.h"
+#include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 
 namespace zk::menu_settings_pages {
@@ -32,11 +33,16 @@ controller_input::MenuItemResponse KitBindingFrame::focus_item(ui::WidgetId id, 
 void KitBindingFrame::request_focus(ui::WidgetId id) {
   if (frame_.focus.focused != id) frame_.focus.focus_changed_to = id;
   frame_.focus.focused = id;
+  // The capture that the cell arms holds only while the cell has the keyboard focus.
+  ui::request_focus(frame_.ui.context(), id);
 }
 
 void KitBindingFrame::describe(ui::WidgetId id, const ui::Rect& rect, ui::WidgetKind kind, std::string label,
                                bool enabled) {
   menu::describe_menu_widget(frame_.ui, id, rect, kind, label, enabled);
+  // A cell can hold the keyboard focus, which its capture needs (the menu's own items only take
+  // clicks); the menu focus still decides what Confirm and the arrows reach.
+  (void)ui::ui_interact(frame_.ui, rect, id, ui::kSenseFocusable);
 }
 
 float KitBindingFrame::animate(ui::WidgetId id, float target, float speed) {

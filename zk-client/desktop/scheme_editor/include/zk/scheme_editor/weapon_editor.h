@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zk/base/bytes.h"
@@ -43,6 +44,10 @@ struct SchemeEditorDocuments {
 // The text shown for a weapon slider value.
 [[nodiscard]] std::string weapon_setting_value_text(const frontend_menu::FrontendStringTables& tables,
                                                     std::uint16_t input, std::int32_t value);
+
+// The caption of the weapon page's two switches (words 3 and 14) where the earlier game's text for
+// their control is missing; a row shows it with the word it sets.
+inline constexpr std::string_view kUnidentifiedControl = "Unidentified control";
 
 struct WeaponFieldRow {
   enum class Presentation : std::uint8_t { Slider, Checkbox, Raw };

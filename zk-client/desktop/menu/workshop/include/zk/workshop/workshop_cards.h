@@ -57,8 +57,10 @@ struct WorkshopCardsClock {
   bool reduced_motion = true;
 };
 
-// Draws the four cards in the area; the index of the card activated this frame, if any.
+// Draws the four cards in the area; the index of the card activated this frame, if any. Behind an
+// open tool (`backdrop`) they are only seen: the tool takes the input, so the cards are disabled and
+// say so to the accessibility tree.
 std::optional<std::size_t> workshop_tool_cards(menu::MenuFrame& frame, const ui::Rect& area,
-                                               const WorkshopCardsClock& clock);
+                                               const WorkshopCardsClock& clock, bool backdrop = false);
 
 }  // namespace zk::workshop

@@ -272,6 +272,7 @@ TEST(SchemePageRows, TheWeaponPageTemplateOfASlotNamesItsFields) {
   EXPECT_EQ(rows[1].label, formats::weapon_word_label(1));
   EXPECT_EQ(rows[0].kind, workshop_controls::SchemeRowKind::Number);
   EXPECT_EQ(rows[3].kind, workshop_controls::SchemeRowKind::Toggle);
+  EXPECT_EQ(rows[3].label, "Unidentified control (word 3)");
   EXPECT_EQ(rows[5].kind, workshop_controls::SchemeRowKind::Toggle);
   EXPECT_EQ(rows[3].value, formats::weapon_word(desktop.docs.weapons->working, 0, 3));
   // Without the templates every field is a row.

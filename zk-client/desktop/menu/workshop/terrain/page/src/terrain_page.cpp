@@ -14,6 +14,7 @@
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
@@ -497,9 +498,12 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   acted.import = menu::menu_button(frame, control_id("import"), tools[5], "Import bitmap\u2026",
                                    MenuButtonStyle::Outline, idle && !covered)
                      .activated;
-  lists::paint_menu_status_text(painter, u,
-                                Rect{{x0 + 1.4F * u, y1 - 5.8F * u}, {x1 - 1.4F * u, y1 - 4.3F * u}},
-                                snapshot.status, false);
+  const Rect status_rect{{x0 + 1.4F * u, y1 - 5.8F * u}, {x1 - 1.4F * u, y1 - 4.3F * u}};
+  lists::paint_menu_status_text(painter, u, status_rect, snapshot.status, false);
+  // The status line reads out as well as shows, so that a refusal in it is heard.
+  if (!snapshot.status.empty())
+    menu::describe_menu_widget(frame.ui, control_id("status"), status_rect, ui::kKindLabel, snapshot.status,
+                               true);
 
   // The bottom row.
   const bool library_loaded = snapshot.saved_names.has_value();
