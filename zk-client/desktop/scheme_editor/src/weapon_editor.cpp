@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/try.h"
+#include "zk/scheme_library/scheme_library.h"
 
 namespace zk::scheme_editor {
 namespace {
@@ -13,14 +14,6 @@ using frontend_menu::DialogTemplate;
 using frontend_menu::DialogTemplates;
 using frontend_menu::FrontendStringTables;
 using frontend_menu::OriginalStringTable;
-
-// A refused weapon image, told as the weapon scheme error around the bytes error.
-TextError weapon_image_error(const formats::SchemeBytesError& inner) {
-  formats::WeaponSchemeError error;
-  error.kind = formats::WeaponSchemeError::Kind::Scheme;
-  error.scheme = inner;
-  return TextError(error.message());
-}
 
 std::expected<void, TextError> open_into(SchemeEditorDocuments& editor, SchemeKind kind, base::Bytes bytes) {
   if (kind == SchemeKind::Options) {
@@ -35,11 +28,8 @@ std::expected<void, TextError> open_into(SchemeEditorDocuments& editor, SchemeKi
 }  // namespace
 
 std::expected<void, TextError> check_weapon_scheme_bytes(SchemeKind kind, base::Bytes bytes) {
-  if (kind == SchemeKind::Options) {
-    ZK_TRY(open_option_scheme_document(bytes));
-    return {};
-  }
-  ZK_TRY_WITH(formats::check_weapon_scheme_image(bytes), weapon_image_error);
+  auto checked = scheme_library::check_scheme_payload(kind, bytes);
+  if (!checked) return std::unexpected(TextError(std::move(checked).error()));
   return {};
 }
 

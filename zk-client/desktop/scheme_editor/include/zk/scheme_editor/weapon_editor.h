@@ -17,10 +17,12 @@
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/scheme_editor/scheme_document.h"
+#include "zk/scheme_library/scheme_library.h"
 
 namespace zk::scheme_editor {
 
-enum class SchemeKind : std::uint8_t { Options, Weapons };
+// One byte: 0 options, 1 weapons (the scheme library's kind).
+using scheme_library::SchemeKind;
 
 // The scheme editor's two documents.
 struct SchemeEditorDocuments {
