@@ -1,6 +1,8 @@
 // The scheme editor's loads for both kinds and the display texts of weapon settings.
 #include "zk/scheme_editor/weapon_editor.h"
 
+#include "zk/scheme_editor/scheme_controls.h"
+
 #include <fmt/format.h>
 
 #include "zk/base/try.h"
@@ -59,31 +61,6 @@ std::optional<std::string> frontend_text(const FrontendStringTables& tables, std
   return found->second;
 }
 
-std::string weapon_setting_value_text(const FrontendStringTables& tables, std::uint16_t input,
-                                      std::int32_t value) {
-  auto alone = [&](std::uint16_t id) { return frontend_text(tables, id); };
-  if (input == 5001 && value == 10) {
-    if (auto text = alone(4950)) return *text;
-  }
-  if (input == 5011 && value == 0) {
-    if (auto text = alone(99)) return *text;
-  }
-  if (input == 5011 && value == 10) {
-    if (auto text = alone(4951)) return *text;
-  }
-  if (input == 5041) {
-    if (auto unit = alone(value == 1 ? 194 : 190)) return fmt::format("{} {}", value, *unit);
-  }
-  if (input == 5056 || input == 5061 || input == 5151 || input == 5156) {
-    if (auto unit = alone(value == 1000 ? 192 : 188)) {
-      const std::int64_t whole = std::int64_t{value};
-      const std::int64_t magnitude = whole < 0 ? -whole : whole;
-      return fmt::format("{}{}.{:03} {}", whole < 0 ? "-" : "", magnitude / 1000, magnitude % 1000, *unit);
-    }
-  }
-  return fmt::format("{}", value);
-}
-
 std::vector<WeaponFieldRow> weapon_field_rows(const formats::WeaponSchemeDocument& document, std::size_t row,
                                               std::span<const std::size_t> words,
                                               const FrontendStringTables& tables,
@@ -104,7 +81,7 @@ std::vector<WeaponFieldRow> weapon_field_rows(const formats::WeaponSchemeDocumen
     out.input = input->input;
     if (input->slider) {
       out.presentation = WeaponFieldRow::Presentation::Slider;
-      out.value_text = weapon_setting_value_text(tables, input->input, out.value);
+      out.value_text = weapon_readout_text(input->input, out.value, tables);
     } else if ((out.value == 0 || out.value == 1) &&
                (dialogs == nullptr ||
                 (dialog != nullptr && dialog->contains(input->input, frontend_menu::kDialogCheckboxKind)))) {

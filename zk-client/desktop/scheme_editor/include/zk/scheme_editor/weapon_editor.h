@@ -1,6 +1,6 @@
 // The scheme editor's hold on both scheme kinds: its two documents, the checks and loads that serve
 // either kind, and the texts the editor and the lobby show for weapon settings: the front-end string
-// of a control, the readout of a slider value and the display rows of a weapon.
+// of a control and the display rows of a weapon (slider readouts are the control catalogue's).
 #pragma once
 
 #include <cstddef>
@@ -41,10 +41,6 @@ struct SchemeEditorDocuments {
 // base table; other ids from the imported table, where an empty text counts as missing.
 [[nodiscard]] std::optional<std::string> frontend_text(const frontend_menu::FrontendStringTables& tables,
                                                        std::uint16_t id);
-
-// The text shown for a weapon slider value.
-[[nodiscard]] std::string weapon_setting_value_text(const frontend_menu::FrontendStringTables& tables,
-                                                    std::uint16_t input, std::int32_t value);
 
 struct WeaponFieldRow {
   enum class Presentation : std::uint8_t { Slider, Checkbox, Raw };
