@@ -9,6 +9,7 @@
 #include "fuzz_seeds.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/scheme_editor/scheme_document.h"
+#include "zk/scheme_editor/weapon_editor.h"
 #include "zk/testkit/scheme_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,10 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const OptionWordEdit& edit : edits) (void)apply_option_word_edits(*document, std::span(&edit, 1));
   (void)extend_option_draft(*document);
   (void)set_option_draft(*document, bytes);
+  const std::vector<std::uint8_t> before_import = document->working;
+  if (import_option_bytes(*document, bytes)) require(std::ranges::equal(document->working, bytes));
+  else require(document->working == before_import);
   undo_scheme_edit(*document);
   redo_scheme_edit(*document);
   (void)check_option_draft(*document);
   require(document->undo.size() <= kSchemeHistoryLimit && document->redo.size() <= kSchemeHistoryLimit);
+
+  // The legacy import of either kind into an editor with and without documents.
+  SchemeEditorDocuments editor;
+  for (const SchemeKind kind : {SchemeKind::Options, SchemeKind::Weapons}) {
+    (void)replace_weapon_scheme_in_editor(editor, kind, bytes);
+    (void)replace_weapon_scheme_in_editor(editor, kind, bytes);
+    (void)load_weapon_scheme_into_editor(editor, kind, bytes);
+  }
+  require(editor.options.has_value());
+  require(std::ranges::equal(editor.options->working, bytes));
   return 0;
 }
 

@@ -17,6 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto view = check_weapon_scheme_image(bytes);
   (void)check_weapon_scheme_bytes(SchemeKind::Weapons, bytes);
   (void)check_weapon_scheme_bytes(SchemeKind::Options, bytes);
+  // The legacy import of either kind, into an empty editor and over what it then holds.
+  SchemeEditorDocuments editor;
+  for (const SchemeKind kind : {SchemeKind::Weapons, SchemeKind::Options}) {
+    (void)replace_weapon_scheme_in_editor(editor, kind, bytes);
+    (void)load_weapon_scheme_into_editor(editor, kind, bytes);
+    (void)replace_weapon_scheme_in_editor(editor, kind, bytes);
+  }
+  require((editor.weapons != nullptr) == view.has_value());
   if (!view) {
     (void)view.error().message();
     return 0;

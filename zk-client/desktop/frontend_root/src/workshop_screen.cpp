@@ -297,8 +297,12 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
       schemes_.status = std::string(scheme_page::unavailable_scheme_storage(desktop_.user_folder()));
       return;
     }
-    save_library(
-        scheme_page::library_with_record(schemes_.library, {schemes_.name, *std::move(bytes), kind}));
+    auto updated = scheme_page::library_with_record(schemes_.library, {schemes_.name, *std::move(bytes), kind});
+    if (!updated) {
+      schemes_.status = std::move(updated).error();
+      return;
+    }
+    save_library(*updated);
   }
   std::string status_line() const override { return schemes_.status; }
   void set_status_line(std::string text) override { schemes_.status = std::move(text); }

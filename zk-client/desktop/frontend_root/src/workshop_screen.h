@@ -45,7 +45,7 @@ inline constexpr std::string_view kToolNotBuiltTitle = "Not available yet";
 
 // The options and weapons tools' records, kept for the run: the name being typed, the saved scheme
 // last chosen, the drafts, the saved scheme library with its store and running job, and the status
-// line. Without a store of the library's file, loads and saves say that user storage is unavailable.
+// line. Without a user folder, loads and saves say that user storage is unavailable.
 struct ModernSchemes {
   enum class Job : std::uint8_t { None, LibraryLoad, LibrarySave };
   scheme_page::SchemePageState page;
@@ -58,7 +58,7 @@ struct ModernSchemes {
   bool load_requested = false;
   bool reserved_refusal_marked = false;
   Job job = Job::None;
-  std::shared_ptr<scheme_page::SchemeLibraryStore> store = scheme_page::unavailable_scheme_library_store();
+  std::shared_ptr<scheme_page::SchemeLibraryStore> store = scheme_page::scheme_library_file_store();
   std::string status;
   // Where Apply leaves a scheme for the setup's upkeep to select into the shell's setup.
   std::shared_ptr<WorkshopSchemeSelections> for_setup = std::make_shared<WorkshopSchemeSelections>();

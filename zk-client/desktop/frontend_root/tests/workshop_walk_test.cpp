@@ -678,46 +678,63 @@ TEST(WorkshopSchemeFiles, AFileIsTakenOnlyForTheCardsLoadAndABadOneKeepsTheEdito
 
 // The options card opens on the original option defaults with its rows named from the front end's
 // strings, and Cancel goes back to the cards.
-// With the program's own scheme store, which has no saved scheme library yet, the options tool's
-// load and "Save scheme" say that the saved scheme library is what is missing: the user folder
-// holds the other records. The scheme stays in the editor for the run.
-TEST(WorkshopWalk, SavingASchemeWithoutTheSavedSchemeLibrarySaysWhatIsNotAvailable) {
-  constexpr std::string_view kNotAvailable =
-      "The saved scheme library is not available yet; your scheme stays usable for this run.";
-  WorkshopWalk w;
-  w.harness.set_app(nullptr);
-  w.desktop.reset();
-  {
+// With the program's own scheme store, the weapons tool saves the edited scheme as "Fast" into the
+// scheme library file of the user folder; after a restart on the same folder the picker lists
+// "Fast", and choosing it loads the same bytes.
+TEST(WorkshopWalk, ASavedWeaponSchemeIsListedAndLoadsWithItsBytesAfterARestart) {
+  WorkshopWalk w(false, true, false, true);
+  const auto restart = [&w] {
+    w.harness.set_app(nullptr);
+    w.desktop.reset();
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = w.user.root();
     w.desktop = shell::DesktopState::new_desktop(w.game.root(), discovery);
     install_frontend_root(*w.desktop);
     w.harness.set_app(w.desktop.get());
-  }
-  w.walk_to_home();
+    w.walk_to_home();
+    const data_source::InstalledArtwork& artwork = w.desktop->data().artwork;
+    for (int i = 0; i < 100 && (!artwork.default_weapon_scheme || artwork.upload); ++i) w.until_jobs_done();
+  };
+  restart();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(w.desktop->user_folder().has_value());
-  w.click_id(workshop::workshop_tool_id(2));
+  w.click_id(workshop::workshop_tool_id(1));
   ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
   w.until_jobs_done();
   w.harness.frames(60);
-  EXPECT_FALSE(w.shows("User storage is unavailable; drafts remain usable for this run."));
-  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value());
-  const std::vector<std::uint8_t> working = w.desktop->scheme_documents().options->working;
-  const auto options_control = [](std::string_view key) {
-    return ui::widget_id_with_key(
-        ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 1), key);
-  };
-  w.click_id(options_control("save-as"));
-  w.click_id(options_control("name"));
+  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr);
+  formats::WeaponSchemeDocument& document = *w.desktop->scheme_documents().weapons;
+  const ui::WidgetId switch_field = ui::widget_id_with_index(weapons_control("weapon-field"), 5016);
+  w.click_id(switch_field);
+  ASSERT_EQ(document.undo.size(), 1U);
+  const std::vector<std::uint8_t> edited(document.working.begin(), document.working.end());
+  w.click_id(weapons_control("save-as"));
+  w.click_id(weapons_control("name"));
   w.harness.push(ui::InputEvent::text_event("Fast"));
   w.harness.frames(2);
-  w.click_id(options_control("save"));
+  w.click_id(weapons_control("save"));
   w.until_jobs_done();
-  EXPECT_NE(w.notice().find(kNotAvailable), std::string::npos) << w.notice();
-  EXPECT_EQ(w.notice().find("User storage is unavailable"), std::string::npos) << w.notice();
-  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value());
-  EXPECT_EQ(w.desktop->scheme_documents().options->working, working);
+  w.until_jobs_done();
+  const std::filesystem::path library = std::filesystem::path(w.user.root()) / "schemes-v1.zkschemes";
+  ASSERT_TRUE(std::filesystem::exists(library)) << w.notice();
+
+  restart();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(1));
+  w.until_jobs_done();
+  w.harness.frames(60);
+  w.click_id(weapons_control("picker"));
+  std::optional<std::size_t> fast;
+  for (std::size_t i = 0; i < 8 && !fast; ++i) {
+    const ui::AccessNode* row = w.harness.node(ui::widget_id_with_index(weapons_control("picker-list"), i));
+    if (row != nullptr && row->label.value_or("") == "Fast") fast = i;
+  }
+  ASSERT_TRUE(fast.has_value()) << "the saved scheme is not listed";
+  w.click_id(ui::widget_id_with_index(weapons_control("picker-list"), *fast));
+  w.until_jobs_done();
+  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr);
+  const formats::WeaponSchemeDocument& reloaded = *w.desktop->scheme_documents().weapons;
+  EXPECT_EQ(std::vector<std::uint8_t>(reloaded.working.begin(), reloaded.working.end()), edited);
 }
 
 TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {

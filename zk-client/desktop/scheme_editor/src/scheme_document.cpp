@@ -8,6 +8,7 @@
 
 #include "zk/base/try.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/scheme_library/scheme_library.h"
 
 namespace zk::scheme_editor {
 namespace {
@@ -18,18 +19,11 @@ using formats::push_bounded_history;
 // For ZK_TRY_WITH over an option scheme check, whose typed error is shown through its message.
 constexpr auto message_text = [](const auto& error) { return TextError(error.message()); };
 
-// Size and signature, the checks every option image entering a document passes.
+// Size and signature, the checks every option image entering a document passes (the scheme
+// library's payload check of an option record).
 std::expected<void, TextError> check_openable(base::Bytes bytes) {
-  if (bytes.size() > formats::kMaxOptionImportBytes)
-    return std::unexpected(TextError(fmt::format("Option import has {} bytes; limit is {}", bytes.size(),
-                                                 formats::kMaxOptionImportBytes)));
-  if (bytes.size() < formats::kOptionSignatureBytes)
-    return std::unexpected(
-        TextError(formats::SchemeBytesError::truncated_read({0, formats::kOptionSignatureBytes, bytes.size()})
-                      .message()));
-  if (!std::equal(formats::kOptionSignature.begin(), formats::kOptionSignature.end(), bytes.begin(),
-                  [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
-    return std::unexpected(TextError(formats::SchemeBytesError::wrong_signature().message()));
+  auto checked = scheme_library::check_scheme_payload(scheme_library::SchemeKind::Options, bytes);
+  if (!checked) return std::unexpected(TextError(std::move(checked).error()));
   return {};
 }
 
@@ -42,7 +36,7 @@ std::expected<std::vector<std::uint8_t>, TextError> copy_bytes(base::Bytes bytes
   try {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   } catch (const std::bad_alloc&) {
-    return std::unexpected(TextError("Could not retain option bytes"));
+    return std::unexpected(TextError(std::string(scheme_library::kCouldNotRetainOptionBytes)));
   }
 }
 

@@ -1,9 +1,12 @@
 // The scheme editor's loads for both kinds and the display texts of weapon settings.
 #include "zk/scheme_editor/weapon_editor.h"
 
+#include "zk/scheme_editor/scheme_controls.h"
+
 #include <fmt/format.h>
 
 #include "zk/base/try.h"
+#include "zk/scheme_library/scheme_library.h"
 
 namespace zk::scheme_editor {
 namespace {
@@ -13,14 +16,6 @@ using frontend_menu::DialogTemplate;
 using frontend_menu::DialogTemplates;
 using frontend_menu::FrontendStringTables;
 using frontend_menu::OriginalStringTable;
-
-// A refused weapon image, told as the weapon scheme error around the bytes error.
-TextError weapon_image_error(const formats::SchemeBytesError& inner) {
-  formats::WeaponSchemeError error;
-  error.kind = formats::WeaponSchemeError::Kind::Scheme;
-  error.scheme = inner;
-  return TextError(error.message());
-}
 
 std::expected<void, TextError> open_into(SchemeEditorDocuments& editor, SchemeKind kind, base::Bytes bytes) {
   if (kind == SchemeKind::Options) {
@@ -44,11 +39,8 @@ std::string builtin_field_label(std::size_t word) {
 }  // namespace
 
 std::expected<void, TextError> check_weapon_scheme_bytes(SchemeKind kind, base::Bytes bytes) {
-  if (kind == SchemeKind::Options) {
-    ZK_TRY(open_option_scheme_document(bytes));
-    return {};
-  }
-  ZK_TRY_WITH(formats::check_weapon_scheme_image(bytes), weapon_image_error);
+  auto checked = scheme_library::check_scheme_payload(kind, bytes);
+  if (!checked) return std::unexpected(TextError(std::move(checked).error()));
   return {};
 }
 
@@ -78,31 +70,6 @@ std::optional<std::string> frontend_text(const FrontendStringTables& tables, std
   return found->second;
 }
 
-std::string weapon_setting_value_text(const FrontendStringTables& tables, std::uint16_t input,
-                                      std::int32_t value) {
-  auto alone = [&](std::uint16_t id) { return frontend_text(tables, id); };
-  if (input == 5001 && value == 10) {
-    if (auto text = alone(4950)) return *text;
-  }
-  if (input == 5011 && value == 0) {
-    if (auto text = alone(99)) return *text;
-  }
-  if (input == 5011 && value == 10) {
-    if (auto text = alone(4951)) return *text;
-  }
-  if (input == 5041) {
-    if (auto unit = alone(value == 1 ? 194 : 190)) return fmt::format("{} {}", value, *unit);
-  }
-  if (input == 5056 || input == 5061 || input == 5151 || input == 5156) {
-    if (auto unit = alone(value == 1000 ? 192 : 188)) {
-      const std::int64_t whole = std::int64_t{value};
-      const std::int64_t magnitude = whole < 0 ? -whole : whole;
-      return fmt::format("{}{}.{:03} {}", whole < 0 ? "-" : "", magnitude / 1000, magnitude % 1000, *unit);
-    }
-  }
-  return fmt::format("{}", value);
-}
-
 std::vector<WeaponFieldRow> weapon_field_rows(const formats::WeaponSchemeDocument& document, std::size_t row,
                                               std::span<const std::size_t> words,
                                               const FrontendStringTables& tables,
@@ -123,7 +90,7 @@ std::vector<WeaponFieldRow> weapon_field_rows(const formats::WeaponSchemeDocumen
     out.input = input->input;
     if (input->slider) {
       out.presentation = WeaponFieldRow::Presentation::Slider;
-      out.value_text = weapon_setting_value_text(tables, input->input, out.value);
+      out.value_text = weapon_readout_text(input->input, out.value, tables);
     } else if ((out.value == 0 || out.value == 1) &&
                (dialogs == nullptr ||
                 (dialog != nullptr && dialog->contains(input->input, frontend_menu::kDialogCheckboxKind)))) {

@@ -1,5 +1,6 @@
 // The scheme editor's loads for both kinds and the display texts of weapon settings.
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_editor/scheme_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -104,16 +105,16 @@ TEST(WeaponEditor, SliderValueTexts) {
                                                    {194, "point"},
                                                    {188, "seconds"},
                                                    {192, "second"}});
-  EXPECT_EQ(weapon_setting_value_text(tables, 5001, 10), "Infinite");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5001, 9), "9");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5011, 0), "None");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5011, 10), "Forever");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5041, 1), "1 point");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5041, 40), "40 points");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5056, 50), "0.050 seconds");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5156, 1000), "1.000 second");
-  EXPECT_EQ(weapon_setting_value_text(tables, 5151, 2500), "2.500 seconds");
-  EXPECT_EQ(weapon_setting_value_text(FrontendStringTables{}, 5011, 0), "0");
+  EXPECT_EQ(weapon_readout_text(5001, 10, tables), "Infinite");
+  EXPECT_EQ(weapon_readout_text(5001, 9, tables), "9");
+  EXPECT_EQ(weapon_readout_text(5011, 0, tables), "None");
+  EXPECT_EQ(weapon_readout_text(5011, 10, tables), "Forever");
+  EXPECT_EQ(weapon_readout_text(5041, 1, tables), "1 point");
+  EXPECT_EQ(weapon_readout_text(5041, 40, tables), "40 points");
+  EXPECT_EQ(weapon_readout_text(5056, 50, tables), "0.050 seconds");
+  EXPECT_EQ(weapon_readout_text(5156, 1000, tables), "1.000 second");
+  EXPECT_EQ(weapon_readout_text(5151, 2500, tables), "2.500 seconds");
+  EXPECT_EQ(weapon_readout_text(5011, 0, FrontendStringTables{}), "0");
 }
 
 TEST(WeaponEditor, FieldRowsChoosePresentation) {

@@ -2,19 +2,11 @@
 
 #include <algorithm>
 
-#include "zk/base/windows_1252.h"
-#include "zk/formats/option_scheme.h"
-#include "zk/formats/weapon_scheme.h"
-#include "zk/scheme_editor/scheme_document.h"
+#include "zk/scheme_library/scheme_library.h"
 
 namespace zk::workshop_schemes {
 
 namespace {
-
-constexpr std::size_t kMaxUserCopyNameBytes = 144;
-constexpr std::size_t kMaxUserCopyEncodedBytes = 48;
-constexpr std::string_view kUserCopyNameRefusal =
-    "Use 1–48 Windows-1252 letters, digits, underscores or hyphens for a user-copy name.";
 
 char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -25,53 +17,10 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
                                             [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
-// A Windows-1252 byte that is a letter, a digit, an underscore or a hyphen.
-bool name_byte(std::uint8_t b) {
-  if ((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == '-')
-    return true;
-  if (b == 0x83 || b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9A || b == 0x9C || b == 0x9E || b == 0x9F)
-    return true;
-  return b >= 0xC0 && b != 0xD7 && b != 0xF7;
-}
-
-std::expected<void, std::string> check_user_copy_name(std::string_view name) {
-  if (name.empty() || name.size() > kMaxUserCopyNameBytes)
-    return std::unexpected(std::string(kUserCopyNameRefusal));
-  auto encoded = base::encode_windows_1252(name);
-  if (!encoded) return std::unexpected("User-copy names use Windows-1252: " + encoded.error().message());
-  if (encoded->size() > kMaxUserCopyEncodedBytes ||
-      !std::all_of(encoded->begin(), encoded->end(), name_byte)) {
-    return std::unexpected(std::string(kUserCopyNameRefusal));
-  }
-  return {};
-}
-
-std::expected<void, std::string> check_scheme_bytes(SchemeKind kind,
-                                                    const std::vector<std::uint8_t>& payload) {
-  if (kind == SchemeKind::Weapons) {
-    auto checked = formats::check_weapon_scheme_image(payload);
-    if (!checked) return std::unexpected(checked.error().message());
-    return {};
-  }
-  auto opened = scheme_editor::open_option_scheme_document(payload);
-  if (!opened) return std::unexpected(opened.error().message());
-  return {};
-}
-
 }  // namespace
 
 std::string scheme_name_key(std::string_view name) {
-  auto encoded = base::encode_windows_1252(name);
-  if (!encoded) return std::string(name);
-  std::string key;
-  for (std::uint8_t b : *encoded) {
-    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
-      b = static_cast<std::uint8_t>(b + 32);
-    if (b == 0x8A || b == 0x8C || b == 0x8E) b = static_cast<std::uint8_t>(b + 0x10);
-    if (b == 0x9F) b = 0xFF;
-    key.push_back(static_cast<char>(b));
-  }
-  return key;
+  return scheme_library::user_copy_name_key(name).value_or(std::string(name));
 }
 
 namespace {
@@ -103,9 +52,11 @@ std::expected<std::string, std::string> check_workshop_scheme_name(
 
 std::expected<SchemeRecord, std::string> validate_scheme_record(std::string_view name, SchemeKind kind,
                                                                 std::vector<std::uint8_t> payload) {
-  if (auto ok = check_user_copy_name(name); !ok) return std::unexpected(std::move(ok.error()));
-  if (auto ok = check_scheme_bytes(kind, payload); !ok) return std::unexpected(std::move(ok.error()));
-  return SchemeRecord{std::string(name), std::move(payload), kind};
+  auto record = scheme_library::validate_scheme_record(
+      name, kind == SchemeKind::Weapons ? scheme_library::SchemeKind::Weapons : scheme_library::SchemeKind::Options,
+      payload);
+  if (!record) return std::unexpected(std::move(record).error());
+  return SchemeRecord{std::move(record->name), std::move(record->payload), kind};
 }
 
 bool scheme_draft_is_current(const SchemeDraftDesktop& desktop, const SchemeSaveDraft& draft) {

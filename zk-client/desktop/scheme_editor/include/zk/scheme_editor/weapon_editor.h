@@ -1,6 +1,6 @@
 // The scheme editor's hold on both scheme kinds: its two documents, the checks and loads that serve
 // either kind, and the texts the editor and the lobby show for weapon settings: the front-end string
-// of a control, the readout of a slider value and the display rows of a weapon.
+// of a control and the display rows of a weapon (slider readouts are the control catalogue's).
 #pragma once
 
 #include <cstddef>
@@ -18,10 +18,12 @@
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/scheme_editor/scheme_document.h"
+#include "zk/scheme_library/scheme_library.h"
 
 namespace zk::scheme_editor {
 
-enum class SchemeKind : std::uint8_t { Options, Weapons };
+// One byte: 0 options, 1 weapons (the scheme library's kind).
+using scheme_library::SchemeKind;
 
 // The scheme editor's two documents.
 struct SchemeEditorDocuments {
@@ -40,10 +42,6 @@ struct SchemeEditorDocuments {
 // base table; other ids from the imported table, where an empty text counts as missing.
 [[nodiscard]] std::optional<std::string> frontend_text(const frontend_menu::FrontendStringTables& tables,
                                                        std::uint16_t id);
-
-// The text shown for a weapon slider value.
-[[nodiscard]] std::string weapon_setting_value_text(const frontend_menu::FrontendStringTables& tables,
-                                                    std::uint16_t input, std::int32_t value);
 
 // The caption of the weapon page's two switches (words 3 and 14) where the earlier game's text for
 // their control is missing; a row shows it with the word it sets.

@@ -4,7 +4,11 @@
 // and buttons drawn through the UI test kit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -717,17 +721,70 @@ TEST(SchemePageCard, AnAbsentWordExplainsItselfAsKeptAsImported) {
 }
 
 TEST(SchemeLibraryEdits, ASaveReplacesTheSameNameInAnyCaseOfItsKindOnly) {
-  const SchemeLibrary library{{"fast", {1}, SchemeKind::Weapons}, {"Fast", {2}, SchemeKind::Options}};
-  const SchemeLibrary saved = library_with_record(library, {"Fast", {3}, SchemeKind::Weapons});
+  const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
+  const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
+  const std::vector<std::uint8_t> short_options = testkit::write_default_option_scheme(false);
+  const SchemeLibrary library{{"fast", weapons, SchemeKind::Weapons}, {"Fast", options, SchemeKind::Options}};
+  const SchemeLibrary saved =
+      library_with_record(library, {"Fast", weapons, SchemeKind::Weapons}).value();
   ASSERT_EQ(saved.size(), 2U);
   EXPECT_EQ(saved[0].name, "Fast");
-  EXPECT_EQ(saved[0].payload, std::vector<std::uint8_t>{3});
-  EXPECT_EQ(saved[1].payload, std::vector<std::uint8_t>{2});
-  EXPECT_EQ(library_with_record(library, {"\xC3\x89lan", {4}, SchemeKind::Weapons}).size(), 3U);
+  EXPECT_EQ(saved[1].payload, options);
+  EXPECT_EQ(library_with_record(library, {"\xC3\x89lan", weapons, SchemeKind::Weapons}).value().size(), 3U);
+  const SchemeLibrary replaced_options =
+      library_with_record(library, {"FAST", short_options, SchemeKind::Options}).value();
+  EXPECT_EQ(replaced_options[1].payload, short_options);
+  // The record checks of the library refuse what the file could not hold.
+  EXPECT_EQ(library_with_record(library, {"Fast", {3}, SchemeKind::Weapons}).error().substr(0, 22),
+            "invalid weapon scheme:");
+  EXPECT_FALSE(library_with_record(library, {"two words", weapons, SchemeKind::Weapons}).has_value());
   const SchemeLibrary removed = library_without_record(saved, SchemeKind::Options, "Fast");
   ASSERT_EQ(removed.size(), 1U);
   EXPECT_EQ(removed[0].kind, SchemeKind::Weapons);
-  EXPECT_EQ(library_without_record(saved, SchemeKind::Weapons, "fast").size(), 2U);
+  EXPECT_EQ(library_without_record(saved, SchemeKind::Weapons, "FAST").size(), 1U);
+}
+
+// The program's store writes the library file into the user folder and reads it back: a save's
+// answer is the list it wrote, a load's the list on disk, a folder without the file an empty list.
+TEST(SchemeLibraryEdits, TheFileStoreSavesAndLoadsTheLibraryOfTheUserFolder) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zk-scheme-page-store-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto store = scheme_library_file_store();
+  data_source::DataJobSlot slot;
+  slot.start_thread = [](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+    body();
+    return {};
+  };
+  auto answer = [&] {
+    data_source::DataJobPoll poll = data_source::poll_data_job(slot);
+    return std::get<data_source::DataJobMessage>(std::move(poll));
+  };
+  ASSERT_TRUE(store->start_scheme_library_load(slot, folder.string()).has_value());
+  auto empty = store->scheme_library_loaded(std::get<data_source::UserContentLoaded>(answer()));
+  ASSERT_TRUE(empty.has_value() && empty->has_value());
+  EXPECT_TRUE((*empty)->empty());
+
+  const SchemeLibrary library{{"Fast", testkit::write_playable_weapon_scheme(), SchemeKind::Weapons}};
+  ASSERT_TRUE(store->start_scheme_library_save(slot, folder.string(), library).has_value());
+  auto saved = store->scheme_library_saved(std::get<data_source::UserContentSaved>(answer()));
+  ASSERT_TRUE(saved.has_value() && saved->has_value());
+  auto same = [](const SchemeLibrary& a, const SchemeLibrary& b) {
+    return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
+      return x.name == y.name && x.payload == y.payload && x.kind == y.kind;
+    });
+  };
+  EXPECT_TRUE(same(**saved, library));
+  EXPECT_TRUE(std::filesystem::exists(folder / "schemes-v1.zkschemes"));
+
+  const auto restarted = scheme_library_file_store();
+  ASSERT_TRUE(restarted->start_scheme_library_load(slot, folder.string()).has_value());
+  auto loaded = restarted->scheme_library_loaded(std::get<data_source::UserContentLoaded>(answer()));
+  ASSERT_TRUE(loaded.has_value() && loaded->has_value());
+  EXPECT_TRUE(same(**loaded, library));
+  EXPECT_EQ(store->start_scheme_library_load(slot, std::nullopt).error(),
+            "User storage is unavailable; drafts remain usable for this run.");
+  std::filesystem::remove_all(folder);
 }
 
 // The program's store without the library file says what is missing: the saved scheme library

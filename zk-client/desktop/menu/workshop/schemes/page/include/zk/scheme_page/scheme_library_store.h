@@ -1,7 +1,6 @@
 // The seam of the saved scheme library's file: loading the user's saved schemes and writing the
 // library, each as the job of the desktop's data job slot, and telling the answers of those jobs
-// apart from the answers of other jobs. The file itself belongs to the scheme library; until it is
-// built the program has no saved user schemes, and says so.
+// apart from the answers of other jobs. The file and its codec belong to the scheme library.
 #pragma once
 
 #include <expected>
@@ -52,17 +51,21 @@ class SchemeLibraryStore {
       const data_source::UserContentSaved& saved) = 0;
 };
 
-// The program's store until the scheme library's file exists: every load and save is refused, so
-// that schemes are edited and applied for the run only. The refusal names what is missing: the user
-// folder (`kSchemeStorageUnavailable`) when there is none, else the saved scheme library
-// (`kSavedSchemesUnavailable`), since the other records are saved in that folder.
+// The store without a user folder: every load and save is refused with `kSchemeStorageUnavailable`,
+// so that schemes are edited and applied for the run only. Tests use it too.
 [[nodiscard]] std::shared_ptr<SchemeLibraryStore> unavailable_scheme_library_store();
 [[nodiscard]] std::string_view unavailable_scheme_storage(const std::optional<std::string>& user_folder);
 
-// The library after saving `record`: it replaces the record of its kind whose name equals its own
-// ignoring case, or is appended.
-[[nodiscard]] SchemeLibrary library_with_record(SchemeLibrary library, workshop_schemes::SchemeRecord record);
-// The library without the record of that kind and exact name.
+// The program's store: the scheme library file "schemes-v1.zkschemes" in the user folder, read and
+// written by the profile store's content jobs (the write through its temporary slots), its bytes
+// decoded on the worker before they are sent and again when the answer is taken.
+[[nodiscard]] std::shared_ptr<SchemeLibraryStore> scheme_library_file_store();
+
+// The library after saving `record`: the scheme library's update (the record of its kind whose name
+// key equals its own is replaced in place, else it is appended), or its refusal.
+[[nodiscard]] std::expected<SchemeLibrary, std::string> library_with_record(SchemeLibrary library,
+                                                                            workshop_schemes::SchemeRecord record);
+// The library without the record of that kind whose name key equals `name`'s.
 [[nodiscard]] SchemeLibrary library_without_record(SchemeLibrary library, workshop_schemes::SchemeKind kind,
                                                    std::string_view name);
 
