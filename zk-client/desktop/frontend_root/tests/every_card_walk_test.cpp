@@ -346,7 +346,14 @@ class EveryCardWalk : public ::testing::Test {
                                  << focused_before << ")";
       if (!leaving) EXPECT_FALSE(bare_page()) << where_ << " opened the shell's bare page";
       if (before != after) {
-        // Whatever the press opened or changed, the next press starts from the page as it opens.
+        // What Escape alone undoes (a key capture, a list that opened) leaves the page as it was, and
+        // the walk goes on from there; whatever else the press opened or changed, the next press
+        // starts from the page as it opens.
+        if (!leaving) {
+          steps_->key(Key::Escape);
+          settle();
+          if (fingerprint() == before) continue;
+        }
         go_home();
         if (::testing::Test::HasFatalFailure()) return;
         page.open();
@@ -481,6 +488,9 @@ class EveryCardWalk : public ::testing::Test {
     ASSERT_NE(desktop_->page(), ShellPage::Home) << entry;
   }
 
+  std::vector<WalkPage> modern_pages();
+  void walk_modern(const std::function<bool(const WalkPage&)>& part);
+
   testkit::GameFolder game_;
   testkit::GameFolder user_;
   std::unique_ptr<shell::DesktopState> desktop_;
@@ -496,9 +506,8 @@ class EveryCardWalk : public ::testing::Test {
   std::string where_;
 };
 
-TEST_F(EveryCardWalk, TheModernFrontEnd) {
-  open_hub();
-  ASSERT_FALSE(HasFatalFailure());
+// The modern walk's pages: the home page, every hub card with its tiers, tools and tabs.
+std::vector<WalkPage> EveryCardWalk::modern_pages() {
   std::vector<WalkPage> pages;
   pages.push_back({"Home", [] {}});
   for (const auto& [title, screen] :
@@ -538,17 +547,45 @@ TEST_F(EveryCardWalk, TheModernFrontEnd) {
                        open_tab(menu_settings::kSettingsTabsKey, tab);
                      }});
   }
+  return pages;
+}
+
+// The walk of the modern pages that `part` keeps: every button pressed, then each page left by
+// Escape and by the footer's Back prompt (the screens' on-screen back control).
+void EveryCardWalk::walk_modern(const std::function<bool(const WalkPage&)>& part) {
+  open_hub();
+  ASSERT_FALSE(HasFatalFailure());
+  std::vector<WalkPage> pages;
+  for (WalkPage& page : modern_pages())
+    if (part(page)) pages.push_back(std::move(page));
+  ASSERT_FALSE(pages.empty());
   for (const WalkPage& page : pages) {
     press_every_button(page);
     ASSERT_FALSE(HasFatalFailure()) << page.name;
   }
-  // The footer's Back prompt is the screens' on-screen back control.
-  for (std::size_t i = 1; i < pages.size(); ++i) {
-    leave_both_ways(pages[i], [this] { return back_control(); });
-    ASSERT_FALSE(HasFatalFailure()) << pages[i].name;
+  for (const WalkPage& page : pages) {
+    if (page.name == "Home") continue;
+    leave_both_ways(page, [this] { return back_control(); });
+    ASSERT_FALSE(HasFatalFailure()) << page.name;
   }
   go_home();
   EXPECT_TRUE(steps_->jobs_idle_within()) << "a job was still running 10 s after the walk";
+}
+
+// The modern walk runs in three parts, so that its pages are walked side by side: the settings tabs
+// alone hold some two hundred controls, the key bindings' among them.
+bool settings_page(const WalkPage& page) { return page.name.starts_with("Settings "); }
+
+TEST_F(EveryCardWalk, TheModernFrontEnd) {
+  walk_modern([](const WalkPage& page) { return !settings_page(page); });
+}
+
+TEST_F(EveryCardWalk, TheModernSettingsControls) {
+  walk_modern([](const WalkPage& page) { return page.name == "Settings Controls"; });
+}
+
+TEST_F(EveryCardWalk, TheModernSettingsOtherTabs) {
+  walk_modern([](const WalkPage& page) { return settings_page(page) && page.name != "Settings Controls"; });
 }
 
 TEST_F(EveryCardWalk, TheClassicFrontEnd) {

@@ -19,7 +19,6 @@ namespace {
 using frontend_menu::FrontendStringTables;
 
 constexpr std::string_view kOilDrumsCaption = "Oil drums";
-constexpr std::string_view kUnidentifiedControl = "Unidentified control";
 
 // A slider's unit: the string id for the value 1 and the one for every other value; the percent
 // sliders and those without a unit are told apart by `percent`.

@@ -2,21 +2,16 @@
 // loop through the editor's own save and delete, growing the library to six records and shrinking it
 // to none again, and is killed with SIGKILL at seeded random moments. After every kill the file
 // decodes to one of the lists of that cycle (the old list or the new one), and a save still succeeds.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <set>
-#include <thread>
 
 #include "zk/scheme_editor_storage/scheme_storage.h"
+#include "zk/testkit/kill_loop.h"
 #include "zk/testkit/scheme_writer.h"
 
 namespace zk::scheme_editor_storage {
@@ -46,11 +41,6 @@ std::optional<std::size_t> cycle_step(const SchemeLibrary& list) {
   for (std::size_t step = 0; step < kCycle; ++step)
     if (cycle_list(step) == list) return step;
   return std::nullopt;
-}
-
-std::vector<std::uint8_t> stored(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The editor's desk over a slot that runs each job at once on the calling thread.
@@ -92,8 +82,8 @@ struct Editor {
   }
 };
 
+// The saving child's whole life: a child that cannot go on ends early, which the kill loop reports.
 [[noreturn]] void save_forever(const std::string& folder) {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   Editor editor(folder);
   if (!editor.load()) ::_exit(3);
   std::size_t step = cycle_step(editor.state.user_scheme_entries).value_or(kCycle);
@@ -115,20 +105,13 @@ TEST(SchemeLibraryKill, TheLibraryIsTheOldOrTheNewListAfterEveryKill) {
     ASSERT_TRUE(first.load());
     ASSERT_TRUE(first.advance(0));
   }
-  std::mt19937 generator(kSeed);
-  std::uniform_int_distribution<int> run_time(0, kLongestRunMicroseconds);
+  testkit::KillLoop loop(kSeed, kLongestRunMicroseconds);
   std::set<std::size_t> seen;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE(kill);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) save_forever(folder.string());
-    std::this_thread::sleep_for(std::chrono::microseconds(run_time(generator)));
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself: " << WEXITSTATUS(status);
-    auto decoded = scheme_library::decode_scheme_library(stored(library));
+    const auto killed = loop.kill_saving_child([&] { save_forever(folder.string()); });
+    ASSERT_TRUE(killed) << killed.error();
+    auto decoded = scheme_library::decode_scheme_library(testkit::stored_bytes(library.string()));
     ASSERT_TRUE(decoded.has_value()) << decoded.error();
     const auto step = cycle_step(*decoded);
     ASSERT_TRUE(step.has_value()) << decoded->size() << " records";
@@ -138,7 +121,8 @@ TEST(SchemeLibraryKill, TheLibraryIsTheOldOrTheNewListAfterEveryKill) {
     ASSERT_TRUE(next.load());
     ASSERT_EQ(next.state.user_scheme_entries, *decoded);
     ASSERT_TRUE(next.advance(*step)) << next.status;
-    ASSERT_EQ(scheme_library::decode_scheme_library(stored(library)).value(), cycle_list((*step + 1) % kCycle));
+    ASSERT_EQ(scheme_library::decode_scheme_library(testkit::stored_bytes(library.string())).value(),
+              cycle_list((*step + 1) % kCycle));
   }
   // The kills met the cycle at more than one of its lists.
   EXPECT_GT(seen.size(), 1u);
