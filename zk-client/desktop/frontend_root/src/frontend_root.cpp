@@ -508,9 +508,9 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
   // The quick choices report their own refusals on the status line.
   if (request.quick_preset) {
     shell::open_quick_setup(desktop, *request.quick_preset);
-    // Two players start from the default match, which the setup page prepares.
-    if (*request.quick_preset == 0 && desktop.page() == ShellPage::Setup)
-      records_->setup.request_default_match();
+    // Every quick game starts from the default match, which the setup page prepares; the games
+    // against the computer choose their own teams.
+    if (desktop.page() == ShellPage::Setup) records_->setup.request_default_match();
   }
   if (request.start_about_document_load) frontend_ui::start_about_loading(about_desktop(desktop));
 }
