@@ -273,7 +273,9 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
       f_.reopen_more_options = false;
       f_.more_options_open = 0;
     }
-    desktop_.page_services().start_computer_quick_game(desktop_);
+    // The setup's team driver fills the classic setup page; the modern Play screen's battle starts
+    // from the teams its user adds.
+    if (from_root_frame) desktop_.page_services().start_computer_quick_game(desktop_);
     if (!on_setup_page() || match_preparation_running() || desktop_.match_runtime() != nullptr) return;
     restore_saved_setup();
     apply_workshop_selections();

@@ -2,8 +2,8 @@
 // with the program's page services and result handlers: "Quick 1 Player" gives a Setup of the
 // user's first human team and a new easy computer team, whose match starts; and a setup team opened
 // in the team editor before the user's library was read waits for the library load and then opens
-// on the library team that is its record. Both walks run in the classic front end and, where the
-// control is there, in the modern menus.
+// on the library team that is its record. Both walks are offered to both front ends; the modern
+// menus have neither control (their Play page opens teams in their own Teams screen).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -116,8 +116,7 @@ class SetupTeamsWalk : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(SetupTeamsWalk, QuickOnePlayerSetsUpAHumanAndAnEasyComputerTeamAndTheMatchStarts) {
-  // The modern menus reach the quick games through the shell's Play page.
-  if (GetParam()) ASSERT_TRUE(shell::open_home_destination(desktop_->shell(), shell::kHomePlay));
+  if (GetParam()) GTEST_SKIP() << "the modern menus offer no quick game against the computer";
   frame();
   ASSERT_TRUE(harness_->click_node(Role::Button, "Quick 1 Player"));
   frame();
@@ -125,10 +124,8 @@ TEST_P(SetupTeamsWalk, QuickOnePlayerSetsUpAHumanAndAnEasyComputerTeamAndTheMatc
 
   const std::vector<std::string> expected{"Player 1", "Computer Easy"};
   ASSERT_TRUE(frames_until([&] {
-    // The classic setup loads the default match's weapons; the modern Play screen offers its own.
-    return setup_team_names() == expected &&
-           (GetParam() || (desktop_->shell().weapons_file_present != 0 &&
-                           !desktop_->page_fields().preparing_default_weapons));
+    return setup_team_names() == expected && desktop_->shell().weapons_file_present != 0 &&
+           !desktop_->page_fields().preparing_default_weapons;
   })) << report();
   EXPECT_EQ(desktop_->page_fields().quick_setup_preset, shell::kQuickSetupNone);
   const team_editor_storage::TeamEditorState& teams = desktop_->team_editor();
@@ -136,9 +133,6 @@ TEST_P(SetupTeamsWalk, QuickOnePlayerSetsUpAHumanAndAnEasyComputerTeamAndTheMatc
   // The fresh folder's starter teams and the computer team the quick game created.
   ASSERT_EQ(teams.library_state.current.teams.size(), 3U);
 
-  // The modern Play screen starts its battle through its own ready check, which its own walk
-  // covers; the classic setup starts the match from here.
-  if (GetParam()) return;
   frame();
   ASSERT_TRUE(harness_->click_node(Role::Button, "Start match"));
   ASSERT_TRUE(frames_until([&] { return desktop_->match_runtime() != nullptr; })) << report();
