@@ -50,6 +50,7 @@
 #include "zk/shell/home_destinations.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/page_dispatch.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 #include "zk/weapon_paint/match_weapon_panel.h"
@@ -223,6 +224,7 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       page_services_(std::make_unique<ShellPageServices>()),
       setup_schemes_(std::make_unique<setup_selectors::SetupSchemeFields>()),
       setup_memory_(std::make_unique<setup_memory::SetupMemoryFields>()),
+      team_editor_(std::make_unique<team_editor_storage::TeamEditorState>()),
       menu_(menu::new_menu_state(start)),
       weapon_panel_painter_(std::make_unique<weapon_paint::MatchWeaponPanelPainter>()),
       gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {

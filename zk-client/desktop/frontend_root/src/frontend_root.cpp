@@ -147,11 +147,14 @@ struct OriginalRootFrame::Records {
   ResultsScreen results;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
-  std::shared_ptr<ModernTeams> teams = std::make_shared<ModernTeams>();
+  std::shared_ptr<ModernTeams> teams;
+
+  explicit Records(team_editor_storage::TeamEditorState* shared)
+      : teams(shared != nullptr ? std::make_shared<ModernTeams>(*shared) : std::make_shared<ModernTeams>()) {}
 };
 
 OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
-    : parts_(std::move(parts)), records_(std::make_unique<Records>()) {
+    : parts_(std::move(parts)), records_(std::make_unique<Records>(parts_.team_editor)) {
   if (!parts_.audio) parts_.audio = std::make_unique<FrontendAudio>();
   if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
   if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
@@ -505,9 +508,9 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
   // The quick choices report their own refusals on the status line.
   if (request.quick_preset) {
     shell::open_quick_setup(desktop, *request.quick_preset);
-    // Two players start from the default match, which the setup page prepares.
-    if (*request.quick_preset == 0 && desktop.page() == ShellPage::Setup)
-      records_->setup.request_default_match();
+    // Every quick game starts from the default match, which the setup page prepares; the games
+    // against the computer choose their own teams.
+    if (desktop.page() == ShellPage::Setup) records_->setup.request_default_match();
   }
   if (request.start_about_document_load) frontend_ui::start_about_loading(about_desktop(desktop));
 }
@@ -599,6 +602,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   std::shared_ptr<banks_page::BankLibraryStore> bank_library = std::move(parts.bank_library);
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library = std::move(parts.scheme_library);
   std::shared_ptr<ModernTerrain> terrain = std::move(parts.terrain);
+  parts.team_editor = &desktop.team_editor();
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();

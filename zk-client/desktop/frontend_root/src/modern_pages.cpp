@@ -29,6 +29,7 @@
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_editor_storage/team_library_file.h"
 
 namespace zk::frontend_root {
@@ -89,6 +90,12 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
     if (!folder) {
       // Without user storage the library lives for the run, seeded with the starter teams.
       state.user_storage = false;
+      return;
+    }
+    // The setup's team operations or a quick game already read the saved library into the one
+    // working library: reading it again would drop what they added.
+    if (state.shared.library_loaded) {
+      state.ready = true;
       return;
     }
     if (auto started = team_editor_storage::start_team_library_load(desktop_.data().slot, *folder);
@@ -376,6 +383,7 @@ void apply_loaded_library(menu_teams::TeamsEditorState& state,
     return;
   }
   state.library = *result;
+  state.shared.library_loaded = true;
   state.selection.reset();
   state.working_team.reset();
   menu_teams::seed_starter_teams(state);

@@ -32,6 +32,10 @@ namespace zk::shell {
 class DesktopState;
 }
 
+namespace zk::team_editor_storage {
+struct TeamEditorState;
+}
+
 namespace zk::frontend_root {
 
 // The Teams screen's records, kept for the run: the editing state of the user's team library, the
@@ -39,6 +43,10 @@ namespace zk::frontend_root {
 // (the link) and the Play page's teams as the link reads and rewrites them live here too: both
 // screens reach them.
 struct ModernTeams {
+  ModernTeams() = default;
+  // The screen over the desktop's team pages' state and its working library.
+  explicit ModernTeams(team_editor_storage::TeamEditorState& shared) : editor(shared) {}
+
   menu_teams::TeamsEditorState editor;
   menu_teams::TeamsPageState page;
   menu_teams_play_link::TeamEditorLink link;

@@ -4,6 +4,7 @@
 #include "modern_pages.h"
 #include "result_handlers.h"
 #include "setup_row.h"
+#include "setup_team_desk.h"
 #include "terrain_workshop_screen.h"
 
 #include <algorithm>
@@ -36,8 +37,6 @@
 
 namespace zk::frontend_root {
 
-constexpr std::string_view kTeamEditorNotAvailable =
-    "The team editor is not available yet. Your setup is retained.";
 constexpr std::string_view kNoPreparedLandscape =
     "The terrain job returned no landscape. Previous landscape retained.";
 constexpr std::string_view kTerrainReady = "Terrain ready. The battle uses the new landscape.";
@@ -52,7 +51,7 @@ namespace {
 
 // The Teams screen over the Play screen: the request is left in the Teams screen's records and the
 // screen is pushed, to open on a new team or on the pool's team. Without those records (a desktop
-// without the modern Teams screen) the request is refused plainly.
+// without the modern Teams screen) the setup's team opens in the shell's team editor.
 class DesktopTeamEditor final : public menu_play::PlayTeamEditorRequest {
  public:
   DesktopTeamEditor(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, ModernTeams* teams,
@@ -61,7 +60,12 @@ class DesktopTeamEditor final : public menu_play::PlayTeamEditorRequest {
 
   std::optional<std::string> open_team_editor_from_setup(std::uint8_t mode,
                                                          std::uint64_t pool_index) override {
-    if (teams_ == nullptr) return std::string(kTeamEditorNotAvailable);
+    if (teams_ == nullptr) {
+      std::optional<std::uint32_t> index;
+      if (mode != 0) index = static_cast<std::uint32_t>(std::min<std::uint64_t>(pool_index, UINT32_MAX));
+      if (auto opened = edit_desktop_setup_team(desktop_, index); !opened) return std::move(opened).error();
+      return std::nullopt;
+    }
     const shell::ShellState& shell = desktop_.shell();
     request_team_editor(*teams_, shell.team_pool ? &*shell.team_pool : nullptr, shell.pool_slots,
                         flow_.state().settings.tumbet_counts, mode, pool_index);

@@ -7,6 +7,7 @@
 #include "missions_hosting.h"
 #include "modern_pages.h"
 #include "play_screen.h"
+#include "setup_team_desk.h"
 #include "workshop_screen.h"
 
 #include <algorithm>
@@ -97,6 +98,9 @@ class DesktopPageServices final : public shell::ShellPageServices {
     if (const std::optional<FlowMissions> missions = flow_missions(*flow_))
       missions->desk->start_profile_loads(desktop);
   }
+  // The setup's team step: a waiting setup team edit, two human teams for an empty setup and the
+  // sides of a quick game.
+  void start_computer_quick_game(shell::DesktopState& desktop) override { step_setup_teams(desktop, *flow_); }
   void poll_default_match(shell::DesktopState& desktop) override {
     quick_start::poll_default_match(default_match_desktop(desktop, *flow_, teams_));
   }
@@ -142,21 +146,25 @@ constexpr std::uint8_t kWeaponsKind = 1;
 constexpr std::string_view kSelectionChanged =
     "Terrain resource selection changed during preparation. Previous selection retained.";
 
-// The modern Teams screen's team library, which takes the answers of its own load and save.
+// The team library: the answers of the jobs the setup's team operations started go to the desktop's
+// team pages' state, those of the modern Teams screen's own load and save to the screen.
 class ModernTeamLibrary final : public data_source::UserContentLibrary {
  public:
-  explicit ModernTeamLibrary(ModernTeams& teams) : teams_(teams) {}
+  ModernTeamLibrary(shell::DesktopState& desktop, ModernTeams* teams) : desktop_(desktop), teams_(teams) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
-    return take_team_library_loaded(teams_, loaded);
+    return take_team_editor_loaded(desktop_, loaded) ||
+           (teams_ != nullptr && take_team_library_loaded(*teams_, loaded));
   }
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
-    return take_team_library_saved(teams_, saved);
+    return take_team_editor_saved(desktop_, saved) ||
+           (teams_ != nullptr && take_team_library_saved(*teams_, saved));
   }
 
  private:
-  ModernTeams& teams_;
+  shell::DesktopState& desktop_;
+  ModernTeams* teams_;
 };
 
 // The workshop's sound bank library and saved scheme library, which take the answers of their own
@@ -207,8 +215,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         modern_teams_(std::move(teams)),
         play_terrain_(std::move(play_terrain)),
         scene_preview_(std::move(scene_preview)) {
+    team_library_.emplace(desktop_, modern_teams_.get());
     if (modern_teams_ != nullptr) {
-      team_library_.emplace(*modern_teams_);
       bank_library_.emplace(*modern_teams_->banks);
       if (modern_teams_->banks->terrain != nullptr) terrain_library_.emplace(*modern_teams_->banks->terrain);
     }

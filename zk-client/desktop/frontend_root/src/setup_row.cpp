@@ -8,6 +8,7 @@
 #include "play_screen.h"
 
 #include "result_handlers.h"
+#include "setup_team_desk.h"
 #include "workshop_selections.h"
 
 #include <algorithm>
@@ -52,8 +53,16 @@
 namespace zk::frontend_root {
 namespace {
 
-constexpr std::string_view kTeamEditorUnavailable =
-    "The team editor is not available yet. Your setup is retained.";
+// The setup's team (or a new one) in the team editor; the refusal's sentence otherwise. An index
+// beyond every pool is refused as a team that left the pool.
+std::optional<std::string> opened_team_editor(shell::DesktopState& desktop, bool new_team,
+                                              std::uint64_t pool_index) {
+  std::optional<std::uint32_t> index;
+  if (!new_team) index = static_cast<std::uint32_t>(std::min<std::uint64_t>(pool_index, UINT32_MAX));
+  if (auto opened = edit_desktop_setup_team(desktop, index); !opened) return std::move(opened).error();
+  return std::nullopt;
+}
+
 constexpr std::string_view kLandscapeUnavailable =
     "A fresh landscape cannot be prepared from the setup yet. Previous terrain retained.";
 
@@ -82,9 +91,9 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
       const setup_roster::TeamSlots& slots) override {
     return shell::apply_imported_team_pool(desktop_.shell(), teams_, slots);
   }
-  [[nodiscard]] std::optional<std::string> edit_setup_team(setup_roster::EditorMode /*mode*/,
-                                                           std::uint64_t /*pool_index*/) override {
-    return std::string(kTeamEditorUnavailable);
+  [[nodiscard]] std::optional<std::string> edit_setup_team(setup_roster::EditorMode mode,
+                                                           std::uint64_t pool_index) override {
+    return opened_team_editor(desktop_, mode == setup_roster::EditorMode::NewTeam, pool_index);
   }
   [[nodiscard]] bool data_operation_busy() const override { return desktop_.data_job_running(); }
   [[nodiscard]] std::string data_operation_status() const override {
@@ -251,8 +260,8 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     return {bytes.begin(), bytes.end()};
   }
   [[nodiscard]] std::optional<std::string> edit_setup_team(
-      const setup_memory::PendingTeamRequest& /*request*/) override {
-    return std::string(kTeamEditorUnavailable);
+      const setup_memory::PendingTeamRequest& request) override {
+    return opened_team_editor(desktop_, request.editor_mode == 0, request.pool_index);
   }
   void refresh_scheme_lists() override { list_supplied_schemes(desktop_, f_); }
   void restore_and_apply_selections(bool from_root_frame) override {
@@ -264,7 +273,9 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
       f_.reopen_more_options = false;
       f_.more_options_open = 0;
     }
-    desktop_.page_services().start_computer_quick_game(desktop_);
+    // The setup's team driver fills the classic setup page; the modern Play screen's battle starts
+    // from the teams its user adds.
+    if (from_root_frame) desktop_.page_services().start_computer_quick_game(desktop_);
     if (!on_setup_page() || match_preparation_running() || desktop_.match_runtime() != nullptr) return;
     restore_saved_setup();
     apply_workshop_selections();
@@ -311,9 +322,8 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   void restore_saved_setup() {
     if (f_.restoration.setup_restored) return;
     if (!std::exchange(f_.saved_setup_taken, true)) f_.saved_setup = desktop_.last_battle_setup().remembered;
-    // The user's team library is not kept by the desktop yet: the restoration finds none of the saved
-    // teams there and keeps the setup's own.
-    const setup_modern::SetupTeamLibrary library{.ready = true};
+    // The saved teams are looked up in the run's working team library.
+    const setup_modern::SetupTeamLibrary library = setup_team_library(desktop_);
     SetupPoolTeams teams;
     hotseat::LocalMatchSettings& settings = flow_.state().settings;
     f_.restoration.tumbets_per_team = settings.tumbet_counts;
@@ -344,7 +354,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   void apply_workshop_selections() {
     if (workshop_ == nullptr || !f_.restoration.setup_restored) return;
     if (!workshop_->options && !workshop_->weapons) return;
-    const setup_modern::SetupTeamLibrary library{.ready = true};
+    const setup_modern::SetupTeamLibrary library = setup_team_library(desktop_);
     SetupPoolTeams teams;
     const setup_modern::RestorationDesktop restoration = restoration_desktop(library, teams);
     f_.restoration.setup_notice.clear();
@@ -555,8 +565,9 @@ strike_setup::StrikeSetupHost strike_host(shell::DesktopState& desktop, hotseat:
       .hotseat_setup = [&flow] { return hotseat_setup_bytes(flow.state().settings); },
       .hotseat_start_status_panel =
           [&desktop, &flow, &audio](ui::Ui& ui) {
-            hotseat::HotseatStartPanel panel(
-                flow, [&desktop, &audio](std::uint8_t sound) { audio.request_frontend_sound(desktop, sound); });
+            hotseat::HotseatStartPanel panel(flow, [&desktop, &audio](std::uint8_t sound) {
+              audio.request_frontend_sound(desktop, sound);
+            });
             panel.draw(desktop, ui);
           },
       .quick_start_preparing = [&flow] { return flow.state().preparation.has_value(); },

@@ -192,6 +192,8 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
     data.mission_status = std::move(started).error();
     return;
   }
+  // The job belongs to the setup it started under: a setup changed while it runs cancels it.
+  data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
   state_.mission_progress_file = file;
   data.mission_job = data_source::MissionJob{data_source::MissionJob::Kind::ProgressLoad, 0, 0, 0};
 }

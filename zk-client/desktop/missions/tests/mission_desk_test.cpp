@@ -197,6 +197,16 @@ TEST(MissionLoads, TheUserTeamLibraryFileIsReadAndOtherwiseTheStarterTeamsAreUse
   EXPECT_EQ(d.desk.human_team(), 7u);
 }
 
+TEST(MissionLoads, TheLoadsJobKeepsTheSetupFingerprintItStartedUnder) {
+  DeskDesktop d;
+  EXPECT_EQ(d.desk.open_missions(*d.desktop, std::nullopt), std::nullopt);
+  ASSERT_FALSE(d.desktop->data().slot.empty());
+  ASSERT_TRUE(d.desktop->data().slot.fingerprint.has_value());
+  EXPECT_EQ(*d.desktop->data().slot.fingerprint, d.desktop->setup_fingerprint());
+  d.finish_job();
+  EXPECT_TRUE(d.desk.library_loaded()) << d.desktop->data().mission_status;
+}
+
 TEST(MissionLoads, ARunningJobStartsNoLoad) {
   DeskDesktop d;
   ASSERT_TRUE(

@@ -8,6 +8,7 @@
 
 #include "zk/assets/asset_path.h"
 #include "zk/base/windows_1252.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_starters/starter_teams.h"
 
 namespace zk::menu_teams {
@@ -37,6 +38,16 @@ std::string team_kind_label(std::int64_t control_word, std::string_view extra) {
   if (extra.empty()) return kind;
   return fmt::format("{} · {}", kind, extra);
 }
+
+TeamsEditorState::TeamsEditorState()
+    : own_(std::make_unique<team_editor_storage::TeamEditorState>()),
+      shared(*own_),
+      library(shared.library_state) {}
+
+TeamsEditorState::TeamsEditorState(team_editor_storage::TeamEditorState& shared)
+    : shared(shared), library(shared.library_state) {}
+
+TeamsEditorState::~TeamsEditorState() = default;
 
 void select_team_for_editing(TeamsEditorState& state, bool select, std::uint64_t team_id) {
   state.working_team.reset();

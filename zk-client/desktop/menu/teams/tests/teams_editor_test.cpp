@@ -11,13 +11,14 @@ namespace {
 
 using test::team_record;
 
-TeamsEditorState ready_state(std::vector<LibraryTeam> entries, bool user_storage = true) {
-  TeamsEditorState state;
-  state.library = test::library_of(std::move(entries));
-  state.user_storage = user_storage;
-  state.ready = true;
-  return state;
-}
+// A state with its library read: the state holds its library by reference, so it is made in place.
+struct ReadyState : TeamsEditorState {
+  explicit ReadyState(std::vector<LibraryTeam> entries, bool storage = true) {
+    library = test::library_of(std::move(entries));
+    user_storage = storage;
+    ready = true;
+  }
+};
 
 TEST(TeamKindLabel, NamesTheController) {
   struct Case {
@@ -32,7 +33,7 @@ TEST(TeamKindLabel, NamesTheController) {
 }
 
 TEST(SelectTeamForEditing, TheSkillFollowsAComputerTeamOnly) {
-  TeamsEditorState state = ready_state({{1, team_record("Alpha")}, {2, team_record("Bots", 30)}});
+  ReadyState state({{1, team_record("Alpha")}, {2, team_record("Bots", 30)}});
   select_team_for_editing(state, true, 2);
   EXPECT_EQ(state.selection, 2U);
   EXPECT_EQ(state.remembered_skill, 30);
@@ -92,13 +93,13 @@ TEST(ImportTeamRecord, AnIdenticalRecordIsReportedUnderItsId) {
 }
 
 TEST(ReselectTeam, DropsUnsavedEditsWithStorageAndOnlyTheUnkeptNewTeamWithout) {
-  TeamsEditorState stored = ready_state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
+  ReadyState stored({{1, team_record("Alpha")}, {2, team_record("Beta")}});
   ASSERT_TRUE(delete_library_team(stored.library, 1).has_value());
   reselect_team(stored, true, 1);
   EXPECT_EQ(stored.library.current.teams.size(), 2U);
   EXPECT_EQ(stored.selection, 1U);
 
-  TeamsEditorState run = ready_state({{1, team_record("Alpha")}}, false);
+  ReadyState run({{1, team_record("Alpha")}}, false);
   const auto id = team_library::upsert_team(run.library);
   ASSERT_TRUE(id.has_value());
   select_team_for_editing(run, true, *id);
@@ -108,7 +109,7 @@ TEST(ReselectTeam, DropsUnsavedEditsWithStorageAndOnlyTheUnkeptNewTeamWithout) {
 }
 
 TEST(ReselectTeam, DoesNothingWhileASaveRuns) {
-  TeamsEditorState state = ready_state({{1, team_record("Alpha")}});
+  ReadyState state({{1, team_record("Alpha")}});
   ASSERT_TRUE(delete_library_team(state.library, 1).has_value());
   state.operation = TeamStorageOperation::Saving;
   reselect_team(state, true, 1);
@@ -116,7 +117,7 @@ TEST(ReselectTeam, DoesNothingWhileASaveRuns) {
 }
 
 TEST(ControllerSwitch, ANewComputerTeamTakesTheRememberedSkill) {
-  TeamsEditorState state = ready_state({});
+  ReadyState state({});
   const auto id = team_library::upsert_team(state.library);
   ASSERT_TRUE(id.has_value());
   select_team_for_editing(state, true, *id);
@@ -174,8 +175,7 @@ TEST(CheckTeamSave, RefusesNoTeamBlankNamesAndNamesThatDifferOnlyInCase) {
   for (const Case& c :
        {Case{"   ", "Give the team a name."}, Case{"ALPHA", "Another team already has this name."},
         Case{"Ölfarn", "Another team already has this name."}, Case{"Gamma", ""}}) {
-    TeamsEditorState state =
-        ready_state({{1, team_record("Alpha")}, {2, team_record("\xD6LFARN")}, {3, team_record("Beta")}});
+    ReadyState state({{1, team_record("Alpha")}, {2, team_record("\xD6LFARN")}, {3, team_record("Beta")}});
     select_team_for_editing(state, true, 3);
     state.working_team->name = c.name;
     const auto checked = check_team_save(state);
@@ -186,7 +186,7 @@ TEST(CheckTeamSave, RefusesNoTeamBlankNamesAndNamesThatDifferOnlyInCase) {
       EXPECT_EQ(checked.error(), c.refusal) << c.name;
     }
   }
-  TeamsEditorState none = ready_state({{1, team_record("Alpha")}});
+  ReadyState none({{1, team_record("Alpha")}});
   EXPECT_EQ(check_team_save(none).error(), "Choose a team first.");
 }
 
@@ -302,7 +302,7 @@ TEST(AddStarterTeams, PlayerOneAndPlayerTwoAreTheStarterRecords) {
 }
 
 TEST(KeepWithoutStorage, ANewTeamKeptForTheRunSurvivesChoosingAnother) {
-  TeamsEditorState state = ready_state({{1, team_record("Alpha")}}, false);
+  ReadyState state({{1, team_record("Alpha")}}, false);
   const auto id = team_library::upsert_team(state.library);
   ASSERT_TRUE(id.has_value());
   select_team_for_editing(state, true, *id);
@@ -319,7 +319,7 @@ TEST(KeepWithoutStorage, ANewTeamKeptForTheRunSurvivesChoosingAnother) {
 }
 
 TEST(CancelNewTeam, TheOnlyNewTeamIsReplacedByAFreshOne) {
-  TeamsEditorState state = ready_state({});
+  ReadyState state({});
   const auto first = team_library::upsert_team(state.library);
   ASSERT_TRUE(first.has_value());
   select_team_for_editing(state, true, *first);
@@ -336,7 +336,7 @@ TEST(CancelNewTeam, TheOnlyNewTeamIsReplacedByAFreshOne) {
 }
 
 TEST(GuardedLeave, UnsavedEditsAreDroppedOnlyAfterAConfirmedDiscard) {
-  TeamsEditorState state = ready_state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
+  ReadyState state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
   select_team_for_editing(state, true, 1);
   EXPECT_EQ(request_teams_leave(state), TeamsLeave::Leave);
   state.working_team->name = "Renamed";
@@ -360,7 +360,7 @@ TEST(GuardedLeave, UnsavedEditsAreDroppedOnlyAfterAConfirmedDiscard) {
 }
 
 TEST(FinishTeamSave, AFailedSaveKeepsTheWorkingCopyAndSaysNotSaved) {
-  TeamsEditorState state = ready_state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
+  ReadyState state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
   ASSERT_TRUE(delete_library_team(state.library, 2).has_value());
   state.operation = TeamStorageOperation::Saving;
   const TeamSaveNotice failed =

@@ -84,6 +84,10 @@ namespace zk::menu_hub {
 class HubDesktop;
 }
 
+namespace zk::team_editor_storage {
+struct TeamEditorState;
+}
+
 namespace zk::shell {
 
 // The environment variable that chooses the menu's first screen.
@@ -362,6 +366,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The last battle setup with its storage, the Play page's working copy and its status line.
   [[nodiscard]] LastBattleSetupState& last_battle_setup() { return battle_setup_; }
   [[nodiscard]] const LastBattleSetupState& last_battle_setup() const { return battle_setup_; }
+  // The team pages' state with the run's one working team library, which both front ends' team
+  // pages, the setup's team operations and the quick games work on.
+  [[nodiscard]] team_editor_storage::TeamEditorState& team_editor() { return *team_editor_; }
+  [[nodiscard]] const team_editor_storage::TeamEditorState& team_editor() const { return *team_editor_; }
   // A hub card's destination: Play and Online through the shell, the others queued for the menu.
   void open_menu_destination(std::uint8_t code);
   // The player as others see them: the multiplayer settings' name and nation, read at start and
@@ -519,6 +527,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<data_source::ResultHandlers> result_handlers_;
   std::unique_ptr<setup_selectors::SetupSchemeFields> setup_schemes_;
   std::unique_ptr<setup_memory::SetupMemoryFields> setup_memory_;
+  std::unique_ptr<team_editor_storage::TeamEditorState> team_editor_;
   menu::MenuState menu_;
   std::unique_ptr<menu::MenuScreenPages> menu_pages_;
   menu::MenuScreenPages* play_screen_ = nullptr;

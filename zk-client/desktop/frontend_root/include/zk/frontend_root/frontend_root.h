@@ -75,6 +75,10 @@ struct AboutFields;
 struct AboutDesktop;
 }  // namespace zk::frontend_ui
 
+namespace zk::team_editor_storage {
+struct TeamEditorState;
+}
+
 namespace zk::frontend_root {
 
 struct PlayTerrainJob;
@@ -226,6 +230,9 @@ struct RootFrameParts {
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library;
   // The workshop's terrain tool record; a new one when none is given.
   std::shared_ptr<ModernTerrain> terrain;
+  // The desktop's team pages' state, whose working library the modern Teams screen edits; without
+  // one the screen keeps a library of its own.
+  team_editor_storage::TeamEditorState* team_editor = nullptr;
 };
 
 struct ModernTeams;

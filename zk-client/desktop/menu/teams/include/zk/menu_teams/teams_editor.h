@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,10 @@
 
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library_document.h"
+
+namespace zk::team_editor_storage {
+struct TeamEditorState;
+}
 
 namespace zk::menu_teams {
 
@@ -48,11 +53,24 @@ inline constexpr std::string_view kUnsavedText =
 
 enum class TeamStorageOperation : std::uint8_t { Idle, Loading, Saving };
 
-// The Teams page's editing state, one per run.
+// The Teams page's editing state, one per run. It works on the library of the team pages' state it
+// is made over (the desktop's), so that the run holds one working library; a state made on its own
+// holds a team pages' state of its own.
 struct TeamsEditorState {
+  TeamsEditorState();
+  explicit TeamsEditorState(team_editor_storage::TeamEditorState& shared);
+  TeamsEditorState(const TeamsEditorState&) = delete;
+  TeamsEditorState& operator=(const TeamsEditorState&) = delete;
+  ~TeamsEditorState();
+
+ private:
+  std::unique_ptr<team_editor_storage::TeamEditorState> own_;
+
+ public:
+  team_editor_storage::TeamEditorState& shared;
   std::optional<std::uint64_t> selection;
   // The saved and the working library with their histories; the working one is `library.current`.
-  TeamLibraryDocument library;
+  TeamLibraryDocument& library;
   std::string status;
   std::optional<TeamFields> working_team;
   TeamStorageOperation operation = TeamStorageOperation::Idle;

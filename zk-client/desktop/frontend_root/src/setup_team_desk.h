@@ -1,0 +1,51 @@
+// The setup's team operations over the program's desktop: the views of the desktop that the team
+// library jobs, the opening of a setup team in the team editor and the setup's team driver work
+// through, built each time from the desktop's one team pages' state, its data job slot, its user
+// folder, the shell's setup and the local match flow's tumbet counts and starting team.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace zk::data_source {
+struct UserContentLoaded;
+struct UserContentSaved;
+}  // namespace zk::data_source
+
+namespace zk::hotseat {
+class LocalMatchFlow;
+}
+
+namespace zk::shell {
+class DesktopState;
+}
+
+namespace zk::setup_modern {
+struct SetupTeamLibrary;
+}
+
+namespace zk::frontend_root {
+
+// Opens the setup's pool record `pool_index` (none: a new team) in the team editor (shell page 10,
+// sub-page 0), loading the saved team library first when the run has not read it yet. The refusal's
+// sentence otherwise, with the shell, the library and the editor unchanged.
+[[nodiscard]] std::expected<void, std::string> edit_desktop_setup_team(
+    shell::DesktopState& desktop, std::optional<std::uint32_t> pool_index);
+
+// The setup's team step of every frame on the Setup page: a setup team edit that waited for the
+// library load is carried out (or dropped with the load's sentence) once the data job has ended,
+// then the setup's team driver runs: an empty setup receives two human teams and a quick game asked
+// for by the Play page gets its sides.
+void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow);
+
+// The run's working team library as the restoration of the saved setup reads it, busy while one of
+// its jobs runs.
+[[nodiscard]] setup_modern::SetupTeamLibrary setup_team_library(const shell::DesktopState& desktop);
+
+// The answer of a team library job the team pages' state started; false for any other answer.
+bool take_team_editor_loaded(shell::DesktopState& desktop, const data_source::UserContentLoaded& loaded);
+bool take_team_editor_saved(shell::DesktopState& desktop, const data_source::UserContentSaved& saved);
+
+}  // namespace zk::frontend_root

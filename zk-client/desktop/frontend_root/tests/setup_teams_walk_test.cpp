@@ -1,0 +1,182 @@
+// The setup's teams end to end over a desktop on the fixture game folder and a fresh user folder,
+// with the program's page services and result handlers: "Quick 1 Player" gives a Setup of the
+// user's first human team and a new easy computer team, whose match starts; and a setup team opened
+// in the team editor before the user's library was read waits for the library load and then opens
+// on the library team that is its record. Both walks are offered to both front ends; the modern
+// menus have neither control (their Play page opens teams in their own Teams screen).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hotseat_fixture.h"
+#include "result_handlers.h"
+#include "zk/formats/team_record.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_pages.h"
+#include "zk/shell/shell_state.h"
+#include "zk/team_ai_games/quick_game.h"
+#include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_library/team_pool_selection.h"
+#include "zk/team_starters/starter_teams.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using ui::Role;
+
+class SetupTeamsWalk : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    d_.folder.folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+    d_.folder.open();
+    std::filesystem::create_directories(d_.user_folder());
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = d_.user_folder();
+    desktop_ = shell::DesktopState::new_desktop(std::nullopt, discovery);
+    desktop_->data().asset_store = d_.folder.store;
+    desktop_->set_modern_menu(GetParam());
+    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;
+    flow_->state().settings.tumbet_archive_path = d_.hotseat.settings.tumbet_archive_path;
+    flow_->state().seed = d_.hotseat.seed;
+    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
+        .match_host = hosted_match(std::nullopt, flow_->match_end()),
+        .local_match = flow_,
+        .team_editor = &desktop_->team_editor(),
+    });
+    desktop_->set_page_services(desktop_page_services(flow_));
+    desktop_->set_result_handlers(desktop_result_handlers(*desktop_, flow_, nullptr, nullptr,
+                                                          root_->modern_teams(), root_->play_terrain_job()));
+    harness_ = std::make_unique<ui_testkit::UiHarness>(
+        [this](ui::Ui& ui) {
+          desktop_->pump_data_job(ui.context());
+          root_->frontend_root_frame(*desktop_, ui);
+        },
+        ui::Vec2{1280.0F, 800.0F});
+  }
+  void TearDown() override {
+    harness_.reset();
+    desktop_->set_result_handlers(nullptr);
+    desktop_->end_match();
+    root_.reset();
+  }
+  void frame() {
+    clock_.advance_frame();
+    harness_->frame();
+  }
+  template <typename Condition>
+  bool frames_until(Condition condition) {
+    for (int i = 0; i < 2'000; ++i) {
+      if (condition()) return true;
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+  }
+  // The names of the teams the setup's slots choose, in slot order.
+  [[nodiscard]] std::vector<std::string> setup_team_names() const {
+    const shell::ShellState& shell = desktop_->shell();
+    if (!shell.team_pool) return {};
+    auto selection = team_library::select_pool_teams(*shell.team_pool, shell.pool_slots);
+    if (!selection) return {};
+    return team_ai_games::selected_team_names(*selection);
+  }
+
+  // What a failed wait shows: the setup's teams, the status lines and the library.
+  [[nodiscard]] std::string report() const {
+    std::string text = "teams:";
+    for (const std::string& name : setup_team_names()) text += " [" + name + "]";
+    const team_editor_storage::TeamEditorState& teams = desktop_->team_editor();
+    text += " / data: " + desktop_->data().status_line + " / page: " + desktop_->page_fields().status_line +
+            " / quick: " + desktop_->page_fields().quick_start_message + " / team: " + teams.team_status +
+            " / library teams: " + std::to_string(teams.library_state.current.teams.size()) + " / page " +
+            std::to_string(static_cast<int>(desktop_->page()));
+    return text;
+  }
+
+  hotseat::test::HotseatDesktop d_;
+  hotseat::test::FakeClock clock_;
+  std::unique_ptr<shell::DesktopState> desktop_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  std::unique_ptr<OriginalRootFrame> root_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+TEST_P(SetupTeamsWalk, QuickOnePlayerSetsUpAHumanAndAnEasyComputerTeamAndTheMatchStarts) {
+  if (GetParam()) GTEST_SKIP() << "the modern menus offer no quick game against the computer";
+  frame();
+  ASSERT_TRUE(harness_->click_node(Role::Button, "Quick 1 Player"));
+  frame();
+  ASSERT_EQ(desktop_->page(), shell::ShellPage::Setup) << desktop_->page_fields().status_line;
+
+  const std::vector<std::string> expected{"Player 1", "Computer Easy"};
+  ASSERT_TRUE(frames_until([&] {
+    return setup_team_names() == expected && desktop_->shell().weapons_file_present != 0 &&
+           !desktop_->page_fields().preparing_default_weapons;
+  })) << report();
+  EXPECT_EQ(desktop_->page_fields().quick_setup_preset, shell::kQuickSetupNone);
+  const team_editor_storage::TeamEditorState& teams = desktop_->team_editor();
+  EXPECT_TRUE(teams.library_loaded);
+  // The fresh folder's starter teams and the computer team the quick game created.
+  ASSERT_EQ(teams.library_state.current.teams.size(), 3U);
+
+  frame();
+  ASSERT_TRUE(harness_->click_node(Role::Button, "Start match"));
+  ASSERT_TRUE(frames_until([&] { return desktop_->match_runtime() != nullptr; })) << report();
+  EXPECT_EQ(desktop_->page(), shell::ShellPage::Match);
+  for (int i = 0; i < 30; ++i) frame();
+  ASSERT_NE(desktop_->match_runtime(), nullptr);
+}
+
+TEST_P(SetupTeamsWalk, ASetupTeamOpenedBeforeTheLibraryLoadsOpensOnceItHasLoaded) {
+  // The classic setup page's roster opens a team's details from its context menu; the modern Play
+  // page hands its team to its own Teams screen instead.
+  if (GetParam()) GTEST_SKIP() << "the modern Play page opens teams in its own Teams screen";
+  shell::ShellState& shell = desktop_->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+  // The setup already holds its two teams: nothing reads the user's library before the edit.
+  const std::vector<std::uint8_t> records = team_starters::starter_team_records();
+  auto pool = formats::retain_team_pool(base::Bytes(records));
+  ASSERT_TRUE(pool.has_value());
+  const SetupPoolTeams pool_teams;
+  ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, pool_teams, *pool, {0, 1, -1, -1, -1, -1}));
+  ASSERT_TRUE(frames_until([&] {
+    return harness_->find_node(Role::ListBoxOption, "Remove team Player 2") != nullptr;
+  })) << report();
+  ASSERT_FALSE(desktop_->team_editor().library_loaded);
+  ASSERT_TRUE(frames_until([&] { return desktop_->data().slot.empty(); }));
+
+  ASSERT_TRUE(harness_->act_on_node(Role::ListBoxOption, "Remove team Player 2", ui::kActionShowContextMenu));
+  frame();
+  ASSERT_TRUE(frames_until([&] { return desktop_->page() == shell::ShellPage::SetupEditor; })) << report();
+  const team_editor_storage::TeamEditorState& teams = desktop_->team_editor();
+  EXPECT_TRUE(teams.library_loaded);
+  EXPECT_FALSE(teams.pending_setup_edit.has_value());
+  EXPECT_EQ(desktop_->shell().sub_page, 0);
+  // The fresh folder's starter teams are the pool's records: the second is the one opened.
+  ASSERT_EQ(teams.library_state.current.teams.size(), 2U);
+  ASSERT_TRUE(teams.selected_team.has_value());
+  EXPECT_EQ(*teams.selected_team, teams.library_state.current.teams[1].id);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrontEnds, SetupTeamsWalk, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("Modern") : std::string("Classic");
+                         });
+
+}  // namespace
+}  // namespace zk::frontend_root
