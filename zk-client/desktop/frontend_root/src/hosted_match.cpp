@@ -132,6 +132,11 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
     return {};
   }
 
+  // The desktop's own team pages: a decided series is credited into its working team library.
+  [[nodiscard]] team_editor_storage::TeamEditorState* team_pages(shell::DesktopState& desktop) override {
+    return &desktop.team_editor();
+  }
+
   // The missions of this desktop.
   // The mission's run counts for the session it started; a run whose match the shell has left is
   // over, though the desk drops it only at its next call.
