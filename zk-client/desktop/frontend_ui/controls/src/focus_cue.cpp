@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "zk/ui/context.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr double kHalfSecond = 0.5;
 constexpr double kShortestRepaint = 0.001;
+constexpr std::string_view kScrolledAwayKey = "focus-cue-scrolled-away";
 
 // The attention source's start and the frame in which it was last shown.
 struct AttentionStart {
@@ -38,6 +40,21 @@ void outline(const ui::Painter& painter, const ui::Rect& rect, float width, ui::
   (void)ui::painter_add(painter,
                         ui::Shape{ui::RectShape{
                             rect, {}, ui::kTransparent, ui::Stroke{width, colour}, ui::StrokeKind::Inside}});
+}
+
+// Whether the user turned the wheel while the control held the focus since it last gained it: the
+// control then stays where the user scrolled it, and only a layout change (not the user's own
+// scrolling) that cuts it off brings it back into view.
+bool scrolled_away(ui::Ui& ui, const ui::Response& response) {
+  const ui::Vec2 wheel = ui::with_input(ui.context(), [](ui::InputState& input) { return input.raw_scroll; });
+  const ui::WidgetMemoryGuard guard(ui.context());
+  const ui::WidgetId key = ui::widget_id_with_key(response.id, kScrolledAwayKey);
+  if (response.gained_focus) {
+    (void)guard.memory().take_value<bool>(key);
+    return false;
+  }
+  if (wheel.x != 0.0F || wheel.y != 0.0F) guard.memory().put(key, true);
+  return guard.memory().get<bool>(key).value_or(false);
 }
 
 bool holds_focus(const ui::Response& response) {
@@ -79,7 +96,8 @@ void paint_focus_cue(ui::Ui& ui, const ui::Response& response, ui::Color32 colou
   } else {
     outline(painter, cue, 1.0F, colour);
   }
-  if (response.gained_focus || cut_off(response))
+  const bool away = scrolled_away(ui, response);
+  if (response.gained_focus || (cut_off(response) && !away))
     ui::scroll_to_response(response, static_cast<std::uint8_t>(ui::Align::Center));
 }
 

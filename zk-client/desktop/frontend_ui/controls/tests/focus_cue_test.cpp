@@ -71,6 +71,40 @@ TEST(FocusCue, AFocusedControlCutOffByItsScrollAreaIsBroughtIntoView) {
   EXPECT_FLOAT_EQ(offset.y, 50.0F) << "centred: (90 + 110) / 2 - 50";
 }
 
+// The user's own wheel leaves a focused control where it scrolled it, so that a page scrolls past
+// it; the control is brought back into view when it gains the focus again.
+TEST(FocusCue, TheWheelScrollsAFocusedControlOutOfViewUntilItGainsTheFocusAgain) {
+  ui::Vec2 offset{};
+  TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
+    offset = ui_testkit::test_scroll_area(ui, "scroll", {200.0F, 100.0F}, [&](ui::Ui& content) {
+      const ui::Vec2 origin = content.max_rect().min;
+      const ui::Response r =
+          ui::ui_interact(content, {{origin.x, origin.y + 10.0F}, {origin.x + 50.0F, origin.y + 30.0F}},
+                          ui::widget_id_from_key("top"), ui::kSenseClickFocusable);
+      paint_focus_cue(content, r, kBlack, true);
+      (void)ui::ui_allocate_space(content, 200.0F, 400.0F);
+    });
+  });
+  host.frame();
+  ui::request_focus(host.context(), ui::widget_id_from_key("top"));
+  host.frames(3);
+  ASSERT_EQ(offset.y, 0.0F) << "wholly visible: not moved";
+  host.harness().move_to({100.0F, 50.0F});
+  for (int notch = 0; notch < 4; ++notch) {
+    host.harness().wheel({0.0F, -40.0F});
+    host.frames(2);
+  }
+  EXPECT_FLOAT_EQ(offset.y, 160.0F) << "four notches down, the focused control out of view";
+  host.frames(5);
+  EXPECT_FLOAT_EQ(offset.y, 160.0F) << "and it stays there";
+  ui::surrender_focus(host.context(), ui::widget_id_from_key("top"));
+  host.frame();
+  host.harness().key(ui::Key::Tab);
+  host.frames(3);
+  ASSERT_EQ(ui::focused_widget(host.context()), ui::widget_id_from_key("top"));
+  EXPECT_FLOAT_EQ(offset.y, 0.0F) << "focused again by the keyboard: brought back into view";
+}
+
 TEST(FocusCue, SolidAndContrastCues) {
   bool contrast = false;
   TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
