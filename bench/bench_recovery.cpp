@@ -7,11 +7,14 @@
 // otherwise cost it some forty seconds.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 // The benchmark links what these lines name, so they include the shared fixture's libraries too.
@@ -45,7 +48,20 @@ using namespace zk;
 constexpr std::uint64_t kRecordTicks = 100'000;
 constexpr std::uint64_t kSmokeRecordTicks = 1'000;
 
-std::uint64_t record_ticks() { return std::getenv("ZK_BENCH_SMOKE") != nullptr ? kSmokeRecordTicks : kRecordTicks; }
+constexpr std::uint64_t kMostRecordTicks = 1'000'000;
+
+// ZK_RECOVERY_TICKS (1 to 1,000,000) measures another record length, such as an hour of play.
+std::uint64_t record_ticks() {
+  if (std::getenv("ZK_BENCH_SMOKE") != nullptr) return kSmokeRecordTicks;
+  if (const char* text = std::getenv("ZK_RECOVERY_TICKS")) {
+    std::uint64_t ticks = 0;
+    const std::string_view digits(text);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ticks);
+    if (error == std::errc{} && end == digits.data() + digits.size() && ticks >= 1 && ticks <= kMostRecordTicks)
+      return ticks;
+  }
+  return kRecordTicks;
+}
 
 void BM_RecoverFrom100000Ticks(benchmark::State& state) {
   auto host = bench_lockstep::host_core();
