@@ -151,6 +151,9 @@ void gcp_shortcut_group(GameplayControlsPage& page, ui::Ui& body, std::uint8_t s
     if (!response.clicked) continue;
     page.control_capture.reset();
     page.shortcut_capture = gcp_arm(response, kinds[i], shortcut);
+    // The cell looks the same while it waits, so the status says what the next input does, as for
+    // the controls above.
+    page.status = fmt::format("Press a {} input for {}.", kind_name, name);
   }
   if (gcp_button(row, "Clear shortcut").clicked) {
     page.working.shortcut_key[shortcut] = kNoInput;

@@ -261,6 +261,8 @@ TEST(GameControlsPage, TheClassicShortcutsSectionOpensAndStaysOpen) {
   EXPECT_EQ(f.harness.find_node(Role::Button, "Classic shortcuts")->expanded, std::optional<bool>(false));
 }
 
+// A shortcut's cell arms its capture and says what the next input does (the cell itself does not
+// change while it waits).
 TEST(GameControlsPage, ShortcutButtonsArmTheShortcutCaptureAndClearTheirShortcut) {
   ControlsPageFixture f;
   f.frame();
@@ -273,7 +275,7 @@ TEST(GameControlsPage, ShortcutButtonsArmTheShortcutCaptureAndClearTheirShortcut
   ASSERT_TRUE(f.page.shortcut_capture.has_value());
   EXPECT_EQ(*f.page.shortcut_capture, (ControlCapture{BindingKind::Mouse, 21, *id}));
   EXPECT_FALSE(f.page.control_capture.has_value());
-  EXPECT_EQ(f.page.status, "kept");
+  EXPECT_EQ(f.page.status, "Press a Mouse input for Open / close weapon panel.");
   f.frame();
   EXPECT_EQ(f.harness.tree().focus, *id);
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -66,6 +67,7 @@ constexpr int kWayHomeSteps = 8;
 // last control.
 constexpr float kWheelStep = 40.0F;
 constexpr int kWheelNotches = 80;
+constexpr float kMostNotchesAtOnce = 8.0F;
 
 // The team file of the folder: three human teams.
 std::vector<std::uint8_t> three_teams() {
@@ -84,13 +86,17 @@ std::vector<std::uint8_t> three_teams() {
 // and the same missing artwork again and say the same sentence; the sound output retry, which finds
 // no device again in a test; the team form's Cancel, which takes the selected team again and so
 // drops no edit when there is none; and a tier's one unlocked mission, which is already the chosen
-// one.
+// one. On the original-style settings page: the sound device and controller retries, which find no
+// device again; pausing, resuming and stopping the sound, which without an open output have no
+// voice to act on and only set the pause flag; cancelling audio changes when the draft is the
+// applied settings; moving up the first track; and checking every track when every track is
+// checked.
 struct QuietPress {
   std::string_view page;  // empty: on every page
   std::string_view name;
   bool prefix;
 };
-constexpr std::array<QuietPress, 7> kQuietPresses{{
+constexpr std::array<QuietPress, 15> kQuietPresses{{
     {"", "Clear ", true},
     {"", "Retry original menu artwork", false},
     {"Settings Game data", "Check now", false},
@@ -98,6 +104,14 @@ constexpr std::array<QuietPress, 7> kQuietPresses{{
     {"Settings Game data", "Import again", false},
     {"Settings Audio", "Retry sound output", false},
     {"Teams", "Cancel", false},
+    {"Settings", "Retry audio device", false},
+    {"Settings", "Retry controller input", false},
+    {"Settings", "Pause audio", false},
+    {"Settings", "Resume audio", false},
+    {"Settings", "Stop all audio", false},
+    {"Settings", "Cancel audio changes", false},
+    {"Settings", "Move up", false},
+    {"Settings", "Check all", false},
 }};
 
 bool listed(std::span<const QuietPress> table, std::string_view page, std::string_view name) {
@@ -214,6 +228,22 @@ class EveryCardWalk : public ::testing::Test {
     return out;
   }
 
+  // A fingerprint without the page's sentences: its labels and the status line.
+  [[nodiscard]] static std::string without_sentences(std::string_view fingerprint) {
+    const std::string label = std::to_string(static_cast<int>(Role::Label)) + " ";
+    std::string out;
+    for (std::size_t at = 0; at < fingerprint.size();) {
+      const std::size_t end = std::min(fingerprint.find('\n', at), fingerprint.size());
+      const std::string_view line = fingerprint.substr(at, end - at);
+      if (!line.starts_with(label) && !line.starts_with("status ")) {
+        out += line;
+        out += '\n';
+      }
+      at = end + 1;
+    }
+    return out;
+  }
+
   [[nodiscard]] bool at_home() const {
     return desktop_->page() == ShellPage::Home && top() == MenuScreen::Home;
   }
@@ -308,7 +338,7 @@ class EveryCardWalk : public ::testing::Test {
         next_name = name;
         break;
       }
-      if (next == nullptr && hidden && wheel_below_fold_) {
+      if (next == nullptr && hidden) {
         const std::string name = ui_testkit::node_name(*harness_.node(*hidden));
         if (!scroll_into_view(*hidden)) {
           ADD_FAILURE() << page.name << " › " << name << ": the wheel does not bring it into view";
@@ -349,10 +379,13 @@ class EveryCardWalk : public ::testing::Test {
         // What Escape alone undoes (a key capture, a list that opened) leaves the page as it was, and
         // the walk goes on from there; whatever else the press opened or changed, the next press
         // starts from the page as it opens.
+        // A page that differs only in its sentences (a capture's prompt that Escape turned into its
+        // cancelled sentence) is the page as it was, too.
         if (!leaving) {
           steps_->key(Key::Escape);
           settle();
-          if (fingerprint() == before) continue;
+          const std::string escaped = fingerprint();
+          if (escaped == before || without_sentences(escaped) == without_sentences(before)) continue;
         }
         go_home();
         if (::testing::Test::HasFatalFailure()) return;
@@ -424,7 +457,7 @@ class EveryCardWalk : public ::testing::Test {
     const auto& b = *node.bounds;
     if (b[1] < 0.0 || b[3] > kHeight || !in_view(id, node)) return false;
     const std::optional<ui::Response> record = ui::lookup_widget_rect(harness_.context(), id);
-    if (!record || !wheel_below_fold_) return true;
+    if (!record) return true;
     const double inset_x = (b[2] - b[0]) / 4.0;
     const double inset_y = (b[3] - b[1]) / 4.0;
     return record->interact_rect.contains(
@@ -456,8 +489,12 @@ class EveryCardWalk : public ::testing::Test {
         return true;
       }
       const std::optional<ui::Vec2> centre = shell::testing::node_centre(*node);
-      const float down = centre->y > kHeight / 2.0F ? -1.0F : 1.0F;
-      steps_->wheel_at({std::clamp(centre->x, 1.0F, kWidth - 1.0F), kHeight / 2.0F}, down * kWheelStep);
+      // As a quick turn of the wheel: as many notches at once as bring the control to the middle,
+      // up to a page's worth.
+      const float distance = centre->y - kHeight / 2.0F;
+      const float notches = std::clamp(std::ceil(std::abs(distance) / kWheelStep), 1.0F, kMostNotchesAtOnce);
+      steps_->wheel_at({std::clamp(centre->x, 1.0F, kWidth - 1.0F), kHeight / 2.0F},
+                       (distance > 0.0F ? -1.0F : 1.0F) * notches * kWheelStep);
     }
     return false;
   }
@@ -490,6 +527,7 @@ class EveryCardWalk : public ::testing::Test {
 
   std::vector<WalkPage> modern_pages();
   void walk_modern(const std::function<bool(const WalkPage&)>& part);
+  void walk_classic(const std::function<bool(const WalkPage&)>& part);
 
   testkit::GameFolder game_;
   testkit::GameFolder user_;
@@ -497,10 +535,6 @@ class EveryCardWalk : public ::testing::Test {
   ui_testkit::UiHarness harness_{nullptr, ui::Vec2{kWidth, kHeight}};
   std::optional<shell::testing::DesktopWalk> steps_;
   bool modern_ = true;
-  // Whether the walk turns the wheel to the controls below the fold. The original-style pages'
-  // controls below the fold do not come into view by the wheel yet, so their walk presses the
-  // controls in view.
-  bool wheel_below_fold_ = true;
   // A frame since the last press asked the window for a file or folder dialog.
   bool dialog_asked_ = false;
   std::string where_;
@@ -588,12 +622,13 @@ TEST_F(EveryCardWalk, TheModernSettingsOtherTabs) {
   walk_modern([](const WalkPage& page) { return settings_page(page) && page.name != "Settings Controls"; });
 }
 
-TEST_F(EveryCardWalk, TheClassicFrontEnd) {
+// The original-style walk's pages of `part` (the settings page, which holds most presses, runs as
+// a test of its own).
+void EveryCardWalk::walk_classic(const std::function<bool(const WalkPage&)>& part) {
   open_hub();
   ASSERT_FALSE(HasFatalFailure());
   desktop_->set_modern_menu(false);
   modern_ = false;
-  wheel_below_fold_ = false;
   settle();
   ASSERT_EQ(desktop_->page(), ShellPage::Home);
   std::vector<WalkPage> pages;
@@ -602,17 +637,27 @@ TEST_F(EveryCardWalk, TheClassicFrontEnd) {
   for (const std::string_view entry : {"Play", "Multiplayer", "Settings", "Library"})
     pages.push_back(
         {std::string(entry), [this, entry] { open_classic_entry(entry); }, entry != "Multiplayer"});
+  std::erase_if(pages, [&](const WalkPage& page) { return !part(page); });
   for (const WalkPage& page : pages) {
     press_every_button(page);
     ASSERT_FALSE(HasFatalFailure()) << page.name;
   }
   // The page frame's first button is the pages' on-screen back control.
-  for (std::size_t i = 1; i < pages.size(); ++i) {
-    leave_both_ways(pages[i], [this] { return back_control(); });
-    ASSERT_FALSE(HasFatalFailure()) << pages[i].name;
+  for (const WalkPage& page : pages) {
+    if (page.name == "Home") continue;
+    leave_both_ways(page, [this] { return back_control(); });
+    ASSERT_FALSE(HasFatalFailure()) << page.name;
   }
   go_home();
   EXPECT_TRUE(steps_->jobs_idle_within()) << "a job was still running 10 s after the walk";
+}
+
+TEST_F(EveryCardWalk, TheClassicFrontEnd) {
+  walk_classic([](const WalkPage& page) { return page.name != "Settings"; });
+}
+
+TEST_F(EveryCardWalk, TheClassicSettings) {
+  walk_classic([](const WalkPage& page) { return page.name == "Settings"; });
 }
 
 }  // namespace
