@@ -39,9 +39,12 @@ TEST(ChatWordFile, AnEmptyFileIsAnEmptyList) {
   EXPECT_TRUE(list->empty());
 }
 
-TEST(ChatWordFile, AFolderWithoutTheFileGivesNoList) {
+TEST(ChatWordFile, TheFixtureFolderWithoutTheFileGivesNoList) {
   testkit::GameFolder folder;
-  EXPECT_FALSE(load_from(folder).has_value());
+  folder.add_match_data(testkit::match_data_fixture());
+  auto built = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(built.has_value());
+  EXPECT_FALSE(load_chat_word_list(*built).has_value());
 }
 
 TEST(ChatWordFile, AFileOfTheLimitIsReadAndOneByteMoreGivesNoList) {

@@ -1,7 +1,8 @@
 // The chat word list: the earlier game's censoring list, one entry a line, read from its stored form.
-// Every byte of 33 or more is stored 17 higher; a line holds the word, the kind letter ("f" for a
-// whole word, "p" for part of one) and the replacement, separated by spaces. A single bad line spoils
-// the whole list, which the caller then treats as no list at all.
+// A stored byte of 33 or more stands for the byte 17 below it (bytes below 33, the space among them,
+// stand for themselves); a line holds the word, the kind letter ("f" for a whole word, "p" for part
+// of one) and the replacement, separated by spaces. A single bad line spoils the whole list, which
+// the caller then treats as no list at all.
 #pragma once
 
 #include <cstddef>
