@@ -36,24 +36,24 @@ std::optional<Decoded> decode_first(std::string_view text) {
   return Decoded{code, length};
 }
 
-bool is_white_space(char32_t c) {
+}  // namespace
+
+bool is_unicode_white_space(char32_t c) noexcept {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
 }
 
-}  // namespace
-
 std::string_view trim_unicode_white_space(std::string_view text) noexcept {
   while (const auto first = decode_first(text)) {
-    if (!is_white_space(first->code)) break;
+    if (!is_unicode_white_space(first->code)) break;
     text.remove_prefix(first->length);
   }
   while (!text.empty()) {
     std::size_t start = text.size() - 1;
     while (start > 0 && is_continuation(text[start])) --start;
     const auto last = decode_first(text.substr(start));
-    if (!last || last->length != text.size() - start || !is_white_space(last->code)) break;
+    if (!last || last->length != text.size() - start || !is_unicode_white_space(last->code)) break;
     text.remove_suffix(last->length);
   }
   return text;

@@ -55,5 +55,14 @@ TEST(DecimalSeed, RefusesWhatIsNotADecimalSeed) {
   EXPECT_EQ(parse_decimal_seed("99999999999x").error(), DecimalSeedError::NotDecimal);
 }
 
+TEST(DecimalSeed, WhiteSpaceIsTheUnicodeTable) {
+  for (const char32_t code : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680',
+                              U'\u2000', U'\u200A', U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'})
+    EXPECT_TRUE(is_unicode_white_space(code)) << static_cast<std::uint32_t>(code);
+  for (const char32_t code : {U'\0', U'\x08', U'\x0E', U'\x1F', U'a', U'\u0084', U'\u200B', U'\u2027',
+                              U'\u2030', U'\u205E', U'\u3001', U'\uFEFF', U'\U0001F600'})
+    EXPECT_FALSE(is_unicode_white_space(code)) << static_cast<std::uint32_t>(code);
+}
+
 }  // namespace
 }  // namespace zk::base

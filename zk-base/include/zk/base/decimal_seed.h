@@ -15,6 +15,11 @@ namespace zk::base {
 // Why a seed text was refused; every cause shares the caller's one sentence.
 enum class DecimalSeedError : std::uint8_t { NotDecimal, OutOfRange };
 
+// Whether a code point has the Unicode White_Space property: tab to carriage return, space, U+0085,
+// U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and U+3000. Every white-space
+// decision of typed text goes through this one table.
+[[nodiscard]] bool is_unicode_white_space(char32_t code) noexcept;
+
 // The text without the Unicode white space at its ends; a byte that starts no well-formed UTF-8
 // character ends the trimming there.
 [[nodiscard]] std::string_view trim_unicode_white_space(std::string_view text) noexcept;
