@@ -16,6 +16,7 @@
 #include "play_screen.h"
 #include "result_handlers.h"
 #include "workshop_selections.h"
+#include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/scheme_editor/weapon_editor.h"
@@ -24,6 +25,7 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
@@ -223,6 +225,71 @@ TEST(SetupRowRestoration, AfterTheRestorationAChangedSetupIsStoredAndTheStoredTe
   EXPECT_TRUE(saved.options.has_value());
   EXPECT_TRUE(saved.weapons.has_value());
   EXPECT_EQ(d.desktop->last_battle_setup().remembered, saved);
+}
+
+// The stored setup names the chosen pool teams by their identities in the run's working team
+// library, in slot order: a pool team that is two identical library teams, or none, names nobody.
+TEST(SetupRowRestoration, TheStoredTeamsAreTheWorkingLibraryIdentitiesOfTheChosenPoolTeams) {
+  hotseat::test::HotseatDesktop d;
+  std::filesystem::create_directories(d.user_folder());
+  d.desktop->last_battle_setup().storage =
+      settings_file::RecordStorage{d.user_folder(), settings_file::kBattleSetupRecord};
+  const auto pool_record = [&](std::size_t index) {
+    auto record = formats::team_pool_record(d.desktop->shell().team_pool->bytes(), index);
+    EXPECT_TRUE(record.has_value());
+    return formats::team_record_bytes(*record);
+  };
+  ASSERT_EQ(d.desktop->shell().pool_slots, (shell::PoolSlots{0, 1, -1, -1, -1, -1}));
+  std::vector<team_library::LibraryTeam>& teams = d.desktop->team_editor().library_state.current.teams;
+  teams = {{8, pool_record(1)}, {7, pool_record(0)}};
+  auto flow = desktop_local_match_flow(std::nullopt);
+  flow->state().settings = d.hotseat.settings;
+  OriginalRootFrame root(
+      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
+                                ui::Vec2{1000.0F, 600.0F});
+  const auto stored_teams = [&] {
+    auto bytes = settings_file::read_record_file(*d.desktop->last_battle_setup().storage);
+    EXPECT_TRUE(bytes.has_value() && bytes->has_value());
+    auto decoded = battle_setup::decode_battle_setup(**bytes);
+    EXPECT_TRUE(decoded.has_value()) << decoded.error().message();
+    return decoded->teams;
+  };
+  harness.frame();
+  harness.frame();
+  EXPECT_EQ(stored_teams(), (std::vector<battle_setup::TeamId>{7, 8})) << "in slot order";
+
+  // The first pool team is now two identical library teams and the second none.
+  teams = {{7, pool_record(0)}, {9, pool_record(0)}};
+  harness.frame();
+  EXPECT_TRUE(stored_teams().empty());
+  teams = {{7, pool_record(0)}, {9, pool_record(0)}, {10, pool_record(1)}};
+  harness.frame();
+  EXPECT_EQ(stored_teams(), (std::vector<battle_setup::TeamId>{10}));
+  EXPECT_EQ(d.desktop->last_battle_setup().remembered->teams, (std::vector<battle_setup::TeamId>{10}));
+}
+
+// Opening the Missions from the setup leaves the stored setup naming the setup's human team by its
+// library identity, stored as the setup page leaves for them.
+TEST_F(SetupRowTest, TheMissionsOpenWithTheSetupStored) {
+  std::filesystem::create_directories(d_.user_folder());
+  d_.desktop->last_battle_setup().storage =
+      settings_file::RecordStorage{d_.user_folder(), settings_file::kBattleSetupRecord};
+  auto record = formats::team_pool_record(d_.desktop->shell().team_pool->bytes(), 0);
+  ASSERT_TRUE(record.has_value());
+  d_.desktop->team_editor().library_state.current.teams = {{5, formats::team_record_bytes(*record)}};
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::ListBoxOption, "Add team Team 1"));
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Missions"));
+  harness_->frame();
+  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Play);
+  auto bytes = settings_file::read_record_file(*d_.desktop->last_battle_setup().storage);
+  ASSERT_TRUE(bytes.has_value() && bytes->has_value());
+  auto stored = battle_setup::decode_battle_setup(**bytes);
+  ASSERT_TRUE(stored.has_value()) << stored.error().message();
+  EXPECT_EQ(stored->teams, (std::vector<battle_setup::TeamId>{5}));
+  EXPECT_EQ(d_.desktop->last_battle_setup().remembered, *stored);
 }
 
 // A scheme applied in the Workshop is selected into the shell's setup by the next setup frame after
