@@ -77,8 +77,8 @@ class UnbuiltEditorStates final : public setup_modern::SetupEditorServices {
   void prepare_bank_editor(bool /*start_library_load*/) override {}
 };
 
-// The battle setup remembered once more as the Missions open from the setup, where the setup page
-// leaves for the Play page and the setup's upkeep no longer runs.
+// The battle setup remembered once more as the Missions open or the modern Play page starts from the
+// setup, where the setup page is left and the setup's upkeep no longer runs.
 void remember_setup_before_missions(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
                                     SetupRow::Fields& fields);
 
@@ -564,6 +564,10 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
 
 void SetupRow::note_page(const shell::DesktopState& desktop) {
   if (desktop.page() != shell::ShellPage::Setup) default_match_wanted_ = false;
+}
+
+void SetupRow::remember_battle_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
+  remember_setup_before_missions(desktop, flow, *fields_);
 }
 
 bool SetupRow::enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {

@@ -10,7 +10,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "hotseat_fixture.h"
 #include "play_screen.h"
@@ -228,7 +231,9 @@ TEST(SetupRowRestoration, AfterTheRestorationAChangedSetupIsStoredAndTheStoredTe
 }
 
 // The stored setup names the chosen pool teams by their identities in the run's working team
-// library, in slot order: a pool team that is two identical library teams, or none, names nobody.
+// library, in slot order: the team at the pool record's position when it is that record, else the
+// only team with it; a pool team that is two identical library teams elsewhere, or none, names
+// nobody. Frames that change nothing write nothing.
 TEST(SetupRowRestoration, TheStoredTeamsAreTheWorkingLibraryIdentitiesOfTheChosenPoolTeams) {
   hotseat::test::HotseatDesktop d;
   std::filesystem::create_directories(d.user_folder());
@@ -248,6 +253,7 @@ TEST(SetupRowRestoration, TheStoredTeamsAreTheWorkingLibraryIdentitiesOfTheChose
       RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
                                 ui::Vec2{1000.0F, 600.0F});
+  const std::string path = d.desktop->last_battle_setup().storage->path();
   const auto stored_teams = [&] {
     auto bytes = settings_file::read_record_file(*d.desktop->last_battle_setup().storage);
     EXPECT_TRUE(bytes.has_value() && bytes->has_value());
@@ -255,18 +261,79 @@ TEST(SetupRowRestoration, TheStoredTeamsAreTheWorkingLibraryIdentitiesOfTheChose
     EXPECT_TRUE(decoded.has_value()) << decoded.error().message();
     return decoded->teams;
   };
+  // A save replaces the file: its identity on the device tells whether a frame wrote it.
+  const auto file_identity = [&] {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return std::pair(info.st_dev, info.st_ino);
+  };
   harness.frame();
   harness.frame();
   EXPECT_EQ(stored_teams(), (std::vector<battle_setup::TeamId>{7, 8})) << "in slot order";
+  const auto written = file_identity();
+  for (int frame = 0; frame < 3; ++frame) harness.frame();
+  EXPECT_EQ(file_identity(), written) << "unchanged frames write nothing";
 
-  // The first pool team is now two identical library teams and the second none.
-  teams = {{7, pool_record(0)}, {9, pool_record(0)}};
+  struct Case {
+    const char* what;
+    std::vector<team_library::LibraryTeam> library;
+    std::vector<battle_setup::TeamId> stored;
+  };
+  const std::vector<Case> cases{
+      {"the first pool team is two identical library teams, neither at its position",
+       {{9, pool_record(1)}, {7, pool_record(0)}, {11, pool_record(0)}},
+       {9}},
+      {"of two identical library teams the one at the pool record's position",
+       {{7, pool_record(0)}, {9, pool_record(0)}, {10, pool_record(1)}},
+       {7, 10}},
+      {"the second pool team is in no library team", {{5, pool_record(0)}}, {5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    teams = c.library;
+    harness.frame();
+    EXPECT_EQ(stored_teams(), c.stored);
+    EXPECT_EQ(d.desktop->last_battle_setup().remembered->teams, c.stored);
+  }
+}
+
+// A setup that cannot be stored still applies for the run: the status line says why, the desktop
+// remembers the new setup, the frames that follow do not try again, and the next change is stored.
+TEST(SetupRowRestoration, ASetupThatCannotBeStoredIsKeptForTheRunAndStoredWithTheNextChange) {
+  hotseat::test::HotseatDesktop d;
+  std::filesystem::create_directories(d.user_folder());
+  d.desktop->last_battle_setup().storage =
+      settings_file::RecordStorage{d.user_folder(), settings_file::kBattleSetupRecord};
+  auto flow = desktop_local_match_flow(std::nullopt);
+  flow->state().settings = d.hotseat.settings;
+  OriginalRootFrame root(
+      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
+                                ui::Vec2{1000.0F, 600.0F});
   harness.frame();
-  EXPECT_TRUE(stored_teams().empty());
-  teams = {{7, pool_record(0)}, {9, pool_record(0)}, {10, pool_record(1)}};
+  // A folder where the record goes keeps every save from replacing it.
+  const std::string path = d.desktop->last_battle_setup().storage->path();
+  std::filesystem::remove(path);
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  flow->state().settings.victories_required = 4;
   harness.frame();
-  EXPECT_EQ(stored_teams(), (std::vector<battle_setup::TeamId>{10}));
-  EXPECT_EQ(d.desktop->last_battle_setup().remembered->teams, (std::vector<battle_setup::TeamId>{10}));
+  const std::string& status = d.desktop->page_fields().status_line;
+  EXPECT_TRUE(status.starts_with("Setup applies for this run; not saved: ")) << status;
+  ASSERT_TRUE(d.desktop->last_battle_setup().remembered.has_value());
+  EXPECT_EQ(d.desktop->last_battle_setup().remembered->wins, 4) << "kept in memory";
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+
+  std::filesystem::remove(path);
+  harness.frame();
+  EXPECT_FALSE(std::filesystem::exists(path)) << "an unchanged setup is not tried again";
+  flow->state().settings.victories_required = 5;
+  harness.frame();
+  auto bytes = settings_file::read_record_file(*d.desktop->last_battle_setup().storage);
+  ASSERT_TRUE(bytes.has_value() && bytes->has_value());
+  auto stored = battle_setup::decode_battle_setup(**bytes);
+  ASSERT_TRUE(stored.has_value()) << stored.error().message();
+  EXPECT_EQ(stored->wins, 5);
+  EXPECT_EQ(d.desktop->last_battle_setup().remembered, *stored);
 }
 
 // Opening the Missions from the setup leaves the stored setup naming the setup's human team by its
