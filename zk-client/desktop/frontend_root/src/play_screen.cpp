@@ -10,17 +10,17 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
-#include "zk/battle_setup/battle_setup.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/user_terrain.h"
-#include "zk/formats/team_record.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu_play/play_page.h"
@@ -29,6 +29,8 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_import/team_import.h"
+#include "zk/team_library/team_library.h"
 #include "zk/terrain/generated_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
@@ -83,10 +85,12 @@ class DesktopTeamEditor final : public menu_play::PlayTeamEditorRequest {
 
 class DesktopPlayServices final : public menu_play::PlayServices {
  public:
-  DesktopPlayServices(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, PlayScreen::Fields& fields,
-                      PlayTerrainJob& terrain, ModernTeams* teams, menu::MenuState& menu)
+  DesktopPlayServices(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow& setup_row,
+                      PlayScreen::Fields& fields, PlayTerrainJob& terrain, ModernTeams* teams,
+                      menu::MenuState& menu)
       : desktop_(desktop),
         flow_(flow),
+        setup_row_(setup_row),
         fields_(fields),
         terrain_(terrain),
         picker_(setup_modern::desktop_scheme_picker(desktop)),
@@ -134,13 +138,20 @@ class DesktopPlayServices final : public menu_play::PlayServices {
     hotseat::LocalMatchSettings& settings = flow_.state().settings;
     settings.tumbet_counts = setup.tumbets;
     settings.victories_required = setup.wins_needed;
-    save_last_battle_setup(setup);
+    // The setup memory step once more: the remembered setup holds what starts (its library teams,
+    // schemes, tumbets and wins) even though the page is left before the next upkeep.
+    setup_row_.remember_battle_setup(desktop_, flow_);
     const std::vector<menu_play::PlayTeamRow> rows = menu_play::selected_play_teams(setup);
     if (rows.size() == 1 && rows[0].team.control == 0 && setup.team_pool != nullptr) {
-      auto record = formats::team_pool_record(setup.team_pool->bytes(), rows[0].team.pool_index);
-      if (!record) return std::unexpected(record.error().message());
-      const std::array<std::uint8_t, formats::kTeamRecordBytes> bytes = formats::team_record_bytes(*record);
-      if (auto refused = flow_.services().open_missions_for_team(desktop_, base::Bytes(bytes)))
+      // The one human team's record, copied from the pool; an index the pool no longer holds is
+      // refused with its sentence.
+      const std::array<std::int32_t, 1> index{
+          static_cast<std::int32_t>(std::min<std::uint64_t>(rows[0].team.pool_index, INT32_MAX))};
+      std::string error;
+      const std::optional<team_library::TeamRecord> record =
+          team_import::selected_pool_records(setup.team_pool->bytes(), index, error).next();
+      if (!record) return std::unexpected(std::move(error));
+      if (auto refused = flow_.services().open_missions_for_team(desktop_, base::Bytes(*record)))
         return std::unexpected(std::move(*refused));
       return {};
     }
@@ -167,29 +178,9 @@ class DesktopPlayServices final : public menu_play::PlayServices {
   menu_play::PlayTeamEditorRequest& team_editor() override { return editor_; }
 
  private:
-  // The last battle setup: the schemes with their files, the tumbets by listed position and the
-  // wins. The user's team library, whose ids the record names teams by, is not the desktop's yet,
-  // so no team is named.
-  void save_last_battle_setup(const menu_play::PlaySetup& setup) {
-    const shell::ShellState& shell = desktop_.shell();
-    battle_setup::BattleSetup record;
-    if (shell.options_file && !shell.options_file->empty()) {
-      record.options = battle_setup::SetupScheme{*shell.options_file, picker_->current_file(0)};
-    }
-    if (shell.weapons_file_present != 0 && !shell.weapons_file.empty()) {
-      record.weapons = battle_setup::SetupScheme{shell.weapons_file, picker_->current_file(1)};
-    }
-    const std::size_t teams = menu_play::selected_play_teams(setup).size();
-    for (std::size_t i = 0; i < teams && i < record.tumbets_per_team.size(); ++i)
-      record.tumbets_per_team[i] = setup.tumbets[i];
-    record.wins = setup.wins_needed;
-    desktop_.remember_applied_battle_setup(record);
-    if (!desktop_.last_battle_setup().status.empty())
-      desktop_.page_fields().status_line = desktop_.last_battle_setup().status;
-  }
-
   shell::DesktopState& desktop_;
   hotseat::LocalMatchFlow& flow_;
+  SetupRow& setup_row_;
   PlayScreen::Fields& fields_;
   PlayTerrainJob& terrain_;
   std::unique_ptr<setup_modern::SchemePickerDesktop> picker_;
@@ -419,7 +410,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   setup.frontend_random = desktop.audio_records().frontend_random;
 
   const std::string status_before = setup.status_line;
-  DesktopPlayServices services(desktop, flow, f, terrain, teams_, state);
+  DesktopPlayServices services(desktop, flow, *setup_, f, terrain, teams_, state);
   menu_play::PlayContext play{
       f.page, setup, services, state.clock, state.modal != menu::kNoModal, state.reduced_motion};
   std::vector<menu::MenuPromptEntry> prompts;

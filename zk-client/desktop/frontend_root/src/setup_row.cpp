@@ -46,6 +46,7 @@
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
 #include "zk/strike_setup/desktop_strike_setup.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
@@ -76,6 +77,11 @@ class UnbuiltEditorStates final : public setup_modern::SetupEditorServices {
   void prepare_bank_editor(bool /*start_library_load*/) override {}
 };
 
+// The battle setup remembered once more as the Missions open or the modern Play page starts from the
+// setup, where the setup page is left and the setup's upkeep no longer runs.
+void remember_setup_before_missions(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
+                                    SetupRow::Fields& fields);
+
 class DesktopSetupServices final : public setup_roster::SetupTeamServices,
                                    public setup_roster::SetupCueQueue,
                                    public setup_selectors::TerrainBoxServices,
@@ -83,8 +89,14 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
                                    public setup_page::SetupFrameServices {
  public:
   DesktopSetupServices(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, FrontendAudio& audio,
-                       const setup_roster::TumbetCounts& tumbets, const std::uint8_t& victories)
-      : desktop_(desktop), flow_(flow), audio_(audio), tumbets_(tumbets), victories_(victories) {}
+                       const setup_roster::TumbetCounts& tumbets, const std::uint8_t& victories,
+                       SetupRow::Fields& fields)
+      : desktop_(desktop),
+        flow_(flow),
+        audio_(audio),
+        tumbets_(tumbets),
+        victories_(victories),
+        fields_(fields) {}
 
   // Teams.
   [[nodiscard]] std::expected<void, std::string> apply_team_slots(
@@ -133,6 +145,10 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   }
   [[nodiscard]] std::optional<std::string> open_missions_for_team(
       const std::array<std::uint8_t, formats::kTeamRecordBytes>& team) override {
+    // The remembered setup holds the tumbets and the victories as the page shows them in this frame.
+    flow_.state().settings.tumbet_counts = tumbets_;
+    flow_.state().settings.victories_required = victories_;
+    remember_setup_before_missions(desktop_, flow_, fields_);
     return flow_.services().open_missions_for_team(desktop_, team);
   }
 
@@ -165,6 +181,7 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   FrontendAudio& audio_;
   const setup_roster::TumbetCounts& tumbets_;
   const std::uint8_t& victories_;
+  SetupRow::Fields& fields_;
   SetupPoolTeams teams_;
 };
 
@@ -292,6 +309,13 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     return std::unexpected(std::string(kLandscapeUnavailable));
   }
   void finish_bank_editing() override {}
+
+  // The setup stored once more, its outcome on the desktop's status line.
+  void remember_before_missions() {
+    f_.upkeep.status_line = desktop_.page_fields().status_line;
+    autosave_battle_setup();
+    desktop_.page_fields().status_line = std::move(f_.upkeep.status_line);
+  }
   [[nodiscard]] bool bank_library_settled() const override { return true; }
   void start_bank_library_load() override {}
   // The scene preview is the one the result pump accepted from the open folder.
@@ -396,8 +420,9 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   }
 
   // The setup as the last battle setup records it: the schemes with the files they came from, the
-  // tumbets of the chosen teams and the wins. The team library and the terrain editor's landscapes
-  // are not the desktop's yet: the stored team ids and landscape are kept for a later run.
+  // library teams of the chosen pool teams in the run's working team library (the stored ones while
+  // that library is empty), the tumbets of the chosen teams and the wins. The terrain editor's
+  // landscapes are not the desktop's yet: the stored landscape is kept for a later run.
   [[nodiscard]] battle_setup::BattleSetup current_battle_setup() const {
     const shell::ShellState& shell = desktop_.shell();
     const app::SetupDraft draft = shell.app->setup_draft();
@@ -416,8 +441,12 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
       record.tumbets_per_team[i] = settings.tumbet_counts[i];
     if (settings.victories_required >= 1 && settings.victories_required <= 9)
       record.wins = settings.victories_required;
-    if (const std::optional<battle_setup::BattleSetup>& stored = desktop_.last_battle_setup().remembered) {
-      record.teams = stored->teams;
+    const std::optional<battle_setup::BattleSetup>& stored = desktop_.last_battle_setup().remembered;
+    record.teams = shell::remembered_team_ids(
+        desktop_.team_editor().library_state.current.teams,
+        shell.team_pool ? std::optional<base::Bytes>(shell.team_pool->bytes()) : std::nullopt,
+        shell.pool_slots, stored);
+    if (stored) {
       record.terrain = stored->terrain;
       record.top_border = stored->top_border;
     }
@@ -442,6 +471,12 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   PlayTerrainJob* terrain_;
   WorkshopSchemeSelections* workshop_;
 };
+
+void remember_setup_before_missions(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
+                                    SetupRow::Fields& fields) {
+  if (desktop.page() != shell::ShellPage::Setup) return;
+  DesktopSetupUpkeep(desktop, flow, fields, nullptr, nullptr).remember_before_missions();
+}
 
 }  // namespace
 
@@ -482,7 +517,7 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   f.terrain.regeneration_started = &f.regeneration_started;
   f.terrain.terrain_status = &f.teams.terrain_status;
 
-  DesktopSetupServices services(desktop, flow, audio, f.teams.tumbets_per_team, victories);
+  DesktopSetupServices services(desktop, flow, audio, f.teams.tumbets_per_team, victories, f);
   setup_page::SetupFrameDesktop frame_desktop{
       .page = setup_page::SetupPageDesktop{.teams = f.teams,
                                            .draft_teams = draft.teams.size(),
@@ -531,6 +566,10 @@ void SetupRow::note_page(const shell::DesktopState& desktop) {
   if (desktop.page() != shell::ShellPage::Setup) default_match_wanted_ = false;
 }
 
+void SetupRow::remember_battle_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
+  remember_setup_before_missions(desktop, flow, *fields_);
+}
+
 bool SetupRow::enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
   static_cast<void>(setup_upkeep(desktop, flow, false));
   request_game_data_teams(desktop, *fields_);
@@ -558,9 +597,13 @@ namespace {
 
 // The local match flow's part in the strike setup column, with the start panel in its layout.
 strike_setup::StrikeSetupHost strike_host(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
-                                          FrontendAudio& audio, const SetupRow::Fields& f) {
+                                          FrontendAudio& audio, SetupRow::Fields& f) {
   return strike_setup::StrikeSetupHost{
-      .open_missions = [&desktop, &flow] { return flow.services().open_missions(desktop); },
+      .open_missions =
+          [&desktop, &flow, &f] {
+            remember_setup_before_missions(desktop, flow, f);
+            return flow.services().open_missions(desktop);
+          },
       .landscape_path = [&flow] { return flow.state().settings.landscape_path; },
       .hotseat_setup = [&flow] { return hotseat_setup_bytes(flow.state().settings); },
       .hotseat_start_status_panel =

@@ -46,6 +46,11 @@ class SetupRow {
   // to start from (the restoration has run).
   bool enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow);
 
+  // The setup memory step once more, as the setup is left for the Missions or a start: the battle
+  // setup is stored when it differs from the remembered one (on the setup page, once restored), and
+  // a failed save says why on the status line.
+  void remember_battle_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow);
+
   // The setup's landscape preparation, which the Play screen shares: a restored landscape is prepared
   // through it.
   void use_terrain_job(std::shared_ptr<PlayTerrainJob> job) { terrain_job_ = std::move(job); }

@@ -6,6 +6,7 @@
 // exactly the setup the page showed; the last battle setup remembers it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hotseat_fixture.h"
 #include "play_screen.h"
@@ -30,6 +32,8 @@
 #include "zk/settings_file/user_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_library/team_library.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/ui.h"
@@ -250,6 +254,30 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
   d_.desktop->data().user_terrain.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, 2);
   EXPECT_EQ(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()),
             nullptr);
+}
+
+// One human team opens the Missions from the start: the setup stored as they open names the team by
+// its identity in the working team library, as the setup's upkeep stored it, and keeps the teams
+// named in slot order.
+TEST_F(PlayPageWalk, OneHumanTeamOpensTheMissionsWithItsLibraryTeamStored) {
+  const base::Bytes pool = d_.desktop->shell().team_pool->bytes();
+  team_library::LibraryTeam team{.id = 12};
+  std::ranges::copy(pool.subspan(0, team.record.size()), team.record.begin());
+  d_.desktop->team_editor().library_state.current.teams = {team};
+  settle();
+  key(Key::Enter);
+  key(Key::Enter);
+  ASSERT_EQ(d_.desktop->shell().pool_slots, (shell::PoolSlots{0, -1, -1, -1, -1, -1}));
+  key(Key::F1);
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Play) << d_.desktop->page_fields().status_line;
+  EXPECT_TRUE(d_.desktop->mission_return().missions_open);
+  const std::string path = d_.desktop->last_battle_setup().storage->path();
+  std::ifstream file(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto remembered = battle_setup::decode_battle_setup(std::string_view(text));
+  ASSERT_TRUE(remembered.has_value()) << path << ": " << d_.desktop->last_battle_setup().status;
+  EXPECT_EQ(remembered->teams, (std::vector<battle_setup::TeamId>{12}));
+  EXPECT_EQ(d_.desktop->last_battle_setup().remembered, *remembered);
 }
 
 TEST_F(PlayPageWalk, WithTheModernMenuOffTheSetupPageIsTheOriginalOne) {

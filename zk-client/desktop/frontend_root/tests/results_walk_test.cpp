@@ -18,22 +18,32 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "hotseat_fixture.h"
 #include "runtime_test_support.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
+#include "zk/base/bytes.h"
 #include "zk/engine/match_engine.h"
+#include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/round_end_flow.h"
+#include "zk/hotseat/team_statistics.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_results/round_outcome_page.h"
 #include "zk/menu_results_report/results_report.h"
@@ -41,11 +51,15 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/runtime/turn_hud.h"
+#include "zk/settings_file/temporary_sibling.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_rules.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_library/team_library.h"
 #include "zk/testkit/scheme_writer.h"
+#include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/widget_id.h"
@@ -84,6 +98,16 @@ class ResultsWalk : public ::testing::Test {
       clock_.advance_frame();
       harness_.frame();
     }
+  }
+  // Frames until the data job slot is empty; its worker is a real thread, so the wait is bounded in
+  // time.
+  void until_jobs_done() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!d_.desktop->data().slot.empty() && std::chrono::steady_clock::now() < deadline) {
+      frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    frames(3);
   }
   void key(Key k, int after = 3) {
     harness_.key(k);
@@ -168,8 +192,9 @@ class ResultsWalk : public ::testing::Test {
   }
 
   // From the Title through the hub's Play card to the Play screen, where two teams are added and the
-  // battle starts.
-  void start_from_the_title() {
+  // battle starts. With `through_teams` the hub's Teams card comes first, whose Teams screen reads
+  // the saved team library into the run's working library.
+  void start_from_the_title(bool through_teams = false) {
     while (d_.desktop->page() != ShellPage::Home) {
       const ShellPage before = d_.desktop->page();
       d_.desktop->leave_current_page();
@@ -180,8 +205,17 @@ class ResultsWalk : public ::testing::Test {
     key(Key::Enter, 40);
     if (top() == menu::MenuScreen::ControlsChoice) key(Key::Escape, 40);
     ASSERT_EQ(top(), menu::MenuScreen::Home);
+    if (through_teams) {
+      click(harness_.node(ui::widget_id_from_key_pair("menu-hub-card", "Teams")), "the hub's Teams card");
+      ASSERT_EQ(top(), menu::MenuScreen::Teams);
+      until_jobs_done();
+      ASSERT_TRUE(d_.desktop->team_editor().library_loaded) << d_.desktop->data().status_line;
+      key(Key::Escape);
+      ASSERT_EQ(top(), menu::MenuScreen::Home);
+    }
     click(harness_.node(ui::widget_id_from_key_pair("menu-hub-card", "Play")), "the hub's Play card");
     frames(5);
+    until_jobs_done();
     ASSERT_EQ(d_.desktop->page(), ShellPage::Setup) << d_.desktop->page_fields().status_line;
     ASSERT_EQ(top(), menu::MenuScreen::Play);
     for (int added = 0; added < 2; ++added) {
@@ -325,6 +359,97 @@ class ResultsWalk : public ::testing::Test {
     EXPECT_EQ(wins, static_cast<std::int32_t>(rounds)) << "every round was won by one team";
     EXPECT_EQ(harness_.find_node(Role::Button, "Statistics and rematch options"), nullptr)
         << "the original-style results are not drawn";
+  }
+
+  // The competition words of a library team, in the order of the credit's arithmetic.
+  struct TeamStatistics {
+    std::int32_t played, won, lost, kills, killed, difference, points;
+    friend bool operator==(const TeamStatistics&, const TeamStatistics&) = default;
+  };
+  static constexpr std::array<std::size_t, 7> kStatisticsOffsets{
+      team_library::kTeamPlayedOffset, team_library::kTeamWonOffset,    team_library::kTeamLostOffset,
+      team_library::kTeamKillsOffset,  team_library::kTeamKilledOffset, team_library::kTeamDifferenceOffset,
+      team_library::kTeamPointsOffset};
+  [[nodiscard]] static TeamStatistics statistics_of(const team_library::TeamRecord& record) {
+    std::array<std::int32_t, 7> words{};
+    for (std::size_t i = 0; i < words.size(); ++i)
+      words[i] = base::read_i32_le(base::Bytes(record), kStatisticsOffsets[i]);
+    return {words[0], words[1], words[2], words[3], words[4], words[5], words[6]};
+  }
+
+  // The desktop on a user folder whose saved team library holds the two teams "Team 1" and "Team 2"
+  // (ids 1 and 2, tumbets "T{t}-{m}", credited by a series, with the statistics of earlier series
+  // given); the setup's team pool holds the same two records, as the Teams screen gives them to Play.
+  void use_saved_library(const std::array<TeamStatistics, 2>& earlier) {
+    std::filesystem::create_directories(d_.user_folder());
+    team_library::TeamLibrary library;
+    for (std::uint64_t t = 1; t <= 2; ++t) {
+      testkit::TeamRecordContent content{.name = fmt::format("Team {}", t), .speech_bank = "Default"};
+      for (std::size_t m = 0; m < content.tumbets.size(); ++m)
+        content.tumbets[m] = fmt::format("T{}-{}", t, m + 1);
+      const std::vector<std::uint8_t> bytes = testkit::write_team_record(content);
+      team_library::LibraryTeam team{.id = t};
+      std::ranges::copy(bytes, team.record.begin());
+      base::put_u32_le(base::MutableBytes(team.record), team_library::kTeamActivityOffset, 1);
+      const TeamStatistics& given = earlier[t - 1];
+      const std::array<std::int32_t, 7> words{given.played, given.won,        given.lost,  given.kills,
+                                              given.killed, given.difference, given.points};
+      for (std::size_t i = 0; i < words.size(); ++i)
+        base::put_u32_le(base::MutableBytes(team.record), kStatisticsOffsets[i],
+                         static_cast<std::uint32_t>(words[i]));
+      library.teams.push_back(team);
+    }
+    library.next_team_id = 3;
+    write_library_file(team_library::encode_team_library(library));
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = d_.user_folder();
+    d_.desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
+    shell::ShellState& shell = d_.desktop->shell();
+    ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+    ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+    const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
+    ASSERT_TRUE(shell::apply_options_file_to_setup(shell, base::Bytes(options)));
+    std::vector<std::uint8_t> pool_bytes;
+    for (const team_library::LibraryTeam& team : library.teams)
+      pool_bytes.insert(pool_bytes.end(), team.record.begin(), team.record.end());
+    auto pool = formats::retain_team_pool(base::Bytes(pool_bytes));
+    ASSERT_TRUE(pool.has_value());
+    ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, d_.pool_service, *pool,
+                                                shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
+    d_.desktop->data().asset_store = d_.folder.store;
+  }
+  [[nodiscard]] std::string library_path() const {
+    return d_.user_folder() + "/" + std::string(team_library::kTeamLibraryFileName);
+  }
+  void write_library_file(const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream out(library_path(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  [[nodiscard]] std::vector<std::uint8_t> library_bytes() const {
+    std::ifstream in(library_path(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // The library file's identity on its device: a save replaces the file, so a new one means a write.
+  [[nodiscard]] std::pair<std::uint64_t, std::uint64_t> library_identity() const {
+    struct stat info {};
+    EXPECT_EQ(::stat(library_path().c_str(), &info), 0);
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  }
+  // Keeps the library from being written: a folder stands in each of the eight temporary files a
+  // save writes before it replaces the library, so that every save finds its slots taken. Unlike a
+  // read-only file or folder this holds for every user, root included, and a read-only library
+  // file would not stop the replace on this system at all.
+  void block_library_writes(bool blocked) const {
+    for (std::uint32_t slot = 0; slot < 8; ++slot) {
+      const std::string path =
+          d_.user_folder() + "/" +
+          settings_file::temporary_sibling_name(team_library::kTeamLibraryFileName, slot);
+      if (blocked) {
+        ASSERT_TRUE(std::filesystem::create_directory(path)) << path;
+      } else {
+        ASSERT_TRUE(std::filesystem::remove(path)) << path;
+      }
+    }
   }
 
   hotseat::test::HotseatDesktop d_;
@@ -532,6 +657,87 @@ TEST_F(ResultsWalk, AFirstToTwoSeriesOfScriptedHitsEndsDecidedWithTheTableWritte
   EXPECT_TRUE(report_row(0).starts_with("Award: Time, Winner: T1-1  \u00B7  Team 1, Value: "))
       << report_row(0);
   EXPECT_EQ(report_row(1), "<none>") << "no other award has a unique leader above its threshold";
+}
+
+// The same scripted first-to-two series between the two teams of the user's saved team library,
+// which the Teams screen has read before the Play screen adds them from the setup's pool. By the
+// script Team 1 wins both rounds and no tumbet is killed (the Grenade only hurts its thrower, and
+// giving up leaves the other tumbet standing), so each team's observed kills and killed are 0. The
+// decided series credits both teams once over the statistics of their earlier series:
+//   Team 1, the winner: played 4 + 1 = 5, won 3 + 1 = 4, lost 1, kills 7 + 0, killed 2 + 0,
+//     difference 7 - 2 = 5, points 5 x 7 + 15 x 4 - 10 x 1 - 3 x 2 = 79;
+//   Team 2: played 4 + 1 = 5, won 1, lost 3 + 1 = 4, kills 2, killed 7, difference 2 - 7 = -5,
+//     points 5 x 2 + 15 x 1 - 10 x 4 - 3 x 7 = -36.
+// With the library's writes blocked before the last round the decided series is not saved and says
+// why; the report's retry once they can be written again saves the credit once, and a second retry
+// writes nothing.
+TEST_F(ResultsWalk, ADecidedSeriesCreditsTheSavedLibraryTeamsOnceThroughItsRetry) {
+  // The earlier series' statistics, their points by the same rule.
+  constexpr std::array<TeamStatistics, 2> kEarlier{{{4, 3, 1, 7, 2, 5, 64}, {4, 1, 3, 2, 7, -5, -26}}};
+  constexpr std::array<TeamStatistics, 2> kCredited{{{5, 4, 1, 7, 2, 5, 79}, {5, 1, 4, 2, 7, -5, -36}}};
+  use_saved_library(kEarlier);
+  if (HasFatalFailure()) return;
+  stock_every_weapon();
+  walk_on(2);
+  start_from_the_title(true);
+  if (HasFatalFailure()) return;
+  const hotseat::TeamStatisticsState& statistics = flow_->state().statistics;
+  ASSERT_TRUE(statistics.series_credit.has_value()) << statistics.notice;
+  const std::vector<std::uint8_t> before = library_bytes();
+  const auto library_before = team_library::decode_team_library(base::Bytes(before));
+  ASSERT_TRUE(library_before.has_value()) << library_before.error();
+
+  play_scripted_round();
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(app::series_outcome(*series()).decided);
+  EXPECT_EQ(library_bytes(), before) << "an undecided series credits nothing";
+  click_key(menu_results::kNextKey);
+  ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
+
+  // The last round, with the library's writes blocked.
+  block_library_writes(true);
+  if (HasFatalFailure()) return;
+  play_scripted_round();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(app::series_outcome(*series()).decided);
+  EXPECT_EQ(app::series_outcome(*series()).winner.value, team_id(0));
+  EXPECT_EQ(statistics.notice,
+            "Team statistics were not saved: Profile temporary slots are occupied; previous save retained.");
+  EXPECT_EQ(library_bytes(), before);
+  EXPECT_EQ(d_.desktop->team_editor().library_state.current, *library_before)
+      << "the working library waits for the save too";
+  ASSERT_TRUE(statistics.pending.has_value()) << "the decided series waits for its retry";
+
+  // The report's retry, once the library can be written again.
+  block_library_writes(false);
+  if (HasFatalFailure()) return;
+  click_key(menu_results::kReportKey);
+  // The retry stands in the footer of the report's Rounds tab.
+  ASSERT_TRUE(harness_.click_node(Role::RadioButton, "Rounds"));
+  frames(3);
+  ASSERT_TRUE(harness_.click_node(Role::Button, "Retry saving statistics")) << statistics.notice;
+  frames(3);
+  EXPECT_EQ(statistics.notice, "Team competition statistics saved.");
+  const std::vector<std::uint8_t> credited = library_bytes();
+  const auto saved = team_library::decode_team_library(base::Bytes(credited));
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  ASSERT_EQ(saved->teams.size(), 2U);
+  for (std::size_t t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t + 1);
+    EXPECT_EQ(saved->teams[t].id, t + 1);
+    EXPECT_EQ(statistics_of(saved->teams[t].record), kCredited[t]) << "credited once";
+  }
+  EXPECT_EQ(saved->next_competition_id, library_before->next_competition_id + 1);
+  EXPECT_EQ(d_.desktop->team_editor().library_state.current, *saved) << "the working library is credited too";
+  EXPECT_EQ(harness_.find_node(Role::Button, "Retry saving statistics"), nullptr) << "nothing waits";
+
+  // A second retry, as the series score panel's would run it, writes nothing.
+  const std::pair<std::uint64_t, std::uint64_t> written = library_identity();
+  flow_->services().save_team_statistics(*d_.desktop, flow_->state().statistics);
+  frames(3);
+  EXPECT_EQ(library_bytes(), credited);
+  EXPECT_EQ(library_identity(), written) << "the file was not replaced";
+  EXPECT_EQ(statistics.notice, "Team competition statistics saved.");
 }
 
 // A refused continuation, a refused inventory and a refused selection each show their sentence and

@@ -10,12 +10,16 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "hotseat_fixture.h"
 #include "play_screen.h"
 #include "result_handlers.h"
 #include "workshop_selections.h"
+#include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/scheme_editor/weapon_editor.h"
@@ -24,6 +28,7 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
@@ -223,6 +228,135 @@ TEST(SetupRowRestoration, AfterTheRestorationAChangedSetupIsStoredAndTheStoredTe
   EXPECT_TRUE(saved.options.has_value());
   EXPECT_TRUE(saved.weapons.has_value());
   EXPECT_EQ(d.desktop->last_battle_setup().remembered, saved);
+}
+
+// The stored setup names the chosen pool teams by their identities in the run's working team
+// library, in slot order: the team at the pool record's position when it is that record, else the
+// only team with it; a pool team that is two identical library teams elsewhere, or none, names
+// nobody. Frames that change nothing write nothing.
+TEST(SetupRowRestoration, TheStoredTeamsAreTheWorkingLibraryIdentitiesOfTheChosenPoolTeams) {
+  hotseat::test::HotseatDesktop d;
+  std::filesystem::create_directories(d.user_folder());
+  d.desktop->last_battle_setup().storage =
+      settings_file::RecordStorage{d.user_folder(), settings_file::kBattleSetupRecord};
+  const auto pool_record = [&](std::size_t index) {
+    auto record = formats::team_pool_record(d.desktop->shell().team_pool->bytes(), index);
+    EXPECT_TRUE(record.has_value());
+    return formats::team_record_bytes(*record);
+  };
+  ASSERT_EQ(d.desktop->shell().pool_slots, (shell::PoolSlots{0, 1, -1, -1, -1, -1}));
+  std::vector<team_library::LibraryTeam>& teams = d.desktop->team_editor().library_state.current.teams;
+  teams = {{8, pool_record(1)}, {7, pool_record(0)}};
+  auto flow = desktop_local_match_flow(std::nullopt);
+  flow->state().settings = d.hotseat.settings;
+  OriginalRootFrame root(
+      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
+                                ui::Vec2{1000.0F, 600.0F});
+  const std::string path = d.desktop->last_battle_setup().storage->path();
+  const auto stored_teams = [&] {
+    auto bytes = settings_file::read_record_file(*d.desktop->last_battle_setup().storage);
+    EXPECT_TRUE(bytes.has_value() && bytes->has_value());
+    auto decoded = battle_setup::decode_battle_setup(**bytes);
+    EXPECT_TRUE(decoded.has_value()) << decoded.error().message();
+    return decoded->teams;
+  };
+  // A save replaces the file: its identity on the device tells whether a frame wrote it.
+  const auto file_identity = [&] {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return std::pair(info.st_dev, info.st_ino);
+  };
+  harness.frame();
+  harness.frame();
+  EXPECT_EQ(stored_teams(), (std::vector<battle_setup::TeamId>{7, 8})) << "in slot order";
+  const auto written = file_identity();
+  for (int frame = 0; frame < 3; ++frame) harness.frame();
+  EXPECT_EQ(file_identity(), written) << "unchanged frames write nothing";
+
+  struct Case {
+    const char* what;
+    std::vector<team_library::LibraryTeam> library;
+    std::vector<battle_setup::TeamId> stored;
+  };
+  const std::vector<Case> cases{
+      {"the first pool team is two identical library teams, neither at its position",
+       {{9, pool_record(1)}, {7, pool_record(0)}, {11, pool_record(0)}},
+       {9}},
+      {"of two identical library teams the one at the pool record's position",
+       {{7, pool_record(0)}, {9, pool_record(0)}, {10, pool_record(1)}},
+       {7, 10}},
+      {"the second pool team is in no library team", {{5, pool_record(0)}}, {5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    teams = c.library;
+    harness.frame();
+    EXPECT_EQ(stored_teams(), c.stored);
+    EXPECT_EQ(d.desktop->last_battle_setup().remembered->teams, c.stored);
+  }
+}
+
+// A setup that cannot be stored still applies for the run: the status line says why, the desktop
+// remembers the new setup, the frames that follow do not try again, and the next change is stored.
+TEST(SetupRowRestoration, ASetupThatCannotBeStoredIsKeptForTheRunAndStoredWithTheNextChange) {
+  hotseat::test::HotseatDesktop d;
+  std::filesystem::create_directories(d.user_folder());
+  d.desktop->last_battle_setup().storage =
+      settings_file::RecordStorage{d.user_folder(), settings_file::kBattleSetupRecord};
+  auto flow = desktop_local_match_flow(std::nullopt);
+  flow->state().settings = d.hotseat.settings;
+  OriginalRootFrame root(
+      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
+                                ui::Vec2{1000.0F, 600.0F});
+  harness.frame();
+  // A folder where the record goes keeps every save from replacing it.
+  const std::string path = d.desktop->last_battle_setup().storage->path();
+  std::filesystem::remove(path);
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  flow->state().settings.victories_required = 4;
+  harness.frame();
+  const std::string& status = d.desktop->page_fields().status_line;
+  EXPECT_TRUE(status.starts_with("Setup applies for this run; not saved: ")) << status;
+  ASSERT_TRUE(d.desktop->last_battle_setup().remembered.has_value());
+  EXPECT_EQ(d.desktop->last_battle_setup().remembered->wins, 4) << "kept in memory";
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+
+  std::filesystem::remove(path);
+  harness.frame();
+  EXPECT_FALSE(std::filesystem::exists(path)) << "an unchanged setup is not tried again";
+  flow->state().settings.victories_required = 5;
+  harness.frame();
+  auto bytes = settings_file::read_record_file(*d.desktop->last_battle_setup().storage);
+  ASSERT_TRUE(bytes.has_value() && bytes->has_value());
+  auto stored = battle_setup::decode_battle_setup(**bytes);
+  ASSERT_TRUE(stored.has_value()) << stored.error().message();
+  EXPECT_EQ(stored->wins, 5);
+  EXPECT_EQ(d.desktop->last_battle_setup().remembered, *stored);
+}
+
+// Opening the Missions from the setup leaves the stored setup naming the setup's human team by its
+// library identity, stored as the setup page leaves for them.
+TEST_F(SetupRowTest, TheMissionsOpenWithTheSetupStored) {
+  std::filesystem::create_directories(d_.user_folder());
+  d_.desktop->last_battle_setup().storage =
+      settings_file::RecordStorage{d_.user_folder(), settings_file::kBattleSetupRecord};
+  auto record = formats::team_pool_record(d_.desktop->shell().team_pool->bytes(), 0);
+  ASSERT_TRUE(record.has_value());
+  d_.desktop->team_editor().library_state.current.teams = {{5, formats::team_record_bytes(*record)}};
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::ListBoxOption, "Add team Team 1"));
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Missions"));
+  harness_->frame();
+  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Play);
+  auto bytes = settings_file::read_record_file(*d_.desktop->last_battle_setup().storage);
+  ASSERT_TRUE(bytes.has_value() && bytes->has_value());
+  auto stored = battle_setup::decode_battle_setup(**bytes);
+  ASSERT_TRUE(stored.has_value()) << stored.error().message();
+  EXPECT_EQ(stored->teams, (std::vector<battle_setup::TeamId>{5}));
+  EXPECT_EQ(d_.desktop->last_battle_setup().remembered, *stored);
 }
 
 // A scheme applied in the Workshop is selected into the shell's setup by the next setup frame after

@@ -9,11 +9,13 @@
 #include <fmt/format.h>
 
 #include "play_paint.h"
+#include "zk/formats/team_record.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
+#include "zk/team_import/team_import.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
@@ -28,6 +30,30 @@ using ui::Vec2;
 
 constexpr float kPickRow = 2.9F;
 constexpr float kPickGap = 0.5F;
+
+// Takes the setup's pool records and its selection with the tumbet counts into the picker; false
+// when the picker held them already.
+bool take_picker_snapshot(PlayTeamPicker& picker, const PlaySetup& setup) {
+  team_import::PlayTeamPickerSnapshot snapshot =
+      team_import::play_team_picker_snapshot(setup.team_pool, setup.slots, setup.tumbets);
+  if (snapshot.records == picker.records && snapshot.selected == picker.selected) return false;
+  picker.records = std::move(snapshot.records);
+  picker.selected = std::move(snapshot.selected);
+  return true;
+}
+
+// The picker's records as the page lists pool teams; each one's id is its record index.
+std::vector<PoolTeamEntry> picker_entries(const PlayTeamPicker& picker) {
+  std::vector<PoolTeamEntry> entries;
+  entries.reserve(picker.records.size());
+  for (std::size_t i = 0; i < picker.records.size(); ++i) {
+    const std::vector<formats::TeamRecordView> one =
+        formats::team_pool_records(base::Bytes(picker.records[i]));
+    formats::DecodedTeamRecord decoded = formats::decode_team_record(one.front());
+    entries.push_back({std::move(decoded.name), std::move(decoded.speech_bank), i, decoded.control_word});
+  }
+  return entries;
+}
 
 // The overlay's controls sit one focus layer above the page, so the page beneath is inert.
 class OverlayLayer {
@@ -155,6 +181,16 @@ void open_overlay(PlayContext& play, menu::MenuFrame& frame, PlayOverlay overlay
   frame.cues.push_back(menu::kCueModalOpened);
 }
 
+void open_play_team_picker(PlayContext& play, menu::MenuFrame& frame, std::uint8_t mode,
+                           std::uint64_t value) {
+  PlayTeamPicker& picker = play.state.picker;
+  static_cast<void>(take_picker_snapshot(picker, play.setup));
+  picker.mode = mode;
+  picker.value = value;
+  picker.added.clear();
+  open_overlay(play, frame, PlayOverlay::TeamPicker);
+}
+
 void close_overlay(PlayContext& play, menu::MenuFrame& frame, bool restore_focus) {
   PlayPageState& state = play.state;
   state.overlay = PlayOverlay::None;
@@ -162,15 +198,20 @@ void close_overlay(PlayContext& play, menu::MenuFrame& frame, bool restore_focus
   state.saved_focus.reset();
 }
 
-void team_picker(PlayContext& play, menu::MenuFrame& frame, const Rect& screen,
-                 const std::vector<PlayTeamRow>& rows) {
+void team_picker(PlayContext& play, menu::MenuFrame& frame, const Rect& screen) {
   const float u = frame.unit;
   const OverlayLayer layer(frame.focus);
-  const std::vector<PoolTeamEntry> pool = pool_team_entries(play.setup.team_pool);
+  // The picker lists what it was opened with; a pool or a selection that changed under it (a team
+  // file read meanwhile, a team removed) is taken again, so that a row always names the team that
+  // its record index adds.
+  PlayTeamPicker& picker = play.state.picker;
+  static_cast<void>(take_picker_snapshot(picker, play.setup));
+  const std::vector<PoolTeamEntry> pool = picker_entries(picker);
   std::vector<const PoolTeamEntry*> listed;
   for (const PoolTeamEntry& team : pool) {
-    if (std::ranges::none_of(rows,
-                             [&](const PlayTeamRow& row) { return row.team.pool_index == team.pool_index; }))
+    if (std::ranges::none_of(picker.selected, [&](const std::pair<std::int32_t, std::uint8_t>& chosen) {
+          return chosen.first >= 0 && static_cast<std::uint64_t>(chosen.first) == team.pool_index;
+        }))
       listed.push_back(&team);
   }
   const Rect content =

@@ -24,8 +24,9 @@ void start_action(PlayContext& play, menu::MenuFrame& frame, const std::vector<P
 void open_overlay(PlayContext& play, menu::MenuFrame& frame, PlayOverlay overlay);
 void close_overlay(PlayContext& play, menu::MenuFrame& frame, bool restore_focus);
 
-void team_picker(PlayContext& play, menu::MenuFrame& frame, const ui::Rect& screen,
-                 const std::vector<PlayTeamRow>& rows);
+// The picker over the page; it lists the records it holds (taken again when the setup's pool or
+// selection changed) that are not in the battle.
+void team_picker(PlayContext& play, menu::MenuFrame& frame, const ui::Rect& screen);
 void ready_check(PlayContext& play, menu::MenuFrame& frame, const ui::Rect& screen,
                  const std::vector<PlayTeamRow>& rows);
 

@@ -497,7 +497,7 @@ void menu_play_page(PlayContext& play, menu::MenuFrame& frame, const Rect& conte
     if (auto refused = play.services.team_editor().open_team_editor_from_setup(1, *teams.edit))
       refuse_with(frame, "Can't open the team", std::move(*refused));
   }
-  if (teams.open_picker) open_overlay(play, frame, PlayOverlay::TeamPicker);
+  if (teams.open_picker) open_play_team_picker(play, frame, 0, 0);
 
   // The shortcut keys, while nothing covers the page.
   menu::MenuActionFlags& actions = frame.focus.actions;
@@ -548,7 +548,7 @@ void menu_play_page(PlayContext& play, menu::MenuFrame& frame, const Rect& conte
   if (play.state.overlay == PlayOverlay::ReadyCheck) {
     ready_check(play, frame, screen, rows);
   } else if (play.state.overlay == PlayOverlay::TeamPicker) {
-    team_picker(play, frame, screen, rows);
+    team_picker(play, frame, screen);
   }
 }
 

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "play_page_rig.h"
+#include "zk/formats/team_record.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_widgets.h"
+#include "zk/ui/accessibility.h"
 
 namespace zk::menu_play {
 namespace {
@@ -191,6 +196,50 @@ TEST(PlayPage, AddingFromThePickerFocusesTheNewRow) {
   EXPECT_EQ(rig.state.overlay, PlayOverlay::None);
   EXPECT_EQ(rig.focus().focused, ui::widget_id_from_key(kAddTeamKey));
   EXPECT_EQ(rig.services.leaves, 0);
+}
+
+// The add card opens the picker with the setup's records and its selection: each chosen record with
+// the tumbet count of its listed position, not of its slot. The picker lists the other records and
+// takes the selection again when it changes under it.
+TEST(PlayPage, TheAddCardOpensThePickerWithTheSetupsRecordsAndSelection) {
+  PlayRig rig(6);
+  rig.choose({-1, 4, -1, 0, -1, -1});
+  rig.setup.tumbets = {8, 6, 0, 0, 0, 0};
+  rig.frames(2);
+  rig.focus().focused = ui::widget_id_from_key(kAddTeamKey);
+  rig.harness().key(Key::Enter);
+  (void)rig.frame();
+  ASSERT_EQ(rig.state.overlay, PlayOverlay::TeamPicker);
+  const PlayTeamPicker& picker = rig.state.picker;
+  EXPECT_EQ(picker.mode, 0);
+  EXPECT_EQ(picker.value, 0U);
+  EXPECT_TRUE(picker.added.empty());
+  using Pair = std::pair<std::int32_t, std::uint8_t>;
+  EXPECT_EQ(picker.selected, (std::vector<Pair>{{4, 8}, {0, 6}}));
+  const base::Bytes pool = rig.setup.team_pool->bytes();
+  ASSERT_EQ(picker.records.size(), 6U);
+  for (std::size_t i = 0; i < picker.records.size(); ++i) {
+    EXPECT_TRUE(std::ranges::equal(picker.records[i],
+                                   pool.subspan(i * formats::kTeamRecordBytes, formats::kTeamRecordBytes)))
+        << "record " << i;
+  }
+  const auto listed = [&] {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 8; ++i) {
+      const ui::AccessNode* row = rig.harness().node(ui::widget_id_from_key_index(kPickKey, i));
+      if (row != nullptr && row->label) names.push_back(*row->label);
+    }
+    return names;
+  };
+  rig.frames(1);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"B", "C", "D", "F", "New team"}));
+
+  // Team E leaves the battle while the picker is open: it is listed again, and team A's count is now
+  // the first.
+  rig.choose({-1, -1, -1, 0, -1, -1});
+  rig.frames(2);
+  EXPECT_EQ(picker.selected, (std::vector<Pair>{{0, 8}}));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"B", "C", "D", "E", "F", "New team"}));
 }
 
 TEST(PlayPage, ThirtyPoolTeamsScrollOneRowAtATime) {

@@ -13,10 +13,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zk/play_rules/play_rules.h"
 #include "zk/play_terrain/play_terrain.h"
+#include "zk/team_library/team_library.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/widget_id.h"
@@ -86,6 +88,18 @@ struct PlayTeamRow {
 // What the page shows over itself.
 enum class PlayOverlay : std::uint8_t { TeamPicker = 0, ReadyCheck = 1, None = 2 };
 
+// What the team picker works on: the opener's mode and value (mode 0 from the add card), the pool's
+// records, the records added while it is open (none when it opens), and for each team of the battle
+// in slot order its record index with the tumbet count of its listed position.
+struct PlayTeamPicker {
+  std::uint8_t mode = 0;
+  std::uint64_t value = 0;
+  std::vector<team_library::TeamRecord> records{};
+  std::vector<team_library::TeamRecord> added{};
+  std::vector<std::pair<std::int32_t, std::uint8_t>> selected{};
+  friend bool operator==(const PlayTeamPicker&, const PlayTeamPicker&) = default;
+};
+
 // The page's own fields that outlive a frame.
 struct PlayPageState {
   std::optional<play_terrain::PlayTerrainChange> queued_change{};
@@ -93,6 +107,7 @@ struct PlayPageState {
   std::optional<ui::WidgetId> saved_focus{};
   double overlay_opened_at = 0.0;
   float picker_scroll = 0.0F;
+  PlayTeamPicker picker{};
   std::string toast_text{};
   double toast_since = 0.0;
   // The theme last sent to the diorama.
@@ -202,6 +217,9 @@ struct PlayContext {
 
 // The operations.
 [[nodiscard]] std::vector<PlayTeamRow> selected_play_teams(const PlaySetup& setup);
+// Fills the picker from the setup's pool and selection with the opener's mode and value, then opens
+// it over the page (the focus on its first row, the opening cue queued).
+void open_play_team_picker(PlayContext& play, menu::MenuFrame& frame, std::uint8_t mode, std::uint64_t value);
 [[nodiscard]] std::optional<std::string> toggle_play_team(PlayContext& play, std::uint64_t pool_index);
 void remove_play_team(PlayContext& play, menu::MenuFrame& frame, std::uint64_t pool_index);
 // Where the focus goes when the team of `pool_index` is removed from `rows` (the teams before the
