@@ -232,6 +232,33 @@ class ResultsWalk : public ::testing::Test {
 
   // Plays the running match until its round is recorded: the team in turn gives up, after the first
   // turn's tumbet fired its weapon when `fire_first`.
+  // The committed round script's table, written from the script: in round 1 the thrower's Grenade
+  // takes kScriptedBlast from itself (the one number taken from the match, the blast's falloff on
+  // that round's landscape), a shot that did damage; in round 2 the Grenade settles out of its own
+  // reach, a shot without damage, so a miss. The other tumbet has nothing at all.
+  struct TableRow {
+    std::int32_t received, kills, damage, own_damage, shots, missed;
+  };
+  static constexpr std::int32_t kScriptedBlast = 11;
+  // Per round: Team 1's tumbet, then Team 2's.
+  static constexpr std::array<std::array<TableRow, 2>, 2> kScriptedTable{{
+      {{{kScriptedBlast, 0, 0, kScriptedBlast, 1, 0}, {0, 0, 0, 0, 0, 0}}},
+      {{{0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 0}}},
+  }};
+  // The last retained round's winner and report rows against the script's table for `round`.
+  void expect_the_scripted_table(std::size_t round) {
+    EXPECT_EQ(round_winner(), team_id(0)) << "the team that begins wins";
+    for (const app::RoundReportRow& row : series()->rounds.back().report->rows) {
+      const TableRow& want = kScriptedTable[round][row.team_id.value == team_id(0) ? 0 : 1];
+      EXPECT_EQ(row.columns[3], (app::StatColumn{1, want.received})) << row.name << ": damage received";
+      EXPECT_EQ(row.columns[4], (app::StatColumn{1, want.kills})) << row.name << ": kills";
+      EXPECT_EQ(row.columns[5], (app::StatColumn{1, want.damage})) << row.name << ": damage";
+      EXPECT_EQ(row.columns[7], (app::StatColumn{1, want.own_damage})) << row.name << ": own damage";
+      EXPECT_EQ(row.columns[9], (app::StatColumn{1, want.shots})) << row.name << ": shots";
+      EXPECT_EQ(row.columns[10], (app::StatColumn{1, want.missed})) << row.name << ": missed";
+    }
+  }
+
   void play_round(bool fire_first = false) {
     ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
     const auto act = [&](runtime::GameplayKind kind) {
@@ -581,43 +608,22 @@ TEST_F(ResultsWalk, AFirstToTwoSeriesOfSurrendersEndsDecidedWithItsStandings) {
 // A first-to-two series played by the committed round script: in every round the tumbet of the
 // first turn drops a Grenade at its own feet, which can hurt nobody but itself, and the other team
 // gives up in its turn, so the team that begins, Team 1, wins both rounds and the series 2 to 0.
-// The table below is written from the script: in round 1 the blast takes kRound1Blast from the
-// thrower (the one number the table takes from the match, the blast's falloff on the landscape of
-// that round), a shot that did damage; in round 2 the Grenade settles out of its own reach, a shot
-// without damage, so a miss. No kill and no damage to the other team in either round; the other
-// tumbet has nothing at all. Over the series Team 1 has two shots, one miss and kRound1Blast of
-// damage to itself and received, Team 2 nothing; the standings follow the wins, kills and damage
-// being 0 for both. Of the awards only the time has a leader above 0 that no other team equals:
-// the tumbet that played both rounds' long turns, Team 1's.
+// Each round's rows are the script's table (kScriptedTable). No kill and no damage to the other
+// team in either round: over the series Team 1 has two shots, one miss and kScriptedBlast of damage
+// to itself and received, Team 2 nothing; the standings follow the wins, kills and damage being 0
+// for both. Of the awards only the time has a leader above 0 that no other team equals: the tumbet
+// that played both rounds' long turns, Team 1's.
 TEST_F(ResultsWalk, AFirstToTwoSeriesOfScriptedHitsEndsDecidedWithTheTableWrittenFromTheScript) {
   stock_every_weapon();
   walk_on(2);
   start_from_the_title();
-  constexpr std::int32_t kRound1Blast = 11;
-  struct TableRow {
-    std::int32_t received, kills, damage, own_damage, shots, missed;
-  };
-  // Per round: Team 1's tumbet, then Team 2's.
-  constexpr std::array<std::array<TableRow, 2>, 2> kTable{{
-      {{{kRound1Blast, 0, 0, kRound1Blast, 1, 0}, {0, 0, 0, 0, 0, 0}}},
-      {{{0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 0, 0}}},
-  }};
-  for (std::size_t round = 0; round < kTable.size(); ++round) {
+  for (std::size_t round = 0; round < kScriptedTable.size(); ++round) {
     SCOPED_TRACE(round + 1);
     play_scripted_round();
     if (HasFatalFailure()) return;
     expect_rows_from_the_collectors();
-    EXPECT_EQ(round_winner(), team_id(0)) << "the team that begins wins";
-    for (const app::RoundReportRow& row : series()->rounds.back().report->rows) {
-      const TableRow& want = kTable[round][row.team_id.value == team_id(0) ? 0 : 1];
-      EXPECT_EQ(row.columns[3], (app::StatColumn{1, want.received})) << row.name << ": damage received";
-      EXPECT_EQ(row.columns[4], (app::StatColumn{1, want.kills})) << row.name << ": kills";
-      EXPECT_EQ(row.columns[5], (app::StatColumn{1, want.damage})) << row.name << ": damage";
-      EXPECT_EQ(row.columns[7], (app::StatColumn{1, want.own_damage})) << row.name << ": own damage";
-      EXPECT_EQ(row.columns[9], (app::StatColumn{1, want.shots})) << row.name << ": shots";
-      EXPECT_EQ(row.columns[10], (app::StatColumn{1, want.missed})) << row.name << ": missed";
-    }
-    if (round + 1 < kTable.size()) {
+    expect_the_scripted_table(round);
+    if (round + 1 < kScriptedTable.size()) {
       click_key(menu_results::kNextKey);
       ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
     }
@@ -639,7 +645,7 @@ TEST_F(ResultsWalk, AFirstToTwoSeriesOfScriptedHitsEndsDecidedWithTheTableWritte
   // Each round starts both tumbets at full health; Team 1's lost the blast once.
   constexpr std::int32_t kFullHealth = 100;
   const std::string team1 = fmt::format("Health: {}, Kills: 0, Damage: 0, Own kills: 0, Own damage: {}",
-                                        2 * kFullHealth - kRound1Blast, kRound1Blast);
+                                        2 * kFullHealth - kScriptedBlast, kScriptedBlast);
   const std::string team2 =
       fmt::format("Health: {}, Kills: 0, Damage: 0, Own kills: 0, Own damage: 0", 2 * kFullHealth);
   EXPECT_EQ(report_row(0), "Team: Team 1, " + team1);
@@ -836,28 +842,32 @@ TEST_F(ResultsWalk, WithTheModernMenuOffTheResultsStayOriginalStyle) {
       << "the original-style results";
 }
 
-// The original-style results play the same first-to-two series through "Start next round": the
-// rows are the collectors' and the series ends decided with the wins counted here.
-TEST_F(ResultsWalk, TheOriginalStyleResultsPlayTheSeriesToItsEnd) {
+// The original-style results play the same scripted first-to-two series through "Start next
+// round": each round's rows are the collectors' and the script's table, and the series ends decided,
+// 2 to 0 for the team that begins.
+TEST_F(ResultsWalk, TheOriginalStyleResultsPlayTheScriptedSeriesToItsEnd) {
+  stock_every_weapon();
   walk_on(2);
   start_from_the_title();
   d_.desktop->set_modern_menu(false);
-  std::array<int, 2> wins{};
-  for (int round = 1; round <= 3; ++round) {
-    play_round();
+  for (std::size_t round = 0; round < kScriptedTable.size(); ++round) {
+    SCOPED_TRACE(round + 1);
+    play_scripted_round();
     if (HasFatalFailure()) return;
     expect_rows_from_the_collectors();
-    wins[round_winner() == team_id(0) ? 0 : 1] += 1;
-    if (wins[0] == 2 || wins[1] == 2) break;
-    ASSERT_TRUE(harness_.click_node(Role::Button, "Start next round")) << "round " << round;
+    expect_the_scripted_table(round);
+    if (round + 1 == kScriptedTable.size()) break;
+    ASSERT_TRUE(harness_.click_node(Role::Button, "Start next round")) << "round " << round + 1;
     frames(3);
     ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
   }
-  ASSERT_TRUE(wins[0] == 2 || wins[1] == 2);
   const app::SeriesOutcome outcome = app::series_outcome(*series());
   EXPECT_TRUE(outcome.decided);
-  EXPECT_EQ(outcome.winner.value, team_id(wins[0] == 2 ? 0 : 1));
-  EXPECT_EQ(series()->rounds.size(), static_cast<std::size_t>(wins[0] + wins[1]));
+  EXPECT_EQ(outcome.winner.value, team_id(0));
+  EXPECT_EQ(series()->rounds.size(), kScriptedTable.size());
+  const auto refused = app::next_round_readiness(*series());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, app::RoundSeriesError::Kind::SeriesComplete);
 }
 
 }  // namespace
