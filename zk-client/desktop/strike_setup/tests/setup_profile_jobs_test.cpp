@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "zk/shell/setup_rebuild.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/game_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 
@@ -338,6 +340,23 @@ TEST(SetupProfileJobs, AVersionOneProfileIsRestoredAsMigrated) {
   const auto refused = restore_setup_profile_job(f.file, f.services, {});
   ASSERT_TRUE(std::holds_alternative<data_source::Failed>(refused));
   EXPECT_EQ(std::get<data_source::Failed>(refused).text, shell::kStoredSlotsWithoutPool);
+}
+
+// The stored GAME block goes through the setup import: a landscape path that fills its whole span
+// with no terminator refuses the restore with the import's sentence, before any of it is applied.
+TEST(SetupProfileJobs, AStoredGameBlockIsCheckedByTheSetupImport) {
+  ProfileFolders f;
+  SetupProfileContent content = sample_content(f.game.root());
+  std::vector<std::uint8_t> block = testkit::write_game_block({});
+  std::fill_n(block.begin() + 3182, 48, static_cast<std::uint8_t>('A'));
+  content.stored.game_configuration = block;
+  content.profile.game_record = block;
+  ASSERT_TRUE(std::holds_alternative<data_source::SetupProfileSaved>(
+      run_setup_profile_save_job(f.file, base::Bytes(encoded(content)), {})));
+  const auto refused = restore_setup_profile_job(f.file, f.services, {});
+  ASSERT_TRUE(std::holds_alternative<data_source::Failed>(refused));
+  EXPECT_EQ(std::get<data_source::Failed>(refused).text,
+            "The setup landscape path has no terminator within its supported bounds");
 }
 
 TEST(SetupProfileJobs, TheSaveWorkerWritesNothingItRefuses) {
