@@ -90,8 +90,7 @@ std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& deskt
     return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
   const formats::OptionScheme option_defaults = formats::default_option_scheme();
   auto loaded = scheme_editor::load_weapon_scheme_into_editor(
-      desktop.scheme_documents(),
-      kind == SchemeKind::Options ? scheme_editor::SchemeKind::Options : scheme_editor::SchemeKind::Weapons,
+      desktop.scheme_documents(), kind,
       kind == SchemeKind::Options ? option_defaults.bytes() : base::Bytes(*imported));
   if (!loaded) return std::unexpected(std::string(loaded.error().message()));
   return {};
@@ -297,7 +296,8 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
       schemes_.status = std::string(scheme_page::unavailable_scheme_storage(desktop_.user_folder()));
       return;
     }
-    auto updated = scheme_page::library_with_record(schemes_.library, {schemes_.name, *std::move(bytes), kind});
+    auto updated =
+        scheme_page::library_with_record(schemes_.library, {schemes_.name, *std::move(bytes), kind});
     if (!updated) {
       schemes_.status = std::move(updated).error();
       return;
@@ -600,10 +600,7 @@ bool take_scheme_file(shell::DesktopState& desktop, ModernSchemes& schemes, Sche
   schemes.scheme_loading = false;
   const std::string file = std::exchange(target, std::string());
   const std::optional<std::string> label_before = std::exchange(schemes.label_before_load, std::nullopt);
-  auto loaded = scheme_editor::load_weapon_scheme_into_editor(
-      desktop.scheme_documents(),
-      kind == SchemeKind::Options ? scheme_editor::SchemeKind::Options : scheme_editor::SchemeKind::Weapons,
-      bytes);
+  auto loaded = scheme_editor::load_weapon_scheme_into_editor(desktop.scheme_documents(), kind, bytes);
   if (!loaded) {
     schemes.page.last_picked_label = label_before;
     schemes.status = std::string(loaded.error().message());

@@ -157,10 +157,7 @@ void choose_picker_entry(SchemePageDesktop& desktop, SchemePageState& state, Sch
       }
       if (found == nullptr) return;
       RememberedScheme remembered{found->name, kind, found->payload};
-      auto loaded = scheme_editor::load_weapon_scheme_into_editor(desktop.documents(),
-                                                                  kind == SchemeKind::Options
-                                                                      ? scheme_editor::SchemeKind::Options
-                                                                      : scheme_editor::SchemeKind::Weapons,
+      auto loaded = scheme_editor::load_weapon_scheme_into_editor(desktop.documents(), kind,
                                                                   base::Bytes(remembered.payload));
       if (!loaded) {
         desktop.set_status_line(std::string(loaded.error().message()));

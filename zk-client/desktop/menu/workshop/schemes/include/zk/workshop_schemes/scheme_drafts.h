@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/scheme_library/scheme_library.h"
+
 namespace zk::workshop_schemes {
 
-enum class SchemeKind : std::uint8_t { Options = 0, Weapons = 1 };
+using scheme_library::SchemeKind;
 
 inline constexpr std::size_t kWeaponSchemeBytes = 5344;
 inline constexpr std::size_t kMaxSchemeNameChars = 20;

@@ -82,8 +82,7 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
     if (kind == SchemeKind::Weapons && !weapon_defaults)
       return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
     auto opened = scheme_editor::load_weapon_scheme_into_editor(
-        docs,
-        kind == SchemeKind::Options ? scheme_editor::SchemeKind::Options : scheme_editor::SchemeKind::Weapons,
+        docs, kind,
         kind == SchemeKind::Options ? testkit::write_default_option_scheme()
                                     : testkit::write_playable_weapon_scheme());
     if (!opened) return std::unexpected(std::string(opened.error().message()));
