@@ -119,7 +119,9 @@ TEST_F(SchemeEditorResults, SuppliedFilesOnTheEditorPagesGoIntoItsDocuments) {
   EXPECT_EQ(status(), storage::kOptionSchemeLoaded);
 
   // Unapplied edits stay: the next file is refused with its sentence and the draft is kept.
-  ASSERT_TRUE(scheme_editor::apply_option_word_edits(*desktop().scheme_documents().options, {{0, 7}}));
+  const std::vector<scheme_editor::OptionWordEdit> edit{{1, 89}};
+  ASSERT_TRUE(scheme_editor::apply_option_word_edits(*desktop().scheme_documents().options, edit));
+  ASSERT_NE(desktop().scheme_documents().options->working, options);
   const std::vector<std::uint8_t> edited = desktop().scheme_documents().options->working;
   pump(data_source::OptionsFileRead{
       .bytes = options, .name = "Options/Cup.opt", .byte_count = options.size()});
