@@ -59,7 +59,7 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
     ++saves;
     job = Job::Save;
     job_recorded = true;
-    saving = SchemeRecord{name, *working_bytes(kind), kind};
+    saving = SchemeRecord{name, *working_bytes(kind), kind == SchemeKind::Weapons};
   }
   std::string status_line() const override { return status; }
   void set_status_line(std::string text) override { status = std::move(text); }
@@ -129,7 +129,7 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
     if (job == Job::Load) loaded = true;
     if (job == Job::Save && saving) {
       auto same = [&](const SchemeRecord& r) {
-        if (r.kind != saving->kind || r.name.size() != saving->name.size()) return false;
+        if (r.is_weapons != saving->is_weapons || r.name.size() != saving->name.size()) return false;
         for (std::size_t i = 0; i < r.name.size(); ++i) {
           if (std::tolower(static_cast<unsigned char>(r.name[i])) !=
               std::tolower(static_cast<unsigned char>(saving->name[i])))
