@@ -79,9 +79,15 @@ class SchemeEditorResults : public ::testing::Test {
     data_source::pump_data_operation_results(desktop().data(), {.page = page},
                                              DataJobPoll{std::move(message)}, *handlers_);
   }
+  // Whether the running job's worker has ended within the bound.
+  [[nodiscard]] bool worker_finished() {
+    const bool finished = finished_->try_acquire_for(std::chrono::seconds(30));
+    EXPECT_TRUE(finished) << "the data job's worker has not ended after 30 s";
+    return finished;
+  }
   // The running job's answer, once its worker has sent it.
   DataJobMessage answer() {
-    finished_->acquire();
+    if (!worker_finished()) return DataJobMessage{data_source::Failed{"<none>"}};
     DataJobPoll poll = data_source::poll_data_job(desktop().data().slot);
     auto* message = std::get_if<DataJobMessage>(&poll);
     EXPECT_NE(message, nullptr);
@@ -176,8 +182,9 @@ TEST_F(SchemeEditorResults, ASaveAnsweredOnTheSetupPageKeepsMemoryAndFileEqual) 
       scheme_editor::open_option_scheme_document(testkit::write_default_option_scheme()).value();
   editor().scheme_library_loaded = true;
   save_options_as("Fast");
-  desktop().shell().page = shell::ShellPage::Setup;
-  desktop().shell().sub_page = 0;
+  // The editor is closed by the shell's own step back, as a page other than the editor's would.
+  ASSERT_TRUE(shell::shell_back(desktop().shell()).has_value());
+  ASSERT_EQ(desktop().page(), shell::ShellPage::Setup);
   pump(answer());
   EXPECT_EQ(status(), storage::kSchemesSaved);
   ASSERT_EQ(editor().user_scheme_entries.size(), 1U);
@@ -214,7 +221,7 @@ TEST_F(SchemeEditorResults, ANewGameDataFolderResetsTheEditorButKeepsTheLibrary)
 
   desktop().set_typed_data_folder(game.root());
   desktop().inspect_typed_data_folder();
-  finished_->acquire();
+  ASSERT_TRUE(worker_finished());
   const ui_testkit::UiHarness window([](ui::Ui&) {});
   desktop().pump_data_job(window.context());
   ASSERT_NE(desktop().asset_store(), nullptr) << status();
