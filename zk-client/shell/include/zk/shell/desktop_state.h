@@ -305,7 +305,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // what each selector last applied) and the setup memory's.
   [[nodiscard]] setup_selectors::SetupSchemeFields& setup_schemes() { return *setup_schemes_; }
   [[nodiscard]] setup_memory::SetupMemoryFields& setup_memory() { return *setup_memory_; }
-  // The scheme editors' documents: the option editor's and the weapon editor's drafts.
+  // The scheme editors' documents: the option editor's and the weapon editor's drafts, and the
+  // selected weapon row beside them.
   [[nodiscard]] scheme_editor::SchemeEditorDocuments& scheme_documents() { return *schemes_; }
   // The scheme editor's state: the saved schemes, the typed user-copy name, the save flow and the
   // storage operation it waits for. It lives as long as the desktop; a new game-data folder resets
