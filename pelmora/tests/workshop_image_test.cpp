@@ -380,8 +380,8 @@ TEST_F(WorkshopImageTest, TheWeaponsSchemeCard) {
   if (!surface_ready()) return;
   pages_.shown = Shown::Weapons;
   ASSERT_TRUE(pages_.schemes.load_original_scheme_defaults(scheme_page::SchemeKind::Weapons).has_value());
-  pages_.schemes.records.push_back({"Fast", *pages_.schemes.working_bytes(scheme_page::SchemeKind::Weapons),
-                                    scheme_page::SchemeKind::Weapons});
+  pages_.schemes.records.push_back(
+      {"Fast", *pages_.schemes.working_bytes(scheme_page::SchemeKind::Weapons), /*is_weapons=*/true});
   pages_.schemes.status = "Fast selected.";
   pelmora_pictures::check_picture("workshop_weapons_card.png", width_, height_, picture(4, false));
 }

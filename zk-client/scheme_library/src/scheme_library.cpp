@@ -197,6 +197,25 @@ std::expected<void, std::string> upsert_scheme_record(SchemeLibrary& library, Sc
   return {};
 }
 
+std::expected<bool, std::string> remove_scheme_record(SchemeLibrary& library, SchemeKind kind,
+                                                      std::string_view name) {
+  auto key = user_copy_name_key(name);
+  if (!key) return std::unexpected(std::move(key).error());
+  SchemeLibrary kept;
+  bool left_out = false;
+  for (const SchemeRecord& record : library) {
+    if (!left_out && record.kind() == kind &&
+        user_copy_name_key(record.name).value_or(std::string()) == *key) {
+      left_out = true;
+      continue;
+    }
+    if (auto added = upsert_scheme_record(kept, record); !added)
+      return std::unexpected(std::move(added).error());
+  }
+  if (left_out) library = std::move(kept);
+  return left_out;
+}
+
 std::optional<SchemeRecord> next_record_of_kind(SchemeLibrary::const_iterator& position,
                                                 SchemeLibrary::const_iterator end, SchemeKind kind) {
   while (position != end) {

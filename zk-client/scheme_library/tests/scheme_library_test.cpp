@@ -275,6 +275,39 @@ TEST(SchemeLibraryUpdate, The129thDistinctRecordIsRefusedAndABadRecordChangesNot
   EXPECT_EQ(library.size(), kMaxSchemeRecords);
 }
 
+// The workshop's save and delete: a save replaces the same name in any case of its own kind only,
+// a delete leaves out that name's record of its kind and keeps the others in order.
+TEST(SchemeLibraryUpdate, SaveAndDeleteTouchTheSameNameOfTheirKindOnly) {
+  const std::vector<std::uint8_t> short_options = testkit::write_default_option_scheme(false);
+  SchemeLibrary library{record("fast", true), record("Fast", false), record("Slow", true)};
+  ASSERT_TRUE(upsert_scheme_record(library, record("Fast", true)).has_value());
+  ASSERT_EQ(library.size(), 3u);
+  EXPECT_EQ(library[0].name, "Fast");
+  EXPECT_EQ(library[1].payload, options_image());
+  ASSERT_TRUE(upsert_scheme_record(library, SchemeRecord{"FAST", short_options, false}).has_value());
+  EXPECT_EQ(library[1].payload, short_options);
+
+  SchemeLibrary removed = library;
+  auto options_gone = remove_scheme_record(removed, SchemeKind::Options, "fast");
+  ASSERT_TRUE(options_gone.has_value()) << options_gone.error();
+  EXPECT_TRUE(*options_gone);
+  EXPECT_EQ(removed, (SchemeLibrary{library[0], library[2]}));
+  auto weapons_gone = remove_scheme_record(removed, SchemeKind::Weapons, "FAST");
+  ASSERT_TRUE(weapons_gone.has_value());
+  EXPECT_TRUE(*weapons_gone);
+  EXPECT_EQ(removed, (SchemeLibrary{library[2]}));
+
+  // A name that is not there, or not a user-copy name at all, leaves the library as it was.
+  const SchemeLibrary before = removed;
+  auto absent = remove_scheme_record(removed, SchemeKind::Options, "Slow");
+  ASSERT_TRUE(absent.has_value());
+  EXPECT_FALSE(*absent);
+  auto refused = remove_scheme_record(removed, SchemeKind::Weapons, "two words");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), kUserCopyNameRule);
+  EXPECT_EQ(removed, before);
+}
+
 TEST(SchemeLibraryUpdate, NextRecordOfKindWalksInLibraryOrder) {
   const SchemeLibrary library{record("A", false), record("B", true), record("C", false)};
   auto position = library.cbegin();

@@ -43,6 +43,8 @@
 #include "zk/preferences/menu_record.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/setup_memory/setup_profile.h"
@@ -188,8 +190,13 @@ void DesktopState::leave_with(Leave leave) {
   leave_fields_.quick_setup_preset = page_fields_.quick_setup_preset;
   missions_.missions_open = page_fields_.missions_open;
   leave_fields_.focus_return.reset();
+  // The protocol sees the storage operation the scheme editor waits for; a request it drops (one
+  // that never started, or a load it cancels) is no longer waited for.
+  sync_scheme_request();
   DesktopLeaveServices services(*this);
   leave(LeavePageDesktop{shell_, leave_fields_, missions_, *schemes_, services});
+  if (!leave_fields_.scheme.pending_request)
+    scheme_editor_->pending_storage = scheme_editor_storage::NoSchemeStorage{};
   page_fields_.setup_start_status = std::move(leave_fields_.setup_start_status);
   page_fields_.status_line = std::move(leave_fields_.status_line);
   page_fields_.quick_setup_preset = leave_fields_.quick_setup_preset;
@@ -212,6 +219,49 @@ void DesktopState::leave_current_page() {
   leave_with([](LeavePageDesktop desktop) { shell::leave_current_page(desktop); });
 }
 
+void DesktopState::sync_scheme_request() {
+  leave_fields_.scheme.pending_request =
+      scheme_editor_storage::pending_storage_code(scheme_editor_->pending_storage);
+}
+
+scheme_editor_storage::SchemeStorageDesk DesktopState::scheme_storage_desk() {
+  SchemeLeaveFields& leave = leave_fields_.scheme;
+  scheme_editor_storage::SchemeStorageDesk desk{
+      .slot = data_.slot,
+      .status = data_.status_line,
+      .state = *scheme_editor_,
+      .documents = *schemes_,
+      .leave_after_save = leave.leave_after_save,
+      .option_back_choice_open = leave.option_choice_open,
+      .weapon_back_choice_open = leave.weapon_choice_open,
+      .user_folder = user_folder_,
+      .game_data_roots = protected_folders(),
+      .shell_page = static_cast<std::uint8_t>(shell_.page),
+      .sub_page = shell_.sub_page,
+      .setup_fingerprint = setup_fingerprint(),
+      .default_weapon_image = data_.artwork.default_weapon_scheme,
+  };
+  desk.leave_current_page = [this] { leave_current_page(); };
+  return desk;
+}
+
+bool DesktopState::apply_scheme_storage_result(const data_source::DataJobMessage& result) {
+  scheme_editor_storage::SchemeStorageDesk desk = scheme_storage_desk();
+  const bool handled = scheme_editor_storage::apply_scheme_storage_result(desk, result);
+  sync_scheme_request();
+  return handled;
+}
+
+bool DesktopState::apply_loaded_option_file(base::Bytes bytes) {
+  scheme_editor_storage::SchemeStorageDesk desk = scheme_storage_desk();
+  return scheme_editor_storage::apply_loaded_option_file(desk, bytes);
+}
+
+bool DesktopState::apply_loaded_weapon_file(base::Bytes image) {
+  scheme_editor_storage::SchemeStorageDesk desk = scheme_storage_desk();
+  return scheme_editor_storage::apply_loaded_weapon_file(desk, image);
+}
+
 void DesktopState::stop_preview_key_capture() {
   preview_key_capture_.target = kCaptureNone;
   preview_key_capture_.widget.reset();
@@ -225,6 +275,7 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       setup_schemes_(std::make_unique<setup_selectors::SetupSchemeFields>()),
       setup_memory_(std::make_unique<setup_memory::SetupMemoryFields>()),
       team_editor_(std::make_unique<team_editor_storage::TeamEditorState>()),
+      scheme_editor_(std::make_unique<scheme_editor_storage::SchemeEditorState>()),
       menu_(menu::new_menu_state(start)),
       weapon_panel_painter_(std::make_unique<weapon_paint::MatchWeaponPanelPainter>()),
       gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
@@ -512,7 +563,16 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
   // frame without a data operation costs nothing here.
   std::optional<base::Digest> fingerprint;
   if (data_.slot.fingerprint && !data_.slot.empty()) fingerprint = setup_fingerprint();
+  const std::shared_ptr<const assets::AssetStore> store_before = data_.asset_store;
   data_source::poll_data_jobs(data_, frame, fingerprint, result_handlers());
+  // A new game-data folder takes the drafts read from the previous one with it: the weapon document
+  // goes, and the scheme editor's state is reset (its saved library and typed name stay).
+  if (data_.asset_store != nullptr && data_.asset_store != store_before) {
+    schemes_->weapons.reset();
+    scheme_editor_storage::SchemeStorageDesk desk = scheme_storage_desk();
+    scheme_editor_storage::reset_scheme_editor_state(desk);
+    sync_scheme_request();
+  }
   // The saved language is restored once, as soon as a folder is installed and the slot is free.
   if (user_folder_)
     frontend_languages::restore_language_at_start(data_, language_, profile_store_, *user_folder_);

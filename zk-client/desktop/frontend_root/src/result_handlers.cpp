@@ -222,15 +222,18 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     }
   }
 
-  // The user's libraries are offered the user-content results in their order: the team library's
-  // own jobs answer the modern Teams screen, the bank library's the workshop's speech banks page.
+  // The scheme editor takes the answers of the storage operation it waits for; then the user's
+  // libraries are offered the user-content results in their order: the team library's own jobs
+  // answer the modern Teams screen, the bank library's the workshop's speech banks page.
   bool user_content_loaded(data_source::DataSourceState& state,
                            const data_source::UserContentLoaded& loaded) override {
-    return data_source::offer_user_content(libraries(), state, loaded);
+    return desktop_.apply_scheme_storage_result(loaded) ||
+           data_source::offer_user_content(libraries(), state, loaded);
   }
   bool user_content_saved(data_source::DataSourceState& state,
                           const data_source::UserContentSaved& saved) override {
-    return data_source::offer_user_content(libraries(), state, saved);
+    return desktop_.apply_scheme_storage_result(saved) ||
+           data_source::offer_user_content(libraries(), state, saved);
   }
   void wave_folder(data_source::DataSourceState& /*state*/,
                    data_source::WaveFolderInspected inspected) override {
@@ -385,19 +388,24 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   }
 
   // The supplied weapon file that a default match waits for is the preset's; one that the
-  // workshop's scheme card loads is the card's.
+  // workshop's scheme card loads is the card's; any other goes to the weapon scheme editor when it
+  // is shown.
   bool scheme_editor_takes_weapons(data_source::DataSourceState& /*state*/,
                                    const data_source::WeaponsFileRead& read) override {
-    if (!desktop_.page_fields().preparing_default_weapons)
-      return modern_teams_ != nullptr && take_weapon_scheme_file(desktop_, *modern_teams_->banks, read);
     const auto scheme = std::static_pointer_cast<const formats::WeaponScheme>(read.scheme);
     const base::Bytes loaded = scheme != nullptr ? base::Bytes(scheme->image()) : base::Bytes();
-    return quick_start::install_default_weapons(default_match_desktop(desktop_, *flow_, teams_), loaded);
+    if (desktop_.page_fields().preparing_default_weapons)
+      return quick_start::install_default_weapons(default_match_desktop(desktop_, *flow_, teams_), loaded);
+    if (modern_teams_ != nullptr && take_weapon_scheme_file(desktop_, *modern_teams_->banks, read))
+      return true;
+    return scheme != nullptr && desktop_.apply_loaded_weapon_file(loaded);
   }
 
   bool scheme_editor_takes_options(data_source::DataSourceState& /*state*/,
                                    const data_source::OptionsFileRead& read) override {
-    return modern_teams_ != nullptr && take_option_scheme_file(desktop_, *modern_teams_->banks, read);
+    if (modern_teams_ != nullptr && take_option_scheme_file(desktop_, *modern_teams_->banks, read))
+      return true;
+    return desktop_.apply_loaded_option_file(base::Bytes(read.bytes));
   }
 
   std::expected<void, std::string> apply_weapons_file_to_setup(

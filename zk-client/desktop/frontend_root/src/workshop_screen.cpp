@@ -35,6 +35,8 @@
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_editor_storage/scheme_storage.h"
+#include "zk/scheme_library/scheme_library.h"
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
@@ -90,8 +92,7 @@ std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& deskt
     return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
   const formats::OptionScheme option_defaults = formats::default_option_scheme();
   auto loaded = scheme_editor::load_weapon_scheme_into_editor(
-      desktop.scheme_documents(),
-      kind == SchemeKind::Options ? scheme_editor::SchemeKind::Options : scheme_editor::SchemeKind::Weapons,
+      desktop.scheme_documents(), kind,
       kind == SchemeKind::Options ? option_defaults.bytes() : base::Bytes(*imported));
   if (!loaded) return std::unexpected(std::string(loaded.error().message()));
   return {};
@@ -297,12 +298,14 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
       schemes_.status = std::string(scheme_page::unavailable_scheme_storage(desktop_.user_folder()));
       return;
     }
-    auto updated = scheme_page::library_with_record(schemes_.library, {schemes_.name, *std::move(bytes), kind});
-    if (!updated) {
-      schemes_.status = std::move(updated).error();
+    scheme_page::SchemeLibrary updated = schemes_.library;
+    if (auto upserted = scheme_library::upsert_scheme_record(
+            updated, {schemes_.name, *std::move(bytes), kind == SchemeKind::Weapons});
+        !upserted) {
+      schemes_.status = std::move(upserted).error();
       return;
     }
-    save_library(*updated);
+    save_library(updated);
   }
   std::string status_line() const override { return schemes_.status; }
   void set_status_line(std::string text) override { schemes_.status = std::move(text); }
@@ -358,9 +361,12 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   std::expected<void, std::string> request_saved_scheme_deletion(SchemeKind kind,
                                                                  const std::string& name) override {
     if (data_job_running()) return std::unexpected(std::string(workshop_schemes::kWaitForSchemeJob));
-    if (auto started = schemes_.store->start_scheme_library_save(
-            desktop_.data().slot, desktop_.user_folder(),
-            scheme_page::library_without_record(schemes_.library, kind, name));
+    scheme_page::SchemeLibrary kept = schemes_.library;
+    auto left_out = scheme_library::remove_scheme_record(kept, kind, name);
+    if (!left_out) return std::unexpected(std::move(left_out).error());
+    if (!*left_out) return std::unexpected(std::string(scheme_editor_storage::kSavedSchemeGone));
+    if (auto started =
+            schemes_.store->start_scheme_library_save(desktop_.data().slot, desktop_.user_folder(), kept);
         !started)
       return std::unexpected(std::move(started.error()));
     schemes_.job = ModernSchemes::Job::LibrarySave;
@@ -600,10 +606,7 @@ bool take_scheme_file(shell::DesktopState& desktop, ModernSchemes& schemes, Sche
   schemes.scheme_loading = false;
   const std::string file = std::exchange(target, std::string());
   const std::optional<std::string> label_before = std::exchange(schemes.label_before_load, std::nullopt);
-  auto loaded = scheme_editor::load_weapon_scheme_into_editor(
-      desktop.scheme_documents(),
-      kind == SchemeKind::Options ? scheme_editor::SchemeKind::Options : scheme_editor::SchemeKind::Weapons,
-      bytes);
+  auto loaded = scheme_editor::load_weapon_scheme_into_editor(desktop.scheme_documents(), kind, bytes);
   if (!loaded) {
     schemes.page.last_picked_label = label_before;
     schemes.status = std::string(loaded.error().message());

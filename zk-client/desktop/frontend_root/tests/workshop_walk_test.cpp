@@ -676,8 +676,6 @@ TEST(WorkshopSchemeFiles, AFileIsTakenOnlyForTheCardsLoadAndABadOneKeepsTheEdito
   EXPECT_FALSE(take_weapon_scheme_file(*desktop, banks, good));
 }
 
-// The options card opens on the original option defaults with its rows named from the front end's
-// strings, and Cancel goes back to the cards.
 // With the program's own scheme store, the weapons tool saves the edited scheme as "Fast" into the
 // scheme library file of the user folder; after a restart on the same folder the picker lists
 // "Fast", and choosing it loads the same bytes.
@@ -737,6 +735,8 @@ TEST(WorkshopWalk, ASavedWeaponSchemeIsListedAndLoadsWithItsBytesAfterARestart) 
   EXPECT_EQ(std::vector<std::uint8_t>(reloaded.working.begin(), reloaded.working.end()), edited);
 }
 
+// The options card opens on the original option defaults with its rows named from the front end's
+// strings, and Cancel goes back to the cards.
 TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
   WorkshopWalk w;
   w.walk_to_home();

@@ -10,8 +10,8 @@
 #include "zk/assets/asset_store.h"
 #include "zk/base/utf8.h"
 #include "zk/data_detection/game_data_check.h"
-#include "zk/formats/game_config.h"
 #include "zk/profile_content/profile_content.h"
+#include "zk/setup_import/setup_import.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
 
@@ -118,13 +118,13 @@ bool is_seed(std::string_view text) {
   return true;
 }
 
-
-// The GAME block of a stored setup is checked by the GAME reader before the rebuild applies it.
+// The GAME block of a stored setup goes through the setup import (the whole block, its seed and its
+// two paths) before the rebuild applies it.
 class GameBlockCheck final : public shell::SetupImportService {
  public:
   [[nodiscard]] std::expected<void, std::string> import_game_configuration(base::Bytes bytes) const override {
-    const auto read = formats::read_game_configuration(bytes);
-    if (!read) return std::unexpected(std::string(shell::kGameConfigurationRefused) + read.error().message());
+    const auto imported = setup_import::import_game_configuration(bytes);
+    if (!imported) return std::unexpected(setup_import::display_setup_import_error(imported.error()));
     return {};
   }
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "zk/shell/setup_rebuild.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/game_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 
@@ -338,6 +340,40 @@ TEST(SetupProfileJobs, AVersionOneProfileIsRestoredAsMigrated) {
   const auto refused = restore_setup_profile_job(f.file, f.services, {});
   ASSERT_TRUE(std::holds_alternative<data_source::Failed>(refused));
   EXPECT_EQ(std::get<data_source::Failed>(refused).text, shell::kStoredSlotsWithoutPool);
+}
+
+// The stored GAME block goes through the setup import: a block whose landscape path fills its whole
+// span with no terminator is refused by the writer, and a file that holds one (as another program
+// version may have left it) refuses the restore with the import's sentence, before any of it is
+// applied.
+TEST(SetupProfileJobs, AStoredGameBlockIsCheckedByTheSetupImport) {
+  constexpr std::string_view kNoTerminator =
+      "The setup landscape path has no terminator within its supported bounds";
+  ProfileFolders f;
+  SetupProfileContent content = sample_content(f.game.root());
+  std::vector<std::uint8_t> block = testkit::write_game_block({});
+  const std::string_view landscape = "Data\\land.dat";
+  const std::string_view session = "Sessions\\Night";
+  std::copy(landscape.begin(), landscape.end(), block.begin() + 3182);
+  std::copy(session.begin(), session.end(), block.begin() + 3231);
+  content.stored.game_configuration = block;
+  std::vector<std::uint8_t> bytes = encoded(content);
+  ASSERT_FALSE(bytes.empty());
+
+  std::vector<std::uint8_t> unterminated = block;
+  std::fill_n(unterminated.begin() + 3182, 48, static_cast<std::uint8_t>('A'));
+  SetupProfileContent refused_content = content;
+  refused_content.stored.game_configuration = unterminated;
+  EXPECT_EQ(encode_setup_profile(refused_content).error(), kNoTerminator);
+
+  const auto at = std::ranges::search(bytes, block).begin();
+  ASSERT_NE(at, bytes.end());
+  std::copy(unterminated.begin(), unterminated.end(), at);
+  ASSERT_TRUE(std::holds_alternative<data_source::SetupProfileSaved>(
+      run_setup_profile_save_job(f.file, base::Bytes(bytes), {})));
+  const auto refused = restore_setup_profile_job(f.file, f.services, {});
+  ASSERT_TRUE(std::holds_alternative<data_source::Failed>(refused));
+  EXPECT_EQ(std::get<data_source::Failed>(refused).text, kNoTerminator);
 }
 
 TEST(SetupProfileJobs, TheSaveWorkerWritesNothingItRefuses) {

@@ -46,30 +46,23 @@ workers::ContentVetter payload_vetter(SchemeKind kind) {
   return [kind](std::span<const std::uint8_t> bytes) { return scheme_library::check_scheme_payload(kind, bytes); };
 }
 
-std::expected<profile_content::ProfileContentFile, std::string> library_file(const SchemeStorageDesk& desk) {
-  auto storage = user_storage(desk, kSchemeStorageUnavailable);
+std::expected<profile_content::ProfileContentFile, std::string> library_file(
+    const std::optional<std::string>& user_folder, const std::vector<std::string>& game_data_roots) {
+  auto storage =
+      profile_content::resolve_user_storage(user_folder, game_data_roots, kSchemeStorageUnavailable);
   if (!storage) return std::unexpected(std::move(storage).error());
   return scheme_library_content_file(*storage);
 }
 
-// Reads the library on the worker, vetted by the decoder there.
 std::expected<void, std::string> start_library_read(SchemeStorageDesk& desk) {
-  auto file = library_file(desk);
-  if (!file) return std::unexpected(std::move(file).error());
-  auto started = workers::start_content_load(desk.slot, std::move(*file), library_vetter());
+  auto started = start_scheme_library_read(desk.slot, desk.user_folder, desk.game_data_roots);
   if (!started) return started;
   record_fingerprint(desk);
   return {};
 }
 
-// Writes the list as the library file (the worker decodes the bytes once more first).
 std::expected<void, std::string> start_library_write(SchemeStorageDesk& desk, SchemeLibrary records) {
-  auto bytes = scheme_library::encode_scheme_library(records);
-  if (!bytes) return std::unexpected(std::move(bytes).error());
-  auto file = library_file(desk);
-  if (!file) return std::unexpected(std::move(file).error());
-  if (bytes->size() > file->limit) return std::unexpected(std::string(profile_content::kUserContentTooLarge));
-  auto started = workers::start_content_save(desk.slot, std::move(*file), std::move(*bytes), library_vetter());
+  auto started = start_scheme_library_write(desk.slot, desk.user_folder, desk.game_data_roots, records);
   if (!started) return started;
   record_fingerprint(desk);
   desk.state.pending_storage = LibrarySavePending{std::move(records)};
@@ -187,6 +180,26 @@ std::expected<profile_content::ProfileContentFile, std::string> legacy_user_copy
                                                scheme_library::kMaxLegacyUserCopyBytes);
 }
 
+std::expected<void, std::string> start_scheme_library_read(data_source::DataJobSlot& slot,
+                                                           const std::optional<std::string>& user_folder,
+                                                           const std::vector<std::string>& game_data_roots) {
+  auto file = library_file(user_folder, game_data_roots);
+  if (!file) return std::unexpected(std::move(file).error());
+  return workers::start_content_load(slot, std::move(*file), library_vetter());
+}
+
+std::expected<void, std::string> start_scheme_library_write(data_source::DataJobSlot& slot,
+                                                            const std::optional<std::string>& user_folder,
+                                                            const std::vector<std::string>& game_data_roots,
+                                                            const SchemeLibrary& records) {
+  auto bytes = scheme_library::encode_scheme_library(records);
+  if (!bytes) return std::unexpected(std::move(bytes).error());
+  auto file = library_file(user_folder, game_data_roots);
+  if (!file) return std::unexpected(std::move(file).error());
+  if (bytes->size() > file->limit) return std::unexpected(std::string(profile_content::kUserContentTooLarge));
+  return workers::start_content_save(slot, std::move(*file), std::move(*bytes), library_vetter());
+}
+
 void start_scheme_library_load(SchemeStorageDesk& desk) {
   if (auto started = start_library_read(desk); !started) {
     desk.status = std::move(started).error();
@@ -256,18 +269,11 @@ std::expected<void, std::string> delete_saved_scheme(SchemeStorageDesk& desk, Sc
                                                      std::string_view name) {
   if (!desk.slot.empty() || !desk.state.scheme_library_loaded)
     return std::unexpected(std::string(kWaitForSchemeLibrary));
-  auto key = scheme_library::user_copy_name_key(name);
-  if (!key) return std::unexpected(std::move(key).error());
-  SchemeLibrary kept;
-  bool left_out = false;
-  for (const SchemeRecord& record : desk.state.user_scheme_entries) {
-    if (record.kind() == kind && scheme_library::user_copy_name_key(record.name).value_or(std::string()) == *key) {
-      left_out = true;
-      continue;
-    }
-    if (auto added = scheme_library::upsert_scheme_record(kept, record); !added) return added;
-  }
-  if (!left_out) return std::unexpected(std::string(kSavedSchemeGone));
+  // The library in memory changes only when the write is reported.
+  SchemeLibrary kept = desk.state.user_scheme_entries;
+  auto left_out = scheme_library::remove_scheme_record(kept, kind, name);
+  if (!left_out) return std::unexpected(std::move(left_out).error());
+  if (!*left_out) return std::unexpected(std::string(kSavedSchemeGone));
   return start_library_write(desk, std::move(kept));
 }
 

@@ -103,6 +103,11 @@ struct UserCopyName {
 // Replaces the first record of the same kind and name key in place, or appends; the library
 // changes only when the whole updated list encodes.
 [[nodiscard]] std::expected<void, std::string> upsert_scheme_record(SchemeLibrary& library, SchemeRecord record);
+// Leaves out the record of `kind` whose name key equals `name`'s, the others kept in order through
+// `upsert_scheme_record`; whether one was left out. The library changes only when one was and the
+// rest encodes.
+[[nodiscard]] std::expected<bool, std::string> remove_scheme_record(SchemeLibrary& library, SchemeKind kind,
+                                                                    std::string_view name);
 
 // The next record of `kind` from `position` on (which then stands after it), or none at the end.
 [[nodiscard]] std::optional<SchemeRecord> next_record_of_kind(SchemeLibrary::const_iterator& position,

@@ -88,6 +88,11 @@ namespace zk::team_editor_storage {
 struct TeamEditorState;
 }
 
+namespace zk::scheme_editor_storage {
+struct SchemeEditorState;
+struct SchemeStorageDesk;
+}  // namespace zk::scheme_editor_storage
+
 namespace zk::shell {
 
 // The environment variable that chooses the menu's first screen.
@@ -300,8 +305,29 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // what each selector last applied) and the setup memory's.
   [[nodiscard]] setup_selectors::SetupSchemeFields& setup_schemes() { return *setup_schemes_; }
   [[nodiscard]] setup_memory::SetupMemoryFields& setup_memory() { return *setup_memory_; }
-  // The scheme editors' documents: the option editor's and the weapon editor's drafts.
+  // The scheme editors' documents: the option editor's and the weapon editor's drafts, and the
+  // selected weapon row beside them.
   [[nodiscard]] scheme_editor::SchemeEditorDocuments& scheme_documents() { return *schemes_; }
+  // The scheme editor's state: the saved schemes, the typed user-copy name, the save flow and the
+  // storage operation it waits for. It lives as long as the desktop; a new game-data folder resets
+  // part of it.
+  [[nodiscard]] scheme_editor_storage::SchemeEditorState& scheme_editor() { return *scheme_editor_; }
+  [[nodiscard]] const scheme_editor_storage::SchemeEditorState& scheme_editor() const {
+    return *scheme_editor_;
+  }
+  // What the scheme editor's storage and lifecycle work on, for one call: the job slot, the data
+  // status line, the editor's state and documents, the leave protocol's shared flags, the user
+  // folder, the shown page, the setup fingerprint and the game's default weapon image (the one the
+  // front-end import read from the game data). Leaving the page from inside a call goes through the
+  // desktop's own leave.
+  [[nodiscard]] scheme_editor_storage::SchemeStorageDesk scheme_storage_desk();
+  // The result pump's scheme handlers over `scheme_storage_desk()`; each says whether it took the
+  // result, and afterwards the leave protocol's pending request follows the pending operation.
+  bool apply_scheme_storage_result(const data_source::DataJobMessage& result);
+  bool apply_loaded_option_file(base::Bytes bytes);
+  bool apply_loaded_weapon_file(base::Bytes image);
+  // The leave protocol's scheme-library request set from the editor's pending storage operation.
+  void sync_scheme_request();
   // The digest of the user-visible setup and page state that a running data operation is checked
   // against. Fields whose pages have not landed yet count as empty.
   [[nodiscard]] base::Digest setup_fingerprint() const;
@@ -528,6 +554,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<setup_selectors::SetupSchemeFields> setup_schemes_;
   std::unique_ptr<setup_memory::SetupMemoryFields> setup_memory_;
   std::unique_ptr<team_editor_storage::TeamEditorState> team_editor_;
+  std::unique_ptr<scheme_editor_storage::SchemeEditorState> scheme_editor_;
   menu::MenuState menu_;
   std::unique_ptr<menu::MenuScreenPages> menu_pages_;
   menu::MenuScreenPages* play_screen_ = nullptr;

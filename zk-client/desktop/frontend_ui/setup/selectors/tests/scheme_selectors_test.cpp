@@ -19,6 +19,7 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
@@ -404,23 +405,23 @@ TEST(SchemeLoads, TheReadersRefuseWhatIsNoScheme) {
   SchemeFolder folder;
   data_source::DataJobContext context;
   const data_source::DataJobMessage broken =
-      run_weapon_scheme_load(*folder.store, "Weapons/Broken.wep", context);
+      scheme_editor_storage::load_weapon_file_job(*folder.store, "Weapons/Broken.wep", context);
   ASSERT_TRUE(std::holds_alternative<data_source::Failed>(broken));
   EXPECT_FALSE(std::get<data_source::Failed>(broken).text.empty());
   const data_source::DataJobMessage missing =
-      run_option_scheme_load(*folder.store, "Options/None.opt", context);
+      scheme_editor_storage::load_option_file_job(*folder.store, "Options/None.opt", context);
   ASSERT_TRUE(std::holds_alternative<data_source::Failed>(missing));
   const data_source::DataJobMessage options =
-      run_option_scheme_load(*folder.store, "options/blitz.opt", context);
+      scheme_editor_storage::load_option_file_job(*folder.store, "options/blitz.opt", context);
   ASSERT_TRUE(std::holds_alternative<data_source::OptionsFileRead>(options));
   EXPECT_EQ(std::get<data_source::OptionsFileRead>(options).name, "Options/Blitz.opt");
-  const data_source::DataJobMessage huge = run_option_scheme_load(*folder.store, "Options/Huge.opt", context);
+  const data_source::DataJobMessage huge =
+      scheme_editor_storage::load_option_file_job(*folder.store, "Options/Huge.opt", context);
   ASSERT_TRUE(std::holds_alternative<data_source::Failed>(huge));
-  EXPECT_EQ(std::get<data_source::Failed>(huge).text,
-            "Asset \"Options/Huge.opt\" has 5000 bytes, exceeding the 4096-byte read limit");
+  EXPECT_EQ(std::get<data_source::Failed>(huge).text, "Option import has 5000 bytes; limit is 4096");
   context.cancel->store(true);
   const data_source::DataJobMessage cancelled =
-      run_weapon_scheme_load(*folder.store, "Weapons/Classic.wep", context);
+      scheme_editor_storage::load_weapon_file_job(*folder.store, "Weapons/Classic.wep", context);
   ASSERT_TRUE(std::holds_alternative<data_source::Failed>(cancelled));
   EXPECT_EQ(std::get<data_source::Failed>(cancelled).text, data_source::kLoadingCancelled);
 }

@@ -17,14 +17,6 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
                                             [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
-}  // namespace
-
-std::string scheme_name_key(std::string_view name) {
-  return scheme_library::user_copy_name_key(name).value_or(std::string(name));
-}
-
-namespace {
-
 // Characters of UTF-8 text: every byte that does not continue a sequence.
 std::size_t char_count(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(
@@ -50,15 +42,6 @@ std::expected<std::string, std::string> check_workshop_scheme_name(
   return std::string(text);
 }
 
-std::expected<SchemeRecord, std::string> validate_scheme_record(std::string_view name, SchemeKind kind,
-                                                                std::vector<std::uint8_t> payload) {
-  auto record = scheme_library::validate_scheme_record(
-      name, kind == SchemeKind::Weapons ? scheme_library::SchemeKind::Weapons : scheme_library::SchemeKind::Options,
-      payload);
-  if (!record) return std::unexpected(std::move(record).error());
-  return SchemeRecord{std::move(record->name), std::move(record->payload), kind};
-}
-
 bool scheme_draft_is_current(const SchemeDraftDesktop& desktop, const SchemeSaveDraft& draft) {
   if (desktop.asset_store() != draft.asset_store) return false;
   if (desktop.game_data_folder() != draft.game_data_folder) return false;
@@ -76,7 +59,7 @@ std::expected<void, std::string> save_workshop_scheme_draft(SchemeDraftDesktop& 
   if (desktop.data_job_running()) return std::unexpected(std::string(kWaitForSchemeJob));
   auto working = desktop.working_bytes(kind);
   if (!working) return std::unexpected(std::string(kLoadSchemeFirst));
-  auto record = validate_scheme_record(desktop.scheme_name_field(), kind, std::move(*working));
+  auto record = scheme_library::validate_scheme_record(desktop.scheme_name_field(), kind, *working);
   if (!record) return std::unexpected(std::move(record.error()));
   SchemeSaveDraft draft{std::move(record->name),
                         std::move(record->payload),
@@ -98,12 +81,15 @@ std::expected<void, std::string> check_scheme_draft(SchemeDraftDesktop& desktop,
   if (!scheme_draft_is_current(desktop, draft)) return std::unexpected(std::string(kDraftChanged));
   bool taken = false;
   if (!draft.user_copy) {
-    const std::string key = scheme_name_key(draft.name);
+    // The draft's name passed the user-copy rules, so it has a key.
+    const std::string key = scheme_library::user_copy_name_key(draft.name).value_or(std::string());
     for (const SchemeRecord& record : desktop.library()) {
-      if (record.kind == draft.kind && scheme_name_key(record.name) == key) taken = true;
+      if (record.kind() == draft.kind &&
+          scheme_library::user_copy_name_key(record.name).value_or(std::string()) == key)
+        taken = true;
     }
   } else {
-    if (auto again = validate_scheme_record(draft.name, draft.kind, draft.payload); !again) {
+    if (auto again = scheme_library::validate_scheme_record(draft.name, draft.kind, draft.payload); !again) {
       return std::unexpected(std::move(again.error()));
     }
     if (!draft.user_storage_folder) {

@@ -144,14 +144,14 @@ TEST(SchemeDrafts, ALibraryLoadThatCannotStartReportsTheStatus) {
 TEST(SchemeDrafts, FastOverFastAsksToReplaceAndOtherKindsNeverClash) {
   FakeDesktop desktop;
   desktop.loaded = true;
-  desktop.records = {{"fast", weapon_bytes(1), SchemeKind::Options}};
+  desktop.records = {{"fast", weapon_bytes(1), false}};
   ASSERT_TRUE(save_workshop_scheme_draft(desktop, SchemeKind::Weapons, false));
   EXPECT_EQ(desktop.saves, 1);  // an option scheme of that name does not clash
   EXPECT_FALSE(desktop.replace);
 
   FakeDesktop clash;
   clash.loaded = true;
-  clash.records = {{"fast", weapon_bytes(1), SchemeKind::Weapons}};
+  clash.records = {{"fast", weapon_bytes(1), true}};
   ASSERT_TRUE(save_workshop_scheme_draft(clash, SchemeKind::Weapons, false));
   EXPECT_EQ(clash.saves, 0);
   ASSERT_TRUE(clash.replace);

@@ -29,6 +29,9 @@ using scheme_library::SchemeKind;
 struct SchemeEditorDocuments {
   std::optional<SchemeDocument> options;
   std::unique_ptr<formats::WeaponSchemeDocument> weapons;
+  // The selected weapon row, kept beside the weapon document for every page that lists the rows;
+  // pages draw no row when it is 38 or more.
+  std::uint64_t selected_row = 0;
 };
 
 [[nodiscard]] std::expected<void, base::TextError> check_weapon_scheme_bytes(SchemeKind kind,

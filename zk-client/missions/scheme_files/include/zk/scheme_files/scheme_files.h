@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "zk/scheme_library/scheme_library.h"
 #include "zk/ui/widget_id.h"
 
 namespace zk::assets {
@@ -26,7 +27,7 @@ namespace zk::scheme_files {
 // The presets popup lists at most this many files of one kind.
 inline constexpr std::uint64_t kPresetFileBound = 256;
 
-enum class SchemeKind : std::uint8_t { Options = 0, Weapons = 1 };
+using scheme_library::SchemeKind;
 
 // The sentence of the popup's last row when the bound cut the list.
 [[nodiscard]] std::string listing_cut_notice(std::uint64_t bound);

@@ -85,12 +85,12 @@ std::optional<std::string> selected_scheme_name(SchemePageDesktop& desktop, Sche
   if (const std::optional<RememberedScheme>& remembered = desktop.remembered_selection();
       remembered && remembered->kind == kind && remembered->payload == *working) {
     for (const workshop_schemes::SchemeRecord& record : library) {
-      if (record.kind == kind && record.name == remembered->name && record.payload == *working)
+      if (record.kind() == kind && record.name == remembered->name && record.payload == *working)
         return record.name;
     }
   }
   for (const workshop_schemes::SchemeRecord& record : library) {
-    if (record.kind == kind && record.payload == *working) return record.name;
+    if (record.kind() == kind && record.payload == *working) return record.name;
   }
   return std::nullopt;
 }
@@ -128,7 +128,7 @@ std::string scheme_picker_label(const SchemePageView& view, const SchemePageStat
 std::vector<SchemePickerEntry> scheme_picker_entries(SchemePageDesktop& desktop, SchemeKind kind) {
   std::vector<SchemePickerEntry> entries;
   for (const workshop_schemes::SchemeRecord& record : desktop.library()) {
-    if (record.kind == kind)
+    if (record.kind() == kind)
       entries.push_back({SchemePickerEntry::Source::Saved, record.name, record.name, true});
   }
   if (kind == SchemeKind::Options || desktop.original_weapon_defaults_present()) {
@@ -152,15 +152,12 @@ void choose_picker_entry(SchemePageDesktop& desktop, SchemePageState& state, Sch
     case SchemePickerEntry::Source::Saved: {
       const workshop_schemes::SchemeRecord* found = nullptr;
       for (const workshop_schemes::SchemeRecord& record : desktop.library()) {
-        if (record.kind == kind && record.name == entry.name) found = &record;
+        if (record.kind() == kind && record.name == entry.name) found = &record;
         if (found != nullptr) break;
       }
       if (found == nullptr) return;
       RememberedScheme remembered{found->name, kind, found->payload};
-      auto loaded = scheme_editor::load_weapon_scheme_into_editor(desktop.documents(),
-                                                                  kind == SchemeKind::Options
-                                                                      ? scheme_editor::SchemeKind::Options
-                                                                      : scheme_editor::SchemeKind::Weapons,
+      auto loaded = scheme_editor::load_weapon_scheme_into_editor(desktop.documents(), kind,
                                                                   base::Bytes(remembered.payload));
       if (!loaded) {
         desktop.set_status_line(std::string(loaded.error().message()));
@@ -511,7 +508,8 @@ void workshop_scheme_frame(SchemePageDesktop& desktop, SchemePageState& state, m
     const std::optional<std::vector<std::uint8_t>> working = desktop.working_bytes(kind);
     if (!desktop.scheme_job_recorded() && !desktop.queued_draft() && working) {
       for (const workshop_schemes::SchemeRecord& record : desktop.library()) {
-        if (record.kind != kind || !same_ascii(record.name, pending) || record.payload != *working) continue;
+        if (record.kind() != kind || !same_ascii(record.name, pending) || record.payload != *working)
+          continue;
         state.name_editing = false;
         view.name_editing = false;
         menu::show_menu_notice(frame.motion, frame.notice, std::string(kSchemeSavedTitle), pending);

@@ -162,9 +162,7 @@ TEST(SchemePageView, RememberedSelectionWinsOverTheFirstEqualRecord) {
   FakeSchemeDesktop desktop;
   load_weapons(desktop);
   const std::vector<std::uint8_t> bytes = *desktop.working_bytes(SchemeKind::Weapons);
-  desktop.records = {{"First", bytes, SchemeKind::Weapons},
-                     {"Second", bytes, SchemeKind::Weapons},
-                     {"Other", bytes, SchemeKind::Options}};
+  desktop.records = {{"First", bytes, true}, {"Second", bytes, true}, {"Other", bytes, false}};
   EXPECT_EQ(selected_scheme_name(desktop, SchemeKind::Weapons), "First");
   desktop.remembered = RememberedScheme{"Second", SchemeKind::Weapons, bytes};
   EXPECT_EQ(selected_scheme_name(desktop, SchemeKind::Weapons), "Second");
@@ -175,7 +173,7 @@ TEST(SchemePageView, RememberedSelectionWinsOverTheFirstEqualRecord) {
 
 TEST(SchemePagePicker, EntriesAreSavedThenDefaultThenGameFiles) {
   FakeSchemeDesktop desktop;
-  desktop.records = {{"Fast", {}, SchemeKind::Weapons}, {"Slow", {}, SchemeKind::Options}};
+  desktop.records = {{"Fast", {}, true}, {"Slow", {}, false}};
   std::vector<std::string> labels;
   for (const SchemePickerEntry& e : scheme_picker_entries(desktop, SchemeKind::Weapons))
     labels.push_back(e.label);
@@ -224,7 +222,7 @@ TEST(SchemePagePicker, DefaultAndSavedEntriesLoadIntoTheEditorsDocument) {
 
   std::vector<std::uint8_t> saved = *desktop.working_bytes(SchemeKind::Weapons);
   formats::set_weapon_word(saved, 0, 0, 3);
-  desktop.records = {{"Fast", saved, SchemeKind::Weapons}};
+  desktop.records = {{"Fast", saved, true}};
   choose_picker_entry(desktop, state, SchemeKind::Weapons,
                       {SchemePickerEntry::Source::Saved, "Fast", "Fast", true});
   EXPECT_EQ(desktop.status, "Fast selected.");
@@ -720,30 +718,6 @@ TEST(SchemePageCard, AnAbsentWordExplainsItselfAsKeptAsImported) {
   EXPECT_EQ(card.desktop.docs.options->working, image);
 }
 
-TEST(SchemeLibraryEdits, ASaveReplacesTheSameNameInAnyCaseOfItsKindOnly) {
-  const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
-  const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
-  const std::vector<std::uint8_t> short_options = testkit::write_default_option_scheme(false);
-  const SchemeLibrary library{{"fast", weapons, SchemeKind::Weapons}, {"Fast", options, SchemeKind::Options}};
-  const SchemeLibrary saved =
-      library_with_record(library, {"Fast", weapons, SchemeKind::Weapons}).value();
-  ASSERT_EQ(saved.size(), 2U);
-  EXPECT_EQ(saved[0].name, "Fast");
-  EXPECT_EQ(saved[1].payload, options);
-  EXPECT_EQ(library_with_record(library, {"\xC3\x89lan", weapons, SchemeKind::Weapons}).value().size(), 3U);
-  const SchemeLibrary replaced_options =
-      library_with_record(library, {"FAST", short_options, SchemeKind::Options}).value();
-  EXPECT_EQ(replaced_options[1].payload, short_options);
-  // The record checks of the library refuse what the file could not hold.
-  EXPECT_EQ(library_with_record(library, {"Fast", {3}, SchemeKind::Weapons}).error().substr(0, 22),
-            "invalid weapon scheme:");
-  EXPECT_FALSE(library_with_record(library, {"two words", weapons, SchemeKind::Weapons}).has_value());
-  const SchemeLibrary removed = library_without_record(saved, SchemeKind::Options, "Fast");
-  ASSERT_EQ(removed.size(), 1U);
-  EXPECT_EQ(removed[0].kind, SchemeKind::Weapons);
-  EXPECT_EQ(library_without_record(saved, SchemeKind::Weapons, "FAST").size(), 1U);
-}
-
 // The program's store writes the library file into the user folder and reads it back: a save's
 // answer is the list it wrote, a load's the list on disk, a folder without the file an empty list.
 TEST(SchemeLibraryEdits, TheFileStoreSavesAndLoadsTheLibraryOfTheUserFolder) {
@@ -765,23 +739,18 @@ TEST(SchemeLibraryEdits, TheFileStoreSavesAndLoadsTheLibraryOfTheUserFolder) {
   ASSERT_TRUE(empty.has_value() && empty->has_value());
   EXPECT_TRUE((*empty)->empty());
 
-  const SchemeLibrary library{{"Fast", testkit::write_playable_weapon_scheme(), SchemeKind::Weapons}};
+  const SchemeLibrary library{{"Fast", testkit::write_playable_weapon_scheme(), true}};
   ASSERT_TRUE(store->start_scheme_library_save(slot, folder.string(), library).has_value());
   auto saved = store->scheme_library_saved(std::get<data_source::UserContentSaved>(answer()));
   ASSERT_TRUE(saved.has_value() && saved->has_value());
-  auto same = [](const SchemeLibrary& a, const SchemeLibrary& b) {
-    return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
-      return x.name == y.name && x.payload == y.payload && x.kind == y.kind;
-    });
-  };
-  EXPECT_TRUE(same(**saved, library));
+  EXPECT_EQ(**saved, library);
   EXPECT_TRUE(std::filesystem::exists(folder / "schemes-v1.zkschemes"));
 
   const auto restarted = scheme_library_file_store();
   ASSERT_TRUE(restarted->start_scheme_library_load(slot, folder.string()).has_value());
   auto loaded = restarted->scheme_library_loaded(std::get<data_source::UserContentLoaded>(answer()));
   ASSERT_TRUE(loaded.has_value() && loaded->has_value());
-  EXPECT_TRUE(same(**loaded, library));
+  EXPECT_EQ(**loaded, library);
   EXPECT_EQ(store->start_scheme_library_load(slot, std::nullopt).error(),
             "User storage is unavailable; drafts remain usable for this run.");
   std::filesystem::remove_all(folder);
@@ -809,7 +778,7 @@ TEST(SchemePageCard, DeleteAsksAndKeepItKeepsTheScheme) {
   for (const std::size_t answer : {0U, 1U}) {
     SchemeCard card;
     load_weapons(card.desktop);
-    card.desktop.records = {{"Fast", *card.desktop.working_bytes(SchemeKind::Weapons), SchemeKind::Weapons}};
+    card.desktop.records = {{"Fast", *card.desktop.working_bytes(SchemeKind::Weapons), true}};
     card.harness.frame();
     card.click(card.id("delete"));
     EXPECT_TRUE(card.cued(7));

@@ -106,6 +106,18 @@ struct SchemeStorageDesk {
 [[nodiscard]] std::expected<profile_content::ProfileContentFile, std::string> legacy_user_copy_file(
     const profile_content::UserStorage& storage, const SchemeRecord& record);
 
+// The library's two jobs on the slot, for any page that keeps a library: the read, vetted by the
+// decoder on the worker (a missing file is reported as absent), and the write of `records`, whose
+// bytes the worker decodes once more before they replace the file through its temporary slot. The
+// folder is the user's content folder, refused inside a game-data root; the refusal sentences use
+// the unavailable-storage sentence.
+[[nodiscard]] std::expected<void, std::string> start_scheme_library_read(
+    data_source::DataJobSlot& slot, const std::optional<std::string>& user_folder,
+    const std::vector<std::string>& game_data_roots);
+[[nodiscard]] std::expected<void, std::string> start_scheme_library_write(
+    data_source::DataJobSlot& slot, const std::optional<std::string>& user_folder,
+    const std::vector<std::string>& game_data_roots, const SchemeLibrary& records);
+
 void start_scheme_library_load(SchemeStorageDesk& desk);
 [[nodiscard]] std::expected<void, std::string> save_scheme_record(SchemeStorageDesk& desk, SchemeRecord record);
 void save_current_scheme(SchemeStorageDesk& desk, SchemeKind kind, bool as_legacy_copy);

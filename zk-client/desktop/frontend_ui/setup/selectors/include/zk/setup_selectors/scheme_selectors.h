@@ -16,6 +16,7 @@
 
 #include "zk/app/app_types.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/scheme_library/scheme_library.h"
 #include "zk/setup_control_rects/setup_control_rect.h"
 #include "zk/setup_selectors/setup_text.h"
 
@@ -28,7 +29,7 @@ class Ui;
 
 namespace zk::setup_selectors {
 
-enum class SchemeKind : std::uint8_t { Options = 0, Weapons = 1 };
+using scheme_library::SchemeKind;
 
 inline constexpr std::string_view kChooseAScheme = "Choose a scheme";
 inline constexpr std::string_view kCustomScheme = "Custom";

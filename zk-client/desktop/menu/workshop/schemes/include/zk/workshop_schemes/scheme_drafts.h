@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/scheme_library/scheme_library.h"
+
 namespace zk::workshop_schemes {
 
-enum class SchemeKind : std::uint8_t { Options = 0, Weapons = 1 };
+using scheme_library::SchemeKind;
 
 inline constexpr std::size_t kWeaponSchemeBytes = 5344;
 inline constexpr std::size_t kMaxSchemeNameChars = 20;
@@ -39,11 +41,8 @@ inline constexpr std::string_view kReservedNameFallback =
     std::string_view text, SchemeKind kind, std::optional<std::string_view> reserved,
     std::optional<std::string_view> reserved_refusal);
 
-struct SchemeRecord {
-  std::string name;
-  std::vector<std::uint8_t> payload;
-  SchemeKind kind = SchemeKind::Options;
-};
+// A saved scheme is the scheme library's record.
+using scheme_library::SchemeRecord;
 
 struct SchemeSaveDraft {
   std::string name;
@@ -88,14 +87,6 @@ class SchemeDraftDesktop {
   virtual std::optional<SchemeSaveDraft>& queued_draft() = 0;
   virtual std::optional<SchemeSaveDraft>& replace_draft() = 0;
 };
-
-// The key under which the library compares names: lower case, each Windows-1252 letter lowered to
-// its partner (names pass the user-copy rule, so they are Windows-1252).
-[[nodiscard]] std::string scheme_name_key(std::string_view name);
-
-// The name checked as a record name and the payload by its kind's size.
-[[nodiscard]] std::expected<SchemeRecord, std::string> validate_scheme_record(
-    std::string_view name, SchemeKind kind, std::vector<std::uint8_t> payload);
 
 [[nodiscard]] bool scheme_draft_is_current(const SchemeDraftDesktop& desktop, const SchemeSaveDraft& draft);
 [[nodiscard]] std::expected<void, std::string> save_workshop_scheme_draft(SchemeDraftDesktop& desktop,

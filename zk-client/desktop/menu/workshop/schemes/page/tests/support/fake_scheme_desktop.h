@@ -59,7 +59,7 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
     ++saves;
     job = Job::Save;
     job_recorded = true;
-    saving = SchemeRecord{name, *working_bytes(kind), kind};
+    saving = SchemeRecord{name, *working_bytes(kind), kind == SchemeKind::Weapons};
   }
   std::string status_line() const override { return status; }
   void set_status_line(std::string text) override { status = std::move(text); }
@@ -82,8 +82,7 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
     if (kind == SchemeKind::Weapons && !weapon_defaults)
       return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
     auto opened = scheme_editor::load_weapon_scheme_into_editor(
-        docs,
-        kind == SchemeKind::Options ? scheme_editor::SchemeKind::Options : scheme_editor::SchemeKind::Weapons,
+        docs, kind,
         kind == SchemeKind::Options ? testkit::write_default_option_scheme()
                                     : testkit::write_playable_weapon_scheme());
     if (!opened) return std::unexpected(std::string(opened.error().message()));
@@ -130,7 +129,7 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
     if (job == Job::Load) loaded = true;
     if (job == Job::Save && saving) {
       auto same = [&](const SchemeRecord& r) {
-        if (r.kind != saving->kind || r.name.size() != saving->name.size()) return false;
+        if (r.is_weapons != saving->is_weapons || r.name.size() != saving->name.size()) return false;
         for (std::size_t i = 0; i < r.name.size(); ++i) {
           if (std::tolower(static_cast<unsigned char>(r.name[i])) !=
               std::tolower(static_cast<unsigned char>(saving->name[i])))

@@ -28,8 +28,8 @@ inline constexpr settings_file::RecordKind kTestSchemesRecord{"test-schemes-v1.c
 inline std::string encode_test_schemes(const SchemeLibrary& library) {
   std::ostringstream out;
   out << kTestSchemesRecord.tag << "\nversion=1\n";
-  for (const workshop_schemes::SchemeRecord& record : library) {
-    out << "scheme " << int{static_cast<std::uint8_t>(record.kind)} << ' ' << testkit::hex_word(record.name)
+  for (const scheme_library::SchemeRecord& record : library) {
+    out << "scheme " << int{static_cast<std::uint8_t>(record.kind())} << ' ' << testkit::hex_word(record.name)
         << ' '
         << testkit::hex_word(
                std::string_view(reinterpret_cast<const char*>(record.payload.data()), record.payload.size()))
@@ -53,8 +53,7 @@ inline std::expected<SchemeLibrary, std::string> decode_test_schemes(std::string
     if (word != "scheme") continue;
     const std::string bytes = testkit::text_of_hex_word(payload);
     library.push_back(
-        {testkit::text_of_hex_word(name), std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-         kind == 1 ? workshop_schemes::SchemeKind::Weapons : workshop_schemes::SchemeKind::Options});
+        {testkit::text_of_hex_word(name), std::vector<std::uint8_t>(bytes.begin(), bytes.end()), kind == 1});
   }
   return library;
 }

@@ -26,7 +26,7 @@ inline constexpr std::string_view kSavedSchemesUnavailable =
     "The saved scheme library is not available yet; your scheme stays usable for this run.";
 inline constexpr std::string_view kLoadingSchemes = "Loading saved user schemes\u2026";
 
-using SchemeLibrary = std::vector<workshop_schemes::SchemeRecord>;
+using scheme_library::SchemeLibrary;
 
 class SchemeLibraryStore {
  public:
@@ -57,16 +57,8 @@ class SchemeLibraryStore {
 [[nodiscard]] std::string_view unavailable_scheme_storage(const std::optional<std::string>& user_folder);
 
 // The program's store: the scheme library file "schemes-v1.zkschemes" in the user folder, read and
-// written by the profile store's content jobs (the write through its temporary slots), its bytes
-// decoded on the worker before they are sent and again when the answer is taken.
+// written by the scheme editor's library jobs (the write through the profile store's temporary
+// slots), its bytes decoded on the worker before they are sent and again when the answer is taken.
 [[nodiscard]] std::shared_ptr<SchemeLibraryStore> scheme_library_file_store();
-
-// The library after saving `record`: the scheme library's update (the record of its kind whose name
-// key equals its own is replaced in place, else it is appended), or its refusal.
-[[nodiscard]] std::expected<SchemeLibrary, std::string> library_with_record(SchemeLibrary library,
-                                                                            workshop_schemes::SchemeRecord record);
-// The library without the record of that kind whose name key equals `name`'s.
-[[nodiscard]] SchemeLibrary library_without_record(SchemeLibrary library, workshop_schemes::SchemeKind kind,
-                                                   std::string_view name);
 
 }  // namespace zk::scheme_page
