@@ -166,9 +166,19 @@ class EveryCardWalk : public ::testing::Test {
   }
 
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop_->menu()); }
+  // Frames until the page is still: no data job runs and the last frame asked for no redraw within
+  // a frame's time (no transition, fade or pulse under way); at most kSettleFrames.
   void settle() {
-    steps_->frames(kSettleFrames);
+    for (int frame = 0; frame < kSettleFrames; ++frame) {
+      steps_->frames(1);
+      if (frame > 0 && still() && desktop_->data().slot.empty()) break;
+    }
     EXPECT_TRUE(steps_->until_jobs_done()) << where_ << ": a data job did not answer";
+  }
+  [[nodiscard]] bool still() const {
+    constexpr ui::RepaintDelay kOneFrame{0, static_cast<std::uint32_t>(kFrameSeconds * 1e9)};
+    return std::ranges::all_of(harness_.output().viewport_outputs,
+                               [&](const auto& viewport) { return viewport.second.repaint_delay > kOneFrame; });
   }
 
   // From the title to the hub: the title's key, then the controls choice's first card.
