@@ -183,6 +183,9 @@ bool menu_toggle(MenuFrame& frame, ui::WidgetId id, const Rect& rect, std::strin
     frame.cues.push_back(kCueToggled);
   }
   paint_toggle_switch(frame, id, content, flag, enabled, 0);
+  // The switch's state reads with its label, as a check box's does.
+  const bool on = flag;
+  ui::update_widget_node(frame.ui.context(), id, [on](ui::AccessNode& node) { node.toggled = on; });
   return response.activated;
 }
 

@@ -225,6 +225,23 @@ TEST(MenuKitToggle, AToggleFlipsInTheFrameOfTheClickWithCueFive) {
   EXPECT_EQ(page.cues(), (std::vector<std::uint8_t>{kCueToggled}));
 }
 
+// The switch publishes its state with its label, the state of the frame's end.
+TEST(MenuKitToggle, TheAccessibleNodeReadsOnOrOff) {
+  bool flag = false;
+  KitPage page([&](MenuFrame& f) {
+    (void)menu_toggle(f, id_of("t"), Rect{{100, 100}, {500, 150}}, "Music", flag, true);
+  });
+  page.frame();
+  const ui::AccessNode* node = page.harness().find_node(ui::Role::CheckBox, "Music");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->toggled, std::optional<bool>(false));
+  page.harness().click_at({300, 125});
+  page.frame();
+  node = page.harness().find_node(ui::Role::CheckBox, "Music");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->toggled, std::optional<bool>(true));
+}
+
 TEST(MenuKitSwitch, ChoosingTheSelectedOptionChangesNothingAndQueuesNothing) {
   std::uint8_t index = 0;
   bool changed = false;

@@ -247,6 +247,8 @@ SchemeRowResult scheme_value_row(menu::MenuFrame& frame, ui::WidgetId id, const 
         result.value = row.value == 0 ? 1 : 0;
       }
       menu::paint_toggle_switch(frame, id, area, result.value != 0, enabled, 0);
+      const bool on = result.value != 0;
+      ui::update_widget_node(frame.ui.context(), id, [on](ui::AccessNode& node) { node.toggled = on; });
       break;
     }
     case SchemeRowKind::Choice: {
