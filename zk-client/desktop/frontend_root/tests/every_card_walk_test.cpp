@@ -57,6 +57,8 @@ constexpr float kWidth = 1280.0F;
 constexpr float kHeight = 800.0F;
 // Frames for a card or a screen to slide into place and take the pointer.
 constexpr int kSettleFrames = 16;
+// Frames a page's fingerprint stays the same before it counts as settled.
+constexpr int kStillFrames = 3;
 // The menu time of one frame: a slow display's, so that a slide ends in few frames.
 constexpr double kFrameSeconds = 0.05;
 // More frames than a notice shows for.
@@ -166,12 +168,21 @@ class EveryCardWalk : public ::testing::Test {
   }
 
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop_->menu()); }
-  // Frames until the page is still: no data job runs and the last frame asked for no redraw within
-  // a frame's time (no transition, fade or pulse under way); at most kSettleFrames.
+  // Frames until the page is still, at most kSettleFrames: no data job runs, and the last frame
+  // asked for no redraw within a frame's time (no transition, fade or pulse under way) or, on the
+  // modern pages, whose island scene is redrawn on every frame, what the page shows has stayed the
+  // same for kStillFrames frames.
   void settle() {
+    std::string last;
+    int same = 0;
     for (int frame = 0; frame < kSettleFrames; ++frame) {
       steps_->frames(1);
-      if (frame > 0 && still() && desktop_->data().slot.empty()) break;
+      if (!desktop_->data().slot.empty()) continue;
+      if (frame > 0 && still()) break;
+      std::string now = fingerprint();
+      same = now == last ? same + 1 : 0;
+      if (same >= kStillFrames) break;
+      last = std::move(now);
     }
     EXPECT_TRUE(steps_->until_jobs_done()) << where_ << ": a data job did not answer";
   }
