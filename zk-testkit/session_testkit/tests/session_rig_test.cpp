@@ -1,0 +1,94 @@
+// A host, two members and a watcher play a whole match over the in-memory network with a varying
+// delay: on every tick every machine has the same snapshot and chained digests, no tracker records a
+// mismatch, and every machine ends with the match over.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "zk/base/bytes.h"
+#include "zk/session_testkit/session_rig.h"
+
+namespace zk::session_testkit {
+namespace {
+
+constexpr std::uint64_t kMatchTicks = 2000;
+
+// A match whose state is its tick and a random word, over after `kMatchTicks` ticks.
+class LoopbackMatch final : public network_session::LockstepMatch {
+ public:
+  [[nodiscard]] std::uint64_t engine_tick() const override { return tick_; }
+  [[nodiscard]] std::optional<net::ActorRef> current_actor() const override { return net::ActorRef{1, 0, 1}; }
+  [[nodiscard]] std::array<std::uint32_t, 3> random_words() const override { return {word_, 2, 3}; }
+  [[nodiscard]] std::uint8_t outcome() const override {
+    return tick_ >= kMatchTicks ? 0 : network_session::kOutcomePlaying;
+  }
+  [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes() override {
+    base::ByteWriter out(8);
+    out.u32_le(static_cast<std::uint32_t>(tick_)).u32_le(word_);
+    return std::move(out).take();
+  }
+  [[nodiscard]] std::optional<std::uint64_t> input_ordinal() const override { return std::nullopt; }
+  [[nodiscard]] std::expected<void, std::string> apply_input(const replay::RecordedInput&,
+                                                             std::optional<std::uint64_t>) override {
+    return {};
+  }
+  [[nodiscard]] std::expected<bool, std::string> run_step() override {
+    ++tick_;
+    word_ = word_ * 1664525u + 1013904223u;
+    return true;
+  }
+
+ private:
+  std::uint64_t tick_ = 0;
+  std::uint32_t word_ = 1;
+};
+
+network_session::PreparedLockstepMatch loopback_match() {
+  network_session::CheckedSetupValues checked;
+  checked.rules = net::RulesIdentity{net::kProtocolVersion, net::kRulesRevision, network_session::kAiPolicyRevision,
+                                     network_session::kSnapshotVersion, {}};
+  checked.assets = {net::AssetIdentity{1, 32, {}}};
+  checked.controllers = {{}, {}, {}};
+  checked.seed = 11;
+  return network_session::PreparedLockstepMatch{std::make_unique<LoopbackMatch>(), std::move(checked)};
+}
+
+class SessionRigPlay : public testing::TestWithParam<std::uint8_t> {};
+
+TEST_P(SessionRigPlay, EveryMachineAgreesOnEveryTickToTheEnd) {
+  RigSettings settings;
+  settings.network = net_testkit::SimulatedSettings{7, std::chrono::milliseconds(40), std::chrono::milliseconds(30)};
+  settings.input_delay = GetParam();
+  auto rig = SessionRig::open(loopback_match, settings);
+  ASSERT_TRUE(rig.has_value()) << rig.error();
+  // Each tick takes at most a round trip of 140 ms, 7 frames.
+  auto played = (*rig)->play(kMatchTicks * 8);
+  ASSERT_TRUE(played.has_value()) << played.error();
+  EXPECT_TRUE(*played);
+
+  std::vector<RigMachine>& machines = (*rig)->machines();
+  EXPECT_EQ(first_disagreeing_tick(machines), std::nullopt);
+  for (std::size_t i = 0; i < machines.size(); ++i) {
+    const RigMachine& machine = machines[i];
+    ASSERT_EQ(machine.ticks.size(), kMatchTicks) << i;
+    for (std::size_t t = 0; t < machine.ticks.size(); ++t) ASSERT_EQ(machine.ticks[t].tick, t) << i;
+    const auto& concluded = std::get<network_session::Concluded>(machine.session->stage);
+    EXPECT_EQ(concluded.end_reason, net::kEndMatchOver) << i;
+    ASSERT_TRUE(concluded.core.has_value());
+    for (const auto& [peer, digests] : concluded.core->records.tracker.peers)
+      EXPECT_FALSE(digests.mismatch.has_value()) << i << " about " << peer;
+    ASSERT_FALSE(machine.events.empty());
+    EXPECT_EQ(std::get<network_session::session_event::SessionEnded>(machine.events.back()).reason,
+              net::kEndMatchOver)
+        << i;
+  }
+  // The host's end wait hears from both members.
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE((*rig)->frame().has_value());
+  EXPECT_EQ(machines[0].session->end_wait.acknowledged.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(InputDelay, SessionRigPlay, testing::Values(std::uint8_t{0}, std::uint8_t{2}));
+
+}  // namespace
+}  // namespace zk::session_testkit
