@@ -128,6 +128,17 @@ std::expected<bool, std::string> SessionRig::play(std::size_t max_frames) {
   return concluded();
 }
 
+std::expected<bool, std::string> SessionRig::play_ticks(std::uint64_t ticks, std::size_t max_frames) {
+  const auto reached = [&] {
+    for (const RigMachine& machine : machines_)
+      if (machine.ticks.size() < ticks) return false;
+    return true;
+  };
+  for (std::size_t i = 0; i < max_frames && !reached(); ++i)
+    if (auto stepped = frame(); !stepped) return std::unexpected(std::move(stepped.error()));
+  return reached();
+}
+
 std::optional<std::uint64_t> first_disagreeing_tick(const std::vector<RigMachine>& machines) {
   std::map<std::uint64_t, std::pair<net::DigestRecord, net::DigestRecord>> seen;
   std::optional<std::uint64_t> first;

@@ -55,6 +55,8 @@ class SessionRig {
   [[nodiscard]] std::expected<void, std::string> frame();
   // Frames until every machine's session is concluded, at most `max_frames`; whether they all are.
   [[nodiscard]] std::expected<bool, std::string> play(std::size_t max_frames);
+  // Frames until every machine applied `ticks` ticks, at most `max_frames`; whether they all did.
+  [[nodiscard]] std::expected<bool, std::string> play_ticks(std::uint64_t ticks, std::size_t max_frames);
 
   [[nodiscard]] std::vector<RigMachine>& machines() noexcept { return machines_; }
   [[nodiscard]] const net::SessionConfig& configuration() const noexcept { return config_; }
