@@ -310,7 +310,8 @@ Result on_digest_report(NetworkSession& session, net::PeerId peer, const net::Di
   if (!received) return failed(received.error());
   if (!is_host(session)) return {};
   const std::optional<net::DigestMismatch> mismatch = net::recorded_mismatch(core->records.tracker, peer);
-  if (!mismatch || contains(session.catching_up, peer)) return {};
+  // A member already played by the host has left the match: its reports change nothing.
+  if (!mismatch || contains(session.catching_up, peer) || net::is_host_driven(core->records.state, peer)) return {};
   return on_divergence(session, peer, *mismatch, now);
 }
 

@@ -316,6 +316,29 @@ TEST(ReceivePump, ADivergedMemberIsRebuiltAndASecondDivergenceRemovesIt) {
   EXPECT_EQ(host_events.back(), kPeerRemoved);
   EXPECT_TRUE(net::is_host_driven(rig.net.state(), kMember));
   EXPECT_FALSE(rig.net.state().paused);
+
+  // After the removal the match goes on, the host playing the member's team.
+  const std::uint64_t removed_at = rig.net.state().current_tick;
+  for (int i = 0; i < 20; ++i) {
+    net::SessionState& state = rig.net.state();
+    if (!state.pending.contains(net::EntryKey{state.current_tick, kHost.value})) {
+      auto own = net::make_entry(state, kHost, state.current_tick, {});
+      ASSERT_TRUE(own.has_value());
+      ASSERT_TRUE(network_session::insert_checked_entry(rig.net.core(), kHost, *own).has_value());
+    }
+    // The host now plays the member's team.
+    if (!state.pending.contains(net::EntryKey{state.current_tick, kMember.value})) {
+      auto filled = net::submit_host_driven_entry(state, kMember, {});
+      ASSERT_TRUE(filled.has_value()) << filled.error().message();
+      ASSERT_TRUE(network_session::insert_checked_entry(rig.net.core(), kMember, *filled).has_value());
+    }
+    ASSERT_TRUE(network_session::host_distribute_ticks(*rig.net.host).has_value());
+    ASSERT_TRUE(rig.pump_member().has_value());
+    ASSERT_TRUE(rig.pump_host().has_value());
+  }
+  EXPECT_FALSE(rig.net.state().paused);
+  EXPECT_EQ(rig.net.state().current_tick, removed_at + 20);
+  for (const std::size_t kind : kinds(*rig.net.host)) EXPECT_NE(kind, kPeerDiverged);
 }
 
 TEST(ReceivePump, AWatcherJoiningMidMatchKeepsTheCommitsThatArriveWhileItRebuilds) {
