@@ -95,6 +95,23 @@ std::expected<void, std::string> SessionRig::make_entries(RigMachine& machine) {
   }
   if (auto inserted = network_session::insert_checked_entry(core, session.local_peer, *entry); !inserted)
     return std::unexpected(inserted.error().message());
+  return {};
+}
+
+std::expected<void, std::string> SessionRig::distribute(RigMachine& machine) {
+  network_session::NetworkSession& session = *machine.session;
+  if (session.local_peer != net::kHostPeer || !std::holds_alternative<network_session::Running>(session.stage))
+    return {};
+  network_session::LockstepCore& core = *network_session::session_core(session);
+  const net::SessionState& state = core.records.state;
+  const std::uint64_t tick = state.current_tick + state.configuration.input_delay;
+  for (const net::PeerId peer : state.host_driven) {
+    if (state.pending.contains(net::EntryKey{tick, peer.value})) continue;
+    auto filled = net::submit_host_driven_entry(state, peer, {});
+    if (!filled) return std::unexpected(filled.error().message());
+    if (auto inserted = network_session::insert_checked_entry(core, peer, *filled); !inserted)
+      return std::unexpected(inserted.error().message());
+  }
   auto distributed = network_session::host_distribute_ticks(session);
   if (!distributed) return std::unexpected(net::transport_error_text(distributed.error()));
   return {};
@@ -104,9 +121,12 @@ std::expected<void, std::string> SessionRig::frame() {
   clock_.advance(platform::Duration::from_millis(kRigFrameMillis));
   for (std::size_t i = 0; i < machines_.size(); ++i) {
     RigMachine& machine = machines_[i];
+    if (machine.gone) continue;
     auto pumped = session_protocol::pump_network_transport(*machine.session, clock_);
     if (!pumped) return std::unexpected(on_machine(i, net::transport_error_text(pumped.error())));
+    if (machine.gone) continue;
     if (auto made = make_entries(machine); !made) return std::unexpected(on_machine(i, made.error()));
+    if (auto sent = distribute(machine); !sent) return std::unexpected(on_machine(i, sent.error()));
     for (network_session::SessionEvent& event : network_session::drain_session_events(*machine.session)) {
       if (auto* applied = std::get_if<network_session::session_event::TickApplied>(&event))
         machine.ticks.push_back(std::move(applied->tick));
@@ -117,10 +137,16 @@ std::expected<void, std::string> SessionRig::frame() {
   return {};
 }
 
+void SessionRig::drop(std::size_t machine) {
+  machines_.at(machine).session->endpoint.disconnect(std::nullopt);
+  machines_.at(machine).gone = true;
+}
+
 std::expected<bool, std::string> SessionRig::play(std::size_t max_frames) {
   const auto concluded = [&] {
     for (const RigMachine& machine : machines_)
-      if (!std::holds_alternative<network_session::Concluded>(machine.session->stage)) return false;
+      if (!machine.gone && !std::holds_alternative<network_session::Concluded>(machine.session->stage))
+        return false;
     return true;
   };
   for (std::size_t i = 0; i < max_frames && !concluded(); ++i)
@@ -131,7 +157,7 @@ std::expected<bool, std::string> SessionRig::play(std::size_t max_frames) {
 std::expected<bool, std::string> SessionRig::play_ticks(std::uint64_t ticks, std::size_t max_frames) {
   const auto reached = [&] {
     for (const RigMachine& machine : machines_)
-      if (machine.ticks.size() < ticks) return false;
+      if (!machine.gone && machine.ticks.size() < ticks) return false;
     return true;
   };
   for (std::size_t i = 0; i < max_frames && !reached(); ++i)

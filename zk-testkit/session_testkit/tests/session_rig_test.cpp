@@ -88,6 +88,38 @@ TEST_P(SessionRigPlay, EveryMachineAgreesOnEveryTickToTheEnd) {
   EXPECT_EQ(machines[0].session->end_wait.acknowledged.size(), 3u);
 }
 
+TEST(SessionRigRecovery, AMemberLostFor120SecondsIsRemovedAndTheMatchResumes) {
+  RigSettings settings;
+  settings.network = net_testkit::SimulatedSettings{3, std::chrono::milliseconds(40), std::chrono::milliseconds(30)};
+  auto rig = SessionRig::open(loopback_match, settings);
+  ASSERT_TRUE(rig.has_value()) << rig.error();
+  auto played = (*rig)->play_ticks(300, 300 * 8);
+  ASSERT_TRUE(played.has_value()) << played.error();
+  ASSERT_TRUE(*played);
+  (*rig)->drop(2);
+
+  // Paused while the member is away: 119 s of frames move no tick.
+  std::vector<RigMachine>& machines = (*rig)->machines();
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE((*rig)->frame().has_value());
+  const std::size_t paused_at = machines[0].ticks.size();
+  for (int i = 0; i < 119 * 50 - 60; ++i) ASSERT_TRUE((*rig)->frame().has_value());
+  EXPECT_EQ(machines[0].ticks.size(), paused_at);
+  ASSERT_EQ(machines[0].session->departed.size(), 1u);
+  EXPECT_EQ(machines[0].session->departed[0].peer, net::PeerId{3});
+
+  auto ended = (*rig)->play(kMatchTicks * 8);
+  ASSERT_TRUE(ended.has_value()) << ended.error();
+  EXPECT_TRUE(*ended);
+  EXPECT_EQ(first_disagreeing_tick(machines), std::nullopt);
+  for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{3}})
+    EXPECT_EQ(machines[i].ticks.size(), kMatchTicks) << i;
+  bool removed = false;
+  for (const network_session::SessionEvent& event : machines[0].events)
+    if (const auto* gone = std::get_if<network_session::session_event::PeerRemoved>(&event))
+      removed = gone->peer == net::PeerId{3};
+  EXPECT_TRUE(removed);
+}
+
 INSTANTIATE_TEST_SUITE_P(InputDelay, SessionRigPlay, testing::Values(std::uint8_t{0}, std::uint8_t{2}));
 
 }  // namespace

@@ -2,8 +2,8 @@
 // with its own session around its own transport of the in-memory network and its own freshly
 // prepared match. The host offers its configuration to everyone; then every simulated frame (20 ms)
 // runs every machine's receive pump once and lets every participant that has a running match make
-// its entry for the tick it announces next (empty: no gameplay input), the host distributing what is
-// ready as its match step does. Every applied tick and every other event is kept per machine.
+// its entry for the tick it announces next (empty: no gameplay input), the host making the entries of
+// the teams it took over and distributing what is ready, as its match step does. Every applied tick and every other event is kept per machine.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +40,7 @@ struct RigMachine {
   std::vector<network_session::SessionEvent> events;  // every other event, in order
   std::optional<std::uint64_t> last_entry_tick;       // participants: the newest tick it made an entry for
   bool watcher = false;
+  bool gone = false;  // closed its transport: no longer pumped
 };
 
 inline constexpr std::uint64_t kRigFrameMillis = 20;
@@ -53,6 +54,8 @@ class SessionRig {
 
   // One simulated frame; the first failure, with the machine it happened on.
   [[nodiscard]] std::expected<void, std::string> frame();
+  // The machine closes its whole transport, as when its program ends, and is no longer pumped.
+  void drop(std::size_t machine);
   // Frames until every machine's session is concluded, at most `max_frames`; whether they all are.
   [[nodiscard]] std::expected<bool, std::string> play(std::size_t max_frames);
   // Frames until every machine applied `ticks` ticks, at most `max_frames`; whether they all did.
@@ -65,6 +68,7 @@ class SessionRig {
  private:
   SessionRig(MatchFactory factory, RigSettings settings);
   [[nodiscard]] std::expected<void, std::string> make_entries(RigMachine& machine);
+  [[nodiscard]] std::expected<void, std::string> distribute(RigMachine& machine);
 
   MatchFactory factory_;
   RigSettings settings_;
