@@ -11,8 +11,37 @@
 namespace zk::session_testkit {
 namespace {
 
+// The rig's rebuild source: the same factory every machine prepared its match with. The worker asks
+// it, so the factory must be safe to call from another thread.
+class FactorySource final : public network_session::SessionRebuildSource {
+ public:
+  explicit FactorySource(MatchFactory factory) : factory_(std::move(factory)) {}
+  [[nodiscard]] std::expected<network_session::PreparedLockstepMatch, std::string> rebuild_match_runtime()
+      const override {
+    return factory_();
+  }
+
+ private:
+  const MatchFactory factory_;
+};
+
 std::string on_machine(std::size_t index, std::string text) {
   return "machine " + std::to_string(index) + ": " + std::move(text);
+}
+
+// Keeps the machine's events. A machine that rebuilt its match makes its entries again from the
+// rebuilt tick on, as the match step does once its tick marks are cleared.
+void keep_events(RigMachine& machine) {
+  for (network_session::SessionEvent& event : network_session::drain_session_events(*machine.session)) {
+    if (auto* applied = std::get_if<network_session::session_event::TickApplied>(&event)) {
+      machine.ticks.push_back(std::move(applied->tick));
+      continue;
+    }
+    if (const auto* back = std::get_if<network_session::session_event::PeerRejoined>(&event);
+        back && back->peer == machine.session->local_peer)
+      machine.last_entry_tick.reset();
+    machine.events.push_back(std::move(event));
+  }
 }
 
 }  // namespace
@@ -63,6 +92,7 @@ std::expected<std::unique_ptr<SessionRig>, std::string> SessionRig::open(MatchFa
     start.members = inputs.participants;
     start.victories_required = config->match_parameter;
     start.spectator = machine.watcher;
+    start.rebuild_source = std::make_unique<FactorySource>(rig->factory_);
     if (i == 0)
       start.stage = network_session::Starting{std::move(*core)};
     else
@@ -122,17 +152,16 @@ std::expected<void, std::string> SessionRig::frame() {
   for (std::size_t i = 0; i < machines_.size(); ++i) {
     RigMachine& machine = machines_[i];
     if (machine.gone) continue;
+    // A rebuild on the recovery worker is waited for, so that the play does not depend on its speed.
+    if (machine.session->recovery_job.active() && !machine.session->recovery_job.wait(std::chrono::seconds(60)))
+      return std::unexpected(on_machine(i, "the rebuild did not finish within 60 s"));
     auto pumped = session_protocol::pump_network_transport(*machine.session, clock_);
     if (!pumped) return std::unexpected(on_machine(i, net::transport_error_text(pumped.error())));
     if (machine.gone) continue;
+    keep_events(machine);
     if (auto made = make_entries(machine); !made) return std::unexpected(on_machine(i, made.error()));
     if (auto sent = distribute(machine); !sent) return std::unexpected(on_machine(i, sent.error()));
-    for (network_session::SessionEvent& event : network_session::drain_session_events(*machine.session)) {
-      if (auto* applied = std::get_if<network_session::session_event::TickApplied>(&event))
-        machine.ticks.push_back(std::move(applied->tick));
-      else
-        machine.events.push_back(std::move(event));
-    }
+    keep_events(machine);
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "zk/base/bytes.h"
@@ -14,9 +15,11 @@ namespace {
 
 constexpr std::uint64_t kMatchTicks = 2000;
 
-// A match whose state is its tick and a random word, over after `kMatchTicks` ticks.
+// A match whose state is its tick and a random word, over after `kMatchTicks` ticks; it can start
+// to differ from a given tick on.
 class LoopbackMatch final : public network_session::LockstepMatch {
  public:
+  explicit LoopbackMatch(std::optional<std::uint64_t> differs_from = std::nullopt) : differs_from_(differs_from) {}
   [[nodiscard]] std::uint64_t engine_tick() const override { return tick_; }
   [[nodiscard]] std::optional<net::ActorRef> current_actor() const override { return net::ActorRef{1, 0, 1}; }
   [[nodiscard]] std::array<std::uint32_t, 3> random_words() const override { return {word_, 2, 3}; }
@@ -26,6 +29,7 @@ class LoopbackMatch final : public network_session::LockstepMatch {
   [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes() override {
     base::ByteWriter out(8);
     out.u32_le(static_cast<std::uint32_t>(tick_)).u32_le(word_);
+    out.u8(differs_from_ && tick_ >= *differs_from_ ? 1 : 0);
     return std::move(out).take();
   }
   [[nodiscard]] std::optional<std::uint64_t> input_ordinal() const override { return std::nullopt; }
@@ -42,16 +46,17 @@ class LoopbackMatch final : public network_session::LockstepMatch {
  private:
   std::uint64_t tick_ = 0;
   std::uint32_t word_ = 1;
+  std::optional<std::uint64_t> differs_from_;
 };
 
-network_session::PreparedLockstepMatch loopback_match() {
+network_session::PreparedLockstepMatch loopback_match(std::optional<std::uint64_t> differs_from = std::nullopt) {
   network_session::CheckedSetupValues checked;
   checked.rules = net::RulesIdentity{net::kProtocolVersion, net::kRulesRevision, network_session::kAiPolicyRevision,
                                      network_session::kSnapshotVersion, {}};
   checked.assets = {net::AssetIdentity{1, 32, {}}};
   checked.controllers = {{}, {}, {}};
   checked.seed = 11;
-  return network_session::PreparedLockstepMatch{std::make_unique<LoopbackMatch>(), std::move(checked)};
+  return network_session::PreparedLockstepMatch{std::make_unique<LoopbackMatch>(differs_from), std::move(checked)};
 }
 
 class SessionRigPlay : public testing::TestWithParam<std::uint8_t> {};
@@ -60,7 +65,7 @@ TEST_P(SessionRigPlay, EveryMachineAgreesOnEveryTickToTheEnd) {
   RigSettings settings;
   settings.network = net_testkit::SimulatedSettings{7, std::chrono::milliseconds(40), std::chrono::milliseconds(30)};
   settings.input_delay = GetParam();
-  auto rig = SessionRig::open(loopback_match, settings);
+  auto rig = SessionRig::open([] { return loopback_match(); }, settings);
   ASSERT_TRUE(rig.has_value()) << rig.error();
   // Each tick takes at most a round trip of 140 ms, 7 frames.
   auto played = (*rig)->play(kMatchTicks * 8);
@@ -91,7 +96,7 @@ TEST_P(SessionRigPlay, EveryMachineAgreesOnEveryTickToTheEnd) {
 TEST(SessionRigRecovery, AMemberLostFor120SecondsIsRemovedAndTheMatchResumes) {
   RigSettings settings;
   settings.network = net_testkit::SimulatedSettings{3, std::chrono::milliseconds(40), std::chrono::milliseconds(30)};
-  auto rig = SessionRig::open(loopback_match, settings);
+  auto rig = SessionRig::open([] { return loopback_match(); }, settings);
   ASSERT_TRUE(rig.has_value()) << rig.error();
   auto played = (*rig)->play_ticks(300, 300 * 8);
   ASSERT_TRUE(played.has_value()) << played.error();
@@ -118,6 +123,65 @@ TEST(SessionRigRecovery, AMemberLostFor120SecondsIsRemovedAndTheMatchResumes) {
     if (const auto* gone = std::get_if<network_session::session_event::PeerRemoved>(&event))
       removed = gone->peer == net::PeerId{3};
   EXPECT_TRUE(removed);
+}
+
+// The ticks at which the machine's digests differ from the host's.
+std::vector<std::uint64_t> ticks_differing_from_host(const std::vector<RigMachine>& machines, std::size_t machine) {
+  std::vector<std::uint64_t> differing;
+  for (const network_session::AppliedTick& tick : machines[machine].ticks) {
+    const network_session::AppliedTick& host = machines[0].ticks.at(tick.tick);
+    if (host.chained_digest != tick.chained_digest || host.snapshot_digest != tick.snapshot_digest)
+      differing.push_back(tick.tick);
+  }
+  return differing;
+}
+
+TEST(SessionRigRecovery, AChangedMemberIsRebuiltAndRejoinsAndASecondChangeRemovesIt) {
+  // The fourth match prepared (the second member's) differs after tick 600, its rebuild after 1200.
+  auto prepared = std::make_shared<std::atomic<int>>(0);
+  const MatchFactory factory = [prepared] {
+    const int n = (*prepared)++;
+    if (n == 2) return loopback_match(600);
+    if (n == 4) return loopback_match(1200);
+    return loopback_match();
+  };
+  RigSettings settings;
+  settings.network = net_testkit::SimulatedSettings{5, std::chrono::milliseconds(40), std::chrono::milliseconds(30)};
+  auto rig = SessionRig::open(factory, settings);
+  ASSERT_TRUE(rig.has_value()) << rig.error();
+  // The removed member stands still where it left the host's state; everyone else plays to the end.
+  std::vector<RigMachine>& machines = (*rig)->machines();
+  const auto others_concluded = [&] {
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{3}})
+      if (!std::holds_alternative<network_session::Concluded>(machines[i].session->stage)) return false;
+    return true;
+  };
+  for (std::size_t frame = 0; frame < kMatchTicks * 10 && !others_concluded(); ++frame)
+    ASSERT_TRUE((*rig)->frame().has_value());
+  ASSERT_TRUE(others_concluded());
+
+  std::vector<std::size_t> host_kinds;
+  for (const network_session::SessionEvent& event : machines[0].events)
+    if (event.index() >= 3 && event.index() <= 6) host_kinds.push_back(event.index());
+  EXPECT_EQ(host_kinds, (std::vector<std::size_t>{3, 5, 3, 6}));  // diverged, rejoined, diverged, removed
+  for (const std::size_t i : {std::size_t{1}, std::size_t{3}}) {
+    EXPECT_TRUE(ticks_differing_from_host(machines, i).empty()) << i;
+    EXPECT_EQ(machines[i].ticks.size(), kMatchTicks) << i;
+  }
+  // The changed member differs from tick 600 until it is rebuilt, agrees again, and differs from 1200 on.
+  const std::vector<std::uint64_t> differing = ticks_differing_from_host(machines, 2);
+  ASSERT_FALSE(differing.empty());
+  EXPECT_EQ(differing.front(), 599u);  // the state after tick 599 is the first changed one
+  bool agreed_between = true;
+  for (const std::uint64_t tick : differing)
+    if (tick >= 700 && tick < 1199) agreed_between = false;
+  EXPECT_TRUE(agreed_between);
+  EXPECT_GE(differing.back(), 1199u);
+  bool rebuilt = false;
+  for (const network_session::SessionEvent& event : machines[2].events)
+    if (const auto* back = std::get_if<network_session::session_event::PeerRejoined>(&event))
+      rebuilt = back->peer == net::PeerId{3};
+  EXPECT_TRUE(rebuilt);
 }
 
 INSTANTIATE_TEST_SUITE_P(InputDelay, SessionRigPlay, testing::Values(std::uint8_t{0}, std::uint8_t{2}));

@@ -306,6 +306,9 @@ Result on_digest_report(NetworkSession& session, net::PeerId peer, const net::Di
   if (!is_host(session) && (session.spectator || peer != net::kHostPeer)) return {};
   LockstepCore* core = running_core(session);
   if (!core) return {};
+  // A member that already knows it left the host's state learns nothing more from its reports, which
+  // would only pile up while it stands still.
+  if (!is_host(session) && core->records.desynchronized) return {};
   auto received = network_session::receive_digest_report(*core, peer, report);
   if (!received) return failed(received.error());
   if (!is_host(session)) return {};

@@ -22,7 +22,8 @@
 
 namespace zk::session_testkit {
 
-// A freshly prepared match of the game's Setup, as every machine prepares its own.
+// A freshly prepared match of the game's Setup, as every machine prepares its own; also every
+// machine's rebuild source, asked on the recovery worker, so it must be safe to call from there.
 using MatchFactory = std::function<network_session::PreparedLockstepMatch()>;
 
 struct RigSettings {
