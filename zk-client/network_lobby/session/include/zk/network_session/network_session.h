@@ -27,6 +27,7 @@
 #include "zk/net/session_frame.h"
 #include "zk/net/transport.h"
 #include "zk/network_session/lockstep_core.h"
+#include "zk/network_session/recovery_job.h"
 #include "zk/network_session/session_start.h"
 #include "zk/network_transport/transport_cell.h"
 #include "zk/platform/duration.h"
@@ -162,7 +163,8 @@ struct NetworkSession {
   std::vector<HostDrivenFill> host_driven_fills;
   std::optional<net::SessionConfig> retained_configuration;
   net::RecoveryAssembly recovery;  // idle unless `in_progress`
-  std::unique_ptr<SessionRebuildSource> rebuild_source;
+  // Shared with the recovery worker while one runs.
+  std::shared_ptr<const SessionRebuildSource> rebuild_source;
   std::int64_t input_lead_adjustment = 0;  // -32..32
   std::uint8_t victories_required = 1;
   bool spectator = false;
@@ -172,6 +174,10 @@ struct NetworkSession {
   // Transport events that a receive call took but did not handle, because an earlier one failed;
   // they come first in the next call, so that no peer's events are lost.
   std::deque<net::TransportEvent> unhandled_events;
+  // The rebuild of this machine's match from a complete recovery record, while it runs.
+  RecoveryJob recovery_job;
+  // Host: members that diverged once in this match; a second divergence removes them.
+  std::vector<net::PeerId> diverged_members;
 };
 
 // A member of the start record as chat names it.

@@ -1,0 +1,86 @@
+// A network game played whole on one test clock: a host, its members and its watchers, each machine
+// with its own session around its own transport of the in-memory network and its own freshly
+// prepared match. The host offers its configuration to everyone; then every simulated frame (20 ms)
+// runs every machine's receive pump once and lets every participant that has a running match make
+// its entry for the tick it announces next (empty: no gameplay input), the host making the entries of
+// the teams it took over and distributing what is ready, as its match step does. Every applied tick and every other event is kept per machine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zk/net_testkit/simulated_transport.h"
+#include "zk/network_session/network_session.h"
+#include "zk/network_transport/transport_cell.h"
+#include "zk/platform/clock.h"
+
+namespace zk::session_testkit {
+
+// A freshly prepared match of the game's Setup, as every machine prepares its own; also every
+// machine's rebuild source, asked on the recovery worker, so it must be safe to call from there.
+using MatchFactory = std::function<network_session::PreparedLockstepMatch()>;
+
+struct RigSettings {
+  net_testkit::SimulatedSettings network;
+  std::uint8_t input_delay = 0;
+  std::size_t members = 2;   // besides the host; each plays one team
+  std::size_t watchers = 1;  // spectators: no members of the game
+  net::SessionRef session{{0x51, 0x9E, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 1};
+};
+
+struct RigMachine {
+  std::shared_ptr<network_transport::TransportCell> cell;
+  std::optional<network_session::NetworkSession> session;
+  std::vector<network_session::AppliedTick> ticks;    // every `TickApplied`, in order
+  std::vector<network_session::SessionEvent> events;  // every other event, in order
+  std::optional<std::uint64_t> last_entry_tick;       // participants: the newest tick it made an entry for
+  bool watcher = false;
+  bool gone = false;  // closed its transport: no longer pumped
+};
+
+inline constexpr std::uint64_t kRigFrameMillis = 20;
+
+class SessionRig {
+ public:
+  // Machine 0 is the host, then the members, then the watchers. The controllers of the factory's
+  // checked values must be one human team per participant.
+  [[nodiscard]] static std::expected<std::unique_ptr<SessionRig>, std::string> open(MatchFactory factory,
+                                                                                    RigSettings settings);
+
+  // One simulated frame; the first failure, with the machine it happened on.
+  [[nodiscard]] std::expected<void, std::string> frame();
+  // The machine closes its whole transport, as when its program ends, and is no longer pumped.
+  void drop(std::size_t machine);
+  // Frames until every machine's session is concluded, at most `max_frames`; whether they all are.
+  [[nodiscard]] std::expected<bool, std::string> play(std::size_t max_frames);
+  // Frames until every machine applied `ticks` ticks, at most `max_frames`; whether they all did.
+  [[nodiscard]] std::expected<bool, std::string> play_ticks(std::uint64_t ticks, std::size_t max_frames);
+
+  [[nodiscard]] std::vector<RigMachine>& machines() noexcept { return machines_; }
+  [[nodiscard]] const net::SessionConfig& configuration() const noexcept { return config_; }
+  [[nodiscard]] platform::ManualClock& clock() noexcept { return clock_; }
+
+ private:
+  SessionRig(MatchFactory factory, RigSettings settings);
+  [[nodiscard]] std::expected<void, std::string> make_entries(RigMachine& machine);
+  [[nodiscard]] std::expected<void, std::string> distribute(RigMachine& machine);
+
+  MatchFactory factory_;
+  RigSettings settings_;
+  platform::ManualClock clock_;
+  net_testkit::SimulatedNetwork network_;
+  net::SessionConfig config_;
+  std::vector<RigMachine> machines_;
+};
+
+// Whether every machine that applied a tick has the same snapshot and chained digest for it as
+// every other; the first tick where two differ otherwise.
+[[nodiscard]] std::optional<std::uint64_t> first_disagreeing_tick(const std::vector<RigMachine>& machines);
+
+}  // namespace zk::session_testkit

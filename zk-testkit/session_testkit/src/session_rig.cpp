@@ -1,0 +1,209 @@
+#include "zk/session_testkit/session_rig.h"
+
+#include <map>
+#include <utility>
+
+#include "zk/net/session_state.h"
+#include "zk/network_session/session_operations.h"
+#include "zk/network_session/session_start.h"
+#include "zk/session_protocol/receive_pump.h"
+
+namespace zk::session_testkit {
+namespace {
+
+// The rig's rebuild source: the same factory every machine prepared its match with. The worker asks
+// it, so the factory must be safe to call from another thread.
+class FactorySource final : public network_session::SessionRebuildSource {
+ public:
+  explicit FactorySource(MatchFactory factory) : factory_(std::move(factory)) {}
+  [[nodiscard]] std::expected<network_session::PreparedLockstepMatch, std::string> rebuild_match_runtime()
+      const override {
+    return factory_();
+  }
+
+ private:
+  const MatchFactory factory_;
+};
+
+std::string on_machine(std::size_t index, std::string text) {
+  return "machine " + std::to_string(index) + ": " + std::move(text);
+}
+
+// Keeps the machine's events. A machine that rebuilt its match makes its entries again from the
+// rebuilt tick on, as the match step does once its tick marks are cleared.
+void keep_events(RigMachine& machine) {
+  for (network_session::SessionEvent& event : network_session::drain_session_events(*machine.session)) {
+    if (auto* applied = std::get_if<network_session::session_event::TickApplied>(&event)) {
+      machine.ticks.push_back(std::move(applied->tick));
+      continue;
+    }
+    if (const auto* back = std::get_if<network_session::session_event::PeerRejoined>(&event);
+        back && back->peer == machine.session->local_peer)
+      machine.last_entry_tick.reset();
+    machine.events.push_back(std::move(event));
+  }
+}
+
+}  // namespace
+
+SessionRig::SessionRig(MatchFactory factory, RigSettings settings)
+    : factory_(std::move(factory)), settings_(settings), network_(clock_, settings.network) {}
+
+std::expected<std::unique_ptr<SessionRig>, std::string> SessionRig::open(MatchFactory factory,
+                                                                         RigSettings settings) {
+  std::unique_ptr<SessionRig> rig(new SessionRig(std::move(factory), settings));
+  std::vector<RigMachine>& machines = rig->machines_;
+  machines.push_back(RigMachine{network_transport::make_transport_cell(rig->network_.host())});
+  for (std::size_t i = 0; i < settings.members + settings.watchers; ++i) {
+    RigMachine machine{network_transport::make_transport_cell(rig->network_.join())};
+    machine.watcher = i >= settings.members;
+    machines.push_back(std::move(machine));
+  }
+  // Every joiner is admitted (and the host learns of it) well within a second.
+  rig->clock_.advance(platform::Duration::from_millis(1000));
+  for (RigMachine& machine : machines) {
+    std::vector<net::TransportEvent> admitted;
+    if (auto polled = network_transport::TransportLease::observer(machine.cell).receive(admitted); !polled)
+      return std::unexpected(polled.error().message());
+  }
+
+  network_session::PreparedLockstepMatch hosted = rig->factory_();
+  network_session::SessionInputs inputs;
+  for (std::size_t i = 0; i <= settings.members; ++i) {
+    const net::PeerId peer{static_cast<std::uint32_t>(i + 1)};
+    inputs.participants.push_back(peer);
+    inputs.controllers.push_back(net::TeamController{net::TeamController::Kind::Player, peer, 0});
+  }
+  inputs.session = settings.session;
+  inputs.input_delay = settings.input_delay;
+  auto config = network_session::build_session_config(inputs, hosted.checked);
+  if (!config) return std::unexpected(config.error().message());
+  rig->config_ = *config;
+  auto core = network_session::start_member_session(std::move(hosted), *config, net::kHostPeer);
+  if (!core) return std::unexpected(core.error().message());
+  auto ready = network_session::make_session_ready(*core);
+  if (!ready) return std::unexpected(ready.error().message());
+  if (auto accepted = net::accept_ready(core->records.state, net::kHostPeer, *ready); !accepted)
+    return std::unexpected(accepted.error().message());
+
+  for (std::size_t i = 0; i < machines.size(); ++i) {
+    RigMachine& machine = machines[i];
+    network_session::NetworkSessionStart start;
+    start.members = inputs.participants;
+    start.victories_required = config->match_parameter;
+    start.spectator = machine.watcher;
+    start.rebuild_source = std::make_unique<FactorySource>(rig->factory_);
+    if (i == 0)
+      start.stage = network_session::Starting{std::move(*core)};
+    else
+      start.stage = network_session::Waiting{0, rig->factory_()};
+    auto opened = network_session::open_network_session(machine.cell, std::move(start));
+    if (!opened) return std::unexpected(on_machine(i, net::transport_error_text(opened.error())));
+    machine.session.emplace(std::move(*opened));
+  }
+  network_session::NetworkSession& host = *machines[0].session;
+  host.retained_configuration = *config;
+  if (auto sent = network_session::send_session_message(host.endpoint, std::nullopt, *config); !sent)
+    return std::unexpected(net::transport_error_text(sent.error()));
+  return rig;
+}
+
+std::expected<void, std::string> SessionRig::make_entries(RigMachine& machine) {
+  network_session::NetworkSession& session = *machine.session;
+  if (machine.watcher || !std::holds_alternative<network_session::Running>(session.stage)) return {};
+  network_session::LockstepCore& core = *network_session::session_core(session);
+  const net::SessionState& state = core.records.state;
+  const std::uint64_t tick = state.current_tick + state.configuration.input_delay;
+  if (machine.last_entry_tick && *machine.last_entry_tick >= tick) return {};
+  auto entry = net::make_entry(state, session.local_peer, tick, {});
+  if (!entry) return std::unexpected(entry.error().message());
+  machine.last_entry_tick = tick;
+  if (session.local_peer != net::kHostPeer) {
+    auto sent = network_session::send_session_message(session.endpoint, net::kHostPeer, *entry);
+    if (!sent) return std::unexpected(net::transport_error_text(sent.error()));
+    return {};
+  }
+  if (auto inserted = network_session::insert_checked_entry(core, session.local_peer, *entry); !inserted)
+    return std::unexpected(inserted.error().message());
+  return {};
+}
+
+std::expected<void, std::string> SessionRig::distribute(RigMachine& machine) {
+  network_session::NetworkSession& session = *machine.session;
+  if (session.local_peer != net::kHostPeer || !std::holds_alternative<network_session::Running>(session.stage))
+    return {};
+  network_session::LockstepCore& core = *network_session::session_core(session);
+  const net::SessionState& state = core.records.state;
+  const std::uint64_t tick = state.current_tick + state.configuration.input_delay;
+  for (const net::PeerId peer : state.host_driven) {
+    if (state.pending.contains(net::EntryKey{tick, peer.value})) continue;
+    auto filled = net::submit_host_driven_entry(state, peer, {});
+    if (!filled) return std::unexpected(filled.error().message());
+    if (auto inserted = network_session::insert_checked_entry(core, peer, *filled); !inserted)
+      return std::unexpected(inserted.error().message());
+  }
+  auto distributed = network_session::host_distribute_ticks(session);
+  if (!distributed) return std::unexpected(net::transport_error_text(distributed.error()));
+  return {};
+}
+
+std::expected<void, std::string> SessionRig::frame() {
+  clock_.advance(platform::Duration::from_millis(kRigFrameMillis));
+  for (std::size_t i = 0; i < machines_.size(); ++i) {
+    RigMachine& machine = machines_[i];
+    if (machine.gone) continue;
+    // A rebuild on the recovery worker is waited for, so that the play does not depend on its speed.
+    if (machine.session->recovery_job.active() && !machine.session->recovery_job.wait(std::chrono::seconds(60)))
+      return std::unexpected(on_machine(i, "the rebuild did not finish within 60 s"));
+    auto pumped = session_protocol::pump_network_transport(*machine.session, clock_);
+    if (!pumped) return std::unexpected(on_machine(i, net::transport_error_text(pumped.error())));
+    if (machine.gone) continue;
+    keep_events(machine);
+    if (auto made = make_entries(machine); !made) return std::unexpected(on_machine(i, made.error()));
+    if (auto sent = distribute(machine); !sent) return std::unexpected(on_machine(i, sent.error()));
+    keep_events(machine);
+  }
+  return {};
+}
+
+void SessionRig::drop(std::size_t machine) {
+  machines_.at(machine).session->endpoint.disconnect(std::nullopt);
+  machines_.at(machine).gone = true;
+}
+
+std::expected<bool, std::string> SessionRig::play(std::size_t max_frames) {
+  const auto concluded = [&] {
+    for (const RigMachine& machine : machines_)
+      if (!machine.gone && !std::holds_alternative<network_session::Concluded>(machine.session->stage))
+        return false;
+    return true;
+  };
+  for (std::size_t i = 0; i < max_frames && !concluded(); ++i)
+    if (auto stepped = frame(); !stepped) return std::unexpected(std::move(stepped.error()));
+  return concluded();
+}
+
+std::expected<bool, std::string> SessionRig::play_ticks(std::uint64_t ticks, std::size_t max_frames) {
+  const auto reached = [&] {
+    for (const RigMachine& machine : machines_)
+      if (!machine.gone && machine.ticks.size() < ticks) return false;
+    return true;
+  };
+  for (std::size_t i = 0; i < max_frames && !reached(); ++i)
+    if (auto stepped = frame(); !stepped) return std::unexpected(std::move(stepped.error()));
+  return reached();
+}
+
+std::optional<std::uint64_t> first_disagreeing_tick(const std::vector<RigMachine>& machines) {
+  std::map<std::uint64_t, std::pair<net::DigestRecord, net::DigestRecord>> seen;
+  std::optional<std::uint64_t> first;
+  for (const RigMachine& machine : machines)
+    for (const network_session::AppliedTick& tick : machine.ticks) {
+      const auto digests = std::pair{tick.snapshot_digest, tick.chained_digest};
+      const auto [at, fresh] = seen.emplace(tick.tick, digests);
+      if (!fresh && at->second != digests && (!first || tick.tick < *first)) first = tick.tick;
+    }
+  return first;
+}
+
+}  // namespace zk::session_testkit
