@@ -167,18 +167,18 @@ class ModernTeamLibrary final : public data_source::UserContentLibrary {
   ModernTeams* teams_;
 };
 
-// The workshop's sound bank library and saved scheme library, which take the answers of their own
-// loads and saves.
+// The workshop's sound bank library, which takes the answers of its own loads and saves (the saved
+// scheme library's answers are the scheme editor's, taken before every library).
 class ModernBankLibrary final : public data_source::UserContentLibrary {
  public:
   explicit ModernBankLibrary(ModernBanks& banks) : banks_(banks) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
-    return take_bank_library_loaded(banks_, loaded) || take_scheme_library_loaded(banks_, loaded);
+    return take_bank_library_loaded(banks_, loaded);
   }
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
-    return take_bank_library_saved(banks_, saved) || take_scheme_library_saved(banks_, saved);
+    return take_bank_library_saved(banks_, saved);
   }
 
  private:

@@ -133,6 +133,18 @@ void settle_scheme_file_load(const shell::DesktopState& desktop, ModernSchemes& 
   schemes.status = why.empty() ? std::string(kSchemeFileNotLoaded) : why;
 }
 
+// The card's "Loading saved user schemes…" (and the name check waiting for that load) lasts while
+// the desktop's library load is pending: once the pump has answered it, a loaded library clears the
+// line and a refused file leaves the pump's sentence (an answer that never came is the frame's lost
+// job).
+void settle_scheme_library_load(const shell::DesktopState& desktop, ModernSchemes& schemes) {
+  if (schemes.status != scheme_page::kLoadingSchemes && schemes.status != workshop_schemes::kCheckingNames)
+    return;
+  const scheme_editor_storage::SchemeEditorState& editor = desktop.scheme_editor();
+  if (!std::holds_alternative<scheme_editor_storage::NoSchemeStorage>(editor.pending_storage)) return;
+  schemes.status = editor.scheme_library_loaded ? std::string() : desktop.data().status_line;
+}
+
 // What the speech banks page asks of the program.
 class DesktopBanks final : public banks_page::BankPageDesktop {
  public:
@@ -276,20 +288,18 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   std::uint64_t source_generation() const override { return desktop_.inspection_generation(); }
   std::uint8_t shell_page() const override { return static_cast<std::uint8_t>(desktop_.page()); }
   std::uint8_t shell_sub_page() const override { return desktop_.shell().sub_page; }
-  bool library_loaded() const override { return schemes_.loaded; }
-  const std::vector<workshop_schemes::SchemeRecord>& library() const override { return schemes_.library; }
+  bool library_loaded() const override { return desktop_.scheme_editor().scheme_library_loaded; }
+  const std::vector<workshop_schemes::SchemeRecord>& library() const override {
+    return desktop_.scheme_editor().user_scheme_entries;
+  }
   std::expected<bool, std::string> user_copy_exists(const workshop_schemes::SchemeSaveDraft&) const override {
     return std::unexpected(std::string(scheme_page::unavailable_scheme_storage(desktop_.user_folder())));
   }
   void start_scheme_library_load() override {
-    if (auto started =
-            schemes_.store->start_scheme_library_load(desktop_.data().slot, desktop_.user_folder());
-        !started) {
-      schemes_.status = std::move(started.error());
-      return;
-    }
-    schemes_.job = ModernSchemes::Job::LibraryLoad;
-    schemes_.status = std::string(scheme_page::kLoadingSchemes);
+    scheme_editor_storage::SchemeStorageDesk desk = desktop_.scheme_storage_desk();
+    auto started = schemes_.store->start_scheme_library_load(desk);
+    desktop_.sync_scheme_request();
+    schemes_.status = started ? std::string(scheme_page::kLoadingSchemes) : std::move(started.error());
   }
   // Only the library target is offered by the workshop; a user copy is not written here.
   void start_scheme_save_job(SchemeKind kind, bool user_copy) override {
@@ -298,7 +308,7 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
       schemes_.status = std::string(scheme_page::unavailable_scheme_storage(desktop_.user_folder()));
       return;
     }
-    scheme_page::SchemeLibrary updated = schemes_.library;
+    scheme_page::SchemeLibrary updated = library();
     if (auto upserted = scheme_library::upsert_scheme_record(
             updated, {schemes_.name, *std::move(bytes), kind == SchemeKind::Weapons});
         !upserted) {
@@ -323,9 +333,17 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   std::optional<scheme_page::RememberedScheme>& remembered_selection() override {
     return schemes_.remembered;
   }
-  bool scheme_job_recorded() const override { return schemes_.job != ModernSchemes::Job::None; }
-  void drop_scheme_job() override { schemes_.job = ModernSchemes::Job::None; }
-  bool& library_load_requested() override { return schemes_.load_requested; }
+  // The desktop's pending storage operation, whichever page started it: with the slot idle it is one
+  // whose answer never came.
+  bool scheme_job_recorded() const override {
+    return scheme_editor_storage::pending_storage_code(desktop_.scheme_editor().pending_storage).has_value();
+  }
+  void drop_scheme_job() override {
+    desktop_.scheme_editor().pending_storage = scheme_editor_storage::NoSchemeStorage{};
+    desktop_.sync_scheme_request();
+  }
+  // The library's first load is started once per run, by the card or the editor pages.
+  bool& library_load_requested() override { return desktop_.scheme_editor().automatic_load_started; }
   bool original_weapon_defaults_present() const override {
     return desktop_.data().artwork.default_weapon_scheme.has_value();
   }
@@ -361,16 +379,14 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   std::expected<void, std::string> request_saved_scheme_deletion(SchemeKind kind,
                                                                  const std::string& name) override {
     if (data_job_running()) return std::unexpected(std::string(workshop_schemes::kWaitForSchemeJob));
-    scheme_page::SchemeLibrary kept = schemes_.library;
+    scheme_page::SchemeLibrary kept = library();
     auto left_out = scheme_library::remove_scheme_record(kept, kind, name);
     if (!left_out) return std::unexpected(std::move(left_out).error());
     if (!*left_out) return std::unexpected(std::string(scheme_editor_storage::kSavedSchemeGone));
-    if (auto started =
-            schemes_.store->start_scheme_library_save(desktop_.data().slot, desktop_.user_folder(), kept);
-        !started)
-      return std::unexpected(std::move(started.error()));
-    schemes_.job = ModernSchemes::Job::LibrarySave;
-    return {};
+    scheme_editor_storage::SchemeStorageDesk desk = desktop_.scheme_storage_desk();
+    auto started = schemes_.store->start_scheme_library_save(desk, kept);
+    desktop_.sync_scheme_request();
+    return started;
   }
   std::optional<std::string> reserved_scheme_name() const override {
     return scheme_page::frontend_reserved_scheme_name(schemes_.tables);
@@ -405,14 +421,12 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   void clear_tool_open() override { banks_.workshop.tool_open = false; }
 
  private:
+  // The library in memory becomes `library` only when the pump applies the write's answer.
   void save_library(const scheme_page::SchemeLibrary& library) {
-    if (auto started =
-            schemes_.store->start_scheme_library_save(desktop_.data().slot, desktop_.user_folder(), library);
-        !started) {
-      schemes_.status = std::move(started.error());
-      return;
-    }
-    schemes_.job = ModernSchemes::Job::LibrarySave;
+    scheme_editor_storage::SchemeStorageDesk desk = desktop_.scheme_storage_desk();
+    auto started = schemes_.store->start_scheme_library_save(desk, library);
+    desktop_.sync_scheme_request();
+    if (!started) schemes_.status = std::move(started.error());
   }
 
   shell::DesktopState& desktop_;
@@ -465,6 +479,7 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
   void draw_scheme_frame(menu::MenuFrame& frame, const ui::Rect& window, EditorKind kind) override {
     banks_.schemes.page.opened_at = banks_.workshop.opened_at;
     settle_scheme_file_load(desktop_, banks_.schemes);
+    settle_scheme_library_load(desktop_, banks_.schemes);
     scheme_page::workshop_scheme_frame(schemes_, banks_.schemes.page, frame, window, scheme_kind(kind));
   }
   void draw_banks_page(menu::MenuFrame& frame, const ui::Rect& window) override {
@@ -557,44 +572,6 @@ bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected&
 
 bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported) {
   return banks_page::take_bank_sample(banks.editor, imported.path, imported.bytes);
-}
-
-namespace {
-
-using SchemeLibraryAnswer = std::optional<std::expected<scheme_page::SchemeLibrary, std::string>>;
-
-// The answer of the scheme library's running job: none when the message is not the job's; a failure
-// becomes the status line, a library the one the tools list. Whether a library was installed.
-std::optional<bool> take_scheme_library_answer(ModernSchemes& schemes, SchemeLibraryAnswer result) {
-  if (!result) return std::nullopt;
-  schemes.job = ModernSchemes::Job::None;
-  if (!*result) {
-    schemes.status = std::move(result->error());
-    return false;
-  }
-  schemes.library = **std::move(result);
-  return true;
-}
-
-}  // namespace
-
-bool take_scheme_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {
-  ModernSchemes& schemes = banks.schemes;
-  if (schemes.job != ModernSchemes::Job::LibraryLoad) return false;
-  const std::optional<bool> installed =
-      take_scheme_library_answer(schemes, schemes.store->scheme_library_loaded(loaded));
-  if (!installed) return false;
-  if (*installed) {
-    schemes.loaded = true;
-    schemes.status.clear();
-  }
-  return true;
-}
-
-bool take_scheme_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved) {
-  ModernSchemes& schemes = banks.schemes;
-  if (schemes.job != ModernSchemes::Job::LibrarySave) return false;
-  return take_scheme_library_answer(schemes, schemes.store->scheme_library_saved(saved)).has_value();
 }
 
 namespace {

@@ -44,20 +44,18 @@ inline constexpr std::string_view kToolNotBuiltTitle = "Not available yet";
 [[nodiscard]] std::string tool_not_built_message(workshop::EditorKind kind);
 
 // The options and weapons tools' records, kept for the run: the name being typed, the saved scheme
-// last chosen, the drafts, the saved scheme library with its store and running job, and the status
-// line. Without a user folder, loads and saves say that user storage is unavailable.
+// last chosen, the drafts, the store of the saved scheme library's jobs and the status line. The
+// saved schemes themselves are the desktop's one library in the scheme editor's state, with its
+// loaded mark and its pending storage operation, which the editor pages share; the result pump
+// applies the jobs' answers to it. Without a user folder, loads and saves say that user storage is
+// unavailable.
 struct ModernSchemes {
-  enum class Job : std::uint8_t { None, LibraryLoad, LibrarySave };
   scheme_page::SchemePageState page;
   std::string name;
   std::optional<scheme_page::RememberedScheme> remembered;
   std::optional<workshop_schemes::SchemeSaveDraft> queued;
   std::optional<workshop_schemes::SchemeSaveDraft> replace;
-  std::vector<workshop_schemes::SchemeRecord> library;
-  bool loaded = false;
-  bool load_requested = false;
   bool reserved_refusal_marked = false;
-  Job job = Job::None;
   std::shared_ptr<scheme_page::SchemeLibraryStore> store = scheme_page::scheme_library_file_store();
   std::string status;
   // Where Apply leaves a scheme for the setup's upkeep to select into the shell's setup.
@@ -107,9 +105,6 @@ bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentS
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
                      const std::optional<std::string>& user_folder);
 bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported);
-// The answers of the saved scheme library's jobs, when the job in the slot was the scheme card's.
-bool take_scheme_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded);
-bool take_scheme_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved);
 // A game-data scheme file read for the scheme card: it goes into the scheme editor's document of its
 // kind when the card's game-file load of that kind is under way. Whether the card took it.
 bool take_weapon_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,

@@ -1,20 +1,21 @@
-// The workshop end to end, headless through the UI test kit over the program's desktop with the root
-// frame installed as the program installs it, a temporary user folder and the test stores of the bank
-// library's, the saved scheme library's and the named terrain library's files: from the Title to the
-// hub, the Workshop's voices tool copies a game bank as "My voices", replaces one cue with a WAV file
-// chosen through the fake dialog (the inspected folder is remembered in the user folder), saves it on
-// the data job slot, and closes back to the Workshop; then a new team on the Teams screen chooses
-// that bank as its voice, and the saved team's key finds the bank again. The weapons tool loads the
-// game data's weapon scheme file through its picker (refused while another job holds the slot), names
-// its weapons from the earlier game's strings, edits the scheme (three steps, undo, redo), refuses the
-// earlier game's own scheme name, saves it as "Fast" into the test store of the saved scheme library
-// and applies it: the last battle setup record holds its bytes. With the fixture front-end import the
-// weapons tool opens on its original weapon defaults, which the picker's "Default" loads again, and
-// the import's weapon pages shape the field rows. The terrain tool makes a terrain from
-// a code, takes one pointer stroke, is saved as "Island 2" and used: the battle setup's landscape is
-// the painted terrain; the canvas paints with the fixture theme's land texture, and a fixture bitmap
-// chosen through the fake dialog becomes the drawing, while bitmaps and paths it cannot use are
-// refused in the status line.
+// The workshop end to end, headless through the UI test kit over the program's desktop with the
+// root frame installed as the program installs it, a temporary user folder and the test stores of
+// the bank library's, the saved scheme library's and the named terrain library's files: from the
+// Title to the hub, the Workshop's voices tool copies a game bank as "My voices", replaces one cue
+// with a WAV file chosen through the fake dialog (the inspected folder is remembered in the user
+// folder), saves it on the data job slot, and closes back to the Workshop; then a new team on the
+// Teams screen chooses that bank as its voice, and the saved team's key finds the bank again. The
+// weapons tool loads the game data's weapon scheme file through its picker (refused while another
+// job holds the slot), names its weapons from the earlier game's strings, edits the scheme (three
+// steps, undo, redo), refuses the earlier game's own scheme name, saves it as "Fast" into the saved
+// scheme library of the user folder (the desktop's one library, which the scheme editor's pages
+// share) and applies it: the last battle setup record holds its bytes. With the fixture front-end
+// import the weapons tool opens on its original weapon defaults, which the picker's "Default" loads
+// again, and the import's weapon pages shape the field rows. The terrain tool makes a terrain from
+// a code, takes one pointer stroke, is saved as "Island 2" and used: the battle setup's landscape
+// is the painted terrain; the canvas paints with the fixture theme's land texture, and a fixture
+// bitmap chosen through the fake dialog becomes the drawing, while bitmaps and paths it cannot use
+// are refused in the status line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,7 +57,10 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_editor_storage/scheme_storage.h"
+#include "zk/scheme_library/scheme_library.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/start_library/start_library.h"
@@ -546,11 +550,12 @@ TEST(WorkshopWalk,
   w.until_jobs_done();
   EXPECT_EQ(w.notice(), "Scheme saved: Fast");
   EXPECT_EQ(w.schemes->saves, 1);
-  std::ifstream saved_file(w.user.path(std::string(scheme_page::testing::kTestSchemesRecord.file_name)),
-                           std::ios::binary);
-  const std::string saved_text{std::istreambuf_iterator<char>(saved_file), std::istreambuf_iterator<char>()};
-  auto library = scheme_page::testing::decode_test_schemes(saved_text);
+  std::ifstream saved_file(w.user.path("schemes-v1.zkschemes"), std::ios::binary);
+  const std::vector<std::uint8_t> saved_bytes{std::istreambuf_iterator<char>(saved_file),
+                                              std::istreambuf_iterator<char>()};
+  auto library = scheme_library::decode_scheme_library(saved_bytes);
   ASSERT_TRUE(library.has_value()) << library.error();
+  EXPECT_EQ(w.desktop->scheme_editor().user_scheme_entries, *library);
   ASSERT_EQ(library->size(), 1U);
   EXPECT_EQ((*library)[0].name, "Fast");
   EXPECT_EQ((*library)[0].payload, std::vector<std::uint8_t>(edited.begin(), edited.end()));
@@ -759,6 +764,77 @@ TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
   EXPECT_EQ(w.desktop->page(), ShellPage::Home);
   EXPECT_EQ(w.top(), MenuScreen::Workshop);
   EXPECT_NE(w.harness.node(workshop::workshop_tool_id(2)), nullptr);
+}
+
+ui::WidgetId options_control(std::string_view key) {
+  return ui::widget_id_with_key(
+      ui::widget_id_with_index(ui::widget_id_from_key(scheme_page::kSchemePageKey), 1), key);
+}
+
+// The options card and the scheme editor's own save share the desktop's one library: a record saved
+// through the storage jobs, as the editor pages save, is listed by the card's picker, and a save from
+// the card writes the library with that record kept beside its own.
+TEST(WorkshopWalk, TheCardListsARecordTheEditorSavedAndItsOwnSaveKeepsThatRecord) {
+  WorkshopWalk w;
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(2));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value());
+  // The card's first frames read the library of the user folder (no file yet: an empty library).
+  w.until_jobs_done();
+  w.harness.frames(60);
+  EXPECT_EQ(w.schemes->loads, 1);
+  ASSERT_TRUE(w.desktop->scheme_editor().scheme_library_loaded);
+
+  // The editor's path: the working copy saved as "Cup" by the storage jobs.
+  const std::vector<std::uint8_t> cup = w.desktop->scheme_documents().options->working;
+  w.desktop->scheme_editor().user_copy_name = "Cup";
+  {
+    scheme_editor_storage::SchemeStorageDesk desk = w.desktop->scheme_storage_desk();
+    scheme_editor_storage::save_current_scheme(desk, scheme_library::SchemeKind::Options, false);
+    w.desktop->sync_scheme_request();
+  }
+  EXPECT_FALSE(w.desktop->data().slot.empty()) << w.desktop->data_status();
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->scheme_editor().user_scheme_entries.size(), 1U) << w.desktop->data_status();
+  EXPECT_EQ(w.schemes->saves, 0);
+
+  // The card's picker lists it, and choosing it loads its bytes.
+  w.click_id(options_control("picker"));
+  std::optional<std::size_t> listed;
+  for (std::size_t i = 0; i < 8 && !listed; ++i) {
+    const ui::AccessNode* row = w.harness.node(ui::widget_id_with_index(options_control("picker-list"), i));
+    if (row != nullptr && row->label.value_or("") == "Cup") listed = i;
+  }
+  ASSERT_TRUE(listed.has_value()) << "the editor's saved scheme is not listed";
+  w.click_id(ui::widget_id_with_index(options_control("picker-list"), *listed));
+  w.until_jobs_done();
+  EXPECT_EQ(w.desktop->scheme_documents().options->working, cup);
+
+  // The card saves an edited copy as "Mine": the library written holds "Cup" and "Mine".
+  const std::vector<scheme_editor::OptionWordEdit> edit{{1, 89}};
+  ASSERT_TRUE(scheme_editor::apply_option_word_edits(*w.desktop->scheme_documents().options, edit));
+  w.harness.frames(2);
+  const std::vector<std::uint8_t> mine = w.desktop->scheme_documents().options->working;
+  ASSERT_NE(mine, cup);
+  w.click_id(options_control("save-as"));
+  w.click_id(options_control("name"));
+  w.harness.push(ui::InputEvent::text_event("Mine"));
+  w.harness.frames(2);
+  w.click_id(options_control("save"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.schemes->saves, 1);
+  EXPECT_EQ(w.notice(), "Scheme saved: Mine");
+  std::ifstream saved_file(w.user.path("schemes-v1.zkschemes"), std::ios::binary);
+  const std::vector<std::uint8_t> saved_bytes{std::istreambuf_iterator<char>(saved_file),
+                                              std::istreambuf_iterator<char>()};
+  auto library = scheme_library::decode_scheme_library(saved_bytes);
+  ASSERT_TRUE(library.has_value()) << library.error();
+  const scheme_library::SchemeLibrary expected{{"Cup", cup, false}, {"Mine", mine, false}};
+  EXPECT_EQ(*library, expected);
+  EXPECT_EQ(w.desktop->scheme_editor().user_scheme_entries, expected);
+  EXPECT_EQ(w.desktop->scheme_editor().pending_storage, scheme_editor_storage::PendingSchemeStorage{});
 }
 
 ui::WidgetId terrain_control(std::string_view key) {

@@ -61,14 +61,6 @@ std::expected<void, std::string> start_library_read(SchemeStorageDesk& desk) {
   return {};
 }
 
-std::expected<void, std::string> start_library_write(SchemeStorageDesk& desk, SchemeLibrary records) {
-  auto started = start_scheme_library_write(desk.slot, desk.user_folder, desk.game_data_roots, records);
-  if (!started) return started;
-  record_fingerprint(desk);
-  desk.state.pending_storage = LibrarySavePending{std::move(records)};
-  return {};
-}
-
 void leave_after_write(SchemeStorageDesk& desk) {
   if (!desk.leave_after_save) return;
   desk.leave_after_save = false;
@@ -200,19 +192,32 @@ std::expected<void, std::string> start_scheme_library_write(data_source::DataJob
   return workers::start_content_save(slot, std::move(*file), std::move(*bytes), library_vetter());
 }
 
+std::expected<void, std::string> begin_scheme_library_load(SchemeStorageDesk& desk) {
+  if (auto started = start_library_read(desk); !started) return started;
+  desk.state.pending_storage = LibraryLoadPending{};
+  return {};
+}
+
+std::expected<void, std::string> begin_scheme_library_save(SchemeStorageDesk& desk, SchemeLibrary records) {
+  auto started = start_scheme_library_write(desk.slot, desk.user_folder, desk.game_data_roots, records);
+  if (!started) return started;
+  record_fingerprint(desk);
+  desk.state.pending_storage = LibrarySavePending{std::move(records)};
+  return {};
+}
+
 void start_scheme_library_load(SchemeStorageDesk& desk) {
-  if (auto started = start_library_read(desk); !started) {
+  if (auto started = begin_scheme_library_load(desk); !started) {
     desk.status = std::move(started).error();
     return;
   }
-  desk.state.pending_storage = LibraryLoadPending{};
   desk.status = std::string(kLoadingSavedSchemes);
 }
 
 std::expected<void, std::string> save_scheme_record(SchemeStorageDesk& desk, SchemeRecord record) {
   SchemeLibrary updated = desk.state.user_scheme_entries;
   if (auto upserted = scheme_library::upsert_scheme_record(updated, std::move(record)); !upserted) return upserted;
-  return start_library_write(desk, std::move(updated));
+  return begin_scheme_library_save(desk, std::move(updated));
 }
 
 void save_current_scheme(SchemeStorageDesk& desk, SchemeKind kind, bool as_legacy_copy) {
@@ -274,7 +279,7 @@ std::expected<void, std::string> delete_saved_scheme(SchemeStorageDesk& desk, Sc
   auto left_out = scheme_library::remove_scheme_record(kept, kind, name);
   if (!left_out) return std::unexpected(std::move(left_out).error());
   if (!*left_out) return std::unexpected(std::string(kSavedSchemeGone));
-  return start_library_write(desk, std::move(kept));
+  return begin_scheme_library_save(desk, std::move(kept));
 }
 
 void start_legacy_user_copy_import(SchemeStorageDesk& desk, SchemeKind kind) {

@@ -7,15 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "fake_scheme_desktop.h"
 #include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
 #include "zk/formats/game_config.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/weapon_scheme.h"
@@ -24,6 +27,8 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/scheme_page/scheme_library_store.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/testkit/dialog_template_writer.h"
@@ -718,58 +723,120 @@ TEST(SchemePageCard, AnAbsentWordExplainsItselfAsKeptAsImported) {
   EXPECT_EQ(card.desktop.docs.options->working, image);
 }
 
-// The program's store writes the library file into the user folder and reads it back: a save's
-// answer is the list it wrote, a load's the list on disk, a folder without the file an empty list.
+// The desk of the scheme editor's storage over a slot whose worker runs at once, shown on the
+// library's weapons editor page (where the result handler applies library reads).
+struct StoreDesk {
+  data_source::DataJobSlot slot;
+  std::string status;
+  scheme_editor_storage::SchemeEditorState state;
+  scheme_editor::SchemeEditorDocuments documents;
+  bool leave_after_save = false;
+  bool option_choice = false;
+  bool weapon_choice = false;
+  scheme_editor_storage::SchemeStorageDesk desk{.slot = slot,
+                                                .status = status,
+                                                .state = state,
+                                                .documents = documents,
+                                                .leave_after_save = leave_after_save,
+                                                .option_back_choice_open = option_choice,
+                                                .weapon_back_choice_open = weapon_choice,
+                                                .shell_page = kLibraryEditorPage,
+                                                .sub_page = scheme_editor_storage::kWeaponsSubPage};
+  StoreDesk() {
+    slot.start_thread = [](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+      body();
+      return {};
+    };
+  }
+  // The running job's answer, applied as the result pump applies it.
+  bool answer() {
+    data_source::DataJobPoll poll = data_source::poll_data_job(slot);
+    const auto* message = std::get_if<data_source::DataJobMessage>(&poll);
+    return message != nullptr && scheme_editor_storage::apply_scheme_storage_result(desk, *message);
+  }
+};
+
+// The program's store writes the library file into the user folder and reads it back as the scheme
+// editor's storage operation: a save's answer makes the written list the library, a load's the list
+// on disk, a folder without the file an empty library.
 TEST(SchemeLibraryEdits, TheFileStoreSavesAndLoadsTheLibraryOfTheUserFolder) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("zk-scheme-page-store-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto store = scheme_library_file_store();
-  data_source::DataJobSlot slot;
-  slot.start_thread = [](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
-    body();
-    return {};
-  };
-  auto answer = [&] {
-    data_source::DataJobPoll poll = data_source::poll_data_job(slot);
-    return std::get<data_source::DataJobMessage>(std::move(poll));
-  };
-  ASSERT_TRUE(store->start_scheme_library_load(slot, folder.string()).has_value());
-  auto empty = store->scheme_library_loaded(std::get<data_source::UserContentLoaded>(answer()));
-  ASSERT_TRUE(empty.has_value() && empty->has_value());
-  EXPECT_TRUE((*empty)->empty());
+  StoreDesk run;
+  run.desk.user_folder = folder.string();
+  ASSERT_TRUE(store->start_scheme_library_load(run.desk).has_value());
+  EXPECT_EQ(run.state.pending_storage,
+            scheme_editor_storage::PendingSchemeStorage{scheme_editor_storage::LibraryLoadPending{}});
+  ASSERT_TRUE(run.answer());
+  EXPECT_TRUE(run.state.scheme_library_loaded);
+  EXPECT_TRUE(run.state.user_scheme_entries.empty());
 
   const SchemeLibrary library{{"Fast", testkit::write_playable_weapon_scheme(), true}};
-  ASSERT_TRUE(store->start_scheme_library_save(slot, folder.string(), library).has_value());
-  auto saved = store->scheme_library_saved(std::get<data_source::UserContentSaved>(answer()));
-  ASSERT_TRUE(saved.has_value() && saved->has_value());
-  EXPECT_EQ(**saved, library);
+  ASSERT_TRUE(store->start_scheme_library_save(run.desk, library).has_value());
+  EXPECT_TRUE(run.state.user_scheme_entries.empty());
+  ASSERT_TRUE(run.answer());
+  EXPECT_EQ(run.state.user_scheme_entries, library);
+  EXPECT_EQ(run.state.pending_storage, scheme_editor_storage::PendingSchemeStorage{});
   EXPECT_TRUE(std::filesystem::exists(folder / "schemes-v1.zkschemes"));
 
-  const auto restarted = scheme_library_file_store();
-  ASSERT_TRUE(restarted->start_scheme_library_load(slot, folder.string()).has_value());
-  auto loaded = restarted->scheme_library_loaded(std::get<data_source::UserContentLoaded>(answer()));
-  ASSERT_TRUE(loaded.has_value() && loaded->has_value());
-  EXPECT_EQ(**loaded, library);
-  EXPECT_EQ(store->start_scheme_library_load(slot, std::nullopt).error(),
+  StoreDesk restarted;
+  restarted.desk.user_folder = folder.string();
+  ASSERT_TRUE(scheme_library_file_store()->start_scheme_library_load(restarted.desk).has_value());
+  ASSERT_TRUE(restarted.answer());
+  EXPECT_EQ(restarted.state.user_scheme_entries, library);
+  run.desk.user_folder.reset();
+  EXPECT_EQ(store->start_scheme_library_load(run.desk).error(),
             "User storage is unavailable; drafts remain usable for this run.");
   std::filesystem::remove_all(folder);
+}
+
+// A user folder inside one of the desk's game-data folders is refused by the program's store as the
+// scheme editor's own jobs refuse it: no job starts, nothing is pending and no file is written.
+TEST(SchemeLibraryEdits, TheFileStoreRefusesAUserFolderInsideTheGameData) {
+  const std::filesystem::path game =
+      std::filesystem::temp_directory_path() / ("zk-scheme-page-game-" + std::to_string(::getpid()));
+  const std::filesystem::path inside = game / "Users";
+  std::filesystem::create_directories(inside);
+  const auto store = scheme_library_file_store();
+  StoreDesk run;
+  run.desk.user_folder = inside.string();
+  run.desk.game_data_roots = {std::filesystem::canonical(game).string()};
+  const SchemeLibrary library{{"Fast", testkit::write_playable_weapon_scheme(), true}};
+  constexpr std::string_view kInside = "User settings must be outside the original game-data folder";
+  EXPECT_EQ(store->start_scheme_library_load(run.desk).error(), kInside);
+  EXPECT_EQ(store->start_scheme_library_save(run.desk, library).error(), kInside);
+  scheme_editor_storage::start_scheme_library_load(run.desk);
+  EXPECT_EQ(run.status, kInside);
+  EXPECT_TRUE(run.slot.empty());
+  EXPECT_EQ(run.state.pending_storage, scheme_editor_storage::PendingSchemeStorage{});
+  EXPECT_FALSE(std::filesystem::exists(inside / "schemes-v1.zkschemes"));
+  // Outside the game data the same folder is accepted.
+  run.desk.game_data_roots.clear();
+  EXPECT_TRUE(store->start_scheme_library_save(run.desk, library).has_value());
+  ASSERT_TRUE(run.answer());
+  EXPECT_TRUE(std::filesystem::exists(inside / "schemes-v1.zkschemes"));
+  std::filesystem::remove_all(game);
 }
 
 // The program's store without the library file says what is missing: the saved scheme library
 // while a user folder holds the other records, the user storage only when there is none.
 TEST(SchemeLibraryEdits, TheProgramsStoreWithoutTheLibraryFileSaysWhatIsNotAvailable) {
   const auto store = unavailable_scheme_library_store();
-  data_source::DataJobSlot slot;
-  EXPECT_EQ(store->start_scheme_library_load(slot, std::string("/user")).error(),
+  StoreDesk run;
+  run.desk.user_folder = "/user";
+  EXPECT_EQ(store->start_scheme_library_load(run.desk).error(),
             "The saved scheme library is not available yet; your scheme stays usable for this run.");
-  EXPECT_EQ(store->start_scheme_library_save(slot, std::string("/user"), {}).error(),
+  EXPECT_EQ(store->start_scheme_library_save(run.desk, {}).error(),
             "The saved scheme library is not available yet; your scheme stays usable for this run.");
-  EXPECT_EQ(store->start_scheme_library_load(slot, std::nullopt).error(),
+  run.desk.user_folder.reset();
+  EXPECT_EQ(store->start_scheme_library_load(run.desk).error(),
             "User storage is unavailable; drafts remain usable for this run.");
-  EXPECT_EQ(store->start_scheme_library_save(slot, std::nullopt, {}).error(),
+  EXPECT_EQ(store->start_scheme_library_save(run.desk, {}).error(),
             "User storage is unavailable; drafts remain usable for this run.");
-  EXPECT_TRUE(slot.empty());
+  EXPECT_TRUE(run.slot.empty());
+  EXPECT_EQ(run.state.pending_storage, scheme_editor_storage::PendingSchemeStorage{});
 }
 
 // "Delete" on a selected saved scheme asks first; "Keep it" deletes nothing, "Delete" asks the

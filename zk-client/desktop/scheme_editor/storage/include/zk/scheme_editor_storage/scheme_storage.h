@@ -118,6 +118,14 @@ struct SchemeStorageDesk {
     data_source::DataJobSlot& slot, const std::optional<std::string>& user_folder,
     const std::vector<std::string>& game_data_roots, const SchemeLibrary& records);
 
+// The same two jobs as the desk's storage operation, for every page that shows the desktop's one
+// library: the job starts with the setup's fingerprint and the pending operation becomes library load,
+// or library save of `records` (the library once the write is reported, on any page). A refusal is
+// returned and leaves the pending operation, the library and the status line as they were.
+[[nodiscard]] std::expected<void, std::string> begin_scheme_library_load(SchemeStorageDesk& desk);
+[[nodiscard]] std::expected<void, std::string> begin_scheme_library_save(SchemeStorageDesk& desk,
+                                                                         SchemeLibrary records);
+
 void start_scheme_library_load(SchemeStorageDesk& desk);
 [[nodiscard]] std::expected<void, std::string> save_scheme_record(SchemeStorageDesk& desk, SchemeRecord record);
 void save_current_scheme(SchemeStorageDesk& desk, SchemeKind kind, bool as_legacy_copy);
