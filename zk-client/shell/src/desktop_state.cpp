@@ -242,6 +242,9 @@ scheme_editor_storage::SchemeStorageDesk DesktopState::scheme_storage_desk() {
       .default_weapon_image = data_.artwork.default_weapon_scheme,
   };
   desk.leave_current_page = [this] { leave_current_page(); };
+  // An edit finished on the setup's editor pages goes into the setup draft and closes the editor.
+  desk.apply_options_to_setup = [this](base::Bytes bytes) { return apply_option_editor_scheme(shell_, bytes); };
+  desk.apply_weapons_to_setup = [this](base::Bytes bytes) { return apply_weapon_editor_scheme(shell_, bytes); };
   return desk;
 }
 

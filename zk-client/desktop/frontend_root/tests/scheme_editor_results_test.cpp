@@ -149,6 +149,45 @@ TEST_F(SchemeEditorResults, SuppliedFilesOnTheEditorPagesGoIntoItsDocuments) {
   EXPECT_EQ(status(), storage::kWeaponSchemeLoaded);
 }
 
+// Finishing an edit on the setup's editor pages makes the edited schemes the setup's: the option
+// working copy and then the weapon working copy go into the setup draft, each closing its editor.
+TEST_F(SchemeEditorResults, FinishingFromTheSetupEditorAppliesTheEditedSchemesToTheSetup) {
+  open_setup_option_editor();
+  const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
+  pump(data_source::OptionsFileRead{
+      .bytes = options, .name = "Options/Cup.opt", .byte_count = options.size()});
+  ASSERT_TRUE(desktop().scheme_documents().options.has_value()) << status();
+  const std::vector<scheme_editor::OptionWordEdit> edit{{1, 89}};
+  ASSERT_TRUE(scheme_editor::apply_option_word_edits(*desktop().scheme_documents().options, edit));
+  const std::vector<std::uint8_t> edited = desktop().scheme_documents().options->working;
+  {
+    storage::SchemeStorageDesk desk = desktop().scheme_storage_desk();
+    storage::finish_option_editing(desk);
+  }
+  EXPECT_EQ(status(), storage::kOptionEditsRetained);
+  EXPECT_EQ(desktop().page(), shell::ShellPage::Setup) << "the editor closes back to the setup";
+  ASSERT_TRUE(desktop().shell().options_file.has_value());
+  EXPECT_EQ(*desktop().shell().options_file, edited);
+
+  ASSERT_TRUE(shell::open_resource_editor(desktop().shell(), app::EditorKind::Weapons));
+  ASSERT_EQ(desktop().page(), shell::ShellPage::SetupEditor);
+  const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
+  auto scheme = formats::copy_weapon_scheme(base::Bytes(weapons));
+  ASSERT_TRUE(scheme.has_value());
+  pump(data_source::WeaponsFileRead{
+      .name = "Weapons/Cup.wep",
+      .byte_count = weapons.size(),
+      .scheme = std::make_shared<const formats::WeaponScheme>(std::move(*scheme))});
+  ASSERT_NE(desktop().scheme_documents().weapons, nullptr) << status();
+  {
+    storage::SchemeStorageDesk desk = desktop().scheme_storage_desk();
+    storage::finish_weapon_editing(desk);
+  }
+  EXPECT_EQ(status(), storage::kWeaponChangesApplied);
+  EXPECT_EQ(desktop().page(), shell::ShellPage::Setup);
+  EXPECT_EQ(desktop().shell().weapons_file, weapons);
+}
+
 TEST_F(SchemeEditorResults, ALeaveWaitsForTheRequestedSaveAndGoesOnWhenItIsAnswered) {
   open_setup_option_editor();
   desktop().scheme_documents().options =
