@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using net_testkit::LobbyDirectoryStandIn;
 using net_testkit::LobbyDirectoryStandInOptions;
 
-constexpr LobbyConnectionLimits kTestLimits{1000ms, 400ms, 1000ms};
+constexpr LobbyConnectionLimits kConnectionLimits{1000ms, 400ms, 1000ms};
 
 std::unique_ptr<LobbyDirectoryStandIn> start(LobbyDirectoryStandInOptions options = {}) {
   auto stand_in = LobbyDirectoryStandIn::start(std::move(options));
@@ -63,7 +63,7 @@ class MemoryStream final : public LobbyStream {
 
 TEST(LobbyConnection, SelectsTheGameWithTheFirstRequestAndNumbersTheNext) {
   auto stand_in = start();
-  auto connection = open_lobby_connection(stand_in->address(), kTestLimits);
+  auto connection = open_lobby_connection(stand_in->address(), kConnectionLimits);
   ASSERT_TRUE(connection.has_value()) << connection.error().message();
   ASSERT_TRUE(lobby_whereami(*connection).has_value());
   const std::vector<std::string> lines = stand_in->received_lines();
@@ -74,7 +74,7 @@ TEST(LobbyConnection, SelectsTheGameWithTheFirstRequestAndNumbersTheNext) {
 
 TEST(LobbyConnection, PublishesListsJoinsAndRemoves) {
   auto stand_in = start();
-  auto owner = open_lobby_connection(stand_in->address(), kTestLimits);
+  auto owner = open_lobby_connection(stand_in->address(), kConnectionLimits);
   ASSERT_TRUE(owner.has_value()) << owner.error().message();
   EXPECT_EQ(lobby_whereami(*owner), "127.0.0.1");
   const auto created = lobby_create(*owner, "enet://127.0.0.1:4000", a_listing("Evening game"));
@@ -83,7 +83,7 @@ TEST(LobbyConnection, PublishesListsJoinsAndRemoves) {
   EXPECT_EQ(created->watchers, 0);
   ASSERT_TRUE(lobby_set_lock(*owner, created->id, true).has_value());
 
-  auto other = open_lobby_connection(stand_in->address(), kTestLimits);
+  auto other = open_lobby_connection(stand_in->address(), kConnectionLimits);
   ASSERT_TRUE(other.has_value());
   const auto listed = lobby_list(*other);
   ASSERT_TRUE(listed.has_value()) << listed.error().message();
@@ -108,7 +108,7 @@ TEST(LobbyConnection, ListSkipsForeignLinesAndEndsAtTheBareStreamLine) {
   options.foreign_lines = true;
   options.extra_entries = {"G1 name=One players=2", "G2 protocol=-3", "G3"};
   auto stand_in = start(std::move(options));
-  auto connection = open_lobby_connection(stand_in->address(), kTestLimits);
+  auto connection = open_lobby_connection(stand_in->address(), kConnectionLimits);
   ASSERT_TRUE(connection.has_value()) << connection.error().message();
   const auto listed = lobby_list(*connection);
   ASSERT_TRUE(listed.has_value()) << listed.error().message();
@@ -123,7 +123,7 @@ TEST(LobbyConnection, KeepsAtMost256Entries) {
   LobbyDirectoryStandInOptions options;
   for (int i = 0; i < 300; ++i) options.extra_entries.push_back("G" + std::to_string(i));
   auto stand_in = start(std::move(options));
-  auto connection = open_lobby_connection(stand_in->address(), kTestLimits);
+  auto connection = open_lobby_connection(stand_in->address(), kConnectionLimits);
   ASSERT_TRUE(connection.has_value());
   const auto listed = lobby_list(*connection);
   ASSERT_TRUE(listed.has_value());
@@ -159,7 +159,7 @@ TEST(LobbyConnection, BadRepliesEndTheRequestWithTheirError) {
   };
   for (const Case& c : cases) {
     auto stand_in = start(c.options);
-    auto connection = open_lobby_connection(stand_in->address(), kTestLimits);
+    auto connection = open_lobby_connection(stand_in->address(), kConnectionLimits);
     ASSERT_TRUE(connection.has_value()) << c.message;
     const auto answer = lobby_whereami(*connection);
     ASSERT_FALSE(answer.has_value()) << c.message;
@@ -171,7 +171,7 @@ TEST(LobbyConnection, ASilentServiceRunsOutTheReceiveLimit) {
   LobbyDirectoryStandInOptions options;
   options.silent.insert("lobby/list");
   auto stand_in = start(std::move(options));
-  auto connection = open_lobby_connection(stand_in->address(), kTestLimits);
+  auto connection = open_lobby_connection(stand_in->address(), kConnectionLimits);
   ASSERT_TRUE(connection.has_value());
   const auto listed = lobby_list(*connection);
   ASSERT_FALSE(listed.has_value());
@@ -182,7 +182,7 @@ TEST(LobbyConnection, ASelectionNotAnsweredWithSuccessIsRefused) {
   LobbyDirectoryStandInOptions options;
   options.error_reply.insert("session/set-game");
   auto stand_in = start(std::move(options));
-  const auto connection = open_lobby_connection(stand_in->address(), kTestLimits);
+  const auto connection = open_lobby_connection(stand_in->address(), kConnectionLimits);
   ASSERT_FALSE(connection.has_value());
   EXPECT_EQ(connection.error().message(), "the lobby service refused: request refused");
 }
@@ -191,7 +191,7 @@ TEST(LobbyConnection, AStoppedServiceIsUnavailableWithItsAddress) {
   auto stand_in = start();
   const std::string address = stand_in->address();
   stand_in->stop();
-  const auto connection = open_lobby_connection(address, kTestLimits);
+  const auto connection = open_lobby_connection(address, kConnectionLimits);
   ASSERT_FALSE(connection.has_value());
   EXPECT_EQ(connection.error().message(), "the lobby service is unavailable: " + address + ": " +
                                               platform::system_error_text(ECONNREFUSED));
