@@ -4,6 +4,7 @@
 #include "zk/network_lan/lan_discovery.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zk/base/debug_text.h"
 #include "zk/base/decimal_seed.h"
@@ -41,6 +42,15 @@ std::uint64_t get_u64(base::Bytes bytes, std::size_t at) {
 
 bool has_magic(base::Bytes bytes, const std::array<std::uint8_t, 4>& magic) {
   return bytes.size() >= 4 && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+// Two ids compared as two words: the table lookups of a full poll compare thousands of them.
+bool same_id(const LanInstanceId& a, const LanInstanceId& b) noexcept {
+  std::uint64_t wa[2];
+  std::uint64_t wb[2];
+  std::memcpy(wa, a.data(), sizeof wa);
+  std::memcpy(wb, b.data(), sizeof wb);
+  return ((wa[0] ^ wb[0]) | (wa[1] ^ wb[1])) == 0;
 }
 
 bool is_control(char32_t c) {
@@ -100,6 +110,30 @@ std::string presence_name(std::string_view name) {
     starts.pop_back();
   }
   return out;
+}
+
+// Hands each datagram waiting on `socket` to `take`, at most `limit` of them, cut to the receive
+// buffer's size; the system is asked for them in batches. A receive error other than an empty
+// queue counts as one datagram.
+template <class Take>
+void receive_bounded(platform::UdpSocket& socket, std::size_t limit, Take take) {
+  std::array<std::uint8_t, kLanPollLimit * kLanReceiveBuffer> storage;
+  std::array<platform::Datagram, kLanPollLimit> datagrams{};
+  std::size_t handled = 0;
+  while (handled < limit) {
+    const std::size_t asked = std::min(limit - handled, kLanPollLimit);
+    const auto got = socket.receive_waiting(storage, kLanReceiveBuffer, std::span(datagrams).first(asked));
+    if (!got) {
+      if (got.error().would_block()) return;
+      ++handled;
+      continue;
+    }
+    for (std::size_t i = 0; i < *got; ++i)
+      take(base::Bytes(storage.data() + i * kLanReceiveBuffer, datagrams[i].size), datagrams[i].from);
+    handled += *got;
+    // A short batch emptied the queue.
+    if (*got < asked) return;
+  }
 }
 
 }  // namespace
@@ -222,42 +256,38 @@ std::optional<std::string> send_lan_query(LanSearch& search, std::span<const pla
 
 bool poll_lan_presence(LanSearch& search, LanInstant now) {
   bool changed = false;
-  std::array<std::uint8_t, kLanReceiveBuffer> buffer{};
-  for (std::size_t n = 0; n < kLanPollLimit; ++n) {
-    const auto got = search.socket.receive_from(buffer);
-    if (!got) {
-      if (got.error().would_block()) break;
-      continue;
-    }
-    const std::optional<LanPresence> presence = read_lan_presence(base::Bytes(buffer.data(), got->size));
-    if (!presence || presence->nonce != search.nonce) continue;
-    LanGame game;
-    game.name = blank(presence->fields.name) ? std::string(kLanDefaultGameName) : presence->fields.name;
-    game.game_port = presence->fields.game_port;
-    game.rules_revision = presence->fields.rules_revision;
-    game.players = presence->fields.players;
-    game.capacity = presence->fields.capacity;
-    game.open = presence->fields.open;
-    game.is_protected = presence->fields.is_protected;
-    game.protocol_version = presence->protocol_version;
-    game.sender = got->from;
-    game.instance_id = presence->instance_id;
-    game.last_heard = now;
-    const auto row = std::find_if(search.games.begin(), search.games.end(),
-                                  [&](const LanGame& g) { return g.instance_id == game.instance_id; });
-    if (row != search.games.end()) {
-      const bool same = row->name == game.name && row->game_port == game.game_port &&
-                        row->rules_revision == game.rules_revision && row->players == game.players &&
-                        row->capacity == game.capacity && row->open == game.open &&
-                        row->is_protected == game.is_protected && row->sender == game.sender &&
-                        row->protocol_version == game.protocol_version;
-      changed = changed || !same;
-      *row = std::move(game);
-    } else if (search.games.size() < kLanTableLimit) {
-      search.games.push_back(std::move(game));
-      changed = true;
-    }
-  }
+  receive_bounded(
+      search.socket, kLanPollLimit, [&](base::Bytes datagram, const platform::SocketAddress& from) {
+        const std::optional<LanPresence> presence = read_lan_presence(datagram);
+        if (!presence || presence->nonce != search.nonce) return;
+        LanGame game;
+        game.name = blank(presence->fields.name) ? std::string(kLanDefaultGameName) : presence->fields.name;
+        game.game_port = presence->fields.game_port;
+        game.rules_revision = presence->fields.rules_revision;
+        game.players = presence->fields.players;
+        game.capacity = presence->fields.capacity;
+        game.open = presence->fields.open;
+        game.is_protected = presence->fields.is_protected;
+        game.protocol_version = presence->protocol_version;
+        game.sender = from;
+        game.instance_id = presence->instance_id;
+        game.last_heard = now;
+        const auto row = std::find_if(search.games.begin(), search.games.end(), [&](const LanGame& g) {
+          return same_id(g.instance_id, game.instance_id);
+        });
+        if (row != search.games.end()) {
+          const bool same = row->name == game.name && row->game_port == game.game_port &&
+                            row->rules_revision == game.rules_revision && row->players == game.players &&
+                            row->capacity == game.capacity && row->open == game.open &&
+                            row->is_protected == game.is_protected && row->sender == game.sender &&
+                            row->protocol_version == game.protocol_version;
+          changed = changed || !same;
+          *row = std::move(game);
+        } else if (search.games.size() < kLanTableLimit) {
+          search.games.push_back(std::move(game));
+          changed = true;
+        }
+      });
   const std::size_t before = search.games.size();
   std::erase_if(search.games, [&](const LanGame& g) { return now - g.last_heard >= kLanForgetAfter; });
   return changed || search.games.size() != before;
@@ -266,20 +296,14 @@ bool poll_lan_presence(LanSearch& search, LanInstant now) {
 std::size_t answer_lan_queries(platform::UdpSocket& socket, const LanInstanceId& instance_id,
                                const LanPresenceFields& fields) {
   std::size_t answered = 0;
-  std::array<std::uint8_t, kLanReceiveBuffer> buffer{};
-  for (std::size_t n = 0; n < kLanAnswerLimit; ++n) {
-    const auto got = socket.receive_from(buffer);
-    if (!got) {
-      if (got.error().would_block()) break;
-      continue;
-    }
-    const std::optional<std::uint64_t> nonce = read_lan_query(base::Bytes(buffer.data(), got->size));
-    if (!nonce) continue;
+  receive_bounded(socket, kLanAnswerLimit, [&](base::Bytes datagram, const platform::SocketAddress& from) {
+    const std::optional<std::uint64_t> nonce = read_lan_query(datagram);
+    if (!nonce) return;
     const std::vector<std::uint8_t> presence =
         write_lan_presence(kLanProtocolVersion, *nonce, instance_id, fields);
-    (void)socket.send_to(got->from, as_bytes(presence));
+    (void)socket.send_to(from, as_bytes(presence));
     ++answered;
-  }
+  });
   return answered;
 }
 
@@ -332,17 +356,12 @@ std::optional<std::string> send_player_beacon(PlayerBeacons& beacons, std::strin
 
 std::vector<BeaconEvent> poll_player_beacons(PlayerBeacons& beacons, LanInstant now) {
   std::vector<BeaconEvent> events;
-  std::array<std::uint8_t, kLanReceiveBuffer> buffer{};
-  for (std::size_t n = 0; n < kLanPollLimit; ++n) {
-    const auto got = beacons.socket.receive_from(buffer);
-    if (!got) {
-      if (got.error().would_block()) break;
-      continue;
-    }
-    std::optional<PlayerBeacon> beacon = read_player_beacon(base::Bytes(buffer.data(), got->size));
-    if (!beacon || beacon->player_id == beacons.own_id) continue;
-    const auto row = std::find_if(beacons.players.begin(), beacons.players.end(),
-                                  [&](const BeaconPlayer& p) { return p.player_id == beacon->player_id; });
+  receive_bounded(beacons.socket, kLanPollLimit, [&](base::Bytes datagram, const platform::SocketAddress&) {
+    std::optional<PlayerBeacon> beacon = read_player_beacon(datagram);
+    if (!beacon || same_id(beacon->player_id, beacons.own_id)) return;
+    const auto row = std::find_if(beacons.players.begin(), beacons.players.end(), [&](const BeaconPlayer& p) {
+      return same_id(p.player_id, beacon->player_id);
+    });
     if (row != beacons.players.end()) {
       row->name = std::move(beacon->name);
       row->last_heard = now;
@@ -350,7 +369,7 @@ std::vector<BeaconEvent> poll_player_beacons(PlayerBeacons& beacons, LanInstant 
       events.push_back(BeaconEvent{BeaconEvent::Kind::Joined, beacon->name});
       beacons.players.push_back(BeaconPlayer{beacon->player_id, std::move(beacon->name), now});
     }
-  }
+  });
   std::erase_if(beacons.players, [&](const BeaconPlayer& p) {
     if (now - p.last_heard < kLanForgetAfter) return false;
     events.push_back(BeaconEvent{BeaconEvent::Kind::Left, p.name});
