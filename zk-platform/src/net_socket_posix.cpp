@@ -9,6 +9,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -295,6 +297,39 @@ std::expected<Datagram, SocketError> UdpSocket::receive_from(base::MutableBytes 
                                       reinterpret_cast<sockaddr*>(&storage), &length);
   if (received < 0) return std::unexpected(SocketError::last());
   return Datagram{static_cast<std::size_t>(received), from_native(storage)};
+}
+
+std::expected<std::size_t, SocketError> UdpSocket::receive_waiting(base::MutableBytes storage,
+                                                                   std::size_t datagram_bytes,
+                                                                   std::span<Datagram> out) {
+  // The batch the system takes at once; a longer `out` is filled over several calls.
+  constexpr std::size_t kBatch = 128;
+  const std::size_t wanted = datagram_bytes == 0 ? 0 : std::min(out.size(), storage.size() / datagram_bytes);
+  std::size_t received = 0;
+  while (received < wanted) {
+    const std::size_t count = std::min(kBatch, wanted - received);
+    std::array<mmsghdr, kBatch> headers{};
+    std::array<iovec, kBatch> vectors{};
+    std::array<sockaddr_storage, kBatch> sources{};
+    for (std::size_t i = 0; i < count; ++i) {
+      vectors[i].iov_base = storage.data() + (received + i) * datagram_bytes;
+      vectors[i].iov_len = datagram_bytes;
+      headers[i].msg_hdr.msg_iov = &vectors[i];
+      headers[i].msg_hdr.msg_iovlen = 1;
+      headers[i].msg_hdr.msg_name = &sources[i];
+      headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+    }
+    const int got = ::recvmmsg(handle_, headers.data(), static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+    if (got < 0) {
+      if (received > 0) break;
+      return std::unexpected(SocketError::last());
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i)
+      out[received + i] = Datagram{headers[i].msg_len, from_native(sources[i])};
+    received += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < count) break;
+  }
+  return received;
 }
 
 void UdpSocket::close() noexcept {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "zk/platform/clock.h"
 
@@ -52,6 +53,40 @@ TEST(UdpSocket, DeliversADatagramOverLoopback) {
   ASSERT_TRUE(got.has_value()) << got.error().text;
   EXPECT_EQ(got->size, 3U);
   EXPECT_EQ(got->from, *sender->local_address());
+}
+
+TEST(UdpSocket, ReceivesTheWaitingDatagramsInOneBatch) {
+  auto receiver = UdpSocket::bind(kLoopbackAnyPort);
+  auto sender = UdpSocket::bind(kLoopbackAnyPort);
+  ASSERT_TRUE(receiver && sender);
+  const SocketAddress to = *receiver->local_address();
+  std::array<std::uint8_t, 16> storage{};
+  std::array<Datagram, 8> datagrams{};
+  const auto none = receiver->receive_waiting(storage, 4, datagrams);
+  ASSERT_FALSE(none.has_value());
+  EXPECT_TRUE(none.error().would_block());
+  const std::array<std::uint8_t, 6> long_one{'l', 'o', 'n', 'g', 'e', 'r'};
+  const std::array<std::uint8_t, 2> short_one{'s', 'h'};
+  ASSERT_TRUE(sender->send_to(to, short_one));
+  ASSERT_TRUE(sender->send_to(to, long_one));
+  ASSERT_TRUE(sender->send_to(to, short_one));
+  // Loopback delivers them at once in practice; the loop only bounds a slower system.
+  std::size_t received = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (received < 3 && std::chrono::steady_clock::now() < deadline) {
+    const auto got = receiver->receive_waiting(base::MutableBytes(storage).subspan(received * 4), 4,
+                                               std::span(datagrams).subspan(received));
+    if (got) received += *got;
+    if (received < 3) std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(received, 3U);
+  EXPECT_EQ(datagrams[0].size, 2U);
+  EXPECT_EQ(datagrams[1].size, 4U);  // cut to its slot
+  EXPECT_EQ(datagrams[2].size, 2U);
+  EXPECT_EQ(datagrams[1].from, *sender->local_address());
+  EXPECT_EQ(storage[4], 'l');
+  EXPECT_EQ(storage[7], 'g');
+  EXPECT_EQ(storage[8], 's');
 }
 
 TEST(UdpSocket, AWaitThatRunsOutIsATimeout) {

@@ -1,72 +1,16 @@
-// SipHash-1-3 with a streaming feed, and the family of id makers built on it.
+// The id makers: the zero-key SipHash-1-3 of zk_base fed value by value.
 #include "zk/ui/widget_id.h"
 
-#include <bit>
+#include "zk/base/siphash.h"
 
 namespace zk::ui {
 
-namespace {
-
-struct SipState {
-  std::uint64_t v0, v1, v2, v3;
-};
-
-inline void sip_round(SipState& s) {
-  s.v0 += s.v1;
-  s.v1 = std::rotl(s.v1, 13);
-  s.v1 ^= s.v0;
-  s.v0 = std::rotl(s.v0, 32);
-  s.v2 += s.v3;
-  s.v3 = std::rotl(s.v3, 16);
-  s.v3 ^= s.v2;
-  s.v0 += s.v3;
-  s.v3 = std::rotl(s.v3, 21);
-  s.v3 ^= s.v0;
-  s.v2 += s.v1;
-  s.v1 = std::rotl(s.v1, 17);
-  s.v1 ^= s.v2;
-  s.v2 = std::rotl(s.v2, 32);
-}
-
-// One compression round per message word: SipHash-1-3.
-inline void sip_compress(SipState& s, std::uint64_t word) {
-  s.v3 ^= word;
-  sip_round(s);
-  s.v0 ^= word;
-}
-
-inline std::uint64_t sip_finish(SipState s, std::uint64_t tail, std::uint64_t length) {
-  const std::uint64_t last = tail | (length & 0xFF) << 56;
-  sip_compress(s, last);
-  s.v2 ^= 0xFF;
-  sip_round(s);
-  sip_round(s);
-  sip_round(s);
-  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
-}
-
-}  // namespace
-
 std::uint64_t siphash13(const std::uint8_t* data, std::size_t size) {
-  SipState s{0x736f6d6570736575ULL, 0x646f72616e646f6dULL, 0x6c7967656e657261ULL, 0x7465646279746573ULL};
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t word = 0;
-    for (std::size_t b = 0; b < 8; ++b) word |= static_cast<std::uint64_t>(data[i + b]) << (8 * b);
-    sip_compress(s, word);
-  }
-  std::uint64_t tail = 0;
-  for (std::size_t b = 0; i + b < size; ++b) tail |= static_cast<std::uint64_t>(data[i + b]) << (8 * b);
-  return sip_finish(s, tail, size);
+  return base::siphash13(base::SipKey{}, base::Bytes(data, size));
 }
 
 void IdHasher::compress(std::uint64_t word) {
-  SipState s{v0_, v1_, v2_, v3_};
-  sip_compress(s, word);
-  v0_ = s.v0;
-  v1_ = s.v1;
-  v2_ = s.v2;
-  v3_ = s.v3;
+  base::sip_compress(state_, word);
 }
 
 IdHasher& IdHasher::bytes(const std::uint8_t* data, std::size_t size) {
@@ -123,7 +67,7 @@ IdHasher& IdHasher::optional_u64(std::optional<std::uint64_t> value) {
 }
 
 WidgetId IdHasher::finish() const {
-  return widget_id_from_hash(sip_finish(SipState{v0_, v1_, v2_, v3_}, tail_, length_));
+  return widget_id_from_hash(base::sip_finish(state_, tail_, length_));
 }
 
 WidgetId widget_id_from_key(std::string_view key) {
@@ -161,10 +105,10 @@ WidgetId widget_id_from_key_u16(std::string_view key, std::uint16_t value) {
 }
 WidgetId widget_id_with_index(WidgetId parent, std::uint64_t index) {
   // The two words of `IdHasher().id(parent).u64(index)`, fed straight to the rounds.
-  SipState s{0x736f6d6570736575ULL, 0x646f72616e646f6dULL, 0x6c7967656e657261ULL, 0x7465646279746573ULL};
-  sip_compress(s, parent.value);
-  sip_compress(s, index);
-  return widget_id_from_hash(sip_finish(s, 0, 16));
+  base::SipState s;
+  base::sip_compress(s, parent.value);
+  base::sip_compress(s, index);
+  return widget_id_from_hash(base::sip_finish(s, 0, 16));
 }
 WidgetId widget_id_with_key(WidgetId parent, std::string_view key) {
   return IdHasher().id(parent).key(key).finish();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -111,6 +112,12 @@ class UdpSocket {
   // Receives one datagram into `buffer` (a longer one is cut). A wait that ran out is a
   // `timed_out` error.
   [[nodiscard]] std::expected<Datagram, SocketError> receive_from(base::MutableBytes buffer);
+  // Receives, without waiting, up to `out.size()` datagrams already waiting: datagram i goes into
+  // `storage` at i * `datagram_bytes` (a longer one is cut) and is described by `out[i]`. The number
+  // received; a `would_block` error when none was waiting. One system call for the whole batch.
+  [[nodiscard]] std::expected<std::size_t, SocketError> receive_waiting(base::MutableBytes storage,
+                                                                        std::size_t datagram_bytes,
+                                                                        std::span<Datagram> out);
 
   void close() noexcept;
 

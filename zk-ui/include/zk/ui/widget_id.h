@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "zk/base/siphash.h"
+
 namespace zk::ui {
 
 struct WidgetId {
@@ -46,10 +48,8 @@ class IdHasher {
  private:
   void compress(std::uint64_t word);
 
-  std::uint64_t v0_ = 0x736f6d6570736575ULL;
-  std::uint64_t v1_ = 0x646f72616e646f6dULL;
-  std::uint64_t v2_ = 0x6c7967656e657261ULL;
-  std::uint64_t v3_ = 0x7465646279746573ULL;
+  // The zero key's starting state.
+  base::SipState state_;
   std::uint64_t tail_ = 0;
   std::uint64_t length_ = 0;
 };

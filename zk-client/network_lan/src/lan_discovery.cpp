@@ -1,0 +1,381 @@
+// The datagram readers check what is known before anything is taken: the size, the magic, the
+// version, the declared name length against the actual one, and the text. The tables never grow
+// past 64 rows and a poll never handles more than its bound of datagrams.
+#include "zk/network_lan/lan_discovery.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zk/base/debug_text.h"
+#include "zk/base/decimal_seed.h"
+#include "zk/base/secure_random.h"
+#include "zk/base/siphash.h"
+#include "zk/base/utf8.h"
+
+namespace zk::network_lan {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kLanMagic = {'Z', 'K', 'L', 'N'};
+constexpr std::array<std::uint8_t, 4> kBeaconMagic = {'Z', 'K', 'L', 'P'};
+constexpr std::uint8_t kFormatVersion = 1;
+constexpr std::uint8_t kQueryKind = 0;
+constexpr std::uint8_t kPresenceKind = 1;
+constexpr std::uint8_t kOpenFlag = 1;
+constexpr std::uint8_t kProtectedFlag = 2;
+
+void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+std::uint64_t get_u64(base::Bytes bytes, std::size_t at) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= std::uint64_t{bytes[at + static_cast<std::size_t>(i)]} << (8 * i);
+  return v;
+}
+
+bool has_magic(base::Bytes bytes, const std::array<std::uint8_t, 4>& magic) {
+  return bytes.size() >= 4 && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+// Two ids compared as two words: the table lookups of a full poll compare thousands of them.
+bool same_id(const LanInstanceId& a, const LanInstanceId& b) noexcept {
+  std::uint64_t wa[2];
+  std::uint64_t wb[2];
+  std::memcpy(wa, a.data(), sizeof wa);
+  std::memcpy(wb, b.data(), sizeof wb);
+  return ((wa[0] ^ wb[0]) | (wa[1] ^ wb[1])) == 0;
+}
+
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+bool blank(std::string_view text) {
+  return base::trim_unicode_white_space(text).empty();
+}
+
+std::string_view as_text(base::Bytes bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+base::Bytes as_bytes(const std::vector<std::uint8_t>& bytes) {
+  return base::Bytes(bytes.data(), bytes.size());
+}
+
+std::string failure_text(const platform::SocketAddress& address, const std::string& system_text) {
+  return platform::socket_address_text(address) + ": " + system_text;
+}
+
+std::optional<std::string> send_to_all(platform::UdpSocket& socket,
+                                       std::span<const platform::SocketAddress> targets, base::Bytes bytes) {
+  std::optional<std::string> last;
+  for (const platform::SocketAddress& target : targets) {
+    if (const auto sent = socket.send_to(target, bytes); !sent)
+      last = failure_text(target, sent.error().text);
+  }
+  return last;
+}
+
+std::expected<platform::UdpSocket, std::string> open_socket(const platform::SocketAddress& bind) {
+  auto socket = platform::UdpSocket::bind(bind);
+  if (!socket) return std::unexpected(failure_text(bind, socket.error().text));
+  if (auto set = socket->set_non_blocking(true); !set)
+    return std::unexpected(failure_text(bind, set.error().text));
+  if (auto set = socket->set_broadcast(true); !set)
+    return std::unexpected(failure_text(bind, set.error().text));
+  return std::move(*socket);
+}
+
+// The presence name: control characters removed, then whole characters removed from the end while
+// the text is longer than 48 bytes.
+std::string presence_name(std::string_view name) {
+  std::string out;
+  std::vector<std::size_t> starts;
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    const char32_t c = base::next_utf8(name, pos);
+    if (is_control(c)) continue;
+    starts.push_back(out.size());
+    base::append_utf8(out, c);
+  }
+  while (out.size() > kLanNameLimit && !starts.empty()) {
+    out.resize(starts.back());
+    starts.pop_back();
+  }
+  return out;
+}
+
+// Hands each datagram waiting on `socket` to `take`, at most `limit` of them, cut to the receive
+// buffer's size; the system is asked for them in batches. A receive error other than an empty
+// queue counts as one datagram.
+template <class Take>
+void receive_bounded(platform::UdpSocket& socket, std::size_t limit, Take take) {
+  std::array<std::uint8_t, kLanPollLimit * kLanReceiveBuffer> storage;
+  std::array<platform::Datagram, kLanPollLimit> datagrams{};
+  std::size_t handled = 0;
+  while (handled < limit) {
+    const std::size_t asked = std::min(limit - handled, kLanPollLimit);
+    const auto got = socket.receive_waiting(storage, kLanReceiveBuffer, std::span(datagrams).first(asked));
+    if (!got) {
+      if (got.error().would_block()) return;
+      ++handled;
+      continue;
+    }
+    for (std::size_t i = 0; i < *got; ++i)
+      take(base::Bytes(storage.data() + i * kLanReceiveBuffer, datagrams[i].size), datagrams[i].from);
+    handled += *got;
+    // A short batch emptied the queue.
+    if (*got < asked) return;
+  }
+}
+
+}  // namespace
+
+std::uint64_t time_seeded_random_u64() {
+  thread_local base::SipKey key = [] {
+    std::array<std::uint8_t, 16> bytes{};
+    // A failed draw leaves the key zero; the clock and the counter still make every input new.
+    (void)base::secure_random_bytes(bytes);
+    base::SipKey drawn;
+    for (int i = 0; i < 8; ++i) {
+      drawn.k0 |= std::uint64_t{bytes[static_cast<std::size_t>(i)]} << (8 * i);
+      drawn.k1 |= std::uint64_t{bytes[static_cast<std::size_t>(8 + i)]} << (8 * i);
+    }
+    return drawn;
+  }();
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
+  const unsigned __int128 time = nanos > 0 ? static_cast<unsigned __int128>(nanos) : 0;
+  std::array<std::uint8_t, 24> input{};
+  for (std::size_t i = 0; i < 16; ++i) input[i] = static_cast<std::uint8_t>(time >> (8 * i));
+  const std::uint64_t value = base::siphash13(key, input);
+  ++key.k0;
+  return value;
+}
+
+LanInstanceId random_instance_id() {
+  LanInstanceId id{};
+  if (base::secure_random_bytes(id)) return id;
+  const std::uint64_t a = time_seeded_random_u64();
+  const std::uint64_t b = time_seeded_random_u64();
+  for (std::size_t i = 0; i < 8; ++i) {
+    id[i] = static_cast<std::uint8_t>(a >> (8 * i));
+    id[8 + i] = static_cast<std::uint8_t>(b >> (8 * i));
+  }
+  return id;
+}
+
+std::vector<std::uint8_t> write_lan_query(std::uint16_t protocol_version, std::uint64_t nonce) {
+  std::vector<std::uint8_t> out(kLanMagic.begin(), kLanMagic.end());
+  out.push_back(kFormatVersion);
+  out.push_back(kQueryKind);
+  put_u16(out, protocol_version);
+  put_u64(out, nonce);
+  return out;
+}
+
+std::vector<std::uint8_t> write_lan_presence(std::uint16_t protocol_version, std::uint64_t nonce,
+                                             const LanInstanceId& instance_id,
+                                             const LanPresenceFields& fields) {
+  std::vector<std::uint8_t> out(kLanMagic.begin(), kLanMagic.end());
+  out.reserve(kLanPresenceLimit);
+  out.push_back(kFormatVersion);
+  out.push_back(kPresenceKind);
+  put_u16(out, protocol_version);
+  put_u64(out, nonce);
+  out.insert(out.end(), instance_id.begin(), instance_id.end());
+  put_u16(out, fields.game_port);
+  put_u32(out, fields.rules_revision);
+  out.push_back(fields.players);
+  out.push_back(fields.capacity);
+  out.push_back(
+      static_cast<std::uint8_t>((fields.open ? kOpenFlag : 0) | (fields.is_protected ? kProtectedFlag : 0)));
+  const std::string name = presence_name(fields.name);
+  out.push_back(static_cast<std::uint8_t>(name.size()));
+  out.insert(out.end(), name.begin(), name.end());
+  return out;
+}
+
+std::optional<std::uint64_t> read_lan_query(base::Bytes datagram) {
+  if (datagram.size() < kLanQueryBytes || !has_magic(datagram, kLanMagic) || datagram[4] != kFormatVersion ||
+      datagram[5] != kQueryKind)
+    return std::nullopt;
+  return get_u64(datagram, 8);
+}
+
+std::optional<LanPresence> read_lan_presence(base::Bytes datagram) {
+  if (datagram.size() < kLanQueryBytes || !has_magic(datagram, kLanMagic) || datagram[4] != kFormatVersion)
+    return std::nullopt;
+  if (datagram.size() < kLanPresenceFixedBytes || datagram[5] != kPresenceKind) return std::nullopt;
+  const std::uint8_t flags = datagram[40];
+  if (flags > (kOpenFlag | kProtectedFlag)) return std::nullopt;
+  if (datagram[41] != datagram.size() - kLanPresenceFixedBytes || datagram.size() > kLanPresenceLimit)
+    return std::nullopt;
+  LanPresence presence;
+  presence.fields.game_port = base::read_u16_le(datagram, 32);
+  if (presence.fields.game_port == 0) return std::nullopt;
+  const base::Bytes name = datagram.subspan(kLanPresenceFixedBytes);
+  if (!base::is_utf8(name)) return std::nullopt;
+  presence.protocol_version = base::read_u16_le(datagram, 6);
+  presence.nonce = get_u64(datagram, 8);
+  std::copy_n(datagram.begin() + 16, 16, presence.instance_id.begin());
+  presence.fields.rules_revision = base::read_u32_le(datagram, 34);
+  presence.fields.players = datagram[38];
+  presence.fields.capacity = datagram[39];
+  presence.fields.open = (flags & kOpenFlag) != 0;
+  presence.fields.is_protected = (flags & kProtectedFlag) != 0;
+  presence.fields.name = std::string(as_text(name));
+  return presence;
+}
+
+std::expected<LanSearch, std::string> open_lan_search(const platform::IpAddress& local,
+                                                      std::uint16_t protocol_version) {
+  auto socket = open_socket(platform::SocketAddress{local, 0});
+  if (!socket) return std::unexpected(std::move(socket.error()));
+  LanSearch search;
+  search.socket = std::move(*socket);
+  search.nonce = time_seeded_random_u64();
+  search.protocol_version = protocol_version;
+  return search;
+}
+
+std::optional<std::string> send_lan_query(LanSearch& search, std::span<const platform::SocketAddress> targets,
+                                          LanInstant now) {
+  search.nonce = time_seeded_random_u64();
+  search.last_query = now;
+  const std::vector<std::uint8_t> query = write_lan_query(search.protocol_version, search.nonce);
+  return send_to_all(search.socket, targets, as_bytes(query));
+}
+
+bool poll_lan_presence(LanSearch& search, LanInstant now) {
+  bool changed = false;
+  receive_bounded(
+      search.socket, kLanPollLimit, [&](base::Bytes datagram, const platform::SocketAddress& from) {
+        const std::optional<LanPresence> presence = read_lan_presence(datagram);
+        if (!presence || presence->nonce != search.nonce) return;
+        LanGame game;
+        game.name = blank(presence->fields.name) ? std::string(kLanDefaultGameName) : presence->fields.name;
+        game.game_port = presence->fields.game_port;
+        game.rules_revision = presence->fields.rules_revision;
+        game.players = presence->fields.players;
+        game.capacity = presence->fields.capacity;
+        game.open = presence->fields.open;
+        game.is_protected = presence->fields.is_protected;
+        game.protocol_version = presence->protocol_version;
+        game.sender = from;
+        game.instance_id = presence->instance_id;
+        game.last_heard = now;
+        const auto row = std::find_if(search.games.begin(), search.games.end(), [&](const LanGame& g) {
+          return same_id(g.instance_id, game.instance_id);
+        });
+        if (row != search.games.end()) {
+          const bool same = row->name == game.name && row->game_port == game.game_port &&
+                            row->rules_revision == game.rules_revision && row->players == game.players &&
+                            row->capacity == game.capacity && row->open == game.open &&
+                            row->is_protected == game.is_protected && row->sender == game.sender &&
+                            row->protocol_version == game.protocol_version;
+          changed = changed || !same;
+          *row = std::move(game);
+        } else if (search.games.size() < kLanTableLimit) {
+          search.games.push_back(std::move(game));
+          changed = true;
+        }
+      });
+  const std::size_t before = search.games.size();
+  std::erase_if(search.games, [&](const LanGame& g) { return now - g.last_heard >= kLanForgetAfter; });
+  return changed || search.games.size() != before;
+}
+
+std::size_t answer_lan_queries(platform::UdpSocket& socket, const LanInstanceId& instance_id,
+                               const LanPresenceFields& fields) {
+  std::size_t answered = 0;
+  receive_bounded(socket, kLanAnswerLimit, [&](base::Bytes datagram, const platform::SocketAddress& from) {
+    const std::optional<std::uint64_t> nonce = read_lan_query(datagram);
+    if (!nonce) return;
+    const std::vector<std::uint8_t> presence =
+        write_lan_presence(kLanProtocolVersion, *nonce, instance_id, fields);
+    (void)socket.send_to(from, as_bytes(presence));
+    ++answered;
+  });
+  return answered;
+}
+
+std::expected<PlayerBeacons, std::string> open_player_beacons(const platform::SocketAddress& bind) {
+  auto socket = open_socket(bind);
+  if (!socket) return std::unexpected(std::move(socket.error()));
+  PlayerBeacons beacons;
+  beacons.socket = std::move(*socket);
+  beacons.own_id = random_instance_id();
+  return beacons;
+}
+
+std::optional<std::vector<std::uint8_t>> write_player_beacon(const LanInstanceId& player_id,
+                                                             std::string_view name) {
+  const std::string_view trimmed = base::trim_unicode_white_space(name);
+  if (trimmed.empty() || trimmed.size() > kLanNameLimit || !base::is_utf8(trimmed)) return std::nullopt;
+  std::size_t pos = 0;
+  while (pos < trimmed.size()) {
+    if (is_control(base::next_utf8(trimmed, pos))) return std::nullopt;
+  }
+  std::vector<std::uint8_t> out(kBeaconMagic.begin(), kBeaconMagic.end());
+  out.push_back(kFormatVersion);
+  out.insert(out.end(), player_id.begin(), player_id.end());
+  out.push_back(static_cast<std::uint8_t>(trimmed.size()));
+  out.insert(out.end(), trimmed.begin(), trimmed.end());
+  return out;
+}
+
+std::optional<PlayerBeacon> read_player_beacon(base::Bytes datagram) {
+  if (datagram.size() < kPlayerBeaconFixedBytes || !has_magic(datagram, kBeaconMagic) ||
+      datagram[4] != kFormatVersion || datagram[21] != datagram.size() - kPlayerBeaconFixedBytes)
+    return std::nullopt;
+  const base::Bytes name = datagram.subspan(kPlayerBeaconFixedBytes);
+  if (!base::is_utf8(name)) return std::nullopt;
+  PlayerBeacon beacon;
+  std::copy_n(datagram.begin() + 5, 16, beacon.player_id.begin());
+  if (!write_player_beacon(beacon.player_id, as_text(name))) return std::nullopt;
+  beacon.name = std::string(as_text(name));
+  return beacon;
+}
+
+std::optional<std::string> send_player_beacon(PlayerBeacons& beacons, std::string_view player_name,
+                                              std::span<const platform::SocketAddress> targets,
+                                              LanInstant now) {
+  beacons.last_beacon = now;
+  const auto beacon = write_player_beacon(beacons.own_id, player_name);
+  if (!beacon) return std::nullopt;
+  return send_to_all(beacons.socket, targets, as_bytes(*beacon));
+}
+
+std::vector<BeaconEvent> poll_player_beacons(PlayerBeacons& beacons, LanInstant now) {
+  std::vector<BeaconEvent> events;
+  receive_bounded(beacons.socket, kLanPollLimit, [&](base::Bytes datagram, const platform::SocketAddress&) {
+    std::optional<PlayerBeacon> beacon = read_player_beacon(datagram);
+    if (!beacon || same_id(beacon->player_id, beacons.own_id)) return;
+    const auto row = std::find_if(beacons.players.begin(), beacons.players.end(), [&](const BeaconPlayer& p) {
+      return same_id(p.player_id, beacon->player_id);
+    });
+    if (row != beacons.players.end()) {
+      row->name = std::move(beacon->name);
+      row->last_heard = now;
+    } else if (beacons.players.size() < kLanTableLimit) {
+      events.push_back(BeaconEvent{BeaconEvent::Kind::Joined, beacon->name});
+      beacons.players.push_back(BeaconPlayer{beacon->player_id, std::move(beacon->name), now});
+    }
+  });
+  std::erase_if(beacons.players, [&](const BeaconPlayer& p) {
+    if (now - p.last_heard < kLanForgetAfter) return false;
+    events.push_back(BeaconEvent{BeaconEvent::Kind::Left, p.name});
+    return true;
+  });
+  return events;
+}
+
+}  // namespace zk::network_lan
