@@ -102,6 +102,15 @@ class SchemeEditorResults : public ::testing::Test {
     storage::save_current_scheme(desk, SchemeKind::Options, false);
     desktop().sync_scheme_request();
   }
+  // The supplied weapon file "Weapons/Cup.wep" read by the data worker, as the pump receives it.
+  void pump_weapons_file(const std::vector<std::uint8_t>& weapons) {
+    auto scheme = formats::copy_weapon_scheme(base::Bytes(weapons));
+    ASSERT_TRUE(scheme.has_value());
+    pump(data_source::WeaponsFileRead{
+        .name = "Weapons/Cup.wep",
+        .byte_count = weapons.size(),
+        .scheme = std::make_shared<const formats::WeaponScheme>(std::move(*scheme))});
+  }
   void open_setup_option_editor() {
     ASSERT_TRUE(shell::open_resource_editor(desktop().shell(), app::EditorKind::Options));
     ASSERT_EQ(desktop().page(), shell::ShellPage::SetupEditor);
@@ -137,12 +146,7 @@ TEST_F(SchemeEditorResults, SuppliedFilesOnTheEditorPagesGoIntoItsDocuments) {
   // The weapon sub-page takes a weapon file as a new weapon document.
   desktop().shell().sub_page = 2;
   const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
-  auto scheme = formats::copy_weapon_scheme(base::Bytes(weapons));
-  ASSERT_TRUE(scheme.has_value());
-  pump(data_source::WeaponsFileRead{
-      .name = "Weapons/Cup.wep",
-      .byte_count = weapons.size(),
-      .scheme = std::make_shared<const formats::WeaponScheme>(std::move(*scheme))});
+  pump_weapons_file(weapons);
   ASSERT_NE(desktop().scheme_documents().weapons, nullptr) << status();
   EXPECT_TRUE(
       std::equal(weapons.begin(), weapons.end(), desktop().scheme_documents().weapons->working.begin()));
@@ -172,12 +176,7 @@ TEST_F(SchemeEditorResults, FinishingFromTheSetupEditorAppliesTheEditedSchemesTo
   ASSERT_TRUE(shell::open_resource_editor(desktop().shell(), app::EditorKind::Weapons));
   ASSERT_EQ(desktop().page(), shell::ShellPage::SetupEditor);
   const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
-  auto scheme = formats::copy_weapon_scheme(base::Bytes(weapons));
-  ASSERT_TRUE(scheme.has_value());
-  pump(data_source::WeaponsFileRead{
-      .name = "Weapons/Cup.wep",
-      .byte_count = weapons.size(),
-      .scheme = std::make_shared<const formats::WeaponScheme>(std::move(*scheme))});
+  pump_weapons_file(weapons);
   ASSERT_NE(desktop().scheme_documents().weapons, nullptr) << status();
   {
     storage::SchemeStorageDesk desk = desktop().scheme_storage_desk();

@@ -165,6 +165,23 @@ TEST_F(SetupRowTest, TheEditorTabsOpenTheEditorsOnTheSetupsOwnSchemes) {
       << "the option editor starts from the setup's scheme";
 }
 
+
+// The desktop's original-style root frame over a local match flow with the desktop's hotseat
+// settings, drawn by a harness at 1000 × 600.
+std::shared_ptr<hotseat::LocalMatchFlow> flow_with_settings(const hotseat::test::HotseatDesktop& d) {
+  auto flow = desktop_local_match_flow(std::nullopt);
+  flow->state().settings = d.hotseat.settings;
+  return flow;
+}
+struct RootRig {
+  explicit RootRig(hotseat::test::HotseatDesktop& d)
+      : flow(flow_with_settings(d)),
+        root(RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow}),
+        harness([this, &d](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); }, ui::Vec2{1000.0F, 600.0F}) {}
+  std::shared_ptr<hotseat::LocalMatchFlow> flow;
+  OriginalRootFrame root;
+  ui_testkit::UiHarness harness;
+};
 TEST(SetupRowRestoration, TheFirstSetupFrameRestoresTheStoredBattleSetup) {
   hotseat::test::HotseatDesktop d;
   battle_setup::BattleSetup stored;
@@ -174,12 +191,9 @@ TEST(SetupRowRestoration, TheFirstSetupFrameRestoresTheStoredBattleSetup) {
   stored.wins = 5;
   d.desktop->last_battle_setup().remembered = stored;
   const std::optional<std::vector<std::uint8_t>> options_before = d.desktop->shell().options_file;
-  auto flow = desktop_local_match_flow(std::nullopt);
-  flow->state().settings = d.hotseat.settings;
-  OriginalRootFrame root(
-      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
-  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
-                                ui::Vec2{1000.0F, 600.0F});
+  RootRig rig(d);
+  auto& flow = rig.flow;
+  auto& harness = rig.harness;
   harness.frame();
   const shell::ShellState& shell = d.desktop->shell();
   EXPECT_EQ(setup_selectors::scheme_choice_label(d.desktop->setup_schemes().option_record,
@@ -204,12 +218,9 @@ TEST(SetupRowRestoration, AfterTheRestorationAChangedSetupIsStoredAndTheStoredTe
   stored.tumbets_per_team = {3, 3, 0, 0, 0, 0};
   stored.wins = 5;
   d.desktop->last_battle_setup().remembered = stored;
-  auto flow = desktop_local_match_flow(std::nullopt);
-  flow->state().settings = d.hotseat.settings;
-  OriginalRootFrame root(
-      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
-  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
-                                ui::Vec2{1000.0F, 600.0F});
+  RootRig rig(d);
+  auto& flow = rig.flow;
+  auto& harness = rig.harness;
   harness.frame();
   const auto read_stored = [&] {
     auto bytes = settings_file::read_record_file(*d.desktop->last_battle_setup().storage);
@@ -247,12 +258,8 @@ TEST(SetupRowRestoration, TheStoredTeamsAreTheWorkingLibraryIdentitiesOfTheChose
   ASSERT_EQ(d.desktop->shell().pool_slots, (shell::PoolSlots{0, 1, -1, -1, -1, -1}));
   std::vector<team_library::LibraryTeam>& teams = d.desktop->team_editor().library_state.current.teams;
   teams = {{8, pool_record(1)}, {7, pool_record(0)}};
-  auto flow = desktop_local_match_flow(std::nullopt);
-  flow->state().settings = d.hotseat.settings;
-  OriginalRootFrame root(
-      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
-  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
-                                ui::Vec2{1000.0F, 600.0F});
+  RootRig rig(d);
+  auto& harness = rig.harness;
   const std::string path = d.desktop->last_battle_setup().storage->path();
   const auto stored_teams = [&] {
     auto bytes = settings_file::read_record_file(*d.desktop->last_battle_setup().storage);
@@ -304,12 +311,9 @@ TEST(SetupRowRestoration, ASetupThatCannotBeStoredIsKeptForTheRunAndStoredWithTh
   std::filesystem::create_directories(d.user_folder());
   d.desktop->last_battle_setup().storage =
       settings_file::RecordStorage{d.user_folder(), settings_file::kBattleSetupRecord};
-  auto flow = desktop_local_match_flow(std::nullopt);
-  flow->state().settings = d.hotseat.settings;
-  OriginalRootFrame root(
-      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
-  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
-                                ui::Vec2{1000.0F, 600.0F});
+  RootRig rig(d);
+  auto& flow = rig.flow;
+  auto& harness = rig.harness;
   harness.frame();
   // A folder where the record goes keeps every save from replacing it.
   const std::string path = d.desktop->last_battle_setup().storage->path();
@@ -364,12 +368,9 @@ TEST_F(SetupRowTest, TheMissionsOpenWithTheSetupStored) {
 // leaves the setup's own and says why on the status line.
 TEST(SetupRowRestoration, ASchemeAppliedInTheWorkshopIsSelectedIntoTheSetup) {
   hotseat::test::HotseatDesktop d;
-  auto flow = desktop_local_match_flow(std::nullopt);
-  flow->state().settings = d.hotseat.settings;
-  OriginalRootFrame root(
-      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
-  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
-                                ui::Vec2{1000.0F, 600.0F});
+  RootRig rig(d);
+  auto& root = rig.root;
+  auto& harness = rig.harness;
   harness.frame();
   WorkshopSchemeSelections& chosen = root.workshop_selections();
   const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
