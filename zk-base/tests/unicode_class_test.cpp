@@ -16,5 +16,13 @@ TEST(UnicodeClass, PunctuationSymbolsAndBlanksAreNot) {
     EXPECT_FALSE(is_unicode_alphanumeric(c)) << static_cast<unsigned>(c);
 }
 
+// The control characters are the C0 range, DEL and the C1 range; their neighbours are not.
+TEST(UnicodeClass, ControlCharactersAreC0DelAndC1) {
+  for (const char32_t code : {U'\0', U'\t', U'\x1F', U'\x7F', U'\x80', U'\x9F'})
+    EXPECT_TRUE(is_control_character(code)) << static_cast<unsigned>(code);
+  for (const char32_t code : {U' ', U'~', U'\xA0', U'\xE9', U'\x2028'})
+    EXPECT_FALSE(is_control_character(code)) << static_cast<unsigned>(code);
+}
+
 }  // namespace
 }  // namespace zk::base

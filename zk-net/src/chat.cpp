@@ -8,6 +8,7 @@
 
 #include "zk/base/debug_text.h"
 #include "zk/base/decimal_seed.h"
+#include "zk/base/unicode_class.h"
 #include "zk/base/utf8.h"
 
 namespace zk::net {
@@ -135,7 +136,7 @@ std::string without_control_characters(std::string_view text, std::size_t limit)
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     const char32_t code = base::next_utf8(text, at);
-    if (is_control_character(code)) continue;
+    if (base::is_control_character(code)) continue;
     std::string encoded;
     base::append_utf8(encoded, code);
     if (out.size() + encoded.size() > limit) break;

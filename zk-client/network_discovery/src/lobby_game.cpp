@@ -6,6 +6,8 @@
 
 #include "zk/base/debug_text.h"
 #include "zk/base/decimal_seed.h"
+#include "zk/base/unicode_class.h"
+#include "zk/base/utf8.h"
 
 namespace zk::network_discovery {
 
@@ -74,7 +76,7 @@ std::string clean_listing_text(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size() && kept < kListingTextLimit) {
     const char32_t c = base::next_utf8(text, pos);
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
+    if (base::is_control_character(c)) continue;
     base::append_utf8(out, c);
     ++kept;
   }

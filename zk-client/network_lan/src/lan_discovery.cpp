@@ -10,6 +10,7 @@
 #include "zk/base/decimal_seed.h"
 #include "zk/base/secure_random.h"
 #include "zk/base/siphash.h"
+#include "zk/base/unicode_class.h"
 #include "zk/base/utf8.h"
 
 namespace zk::network_lan {
@@ -51,10 +52,6 @@ bool same_id(const LanInstanceId& a, const LanInstanceId& b) noexcept {
   std::memcpy(wa, a.data(), sizeof wa);
   std::memcpy(wb, b.data(), sizeof wb);
   return ((wa[0] ^ wb[0]) | (wa[1] ^ wb[1])) == 0;
-}
-
-bool is_control(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
 bool blank(std::string_view text) {
@@ -101,7 +98,7 @@ std::string presence_name(std::string_view name) {
   std::size_t pos = 0;
   while (pos < name.size()) {
     const char32_t c = base::next_utf8(name, pos);
-    if (is_control(c)) continue;
+    if (base::is_control_character(c)) continue;
     starts.push_back(out.size());
     base::append_utf8(out, c);
   }
@@ -322,7 +319,7 @@ std::optional<std::vector<std::uint8_t>> write_player_beacon(const LanInstanceId
   if (trimmed.empty() || trimmed.size() > kLanNameLimit || !base::is_utf8(trimmed)) return std::nullopt;
   std::size_t pos = 0;
   while (pos < trimmed.size()) {
-    if (is_control(base::next_utf8(trimmed, pos))) return std::nullopt;
+    if (base::is_control_character(base::next_utf8(trimmed, pos))) return std::nullopt;
   }
   std::vector<std::uint8_t> out(kBeaconMagic.begin(), kBeaconMagic.end());
   out.push_back(kFormatVersion);

@@ -8,4 +8,9 @@ namespace zk::base {
 // letters and digits of every script also signs such as ² or ½).
 [[nodiscard]] bool is_unicode_alphanumeric(char32_t character) noexcept;
 
+// A control character of the texts that peers and services exchange: below 32, or 127 to 159.
+[[nodiscard]] constexpr bool is_control_character(char32_t code) noexcept {
+  return code < 32 || (code >= 127 && code <= 159);
+}
+
 }  // namespace zk::base

@@ -303,9 +303,5 @@ void write_rules_identity(base::ByteWriter& out, const RulesIdentity& rules);
 [[nodiscard]] bool is_chat_text(std::string_view text) noexcept;
 // Whether a text holds a code point below 32 or from 127 to 159; the text must be UTF-8.
 [[nodiscard]] bool has_control_character(std::string_view text) noexcept;
-// Whether one code point is such a control character.
-[[nodiscard]] constexpr bool is_control_character(char32_t code) noexcept {
-  return code < 32 || (code >= 127 && code <= 159);
-}
 
 }  // namespace zk::net
