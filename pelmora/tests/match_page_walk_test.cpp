@@ -156,7 +156,8 @@ class MatchPageWalk : public ::testing::Test {
     key(Key::Enter);
     frames(2);
   }
-  // With the classic menus: the home page's Play, its supplied schemes, two teams and Start match.
+  // With the classic menus: the home page's Play, its supplied schemes and Start match with the two
+  // teams the setup chose.
   void start_classic(std::string_view controls) {
     to_home(controls);
     if (HasFatalFailure()) return;
@@ -176,8 +177,7 @@ class MatchPageWalk : public ::testing::Test {
       settle();
       if (HasFatalFailure()) return;
     }
-    click(harness_.find_node(Role::ListBoxOption, "Add team Red Rockets"));
-    click(harness_.find_node(Role::ListBoxOption, "Add team Blue Moons"));
+    // The setup's team driver gave the empty setup the user's two human teams.
     ASSERT_EQ(desktop_->shell().app->setup_draft().teams.size(), 2U);
     click(harness_.find_node(Role::Button, "Start match"));
     frames(2);

@@ -112,23 +112,16 @@ TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
   // modern menu is off; with it on, the menu's Play page stands there (its own walk covers it).
   desktop_->set_modern_menu(false);
 
-  // The setup reads the game data's team file on the data job and offers its teams.
+  // The empty setup receives the user's two human teams: with no saved library, the starter teams.
   settle();
   ASSERT_TRUE(desktop_->shell().team_pool.has_value()) << desktop_->data_status();
-  EXPECT_EQ(desktop_->shell().team_pool->record_count(), 3U);
-  EXPECT_EQ(desktop_->data_status(), "Team pool imported. No teams selected automatically.");
-  EXPECT_EQ(desktop_->data().team_pool_caption,
-            "Teams/ZKTEAM.st1 (1236 bytes): 3 stored teams. Choose teams below.");
-  // Teams are chosen by the user, none automatically.
-  EXPECT_TRUE(desktop_->shell().app->setup_draft().teams.empty());
+  EXPECT_EQ(desktop_->shell().team_pool->record_count(), 2U);
+  EXPECT_EQ(desktop_->page_fields().team_library_status, "Two human teams selected. Open Teams to change them.");
+  EXPECT_EQ(desktop_->shell().app->setup_draft().teams.size(), 2U);
 
   // The supplied schemes are listed; each pick is loaded on the data job.
   pick_scheme("Weapon scheme", "Tumbets");
   pick_scheme("Option scheme", "Tumbets");
-
-  ASSERT_TRUE(click(Role::ListBoxOption, "Add team Red Rockets"));
-  ASSERT_TRUE(click(Role::ListBoxOption, "Add team Blue Moons"));
-  EXPECT_EQ(desktop_->shell().app->setup_draft().teams.size(), 2U);
 
   // Start match prepares the match over the game data's landscape and shows it.
   ASSERT_TRUE(click(Role::Button, "Start match")) << desktop_->page_fields().status_line;

@@ -23,7 +23,6 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
-#include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/text_layout.h"
@@ -44,9 +43,6 @@ class StrikeSetupWindowImageTest : public pelmora_pictures::PictureTest {
     if (!surface_ready()) return;
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     game_.add_required_files();
-    std::vector<testkit::TeamRecordContent> teams(4);
-    for (std::size_t t = 0; t < teams.size(); ++t) teams[t].name = "Squad " + std::to_string(t + 1);
-    game_.add_file("Teams/ZKTEAM.st1", testkit::write_team_pool(teams));
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
     desktop_->load_preview_keys(user_.path("pelmora"));
     frontend_root::install_frontend_root(*desktop_);
@@ -61,6 +57,7 @@ class StrikeSetupWindowImageTest : public pelmora_pictures::PictureTest {
     shell::ShellState& shell = desktop_->shell();
     ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+    // The empty setup receives the two starter teams: no user folder holds a library.
     until_jobs_done();
   }
 

@@ -231,9 +231,12 @@ void list_supplied_schemes(shell::DesktopState& desktop, SetupRow::Fields& f) {
 }
 
 // A setup without a team pool reads the game data's team file once per folder, when no other data
-// operation runs; the pump applies the pool with no team selected.
-void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f) {
+// operation runs; the pump applies the pool with no team selected. On the classic setup page the
+// team driver fills an empty setup from the user's library first: the file is read only when the
+// driver has run and left the setup empty (the library holds no two human teams to choose).
+void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f, bool after_team_driver) {
   if (desktop.shell().team_pool || desktop.asset_store() == nullptr || desktop.data_job_running()) return;
+  if (after_team_driver && !desktop.team_editor().setup_teams_ensured) return;
   if (f.team_file_revision == desktop.inspection_generation()) return;
   f.team_file_revision = desktop.inspection_generation();
   data_source::DataSourceState& data = desktop.data();
@@ -499,7 +502,7 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   f.teams.tumbets_per_team = settings.tumbet_counts;
   std::uint8_t victories = settings.victories_required;
   const app::SetupDraft draft = shell.app->setup_draft();
-  request_game_data_teams(desktop, f);
+  request_game_data_teams(desktop, f, true);
 
   setup_selectors::SchemeSelectorDesktop schemes{
       .draft = &draft,
@@ -572,7 +575,7 @@ void SetupRow::remember_battle_setup(shell::DesktopState& desktop, hotseat::Loca
 
 bool SetupRow::enter_play_setup(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
   static_cast<void>(setup_upkeep(desktop, flow, false));
-  request_game_data_teams(desktop, *fields_);
+  request_game_data_teams(desktop, *fields_, false);
   return fields_->restoration.setup_restored;
 }
 

@@ -98,9 +98,6 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
   }
   hotseat::LocalMatchSettings& settings = flow.state().settings;
   shell::ShellPageFields& fields = desktop.page_fields();
-  // The driver runs only while a quick game is asked for: an empty setup's two human teams would
-  // otherwise be chosen before the setup's own read of the game's team file answers.
-  if (fields.quick_setup_preset == shell::kQuickSetupNone) return;
   shell::PoolSlots library_team_indexes = desktop.shell().pool_slots;
   team_ai_games::SetupTeamsDesk teams{
       .pages = pages,

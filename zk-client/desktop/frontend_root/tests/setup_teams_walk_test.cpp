@@ -2,8 +2,10 @@
 // with the program's page services and result handlers: "Quick 1 Player" gives a Setup of the
 // user's first human team and a new easy computer team, whose match starts; and a setup team opened
 // in the team editor before the user's library was read waits for the library load and then opens
-// on the library team that is its record. Both walks are offered to both front ends; the modern
-// menus have neither control (their Play page opens teams in their own Teams screen).
+// on the library team that is its record; an empty classic setup receives the library's two human
+// teams, or, when the library has no pair, the game data's team file. The walks are offered to both
+// front ends; the modern menus have none of these (their Play page opens teams in their own Teams
+// screen, and its battle starts from the teams its user adds).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +30,7 @@
 #include "zk/team_library/team_pool_selection.h"
 #include "zk/team_starters/starter_teams.h"
 #include "zk/testkit/scheme_writer.h"
+#include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -41,6 +44,7 @@ class SetupTeamsWalk : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     d_.folder.folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
+    d_.folder.folder.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(3));
     d_.folder.open();
     std::filesystem::create_directories(d_.user_folder());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
@@ -171,6 +175,46 @@ TEST_P(SetupTeamsWalk, ASetupTeamOpenedBeforeTheLibraryLoadsOpensOnceItHasLoaded
   ASSERT_EQ(teams.library_state.current.teams.size(), 2U);
   ASSERT_TRUE(teams.selected_team.has_value());
   EXPECT_EQ(*teams.selected_team, teams.library_state.current.teams[1].id);
+}
+
+// An empty classic setup receives the user's two human teams, here the fresh folder's starter teams,
+// and the game data's own team file is not read.
+TEST_P(SetupTeamsWalk, AnEmptyClassicSetupReceivesTheTwoHumanTeamsOfTheUsersLibrary) {
+  if (GetParam()) GTEST_SKIP() << "the modern Play page's battle starts from the teams its user adds";
+  shell::ShellState& shell = desktop_->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+  const std::vector<std::string> expected{"Player 1", "Player 2"};
+  ASSERT_TRUE(frames_until([&] { return setup_team_names() == expected && desktop_->data().slot.empty(); }))
+      << report();
+  EXPECT_TRUE(desktop_->team_editor().library_loaded);
+  EXPECT_EQ(desktop_->page_fields().team_library_status, "Two human teams selected. Open Teams to change them.");
+  EXPECT_EQ(desktop_->shell().team_pool->record_count(), 2U);
+  EXPECT_TRUE(desktop_->data().team_pool_caption.empty()) << desktop_->data().team_pool_caption;
+  // The two teams play with the quick games' tumbets.
+  EXPECT_EQ(flow_->state().settings.tumbet_counts[0], team_ai_games::kQuickGameTumbets);
+  EXPECT_EQ(flow_->state().settings.tumbet_counts[1], team_ai_games::kQuickGameTumbets);
+}
+
+// A library without two human teams to pair leaves the setup empty: the setup then reads the game
+// data's team file and offers its teams, none chosen.
+TEST_P(SetupTeamsWalk, ALibraryWithoutTwoHumanTeamsLeavesTheSetupToTheGameDataTeamFile) {
+  if (GetParam()) GTEST_SKIP() << "the modern Play page's battle starts from the teams its user adds";
+  team_editor_storage::TeamEditorState& teams = desktop_->team_editor();
+  team_library::TeamLibrary library = team_starters::build_starter_teams();
+  library.teams.pop_back();
+  teams.library_state.current = library;
+  teams.library_load_requested = true;
+  teams.library_loaded = true;
+  shell::ShellState& shell = desktop_->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+  ASSERT_TRUE(frames_until([&] { return desktop_->shell().team_pool.has_value() && desktop_->data().slot.empty(); }))
+      << report();
+  EXPECT_TRUE(teams.setup_teams_ensured);
+  EXPECT_EQ(desktop_->data().status_line, "Team pool imported. No teams selected automatically.");
+  EXPECT_TRUE(setup_team_names().empty()) << report();
+  EXPECT_FALSE(desktop_->data().team_pool_caption.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(FrontEnds, SetupTeamsWalk, ::testing::Values(false, true),
