@@ -44,6 +44,28 @@ void keep_events(RigMachine& machine) {
   }
 }
 
+// The gameplay inputs of the machine's script due now, when its own team has the turn.
+std::expected<net::EntryBody, std::string> scripted_body(RigMachine& machine,
+                                                         network_session::LockstepMatch& match,
+                                                         const net::SessionConfig& config) {
+  const std::optional<net::ActorRef> actor = match.current_actor();
+  if (machine.script.empty() || !actor || actor->team == 0 || actor->team > config.controllers.size())
+    return {};
+  const net::TeamController& controller = config.controllers[actor->team - 1];
+  if (controller.kind != net::TeamController::Kind::Player ||
+      controller.player != machine.session->local_peer)
+    return {};
+  net::EntryBody body;
+  for (const replay::RecordedInput& input :
+       machine.script.due(actor->team, actor->actor_stamp, match.engine_tick(), net::kMaxEntryActions)) {
+    auto bytes = replay::encode_recorded_input(input);
+    if (!bytes) return std::unexpected(bytes.error().text());
+    body.actions.push_back(net::ActionBytes::of(*bytes));
+  }
+  if (!body.actions.empty()) body.actor = actor;
+  return body;
+}
+
 }  // namespace
 
 SessionRig::SessionRig(MatchFactory factory, RigSettings settings)
@@ -54,9 +76,11 @@ std::expected<std::unique_ptr<SessionRig>, std::string> SessionRig::open(MatchFa
   std::unique_ptr<SessionRig> rig(new SessionRig(std::move(factory), settings));
   std::vector<RigMachine>& machines = rig->machines_;
   machines.push_back(RigMachine{network_transport::make_transport_cell(rig->network_.host())});
+  machines.back().script = ScriptedTurns(settings.scripts);
   for (std::size_t i = 0; i < settings.members + settings.watchers; ++i) {
     RigMachine machine{network_transport::make_transport_cell(rig->network_.join())};
     machine.watcher = i >= settings.members;
+    if (!machine.watcher) machine.script = ScriptedTurns(settings.scripts);
     machines.push_back(std::move(machine));
   }
   // Every joiner is admitted (and the host learns of it) well within a second.
@@ -115,7 +139,9 @@ std::expected<void, std::string> SessionRig::make_entries(RigMachine& machine) {
   const net::SessionState& state = core.records.state;
   const std::uint64_t tick = state.current_tick + state.configuration.input_delay;
   if (machine.last_entry_tick && *machine.last_entry_tick >= tick) return {};
-  auto entry = net::make_entry(state, session.local_peer, tick, {});
+  auto body = scripted_body(machine, *core.match, state.configuration);
+  if (!body) return std::unexpected(std::move(body.error()));
+  auto entry = net::make_entry(state, session.local_peer, tick, std::move(*body));
   if (!entry) return std::unexpected(entry.error().message());
   machine.last_entry_tick = tick;
   if (session.local_peer != net::kHostPeer) {
@@ -130,7 +156,8 @@ std::expected<void, std::string> SessionRig::make_entries(RigMachine& machine) {
 
 std::expected<void, std::string> SessionRig::distribute(RigMachine& machine) {
   network_session::NetworkSession& session = *machine.session;
-  if (session.local_peer != net::kHostPeer || !std::holds_alternative<network_session::Running>(session.stage))
+  if (session.local_peer != net::kHostPeer ||
+      !std::holds_alternative<network_session::Running>(session.stage))
     return {};
   network_session::LockstepCore& core = *network_session::session_core(session);
   const net::SessionState& state = core.records.state;
@@ -153,7 +180,8 @@ std::expected<void, std::string> SessionRig::frame() {
     RigMachine& machine = machines_[i];
     if (machine.gone) continue;
     // A rebuild on the recovery worker is waited for, so that the play does not depend on its speed.
-    if (machine.session->recovery_job.active() && !machine.session->recovery_job.wait(std::chrono::seconds(60)))
+    if (machine.session->recovery_job.active() &&
+        !machine.session->recovery_job.wait(std::chrono::seconds(60)))
       return std::unexpected(on_machine(i, "the rebuild did not finish within 60 s"));
     auto pumped = session_protocol::pump_network_transport(*machine.session, clock_);
     if (!pumped) return std::unexpected(on_machine(i, net::transport_error_text(pumped.error())));

@@ -2,8 +2,10 @@
 // with its own session around its own transport of the in-memory network and its own freshly
 // prepared match. The host offers its configuration to everyone; then every simulated frame (20 ms)
 // runs every machine's receive pump once and lets every participant that has a running match make
-// its entry for the tick it announces next (empty: no gameplay input), the host making the entries of
-// the teams it took over and distributing what is ready, as its match step does. Every applied tick and every other event is kept per machine.
+// its entry for the tick it announces next, the host making the entries of the teams it took over
+// and distributing what is ready, as its match step does. An entry carries the gameplay inputs that
+// the rig's scripts give for the participant's own team's turn, or none without scripts. Every
+// applied tick and every other event is kept per machine.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,7 @@
 #include "zk/network_session/network_session.h"
 #include "zk/network_transport/transport_cell.h"
 #include "zk/platform/clock.h"
+#include "zk/session_testkit/gameplay_script.h"
 
 namespace zk::session_testkit {
 
@@ -31,6 +34,9 @@ struct RigSettings {
   std::uint8_t input_delay = 0;
   std::size_t members = 2;   // besides the host; each plays one team
   std::size_t watchers = 1;  // spectators: no members of the game
+  // The gameplay scripts by team, team 1 first (participant i + 1 plays team i + 1); none: empty
+  // entries only.
+  std::vector<GameplayScript> scripts;
   net::SessionRef session{{0x51, 0x9E, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 1};
 };
 
@@ -40,6 +46,7 @@ struct RigMachine {
   std::vector<network_session::AppliedTick> ticks;    // every `TickApplied`, in order
   std::vector<network_session::SessionEvent> events;  // every other event, in order
   std::optional<std::uint64_t> last_entry_tick;       // participants: the newest tick it made an entry for
+  ScriptedTurns script;                               // participants: the submission of the scripts
   bool watcher = false;
   bool gone = false;  // closed its transport: no longer pumped
 };
