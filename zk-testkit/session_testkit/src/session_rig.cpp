@@ -229,7 +229,7 @@ std::expected<void, std::string> SessionRig::frame() {
     clock_.advance(platform::Duration::from_millis(kRigFrameMillis));
   for (std::size_t i = 0; i < machines_.size(); ++i) {
     RigMachine& machine = machines_[i];
-    if (machine.gone) continue;
+    if (machine.gone || machine.held) continue;
     if (machine.rejoining) {
       if (auto admitted = admit_rejoined(i); !admitted) return admitted;
       if (machine.rejoining) continue;
@@ -245,9 +245,34 @@ std::expected<void, std::string> SessionRig::frame() {
     keep_events(machine);
     if (auto made = make_entries(machine); !made) return std::unexpected(on_machine(i, made.error()));
     if (auto sent = distribute(machine); !sent) return std::unexpected(on_machine(i, sent.error()));
+    if (i == 0)
+      if (auto sent = send_catch_ups(); !sent) return std::unexpected(on_machine(i, sent.error()));
     keep_events(machine);
   }
   return {};
+}
+
+std::expected<void, std::string> SessionRig::send_catch_ups() {
+  for (RigMachine& watcher : machines_) {
+    if (!watcher.awaits_catch_up || !watcher.session) continue;
+    auto sent = network_session::send_catch_up_to_peer(*machines_[0].session, watcher.session->local_peer);
+    // The host has not seen the connection yet: it tries again on the next frame.
+    if (!sent && sent.error().kind == net::NetworkError::Kind::Transport &&
+        sent.error().transport.kind == net::TransportError::Kind::PeerNotConnected)
+      continue;
+    if (!sent) return std::unexpected(net::transport_error_text(sent.error()));
+    watcher.awaits_catch_up = false;
+  }
+  return {};
+}
+
+std::size_t SessionRig::join_watcher() {
+  RigMachine& machine = machines_.emplace_back();
+  machine.cell = network_transport::make_transport_cell(network_.join());
+  machine.watcher = true;
+  machine.rejoining = true;
+  machine.awaits_catch_up = true;
+  return machines_.size() - 1;
 }
 
 void SessionRig::drop(std::size_t machine) {

@@ -59,8 +59,10 @@ struct RigMachine {
   std::optional<std::uint64_t> last_entry_tick;       // participants: the newest tick it made an entry for
   ScriptedTurns script;                               // participants: the submission of the scripts
   bool watcher = false;
-  bool gone = false;       // closed its transport: no longer pumped
-  bool rejoining = false;  // on a new transport that is not yet admitted: no session yet
+  bool gone = false;             // closed its transport: no longer pumped
+  bool rejoining = false;        // on a new transport that is not yet admitted: no session yet
+  bool held = false;             // not pumped for now: what reaches it waits in its transport
+  bool awaits_catch_up = false;  // a watcher that joined the running match: the host owes it its catch-up
 };
 
 inline constexpr std::uint64_t kRigFrameMillis = 20;
@@ -88,6 +90,12 @@ class SessionRig {
   // admitted, a new session waits for the host's catch-up and rebuilds its match from it. Its
   // script goes on where it was.
   void rejoin(std::size_t machine, std::unique_ptr<net::Transport> transport);
+  // A watcher joins the running match on the in-memory network; its machine's index. Once both
+  // sides know of its connection the host sends it the catch-up, as the lobby does for a watcher
+  // admitted into a running match, and the watcher rebuilds its match from it.
+  [[nodiscard]] std::size_t join_watcher();
+  // While held the machine is not pumped, as when its program stalls; what reaches it waits.
+  void hold(std::size_t machine, bool held) { machines_.at(machine).held = held; }
   // Frames until every machine's session is concluded, at most `max_frames`; whether they all are.
   [[nodiscard]] std::expected<bool, std::string> play(std::size_t max_frames);
   // Frames until every machine applied `ticks` ticks, at most `max_frames`; whether they all did.
@@ -105,6 +113,7 @@ class SessionRig {
   [[nodiscard]] bool past_deadline(std::chrono::steady_clock::time_point deadline) const;
   [[nodiscard]] std::expected<void, std::string> make_entries(RigMachine& machine);
   [[nodiscard]] std::expected<void, std::string> distribute(RigMachine& machine);
+  [[nodiscard]] std::expected<void, std::string> send_catch_ups();
 
   MatchFactory factory_;
   RigSettings settings_;
