@@ -9,7 +9,7 @@ namespace {
 
 // The fixture's scripts. Kinds: 0 press and 1 release a control (0 left, 1 right, 2 jump), 7 aim up,
 // 8 aim down, 14 skip the turn, 15 surrender.
-constexpr std::string_view kTeamOne = R"(# Team 1: walks left, jumps and skips; later walks right and skips.
+constexpr std::string_view kTeamOne = R"(# Team 1: walks left, jumps and skips; walks right, aims up and skips; aims down and skips; skips.
 1 20 0 0
 1 80 1 0
 1 90 0 2
@@ -24,7 +24,7 @@ constexpr std::string_view kTeamOne = R"(# Team 1: walks left, jumps and skips; 
 4 40 14 0
 )";
 
-constexpr std::string_view kTeamTwo = R"(# Team 2: walks right and skips, aims and skips, then surrenders.
+constexpr std::string_view kTeamTwo = R"(# Team 2: walks right and skips; aims up and skips; skips; surrenders.
 1 20 0 1
 1 60 1 1
 1 100 14 0
@@ -35,7 +35,7 @@ constexpr std::string_view kTeamTwo = R"(# Team 2: walks right and skips, aims a
 4 30 15 0
 )";
 
-constexpr std::string_view kTeamThree = R"(# Team 3: jumps and skips, walks left and skips, then surrenders.
+constexpr std::string_view kTeamThree = R"(# Team 3: jumps and skips; walks left and skips; skips; surrenders.
 1 30 0 2
 1 35 1 2
 1 110 14 0
