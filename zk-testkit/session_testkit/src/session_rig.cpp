@@ -109,6 +109,9 @@ std::expected<std::unique_ptr<SessionRig>, std::string> SessionRig::open_connect
 // The host's configuration, every machine's session and the configuration on its way.
 std::expected<void, std::string> SessionRig::start() {
   const RigSettings& settings = settings_;
+  // Entries beyond the host's window would be refused and never come again.
+  if (std::uint64_t{settings.input_delay} + settings.entry_lead > net::kEntryWindowTicks)
+    return std::unexpected(std::string("the entry lead reaches beyond the entry window"));
   for (std::size_t i = 0; i < machines_.size(); ++i) {
     RigMachine& machine = machines_[i];
     machine.watcher = i > settings.members;

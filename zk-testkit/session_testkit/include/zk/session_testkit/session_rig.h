@@ -44,7 +44,7 @@ struct RigSettings {
   // entries only.
   std::vector<GameplayScript> scripts;
   // Participants make their entries up to this many ticks beyond the tick they announce next, so
-  // that a slow network keeps a few ticks in flight.
+  // that a slow network keeps a few ticks in flight; with the input delay at most the entry window.
   std::uint8_t entry_lead = 0;
   // Over outside transports: the longest any one play may take.
   std::chrono::milliseconds real_time_limit{60'000};
