@@ -9,7 +9,8 @@ namespace {
 
 // The fixture's scripts. Kinds: 0 press and 1 release a control (0 left, 1 right, 2 jump), 7 aim up,
 // 8 aim down, 14 skip the turn, 15 surrender.
-constexpr std::string_view kTeamOne = R"(# Team 1: walks left, jumps and skips; walks right, aims up and skips; aims down and skips; skips.
+constexpr std::string_view kTeamOne =
+    R"(# Team 1: walks left, jumps and skips; walks right, aims up and skips; aims down and skips; skips.
 1 20 0 0
 1 80 1 0
 1 90 0 2
@@ -24,7 +25,8 @@ constexpr std::string_view kTeamOne = R"(# Team 1: walks left, jumps and skips; 
 4 40 14 0
 )";
 
-constexpr std::string_view kTeamTwo = R"(# Team 2: walks right and skips; aims up and skips; skips; surrenders.
+constexpr std::string_view kTeamTwo =
+    R"(# Team 2: walks right and skips; aims up and skips; skips; surrenders.
 1 20 0 1
 1 60 1 1
 1 100 14 0

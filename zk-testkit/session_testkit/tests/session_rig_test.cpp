@@ -95,7 +95,8 @@ TEST_P(SessionRigPlay, EveryMachineAgreesOnEveryTickToTheEnd) {
 
 TEST(SessionRigLead, EntriesAheadOfTheAnnouncedTickKeepEveryMachineInStep) {
   RigSettings settings;
-  settings.network = net_testkit::SimulatedSettings{8, std::chrono::milliseconds(40), std::chrono::milliseconds(30)};
+  settings.network =
+      net_testkit::SimulatedSettings{8, std::chrono::milliseconds(40), std::chrono::milliseconds(30)};
   settings.input_delay = 1;
   settings.entry_lead = 10;
   auto rig = SessionRig::open([] { return loopback_match(); }, settings);
