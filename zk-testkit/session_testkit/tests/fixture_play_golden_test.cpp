@@ -4,60 +4,17 @@
 // mismatch. Golden: the host's chained digest of the last tick.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "network_start_fixture.h"
 #include <string_view>
-#include "zk/network_session/session_start.h"
-#include "zk/session_testkit/session_rig.h"
+
+#include "fixture_game.h"
 
 namespace zk::session_testkit {
 namespace {
 
+using test::FixtureGame;
+using test::hex_of;
+
 constexpr std::uint64_t kPlayedTicks = 2000;
-
-// The preparation tests' hotseat setup with three teams, one for each participant.
-class ThreeTeamDraft final : public network_start::SessionSetupRebuild {
- public:
-  [[nodiscard]] std::expected<network_start::SessionSetupDraft, std::string> rebuild_session_setup(
-      const network_lobby::NetworkSetup&) const override {
-    auto services = std::make_shared<preparation::test::ThreadNotingServices>();
-    network_start::SessionSetupDraft draft;
-    draft.setup = start_order::test::valid_setup(3, 2, services->inner);
-    draft.setup_services = std::move(services);
-    return draft;
-  }
-};
-
-struct FixtureGame {
-  preparation::test::PreparationFolder folder;
-  ThreeTeamDraft draft;
-  network_start::test::FixedTerrain terrain;
-  network_lobby::NetworkSetup setup = [this] {
-    network_lobby::NetworkSetup made = network_start::test::host_setup(folder);
-    made.team_selection = {0, 1, 2, -1, -1, -1};
-    return made;
-  }();
-
-  MatchFactory factory() {
-    return [this] {
-      auto started = network_start::start_network_match(setup, folder.store, {draft, terrain});
-      EXPECT_TRUE(started.has_value()) << (started ? "" : started.error());
-      if (!started) return network_session::PreparedLockstepMatch{};
-      return network_session::prepared_lockstep_match(std::move(*started), setup);
-    };
-  }
-};
-
-std::string hex_of(const net::DigestRecord& digest) {
-  std::string text;
-  static constexpr char kDigits[] = "0123456789abcdef";
-  for (const std::uint8_t byte : digest.bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
-}
 
 struct GoldenPlay {
   std::uint8_t input_delay;
@@ -69,7 +26,8 @@ class FixturePlayGolden : public testing::TestWithParam<GoldenPlay> {};
 TEST_P(FixturePlayGolden, EveryMachineAgreesOnEveryTick) {
   FixtureGame game;
   RigSettings settings;
-  settings.network = net_testkit::SimulatedSettings{99, std::chrono::milliseconds(40), std::chrono::milliseconds(30)};
+  settings.network =
+      net_testkit::SimulatedSettings{99, std::chrono::milliseconds(40), std::chrono::milliseconds(30)};
   settings.input_delay = GetParam().input_delay;
   auto rig = SessionRig::open(game.factory(), settings);
   ASSERT_TRUE(rig.has_value()) << rig.error();

@@ -93,6 +93,28 @@ TEST_P(SessionRigPlay, EveryMachineAgreesOnEveryTickToTheEnd) {
   EXPECT_EQ(machines[0].session->end_wait.acknowledged.size(), 3u);
 }
 
+TEST(SessionRigLead, EntriesAheadOfTheAnnouncedTickKeepEveryMachineInStep) {
+  RigSettings settings;
+  settings.network =
+      net_testkit::SimulatedSettings{8, std::chrono::milliseconds(40), std::chrono::milliseconds(30)};
+  settings.input_delay = 1;
+  settings.entry_lead = 10;
+  auto rig = SessionRig::open([] { return loopback_match(); }, settings);
+  ASSERT_TRUE(rig.has_value()) << rig.error();
+  // With entries well ahead a round trip no longer holds up every tick.
+  auto played = (*rig)->play(kMatchTicks * 2);
+  ASSERT_TRUE(played.has_value()) << played.error();
+  EXPECT_TRUE(*played);
+  std::vector<RigMachine>& machines = (*rig)->machines();
+  EXPECT_EQ(first_disagreeing_tick(machines), std::nullopt);
+  for (std::size_t i = 0; i < machines.size(); ++i) EXPECT_EQ(machines[i].ticks.size(), kMatchTicks) << i;
+
+  settings.entry_lead = 31;
+  auto beyond = SessionRig::open([] { return loopback_match(); }, settings);
+  ASSERT_FALSE(beyond.has_value());
+  EXPECT_EQ(beyond.error(), "the entry lead reaches beyond the entry window");
+}
+
 TEST(SessionRigRecovery, AMemberLostFor120SecondsIsRemovedAndTheMatchResumes) {
   RigSettings settings;
   settings.network = net_testkit::SimulatedSettings{3, std::chrono::milliseconds(40), std::chrono::milliseconds(30)};

@@ -1,0 +1,74 @@
+#include "zk/session_testkit/enet_loopback.h"
+
+#include <thread>
+#include <variant>
+
+namespace zk::session_testkit {
+namespace {
+
+const platform::SocketAddress kLoopbackAny{platform::IpAddress::loopback_v4(), 0};
+
+std::expected<std::unique_ptr<enet_transport::EnetTransport>, std::string> connect_through(
+    const net_testkit::UdpFaultLink& link, const std::optional<enet_transport::ResumeToken>& resume,
+    const net::TransportConfig& config) {
+  auto socket = enet_transport::EnetSocket::open(kLoopbackAny, 1);
+  if (!socket) return std::unexpected(socket.error().message());
+  auto joiner = enet_transport::connect_enet_client(std::move(*socket), link.address(), resume, config);
+  if (!joiner) return std::unexpected(joiner.error().message());
+  return std::move(*joiner);
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<EnetLoopback>, std::string> EnetLoopback::open(
+    std::size_t joiners, const EnetLoopbackSettings& settings) {
+  std::unique_ptr<EnetLoopback> loopback(new EnetLoopback);
+  loopback->settings_ = settings;
+  auto host = enet_transport::host_on_udp(kLoopbackAny, settings.config);
+  if (!host) return std::unexpected(host.error().message());
+  const platform::SocketAddress target{platform::IpAddress::loopback_v4(), (*host)->local_address().port};
+  std::vector<net::TransportEvent> host_events;
+  std::vector<net::TransportEvent> joiner_events;
+  for (std::size_t i = 0; i < joiners; ++i) {
+    net_testkit::UdpFaultSettings faults = settings.faults;
+    faults.seed += i;
+    auto link = net_testkit::UdpFaultLink::start(target, faults);
+    if (!link) return std::unexpected(std::move(link.error()));
+    auto joiner = connect_through(**link, std::nullopt, settings.config);
+    if (!joiner) return std::unexpected(std::move(joiner.error()));
+    // Admitted when the joiner knows its id and the host has seen it arrive.
+    const net::PeerId expected{static_cast<std::uint32_t>(i + 2)};
+    bool host_saw = false;
+    const auto deadline = std::chrono::steady_clock::now() + settings.admission_limit;
+    while (!(host_saw && (*joiner)->local_peer()) && std::chrono::steady_clock::now() < deadline) {
+      if (auto polled = (*host)->poll(host_events); !polled) return std::unexpected(polled.error().message());
+      if (auto polled = (*joiner)->poll(joiner_events); !polled)
+        return std::unexpected(polled.error().message());
+      for (const net::TransportEvent& event : host_events)
+        if (const auto* connected = std::get_if<net::TransportConnected>(&event))
+          host_saw = host_saw || connected->peer == expected;
+      host_events.clear();
+      joiner_events.clear();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!host_saw || (*joiner)->local_peer() != expected || !(*joiner)->resume_token())
+      return std::unexpected("joiner " + std::to_string(i) + " was not admitted in time");
+    loopback->tokens_.push_back(*(*joiner)->resume_token());
+    loopback->links_.push_back(std::move(*link));
+    loopback->transports_.push_back(std::move(*joiner));
+  }
+  loopback->transports_.insert(loopback->transports_.begin(), std::move(*host));
+  return loopback;
+}
+
+std::vector<std::unique_ptr<net::Transport>> EnetLoopback::take_transports() {
+  return std::move(transports_);
+}
+
+std::expected<std::unique_ptr<net::Transport>, std::string> EnetLoopback::reconnect(std::size_t joiner) {
+  auto connected = connect_through(link(joiner), token(joiner), settings_.config);
+  if (!connected) return std::unexpected(std::move(connected.error()));
+  return std::unique_ptr<net::Transport>(std::move(*connected));
+}
+
+}  // namespace zk::session_testkit

@@ -1,0 +1,151 @@
+// The fixture match over real ENet on 127.0.0.1, every joiner behind a link that loses 10 % of the
+// datagrams each way, duplicates 5 %, reorders within 3 and delays by 40 ms ± 30 ms: a host, two
+// members and a watcher agree on every tick's digests for 1,000 ticks, and a member whose program is
+// reset comes back with its resume token, is rebuilt on the recovery worker and agrees again. Every
+// play is bounded in wall-clock time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <variant>
+
+#include "fixture_game.h"
+#include "zk/session_testkit/enet_loopback.h"
+
+namespace zk::session_testkit {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FixtureGame;
+namespace event = network_session::session_event;
+
+EnetLoopbackSettings faulty_links(std::uint64_t seed) {
+  EnetLoopbackSettings settings;
+  settings.faults.seed = seed;
+  settings.faults.loss = 0.10;
+  settings.faults.duplication = 0.05;
+  settings.faults.reorder_depth = 3;
+  settings.faults.delay = 40ms;
+  settings.faults.jitter = 30ms;
+  return settings;
+}
+
+RigSettings enet_play() {
+  RigSettings settings;
+  settings.input_delay = 2;
+  // A lost datagram holds its lane up for a retransmission of 200 ms or more; entries well ahead
+  // keep the host's ticks going meanwhile.
+  settings.entry_lead = 20;
+  settings.scripts = fixture_gameplay_scripts();
+  settings.real_time_limit = 60s;
+  return settings;
+}
+
+// Frames until `done`, for at most `limit` of wall-clock time; whether it came.
+[[nodiscard]] ::testing::AssertionResult frames_until(SessionRig& rig, const std::function<bool()>& done,
+                                                      std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return ::testing::AssertionFailure() << "not within the limit";
+    if (auto stepped = rig.frame(); !stepped) return ::testing::AssertionFailure() << stepped.error();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Whether the machine queued an event of this kind, about `peer` when the kind names one.
+template <class Event>
+bool queued(const RigMachine& machine, std::optional<net::PeerId> peer = std::nullopt) {
+  for (const network_session::SessionEvent& happened : machine.events) {
+    const auto* found = std::get_if<Event>(&happened);
+    if (found == nullptr) continue;
+    if constexpr (requires { found->peer; }) {
+      if (!peer || found->peer == *peer) return true;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+void expect_no_mismatch(std::vector<RigMachine>& machines) {
+  EXPECT_EQ(first_disagreeing_tick(machines), std::nullopt);
+  for (std::size_t i = 0; i < machines.size(); ++i) {
+    const network_session::LockstepCore* core = network_session::session_core(*machines[i].session);
+    ASSERT_NE(core, nullptr) << i;
+    for (const auto& [peer, digests] : core->records.tracker.peers)
+      EXPECT_FALSE(digests.mismatch.has_value()) << i << " about " << peer;
+  }
+}
+
+TEST(EnetFixturePlay, EveryMachineAgreesOnEveryTickThroughFaultyLinks) {
+  FixtureGame game;
+  auto loopback = EnetLoopback::open(3, faulty_links(61));
+  ASSERT_TRUE(loopback.has_value()) << loopback.error();
+  auto rig = SessionRig::open_connected(game.factory(), enet_play(), (*loopback)->take_transports());
+  ASSERT_TRUE(rig.has_value()) << rig.error();
+  auto played = (*rig)->play_ticks(1000, std::numeric_limits<std::size_t>::max());
+  ASSERT_TRUE(played.has_value()) << played.error();
+  ASSERT_TRUE(*played) << "1,000 ticks were not played within 60 s; the host applied "
+                       << (*rig)->machines()[0].ticks.size();
+
+  std::vector<RigMachine>& machines = (*rig)->machines();
+  expect_no_mismatch(machines);
+  for (std::size_t i = 0; i < machines.size(); ++i) {
+    ASSERT_GE(machines[i].ticks.size(), 1000u) << i;
+    for (std::size_t t = 0; t < machines[i].ticks.size(); ++t) ASSERT_EQ(machines[i].ticks[t].tick, t) << i;
+  }
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_GT((*loopback)->link(i).dropped(), 0u) << i;
+}
+
+TEST(EnetFixtureRecovery, AResetMemberComesBackWithItsTokenAndIsRebuilt) {
+  FixtureGame game;
+  auto loopback = EnetLoopback::open(3, faulty_links(62));
+  ASSERT_TRUE(loopback.has_value()) << loopback.error();
+  auto rig = SessionRig::open_connected(game.factory(), enet_play(), (*loopback)->take_transports());
+  ASSERT_TRUE(rig.has_value()) << rig.error();
+  auto played = (*rig)->play_ticks(300, std::numeric_limits<std::size_t>::max());
+  ASSERT_TRUE(played.has_value()) << played.error();
+  ASSERT_TRUE(*played);
+
+  // The second member's program is reset; the host sees the connection time out and waits.
+  std::vector<RigMachine>& machines = (*rig)->machines();
+  constexpr net::PeerId kReset{3};
+  (*rig)->reset(2);
+  ASSERT_TRUE(frames_until(
+      **rig, [&] { return queued<event::PeerLost>(machines[0], kReset); }, 30s));
+  EXPECT_TRUE(network_session::session_core(*machines[0].session)->records.state.paused);
+
+  // It comes back with its token: the host sends its catch-up, the member rebuilds on the worker and
+  // proves its state, and the host takes it back.
+  auto back = (*loopback)->reconnect(1);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  (*rig)->rejoin(2, std::move(*back));
+  ASSERT_TRUE(frames_until(
+      **rig, [&] { return queued<event::PeerRejoined>(machines[0], kReset); }, 30s));
+  EXPECT_TRUE(queued<event::RebuildStarted>(machines[2]));
+  EXPECT_TRUE(queued<event::PeerRejoined>(machines[2], kReset));  // its own match rebuilt
+  const net::SessionState& hosted = network_session::session_core(*machines[0].session)->records.state;
+  EXPECT_FALSE(hosted.disconnected.contains(kReset));  // PeerReturned
+  EXPECT_FALSE(net::is_host_driven(hosted, kReset));
+
+  // Every later tick agrees on every machine.
+  const std::uint64_t returned_at = hosted.current_tick;
+  ASSERT_TRUE(frames_until(
+      **rig,
+      [&] {
+        for (const RigMachine& machine : machines)
+          if (machine.ticks.empty() || machine.ticks.back().tick < returned_at + 300) return false;
+        return true;
+      },
+      60s));
+  expect_no_mismatch(machines);
+  EXPECT_FALSE(network_session::session_core(*machines[0].session)->records.state.paused);
+  std::size_t after = 0;
+  for (const network_session::AppliedTick& tick : machines[2].ticks)
+    after += tick.tick >= returned_at ? 1 : 0;
+  EXPECT_GE(after, 300u);
+}
+
+}  // namespace
+}  // namespace zk::session_testkit
