@@ -56,7 +56,7 @@ std::size_t NetworkMatchRig::turn_machine() const {
   return turn_machine_;
 }
 
-std::unique_ptr<NetworkMatchRuntime> NetworkMatchRig::take_runtime(std::size_t machine) {
+std::unique_ptr<NetworkMatchRuntime> NetworkMatchRig::take_runtime(std::size_t machine, bool with_setup) {
   session_testkit::RigMachine& held = rig_->machines()[machine];
   network_session::NetworkSession session = std::move(*held.session);
   held.session.reset();
@@ -64,7 +64,7 @@ std::unique_ptr<NetworkMatchRuntime> NetworkMatchRig::take_runtime(std::size_t m
   NetworkMatchRuntimeServices services;
   services.running_match_of = shown_running_match;
   services.clock = &rig_->clock();
-  services.match_setup = game_.setup;
+  if (with_setup) services.match_setup = game_.setup;
   return std::make_unique<NetworkMatchRuntime>(std::move(session), std::move(services));
 }
 

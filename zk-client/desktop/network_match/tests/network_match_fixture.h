@@ -75,7 +75,9 @@ class NetworkMatchRig {
   [[nodiscard]] std::size_t waiting_machine() const { return 1 - turn_machine(); }
 
   // The machine's session moved out of the rig into a runtime; the rig is not played afterwards.
-  [[nodiscard]] std::unique_ptr<NetworkMatchRuntime> take_runtime(std::size_t machine);
+  // Without the Setup the runtime keeps no shared replay.
+  [[nodiscard]] std::unique_ptr<NetworkMatchRuntime> take_runtime(std::size_t machine,
+                                                                  bool with_setup = true);
 
   [[nodiscard]] session_testkit::SessionRig& rig() noexcept { return *rig_; }
 

@@ -27,6 +27,7 @@
 #include "zk/network_match/network_input.h"
 #include "zk/network_replay/shared_replay_desktop.h"
 #include "zk/network_session/network_session.h"
+#include "zk/runtime/frame_pacing.h"
 #include "zk/runtime/match_runtime.h"
 
 namespace zk::assets {
@@ -45,6 +46,59 @@ inline constexpr std::uint8_t kTeamControllerKind = 1;
 inline constexpr std::uint8_t kOwnTeamController = 13;
 inline constexpr std::uint8_t kOtherTeamController = 12;
 inline constexpr std::uint8_t kMatchOverReason = 3;
+
+// The schedule of the step: one tick every 20 ms, at most 12 in a frame, and a backlog beyond 240 ms
+// after them dropped.
+inline constexpr platform::Duration kTickPeriod = platform::Duration::from_millis(20);
+inline constexpr std::size_t kMaxTicksPerFrame = 12;
+inline constexpr platform::Duration kMaxBacklog = platform::Duration::from_millis(240);
+// The host tells an awaited member to hurry with the largest Pacing byte.
+inline constexpr std::uint8_t kHurryPacingByte = 255;
+// The surrender input the host plays for a removed member on its turns.
+inline constexpr std::uint8_t kSurrenderKind = 15;
+
+inline constexpr std::string_view kCommandNotAcceptedText = "Command not accepted: {}";
+inline constexpr std::string_view kPeerLostText =
+    "Player {} lost their connection; the match waits for them.";
+inline constexpr std::string_view kPeerDivergedText =
+    "Player {}'s game diverged at tick {}; the match waits while it is rebuilt.";
+inline constexpr std::string_view kRebuildStartedText = "Rebuilding the match from the host's history…";
+inline constexpr std::string_view kPeerRejoinedText = "Player {} rejoined the match.";
+inline constexpr std::string_view kOwnRejoinText = "Your game rejoined the match.";
+inline constexpr std::string_view kPeerRemovedText =
+    "Player {} left the match; their teams surrender on their turns.";
+inline constexpr std::string_view kJoinRefusedText = "The host refused this connection: {}.";
+inline constexpr std::string_view kHostLostText = "The connection to the host was lost.";
+inline constexpr std::string_view kDisagreedText =
+    "The game stopped because the players' games no longer agreed.";
+inline constexpr std::string_view kSessionLimitText = "The game stopped because it reached a session limit.";
+inline constexpr std::string_view kReconnectTimeText =
+    "A player could not reconnect in time, so the host ended the game.";
+inline constexpr std::string_view kHostLeftText = "The host left the game.";
+inline constexpr std::string_view kReplayKeptFailedText = "The shared replay could not be kept: {}";
+inline constexpr std::string_view kRecordingDisabledText = "Replay recording is disabled.";
+// The limits a shared replay is assembled under.
+inline constexpr replay::ReplayLimits kSharedReplayLimits{536'870'912, 262'144, 4'096, 2'097'152};
+
+// The status text of a session event; none leaves the status line as it is. `own` is this machine.
+[[nodiscard]] std::optional<std::string> session_event_text(const network_session::SessionEvent& event,
+                                                            net::PeerId own);
+// The shared replay's file name: the session identity as 32 lower-case hexadecimal digits.
+[[nodiscard]] std::string shared_replay_name(const net::SessionRef& session);
+
+// This machine's entry for the apply tick carrying the inputs (at most 8, each checked as every peer
+// will decode it), with the actor in turn when it carries any.
+[[nodiscard]] std::expected<net::Entry, network_session::LockstepError> make_local_entry(
+    const network_session::LockstepCore& core, std::uint64_t apply_tick,
+    const std::vector<replay::RecordedInput>& inputs);
+// The host's entry for a participant it plays for: a surrender on that participant's own turn,
+// nothing otherwise.
+[[nodiscard]] std::expected<net::Entry, network_session::LockstepError> make_host_driven_entry(
+    const network_session::LockstepCore& core, net::PeerId participant);
+// The shared replay of a finished match: the Setup, the recording of the running match assembled
+// under the shared limits, and the digest of its state at its last tick; or the failure's text.
+[[nodiscard]] std::expected<replay::SharedReplay, std::string> build_shared_replay(
+    const network_lobby::NetworkSetup& setup, const view_assembly::RunningLocalMatch& match);
 
 // The session's first end reason (255 while it runs).
 struct EndReasonCell {
@@ -91,6 +145,8 @@ struct NetworkMatchRuntimeServices {
   std::shared_ptr<const assets::AssetStore> asset_store;
   // The Setup the match was started from, for the shared replay.
   std::optional<network_lobby::NetworkSetup> match_setup;
+  // The display's refresh rate: frames are asked for at least this often (and every 20 ms).
+  runtime::DisplayRefresh refresh = runtime::DisplayRefresh::k60;
 };
 
 class NetworkMatchRuntime final : public runtime::MatchRuntime {
@@ -115,6 +171,8 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   [[nodiscard]] const std::shared_ptr<NetworkMatchCells>& cells() const noexcept { return cells_; }
   [[nodiscard]] network_session::NetworkSession& session() noexcept { return session_; }
   [[nodiscard]] const network_session::NetworkSession& session() const noexcept { return session_; }
+  // The scheduled time of the last tick taken, since the runtime was built.
+  [[nodiscard]] platform::Duration next_tick_at() const noexcept { return next_tick_at_; }
   [[nodiscard]] std::optional<runtime::PresentationClockHandle> presentation_clock() const noexcept {
     return presentation_clock_;
   }
@@ -130,6 +188,9 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   [[nodiscard]] std::optional<runtime::LocalControlView> local_control_view() const override;
   [[nodiscard]] std::expected<void, base::TextError> submit_control_input(
       const runtime::ControlInput& input) override;
+  // The step: catch-ups, the session's messages, the ticks the clock says are due with this
+  // machine's entries (and on the host the ordering of ticks), then the session's events.
+  void advance(runtime::RepaintDeadline& frame_deadline) override;
   void draw_status_panels(ui::Ui& ui) override;
   void paint_pointer_sprite(ui::Painter& painter, const runtime::PointerSpriteRequest& request) override;
   void resume_after_stall() override;
@@ -177,12 +238,22 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   [[nodiscard]] const view_assembly::RunningLocalMatch& running() const;
   [[nodiscard]] const net::SessionConfig& configuration() const;
   [[nodiscard]] bool session_running() const noexcept;
+  [[nodiscard]] platform::Duration clock_now() const;
+  void run_tick();
+  // The entries of one tick: `inputs_usable` when the pending inputs may go into them.
+  [[nodiscard]] std::expected<void, network_session::LockstepError> make_entries(
+      bool inputs_usable, std::optional<std::uint64_t> round_trip_millis);
+  void take_events();
+  void keep_shared_replay();
 
   network_session::NetworkSession session_;
   NetworkMatchRuntimeServices services_;
   std::optional<runtime::PresentationClockHandle> presentation_clock_;
   std::vector<replay::RecordedInput> pending_;  // at most 8
   std::string status_line_;
+  platform::Duration match_start_{};
+  platform::Duration next_tick_at_{};  // since `match_start_`
+  platform::Duration last_present_{};
   std::shared_ptr<NetworkMatchCells> cells_ = std::make_shared<NetworkMatchCells>();
 };
 
