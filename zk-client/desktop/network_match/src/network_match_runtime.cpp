@@ -74,6 +74,8 @@ NetworkMatchRuntime::NetworkMatchRuntime(network_session::NetworkSession session
   ZK_CHECK(holds_core(session_), kStartedSessionText);
   ZK_CHECK(services_.running_match_of != nullptr, kStartedSessionText);
   ZK_CHECK(services_.running_match_of(*core().match) != nullptr, kStartedSessionText);
+  // A network match shows the normal frame: targets are chosen in the view.
+  running().present_frames_as(view_assembly::MatchFrameKind::kNormal);
   match_start_ = clock_now();
   last_present_ = match_start_;
 }

@@ -16,9 +16,13 @@
 #include "zk/replay/runtime_projection.h"
 #include "zk/replay/runtime_recording.h"
 #include "zk/replay/shared_replay.h"
+#include "zk/runtime/command_admission.h"
+#include "zk/runtime/gameplay_routing.h"
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/session_pacing/pacing.h"
 #include "zk/session_protocol/receive_pump.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/ui.h"
 #include "zk/view_assembly/running_match.h"
 
 namespace zk::network_match {
@@ -34,6 +38,9 @@ bool quiet_refusal(const LockstepError& error) {
   return kind == SessionKind::Paused || kind == SessionKind::OutOfWindow || kind == SessionKind::WaitingFor ||
          kind == SessionKind::Disconnected;
 }
+
+// The end wait's fade in 16.16: fully faded at 1.
+constexpr std::uint64_t kFullFade = 65536;
 
 bool controls_team(const net::SessionConfig& config, net::PeerId own) {
   if (std::ranges::find(config.participants, own) == config.participants.end()) return false;
@@ -365,6 +372,71 @@ void NetworkMatchRuntime::keep_shared_replay() {
   store_shared_replay(*cells_,
                       network_replay::KeptSharedReplay{
                           std::move(*built), shared_replay_name(held->records.state.configuration.session)});
+}
+
+void NetworkMatchRuntime::present_frame(ui::Ui& ui) {
+  last_present_ = clock_now();
+  view_assembly::RunningLocalMatch& match = running();
+  const bool own_turn = local_turn();
+  std::expected<view_assembly::ViewRequests, base::TextError> drawn = match.present_frame_requests(ui);
+  if (!drawn) {
+    // The match runs on: the clock is credited with the frame and the match holds.
+    status_line_ = drawn.error().message();
+    match.resume_after_stall();
+    paint_end_fade(ui);
+    return;
+  }
+  std::vector<runtime::GameplayAction> actions;
+  if (drawn->target) {
+    const std::optional<net::ActorRef> actor = core().match->current_actor();
+    const std::optional<runtime::LocalControlView> control = match.local_control_view();
+    if (!actor || !control) {
+      match.show_target_refusal(std::string(runtime::kNoTargetOwnerText));
+    } else {
+      const runtime::TargetChoice choice{control->tick,    control->epoch,
+                                         actor->team,      static_cast<std::uint8_t>(actor->member + 1),
+                                         drawn->target->x, drawn->target->y};
+      if (auto valid = runtime::validate_target_choice(match.state(), choice); !valid) {
+        match.show_target_refusal(std::move(valid).error().message());
+      } else {
+        runtime::GameplayAction choose{runtime::GameplayKind::kChooseTarget};
+        choose.target = choice;
+        actions.push_back(choose);
+        // A weapon that acts on the point itself goes off with the choice, as in a local match.
+        if (runtime::target_choice_open(*match.state().engine)) {
+          actions.push_back(runtime::GameplayAction{runtime::GameplayKind::kStartCharge});
+          actions.push_back(runtime::GameplayAction{runtime::GameplayKind::kReleaseCharge});
+        }
+      }
+    }
+  }
+  // The view's other requests count only on this machine's turn.
+  if (own_turn && drawn->strike_direction) {
+    runtime::GameplayAction direction{runtime::GameplayKind::kStrikeDirection};
+    direction.value = *drawn->strike_direction;
+    actions.push_back(direction);
+  }
+  if (own_turn && drawn->girder_variant) {
+    runtime::GameplayAction variant{runtime::GameplayKind::kGirderVariant};
+    variant.value = *drawn->girder_variant;
+    actions.push_back(variant);
+  }
+  for (const runtime::GameplayAction& action : actions) {
+    if (auto gated = submit_gameplay_action(action); !gated)
+      status_line_ = std::move(gated).error().message();
+  }
+  paint_end_fade(ui);
+}
+
+void NetworkMatchRuntime::paint_end_fade(ui::Ui& ui) const {
+  const std::uint32_t fade = session_.end_wait.fade;
+  if (fade == 0) return;
+  const std::uint64_t level = std::min<std::uint64_t>(fade, kFullFade);
+  const auto alpha = static_cast<std::uint8_t>(level * 255 / kFullFade);
+  ui::RectShape rect;
+  rect.rect = ui.max_rect();
+  rect.fill = ui::Color32::rgba(0, 0, 0, alpha);
+  (void)ui::painter_add(ui.painter(), ui::Shape{rect});
 }
 
 }  // namespace zk::network_match

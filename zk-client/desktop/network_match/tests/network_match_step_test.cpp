@@ -9,6 +9,9 @@
 #include "network_match_fixture.h"
 #include "zk/network_session/session_operations.h"
 #include "zk/runtime/repaint_deadline.h"
+#include "zk/ui/paint.h"
+#include "zk/ui_testkit/harness.h"
+#include "zk/view_assembly/running_match.h"
 
 namespace zk::network_match {
 namespace {
@@ -103,6 +106,42 @@ TEST_F(NetworkMatchStepTest, TwoMachinesPlayOnThroughTheirRuntimesWithAgreeingDi
   const std::optional<net::TickRecord> on_member = record_of(member_core);
   ASSERT_TRUE(on_host && on_member);
   EXPECT_EQ(on_host->chained_digest, on_member->chained_digest);
+}
+
+// The black rectangles over the whole frame among a frame's shapes, by their alpha.
+std::vector<std::uint8_t> fade_alphas(const ui::FrameOutput& output) {
+  std::vector<std::uint8_t> alphas;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* rect = std::get_if<ui::RectShape>(&clipped.shape.value);
+    if (rect == nullptr || rect->rect.min.x != 0.0F || rect->rect.min.y != 0.0F ||
+        rect->rect.max.x < 640.0F || rect->rect.max.y < 480.0F)
+      continue;
+    const ui::Color32 black = ui::Color32::rgba(0, 0, 0, rect->fill.a());
+    if (rect->fill == black && rect->fill.a() != 0) alphas.push_back(rect->fill.a());
+  }
+  return alphas;
+}
+
+TEST_F(NetworkMatchStepTest, AFailedFrameShowsItsSentenceAndTheEndOfTheMatchFadesTheFrameOut) {
+  const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(rig->turn_machine());
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { host->present_frame(ui); }, {640.0F, 480.0F});
+  for (int i = 0; i < 5; ++i) {
+    frame(*host, Duration::from_millis(16));
+    EXPECT_TRUE(fade_alphas(harness.frame()).empty());
+  }
+  // The game folder of these tests holds no palette fonts: every frame fails with its sentence on
+  // the status line, and the match runs on.
+  view_assembly::RunningLocalMatch* match =
+      test::shown_running_match(*network_session::session_core(host->session())->match);
+  ASSERT_NE(match, nullptr);
+  ASSERT_TRUE(match->last_frame().has_value());
+  ASSERT_FALSE(match->last_frame()->has_value());
+  EXPECT_EQ(host->status_line(), match->last_frame()->error().message());
+  EXPECT_TRUE(host->pending_actions().empty());
+  host->session().end_wait.fade = 32768;
+  EXPECT_EQ(fade_alphas(harness.frame()), std::vector<std::uint8_t>{127});
+  host->session().end_wait.fade = 70000;
+  EXPECT_EQ(fade_alphas(harness.frame()), std::vector<std::uint8_t>{255});
 }
 
 TEST(NetworkMatchEvents, EveryEventHasItsStatusText) {

@@ -192,6 +192,9 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   // machine's entries (and on the host the ordering of ticks), then the session's events.
   void advance(runtime::RepaintDeadline& frame_deadline) override;
   void draw_status_panels(ui::Ui& ui) override;
+  // The match view's frame; what the player chose in it goes through the gate, and the end of the
+  // match fades the frame out.
+  void present_frame(ui::Ui& ui) override;
   void paint_pointer_sprite(ui::Painter& painter, const runtime::PointerSpriteRequest& request) override;
   void resume_after_stall() override;
   [[nodiscard]] std::shared_ptr<const runtime::TurnHud> hud_snapshot() const override;
@@ -245,6 +248,7 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
       bool inputs_usable, std::optional<std::uint64_t> round_trip_millis);
   void take_events();
   void keep_shared_replay();
+  void paint_end_fade(ui::Ui& ui) const;
 
   network_session::NetworkSession session_;
   NetworkMatchRuntimeServices services_;
