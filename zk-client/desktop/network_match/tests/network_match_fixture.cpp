@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "zk/network_session/session_start.h"
+#include "zk/replay/state_projection.h"
+#include "zk/view_assembly/running_match.h"
 
 namespace zk::network_match::test {
 
@@ -20,19 +22,33 @@ session_testkit::MatchFactory FixtureGame::factory() {
     EXPECT_TRUE(started.has_value()) << (started ? "" : started.error());
     if (!started) return network_session::PreparedLockstepMatch{};
     network_session::CheckedSetupValues checked = network_session::checked_setup_values(*started, setup);
+    if (record) {
+      runtime::MatchRuntimeState& state = started->runtime->state();
+      auto header = replay::project_configuration_fields(*state.engine);
+      EXPECT_TRUE(header.has_value());
+      // A shared replay keeps no snapshots: the recording's grid is never reached.
+      auto recording = replay::RuntimeReplayRecording::create(*header, std::uint64_t{1} << 40);
+      EXPECT_TRUE(recording.has_value());
+      if (header && recording) {
+        state.services.recorder = recording->get();
+        const std::lock_guard lock(recordings_mutex);
+        recordings.push_back(std::move(*recording));
+      }
+    }
     return network_session::PreparedLockstepMatch{std::make_unique<ShownMatch>(std::move(*started)),
                                                   std::move(checked)};
   };
 }
 
 std::expected<std::unique_ptr<NetworkMatchRig>, std::string> NetworkMatchRig::open_at_first_turn(
-    std::uint8_t input_delay) {
+    std::uint8_t input_delay, bool record) {
   std::unique_ptr<NetworkMatchRig> made(new NetworkMatchRig());
+  made->game_->record = record;
   session_testkit::RigSettings settings;
   settings.members = 1;
   settings.watchers = 0;
   settings.input_delay = input_delay;
-  auto rig = session_testkit::SessionRig::open(made->game_.factory(), settings);
+  auto rig = session_testkit::SessionRig::open(made->game_->factory(), settings);
   if (!rig) return std::unexpected(rig.error());
   made->rig_ = std::move(*rig);
   // A turn starts within the match's first seconds.
@@ -64,7 +80,7 @@ std::unique_ptr<NetworkMatchRuntime> NetworkMatchRig::take_runtime(std::size_t m
   NetworkMatchRuntimeServices services;
   services.running_match_of = shown_running_match;
   services.clock = &rig_->clock();
-  if (with_setup) services.match_setup = game_.setup;
+  if (with_setup) services.match_setup = game_->setup;
   return std::make_unique<NetworkMatchRuntime>(std::move(session), std::move(services));
 }
 

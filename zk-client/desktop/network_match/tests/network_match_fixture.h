@@ -11,11 +11,14 @@
 #include <cstddef>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "network_start_fixture.h"
 #include "zk/network_match/network_match_runtime.h"
+#include "zk/replay/runtime_recording.h"
 #include "zk/session_testkit/session_rig.h"
 
 namespace zk::network_match::test {
@@ -58,9 +61,14 @@ struct FixtureGame {
   network_start::test::FixtureDraftRebuild draft;
   network_start::test::FixedTerrain terrain;
   network_lobby::NetworkSetup setup = network_start::test::host_setup(folder);
+  // Whether every match records its admitted commands, as a match that leaves a shared replay does.
+  bool record = false;
+  std::mutex recordings_mutex;
+  std::vector<std::unique_ptr<replay::RuntimeReplayRecording>> recordings;
 
   // Every machine's freshly prepared match of the Setup.
   [[nodiscard]] session_testkit::MatchFactory factory();
+  [[nodiscard]] network_start::NetworkMatchServices services() const { return {draft, terrain}; }
 };
 
 // A host and one member (each playing one of the two teams) over the in-memory network.
@@ -68,7 +76,7 @@ class NetworkMatchRig {
  public:
   // Opened and played until the host's match has a turn in progress.
   [[nodiscard]] static std::expected<std::unique_ptr<NetworkMatchRig>, std::string> open_at_first_turn(
-      std::uint8_t input_delay = 0);
+      std::uint8_t input_delay = 0, bool record = false);
 
   // The machine (0 the host, 1 the member) whose team has the turn, and the other one.
   [[nodiscard]] std::size_t turn_machine() const;
@@ -80,11 +88,13 @@ class NetworkMatchRig {
                                                                   bool with_setup = true);
 
   [[nodiscard]] session_testkit::SessionRig& rig() noexcept { return *rig_; }
+  [[nodiscard]] FixtureGame& game() noexcept { return *game_; }
 
  private:
   NetworkMatchRig() = default;
 
-  FixtureGame game_;
+  // Kept apart, so that its address stays while the rig's factory refers to it.
+  std::unique_ptr<FixtureGame> game_ = std::make_unique<FixtureGame>();
   std::unique_ptr<session_testkit::SessionRig> rig_;
   std::size_t turn_machine_ = 0;
 };
