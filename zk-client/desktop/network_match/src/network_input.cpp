@@ -23,6 +23,16 @@ std::expected<replay::RecordedInput, base::TextError> recorded(const runtime::Ru
   return made->input;
 }
 
+// The input as every peer decodes it from its wire form (which keeps only what the kind carries),
+// or none when a peer may not send it.
+std::optional<replay::RecordedInput> peer_form(const replay::RecordedInput& input) {
+  std::expected<std::vector<std::uint8_t>, replay::ReplayError> bytes = replay::encode_recorded_input(input);
+  if (!bytes) return std::nullopt;
+  replay::PeerInputOutcome decoded = replay::decode_peer_input_record(*bytes);
+  if (auto* taken = std::get_if<replay::RecordedInput>(&decoded)) return *taken;
+  return std::nullopt;
+}
+
 constexpr std::uint8_t kLastControlKind = static_cast<std::uint8_t>(runtime::ControlSubKind::kPointerAim);
 
 }  // namespace
@@ -67,10 +77,7 @@ std::optional<std::string_view> reserved_input_refusal(const replay::RecordedInp
   if (input.kind == kSuddenDeathKind) return kNoSuddenDeathText;
   if (input.kind == kPointKind) return kNotPlayerCommandText;
   // What the host and every member will decode: an input no peer may send is refused here already.
-  std::expected<std::vector<std::uint8_t>, replay::ReplayError> bytes = replay::encode_recorded_input(input);
-  if (!bytes) return kNotPlayerCommandText;
-  if (!std::holds_alternative<replay::RecordedInput>(replay::decode_peer_input_record(*bytes)))
-    return kNotPlayerCommandText;
+  if (!peer_form(input)) return kNotPlayerCommandText;
   return std::nullopt;
 }
 
@@ -100,7 +107,8 @@ std::expected<void, base::TextError> gate_input(std::vector<replay::RecordedInpu
     return refuse(*reserved);
   if (!own_turn) return refuse(kWaitForTurnText);
   if (pending.size() >= kMaxPendingActions) return refuse(kTooManyCommandsText);
-  pending.push_back(input);
+  // What waits is what every machine will apply: a release keeps no code on the wire, for one.
+  pending.push_back(*peer_form(input));
   return {};
 }
 

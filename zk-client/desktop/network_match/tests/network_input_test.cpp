@@ -125,6 +125,14 @@ TEST(NetworkInput, TheGateRefusesWhatOnlyALocalMatchMayDoBeforeItLooksAtTheTurn)
   }
 }
 
+TEST(NetworkInput, AnAcceptedInputWaitsAsEveryPeerWillApplyIt) {
+  // A release of one control keeps no code on the wire: every machine releases every control.
+  std::vector<replay::RecordedInput> pending;
+  ASSERT_TRUE(gate_input(pending, true, input_of(kReleaseAllKind, 4)).has_value());
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0], input_of(kReleaseAllKind, 0));
+}
+
 TEST(NetworkInput, TheNinthInputOfAMomentIsRefusedAndTheFirstEightStay) {
   std::vector<replay::RecordedInput> pending;
   for (std::uint8_t i = 0; i < 8; ++i) ASSERT_TRUE(gate_input(pending, true, input_of(0, i)).has_value());

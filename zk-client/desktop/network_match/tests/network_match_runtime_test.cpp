@@ -4,12 +4,15 @@
 // result only after the end wait, and the cells shared with the multiplayer tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "network_match_fixture.h"
 #include "zk/network_session/session_operations.h"
+#include "zk/runtime/repaint_deadline.h"
 #include "zk/runtime/round_outcome.h"
 
 namespace zk::network_match {
@@ -174,6 +177,41 @@ TEST_F(NetworkMatchRuntimeTest, TheChatsFunctionKeysNameAMachineOrToggleItsExclu
   EXPECT_EQ(chat.excluded, (std::vector<net::PeerId>{net::PeerId{2}}));
   // No history line is added by the function keys.
   EXPECT_TRUE(runtime->chat_history().empty());
+}
+
+TEST_F(NetworkMatchRuntimeTest, ChatGoesThroughTheHostsRouting) {
+  const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(0);
+  const std::unique_ptr<NetworkMatchRuntime> member = rig->take_runtime(1);
+  for (NetworkMatchRuntime* runtime : {host.get(), member.get()}) {
+    net::ChatState& chat = runtime->session().chat;
+    chat.machines = {{net::PeerId{1}, "Alice"}, {net::PeerId{2}, "Bob"}};
+    chat.own_id = runtime->session().local_peer;
+  }
+  // A line that cannot be sent is refused with its sentence and kept in the history.
+  const auto refused = member->send_chat("/msg Nobody hi");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_FALSE(refused.error().message().empty());
+  // A local command is handled here.
+  EXPECT_TRUE(member->send_chat("/ex Alice").has_value());
+  EXPECT_EQ(member->session().chat.excluded, std::vector<net::PeerId>{net::PeerId{1}});
+  EXPECT_TRUE(member->send_chat("/inc").has_value());
+  // The member's line goes to the host, which routes it back out; the host's own line is routed at once.
+  EXPECT_TRUE(member->send_chat("hello there").has_value());
+  EXPECT_TRUE(host->send_chat("welcome").has_value());
+  runtime::RepaintDeadline deadline;
+  for (int i = 0; i < 20; ++i) {
+    rig->rig().clock().advance(platform::Duration::from_millis(20));
+    host->advance(deadline);
+    member->advance(deadline);
+  }
+  const auto holds = [](const std::vector<std::string>& lines, std::string_view part) {
+    return std::ranges::any_of(lines,
+                               [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(holds(host->chat_history(), "hello there"));
+  EXPECT_TRUE(holds(host->chat_history(), "welcome"));
+  EXPECT_TRUE(holds(member->chat_history(), "welcome"));
+  EXPECT_TRUE(holds(member->chat_history(), "hello there"));
 }
 
 TEST_F(NetworkMatchRuntimeTest, TheWinningTeamWaitsForTheEndOfTheEndWait) {

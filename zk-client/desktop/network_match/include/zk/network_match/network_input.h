@@ -72,7 +72,7 @@ inline constexpr std::uint8_t kControlActionKind = 17;
 [[nodiscard]] std::vector<bool> team_mask(const net::SessionConfig& config, net::PeerId own);
 
 // The gate over the inputs waiting for the next entry: reserved kinds, then the turn, then the
-// count; an accepted input is appended.
+// count; an accepted input is appended as every peer will decode it.
 [[nodiscard]] std::expected<void, base::TextError> gate_input(std::vector<replay::RecordedInput>& pending,
                                                               bool own_turn,
                                                               const replay::RecordedInput& input);
