@@ -72,6 +72,27 @@ TEST_F(NetworkMatchStepTest, TheHostIssuesOneEntryForTheTickItWaitsAt) {
   EXPECT_LE(*host->session().first_tick_mark, waiting_at + core.records.state.configuration.input_delay);
 }
 
+TEST_F(NetworkMatchStepTest, AMemberAnnouncesItsEntriesAheadByItsRoundTripLead) {
+  const std::unique_ptr<NetworkMatchRuntime> member = rig->take_runtime(1);
+  const network_session::LockstepCore& core = *network_session::session_core(member->session());
+  // The first tick of the runtime: the pump comes before it, so the current tick read afterwards is
+  // the one its entries were made from.
+  frame(*member, Duration::from_millis(20));
+  const std::uint64_t current = core.records.state.current_tick;
+  const std::uint8_t delay = core.records.state.configuration.input_delay;
+  // The in-memory network takes 20 ms each way: a round trip of 40 ms is a base lead of 5 ticks.
+  const std::optional<std::chrono::nanoseconds> rtt =
+      member->session().endpoint.peer_round_trip(net::kHostPeer);
+  ASSERT_EQ(rtt, std::chrono::milliseconds(40));
+  const std::int64_t adjustment = member->session().input_lead_adjustment;
+  ASSERT_TRUE(member->session().first_tick_mark.has_value());
+  EXPECT_EQ(*member->session().first_tick_mark, current + delay + static_cast<std::uint64_t>(5 + adjustment));
+  // The mark only grows, so that no apply tick is announced twice.
+  const std::uint64_t mark = *member->session().first_tick_mark;
+  frame(*member, Duration::from_millis(20));
+  EXPECT_GE(*member->session().first_tick_mark, mark);
+}
+
 TEST_F(NetworkMatchStepTest, TwoMachinesPlayOnThroughTheirRuntimesWithAgreeingDigests) {
   const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(0);
   const std::unique_ptr<NetworkMatchRuntime> member = rig->take_runtime(1);
