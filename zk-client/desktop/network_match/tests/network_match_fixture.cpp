@@ -75,6 +75,8 @@ std::size_t NetworkMatchRig::turn_machine() const {
 std::unique_ptr<NetworkMatchRuntime> NetworkMatchRig::take_runtime(std::size_t machine, bool with_setup) {
   session_testkit::RigMachine& held = rig_->machines()[machine];
   network_session::NetworkSession session = std::move(*held.session);
+  // The rig made this machine's entries so far: the runtime goes on after the newest of them.
+  session.first_tick_mark = held.last_entry_tick;
   held.session.reset();
   held.gone = true;
   NetworkMatchRuntimeServices services;

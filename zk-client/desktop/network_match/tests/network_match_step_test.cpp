@@ -93,6 +93,40 @@ TEST_F(NetworkMatchStepTest, AMemberAnnouncesItsEntriesAheadByItsRoundTripLead) 
   EXPECT_GE(*member->session().first_tick_mark, mark);
 }
 
+TEST_F(NetworkMatchStepTest, TheHostPlaysOnForAMemberItRemovedOneEntryATick) {
+  const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(0);
+  network_session::LockstepCore& core = *network_session::session_core(host->session());
+  const net::PeerId member{2};
+  // The member's entry for the tick the match stands at came before it was removed; taking its teams
+  // over drops it, so the host's own entries for the member play instead.
+  const net::SessionState& state = core.records.state;
+  const auto sent = net::make_entry(state, member, state.current_tick + state.configuration.input_delay, {});
+  ASSERT_TRUE(sent.has_value()) << sent.error().message();
+  if (!state.pending.contains(net::EntryKey{sent->apply_tick, member.value}))
+    ASSERT_TRUE(network_session::insert_checked_entry(core, member, *sent).has_value());
+  ASSERT_TRUE(network_session::remove_participant(host->session(), member).has_value());
+  EXPECT_FALSE(state.pending.contains(net::EntryKey{sent->apply_tick, member.value}));
+  // On the removed member's own turn its entry surrenders; on any other turn it carries nothing.
+  const auto entry = make_host_driven_entry(core, member);
+  ASSERT_TRUE(entry.has_value()) << entry.error().message();
+  const bool members_turn = rig->turn_machine() == 1;
+  EXPECT_EQ(entry->body.actions.size(), members_turn ? 1u : 0u);
+  EXPECT_EQ(entry->body.actor.has_value(), members_turn);
+  EXPECT_EQ(entry->author, member);
+
+  const std::uint64_t from = core.records.state.current_tick;
+  for (int i = 0; i < 50; ++i) {
+    frame(*host, Duration::from_millis(20));
+    // Never more than one entry of the member waits for a tick.
+    std::size_t filled = 0;
+    for (const auto& [key, pending] : core.records.state.pending)
+      filled += pending.author == member && key.apply_tick == core.records.state.current_tick ? 1u : 0u;
+    EXPECT_LE(filled, 1u);
+  }
+  EXPECT_GT(core.records.state.current_tick, from + 40);
+  EXPECT_EQ(host->status_line(), "Player 2 left the match; their teams surrender on their turns.");
+}
+
 TEST_F(NetworkMatchStepTest, TwoMachinesPlayOnThroughTheirRuntimesWithAgreeingDigests) {
   const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(0);
   const std::unique_ptr<NetworkMatchRuntime> member = rig->take_runtime(1);
