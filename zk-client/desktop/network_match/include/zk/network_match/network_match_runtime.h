@@ -40,7 +40,8 @@ class RunningLocalMatch;
 namespace zk::network_match {
 
 inline constexpr std::string_view kStartedSessionText = "constructed with a started session";
-inline constexpr std::string_view kChatToggledText = "*** OK ***";
+// The chat's confirmation of a local command answers a toggled exclusion too.
+inline constexpr std::string_view kChatToggledText = net::kChatOkLine;
 // The answers of `team_controller` for kind 1.
 inline constexpr std::uint8_t kTeamControllerKind = 1;
 inline constexpr std::uint8_t kOwnTeamController = 13;
@@ -77,8 +78,9 @@ inline constexpr std::string_view kReconnectTimeText =
 inline constexpr std::string_view kHostLeftText = "The host left the game.";
 inline constexpr std::string_view kReplayKeptFailedText = "The shared replay could not be kept: {}";
 inline constexpr std::string_view kRecordingDisabledText = "Replay recording is disabled.";
-// The limits a shared replay is assembled under.
-inline constexpr replay::ReplayLimits kSharedReplayLimits{536'870'912, 262'144, 4'096, 2'097'152};
+// A shared replay is assembled under the ceilings every replay keeps (512 MiB, 262,144 commands,
+// 4,096 snapshots of at most 2 MiB).
+inline constexpr replay::ReplayLimits kSharedReplayLimits = replay::kReplayCeilings;
 
 // The status text of a session event; none leaves the status line as it is. `own` is this machine.
 [[nodiscard]] std::optional<std::string> session_event_text(const network_session::SessionEvent& event,
