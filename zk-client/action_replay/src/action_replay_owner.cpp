@@ -632,7 +632,8 @@ std::vector<std::string> ActionReplayOwner::chat_machines() const {
   return {};
 }
 
-std::expected<std::optional<std::string>, base::TextError> ActionReplayOwner::chat_command(std::string_view) {
+std::expected<std::optional<std::string>, base::TextError> ActionReplayOwner::chat_command(std::uint8_t,
+                                                                                           bool) {
   return std::optional<std::string>{};
 }
 

@@ -81,6 +81,12 @@ TEST(ActionReplayOwner, RequestsThatNeedAnOpenReplayAreRefusedWhileLive) {
   EXPECT_FALSE(m.owner->is_network_match());
   EXPECT_EQ(m.owner->world_tick(), 0u);
   EXPECT_EQ(m.owner->send_chat("hi").error().message(), runtime::kOfflineChatText);
+  // A local match has no other machines: the chat's function keys answer nothing, toggled or not.
+  for (const bool toggle : {false, true}) {
+    const auto answer = m.owner->chat_command(1, toggle);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, std::nullopt);
+  }
 }
 
 TEST(ActionReplayOwner, WithoutAnInitialPreparationReplaysAreRefusedAndReported) {

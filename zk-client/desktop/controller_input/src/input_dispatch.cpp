@@ -176,8 +176,9 @@ void id_open_panels(MatchInputDesktop& desktop, ui::FrameInput& input) {
       const std::optional<std::uint8_t> number = id_function_key_number(event.key);
       if (network_chat && number) {
         if (event.pressed) {
-          // The runtime answers a function key by its number; a canned line comes back for the draft.
-          const auto answer = runtime->chat_command(fmt::format("{}", *number));
+          // The runtime answers a function key by its number; without Ctrl a line comes back for the
+          // draft, with Ctrl the machine's exclusion is flipped and only its confirmation comes back.
+          const auto answer = runtime->chat_command(*number, event.modifiers.ctrl);
           if (answer && answer->has_value() && !event.modifiers.ctrl) {
             panels.chat_draft = sanitize_chat_text(**answer);
             panels.panel_activation = true;

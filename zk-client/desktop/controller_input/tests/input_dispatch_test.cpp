@@ -139,9 +139,18 @@ TEST(InputDispatch, TheChatShortcutOpensTheChatOnlyInANetworkMatch) {
   EXPECT_EQ(network.desktop.panel_state.chat_edit_queue,
             (std::vector<std::uint8_t>{static_cast<std::uint8_t>(ChatEditCode::kBackspace),
                                        static_cast<std::uint8_t>(ChatEditCode::kText)}));
-  EXPECT_EQ(network.runtime.chat_asks, (std::vector<std::string>{"3"}));
+  using Ask = std::pair<std::uint8_t, bool>;
+  EXPECT_EQ(network.runtime.chat_asks, (std::vector<Ask>{{3, false}}));
   EXPECT_EQ(network.desktop.panel_state.chat_draft, "Good shot");
   EXPECT_EQ(network.last.events.size(), 2u);
+  // With Ctrl held the key asks for the toggle, and the confirmation stays out of the draft.
+  network.runtime.canned = "*** OK ***";
+  ui::Modifiers ctrl;
+  ctrl.ctrl = true;
+  (void)network.frame(
+      {InputEvent::key_event(Key::F12, true, ctrl), InputEvent::key_event(Key::F12, false, ctrl)});
+  EXPECT_EQ(network.runtime.chat_asks, (std::vector<Ask>{{3, false}, {12, true}}));
+  EXPECT_EQ(network.desktop.panel_state.chat_draft, "Good shot");
   // The chat shortcut closes it again.
   network.press(Key::Backtick);
   EXPECT_FALSE(network.desktop.panel_state.chat_open);

@@ -130,7 +130,7 @@ class DispatchRuntime final : public runtime::MatchRuntime {
   std::vector<runtime::ControlInput> inputs{};
   std::vector<runtime::GameplayAction> actions{};
   std::vector<std::uint8_t> camera{};
-  std::vector<std::string> chat_asks{};
+  std::vector<std::pair<std::uint8_t, bool>> chat_asks{};  // (machine number, toggle)
 
   [[nodiscard]] std::optional<runtime::LocalControlView> local_control_view() const override { return view; }
   [[nodiscard]] std::expected<void, base::TextError> submit_control_input(
@@ -155,8 +155,8 @@ class DispatchRuntime final : public runtime::MatchRuntime {
   }
   [[nodiscard]] bool is_network_match() const override { return network; }
   [[nodiscard]] std::expected<std::optional<std::string>, base::TextError> chat_command(
-      std::string_view text) override {
-    chat_asks.emplace_back(text);
+      std::uint8_t machine, bool toggle) override {
+    chat_asks.emplace_back(machine, toggle);
     return canned;
   }
 

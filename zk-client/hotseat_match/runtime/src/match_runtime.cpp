@@ -115,7 +115,7 @@ std::vector<std::string> MatchRuntime::chat_history() const {
 std::vector<std::string> MatchRuntime::chat_machines() const {
   return {};
 }
-std::expected<std::optional<std::string>, base::TextError> MatchRuntime::chat_command(std::string_view) {
+std::expected<std::optional<std::string>, base::TextError> MatchRuntime::chat_command(std::uint8_t, bool) {
   return std::optional<std::string>{};
 }
 void MatchRuntime::queue_audio_cue(const engine::CueRequest&) {}

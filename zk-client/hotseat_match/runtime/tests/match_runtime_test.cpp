@@ -33,6 +33,11 @@ TEST(MatchRuntimeDefaults, AnswerFalseNoneEmptyOrTheirRefusal) {
   EXPECT_EQ(runtime.music_timeline(), std::nullopt);
   EXPECT_EQ(runtime.world_tick(), std::nullopt);
   EXPECT_TRUE(runtime.chat_history().empty());
+  for (const bool toggle : {false, true}) {
+    const auto answer = runtime.chat_command(12, toggle);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, std::nullopt);
+  }
   EXPECT_TRUE(runtime.camera_command(kInertCameraCommand).has_value());
   EXPECT_EQ(runtime.take_music_track().tag, kEmptyMusicTag);
   EXPECT_EQ(runtime.audio_pause_state(), 2);

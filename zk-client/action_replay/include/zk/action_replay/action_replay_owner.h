@@ -235,8 +235,8 @@ class ActionReplayOwner final : public runtime::MatchRuntime {
   [[nodiscard]] std::expected<void, base::TextError> send_chat(std::string_view text) override;
   [[nodiscard]] std::vector<std::string> chat_history() const override;
   [[nodiscard]] std::vector<std::string> chat_machines() const override;
-  [[nodiscard]] std::expected<std::optional<std::string>, base::TextError> chat_command(
-      std::string_view text) override;
+  [[nodiscard]] std::expected<std::optional<std::string>, base::TextError> chat_command(std::uint8_t machine,
+                                                                                        bool toggle) override;
   void queue_audio_cue(const engine::CueRequest& request) override;
   [[nodiscard]] std::optional<std::uint64_t> world_tick() const override;
   void set_time_alarm(std::uint16_t seconds) override;

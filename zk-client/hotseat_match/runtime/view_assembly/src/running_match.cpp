@@ -255,6 +255,22 @@ RunningLocalMatch::~RunningLocalMatch() {
 }
 
 void RunningLocalMatch::present_frame(ui::Ui& ui) {
+  draw_frame(ui);
+  if (frame_kind_ == MatchFrameKind::kNormal && last_frame_->has_value()) submit_view_choices();
+}
+
+std::expected<ViewRequests, base::TextError> RunningLocalMatch::present_frame_requests(ui::Ui& ui) {
+  draw_frame(ui);
+  if (!last_frame_->has_value()) return std::unexpected(last_frame_->error());
+  if (frame_kind_ == MatchFrameKind::kCompact) return ViewRequests{};
+  return take_view_requests();
+}
+
+void RunningLocalMatch::show_target_refusal(std::string text) {
+  record.targeting.target_refusal = std::move(text);
+}
+
+void RunningLocalMatch::draw_frame(ui::Ui& ui) {
   runtime::LocalMatchRuntime::present_frame(ui);
   // The local runtime keeps the view's outer presentation clock: its counter and fade level.
   record.local_clock.counter = state().presentation.outer.counter;
@@ -279,7 +295,6 @@ void RunningLocalMatch::present_frame(ui::Ui& ui) {
   record.local_targeting_allowed = !compact;
   last_frame_ = presentation::present_match_frame(record, ui, facts, engine::observe_match_status(engine),
                                                   compact, view_services_);
-  if (!compact && last_frame_->has_value()) submit_view_choices();
 }
 
 // The status panels are drawn by whichever comes first in a UI frame, this operation or the
@@ -345,15 +360,28 @@ void RunningLocalMatch::present_frames_as(MatchFrameKind kind) noexcept {
   if (kind == MatchFrameKind::kCompact) record.targeting.targeting_available = false;
 }
 
-void RunningLocalMatch::submit_view_choices() {
+ViewRequests RunningLocalMatch::take_view_requests() {
   presentation::TargetingState& targeting = record.targeting;
   if (targeting.pending_refusal) {
     targeting.target_refusal = *std::move(targeting.pending_refusal);
     targeting.pending_refusal.reset();
   }
+  ViewRequests requests;
+  if (last_frame_ && last_frame_->has_value() && (*last_frame_)->present()) requests.target = **last_frame_;
+  requests.strike_direction = targeting.pending_strike_direction;
+  requests.girder_variant = targeting.pending_girder_variant;
+  targeting.pending_strike_direction.reset();
+  targeting.pending_girder_variant.reset();
+  targeting.pointer_weapon_known = 0;
+  return requests;
+}
+
+void RunningLocalMatch::submit_view_choices() {
+  presentation::TargetingState& targeting = record.targeting;
+  const ViewRequests requests = take_view_requests();
   std::vector<runtime::GameplayAction> actions;
-  const presentation::ChosenTarget chosen = **last_frame_;
-  if (chosen.present()) {
+  if (requests.target) {
+    const presentation::ChosenTarget& chosen = *requests.target;
     // The target is the active tumbet's at the tick it is made for.
     const sim::TurnRecord& turn = state().engine->turn;
     const std::optional<runtime::LocalControlView> control = local_control_view();
@@ -375,19 +403,16 @@ void RunningLocalMatch::submit_view_choices() {
       }
     }
   }
-  if (targeting.pending_strike_direction) {
+  if (requests.strike_direction) {
     runtime::GameplayAction direction{runtime::GameplayKind::kStrikeDirection};
-    direction.value = *targeting.pending_strike_direction;
+    direction.value = *requests.strike_direction;
     actions.push_back(direction);
   }
-  if (targeting.pending_girder_variant) {
+  if (requests.girder_variant) {
     runtime::GameplayAction variant{runtime::GameplayKind::kGirderVariant};
-    variant.value = *targeting.pending_girder_variant;
+    variant.value = *requests.girder_variant;
     actions.push_back(variant);
   }
-  targeting.pending_strike_direction.reset();
-  targeting.pending_girder_variant.reset();
-  targeting.pointer_weapon_known = 0;
   for (const runtime::GameplayAction& action : actions) {
     if (auto admitted = submit_gameplay_action(action); !admitted)
       targeting.target_refusal = std::move(admitted).error().message();

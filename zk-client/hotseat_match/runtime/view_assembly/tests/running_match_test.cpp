@@ -125,8 +125,21 @@ class RaView {
     if (!assembled) return;
     match_ = *std::move(assembled);
     match_->restart_presentation_clock(runtime::PresentationClockHandle{});
-    harness_ =
-        std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { match_->present_frame(ui); }, screen);
+    harness_ = std::make_unique<ui_testkit::UiHarness>(
+        [this](ui::Ui& ui) {
+          if (hand_back_) {
+            handed_back_.push_back(match_->present_frame_requests(ui));
+          } else {
+            match_->present_frame(ui);
+          }
+        },
+        screen);
+  }
+
+  // From now on every frame hands what it asked for back instead of submitting it.
+  void hand_back_requests() { hand_back_ = true; }
+  [[nodiscard]] const std::vector<std::expected<ViewRequests, base::TextError>>& handed_back() const {
+    return handed_back_;
   }
 
   [[nodiscard]] bool ready() const { return harness_ != nullptr; }
@@ -166,6 +179,8 @@ class RaView {
   std::unique_ptr<ui_testkit::UiHarness> harness_;
   const ui::FrameOutput* shown_ = nullptr;
   std::uint64_t frames_ = 0;
+  bool hand_back_ = false;
+  std::vector<std::expected<ViewRequests, base::TextError>> handed_back_;
 };
 
 // The presentation comes from the prepared match: its terrain image is the engine's indexed
@@ -1270,6 +1285,37 @@ TEST(RunningMatch, TheNormalFramesRefusalsShowAsItsFeedbackAndItsChoicesReachThe
     EXPECT_TRUE(m.targeting().awaiting_target);
     for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
     EXPECT_TRUE(admitted(m, runtime::GameplayKind::kChooseTarget).empty());
+  }
+}
+
+// A caller that submits what the view asked for itself gets the requests back once, and nothing
+// reaches the match.
+TEST(RunningMatch, AFrameCanHandWhatTheViewAskedForBackToItsCaller) {
+  using namespace ra_target;
+  const auto admitted = [](TargetMatch& m, runtime::GameplayKind kind) {
+    return std::ranges::count_if(m.commands(),
+                                 [&](const runtime::RuntimeCommand& c) { return c.is_gameplay(kind); });
+  };
+  for (const bool girder : {true, false}) {
+    SCOPED_TRACE(girder ? "girder size" : "strike side");
+    TargetMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.start(girder ? kGirderCode : kAirStrikeCode));
+    m.view.hand_back_requests();
+    ASSERT_NO_FATAL_FAILURE(m.click_control(girder ? "Large girder" : "Strike from right"));
+    for (int f = 0; f < kSettleFrames; ++f) ASSERT_NO_FATAL_FAILURE(m.view.frame());
+    std::vector<ViewRequests> asked;
+    for (const auto& frame : m.view.handed_back()) {
+      ASSERT_TRUE(frame.has_value()) << frame.error().message();
+      if (*frame != ViewRequests{}) asked.push_back(*frame);
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].target, std::nullopt);
+    EXPECT_EQ(asked[0].girder_variant, girder ? std::optional<std::int32_t>{9} : std::nullopt);
+    EXPECT_EQ(asked[0].strike_direction, girder ? std::nullopt : std::optional<std::int32_t>{-1});
+    EXPECT_EQ(m.targeting().pending_girder_variant, std::nullopt);
+    EXPECT_EQ(m.targeting().pending_strike_direction, std::nullopt);
+    EXPECT_EQ(admitted(m, runtime::GameplayKind::kGirderVariant), 0);
+    EXPECT_EQ(admitted(m, runtime::GameplayKind::kStrikeDirection), 0);
   }
 }
 

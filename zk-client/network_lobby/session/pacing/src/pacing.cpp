@@ -26,4 +26,23 @@ std::int64_t adjusted_input_lead(std::int64_t adjustment, std::uint8_t byte) noe
   return std::clamp(kept + step, -kMaxLeadAdjustment, kMaxLeadAdjustment);
 }
 
+std::uint64_t base_input_lead(std::optional<std::uint64_t> round_trip_millis) noexcept {
+  if (!round_trip_millis) return kUnknownRoundTripLead;
+  // Capped before the margin is added, so that no round trip can overflow the sum.
+  const std::uint64_t ticks =
+      std::min(*round_trip_millis / 20 + (*round_trip_millis % 20 != 0 ? 1 : 0), kMaxBaseLead);
+  return std::min(ticks + kLeadMargin, kMaxBaseLead);
+}
+
+InputLead input_lead(bool host, std::optional<std::uint64_t> round_trip_millis, std::int64_t adjustment,
+                     std::uint8_t input_delay) noexcept {
+  if (host) return InputLead{kHostLead, adjustment};
+  const auto base = static_cast<std::int64_t>(base_input_lead(round_trip_millis));
+  const auto delay = static_cast<std::int64_t>(std::min(input_delay, kMaxInputDelay));
+  const std::int64_t low = 1 - base;
+  const std::int64_t high = static_cast<std::int64_t>(kLeadWindow) - base - delay;
+  const std::int64_t kept = std::clamp(adjustment, low, high);
+  return InputLead{static_cast<std::uint64_t>(base + kept), kept};
+}
+
 }  // namespace zk::session_pacing

@@ -173,8 +173,11 @@ class MatchRuntime {
   [[nodiscard]] virtual std::expected<void, base::TextError> send_chat(std::string_view text);
   [[nodiscard]] virtual std::vector<std::string> chat_history() const;
   [[nodiscard]] virtual std::vector<std::string> chat_machines() const;
+  // Function key `machine` (1 to 12) of the chat names the other machine of that number: without
+  // `toggle` the answer is a line for the chat draft, with it (Ctrl held) the machine's place in the
+  // chat's exclusion set is flipped. The local runtime answers nothing.
   [[nodiscard]] virtual std::expected<std::optional<std::string>, base::TextError> chat_command(
-      std::string_view text);
+      std::uint8_t machine, bool toggle);
   virtual void queue_audio_cue(const engine::CueRequest& request);
   [[nodiscard]] virtual std::optional<std::uint64_t> world_tick() const;
   virtual void set_time_alarm(std::uint16_t seconds);

@@ -114,6 +114,15 @@ struct RunningMatchParts {
 // frame with its target choice.
 enum class MatchFrameKind : std::uint8_t { kCompact, kNormal };
 
+// What a normal frame's target choice asked for: the target chosen on the world, and the strike
+// direction and girder variant the view asked for.
+struct ViewRequests {
+  std::optional<presentation::ChosenTarget> target;
+  std::optional<std::int32_t> strike_direction;
+  std::optional<std::int32_t> girder_variant;
+  friend bool operator==(const ViewRequests&, const ViewRequests&) = default;
+};
+
 // The running match: the local runtime over the prepared match's engine, with its match view.
 class RunningLocalMatch final : private detail::RunningMatchParts, public runtime::LocalMatchRuntime {
  public:
@@ -128,6 +137,13 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   // The runtime's present-frame operation: the clock catch-up, then the frame of the match view and,
   // after a normal frame, the submission of what its target choice asked for.
   void present_frame(ui::Ui& ui) override;
+  // The same frame for a caller that submits what it asked for itself (a network match, whose
+  // input goes through its own gate): the frame's failure, or what a normal frame asked for, taken
+  // from the view (a compact frame asks for nothing). The view's pending refusal moves to its
+  // feedback line as after every normal frame.
+  [[nodiscard]] std::expected<ViewRequests, base::TextError> present_frame_requests(ui::Ui& ui);
+  // Shows a refusal of what the view asked for on its target feedback line.
+  void show_target_refusal(std::string text);
   // The runtime's status panels beside the battlefield: projectiles in flight and, while fire burns,
   // the fire counts with the fire presentation choices. Nothing is drawn in the immersive view.
   void draw_status_panels(ui::Ui& ui) override;
@@ -185,6 +201,10 @@ class RunningLocalMatch final : private detail::RunningMatchParts, public runtim
   presentation::DrawnTerrainRevision drawn_terrain_;
   MatchFrameKind frame_kind_ = MatchFrameKind::kCompact;
 
+  // The clock catch-up and the frame of the match view; the frame's answer is kept in last_frame_.
+  void draw_frame(ui::Ui& ui);
+  // What the last normal frame asked for, cleared from the view.
+  [[nodiscard]] ViewRequests take_view_requests();
   // Submits the target, strike direction and girder variant the last normal frame asked for.
   void submit_view_choices();
 };

@@ -1,0 +1,89 @@
+#include "network_match_fixture.h"
+
+#include <utility>
+
+#include "zk/network_session/session_start.h"
+#include "zk/replay/state_projection.h"
+#include "zk/view_assembly/running_match.h"
+
+namespace zk::network_match::test {
+
+ShownMatch::ShownMatch(network_start::NetworkMatchStart start)
+    : running_(start.runtime.get()), inner_(network_session::network_lockstep_match(std::move(start))) {}
+
+view_assembly::RunningLocalMatch* shown_running_match(network_session::LockstepMatch& match) {
+  auto* shown = dynamic_cast<ShownMatch*>(&match);
+  return shown != nullptr ? shown->running() : nullptr;
+}
+
+session_testkit::MatchFactory FixtureGame::factory() {
+  return [this] {
+    auto started = network_start::start_network_match(setup, folder.store, {draft, terrain});
+    EXPECT_TRUE(started.has_value()) << (started ? "" : started.error());
+    if (!started) return network_session::PreparedLockstepMatch{};
+    network_session::CheckedSetupValues checked = network_session::checked_setup_values(*started, setup);
+    if (record) {
+      runtime::MatchRuntimeState& state = started->runtime->state();
+      auto header = replay::project_configuration_fields(*state.engine);
+      EXPECT_TRUE(header.has_value());
+      // A shared replay keeps no snapshots: the recording's grid is never reached.
+      auto recording = replay::RuntimeReplayRecording::create(*header, std::uint64_t{1} << 40);
+      EXPECT_TRUE(recording.has_value());
+      if (header && recording) {
+        state.services.recorder = recording->get();
+        const std::lock_guard lock(recordings_mutex);
+        recordings.push_back(std::move(*recording));
+      }
+    }
+    return network_session::PreparedLockstepMatch{std::make_unique<ShownMatch>(std::move(*started)),
+                                                  std::move(checked)};
+  };
+}
+
+std::expected<std::unique_ptr<NetworkMatchRig>, std::string> NetworkMatchRig::open_at_first_turn(
+    std::uint8_t input_delay, bool record) {
+  std::unique_ptr<NetworkMatchRig> made(new NetworkMatchRig());
+  made->game_->record = record;
+  session_testkit::RigSettings settings;
+  settings.members = 1;
+  settings.watchers = 0;
+  settings.input_delay = input_delay;
+  auto rig = session_testkit::SessionRig::open(made->game_->factory(), settings);
+  if (!rig) return std::unexpected(rig.error());
+  made->rig_ = std::move(*rig);
+  // A turn starts within the match's first seconds.
+  constexpr std::uint64_t kStep = 25;
+  constexpr std::uint64_t kLastTick = 3000;
+  for (std::uint64_t ticks = kStep; ticks <= kLastTick; ticks += kStep) {
+    auto played = made->rig_->play_ticks(ticks, ticks * 8);
+    if (!played) return std::unexpected(played.error());
+    if (!*played) return std::unexpected("the machines stopped applying ticks");
+    network_session::LockstepCore* host = network_session::session_core(*made->rig_->machines()[0].session);
+    if (host == nullptr) return std::unexpected("the host has no core");
+    if (const std::optional<net::ActorRef> actor = host->match->current_actor()) {
+      made->turn_machine_ = actor->team == 1 ? 0 : 1;
+      return made;
+    }
+  }
+  return std::unexpected("no turn started");
+}
+
+std::size_t NetworkMatchRig::turn_machine() const {
+  return turn_machine_;
+}
+
+std::unique_ptr<NetworkMatchRuntime> NetworkMatchRig::take_runtime(std::size_t machine, bool with_setup) {
+  session_testkit::RigMachine& held = rig_->machines()[machine];
+  network_session::NetworkSession session = std::move(*held.session);
+  // The rig made this machine's entries so far: the runtime goes on after the newest of them.
+  session.first_tick_mark = held.last_entry_tick;
+  held.session.reset();
+  held.gone = true;
+  NetworkMatchRuntimeServices services;
+  services.running_match_of = shown_running_match;
+  services.clock = &rig_->clock();
+  if (with_setup) services.match_setup = game_->setup;
+  return std::make_unique<NetworkMatchRuntime>(std::move(session), std::move(services));
+}
+
+}  // namespace zk::network_match::test

@@ -1,0 +1,293 @@
+// The network match step: the tick schedule against the clock, the host's entries while the match
+// waits, two machines playing on through their runtimes alone, the status texts of the session's
+// events, the first end reason, and the shared replay of a finished match.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "network_match_fixture.h"
+#include "zk/network_session/session_operations.h"
+#include "zk/runtime/repaint_deadline.h"
+#include "zk/ui/paint.h"
+#include "zk/ui_testkit/harness.h"
+#include "zk/view_assembly/running_match.h"
+
+namespace zk::network_match {
+namespace {
+
+using platform::Duration;
+using test::NetworkMatchRig;
+namespace ev = network_session::session_event;
+
+class NetworkMatchStepTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = NetworkMatchRig::open_at_first_turn();
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    rig = std::move(*opened);
+  }
+  void frame(NetworkMatchRuntime& runtime, Duration by) {
+    rig->rig().clock().advance(by);
+    runtime.advance(deadline);
+  }
+  std::unique_ptr<NetworkMatchRig> rig;
+  runtime::RepaintDeadline deadline;
+};
+
+TEST_F(NetworkMatchStepTest, AFrameRunsAtMostTwelveTicksAndDropsABacklogBeyond240Ms) {
+  const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(0);
+  frame(*host, Duration::from_millis(19));
+  EXPECT_EQ(host->next_tick_at(), Duration{});
+  frame(*host, Duration::from_millis(1));
+  EXPECT_EQ(host->next_tick_at(), Duration::from_millis(20));
+  // 480 ms behind: twelve ticks, and the 240 ms left stay for the next frames.
+  frame(*host, Duration::from_millis(480));
+  EXPECT_EQ(host->next_tick_at(), Duration::from_millis(260));
+  // 240 ms and 1 ns behind after twelve ticks: the rest is dropped.
+  frame(*host, Duration::make(0, 240'000'001));
+  EXPECT_EQ(host->next_tick_at(), Duration::make(0, 740'000'001));
+  // A frame a second late runs twelve ticks and then starts from now.
+  frame(*host, Duration::from_millis(1000));
+  EXPECT_EQ(host->next_tick_at(), Duration::make(1, 740'000'001));
+  // Every frame asks for the next one within a 60th of a second.
+  const std::optional<Duration> asked = deadline.take();
+  ASSERT_TRUE(asked.has_value());
+  EXPECT_LE(*asked, platform::saturating_add(*rig->rig().clock().now(), Duration::from_millis(17)));
+}
+
+TEST_F(NetworkMatchStepTest, TheHostIssuesOneEntryForTheTickItWaitsAt) {
+  const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(0);
+  const network_session::LockstepCore& core = *network_session::session_core(host->session());
+  // The member is gone from the frames: once the entries it sent are used up, the current tick
+  // stands still while the host ticks on.
+  for (int i = 0; i < 30; ++i) frame(*host, Duration::from_millis(20));
+  const std::uint64_t waiting_at = core.records.state.current_tick;
+  for (int i = 0; i < 30; ++i) frame(*host, Duration::from_millis(20));
+  EXPECT_EQ(core.records.state.current_tick, waiting_at);
+  std::size_t own = 0;
+  for (const auto& [key, entry] : core.records.state.pending) own += entry.author == net::kHostPeer ? 1u : 0u;
+  EXPECT_LE(own, 1u);
+  ASSERT_TRUE(host->session().first_tick_mark.has_value());
+  EXPECT_LE(*host->session().first_tick_mark, waiting_at + core.records.state.configuration.input_delay);
+}
+
+TEST_F(NetworkMatchStepTest, AMemberAnnouncesItsEntriesAheadByItsRoundTripLead) {
+  const std::unique_ptr<NetworkMatchRuntime> member = rig->take_runtime(1);
+  const network_session::LockstepCore& core = *network_session::session_core(member->session());
+  // The first tick of the runtime: the pump comes before it, so the current tick read afterwards is
+  // the one its entries were made from.
+  frame(*member, Duration::from_millis(20));
+  const std::uint64_t current = core.records.state.current_tick;
+  const std::uint8_t delay = core.records.state.configuration.input_delay;
+  // The in-memory network takes 20 ms each way: a round trip of 40 ms is a base lead of 5 ticks.
+  const std::optional<std::chrono::nanoseconds> rtt =
+      member->session().endpoint.peer_round_trip(net::kHostPeer);
+  ASSERT_EQ(rtt, std::chrono::milliseconds(40));
+  const std::int64_t adjustment = member->session().input_lead_adjustment;
+  ASSERT_TRUE(member->session().first_tick_mark.has_value());
+  EXPECT_EQ(*member->session().first_tick_mark, current + delay + static_cast<std::uint64_t>(5 + adjustment));
+  // The mark only grows, so that no apply tick is announced twice.
+  const std::uint64_t mark = *member->session().first_tick_mark;
+  frame(*member, Duration::from_millis(20));
+  EXPECT_GE(*member->session().first_tick_mark, mark);
+}
+
+TEST_F(NetworkMatchStepTest, TheHostPlaysOnForAMemberItRemovedOneEntryATick) {
+  const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(0);
+  network_session::LockstepCore& core = *network_session::session_core(host->session());
+  const net::PeerId member{2};
+  // The member's entry for the tick the match stands at came before it was removed; taking its teams
+  // over drops it, so the host's own entries for the member play instead.
+  const net::SessionState& state = core.records.state;
+  const auto sent = net::make_entry(state, member, state.current_tick + state.configuration.input_delay, {});
+  ASSERT_TRUE(sent.has_value()) << sent.error().message();
+  if (!state.pending.contains(net::EntryKey{sent->apply_tick, member.value}))
+    ASSERT_TRUE(network_session::insert_checked_entry(core, member, *sent).has_value());
+  ASSERT_TRUE(network_session::remove_participant(host->session(), member).has_value());
+  EXPECT_FALSE(state.pending.contains(net::EntryKey{sent->apply_tick, member.value}));
+  // On the removed member's own turn its entry surrenders; on any other turn it carries nothing.
+  const auto entry = make_host_driven_entry(core, member);
+  ASSERT_TRUE(entry.has_value()) << entry.error().message();
+  const bool members_turn = rig->turn_machine() == 1;
+  EXPECT_EQ(entry->body.actions.size(), members_turn ? 1u : 0u);
+  EXPECT_EQ(entry->body.actor.has_value(), members_turn);
+  EXPECT_EQ(entry->author, member);
+
+  const std::uint64_t from = core.records.state.current_tick;
+  for (int i = 0; i < 50; ++i) {
+    frame(*host, Duration::from_millis(20));
+    // Never more than one entry of the member waits for a tick.
+    std::size_t filled = 0;
+    for (const auto& [key, pending] : core.records.state.pending)
+      filled += pending.author == member && key.apply_tick == core.records.state.current_tick ? 1u : 0u;
+    EXPECT_LE(filled, 1u);
+  }
+  EXPECT_GT(core.records.state.current_tick, from + 40);
+  EXPECT_EQ(host->status_line(), "Player 2 left the match; their teams surrender on their turns.");
+}
+
+TEST_F(NetworkMatchStepTest, TwoMachinesPlayOnThroughTheirRuntimesWithAgreeingDigests) {
+  const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(0);
+  const std::unique_ptr<NetworkMatchRuntime> member = rig->take_runtime(1);
+  NetworkMatchRuntime& mover = rig->turn_machine() == 0 ? *host : *member;
+  const network_session::LockstepCore& host_core = *network_session::session_core(host->session());
+  const network_session::LockstepCore& member_core = *network_session::session_core(member->session());
+  const std::uint64_t from = host_core.records.state.current_tick;
+  // The machine in turn moves its tumbet: a press that every machine applies at the same tick.
+  ASSERT_TRUE(mover.submit_control_input(runtime::ControlInput{0, 0, 0, 0, 6}).has_value());
+  for (int i = 0; i < 200; ++i) {
+    rig->rig().clock().advance(Duration::from_millis(20));
+    host->advance(deadline);
+    member->advance(deadline);
+  }
+  EXPECT_GT(host_core.records.state.current_tick, from + 100);
+  EXPECT_GT(member_core.records.state.current_tick, from + 100);
+  EXPECT_TRUE(mover.pending_actions().empty());
+  EXPECT_FALSE(host_core.records.host_mismatch.has_value());
+  EXPECT_FALSE(member_core.records.desynchronized);
+  EXPECT_EQ(host->status_line(), "");
+  EXPECT_EQ(member->status_line(), "");
+  // The last tick both applied has the same chained digest on both.
+  // The newest tick both applied (the current tick counts the ticks applied).
+  const std::uint64_t common =
+      std::min(host_core.records.state.current_tick, member_core.records.state.current_tick) - 1;
+  const auto record_of = [&](const network_session::LockstepCore& core) -> std::optional<net::TickRecord> {
+    for (const net::TickRecord& record : core.records.tick_records)
+      if (record.tick == common) return record;
+    return std::nullopt;
+  };
+  const std::optional<net::TickRecord> on_host = record_of(host_core);
+  const std::optional<net::TickRecord> on_member = record_of(member_core);
+  ASSERT_TRUE(on_host && on_member);
+  EXPECT_EQ(on_host->chained_digest, on_member->chained_digest);
+}
+
+// The black rectangles over the whole frame among a frame's shapes, by their alpha.
+std::vector<std::uint8_t> fade_alphas(const ui::FrameOutput& output) {
+  std::vector<std::uint8_t> alphas;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* rect = std::get_if<ui::RectShape>(&clipped.shape.value);
+    if (rect == nullptr || rect->rect.min.x != 0.0F || rect->rect.min.y != 0.0F ||
+        rect->rect.max.x < 640.0F || rect->rect.max.y < 480.0F)
+      continue;
+    const ui::Color32 black = ui::Color32::rgba(0, 0, 0, rect->fill.a());
+    if (rect->fill == black && rect->fill.a() != 0) alphas.push_back(rect->fill.a());
+  }
+  return alphas;
+}
+
+TEST_F(NetworkMatchStepTest, AFailedFrameShowsItsSentenceAndTheEndOfTheMatchFadesTheFrameOut) {
+  const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(rig->turn_machine());
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { host->present_frame(ui); }, {640.0F, 480.0F});
+  for (int i = 0; i < 5; ++i) {
+    frame(*host, Duration::from_millis(16));
+    EXPECT_TRUE(fade_alphas(harness.frame()).empty());
+  }
+  // The game folder of these tests holds no palette fonts: every frame fails with its sentence on
+  // the status line, and the match runs on.
+  view_assembly::RunningLocalMatch* match =
+      test::shown_running_match(*network_session::session_core(host->session())->match);
+  ASSERT_NE(match, nullptr);
+  ASSERT_TRUE(match->last_frame().has_value());
+  ASSERT_FALSE(match->last_frame()->has_value());
+  EXPECT_EQ(host->status_line(), match->last_frame()->error().message());
+  EXPECT_TRUE(host->pending_actions().empty());
+  host->session().end_wait.fade = 32768;
+  EXPECT_EQ(fade_alphas(harness.frame()), std::vector<std::uint8_t>{127});
+  host->session().end_wait.fade = 70000;
+  EXPECT_EQ(fade_alphas(harness.frame()), std::vector<std::uint8_t>{255});
+}
+
+TEST(NetworkMatchEvents, EveryEventHasItsStatusText) {
+  const net::PeerId own{2};
+  network_session::AppliedTick refused;
+  refused.inputs = {{0, net::PeerId{1}, network_session::InputOutcome::Kind::Refused, "Not yours."},
+                    {1, own, network_session::InputOutcome::Kind::Refused, "No tumbet is in turn."},
+                    {2, own, network_session::InputOutcome::Kind::Applied, ""}};
+  network_session::AppliedTick others;
+  others.inputs = {{0, net::PeerId{1}, network_session::InputOutcome::Kind::Refused, "Not yours."}};
+  struct Case {
+    network_session::SessionEvent event;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {ev::MatchStarted{}, std::nullopt},
+      {ev::TickApplied{refused}, "Command not accepted: No tumbet is in turn."},
+      {ev::TickApplied{others}, std::nullopt},
+      {ev::PeerLost{net::PeerId{3}}, "Player 3 lost their connection; the match waits for them."},
+      {ev::PeerDiverged{net::PeerId{2}, 601},
+       "Player 2's game diverged at tick 601; the match waits while it is rebuilt."},
+      {ev::RebuildStarted{}, "Rebuilding the match from the host's history…"},
+      {ev::PeerRejoined{net::PeerId{4}}, "Player 4 rejoined the match."},
+      {ev::PeerRejoined{own}, "Your game rejoined the match."},
+      {ev::PeerRemoved{net::PeerId{3}}, "Player 3 left the match; their teams surrender on their turns."},
+      {ev::ChatLine{}, std::nullopt},
+      {ev::SessionEnded{1}, "The connection to the host was lost."},
+      {ev::SessionEnded{2}, "The game stopped because the players' games no longer agreed."},
+      {ev::SessionEnded{3}, std::nullopt},
+      {ev::SessionEnded{4}, "The game stopped because it reached a session limit."},
+      {ev::SessionEnded{5}, "A player could not reconnect in time, so the host ended the game."},
+      {ev::SessionEnded{0}, "The host left the game."},
+      {ev::SessionEnded{9}, "The host left the game."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(session_event_text(c.event, own), c.text) << c.event.index();
+  const std::optional<std::string> refusal = session_event_text(ev::JoinRefused{1}, own);
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_TRUE(refusal->starts_with("The host refused this connection: ")) << *refusal;
+  EXPECT_TRUE(refusal->ends_with(".")) << *refusal;
+}
+
+TEST_F(NetworkMatchStepTest, TheFirstEndReasonIsKeptAndTheLastTextShown) {
+  const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(0);
+  network_session::queue_session_event(host->session(), ev::SessionEnded{1});
+  network_session::queue_session_event(host->session(), ev::SessionEnded{2});
+  host->advance(deadline);
+  EXPECT_EQ(end_reason(*host->cells()), 1);
+  EXPECT_EQ(host->status_line(), kDisagreedText);
+}
+
+TEST_F(NetworkMatchStepTest, AMatchWithoutARecorderKeepsNoSharedReplay) {
+  const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(0);
+  network_session::queue_session_event(host->session(), ev::SessionEnded{3});
+  host->advance(deadline);
+  EXPECT_EQ(end_reason(*host->cells()), 3);
+  EXPECT_EQ(host->status_line(), "The shared replay could not be kept: Replay recording is disabled.");
+  EXPECT_EQ(take_shared_replay(*host->cells()), std::nullopt);
+
+  // Without the Setup nothing is tried and nothing is said.
+  const std::unique_ptr<NetworkMatchRuntime> member = rig->take_runtime(1, false);
+  network_session::queue_session_event(member->session(), ev::SessionEnded{3});
+  member->advance(deadline);
+  EXPECT_EQ(member->status_line(), "");
+  EXPECT_EQ(take_shared_replay(*member->cells()), std::nullopt);
+}
+
+TEST_F(NetworkMatchStepTest, AnEntryCarriesAtMostEightCheckedInputs) {
+  const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(0);
+  const network_session::LockstepCore& core = *network_session::session_core(host->session());
+  const std::uint64_t tick = core.records.state.current_tick;
+  const std::vector<replay::RecordedInput> nine(9, replay::RecordedInput{0, 6, {}});
+  const auto refused = make_local_entry(core, tick, nine);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().session.kind, net::SessionError::Kind::Bounds);
+  EXPECT_EQ(make_local_entry(core, tick, {replay::RecordedInput{13, 0, {}}}).error().message(),
+            kNotPlayerCommandText);
+  const auto empty = make_local_entry(core, tick, {});
+  ASSERT_TRUE(empty.has_value()) << empty.error().message();
+  EXPECT_FALSE(empty->body.actor.has_value());
+  const auto pressed = make_local_entry(core, tick, {replay::RecordedInput{0, 6, {}}});
+  ASSERT_TRUE(pressed.has_value()) << pressed.error().message();
+  EXPECT_EQ(pressed->body.actions.size(), 1u);
+  EXPECT_EQ(pressed->body.actor, core.match->current_actor());
+}
+
+TEST(NetworkMatchSharedReplay, ItIsNamedByTheSessionInLowerCaseHexadecimal) {
+  net::SessionRef session;
+  for (std::size_t i = 0; i < session.identity.size(); ++i)
+    session.identity[i] = static_cast<std::uint8_t>(i * 17);
+  EXPECT_EQ(shared_replay_name(session), "00112233445566778899aabbccddeeff");
+}
+
+}  // namespace
+}  // namespace zk::network_match
