@@ -87,7 +87,7 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
   }
   std::expected<void, std::string> start_speech_cue_catalogue_load() override { return {}; }
   std::expected<void, std::string> start_bank_library_load() override { return {}; }
-  std::expected<void, std::string> start_bank_library_save(const bank_editor::BankList&) override {
+  std::expected<void, std::string> start_bank_library_save(const bank_library::BankLibrary&) override {
     return {};
   }
   std::expected<void, std::string> inspect_wav_folder(const std::string&) override { return {}; }
@@ -96,7 +96,7 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
     return {};
   }
   bool folder_exists(const std::string&) const override { return false; }
-  std::expected<void, std::string> play_bank_sound(const bank_editor::BankSoundState&) override { return {}; }
+  std::expected<void, std::string> play_bank_sound(const bank_library::SoundSource&) override { return {}; }
   std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths&) override {
     return {};
   }

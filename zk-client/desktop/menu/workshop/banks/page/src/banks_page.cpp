@@ -24,7 +24,7 @@
 namespace zk::banks_page {
 namespace {
 
-using bank_editor::UserBank;
+using bank_library::SoundBank;
 using menu::MenuButtonStyle;
 using ui::Color32;
 using ui::Rect;
@@ -203,8 +203,8 @@ void apply_pending_wav(BankPageDesktop& desktop, BankEditorState& editor, BankPa
     editor.status = std::move(applied.error());
     return;
   }
-  const UserBank* bank = selected_user_bank(editor);
-  if (bank == nullptr || editor.sample_index >= bank->samples.size()) {
+  const SoundBank* bank = selected_user_bank(editor);
+  if (bank == nullptr || editor.sample_index >= bank->phrases.size()) {
     editor.wav_candidate = name;
     editor.status = std::string(kChooseBankAndCue);
     return;
@@ -238,13 +238,13 @@ void play(BankPageDesktop& desktop, BankEditorState& editor,
       return;
     }
   }
-  if (const UserBank* bank = selected_user_bank(editor)) {
-    if (editor.sample_index >= bank->samples.size()) {
+  if (const SoundBank* bank = selected_user_bank(editor)) {
+    if (editor.sample_index >= bank->phrases.size()) {
       editor.status = std::string(kChooseCue);
       return;
     }
-    const auto sound = bank->sounds.find(bank_editor::bank_sound_key(bank->samples[editor.sample_index]));
-    if (sound == bank->sounds.end() || std::holds_alternative<std::monostate>(sound->second)) {
+    const auto sound = bank->sources.find(bank_library::phrase_sound_key(bank->phrases[editor.sample_index]));
+    if (sound == bank->sources.end() || std::holds_alternative<bank_library::Removed>(sound->second)) {
       editor.status = std::string(kOriginalUnavailable);
       return;
     }
@@ -282,7 +282,7 @@ void save_bank(BankPageDesktop& desktop, BankEditorState& editor, BankPageState&
     refuse(frame, kCantSaveTitle, std::move(applied.error()));
     return;
   }
-  const UserBank* bank = selected_user_bank(editor);
+  const SoundBank* bank = selected_user_bank(editor);
   if (bank != nullptr && names_match(bank->name, name)) {
     start_save(desktop, editor);
   } else {
@@ -307,9 +307,9 @@ void reset_bank_page_state(BankPageState& state) {
 std::vector<CueRow> bank_cue_rows(const BankEditorState& editor,
                                   std::optional<std::span<const workshop_banks::SpeechCue>> cues) {
   std::vector<CueRow> rows;
-  if (const UserBank* bank = selected_user_bank(editor)) {
-    for (std::size_t i = 0; i < bank->samples.size(); ++i) {
-      const bank_editor::BankSample& sample = bank->samples[i];
+  if (const SoundBank* bank = selected_user_bank(editor)) {
+    for (std::size_t i = 0; i < bank->phrases.size(); ++i) {
+      const bank_library::BankPhrase& sample = bank->phrases[i];
       rows.push_back({sample.display_name, sample.description, i, bank_sample_changed(*bank, sample)});
     }
   } else if (cues) {
@@ -324,14 +324,15 @@ std::vector<CueRow> bank_cue_rows(const BankEditorState& editor,
 std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
                                                  std::span<const std::string> game_banks) {
   std::vector<BankPickerEntry> entries;
-  for (const UserBank& bank : editor.library.working.banks) entries.push_back({bank.name, {bank.id, {}}});
+  for (const SoundBank& bank : editor.library.working.banks)
+    entries.push_back({bank.name, {bank.identity, {}}});
   for (const std::string& name : game_banks)
     entries.push_back({name.empty() ? std::string(kDefaultBankLabel) : name, {std::nullopt, name}});
   return entries;
 }
 
 void finish_bank_library_load(BankEditorState& editor,
-                              std::expected<bank_editor::BankList, std::string> result) {
+                              std::expected<bank_library::BankLibrary, std::string> result) {
   if (editor.job == BankJob::LibraryLoad) {
     editor.job = BankJob::None;
     editor.job_state.reset();
@@ -349,7 +350,7 @@ void finish_bank_library_load(BankEditorState& editor,
 }
 
 void finish_bank_library_save(BankEditorState& editor,
-                              std::expected<bank_editor::BankList, std::string> result) {
+                              std::expected<bank_library::BankLibrary, std::string> result) {
   if (editor.job == BankJob::LibrarySave) {
     editor.job = BankJob::None;
     editor.job_state.reset();
@@ -407,7 +408,7 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
   for (const BankPickerEntry& entry : entries) {
     if (entry.key == key) picker_label = entry.label;
   }
-  const UserBank* user_bank = selected_user_bank(editor);
+  const SoundBank* user_bank = selected_user_bank(editor);
   if (page.remembered_selection != key) {
     page.bank_name = user_bank != nullptr ? user_bank->name : std::string(workshop_banks::kGameBankCopyName);
     page.remembered_selection = key;

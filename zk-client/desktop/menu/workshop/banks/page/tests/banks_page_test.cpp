@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fake_bank_library_store.h"
+#include "zk/bank_library/bank_names.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/banks_page/wav_folder_record.h"
 #include "zk/data_source/data_job.h"
@@ -53,7 +54,7 @@ class FakePageDesktop final : public BankPageDesktop {
   std::expected<void, std::string> start_bank_library_load() override {
     return store.start_bank_library_load(slot, folder);
   }
-  std::expected<void, std::string> start_bank_library_save(const bank_editor::BankList& list) override {
+  std::expected<void, std::string> start_bank_library_save(const bank_library::BankLibrary& list) override {
     return store.start_bank_library_save(slot, folder, list);
   }
   std::expected<void, std::string> inspect_wav_folder(const std::string& wav_folder) override {
@@ -67,7 +68,7 @@ class FakePageDesktop final : public BankPageDesktop {
   }
   bool folder_exists(const std::string& /*folder*/) const override { return true; }
   std::optional<std::string> user_folder() const override { return folder; }
-  std::expected<void, std::string> play_bank_sound(const bank_editor::BankSoundState& /*sound*/) override {
+  std::expected<void, std::string> play_bank_sound(const bank_library::SoundSource& /*sound*/) override {
     playing = true;
     ++plays;
     return {};
@@ -235,7 +236,7 @@ TEST(BanksPage, AGameBankSavedUnderAUserBanksNameIsRefusedWithItsNoticeAndCueSix
   p.cues.clear();
   p.click(p.id("save"));
   EXPECT_EQ(p.menu.notice.title, kCantSaveTitle);
-  EXPECT_EQ(p.menu.notice.message, workshop_banks::kBankNameTaken);
+  EXPECT_EQ(p.menu.notice.message, bank_library::kBankNameTaken);
   EXPECT_TRUE(p.cued(menu::kCueRefused));
   EXPECT_EQ(p.editor.library.working.banks.size(), 1U);
 }
@@ -271,7 +272,7 @@ TEST(BanksPage, SavingUnderAnotherUserBanksNameAsksAndReplaceGivesItTheseSounds)
   p.harness.frames(2);
   EXPECT_FALSE(p.editor.overwrite);
   EXPECT_FALSE(p.page.pending_saved_name);
-  EXPECT_EQ(p.editor.library.working.banks[0].samples.size(), 2U);
+  EXPECT_EQ(p.editor.library.working.banks[0].phrases.size(), 2U);
   // The name field was filled again from the selection.
   EXPECT_EQ(p.page.bank_name, "Second");
 
@@ -283,7 +284,7 @@ TEST(BanksPage, SavingUnderAnotherUserBanksNameAsksAndReplaceGivesItTheseSounds)
   EXPECT_FALSE(p.editor.overwrite);
   EXPECT_EQ(p.editor.selected_user_bank, 1U);
   EXPECT_EQ(p.editor.library.working.banks[0].name, "First");
-  EXPECT_EQ(p.editor.library.working.banks[0].samples.size(), 1U);
+  EXPECT_EQ(p.editor.library.working.banks[0].phrases.size(), 1U);
 }
 
 TEST(BanksPage, DeleteBankAsksWithTheBanksNameAndDeleteRemovesIt) {
@@ -524,7 +525,7 @@ struct DraftsPage : BanksPage {
     harness.frame();
     click(id("picker-list", entry));
   }
-  [[nodiscard]] const bank_editor::UserBank& mine() const { return editor.library.working.banks[1]; }
+  [[nodiscard]] const bank_library::SoundBank& mine() const { return editor.library.working.banks[1]; }
 };
 
 TEST(BanksPageDrafts, ABankChoiceKeepsTheDraftsOrIsDroppedWithTheirRefusal) {
@@ -546,18 +547,17 @@ TEST(BanksPageDrafts, ABankChoiceKeepsTheDraftsOrIsDroppedWithTheirRefusal) {
     EXPECT_FALSE(p.page.picker_open) << c.what;
     if (c.kept) {
       EXPECT_EQ(p.mine().name, c.drafts.bank_name) << c.what;
-      EXPECT_EQ(p.mine().samples[0].display_name, c.drafts.display_name) << c.what;
-      EXPECT_EQ(p.mine().samples[0].description, "Kept") << c.what;
+      EXPECT_EQ(p.mine().phrases[0].display_name, c.drafts.display_name) << c.what;
+      EXPECT_EQ(p.mine().phrases[0].description, "Kept") << c.what;
       EXPECT_FALSE(p.editor.drafts_dirty) << c.what;
       EXPECT_NE(p.editor.selected_user_bank, std::optional<std::uint64_t>(2)) << c.what;
       // The kept edit is an unsaved change of the library.
       EXPECT_TRUE(bank_library_dirty(p.editor)) << c.what;
     } else {
-      EXPECT_EQ(p.editor.status, c.entry == 0 ? kPhraseTextRefused : workshop_banks::kBankNameTaken)
-          << c.what;
+      EXPECT_EQ(p.editor.status, c.entry == 0 ? kPhraseTextRefused : bank_library::kBankNameTaken) << c.what;
       EXPECT_EQ(p.editor.selected_user_bank, 2U) << c.what;
       EXPECT_TRUE(p.editor.drafts_dirty) << c.what;
-      EXPECT_EQ(p.mine().samples[0].display_name, "Oops") << c.what;
+      EXPECT_EQ(p.mine().phrases[0].display_name, "Oops") << c.what;
       p.harness.frame();
       EXPECT_TRUE(p.shows(p.editor.status)) << c.what;
     }
@@ -588,12 +588,12 @@ TEST(BanksPageDrafts, PlayAndAnotherCueHearAndMoveOnlyOnceTheDraftsAreApplied) {
   DraftsPage kept({"Mine", "Oh no", "Said when it goes wrong"});
   kept.click(kept.id("play"));
   EXPECT_EQ(kept.desktop.plays, 1);
-  EXPECT_EQ(kept.mine().samples[0].display_name, "Oh no");
+  EXPECT_EQ(kept.mine().phrases[0].display_name, "Oh no");
   kept.editor.drafts.description = "Changed again";
   kept.editor.drafts_dirty = true;
   kept.click(kept.id("cue", 1));
   EXPECT_EQ(kept.editor.sample_index, 1U);
-  EXPECT_EQ(kept.mine().samples[0].description, "Changed again");
+  EXPECT_EQ(kept.mine().phrases[0].description, "Changed again");
   // The drafts now describe the newly selected sample.
   EXPECT_EQ(kept.editor.drafts.display_name, "Hello");
 }
@@ -606,7 +606,7 @@ TEST(BanksPageDrafts, PendingDraftsAreUnsavedChangesAndTheSaveTakesThemOrRefuses
   EXPECT_EQ(p.desktop.leaves, 0);
   // "Save" saves under the bank's own name with the drafts applied.
   p.click(ui::widget_id_with_index(p.id("ask"), 0));
-  EXPECT_EQ(p.mine().samples[0].display_name, "Oh no");
+  EXPECT_EQ(p.mine().phrases[0].display_name, "Oh no");
   EXPECT_FALSE(p.editor.drafts_dirty);
   EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
 

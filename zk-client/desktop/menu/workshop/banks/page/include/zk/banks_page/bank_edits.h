@@ -64,9 +64,9 @@ struct BankMetadataDrafts {
 
 // The editor's state as a bank job found it when it started.
 struct BankJobState {
-  bank_editor::BankList saved;
-  bank_editor::BankList working;
-  std::deque<bank_editor::BankList> history;
+  bank_library::BankLibrary saved;
+  bank_library::BankLibrary working;
+  std::deque<bank_library::BankLibrary> history;
   std::optional<std::uint64_t> selected_user_bank;
   std::string selected_game_bank;
   std::size_t sample_index = 0;
@@ -91,7 +91,7 @@ struct BankEditorState {
   bool drafts_dirty = false;
   // The working lists that kept edits replaced, oldest first; emptied when the library is loaded or
   // saved and when its edits are dropped.
-  std::deque<bank_editor::BankList> history;
+  std::deque<bank_library::BankLibrary> history;
   std::optional<BankOverwrite> overwrite;
   BankJob job = BankJob::None;
   std::string status;
@@ -106,22 +106,19 @@ struct BankEditorState {
 };
 
 // The selected user bank in the working list, if it is still there.
-[[nodiscard]] const bank_editor::UserBank* selected_user_bank(const BankEditorState& state);
+[[nodiscard]] const bank_library::SoundBank* selected_user_bank(const BankEditorState& state);
 
 // Selects a user bank (absent or unknown: the user bank selection is cleared) and its sample at the
 // index, clamped to the bank's last sample; the drafts take the bank's name and the sample's texts
 // and hold no pending edit any more.
 void select_bank_sample(BankEditorState& state, std::optional<std::uint64_t> bank, std::size_t sample);
 
-// Whether two bank lists hold the same banks (contents compared, shared buffers or not) and the
-// same next id.
-[[nodiscard]] bool bank_lists_equal(const bank_editor::BankList& a, const bank_editor::BankList& b);
 // The working list differs from the saved one, or the drafts hold text not yet applied.
 [[nodiscard]] bool bank_library_dirty(const BankEditorState& state);
 
 // Whether a sample's sound is not the original sound it was copied from.
-[[nodiscard]] bool bank_sample_changed(const bank_editor::UserBank& bank,
-                                       const bank_editor::BankSample& sample);
+[[nodiscard]] bool bank_sample_changed(const bank_library::SoundBank& bank,
+                                       const bank_library::BankPhrase& sample);
 
 inline constexpr std::string_view kChooseBankAndCue = "Choose a bank and phrase first.";
 inline constexpr std::string_view kChooseCue = "Choose a phrase first.";
@@ -162,7 +159,7 @@ inline constexpr std::size_t kMaxDescriptionBytes = 4096;
 
 // The selected sample of the selected user bank sounds with the user's (checked) WAV bytes.
 [[nodiscard]] std::expected<void, std::string> replace_bank_sound(BankEditorState& state,
-                                                                  bank_editor::SharedBytes wav);
+                                                                  bank_library::SharedBytes wav);
 
 // The selected sample's sound goes back to the original sound it was copied from.
 [[nodiscard]] std::expected<void, std::string> restore_original_sound(BankEditorState& state);
