@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "zk/assets/asset_error.h"
 #include "zk/bank_library/bank_names.h"
+#include "zk/bank_library/bank_operations.h"
+#include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/riff_writer.h"
 
@@ -369,6 +372,42 @@ TEST(BankLibraryFile, SavedSoundPathsLieInTheirKindsNamespace) {
             "A saved bank source is outside its speech/effect namespace.");
   EXPECT_EQ(check_saved_sound_path("../hello.wav", SoundKind::Speech, "hello.wav").error(),
             assets::display_asset_error(assets::normalize_asset_path("../hello.wav").error()));
+}
+
+// Every library the edit operations make stores, reads back equal and writes again to the same bytes.
+TEST(BankLibraryFile, EveryLibraryTheOperationsMakeRoundTrips) {
+  using namespace bank_library;
+  const SpeechCueCatalogue catalogue =
+      read_speech_cue_catalogue(catalogue_of({"Hello.wav", "BYE.WAV", "Hit2.wav"})).value();
+  BankEditHistory history;
+  const auto ignore_identity =
+      [](std::expected<std::uint64_t, std::string> made) -> std::expected<void, std::string> {
+    if (!made) return std::unexpected(made.error());
+    return {};
+  };
+  const std::vector<std::function<std::expected<void, std::string>()>> steps = {
+      [&] { return ignore_identity(create_bank_from_catalogue(history, "Voices", catalogue, "Pirate")); },
+      [&] { return ignore_identity(create_bank_from_catalogue(history, "Plain", catalogue, "")); },
+      [&] { return replace_phrase_with_user_wav(history, 1, 0, kSmallestWav); },
+      [&] { return remove_phrase_sound(history, 1, 1); },
+      [&] { return restore_default_phrase_sound(history, 1, 2); },
+      [&] { return add_effect_sound(history, 1, "Boom.wav", "Boom.wav"); },
+      [&] { return edit_bank_library(history, 1, "\xc3\x89t\xc3\xa9", 3, "Bang", "A loud one"); },
+      [&] { return ignore_identity(copy_bank_as(history, 1, "Copy")); },
+      [&] { return overwrite_bank_with_copy(history, 3, 2); },
+      [&] { return reset_phrase_to_imported_sound(history, 2, 1); },
+      [&] { return delete_bank(history, 1); },
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto done = steps[i]();
+    ASSERT_TRUE(done.has_value()) << i << ": " << done.error();
+    const auto bytes = serialize_bank_library(history.working_library);
+    ASSERT_TRUE(bytes.has_value()) << i << ": " << bytes.error();
+    const auto decoded = decode_bank_library(*bytes);
+    ASSERT_TRUE(decoded.has_value()) << i << ": " << decoded.error();
+    EXPECT_EQ(*decoded, history.working_library) << i;
+    EXPECT_EQ(serialize_bank_library(*decoded), bytes) << i;
+  }
 }
 
 }  // namespace

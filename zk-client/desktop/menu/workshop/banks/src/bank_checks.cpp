@@ -1,13 +1,12 @@
 // The checked game-data paths of speech cues and the listing of the game's speech banks.
 #include "zk/workshop_banks/bank_checks.h"
 
-#include <fmt/format.h>
-
 #include <set>
 
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/bank_library/bank_names.h"
+#include "zk/bank_library/bank_sound_path.h"
 
 namespace zk::workshop_banks {
 
@@ -26,32 +25,15 @@ bool ends_with_wav(std::string_view name) {
   return name.size() >= 4 && ascii_equal_ignoring_case(name.substr(name.size() - 4), ".wav");
 }
 
-std::expected<std::string, std::string> checked_path(std::string_view path) {
-  auto checked = assets::normalize_asset_path(path);
-  if (!checked) return std::unexpected(checked.error().message());
-  return std::move(checked->normalised);
-}
-
 }  // namespace
 
 std::expected<BankSoundPaths, std::string> resolve_bank_sound_path(const SpeechCue& cue,
                                                                    std::string_view bank) {
-  const std::string_view file = cue.wav_file;
-  if (file.empty() || file.find('/') != std::string_view::npos || !ends_with_wav(file)) {
-    return std::unexpected(std::string(kSingleWavCue));
-  }
+  auto resolved = bank_library::resolve_bank_sound_path(cue.wav_file, bank);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
   BankSoundPaths paths;
-  if (!bank.empty()) {
-    auto folder = checked_path(bank);
-    if (!folder) return std::unexpected(std::move(folder.error()));
-    if (folder->find('/') != std::string::npos) return std::unexpected(std::string(kOneBankFolder));
-    auto in_bank = checked_path(fmt::format("{}/{}/{}", kSpeechFolder, *folder, file));
-    if (!in_bank) return std::unexpected(std::move(in_bank.error()));
-    paths.bank_path = std::move(*in_bank);
-  }
-  auto direct = checked_path(fmt::format("{}/{}", kSpeechFolder, file));
-  if (!direct) return std::unexpected(std::move(direct.error()));
-  paths.speech_path = std::move(*direct);
+  paths.speech_path = std::move(resolved->default_cue.normalised);
+  if (resolved->bank_cue) paths.bank_path = std::move(resolved->bank_cue->normalised);
   return paths;
 }
 

@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/bank_library/bank_sound_path.h"
+
 namespace zk::workshop_banks {
 
-inline constexpr std::string_view kSingleWavCue = "Choose a speech cue with a single WAV filename.";
-inline constexpr std::string_view kOneBankFolder = "Enter one speech bank folder name.";
+using bank_library::kOneBankFolder;
+using bank_library::kSingleWavCue;
 
 // The game-data folder of the speech sounds.
 inline constexpr std::string_view kSpeechFolder = "Data/Wav/Speech";
@@ -31,7 +33,7 @@ struct BankSoundPaths {
 };
 
 // The checked game-data paths of a cue's WAV file for a game bank (empty: the files directly in the
-// speech folder).
+// speech folder), as the bank library resolves them.
 [[nodiscard]] std::expected<BankSoundPaths, std::string> resolve_bank_sound_path(const SpeechCue& cue,
                                                                                  std::string_view bank);
 
