@@ -174,6 +174,10 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     }
     return std::span<const workshop_banks::SpeechCue>(banks_.catalogue);
   }
+  const bank_library::SpeechCueCatalogue* speech_cue_catalogue() const override {
+    const data_source::BoxedRecord& loaded = desktop_.data().derived.speech_cue_catalogue;
+    return loaded == nullptr ? nullptr : static_cast<const bank_preview::SpeechCueCatalogue*>(loaded.get());
+  }
   // A load that could not start leaves the slot empty and its reason in the data status.
   std::expected<void, std::string> start_speech_cue_catalogue_load() override {
     data_source::start_speech_cue_catalogue_load(
@@ -616,7 +620,7 @@ std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop,
       if (!name.empty()) choices.push_back(std::move(name));
     }
   }
-  for (std::string& key : bank_editor::bank_choice_keys(banks.editor.library))
+  for (std::string& key : bank_editor::bank_choice_keys(banks.editor.library.saved_library))
     choices.push_back(std::move(key));
   return choices;
 }
@@ -624,7 +628,8 @@ std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop,
 std::optional<std::vector<std::uint8_t>> user_bank_voice(const shell::DesktopState& desktop,
                                                          const ModernBanks& banks, std::string_view key,
                                                          std::string_view sound) {
-  const bank_library::SoundBank* bank = bank_editor::find_user_bank_by_key(banks.editor.library, key);
+  const bank_library::SoundBank* bank =
+      bank_editor::find_user_bank_by_key(banks.editor.library.saved_library, key);
   if (bank == nullptr) return std::nullopt;
   for (const bank_library::BankPhrase& sample : bank->phrases) {
     if (!same_ascii(sample.file_name, sound)) continue;

@@ -24,4 +24,9 @@ struct BankLibrary {
 [[nodiscard]] const bank_library::SoundBank* find_user_bank_by_key(const BankLibrary& library,
                                                                    std::string_view key);
 
+// The same over the saved library alone.
+[[nodiscard]] std::vector<std::string> bank_choice_keys(const bank_library::BankLibrary& saved);
+[[nodiscard]] const bank_library::SoundBank* find_user_bank_by_key(const bank_library::BankLibrary& saved,
+                                                                   std::string_view key);
+
 }  // namespace zk::bank_editor

@@ -86,7 +86,7 @@ void refuse(menu::MenuFrame& frame, std::string_view title, std::string message)
 }
 
 void start_save(BankPageDesktop& desktop, BankEditorState& editor) {
-  if (auto started = desktop.start_bank_library_save(editor.library.working); !started) {
+  if (auto started = desktop.start_bank_library_save(editor.library.working_library); !started) {
     editor.status = std::move(started.error());
     return;
   }
@@ -124,14 +124,14 @@ void catalogue_housekeeping(BankPageDesktop& desktop, BankPageState& page) {
 void housekeeping(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page) {
   const bool idle = desktop.data_job_idle();
   finish_bank_editing(editor, idle, desktop.data_status());
-  if (!editor.library.loaded && idle && editor.job == BankJob::None) {
+  if (!editor.library_loaded && idle && editor.job == BankJob::None) {
     if (auto started = desktop.start_bank_library_load(); started) {
       remember_bank_job_state(editor);
       editor.job = BankJob::LibraryLoad;
       editor.status = std::string(kLoadingBanks);
     } else {
       // Without a store the banks live for the run: nothing is asked again.
-      editor.library.loaded = true;
+      editor.library_loaded = true;
       editor.status = std::move(started.error());
     }
   }
@@ -273,8 +273,8 @@ void play(BankPageDesktop& desktop, BankEditorState& editor,
   if (auto played = desktop.play_game_cue(*paths); !played) editor.status = std::move(played.error());
 }
 
-void save_bank(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page, menu::MenuFrame& frame,
-               std::optional<std::span<const workshop_banks::SpeechCue>> cues) {
+void save_bank(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page,
+               menu::MenuFrame& frame) {
   const std::string name(trim(page.bank_name));
   // The drafts go with the save, whichever way it is made.
   if (auto applied = apply_metadata_drafts(editor); !applied) {
@@ -286,7 +286,7 @@ void save_bank(BankPageDesktop& desktop, BankEditorState& editor, BankPageState&
   if (bank != nullptr && names_match(bank->name, name)) {
     start_save(desktop, editor);
   } else {
-    auto saved = save_bank_as(editor, name, cues.value_or(std::span<const workshop_banks::SpeechCue>{}));
+    auto saved = save_bank_as(editor, name, desktop.speech_cue_catalogue());
     if (!saved) {
       page.close_after_save = false;
       refuse(frame, kCantSaveTitle, std::move(saved.error()));
@@ -324,7 +324,7 @@ std::vector<CueRow> bank_cue_rows(const BankEditorState& editor,
 std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
                                                  std::span<const std::string> game_banks) {
   std::vector<BankPickerEntry> entries;
-  for (const SoundBank& bank : editor.library.working.banks)
+  for (const SoundBank& bank : editor.library.working_library.banks)
     entries.push_back({bank.name, {bank.identity, {}}});
   for (const std::string& name : game_banks)
     entries.push_back({name.empty() ? std::string(kDefaultBankLabel) : name, {std::nullopt, name}});
@@ -337,14 +337,12 @@ void finish_bank_library_load(BankEditorState& editor,
     editor.job = BankJob::None;
     editor.job_state.reset();
   }
-  editor.library.loaded = true;
+  editor.library_loaded = true;
   if (!result) {
     editor.status = std::move(result.error()) + std::string(kPreviousRetained);
     return;
   }
-  editor.library.saved = *result;
-  editor.library.working = *std::move(result);
-  editor.history.clear();
+  editor.library = bank_library::new_bank_edit_history(*std::move(result));
   editor.status.clear();
   select_bank_sample(editor, editor.selected_user_bank, editor.sample_index);
 }
@@ -360,8 +358,7 @@ void finish_bank_library_save(BankEditorState& editor,
     return;
   }
   // Once saved, the earlier lists are no longer kept.
-  editor.library.saved = *std::move(result);
-  editor.history.clear();
+  bank_library::record_saved_library(editor.library, *std::move(result));
   editor.status.clear();
 }
 
@@ -737,7 +734,7 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
       page.prompt_name = picker_label;
       break;
     case Action::SaveBank:
-      save_bank(desktop, editor, page, frame, cues);
+      save_bank(desktop, editor, page, frame);
       break;
     case Action::Close:
       if (dirty) {

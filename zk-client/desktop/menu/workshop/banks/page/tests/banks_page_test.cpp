@@ -16,12 +16,16 @@
 #include <vector>
 
 #include "fake_bank_library_store.h"
+#include "test_catalogue.h"
 #include "zk/bank_library/bank_names.h"
+#include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/banks_page/wav_folder_record.h"
 #include "zk/data_source/data_job.h"
 #include "zk/menu/menu_focus.h"
+#include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/riff_writer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
@@ -45,6 +49,15 @@ class FakePageDesktop final : public BankPageDesktop {
     if (!catalogue) return std::nullopt;
     return std::span<const SpeechCue>(*catalogue);
   }
+  const bank_library::SpeechCueCatalogue* speech_cue_catalogue() const override {
+    if (!catalogue) return nullptr;
+    std::vector<testkit::CueContent> written;
+    for (const SpeechCue& cue : *catalogue)
+      written.push_back({cue.display_name, cue.wav_file, cue.description});
+    read_catalogue = bank_library::read_speech_cue_catalogue(testkit::write_cue_list(written)).value();
+    return &*read_catalogue;
+  }
+  mutable std::optional<bank_library::SpeechCueCatalogue> read_catalogue;
   std::expected<void, std::string> start_speech_cue_catalogue_load() override {
     ++catalogue_loads;
     if (catalogue_refusal) return std::unexpected(*catalogue_refusal);
@@ -120,7 +133,7 @@ struct BanksPage {
               cues.insert(cues.end(), menu.cues.begin(), menu.cues.end());
             },
             ui::Vec2{1280.0F, 800.0F}) {
-    editor.library.loaded = true;
+    editor.library_loaded = true;
   }
 
   static ui::WidgetId id(std::string_view key) {
@@ -216,7 +229,7 @@ TEST(BanksPage, AGameBankCannotBeChangedAndSavingItAsMyVoicesMakesTheUserCopy) {
   EXPECT_EQ(p.menu.notice.message, kSaveCopyMessage);
 
   p.click(p.id("save"));
-  ASSERT_EQ(p.editor.library.working.banks.size(), 1U);
+  ASSERT_EQ(p.editor.library.working_library.banks.size(), 1U);
   EXPECT_EQ(p.editor.selected_user_bank, 1U);
   // Without a user folder the store refuses: the banks stay for the run and the line says why.
   EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
@@ -229,7 +242,7 @@ TEST(BanksPage, AGameBankCannotBeChangedAndSavingItAsMyVoicesMakesTheUserCopy) {
 TEST(BanksPage, AGameBankSavedUnderAUserBanksNameIsRefusedWithItsNoticeAndCueSix) {
   BanksPage p;
   ASSERT_TRUE(save_bank_as(p.editor, "Voices", *p.desktop.catalogue).has_value());
-  p.editor.library.saved = p.editor.library.working;
+  p.editor.library.saved_library = p.editor.library.working_library;
   p.editor.selected_user_bank.reset();
   p.harness.frames(2);
   p.page.bank_name = "voices";
@@ -238,7 +251,7 @@ TEST(BanksPage, AGameBankSavedUnderAUserBanksNameIsRefusedWithItsNoticeAndCueSix
   EXPECT_EQ(p.menu.notice.title, kCantSaveTitle);
   EXPECT_EQ(p.menu.notice.message, bank_library::kBankNameTaken);
   EXPECT_TRUE(p.cued(menu::kCueRefused));
-  EXPECT_EQ(p.editor.library.working.banks.size(), 1U);
+  EXPECT_EQ(p.editor.library.working_library.banks.size(), 1U);
 }
 
 TEST(BanksPage, AUserBankSavedUnderItsOwnNameInOtherLettersIsSavedWithoutARename) {
@@ -247,8 +260,8 @@ TEST(BanksPage, AUserBankSavedUnderItsOwnNameInOtherLettersIsSavedWithoutARename
   p.harness.frames(2);
   p.page.bank_name = "  VOICES ";
   p.click(p.id("save"));
-  ASSERT_EQ(p.editor.library.working.banks.size(), 1U);
-  EXPECT_EQ(p.editor.library.working.banks[0].name, "Voices");
+  ASSERT_EQ(p.editor.library.working_library.banks.size(), 1U);
+  EXPECT_EQ(p.editor.library.working_library.banks[0].name, "Voices");
   // The save was asked of the store (which has no user folder here).
   EXPECT_EQ(p.desktop.store.saves, 0);
   EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
@@ -272,7 +285,7 @@ TEST(BanksPage, SavingUnderAnotherUserBanksNameAsksAndReplaceGivesItTheseSounds)
   p.harness.frames(2);
   EXPECT_FALSE(p.editor.overwrite);
   EXPECT_FALSE(p.page.pending_saved_name);
-  EXPECT_EQ(p.editor.library.working.banks[0].phrases.size(), 2U);
+  EXPECT_EQ(p.editor.library.working_library.banks[0].phrases.size(), 2U);
   // The name field was filled again from the selection.
   EXPECT_EQ(p.page.bank_name, "Second");
 
@@ -283,8 +296,8 @@ TEST(BanksPage, SavingUnderAnotherUserBanksNameAsksAndReplaceGivesItTheseSounds)
   p.click(ui::widget_id_with_index(p.id("overwrite"), 0));
   EXPECT_FALSE(p.editor.overwrite);
   EXPECT_EQ(p.editor.selected_user_bank, 1U);
-  EXPECT_EQ(p.editor.library.working.banks[0].name, "First");
-  EXPECT_EQ(p.editor.library.working.banks[0].phrases.size(), 1U);
+  EXPECT_EQ(p.editor.library.working_library.banks[0].name, "First");
+  EXPECT_EQ(p.editor.library.working_library.banks[0].phrases.size(), 1U);
 }
 
 TEST(BanksPage, DeleteBankAsksWithTheBanksNameAndDeleteRemovesIt) {
@@ -298,7 +311,7 @@ TEST(BanksPage, DeleteBankAsksWithTheBanksNameAndDeleteRemovesIt) {
   EXPECT_TRUE(p.shows("Delete the saved bank Old voices? The game's own banks are not affected."));
   p.click(ui::widget_id_with_index(p.id("ask"), 0));
   EXPECT_EQ(p.page.prompt, BankPrompt::None);
-  EXPECT_TRUE(p.editor.library.working.banks.empty());
+  EXPECT_TRUE(p.editor.library.working_library.banks.empty());
   EXPECT_FALSE(p.editor.selected_user_bank);
   EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
 }
@@ -324,7 +337,7 @@ TEST(BanksPage, BackWithUnsavedChangesAsksAndBackAgainKeepsEditing) {
   p.harness.frames(2);
   p.click(ui::widget_id_with_index(p.id("ask"), 1));
   EXPECT_EQ(p.desktop.leaves, 1);
-  EXPECT_TRUE(p.editor.library.working.banks.empty());
+  EXPECT_TRUE(p.editor.library.working_library.banks.empty());
 }
 
 TEST(BanksPage, TheCueListSaysWhetherTheCuesAreStillLoadingOrThereAreNone) {
@@ -462,7 +475,7 @@ TEST(BanksPage, AWavChosenInTheDialogIsInspectedImportedAndMarksItsCueChanged) {
   ASSERT_EQ(p.desktop.imports, std::vector<std::string>{"/home/user/sounds|yes.wav"});
   EXPECT_EQ(p.editor.status, kValidatingWav);
   EXPECT_FALSE(take_bank_sample(p.editor, "other.wav", {1, 2}));
-  ASSERT_TRUE(take_bank_sample(p.editor, "yes.wav", std::vector<std::uint8_t>(48, 1)));
+  ASSERT_TRUE(take_bank_sample(p.editor, "yes.wav", testkit::write_pcm_wav(1, 8'000, 8, 4)));
   p.harness.frames(2);
   // The selected cue is the first in the bank's order, "Oops", shown with its changed mark.
   EXPECT_TRUE(p.shows("Oops \u25CF"));
@@ -476,12 +489,12 @@ TEST(BanksPage, AWavChosenInTheDialogIsInspectedImportedAndMarksItsCueChanged) {
 TEST(BanksPage, ASaveRunsOnTheDataJobSlotIntoTheUserFolderAndIsConfirmed) {
   testkit::GameFolder user;
   BanksPage p;
-  p.editor.library.loaded = false;
+  p.editor.library_loaded = false;
   p.desktop.folder = user.root();
   p.harness.frame();
   EXPECT_EQ(p.editor.job, BankJob::LibraryLoad);
   p.until_idle();
-  EXPECT_TRUE(p.editor.library.loaded);
+  EXPECT_TRUE(p.editor.library_loaded);
   p.harness.frames(2);
 
   p.click(p.id("save"));
@@ -498,13 +511,13 @@ TEST(BanksPage, ASaveRunsOnTheDataJobSlotIntoTheUserFolderAndIsConfirmed) {
 
   // Another run reads the bank back from the folder.
   BanksPage again;
-  again.editor.library.loaded = false;
+  again.editor.library_loaded = false;
   again.desktop.folder = user.root();
   again.harness.frame();
   again.until_idle();
-  ASSERT_EQ(again.editor.library.saved.banks.size(), 1U);
-  EXPECT_EQ(again.editor.library.saved.banks[0].name, "My voices");
-  EXPECT_EQ(bank_editor::bank_choice_keys(again.editor.library),
+  ASSERT_EQ(again.editor.library.saved_library.banks.size(), 1U);
+  EXPECT_EQ(again.editor.library.saved_library.banks[0].name, "My voices");
+  EXPECT_EQ(bank_editor::bank_choice_keys(again.editor.library.saved_library),
             std::vector<std::string>{"ZKB-0000000000000001"});
 }
 
@@ -515,7 +528,7 @@ struct DraftsPage : BanksPage {
     editor.selected_user_bank.reset();
     EXPECT_TRUE(save_bank_as(editor, "Mine", *desktop.catalogue).has_value());
     select_bank_sample(editor, 2, 0);
-    editor.library.saved = editor.library.working;
+    editor.library.saved_library = editor.library.working_library;
     harness.frames(2);
     editor.drafts = std::move(drafts);
     editor.drafts_dirty = true;
@@ -525,7 +538,9 @@ struct DraftsPage : BanksPage {
     harness.frame();
     click(id("picker-list", entry));
   }
-  [[nodiscard]] const bank_library::SoundBank& mine() const { return editor.library.working.banks[1]; }
+  [[nodiscard]] const bank_library::SoundBank& mine() const {
+    return editor.library.working_library.banks[1];
+  }
 };
 
 TEST(BanksPageDrafts, ABankChoiceKeepsTheDraftsOrIsDroppedWithTheirRefusal) {

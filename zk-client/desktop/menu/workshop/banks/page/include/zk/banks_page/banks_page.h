@@ -104,6 +104,8 @@ class BankPageDesktop {
   [[nodiscard]] virtual std::vector<std::string> game_banks() const = 0;
   // The speech cue catalogue once it is loaded.
   [[nodiscard]] virtual std::optional<std::span<const workshop_banks::SpeechCue>> speech_cues() const = 0;
+  // The loaded catalogue itself, whose bytes a bank made from it keeps; none while it is not loaded.
+  [[nodiscard]] virtual const bank_library::SpeechCueCatalogue* speech_cue_catalogue() const = 0;
   [[nodiscard]] virtual std::expected<void, std::string> start_speech_cue_catalogue_load() = 0;
   [[nodiscard]] virtual std::expected<void, std::string> start_bank_library_load() = 0;
   [[nodiscard]] virtual std::expected<void, std::string> start_bank_library_save(
