@@ -283,8 +283,12 @@ TEST(PhraseSounds, AddingEffects) {
   expect_refused(history, kChooseBank,
                  [](BankEditHistory& h) { return add_effect_sound(h, 2, "New.wav", "New"); });
 
-  for (int i = 2; i < 255; ++i)
-    ASSERT_TRUE(add_effect_sound(history, 1, "e" + std::to_string(i) + ".wav", "E"));
+  for (int i = 2; i < 255; ++i) {
+    std::string name = "e";
+    name += std::to_string(i);
+    name += ".wav";
+    ASSERT_TRUE(add_effect_sound(history, 1, name, "E"));
+  }
   ASSERT_EQ(history.working_library.banks[0].phrases.size(), 255u);
   ASSERT_TRUE(add_effect_sound(history, 1, "last.wav", "Last").has_value());
   expect_refused(history, kTooManyPhrases,

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "zk/assets/asset_error.h"
 #include "zk/bank_library/bank_library.h"
 
 namespace zk::bank_library {

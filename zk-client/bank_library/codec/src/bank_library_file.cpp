@@ -135,7 +135,8 @@ class BankCursor {
 };
 
 // Whether the decoded library keeps copies of the catalogue and audio bytes. The writer's own check
-// of its output keeps none: the decoded copy is dropped, and the audio stays in the one buffer.
+// of its output keeps none: the decoded copy is dropped, and the audio stays in the one buffer. That
+// check also takes the checksum as it is, having just computed it over the same bytes.
 enum class KeepBytes : bool { No, Yes };
 
 bank_library::SharedBytes shared_copy(base::Bytes bytes, KeepBytes keep) {
@@ -217,7 +218,8 @@ std::expected<BankLibrary, std::string> decode(base::Bytes bytes, KeepBytes keep
   if (bytes.size() < kMinBankLibraryFileBytes || bytes.size() > kMaxBankLibraryFileBytes)
     return fail(kBoundsRefused);
   const std::size_t body = bytes.size() - kChecksumBytes;
-  if (fnv1a64(bytes.first(body)) != read_u64_le(bytes, body)) return fail(kChecksumFailed);
+  if (keep == KeepBytes::Yes && fnv1a64(bytes.first(body)) != read_u64_le(bytes, body))
+    return fail(kChecksumFailed);
   if (bytes_text(bytes.first(kBankLibraryMagic.size())) != kBankLibraryMagic ||
       base::read_u32_le(bytes, 8) != kBankLibraryVersion)
     return fail(kUnknownFile);
