@@ -10,7 +10,7 @@
 // One frame of the weapons tool's scheme card with the 38-weapon list and the first weapon's value
 // rows, through the UI frame pass and the menu input pump. Goal: at most 1 ms per frame.
 //
-// `bank_library_file_size` of 32 MiB of banks (64 banks of 80 samples, each with its own WAV bytes).
+// `bank_samples_encoded_size` of 32 MiB of banks (64 banks of 80 samples, each with its own WAV bytes).
 // Goal: at most 1 ms.
 #include <benchmark/benchmark.h>
 
@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "fake_scheme_desktop.h"
-#include "zk/bank_editor/bank_library.h"
+#include "zk/bank_library/bank_library.h"
+#include "zk/bank_library/bank_sizes.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
-#include "zk/workshop_banks/bank_checks.h"
 #include "zk/workshop_controls/scheme_value_row.h"
 
 namespace {
@@ -128,22 +128,23 @@ void BM_WorkshopSchemeEditorFrame(benchmark::State& state) {
 BENCHMARK(BM_WorkshopSchemeEditorFrame)->Unit(benchmark::kMillisecond);
 
 void BM_WorkshopBankLibraryFileSize(benchmark::State& state) {
-  std::vector<bank_editor::UserBank> banks;
+  std::vector<bank_library::SoundBank> banks;
   for (std::uint64_t b = 0; b < 64; ++b) {
-    bank_editor::UserBank bank;
-    bank.id = b + 1;
+    bank_library::SoundBank bank;
+    bank.identity = b + 1;
     bank.name = "Bank " + std::to_string(b);
-    bank.retained_names = std::make_shared<const std::string>("names");
+    bank.catalogue = std::make_shared<const std::vector<std::uint8_t>>(5, 1);
     for (int s = 0; s < 80; ++s) {
-      bank_editor::BankSample sample{"Cue", "Cue" + std::to_string(s) + ".wav", "A phrase", 0};
-      bank.sounds[bank_editor::bank_sound_key(sample)] =
-          std::make_shared<const std::vector<std::uint8_t>>(6500, 1);  // 64 × 80 × 6.5 kB ≈ 32 MiB
-      bank.samples.push_back(std::move(sample));
+      bank_library::BankPhrase sample{"Cue", "Cue" + std::to_string(s) + ".wav", "A phrase",
+                                      bank_library::SoundKind::Speech};
+      bank.sources[bank_library::phrase_sound_key(sample)] = bank_library::UserAudio{
+          std::make_shared<const std::vector<std::uint8_t>>(6500, 1)};  // 64 × 80 × 6.5 kB ≈ 32 MiB
+      bank.phrases.push_back(std::move(sample));
     }
     banks.push_back(std::move(bank));
   }
-  for (auto _ : state) benchmark::DoNotOptimize(workshop_banks::bank_library_file_size(banks));
-  state.counters["bytes"] = static_cast<double>(workshop_banks::bank_library_file_size(banks));
+  for (auto _ : state) benchmark::DoNotOptimize(bank_library::bank_samples_encoded_size(banks));
+  state.counters["bytes"] = static_cast<double>(bank_library::bank_samples_encoded_size(banks));
 }
 BENCHMARK(BM_WorkshopBankLibraryFileSize)->Unit(benchmark::kMillisecond);
 

@@ -23,6 +23,7 @@
 #include "picture_check.h"
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
+#include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
@@ -31,7 +32,9 @@
 #include "zk/terrain/theme_archive.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_editor_live/live_texture.h"
+#include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/riff_writer.h"
 #include "zk/testkit/theme_builder.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -85,9 +88,18 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
     if (!speech_data) return std::nullopt;
     return std::span<const workshop_banks::SpeechCue>(cues);
   }
+  const bank_library::SpeechCueCatalogue* speech_cue_catalogue() const override {
+    if (!speech_data) return nullptr;
+    std::vector<testkit::CueContent> written;
+    for (const workshop_banks::SpeechCue& cue : cues)
+      written.push_back({cue.display_name, cue.wav_file, cue.description});
+    read_catalogue = bank_library::read_speech_cue_catalogue(testkit::write_cue_list(written)).value();
+    return &*read_catalogue;
+  }
+  mutable std::optional<bank_library::SpeechCueCatalogue> read_catalogue;
   std::expected<void, std::string> start_speech_cue_catalogue_load() override { return {}; }
   std::expected<void, std::string> start_bank_library_load() override { return {}; }
-  std::expected<void, std::string> start_bank_library_save(const bank_editor::BankList&) override {
+  std::expected<void, std::string> start_bank_library_save(const bank_library::BankLibrary&) override {
     return {};
   }
   std::expected<void, std::string> inspect_wav_folder(const std::string&) override { return {}; }
@@ -96,7 +108,7 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
     return {};
   }
   bool folder_exists(const std::string&) const override { return false; }
-  std::expected<void, std::string> play_bank_sound(const bank_editor::BankSoundState&) override { return {}; }
+  std::expected<void, std::string> play_bank_sound(const bank_library::SoundSource&) override { return {}; }
   std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths&) override {
     return {};
   }
@@ -537,12 +549,13 @@ TEST_F(WorkshopImageTest, TheTerrainToolAfterAStrokeKeepsThePreparedTerrainsColo
 TEST_F(WorkshopImageTest, TheSpeechBanksPageOverTheCards) {
   if (!surface_ready()) return;
   pages_.shown = Shown::Banks;
-  pages_.banks.library.loaded = true;
-  ASSERT_TRUE(banks_page::save_bank_as(pages_.banks, "My voices", pages_.banks_desktop.cues).has_value());
-  pages_.banks.library.saved = pages_.banks.library.working;
+  pages_.banks.library_loaded = true;
+  ASSERT_TRUE(banks_page::save_bank_as(pages_.banks, "My voices", pages_.banks_desktop.speech_cue_catalogue())
+                  .has_value());
+  pages_.banks.library.saved_library = pages_.banks.library.working_library;
   pages_.banks.sample_index = 1;
   ASSERT_TRUE(banks_page::replace_bank_sound(pages_.banks, std::make_shared<const std::vector<std::uint8_t>>(
-                                                               std::vector<std::uint8_t>(64, 1)))
+                                                               testkit::write_pcm_wav(1, 8'000, 8, 20)))
                   .has_value());
   pelmora_pictures::check_picture("workshop_speech_banks.png", width_, height_, picture(4, false));
 }
@@ -552,7 +565,7 @@ TEST_F(WorkshopImageTest, TheSpeechBanksPageOverTheCards) {
 TEST_F(WorkshopImageTest, TheSpeechBanksPageWithoutSpeechData) {
   if (!surface_ready()) return;
   pages_.shown = Shown::Banks;
-  pages_.banks.library.loaded = true;
+  pages_.banks.library_loaded = true;
   pages_.banks_desktop.speech_data = false;
   pelmora_pictures::check_picture("workshop_speech_banks_no_catalogue.png", width_, height_,
                                   picture(4, false));
@@ -563,7 +576,7 @@ TEST_F(WorkshopImageTest, TheSpeechBanksPageWithoutSpeechData) {
 TEST_F(WorkshopImageTest, TheSpeechBanksPickerWithoutBanks) {
   if (!surface_ready()) return;
   pages_.shown = Shown::Banks;
-  pages_.banks.library.loaded = true;
+  pages_.banks.library_loaded = true;
   pages_.banks_desktop.speech_data = false;
   pages_.bank_page.picker_open = true;
   pelmora_pictures::check_picture("workshop_speech_banks_no_banks.png", width_, height_, picture(4, false));
@@ -573,7 +586,7 @@ TEST_F(WorkshopImageTest, TheSpeechBanksPickerWithoutBanks) {
 TEST_F(WorkshopImageTest, TheSpeechBanksPickerOverAGameBank) {
   if (!surface_ready()) return;
   pages_.shown = Shown::Banks;
-  pages_.banks.library.loaded = true;
+  pages_.banks.library_loaded = true;
   pages_.banks.selected_game_bank = "Pirate";
   pages_.bank_page.picker_open = true;
   pelmora_pictures::check_picture("workshop_speech_banks_picker.png", width_, height_, picture(4, false));

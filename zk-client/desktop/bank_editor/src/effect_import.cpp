@@ -1,12 +1,14 @@
 // The effect import: the data job that reads the effect, and what its result does to the bank.
 #include "zk/bank_editor/effect_import.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "zk/bank_jobs/bank_sample_import.h"
+#include "zk/bank_library/bank_operations.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
@@ -64,6 +66,25 @@ void settle_bank_effect_import(BankEffectChoiceState& state, const data_source::
   if (!state.running_import || !data.slot.empty()) return;
   state.running_import.reset();
   state.message = data.status_line + std::string(kNothingRetained);
+}
+
+std::expected<void, std::string> LibraryEffectTarget::import_bank_sound_file(
+    std::size_t bank, std::string_view file_name, std::string_view text,
+    std::span<const std::uint8_t> /*bytes*/) {
+  // The phrase plays the game-data file itself; the bytes were read only to check it.
+  return bank_library::add_effect_sound(history_, bank, file_name, text);
+}
+
+void LibraryEffectTarget::select_bank_sample(bool has_bank, std::size_t bank, std::uint64_t sound) {
+  const bank_library::SoundBank* found =
+      has_bank ? bank_library::find_bank(history_.working_library, bank) : nullptr;
+  if (found == nullptr) {
+    selected_bank_.reset();
+    selected_phrase_ = 0;
+    return;
+  }
+  selected_bank_ = found->identity;
+  selected_phrase_ = found->phrases.empty() ? 0 : std::min<std::uint64_t>(sound, found->phrases.size() - 1);
 }
 
 }  // namespace zk::bank_editor

@@ -8,27 +8,15 @@
 namespace zk::bank_editor {
 namespace {
 
-UserBank bank_with_id(std::uint64_t id, std::string name) {
-  UserBank bank;
-  bank.id = id;
+using bank_library::SoundBank;
+using bank_library::user_bank_token;
+
+SoundBank bank_with_id(std::uint64_t id, std::string name) {
+  SoundBank bank;
+  bank.identity = id;
   bank.name = std::move(name);
-  bank.retained_names = std::make_shared<const std::string>();
+  bank.catalogue = std::make_shared<const std::vector<std::uint8_t>>();
   return bank;
-}
-
-TEST(UserBankToken, IsSixteenZeroPaddedUpperCaseDigits) {
-  EXPECT_EQ(user_bank_token(255), "ZKB-00000000000000FF");
-  EXPECT_EQ(user_bank_token(0), "ZKB-0000000000000000");
-  EXPECT_EQ(user_bank_token(UINT64_MAX), "ZKB-FFFFFFFFFFFFFFFF");
-}
-
-TEST(UserBankToken, ParsesOnlyItsOwnForm) {
-  EXPECT_EQ(parse_user_bank_token("ZKB-00000000000000FF"), 255u);
-  EXPECT_EQ(parse_user_bank_token("ZKB-FFFFFFFFFFFFFFFF"), UINT64_MAX);
-  for (std::string_view bad : {"ZKB-FF", "ZKB-00000000000000ff", "zkb-00000000000000FF",
-                               "ZKB-000000000000000FF", "ZKB-00000000000000G0", ""}) {
-    EXPECT_FALSE(parse_user_bank_token(bad)) << bad;
-  }
 }
 
 TEST(BankChoiceKeys, OneTokenPerSavedBankInLibraryOrder) {
@@ -45,31 +33,15 @@ TEST(BankChoiceKeys, AKeyFromTheListFindsItsBankAgain) {
   BankLibrary library;
   library.saved.banks = {bank_with_id(7, "Seven"), bank_with_id(255, "Mine")};
   for (const std::string& key : bank_choice_keys(library)) {
-    const UserBank* found = find_user_bank_by_key(library, key);
+    const SoundBank* found = find_user_bank_by_key(library, key);
     ASSERT_NE(found, nullptr) << key;
-    EXPECT_EQ(user_bank_token(found->id), key);
+    EXPECT_EQ(user_bank_token(found->identity), key);
   }
   EXPECT_EQ(find_user_bank_by_key(library, "ZKB-FF"), nullptr);
   EXPECT_EQ(find_user_bank_by_key(library, user_bank_token(8)), nullptr);
-}
-
-TEST(BankSoundKey, LowerCasesAsciiOnly) {
-  const BankSample sample{"Hello", "HeLLo.WAV", "", 3};
-  EXPECT_EQ(bank_sound_key(sample), (BankSoundKey{3, "hello.wav"}));
-}
-
-TEST(ValidateBankName, OneSafeComponentOfWindows1252) {
-  struct Case {
-    std::string_view name;
-    bool ok;
-  };
-  const Case cases[] = {{"My voices", true}, {"Caf\xc3\xa9", true}, {"", false},    {"a/b", false},
-                        {"a\\b", false},     {"..", false},         {"CON", false}, {"\xe4\xb8\xad", false}};
-  for (const Case& c : cases) {
-    const auto result = validate_bank_name(c.name);
-    EXPECT_EQ(result.has_value(), c.ok) << c.name;
-    if (!result) EXPECT_EQ(result.error(), kBankNameRefusal);
-  }
+  // The working library's banks are not choices until they are saved.
+  library.working.banks = {bank_with_id(8, "Unsaved")};
+  EXPECT_EQ(find_user_bank_by_key(library, user_bank_token(8)), nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "zk/assets/asset_store.h"
 #include "zk/bank_editor/effect_choice.h"
+#include "zk/bank_library/bank_operations.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
@@ -224,6 +225,32 @@ TEST(BankEffectImport, AResultOfAnotherImportIsLeftToItsOwner) {
   EXPECT_TRUE(library.banks[0].empty());
   EXPECT_EQ(state.running_import, (BankEffectImport{0, "Splash.wav"}));
   EXPECT_EQ(bank_effect_path("Splash.wav"), "Data/Wav/Effects/Splash.wav");
+}
+
+// The bank library's own target: the effect becomes an undoable Effects phrase of the bank.
+TEST(LibraryEffectTarget, AddsTheEffectAsAPhraseAndSelectsIt) {
+  bank_library::BankEditHistory history;
+  bank_library::SoundBank bank;
+  bank.identity = 1;
+  bank.name = "Mine";
+  bank.catalogue = std::make_shared<const std::vector<std::uint8_t>>();
+  history.working_library.banks.push_back(bank);
+  history.working_library.next_bank_identity = 2;
+  std::optional<std::uint64_t> selected_bank;
+  std::uint64_t selected_phrase = 0;
+  LibraryEffectTarget target(history, selected_bank, selected_phrase);
+  const std::vector<std::uint8_t> bytes = testkit::write_tone_wav(1, 11'025, 100, 440.0, 0.5F);
+  ASSERT_TRUE(target.import_bank_sound_file(1, "Boom.wav", "Boom.wav", bytes).has_value());
+  ASSERT_EQ(history.working_library.banks[0].phrases.size(), 1u);
+  EXPECT_EQ(history.working_library.banks[0].phrases[0].kind, bank_library::SoundKind::Effects);
+  EXPECT_EQ(history.undo_history.size(), 1u);
+  EXPECT_EQ(target.import_bank_sound_file(1, "BOOM.WAV", "x", bytes).error(), bank_library::kEffectExists);
+  EXPECT_EQ(target.import_bank_sound_file(2, "Bang.wav", "x", bytes).error(), bank_library::kChooseBank);
+  target.select_bank_sample(true, 1, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(selected_bank, 1u);
+  EXPECT_EQ(selected_phrase, 0u);
+  target.select_bank_sample(true, 2, 0);
+  EXPECT_FALSE(selected_bank);
 }
 
 }  // namespace

@@ -18,10 +18,6 @@ namespace {
   return (code >= 2 && code <= 11) || code == 14;
 }
 
-[[nodiscard]] bool sp_ends_with_wav(std::string_view name) noexcept {
-  return name.size() >= 4 && base::ascii_equal_ignoring_case(name.substr(name.size() - 4), ".wav");
-}
-
 [[nodiscard]] bool sp_same_path(std::string_view a, std::string_view b) noexcept {
   return base::ascii_equal_ignoring_case(a, b);
 }
@@ -53,27 +49,6 @@ void sp_source_failure(SpeechPreviewState& state, SpeechPreviewRequest request, 
 }
 
 }  // namespace
-
-std::expected<SpeechCuePaths, std::string> resolve_bank_sound_path(std::string_view wav_filename,
-                                                                   std::string_view bank_folder) {
-  if (wav_filename.empty() || wav_filename.find('/') != std::string_view::npos ||
-      !sp_ends_with_wav(wav_filename))
-    return std::unexpected(std::string("Choose a speech cue with a single WAV filename."));
-  SpeechCuePaths paths;
-  auto default_cue = assets::normalize_asset_path(fmt::format("{}{}", kSpeechFolder, wav_filename));
-  if (!default_cue) return std::unexpected(default_cue.error().message());
-  paths.default_cue = *std::move(default_cue);
-  if (bank_folder.empty()) return paths;
-  const auto folder = assets::normalize_asset_path(bank_folder);
-  if (!folder) return std::unexpected(folder.error().message());
-  if (folder->normalised.find('/') != std::string::npos)
-    return std::unexpected(std::string("Enter one speech bank folder name."));
-  auto bank_cue =
-      assets::normalize_asset_path(fmt::format("{}{}/{}", kSpeechFolder, folder->normalised, wav_filename));
-  if (!bank_cue) return std::unexpected(bank_cue.error().message());
-  paths.bank_cue = *std::move(bank_cue);
-  return paths;
-}
 
 void request_speech_preview(SpeechPreviewState& state, const SpeechPreviewView& view,
                             SpeechPreviewServices& services, std::string& status_line) {

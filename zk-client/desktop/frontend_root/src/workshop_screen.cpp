@@ -63,13 +63,13 @@ std::optional<std::vector<std::uint8_t>> read_game_sound(const shell::DesktopSta
 }
 
 std::optional<std::vector<std::uint8_t>> sound_bytes(const shell::DesktopState& desktop,
-                                                     const bank_editor::BankSoundState& sound) {
-  if (const auto* bytes = std::get_if<bank_editor::SharedBytes>(&sound)) {
-    if (!*bytes || (*bytes)->empty()) return std::nullopt;
-    return **bytes;
+                                                     const bank_library::SoundSource& sound) {
+  if (const auto* audio = std::get_if<bank_library::UserAudio>(&sound)) {
+    if (!audio->bytes || audio->bytes->empty()) return std::nullopt;
+    return *audio->bytes;
   }
-  if (const auto* ref = std::get_if<bank_editor::OriginalSoundRef>(&sound))
-    return read_game_sound(desktop, ref->first);
+  if (const auto* ref = std::get_if<bank_library::GameFile>(&sound))
+    return read_game_sound(desktop, ref->path.normalised);
   return std::nullopt;
 }
 
@@ -174,6 +174,10 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     }
     return std::span<const workshop_banks::SpeechCue>(banks_.catalogue);
   }
+  const bank_library::SpeechCueCatalogue* speech_cue_catalogue() const override {
+    const data_source::BoxedRecord& loaded = desktop_.data().derived.speech_cue_catalogue;
+    return loaded == nullptr ? nullptr : static_cast<const bank_preview::SpeechCueCatalogue*>(loaded.get());
+  }
   // A load that could not start leaves the slot empty and its reason in the data status.
   std::expected<void, std::string> start_speech_cue_catalogue_load() override {
     data_source::start_speech_cue_catalogue_load(
@@ -185,7 +189,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   std::expected<void, std::string> start_bank_library_load() override {
     return banks_.store->start_bank_library_load(desktop_.data().slot, desktop_.user_folder());
   }
-  std::expected<void, std::string> start_bank_library_save(const bank_editor::BankList& list) override {
+  std::expected<void, std::string> start_bank_library_save(const bank_library::BankLibrary& list) override {
     return banks_.store->start_bank_library_save(desktop_.data().slot, desktop_.user_folder(), list);
   }
   // The user's folder is never one of the game-data folders: the inspection refuses those.
@@ -212,11 +216,11 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     return std::filesystem::is_directory(folder, error);
   }
   std::optional<std::string> user_folder() const override { return desktop_.user_folder(); }
-  std::expected<void, std::string> play_bank_sound(const bank_editor::BankSoundState& sound) override {
+  std::expected<void, std::string> play_bank_sound(const bank_library::SoundSource& sound) override {
     std::optional<std::vector<std::uint8_t>> bytes = sound_bytes(desktop_, sound);
     if (!bytes)
       return std::unexpected(
-          std::string(std::holds_alternative<std::monostate>(sound) ? kNoSound : kCueSoundUnreadable));
+          std::string(std::holds_alternative<bank_library::Removed>(sound) ? kNoSound : kCueSoundUnreadable));
     return play(std::move(*bytes));
   }
   std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths& paths) override {
@@ -548,7 +552,7 @@ void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu:
 
 bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {
   if (banks.editor.job != banks_page::BankJob::LibraryLoad) return false;
-  std::optional<std::expected<bank_editor::BankList, std::string>> result =
+  std::optional<std::expected<bank_library::BankLibrary, std::string>> result =
       banks.store->bank_library_loaded(loaded);
   if (!result) return false;
   banks_page::finish_bank_library_load(banks.editor, *std::move(result));
@@ -557,7 +561,7 @@ bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContent
 
 bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved) {
   if (banks.editor.job != banks_page::BankJob::LibrarySave) return false;
-  std::optional<std::expected<bank_editor::BankList, std::string>> result =
+  std::optional<std::expected<bank_library::BankLibrary, std::string>> result =
       banks.store->bank_library_saved(saved);
   if (!result) return false;
   banks_page::finish_bank_library_save(banks.editor, *std::move(result));
@@ -616,7 +620,7 @@ std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop,
       if (!name.empty()) choices.push_back(std::move(name));
     }
   }
-  for (std::string& key : bank_editor::bank_choice_keys(banks.editor.library))
+  for (std::string& key : bank_editor::bank_choice_keys(banks.editor.library.saved_library))
     choices.push_back(std::move(key));
   return choices;
 }
@@ -624,12 +628,13 @@ std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop,
 std::optional<std::vector<std::uint8_t>> user_bank_voice(const shell::DesktopState& desktop,
                                                          const ModernBanks& banks, std::string_view key,
                                                          std::string_view sound) {
-  const bank_editor::UserBank* bank = bank_editor::find_user_bank_by_key(banks.editor.library, key);
+  const bank_library::SoundBank* bank =
+      bank_editor::find_user_bank_by_key(banks.editor.library.saved_library, key);
   if (bank == nullptr) return std::nullopt;
-  for (const bank_editor::BankSample& sample : bank->samples) {
-    if (!same_ascii(sample.sound_name, sound)) continue;
-    const auto found = bank->sounds.find(bank_editor::bank_sound_key(sample));
-    if (found == bank->sounds.end()) return std::nullopt;
+  for (const bank_library::BankPhrase& sample : bank->phrases) {
+    if (!same_ascii(sample.file_name, sound)) continue;
+    const auto found = bank->sources.find(bank_library::phrase_sound_key(sample));
+    if (found == bank->sources.end()) return std::nullopt;
     return sound_bytes(desktop, found->second);
   }
   return std::nullopt;

@@ -348,13 +348,13 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   EXPECT_EQ(w.notice(), "Speech bank saved: My voices");
   disk = w.banks_on_disk();
   ASSERT_EQ(disk.saved.banks.size(), 1U);
-  const bank_editor::UserBank& saved = disk.saved.banks[0];
-  ASSERT_FALSE(saved.samples.empty());
-  const auto sound = saved.sounds.find(bank_editor::bank_sound_key(saved.samples[0]));
-  ASSERT_NE(sound, saved.sounds.end());
-  const auto* bytes = std::get_if<bank_editor::SharedBytes>(&sound->second);
-  ASSERT_NE(bytes, nullptr);
-  EXPECT_EQ(**bytes, w.fixture_wav);
+  const bank_library::SoundBank& saved = disk.saved.banks[0];
+  ASSERT_FALSE(saved.phrases.empty());
+  const auto sound = saved.sources.find(bank_library::phrase_sound_key(saved.phrases[0]));
+  ASSERT_NE(sound, saved.sources.end());
+  const auto* audio = std::get_if<bank_library::UserAudio>(&sound->second);
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(*audio->bytes, w.fixture_wav);
 
   // Close leaves the editor page and the Library page: the shell is Home, the Workshop shown.
   w.click_id(bank_control("close"));
@@ -372,7 +372,7 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   ASSERT_EQ(w.top(), MenuScreen::Teams);
   ASSERT_TRUE(w.harness.click_node(Role::Button, "+ New team"));
   w.harness.frames(2);
-  const std::string key = bank_editor::user_bank_token(saved.id);
+  const std::string key = bank_library::user_bank_token(saved.identity);
   const ui::WidgetId voice = ui::widget_id_from_key(menu_teams::kTeamsVoiceKey);
   for (int i = 0; i < 6; ++i) {
     const ui::AccessNode* row = w.harness.node(voice);
@@ -385,7 +385,7 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   w.until_jobs_done();
   auto teams = team_editor_storage::load_team_library_file(w.user.root());
   ASSERT_TRUE(teams.has_value());
-  const bank_editor::UserBank* found = nullptr;
+  const bank_library::SoundBank* found = nullptr;
   for (const team_library::LibraryTeam& team : teams->current.teams) {
     const std::string bank = team_library::decode_team_fields(team.record).speech_bank;
     if (bank == key) found = bank_editor::find_user_bank_by_key(disk, bank);

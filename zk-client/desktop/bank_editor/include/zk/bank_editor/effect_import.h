@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "zk/bank_editor/effect_choice.h"
+#include "zk/bank_library/bank_edit_history.h"
 
 namespace zk::data_source {
 struct BankSampleImported;
@@ -36,6 +38,26 @@ class BankEffectTarget {
   // With `has_bank` and a bank of that id: selects the bank and the sound at the index, clamped to
   // its last sound; otherwise clears the editor's selected bank.
   virtual void select_bank_sample(bool has_bank, std::size_t bank, std::uint64_t sound) = 0;
+};
+
+// The effect target of the bank library: the effect becomes an Effects phrase of the bank in the
+// working library (`add_effect_sound`, undoable), playing the game-data file the job read and
+// checked; the selection is the editor's selected bank and phrase.
+class LibraryEffectTarget final : public BankEffectTarget {
+ public:
+  LibraryEffectTarget(bank_library::BankEditHistory& history, std::optional<std::uint64_t>& selected_bank,
+                      std::uint64_t& selected_phrase) noexcept
+      : history_(history), selected_bank_(selected_bank), selected_phrase_(selected_phrase) {}
+
+  [[nodiscard]] std::expected<void, std::string> import_bank_sound_file(
+      std::size_t bank, std::string_view file_name, std::string_view text,
+      std::span<const std::uint8_t> bytes) override;
+  void select_bank_sample(bool has_bank, std::size_t bank, std::uint64_t sound) override;
+
+ private:
+  bank_library::BankEditHistory& history_;
+  std::optional<std::uint64_t>& selected_bank_;
+  std::uint64_t& selected_phrase_;
 };
 
 // The game-data path the effect is read from.

@@ -12,21 +12,16 @@
 #include <string_view>
 
 #include "zk/assets/asset_path.h"
+#include "zk/bank_library/bank_sound_path.h"
 #include "zk/bank_preview/speech_cue_catalogue.h"
 #include "zk/data_source/data_job_message.h"
 
 namespace zk::bank_preview {
 
-inline constexpr std::string_view kSpeechFolder = "Data/Wav/Speech/";
-
-struct SpeechCuePaths {
-  assets::AssetPath default_cue;
-  std::optional<assets::AssetPath> bank_cue{};  // only for a named bank folder
-};
-
-// The cue's file in the default bank and, for a non-empty folder, in that bank.
-[[nodiscard]] std::expected<SpeechCuePaths, std::string> resolve_bank_sound_path(
-    std::string_view wav_filename, std::string_view bank_folder);
+// The cue paths belong to the bank library, whose new banks take their sounds by them.
+using bank_library::kSpeechFolder;
+using bank_library::resolve_bank_sound_path;
+using bank_library::SpeechCuePaths;
 
 struct SpeechPreviewRequest {
   SpeechCuePaths paths;

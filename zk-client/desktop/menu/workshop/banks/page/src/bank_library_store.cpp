@@ -10,16 +10,16 @@ class UnavailableBankLibraryStore final : public BankLibraryStore {
       data_source::DataJobSlot& /*slot*/, const std::optional<std::string>& /*folder*/) override {
     return std::unexpected(std::string(kUserStorageUnavailable));
   }
-  std::expected<void, std::string> start_bank_library_save(data_source::DataJobSlot& /*slot*/,
-                                                           const std::optional<std::string>& /*folder*/,
-                                                           const bank_editor::BankList& /*banks*/) override {
+  std::expected<void, std::string> start_bank_library_save(
+      data_source::DataJobSlot& /*slot*/, const std::optional<std::string>& /*folder*/,
+      const bank_library::BankLibrary& /*banks*/) override {
     return std::unexpected(std::string(kUserStorageUnavailable));
   }
-  std::optional<std::expected<bank_editor::BankList, std::string>> bank_library_loaded(
+  std::optional<std::expected<bank_library::BankLibrary, std::string>> bank_library_loaded(
       const data_source::UserContentLoaded& /*loaded*/) override {
     return std::nullopt;
   }
-  std::optional<std::expected<bank_editor::BankList, std::string>> bank_library_saved(
+  std::optional<std::expected<bank_library::BankLibrary, std::string>> bank_library_saved(
       const data_source::UserContentSaved& /*saved*/) override {
     return std::nullopt;
   }

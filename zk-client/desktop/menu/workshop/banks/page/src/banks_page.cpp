@@ -24,7 +24,7 @@
 namespace zk::banks_page {
 namespace {
 
-using bank_editor::UserBank;
+using bank_library::SoundBank;
 using menu::MenuButtonStyle;
 using ui::Color32;
 using ui::Rect;
@@ -86,7 +86,7 @@ void refuse(menu::MenuFrame& frame, std::string_view title, std::string message)
 }
 
 void start_save(BankPageDesktop& desktop, BankEditorState& editor) {
-  if (auto started = desktop.start_bank_library_save(editor.library.working); !started) {
+  if (auto started = desktop.start_bank_library_save(editor.library.working_library); !started) {
     editor.status = std::move(started.error());
     return;
   }
@@ -124,14 +124,14 @@ void catalogue_housekeeping(BankPageDesktop& desktop, BankPageState& page) {
 void housekeeping(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page) {
   const bool idle = desktop.data_job_idle();
   finish_bank_editing(editor, idle, desktop.data_status());
-  if (!editor.library.loaded && idle && editor.job == BankJob::None) {
+  if (!editor.library_loaded && idle && editor.job == BankJob::None) {
     if (auto started = desktop.start_bank_library_load(); started) {
       remember_bank_job_state(editor);
       editor.job = BankJob::LibraryLoad;
       editor.status = std::string(kLoadingBanks);
     } else {
       // Without a store the banks live for the run: nothing is asked again.
-      editor.library.loaded = true;
+      editor.library_loaded = true;
       editor.status = std::move(started.error());
     }
   }
@@ -203,8 +203,8 @@ void apply_pending_wav(BankPageDesktop& desktop, BankEditorState& editor, BankPa
     editor.status = std::move(applied.error());
     return;
   }
-  const UserBank* bank = selected_user_bank(editor);
-  if (bank == nullptr || editor.sample_index >= bank->samples.size()) {
+  const SoundBank* bank = selected_user_bank(editor);
+  if (bank == nullptr || editor.sample_index >= bank->phrases.size()) {
     editor.wav_candidate = name;
     editor.status = std::string(kChooseBankAndCue);
     return;
@@ -238,13 +238,13 @@ void play(BankPageDesktop& desktop, BankEditorState& editor,
       return;
     }
   }
-  if (const UserBank* bank = selected_user_bank(editor)) {
-    if (editor.sample_index >= bank->samples.size()) {
+  if (const SoundBank* bank = selected_user_bank(editor)) {
+    if (editor.sample_index >= bank->phrases.size()) {
       editor.status = std::string(kChooseCue);
       return;
     }
-    const auto sound = bank->sounds.find(bank_editor::bank_sound_key(bank->samples[editor.sample_index]));
-    if (sound == bank->sounds.end() || std::holds_alternative<std::monostate>(sound->second)) {
+    const auto sound = bank->sources.find(bank_library::phrase_sound_key(bank->phrases[editor.sample_index]));
+    if (sound == bank->sources.end() || std::holds_alternative<bank_library::Removed>(sound->second)) {
       editor.status = std::string(kOriginalUnavailable);
       return;
     }
@@ -273,8 +273,8 @@ void play(BankPageDesktop& desktop, BankEditorState& editor,
   if (auto played = desktop.play_game_cue(*paths); !played) editor.status = std::move(played.error());
 }
 
-void save_bank(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page, menu::MenuFrame& frame,
-               std::optional<std::span<const workshop_banks::SpeechCue>> cues) {
+void save_bank(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page,
+               menu::MenuFrame& frame) {
   const std::string name(trim(page.bank_name));
   // The drafts go with the save, whichever way it is made.
   if (auto applied = apply_metadata_drafts(editor); !applied) {
@@ -282,11 +282,11 @@ void save_bank(BankPageDesktop& desktop, BankEditorState& editor, BankPageState&
     refuse(frame, kCantSaveTitle, std::move(applied.error()));
     return;
   }
-  const UserBank* bank = selected_user_bank(editor);
+  const SoundBank* bank = selected_user_bank(editor);
   if (bank != nullptr && names_match(bank->name, name)) {
     start_save(desktop, editor);
   } else {
-    auto saved = save_bank_as(editor, name, cues.value_or(std::span<const workshop_banks::SpeechCue>{}));
+    auto saved = save_bank_as(editor, name, desktop.speech_cue_catalogue());
     if (!saved) {
       page.close_after_save = false;
       refuse(frame, kCantSaveTitle, std::move(saved.error()));
@@ -307,9 +307,9 @@ void reset_bank_page_state(BankPageState& state) {
 std::vector<CueRow> bank_cue_rows(const BankEditorState& editor,
                                   std::optional<std::span<const workshop_banks::SpeechCue>> cues) {
   std::vector<CueRow> rows;
-  if (const UserBank* bank = selected_user_bank(editor)) {
-    for (std::size_t i = 0; i < bank->samples.size(); ++i) {
-      const bank_editor::BankSample& sample = bank->samples[i];
+  if (const SoundBank* bank = selected_user_bank(editor)) {
+    for (std::size_t i = 0; i < bank->phrases.size(); ++i) {
+      const bank_library::BankPhrase& sample = bank->phrases[i];
       rows.push_back({sample.display_name, sample.description, i, bank_sample_changed(*bank, sample)});
     }
   } else if (cues) {
@@ -324,32 +324,31 @@ std::vector<CueRow> bank_cue_rows(const BankEditorState& editor,
 std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
                                                  std::span<const std::string> game_banks) {
   std::vector<BankPickerEntry> entries;
-  for (const UserBank& bank : editor.library.working.banks) entries.push_back({bank.name, {bank.id, {}}});
+  for (const SoundBank& bank : editor.library.working_library.banks)
+    entries.push_back({bank.name, {bank.identity, {}}});
   for (const std::string& name : game_banks)
     entries.push_back({name.empty() ? std::string(kDefaultBankLabel) : name, {std::nullopt, name}});
   return entries;
 }
 
 void finish_bank_library_load(BankEditorState& editor,
-                              std::expected<bank_editor::BankList, std::string> result) {
+                              std::expected<bank_library::BankLibrary, std::string> result) {
   if (editor.job == BankJob::LibraryLoad) {
     editor.job = BankJob::None;
     editor.job_state.reset();
   }
-  editor.library.loaded = true;
+  editor.library_loaded = true;
   if (!result) {
     editor.status = std::move(result.error()) + std::string(kPreviousRetained);
     return;
   }
-  editor.library.saved = *result;
-  editor.library.working = *std::move(result);
-  editor.history.clear();
+  editor.library = bank_library::new_bank_edit_history(*std::move(result));
   editor.status.clear();
   select_bank_sample(editor, editor.selected_user_bank, editor.sample_index);
 }
 
 void finish_bank_library_save(BankEditorState& editor,
-                              std::expected<bank_editor::BankList, std::string> result) {
+                              std::expected<bank_library::BankLibrary, std::string> result) {
   if (editor.job == BankJob::LibrarySave) {
     editor.job = BankJob::None;
     editor.job_state.reset();
@@ -359,8 +358,7 @@ void finish_bank_library_save(BankEditorState& editor,
     return;
   }
   // Once saved, the earlier lists are no longer kept.
-  editor.library.saved = *std::move(result);
-  editor.history.clear();
+  bank_library::record_saved_library(editor.library, *std::move(result));
   editor.status.clear();
 }
 
@@ -407,7 +405,7 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
   for (const BankPickerEntry& entry : entries) {
     if (entry.key == key) picker_label = entry.label;
   }
-  const UserBank* user_bank = selected_user_bank(editor);
+  const SoundBank* user_bank = selected_user_bank(editor);
   if (page.remembered_selection != key) {
     page.bank_name = user_bank != nullptr ? user_bank->name : std::string(workshop_banks::kGameBankCopyName);
     page.remembered_selection = key;
@@ -736,7 +734,7 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, Bank
       page.prompt_name = picker_label;
       break;
     case Action::SaveBank:
-      save_bank(desktop, editor, page, frame, cues);
+      save_bank(desktop, editor, page, frame);
       break;
     case Action::Close:
       if (dirty) {

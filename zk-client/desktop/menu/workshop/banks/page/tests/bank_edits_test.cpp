@@ -11,21 +11,34 @@
 #include <variant>
 #include <vector>
 
+#include "test_catalogue.h"
+#include "zk/bank_library/bank_names.h"
+#include "zk/bank_library/bank_sizes.h"
 #include "zk/banks_page/bank_edits.h"
+#include "zk/testkit/riff_writer.h"
 
 namespace zk::banks_page {
 namespace {
 
-using bank_editor::OriginalSoundRef;
-using bank_editor::SharedBytes;
-using bank_editor::UserBank;
+using bank_library::GameFile;
+using bank_library::SharedBytes;
+using bank_library::SoundBank;
+using bank_library::UserAudio;
 using workshop_banks::SpeechCue;
 
 const std::vector<SpeechCue> kCues{{"Hello", "Hello.wav", "A greeting"}, {"Oops", "OOPS.WAV", ""}};
 
+// A user WAV of about `size` bytes (8-bit mono at 192 kHz; an odd size gains its pad byte), its
+// frames all `fill`.
+SharedBytes wav_of(std::size_t size, std::uint8_t fill = 1) {
+  std::vector<std::uint8_t> wav = testkit::write_pcm_wav(1, 192'000, 8, size - 44);
+  std::fill(wav.begin() + 44, wav.begin() + static_cast<std::ptrdiff_t>(size), fill);
+  return std::make_shared<const std::vector<std::uint8_t>>(std::move(wav));
+}
+
 BankEditorState game_bank_state(std::string bank = "Pirate") {
   BankEditorState state;
-  state.library.loaded = true;
+  state.library_loaded = true;
   state.selected_game_bank = std::move(bank);
   return state;
 }
@@ -34,18 +47,17 @@ TEST(BankEdits, SavingAGameBankMakesAUserBankOfItsCuesReferringToTheGameFilesAnd
   BankEditorState state = game_bank_state();
   state.sample_index = 1;
   ASSERT_TRUE(save_bank_as(state, "My voices", kCues).has_value());
-  ASSERT_EQ(state.library.working.banks.size(), 1U);
-  const UserBank& bank = state.library.working.banks[0];
-  EXPECT_EQ(bank.id, 1U);
-  EXPECT_EQ(state.library.working.next_id, 2U);
+  ASSERT_EQ(state.library.working_library.banks.size(), 1U);
+  const SoundBank& bank = state.library.working_library.banks[0];
+  EXPECT_EQ(bank.identity, 1U);
+  EXPECT_EQ(state.library.working_library.next_bank_identity, 2U);
   EXPECT_EQ(bank.name, "My voices");
-  ASSERT_EQ(bank.samples.size(), 2U);
-  EXPECT_EQ(bank.samples[1].sound_name, "OOPS.WAV");
-  const auto key = bank_editor::bank_sound_key(bank.samples[0]);
-  EXPECT_EQ(std::get<OriginalSoundRef>(bank.sounds.at(key)),
-            (OriginalSoundRef{"Data/Wav/Speech/Pirate/Hello.wav", "Pirate"}));
-  EXPECT_EQ(bank.original_refs.at(key), std::get<OriginalSoundRef>(bank.sounds.at(key)));
-  EXPECT_FALSE(bank_sample_changed(bank, bank.samples[0]));
+  ASSERT_EQ(bank.phrases.size(), 2U);
+  EXPECT_EQ(bank.phrases[1].file_name, "OOPS.WAV");
+  const auto key = bank_library::phrase_sound_key(bank.phrases[0]);
+  EXPECT_EQ(std::get<GameFile>(bank.sources.at(key)).path.normalised, "Data/Wav/Speech/Pirate/Hello.wav");
+  EXPECT_EQ(bank.originals.at(key), std::get<GameFile>(bank.sources.at(key)).path);
+  EXPECT_FALSE(bank_sample_changed(bank, bank.phrases[0]));
   EXPECT_EQ(state.selected_user_bank, 1U);
   EXPECT_EQ(state.sample_index, 1U);
   EXPECT_TRUE(bank_library_dirty(state));
@@ -53,8 +65,9 @@ TEST(BankEdits, SavingAGameBankMakesAUserBankOfItsCuesReferringToTheGameFilesAnd
   // The default bank's files lie directly in the speech folder.
   BankEditorState plain = game_bank_state("");
   ASSERT_TRUE(save_bank_as(plain, "Mine", kCues).has_value());
-  EXPECT_EQ(std::get<OriginalSoundRef>(plain.library.working.banks[0].sounds.begin()->second).first,
-            "Data/Wav/Speech/Hello.wav");
+  EXPECT_EQ(
+      std::get<GameFile>(plain.library.working_library.banks[0].sources.begin()->second).path.normalised,
+      "Data/Wav/Speech/Hello.wav");
 }
 
 TEST(BankEdits, ANameThatTheRulesOrAnotherBankRefuseLeavesTheWorkingListAsItWas) {
@@ -62,19 +75,19 @@ TEST(BankEdits, ANameThatTheRulesOrAnotherBankRefuseLeavesTheWorkingListAsItWas)
     std::string name;
     std::string refusal;
   };
-  for (const Case& c : {Case{"default", std::string(workshop_banks::kDefaultBankNameReserved)},
-                        Case{"DEFAULT", std::string(workshop_banks::kDefaultBankNameReserved)},
-                        Case{"my VOICES", std::string(workshop_banks::kBankNameTaken)},
-                        Case{"a/b", std::string(bank_editor::kBankNameRefusal)}}) {
+  for (const Case& c : {Case{"default", std::string(bank_library::kDefaultBankNameReserved)},
+                        Case{"DEFAULT", std::string(bank_library::kDefaultBankNameReserved)},
+                        Case{"my VOICES", std::string(bank_library::kBankNameTaken)},
+                        Case{"a/b", std::string(bank_library::kOneBankName)}}) {
     BankEditorState state = game_bank_state();
     ASSERT_TRUE(save_bank_as(state, "My voices", kCues).has_value());
     // From the game bank again: the user bank's name is taken.
     state.selected_user_bank.reset();
-    const bank_editor::BankList before = state.library.working;
+    const bank_library::BankLibrary before = state.library.working_library;
     const auto refused = save_bank_as(state, c.name, kCues);
     ASSERT_FALSE(refused.has_value()) << c.name;
     EXPECT_EQ(refused.error(), c.refusal) << c.name;
-    EXPECT_TRUE(bank_lists_equal(state.library.working, before)) << c.name;
+    EXPECT_TRUE((state.library.working_library == before)) << c.name;
     EXPECT_FALSE(state.overwrite) << c.name;
   }
 }
@@ -87,36 +100,36 @@ TEST(BankEdits, AUserBankIsCopiedUnderANewNameAndAnotherUserBanksNameAsksToRepla
   ASSERT_EQ(state.selected_user_bank, 2U);
 
   // A copy keeps the bank itself and selects the copy.
-  ASSERT_TRUE(save_bank_as(state, "Third", {}).has_value());
-  ASSERT_EQ(state.library.working.banks.size(), 3U);
-  EXPECT_EQ(state.library.working.banks[2].samples.size(), 1U);
+  ASSERT_TRUE(save_bank_as(state, "Third", nullptr).has_value());
+  ASSERT_EQ(state.library.working_library.banks.size(), 3U);
+  EXPECT_EQ(state.library.working_library.banks[2].phrases.size(), 1U);
   EXPECT_EQ(state.selected_user_bank, 3U);
 
   // "first" names bank 1: the save waits for the user's answer, nothing changes yet.
-  const bank_editor::BankList before = state.library.working;
-  ASSERT_TRUE(save_bank_as(state, "first", {}).has_value());
+  const bank_library::BankLibrary before = state.library.working_library;
+  ASSERT_TRUE(save_bank_as(state, "first", nullptr).has_value());
   ASSERT_TRUE(state.overwrite);
   EXPECT_EQ(state.overwrite->source, 3U);
   EXPECT_EQ(state.overwrite->target, 1U);
   EXPECT_EQ(state.overwrite->target_name, "First");
-  EXPECT_TRUE(bank_lists_equal(state.library.working, before));
+  EXPECT_TRUE((state.library.working_library == before));
 
   ASSERT_TRUE(replace_saved_bank(state, 3, 1).has_value());
-  EXPECT_EQ(state.library.working.banks[0].name, "First");
-  EXPECT_EQ(state.library.working.banks[0].samples.size(), 1U);
+  EXPECT_EQ(state.library.working_library.banks[0].name, "First");
+  EXPECT_EQ(state.library.working_library.banks[0].phrases.size(), 1U);
 }
 
 TEST(BankEdits, AReplacedSoundMarksTheCueChangedAndRestoringItClearsTheMark) {
   BankEditorState state = game_bank_state();
   ASSERT_TRUE(save_bank_as(state, "Mine", kCues).has_value());
-  const auto wav = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>(64, 7));
+  const auto wav = std::make_shared<const std::vector<std::uint8_t>>(testkit::write_pcm_wav(1, 8'000, 8, 20));
   ASSERT_TRUE(replace_bank_sound(state, wav).has_value());
-  const UserBank* bank = selected_user_bank(state);
+  const SoundBank* bank = selected_user_bank(state);
   ASSERT_NE(bank, nullptr);
-  EXPECT_TRUE(bank_sample_changed(*bank, bank->samples[0]));
-  EXPECT_FALSE(bank_sample_changed(*bank, bank->samples[1]));
+  EXPECT_TRUE(bank_sample_changed(*bank, bank->phrases[0]));
+  EXPECT_FALSE(bank_sample_changed(*bank, bank->phrases[1]));
   ASSERT_TRUE(restore_original_sound(state).has_value());
-  EXPECT_FALSE(bank_sample_changed(*selected_user_bank(state), selected_user_bank(state)->samples[0]));
+  EXPECT_FALSE(bank_sample_changed(*selected_user_bank(state), selected_user_bank(state)->phrases[0]));
 
   // Without a user bank nothing is replaced.
   BankEditorState none = game_bank_state();
@@ -124,39 +137,38 @@ TEST(BankEdits, AReplacedSoundMarksTheCueChangedAndRestoringItClearsTheMark) {
   EXPECT_EQ(restore_original_sound(none).error(), kChooseCue);
 }
 
-TEST(BankEdits, AnEditWhoseLibraryFileWouldPassThirtyTwoMebibytesIsRefusedAndTheBanksStay) {
+TEST(BankEdits, AWavBeyondTheLibrarysUserAudioBoundIsRefusedAndTheBanksStay) {
   BankEditorState state = game_bank_state();
   ASSERT_TRUE(save_bank_as(state, "Mine", kCues).has_value());
-  const bank_editor::BankList before = state.library.working;
-  const auto huge = std::make_shared<const std::vector<std::uint8_t>>(
-      std::vector<std::uint8_t>(workshop_banks::kMaxBankLibraryFileBytes, 0));
-  const auto refused = replace_bank_sound(state, huge);
+  ASSERT_TRUE(replace_bank_sound(state, wav_of(16u << 20)).has_value());
+  state.sample_index = 1;
+  const bank_library::BankLibrary before = state.library.working_library;
+  const auto refused = replace_bank_sound(state, wav_of(16u << 20));
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), workshop_banks::kBankLibraryTooLarge);
-  EXPECT_TRUE(bank_lists_equal(state.library.working, before));
+  EXPECT_EQ(refused.error(), bank_library::kUserAudioTooLarge);
+  EXPECT_TRUE((state.library.working_library == before));
+  // Bytes the user WAV check refuses are not taken either.
+  EXPECT_EQ(replace_bank_sound(state, std::make_shared<const std::vector<std::uint8_t>>(64, 7)).error(),
+            "Choose a complete integer PCM WAV no larger than 16 MiB.");
 }
 
 TEST(BankEdits, DeletingAndDiscardingFollowTheSavedList) {
   BankEditorState state = game_bank_state();
   ASSERT_TRUE(save_bank_as(state, "Mine", kCues).has_value());
-  state.library.saved = state.library.working;
+  state.library.saved_library = state.library.working_library;
   EXPECT_FALSE(bank_library_dirty(state));
   ASSERT_TRUE(delete_user_bank(state).has_value());
-  EXPECT_TRUE(state.library.working.banks.empty());
+  EXPECT_TRUE(state.library.working_library.banks.empty());
   EXPECT_TRUE(bank_library_dirty(state));
   discard_bank_edits(state);
   EXPECT_FALSE(bank_library_dirty(state));
   EXPECT_EQ(state.selected_user_bank, 1U);
 
   // A bank that is gone after the discard clears the selection.
-  state.library.saved = {};
+  state.library.saved_library = {};
   discard_bank_edits(state);
   EXPECT_FALSE(state.selected_user_bank);
   EXPECT_EQ(state.sample_index, 0U);
-}
-
-SharedBytes wav_of(std::size_t size, std::uint8_t fill = 1) {
-  return std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>(size, fill));
 }
 
 // A user bank "Mine" made from the cues, selected at its first sample, and a second bank "Other".
@@ -166,7 +178,7 @@ BankEditorState two_user_banks() {
   state.selected_user_bank.reset();
   EXPECT_TRUE(save_bank_as(state, "Mine", kCues).has_value());
   select_bank_sample(state, 2, 0);
-  state.history.clear();
+  state.library.undo_history.clear();
   return state;
 }
 
@@ -179,27 +191,27 @@ TEST(BankDrafts, SelectingASampleFillsTheDraftsAndEditBankLibraryAppliesThem) {
   state.drafts_dirty = true;
   EXPECT_TRUE(bank_library_dirty(state));
   ASSERT_TRUE(edit_bank_library(state).has_value());
-  const UserBank& bank = state.library.working.banks[1];
+  const SoundBank& bank = state.library.working_library.banks[1];
   EXPECT_EQ(bank.name, "MINE");
-  EXPECT_EQ(bank.samples[0].display_name, "Hi");
-  EXPECT_EQ(bank.samples[0].description, "A wave");
-  EXPECT_EQ(bank.samples[0].sound_name, "Hello.wav");
-  EXPECT_EQ(bank.samples[1].display_name, "Oops");
-  EXPECT_EQ(state.history.size(), 1U);
+  EXPECT_EQ(bank.phrases[0].display_name, "Hi");
+  EXPECT_EQ(bank.phrases[0].description, "A wave");
+  EXPECT_EQ(bank.phrases[0].file_name, "Hello.wav");
+  EXPECT_EQ(bank.phrases[1].display_name, "Oops");
+  EXPECT_EQ(state.library.undo_history.size(), 1U);
 
   // The same drafts again change nothing and add nothing to the history.
   ASSERT_TRUE(edit_bank_library(state).has_value());
-  EXPECT_EQ(state.history.size(), 1U);
+  EXPECT_EQ(state.library.undo_history.size(), 1U);
 
   // Past the last sample only the bank's name is taken.
-  state.sample_index = bank.samples.size();
+  state.sample_index = bank.phrases.size();
   state.drafts = {"Mine again", "Ignored", "Ignored"};
   ASSERT_TRUE(edit_bank_library(state).has_value());
-  EXPECT_EQ(state.library.working.banks[1].name, "Mine again");
-  EXPECT_EQ(state.library.working.banks[1].samples[1].display_name, "Oops");
+  EXPECT_EQ(state.library.working_library.banks[1].name, "Mine again");
+  EXPECT_EQ(state.library.working_library.banks[1].phrases[1].display_name, "Oops");
 
   // A bank without samples keeps the sample drafts when it is selected.
-  state.library.working.banks[0].samples.clear();
+  state.library.working_library.banks[0].phrases.clear();
   state.drafts = {"x", "kept", "kept too"};
   select_bank_sample(state, 1, 4);
   EXPECT_EQ(state.drafts, (BankMetadataDrafts{"Other", "kept", "kept too"}));
@@ -223,23 +235,23 @@ TEST(BankDrafts, DraftsTheRulesRefuseLeaveTheWorkingListAndTheHistoryAsTheyWere)
       {"long display name", {"Mine", long_name, ""}, true, kPhraseTextRefused},
       {"long description", {"Mine", "Hi", long_description}, true, kPhraseTextRefused},
       {"texts before the bank", {"Mine", "Hi\t", ""}, false, kPhraseTextRefused},
-      {"no bank", {"Mine", "Hi", ""}, false, kChooseBankFirst},
-      {"default", {"DeFault", "Hi", ""}, true, workshop_banks::kDefaultBankNameReserved},
-      {"another bank's name", {"other", "Hi", ""}, true, workshop_banks::kBankNameTaken},
-      {"two folders", {"a/b", "Hi", ""}, true, bank_editor::kBankNameRefusal},
-      {"empty name", {"", "Hi", ""}, true, bank_editor::kBankNameRefusal},
+      {"no bank", {"Fresh", "Hi", ""}, false, kChooseBankFirst},
+      {"default", {"DeFault", "Hi", ""}, true, bank_library::kDefaultBankNameReserved},
+      {"another bank's name", {"other", "Hi", ""}, true, bank_library::kBankNameTaken},
+      {"two folders", {"a/b", "Hi", ""}, true, bank_library::kOneBankName},
+      {"empty name", {"", "Hi", ""}, true, bank_library::kBankNameBytes},
   };
   for (const Case& c : cases) {
     BankEditorState state = two_user_banks();
     if (!c.selected) state.selected_user_bank.reset();
     state.drafts = c.drafts;
     state.drafts_dirty = true;
-    const bank_editor::BankList before = state.library.working;
+    const bank_library::BankLibrary before = state.library.working_library;
     const auto refused = edit_bank_library(state);
     ASSERT_FALSE(refused.has_value()) << c.what;
     EXPECT_EQ(refused.error(), c.refusal) << c.what;
-    EXPECT_TRUE(bank_lists_equal(state.library.working, before)) << c.what;
-    EXPECT_TRUE(state.history.empty()) << c.what;
+    EXPECT_TRUE((state.library.working_library == before)) << c.what;
+    EXPECT_TRUE(state.library.undo_history.empty()) << c.what;
     // Applied as pending drafts, the refusal keeps them pending.
     if (c.selected) {
       EXPECT_FALSE(apply_metadata_drafts(state).has_value()) << c.what;
@@ -260,44 +272,22 @@ TEST(BankDrafts, PendingDraftsAreAppliedForAUserBankAndDroppedForAGameBank) {
   state.drafts_dirty = true;
   ASSERT_TRUE(apply_metadata_drafts(state).has_value());
   EXPECT_FALSE(state.drafts_dirty);
-  EXPECT_EQ(state.library.working.banks[1].samples[0].display_name, "Hi");
+  EXPECT_EQ(state.library.working_library.banks[1].phrases[0].display_name, "Hi");
 
   BankEditorState game = game_bank_state();
   game.drafts = {"Anything", "Hi\n", ""};
   game.drafts_dirty = true;
   ASSERT_TRUE(apply_metadata_drafts(game).has_value());
   EXPECT_FALSE(game.drafts_dirty);
-  EXPECT_TRUE(game.library.working.banks.empty());
+  EXPECT_TRUE(game.library.working_library.banks.empty());
 
   // Saving applies the drafts before it copies the bank.
   state.drafts.description = "Copied with me";
   state.drafts_dirty = true;
-  ASSERT_TRUE(save_bank_as(state, "Copy", {}).has_value());
-  EXPECT_EQ(state.library.working.banks[1].samples[0].description, "Copied with me");
-  EXPECT_EQ(state.library.working.banks[2].samples[0].description, "Copied with me");
+  ASSERT_TRUE(save_bank_as(state, "Copy", nullptr).has_value());
+  EXPECT_EQ(state.library.working_library.banks[1].phrases[0].description, "Copied with me");
+  EXPECT_EQ(state.library.working_library.banks[2].phrases[0].description, "Copied with me");
   EXPECT_FALSE(state.drafts_dirty);
-}
-
-TEST(BankDrafts, AnEditOfExactlyThirtyTwoMebibytesIsKeptAndOneByteMoreRefused) {
-  BankEditorState state = two_user_banks();
-  ASSERT_TRUE(replace_bank_sound(state, wav_of(16)).has_value());
-  const std::uint64_t small = workshop_banks::bank_library_file_size(state.library.working.banks);
-  // A WAV that leaves ten bytes below the limit, which ten more bytes of description then fill.
-  const std::uint64_t wav = workshop_banks::kMaxBankLibraryFileBytes - 10 - small + 16;
-  ASSERT_TRUE(replace_bank_sound(state, wav_of(static_cast<std::size_t>(wav))).has_value());
-  ASSERT_EQ(workshop_banks::bank_library_file_size(state.library.working.banks) + 10,
-            workshop_banks::kMaxBankLibraryFileBytes);
-  state.drafts.description = "A greeting0123456789";
-  ASSERT_TRUE(edit_bank_library(state).has_value());
-  EXPECT_EQ(workshop_banks::bank_library_file_size(state.library.working.banks),
-            workshop_banks::kMaxBankLibraryFileBytes);
-
-  const bank_editor::BankList before = state.library.working;
-  state.drafts.description += "!";
-  const auto refused = edit_bank_library(state);
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), workshop_banks::kBankLibraryTooLarge);
-  EXPECT_TRUE(bank_lists_equal(state.library.working, before));
 }
 
 TEST(BankHistory, TheOldestListsAreDroppedWhileTheHistoryHoldsMoreThanSixtyFourMebibytes) {
@@ -312,21 +302,21 @@ TEST(BankHistory, TheOldestListsAreDroppedWhileTheHistoryHoldsMoreThanSixtyFourM
   // Before the fifth the history held the list without a WAV and those with the first three: with
   // the working list (the fourth) and the result (the fifth) that is 75 MiB, so the list without a
   // WAV and the one with the first WAV went.
-  ASSERT_EQ(state.history.size(), 3U);
-  const auto sound_of = [](const bank_editor::BankList& list) {
-    const UserBank& bank = list.banks[1];
-    return std::get<SharedBytes>(bank.sounds.at(bank_editor::bank_sound_key(bank.samples[0])));
+  ASSERT_EQ(state.library.undo_history.size(), 3U);
+  const auto sound_of = [](const bank_library::BankLibrary& list) {
+    const SoundBank& bank = list.banks[1];
+    return std::get<UserAudio>(bank.sources.at(bank_library::phrase_sound_key(bank.phrases[0]))).bytes;
   };
-  EXPECT_EQ(sound_of(state.history[0]), wavs[1]);
-  EXPECT_EQ(sound_of(state.history[2]), wavs[3]);
-  EXPECT_EQ(sound_of(state.library.working), wavs[4]);
+  EXPECT_EQ(sound_of(state.library.undo_history[0]), wavs[1]);
+  EXPECT_EQ(sound_of(state.library.undo_history[2]), wavs[3]);
+  EXPECT_EQ(sound_of(state.library.working_library), wavs[4]);
   std::unordered_set<const void*> counted;
   std::uint64_t total = 0;
-  for (const auto& list : state.history)
-    total = workshop_banks::bank_snapshot_retained_size(counted, total, list.banks);
-  total = workshop_banks::bank_snapshot_retained_size(counted, total, state.library.working.banks);
-  EXPECT_LE(total, workshop_banks::kMaxBankHistoryBytes);
-  EXPECT_GT(total + kWav, workshop_banks::kMaxBankHistoryBytes);
+  for (const auto& list : state.library.undo_history)
+    total = bank_library::bank_library_encoded_size(counted, total, list.banks);
+  total = bank_library::bank_library_encoded_size(counted, total, state.library.working_library.banks);
+  EXPECT_LE(total, bank_library::kMaxBankHistoryBytes);
+  EXPECT_GT(total + kWav, bank_library::kMaxBankHistoryBytes);
 }
 
 TEST(BankHistory, AWavSharedByEveryListCountsOnceAndTheHistoryKeepsItsLastThirtyTwoLists) {
@@ -334,18 +324,19 @@ TEST(BankHistory, AWavSharedByEveryListCountsOnceAndTheHistoryKeepsItsLastThirty
   // 64 MiB after two edits.
   BankEditorState state = two_user_banks();
   ASSERT_TRUE(replace_bank_sound(state, wav_of(12u << 20)).has_value());
-  ASSERT_TRUE(save_bank_as(state, "Shares it", {}).has_value());
+  ASSERT_TRUE(save_bank_as(state, "Shares it", nullptr).has_value());
   select_bank_sample(state, 2, 0);
   for (int i = 0; i < 40; ++i) {
     state.drafts.description = "Edit " + std::to_string(i);
     ASSERT_TRUE(edit_bank_library(state).has_value()) << i;
-    EXPECT_EQ(state.history.size(), std::min<std::size_t>(static_cast<std::size_t>(i) + 3, 32)) << i;
+    EXPECT_EQ(state.library.undo_history.size(), std::min<std::size_t>(static_cast<std::size_t>(i) + 3, 32))
+        << i;
   }
-  EXPECT_EQ(state.history.back().banks[1].samples[0].description, "Edit 38");
+  EXPECT_EQ(state.library.undo_history.back().banks[1].phrases[0].description, "Edit 38");
 
   // Dropping the edits empties the history.
   discard_bank_edits(state);
-  EXPECT_TRUE(state.history.empty());
+  EXPECT_TRUE(state.library.undo_history.empty());
 }
 
 TEST(BankJobs, AJobThatEndsWithoutItsAnswerGivesBackTheStateItStartedFrom) {
@@ -356,7 +347,7 @@ TEST(BankJobs, AJobThatEndsWithoutItsAnswerGivesBackTheStateItStartedFrom) {
   state.drafts_dirty = true;
   remember_bank_job_state(state);
   state.job = BankJob::WavFolderInspection;
-  const bank_editor::BankList working = state.library.working;
+  const bank_library::BankLibrary working = state.library.working_library;
 
   // What the job's start and the frames after it changed.
   state.wav_folder = "/elsewhere";
@@ -375,8 +366,8 @@ TEST(BankJobs, AJobThatEndsWithoutItsAnswerGivesBackTheStateItStartedFrom) {
   EXPECT_EQ(state.status,
             "The folder could not be read. Previous banks, assignments, user data and valid "
             "playback retained.");
-  EXPECT_TRUE(bank_lists_equal(state.library.working, working));
-  EXPECT_TRUE(state.history.empty());
+  EXPECT_TRUE((state.library.working_library == working));
+  EXPECT_TRUE(state.library.undo_history.empty());
   EXPECT_EQ(state.selected_user_bank, 2U);
   EXPECT_EQ(state.sample_index, 0U);
   EXPECT_EQ(state.drafts.display_name, "Pending");
@@ -395,7 +386,7 @@ TEST(BankJobs, AJobThatEndsWithoutItsAnswerGivesBackTheStateItStartedFrom) {
   remember_bank_job_state(loading);
   loading.job = BankJob::LibraryLoad;
   finish_bank_editing(loading, true, "Stopped.");
-  EXPECT_TRUE(loading.library.loaded);
+  EXPECT_TRUE(loading.library_loaded);
 }
 
 }  // namespace

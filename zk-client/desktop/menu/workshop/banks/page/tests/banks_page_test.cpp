@@ -16,11 +16,16 @@
 #include <vector>
 
 #include "fake_bank_library_store.h"
+#include "test_catalogue.h"
+#include "zk/bank_library/bank_names.h"
+#include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/banks_page/wav_folder_record.h"
 #include "zk/data_source/data_job.h"
 #include "zk/menu/menu_focus.h"
+#include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/riff_writer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
@@ -44,6 +49,15 @@ class FakePageDesktop final : public BankPageDesktop {
     if (!catalogue) return std::nullopt;
     return std::span<const SpeechCue>(*catalogue);
   }
+  const bank_library::SpeechCueCatalogue* speech_cue_catalogue() const override {
+    if (!catalogue) return nullptr;
+    std::vector<testkit::CueContent> written;
+    for (const SpeechCue& cue : *catalogue)
+      written.push_back({cue.display_name, cue.wav_file, cue.description});
+    read_catalogue = bank_library::read_speech_cue_catalogue(testkit::write_cue_list(written)).value();
+    return &*read_catalogue;
+  }
+  mutable std::optional<bank_library::SpeechCueCatalogue> read_catalogue;
   std::expected<void, std::string> start_speech_cue_catalogue_load() override {
     ++catalogue_loads;
     if (catalogue_refusal) return std::unexpected(*catalogue_refusal);
@@ -53,7 +67,7 @@ class FakePageDesktop final : public BankPageDesktop {
   std::expected<void, std::string> start_bank_library_load() override {
     return store.start_bank_library_load(slot, folder);
   }
-  std::expected<void, std::string> start_bank_library_save(const bank_editor::BankList& list) override {
+  std::expected<void, std::string> start_bank_library_save(const bank_library::BankLibrary& list) override {
     return store.start_bank_library_save(slot, folder, list);
   }
   std::expected<void, std::string> inspect_wav_folder(const std::string& wav_folder) override {
@@ -67,7 +81,7 @@ class FakePageDesktop final : public BankPageDesktop {
   }
   bool folder_exists(const std::string& /*folder*/) const override { return true; }
   std::optional<std::string> user_folder() const override { return folder; }
-  std::expected<void, std::string> play_bank_sound(const bank_editor::BankSoundState& /*sound*/) override {
+  std::expected<void, std::string> play_bank_sound(const bank_library::SoundSource& /*sound*/) override {
     playing = true;
     ++plays;
     return {};
@@ -119,7 +133,7 @@ struct BanksPage {
               cues.insert(cues.end(), menu.cues.begin(), menu.cues.end());
             },
             ui::Vec2{1280.0F, 800.0F}) {
-    editor.library.loaded = true;
+    editor.library_loaded = true;
   }
 
   static ui::WidgetId id(std::string_view key) {
@@ -215,7 +229,7 @@ TEST(BanksPage, AGameBankCannotBeChangedAndSavingItAsMyVoicesMakesTheUserCopy) {
   EXPECT_EQ(p.menu.notice.message, kSaveCopyMessage);
 
   p.click(p.id("save"));
-  ASSERT_EQ(p.editor.library.working.banks.size(), 1U);
+  ASSERT_EQ(p.editor.library.working_library.banks.size(), 1U);
   EXPECT_EQ(p.editor.selected_user_bank, 1U);
   // Without a user folder the store refuses: the banks stay for the run and the line says why.
   EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
@@ -228,16 +242,16 @@ TEST(BanksPage, AGameBankCannotBeChangedAndSavingItAsMyVoicesMakesTheUserCopy) {
 TEST(BanksPage, AGameBankSavedUnderAUserBanksNameIsRefusedWithItsNoticeAndCueSix) {
   BanksPage p;
   ASSERT_TRUE(save_bank_as(p.editor, "Voices", *p.desktop.catalogue).has_value());
-  p.editor.library.saved = p.editor.library.working;
+  p.editor.library.saved_library = p.editor.library.working_library;
   p.editor.selected_user_bank.reset();
   p.harness.frames(2);
   p.page.bank_name = "voices";
   p.cues.clear();
   p.click(p.id("save"));
   EXPECT_EQ(p.menu.notice.title, kCantSaveTitle);
-  EXPECT_EQ(p.menu.notice.message, workshop_banks::kBankNameTaken);
+  EXPECT_EQ(p.menu.notice.message, bank_library::kBankNameTaken);
   EXPECT_TRUE(p.cued(menu::kCueRefused));
-  EXPECT_EQ(p.editor.library.working.banks.size(), 1U);
+  EXPECT_EQ(p.editor.library.working_library.banks.size(), 1U);
 }
 
 TEST(BanksPage, AUserBankSavedUnderItsOwnNameInOtherLettersIsSavedWithoutARename) {
@@ -246,8 +260,8 @@ TEST(BanksPage, AUserBankSavedUnderItsOwnNameInOtherLettersIsSavedWithoutARename
   p.harness.frames(2);
   p.page.bank_name = "  VOICES ";
   p.click(p.id("save"));
-  ASSERT_EQ(p.editor.library.working.banks.size(), 1U);
-  EXPECT_EQ(p.editor.library.working.banks[0].name, "Voices");
+  ASSERT_EQ(p.editor.library.working_library.banks.size(), 1U);
+  EXPECT_EQ(p.editor.library.working_library.banks[0].name, "Voices");
   // The save was asked of the store (which has no user folder here).
   EXPECT_EQ(p.desktop.store.saves, 0);
   EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
@@ -271,7 +285,7 @@ TEST(BanksPage, SavingUnderAnotherUserBanksNameAsksAndReplaceGivesItTheseSounds)
   p.harness.frames(2);
   EXPECT_FALSE(p.editor.overwrite);
   EXPECT_FALSE(p.page.pending_saved_name);
-  EXPECT_EQ(p.editor.library.working.banks[0].samples.size(), 2U);
+  EXPECT_EQ(p.editor.library.working_library.banks[0].phrases.size(), 2U);
   // The name field was filled again from the selection.
   EXPECT_EQ(p.page.bank_name, "Second");
 
@@ -282,8 +296,8 @@ TEST(BanksPage, SavingUnderAnotherUserBanksNameAsksAndReplaceGivesItTheseSounds)
   p.click(ui::widget_id_with_index(p.id("overwrite"), 0));
   EXPECT_FALSE(p.editor.overwrite);
   EXPECT_EQ(p.editor.selected_user_bank, 1U);
-  EXPECT_EQ(p.editor.library.working.banks[0].name, "First");
-  EXPECT_EQ(p.editor.library.working.banks[0].samples.size(), 1U);
+  EXPECT_EQ(p.editor.library.working_library.banks[0].name, "First");
+  EXPECT_EQ(p.editor.library.working_library.banks[0].phrases.size(), 1U);
 }
 
 TEST(BanksPage, DeleteBankAsksWithTheBanksNameAndDeleteRemovesIt) {
@@ -297,7 +311,7 @@ TEST(BanksPage, DeleteBankAsksWithTheBanksNameAndDeleteRemovesIt) {
   EXPECT_TRUE(p.shows("Delete the saved bank Old voices? The game's own banks are not affected."));
   p.click(ui::widget_id_with_index(p.id("ask"), 0));
   EXPECT_EQ(p.page.prompt, BankPrompt::None);
-  EXPECT_TRUE(p.editor.library.working.banks.empty());
+  EXPECT_TRUE(p.editor.library.working_library.banks.empty());
   EXPECT_FALSE(p.editor.selected_user_bank);
   EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
 }
@@ -323,7 +337,7 @@ TEST(BanksPage, BackWithUnsavedChangesAsksAndBackAgainKeepsEditing) {
   p.harness.frames(2);
   p.click(ui::widget_id_with_index(p.id("ask"), 1));
   EXPECT_EQ(p.desktop.leaves, 1);
-  EXPECT_TRUE(p.editor.library.working.banks.empty());
+  EXPECT_TRUE(p.editor.library.working_library.banks.empty());
 }
 
 TEST(BanksPage, TheCueListSaysWhetherTheCuesAreStillLoadingOrThereAreNone) {
@@ -461,7 +475,7 @@ TEST(BanksPage, AWavChosenInTheDialogIsInspectedImportedAndMarksItsCueChanged) {
   ASSERT_EQ(p.desktop.imports, std::vector<std::string>{"/home/user/sounds|yes.wav"});
   EXPECT_EQ(p.editor.status, kValidatingWav);
   EXPECT_FALSE(take_bank_sample(p.editor, "other.wav", {1, 2}));
-  ASSERT_TRUE(take_bank_sample(p.editor, "yes.wav", std::vector<std::uint8_t>(48, 1)));
+  ASSERT_TRUE(take_bank_sample(p.editor, "yes.wav", testkit::write_pcm_wav(1, 8'000, 8, 4)));
   p.harness.frames(2);
   // The selected cue is the first in the bank's order, "Oops", shown with its changed mark.
   EXPECT_TRUE(p.shows("Oops \u25CF"));
@@ -475,12 +489,12 @@ TEST(BanksPage, AWavChosenInTheDialogIsInspectedImportedAndMarksItsCueChanged) {
 TEST(BanksPage, ASaveRunsOnTheDataJobSlotIntoTheUserFolderAndIsConfirmed) {
   testkit::GameFolder user;
   BanksPage p;
-  p.editor.library.loaded = false;
+  p.editor.library_loaded = false;
   p.desktop.folder = user.root();
   p.harness.frame();
   EXPECT_EQ(p.editor.job, BankJob::LibraryLoad);
   p.until_idle();
-  EXPECT_TRUE(p.editor.library.loaded);
+  EXPECT_TRUE(p.editor.library_loaded);
   p.harness.frames(2);
 
   p.click(p.id("save"));
@@ -497,13 +511,13 @@ TEST(BanksPage, ASaveRunsOnTheDataJobSlotIntoTheUserFolderAndIsConfirmed) {
 
   // Another run reads the bank back from the folder.
   BanksPage again;
-  again.editor.library.loaded = false;
+  again.editor.library_loaded = false;
   again.desktop.folder = user.root();
   again.harness.frame();
   again.until_idle();
-  ASSERT_EQ(again.editor.library.saved.banks.size(), 1U);
-  EXPECT_EQ(again.editor.library.saved.banks[0].name, "My voices");
-  EXPECT_EQ(bank_editor::bank_choice_keys(again.editor.library),
+  ASSERT_EQ(again.editor.library.saved_library.banks.size(), 1U);
+  EXPECT_EQ(again.editor.library.saved_library.banks[0].name, "My voices");
+  EXPECT_EQ(bank_editor::bank_choice_keys(again.editor.library.saved_library),
             std::vector<std::string>{"ZKB-0000000000000001"});
 }
 
@@ -514,7 +528,7 @@ struct DraftsPage : BanksPage {
     editor.selected_user_bank.reset();
     EXPECT_TRUE(save_bank_as(editor, "Mine", *desktop.catalogue).has_value());
     select_bank_sample(editor, 2, 0);
-    editor.library.saved = editor.library.working;
+    editor.library.saved_library = editor.library.working_library;
     harness.frames(2);
     editor.drafts = std::move(drafts);
     editor.drafts_dirty = true;
@@ -524,7 +538,9 @@ struct DraftsPage : BanksPage {
     harness.frame();
     click(id("picker-list", entry));
   }
-  [[nodiscard]] const bank_editor::UserBank& mine() const { return editor.library.working.banks[1]; }
+  [[nodiscard]] const bank_library::SoundBank& mine() const {
+    return editor.library.working_library.banks[1];
+  }
 };
 
 TEST(BanksPageDrafts, ABankChoiceKeepsTheDraftsOrIsDroppedWithTheirRefusal) {
@@ -546,18 +562,17 @@ TEST(BanksPageDrafts, ABankChoiceKeepsTheDraftsOrIsDroppedWithTheirRefusal) {
     EXPECT_FALSE(p.page.picker_open) << c.what;
     if (c.kept) {
       EXPECT_EQ(p.mine().name, c.drafts.bank_name) << c.what;
-      EXPECT_EQ(p.mine().samples[0].display_name, c.drafts.display_name) << c.what;
-      EXPECT_EQ(p.mine().samples[0].description, "Kept") << c.what;
+      EXPECT_EQ(p.mine().phrases[0].display_name, c.drafts.display_name) << c.what;
+      EXPECT_EQ(p.mine().phrases[0].description, "Kept") << c.what;
       EXPECT_FALSE(p.editor.drafts_dirty) << c.what;
       EXPECT_NE(p.editor.selected_user_bank, std::optional<std::uint64_t>(2)) << c.what;
       // The kept edit is an unsaved change of the library.
       EXPECT_TRUE(bank_library_dirty(p.editor)) << c.what;
     } else {
-      EXPECT_EQ(p.editor.status, c.entry == 0 ? kPhraseTextRefused : workshop_banks::kBankNameTaken)
-          << c.what;
+      EXPECT_EQ(p.editor.status, c.entry == 0 ? kPhraseTextRefused : bank_library::kBankNameTaken) << c.what;
       EXPECT_EQ(p.editor.selected_user_bank, 2U) << c.what;
       EXPECT_TRUE(p.editor.drafts_dirty) << c.what;
-      EXPECT_EQ(p.mine().samples[0].display_name, "Oops") << c.what;
+      EXPECT_EQ(p.mine().phrases[0].display_name, "Oops") << c.what;
       p.harness.frame();
       EXPECT_TRUE(p.shows(p.editor.status)) << c.what;
     }
@@ -588,12 +603,12 @@ TEST(BanksPageDrafts, PlayAndAnotherCueHearAndMoveOnlyOnceTheDraftsAreApplied) {
   DraftsPage kept({"Mine", "Oh no", "Said when it goes wrong"});
   kept.click(kept.id("play"));
   EXPECT_EQ(kept.desktop.plays, 1);
-  EXPECT_EQ(kept.mine().samples[0].display_name, "Oh no");
+  EXPECT_EQ(kept.mine().phrases[0].display_name, "Oh no");
   kept.editor.drafts.description = "Changed again";
   kept.editor.drafts_dirty = true;
   kept.click(kept.id("cue", 1));
   EXPECT_EQ(kept.editor.sample_index, 1U);
-  EXPECT_EQ(kept.mine().samples[0].description, "Changed again");
+  EXPECT_EQ(kept.mine().phrases[0].description, "Changed again");
   // The drafts now describe the newly selected sample.
   EXPECT_EQ(kept.editor.drafts.display_name, "Hello");
 }
@@ -606,7 +621,7 @@ TEST(BanksPageDrafts, PendingDraftsAreUnsavedChangesAndTheSaveTakesThemOrRefuses
   EXPECT_EQ(p.desktop.leaves, 0);
   // "Save" saves under the bank's own name with the drafts applied.
   p.click(ui::widget_id_with_index(p.id("ask"), 0));
-  EXPECT_EQ(p.mine().samples[0].display_name, "Oh no");
+  EXPECT_EQ(p.mine().phrases[0].display_name, "Oh no");
   EXPECT_FALSE(p.editor.drafts_dirty);
   EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
 

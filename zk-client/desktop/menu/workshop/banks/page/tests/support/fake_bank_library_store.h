@@ -14,7 +14,9 @@
 #include <variant>
 #include <vector>
 
-#include "zk/bank_editor/bank_library.h"
+#include "zk/assets/asset_error.h"
+#include "zk/assets/asset_path.h"
+#include "zk/bank_library/bank_library.h"
 #include "zk/banks_page/bank_library_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
@@ -26,39 +28,54 @@ namespace zk::banks_page::testing {
 inline constexpr settings_file::RecordKind kTestBanksRecord{"test-banks-v1.conf", "pelmora-test-banks",
                                                             "Test banks", "record", 64u << 20};
 
-inline std::string encode_test_banks(const bank_editor::BankList& list) {
+inline std::string test_bank_bytes_word(const bank_library::SharedBytes& bytes) {
+  if (!bytes) return testkit::hex_word("");
+  return testkit::hex_word(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+inline bank_library::SharedBytes test_bank_bytes_of_word(const std::string& word) {
+  const std::string raw = testkit::text_of_hex_word(word);
+  return std::make_shared<const std::vector<std::uint8_t>>(raw.begin(), raw.end());
+}
+
+inline assets::AssetPath test_bank_path_of_word(const std::string& word) {
+  const std::string path = testkit::text_of_hex_word(word);
+  auto checked = assets::normalize_asset_path(path);
+  return checked ? *checked : assets::AssetPath{path, path};
+}
+
+inline std::string encode_test_banks(const bank_library::BankLibrary& list) {
   std::ostringstream out;
-  out << kTestBanksRecord.tag << "\nversion=1\nnext " << list.next_id << "\n";
-  for (const bank_editor::UserBank& bank : list.banks) {
-    out << "bank " << bank.id << ' ' << testkit::hex_word(bank.name) << ' '
-        << testkit::hex_word(bank.retained_names ? *bank.retained_names : std::string()) << "\n";
-    for (const bank_editor::BankSample& s : bank.samples) {
-      out << "sample " << int{s.kind} << ' ' << testkit::hex_word(s.display_name) << ' '
-          << testkit::hex_word(s.sound_name) << ' ' << testkit::hex_word(s.description) << "\n";
+  out << kTestBanksRecord.tag << "\nversion=1\nnext " << list.next_bank_identity << "\n";
+  for (const bank_library::SoundBank& bank : list.banks) {
+    out << "bank " << bank.identity << ' ' << testkit::hex_word(bank.name) << ' '
+        << test_bank_bytes_word(bank.catalogue) << "\n";
+    for (const bank_library::BankPhrase& s : bank.phrases) {
+      out << "sample " << int{static_cast<std::uint8_t>(s.kind)} << ' ' << testkit::hex_word(s.display_name)
+          << ' ' << testkit::hex_word(s.file_name) << ' ' << testkit::hex_word(s.description) << "\n";
     }
-    for (const auto& [key, sound] : bank.sounds) {
-      out << "sound " << int{key.kind} << ' ' << testkit::hex_word(key.name) << ' ';
-      if (const auto* ref = std::get_if<bank_editor::OriginalSoundRef>(&sound)) {
-        out << "ref " << testkit::hex_word(ref->first) << ' ' << testkit::hex_word(ref->second);
-      } else if (const auto* bytes = std::get_if<bank_editor::SharedBytes>(&sound)) {
-        out << "wav "
-            << testkit::hex_word(
-                   std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+    for (const auto& [key, sound] : bank.sources) {
+      out << "sound " << int{static_cast<std::uint8_t>(key.kind)} << ' ' << testkit::hex_word(key.name)
+          << ' ';
+      if (const auto* file = std::get_if<bank_library::GameFile>(&sound)) {
+        out << "file " << testkit::hex_word(file->path.normalised);
+      } else if (const auto* audio = std::get_if<bank_library::UserAudio>(&sound)) {
+        out << "wav " << test_bank_bytes_word(audio->bytes);
       } else {
         out << "none";
       }
       out << "\n";
     }
-    for (const auto& [key, ref] : bank.original_refs) {
-      out << "origin " << int{key.kind} << ' ' << testkit::hex_word(key.name) << ' '
-          << testkit::hex_word(ref.first) << ' ' << testkit::hex_word(ref.second) << "\n";
+    for (const auto& [key, path] : bank.originals) {
+      out << "origin " << int{static_cast<std::uint8_t>(key.kind)} << ' ' << testkit::hex_word(key.name)
+          << ' ' << testkit::hex_word(path.normalised) << "\n";
     }
   }
   return out.str();
 }
 
-inline std::expected<bank_editor::BankList, std::string> decode_test_banks(std::string_view text) {
-  bank_editor::BankList list;
+inline std::expected<bank_library::BankLibrary, std::string> decode_test_banks(std::string_view text) {
+  bank_library::BankLibrary list;
   std::istringstream in{std::string(text)};
   std::string line;
   std::getline(in, line);
@@ -69,42 +86,37 @@ inline std::expected<bank_editor::BankList, std::string> decode_test_banks(std::
     std::string word;
     fields >> word;
     if (word == "next") {
-      fields >> list.next_id;
+      fields >> list.next_bank_identity;
     } else if (word == "bank") {
-      bank_editor::UserBank bank;
-      std::string name, retained;
-      fields >> bank.id >> name >> retained;
+      bank_library::SoundBank bank;
+      std::string name, catalogue;
+      fields >> bank.identity >> name >> catalogue;
       bank.name = testkit::text_of_hex_word(name);
-      bank.retained_names = std::make_shared<const std::string>(testkit::text_of_hex_word(retained));
+      bank.catalogue = test_bank_bytes_of_word(catalogue);
       list.banks.push_back(std::move(bank));
     } else if (!list.banks.empty()) {
-      bank_editor::UserBank& bank = list.banks.back();
-      int kind = 0;
+      bank_library::SoundBank& bank = list.banks.back();
+      int number = 0;
       std::string a, b, c;
-      fields >> kind >> a >> b;
+      fields >> number >> a >> b;
+      const auto kind = static_cast<bank_library::SoundKind>(number);
       if (word == "sample") {
         fields >> c;
-        bank.samples.push_back({testkit::text_of_hex_word(a), testkit::text_of_hex_word(b),
-                                testkit::text_of_hex_word(c), static_cast<std::uint8_t>(kind)});
+        bank.phrases.push_back(
+            {testkit::text_of_hex_word(a), testkit::text_of_hex_word(b), testkit::text_of_hex_word(c), kind});
       } else if (word == "sound") {
-        const bank_editor::BankSoundKey key{static_cast<std::uint8_t>(kind), testkit::text_of_hex_word(a)};
-        if (b == "ref") {
-          std::string first, second;
-          fields >> first >> second;
-          bank.sounds[key] = bank_editor::OriginalSoundRef{testkit::text_of_hex_word(first),
-                                                           testkit::text_of_hex_word(second)};
+        const bank_library::SoundKey key{kind, testkit::text_of_hex_word(a)};
+        if (b == "file") {
+          fields >> c;
+          bank.sources[key] = bank_library::GameFile{test_bank_path_of_word(c)};
         } else if (b == "wav") {
-          std::string bytes;
-          fields >> bytes;
-          const std::string raw = testkit::text_of_hex_word(bytes);
-          bank.sounds[key] = std::make_shared<const std::vector<std::uint8_t>>(raw.begin(), raw.end());
+          fields >> c;
+          bank.sources[key] = bank_library::UserAudio{test_bank_bytes_of_word(c)};
         } else {
-          bank.sounds[key] = std::monostate{};
+          bank.sources[key] = bank_library::Removed{};
         }
       } else if (word == "origin") {
-        fields >> c;
-        bank.original_refs[{static_cast<std::uint8_t>(kind), testkit::text_of_hex_word(a)}] = {
-            testkit::text_of_hex_word(b), testkit::text_of_hex_word(c)};
+        bank.originals[{kind, testkit::text_of_hex_word(a)}] = test_bank_path_of_word(b);
       }
     }
   }
@@ -114,7 +126,7 @@ inline std::expected<bank_editor::BankList, std::string> decode_test_banks(std::
 class FakeBankLibraryStore final : public BankLibraryStore {
  public:
   struct Outcome {
-    std::expected<bank_editor::BankList, std::string> result;
+    std::expected<bank_library::BankLibrary, std::string> result;
   };
 
   std::expected<void, std::string> start_bank_library_load(
@@ -123,7 +135,7 @@ class FakeBankLibraryStore final : public BankLibraryStore {
     ++loads;
     return data_source::data_inspection_job_start(
         slot, [folder = *folder](const data_source::DataJobContext&) {
-          auto outcome = std::make_shared<Outcome>(Outcome{bank_editor::BankList{}});
+          auto outcome = std::make_shared<Outcome>(Outcome{bank_library::BankLibrary{}});
           auto storage = settings_file::open_record_storage(folder, kTestBanksRecord);
           if (!storage) {
             outcome->result = std::unexpected(std::string(kUserStorageUnavailable));
@@ -139,7 +151,7 @@ class FakeBankLibraryStore final : public BankLibraryStore {
 
   std::expected<void, std::string> start_bank_library_save(data_source::DataJobSlot& slot,
                                                            const std::optional<std::string>& folder,
-                                                           const bank_editor::BankList& banks) override {
+                                                           const bank_library::BankLibrary& banks) override {
     if (!folder) return std::unexpected(std::string(kUserStorageUnavailable));
     ++saves;
     return data_source::data_inspection_job_start(slot, [folder = *folder,
@@ -158,12 +170,12 @@ class FakeBankLibraryStore final : public BankLibraryStore {
     });
   }
 
-  std::optional<std::expected<bank_editor::BankList, std::string>> bank_library_loaded(
+  std::optional<std::expected<bank_library::BankLibrary, std::string>> bank_library_loaded(
       const data_source::UserContentLoaded& loaded) override {
     if (!loaded.outcome) return std::nullopt;
     return static_cast<const Outcome*>(loaded.outcome.get())->result;
   }
-  std::optional<std::expected<bank_editor::BankList, std::string>> bank_library_saved(
+  std::optional<std::expected<bank_library::BankLibrary, std::string>> bank_library_saved(
       const data_source::UserContentSaved& saved) override {
     if (!saved.outcome) return std::nullopt;
     return static_cast<const Outcome*>(saved.outcome.get())->result;

@@ -2,12 +2,10 @@
 // the user's banks: choosing a bank and a cue, applying the metadata drafts, saving a bank under a
 // name (a copy of a user bank, or a new user bank made from a game bank's cues), replacing a saved
 // bank's sounds, deleting a bank, replacing a cue's sound with the user's WAV bytes and restoring its
-// original sound, and dropping every unsaved edit. Each edit works on a copy of the working list and
-// keeps it only when the library file it would make stays within its limit; a refusal leaves the
-// working list as it was. A kept edit puts the list it replaced into the edit history, which keeps
-// the lists it holds, the working list and the result within their memory budget together. A bank job
-// remembers the editor's state when it starts, so that a job that ends without its answer gives it
-// back.
+// original sound, and dropping every unsaved edit. Each edit is the bank library's operation on the
+// editor's edit history, with the page's selection and drafts as its arguments; a refusal leaves the
+// history as it was. A bank job remembers the editor's state when it starts, so that a job that ends
+// without its answer gives it back.
 #pragma once
 
 #include <cstddef>
@@ -22,10 +20,16 @@
 #include <vector>
 
 #include "zk/bank_editor/bank_library.h"
+#include "zk/bank_library/bank_edit_history.h"
+#include "zk/bank_library/bank_names.h"
+#include "zk/bank_library/bank_operations.h"
 #include "zk/workshop_banks/bank_checks.h"
 
 namespace zk::assets {
 struct AssetStore;
+}
+namespace zk::bank_library {
+struct SpeechCueCatalogue;
 }
 
 namespace zk::banks_page {
@@ -64,9 +68,7 @@ struct BankMetadataDrafts {
 
 // The editor's state as a bank job found it when it started.
 struct BankJobState {
-  bank_editor::BankList saved;
-  bank_editor::BankList working;
-  std::deque<bank_editor::BankList> history;
+  bank_library::BankEditHistory library;
   std::optional<std::uint64_t> selected_user_bank;
   std::string selected_game_bank;
   std::size_t sample_index = 0;
@@ -76,12 +78,12 @@ struct BankJobState {
   std::string wav_candidate;
 };
 
-// The edit history keeps at most this many earlier working lists.
-inline constexpr std::size_t kMaxBankHistorySnapshots = 32;
-
 // The sound bank editor's state, shared by the pages that edit speech banks.
 struct BankEditorState {
-  bank_editor::BankLibrary library;
+  // The saved and working libraries with the undo ring of earlier working libraries, emptied when
+  // the library is loaded or saved and when its edits are dropped.
+  bank_library::BankEditHistory library;
+  bool library_loaded = false;
   // The current bank: a user bank by id, or else the game bank of that name (empty: "Default").
   std::optional<std::uint64_t> selected_user_bank;
   std::string selected_game_bank;
@@ -89,9 +91,6 @@ struct BankEditorState {
   // The drafts, and whether they hold text not yet applied to the working list.
   BankMetadataDrafts drafts;
   bool drafts_dirty = false;
-  // The working lists that kept edits replaced, oldest first; emptied when the library is loaded or
-  // saved and when its edits are dropped.
-  std::deque<bank_editor::BankList> history;
   std::optional<BankOverwrite> overwrite;
   BankJob job = BankJob::None;
   std::string status;
@@ -106,35 +105,32 @@ struct BankEditorState {
 };
 
 // The selected user bank in the working list, if it is still there.
-[[nodiscard]] const bank_editor::UserBank* selected_user_bank(const BankEditorState& state);
+[[nodiscard]] const bank_library::SoundBank* selected_user_bank(const BankEditorState& state);
 
 // Selects a user bank (absent or unknown: the user bank selection is cleared) and its sample at the
 // index, clamped to the bank's last sample; the drafts take the bank's name and the sample's texts
 // and hold no pending edit any more.
 void select_bank_sample(BankEditorState& state, std::optional<std::uint64_t> bank, std::size_t sample);
 
-// Whether two bank lists hold the same banks (contents compared, shared buffers or not) and the
-// same next id.
-[[nodiscard]] bool bank_lists_equal(const bank_editor::BankList& a, const bank_editor::BankList& b);
 // The working list differs from the saved one, or the drafts hold text not yet applied.
 [[nodiscard]] bool bank_library_dirty(const BankEditorState& state);
 
 // Whether a sample's sound is not the original sound it was copied from.
-[[nodiscard]] bool bank_sample_changed(const bank_editor::UserBank& bank,
-                                       const bank_editor::BankSample& sample);
+[[nodiscard]] bool bank_sample_changed(const bank_library::SoundBank& bank,
+                                       const bank_library::BankPhrase& sample);
 
 inline constexpr std::string_view kChooseBankAndCue = "Choose a bank and phrase first.";
-inline constexpr std::string_view kChooseCue = "Choose a phrase first.";
-inline constexpr std::string_view kOriginalUnavailable = "The original sound reference is unavailable.";
-inline constexpr std::string_view kBankIdsExhausted = "No further user bank identifiers are available.";
-inline constexpr std::string_view kChooseBankFirst = "Choose a bank first.";
-inline constexpr std::string_view kPhraseTextRefused =
-    "Phrase text exceeds its bound or contains control characters.";
+using bank_library::kChooseBank;
+using bank_library::kOriginalUnavailable;
+using bank_library::kPhraseTextRefused;
+inline constexpr std::string_view kChooseCue = bank_library::kChoosePhrase;
+inline constexpr std::string_view kChooseBankFirst = bank_library::kChooseBank;
+// Saving a game bank needs its speech cue catalogue.
+inline constexpr std::string_view kLoadCatalogueFirst = "Load the speech cue catalogue first.";
 inline constexpr std::string_view kPreviousRetained =
     " Previous banks, assignments, user data and valid playback retained.";
-// The longest display name and description of a sample, in UTF-8 bytes.
-inline constexpr std::size_t kMaxDisplayNameBytes = 255;
-inline constexpr std::size_t kMaxDescriptionBytes = 4096;
+using bank_library::kMaxDescriptionBytes;
+using bank_library::kMaxDisplayNameBytes;
 
 // Applies the drafts to the selected user bank of the working list: the bank takes the drafted name
 // and its selected sample (when the index names one) the drafted texts. An edit that changes nothing
@@ -148,12 +144,13 @@ inline constexpr std::size_t kMaxDescriptionBytes = 4096;
 
 // Saves the current bank under `name` (already trimmed), once the pending drafts are applied. A user
 // bank gets a copy under that name, unless another user bank already has it: then the overwrite waits
-// for the user's answer. A game bank becomes a new user bank of the catalogue's cues, each referring
-// to the game bank's file. The new bank becomes the selection.
-[[nodiscard]] std::expected<void, std::string> save_bank_as(BankEditorState& state, std::string_view name,
-                                                            std::span<const workshop_banks::SpeechCue> cues);
+// for the user's answer. A game bank becomes a new user bank of the catalogue's cues (none: the
+// catalogue is not loaded), each referring to the game bank's file. The new bank becomes the
+// selection.
+[[nodiscard]] std::expected<void, std::string> save_bank_as(
+    BankEditorState& state, std::string_view name, const bank_library::SpeechCueCatalogue* catalogue);
 
-// The target bank takes the source bank's samples and sounds; it keeps its id and name.
+// The target bank becomes a copy of the source bank; it keeps its identity, name and place.
 [[nodiscard]] std::expected<void, std::string> replace_saved_bank(BankEditorState& state,
                                                                   std::uint64_t source, std::uint64_t target);
 
@@ -162,7 +159,7 @@ inline constexpr std::size_t kMaxDescriptionBytes = 4096;
 
 // The selected sample of the selected user bank sounds with the user's (checked) WAV bytes.
 [[nodiscard]] std::expected<void, std::string> replace_bank_sound(BankEditorState& state,
-                                                                  bank_editor::SharedBytes wav);
+                                                                  bank_library::SharedBytes wav);
 
 // The selected sample's sound goes back to the original sound it was copied from.
 [[nodiscard]] std::expected<void, std::string> restore_original_sound(BankEditorState& state);
@@ -171,7 +168,7 @@ inline constexpr std::size_t kMaxDescriptionBytes = 4096;
 // again (and cleared when its bank is gone).
 void discard_bank_edits(BankEditorState& state);
 
-// Records the state a bank job starts from: the bank lists with their history, the selection with
+// Records the state a bank job starts from: the edit history, the selection with
 // its drafts, the WAV folder and the candidate WAV file.
 void remember_bank_job_state(BankEditorState& state);
 // Puts the remembered state back and forgets it; nothing when none is remembered.

@@ -39,13 +39,13 @@ class BankLibraryStore {
   // complete; the refusal sentence otherwise.
   [[nodiscard]] virtual std::expected<void, std::string> start_bank_library_save(
       data_source::DataJobSlot& slot, const std::optional<std::string>& user_folder,
-      const bank_editor::BankList& banks) = 0;
+      const bank_library::BankLibrary& banks) = 0;
   // The banks a finished load read, or a finished save wrote, or the job's failure; none when the
   // answer is not one of this store's jobs.
-  [[nodiscard]] virtual std::optional<std::expected<bank_editor::BankList, std::string>> bank_library_loaded(
-      const data_source::UserContentLoaded& loaded) = 0;
-  [[nodiscard]] virtual std::optional<std::expected<bank_editor::BankList, std::string>> bank_library_saved(
-      const data_source::UserContentSaved& saved) = 0;
+  [[nodiscard]] virtual std::optional<std::expected<bank_library::BankLibrary, std::string>>
+  bank_library_loaded(const data_source::UserContentLoaded& loaded) = 0;
+  [[nodiscard]] virtual std::optional<std::expected<bank_library::BankLibrary, std::string>>
+  bank_library_saved(const data_source::UserContentSaved& saved) = 0;
 };
 
 // The program's store until the bank library's file exists: every load and save is refused with

@@ -104,10 +104,12 @@ class BankPageDesktop {
   [[nodiscard]] virtual std::vector<std::string> game_banks() const = 0;
   // The speech cue catalogue once it is loaded.
   [[nodiscard]] virtual std::optional<std::span<const workshop_banks::SpeechCue>> speech_cues() const = 0;
+  // The loaded catalogue itself, whose bytes a bank made from it keeps; none while it is not loaded.
+  [[nodiscard]] virtual const bank_library::SpeechCueCatalogue* speech_cue_catalogue() const = 0;
   [[nodiscard]] virtual std::expected<void, std::string> start_speech_cue_catalogue_load() = 0;
   [[nodiscard]] virtual std::expected<void, std::string> start_bank_library_load() = 0;
   [[nodiscard]] virtual std::expected<void, std::string> start_bank_library_save(
-      const bank_editor::BankList& banks) = 0;
+      const bank_library::BankLibrary& banks) = 0;
   // Inspects the user's WAV folder, and reads a file of the inspected folder and checks it as a
   // user PCM WAV, each as the data job.
   [[nodiscard]] virtual std::expected<void, std::string> inspect_wav_folder(const std::string& folder) = 0;
@@ -119,7 +121,7 @@ class BankPageDesktop {
   [[nodiscard]] virtual std::optional<std::string> user_folder() const { return std::nullopt; }
   // The bank preview: a user sample's sound, or a game cue's files tried in order.
   [[nodiscard]] virtual std::expected<void, std::string> play_bank_sound(
-      const bank_editor::BankSoundState& sound) = 0;
+      const bank_library::SoundSource& sound) = 0;
   [[nodiscard]] virtual std::expected<void, std::string> play_game_cue(
       const workshop_banks::BankSoundPaths& paths) = 0;
   [[nodiscard]] virtual bool preview_playing() const = 0;
@@ -152,9 +154,9 @@ struct BankPickerEntry {
 // The answers of the bank jobs. A load installs the banks as both the saved and the working list;
 // a save makes the written banks the saved list. A failure keeps the banks and says why.
 void finish_bank_library_load(BankEditorState& editor,
-                              std::expected<bank_editor::BankList, std::string> result);
+                              std::expected<bank_library::BankLibrary, std::string> result);
 void finish_bank_library_save(BankEditorState& editor,
-                              std::expected<bank_editor::BankList, std::string> result);
+                              std::expected<bank_library::BankLibrary, std::string> result);
 // True when the answer was the page's: the inspection becomes the WAV folder's, which is remembered
 // in the user folder; the imported bytes become the selected cue's sound.
 bool take_wav_folder_inspection(BankEditorState& editor, WavFolderInspection inspection,

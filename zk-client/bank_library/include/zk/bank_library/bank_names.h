@@ -1,0 +1,49 @@
+// The rules of the texts a user bank holds: the bank name, which must also work as a folder name in
+// the earlier game's layout and be writable in Windows-1252; the phrase file name, one WAV file; and
+// the free phrase texts. The library-wide rule (not "Default", unique ignoring case) comes on top in
+// `validate_bank_entry`. Each check gives nothing or the one sentence its caller shows unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zk::bank_library {
+
+struct SoundBank;
+
+inline constexpr std::size_t kMaxBankNameBytes = 32;
+inline constexpr std::size_t kMaxPhraseFileNameBytes = 255;
+inline constexpr std::size_t kMaxDisplayNameBytes = 255;
+inline constexpr std::size_t kMaxDescriptionBytes = 4096;
+
+inline constexpr std::string_view kBankNameBytes =
+    "A bank name needs 1\u201332 Windows-1252 bytes in one safe directory component.";
+inline constexpr std::string_view kOneBankName = "Choose one bank name, without separators.";
+inline constexpr std::string_view kOneWavFileName = "A phrase needs one safe WAV filename.";
+inline constexpr std::string_view kPhraseTextRefused =
+    "Phrase text exceeds its bound or contains control characters.";
+inline constexpr std::string_view kDefaultBankNameReserved =
+    "Default is reserved for the supplied fallback bank. Choose a distinct user bank name.";
+inline constexpr std::string_view kBankNameTaken =
+    "A saved or working bank already uses that name (case-insensitive).";
+
+// 1 to 32 Windows-1252 bytes forming one safe game-data path component.
+[[nodiscard]] std::expected<void, std::string> validate_bank_name(std::string_view name);
+
+// One safe game-data path component of at most 255 bytes ending in ".wav" (ASCII case ignored).
+[[nodiscard]] std::expected<void, std::string> validate_phrase_file_name(std::string_view name);
+
+// UTF-8 of at most `limit` bytes without a control character (below U+0020, or U+007F to U+009F).
+[[nodiscard]] std::expected<void, std::string> check_phrase_text(std::string_view text, std::size_t limit);
+
+// The bank name rules, then not "Default" and not another bank's name, both in full Unicode lower
+// case; with `existing_bank` the bank of `identity` is not compared with itself.
+[[nodiscard]] std::expected<void, std::string> validate_bank_entry(std::span<const SoundBank> banks,
+                                                                   std::string_view name, bool existing_bank,
+                                                                   std::uint64_t identity);
+
+}  // namespace zk::bank_library
