@@ -97,13 +97,17 @@ void team_row(ui::Ui& content, const LibraryTeam& team, const ui::TextureHandle*
 
   std::array<std::string, team_library::kRankingStatisticColumns> cells =
       team_library::ranking_cells(team.record);
+  // Each cell's accessible label is "Saved team {name}: {header}"; the prefix is made once a row.
+  const std::string prefix = fmt::format("Saved team {}: ", name);
   for (std::size_t c = 0; c < cells.size(); ++c) {
     const std::string_view header = ranking_column_header(static_cast<RankingColumn>(c + 1));
-    std::string value = cells[c];
-    const ui::Response cell = cell_label(row, std::move(cells[c]), kStatisticCellWidth);
+    const ui::Response cell = cell_label(row, cells[c], kStatisticCellWidth);
     ui::update_widget_node(row.context(), cell.id, [&](ui::AccessNode& node) {
-      node.label = fmt::format("Saved team {}: {}", name, header);
-      node.value = std::move(value);
+      std::string label;
+      label.reserve(prefix.size() + header.size());
+      label.append(prefix).append(header);
+      node.label = std::move(label);
+      node.value = std::move(cells[c]);
       node.description = std::string(kRankingCellDescription);
     });
   }
