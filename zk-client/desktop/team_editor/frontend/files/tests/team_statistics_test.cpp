@@ -17,7 +17,9 @@
 #include "zk/team_frontend_files/team_page_resources.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/scroll_area.h"
+#include "zk/ui/text.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_memory.h"
@@ -227,6 +229,14 @@ TEST(TeamStatisticsPanel, WithoutTheArtworkTheFallbackListShowsEveryValue) {
   EXPECT_EQ(harness.find_node(Role::Label, "Saved team Reds: Difference")->value,
             std::optional<std::string>("-7"));
   EXPECT_EQ(harness.find_node(Role::Label, "Saved team Reds: Drawn")->value, std::optional<std::string>("2"));
+  // The line itself reads the label, a colon, a blank and the value.
+  bool line = false;
+  for (const ui::ClippedShape& shape : harness.output().shapes) {
+    const auto* text = std::get_if<ui::TextShape>(&shape.shape.value);
+    if (text != nullptr && text->galley && text->galley->job && text->galley->job->text == "Difference: -7")
+      line = true;
+  }
+  EXPECT_TRUE(line);
 }
 
 TEST(TeamStatisticsPanel, PageSizes) {
