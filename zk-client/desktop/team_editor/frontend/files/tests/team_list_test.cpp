@@ -289,5 +289,46 @@ TEST(TeamListAndFiles, TheCancelButtonOnlyForThisPagesJob) {
   EXPECT_TRUE(rig.slot.context.cancelled());
 }
 
+// While another page's data job runs every command is disabled: no sequence of keys and presses
+// over the whole view changes the library, the selection, the draft or the slots.
+TEST(TeamListAndFiles, NoKeyOrPressChangesAnythingWhileAJobRuns) {
+  ListRig rig;
+  rig.library_of(12);
+  team_editor_storage::select_team_for_editing(rig.state, rig.state.library_state.current.teams[4].id);
+  rig.slot.start_thread = [](std::string_view, std::function<void()>) -> std::expected<void, std::string> {
+    return {};
+  };
+  ASSERT_TRUE(data_source::data_inspection_job_start(rig.slot, [](const data_source::DataJobContext&) {
+    return data_source::DataJobMessage{data_source::Failed{"never"}};
+  }));
+  rig.origin = TeamPageRef{2, 0};
+  const team_library::TeamLibraryDocument library = rig.state.library_state;
+  const auto selected = rig.state.selected_team;
+  const auto draft = rig.state.field_draft;
+  const auto slots = rig.state.match_slots;
+  const std::array<ui::Key, 9> keys = {ui::Key::Tab,       ui::Key::Enter,    ui::Key::Space,
+                                       ui::Key::ArrowDown, ui::Key::ArrowUp,  ui::Key::Home,
+                                       ui::Key::End,       ui::Key::PageDown, ui::Key::Escape};
+  std::uint32_t seed = 0x2468ACE1U;
+  const auto next = [&seed] {
+    seed = seed * 1664525U + 1013904223U;
+    return seed >> 8;
+  };
+  (void)rig.harness.frame();
+  for (int step = 0; step < 300; ++step) {
+    if (next() % 2 == 0) {
+      rig.harness.key(keys[next() % keys.size()]);
+    } else {
+      rig.harness.click_at({static_cast<float>(next() % 900), static_cast<float>(next() % 1400)});
+    }
+    (void)rig.harness.frame();
+  }
+  EXPECT_EQ(rig.state.library_state, library);
+  EXPECT_EQ(rig.state.selected_team, selected);
+  EXPECT_EQ(rig.state.field_draft, draft);
+  EXPECT_EQ(rig.state.match_slots, slots);
+  EXPECT_EQ(rig.legacy_file, kDefaultLegacyTeamFile);
+}
+
 }  // namespace
 }  // namespace zk::team_frontend_files
