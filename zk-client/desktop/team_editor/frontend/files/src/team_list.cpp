@@ -154,7 +154,7 @@ void team_list(TeamListDesk& desk, ui::Ui& ui, const std::vector<TeamRow>& rows,
     frontend_controls::accessible_list_node(list, "Team library", responses, false);
   });
   (void)shown;
-  if (chosen && chosen != state.selected_team && commit_field_draft(state))
+  if (chosen && commit_field_draft(state))
     team_editor_storage::select_team_for_editing(state, *chosen);
 }
 
