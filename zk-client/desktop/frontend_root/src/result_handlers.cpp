@@ -42,6 +42,8 @@
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
+#include "zk/team_editor_storage/pool_teams.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/terrain_adoption/adoption.h"
 
 namespace zk::frontend_root {
@@ -304,6 +306,17 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
                                           data_source::AudioSampleOpened sample) override {
     return audio_ != nullptr ? audio_->play_sample(state, std::move(sample))
                              : ResultHandlers::play_sample(state, std::move(sample));
+  }
+
+  // A team pool read on a team library page joins the one working library of the team pages; a
+  // refusal's sentence becomes the team status and the library, selection and draft stay as they
+  // were. Nothing goes to the result pump's own pool text and buffer.
+  std::optional<data_source::ImportedTeamPool> import_team_pool_into_editor(
+      const data_source::TeamEditorFields& /*fields*/, const std::vector<std::uint8_t>& bytes) override {
+    team_editor_storage::TeamEditorState& teams = desktop_.team_editor();
+    if (auto added = team_editor_storage::add_pool_teams_to_library(teams, bytes); !added)
+      teams.team_status = std::move(added).error();
+    return std::nullopt;
   }
 
   // A terrain the Play screen asked for becomes the setup's landscape.

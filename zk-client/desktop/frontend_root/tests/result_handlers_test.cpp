@@ -25,6 +25,7 @@
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/testkit/game_writer.h"
 #include "zk/testkit/scheme_writer.h"
@@ -85,6 +86,41 @@ data_source::TerrainAdopted adopted(std::string landscape_path, std::string arch
                       .landscape = std::make_shared<const std::vector<std::uint8_t>>(8, 1),
                       .request_id = 3};
   return data_source::TerrainAdopted{.terrain = std::move(terrain)};
+}
+
+TEST_F(ResultHandlersTest, ATeamPoolReadOnATeamLibraryPageJoinsTheWorkingLibrary) {
+  std::vector<testkit::TeamRecordContent> teams(3);
+  for (std::size_t i = 0; i < teams.size(); ++i) teams[i].name = "Legacy " + std::to_string(i);
+  const std::vector<std::uint8_t> bytes = testkit::write_team_pool(teams);
+  for (const std::uint8_t page : {data_source::kPageEditor, data_source::kPageEditorAlternate}) {
+    SCOPED_TRACE(page);
+    team_editor_storage::TeamEditorState& editor = d_.desktop->team_editor();
+    const std::size_t before = editor.library_state.current.teams.size();
+    const std::size_t undo = editor.library_state.undo.size();
+    const auto pool_records = [&]() -> std::optional<std::size_t> {
+      const auto& pool = d_.desktop->shell().team_pool;
+      return pool ? std::optional<std::size_t>(pool->record_count()) : std::nullopt;
+    };
+    const std::optional<std::size_t> setup_pool = pool_records();
+    pump(data_source::TeamPoolLoaded{.bytes = bytes, .name = "Teams/ZKTEAM.st1", .byte_count = bytes.size()},
+         page);
+    ASSERT_EQ(editor.library_state.current.teams.size(), before + 3) << editor.team_status;
+    EXPECT_EQ(editor.library_state.undo.size(), undo + 1);
+    EXPECT_EQ(editor.selected_team, editor.library_state.current.teams[before].id);
+    EXPECT_EQ(editor.team_status, "Added 3 teams. Save the library to keep them.");
+    EXPECT_EQ(pool_records(), setup_pool) << "the setup's pool is left alone";
+
+    // A partial record is refused whole with the pool's sentence in the team status.
+    std::vector<std::uint8_t> partial = bytes;
+    partial.pop_back();
+    const team_library::TeamLibraryDocument kept = editor.library_state;
+    pump(
+        data_source::TeamPoolLoaded{
+            .bytes = partial, .name = "Teams/ZKTEAM.st1", .byte_count = partial.size()},
+        page);
+    EXPECT_EQ(editor.library_state, kept);
+    EXPECT_EQ(editor.team_status, formats::retain_team_pool(base::Bytes(partial)).error().message());
+  }
 }
 
 TEST_F(ResultHandlersTest, AnAdoptedUserTerrainBecomesTheSetupsLandscape) {

@@ -25,6 +25,7 @@
 #include "zk/hints/hint_footer.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/match_results/results_page_context.h"
+#include "zk/team_library/team_ranking_cells.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
@@ -274,11 +275,7 @@ void roster(ui::Ui& page, const ui::Rect& control, const RosterInputs& in) {
 }  // namespace
 
 std::optional<std::uint8_t> controller_icon_frame(std::int32_t controller) {
-  if (controller < 0) return std::nullopt;
-  if (controller == 0) return 0;
-  if (controller <= 33) return 1;
-  if (controller <= 66) return 2;
-  return 3;
+  return team_library::controller_icon_frame(controller);
 }
 
 ui::Vec2 between_rounds_origin(const ui::Rect& area) {

@@ -1,6 +1,7 @@
 // The legacy team files section.
 #include "zk/team_editor/legacy_team_files.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,14 +36,25 @@ constexpr ui::Color32 kCueBlack = ui::Color32::rgba(0, 0, 0, 255);
 
 }  // namespace
 
+LegacyTeamFileListing legacy_team_file_listing(const assets::AssetStore& store, std::size_t limit) noexcept {
+  return {store.index.begin(), store.index.end(), limit};
+}
+
+std::optional<std::string> next_legacy_team_file(LegacyTeamFileListing& listing) {
+  if (listing.remaining == 0) return std::nullopt;
+  --listing.remaining;
+  while (listing.next != listing.end) {
+    const assets::AssetIndexEntry& entry = (listing.next++)->second;
+    if (!entry.stamp.directory && ends_with_team_suffix(entry.path)) return entry.path;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> legacy_team_files(const assets::AssetStore* store) {
   std::vector<std::string> files;
   if (store == nullptr) return files;
-  for (const auto& [key, entry] : store->index) {
-    if (files.size() == kMaxLegacyTeamRows) break;
-    if (entry.stamp.directory || !ends_with_team_suffix(entry.path)) continue;
-    files.push_back(entry.path);
-  }
+  LegacyTeamFileListing listing = legacy_team_file_listing(*store, kMaxLegacyTeamRows);
+  while (std::optional<std::string> file = next_legacy_team_file(listing)) files.push_back(std::move(*file));
   return files;
 }
 

@@ -61,6 +61,54 @@ TEST(LegacyTeamFiles, KeepsTheFirstHundredAndTwentyEight) {
   EXPECT_EQ(listed.back(), "Teams/T127.st1");
 }
 
+std::vector<std::string> walk(const assets::AssetStore& store, std::size_t limit) {
+  LegacyTeamFileListing listing = legacy_team_file_listing(store, limit);
+  std::vector<std::string> names;
+  while (std::optional<std::string> name = next_legacy_team_file(listing)) names.push_back(*name);
+  // Once it has ended, the walk stays ended.
+  EXPECT_EQ(next_legacy_team_file(listing), std::nullopt);
+  return names;
+}
+
+TEST(NextLegacyTeamFile, MatchesTheSuffixInAnyCaseAndKeepsTheStoredSpelling) {
+  const assets::AssetStore store = store_of({{"TEAMS/ALPHA.ST1", false},
+                                             {"teams/beta.St1", false},
+                                             {"alpha.st10", false},
+                                             {"old.st1", true},
+                                             {"st1", false},
+                                             {".st1", false},
+                                             {"x.ST", false}});
+  EXPECT_EQ(walk(store, 128), (std::vector<std::string>{".st1", "TEAMS/ALPHA.ST1", "teams/beta.St1"}));
+}
+
+TEST(NextLegacyTeamFile, TheRemainingCountBoundsTheWalk) {
+  const assets::AssetStore store =
+      store_of({{"a.st1", false}, {"b.st1", false}, {"c.st1", false}, {"d.st1", false}, {"e.st1", false}});
+  struct Case {
+    std::size_t limit;
+    std::vector<std::string> names;
+  };
+  for (const Case& c : std::vector<Case>{{0, {}},
+                                         {2, {"a.st1", "b.st1"}},
+                                         {5, {"a.st1", "b.st1", "c.st1", "d.st1", "e.st1"}},
+                                         {9, {"a.st1", "b.st1", "c.st1", "d.st1", "e.st1"}}}) {
+    SCOPED_TRACE(c.limit);
+    EXPECT_EQ(walk(store, c.limit), c.names);
+  }
+  EXPECT_TRUE(walk(assets::AssetStore{}, 128).empty());
+}
+
+TEST(NextLegacyTeamFile, WalksAnIndexOfSixteenThousandEntries) {
+  std::vector<std::pair<std::string, bool>> entries;
+  for (int i = 0; i < 16384; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, i % 4096 == 7 ? "Data/F%05d.St1" : "Data/F%05d.bin", i);
+    entries.emplace_back(name, false);
+  }
+  EXPECT_EQ(walk(store_of(entries), 128), (std::vector<std::string>{"Data/F00007.St1", "Data/F04103.St1",
+                                                                    "Data/F08199.St1", "Data/F12295.St1"}));
+}
+
 struct TeamPage {
   LegacyTeamFilesState state;
   std::vector<std::string> files;

@@ -11,6 +11,8 @@
 
 #include "data_job_test_support.h"
 #include "zk/assets/asset_error.h"
+#include "zk/assets/asset_path.h"
+#include "zk/assets/asset_store.h"
 #include "zk/base/bytes.h"
 #include "zk/data_source/terrain_job_frame.h"
 #include "zk/formats/team_record.h"
@@ -74,6 +76,32 @@ TEST(TeamFileJob, Refusals) {
   ASSERT_FALSE(partial_pool);
   EXPECT_EQ(job_failure(load_original_team_file_job(*store, "Teams/Partial.st1", context)),
             partial_pool.error().message());
+}
+
+// The team library page hands whatever the filename field holds to this job: a name that leaves the
+// game-data folder is refused with the path's sentence, and nothing outside the folder is read.
+TEST(TeamFileJob, NamesOutsideTheGameDataAreRefused) {
+  testkit::GameFolder outside;
+  outside.add_file("Secret.st1", two_teams());
+  testkit::GameFolder folder;
+  folder.add_file("Teams/ZKTEAM.st1", two_teams());
+  const auto store = store_of(folder);
+  const DataJobContext context;
+  for (const std::string& name :
+       {std::string("../Secret.st1"), std::string("Teams/../../Secret.st1"), outside.path("Secret.st1"),
+        std::string("Teams//ZKTEAM.st1"), std::string("")}) {
+    SCOPED_TRACE(name);
+    const auto normalized = assets::normalize_asset_path(name);
+    ASSERT_FALSE(normalized.has_value());
+    EXPECT_EQ(job_failure(load_original_team_file_job(*store, name, context)), normalized.error().message());
+  }
+  // A link out of the folder keeps the folder from being opened at all, so no job can follow it.
+  testkit::GameFolder linked;
+  linked.add_file("Teams/ZKTEAM.st1", two_teams());
+  linked.add_link("Teams/Out.st1", outside.path("Secret.st1"));
+  const auto refused = assets::build_asset_index(linked.root(), assets::standard_asset_source_limits());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().message().find("symlink"), std::string::npos) << refused.error().message();
 }
 
 TEST(TeamFileJob, OnTheSlotACancelledLoadSendsOnlyTheCancellation) {

@@ -6,20 +6,13 @@
 
 #include "zk/base/windows_1252.h"
 #include "zk/team_library/team_ranking.h"
+#include "zk/team_library/team_ranking_cells.h"
 
 namespace zk::menu_teams {
-namespace {
-
-constexpr std::array<std::string_view, kStatisticsSortKeys> kColumnNames = {
-    "Team name", "Played", "Won", "Lost", "Kills", "Killed", "Difference", "Points"};
-
-// The record offsets of the numeric columns in the order of the sort keys 1 to 7.
-constexpr std::array<std::size_t, kStatisticsColumns> kColumnOffsets = {404, 364, 360, 376, 380, 400, 408};
-
-}  // namespace
 
 std::string_view statistics_column_name(TeamStatisticsSort key) noexcept {
-  return kColumnNames[static_cast<std::size_t>(key) % kStatisticsSortKeys];
+  return team_library::ranking_column_header(
+      static_cast<team_library::RankingColumn>(static_cast<std::size_t>(key) % kStatisticsSortKeys));
 }
 
 TeamStatisticsSort step_statistics_sort(TeamStatisticsSort key, std::int32_t step) noexcept {
@@ -42,11 +35,7 @@ TeamStatisticsRow team_statistics_row(const LibraryTeam& team) {
   row.name = base::escape_legacy_text(team_library::team_name_bytes(team.record));
   row.team_id = team.id;
   row.computer = team_library::team_controller(team.record) != 0;
-  const bool never_played = team_library::team_statistic(team.record, kColumnOffsets[0]) == 0;
-  for (std::size_t i = 0; i < kStatisticsColumns; ++i) {
-    const std::int32_t value = team_library::team_statistic(team.record, kColumnOffsets[i]);
-    row.cells[i] = never_played && value == 0 ? std::string(".") : fmt::format("{}", value);
-  }
+  row.cells = team_library::ranking_cells(team.record);
   return row;
 }
 
@@ -62,7 +51,8 @@ std::string statistics_row_description(const TeamStatisticsRow& row) {
   std::string text = row.name + ": ";
   for (std::size_t i = 0; i < kStatisticsColumns; ++i) {
     if (i > 0) text += ", ";
-    text += fmt::format("{} {}", kColumnNames[i + 1], row.cells[i]);
+    text +=
+        fmt::format("{} {}", statistics_column_name(static_cast<TeamStatisticsSort>(i + 1)), row.cells[i]);
   }
   return text;
 }

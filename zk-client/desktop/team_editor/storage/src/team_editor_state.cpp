@@ -5,6 +5,7 @@
 #include "zk/data_source/data_job.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/profile_content_workers/content_workers.h"
+#include "zk/team_editor_storage/pool_teams.h"
 #include "zk/team_editor_storage/team_library_file.h"
 
 namespace zk::team_editor_storage {
@@ -43,13 +44,7 @@ bool storage_pending(const TeamEditorState& state) noexcept {
 
 void select_first_library_team(TeamEditorState& state) {
   const auto& teams = state.library_state.current.teams;
-  if (teams.empty()) {
-    state.selected_team.reset();
-    state.field_draft.reset();
-    return;
-  }
-  state.selected_team = teams.front().id;
-  state.field_draft = team_library::decode_team_fields(teams.front().record);
+  select_team_for_editing(state, teams.empty() ? std::nullopt : std::optional{teams.front().id});
 }
 
 team_starters::StarterTeamsTarget starter_target(TeamEditorState& state) {

@@ -16,6 +16,7 @@
 #include "zk/hints/accessible_text.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/lists/tab_list.h"
+#include "zk/team_library/team_ranking_cells.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
@@ -113,8 +114,7 @@ void statistics_cells(ui::Ui& row, const RosterArgs& args, const RosterRow& team
 }  // namespace
 
 std::string statistics_cell_text(std::int32_t value, std::int32_t played) {
-  if (value == 0 && played == 0) return ".";
-  return fmt::format("{}", value);
+  return team_library::ranking_cell_text(value, played);
 }
 
 void setup_roster(RosterArgs args, ui::Ui& ui) {

@@ -10,13 +10,11 @@
 #include "zk/formats/team_record.h"
 #include "zk/team_library/team_pool_selection.h"
 #include "zk/team_library/team_ranking.h"
+#include "zk/team_library/team_ranking_cells.h"
 
 namespace zk::setup_roster {
 
 namespace {
-
-constexpr std::int32_t kFirstMiddleBand = 34;
-constexpr std::int32_t kFirstHardBand = 67;
 
 base::Bytes record_at(base::Bytes pool, std::uint64_t index) {
   return pool.subspan(static_cast<std::size_t>(index) * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
@@ -43,11 +41,7 @@ std::int32_t controller_word(base::Bytes record) {
 }
 
 std::optional<std::uint8_t> difficulty_cell(std::int32_t controller) {
-  if (controller < 0) return std::nullopt;
-  if (controller == 0) return 0;
-  if (controller < kFirstMiddleBand) return 1;
-  if (controller < kFirstHardBand) return 2;
-  return 3;
+  return team_library::controller_icon_frame(controller);
 }
 
 std::vector<RosterRow> pool_roster_rows(const SetupTeamsState& state) {

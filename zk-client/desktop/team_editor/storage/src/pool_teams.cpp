@@ -1,0 +1,45 @@
+// The selected team of the team pages and the import of a team pool into the working library.
+#include "zk/team_editor_storage/pool_teams.h"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_library/team_fields.h"
+#include "zk/team_library/team_library_document.h"
+
+namespace zk::team_editor_storage {
+
+std::string added_teams_status(std::size_t added) {
+  return fmt::format("Added {} teams. Save the library to keep them.", added);
+}
+
+void select_team_for_editing(TeamEditorState& state, std::optional<team_library::LibraryTeamId> id) {
+  const team_library::LibraryTeam* team =
+      id ? team_library::find_library_team(state.library_state.current, *id) : nullptr;
+  if (team == nullptr) {
+    state.selected_team.reset();
+    state.field_draft.reset();
+    return;
+  }
+  state.selected_team = team->id;
+  state.field_draft = team_library::decode_team_fields(team->record);
+}
+
+std::expected<std::vector<team_library::LibraryTeamId>, std::string> add_pool_teams_to_library(
+    TeamEditorState& state, base::Bytes pool) {
+  team_library::TeamLibraryDocument copy = team_library::clone_team_library_document(state.library_state);
+  if (state.selected_team && state.field_draft) {
+    if (auto kept = team_library::validate_team_fields(copy, *state.selected_team, *state.field_draft); !kept)
+      return std::unexpected(std::move(kept).error());
+  }
+  auto added = team_library::import_team_records(copy, pool);
+  if (!added) return std::unexpected(std::move(added).error());
+  state.library_state = std::move(copy);
+  if (!added->empty()) select_team_for_editing(state, added->front());
+  state.team_status = added_teams_status(added->size());
+  return added;
+}
+
+}  // namespace zk::team_editor_storage
