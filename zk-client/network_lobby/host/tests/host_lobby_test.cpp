@@ -10,9 +10,9 @@ namespace {
 
 using test::LobbyRig;
 
-constexpr net::PeerId kHost{1};
-constexpr net::PeerId kSecond{2};
-constexpr net::PeerId kThird{3};
+using test::kHost;
+using test::kSecond;
+using test::kThird;
 
 bool has_event(const std::vector<LobbyEvent>& events, std::size_t kind) {
   for (const LobbyEvent& event : events)

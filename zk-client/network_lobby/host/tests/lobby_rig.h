@@ -19,6 +19,10 @@
 
 namespace zk::network_host::test {
 
+inline constexpr net::PeerId kHost{1};
+inline constexpr net::PeerId kSecond{2};
+inline constexpr net::PeerId kThird{3};
+
 // One thing a peer received: a lobby message or a session frame.
 using Received = std::variant<net::LobbyMessage, net::SessionMessage>;
 

@@ -18,6 +18,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -188,6 +189,26 @@ void sync_host_chat_machines(HostLobby& lobby);
 [[nodiscard]] std::expected<void, net::NetworkError> handle_member_message(HostLobby& lobby,
                                                                            net::PeerId sender,
                                                                            const net::LobbyMessage& message);
+
+// Installing a Setup in the lobby. One two-byte entry per team position of the Setup: bit 0 of the
+// first byte set means the position is played by the Setup itself and not open to members.
+using SetupTeamEntry = std::array<std::uint8_t, 2>;
+inline constexpr std::string_view kMatchAlreadyStartedText = "The match has already started.";
+
+// The Setup is encoded and its digest kept, the team slots are rebuilt for its positions (reserved
+// positions go to their member while it is in the lobby, a member keeps the position it held), the
+// per-player limit applied, the host given the first free slot when it holds none; then every member
+// confirms again and receives the Setup in parts. A refusal (a started match, an encoding failure)
+// changes nothing; a failed send comes after the new Setup was stored.
+[[nodiscard]] std::expected<void, std::string> host_apply_setup(HostLobby& lobby,
+                                                                network_lobby::NetworkSetup setup,
+                                                                std::span<const SetupTeamEntry> teams);
+// The same with every reservation cleared first: one empty reservation per team of the new Setup.
+[[nodiscard]] std::expected<void, std::string> host_reset_slots_and_apply_setup(
+    HostLobby& lobby, network_lobby::NetworkSetup setup, std::span<const SetupTeamEntry> teams);
+// Frees the slots beyond `teams_per_player` per member; reserved positions count first and are never
+// freed.
+void apply_team_limit(HostLobby& lobby);
 
 // ---------------------------------------------------------------------------------------------------
 // The member's side.
