@@ -171,6 +171,8 @@ bool release_team_slot(HostLobby& lobby, net::PeerId member, std::size_t slot) {
 }
 
 std::expected<void, net::NetworkError> remove_member(HostLobby& lobby, net::PeerId member) {
+  // The host is always the lobby's first member; it leaves by closing the lobby.
+  if (member == net::kHostPeer) return {};
   erase_where(lobby.peers, [&](const LobbyPeer& peer) { return peer.id == member; });
   erase_where(lobby.offered_teams, [&](const OfferedTeamsEntry& entry) { return entry.member == member; });
   if (std::any_of(lobby.entries.begin(), lobby.entries.end(),

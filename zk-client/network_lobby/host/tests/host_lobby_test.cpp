@@ -202,6 +202,14 @@ TEST(HostLobbyRemoval, AMemberIsRemovedEverywhereAndTheRestConfirmAgain) {
   EXPECT_TRUE(entries[0].entries.empty());
 }
 
+TEST(HostLobbyRemoval, TheHostIsNeverRemoved) {
+  LobbyRig rig(0);
+  ASSERT_TRUE(remove_member(rig.host, kHost).has_value());
+  ASSERT_EQ(rig.host.members.size(), 1u);
+  EXPECT_EQ(rig.host.members[0].id, kHost);
+  EXPECT_EQ(rig.host.revision, 0u);
+}
+
 TEST(HostLobbyRemoval, ARefusedPeerIsToldWhyAndDisconnected) {
   LobbyRig rig(1);
   rig.host.peers.push_back(LobbyPeer{kSecond, {}});

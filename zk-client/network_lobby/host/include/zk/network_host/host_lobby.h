@@ -144,7 +144,8 @@ void claim_team_slot(HostLobby& lobby, net::PeerId member);
 // Frees the member's slot at `slot`; whether it held it. A reserved slot stays.
 [[nodiscard]] bool release_team_slot(HostLobby& lobby, net::PeerId member, std::size_t slot);
 
-// The member is removed everywhere; every other member confirms again.
+// The member is removed everywhere; every other member confirms again. The host itself is never
+// removed.
 [[nodiscard]] std::expected<void, net::NetworkError> remove_member(HostLobby& lobby, net::PeerId member);
 // Tells the peer why it is sent away, forgets it and closes its connection.
 [[nodiscard]] std::expected<void, net::NetworkError> refuse_lobby_peer(HostLobby& lobby, net::PeerId peer,
