@@ -305,6 +305,40 @@ TEST(NetworkGo, EveryStartAnnouncesANewIdentity) {
   EXPECT_NE(go.lobby().last_start->session, first->session);
 }
 
+// A host transport whose session frames fail to go out; lobby messages pass.
+class NoFramesTransport final : public net::Transport {
+ public:
+  [[nodiscard]] std::optional<net::PeerId> local_peer() const override { return kHost; }
+  [[nodiscard]] std::optional<std::chrono::nanoseconds> peer_round_trip(net::PeerId) const override {
+    return std::nullopt;
+  }
+  [[nodiscard]] std::expected<void, net::TransportError> send(std::optional<net::PeerId>, std::uint8_t,
+                                                              base::Bytes bytes) override {
+    if (net::is_lobby_message(bytes)) return {};
+    return std::unexpected(net::TransportError::connection_closed());
+  }
+  [[nodiscard]] std::expected<void, net::TransportError> poll(std::vector<net::TransportEvent>&,
+                                                              std::size_t) override {
+    return {};
+  }
+  void disconnect(std::optional<net::PeerId>) override {}
+};
+
+TEST(NetworkGo, AFailureAfterTheAnnouncementKeepsItOnRecordAndTheLobbyOpen) {
+  GoRig go;
+  go.host.cell = network_transport::make_transport_cell(std::make_unique<NoFramesTransport>());
+  go.lobby().endpoint = std::make_unique<network_transport::TransportLease>(
+      network_transport::TransportLease::observer(go.host.cell));
+  const auto failure = start_network_match(go.host, go.desktop);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(*failure, net::TransportError::connection_closed().message());
+  EXPECT_TRUE(go.lobby().started);
+  EXPECT_TRUE(go.lobby().last_start.has_value());
+  EXPECT_EQ(go.host.online, OnlineState::LobbyOpen);
+  EXPECT_FALSE(go.host.session.has_value());
+  EXPECT_EQ(go.host.cell->active_leases(), 0u);
+}
+
 TEST(NetworkGo, ASpectatorThatJoinedARunningMatchStartsWithoutAMatch) {
   GoRig go;
   // The second member plays no slot.
