@@ -112,7 +112,10 @@ std::optional<std::string> start_as_member(NetworkGame& game, MemberLobby& lobby
   network_lobby::NetworkSetup setup;
   if (lobby.setup) setup = *lobby.setup;
   if (!without_match) {
-    if (!lobby.setup) return std::string(kHostNotStartedText);
+    // Only the Setup the view names is the one the host started: one still arriving is not it.
+    const bool current =
+        lobby.setup && net::digest_record(base::sha256(lobby.setup_bytes)) == view.setup_digest;
+    if (!current) return std::string(kHostNotStartedText);
     auto match = desktop.prepare_network_round(setup);
     if (!match) return std::move(match.error());
     prepared.emplace(std::move(*match));

@@ -238,6 +238,13 @@ TEST(NetworkGo, AMemberBeforeTheAnnouncementOrWithAnotherRevisionIsNotStarted) {
   EXPECT_EQ(start_network_match(go.members[0], go.desktop), "The host has not started the match.");
   EXPECT_EQ(go.members[0].online, OnlineState::LobbyOpen);
   EXPECT_FALSE(go.members[0].session.has_value());
+
+  // An announcement for its view, while the Setup that view names has not fully arrived.
+  handle_host_message(member, kHost, net::Accepted{net::SessionIdentity{1}, member.view->revision});
+  ASSERT_TRUE(member.started.has_value());
+  member.setup_bytes.push_back(0);
+  EXPECT_EQ(start_network_match(go.members[0], go.desktop), "The host has not started the match.");
+  EXPECT_EQ(go.desktop.preparations, 0);
 }
 
 TEST(NetworkGo, AFailedPreparationAnnouncesNothingAndACorrectedSetupThenStarts) {
