@@ -5,10 +5,18 @@
 
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
+#include "zk/update_status/desktop_updater.h"
 
 namespace zk::shell {
 
-DesktopHub::DesktopHub(DesktopState& desktop) : desktop_(desktop) {}
+DesktopHub::DesktopHub(DesktopState& desktop)
+    : desktop_(desktop),
+      // The settings are read at every check and installation: the user folder is known only once
+      // the desktop has loaded its records.
+      updater_(std::make_unique<update_status::DesktopUpdater>([&desktop] {
+        return update_status::system_updater_environment(
+            update_status::read_update_settings(desktop.user_folder()));
+      })) {}
 DesktopHub::~DesktopHub() = default;
 
 std::optional<std::size_t> DesktopHub::team_count() const {

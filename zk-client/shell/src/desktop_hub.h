@@ -28,8 +28,8 @@ class DesktopHub final : public menu_hub::HubDesktop {
 
  private:
   DesktopState& desktop_;
-  // Until the updater is built in, no check runs and nothing is offered.
-  std::unique_ptr<menu_hub::HubUpdater> updater_ = std::make_unique<menu_hub::IdleUpdater>();
+  // The desktop's one updater, which the settings page's "Check now" also starts.
+  std::unique_ptr<menu_hub::HubUpdater> updater_;
 };
 
 }  // namespace zk::shell
