@@ -337,7 +337,7 @@ void DesktopUpdater::start_update_download(const menu_hub::UpdateOffer& offer, c
   }
   UpdateInstallJob job{std::move(*target), release(offer.version)};
   auto started = platform::start_detached_thread(
-      kWorkerName, [job = std::move(job), status = status_, environment = environment_(), context]() {
+      kWorkerName, [job = std::move(job), status = status_, environment = fresh_environment(), context]() {
         run_update_install(job, status, environment, context);
       });
   if (!started) {
@@ -356,14 +356,24 @@ std::expected<void, std::string> DesktopUpdater::run_installer(const std::string
   return {};
 }
 
+UpdaterEnvironment DesktopUpdater::fresh_environment() {
+  UpdaterEnvironment environment = environment_();
+  source_ = environment.source;
+  return environment;
+}
+
+const update_net::UpdateSource& DesktopUpdater::link_source() const {
+  if (!source_) source_ = environment_().source;
+  return *source_;
+}
+
 std::string DesktopUpdater::release_host_name() const {
-  const UpdaterEnvironment environment = environment_();
-  return std::string(update_net::request_host(environment.source.base_address));
+  return std::string(update_net::request_host(link_source().base_address));
 }
 
 std::string DesktopUpdater::release_page_link(std::string_view version) const {
   const auto parsed = update_net::parse_release_version(version);
-  return update_net::release_page_url(environment_().source, parsed.value_or(ReleaseVersion{}));
+  return update_net::release_page_url(link_source(), parsed.value_or(ReleaseVersion{}));
 }
 
 void start_update_worker(DesktopUpdater& updater, const ui::UiContext& context) {
@@ -376,7 +386,7 @@ void start_update_worker(DesktopUpdater& updater, const ui::UiContext& context) 
   updater.check_started_ = true;
   updater.status_->publish(s::Checking{});
   auto started = platform::start_detached_thread(
-      kWorkerName, [status = updater.status_, environment = updater.environment_(), context]() {
+      kWorkerName, [status = updater.status_, environment = updater.fresh_environment(), context]() {
         run_update_check(status, environment, context);
       });
   if (!started) {

@@ -325,6 +325,7 @@ TEST_F(Updater, WithoutASigningKeyTheReleaseIsOfferedButNotInstalled) {
   DesktopUpdater updater(provider());
   ASSERT_TRUE(std::holds_alternative<s::Available>(check(updater)));
   EXPECT_EQ(updater.release_page_link("0.2.4"), server_.base_address() + "/owner/name/releases/tag/v0.2.4");
+  EXPECT_EQ(updater.release_host_name(), "127.0.0.1:" + std::to_string(server_.port()));
   const auto status = install(updater);
   EXPECT_EQ(menu_hub::update_status_line(status),
             "Updates can't be verified: no release signing key is set.");

@@ -138,8 +138,14 @@ class DesktopUpdater final : public menu_hub::HubUpdater {
  private:
   friend void start_update_worker(DesktopUpdater& updater, const ui::UiContext& context);
 
+  // The environment of a new worker; the source it names is kept for the pages' release links,
+  // which are drawn every frame and so never read the settings themselves.
+  [[nodiscard]] UpdaterEnvironment fresh_environment();
+  [[nodiscard]] const update_net::UpdateSource& link_source() const;
+
   std::function<UpdaterEnvironment()> environment_;
   std::shared_ptr<StatusCell> status_;
+  mutable std::optional<update_net::UpdateSource> source_;
   bool check_started_ = false;
 };
 
