@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/desktop_updater.h"
 #include "zk/ui/context.h"
 #include "zk/update_status/desktop_updater.h"
 
@@ -54,6 +55,11 @@ void DesktopHub::copy_text_to_clipboard(std::string text) {
 
 void DesktopHub::close_for_installer() {
   desktop_.request_menu_close();
+}
+
+// Every desktop's hub is a DesktopHub (the desktop makes it when it is made).
+void replace_desktop_updater(DesktopState& desktop, std::unique_ptr<menu_hub::HubUpdater> updater) {
+  static_cast<DesktopHub&>(desktop.hub_desktop()).replace_updater(std::move(updater));
 }
 
 }  // namespace zk::shell
