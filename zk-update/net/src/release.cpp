@@ -125,7 +125,7 @@ std::string release_asset_url(const UpdateSource& source, const ReleaseVersion& 
 }
 
 std::string_view request_host(std::string_view address) {
-  // "https://host/path": the scheme with its colon, an empty piece, then the host.
+  // "https://host/path": the scheme with its colon, an empty part, then the host.
   const std::size_t first = address.find('/');
   if (first == std::string_view::npos) return address;
   const std::size_t second = address.find('/', first + 1);

@@ -68,7 +68,7 @@ struct UpdateSource {
 [[nodiscard]] std::string release_asset_url(const UpdateSource& source, const ReleaseVersion& version,
                                             std::string_view asset);
 
-// The host of a request address: its third "/"-separated piece (see the function for the rest).
+// The host of a request address: the third of its "/"-separated parts (see the function for the rest).
 [[nodiscard]] std::string_view request_host(std::string_view address);
 // "Could not reach {host}: {reason}".
 [[nodiscard]] std::string reach_error(std::string_view address, std::string_view reason);
