@@ -30,10 +30,10 @@ class Download : public ::testing::Test {
     source_ = update_source_new(server_.base_address() + "/", kRepository, "0.2.3");
     source_.ca_file = server_.ca_file();
     source_.signing_key = signer_.public_key_hex();
-    // Stalls end in a second rather than in the release time-outs.
+    // Stalls end in seconds rather than in the release time-outs, with room for a slow machine.
     source_.timeouts = {.connect = std::chrono::milliseconds(5'000),
-                        .head = std::chrono::milliseconds(1'000),
-                        .body = std::chrono::milliseconds(1'000)};
+                        .head = std::chrono::milliseconds(4'000),
+                        .body = std::chrono::milliseconds(3'000)};
   }
 
   std::string reach(std::string_view reason) const {

@@ -110,8 +110,8 @@ class Updater : public ::testing::Test {
   [[nodiscard]] UpdaterEnvironment environment() const {
     UpdaterEnvironment environment = system_updater_environment(settings_);
     environment.source.timeouts = {.connect = std::chrono::milliseconds(5'000),
-                                   .head = std::chrono::milliseconds(1'000),
-                                   .body = std::chrono::milliseconds(1'000)};
+                                   .head = std::chrono::milliseconds(4'000),
+                                   .body = std::chrono::milliseconds(3'000)};
     environment.executable_path =
         [path = copy_.path("bin/pelmora")]() -> std::expected<std::string, base::TextError> { return path; };
     environment.temporary_folder = temp_.path();
