@@ -247,11 +247,17 @@ void remove_update_leftovers(const std::string& executable, const std::string& t
   if (folder.empty() || exe.empty()) return;
   ::unlink(join(folder, exe + ".old").c_str());
   ::unlink(join(folder, "." + exe + ".new").c_str());
-  // Companion files kept aside by a replacement, and staged ones of an attempt that was killed.
+  // Companion files kept aside by a replacement, and staged ones of an attempt that was killed:
+  // ".{name}.old" and ".{name}.new" beside a file {name}. A system folder holds no portable copy,
+  // so nothing there is swept.
+  for (const std::string_view system : {"/usr/bin", "/usr/sbin", "/bin", "/sbin", "/usr/local/bin"}) {
+    if (folder == system) return;
+  }
   for (const std::string& name : folder_names(folder)) {
     if (name.size() > 5 && name.starts_with('.') && (name.ends_with(".old") || name.ends_with(".new"))) {
+      const std::string companion = join(folder, name.substr(1, name.size() - 5));
       const std::string path = join(folder, name);
-      if (path_kind(path) == PathKind::File) ::unlink(path.c_str());
+      if (path_kind(path) == PathKind::File && path_kind(companion) == PathKind::File) ::unlink(path.c_str());
     }
   }
 }

@@ -152,8 +152,8 @@ TEST(UpdateLeftovers, RemovesSavedDownloadsAndReplacedFilesOnly) {
   }
   temp.write("Pelmora-update-a1B2c3/Pelmora-update-0.2.4-1234.deb", "x");
   copy.write("zk-client", "new");
-  for (const char* name :
-       {"zk-client.old", ".zk-client.new", ".readme.txt.old", ".readme.txt.new", "readme.txt", ".config"}) {
+  for (const char* name : {"zk-client.old", ".zk-client.new", ".readme.txt.old", ".readme.txt.new",
+                           "readme.txt", ".config", ".notes.old"}) {
     copy.write(name, "x");
   }
   remove_update_leftovers(copy.path("zk-client"), temp.path());
@@ -162,7 +162,8 @@ TEST(UpdateLeftovers, RemovesSavedDownloadsAndReplacedFilesOnly) {
   EXPECT_EQ(left, (std::vector<std::string>{"Pelmora-update-notes.txt", "other.deb"}));
   left.clear();
   for (const auto& [name, bytes] : snapshot(copy.path())) left.push_back(name);
-  EXPECT_EQ(left, (std::vector<std::string>{".config", "readme.txt", "zk-client"}));
+  // ".notes.old" sits beside no file "notes": it is not the program's.
+  EXPECT_EQ(left, (std::vector<std::string>{".config", ".notes.old", "readme.txt", "zk-client"}));
 }
 
 std::vector<ArchiveEntry> entries(std::initializer_list<std::pair<std::string, std::string>> files) {
