@@ -53,6 +53,10 @@ void DesktopHub::copy_text_to_clipboard(std::string text) {
   desktop_.queue_clipboard_text(std::move(text));
 }
 
+bool DesktopHub::automatic_update_checks() const {
+  return desktop_.menu_preferences().updates;
+}
+
 void DesktopHub::close_for_installer() {
   desktop_.request_menu_close();
 }

@@ -25,6 +25,7 @@ class DesktopHub final : public menu_hub::HubDesktop {
   void copy_text_to_clipboard(std::string text) override;
   void close_for_installer() override;
   [[nodiscard]] menu_hub::HubUpdater& updater() override { return *updater_; }
+  [[nodiscard]] bool automatic_update_checks() const override;
   void replace_updater(std::unique_ptr<menu_hub::HubUpdater> updater) { updater_ = std::move(updater); }
 
  private:

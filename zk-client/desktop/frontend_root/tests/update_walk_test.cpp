@@ -1,8 +1,8 @@
-// The self-updater end to end over a real desktop through the UI test kit, from the title: the
-// settings page's "Check now" finds release 0.2.4 on the loopback HTTPS server, the home screen's
-// update button and dialog show the same status, and confirming the update downloads the release
-// archive, checks its signature and digest and replaces a portable copy in a temporary folder,
-// whose new executable then runs. The desktop's updater is replaced by one that looks there.
+// The self-updater end to end over a real desktop through the UI test kit, from the title: the hub's
+// automatic check, or the settings page's "Check now", finds release 0.2.4 on the loopback HTTPS
+// server, the home screen's update button and dialog show the same status, and confirming the
+// update downloads the release archive, checks its signature and digest and replaces a portable
+// copy in a temporary folder, whose new executable then runs. The desktop's updater is replaced by one that looks there.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -130,7 +130,21 @@ class UpdateWalk : public ::testing::Test {
   std::optional<shell::testing::DesktopWalk> steps_;
 };
 
+TEST_F(UpdateWalk, TheHubLooksForANewerReleaseOncePerRunWhenThePreferenceIsOn) {
+  ASSERT_TRUE(desktop_->menu_preferences().updates);
+  for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps_->key(Key::Enter);
+  ASSERT_EQ(top(), MenuScreen::Home);
+  until_worker_done();
+  EXPECT_EQ(status_line(), "Pelmora 0.2.4 is out. Home has the update.");
+  EXPECT_NE(steps_->node(Role::Button, "Update to 0.2.4"), nullptr) << steps_->buttons();
+  steps_->frames(10);
+  ASSERT_TRUE(platform::wait_until_no_detached_thread_runs(kWorkerBound));
+  EXPECT_EQ(server_.requested_paths(), std::vector<std::string>{"/owner/name/releases/latest"});
+}
+
 TEST_F(UpdateWalk, CheckNowFindsTheReleaseAndTheHubInstallsIt) {
+  // Without automatic checks the hub offers nothing until the settings page looks.
+  desktop_->edit_menu_preferences().updates = false;
   for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps_->key(Key::Enter);
   ASSERT_EQ(top(), MenuScreen::Home);
   EXPECT_EQ(steps_->node(Role::Button, "Update to 0.2.4"), nullptr);
