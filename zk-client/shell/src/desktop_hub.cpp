@@ -4,11 +4,20 @@
 #include <utility>
 
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/desktop_updater.h"
 #include "zk/ui/context.h"
+#include "zk/update_status/desktop_updater.h"
 
 namespace zk::shell {
 
-DesktopHub::DesktopHub(DesktopState& desktop) : desktop_(desktop) {}
+DesktopHub::DesktopHub(DesktopState& desktop)
+    : desktop_(desktop),
+      // The settings are read at every check and installation: the user folder is known only once
+      // the desktop has loaded its records.
+      updater_(std::make_unique<update_status::DesktopUpdater>([&desktop] {
+        return update_status::system_updater_environment(
+            update_status::read_update_settings(desktop.user_folder()));
+      })) {}
 DesktopHub::~DesktopHub() = default;
 
 std::optional<std::size_t> DesktopHub::team_count() const {
@@ -44,8 +53,17 @@ void DesktopHub::copy_text_to_clipboard(std::string text) {
   desktop_.queue_clipboard_text(std::move(text));
 }
 
+bool DesktopHub::automatic_update_checks() const {
+  return desktop_.menu_preferences().updates;
+}
+
 void DesktopHub::close_for_installer() {
   desktop_.request_menu_close();
+}
+
+// Every desktop's hub is a DesktopHub (the desktop makes it when it is made).
+void replace_desktop_updater(DesktopState& desktop, std::unique_ptr<menu_hub::HubUpdater> updater) {
+  static_cast<DesktopHub&>(desktop.hub_desktop()).replace_updater(std::move(updater));
 }
 
 }  // namespace zk::shell

@@ -25,11 +25,13 @@ class DesktopHub final : public menu_hub::HubDesktop {
   void copy_text_to_clipboard(std::string text) override;
   void close_for_installer() override;
   [[nodiscard]] menu_hub::HubUpdater& updater() override { return *updater_; }
+  [[nodiscard]] bool automatic_update_checks() const override;
+  void replace_updater(std::unique_ptr<menu_hub::HubUpdater> updater) { updater_ = std::move(updater); }
 
  private:
   DesktopState& desktop_;
-  // Until the updater is built in, no check runs and nothing is offered.
-  std::unique_ptr<menu_hub::HubUpdater> updater_ = std::make_unique<menu_hub::IdleUpdater>();
+  // The desktop's one updater, which the settings page's "Check now" also starts.
+  std::unique_ptr<menu_hub::HubUpdater> updater_;
 };
 
 }  // namespace zk::shell

@@ -18,6 +18,7 @@
 #include "zk/match_menu_modern/modern_match_cards.h"
 #include "zk/match_normal/match_menu_record.h"
 #include "zk/menu/menu_focus.h"
+#include "zk/menu_hub/hub.h"
 #include "zk/menu_hub/update_status.h"
 #include "zk/menu_settings/settings_page.h"
 #include "zk/mission_progress/mission_progress.h"
@@ -260,12 +261,14 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
                                                                                 : kNoController);
   }
   void look_for_controllers() override { desktop_->refresh_gameplay_input(); }
+  // The desktop's one updater, which the home screen's update dialog reads too.
   std::string update_status_line() const override {
-    return menu_hub::update_status_line(updater_.update_status_snapshot());
+    return menu_hub::update_status_line(updater().update_status_snapshot());
   }
-  bool update_check_allowed() const override { return updater_idle(updater_.update_status_snapshot()); }
-  // The idle updater runs no check: its status stays as it is.
-  void start_update_check() override { updater_.publish_update_status(menu_hub::update_state::Checking{}); }
+  bool update_check_allowed() const override { return updater_idle(updater().update_status_snapshot()); }
+  void start_update_check() override {
+    if (frame_ != nullptr) updater().start_update_check(frame_->ui.context());
+  }
 
   // ---- Reset ----
   bool mission_busy() const override {
@@ -301,6 +304,7 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   void refuse() {
     if (frame_ != nullptr) frame_->cues.push_back(menu::kCueRefused);
   }
+  [[nodiscard]] menu_hub::HubUpdater& updater() const { return desktop_->hub_desktop().updater(); }
   [[nodiscard]] mission_progress::MissionState* mission_state() const {
     return flow_ != nullptr ? flow_->services().mission_result_state(*desktop_) : nullptr;
   }
@@ -312,8 +316,6 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   menu::MenuFrame* frame_ = nullptr;
   pages::SettingsFields* fields_ = nullptr;
   pages::AudioLevels levels_{};
-  // Until the updater is built in, no check runs and nothing is offered.
-  mutable menu_hub::IdleUpdater updater_;
 };
 
 // The in-match menu's modern cards over the Settings page's rows: a settings desktop of their own,

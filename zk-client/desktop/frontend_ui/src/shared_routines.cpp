@@ -1,4 +1,4 @@
-// The name order, the spaced caption, the update progress relay and the team audio filter.
+// The name order, the spaced caption and the team audio filter.
 #include "zk/frontend_ui/shared_routines.h"
 
 #include <unicode/locid.h>
@@ -56,16 +56,6 @@ ui::Vec2 spaced_caption_left_of(const ui::Painter& menu_text, float base_size, f
       menu::measure_menu_text(menu_text, spaced_caption_text(caption), kCaptionScale * base_size,
                               menu::menu_style(kCaptionColour, menu::kMenuBodyStyle));
   return {x - size.x - kCaptionGap * base_size, y};
-}
-
-void UpdateProgressRelay::operator()(std::uint64_t a, std::uint64_t b, std::uint64_t c) const {
-  board_->publish_update_status(UpdateStatus{kUpdateDownloadProgress, b, c, a, wide_, narrow_});
-  ui::request_repaint(context_);
-}
-
-UpdateProgressRelay update_progress_relay(UpdateStatusBoard& board, ui::UiContext context, std::uint64_t wide,
-                                          std::uint32_t narrow) {
-  return UpdateProgressRelay(board, std::move(context), wide, narrow);
 }
 
 EnvironmentAudioBatch filter_team_audio_events(std::span<const std::uint8_t> team_flags,

@@ -1,5 +1,5 @@
 // The small shared routines: the name order's worked examples, the spaced caption and its
-// placement, the update progress relay and the team audio filter.
+// placement and the team audio filter.
 #include "zk/frontend_ui/shared_routines.h"
 
 #include <algorithm>
@@ -51,21 +51,6 @@ TEST(SharedRoutines, SpacedCaptionEndsLeftOfThePoint) {
   EXPECT_GT(measured, 0.0F);
   EXPECT_FLOAT_EQ(placed->x, 300.0F - measured - 8.0F);
   EXPECT_FLOAT_EQ(placed->y, 33.0F);
-}
-
-class RecordingBoard final : public UpdateStatusBoard {
- public:
-  void publish_update_status(const UpdateStatus& status) override { published.push_back(status); }
-  std::vector<UpdateStatus> published;
-};
-
-TEST(SharedRoutines, UpdateProgressRelayPublishesInItsOrder) {
-  RecordingBoard board;
-  ui_testkit::UiHarness harness([](ui::Ui&) {});
-  const UpdateProgressRelay relay = update_progress_relay(board, harness.context(), 77, 5);
-  relay(1, 2, 3);
-  ASSERT_EQ(board.published.size(), 1u);
-  EXPECT_EQ(board.published[0], (UpdateStatus{10, 2, 3, 1, 77, 5}));
 }
 
 TEST(SharedRoutines, TeamAudioFilter) {

@@ -324,7 +324,7 @@ void act_on_update(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame
   if (const auto* f = std::get_if<s::Failed>(&fresh)) offer = &f->offer;
   if (offer == nullptr || page_only(*offer)) return;
   updater.publish_update_status(s::Downloading{offer->version, std::nullopt, 0});
-  updater.start_update_download(*offer);
+  updater.start_update_download(*offer, frame.ui.context());
 }
 
 void update_modal(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, const Rect& screen) {

@@ -264,6 +264,10 @@ void menu_hub_page(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame
   const bool changelog = menu::menu_button(frame, ui::widget_id_from_key(kHubChangelogKey), changelog_rect,
                                            "What's new", menu::MenuButtonStyle::Outline, true)
                              .activated;
+  // The one automatic check of a run starts when the hub first shows.
+  if (desktop.automatic_update_checks() && !desktop.updater().update_check_started()) {
+    desktop.updater().start_update_check(frame.ui.context());
+  }
   if (const std::optional<std::string> label =
           update_button_label(desktop.updater().update_status_snapshot())) {
     const Rect update{{content.max.x - 11.0F * u, row}, {content.max.x, row + 2.6F * u}};

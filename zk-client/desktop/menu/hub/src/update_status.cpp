@@ -3,7 +3,13 @@
 
 #include <fmt/format.h>
 
+#ifndef ZK_PROGRAM_VERSION
+#error "the build sets ZK_PROGRAM_VERSION"
+#endif
+
 namespace zk::menu_hub {
+
+const std::string_view kCurrentVersion = ZK_PROGRAM_VERSION;
 
 std::string version_display(const std::array<std::uint32_t, 3>& version) {
   return fmt::format("{}.{}.{}", version[0], version[1], version[2]);

@@ -17,7 +17,14 @@ class FakeUpdater final : public HubUpdater {
     status = std::move(next);
     ++publishes;
   }
-  void start_update_download(const UpdateOffer& offer) override { downloads.push_back(offer); }
+  void start_update_check(const ui::UiContext& /*context*/) override {
+    ++checks;
+    check_started = true;
+  }
+  [[nodiscard]] bool update_check_started() const override { return check_started; }
+  void start_update_download(const UpdateOffer& offer, const ui::UiContext& /*context*/) override {
+    downloads.push_back(offer);
+  }
   [[nodiscard]] std::expected<void, std::string> run_installer(const std::string& file) override {
     installers.push_back(file);
     if (installer_error) return std::unexpected(*installer_error);
@@ -30,6 +37,8 @@ class FakeUpdater final : public HubUpdater {
 
   UpdateStatus status = update_state::Idle{};
   int publishes = 0;
+  int checks = 0;
+  bool check_started = false;
   std::vector<UpdateOffer> downloads;
   std::vector<std::string> installers;
   std::optional<std::string> installer_error;

@@ -1,8 +1,7 @@
 // Small routines that live with the front end but serve other parts of the program: the
 // case-insensitive order of the scheme and terrain name lists, the placement of a letter-spaced
-// caption left of a point on the results pages, the progress relay the self-updater calls while it
-// downloads, and the per-team filter a network match applies to the environment-audio events it
-// drains.
+// caption left of a point on the results pages, and the per-team filter a network match applies to
+// the environment-audio events it drains.
 #pragma once
 
 #include <cstdint>
@@ -34,48 +33,6 @@ namespace zk::frontend_ui {
 // in the menu's body face at 0.72 of the base size.
 [[nodiscard]] ui::Vec2 spaced_caption_left_of(const ui::Painter& menu_text, float base_size, float y,
                                               std::string_view caption, float x);
-
-// The self-updater's status as the relay publishes it.
-struct UpdateStatus {
-  std::uint8_t kind = 0;
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
-  std::uint64_t third = 0;
-  std::uint64_t captured_wide = 0;
-  std::uint32_t captured_narrow = 0;
-  friend bool operator==(const UpdateStatus&, const UpdateStatus&) = default;
-};
-
-inline constexpr std::uint8_t kUpdateDownloadProgress = 10;
-
-// The shared update status of the self-updater, which takes its own lock.
-class UpdateStatusBoard {
- public:
-  UpdateStatusBoard() = default;
-  UpdateStatusBoard(const UpdateStatusBoard&) = delete;
-  UpdateStatusBoard& operator=(const UpdateStatusBoard&) = delete;
-  virtual ~UpdateStatusBoard() = default;
-  virtual void publish_update_status(const UpdateStatus& status) = 0;
-};
-
-// Made by the download step; each call publishes the progress and asks the UI for a repaint in the
-// next frame, so that the status shows without waiting for input. Runs on the updater's thread.
-class UpdateProgressRelay {
- public:
-  UpdateProgressRelay(UpdateStatusBoard& board, ui::UiContext context, std::uint64_t wide,
-                      std::uint32_t narrow)
-      : board_(&board), context_(std::move(context)), wide_(wide), narrow_(narrow) {}
-  void operator()(std::uint64_t a, std::uint64_t b, std::uint64_t c) const;
-
- private:
-  UpdateStatusBoard* board_;
-  ui::UiContext context_;
-  std::uint64_t wide_;
-  std::uint32_t narrow_;
-};
-
-[[nodiscard]] UpdateProgressRelay update_progress_relay(UpdateStatusBoard& board, ui::UiContext context,
-                                                        std::uint64_t wide, std::uint32_t narrow);
 
 // One environment-audio event as the filter sees it: its kind; a kind-12 event carries the flag and
 // the team, a kind-0 or kind-1 event the count and the team (teams count from 1).

@@ -43,6 +43,9 @@ class HubDesktop {
   // the window closes.
   virtual void close_for_installer() = 0;
   [[nodiscard]] virtual HubUpdater& updater() = 0;
+  // Whether the user's menu preferences let the program look for a newer release by itself (the
+  // hub then starts one check per run).
+  [[nodiscard]] virtual bool automatic_update_checks() const { return false; }
 };
 
 struct HubCard {

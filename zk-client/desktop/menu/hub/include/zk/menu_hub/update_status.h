@@ -11,10 +11,14 @@
 #include <string_view>
 #include <variant>
 
+namespace zk::ui {
+class UiContext;
+}
+
 namespace zk::menu_hub {
 
-// The program's own version.
-inline constexpr std::string_view kCurrentVersion = "0.2.3";
+// The program's own version, the project's version at build time ("0.2.3").
+extern const std::string_view kCurrentVersion;
 
 struct ReplaceCopy {};
 struct WindowsInstaller {};
@@ -80,9 +84,14 @@ class HubUpdater {
   [[nodiscard]] virtual UpdateStatus update_status_snapshot() const = 0;
   // Replaces the shared status whole.
   virtual void publish_update_status(UpdateStatus status) = 0;
+  // Starts a check for a newer release on the updater's worker ("zk-update") unless a check or an
+  // installation is running or pending; the worker asks `context` for a frame when it is done.
+  virtual void start_update_check(const ui::UiContext& context) = 0;
+  // Whether a check has been started in this run (the automatic check runs only before that).
+  [[nodiscard]] virtual bool update_check_started() const = 0;
   // Starts the download of the offer on the updater's worker ("zk-update"), which checks the
-  // download before it installs anything.
-  virtual void start_update_download(const UpdateOffer& offer) = 0;
+  // download before it installs anything and asks `context` for a frame after every step.
+  virtual void start_update_download(const UpdateOffer& offer, const ui::UiContext& context) = 0;
   // Hands over to a checked Windows installer; the error's text on failure.
   [[nodiscard]] virtual std::expected<void, std::string> run_installer(const std::string& installer_file) = 0;
   // The release host's display name and the release page of a version.
@@ -90,12 +99,14 @@ class HubUpdater {
   [[nodiscard]] virtual std::string release_page_link(std::string_view version) const = 0;
 };
 
-// The updater before the updater is built in: no check ever runs, so nothing is offered.
+// An updater that never checks, so nothing is offered (for measurements of the hub alone).
 class IdleUpdater final : public HubUpdater {
  public:
   [[nodiscard]] UpdateStatus update_status_snapshot() const override { return update_state::Idle{}; }
   void publish_update_status(UpdateStatus /*status*/) override {}
-  void start_update_download(const UpdateOffer& /*offer*/) override {}
+  void start_update_check(const ui::UiContext& /*context*/) override {}
+  [[nodiscard]] bool update_check_started() const override { return false; }
+  void start_update_download(const UpdateOffer& /*offer*/, const ui::UiContext& /*context*/) override {}
   [[nodiscard]] std::expected<void, std::string> run_installer(
       const std::string& /*installer_file*/) override {
     return std::unexpected(std::string("Could not start the Windows installer: no installer is offered"));

@@ -1,0 +1,258 @@
+// Saving a downloaded installer or package and handing it to the system. The package tool runs
+// through pkexec with posix_spawn: every argument is passed on as it is, no shell ever sees them,
+// and the tools are looked for only in the system's own folders.
+#include "zk/update/handoff.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "posix_files.h"
+#include "zk/base/ascii.h"
+#include "zk/base/debug_text.h"
+#include "zk/base/sha256.h"
+#include "zk/base/try.h"
+
+extern char** environ;
+
+namespace zk::update {
+namespace {
+
+// The error output kept of a package tool; the rest is read and dropped.
+constexpr std::size_t kKeptErrorBytes = 65'536;
+constexpr std::size_t kFailureLineCharacters = 200;
+
+struct PackageTool {
+  PackageFlavour flavour;
+  std::string_view name;
+  std::array<std::string_view, 3> arguments;
+};
+constexpr std::array<PackageTool, 5> kPackageTools = {{
+    {PackageFlavour::Deb, "apt-get", {"install", "--yes", "--no-remove"}},
+    {PackageFlavour::Deb, "dpkg", {"--install"}},
+    {PackageFlavour::Rpm, "dnf", {"install", "--assumeyes"}},
+    {PackageFlavour::Rpm, "zypper", {"--non-interactive", "install", "--allow-unsigned-rpm"}},
+    {PackageFlavour::Rpm, "rpm", {"--upgrade"}},
+}};
+
+std::expected<void, std::string> write_new_file(const std::string& path, base::Bytes bytes) {
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (file < 0) return std::unexpected(system_reason(errno));
+  std::size_t written = 0;
+  int error = 0;
+  while (written < bytes.size() && error == 0) {
+    const ssize_t wrote = ::write(file, bytes.data() + written, bytes.size() - written);
+    if (wrote < 0) {
+      if (errno != EINTR) error = errno;
+    } else {
+      written += static_cast<std::size_t>(wrote);
+    }
+  }
+  if (error == 0 && ::fsync(file) != 0) error = errno;
+  if (::close(file) != 0 && error == 0) error = errno;
+  if (error != 0) return std::unexpected(system_reason(error));
+  return {};
+}
+
+// The SHA-256 digest of the file as it now lies on the disk.
+std::expected<std::string, std::string> saved_digest(const std::string& path) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return std::unexpected(system_reason(errno));
+  base::Sha256 digest;
+  std::array<std::uint8_t, 65'536> buffer{};
+  while (true) {
+    const ssize_t got = ::read(file, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(file);
+      return std::unexpected(system_reason(error));
+    }
+    if (got == 0) break;
+    digest.update(std::span(buffer.data(), static_cast<std::size_t>(got)));
+  }
+  ::close(file);
+  const base::Digest value = digest.finish();
+  return base::lower_hex_digest(value);
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && base::is_ascii_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && base::is_ascii_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::string_view package_extension(PackageFlavour flavour) noexcept {
+  return flavour == PackageFlavour::Rpm ? "rpm" : "deb";
+}
+
+std::string windows_installer_asset(std::string_view version) {
+  return "pelmora-" + std::string(version) + "-windows-x86_64.msi";
+}
+
+std::string system_package_asset(std::string_view version, PackageFlavour flavour) {
+  return "pelmora-" + std::string(version) + "-linux-x86_64." + std::string(package_extension(flavour));
+}
+
+std::string saved_update_name(std::string_view version, std::uint32_t process_id,
+                              std::string_view extension) {
+  return "Pelmora-update-" + std::string(version) + "-" + std::to_string(process_id) + "." +
+         std::string(extension);
+}
+
+std::expected<std::string, std::string> save_downloaded_file(const std::string& temporary,
+                                                             std::string_view name, base::Bytes bytes,
+                                                             std::string_view digest) {
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
+    return std::unexpected(std::string("the file name is not a plain name"));
+  }
+  std::string folder = temporary + "/Pelmora-update-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return std::unexpected(system_reason(errno));
+  const std::string path = folder + "/" + std::string(name);
+  const auto failed = [&](std::string reason) -> std::expected<std::string, std::string> {
+    remove_tree(folder);
+    return std::unexpected(std::move(reason));
+  };
+  if (auto written = write_new_file(path, bytes); !written) return failed(written.error());
+  const auto saved = saved_digest(path);
+  if (!saved) return failed(saved.error());
+  if (*saved != digest) return failed("the saved file does not match its published checksum");
+  return path;
+}
+
+void remove_saved_file(const std::string& path) {
+  ::unlink(path.c_str());
+  const std::string folder = parent_of(path);
+  if (!folder.empty()) ::rmdir(folder.c_str());
+}
+
+CommandLine windows_installer_command(const std::string& installer,
+                                      std::optional<std::string_view> system_root) {
+  const std::string root(system_root.value_or("C:\\Windows"));
+  return {root + "\\System32\\msiexec.exe", {"/i", installer, "/passive", "/norestart"}};
+}
+
+std::expected<void, base::TextError> start_windows_installer(const std::string& installer) {
+  // This build runs where no Windows installer exists; the command it would start is
+  // windows_installer_command's.
+  (void)installer;
+  return std::unexpected(
+      base::TextError("Could not start the Windows installer: this system has no Windows installer"));
+}
+
+std::optional<std::string> find_system_tool(std::string_view name,
+                                            std::span<const std::string_view> folders) {
+  for (const std::string_view folder : folders) {
+    std::string path = std::string(folder) + "/" + std::string(name);
+    if (is_file_following_links(path)) return path;
+  }
+  return std::nullopt;
+}
+
+std::expected<CommandLine, base::TextError> package_install_command(
+    PackageFlavour flavour, const std::string& package, std::span<const std::string_view> folders) {
+  const auto pkexec = find_system_tool("pkexec", folders);
+  if (!pkexec) return std::unexpected(base::TextError(kNoPackageTool));
+  for (const PackageTool& tool : kPackageTools) {
+    if (tool.flavour != flavour) continue;
+    const auto path = find_system_tool(tool.name, folders);
+    if (!path) continue;
+    CommandLine command{*pkexec, {*path}};
+    for (const std::string_view argument : tool.arguments) {
+      if (!argument.empty()) command.arguments.emplace_back(argument);
+    }
+    command.arguments.push_back(package);
+    return command;
+  }
+  return std::unexpected(base::TextError(kNoPackageTool));
+}
+
+std::string package_tool_failure(std::string_view error_output) {
+  std::string decoded;
+  decoded.reserve(error_output.size());
+  for (std::size_t at = 0; at < error_output.size();)
+    base::append_utf8(decoded, base::next_utf8(error_output, at));
+  std::string_view line = "it stopped without saying why";
+  std::string_view rest = decoded;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view candidate = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (candidate.ends_with('\r')) candidate.remove_suffix(1);
+    candidate = trim(candidate);
+    if (!candidate.empty()) {
+      line = candidate;
+      break;
+    }
+  }
+  std::size_t cut = 0;
+  for (std::size_t characters = 0; characters < kFailureLineCharacters && cut < line.size(); ++characters) {
+    (void)base::next_utf8(line, cut);
+  }
+  return "The package manager could not install the update: " + std::string(line.substr(0, cut)) + ".";
+}
+
+std::expected<void, base::TextError> install_system_package(PackageFlavour flavour,
+                                                            const std::string& package,
+                                                            std::span<const std::string_view> folders) {
+  const CommandLine command = ZK_TRY(package_install_command(flavour, package, folders));
+  int error_pipe[2];
+  if (::pipe2(error_pipe, O_CLOEXEC) != 0) {
+    return std::unexpected(
+        base::TextError("Could not start " + command.program + ": " + system_reason(errno)));
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, error_pipe[1], STDERR_FILENO);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(command.program.c_str()));
+  for (const std::string& argument : command.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, command.program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(error_pipe[1]);
+  if (spawned != 0) {
+    ::close(error_pipe[0]);
+    return std::unexpected(
+        base::TextError("Could not start " + command.program + ": " + system_reason(spawned)));
+  }
+  std::string errors;
+  std::array<char, 4096> buffer{};
+  while (true) {
+    const ssize_t got = ::read(error_pipe[0], buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const std::size_t keep = std::min(static_cast<std::size_t>(got), kKeptErrorBytes - errors.size());
+    errors.append(buffer.data(), keep);
+  }
+  ::close(error_pipe[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) {
+    switch (WEXITSTATUS(status)) {
+      case 0:
+        return {};
+      case 126:
+        return std::unexpected(base::TextError(kPromptCancelled));
+      case 127:
+        return std::unexpected(base::TextError(kNotAuthorised));
+      default:
+        break;
+    }
+  }
+  return std::unexpected(base::TextError(package_tool_failure(errors)));
+}
+
+}  // namespace zk::update
