@@ -86,7 +86,7 @@ TEST(EnetFixturePlay, EveryMachineAgreesOnEveryTickThroughFaultyLinks) {
   ASSERT_TRUE(rig.has_value()) << rig.error();
   auto played = (*rig)->play_ticks(1000, std::numeric_limits<std::size_t>::max());
   ASSERT_TRUE(played.has_value()) << played.error();
-  ASSERT_TRUE(*played) << "1,000 ticks were not played within 60 s; the host applied "
+  ASSERT_TRUE(*played) << "1,000 ticks were not played within the wall-clock limit; the host applied "
                        << (*rig)->machines()[0].ticks.size();
 
   std::vector<RigMachine>& machines = (*rig)->machines();
