@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "zk/data_source/data_job.h"
 #include "zk/formats/team_record.h"
@@ -447,6 +448,29 @@ TEST(MatchSelectionsSection, ARefusedAdditionLeavesTheSlotsAndTheLibrary) {
   EXPECT_EQ(page.rig.state.library_state.current, before);
   EXPECT_EQ(page.rig.state.match_slots,
             (MatchSlots{first, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+}
+
+
+TEST(MatchSelectionsSection, EveryControlIsDisabledWhileADataJobRuns) {
+  SelectionsPage page;
+  page.rig.set_pool({record_named("Ann")}, {0, -1, -1, -1, -1, -1});
+  page.rig.slot.state = data_source::SlotRunning{platform::MessageReceiver<data_source::DataJobMessage>(
+      std::make_shared<platform::channel_detail::ChannelCell<data_source::DataJobMessage>>())};
+  (void)page.harness.frame();
+  for (const std::string_view button : {kAddSetupTeams, kUseSelectedTeams}) {
+    const ui::AccessNode* node = page.harness.find_node(ui::Role::Button, button);
+    ASSERT_NE(node, nullptr) << button;
+    EXPECT_TRUE(node->disabled) << button;
+  }
+  for (std::size_t slot = 1; slot <= 6; ++slot) {
+    const ui::AccessNode* combo =
+        page.harness.find_node(ui::Role::ComboBox, fmt::format("Match team slot {}", slot));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->disabled) << slot;
+  }
+  (void)page.harness.click_node(ui::Role::Button, kAddSetupTeams);
+  EXPECT_TRUE(page.rig.state.library_state.current.teams.empty());
+  page.rig.slot.state = data_source::SlotEmpty{};
 }
 
 }  // namespace
