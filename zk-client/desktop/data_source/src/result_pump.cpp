@@ -317,7 +317,7 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           handlers.scheme_to_setup_slot(state, kOptionsScheme, result.name);
         } else if constexpr (std::is_same_v<T, TeamPoolRead>) {
           if (is_editor_page(page.page) && page.sub_page == kSubPageTeamEditor) {
-            apply_team_pool_to_team_editor(state, handlers, std::move(result.bytes));
+            handlers.import_team_pool_into_editor(state, result.bytes);
             return;
           }
           auto applied = handlers.apply_team_pool_to_setup(state, result);

@@ -310,13 +310,12 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 
   // A team pool read on a team library page joins the one working library of the team pages; a
   // refusal's sentence becomes the team status and the library, selection and draft stay as they
-  // were. Nothing goes to the result pump's own pool text and buffer.
-  std::optional<data_source::ImportedTeamPool> import_team_pool_into_editor(
-      const data_source::TeamEditorFields& /*fields*/, const std::vector<std::uint8_t>& bytes) override {
+  // were.
+  void import_team_pool_into_editor(data_source::DataSourceState& /*state*/,
+                                    const std::vector<std::uint8_t>& bytes) override {
     team_editor_storage::TeamEditorState& teams = desktop_.team_editor();
     if (auto added = team_editor_storage::add_pool_teams_to_library(teams, bytes); !added)
       teams.team_status = std::move(added).error();
-    return std::nullopt;
   }
 
   // A terrain the Play screen asked for becomes the setup's landscape.

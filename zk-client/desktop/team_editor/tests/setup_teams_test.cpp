@@ -1,7 +1,7 @@
 // The setup's teams in the team editor: opening a setup team (already in the library, missing,
 // identical records, without a user folder, while busy, beyond the pool, a refused editor, and the
 // edit that waits for the library load), and the match selections (resolving, reconciling, handing
-// them to the Setup, the runtime lines).
+// them to the Setup, the runtime lines), and the match selections section the editor draws.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -10,14 +10,19 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "zk/data_source/data_job.h"
 #include "zk/formats/team_record.h"
+#include "zk/team_editor/match_selections.h"
 #include "zk/team_editor/setup_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_editor_storage/team_library_file.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library_document.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
 
 namespace zk::team_editor {
 namespace {
@@ -306,6 +311,166 @@ TEST(MatchSelections, ReconcilingLeavesASlotOfIdenticalLibraryRecordsEmpty) {
   reconcile_match_selections(rig.desk(), rig.state);
   EXPECT_EQ(rig.state.match_slots,
             (MatchSlots{std::nullopt, solo_id, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+}
+
+
+// The match selections section over a rig, drawn by the UI test kit on a tall screen.
+struct SelectionsPage {
+  Rig rig;
+  ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
+                                  SetupTeamDesk d = rig.desk();
+                                  d.setup_tumbets = {3, 4};
+                                  d.starting_team = 2;
+                                  draw_match_selections(d, rig.state, ui);
+                                },
+                                {640.0F, 960.0F}};
+  SelectionsPage() { rig.pages.shell_page = storage::kSetupEditorPage; }
+  void choose(std::size_t slot, std::string_view row) {
+    ASSERT_TRUE(harness.click_node(ui::Role::ComboBox, fmt::format("Match team slot {}", slot)));
+    ASSERT_TRUE(harness.act_on_node(ui::Role::ListBoxOption, row, ui::kActionClick)) << row;
+    (void)harness.frame();
+  }
+  std::string label(team_library::LibraryTeamId id) const {
+    return team_library::team_choice_label(rig.state.library_state.current.teams, id);
+  }
+};
+
+TEST(MatchSelectionsSection, ShowsOnlyOnTheSetupTeamEditor) {
+  struct Case {
+    std::uint8_t page;
+    std::uint8_t sub_page;
+    bool shown;
+  };
+  for (const Case& c : {Case{storage::kSetupEditorPage, storage::kTeamsSubPage, true},
+                        Case{11, storage::kTeamsSubPage, false}, Case{storage::kSetupEditorPage, 4, false}}) {
+    SelectionsPage page;
+    page.rig.pages.shell_page = c.page;
+    page.rig.pages.sub_page = c.sub_page;
+    (void)page.harness.frame();
+    EXPECT_EQ(page.harness.find_node(ui::Role::Label, kMatchSelectionsHeading) != nullptr, c.shown)
+        << int{c.page} << "/" << int{c.sub_page};
+    EXPECT_EQ(page.harness.find_node(ui::Role::Button, kUseSelectedTeams) != nullptr, c.shown);
+  }
+}
+
+TEST(MatchSelectionsSection, SlotsChosenByDropDownGiveRuntimeLinesAndGoToTheSetup) {
+  SelectionsPage page;
+  const auto reds = page.rig.add(record_named("Reds"));
+  const auto blues = page.rig.add(record_named("Blues"));
+  (void)page.harness.frame();
+  for (const std::string_view text :
+       {kMatchSelectionsNote, kRuntimeNumbersNote,
+        std::string_view("Setup: 3 tumbets for team 1, 4 for team 2; team 2 starts.")})
+    EXPECT_NE(page.harness.find_node(ui::Role::Label, text), nullptr) << text;
+  for (std::size_t slot = 1; slot <= 6; ++slot) {
+    const ui::AccessNode* combo =
+        page.harness.find_node(ui::Role::ComboBox, fmt::format("Match team slot {}", slot));
+    ASSERT_NE(combo, nullptr) << slot;
+    EXPECT_EQ(combo->value, std::optional<std::string>("No team"));
+  }
+  // Without a setup pool there is nothing to add.
+  const ui::AccessNode* add = page.harness.find_node(ui::Role::Button, kAddSetupTeams);
+  ASSERT_NE(add, nullptr);
+  EXPECT_TRUE(add->disabled);
+
+  page.choose(1, page.label(blues));
+  page.choose(3, page.label(reds));
+  EXPECT_EQ(page.rig.state.match_slots,
+            (MatchSlots{blues, std::nullopt, reds, std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_NE(page.harness.find_node(ui::Role::Label, fmt::format("Runtime team 1: {} (selection slot 1)",
+                                                                page.label(blues))),
+            nullptr);
+  EXPECT_NE(page.harness.find_node(ui::Role::Label, fmt::format("Runtime team 2: {} (selection slot 3)",
+                                                                page.label(reds))),
+            nullptr);
+
+  // The same team twice is accepted here and refused on use, changing nothing.
+  page.choose(2, page.label(blues));
+  ASSERT_TRUE(page.harness.click_node(ui::Role::Button, kUseSelectedTeams));
+  EXPECT_FALSE(page.rig.handed.has_value());
+  EXPECT_NE(page.rig.state.team_status.find("distinct"), std::string::npos) << page.rig.state.team_status;
+  EXPECT_TRUE(page.rig.setup_status.empty());
+
+  // "No team" empties the slot again; then the selection reaches the setup.
+  page.choose(2, "No team");
+  EXPECT_FALSE(page.rig.state.match_slots[1].has_value());
+  ASSERT_TRUE(page.harness.click_node(ui::Role::Button, kUseSelectedTeams));
+  ASSERT_TRUE(page.rig.handed.has_value());
+  EXPECT_EQ(*page.rig.handed, (SelectionSlots{1, -1, 0, -1, -1, -1}));
+  EXPECT_EQ(page.rig.setup_status, kTeamsSelectedFromLibrary);
+  EXPECT_EQ(page.rig.desktop_status, kLibraryTeamsSelected);
+}
+
+TEST(MatchSelectionsSection, ADeletedSlotTeamIsNamedAndRefusedOnUse) {
+  SelectionsPage page;
+  const auto reds = page.rig.add(record_named("Reds"));
+  page.rig.state.match_slots[0] = reds;
+  ASSERT_TRUE(team_library::delete_library_team(page.rig.state.library_state, reds).has_value());
+  (void)page.harness.frame();
+  const ui::AccessNode* combo = page.harness.find_node(ui::Role::ComboBox, "Match team slot 1");
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->value, std::optional<std::string>("Deleted team — choose a replacement"));
+  ASSERT_TRUE(page.harness.click_node(ui::Role::Button, kUseSelectedTeams));
+  EXPECT_EQ(page.rig.state.team_status, kSelectedTeamDeleted);
+  EXPECT_FALSE(page.rig.handed.has_value());
+  EXPECT_EQ(page.rig.state.match_slots[0], reds) << "the slot keeps its id until replaced";
+}
+
+TEST(MatchSelectionsSection, AddingTheSetupTeamsFillsTheSlotsAtTheSetupIndexes) {
+  SelectionsPage page;
+  page.rig.set_pool({record_named("Ann"), record_named("Bob"), record_named("Cid")}, {2, -1, 0, 5, 1, -1});
+  page.rig.state.match_slots[5] = 77;
+  (void)page.harness.frame();
+  ASSERT_TRUE(page.harness.click_node(ui::Role::Button, kAddSetupTeams));
+  const std::vector<team_library::LibraryTeam>& teams = page.rig.state.library_state.current.teams;
+  ASSERT_EQ(teams.size(), 3U);
+  EXPECT_EQ(page.rig.state.match_slots, (MatchSlots{teams[2].id, std::nullopt, teams[0].id, std::nullopt,
+                                                    teams[1].id, std::nullopt}))
+      << "an index beyond the added teams leaves its slot empty";
+  EXPECT_EQ(page.rig.state.team_status, "Added 3 teams. Save the library to keep them.");
+  EXPECT_EQ(page.rig.state.selected_team, teams[0].id);
+  EXPECT_EQ(page.rig.state.library_state.undo.size(), 1U) << "one undo step";
+}
+
+TEST(MatchSelectionsSection, ARefusedAdditionLeavesTheSlotsAndTheLibrary) {
+  SelectionsPage page;
+  const TeamRecord filler = record_named("Filler");
+  std::vector<std::uint8_t> many;
+  for (int i = 0; i < 99; ++i) many.insert(many.end(), filler.begin(), filler.end());
+  ASSERT_TRUE(team_library::import_team_records(page.rig.state.library_state, base::Bytes(many)).has_value());
+  const auto first = page.rig.state.library_state.current.teams.front().id;
+  page.rig.state.match_slots[0] = first;
+  page.rig.set_pool({record_named("Ann"), record_named("Bob")}, {0, 1, -1, -1, -1, -1});
+  const team_library::TeamLibrary before = page.rig.state.library_state.current;
+  (void)page.harness.frame();
+  ASSERT_TRUE(page.harness.click_node(ui::Role::Button, kAddSetupTeams));
+  EXPECT_EQ(page.rig.state.team_status, "The team library holds at most 100 teams.");
+  EXPECT_EQ(page.rig.state.library_state.current, before);
+  EXPECT_EQ(page.rig.state.match_slots,
+            (MatchSlots{first, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+}
+
+
+TEST(MatchSelectionsSection, EveryControlIsDisabledWhileADataJobRuns) {
+  SelectionsPage page;
+  page.rig.set_pool({record_named("Ann")}, {0, -1, -1, -1, -1, -1});
+  page.rig.slot.state = data_source::SlotRunning{platform::MessageReceiver<data_source::DataJobMessage>(
+      std::make_shared<platform::channel_detail::ChannelCell<data_source::DataJobMessage>>())};
+  (void)page.harness.frame();
+  for (const std::string_view button : {kAddSetupTeams, kUseSelectedTeams}) {
+    const ui::AccessNode* node = page.harness.find_node(ui::Role::Button, button);
+    ASSERT_NE(node, nullptr) << button;
+    EXPECT_TRUE(node->disabled) << button;
+  }
+  for (std::size_t slot = 1; slot <= 6; ++slot) {
+    const ui::AccessNode* combo =
+        page.harness.find_node(ui::Role::ComboBox, fmt::format("Match team slot {}", slot));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->disabled) << slot;
+  }
+  (void)page.harness.click_node(ui::Role::Button, kAddSetupTeams);
+  EXPECT_TRUE(page.rig.state.library_state.current.teams.empty());
+  page.rig.slot.state = data_source::SlotEmpty{};
 }
 
 }  // namespace

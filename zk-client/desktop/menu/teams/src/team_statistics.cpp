@@ -5,14 +5,13 @@
 #include <algorithm>
 
 #include "zk/base/windows_1252.h"
-#include "zk/team_library/team_ranking.h"
 #include "zk/team_library/team_ranking_cells.h"
 
 namespace zk::menu_teams {
 
 std::string_view statistics_column_name(TeamStatisticsSort key) noexcept {
   return team_library::ranking_column_header(
-      static_cast<team_library::RankingColumn>(static_cast<std::size_t>(key) % kStatisticsSortKeys));
+      static_cast<TeamStatisticsSort>(static_cast<std::size_t>(key) % kStatisticsSortKeys));
 }
 
 TeamStatisticsSort step_statistics_sort(TeamStatisticsSort key, std::int32_t step) noexcept {
@@ -25,7 +24,7 @@ std::vector<LibraryTeam> sorted_team_statistics(std::span<const LibraryTeam> tea
   std::vector<LibraryTeam> order;
   order.reserve(teams.size());
   for (const LibraryTeam* team :
-       team_library::rank_library_teams(teams, static_cast<team_library::RankingColumn>(key)))
+       team_library::rank_library_teams(teams, key))
     order.push_back(*team);
   return order;
 }

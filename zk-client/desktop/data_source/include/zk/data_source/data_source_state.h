@@ -16,7 +16,6 @@
 #include "zk/data_detection/startup_search.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/frontend_artwork.h"
-#include "zk/data_source/team_editor_results.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/widget_id.h"
@@ -190,8 +189,6 @@ struct DataSourceState {
   bool speech_preview_request = false;
   bool bank_operation_waiting = false;
   bool team_library_operation_waiting = false;
-  // What the result handlers change in the team editor.
-  TeamEditorFields team_editor;
   bool scheme_load_awaited = false;
 
   FolderDerivedState derived;

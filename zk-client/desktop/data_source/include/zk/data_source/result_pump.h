@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
-#include "zk/data_source/team_editor_results.h"
 
 namespace zk::ui {
 class UiContext;
@@ -77,12 +77,10 @@ class ResultHandlers {
   virtual std::expected<void, std::string> apply_team_pool_to_setup(DataSourceState&, const TeamPoolRead&) {
     return {};
   }
-  // The team editor's import of a team pool's bytes: the imported-pool text and buffer, none when
-  // it refuses them.
-  virtual std::optional<ImportedTeamPool> import_team_pool_into_editor(const TeamEditorFields&,
-                                                                       const std::vector<std::uint8_t>&) {
-    return std::nullopt;
-  }
+  // A team pool's bytes read on a team library page (editor page 10 or 11, the team sub-page): the
+  // team pages add its records to their one working library, or write the refusal into their own
+  // status. The data status line is left alone either way.
+  virtual void import_team_pool_into_editor(DataSourceState&, const std::vector<std::uint8_t>& /*bytes*/) {}
   // Drops the terrain the match preparation's user-terrain slot holds, when no match runs.
   virtual void clear_selected_terrain_slot(DataSourceState&) {}
   // Uploads the walk scene's "scene-preview" and "scene-atlas" textures.

@@ -5,6 +5,7 @@
 // identities and pool indexes in both directions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -52,6 +53,10 @@ struct SetupTeamDesk {
   // None while the setup has no team pool.
   const formats::TeamPool* setup_pool = nullptr;
   SelectionSlots setup_slots{-1, -1, -1, -1, -1, -1};
+  // The setup's tumbet counts of teams 1 and 2 and its starting team, shown read-only beside the
+  // match selections.
+  std::array<std::uint8_t, 2> setup_tumbets{};
+  std::uint8_t starting_team = 0;
   // Opens the team editor from the Setup (shell page 10, sub-page 0); the refusal's text otherwise,
   // with the shell unchanged.
   std::function<std::expected<void, std::string>()> open_team_editor;

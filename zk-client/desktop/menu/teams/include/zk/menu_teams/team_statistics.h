@@ -1,5 +1,5 @@
-// The team statistics table: the sort keys with their column names, the stable order of the teams
-// and the cell texts of each row.
+// The team statistics table: the sort keys (the team library's ranking columns) with their column
+// names, the stable order of the teams and the cell texts of each row.
 #pragma once
 
 #include <array>
@@ -10,22 +10,15 @@
 #include <vector>
 
 #include "zk/team_library/team_library_document.h"
+#include "zk/team_library/team_ranking.h"
 
 namespace zk::menu_teams {
 
 using team_library::LibraryTeam;
 
-enum class TeamStatisticsSort : std::uint8_t {
-  TeamName = 0,
-  Played = 1,
-  Won = 2,
-  Lost = 3,
-  Kills = 4,
-  Killed = 5,
-  Difference = 6,
-  Points = 7,
-};
-inline constexpr std::size_t kStatisticsSortKeys = 8;
+// The table sorts by the team library's ranking columns: one list of keys for every ranking.
+using TeamStatisticsSort = team_library::RankingColumn;
+inline constexpr std::size_t kStatisticsSortKeys = team_library::kRankingColumns;
 inline constexpr std::size_t kStatisticsColumns = 7;
 inline constexpr std::string_view kNoTeamsYet = "No teams yet.";
 inline constexpr std::string_view kCpuTag = "CPU";
