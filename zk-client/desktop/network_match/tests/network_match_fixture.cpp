@@ -42,6 +42,22 @@ view_assembly::RunningLocalMatch& running_match_of(network_session::NetworkSessi
   return *start->runtime;
 }
 
+std::expected<network_start::SessionSetupDraft, std::string> TeamsDraft::rebuild_session_setup(
+    const network_lobby::NetworkSetup&) const {
+  auto services = std::make_shared<preparation::test::ThreadNotingServices>();
+  network_start::SessionSetupDraft made;
+  made.setup = start_order::test::valid_setup(teams_, members_, services->inner);
+  made.setup_services = std::move(services);
+  return made;
+}
+
+FixtureGame::FixtureGame(const testkit::MatchDataFixture& data, std::size_t teams)
+    : folder(data),
+      draft(teams, teams == 2 ? 3 : 2),
+      setup(network_start::test::host_setup(folder)) {
+  setup.team_selection = {0, 1, teams > 2 ? 2 : -1, -1, -1, -1};
+}
+
 session_testkit::MatchFactory FixtureGame::factory() {
   return [this] {
     auto started = network_start::start_network_match(setup, folder.store, {draft, terrain});

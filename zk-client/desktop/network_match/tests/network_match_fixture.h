@@ -27,13 +27,26 @@ namespace zk::network_match::test {
 // and its flat ground painted in few enough colours for the terrain's palette group.
 [[nodiscard]] const testkit::MatchDataFixture& shown_match_data();
 
+// The preparation tests' hotseat setup with `teams` teams of `members` tumbets, whatever the Setup holds.
+class TeamsDraft final : public network_start::SessionSetupRebuild {
+ public:
+  TeamsDraft(std::size_t teams, std::uint8_t members) : teams_(teams), members_(members) {}
+  [[nodiscard]] std::expected<network_start::SessionSetupDraft, std::string> rebuild_session_setup(
+      const network_lobby::NetworkSetup&) const override;
+
+ private:
+  std::size_t teams_;
+  std::uint8_t members_;
+};
+
 struct FixtureGame {
-  explicit FixtureGame(const testkit::MatchDataFixture& data = shown_match_data()) : folder(data) {}
+  // Two teams of three tumbets, or three of two.
+  explicit FixtureGame(const testkit::MatchDataFixture& data = shown_match_data(), std::size_t teams = 2);
 
   preparation::test::PreparationFolder folder;
-  network_start::test::FixtureDraftRebuild draft;
+  TeamsDraft draft;
   network_start::test::FixedTerrain terrain;
-  network_lobby::NetworkSetup setup = network_start::test::host_setup(folder);
+  network_lobby::NetworkSetup setup;
   // Whether every match records its admitted commands, as a match that leaves a shared replay does.
   bool record = false;
   std::mutex recordings_mutex;
