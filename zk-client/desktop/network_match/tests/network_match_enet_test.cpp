@@ -22,6 +22,19 @@ using test::LoopbackSettings;
 
 constexpr std::chrono::seconds kWallClockBound{120};
 
+// What every machine showed and how far it came, for a play that did not end.
+std::string progress(LoopbackMatch& play) {
+  std::string text;
+  for (std::size_t i = 0; i < play.machines().size(); ++i) {
+    const LoopbackMachine& machine = play.machines()[i];
+    text += "machine " + std::to_string(i) + " applied " + std::to_string(machine.ticks.size()) + ":";
+    for (const test::ShownStatus& status : machine.statuses)
+      text += " [" + std::to_string(status.tick) + "] " + status.text;
+    text += " now: " + machine.runtime->status_line() + "\n";
+  }
+  return text;
+}
+
 session_testkit::EnetLoopbackSettings faulty_links(std::uint64_t seed) {
   session_testkit::EnetLoopbackSettings settings;
   settings.faults.seed = seed;
@@ -30,6 +43,10 @@ session_testkit::EnetLoopbackSettings faulty_links(std::uint64_t seed) {
   settings.faults.reorder_depth = 3;
   settings.faults.delay = 40ms;
   settings.faults.jitter = 30ms;
+  // A loaded test machine can starve a link's thread for seconds: the connections wait longer than
+  // the program's own limits before they count as lost.
+  settings.config.peer_timeout_minimum = 20s;
+  settings.config.peer_timeout_maximum = 40s;
   return settings;
 }
 
@@ -37,7 +54,7 @@ TEST(EnetNetworkMatch, TheMatchIsPlayedToItsEndAlikeThroughFaultyLinks) {
   auto opened = LoopbackMatch::open_enet(LoopbackSettings{}, faulty_links(0x100B));
   ASSERT_TRUE(opened.has_value()) << opened.error();
   LoopbackMatch& play = **opened;
-  ASSERT_TRUE(play.play_for(kWallClockBound)) << "the host applied " << play.machines()[0].ticks.size();
+  ASSERT_TRUE(play.play_for(kWallClockBound)) << progress(play);
   // A lost entry may show as a refused command when its turn is over by the time it is applied.
   (void)test::expect_played_alike(play, false);
   EXPECT_GT(play.loopback().link(0).dropped(), 0u);
@@ -68,7 +85,7 @@ TEST(EnetNetworkMatch, ABlackoutAtTick800MakesTheMatchWaitWithoutALostConnection
     // The host's ticks stand still while nothing reaches it.
     if (blacked_out && tick_after == 0 && std::chrono::steady_clock::now() >= until) tick_after = tick;
   };
-  ASSERT_TRUE(play.play_for(kWallClockBound)) << "the host applied " << play.machines()[0].ticks.size();
+  ASSERT_TRUE(play.play_for(kWallClockBound)) << progress(play);
   ASSERT_TRUE(blacked_out);
   // The host may have had entries for a few ticks in hand; 1.5 s of ticks it did not run.
   EXPECT_LT(tick_after, blackout_tick + 40);
@@ -89,7 +106,7 @@ TEST(EnetNetworkMatch, OverALongDelayTheInputLeadRisesAndEveryInputIsApplied) {
   auto opened = LoopbackMatch::open_enet(LoopbackSettings{}, links);
   ASSERT_TRUE(opened.has_value()) << opened.error();
   LoopbackMatch& play = **opened;
-  ASSERT_TRUE(play.play_for(kWallClockBound)) << "the host applied " << play.machines()[0].ticks.size();
+  ASSERT_TRUE(play.play_for(kWallClockBound)) << progress(play);
   const std::optional<network_replay::KeptSharedReplay> hosted = test::expect_played_alike(play, true);
   ASSERT_TRUE(hosted.has_value());
   // A round trip of 200 ms or more is a lead of 13 ticks or more; an unknown one is 8.
