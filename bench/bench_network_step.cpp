@@ -101,8 +101,8 @@ std::expected<net::SessionConfig, std::string> three_machine_config(
 }
 
 // A started core of `own` with every machine ready.
-std::expected<network_session::LockstepCore, std::string> started_core(net::PeerId own,
-                                                                        std::optional<net::SessionConfig>& config) {
+std::expected<network_session::LockstepCore, std::string> started_core(
+    net::PeerId own, std::optional<net::SessionConfig>& config) {
   auto match = bench_lockstep::started_match();
   if (!match) return std::unexpected(match.error());
   if (!config) {
@@ -244,8 +244,10 @@ struct MemberBench {
       if (!commit) return std::unexpected(commit.error().message());
       auto bytes = net::encode_session_frame(*commit);
       if (!bytes) return std::unexpected(bytes.error().message());
-      member->session().unhandled_events.push_back(net::TransportReceived{net::kHostPeer, 0, std::move(*bytes)});
-      if (auto applied = network_session::apply_commit_to_match(*host, net::kHostPeer, std::move(*commit)); !applied)
+      member->session().unhandled_events.push_back(
+          net::TransportReceived{net::kHostPeer, 0, std::move(*bytes)});
+      if (auto applied = network_session::apply_commit_to_match(*host, net::kHostPeer, std::move(*commit));
+          !applied)
         return std::unexpected(applied.error().message());
     }
     for (int i = 0; i < kMemberTicks; ++i) clock.advance(network_match::kTickPeriod);

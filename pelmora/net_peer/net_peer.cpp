@@ -13,20 +13,20 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <expected>
 #include <deque>
-#include <mutex>
-#include <span>
-#include <variant>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "preparation_fixture.h"
@@ -96,7 +96,8 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
       if (!port) return std::unexpected(port.error());
       options.host_port = static_cast<std::uint16_t>(*port);
     } else if (flag == "--join") {
-      if (!value.starts_with(kJoinScheme)) return std::unexpected("not an enet:// address: " + std::string(value));
+      if (!value.starts_with(kJoinScheme))
+        return std::unexpected("not an enet:// address: " + std::string(value));
       options.join = platform::parse_socket_address(value.substr(kJoinScheme.size()));
       if (!options.join || !(options.join->ip == platform::IpAddress::loopback_v4()))
         return std::unexpected("not a loopback address: " + std::string(value));
@@ -150,8 +151,8 @@ class PlayersDraft final : public network_start::SessionSetupRebuild {
 // The landscape is always a file of the game folder here.
 class NoTerrain final : public network_lobby::TerrainRegeneration {
  public:
-  [[nodiscard]] std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> regenerate_terrain(
-      const network_lobby::TerrainRecord&, const assets::AssetStore&) const override {
+  [[nodiscard]] std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string>
+  regenerate_terrain(const network_lobby::TerrainRecord&, const assets::AssetStore&) const override {
     return std::unexpected(std::string("this game makes no terrain"));
   }
 };
@@ -278,7 +279,8 @@ std::expected<std::unique_ptr<net::Transport>, Failure> connect(const Options& o
     // Every joiner admitted.
     std::size_t admitted = 0;
     while (admitted + 1 < options.players) {
-      if (std::chrono::steady_clock::now() >= deadline) return std::unexpected(Failure{kDeadlinePassed, "no joiners"});
+      if (std::chrono::steady_clock::now() >= deadline)
+        return std::unexpected(Failure{kDeadlinePassed, "no joiners"});
       if (auto polled = (*host)->poll(events); !polled)
         return std::unexpected(Failure{kSessionFailed, polled.error().message()});
       for (const net::TransportEvent& event : events)
@@ -290,10 +292,12 @@ std::expected<std::unique_ptr<net::Transport>, Failure> connect(const Options& o
   }
   auto socket = enet_transport::EnetSocket::open({platform::IpAddress::loopback_v4(), 0}, 1);
   if (!socket) return std::unexpected(Failure{kSessionFailed, socket.error().message()});
-  auto joiner = enet_transport::connect_enet_client(std::move(*socket), *options.join, std::nullopt, config, nullptr);
+  auto joiner =
+      enet_transport::connect_enet_client(std::move(*socket), *options.join, std::nullopt, config, nullptr);
   if (!joiner) return std::unexpected(Failure{kSessionFailed, joiner.error().message()});
   while (!(*joiner)->local_peer()) {
-    if (std::chrono::steady_clock::now() >= deadline) return std::unexpected(Failure{kDeadlinePassed, "not admitted"});
+    if (std::chrono::steady_clock::now() >= deadline)
+      return std::unexpected(Failure{kDeadlinePassed, "not admitted"});
     if (auto polled = (*joiner)->poll(events); !polled)
       return std::unexpected(Failure{kSessionFailed, polled.error().message()});
     events.clear();
@@ -304,12 +308,15 @@ std::expected<std::unique_ptr<net::Transport>, Failure> connect(const Options& o
 
 // This machine's session: the host's starting with its configuration on its way, a joiner's waiting
 // for it.
-std::expected<network_session::NetworkSession, Failure> open_session(Game& game, const Options& options,
-                                                                     std::unique_ptr<net::Transport> transport) {
-  const auto fail = [](std::string text) { return std::unexpected(Failure{kSessionFailed, std::move(text)}); };
+std::expected<network_session::NetworkSession, Failure> open_session(
+    Game& game, const Options& options, std::unique_ptr<net::Transport> transport) {
+  const auto fail = [](std::string text) {
+    return std::unexpected(Failure{kSessionFailed, std::move(text)});
+  };
   auto cell = network_transport::make_transport_cell(std::move(transport));
   network_session::NetworkSessionStart start;
-  for (std::size_t i = 1; i <= options.players; ++i) start.members.push_back(net::PeerId{static_cast<std::uint32_t>(i)});
+  for (std::size_t i = 1; i <= options.players; ++i)
+    start.members.push_back(net::PeerId{static_cast<std::uint32_t>(i)});
   start.rebuild_source = std::make_unique<GameRebuild>(game);
   std::optional<net::SessionConfig> hosted_config;
   auto prepared = game.match();
@@ -339,7 +346,8 @@ std::expected<network_session::NetworkSession, Failure> open_session(Game& game,
   if (!opened) return fail(net::transport_error_text(opened.error()));
   if (hosted_config) {
     opened->retained_configuration = *hosted_config;
-    if (auto sent = network_session::send_session_message(opened->endpoint, std::nullopt, *hosted_config); !sent)
+    if (auto sent = network_session::send_session_message(opened->endpoint, std::nullopt, *hosted_config);
+        !sent)
       return fail(net::transport_error_text(sent.error()));
   }
   return std::move(*opened);
@@ -364,7 +372,8 @@ int run(const Options& options) {
   auto transport = connect(options, deadline);
   if (!transport) return failed(transport.error());
   const std::optional<net::PeerId> own = (*transport)->local_peer();
-  if (!own || own->value < 1 || own->value > options.players) return failed({kSessionFailed, "no participant id"});
+  if (!own || own->value < 1 || own->value > options.players)
+    return failed({kSessionFailed, "no participant id"});
   // This machine's own team: the host plays team 1, joiner i team i + 1.
   std::vector<session_testkit::GameplayScript> scripts(options.players);
   if (mine) scripts[own->value - 1] = std::move(*mine);
@@ -375,7 +384,8 @@ int run(const Options& options) {
   platform::SteadyMonotonicClock clock;
   // A joiner's core exists once the host's configuration arrived.
   while (network_session::session_core(*session) == nullptr) {
-    if (std::chrono::steady_clock::now() >= deadline) return failed({kDeadlinePassed, "the match did not start"});
+    if (std::chrono::steady_clock::now() >= deadline)
+      return failed({kDeadlinePassed, "the match did not start"});
     if (auto pumped = session_protocol::pump_network_transport(*session, clock); !pumped)
       return failed({kSessionFailed, net::transport_error_text(pumped.error())});
     if (std::holds_alternative<network_session::Concluded>(session->stage))
@@ -393,7 +403,8 @@ int run(const Options& options) {
   std::optional<std::uint64_t> last_logged;
   auto next_frame = std::chrono::steady_clock::now();
   while (runtime.winning_team() == nullptr) {
-    if (std::chrono::steady_clock::now() >= deadline) return failed({kDeadlinePassed, "the match did not end in time"});
+    if (std::chrono::steady_clock::now() >= deadline)
+      return failed({kDeadlinePassed, "the match did not end in time"});
     network_session::LockstepCore* core = network_session::session_core(runtime.session());
     if (core != nullptr && runtime.local_turn()) {
       if (const std::optional<net::ActorRef> actor = core->match->current_actor()) {
@@ -411,7 +422,8 @@ int run(const Options& options) {
     auto from = records.end();
     while (from != records.begin() && (!last_logged || std::prev(from)->tick > *last_logged)) --from;
     for (auto it = from; it != records.end(); ++it) {
-      log << it->tick << ' ' << hex(it->snapshot_digest.bytes) << ' ' << hex(it->chained_digest.bytes) << '\n';
+      log << it->tick << ' ' << hex(it->snapshot_digest.bytes) << ' ' << hex(it->chained_digest.bytes)
+          << '\n';
       last_logged = it->tick;
     }
     const std::uint8_t reason = network_match::end_reason(*runtime.cells());
@@ -426,10 +438,12 @@ int run(const Options& options) {
   std::optional<network_replay::KeptSharedReplay> kept = network_match::take_shared_replay(*runtime.cells());
   if (!kept) return failed({kSessionFailed, runtime.status_line()});
   const network_match::SetupMessageReplaySource source(game.services());
-  auto bytes = replay::encode_shared_replay(kept->shared.setup_bytes, kept->shared.replay, kept->shared.result_tick,
-                                            kept->shared.result_digest, network_replay::setup_message_check(source));
+  auto bytes =
+      replay::encode_shared_replay(kept->shared.setup_bytes, kept->shared.replay, kept->shared.result_tick,
+                                   kept->shared.result_digest, network_replay::setup_message_check(source));
   if (!bytes) return failed({kSessionFailed, bytes.error().text()});
-  if (auto written = write_file(options.replay_out, *bytes); !written) return failed({kSessionFailed, written.error()});
+  if (auto written = write_file(options.replay_out, *bytes); !written)
+    return failed({kSessionFailed, written.error()});
   return 0;
 }
 

@@ -138,10 +138,12 @@ TEST_P(NetPeerPrograms, PlayTheMatchAlikeOverFaultyLoopbackLinks) {
 
   const auto common = [&](std::size_t machine) {
     const std::string n = std::to_string(machine + 1);
-    return std::vector<std::string>{"--game-folder", folder.root(), "--script", folder.path("script" + n + ".txt"),
-                                    "--players", std::to_string(players), "--input-delay", "0",
-                                    "--digest-log", folder.path("digests" + n + ".txt"),
-                                    "--replay-out", folder.path("replay" + n + ".bin"),
+    return std::vector<std::string>{"--game-folder",      folder.root(),
+                                    "--script",           folder.path("script" + n + ".txt"),
+                                    "--players",          std::to_string(players),
+                                    "--input-delay",      "0",
+                                    "--digest-log",       folder.path("digests" + n + ".txt"),
+                                    "--replay-out",       folder.path("replay" + n + ".bin"),
                                     "--deadline-seconds", std::string(kDeadlineSeconds)};
   };
   std::vector<pid_t> pids;
@@ -149,8 +151,8 @@ TEST_P(NetPeerPrograms, PlayTheMatchAlikeOverFaultyLoopbackLinks) {
   for (std::string& argument : common(0)) host.push_back(std::move(argument));
   pids.push_back(spawn(host));
   for (std::size_t joiner = 1; joiner < players; ++joiner) {
-    std::vector<std::string> join = {
-        ZK_NET_PEER, "--join", "enet://127.0.0.1:" + std::to_string(links[joiner - 1]->address().port)};
+    std::vector<std::string> join = {ZK_NET_PEER, "--join",
+                                     "enet://127.0.0.1:" + std::to_string(links[joiner - 1]->address().port)};
     for (std::string& argument : common(joiner)) join.push_back(std::move(argument));
     pids.push_back(spawn(join));
   }

@@ -361,8 +361,8 @@ void NetworkMatchRuntime::take_events() {
 
 void NetworkMatchRuntime::bind_rebuilt_match() {
   network_start::NetworkMatchStart& start = started();
-  if (auto projected =
-          network_start::network_cue_projection(start, services_.asset_store, cue_audio::OriginalCueProjectionBuilder{});
+  if (auto projected = network_start::network_cue_projection(start, services_.asset_store,
+                                                             cue_audio::OriginalCueProjectionBuilder{});
       !projected)
     status_line_ = std::move(projected).error();
   running().present_frames_as(view_assembly::MatchFrameKind::kNormal);

@@ -8,8 +8,8 @@
 #include "zk/network_match/setup_replay_source.h"
 #include "zk/network_session/session_operations.h"
 #include "zk/replay/shared_replay.h"
-#include "zk/runtime/round_outcome.h"
 #include "zk/runtime/repaint_deadline.h"
+#include "zk/runtime/round_outcome.h"
 #include "zk/view_assembly/running_match.h"
 
 namespace zk::network_match::test {
@@ -71,8 +71,8 @@ std::expected<std::unique_ptr<LoopbackMatch>, std::string> LoopbackMatch::opened
     std::unique_ptr<LoopbackMatch> made) {
   // Over ENet the rig's frames wait for the network: a bound in wall-clock time too.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (std::size_t i = 0; i < kStartFrames && !every_session_runs(*made->rig_) &&
-                          std::chrono::steady_clock::now() < deadline;
+  for (std::size_t i = 0;
+       i < kStartFrames && !every_session_runs(*made->rig_) && std::chrono::steady_clock::now() < deadline;
        ++i) {
     if (auto framed = made->rig_->frame(); !framed) return std::unexpected(framed.error());
   }
@@ -92,13 +92,13 @@ std::expected<std::unique_ptr<LoopbackMatch>, std::string> LoopbackMatch::opened
     services.match_setup = made->game_->setup;
     LoopbackMachine machine;
     machine.watcher = rig_machine.watcher;
-    if (!machine.watcher) machine.script = session_testkit::ScriptedTurns(session_testkit::fixture_gameplay_scripts());
+    if (!machine.watcher)
+      machine.script = session_testkit::ScriptedTurns(session_testkit::fixture_gameplay_scripts());
     machine.runtime = std::make_unique<NetworkMatchRuntime>(std::move(session), std::move(services));
     machine.runtime->restart_presentation_clock(runtime::PresentationClockHandle{});
     NetworkMatchRuntime* runtime = machine.runtime.get();
-    machine.harness =
-        std::make_unique<ui_testkit::UiHarness>([runtime](ui::Ui& ui) { runtime->present_frame(ui); },
-                                                ui::Vec2{640.0F, 480.0F});
+    machine.harness = std::make_unique<ui_testkit::UiHarness>(
+        [runtime](ui::Ui& ui) { runtime->present_frame(ui); }, ui::Vec2{640.0F, 480.0F});
     made->machines_.push_back(std::move(machine));
   }
   return made;
@@ -143,7 +143,8 @@ void LoopbackMatch::frame_of(std::size_t index, LoopbackMachine& machine) {
   // keeps the newest 512).
   const std::deque<net::TickRecord>& records = core->records.tick_records;
   auto from = records.end();
-  while (from != records.begin() && (!machine.last_noted || std::prev(from)->tick > *machine.last_noted)) --from;
+  while (from != records.begin() && (!machine.last_noted || std::prev(from)->tick > *machine.last_noted))
+    --from;
   for (auto it = from; it != records.end(); ++it) {
     machine.ticks[it->tick] = TickDigests{it->snapshot_digest, it->chained_digest};
     machine.last_noted = it->tick;
@@ -215,9 +216,11 @@ std::optional<network_replay::KeptSharedReplay> expect_played_alike(LoopbackMatc
     EXPECT_EQ(encoded_replay(kept->shared, source), hosted_bytes);
   }
 
-  const network_replay::SharedReplayGameData data{play.game().folder.folder.root(), play.game().folder.store, {}};
+  const network_replay::SharedReplayGameData data{
+      play.game().folder.folder.root(), play.game().folder.store, {}};
   const auto proven = network_replay::reproduce_shared_replay(hosted->shared, source, data);
-  EXPECT_TRUE(proven.has_value() && proven->has_value()) << (proven && !proven->has_value() ? proven->error().text() : "");
+  EXPECT_TRUE(proven.has_value() && proven->has_value())
+      << (proven && !proven->has_value() ? proven->error().text() : "");
   if (proven && proven->has_value()) {
     EXPECT_EQ((*proven)->ticks, hosted->shared.result_tick);
     EXPECT_EQ((*proven)->inputs, hosted->shared.replay.commands.size());
@@ -225,9 +228,11 @@ std::optional<network_replay::KeptSharedReplay> expect_played_alike(LoopbackMatc
   return hosted;
 }
 
-std::vector<std::uint8_t> encoded_replay(const replay::SharedReplay& shared, const SetupMessageReplaySource& source) {
-  auto bytes = replay::encode_shared_replay(shared.setup_bytes, shared.replay, shared.result_tick,
-                                            shared.result_digest, network_replay::setup_message_check(source));
+std::vector<std::uint8_t> encoded_replay(const replay::SharedReplay& shared,
+                                         const SetupMessageReplaySource& source) {
+  auto bytes =
+      replay::encode_shared_replay(shared.setup_bytes, shared.replay, shared.result_tick,
+                                   shared.result_digest, network_replay::setup_message_check(source));
   EXPECT_TRUE(bytes.has_value());
   return bytes ? *bytes : std::vector<std::uint8_t>{};
 }

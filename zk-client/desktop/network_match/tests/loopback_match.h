@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "network_match_fixture.h"
-#include "zk/network_match/setup_replay_source.h"
 #include "zk/net/digest_record.h"
 #include "zk/net_testkit/simulated_transport.h"
+#include "zk/network_match/setup_replay_source.h"
 #include "zk/platform/clock.h"
 #include "zk/session_testkit/enet_loopback.h"
 #include "zk/session_testkit/gameplay_script.h"
@@ -65,13 +65,14 @@ struct LoopbackMachine {
   std::vector<ShownStatus> statuses;  // every status line shown, in order
   std::vector<std::string> frame_failures;
   std::vector<std::string> gate_refusals;
-  std::size_t submitted = 0;  // the scripted inputs the gate took
+  std::size_t submitted = 0;       // the scripted inputs the gate took
   std::uint64_t longest_lead = 0;  // the most ticks its entries went beyond the current tick
 };
 
 class LoopbackMatch {
  public:
-  [[nodiscard]] static std::expected<std::unique_ptr<LoopbackMatch>, std::string> open(LoopbackSettings settings);
+  [[nodiscard]] static std::expected<std::unique_ptr<LoopbackMatch>, std::string> open(
+      LoopbackSettings settings);
   // Over ENet: the members (and watchers) each behind a link of `links`.
   [[nodiscard]] static std::expected<std::unique_ptr<LoopbackMatch>, std::string> open_enet(
       LoopbackSettings settings, const session_testkit::EnetLoopbackSettings& links);
@@ -115,8 +116,8 @@ std::optional<network_replay::KeptSharedReplay> expect_played_alike(LoopbackMatc
 
 // The first tick at which a machine's digests differ from the host's, among the ticks both applied
 // after `after`.
-[[nodiscard]] std::optional<std::uint64_t> first_tick_unlike_host(const std::vector<LoopbackMachine>& machines,
-                                                                  std::size_t machine, std::uint64_t after = 0);
+[[nodiscard]] std::optional<std::uint64_t> first_tick_unlike_host(
+    const std::vector<LoopbackMachine>& machines, std::size_t machine, std::uint64_t after = 0);
 [[nodiscard]] std::string hex_of(std::span<const std::uint8_t> bytes);
 
 }  // namespace zk::network_match::test

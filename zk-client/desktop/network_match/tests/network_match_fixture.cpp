@@ -20,7 +20,8 @@ const testkit::MatchDataFixture& shown_match_data() {
     spec.text1 = "data\\water\\Blue";
     spec.images[0] = testkit::write_sample_img8(1920, 696, 8);
     std::vector<std::uint8_t> solid(std::size_t{1920} * 696, 0);
-    std::fill(solid.begin() + std::size_t{1920} * start_order::test::kGroundRow, solid.end(), std::uint8_t{1});
+    std::fill(solid.begin() + std::size_t{1920} * start_order::test::kGroundRow, solid.end(),
+              std::uint8_t{1});
     testkit::ImgSpec plane;
     plane.name = "mask";
     plane.eight_bits = false;
@@ -52,9 +53,7 @@ std::expected<network_start::SessionSetupDraft, std::string> TeamsDraft::rebuild
 }
 
 FixtureGame::FixtureGame(const testkit::MatchDataFixture& data, std::size_t teams)
-    : folder(data),
-      draft(teams, teams == 2 ? 3 : 2),
-      setup(network_start::test::host_setup(folder)) {
+    : folder(data), draft(teams, teams == 2 ? 3 : 2), setup(network_start::test::host_setup(folder)) {
   setup.team_selection = {0, 1, teams > 2 ? 2 : -1, -1, -1, -1};
 }
 

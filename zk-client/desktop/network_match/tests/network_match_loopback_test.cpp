@@ -52,16 +52,17 @@ TEST_P(NetworkMatchLoopbackGolden, TheMatchIsPlayedToItsEndAlikeOnEveryMachine) 
   std::size_t submitted = 0;
   for (const LoopbackMachine& machine : play.machines()) submitted += machine.submitted;
   EXPECT_EQ(hosted->shared.replay.commands.size(), submitted);
-  EXPECT_EQ(test::hex_of(play.machines()[0].ticks.rbegin()->second.chained.bytes), GetParam().final_chained_digest);
+  EXPECT_EQ(test::hex_of(play.machines()[0].ticks.rbegin()->second.chained.bytes),
+            GetParam().final_chained_digest);
   EXPECT_EQ(test::hex_of(hosted->shared.result_digest), GetParam().result_digest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, NetworkMatchLoopbackGolden,
-                         testing::Values(
-        LoopbackGolden{1, 0, "15a159b8abab65aeb397390e0108ba96cc04f94b3639d47c2edbd69e00b9d04a",
-                       "6945f4126255187797573231fe49cef594df1ee877fdf329da7816fb79aaab1e"},
-        LoopbackGolden{2, 1, "d956c5904565060ec4116180a22b6f4e181249eb03d81c93414d821f49171c33",
-                       "6975de4af91a388ca0eb26553f96d7f6fdf1db99fd714b4695ed2c1fd723bfc9"}));
+INSTANTIATE_TEST_SUITE_P(
+    Machines, NetworkMatchLoopbackGolden,
+    testing::Values(LoopbackGolden{1, 0, "15a159b8abab65aeb397390e0108ba96cc04f94b3639d47c2edbd69e00b9d04a",
+                                   "6945f4126255187797573231fe49cef594df1ee877fdf329da7816fb79aaab1e"},
+                    LoopbackGolden{2, 1, "d956c5904565060ec4116180a22b6f4e181249eb03d81c93414d821f49171c33",
+                                   "6975de4af91a388ca0eb26553f96d7f6fdf1db99fd714b4695ed2c1fd723bfc9"}));
 
 TEST(NetworkMatchLoopback, AMemberWhoseGameDivergedIsRebuiltAndAgreesOnEveryLaterTick) {
   auto opened = LoopbackMatch::open(LoopbackSettings{});

@@ -307,7 +307,8 @@ TEST(NetworkMatchEvents, EveryEventHasItsStatusText) {
 TEST_F(NetworkMatchStepTest, ThisMachinesRejoinGivesTheRebuiltMatchItsCueAudioAndItsFrame) {
   const std::unique_ptr<NetworkMatchRuntime> member = rig->take_runtime(1);
   member->restart_presentation_clock(runtime::PresentationClockHandle{});
-  network_start::NetworkMatchStart* start = network_session::session_core(member->session())->match->network_start();
+  network_start::NetworkMatchStart* start =
+      network_session::session_core(member->session())->match->network_start();
   ASSERT_NE(start, nullptr);
   // The core's match stands for a rebuilt one: compact frames and the cue audio of the start.
   start->runtime->present_frames_as(view_assembly::MatchFrameKind::kCompact);
