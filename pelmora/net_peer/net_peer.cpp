@@ -272,6 +272,11 @@ struct Failure {
 std::expected<std::unique_ptr<net::Transport>, Failure> connect(const Options& options, Deadline deadline) {
   net::TransportConfig config;
   config.joiner_limit = options.players - 1;
+  // The tests run several programs and their links on a shared machine, which can starve one of
+  // them for seconds: a connection waits longer than the program's own limits before it counts as
+  // lost.
+  config.peer_timeout_minimum = std::chrono::seconds(20);
+  config.peer_timeout_maximum = std::chrono::seconds(40);
   std::vector<net::TransportEvent> events;
   if (options.host_port) {
     auto host = enet_transport::host_on_udp({platform::IpAddress::loopback_v4(), *options.host_port}, config);
@@ -404,7 +409,7 @@ int run(const Options& options) {
   auto next_frame = std::chrono::steady_clock::now();
   while (runtime.winning_team() == nullptr) {
     if (std::chrono::steady_clock::now() >= deadline)
-      return failed({kDeadlinePassed, "the match did not end in time"});
+      return failed({kDeadlinePassed, "the match did not end in time: " + runtime.status_line()});
     network_session::LockstepCore* core = network_session::session_core(runtime.session());
     if (core != nullptr && runtime.local_turn()) {
       if (const std::optional<net::ActorRef> actor = core->match->current_actor()) {

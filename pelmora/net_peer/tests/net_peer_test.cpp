@@ -116,9 +116,12 @@ TEST_P(NetPeerPrograms, PlayTheMatchAlikeOverFaultyLoopbackLinks) {
   const std::size_t players = GetParam();
   testkit::GameFolder folder;
   folder.add_match_data(preparation::test::preparation_data());
+  // The scripts, logs and replays lie apart: a game folder's index refuses to read from a folder that
+  // changed since it was built.
+  testkit::GameFolder work;
   const std::vector<std::string_view>& scripts = session_testkit::fixture_script_texts();
   for (std::size_t team = 0; team < players; ++team)
-    folder.add_file("script" + std::to_string(team + 1) + ".txt", scripts.at(team));
+    work.add_file("script" + std::to_string(team + 1) + ".txt", scripts.at(team));
 
   const std::uint16_t port = free_port();
   ASSERT_NE(port, 0);
@@ -139,11 +142,11 @@ TEST_P(NetPeerPrograms, PlayTheMatchAlikeOverFaultyLoopbackLinks) {
   const auto common = [&](std::size_t machine) {
     const std::string n = std::to_string(machine + 1);
     return std::vector<std::string>{"--game-folder",      folder.root(),
-                                    "--script",           folder.path("script" + n + ".txt"),
+                                    "--script",           work.path("script" + n + ".txt"),
                                     "--players",          std::to_string(players),
                                     "--input-delay",      "0",
-                                    "--digest-log",       folder.path("digests" + n + ".txt"),
-                                    "--replay-out",       folder.path("replay" + n + ".bin"),
+                                    "--digest-log",       work.path("digests" + n + ".txt"),
+                                    "--replay-out",       work.path("replay" + n + ".bin"),
                                     "--deadline-seconds", std::string(kDeadlineSeconds)};
   };
   std::vector<pid_t> pids;
@@ -159,15 +162,15 @@ TEST_P(NetPeerPrograms, PlayTheMatchAlikeOverFaultyLoopbackLinks) {
   const std::vector<int> codes = wait_for(pids);
   for (std::size_t i = 0; i < codes.size(); ++i) ASSERT_EQ(codes[i], 0) << "machine " << i + 1;
 
-  const std::vector<std::string> hosted = lines_of(folder.path("digests1.txt"));
+  const std::vector<std::string> hosted = lines_of(work.path("digests1.txt"));
   ASSERT_GT(hosted.size(), 100u);
   EXPECT_LT(hosted.size(), 3000u);
-  const std::vector<std::uint8_t> replay = bytes_of(folder.path("replay1.bin"));
+  const std::vector<std::uint8_t> replay = bytes_of(work.path("replay1.bin"));
   ASSERT_FALSE(replay.empty());
   for (std::size_t i = 1; i < players; ++i) {
     const std::string n = std::to_string(i + 1);
-    EXPECT_EQ(lines_of(folder.path("digests" + n + ".txt")), hosted) << "machine " << n;
-    EXPECT_EQ(bytes_of(folder.path("replay" + n + ".bin")), replay) << "machine " << n;
+    EXPECT_EQ(lines_of(work.path("digests" + n + ".txt")), hosted) << "machine " << n;
+    EXPECT_EQ(bytes_of(work.path("replay" + n + ".bin")), replay) << "machine " << n;
   }
   for (const auto& link : links) EXPECT_GT(link->dropped(), 0u);
 
