@@ -12,6 +12,7 @@
 #include "zk/base/crash.h"
 #include "zk/engine/match_engine.h"
 #include "zk/network_session/session_operations.h"
+#include "zk/network_start/network_match_start.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/runtime/turn_hud.h"
 #include "zk/ui/ui.h"
@@ -72,8 +73,7 @@ NetworkMatchRuntime::NetworkMatchRuntime(network_session::NetworkSession session
                                          NetworkMatchRuntimeServices services)
     : session_(std::move(session)), services_(std::move(services)) {
   ZK_CHECK(holds_core(session_), kStartedSessionText);
-  ZK_CHECK(services_.running_match_of != nullptr, kStartedSessionText);
-  ZK_CHECK(services_.running_match_of(*core().match) != nullptr, kStartedSessionText);
+  ZK_CHECK(started().runtime != nullptr, kStartedSessionText);
   // A network match shows the normal frame: targets are chosen in the view.
   running().present_frames_as(view_assembly::MatchFrameKind::kNormal);
   match_start_ = clock_now();
@@ -96,8 +96,16 @@ const network_session::LockstepCore& NetworkMatchRuntime::core() const {
   return *found;
 }
 
+network_start::NetworkMatchStart& NetworkMatchRuntime::started() {
+  network_session::LockstepCore& held = core();
+  ZK_CHECK(held.match != nullptr, kStartedSessionText);
+  network_start::NetworkMatchStart* start = held.match->network_start();
+  ZK_CHECK(start != nullptr, kStartedSessionText);
+  return *start;
+}
+
 view_assembly::RunningLocalMatch& NetworkMatchRuntime::running() {
-  view_assembly::RunningLocalMatch* match = services_.running_match_of(*core().match);
+  view_assembly::RunningLocalMatch* match = started().runtime.get();
   ZK_CHECK(match != nullptr, kStartedSessionText);
   return *match;
 }

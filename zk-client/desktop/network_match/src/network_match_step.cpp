@@ -9,9 +9,11 @@
 #include <fmt/format.h>
 
 #include "zk/base/crash.h"
+#include "zk/cue_audio/match_cue_audio.h"
 #include "zk/network_lobby/setup_message.h"
 #include "zk/network_match/network_match_runtime.h"
 #include "zk/network_session/session_operations.h"
+#include "zk/network_start/network_match_start.h"
 #include "zk/replay/recorded_inputs.h"
 #include "zk/replay/runtime_projection.h"
 #include "zk/replay/runtime_recording.h"
@@ -347,16 +349,25 @@ void NetworkMatchRuntime::take_events() {
   const net::PeerId own = session_.local_peer;
   for (network_session::SessionEvent& event : network_session::drain_session_events(session_)) {
     if (const auto* back = std::get_if<network_session::session_event::PeerRejoined>(&event);
-        back != nullptr && back->peer == own && presentation_clock_) {
-      // The rebuilt match plays on the presentation clock the old one had.
-      running().restart_presentation_clock(*presentation_clock_);
-    }
+        back != nullptr && back->peer == own && network_session::session_core(session_) != nullptr)
+      bind_rebuilt_match();
     if (std::optional<std::string> text = session_event_text(event, own)) status_line_ = std::move(*text);
     if (const auto* ended = std::get_if<network_session::session_event::SessionEnded>(&event)) {
       (void)keep_end_reason(*cells_, ended->reason);
       if (ended->reason == kMatchOverReason) keep_shared_replay();
     }
   }
+}
+
+void NetworkMatchRuntime::bind_rebuilt_match() {
+  network_start::NetworkMatchStart& start = started();
+  if (auto projected = network_start::network_cue_projection(start, services_.asset_store,
+                                                             cue_audio::OriginalCueProjectionBuilder{});
+      !projected)
+    status_line_ = std::move(projected).error();
+  running().present_frames_as(view_assembly::MatchFrameKind::kNormal);
+  // The rebuilt match plays on the presentation clock the old one had.
+  if (presentation_clock_) running().restart_presentation_clock(*presentation_clock_);
 }
 
 void NetworkMatchRuntime::keep_shared_replay() {

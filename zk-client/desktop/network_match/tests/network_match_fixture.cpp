@@ -4,16 +4,57 @@
 
 #include "zk/network_session/session_start.h"
 #include "zk/replay/state_projection.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/view_assembly/running_match.h"
 
 namespace zk::network_match::test {
 
-ShownMatch::ShownMatch(network_start::NetworkMatchStart start)
-    : running_(start.runtime.get()), inner_(network_session::network_lockstep_match(std::move(start))) {}
+const testkit::MatchDataFixture& shown_match_data() {
+  static const testkit::MatchDataFixture data = [] {
+    testkit::MatchDataFixture made = preparation::test::preparation_data();
+    testkit::add_palette_prefix_files(made, testkit::kMatchPaletteFonts);
+    testkit::use_colourless_water_sprites(made);
+    // The same flat ground, painted in eight shades: the terrain's palette group holds 112.
+    testkit::LndSpec spec = testkit::full_size_lnd_spec();
+    spec.text0 = "data\\level\\Fixture";
+    spec.text1 = "data\\water\\Blue";
+    spec.images[0] = testkit::write_sample_img8(1920, 696, 8);
+    std::vector<std::uint8_t> solid(std::size_t{1920} * 696, 0);
+    std::fill(solid.begin() + std::size_t{1920} * start_order::test::kGroundRow, solid.end(),
+              std::uint8_t{1});
+    testkit::ImgSpec plane;
+    plane.name = "mask";
+    plane.eight_bits = false;
+    plane.width = 1920;
+    plane.height = 696;
+    plane.pixels = testkit::pack_img_bits(1920, 696, solid);
+    spec.images[1] = testkit::write_img(plane);
+    made.landscape = testkit::write_lnd(spec);
+    return made;
+  }();
+  return data;
+}
 
-view_assembly::RunningLocalMatch* shown_running_match(network_session::LockstepMatch& match) {
-  auto* shown = dynamic_cast<ShownMatch*>(&match);
-  return shown != nullptr ? shown->running() : nullptr;
+view_assembly::RunningLocalMatch& running_match_of(network_session::NetworkSession& session) {
+  network_session::LockstepCore* core = network_session::session_core(session);
+  EXPECT_NE(core, nullptr);
+  network_start::NetworkMatchStart* start = core->match->network_start();
+  EXPECT_NE(start, nullptr);
+  return *start->runtime;
+}
+
+std::expected<network_start::SessionSetupDraft, std::string> TeamsDraft::rebuild_session_setup(
+    const network_lobby::NetworkSetup&) const {
+  auto services = std::make_shared<preparation::test::ThreadNotingServices>();
+  network_start::SessionSetupDraft made;
+  made.setup = start_order::test::valid_setup(teams_, members_, services->inner);
+  made.setup_services = std::move(services);
+  return made;
+}
+
+FixtureGame::FixtureGame(const testkit::MatchDataFixture& data, std::size_t teams)
+    : folder(data), draft(teams, teams == 2 ? 3 : 2), setup(network_start::test::host_setup(folder)) {
+  setup.team_selection = {0, 1, teams > 2 ? 2 : -1, -1, -1, -1};
 }
 
 session_testkit::MatchFactory FixtureGame::factory() {
@@ -21,7 +62,6 @@ session_testkit::MatchFactory FixtureGame::factory() {
     auto started = network_start::start_network_match(setup, folder.store, {draft, terrain});
     EXPECT_TRUE(started.has_value()) << (started ? "" : started.error());
     if (!started) return network_session::PreparedLockstepMatch{};
-    network_session::CheckedSetupValues checked = network_session::checked_setup_values(*started, setup);
     if (record) {
       runtime::MatchRuntimeState& state = started->runtime->state();
       auto header = replay::project_configuration_fields(*state.engine);
@@ -35,14 +75,14 @@ session_testkit::MatchFactory FixtureGame::factory() {
         recordings.push_back(std::move(*recording));
       }
     }
-    return network_session::PreparedLockstepMatch{std::make_unique<ShownMatch>(std::move(*started)),
-                                                  std::move(checked)};
+    return network_session::prepared_lockstep_match(std::move(*started), setup);
   };
 }
 
 std::expected<std::unique_ptr<NetworkMatchRig>, std::string> NetworkMatchRig::open_at_first_turn(
-    std::uint8_t input_delay, bool record) {
+    std::uint8_t input_delay, bool record, const testkit::MatchDataFixture& data) {
   std::unique_ptr<NetworkMatchRig> made(new NetworkMatchRig());
+  made->game_ = std::make_unique<FixtureGame>(data);
   made->game_->record = record;
   session_testkit::RigSettings settings;
   settings.members = 1;
@@ -80,8 +120,8 @@ std::unique_ptr<NetworkMatchRuntime> NetworkMatchRig::take_runtime(std::size_t m
   held.session.reset();
   held.gone = true;
   NetworkMatchRuntimeServices services;
-  services.running_match_of = shown_running_match;
   services.clock = &rig_->clock();
+  services.asset_store = game_->folder.store;
   if (with_setup) services.match_setup = game_->setup;
   return std::make_unique<NetworkMatchRuntime>(std::move(session), std::move(services));
 }

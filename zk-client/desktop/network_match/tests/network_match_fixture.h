@@ -2,10 +2,6 @@
 // Setup, every machine preparing its own match from it, played over the in-memory network by the
 // session rig until a turn is in progress; then a machine's session is taken out of the rig into a
 // network match runtime.
-//
-// The session's core holds its match behind the lockstep interface alone. The matches made here
-// keep a pointer to their running match beside the landed lockstep match they wrap, so that the
-// runtime can reach it.
 #pragma once
 
 #include <cstddef>
@@ -23,44 +19,34 @@
 
 namespace zk::network_match::test {
 
-// A started network match that shows its running match.
-class ShownMatch final : public network_session::LockstepMatch {
+// The running match that a machine's session plays.
+[[nodiscard]] view_assembly::RunningLocalMatch& running_match_of(network_session::NetworkSession& session);
+
+// The preparation tests' match data with what a frame of the match view reads besides it: the
+// palette fonts of the match HUD and the interface sprites, water sprites without palette colours,
+// and its flat ground painted in few enough colours for the terrain's palette group.
+[[nodiscard]] const testkit::MatchDataFixture& shown_match_data();
+
+// The preparation tests' hotseat setup with `teams` teams of `members` tumbets, whatever the Setup holds.
+class TeamsDraft final : public network_start::SessionSetupRebuild {
  public:
-  explicit ShownMatch(network_start::NetworkMatchStart start);
-
-  [[nodiscard]] view_assembly::RunningLocalMatch* running() const noexcept { return running_; }
-
-  [[nodiscard]] std::uint64_t engine_tick() const override { return inner_->engine_tick(); }
-  [[nodiscard]] std::optional<net::ActorRef> current_actor() const override {
-    return inner_->current_actor();
-  }
-  [[nodiscard]] std::array<std::uint32_t, 3> random_words() const override { return inner_->random_words(); }
-  [[nodiscard]] std::uint8_t outcome() const override { return inner_->outcome(); }
-  [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes() override {
-    return inner_->snapshot_bytes();
-  }
-  [[nodiscard]] std::optional<std::uint64_t> input_ordinal() const override {
-    return inner_->input_ordinal();
-  }
-  [[nodiscard]] std::expected<void, std::string> apply_input(const replay::RecordedInput& input,
-                                                             std::optional<std::uint64_t> ordinal) override {
-    return inner_->apply_input(input, ordinal);
-  }
-  [[nodiscard]] std::expected<bool, std::string> run_step() override { return inner_->run_step(); }
+  TeamsDraft(std::size_t teams, std::uint8_t members) : teams_(teams), members_(members) {}
+  [[nodiscard]] std::expected<network_start::SessionSetupDraft, std::string> rebuild_session_setup(
+      const network_lobby::NetworkSetup&) const override;
 
  private:
-  view_assembly::RunningLocalMatch* running_;
-  std::unique_ptr<network_session::LockstepMatch> inner_;
+  std::size_t teams_;
+  std::uint8_t members_;
 };
 
-// The runtime's way to the running match of a `ShownMatch`.
-[[nodiscard]] view_assembly::RunningLocalMatch* shown_running_match(network_session::LockstepMatch& match);
-
 struct FixtureGame {
+  // Two teams of three tumbets, or three of two.
+  explicit FixtureGame(const testkit::MatchDataFixture& data = shown_match_data(), std::size_t teams = 2);
+
   preparation::test::PreparationFolder folder;
-  network_start::test::FixtureDraftRebuild draft;
+  TeamsDraft draft;
   network_start::test::FixedTerrain terrain;
-  network_lobby::NetworkSetup setup = network_start::test::host_setup(folder);
+  network_lobby::NetworkSetup setup;
   // Whether every match records its admitted commands, as a match that leaves a shared replay does.
   bool record = false;
   std::mutex recordings_mutex;
@@ -76,7 +62,8 @@ class NetworkMatchRig {
  public:
   // Opened and played until the host's match has a turn in progress.
   [[nodiscard]] static std::expected<std::unique_ptr<NetworkMatchRig>, std::string> open_at_first_turn(
-      std::uint8_t input_delay = 0, bool record = false);
+      std::uint8_t input_delay = 0, bool record = false,
+      const testkit::MatchDataFixture& data = shown_match_data());
 
   // The machine (0 the host, 1 the member) whose team has the turn, and the other one.
   [[nodiscard]] std::size_t turn_machine() const;

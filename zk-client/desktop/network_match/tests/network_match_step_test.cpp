@@ -8,6 +8,8 @@
 
 #include "network_match_fixture.h"
 #include "zk/network_session/session_operations.h"
+#include "zk/network_start/network_match_start.h"
+#include "zk/runtime/cue_queues.h"
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/ui/paint.h"
 #include "zk/ui_testkit/harness.h"
@@ -177,22 +179,86 @@ std::vector<std::uint8_t> fade_alphas(const ui::FrameOutput& output) {
   return alphas;
 }
 
-TEST_F(NetworkMatchStepTest, AFailedFrameShowsItsSentenceAndTheEndOfTheMatchFadesTheFrameOut) {
+// One frame of the runtime: its advance, then its view presented on the headless frame.
+const ui::FrameOutput& shown_frame(NetworkMatchRuntime& runtime, ui_testkit::UiHarness& harness,
+                                   runtime::RepaintDeadline& deadline) {
+  runtime.advance(deadline);
+  return harness.frame();
+}
+
+TEST_F(NetworkMatchStepTest, AFrameHandsTheViewsRequestsThroughTheGateOnTheMachinesOwnTurnOnly) {
+  for (const bool own_turn : {true, false}) {
+    SCOPED_TRACE(own_turn ? "own turn" : "another machine's turn");
+    auto opened = NetworkMatchRig::open_at_first_turn();
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    NetworkMatchRig& made = **opened;
+    const std::size_t machine = own_turn ? made.turn_machine() : made.waiting_machine();
+    const std::unique_ptr<NetworkMatchRuntime> runtime = made.take_runtime(machine);
+    runtime->restart_presentation_clock(runtime::PresentationClockHandle{});
+    ui_testkit::UiHarness harness([&](ui::Ui& ui) { runtime->present_frame(ui); }, {640.0F, 480.0F});
+    view_assembly::RunningLocalMatch& match = test::running_match_of(runtime->session());
+    for (int i = 0; i < 5; ++i) {
+      made.rig().clock().advance(Duration::from_millis(16));
+      (void)shown_frame(*runtime, harness, deadline);
+      ASSERT_TRUE(match.last_frame().has_value());
+      ASSERT_TRUE(match.last_frame()->has_value()) << match.last_frame()->error().message();
+    }
+    EXPECT_EQ(runtime->status_line(), "");
+    EXPECT_EQ(runtime->local_turn(), own_turn);
+    // The view asks for a girder size: the frame hands it back, and it goes through the gate.
+    match.view().targeting.pending_girder_variant = 9;
+    made.rig().clock().advance(Duration::from_millis(1));
+    (void)shown_frame(*runtime, harness, deadline);
+    ASSERT_TRUE(match.last_frame()->has_value()) << match.last_frame()->error().message();
+    EXPECT_EQ(match.view().targeting.pending_girder_variant, std::nullopt);
+    runtime::GameplayAction variant{runtime::GameplayKind::kGirderVariant};
+    variant.value = 9;
+    const auto expected = gameplay_action_record(variant);
+    ASSERT_TRUE(expected.has_value());
+    if (own_turn) {
+      ASSERT_EQ(runtime->pending_actions().size(), 1u);
+      EXPECT_EQ(runtime->pending_actions()[0], *expected);
+    } else {
+      EXPECT_TRUE(runtime->pending_actions().empty());
+    }
+    EXPECT_EQ(runtime->status_line(), "");
+  }
+}
+
+TEST(NetworkMatchFrames, AFailedFrameShowsItsSentenceAndTheMatchRunsOn) {
+  // The preparation tests' game folder holds no palette fonts: every frame fails.
+  auto opened = NetworkMatchRig::open_at_first_turn(0, false, preparation::test::preparation_data());
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  NetworkMatchRig& made = **opened;
+  const std::unique_ptr<NetworkMatchRuntime> runtime = made.take_runtime(made.turn_machine());
+  runtime->restart_presentation_clock(runtime::PresentationClockHandle{});
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { runtime->present_frame(ui); }, {640.0F, 480.0F});
+  view_assembly::RunningLocalMatch& match = test::running_match_of(runtime->session());
+  match.view().targeting.pending_girder_variant = 9;
+  const net::SessionState& state = network_session::session_core(runtime->session())->records.state;
+  const std::uint64_t from = state.current_tick;
+  runtime::RepaintDeadline deadline;
+  for (int i = 0; i < 5; ++i) {
+    made.rig().clock().advance(Duration::from_millis(16));
+    (void)shown_frame(*runtime, harness, deadline);
+  }
+  ASSERT_TRUE(match.last_frame().has_value());
+  ASSERT_FALSE(match.last_frame()->has_value());
+  EXPECT_EQ(runtime->status_line(), match.last_frame()->error().message());
+  EXPECT_TRUE(runtime->pending_actions().empty());
+  // The step kept taking the ticks of the clock.
+  EXPECT_GE(state.current_tick, from);
+  EXPECT_EQ(runtime->next_tick_at(), Duration::from_millis(80));
+}
+
+TEST_F(NetworkMatchStepTest, TheEndOfTheMatchFadesTheFrameOut) {
   const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(rig->turn_machine());
+  host->restart_presentation_clock(runtime::PresentationClockHandle{});
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { host->present_frame(ui); }, {640.0F, 480.0F});
   for (int i = 0; i < 5; ++i) {
-    frame(*host, Duration::from_millis(16));
-    EXPECT_TRUE(fade_alphas(harness.frame()).empty());
+    rig->rig().clock().advance(Duration::from_millis(16));
+    EXPECT_TRUE(fade_alphas(shown_frame(*host, harness, deadline)).empty());
   }
-  // The game folder of these tests holds no palette fonts: every frame fails with its sentence on
-  // the status line, and the match runs on.
-  view_assembly::RunningLocalMatch* match =
-      test::shown_running_match(*network_session::session_core(host->session())->match);
-  ASSERT_NE(match, nullptr);
-  ASSERT_TRUE(match->last_frame().has_value());
-  ASSERT_FALSE(match->last_frame()->has_value());
-  EXPECT_EQ(host->status_line(), match->last_frame()->error().message());
-  EXPECT_TRUE(host->pending_actions().empty());
   host->session().end_wait.fade = 32768;
   EXPECT_EQ(fade_alphas(harness.frame()), std::vector<std::uint8_t>{127});
   host->session().end_wait.fade = 70000;
@@ -236,6 +302,30 @@ TEST(NetworkMatchEvents, EveryEventHasItsStatusText) {
   ASSERT_TRUE(refusal.has_value());
   EXPECT_TRUE(refusal->starts_with("The host refused this connection: ")) << *refusal;
   EXPECT_TRUE(refusal->ends_with(".")) << *refusal;
+}
+
+TEST_F(NetworkMatchStepTest, ThisMachinesRejoinGivesTheRebuiltMatchItsCueAudioAndItsFrame) {
+  const std::unique_ptr<NetworkMatchRuntime> member = rig->take_runtime(1);
+  member->restart_presentation_clock(runtime::PresentationClockHandle{});
+  network_start::NetworkMatchStart* start =
+      network_session::session_core(member->session())->match->network_start();
+  ASSERT_NE(start, nullptr);
+  // The core's match stands for a rebuilt one: compact frames and the cue audio of the start.
+  start->runtime->present_frames_as(view_assembly::MatchFrameKind::kCompact);
+  const runtime::MatchCueAudio* before = start->cue_audio.get();
+  network_session::queue_session_event(member->session(), ev::PeerRejoined{member->session().local_peer});
+  member->advance(deadline);
+  EXPECT_EQ(member->status_line(), kOwnRejoinText);
+  ASSERT_NE(start->cue_audio, nullptr);
+  EXPECT_NE(start->cue_audio.get(), before);
+  EXPECT_EQ(start->runtime->state().services.audio, start->cue_audio.get());
+  EXPECT_EQ(start->runtime->frame_kind(), view_assembly::MatchFrameKind::kNormal);
+  // Another machine's rejoin leaves the match as it is.
+  const runtime::MatchCueAudio* projected = start->cue_audio.get();
+  network_session::queue_session_event(member->session(), ev::PeerRejoined{net::kHostPeer});
+  member->advance(deadline);
+  EXPECT_EQ(member->status_line(), "Player 1 rejoined the match.");
+  EXPECT_EQ(start->cue_audio.get(), projected);
 }
 
 TEST_F(NetworkMatchStepTest, TheFirstEndReasonIsKeptAndTheLastTextShown) {

@@ -118,6 +118,8 @@ class StartedMatch final : public LockstepMatch {
     return runtime::engine_next_tick(*state.engine) != before;
   }
 
+  [[nodiscard]] network_start::NetworkMatchStart* network_start() noexcept override { return &start_; }
+
  private:
   [[nodiscard]] const engine::MatchEngine& engine() const { return *start_.runtime->state().engine; }
 

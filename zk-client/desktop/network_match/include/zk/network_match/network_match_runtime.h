@@ -33,6 +33,9 @@
 namespace zk::assets {
 struct AssetStore;
 }
+namespace zk::network_start {
+struct NetworkMatchStart;
+}
 namespace zk::view_assembly {
 class RunningLocalMatch;
 }
@@ -134,16 +137,11 @@ void request_catch_up(NetworkMatchCells& cells, net::PeerId peer);
 void store_shared_replay(NetworkMatchCells& cells, network_replay::KeptSharedReplay replay);
 [[nodiscard]] std::optional<network_replay::KeptSharedReplay> take_shared_replay(NetworkMatchCells& cells);
 
-// Reaches the running match that a lockstep core plays (its core holds it behind the lockstep
-// interface alone); none when the core's match is not a started network match.
-using RunningMatchOf = std::function<view_assembly::RunningLocalMatch*(network_session::LockstepMatch&)>;
-
 // What the multiplayer tick gives the runtime besides the session.
 struct NetworkMatchRuntimeServices {
-  RunningMatchOf running_match_of;
   // The match's clock: the origin of the tick schedule.
   const platform::MonotonicClock* clock = nullptr;
-  // The desktop's game-data store, for the cue audio of a rebuilt match.
+  // The desktop's game-data store, for the cue audio of a match rebuilt when this machine rejoins.
   std::shared_ptr<const assets::AssetStore> asset_store;
   // The Setup the match was started from, for the shared replay.
   std::optional<network_lobby::NetworkSetup> match_setup;
@@ -153,8 +151,8 @@ struct NetworkMatchRuntimeServices {
 
 class NetworkMatchRuntime final : public runtime::MatchRuntime {
  public:
-  // The session must hold its lockstep core (starting, running, or concluded with the core kept);
-  // anything else is a broken invariant.
+  // The session must hold its lockstep core (starting, running, or concluded with the core kept)
+  // playing a started network match; anything else is a broken invariant.
   NetworkMatchRuntime(network_session::NetworkSession session, NetworkMatchRuntimeServices services);
   // Leaves the game first while the match runs.
   ~NetworkMatchRuntime() override;
@@ -241,6 +239,10 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   [[nodiscard]] const network_session::LockstepCore& core() const;
   [[nodiscard]] view_assembly::RunningLocalMatch& running();
   [[nodiscard]] const view_assembly::RunningLocalMatch& running() const;
+  [[nodiscard]] network_start::NetworkMatchStart& started();
+  // A rebuilt core plays a fresh match: its cue audio, its frame kind and its presentation clock are
+  // set up again as for the first one.
+  void bind_rebuilt_match();
   [[nodiscard]] const net::SessionConfig& configuration() const;
   [[nodiscard]] bool session_running() const noexcept;
   [[nodiscard]] platform::Duration clock_now() const;

@@ -67,6 +67,9 @@ class LockstepMatch {
       const replay::RecordedInput& input, std::optional<std::uint64_t> ordinal) = 0;
   // One match step: whether it ran (it moved the engine's tick), or its failure.
   [[nodiscard]] virtual std::expected<bool, std::string> run_step() = 0;
+  // The start record of the running network match played here (its running match, its cue audio),
+  // for the network match runtime; none for a match that is not a started network match.
+  [[nodiscard]] virtual network_start::NetworkMatchStart* network_start() noexcept { return nullptr; }
 };
 
 // A running network match behind the interface: snapshots keep the start's configuration projection.
