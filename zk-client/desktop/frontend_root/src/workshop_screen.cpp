@@ -555,7 +555,10 @@ bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContent
   std::optional<std::expected<bank_library::BankLibrary, std::string>> result =
       banks.store->bank_library_loaded(loaded);
   if (!result) return false;
+  const bool loaded_library = result->has_value();
   banks_page::finish_bank_library_load(banks.editor, *std::move(result));
+  if (loaded_library && banks.publish)
+    banks.publish(bank_editor_storage::share_bank_library(banks.editor.library.saved_library));
   return true;
 }
 
@@ -564,7 +567,10 @@ bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentS
   std::optional<std::expected<bank_library::BankLibrary, std::string>> result =
       banks.store->bank_library_saved(saved);
   if (!result) return false;
+  const bool saved_library = result->has_value();
   banks_page::finish_bank_library_save(banks.editor, *std::move(result));
+  if (saved_library && banks.publish)
+    banks.publish(bank_editor_storage::share_bank_library(banks.editor.library.saved_library));
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/banks_page/wav_folder_record.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_text.h"
@@ -24,6 +25,8 @@
 namespace zk::banks_page {
 namespace {
 
+using bank_editor_storage::kLoadingBanks;
+using bank_editor_storage::kSavingBanks;
 using bank_library::SoundBank;
 using menu::MenuButtonStyle;
 using ui::Color32;

@@ -34,6 +34,8 @@
 namespace zk::banks_page {
 namespace {
 
+using bank_editor_storage::kSavingBanks;
+using bank_editor_storage::kUserStorageUnavailable;
 using workshop_banks::SpeechCue;
 
 // The program as the page sees it: a catalogue, the game's banks, recorded requests; the library
