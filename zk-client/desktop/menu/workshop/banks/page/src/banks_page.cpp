@@ -345,9 +345,29 @@ void finish_bank_library_load(BankEditorState& editor,
     editor.status = std::move(result.error()) + std::string(kPreviousRetained);
     return;
   }
+  // The selected phrase is found again by its kind and file name, wherever the loaded bank has it.
+  std::optional<bank_library::SoundKey> phrase;
+  if (const SoundBank* bank = selected_user_bank(editor);
+      bank != nullptr && editor.sample_index < bank->phrases.size())
+    phrase = bank_library::phrase_sound_key(bank->phrases[editor.sample_index]);
   editor.library = bank_library::new_bank_edit_history(*std::move(result));
   editor.status.clear();
-  select_bank_sample(editor, editor.selected_user_bank, editor.sample_index);
+  std::optional<std::uint64_t> bank = editor.selected_user_bank;
+  std::size_t index = editor.sample_index;
+  if (bank) {
+    const bank_library::BankLibrary& loaded = editor.library.working_library;
+    if (const SoundBank* found = bank_library::find_bank(loaded, *bank); found != nullptr) {
+      const std::optional<bank_library::PhraseKey> key =
+          phrase ? std::optional<bank_library::PhraseKey>({phrase->kind, phrase->name}) : std::nullopt;
+      index = bank_library::find_phrase_index(key, found->phrases).value_or(0);
+    } else {
+      // The selected bank is gone: the first bank, if any, takes its place.
+      bank =
+          loaded.banks.empty() ? std::nullopt : std::optional<std::uint64_t>(loaded.banks.front().identity);
+      index = 0;
+    }
+  }
+  select_bank_sample(editor, bank, index);
 }
 
 void finish_bank_library_save(BankEditorState& editor,

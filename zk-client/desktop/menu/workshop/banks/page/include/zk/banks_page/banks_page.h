@@ -152,7 +152,9 @@ struct BankPickerEntry {
                                                                std::span<const std::string> game_banks);
 
 // The answers of the bank jobs. A load installs the banks as both the saved and the working list;
-// a save makes the written banks the saved list. A failure keeps the banks and says why.
+// the selected user bank stays selected by its identity, with the phrase of the same kind and file
+// name (else its first), and a selected bank that is gone gives way to the first bank. A save makes
+// the written banks the saved list. A failure keeps the banks and says why.
 void finish_bank_library_load(BankEditorState& editor,
                               std::expected<bank_library::BankLibrary, std::string> result);
 void finish_bank_library_save(BankEditorState& editor,
