@@ -520,6 +520,12 @@ std::string tool_not_built_message(EditorKind kind) {
   return "That tool is not part of this version yet.";
 }
 
+void load_saved_banks(shell::DesktopState& desktop, ModernBanks& banks) {
+  DesktopBanks pages(desktop, banks);
+  banks_page::finish_bank_editing(banks.editor, pages.data_job_idle(), pages.data_status());
+  banks_page::load_saved_banks(pages, banks.editor);
+}
+
 void workshop_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state,
                      menu::MenuFrame& frame, const ui::Rect& content) {
   DesktopWorkshop shell(desktop, banks, state);

@@ -95,6 +95,10 @@ struct ModernBanks {
   std::optional<workshop::EditorKind> unavailable_tool;
 };
 
+// Settles a bank job that ended without its answer and starts the saved banks' first load of the run,
+// for the pages that offer them outside the Workshop (the Teams page's voices, the cue audio).
+void load_saved_banks(shell::DesktopState& desktop, ModernBanks& banks);
+
 // Draws the Workshop screen in the content rectangle.
 void workshop_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state,
                      menu::MenuFrame& frame, const ui::Rect& content);

@@ -418,7 +418,7 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
 
 // The program's own bank library store: a saved bank is the user folder's "sound-banks-v1.zklib",
 // the saved library becomes the user banks of the matches' cue audio, which play the phrase's user
-// WAV, and a desktop started again on the same user folder finds the bank.
+// WAV, and a desktop started again on the same user folder reads the bank for the Teams page.
 TEST(WorkshopWalk, TheProgramsStoreKeepsASavedBankInTheUserFolderAndTheCueAudioPlaysIt) {
   WorkshopWalk w(false, true, false, false, true, true);
   ASSERT_NE(w.audio, nullptr);
@@ -458,12 +458,15 @@ TEST(WorkshopWalk, TheProgramsStoreKeepsASavedBankInTheUserFolderAndTheCueAudioP
   ASSERT_TRUE(source->has_value());
   EXPECT_EQ((*source)->length, w.fixture_wav.size());
 
-  // A new run on the same user folder reads the file when the tool opens.
+  // A new run on the same user folder reads the file once the Teams page, which offers the saved
+  // banks as voices, has no job of its own running; the Workshop is never opened.
   w.start_desktop();
-  w.walk_to_home();
+  w.walk_to_hub();
   if (HasFatalFailure()) return;
-  w.click_id(workshop::workshop_tool_id(3));
+  EXPECT_EQ(w.audio->desk().banks, nullptr);
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
   w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
   const std::shared_ptr<const cue_present::UserBankLibrary> again = w.audio->desk().banks;
   ASSERT_NE(again, nullptr);
   auto heard = again->prepare_cue_source(*w.desktop->asset_store(), cue_present::CueCategory::Speech, token,

@@ -125,19 +125,8 @@ void catalogue_housekeeping(BankPageDesktop& desktop, BankPageState& page) {
 // Step 1: a bank job that ended without its answer, the library's first load, the remembered WAV
 // folder, the catalogue.
 void housekeeping(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page) {
-  const bool idle = desktop.data_job_idle();
-  finish_bank_editing(editor, idle, desktop.data_status());
-  if (!editor.library_loaded && idle && editor.job == BankJob::None) {
-    if (auto started = desktop.start_bank_library_load(); started) {
-      remember_bank_job_state(editor);
-      editor.job = BankJob::LibraryLoad;
-      editor.status = std::string(kLoadingBanks);
-    } else {
-      // Without a store the banks live for the run: nothing is asked again.
-      editor.library_loaded = true;
-      editor.status = std::move(started.error());
-    }
-  }
+  finish_bank_editing(editor, desktop.data_job_idle(), desktop.data_status());
+  load_saved_banks(desktop, editor);
   restore_wav_folder(editor, desktop.user_folder());
   catalogue_housekeeping(desktop, page);
 }
@@ -332,6 +321,19 @@ std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
   for (const std::string& name : game_banks)
     entries.push_back({name.empty() ? std::string(kDefaultBankLabel) : name, {std::nullopt, name}});
   return entries;
+}
+
+void load_saved_banks(BankPageDesktop& desktop, BankEditorState& editor) {
+  if (editor.library_loaded || !desktop.data_job_idle() || editor.job != BankJob::None) return;
+  if (auto started = desktop.start_bank_library_load(); started) {
+    remember_bank_job_state(editor);
+    editor.job = BankJob::LibraryLoad;
+    editor.status = std::string(kLoadingBanks);
+  } else {
+    // Without a store the banks live for the run: nothing is asked again.
+    editor.library_loaded = true;
+    editor.status = std::move(started.error());
+  }
 }
 
 void finish_bank_library_load(BankEditorState& editor,
