@@ -2,6 +2,7 @@
 #include "zk/cue_music/match_audio_step.h"
 
 #include <algorithm>
+#include <span>
 
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/audio/voices.h"
@@ -69,7 +70,29 @@ void follow_pause(MatchAudioDesk& desk) {
   }
 }
 
+// The caption log belongs to the running match: a new session or runtime starts it afresh.
+void follow_caption_presentation(MatchAudioDesk& desk) {
+  bank_library::SoundCaptionLog& log = desk.captions;
+  if (log.presentation == desk.match_session && log.presentation_object == desk.runtime) return;
+  log = bank_library::SoundCaptionLog{};
+  log.presentation = desk.match_session;
+  log.presentation_object = desk.runtime;
+}
+
+// One committed batch, numbered by its step's serial, captioned.
+void caption_batch(MatchAudioDesk& desk, std::uint64_t serial,
+                   std::span<const cue_commit::ResolvedCue> cues) {
+  bank_library::CueCaptionBatch batch;
+  batch.frame = serial;
+  batch.presentation = desk.match_session;
+  batch.cues.reserve(cues.size());
+  for (const cue_commit::ResolvedCue& cue : cues) batch.cues.push_back(caption_cue(cue));
+  batch.committed = batch.cues;
+  bank_library::record_sound_captions(desk.captions, desk.runtime, batch);
+}
+
 void drain_cues(MatchAudioDesk& desk) {
+  follow_caption_presentation(desk);
   desk.runtime->drain_environment_audio(
       [&](std::span<const bool>, const runtime::EnvironmentAudioRecord& record) {
         auto cues = cue_commit::decode_committed_cues(record.bytes);
@@ -78,6 +101,7 @@ void drain_cues(MatchAudioDesk& desk) {
           if (desk.recent.size() == kRecentCueLimit) desk.recent.pop_front();
           desk.recent.push_back(cue);
         }
+        caption_batch(desk, record.serial, *cues);
       });
   cue_present::CuePresentation context{desk.match_session, desk.cues,   desk.notice,
                                        *desk.host,         desk.status, desk.store};
@@ -135,6 +159,28 @@ void move_to_next_track(MatchAudioDesk& desk, bool output_opened) {
 }
 
 }  // namespace
+
+bank_library::CaptionCue caption_cue(const cue_commit::ResolvedCue& cue) {
+  bank_library::CaptionCue caption;
+  switch (static_cast<cue_commit::CueSourceKind>(cue.source_kind)) {
+    case cue_commit::CueSourceKind::Actor:
+      caption.source = bank_library::CaptionSource::TeamMember;
+      caption.team = static_cast<std::int32_t>(cue.team);
+      caption.member = static_cast<std::int32_t>(cue.first);
+      break;
+    case cue_commit::CueSourceKind::Team:
+      caption.source = bank_library::CaptionSource::Team;
+      caption.team = static_cast<std::int32_t>(cue.team);
+      break;
+    default:
+      caption.source = bank_library::CaptionSource::Environment;
+      break;
+  }
+  if (cue.name) caption.sound = std::string(*cue.name);
+  caption.value = cue.sound;
+  caption.voice = cue.speech & 1U;
+  return caption;
+}
 
 void install_playlist(runtime::MatchRuntime& runtime, PlaylistShelf& shelf, playlist::MusicTrack track) {
   const runtime::MusicTrack slot{kPlaylistSlotTag, track.serial, track.session};

@@ -3,6 +3,7 @@
 #include "fake_audio_output.h"
 #include "zk/assets/asset_store.h"
 #include "zk/audio/voices.h"
+#include "zk/cue_commit/sound_names.h"
 #include "zk/cue_music/match_audio_step.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/wav_writer.h"
@@ -211,6 +212,99 @@ TEST(FrameAudioTest, TheOpenedOutputRestartsTheBattleMusicOncePerFrame) {
   desk.output_opened = true;
   pump_frame_audio(desk, frame, number + 1);
   EXPECT_TRUE(desk.output_opened);
+}
+
+// A runtime whose committed environment audio records the test queues.
+class ScriptedCueRuntime final : public runtime::MatchRuntime {
+ public:
+  std::vector<runtime::EnvironmentAudioRecord> records;
+
+  void drain_environment_audio(const runtime::EnvironmentAudioSink& sink) override {
+    for (const runtime::EnvironmentAudioRecord& record : std::exchange(records, {})) sink({}, record);
+  }
+};
+
+cue_commit::ResolvedCue member_cue(std::uint32_t team, std::uint64_t member, std::uint32_t sound) {
+  return cue_commit::ResolvedCue{0, team, member, 0, std::nullopt, sound, 0};
+}
+
+runtime::EnvironmentAudioRecord committed(std::uint64_t serial,
+                                          std::span<const cue_commit::ResolvedCue> cues) {
+  return runtime::EnvironmentAudioRecord{serial, cue_commit::encode_committed_cues(cues)};
+}
+
+TEST(MatchCueCaptions, CommittedCuesBecomeCaptionsOfTheirSourceKindAndName) {
+  struct Case {
+    cue_commit::ResolvedCue cue;
+    std::string text;
+  };
+  const std::string_view effect = cue_commit::effect_wav_names[0];
+  const std::vector<Case> cases = {
+      {member_cue(2, 3, 7), "Team 2 tumbet 3 \u00b7 Sound: Undescribed sound"},
+      {cue_commit::ResolvedCue{0, 1, 4, 0, std::nullopt, 9, 1},
+       "Team 1 tumbet 4 \u00b7 Voice: Undescribed sound"},
+      {cue_commit::ResolvedCue{1, 5, 0, 0, std::nullopt, 2, 0}, "Team 5 \u00b7 Sound: Undescribed sound"},
+      {cue_commit::ResolvedCue{2, 0, 11, 12, std::nullopt, 2, 0},
+       "Environment \u00b7 Sound: Undescribed sound"},
+      {cue_commit::ResolvedCue{3, 0, 0, 0, effect, 0, 0},
+       "Environment \u00b7 Sound: " + bank_library::describe_sound_name(effect)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    audio::AudioHost host(std::make_shared<FakeAudioOutput>());
+    ScriptedCueRuntime runtime;
+    MatchAudioDesk desk;
+    desk.host = &host;
+    desk.runtime = &runtime;
+    desk.match_session = 6;
+    runtime.records.push_back(committed(1, std::span(&c.cue, 1)));
+    step_music_playlist(desk);
+    ASSERT_EQ(desk.captions.captions.size(), 1U);
+    EXPECT_EQ(desk.captions.captions[0].text, c.text);
+    EXPECT_EQ(desk.captions.captions[0].value, c.cue.sound);
+    EXPECT_EQ(desk.captions.captions[0].described, c.cue.name.has_value());
+    EXPECT_FALSE(desk.captions.captions[0].world_position.has_value());
+    EXPECT_EQ(desk.captions.recent_records.size(), 1U);
+  }
+}
+
+TEST(MatchCueCaptions, TenCuesLeaveTheLastEightAndABatchIsCaptionedOnce) {
+  audio::AudioHost host(std::make_shared<FakeAudioOutput>());
+  ScriptedCueRuntime runtime;
+  MatchAudioDesk desk;
+  desk.host = &host;
+  desk.runtime = &runtime;
+  desk.match_session = 6;
+  std::vector<cue_commit::ResolvedCue> first;
+  std::vector<cue_commit::ResolvedCue> second;
+  for (std::uint32_t i = 0; i < 5; ++i) first.push_back(member_cue(1, i, i));
+  for (std::uint32_t i = 5; i < 10; ++i) second.push_back(member_cue(1, i, i));
+  runtime.records.push_back(committed(4, first));
+  runtime.records.push_back(committed(5, second));
+  step_music_playlist(desk);
+  ASSERT_EQ(desk.captions.captions.size(), 8U);
+  EXPECT_EQ(desk.captions.captions.front().text, "Team 1 tumbet 2 \u00b7 Sound: Undescribed sound");
+  EXPECT_EQ(desk.captions.captions.back().text, "Team 1 tumbet 9 \u00b7 Sound: Undescribed sound");
+  EXPECT_EQ(desk.captions.captions.front().frame, 4U);
+  EXPECT_EQ(desk.captions.captions.back().frame, 5U);
+  EXPECT_EQ(desk.captions.recent_records.size(), 8U);
+  EXPECT_EQ(desk.captions.last_frame, 5U);
+
+  // The same step's batch delivered again, in the same frame or the next, adds nothing.
+  const bank_library::SoundCaptionLog before = desk.captions;
+  runtime.records.push_back(committed(5, first));
+  step_music_playlist(desk);
+  step_music_playlist(desk);
+  EXPECT_EQ(desk.captions.captions, before.captions);
+  EXPECT_EQ(desk.captions.recent_records, before.recent_records);
+
+  // Another match session starts a log of its own.
+  desk.match_session = 7;
+  runtime.records.push_back(committed(1, std::span(first).first(1)));
+  step_music_playlist(desk);
+  ASSERT_EQ(desk.captions.captions.size(), 1U);
+  EXPECT_EQ(desk.captions.presentation, 7U);
+  EXPECT_EQ(desk.captions.captions[0].text, "Team 1 tumbet 0 \u00b7 Sound: Undescribed sound");
 }
 
 }  // namespace

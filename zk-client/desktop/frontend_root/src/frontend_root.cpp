@@ -22,7 +22,9 @@
 
 #include "zk/app/app_types.h"
 #include "zk/artwork_panel/artwork_panel.h"
+#include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
+#include "zk/cue_user_banks/user_banks.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/focus_cue.h"
@@ -599,14 +601,26 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   std::shared_ptr<hotseat::LocalMatchFlow> flow = parts.local_match;
   auto scene_preview = std::make_shared<scene_preview_page::ScenePreviewView>();
   desktop.set_page_services(desktop_page_services(flow, scene_preview));
-  std::shared_ptr<banks_page::BankLibraryStore> bank_library = std::move(parts.bank_library);
+  std::shared_ptr<bank_editor_storage::BankLibraryStore> bank_library = std::move(parts.bank_library);
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library = std::move(parts.scheme_library);
   std::shared_ptr<ModernTerrain> terrain = std::move(parts.terrain);
   parts.team_editor = &desktop.team_editor();
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();
-  if (bank_library) teams->banks->store = std::move(bank_library);
+  // The user's banks are kept in their content folder, out of the opened game-data folder.
+  teams->banks->store =
+      bank_library ? std::move(bank_library) : bank_editor_storage::file_bank_library_store([&desktop] {
+        std::vector<std::string> roots;
+        if (desktop.data().data_folder) roots.push_back(*desktop.data().data_folder);
+        return roots;
+      });
+  // Every library that was loaded or saved becomes the user banks of the matches' cue audio.
+  if (audio != nullptr) {
+    teams->banks->publish = [audio](bank_editor_storage::SharedBankLibrary library) {
+      audio->desk().banks = cue_user_banks::user_bank_library(std::move(library));
+    };
+  }
   if (scheme_library) teams->banks->schemes.store = std::move(scheme_library);
   std::shared_ptr<PlayTerrainJob> play_terrain = root->play_terrain_job();
   teams->banks->terrain = terrain != nullptr ? std::move(terrain) : std::make_shared<ModernTerrain>();

@@ -324,6 +324,8 @@ class ModernMenuPages final : public menu::MenuScreenPages {
         const bool leave = menu_teams::menu_teams_page(teams_desktop_, teams_->editor, teams_->page, frame,
                                                        content, state.transition_start);
         teams_desktop_.lend_frame(nullptr);
+        // The voice choices offer the saved banks: they are read once the page's own jobs are done.
+        load_saved_banks(desktop_, *teams_->banks);
         // Confirm edits the focused team; on the team the form already shows it has nothing to do,
         // so the footer does not offer it there.
         if (teams_->page.overlay == menu_teams::TeamsOverlay::None && teams_->editor.selection &&

@@ -520,6 +520,12 @@ std::string tool_not_built_message(EditorKind kind) {
   return "That tool is not part of this version yet.";
 }
 
+void load_saved_banks(shell::DesktopState& desktop, ModernBanks& banks) {
+  DesktopBanks pages(desktop, banks);
+  banks_page::finish_bank_editing(banks.editor, pages.data_job_idle(), pages.data_status());
+  banks_page::load_saved_banks(pages, banks.editor);
+}
+
 void workshop_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state,
                      menu::MenuFrame& frame, const ui::Rect& content) {
   DesktopWorkshop shell(desktop, banks, state);
@@ -555,7 +561,10 @@ bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContent
   std::optional<std::expected<bank_library::BankLibrary, std::string>> result =
       banks.store->bank_library_loaded(loaded);
   if (!result) return false;
+  const bool loaded_library = result->has_value();
   banks_page::finish_bank_library_load(banks.editor, *std::move(result));
+  if (loaded_library && banks.publish)
+    banks.publish(bank_editor_storage::share_bank_library(banks.editor.library.saved_library));
   return true;
 }
 
@@ -564,7 +573,10 @@ bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentS
   std::optional<std::expected<bank_library::BankLibrary, std::string>> result =
       banks.store->bank_library_saved(saved);
   if (!result) return false;
+  const bool saved_library = result->has_value();
   banks_page::finish_bank_library_save(banks.editor, *std::move(result));
+  if (saved_library && banks.publish)
+    banks.publish(bank_editor_storage::share_bank_library(banks.editor.library.saved_library));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "workshop_selections.h"
-#include "zk/banks_page/bank_library_store.h"
+#include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/scheme_page/scheme_library_store.h"
@@ -79,7 +80,11 @@ struct ModernBanks {
   banks_page::BankEditorState editor;
   banks_page::BankPageState page;
   workshop::WorkshopPageState workshop;
-  std::shared_ptr<banks_page::BankLibraryStore> store = banks_page::unavailable_bank_library_store();
+  std::shared_ptr<bank_editor_storage::BankLibraryStore> store =
+      bank_editor_storage::file_bank_library_store({});
+  // Where a saved library that was loaded or saved is published for playback (the match cue audio's
+  // user banks); none leaves playback without user banks.
+  std::function<void(bank_editor_storage::SharedBankLibrary)> publish;
   // The catalogue of the speech cues as the page lists them, made from the loaded catalogue.
   std::shared_ptr<const void> catalogue_source;
   std::vector<workshop_banks::SpeechCue> catalogue;
@@ -89,6 +94,10 @@ struct ModernBanks {
   // A card of a tool that is not built yet was chosen this frame.
   std::optional<workshop::EditorKind> unavailable_tool;
 };
+
+// Settles a bank job that ended without its answer and starts the saved banks' first load of the run,
+// for the pages that offer them outside the Workshop (the Teams page's voices, the cue audio).
+void load_saved_banks(shell::DesktopState& desktop, ModernBanks& banks);
 
 // Draws the Workshop screen in the content rectangle.
 void workshop_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state,

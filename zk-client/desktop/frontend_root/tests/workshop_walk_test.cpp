@@ -33,15 +33,19 @@
 #include <variant>
 #include <vector>
 
+#include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
 #include "fake_named_terrain_store.h"
 #include "fake_scheme_library_store.h"
 #include "terrain_workshop_screen.h"
 #include "workshop_screen.h"
 #include "zk/app/app_types.h"
+#include "zk/bank_codec/bank_library_file.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/banks_page/wav_folder_record.h"
 #include "zk/battle_setup/battle_setup.h"
+#include "zk/cue_audio_owner/desktop_audio.h"
+#include "zk/cue_present/cue_present.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
@@ -145,8 +149,10 @@ struct WorkshopWalk {
   // `frontend_import` puts the fixture front-end executable into the game folder, whose import the
   // home page starts by itself.
   // `speech_data` puts the speech cue catalogue and three speech banks' WAV files into the game folder.
+  // With `file_store` the program's own bank library store keeps the banks in the user folder, and
+  // the program's audio over a test device plays them (`audio`).
   explicit WorkshopWalk(bool terrain_themes = false, bool terrain_store = true, bool mission_one = false,
-                        bool frontend_import = false, bool speech_data = true) {
+                        bool frontend_import = false, bool speech_data = true, bool file_store = false) {
     if (!terrain_store) terrain->store = workshop_terrain_page::unavailable_named_terrain_store();
     game.add_required_files();
     if (frontend_import) game.add_file("frontend.exe", testkit::write_full_frontend_exe());
@@ -162,18 +168,34 @@ struct WorkshopWalk {
       game.add_file("Data/Wav/Speech/Pirate/Hello.wav", tone);
     }
     sounds.add_file("yes.wav", fixture_wav);
+    file_store_ = file_store;
+    start_desktop();
+  }
+  // A desktop over the game folder and the user folder, as the program starts.
+  void start_desktop() {
+    harness.set_app(nullptr);
+    desktop.reset();
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     RootFrameParts parts;
-    parts.bank_library = store;
+    if (file_store_) {
+      std::unique_ptr<FrontendAudio> program_audio =
+          desktop_frontend_audio(std::make_shared<audio::testing::FakeAudioOutput>());
+      audio = program_audio->desktop_audio();
+      parts.audio = std::move(program_audio);
+    } else {
+      parts.bank_library = store;
+    }
     parts.scheme_library = schemes;
     parts.terrain = terrain;
     install_frontend_root(*desktop, std::move(parts));
     harness.set_app(desktop.get());
   }
   ~WorkshopWalk() { harness.set_app(nullptr); }
+  bool file_store_ = false;
+  cue_audio_owner::DesktopAudio* audio = nullptr;
 
   // Frames until the data job slot's job has ended and its answer was taken. The jobs are real
   // workers, so the wait is bounded in time, and a job still running then fails the test.
@@ -392,6 +414,66 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   }
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->name, "My voices");
+}
+
+// The program's own bank library store: a saved bank is the user folder's "sound-banks-v1.zklib",
+// the saved library becomes the user banks of the matches' cue audio, which play the phrase's user
+// WAV, and a desktop started again on the same user folder reads the bank for the Teams page.
+TEST(WorkshopWalk, TheProgramsStoreKeepsASavedBankInTheUserFolderAndTheCueAudioPlaysIt) {
+  WorkshopWalk w(false, true, false, false, true, true);
+  ASSERT_NE(w.audio, nullptr);
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.click_id(workshop::workshop_tool_id(3));
+  w.until_jobs_done();
+  ASSERT_NE(w.harness.node(bank_control("save")), nullptr);
+  // No file yet: the empty library is loaded and published.
+  EXPECT_NE(w.audio->desk().banks, nullptr);
+  w.harness.frames(60);
+  w.click_id(bank_control("save"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.notice(), "Speech bank saved: My voices");
+  w.click_id(bank_control("replace"));
+  w.harness.answer_dialog(w.sounds.path("yes.wav"));
+  w.harness.frames(2);
+  w.until_jobs_done();
+  w.until_jobs_done();
+  w.click_id(bank_control("save"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.notice(), "Speech bank saved: My voices");
+
+  std::ifstream file(w.user.path("sound-banks-v1.zklib"), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  auto on_disk = bank_codec::decode_bank_library(bytes);
+  ASSERT_TRUE(on_disk.has_value()) << on_disk.error();
+  ASSERT_EQ(on_disk->banks.size(), 1U);
+  EXPECT_EQ(on_disk->banks[0].name, "My voices");
+  const std::string token = bank_library::user_bank_token(on_disk->banks[0].identity);
+
+  const std::shared_ptr<const cue_present::UserBankLibrary> banks = w.audio->desk().banks;
+  ASSERT_NE(banks, nullptr);
+  auto source = banks->prepare_cue_source(*w.desktop->asset_store(), cue_present::CueCategory::Speech, token,
+                                          "Hello.wav");
+  ASSERT_TRUE(source.has_value()) << source.error();
+  ASSERT_TRUE(source->has_value());
+  EXPECT_EQ((*source)->length, w.fixture_wav.size());
+
+  // A new run on the same user folder reads the file once the Teams page, which offers the saved
+  // banks as voices, has no job of its own running; the Workshop is never opened.
+  w.start_desktop();
+  w.walk_to_hub();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(w.audio->desk().banks, nullptr);
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  const std::shared_ptr<const cue_present::UserBankLibrary> again = w.audio->desk().banks;
+  ASSERT_NE(again, nullptr);
+  auto heard = again->prepare_cue_source(*w.desktop->asset_store(), cue_present::CueCategory::Speech, token,
+                                         "hello.wav");
+  ASSERT_TRUE(heard.has_value()) << heard.error();
+  ASSERT_TRUE(heard->has_value());
+  EXPECT_EQ((*heard)->length, w.fixture_wav.size());
 }
 
 // A game folder without the speech cue catalogue and without speech banks: the voices tool's load

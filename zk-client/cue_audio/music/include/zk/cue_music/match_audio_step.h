@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "zk/audio/audio_host.h"
+#include "zk/bank_library/sound_captions.h"
 #include "zk/cue_commit/cue_commit.h"
 #include "zk/cue_present/cue_present.h"
 #include "zk/playlist/playlist.h"
@@ -72,11 +73,18 @@ struct MatchAudioDesk {
   std::uint64_t match_session = 0;
   bool has_match_result = false;
   std::deque<cue_commit::ResolvedCue> recent;
+  // Written captions of the running match's last sounds; it follows the match session and runtime.
+  bank_library::SoundCaptionLog captions;
   std::shared_ptr<const cue_present::UserBankLibrary> banks;
   PlaylistShelf shelf;
 };
 
 void step_music_playlist(MatchAudioDesk& desk);
+
+// A committed cue as the caption log reads it: an actor's cue is its team member's, a team's cue
+// the team's, and a producer's cue or an environment request the environment's (neither carries a
+// world position).
+[[nodiscard]] bank_library::CaptionCue caption_cue(const cue_commit::ResolvedCue& cue);
 
 inline constexpr std::string_view kAudioReadyText = "Audio output ready.";
 

@@ -42,7 +42,7 @@ class LocalMatchFlow;
 namespace zk::scheme_page {
 class SchemeLibraryStore;
 }
-namespace zk::banks_page {
+namespace zk::bank_editor_storage {
 class BankLibraryStore;
 }
 
@@ -222,9 +222,9 @@ struct RootFrameParts {
   // The desktop's side of the automatic demonstration (its launch with the user's state parked, and
   // its stop). Without it the front end plays no demonstration.
   std::unique_ptr<frontend_ui::DemonstrationServices> demonstration;
-  // The store of the user's speech banks; without one the workshop's banks live for the run and
-  // saving them says that user storage is unavailable.
-  std::shared_ptr<banks_page::BankLibraryStore> bank_library;
+  // The store of the user's speech banks; without one they are kept in the bank library file of the
+  // user's content folder.
+  std::shared_ptr<bank_editor_storage::BankLibraryStore> bank_library;
   // The store of the user's saved schemes; without one the workshop's schemes are edited and applied
   // for the run, and saving them says that user storage is unavailable.
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library;

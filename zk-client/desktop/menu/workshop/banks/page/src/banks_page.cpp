@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/banks_page/wav_folder_record.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_text.h"
@@ -24,6 +25,8 @@
 namespace zk::banks_page {
 namespace {
 
+using bank_editor_storage::kLoadingBanks;
+using bank_editor_storage::kSavingBanks;
 using bank_library::SoundBank;
 using menu::MenuButtonStyle;
 using ui::Color32;
@@ -122,19 +125,8 @@ void catalogue_housekeeping(BankPageDesktop& desktop, BankPageState& page) {
 // Step 1: a bank job that ended without its answer, the library's first load, the remembered WAV
 // folder, the catalogue.
 void housekeeping(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page) {
-  const bool idle = desktop.data_job_idle();
-  finish_bank_editing(editor, idle, desktop.data_status());
-  if (!editor.library_loaded && idle && editor.job == BankJob::None) {
-    if (auto started = desktop.start_bank_library_load(); started) {
-      remember_bank_job_state(editor);
-      editor.job = BankJob::LibraryLoad;
-      editor.status = std::string(kLoadingBanks);
-    } else {
-      // Without a store the banks live for the run: nothing is asked again.
-      editor.library_loaded = true;
-      editor.status = std::move(started.error());
-    }
-  }
+  finish_bank_editing(editor, desktop.data_job_idle(), desktop.data_status());
+  load_saved_banks(desktop, editor);
   restore_wav_folder(editor, desktop.user_folder());
   catalogue_housekeeping(desktop, page);
 }
@@ -331,6 +323,19 @@ std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
   return entries;
 }
 
+void load_saved_banks(BankPageDesktop& desktop, BankEditorState& editor) {
+  if (editor.library_loaded || !desktop.data_job_idle() || editor.job != BankJob::None) return;
+  if (auto started = desktop.start_bank_library_load(); started) {
+    remember_bank_job_state(editor);
+    editor.job = BankJob::LibraryLoad;
+    editor.status = std::string(kLoadingBanks);
+  } else {
+    // Without a store the banks live for the run: nothing is asked again.
+    editor.library_loaded = true;
+    editor.status = std::move(started.error());
+  }
+}
+
 void finish_bank_library_load(BankEditorState& editor,
                               std::expected<bank_library::BankLibrary, std::string> result) {
   if (editor.job == BankJob::LibraryLoad) {
@@ -342,9 +347,29 @@ void finish_bank_library_load(BankEditorState& editor,
     editor.status = std::move(result.error()) + std::string(kPreviousRetained);
     return;
   }
+  // The selected phrase is found again by its kind and file name, wherever the loaded bank has it.
+  std::optional<bank_library::SoundKey> phrase;
+  if (const SoundBank* bank = selected_user_bank(editor);
+      bank != nullptr && editor.sample_index < bank->phrases.size())
+    phrase = bank_library::phrase_sound_key(bank->phrases[editor.sample_index]);
   editor.library = bank_library::new_bank_edit_history(*std::move(result));
   editor.status.clear();
-  select_bank_sample(editor, editor.selected_user_bank, editor.sample_index);
+  std::optional<std::uint64_t> bank = editor.selected_user_bank;
+  std::size_t index = editor.sample_index;
+  if (bank) {
+    const bank_library::BankLibrary& loaded = editor.library.working_library;
+    if (const SoundBank* found = bank_library::find_bank(loaded, *bank); found != nullptr) {
+      const std::optional<bank_library::PhraseKey> key =
+          phrase ? std::optional<bank_library::PhraseKey>({phrase->kind, phrase->name}) : std::nullopt;
+      index = bank_library::find_phrase_index(key, found->phrases).value_or(0);
+    } else {
+      // The selected bank is gone: the first bank, if any, takes its place.
+      bank =
+          loaded.banks.empty() ? std::nullopt : std::optional<std::uint64_t>(loaded.banks.front().identity);
+      index = 0;
+    }
+  }
+  select_bank_sample(editor, bank, index);
 }
 
 void finish_bank_library_save(BankEditorState& editor,

@@ -34,6 +34,8 @@
 namespace zk::banks_page {
 namespace {
 
+using bank_editor_storage::kSavingBanks;
+using bank_editor_storage::kUserStorageUnavailable;
 using workshop_banks::SpeechCue;
 
 // The program as the page sees it: a catalogue, the game's banks, recorded requests; the library
@@ -184,6 +186,53 @@ struct BanksPage {
     ASSERT_TRUE(desktop.slot.empty());
   }
 };
+
+// A bank of speech phrases named by their file names, without sounds (the load's answer is taken as
+// it comes).
+bank_library::SoundBank phrase_bank(std::uint64_t identity, std::vector<std::string> files) {
+  bank_library::SoundBank bank;
+  bank.identity = identity;
+  bank.name = "Bank " + std::to_string(identity);
+  for (const std::string& file : files)
+    bank.phrases.push_back({file + " text", file, "", bank_library::SoundKind::Speech});
+  return bank;
+}
+
+TEST(BanksPageLoad, TheSelectionIsFoundAgainByBankIdentityAndPhraseFileName) {
+  struct Case {
+    std::string what;
+    std::vector<bank_library::SoundBank> loaded;
+    std::optional<std::uint64_t> bank;
+    std::size_t phrase;
+  };
+  const std::vector<Case> cases = {
+      {"the bank moved and its phrase with it",
+       {phrase_bank(9, {"X.wav"}), phrase_bank(4, {"c.WAV", "a.wav", "b.wav"})},
+       4,
+       0},
+      {"the phrase is gone: the bank's first", {phrase_bank(4, {"a.wav", "b.wav"})}, 4, 0},
+      {"the bank is gone: the first bank", {phrase_bank(9, {"X.wav", "Y.wav"})}, 9, 0},
+      {"no banks: nothing", {}, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BankEditorState editor;
+    bank_library::BankLibrary before;
+    before.next_bank_identity = 10;
+    before.banks.push_back(phrase_bank(4, {"a.wav", "b.wav", "C.wav"}));
+    editor.library = bank_library::new_bank_edit_history(before);
+    select_bank_sample(editor, 4, 2);
+    ASSERT_EQ(editor.sample_index, 2U);
+    bank_library::BankLibrary loaded;
+    loaded.next_bank_identity = 10;
+    loaded.banks = c.loaded;
+    finish_bank_library_load(editor, loaded);
+    EXPECT_EQ(editor.selected_user_bank, c.bank);
+    EXPECT_EQ(editor.sample_index, c.phrase);
+    EXPECT_EQ(editor.library.working_library, loaded);
+    EXPECT_EQ(editor.library.saved_library, loaded);
+  }
+}
 
 TEST(BanksPageRows, AUserBanksRowsAreItsSamplesAndAGameBanksTheCatalogueSortedByLabel) {
   BankEditorState editor;

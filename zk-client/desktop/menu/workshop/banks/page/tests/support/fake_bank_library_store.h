@@ -16,8 +16,8 @@
 
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
+#include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/bank_library/bank_library.h"
-#include "zk/banks_page/bank_library_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/settings_file/record_storage.h"
@@ -122,6 +122,9 @@ inline std::expected<bank_library::BankLibrary, std::string> decode_test_banks(s
   }
   return list;
 }
+
+using bank_editor_storage::BankLibraryStore;
+using bank_editor_storage::kUserStorageUnavailable;
 
 class FakeBankLibraryStore final : public BankLibraryStore {
  public:

@@ -151,8 +151,16 @@ struct BankPickerEntry {
 [[nodiscard]] std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
                                                                std::span<const std::string> game_banks);
 
+// The saved library's first load of the run, once no bank job runs and the data job slot is idle:
+// the load starts (its answer comes to `finish_bank_library_load`) or, when it cannot start, the
+// library counts as loaded for the run and the status line says why. The page runs it every frame,
+// and so does every other page that offers the saved banks.
+void load_saved_banks(BankPageDesktop& desktop, BankEditorState& editor);
+
 // The answers of the bank jobs. A load installs the banks as both the saved and the working list;
-// a save makes the written banks the saved list. A failure keeps the banks and says why.
+// the selected user bank stays selected by its identity, with the phrase of the same kind and file
+// name (else its first), and a selected bank that is gone gives way to the first bank. A save makes
+// the written banks the saved list. A failure keeps the banks and says why.
 void finish_bank_library_load(BankEditorState& editor,
                               std::expected<bank_library::BankLibrary, std::string> result);
 void finish_bank_library_save(BankEditorState& editor,
