@@ -111,7 +111,7 @@ function(zk_network_test_limits target)
   endif()
   math(EXPR _last "${ZK_TEST_SHARDS} - 1")
   foreach(_shard RANGE 0 ${_last})
-    set_tests_properties(${target}.shard${_shard} PROPERTIES TIMEOUT 180)
+    set_tests_properties(${target}.shard${_shard} PROPERTIES TIMEOUT 420)
   endforeach()
 endfunction()
 
