@@ -344,6 +344,7 @@ void DesktopState::stop_record_writes() {
   comfort_display_.comfort_record.reset();
   comfort_display_.display_record.reset();
   battle_setup_.storage.reset();
+  multiplayer_servers_.storage.reset();
   audio_records_.preferences.settings_path.reset();
   audio_records_.music_storage.reset();
   audio_records_.cd.storage.reset();
@@ -362,6 +363,7 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   open_display_and_comfort_records(storages.display, storages.comfort);
   load_last_battle_setup(battle_setup_, storages.battle_setup, protected_folders());
   load_multiplayer_settings(multiplayer_, storages.multiplayer, protected_folders());
+  load_multiplayer_servers(multiplayer_servers_, storages.multiplayer_servers, protected_folders());
 }
 
 void DesktopState::speech_bank_section(ui::Ui& ui) {

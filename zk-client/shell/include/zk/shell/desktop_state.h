@@ -41,6 +41,7 @@
 #include "zk/shell/leave_page.h"
 #include "zk/shell/match_page_fields.h"
 #include "zk/shell/match_preparation.h"
+#include "zk/shell/multiplayer_servers.h"
 #include "zk/shell/multiplayer_settings.h"
 #include "zk/shell/preview_keys.h"
 #include "zk/shell/setup_rebuild.h"
@@ -404,6 +405,12 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] std::uint8_t player_nation() const { return multiplayer_.settings.nation; }
   void store_player(std::string name, std::uint8_t nation);
   [[nodiscard]] const MultiplayerSettingsState& multiplayer_settings() const { return multiplayer_; }
+  // The lobby service and relay in force, read at start; the servers dialog edits the drafts and
+  // saves them.
+  [[nodiscard]] MultiplayerServersState& multiplayer_servers() { return multiplayer_servers_; }
+  [[nodiscard]] const MultiplayerServersState& multiplayer_servers() const { return multiplayer_servers_; }
+  // "Save servers": true when either endpoint changed.
+  bool save_servers() { return save_multiplayer_servers(multiplayer_servers_, protected_folders()); }
   // The menu's rate-limited sounds asked for in this frame, taken by the front end's audio.
   void queue_menu_sound(std::uint8_t code) { menu_sounds_.push_back(code); }
   [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_sounds_, {}); }
@@ -563,6 +570,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   bool setup_dialog_present_ = false;
   std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
   MultiplayerSettingsState multiplayer_;
+  MultiplayerServersState multiplayer_servers_;
   std::vector<std::uint8_t> menu_sounds_;
   std::optional<std::string> clipboard_text_;
   data_source::DataSourceState data_;
