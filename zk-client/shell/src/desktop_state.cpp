@@ -37,6 +37,7 @@
 #include "zk/frontend_setup/setup_fingerprint.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/match_normal/match_menu_record.h"
+#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/menu_art_import/menu_art_import.h"
 #include "zk/platform/audio.h"
 #include "zk/platform/gamepad.h"
@@ -280,6 +281,7 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       team_editor_(std::make_unique<team_editor_storage::TeamEditorState>()),
       scheme_editor_(std::make_unique<scheme_editor_storage::SchemeEditorState>()),
       menu_(menu::new_menu_state(start)),
+      multiplayer_state_(std::make_unique<multiplayer::MultiplayerState>(multiplayer::new_multiplayer_state())),
       weapon_panel_painter_(std::make_unique<weapon_paint::MatchWeaponPanelPainter>()),
       gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
         return std::make_unique<platform::NullGamepads>();
@@ -364,6 +366,29 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   load_last_battle_setup(battle_setup_, storages.battle_setup, protected_folders());
   load_multiplayer_settings(multiplayer_, storages.multiplayer, protected_folders());
   load_multiplayer_servers(multiplayer_servers_, storages.multiplayer_servers, protected_folders());
+  multiplayer::MultiplayerState& state = *multiplayer_state_;
+  const MultiplayerSettings& settings = multiplayer_.settings;
+  multiplayer::apply_multiplayer_settings(state, settings.name, settings.connection, settings.nation);
+  multiplayer::apply_multiplayer_servers(state, multiplayer_servers_.servers.lobby,
+                                         multiplayer_servers_.servers.relay);
+  // The later record's sentence replaces the earlier one, as every multiplayer status does.
+  for (const std::string* status : {&multiplayer_.status, &multiplayer_servers_.status})
+    if (!status->empty()) state.status_text = *status;
+}
+
+bool DesktopState::save_servers() {
+  multiplayer::MultiplayerState& state = *multiplayer_state_;
+  multiplayer_servers_.servers = MultiplayerServers{state.lobby_service_text, state.relay_server_text};
+  multiplayer_servers_.draft.reset();
+  if (state.servers_draft)
+    multiplayer_servers_.draft = MultiplayerServers{state.servers_draft->first, state.servers_draft->second};
+  const bool changed = save_multiplayer_servers(multiplayer_servers_, protected_folders());
+  state.status_text = multiplayer_servers_.status;
+  state.lobby_service_text = multiplayer_servers_.servers.lobby;
+  state.relay_server_text = multiplayer_servers_.servers.relay;
+  state.servers_draft = std::pair(multiplayer_servers_.draft->lobby, multiplayer_servers_.draft->relay);
+  if (changed) multiplayer::forget_lobby_listing(state);
+  return changed;
 }
 
 void DesktopState::speech_bank_section(ui::Ui& ui) {
@@ -487,6 +512,8 @@ void DesktopState::store_player(std::string name, std::uint8_t nation) {
   if (settings.name == name && settings.nation == nation) return;
   settings.name = std::move(name);
   settings.nation = nation;
+  multiplayer_state_->player_name = settings.name;
+  multiplayer_state_->nation = multiplayer::announced_nation(nation);
   save_multiplayer_settings(multiplayer_, protected_folders());
 }
 

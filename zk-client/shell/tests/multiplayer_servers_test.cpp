@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/multiplayer_servers.h"
@@ -232,14 +233,57 @@ TEST(MultiplayerServersSave, TheSavedServersComeBackAfterARestart) {
   };
   {
     const auto desktop = desktop_on();
-    EXPECT_EQ(desktop->multiplayer_servers().servers, default_multiplayer_servers());
-    desktop->multiplayer_servers().draft = MultiplayerServers{.lobby = "lobby.test", .relay = "relay.test:1"};
+    multiplayer::MultiplayerState& state = desktop->multiplayer_state();
+    EXPECT_EQ(state.lobby_service_text, "pelmora.invalid:9980");
+    EXPECT_EQ(state.relay_server_text, "pelmora.invalid:8890");
+    // Saving the servers in force again keeps the listing of their lobby service.
+    state.lobby_listing.push_back(network_discovery::LobbyGame{.id = "1", .name = "A game"});
+    EXPECT_FALSE(desktop->save_servers());
+    EXPECT_EQ(state.status_text, "Multiplayer servers saved.");
+    EXPECT_EQ(state.lobby_listing.size(), 1U);
+    ASSERT_TRUE(state.servers_draft.has_value());
+    // A refusal changes nothing but the status line.
+    state.servers_draft = std::pair<std::string, std::string>("host:", "");
+    EXPECT_FALSE(desktop->save_servers());
+    EXPECT_EQ(state.status_text, "Lobby service: \"host:\" is not a host name or host:port.");
+    EXPECT_EQ(state.lobby_service_text, "pelmora.invalid:9980");
+    EXPECT_EQ(state.lobby_listing.size(), 1U);
+    // New servers forget the old lobby service's games.
+    state.servers_draft = std::pair<std::string, std::string>(" lobby.test", "relay.test:+1");
     EXPECT_TRUE(desktop->save_servers());
+    EXPECT_EQ(state.lobby_service_text, "lobby.test:9980");
+    EXPECT_EQ(state.relay_server_text, "relay.test:1");
+    EXPECT_EQ(state.servers_draft, (std::pair<std::string, std::string>("lobby.test:9980", "relay.test:1")));
+    EXPECT_TRUE(state.lobby_listing.empty());
   }
   const auto again = desktop_on();
-  EXPECT_EQ(again->multiplayer_servers().servers,
-            (MultiplayerServers{.lobby = "lobby.test:9980", .relay = "relay.test:1"}));
-  EXPECT_TRUE(again->multiplayer_servers().status.empty());
+  EXPECT_EQ(again->multiplayer_state().lobby_service_text, "lobby.test:9980");
+  EXPECT_EQ(again->multiplayer_state().relay_server_text, "relay.test:1");
+  EXPECT_TRUE(again->multiplayer_state().status_text.empty());
+
+  // A refused record leaves the default servers with its sentence on the multiplayer status line.
+  user.add_file("multiplayer-servers-v1.conf", "zk-multiplayer-servers\nversion=2\n");
+  const auto refused = desktop_on();
+  EXPECT_EQ(refused->multiplayer_state().lobby_service_text, "pelmora.invalid:9980");
+  EXPECT_EQ(refused->multiplayer_state().status_text,
+            "Multiplayer servers have an invalid record layout. The default multiplayer servers are used.");
+}
+
+TEST(MultiplayerStateAtStart, TheDesktopsStateTakesThePlayersSettings) {
+  testkit::GameFolder user;
+  user.add_file("multiplayer-v1.conf", "zk-multiplayer\nversion=1\nname=Ann\nconnection=2\nnation=60\n");
+  DataFolderDiscovery discovery = DataFolderDiscovery::none();
+  discovery.user_folder = user.root();
+  const auto desktop = DesktopState::new_desktop(std::nullopt, discovery);
+  const multiplayer::MultiplayerState& state = desktop->multiplayer_state();
+  EXPECT_EQ(state.player_name, "Ann");
+  EXPECT_EQ(state.connection_mode, 2);
+  EXPECT_EQ(state.multiplayer_tab, multiplayer::kLocalNetworkTab) << "the screen opens on the local network";
+  EXPECT_EQ(state.nation, 0);
+  EXPECT_EQ(state.join_address_text, "enet://127.0.0.1:27215");
+  desktop->store_player("Bo", 7);
+  EXPECT_EQ(desktop->multiplayer_state().player_name, "Bo");
+  EXPECT_EQ(desktop->multiplayer_state().nation, 7);
 }
 
 }  // namespace

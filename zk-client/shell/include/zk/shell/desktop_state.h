@@ -94,6 +94,10 @@ struct SchemeEditorState;
 struct SchemeStorageDesk;
 }  // namespace zk::scheme_editor_storage
 
+namespace zk::multiplayer {
+struct MultiplayerState;
+}  // namespace zk::multiplayer
+
 namespace zk::shell {
 
 // The environment variable that chooses the menu's first screen.
@@ -405,12 +409,17 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] std::uint8_t player_nation() const { return multiplayer_.settings.nation; }
   void store_player(std::string name, std::uint8_t nation);
   [[nodiscard]] const MultiplayerSettingsState& multiplayer_settings() const { return multiplayer_; }
-  // The lobby service and relay in force, read at start; the servers dialog edits the drafts and
-  // saves them.
-  [[nodiscard]] MultiplayerServersState& multiplayer_servers() { return multiplayer_servers_; }
+  // The multiplayer share of the desktop, built once with its defaults and given the multiplayer
+  // settings and servers read at start.
+  [[nodiscard]] multiplayer::MultiplayerState& multiplayer_state() { return *multiplayer_state_; }
+  [[nodiscard]] const multiplayer::MultiplayerState& multiplayer_state() const { return *multiplayer_state_; }
+  // The servers record's storage as start-up found it.
   [[nodiscard]] const MultiplayerServersState& multiplayer_servers() const { return multiplayer_servers_; }
-  // "Save servers": true when either endpoint changed.
-  bool save_servers() { return save_multiplayer_servers(multiplayer_servers_, protected_folders()); }
+  // "Save servers": the multiplayer state's drafts (the servers in force when it has none) are
+  // checked and become the servers in force, written to the record; the sentence goes to the
+  // multiplayer status line, and a change of either endpoint forgets the lobby service's listing.
+  // True when either endpoint changed.
+  bool save_servers();
   // The menu's rate-limited sounds asked for in this frame, taken by the front end's audio.
   void queue_menu_sound(std::uint8_t code) { menu_sounds_.push_back(code); }
   [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_sounds_, {}); }
@@ -571,6 +580,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
   MultiplayerSettingsState multiplayer_;
   MultiplayerServersState multiplayer_servers_;
+  std::unique_ptr<multiplayer::MultiplayerState> multiplayer_state_;
   std::vector<std::uint8_t> menu_sounds_;
   std::optional<std::string> clipboard_text_;
   data_source::DataSourceState data_;
