@@ -6,6 +6,7 @@
 #include "zk/shell/desktop_state.h"
 
 #include "desktop_hub.h"
+#include "desktop_multiplayer.h"
 #include "zk/menu_hub/hub.h"
 
 #include <fmt/format.h>
@@ -288,6 +289,7 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       }) {
   speech_services_ = std::make_unique<DesktopSpeechServices>(*this);
   hub_desktop_ = std::make_unique<DesktopHub>(*this);
+  multiplayer_desktop_ = std::make_unique<DesktopMultiplayer>(*this);
   menu_pages_ = std::make_unique<menu_hub::HubPages>(*hub_desktop_);
   if (asset_root) {
     data_.typed_folder_path = std::move(*asset_root);
@@ -374,6 +376,14 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   // The later record's sentence replaces the earlier one, as every multiplayer status does.
   for (const std::string* status : {&multiplayer_.status, &multiplayer_servers_.status})
     if (!status->empty()) state.status_text = *status;
+}
+
+network_host::MultiplayerDesktop& DesktopState::multiplayer_desktop() {
+  return *multiplayer_desktop_;
+}
+
+void DesktopState::set_session_setup_rebuild(std::shared_ptr<const network_start::SessionSetupRebuild> rebuild) {
+  multiplayer_desktop_->set_session_setup_rebuild(std::move(rebuild));
 }
 
 bool DesktopState::save_servers() {

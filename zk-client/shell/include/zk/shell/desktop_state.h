@@ -97,6 +97,12 @@ struct SchemeStorageDesk;
 namespace zk::multiplayer {
 struct MultiplayerState;
 }  // namespace zk::multiplayer
+namespace zk::network_host {
+class MultiplayerDesktop;
+}  // namespace zk::network_host
+namespace zk::network_start {
+class SessionSetupRebuild;
+}  // namespace zk::network_start
 
 namespace zk::shell {
 
@@ -169,6 +175,8 @@ using GamepadOpener = std::function<std::expected<std::unique_ptr<platform::Game
 // The menu's first screen from the environment; a variable that is absent or not valid text counts
 // as unset.
 [[nodiscard]] menu::MenuStart first_menu_screen();
+
+class DesktopMultiplayer;
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
  public:
@@ -413,6 +421,12 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // settings and servers read at start.
   [[nodiscard]] multiplayer::MultiplayerState& multiplayer_state() { return *multiplayer_state_; }
   [[nodiscard]] const multiplayer::MultiplayerState& multiplayer_state() const { return *multiplayer_state_; }
+  // What the network game's lobby asks of the desktop: the open game data, the chat preferences and
+  // word list, and the match of a Setup prepared with the runtime built on it.
+  [[nodiscard]] network_host::MultiplayerDesktop& multiplayer_desktop();
+  // The shell's rebuild of a setup draft from a host's Setup, which the front end installs; without
+  // it no network match is prepared.
+  void set_session_setup_rebuild(std::shared_ptr<const network_start::SessionSetupRebuild> rebuild);
   // The servers record's storage as start-up found it.
   [[nodiscard]] const MultiplayerServersState& multiplayer_servers() const { return multiplayer_servers_; }
   // "Save servers": the multiplayer state's drafts (the servers in force when it has none) are
@@ -580,6 +594,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
   MultiplayerSettingsState multiplayer_;
   MultiplayerServersState multiplayer_servers_;
+  // Declared before the multiplayer state, whose sessions may keep rebuild sources that refer to it.
+  std::unique_ptr<DesktopMultiplayer> multiplayer_desktop_;
   std::unique_ptr<multiplayer::MultiplayerState> multiplayer_state_;
   std::vector<std::uint8_t> menu_sounds_;
   std::optional<std::string> clipboard_text_;
