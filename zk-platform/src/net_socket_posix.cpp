@@ -469,7 +469,7 @@ void TcpListener::close() noexcept {
 }
 
 std::expected<SocketAddress, SocketError> datagram_source_towards(const SocketAddress& bound,
-                                                                 const SocketAddress& towards) {
+                                                                  const SocketAddress& towards) {
   auto socket = UdpSocket::bind(bound);
   if (!socket) return std::unexpected(socket.error());
   sockaddr_storage storage{};

@@ -38,8 +38,8 @@
 #include "zk/frontend_setup/setup_fingerprint.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/match_normal/match_menu_record.h"
-#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/menu_art_import/menu_art_import.h"
+#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/platform/audio.h"
 #include "zk/platform/gamepad.h"
 #include "zk/preferences/menu_record.h"
@@ -282,7 +282,8 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       team_editor_(std::make_unique<team_editor_storage::TeamEditorState>()),
       scheme_editor_(std::make_unique<scheme_editor_storage::SchemeEditorState>()),
       menu_(menu::new_menu_state(start)),
-      multiplayer_state_(std::make_unique<multiplayer::MultiplayerState>(multiplayer::new_multiplayer_state())),
+      multiplayer_state_(
+          std::make_unique<multiplayer::MultiplayerState>(multiplayer::new_multiplayer_state())),
       weapon_panel_painter_(std::make_unique<weapon_paint::MatchWeaponPanelPainter>()),
       gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
         return std::make_unique<platform::NullGamepads>();
@@ -382,7 +383,8 @@ network_host::MultiplayerDesktop& DesktopState::multiplayer_desktop() {
   return *multiplayer_desktop_;
 }
 
-void DesktopState::set_session_setup_rebuild(std::shared_ptr<const network_start::SessionSetupRebuild> rebuild) {
+void DesktopState::set_session_setup_rebuild(
+    std::shared_ptr<const network_start::SessionSetupRebuild> rebuild) {
   multiplayer_desktop_->set_session_setup_rebuild(std::move(rebuild));
 }
 

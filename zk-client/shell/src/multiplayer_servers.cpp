@@ -27,8 +27,8 @@ constexpr std::string_view kBlanks = " \t\r\n\v\f";
 }
 
 [[nodiscard]] bool host_character(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '-' || c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+         c == '_';
 }
 
 // The quoted text of a refusal, kept to the endpoint limit so that a long paste cannot fill the
@@ -91,7 +91,7 @@ std::expected<std::string, base::TextError> parse_endpoint(std::string_view type
 }
 
 std::expected<MultiplayerServers, base::TextError> parse_multiplayer_servers(std::string_view lobby,
-                                                                              std::string_view relay) {
+                                                                             std::string_view relay) {
   MultiplayerServers servers;
   auto parsed_lobby = parse_endpoint(lobby, multiplayer::kLobbyServicePort);
   if (!parsed_lobby) return servers_refused(fmt::format("Lobby service: {}", parsed_lobby.error().message()));
@@ -161,7 +161,8 @@ void load_multiplayer_servers(MultiplayerServersState& state, const settings_fil
   state.servers = *std::move(parsed);
 }
 
-bool save_multiplayer_servers(MultiplayerServersState& state, std::span<const std::string> protected_folders) {
+bool save_multiplayer_servers(MultiplayerServersState& state,
+                              std::span<const std::string> protected_folders) {
   if (!state.draft) state.draft = state.servers;
   auto parsed = parse_multiplayer_servers(state.draft->lobby, state.draft->relay);
   if (!parsed) {
@@ -177,7 +178,8 @@ bool save_multiplayer_servers(MultiplayerServersState& state, std::span<const st
   }
   auto written = [&]() -> std::expected<void, base::TextError> {
     ZK_TRY(settings_file::resolve_user_settings_path(protected_folders, state.storage->directory));
-    return settings_file::write_settings_atomically(*state.storage, encode_multiplayer_servers(state.servers));
+    return settings_file::write_settings_atomically(*state.storage,
+                                                    encode_multiplayer_servers(state.servers));
   }();
   state.status = written ? std::string("Multiplayer servers saved.")
                          : fmt::format("Multiplayer servers not saved: {}", written.error().message());

@@ -41,7 +41,7 @@ TEST(MultiplayerEndpoints, ATypedTextBecomesItsCanonicalEndpoint) {
   };
   const Case cases[] = {
       {"Lobby.Example.org", "Lobby.Example.org:9980"},  // the default port; the case is kept
-      {"  host-1_a.b:+8080 \t", "host-1_a.b:8080"},      // blanks dropped, the "+" not written
+      {"  host-1_a.b:+8080 \t", "host-1_a.b:8080"},     // blanks dropped, the "+" not written
       {"h:00080", "h:80"},
       {"h:65535", "h:65535"},
       {"h:1", "h:1"},
@@ -58,8 +58,9 @@ TEST(MultiplayerEndpoints, ATypedTextBecomesItsCanonicalEndpoint) {
 
 TEST(MultiplayerEndpoints, EveryOtherTextIsRefusedWithItsQuotedText) {
   const std::string_view refused[] = {
-      "host:", "host:0", "host:65536", "[::1]:9980", "::1", "a:1:2", ":80", "host:+", "host:-",
-      "host:-80", "host:8a", "host:++80", "ho st", "h\u00E9te", "host:99999999999999999999",
+      "host:",   "host:0",    "host:65536", "[::1]:9980", "::1",
+      "a:1:2",   ":80",       "host:+",     "host:-",     "host:-80",
+      "host:8a", "host:++80", "ho st",      "h\u00E9te",  "host:99999999999999999999",
   };
   for (const std::string_view typed : refused) {
     SCOPED_TRACE(typed);
@@ -71,8 +72,7 @@ TEST(MultiplayerEndpoints, EveryOtherTextIsRefusedWithItsQuotedText) {
   const std::string long_host(97, 'a');
   const auto endpoint = parse_endpoint(" " + long_host + " ", 8890);
   ASSERT_FALSE(endpoint.has_value());
-  EXPECT_EQ(endpoint.error().message(),
-            "\"" + std::string(96, 'a') + "…\" is not a host name or host:port.");
+  EXPECT_EQ(endpoint.error().message(), "\"" + std::string(96, 'a') + "…\" is not a host name or host:port.");
   EXPECT_TRUE(parse_endpoint(std::string(91, 'a') + ":8890", 8890).has_value()) << "96 bytes pass";
   // A host typed without its port is refused when the port would take the written text past the
   // limit, so that every saved endpoint reads back from the record.
@@ -112,7 +112,8 @@ TEST(MultiplayerServersRecord, EachRefusedRecordSaysWhy) {
   };
   const std::string head(kServersHead);
   const Case cases[] = {
-      {head + "lobby=" + std::string(230, 'a') + "\nrelay=\n", "Multiplayer servers settings exceed 256 bytes."},
+      {head + "lobby=" + std::string(230, 'a') + "\nrelay=\n",
+       "Multiplayer servers settings exceed 256 bytes."},
       {head + "lobby=a\xFF:9980\nrelay=\n", "Multiplayer servers have text that is not UTF-8."},
       {"zk-multiplayer-servers\nversion=2\nlobby=a:9980\nrelay=\n",
        "Multiplayer servers have an invalid record layout."},
@@ -152,7 +153,8 @@ TEST(MultiplayerServersRecord, ARefusedFileLeavesTheDefaultServers) {
   const Case cases[] = {
       {long_file, "Multiplayer servers settings exceed 256 bytes."},
       {head + "lobby=\xC3(:9980\nrelay=\n", "Multiplayer servers have text that is not UTF-8."},
-      {"zk-multiplayer\nversion=1\nlobby=a:9980\nrelay=\n", "Multiplayer servers have an invalid record layout."},
+      {"zk-multiplayer\nversion=1\nlobby=a:9980\nrelay=\n",
+       "Multiplayer servers have an invalid record layout."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -172,7 +174,8 @@ TEST(MultiplayerServersRecord, NoFileKeepsTheDefaultsAndAStoredRecordIsUsed) {
   load_multiplayer_servers(state, servers_storage_in(user), {});
   EXPECT_EQ(state.servers, default_multiplayer_servers());
   EXPECT_TRUE(state.status.empty());
-  EXPECT_FALSE(std::filesystem::exists(user.path("multiplayer-servers-v1.conf"))) << "nothing is written on reading";
+  EXPECT_FALSE(std::filesystem::exists(user.path("multiplayer-servers-v1.conf")))
+      << "nothing is written on reading";
 
   user.add_file("multiplayer-servers-v1.conf", std::string(kServersHead) + "lobby=Lobby.test:1\nrelay=\n");
   load_multiplayer_servers(state, servers_storage_in(user), {});

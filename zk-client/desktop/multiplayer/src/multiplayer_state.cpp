@@ -36,8 +36,8 @@ std::uint8_t announced_nation(std::uint8_t nation) {
   return nation <= kLastNation ? nation : std::uint8_t{0};
 }
 
-void apply_multiplayer_settings(MultiplayerState& state, std::string_view player_name, std::uint8_t connection,
-                                std::uint8_t nation) {
+void apply_multiplayer_settings(MultiplayerState& state, std::string_view player_name,
+                                std::uint8_t connection, std::uint8_t nation) {
   state.player_name = std::string(player_name);
   state.connection_mode = connection;
   state.nation = announced_nation(nation);

@@ -13,8 +13,8 @@ DefaultServers default_relay_servers() {
 }
 
 std::string local_ip_address_towards(const platform::SocketAddress& towards) {
-  const std::optional<platform::SocketAddress> any = platform::parse_socket_address(
-      towards.ip.is_v6() ? "[::]:0" : "0.0.0.0:0");
+  const std::optional<platform::SocketAddress> any =
+      platform::parse_socket_address(towards.ip.is_v6() ? "[::]:0" : "0.0.0.0:0");
   if (!any) return std::string(kUnavailableAddress);
   const auto source = platform::datagram_source_towards(*any, towards);
   if (!source || source->ip == platform::IpAddress::unspecified(source->ip.family))

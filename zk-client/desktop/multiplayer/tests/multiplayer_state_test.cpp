@@ -22,7 +22,8 @@ TEST(MultiplayerState, TheRecordHoldsEveryDefault) {
   EXPECT_EQ(state.multiplayer_tab, kInternetTab);
   EXPECT_EQ(state.lan_interface_text, "0.0.0.0");
   EXPECT_EQ(state.lan_search_text, "255.255.255.255");
-  EXPECT_EQ(state.lan_presence_targets, std::vector<platform::SocketAddress>{address("255.255.255.255:27219")});
+  EXPECT_EQ(state.lan_presence_targets,
+            std::vector<platform::SocketAddress>{address("255.255.255.255:27219")});
   EXPECT_EQ(state.lan_responder_bind, address("0.0.0.0:27216"));
   EXPECT_EQ(state.lan_presence_bind, address("0.0.0.0:27219"));
   EXPECT_EQ(state.teams_allowed, 6);
@@ -46,8 +47,8 @@ TEST(MultiplayerState, TheSettingsChooseTheTabAndTheNation) {
     std::uint8_t kept_nation;
   };
   const Case cases[] = {
-      {0, 0, kInternetTab, 0},       {1, 1, kInternetTab, 1},     {2, 49, kLocalNetworkTab, 49},
-      {2, 50, kLocalNetworkTab, 0},  {1, 255, kInternetTab, 0},
+      {0, 0, kInternetTab, 0},      {1, 1, kInternetTab, 1},   {2, 49, kLocalNetworkTab, 49},
+      {2, 50, kLocalNetworkTab, 0}, {1, 255, kInternetTab, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.connection) << " " << int(c.nation));

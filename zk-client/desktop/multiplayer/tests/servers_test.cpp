@@ -33,7 +33,8 @@ TEST(LocalAddress, TheDocumentationRouteGivesAnAddressOrUnavailable) {
   if (address != kUnavailableAddress) EXPECT_TRUE(platform::parse_ip_address(address).has_value()) << address;
   // A destination the system refuses to route to (the broadcast address on a socket that may not
   // broadcast) stands for a computer without a route.
-  EXPECT_EQ(local_ip_address_towards(*platform::parse_socket_address("255.255.255.255:9")), kUnavailableAddress);
+  EXPECT_EQ(local_ip_address_towards(*platform::parse_socket_address("255.255.255.255:9")),
+            kUnavailableAddress);
 }
 
 TEST(GameRows, APlaceholderRowOnlyShowsItsTextAndCanNeverBeChosen) {

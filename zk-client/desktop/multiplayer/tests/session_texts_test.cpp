@@ -15,7 +15,8 @@ TEST(SessionTexts, EachDisconnectReasonHasItsText) {
   EXPECT_EQ(disconnect_reason_text(net::DisconnectReason::of(Kind::Closed)), "the other player left");
   EXPECT_EQ(disconnect_reason_text(net::DisconnectReason::of(Kind::Lost)), "the connection timed out");
   EXPECT_EQ(disconnect_reason_text(net::DisconnectReason::of(Kind::Removed)), "you left the session");
-  EXPECT_EQ(disconnect_reason_text(net::DisconnectReason::of_text("busy")), "the connection was refused: busy");
+  EXPECT_EQ(disconnect_reason_text(net::DisconnectReason::of_text("busy")),
+            "the connection was refused: busy");
 }
 
 TEST(SessionTexts, ASessionErrorReadsItsSentenceAColonABlankAndItsName) {
@@ -28,7 +29,8 @@ TEST(SessionTexts, ASessionErrorReadsItsSentenceAColonABlankAndItsName) {
       {Kind::NotReady, "every peer must reconfirm the current frozen configuration: NotReady"},
       {Kind::Paused, "invalid or unavailable session operation: Paused"},
       {Kind::RulesMismatch, "protocol, rules, AI policy or snapshot version mismatch: RulesMismatch"},
-      {Kind::Desynchronized, "this participant's state diverged from the host; recovery is required: Desynchronized"},
+      {Kind::Desynchronized,
+       "this participant's state diverged from the host; recovery is required: Desynchronized"},
   };
   for (const Case& c : cases) {
     const net::NetworkError error = lobby_protocol_error(net::SessionError::of(c.kind));
@@ -62,8 +64,8 @@ TEST(SessionTexts, TheSetupDigestIsTheDigestOfItsSharedEncoding) {
 }
 
 TEST(SessionTexts, ForgettingAPendingPeerKeepsTheOthersInOrder) {
-  std::vector<network_host::LobbyPeer> pending{{net::PeerId{2}, {}}, {net::PeerId{3}, {}}, {net::PeerId{2}, {}},
-                                               {net::PeerId{4}, {}}};
+  std::vector<network_host::LobbyPeer> pending{
+      {net::PeerId{2}, {}}, {net::PeerId{3}, {}}, {net::PeerId{2}, {}}, {net::PeerId{4}, {}}};
   forget_pending_peer(pending, net::PeerId{2});
   ASSERT_EQ(pending.size(), 2U);
   EXPECT_EQ(pending[0].id, net::PeerId{3});

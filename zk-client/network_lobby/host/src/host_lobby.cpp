@@ -150,15 +150,17 @@ constexpr std::size_t kTeamNameBytes = 66;
 
 }  // namespace
 
-void store_offered_teams(HostLobby& lobby, net::PeerId member, std::span<const std::vector<std::uint8_t>> teams) {
+void store_offered_teams(HostLobby& lobby, net::PeerId member,
+                         std::span<const std::vector<std::uint8_t>> teams) {
   if (lobby.started) return;
-  if (!std::ranges::all_of(teams, [](const std::vector<std::uint8_t>& team) { return offered_team_fits(team); }))
+  if (!std::ranges::all_of(teams,
+                           [](const std::vector<std::uint8_t>& team) { return offered_team_fits(team); }))
     return;
   const std::size_t kept = std::min<std::size_t>(teams.size(), lobby.teams_per_player);
   erase_where(lobby.offered_teams, [&](const OfferedTeamsEntry& entry) { return entry.member == member; });
   if (kept > 0)
-    lobby.offered_teams.push_back(
-        OfferedTeamsEntry{member, std::vector<std::vector<std::uint8_t>>(teams.begin(), teams.begin() + kept)});
+    lobby.offered_teams.push_back(OfferedTeamsEntry{
+        member, std::vector<std::vector<std::uint8_t>>(teams.begin(), teams.begin() + kept)});
   queue_lobby_event(lobby, lobby_event::TeamsOffered{member});
 }
 

@@ -49,9 +49,12 @@ std::expected<void, net::NetworkError> send_join_request(MemberLobby& lobby) {
     return {};
   }
   lobby.join_sent = true;
-  net::JoinRequest request{.compatibility_number = lobby.compatibility, .name = lobby.name, .nation = lobby.nation};
-  if (needs_password) request.password_proof = room_password_proof(lobby.challenge_salt, *lobby.typed_password);
-  if (!lobby.endpoint) return std::unexpected(net::NetworkError::of_transport(net::TransportError::not_connected()));
+  net::JoinRequest request{
+      .compatibility_number = lobby.compatibility, .name = lobby.name, .nation = lobby.nation};
+  if (needs_password)
+    request.password_proof = room_password_proof(lobby.challenge_salt, *lobby.typed_password);
+  if (!lobby.endpoint)
+    return std::unexpected(net::NetworkError::of_transport(net::TransportError::not_connected()));
   return send_lobby_message(*lobby.endpoint, net::kHostPeer, request);
 }
 

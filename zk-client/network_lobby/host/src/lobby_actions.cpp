@@ -40,7 +40,8 @@ using Outcome = std::expected<void, net::NetworkError>;
 [[nodiscard]] Outcome host_pick(HostLobby& lobby, std::size_t slot) {
   if (slot < lobby.slots.size() && slot_reserved(lobby, slot) && lobby.reservations[slot] != net::kHostPeer)
     return refused(kTeamReservedText);
-  if (slot >= lobby.slots.size() || lobby.slots[slot].kind != net::kFreeSlot) return refused(kTeamUnavailableText);
+  if (slot >= lobby.slots.size() || lobby.slots[slot].kind != net::kFreeSlot)
+    return refused(kTeamUnavailableText);
   if (!pick_team_slot(lobby, net::kHostPeer, slot)) return refused(kTeamLimitText);
   return require_reconfirmation(lobby);
 }
@@ -53,11 +54,13 @@ using Outcome = std::expected<void, net::NetworkError>;
   if (const auto* error = std::get_if<net::ChatCommandError>(&outcome)) return refused(error->message());
   const auto* command = std::get_if<net::ChatCommand>(&outcome);
   if (command == nullptr) return {};
-  if (command->kind == net::ChatKind::Say) queue_lobby_event(lobby, lobby_event::Chat{command->text, net::kHostPeer});
+  if (command->kind == net::ChatKind::Say)
+    queue_lobby_event(lobby, lobby_event::Chat{command->text, net::kHostPeer});
   return route_chat_message(lobby, net::kHostPeer, *command);
 }
 
-[[nodiscard]] Outcome run_host(HostLobby& lobby, const LobbyActions& actions, const std::vector<std::string>& lines) {
+[[nodiscard]] Outcome run_host(HostLobby& lobby, const LobbyActions& actions,
+                               const std::vector<std::string>& lines) {
   Outcome outcome;
   if (actions.remove_player) {
     const net::PeerId id = *actions.remove_player;
@@ -70,8 +73,9 @@ using Outcome = std::expected<void, net::NetworkError>;
   }
   if (actions.pick_slot) outcome = host_pick(lobby, *actions.pick_slot);
   if (actions.release_slot) {
-    outcome = release_team_slot(lobby, net::kHostPeer, *actions.release_slot) ? require_reconfirmation(lobby)
-                                                                               : Outcome(refused(kNotYourTeamText));
+    outcome = release_team_slot(lobby, net::kHostPeer, *actions.release_slot)
+                  ? require_reconfirmation(lobby)
+                  : Outcome(refused(kNotYourTeamText));
   }
   if (actions.ready) {
     lobby.members.front().ready = *actions.ready;
@@ -116,15 +120,20 @@ using Outcome = std::expected<void, net::NetworkError>;
                                  const std::vector<std::string>& lines) {
   Outcome outcome;
   const auto send = [&](const net::LobbyMessage& message) -> Outcome {
-    if (!lobby.endpoint) return std::unexpected(net::NetworkError::of_transport(net::TransportError::not_connected()));
+    if (!lobby.endpoint)
+      return std::unexpected(net::NetworkError::of_transport(net::TransportError::not_connected()));
     return send_lobby_message(*lobby.endpoint, net::kHostPeer, message);
   };
   // Slot indices past the lobby's six are never sent.
-  const auto slot_byte = [](std::size_t slot) { return static_cast<std::uint8_t>(std::min<std::size_t>(slot, 255)); };
+  const auto slot_byte = [](std::size_t slot) {
+    return static_cast<std::uint8_t>(std::min<std::size_t>(slot, 255));
+  };
   if (actions.pick_slot)
-    outcome = lobby.view ? send(net::PickSlot{slot_byte(*actions.pick_slot)}) : Outcome(refused(kStillJoiningText));
+    outcome =
+        lobby.view ? send(net::PickSlot{slot_byte(*actions.pick_slot)}) : Outcome(refused(kStillJoiningText));
   if (actions.release_slot)
-    outcome = lobby.view ? send(net::ReleaseSlot{slot_byte(*actions.release_slot)}) : Outcome(refused(kStillJoiningText));
+    outcome = lobby.view ? send(net::ReleaseSlot{slot_byte(*actions.release_slot)})
+                         : Outcome(refused(kStillJoiningText));
   if (actions.ready) {
     if (!lobby.view) {
       outcome = refused(kStillJoiningText);
@@ -152,9 +161,11 @@ void apply_lobby_actions(NetworkGame& game, MultiplayerDesktop& desktop, const L
   if (game.online == OnlineState::Idle || (host == nullptr && member == nullptr)) return;
   std::vector<std::string> lines;
   if (actions.send_chat) {
-    const std::optional<net::LobbyView> view = host ? std::optional(lobby_view_snapshot(*host)) : member->view;
+    const std::optional<net::LobbyView> view =
+        host ? std::optional(lobby_view_snapshot(*host)) : member->view;
     const std::optional<net::PeerId> own =
-        host ? std::optional(net::kHostPeer) : (member->endpoint ? member->endpoint->local_peer() : std::nullopt);
+        host ? std::optional(net::kHostPeer)
+             : (member->endpoint ? member->endpoint->local_peer() : std::nullopt);
     auto prepared = chat_lines(page, view, own);
     if (!prepared) {
       page.status = std::string(prepared.error());

@@ -1,6 +1,7 @@
 // Leaving a network game and giving up the own teams.
 #include "zk/network_host/lobby_leave.h"
 
+#include <utility>
 #include <variant>
 
 namespace zk::network_host {

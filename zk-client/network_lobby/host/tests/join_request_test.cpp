@@ -114,7 +114,8 @@ TEST(GameFiles, TheHostsFilesAreComparedWithTheLocalCopies) {
             "data; original files are never transferred.");
   const auto missing = verify_game_file(*store, "Data/Land/Gone.lnd", same, "landscape");
   ASSERT_FALSE(missing.has_value());
-  EXPECT_TRUE(missing.error().starts_with("The host's landscape is missing here: Data/Land/Gone.lnd could not be read: "))
+  EXPECT_TRUE(missing.error().starts_with(
+      "The host's landscape is missing here: Data/Land/Gone.lnd could not be read: "))
       << missing.error();
 }
 

@@ -52,7 +52,8 @@ struct ActionRig {
     std::size_t count = 0;
     for (test::Received& item : rig.received(joiner))
       if (auto* frame = std::get_if<net::SessionMessage>(&item))
-        if (auto* delivery = std::get_if<net::ChatDelivery>(frame); delivery && delivery->kind == net::ChatKind::Whisper) {
+        if (auto* delivery = std::get_if<net::ChatDelivery>(frame);
+            delivery && delivery->kind == net::ChatKind::Whisper) {
           EXPECT_EQ(delivery->text, "hello");
           ++count;
         }
@@ -64,7 +65,8 @@ TEST(LobbyActions, PrivateLinesGoToTheChosenPlayersButNeverToOneself) {
   ActionRig rig;
   (void)rig.whispers(0);
   (void)rig.whispers(1);
-  LobbyPageFields page{.chat_draft = "hello", .private_message = true, .chosen_players = {kHost, kSecond, kThird}};
+  LobbyPageFields page{
+      .chat_draft = "hello", .private_message = true, .chosen_players = {kHost, kSecond, kThird}};
   apply_lobby_actions(rig.host, rig.desktop, LobbyActions{.send_chat = true}, page);
   EXPECT_EQ(page.status, "");
   EXPECT_EQ(page.chat_draft, "") << "a sent line empties the draft";

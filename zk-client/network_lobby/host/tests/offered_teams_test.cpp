@@ -30,7 +30,8 @@ std::vector<std::vector<std::uint8_t>> teams_of(std::size_t count) {
 std::size_t offers_told(HostLobby& lobby, net::PeerId member) {
   std::size_t told = 0;
   for (const LobbyEvent& event : drain_lobby_events(lobby))
-    if (const auto* offered = std::get_if<lobby_event::TeamsOffered>(&event); offered && offered->member == member)
+    if (const auto* offered = std::get_if<lobby_event::TeamsOffered>(&event);
+        offered && offered->member == member)
       ++told;
   return told;
 }
@@ -42,7 +43,8 @@ TEST(OfferedTeams, AnOfferIsCutToThePerPlayerLimit) {
   store_offered_teams(lobby, kOfferer, six);
   ASSERT_EQ(lobby.offered_teams.size(), 1U);
   EXPECT_EQ(lobby.offered_teams[0].member, kOfferer);
-  EXPECT_EQ(lobby.offered_teams[0].teams, (std::vector<std::vector<std::uint8_t>>(six.begin(), six.begin() + 3)));
+  EXPECT_EQ(lobby.offered_teams[0].teams,
+            (std::vector<std::vector<std::uint8_t>>(six.begin(), six.begin() + 3)));
   EXPECT_EQ(offers_told(lobby, kOfferer), 1U);
 }
 
@@ -72,8 +74,18 @@ TEST(OfferedTeams, OneRecordThatIsNotAWholeNamedTeamDropsTheWholeOffer) {
     std::vector<std::uint8_t> record;
   };
   const Case cases[] = {
-      {"411 bytes", [] { auto r = named_team('x'); r.pop_back(); return r; }()},
-      {"413 bytes", [] { auto r = named_team('x'); r.push_back(0); return r; }()},
+      {"411 bytes",
+       [] {
+         auto r = named_team('x');
+         r.pop_back();
+         return r;
+       }()},
+      {"413 bytes",
+       [] {
+         auto r = named_team('x');
+         r.push_back(0);
+         return r;
+       }()},
       {"an empty name", nameless},
       {"a name filling its 66 bytes", full_name},
   };

@@ -12,6 +12,6 @@ namespace zk::platform {
 // The local address (with the system-chosen port) of a datagram socket bound to `bound` and
 // connected to `towards`. The socket is closed before returning; no datagram is ever sent.
 [[nodiscard]] std::expected<SocketAddress, SocketError> datagram_source_towards(const SocketAddress& bound,
-                                                                                 const SocketAddress& towards);
+                                                                                const SocketAddress& towards);
 
 }  // namespace zk::platform

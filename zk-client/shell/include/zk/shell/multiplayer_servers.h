@@ -32,10 +32,10 @@ struct MultiplayerServers {
 
 // The canonical endpoint of a typed text: the host as typed, a colon and the port in decimal
 // (`default_port` when none is typed), at most 96 bytes as typed and as written. Surrounding white
-// space is dropped and an empty text is the empty endpoint. Anything else gives "\"{text}\" is not a host name or host:port." (a text past the
-// 96-byte limit is quoted only up to it).
+// space is dropped and an empty text is the empty endpoint. Anything else gives "\"{text}\" is not a host
+// name or host:port." (a text past the 96-byte limit is quoted only up to it).
 [[nodiscard]] std::expected<std::string, base::TextError> parse_endpoint(std::string_view typed,
-                                                                          std::uint16_t default_port);
+                                                                         std::uint16_t default_port);
 
 // Both typed endpoints, the lobby service on port 9980 and the relay on 8890 by default. A refusal
 // names its field ("Lobby service: …", "Relay: …"); the lobby service must name a host, the relay

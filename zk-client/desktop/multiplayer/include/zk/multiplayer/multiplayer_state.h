@@ -67,7 +67,7 @@ struct MultiplayerState {
   std::string room_name_text{};
   // Sent with a join request when not empty; kept in memory only.
   std::string join_password_text{};
-  std::optional<std::string> room_password_field{};  // none: switched off
+  std::optional<std::string> room_password_field{};                    // none: switched off
   std::optional<std::pair<std::string, std::string>> servers_draft{};  // lobby service, relay
   // This computer's address, computed once when first needed.
   std::optional<std::string> local_ip_text{};
@@ -126,8 +126,8 @@ struct MultiplayerState {
 
 // The player's settings as start-up read them: a connection of 2 opens the screen on the local
 // network tab; a nation above 49 reads as none.
-void apply_multiplayer_settings(MultiplayerState& state, std::string_view player_name, std::uint8_t connection,
-                                std::uint8_t nation);
+void apply_multiplayer_settings(MultiplayerState& state, std::string_view player_name,
+                                std::uint8_t connection, std::uint8_t nation);
 
 // The nation announced with a join request or a hosted lobby: 1 to 49, anything else none.
 [[nodiscard]] std::uint8_t announced_nation(std::uint8_t nation);

@@ -88,9 +88,9 @@ struct TeamsOffered {
 };
 }  // namespace lobby_event
 
-using LobbyEvent = std::variant<lobby_event::Chat, lobby_event::MemberLeft, lobby_event::LobbyChanged,
-                                lobby_event::EntriesChanged, lobby_event::MemberJoined,
-                                lobby_event::TeamsOffered>;
+using LobbyEvent =
+    std::variant<lobby_event::Chat, lobby_event::MemberLeft, lobby_event::LobbyChanged,
+                 lobby_event::EntriesChanged, lobby_event::MemberJoined, lobby_event::TeamsOffered>;
 
 // The lobby's events are bounded: a page that stops draining loses the oldest.
 inline constexpr std::size_t kMaxLobbyEvents = 256;
@@ -148,7 +148,8 @@ void queue_lobby_event(HostLobby& lobby, LobbyEvent event);
 // name.": an empty name, or one that fills its 66 bytes); the sentence is not shown. Otherwise the
 // offer is cut to the per-player limit and replaces the member's earlier one; an empty offer only
 // withdraws it. Either way `TeamsOffered` is queued.
-void store_offered_teams(HostLobby& lobby, net::PeerId member, std::span<const std::vector<std::uint8_t>> teams);
+void store_offered_teams(HostLobby& lobby, net::PeerId member,
+                         std::span<const std::vector<std::uint8_t>> teams);
 
 // Gives a member that holds no slot the first free slot nobody reserved.
 void claim_team_slot(HostLobby& lobby, net::PeerId member);

@@ -44,7 +44,8 @@ inline constexpr std::string_view kTypePasswordText = "Type the game's password.
 
 // The typed password, trimmed; nothing left is "Type the game's password." and keeps the earlier one
 // with no request sent. Otherwise the request goes out.
-[[nodiscard]] std::expected<void, net::NetworkError> submit_join_password(MemberLobby& lobby, std::string_view typed);
+[[nodiscard]] std::expected<void, net::NetworkError> submit_join_password(MemberLobby& lobby,
+                                                                          std::string_view typed);
 
 // A game file of the host's match with its digest, as this computer holds it.
 struct GameFileDigest {
@@ -52,8 +53,8 @@ struct GameFileDigest {
   network_lobby::SetupDigest digest{};
 };
 // The file read whole and its digest, or "{path} could not be read: {why}".
-[[nodiscard]] std::expected<GameFileDigest, std::string> read_game_file_digest(const assets::AssetStore& store,
-                                                                               std::string_view path);
+[[nodiscard]] std::expected<GameFileDigest, std::string> read_game_file_digest(
+    const assets::AssetStore& store, std::string_view path);
 // The local copy of a file the host's match names: "The host's {label} is missing here: {why}" when it
 // cannot be read, "Your {label} ({path}) differs from the host's. Both players need the same game
 // data; original files are never transferred." when its digest is another.
