@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "zk/platform/net_route.h"
 #include "zk/platform/net_socket.h"
 
 namespace zk::platform {
@@ -465,6 +466,18 @@ std::expected<TcpStream, SocketError> TcpListener::accept(std::chrono::milliseco
 
 void TcpListener::close() noexcept {
   close_handle(handle_);
+}
+
+std::expected<SocketAddress, SocketError> datagram_source_towards(const SocketAddress& bound,
+                                                                  const SocketAddress& towards) {
+  auto socket = UdpSocket::bind(bound);
+  if (!socket) return std::unexpected(socket.error());
+  sockaddr_storage storage{};
+  const socklen_t length = to_native(towards, storage);
+  // Connecting a datagram socket only fixes its peer and route; nothing goes on the wire.
+  if (::connect(socket->native(), reinterpret_cast<const sockaddr*>(&storage), length) != 0)
+    return std::unexpected(SocketError::last());
+  return socket->local_address();
 }
 
 }  // namespace zk::platform

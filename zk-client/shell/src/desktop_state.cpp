@@ -6,6 +6,7 @@
 #include "zk/shell/desktop_state.h"
 
 #include "desktop_hub.h"
+#include "desktop_multiplayer.h"
 #include "zk/menu_hub/hub.h"
 
 #include <fmt/format.h>
@@ -38,6 +39,7 @@
 #include "zk/jobs/source_jobs.h"
 #include "zk/match_normal/match_menu_record.h"
 #include "zk/menu_art_import/menu_art_import.h"
+#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/platform/audio.h"
 #include "zk/platform/gamepad.h"
 #include "zk/preferences/menu_record.h"
@@ -280,12 +282,15 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       team_editor_(std::make_unique<team_editor_storage::TeamEditorState>()),
       scheme_editor_(std::make_unique<scheme_editor_storage::SchemeEditorState>()),
       menu_(menu::new_menu_state(start)),
+      multiplayer_state_(
+          std::make_unique<multiplayer::MultiplayerState>(multiplayer::new_multiplayer_state())),
       weapon_panel_painter_(std::make_unique<weapon_paint::MatchWeaponPanelPainter>()),
       gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
         return std::make_unique<platform::NullGamepads>();
       }) {
   speech_services_ = std::make_unique<DesktopSpeechServices>(*this);
   hub_desktop_ = std::make_unique<DesktopHub>(*this);
+  multiplayer_desktop_ = std::make_unique<DesktopMultiplayer>(*this);
   menu_pages_ = std::make_unique<menu_hub::HubPages>(*hub_desktop_);
   if (asset_root) {
     data_.typed_folder_path = std::move(*asset_root);
@@ -344,6 +349,7 @@ void DesktopState::stop_record_writes() {
   comfort_display_.comfort_record.reset();
   comfort_display_.display_record.reset();
   battle_setup_.storage.reset();
+  multiplayer_servers_.storage.reset();
   audio_records_.preferences.settings_path.reset();
   audio_records_.music_storage.reset();
   audio_records_.cd.storage.reset();
@@ -362,6 +368,39 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   open_display_and_comfort_records(storages.display, storages.comfort);
   load_last_battle_setup(battle_setup_, storages.battle_setup, protected_folders());
   load_multiplayer_settings(multiplayer_, storages.multiplayer, protected_folders());
+  load_multiplayer_servers(multiplayer_servers_, storages.multiplayer_servers, protected_folders());
+  multiplayer::MultiplayerState& state = *multiplayer_state_;
+  const MultiplayerSettings& settings = multiplayer_.settings;
+  multiplayer::apply_multiplayer_settings(state, settings.name, settings.connection, settings.nation);
+  multiplayer::apply_multiplayer_servers(state, multiplayer_servers_.servers.lobby,
+                                         multiplayer_servers_.servers.relay);
+  // The later record's sentence replaces the earlier one, as every multiplayer status does.
+  for (const std::string* status : {&multiplayer_.status, &multiplayer_servers_.status})
+    if (!status->empty()) state.status_text = *status;
+}
+
+network_host::MultiplayerDesktop& DesktopState::multiplayer_desktop() {
+  return *multiplayer_desktop_;
+}
+
+void DesktopState::set_session_setup_rebuild(
+    std::shared_ptr<const network_start::SessionSetupRebuild> rebuild) {
+  multiplayer_desktop_->set_session_setup_rebuild(std::move(rebuild));
+}
+
+bool DesktopState::save_servers() {
+  multiplayer::MultiplayerState& state = *multiplayer_state_;
+  multiplayer_servers_.servers = MultiplayerServers{state.lobby_service_text, state.relay_server_text};
+  multiplayer_servers_.draft.reset();
+  if (state.servers_draft)
+    multiplayer_servers_.draft = MultiplayerServers{state.servers_draft->first, state.servers_draft->second};
+  const bool changed = save_multiplayer_servers(multiplayer_servers_, protected_folders());
+  state.status_text = multiplayer_servers_.status;
+  state.lobby_service_text = multiplayer_servers_.servers.lobby;
+  state.relay_server_text = multiplayer_servers_.servers.relay;
+  state.servers_draft = std::pair(multiplayer_servers_.draft->lobby, multiplayer_servers_.draft->relay);
+  if (changed) multiplayer::forget_lobby_listing(state);
+  return changed;
 }
 
 void DesktopState::speech_bank_section(ui::Ui& ui) {
@@ -485,6 +524,8 @@ void DesktopState::store_player(std::string name, std::uint8_t nation) {
   if (settings.name == name && settings.nation == nation) return;
   settings.name = std::move(name);
   settings.nation = nation;
+  multiplayer_state_->player_name = settings.name;
+  multiplayer_state_->nation = multiplayer::announced_nation(nation);
   save_multiplayer_settings(multiplayer_, protected_folders());
 }
 

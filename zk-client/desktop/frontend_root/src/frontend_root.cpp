@@ -41,6 +41,7 @@
 #include "zk/frontend_ui/modal_windows.h"
 #include "zk/frontend_ui/page_frame.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/presentation/match_frame.h"
@@ -583,6 +584,8 @@ class FrontendPageServices final : public shell::ShellPageServices {
 
 void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   desktop.set_page_services(std::make_unique<FrontendPageServices>());
+  // A network match is prepared from the host's Setup through the shell's rebuild of its draft.
+  desktop.set_session_setup_rebuild(std::make_shared<const hotseat::ShellSessionSetupRebuild>());
   if (!parts.match_host || !parts.local_match) {
     // The desktop's own user data folder, found from the process's environment when it was made:
     // the match seed and the saved replays live there beside the other user records.

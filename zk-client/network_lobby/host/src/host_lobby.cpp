@@ -134,6 +134,36 @@ bool slot_reserved(const HostLobby& lobby, std::size_t slot) {
   return slot < lobby.reservations.size() && lobby.reservations[slot].has_value();
 }
 
+namespace {
+
+// The name window of a team record: 66 bytes from byte 2, a name that begins with a non-zero byte
+// and ends at a zero byte inside the window.
+constexpr std::size_t kTeamNameOffset = 2;
+constexpr std::size_t kTeamNameBytes = 66;
+
+[[nodiscard]] bool offered_team_fits(std::span<const std::uint8_t> record) {
+  if (record.size() != net::kTeamRecordBytes) return false;  // "A team record has the wrong size."
+  const std::span<const std::uint8_t> name = record.subspan(kTeamNameOffset, kTeamNameBytes);
+  // "An offered team has no name."
+  return name.front() != 0 && std::find(name.begin(), name.end(), std::uint8_t{0}) != name.end();
+}
+
+}  // namespace
+
+void store_offered_teams(HostLobby& lobby, net::PeerId member,
+                         std::span<const std::vector<std::uint8_t>> teams) {
+  if (lobby.started) return;
+  if (!std::ranges::all_of(teams,
+                           [](const std::vector<std::uint8_t>& team) { return offered_team_fits(team); }))
+    return;
+  const std::size_t kept = std::min<std::size_t>(teams.size(), lobby.teams_per_player);
+  erase_where(lobby.offered_teams, [&](const OfferedTeamsEntry& entry) { return entry.member == member; });
+  if (kept > 0)
+    lobby.offered_teams.push_back(OfferedTeamsEntry{
+        member, std::vector<std::vector<std::uint8_t>>(teams.begin(), teams.begin() + kept)});
+  queue_lobby_event(lobby, lobby_event::TeamsOffered{member});
+}
+
 void claim_team_slot(HostLobby& lobby, net::PeerId member) {
   for (const net::TeamSlot& slot : lobby.slots)
     if (slot.kind == net::kMemberSlot && slot.owner == member) return;
@@ -375,9 +405,7 @@ std::expected<void, net::NetworkError> handle_member_message(HostLobby& lobby, n
           return relay_lobby_line(lobby, sender, *cleaned);
         } else if constexpr (std::is_same_v<Body, net::OfferedTeams>) {
           if (body.teams.size() > net::kMaxOfferedTeams) return {};
-          erase_where(lobby.offered_teams,
-                      [&](const OfferedTeamsEntry& entry) { return entry.member == sender; });
-          if (!body.teams.empty()) lobby.offered_teams.push_back(OfferedTeamsEntry{sender, body.teams});
+          store_offered_teams(lobby, sender, body.teams);
           queue_lobby_event(lobby, lobby_event::LobbyChanged{});
           return {};
         } else if constexpr (std::is_same_v<Body, net::OwnEntry>) {

@@ -41,6 +41,7 @@
 #include "zk/shell/leave_page.h"
 #include "zk/shell/match_page_fields.h"
 #include "zk/shell/match_preparation.h"
+#include "zk/shell/multiplayer_servers.h"
 #include "zk/shell/multiplayer_settings.h"
 #include "zk/shell/preview_keys.h"
 #include "zk/shell/setup_rebuild.h"
@@ -92,6 +93,16 @@ namespace zk::scheme_editor_storage {
 struct SchemeEditorState;
 struct SchemeStorageDesk;
 }  // namespace zk::scheme_editor_storage
+
+namespace zk::multiplayer {
+struct MultiplayerState;
+}  // namespace zk::multiplayer
+namespace zk::network_host {
+class MultiplayerDesktop;
+}  // namespace zk::network_host
+namespace zk::network_start {
+class SessionSetupRebuild;
+}  // namespace zk::network_start
 
 namespace zk::shell {
 
@@ -164,6 +175,8 @@ using GamepadOpener = std::function<std::expected<std::unique_ptr<platform::Game
 // The menu's first screen from the environment; a variable that is absent or not valid text counts
 // as unset.
 [[nodiscard]] menu::MenuStart first_menu_screen();
+
+class DesktopMultiplayer;
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
  public:
@@ -404,6 +417,23 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] std::uint8_t player_nation() const { return multiplayer_.settings.nation; }
   void store_player(std::string name, std::uint8_t nation);
   [[nodiscard]] const MultiplayerSettingsState& multiplayer_settings() const { return multiplayer_; }
+  // The multiplayer share of the desktop, built once with its defaults and given the multiplayer
+  // settings and servers read at start.
+  [[nodiscard]] multiplayer::MultiplayerState& multiplayer_state() { return *multiplayer_state_; }
+  [[nodiscard]] const multiplayer::MultiplayerState& multiplayer_state() const { return *multiplayer_state_; }
+  // What the network game's lobby asks of the desktop: the open game data, the chat preferences and
+  // word list, and the match of a Setup prepared with the runtime built on it.
+  [[nodiscard]] network_host::MultiplayerDesktop& multiplayer_desktop();
+  // The shell's rebuild of a setup draft from a host's Setup, which the front end installs; without
+  // it no network match is prepared.
+  void set_session_setup_rebuild(std::shared_ptr<const network_start::SessionSetupRebuild> rebuild);
+  // The servers record's storage as start-up found it.
+  [[nodiscard]] const MultiplayerServersState& multiplayer_servers() const { return multiplayer_servers_; }
+  // "Save servers": the multiplayer state's drafts (the servers in force when it has none) are
+  // checked and become the servers in force, written to the record; the sentence goes to the
+  // multiplayer status line, and a change of either endpoint forgets the lobby service's listing.
+  // True when either endpoint changed.
+  bool save_servers();
   // The menu's rate-limited sounds asked for in this frame, taken by the front end's audio.
   void queue_menu_sound(std::uint8_t code) { menu_sounds_.push_back(code); }
   [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_sounds_, {}); }
@@ -563,6 +593,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   bool setup_dialog_present_ = false;
   std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
   MultiplayerSettingsState multiplayer_;
+  MultiplayerServersState multiplayer_servers_;
+  // Declared before the multiplayer state, whose sessions may keep rebuild sources that refer to it.
+  std::unique_ptr<DesktopMultiplayer> multiplayer_desktop_;
+  std::unique_ptr<multiplayer::MultiplayerState> multiplayer_state_;
   std::vector<std::uint8_t> menu_sounds_;
   std::optional<std::string> clipboard_text_;
   data_source::DataSourceState data_;

@@ -81,10 +81,16 @@ struct MemberJoined {
   net::PeerId member{};
   friend bool operator==(const MemberJoined&, const MemberJoined&) = default;
 };
+// A member offered its own teams (or withdrew them with an empty offer).
+struct TeamsOffered {
+  net::PeerId member{};
+  friend bool operator==(const TeamsOffered&, const TeamsOffered&) = default;
+};
 }  // namespace lobby_event
 
-using LobbyEvent = std::variant<lobby_event::Chat, lobby_event::MemberLeft, lobby_event::LobbyChanged,
-                                lobby_event::EntriesChanged, lobby_event::MemberJoined>;
+using LobbyEvent =
+    std::variant<lobby_event::Chat, lobby_event::MemberLeft, lobby_event::LobbyChanged,
+                 lobby_event::EntriesChanged, lobby_event::MemberJoined, lobby_event::TeamsOffered>;
 
 // The lobby's events are bounded: a page that stops draining loses the oldest.
 inline constexpr std::size_t kMaxLobbyEvents = 256;
@@ -136,6 +142,14 @@ void queue_lobby_event(HostLobby& lobby, LobbyEvent event);
 
 [[nodiscard]] const net::LobbyMember* find_member(const HostLobby& lobby, net::PeerId id);
 [[nodiscard]] bool slot_reserved(const HostLobby& lobby, std::size_t slot);
+
+// A member's offer of its own teams. Dropped once the match started, and whole when any record is
+// not 412 bytes ("A team record has the wrong size.") or has no name ("An offered team has no
+// name.": an empty name, or one that fills its 66 bytes); the sentence is not shown. Otherwise the
+// offer is cut to the per-player limit and replaces the member's earlier one; an empty offer only
+// withdraws it. Either way `TeamsOffered` is queued.
+void store_offered_teams(HostLobby& lobby, net::PeerId member,
+                         std::span<const std::vector<std::uint8_t>> teams);
 
 // Gives a member that holds no slot the first free slot nobody reserved.
 void claim_team_slot(HostLobby& lobby, net::PeerId member);

@@ -1,0 +1,13 @@
+// Leaving the network game from the multiplayer state: the game takes its leave of its peers and
+// becomes idle, and the fields that belonged to it are reset.
+#pragma once
+
+#include "zk/multiplayer/multiplayer_state.h"
+
+namespace zk::multiplayer {
+
+// The game leaves (an idle one sends nothing); the hosted game's address, join code and private
+// flag, the rename retry, the joining time, the waiting lists and the own-team lists are forgotten.
+void leave_network_session(MultiplayerState& state);
+
+}  // namespace zk::multiplayer

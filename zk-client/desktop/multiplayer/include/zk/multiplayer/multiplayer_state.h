@@ -1,0 +1,143 @@
+// The multiplayer share of the desktop: one record, built once at start with its defaults and then
+// given the player's multiplayer settings and servers, which every multiplayer page and the
+// multiplayer tick read and change on the main thread. It holds the typed fields and selections of
+// the pages, the status line, the local-network addresses, the lobby service's last listing, the
+// hosted game's address and join code, and the network game with its lobby.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "zk/net/session_error.h"
+#include "zk/network_discovery/lobby_game.h"
+#include "zk/network_host/network_game.h"
+#include "zk/platform/duration.h"
+#include "zk/platform/net_socket.h"
+
+namespace zk::multiplayer {
+
+inline constexpr std::uint8_t kLastNation = 49;
+inline constexpr std::size_t kLanPresenceLogLines = 64;
+
+// The tabs of the multiplayer screen.
+inline constexpr std::uint8_t kInternetTab = 0;
+inline constexpr std::uint8_t kRoomsTab = 1;
+inline constexpr std::uint8_t kLocalNetworkTab = 2;
+inline constexpr std::uint8_t kOptionsTab = 3;
+
+// The network game and this player's part in it. Between the rounds of a series the game is in
+// its lobby again.
+enum class NetworkGameState : std::uint8_t { Idle, Lobby, Running };
+
+// What the last listing of the lobby service gave.
+struct LobbyListingOutcome {
+  enum class Kind : std::uint8_t { Never, Listed, Failed };
+  Kind kind = Kind::Never;
+  std::string text{};  // Failed: why
+  friend bool operator==(const LobbyListingOutcome&, const LobbyListingOutcome&) = default;
+};
+
+// Kept after the host refused the player name, for the rename dialog.
+struct RenameRetry {
+  std::string player_name;
+  std::optional<std::string> join_address;
+  friend bool operator==(const RenameRetry&, const RenameRetry&) = default;
+};
+
+struct MultiplayerState {
+  // Typed fields, settings and the status line.
+  std::string player_name{};
+  std::uint8_t connection_mode = 0;  // 1 Internet, 2 local network
+  std::uint8_t nation = 0;           // 1 to 49; 0 none
+  std::string join_address_text{};
+  std::string game_port_text{};
+  std::string lobby_service_text{};
+  std::string relay_server_text{};  // empty: host directly
+  std::string join_code_text{};
+  std::string chat_draft{};
+  // The last result or error sentence of any multiplayer operation, replaced whole.
+  std::string status_text{};
+  std::string replay_path_text{};
+  std::string room_name_text{};
+  // Sent with a join request when not empty; kept in memory only.
+  std::string join_password_text{};
+  std::optional<std::string> room_password_field{};                    // none: switched off
+  std::optional<std::pair<std::string, std::string>> servers_draft{};  // lobby service, relay
+  // This computer's address, computed once when first needed.
+  std::optional<std::string> local_ip_text{};
+
+  // Selections of the pages.
+  std::uint8_t multiplayer_tab = kInternetTab;
+  std::optional<std::size_t> selected_game{};
+  bool lobby_refresh_requested = false;
+  std::uint8_t game_list_sort = 0;
+  std::uint8_t host_lobby_tab = 0;
+  std::uint8_t joiner_lobby_tab = 0;
+  std::optional<net::PeerId> selected_member{};
+  std::uint8_t selected_room_setting = 0;
+  std::uint8_t selected_host_weapon = 0;  // 0 to 37
+  bool focus_player_name = false;
+
+  // The local network.
+  std::optional<std::size_t> lan_selected_game{};
+  std::string lan_interface_text{};
+  std::string lan_search_text{};
+  std::vector<platform::SocketAddress> lan_presence_targets{};
+  std::deque<std::string> lan_presence_log{};  // at most 64, newest last
+  std::optional<std::string> lan_browse_error{};
+  std::optional<std::string> lan_presence_error{};
+  platform::SocketAddress lan_responder_bind{};
+  platform::SocketAddress lan_presence_bind{};
+
+  // The lobby service.
+  std::vector<network_discovery::LobbyGame> lobby_listing{};
+  LobbyListingOutcome lobby_listing_error{};
+  platform::Duration last_lobby_listing_at{};  // 0: never
+  bool lobby_listing_requested = false;
+
+  // The hosted game.
+  std::optional<std::string> join_code{};
+  std::optional<std::string> hosted_game_address{};
+  bool hosted_game_private = false;
+  std::uint8_t teams_allowed = 6;
+
+  // The network game.
+  network_host::NetworkGame game{};
+  std::optional<platform::Duration> join_started_at{};
+  std::optional<RenameRetry> rename_retry{};
+  std::optional<std::vector<net::PeerId>> waiting_for_members{};
+  std::vector<std::string> waiting_for_names{};
+  std::vector<std::size_t> offered_own_teams{};
+  std::vector<std::size_t> in_game_own_teams{};
+  std::vector<std::vector<std::uint8_t>> held_other_teams{};
+};
+
+// The record with its defaults: "enet://127.0.0.1:27215" to join, port "27215" to host, the
+// default servers, the Internet tab, the local-network browser on 0.0.0.0 searching
+// 255.255.255.255, the presence sent to 255.255.255.255 port 27219 and bound like the responder to
+// 0.0.0.0 (ports 27219 and 27216), six teams allowed, and no game.
+[[nodiscard]] MultiplayerState new_multiplayer_state();
+
+// The player's settings as start-up read them: a connection of 2 opens the screen on the local
+// network tab; a nation above 49 reads as none.
+void apply_multiplayer_settings(MultiplayerState& state, std::string_view player_name,
+                                std::uint8_t connection, std::uint8_t nation);
+
+// The nation announced with a join request or a hosted lobby: 1 to 49, anything else none.
+[[nodiscard]] std::uint8_t announced_nation(std::uint8_t nation);
+
+// The servers in force; the servers dialog's drafts are dropped.
+void apply_multiplayer_servers(MultiplayerState& state, std::string lobby_service, std::string relay);
+
+// After the servers changed: the lobby service's games and rooms are forgotten and listed afresh.
+void forget_lobby_listing(MultiplayerState& state);
+
+[[nodiscard]] NetworkGameState network_game_state(const MultiplayerState& state);
+
+}  // namespace zk::multiplayer

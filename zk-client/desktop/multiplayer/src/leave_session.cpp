@@ -1,0 +1,23 @@
+// Leaving the network game.
+#include "zk/multiplayer/leave_session.h"
+
+#include "zk/network_host/lobby_leave.h"
+
+namespace zk::multiplayer {
+
+void leave_network_session(MultiplayerState& state) {
+  network_host::leave_network_game(state.game);
+  state.hosted_game_address.reset();
+  state.join_code.reset();
+  state.hosted_game_private = false;
+  state.rename_retry.reset();
+  state.join_started_at.reset();
+  state.waiting_for_members.reset();
+  state.waiting_for_names.clear();
+  state.offered_own_teams.clear();
+  state.in_game_own_teams.clear();
+  state.held_other_teams.clear();
+  state.selected_member.reset();
+}
+
+}  // namespace zk::multiplayer

@@ -1,0 +1,35 @@
+// The default servers.
+#include "zk/multiplayer/servers.h"
+
+#include <fmt/format.h>
+
+#include "zk/platform/net_route.h"
+
+namespace zk::multiplayer {
+
+DefaultServers default_relay_servers() {
+  return {.lobby = fmt::format("{}:{}", kDefaultServerHost, kLobbyServicePort),
+          .relay = fmt::format("{}:{}", kDefaultServerHost, kRelayPort)};
+}
+
+std::string local_ip_address_towards(const platform::SocketAddress& towards) {
+  const std::optional<platform::SocketAddress> any =
+      platform::parse_socket_address(towards.ip.is_v6() ? "[::]:0" : "0.0.0.0:0");
+  if (!any) return std::string(kUnavailableAddress);
+  const auto source = platform::datagram_source_towards(*any, towards);
+  if (!source || source->ip == platform::IpAddress::unspecified(source->ip.family))
+    return std::string(kUnavailableAddress);
+  return platform::ip_address_text(source->ip);
+}
+
+std::string local_ip_address() {
+  const std::optional<platform::SocketAddress> documentation = platform::parse_socket_address("192.0.2.1:9");
+  if (!documentation) return std::string(kUnavailableAddress);
+  return local_ip_address_towards(*documentation);
+}
+
+GameListRow placeholder_game_row(std::string_view text) {
+  return GameListRow{.label = std::string(text), .name = std::string(text)};
+}
+
+}  // namespace zk::multiplayer

@@ -1,0 +1,66 @@
+// A member's join request with its password proof, and the check of the game files a host's match
+// names against this computer's copies. The password never travels: the member sends the SHA-256
+// of a fixed label, the salt the host gave that connection and the password, and the host compares
+// it with its own in a time that does not depend on where they differ. The typed password is kept
+// in memory only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "zk/net/digest_record.h"
+#include "zk/net/network_error.h"
+#include "zk/network_host/host_lobby.h"
+#include "zk/network_lobby/network_setup.h"
+
+namespace zk::assets {
+struct AssetStore;
+}
+
+namespace zk::network_host {
+
+// The proof's domain label: 20 ASCII bytes, the same in every build.
+inline constexpr std::string_view kJoinProofLabel = "pelmora-join-proof-1";
+inline constexpr std::string_view kTypePasswordText = "Type the game's password.";
+
+// SHA-256 over the label, the 16-byte salt and the password's bytes.
+[[nodiscard]] net::DigestRecord room_password_proof(std::span<const std::uint8_t, 16> salt,
+                                                    std::string_view password);
+
+// The host's check of a join request: without a room password anyone passes; with one the proof must
+// be present and equal all 32 bytes of the proof of the password under the salt given to that peer.
+[[nodiscard]] bool join_proof_accepted(const HostLobby& lobby, std::span<const std::uint8_t, 16> salt,
+                                       const std::optional<net::DigestRecord>& proof);
+
+// Sends the join request once the host's challenge has arrived: nothing before it or once sent; a
+// password the host asks for and none typed queues `PasswordNeeded` instead. The request stays sent
+// even when the send fails.
+[[nodiscard]] std::expected<void, net::NetworkError> send_join_request(MemberLobby& lobby);
+
+// The typed password, trimmed; nothing left is "Type the game's password." and keeps the earlier one
+// with no request sent. Otherwise the request goes out.
+[[nodiscard]] std::expected<void, net::NetworkError> submit_join_password(MemberLobby& lobby,
+                                                                          std::string_view typed);
+
+// A game file of the host's match with its digest, as this computer holds it.
+struct GameFileDigest {
+  std::string path;
+  network_lobby::SetupDigest digest{};
+};
+// The file read whole and its digest, or "{path} could not be read: {why}".
+[[nodiscard]] std::expected<GameFileDigest, std::string> read_game_file_digest(
+    const assets::AssetStore& store, std::string_view path);
+// The local copy of a file the host's match names: "The host's {label} is missing here: {why}" when it
+// cannot be read, "Your {label} ({path}) differs from the host's. Both players need the same game
+// data; original files are never transferred." when its digest is another.
+[[nodiscard]] std::expected<void, std::string> verify_game_file(const assets::AssetStore& store,
+                                                                std::string_view path,
+                                                                const network_lobby::SetupDigest& expected,
+                                                                std::string_view label);
+
+}  // namespace zk::network_host

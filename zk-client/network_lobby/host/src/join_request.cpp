@@ -1,0 +1,88 @@
+// The join request, its password proof and the game file check.
+#include "zk/network_host/join_request.h"
+
+#include <fmt/format.h>
+
+#include "zk/assets/asset_stream.h"
+#include "zk/base/secure_random.h"
+#include "zk/base/sha256.h"
+
+namespace zk::network_host {
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r\n\v\f";
+
+[[nodiscard]] std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+[[nodiscard]] std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+net::DigestRecord room_password_proof(std::span<const std::uint8_t, 16> salt, std::string_view password) {
+  base::Sha256 digest;
+  digest.update(bytes_of(kJoinProofLabel));
+  digest.update(salt);
+  digest.update(bytes_of(password));
+  return net::DigestRecord{digest.finish()};
+}
+
+bool join_proof_accepted(const HostLobby& lobby, std::span<const std::uint8_t, 16> salt,
+                         const std::optional<net::DigestRecord>& proof) {
+  if (!lobby.password) return true;
+  if (!proof) return false;
+  const net::DigestRecord expected = room_password_proof(salt, *lobby.password);
+  return base::constant_time_equal(expected.bytes, proof->bytes);
+}
+
+std::expected<void, net::NetworkError> send_join_request(MemberLobby& lobby) {
+  if (lobby.password_requirement == 2 || lobby.join_sent) return {};
+  const bool needs_password = lobby.password_requirement == 1;
+  if (needs_password && !lobby.typed_password) {
+    if (lobby.events.size() >= kMaxLobbyEvents) lobby.events.pop_front();
+    lobby.events.push_back(member_event::PasswordNeeded{});
+    return {};
+  }
+  lobby.join_sent = true;
+  net::JoinRequest request{
+      .compatibility_number = lobby.compatibility, .name = lobby.name, .nation = lobby.nation};
+  if (needs_password)
+    request.password_proof = room_password_proof(lobby.challenge_salt, *lobby.typed_password);
+  if (!lobby.endpoint)
+    return std::unexpected(net::NetworkError::of_transport(net::TransportError::not_connected()));
+  return send_lobby_message(*lobby.endpoint, net::kHostPeer, request);
+}
+
+std::expected<void, net::NetworkError> submit_join_password(MemberLobby& lobby, std::string_view typed) {
+  const std::string_view password = trimmed(typed);
+  if (password.empty()) return std::unexpected(net::NetworkError::of_message(std::string(kTypePasswordText)));
+  lobby.typed_password = std::string(password);
+  return send_join_request(lobby);
+}
+
+std::expected<GameFileDigest, std::string> read_game_file_digest(const assets::AssetStore& store,
+                                                                 std::string_view path) {
+  auto file = assets::read_asset_file(store, path);
+  if (!file) return std::unexpected(fmt::format("{} could not be read: {}", path, file.error().message()));
+  return GameFileDigest{std::string(path), base::sha256(file->bytes)};
+}
+
+std::expected<void, std::string> verify_game_file(const assets::AssetStore& store, std::string_view path,
+                                                  const network_lobby::SetupDigest& expected,
+                                                  std::string_view label) {
+  auto local = read_game_file_digest(store, path);
+  if (!local) return std::unexpected(fmt::format("The host's {} is missing here: {}", label, local.error()));
+  if (local->digest != expected)
+    return std::unexpected(fmt::format(
+        "Your {} ({}) differs from the host's. Both players need the same game data; original files are "
+        "never transferred.",
+        label, path));
+  return {};
+}
+
+}  // namespace zk::network_host
