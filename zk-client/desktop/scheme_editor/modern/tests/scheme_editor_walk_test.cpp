@@ -4,6 +4,7 @@
 // find the copy among the saved presets, visit the weapons kind and come back, apply and leave.
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -120,6 +121,31 @@ TEST(SchemeEditorWalk, ALoadedSchemeIsEditedSavedAsAUserCopyAndApplied) {
   ASSERT_EQ(library->size(), 1U);
   EXPECT_EQ(library->front().name, "Fast");
   EXPECT_EQ(library->front().payload, edited);
+}
+
+TEST(SchemeEditorWalk, FromTheSetupPageApplyPutsTheEditedBytesIntoTheSetupDraft) {
+  PageRig rig;
+  rig.storage.shell_page = scheme_editor_storage::kSetupEditorPage;
+  std::vector<std::vector<std::uint8_t>> drafts;
+  rig.storage.apply_options_to_setup = [&](base::Bytes bytes) -> std::expected<void, std::string> {
+    drafts.emplace_back(bytes.begin(), bytes.end());
+    return {};
+  };
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { scheme_editor_page(rig.desk, ui, SchemeKind::Options); },
+                                ui::Vec2{1600.0F, 2400.0F});
+  harness.frame();
+  ASSERT_TRUE(harness.click_node(Role::Button, "New frontend default options"));
+  harness.frame();
+  const auto round_time = node_labelled(harness, "OPT word 0 ", true);
+  ASSERT_TRUE(round_time);
+  type_into(harness, *round_time, "12");
+  const std::vector<std::uint8_t> edited = rig.documents.options->working;
+  ASSERT_EQ(base::read_i32_le(edited, 7), 12);
+  ASSERT_TRUE(harness.click_node(Role::Button, "Apply option changes"));
+  ASSERT_EQ(drafts.size(), 1U);
+  EXPECT_EQ(drafts.front(), edited);
+  // The draft took the bytes: the document is committed with them.
+  EXPECT_EQ(rig.documents.options->original, edited);
 }
 
 }  // namespace
