@@ -20,7 +20,6 @@
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
-#include "zk/ui/widget_memory.h"
 
 #include "frame_runner.h"
 
@@ -46,17 +45,7 @@ class SchemePageApp final : public ui::DesktopApp {
     state_.scheme_library_loaded = true;
   }
   void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
-  void update(const ui::UiContext& context, const ui::FrameEnvironment&) override {
-    if (opened_) return;
-    opened_ = true;
-    // Both preset sections open, as a user left them.
-    const ui::WidgetMemoryGuard guard(context);
-    for (const std::string_view title :
-         {scheme_editor_modern::kSavedUserPresets, scheme_editor_modern::kSuppliedSchemePresets}) {
-      const ui::WidgetId header = ui::widget_id_with_key(ui::widget_id_from_key("root"), title);
-      guard.memory().put(ui::widget_id_with_key(header, "open"), std::uint8_t{1});
-    }
-  }
+  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
   void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
     scheme_editor_modern::SchemePageDesk desk{.storage = storage_, .supplied = &supplied_};
     scheme_editor_modern::scheme_editor_page(desk, root, scheme_library::SchemeKind::Weapons);
@@ -73,12 +62,23 @@ class SchemePageApp final : public ui::DesktopApp {
   scheme_navigation::SchemeFileLists supplied_;
   ses::SchemeStorageDesk storage_{slot_,          status_,       state_, documents_, leave_after_save_,
                                   option_choice_, weapon_choice_};
-  bool opened_ = false;
 };
 
 void BM_SchemeEditorPageFrame(benchmark::State& state) {
   SchemePageApp app;
   bench_frames::FrameRunner frames(app, {1280.0F, 800.0F});
+  // Both preset sections opened by a reader's click on their headers, as a user leaves them.
+  const ui::FrameOutput first = frames.run();
+  std::vector<ui::InputEvent> clicks;
+  if (first.accessibility_update) {
+    for (const auto& [id, node] : first.accessibility_update->nodes) {
+      const std::string name = node.label ? *node.label : node.value.value_or(std::string());
+      if (name == scheme_editor_modern::kSavedUserPresets ||
+          name == scheme_editor_modern::kSuppliedSchemePresets)
+        clicks.push_back(ui::InputEvent::accessibility_action(id, ui::kActionClick));
+    }
+  }
+  (void)frames.run(std::move(clicks));
   frames.focus_with_tab();
   frames.measure(state, {});
 }

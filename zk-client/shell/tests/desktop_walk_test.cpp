@@ -179,9 +179,13 @@ TEST(DesktopWalk, TheMenuScreensComeFirstThenThePagesByClicksAndKeys) {
   expect_every_control_named(rig.harness, "the options scheme editor");
   EXPECT_NE(rig.harness.find_node(Role::Button, "Load option scheme"), nullptr);
   rig.click("New frontend default options");
+  // Opening the editor may have started the saved library's load; Apply waits for it to end.
+  rig.until_inspected();
   ASSERT_NE(rig.harness.find_node(Role::Button, "Apply option changes"), nullptr);
   expect_every_control_named(rig.harness, "the options scheme editor with a document");
-  rig.click("Apply option changes");
+  // Apply is below the raw words, out of the window's view: a reader's click reaches it.
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "Apply option changes", ui::kActionClick));
+  rig.harness.frame();
   EXPECT_EQ(rig.desktop->page(), ShellPage::Library);
   rig.click("Weapon schemes");
   EXPECT_EQ(rig.desktop->shell().sub_page, static_cast<std::uint8_t>(EditorKind::Weapons));

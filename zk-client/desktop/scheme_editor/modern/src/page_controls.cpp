@@ -59,6 +59,9 @@ ui::Response captioned_text_field(ui::Ui& ui, std::string_view caption, std::str
   ui::Response field = ui::text_edit_show(ui, std::move(options));
   ui.set_enabled(was_enabled);
   (void)ui::set_widget_labelled_by(field, label.id);
+  // The caption is also the field's own name, for readers that do not follow the relation.
+  ui::update_widget_node(ui.context(), field.id,
+                         [&](ui::AccessNode& node) { node.label = std::string(caption); });
   const bool applied = scheme_navigation::track_control_focus(field, memory);
   centre_span_when_focused(ui, label.rect, field.rect, field.gained_focus || applied);
   return field;

@@ -39,10 +39,11 @@ void raw_weapon_word_editor(SchemePageDesk& desk, ui::Ui& ui) {
     std::uint64_t& selected = storage.documents.selected_row;
     if (selected >= formats::kWeaponRowCount) selected = formats::kWeaponRowCount - 1;
     ui.set_enabled(idle);
-    const ui::Response entry = ui::numeric_entry(
-        ui,
-        ui::NumericEntry<std::uint64_t>{
-            .value = &selected, .range = ui::NumericRange<std::uint64_t>{0, formats::kWeaponRowCount - 1}});
+    const ui::Response entry =
+        ui::numeric_entry(ui, ui::NumericEntry<std::uint64_t>{
+                                  .value = &selected,
+                                  .label = "Weapon row",
+                                  .range = ui::NumericRange<std::uint64_t>{0, formats::kWeaponRowCount - 1}});
     ui.set_enabled(true);
     (void)ui::set_widget_labelled_by(entry, caption.id);
     const bool applied = scheme_navigation::track_control_focus(entry, focus);

@@ -16,6 +16,7 @@
 #include "zk/scheme_editor_modern/raw_weapon_word_editor.h"
 #include "zk/scheme_editor_modern/scheme_copies_panel.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -28,6 +29,8 @@ namespace ses = scheme_editor_storage;
 namespace {
 
 constexpr float kHeadingSize = 22.0F;
+// The key of the page's one scroll area under its region.
+constexpr std::uint64_t kPageScrollSalt = 0x5343484D;
 
 void status_line(ui::Ui& ui, const std::string& status) {
   ui::UiBuilder builder;
@@ -112,21 +115,14 @@ void document_tools(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind, bool idle
 
 }  // namespace
 
-void scheme_editor_page(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind) {
+namespace {
+
+// Everything below the stale-operation rule, inside the page's scroll area.
+void page_content(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind) {
   ses::SchemeStorageDesk& storage = desk.storage;
   ses::SchemeEditorState& state = storage.state;
   ses::SchemeFocusMemory& focus = state.focus_memory;
   const bool weapons = kind == SchemeKind::Weapons;
-
-  // An operation whose job has ended without settling it would keep the page waiting for ever.
-  if (!std::holds_alternative<ses::NoSchemeStorage>(state.pending_storage) && storage.slot.empty()) {
-    state.pending_storage = ses::NoSchemeStorage{};
-    storage.leave_after_save = false;
-    storage.status = fmt::format("{} {}", storage.status, kStaleOperationDropped);
-  }
-  if (weapons && state.weapon_page_focus.request)
-    focus.request = std::exchange(state.weapon_page_focus.request, {});
-
   const bool idle = scheme_page_idle(desk);
   (void)ui::ui_label(
       ui, ui::WidgetText{.text = weapons ? "Weapon schemes" : "Options schemes", .size = kHeadingSize}, 255);
@@ -162,6 +158,30 @@ void scheme_editor_page(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind) {
     state.weapon_page_focus = focus;
     focus.request.reset();
   }
+}
+
+}  // namespace
+
+void scheme_editor_page(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind) {
+  ses::SchemeStorageDesk& storage = desk.storage;
+  ses::SchemeEditorState& state = storage.state;
+  const bool weapons = kind == SchemeKind::Weapons;
+
+  // An operation whose job has ended without settling it would keep the page waiting for ever.
+  if (!std::holds_alternative<ses::NoSchemeStorage>(state.pending_storage) && storage.slot.empty()) {
+    state.pending_storage = ses::NoSchemeStorage{};
+    storage.leave_after_save = false;
+    storage.status = fmt::format("{} {}", storage.status, kStaleOperationDropped);
+  }
+  if (weapons && state.weapon_page_focus.request)
+    state.focus_memory.request = std::exchange(state.weapon_page_focus.request, {});
+
+  // The page is taller than most windows: it scrolls, and focused controls are kept in view.
+  ui::ScrollArea area;
+  area.id_salt = kPageScrollSalt;
+  area.auto_shrink_x = false;
+  area.auto_shrink_y = false;
+  (void)ui::scroll_area_show(ui, area, [&](ui::Ui& page) { page_content(desk, page, kind); });
 }
 
 }  // namespace zk::scheme_editor_modern
