@@ -78,9 +78,18 @@ void BM_SchemeEditorPageFrame(benchmark::State& state) {
         clicks.push_back(ui::InputEvent::accessibility_action(id, ui::kActionClick));
     }
   }
-  (void)frames.run(std::move(clicks));
+  const ui::FrameOutput opened = frames.run(std::move(clicks));
   frames.focus_with_tab();
   frames.measure(state, {});
+  // The saved presets listed once the sections are open (64 of the weapons kind).
+  std::size_t presets = 0;
+  if (opened.accessibility_update) {
+    for (const auto& [id, node] : opened.accessibility_update->nodes) {
+      const std::string name = node.label ? *node.label : node.value.value_or(std::string());
+      if (name.starts_with("Use preset ")) ++presets;
+    }
+  }
+  state.counters["presets"] = static_cast<double>(presets);
 }
 BENCHMARK(BM_SchemeEditorPageFrame)->Unit(benchmark::kMicrosecond);
 
