@@ -421,6 +421,12 @@ std::optional<WidgetId> focused_widget(const UiContext& context) {
   return state.memory.focused;
 }
 
+bool focus_moved_in_frame(const UiContext& context) {
+  ContextState& state = context.state();
+  std::lock_guard lock(state.memory_lock);
+  return state.memory.focused != state.memory.focused_at_frame_start;
+}
+
 void request_focus(const UiContext& context, WidgetId id) {
   ContextState& state = context.state();
   std::lock_guard lock(state.memory_lock);

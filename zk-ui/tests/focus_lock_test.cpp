@@ -149,3 +149,22 @@ TEST(FocusLock, OnlyAnEnabledHoveredOrDraggedResponseSetsTheFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The focus move of a frame is seen by the widgets drawn after it: Tab moves it, a quiet frame not.
+TEST(FocusMove, ATabMovesTheFocusInItsFrameOnly) {
+  std::vector<bool> seen;
+  zk::ui_testkit::UiHarness harness{[&](Ui& ui) {
+    (void)ui_interact(ui, ui_allocate_space(ui, 80.0F, 20.0F), kLockButton, kSenseClickFocusable);
+    seen.push_back(focus_moved_in_frame(ui.context()));
+  }};
+  (void)harness.frame();
+  harness.key(Key::Tab);
+  (void)harness.frame();
+  ASSERT_EQ(focused_widget(harness.context()), kLockButton);
+  (void)harness.frame();
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+}
+
+}  // namespace

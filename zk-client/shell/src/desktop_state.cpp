@@ -245,8 +245,12 @@ scheme_editor_storage::SchemeStorageDesk DesktopState::scheme_storage_desk() {
   };
   desk.leave_current_page = [this] { leave_current_page(); };
   // An edit finished on the setup's editor pages goes into the setup draft and closes the editor.
-  desk.apply_options_to_setup = [this](base::Bytes bytes) { return apply_option_editor_scheme(shell_, bytes); };
-  desk.apply_weapons_to_setup = [this](base::Bytes bytes) { return apply_weapon_editor_scheme(shell_, bytes); };
+  desk.apply_options_to_setup = [this](base::Bytes bytes) {
+    return apply_option_editor_scheme(shell_, bytes);
+  };
+  desk.apply_weapons_to_setup = [this](base::Bytes bytes) {
+    return apply_weapon_editor_scheme(shell_, bytes);
+  };
   return desk;
 }
 
@@ -610,9 +614,11 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
   const std::shared_ptr<const assets::AssetStore> store_before = data_.asset_store;
   data_source::poll_data_jobs(data_, frame, fingerprint, result_handlers());
   // A new game-data folder takes the drafts read from the previous one with it: the weapon document
-  // goes, and the scheme editor's state is reset (its saved library and typed name stay).
+  // goes, and the scheme editor's state is reset (its saved library and typed name stay). The
+  // supplied scheme lists are emptied, so that no picker offers the old folder's files.
   if (data_.asset_store != nullptr && data_.asset_store != store_before) {
     schemes_->weapons.reset();
+    setup_schemes_->supplied = {};
     scheme_editor_storage::SchemeStorageDesk desk = scheme_storage_desk();
     scheme_editor_storage::reset_scheme_editor_state(desk);
     sync_scheme_request();

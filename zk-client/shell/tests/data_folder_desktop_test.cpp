@@ -22,6 +22,7 @@
 #include "zk/frontend_languages/language_job.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/language_writer.h"
@@ -174,6 +175,28 @@ TEST_F(DataFolderDesktop, CancelDuringAnInspectionKeepsThePreviousFolder) {
   EXPECT_EQ(desktop->data_status(), "Loading cancelled. Previous folder, setup and previews retained.");
   EXPECT_EQ(desktop->data_folder(), home_.path("first"));
   EXPECT_EQ(remembered(), home_.path("first"));
+}
+
+TEST_F(DataFolderDesktop, ANewFolderEmptiesTheSuppliedSchemeListsOfTheOldOne) {
+  add_game(home_, "first");
+  add_game(home_, "second");
+  home_.add_file("first/Weapons/Old.wep", testkit::write_playable_weapon_scheme());
+  const auto desktop =
+      DesktopState::new_desktop(home_.path("first"), discovery(data_detection::walk_frame_scene_services()));
+  const auto harness = window(*desktop);
+  frames_until_idle(*desktop, *harness);
+  ASSERT_EQ(desktop->data_folder(), home_.path("first"));
+  setup_selectors::SuppliedSchemeLists& lists = desktop->setup_schemes().supplied;
+  setup_selectors::list_scheme_files(lists, desktop->asset_store().get());
+  ASSERT_EQ(lists.weapons, (std::vector<std::string>{"Weapons/Old.wep", "Weapons/Tumbets.wep"}));
+
+  desktop->set_typed_data_folder(home_.path("second"));
+  desktop->inspect_typed_data_folder();
+  frames_until_idle(*desktop, *harness);
+  ASSERT_EQ(desktop->data_folder(), home_.path("second"));
+  // Whatever a page listed in the meantime is of the new folder: never the old folder's file.
+  setup_selectors::list_scheme_files(lists, desktop->asset_store().get());
+  EXPECT_EQ(lists.weapons, (std::vector<std::string>{"Weapons/Tumbets.wep"}));
 }
 
 TEST_F(DataFolderDesktop, TheShellBuiltWithACommandLineFolderInspectsItAndSearchesNothing) {

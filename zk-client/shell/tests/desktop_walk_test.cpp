@@ -170,6 +170,29 @@ TEST(DesktopWalk, TheMenuScreensComeFirstThenThePagesByClicksAndKeys) {
   // The focus comes back to the section that opened the editor.
   rig.harness.frame();
   EXPECT_EQ(ui::focused_widget(rig.harness.context()), rig.harness.find_node_id(Role::Button, "Teams"));
+
+  // The scheme editors are the modern scheme editor page: a new default options document is
+  // edited, applied and committed, which leaves the page.
+  rig.click("Options schemes");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::LibraryEditor);
+  EXPECT_EQ(rig.desktop->shell().sub_page, static_cast<std::uint8_t>(EditorKind::Options));
+  expect_every_control_named(rig.harness, "the options scheme editor");
+  EXPECT_NE(rig.harness.find_node(Role::Button, "Load option scheme"), nullptr);
+  rig.click("New frontend default options");
+  // Opening the editor may have started the saved library's load; Apply waits for it to end.
+  rig.until_inspected();
+  ASSERT_NE(rig.harness.find_node(Role::Button, "Apply option changes"), nullptr);
+  expect_every_control_named(rig.harness, "the options scheme editor with a document");
+  // Apply is below the raw words, out of the window's view: a reader's click reaches it.
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "Apply option changes", ui::kActionClick));
+  rig.harness.frame();
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Library);
+  rig.click("Weapon schemes");
+  EXPECT_EQ(rig.desktop->shell().sub_page, static_cast<std::uint8_t>(EditorKind::Weapons));
+  EXPECT_NE(rig.harness.find_node(Role::Button, "Load weapon scheme"), nullptr);
+  EXPECT_NE(rig.harness.find_node(Role::Label, "Weapon schemes"), nullptr);
+  rig.click("Back");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Library);
   rig.click("Back");
   EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
   // And on Home to the Library card.

@@ -46,6 +46,8 @@
 #include "zk/match_hosting/running_match.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
+#include "zk/scheme_editor_storage/scheme_storage.h"
+#include "zk/scheme_navigation/scheme_navigation.h"
 #include "zk/setup_modern/setup_escape.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
@@ -404,8 +406,16 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
   }
   // Escape on Home never leaves it.
   if (page == ShellPage::Home) return;
-  if (pages.team_editor_escape(desktop) || pages.scheme_editor_escape(desktop) ||
-      pages.terrain_editor_escape(desktop) || pages.bank_editor_escape(desktop) ||
+  if (pages.team_editor_escape(desktop) || pages.scheme_editor_escape(desktop)) return;
+  // The scheme editor's dialogs close one per press, innermost first, before the page is left.
+  {
+    scheme_editor_storage::SchemeStorageDesk desk = desktop.scheme_storage_desk();
+    if (scheme_navigation::close_scheme_modal_on_escape(desk)) {
+      consume_escape(context);
+      return;
+    }
+  }
+  if (pages.terrain_editor_escape(desktop) || pages.bank_editor_escape(desktop) ||
       pages.setup_page_escape(desktop)) {
     return;
   }

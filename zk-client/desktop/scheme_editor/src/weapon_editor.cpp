@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 #include "zk/base/try.h"
 #include "zk/scheme_library/scheme_library.h"
 
@@ -68,6 +70,22 @@ std::optional<std::string> frontend_text(const FrontendStringTables& tables, std
   // A language that leaves a text empty has none of its own for it.
   if (imported && found->second.empty()) return std::nullopt;
   return found->second;
+}
+
+std::span<const std::uint8_t, formats::kWeaponWordCount> weapon_editor_word_order() noexcept {
+  // Derived once from the input table, whose sliders and check boxes are in word order, so that the
+  // list cannot drift from the fields it shows; word 4 has no input and comes last.
+  static const std::array<std::uint8_t, formats::kWeaponWordCount> order = [] {
+    std::array<std::uint8_t, formats::kWeaponWordCount> words{};
+    std::size_t n = 0;
+    for (const bool sliders : {true, false}) {
+      for (const formats::WeaponInput& input : formats::weapon_input_table())
+        if (input.slider == sliders) words[n++] = input.word;
+    }
+    words[n] = kUnclassifiedWeaponWord;
+    return words;
+  }();
+  return order;
 }
 
 std::vector<WeaponFieldRow> weapon_field_rows(const formats::WeaponSchemeDocument& document, std::size_t row,

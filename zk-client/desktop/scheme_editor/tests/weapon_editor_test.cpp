@@ -138,8 +138,9 @@ TEST(WeaponEditor, FieldRowsChoosePresentation) {
   // The two switches have no built-in label: without their control's text each names its word.
   EXPECT_EQ(unloaded[1].label, "Unidentified control (word 3)");
   EXPECT_EQ(unloaded[2].label, "Unidentified control (word 14)");
-  EXPECT_EQ(weapon_field_rows(*document, 2, words, tables_with({{5015, "Fires in one go"}}), nullptr)[1].label,
-            "Fires in one go");
+  EXPECT_EQ(
+      weapon_field_rows(*document, 2, words, tables_with({{5015, "Fires in one go"}}), nullptr)[1].label,
+      "Fires in one go");
 
   DialogTemplates dialogs;
   EXPECT_EQ(weapon_field_rows(*document, 2, words, tables, &dialogs)[1].presentation,
@@ -157,6 +158,21 @@ TEST(WeaponEditor, DialogControlsOfARow) {
   ASSERT_EQ(controls.size(), 2u);
   EXPECT_EQ(controls[0].input, 5001);
   EXPECT_EQ(controls[1].input, 5041);
+}
+
+}  // namespace
+}  // namespace zk::scheme_editor
+
+namespace zk::scheme_editor {
+namespace {
+
+TEST(WeaponEditorWordOrder, SlidersInWordOrderThenTheCheckboxesThenWordFour) {
+  std::vector<std::uint8_t> expected{0, 1, 2};
+  for (std::uint8_t word = 5; word <= 13; ++word) expected.push_back(word);
+  for (std::uint8_t word = 15; word <= 34; ++word) expected.push_back(word);
+  expected.insert(expected.end(), {3, 14, 4});
+  const auto order = weapon_editor_word_order();
+  EXPECT_EQ(std::vector<std::uint8_t>(order.begin(), order.end()), expected);
 }
 
 }  // namespace

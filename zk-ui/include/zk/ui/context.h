@@ -156,6 +156,9 @@ void lock_input_and(const UiContext& context, void (*fn)(InputState&, void*), vo
 
 // Focus and the modal layers.
 [[nodiscard]] std::optional<WidgetId> focused_widget(const UiContext& context);
+// Whether the keyboard focus is moving in this frame: the focused widget is another than at the
+// frame's start (keyboard navigation, a click or a request carried out in this pass).
+[[nodiscard]] bool focus_moved_in_frame(const UiContext& context);
 void request_focus(const UiContext& context, WidgetId id);
 // Takes the keyboard focus off the widget when it holds it; nothing otherwise.
 void surrender_focus(const UiContext& context, WidgetId id);

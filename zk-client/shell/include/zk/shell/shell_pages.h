@@ -150,7 +150,8 @@ class ShellPageServices {
   // The shell's own settings page unless a front end draws another.
   virtual void settings_page(DesktopState& desktop, ui::Ui& ui);
   virtual void team_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}
-  virtual void scheme_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/, bool /*weapons*/) {}
+  // The modern scheme editor page of the kind, unless a front end draws another.
+  virtual void scheme_editor_page(DesktopState& desktop, ui::Ui& ui, bool weapons);
   virtual void user_bank_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}
   virtual void pump_terrain_jobs(DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
   virtual void terrain_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}

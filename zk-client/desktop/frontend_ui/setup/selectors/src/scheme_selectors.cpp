@@ -186,20 +186,4 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
   data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
 }
 
-void list_scheme_files(SuppliedSchemeLists& lists, const assets::AssetStore* store) {
-  if (store == nullptr || lists.built) return;
-  lists.options.clear();
-  lists.weapons.clear();
-  // The index is keyed by the lower-cased path.
-  for (const auto& [key, entry] : store->index) {
-    if (entry.stamp.directory) continue;
-    const std::string_view lower = key;
-    if (lower.starts_with("options/") && lower.ends_with(".opt")) lists.options.push_back(entry.path);
-    if (lower.starts_with("weapons/") && lower.ends_with(".wep")) lists.weapons.push_back(entry.path);
-  }
-  std::ranges::sort(lists.options);
-  std::ranges::sort(lists.weapons);
-  lists.built = true;
-}
-
 }  // namespace zk::setup_selectors

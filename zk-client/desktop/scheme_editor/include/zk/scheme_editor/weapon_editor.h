@@ -59,6 +59,14 @@ struct WeaponFieldRow {
   std::string value_text;  // Slider: the readout; Raw: 0x%08x; Checkbox: empty
 };
 
+// The word of a weapon row that no field of the earlier game's editor shows.
+inline constexpr std::uint8_t kUnclassifiedWeaponWord = 4;
+
+// The 35 words of a weapon row in the order that every weapon word list shows them: the slider
+// words in word order (0 to 2, 5 to 13, 15 to 34), then the two checkbox words 3 and 14, then the
+// unclassified word 4.
+[[nodiscard]] std::span<const std::uint8_t, formats::kWeaponWordCount> weapon_editor_word_order() noexcept;
+
 // `dialogs` is null while no dialog templates are loaded.
 [[nodiscard]] std::vector<WeaponFieldRow> weapon_field_rows(const formats::WeaponSchemeDocument& document,
                                                             std::size_t row,

@@ -69,6 +69,12 @@ inline constexpr std::uint8_t kReservedNoticeHidden = 2;
 
 struct SchemeEditorState {
   SchemeFocusMemory focus_memory;
+  // The weapons kind's copy of the focus memory, which carries its waiting focus request from one
+  // frame of the modern editor page to the next.
+  SchemeFocusMemory weapon_page_focus;
+  // The game-data paths of the supplied schemes the modern editor page loads, one per kind.
+  std::string option_file_name;
+  std::string weapon_file_name;
   // At most 128 records in library order; empty until the library has been loaded.
   SchemeLibrary user_scheme_entries;
   std::string user_copy_name;

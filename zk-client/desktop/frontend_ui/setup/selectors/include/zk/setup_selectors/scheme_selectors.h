@@ -17,6 +17,7 @@
 #include "zk/app/app_types.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/scheme_library/scheme_library.h"
+#include "zk/scheme_navigation/scheme_navigation.h"
 #include "zk/setup_control_rects/setup_control_rect.h"
 #include "zk/setup_selectors/setup_text.h"
 
@@ -45,18 +46,10 @@ struct SchemeChoiceRecord {
   friend bool operator==(const SchemeChoiceRecord&, const SchemeChoiceRecord&) = default;
 };
 
-// The scheme files that the open game data supplies, per kind, as its index spells them and in
-// byte order.
-struct SuppliedSchemeLists {
-  std::vector<std::string> options{};
-  std::vector<std::string> weapons{};
-  bool built = false;
-};
-
-// Fills both lists from the store's index once: every file whose lower-cased path starts with
-// "options/" and ends with ".opt", or starts with "weapons/" and ends with ".wep". Nothing happens
-// without a store or when the lists are built already.
-void list_scheme_files(SuppliedSchemeLists& lists, const assets::AssetStore* store);
+// The scheme files that the open game data supplies, per kind, listed once per folder by the scheme
+// pages' one listing.
+using SuppliedSchemeLists = scheme_navigation::SchemeFileLists;
+using scheme_navigation::list_scheme_files;
 
 // What the selectors keep between frames, owned by the desktop.
 struct SetupSchemeFields {
