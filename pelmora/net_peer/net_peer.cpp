@@ -29,6 +29,7 @@
 #include <variant>
 #include <vector>
 
+#include "players_draft.h"
 #include "preparation_fixture.h"
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
@@ -131,22 +132,7 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
   return options;
 }
 
-// The preparation tests' hotseat setup with one team per player.
-class PlayersDraft final : public network_start::SessionSetupRebuild {
- public:
-  explicit PlayersDraft(std::size_t players) : players_(players) {}
-  [[nodiscard]] std::expected<network_start::SessionSetupDraft, std::string> rebuild_session_setup(
-      const network_lobby::NetworkSetup&) const override {
-    auto services = std::make_shared<preparation::test::ThreadNotingServices>();
-    network_start::SessionSetupDraft draft;
-    draft.setup = start_order::test::valid_setup(players_, players_ == 2 ? 3 : 2, services->inner);
-    draft.setup_services = std::move(services);
-    return draft;
-  }
-
- private:
-  std::size_t players_;
-};
+using net_peer::PlayersDraft;
 
 // The landscape is always a file of the game folder here.
 class NoTerrain final : public network_lobby::TerrainRegeneration {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "network_start_fixture.h"
+#include "players_draft.h"
 #include "zk/assets/asset_store.h"
 #include "zk/enet_transport/enet_transport.h"
 #include "zk/net_testkit/udp_fault_link.h"
@@ -37,21 +38,7 @@ using namespace std::chrono_literals;
 constexpr auto kWaitLimit = 150s;
 constexpr std::string_view kDeadlineSeconds = "140";
 
-class PlayersDraft final : public network_start::SessionSetupRebuild {
- public:
-  explicit PlayersDraft(std::size_t players) : players_(players) {}
-  [[nodiscard]] std::expected<network_start::SessionSetupDraft, std::string> rebuild_session_setup(
-      const network_lobby::NetworkSetup&) const override {
-    auto services = std::make_shared<preparation::test::ThreadNotingServices>();
-    network_start::SessionSetupDraft draft;
-    draft.setup = start_order::test::valid_setup(players_, players_ == 2 ? 3 : 2, services->inner);
-    draft.setup_services = std::move(services);
-    return draft;
-  }
-
- private:
-  std::size_t players_;
-};
+using net_peer::PlayersDraft;
 
 std::vector<std::uint8_t> bytes_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
