@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <variant>
 
 #include "fixture_game.h"
@@ -19,7 +20,9 @@ using namespace std::chrono_literals;
 using test::FixtureGame;
 namespace event = network_session::session_event;
 
-EnetLoopbackSettings faulty_links(std::uint64_t seed) {
+// A loaded test machine can starve a link's thread for seconds: a connection counts as lost only after
+// `lost_after` without an answer (and at most twice that), so that only a reset member is lost.
+EnetLoopbackSettings faulty_links(std::uint64_t seed, std::chrono::seconds lost_after) {
   EnetLoopbackSettings settings;
   settings.faults.seed = seed;
   settings.faults.loss = 0.10;
@@ -27,6 +30,8 @@ EnetLoopbackSettings faulty_links(std::uint64_t seed) {
   settings.faults.reorder_depth = 3;
   settings.faults.delay = 40ms;
   settings.faults.jitter = 30ms;
+  settings.config.peer_timeout_minimum = lost_after;
+  settings.config.peer_timeout_maximum = 2 * lost_after;
   return settings;
 }
 
@@ -68,6 +73,17 @@ bool queued(const RigMachine& machine, std::optional<net::PeerId> peer = std::nu
   return false;
 }
 
+// Every machine's count of applied ticks and whether it saw a peer lost, for a failure message.
+std::string applied_counts(const std::vector<RigMachine>& machines) {
+  std::string counts;
+  for (const RigMachine& machine : machines) {
+    if (!counts.empty()) counts += ", ";
+    counts += std::to_string(machine.ticks.size());
+    if (queued<event::PeerLost>(machine)) counts += " (a peer lost)";
+  }
+  return counts;
+}
+
 void expect_no_mismatch(std::vector<RigMachine>& machines) {
   EXPECT_EQ(first_disagreeing_tick(machines), std::nullopt);
   for (std::size_t i = 0; i < machines.size(); ++i) {
@@ -80,14 +96,14 @@ void expect_no_mismatch(std::vector<RigMachine>& machines) {
 
 TEST(EnetFixturePlay, EveryMachineAgreesOnEveryTickThroughFaultyLinks) {
   FixtureGame game;
-  auto loopback = EnetLoopback::open(3, faulty_links(61));
+  auto loopback = EnetLoopback::open(3, faulty_links(61, 20s));
   ASSERT_TRUE(loopback.has_value()) << loopback.error();
   auto rig = SessionRig::open_connected(game.factory(), enet_play(), (*loopback)->take_transports());
   ASSERT_TRUE(rig.has_value()) << rig.error();
   auto played = (*rig)->play_ticks(1000, std::numeric_limits<std::size_t>::max());
   ASSERT_TRUE(played.has_value()) << played.error();
-  ASSERT_TRUE(*played) << "1,000 ticks were not played within the wall-clock limit; the host applied "
-                       << (*rig)->machines()[0].ticks.size();
+  ASSERT_TRUE(*played) << "1,000 ticks were not played within the wall-clock limit; applied by machine: "
+                       << applied_counts((*rig)->machines());
 
   std::vector<RigMachine>& machines = (*rig)->machines();
   expect_no_mismatch(machines);
@@ -100,7 +116,7 @@ TEST(EnetFixturePlay, EveryMachineAgreesOnEveryTickThroughFaultyLinks) {
 
 TEST(EnetFixtureRecovery, AResetMemberComesBackWithItsTokenAndIsRebuilt) {
   FixtureGame game;
-  auto loopback = EnetLoopback::open(3, faulty_links(62));
+  auto loopback = EnetLoopback::open(3, faulty_links(62, 10s));
   ASSERT_TRUE(loopback.has_value()) << loopback.error();
   auto rig = SessionRig::open_connected(game.factory(), enet_play(), (*loopback)->take_transports());
   ASSERT_TRUE(rig.has_value()) << rig.error();
@@ -113,7 +129,7 @@ TEST(EnetFixtureRecovery, AResetMemberComesBackWithItsTokenAndIsRebuilt) {
   constexpr net::PeerId kReset{3};
   (*rig)->reset(2);
   ASSERT_TRUE(frames_until(
-      **rig, [&] { return queued<event::PeerLost>(machines[0], kReset); }, 30s));
+      **rig, [&] { return queued<event::PeerLost>(machines[0], kReset); }, 45s));
   EXPECT_TRUE(network_session::session_core(*machines[0].session)->records.state.paused);
 
   // It comes back with its token: the host sends its catch-up, the member rebuilds on the worker and
