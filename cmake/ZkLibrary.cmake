@@ -104,14 +104,21 @@ function(zk_add_test_shards target)
   endforeach()
 endfunction()
 
-# The shards of a test binary that talks over sockets get a wall-clock bound.
+# The shards of a test binary that talks over sockets get a wall-clock bound. WAITS_ON_THE_CLOCK marks
+# a binary whose plays spend most of their time waiting for delayed datagrams rather than computing:
+# its shards carry the label "waits-on-clock", and scripts/test runs them beside the others instead of
+# in their slots.
 function(zk_network_test_limits target)
+  cmake_parse_arguments(PARSE_ARGV 1 _limits "WAITS_ON_THE_CLOCK" "" "")
   if(NOT ZK_TESTS OR NOT TARGET ${target})
     return()
   endif()
   math(EXPR _last "${ZK_TEST_SHARDS} - 1")
   foreach(_shard RANGE 0 ${_last})
     set_tests_properties(${target}.shard${_shard} PROPERTIES TIMEOUT 420)
+    if(_limits_WAITS_ON_THE_CLOCK)
+      set_tests_properties(${target}.shard${_shard} PROPERTIES LABELS waits-on-clock)
+    endif()
   endforeach()
 endfunction()
 
