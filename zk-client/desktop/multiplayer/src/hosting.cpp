@@ -94,6 +94,18 @@ void handle_host_traffic(MultiplayerState& state, network_host::HostLobby& lobby
     } else if (const auto* gone = std::get_if<net::TransportDisconnected>(&event)) {
       (void)network_host::remove_member(lobby, gone->peer);
     } else if (const auto* packet = std::get_if<net::TransportReceived>(&event)) {
+      if (net::is_lobby_message(packet->bytes)) {
+        // A lobby message that does not decode: another game version is told so, and either way
+        // the sender is sent away.
+        auto decoded = net::decode_lobby_message(packet->bytes);
+        if (decoded || packet->peer == net::kHostPeer) continue;
+        if (decoded.error().kind == net::SessionError::Kind::Version)
+          (void)network_host::send_lobby_message(*lobby.endpoint, packet->peer,
+                                                 net::JoinRefused{net::JoinRefusal::VersionMismatch});
+        lobby.endpoint->disconnect(packet->peer);
+        (void)network_host::remove_member(lobby, packet->peer);
+        continue;
+      }
       auto frame = net::decode_session_frame(packet->bytes);
       if (!frame) continue;
       const auto* request = std::get_if<net::ChatRequest>(&*frame);
@@ -157,6 +169,18 @@ void handle_member_traffic(MultiplayerState& state, network_host::MemberLobby& l
                             : disconnect_reason_text(gone->reason);
     } else if (const auto* packet = std::get_if<net::TransportReceived>(&event)) {
       if (packet->peer != net::kHostPeer) continue;
+      if (net::is_lobby_message(packet->bytes)) {
+        // The host's lobby message that does not decode: another game version is a refusal, any
+        // other fault ends the game with its text.
+        auto decoded = net::decode_lobby_message(packet->bytes);
+        if (decoded) continue;
+        if (decoded.error().kind == net::SessionError::Kind::Version) {
+          lobby.refusal = net::JoinRefusal::VersionMismatch;
+          continue;
+        }
+        ended = net::transport_error_text(lobby_protocol_error(decoded.error()));
+        break;
+      }
       auto frame = net::decode_session_frame(packet->bytes);
       if (!frame) continue;
       if (const auto* delivery = std::get_if<net::ChatDelivery>(&*frame)) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -289,6 +290,43 @@ TEST(JoinGameByAddress, AHostWithItsDoorClosedRefusesTheJoiner) {
   ASSERT_TRUE(frames_until({&host, &member}, [&] { return network_game_state(member) == NetworkGameState::Idle; }));
   EXPECT_EQ(member.status_text, net::join_refusal_text(net::JoinRefusal::DoorClosed));
   EXPECT_EQ(host_lobby(host).members.size(), 1U);
+}
+
+TEST(JoinGameByAddress, AJoinerOfAnotherVersionIsToldSoAndSentAway) {
+  FixtureDesktop desktop;
+  MultiplayerState host = loopback_state("Hostess");
+  ASSERT_EQ(host_network_game(host, desktop, three_team_request()), std::nullopt);
+  ASSERT_EQ(set_room_door(host, true), std::nullopt);
+  auto joiner = network_transport::open_join_transport(fmt::format("enet://127.0.0.1:{}", hosted_port(host)));
+  ASSERT_TRUE(joiner) << joiner.error().message();
+  std::vector<net::TransportEvent> events;
+  const auto joiner_sees = [&](auto&& wanted) {
+    return frames_until({&host}, [&] {
+      (void)(*joiner)->poll(events, 64);
+      return std::any_of(events.begin(), events.end(), wanted);
+    });
+  };
+  ASSERT_TRUE(joiner_sees([](const net::TransportEvent& event) {
+    const auto* packet = std::get_if<net::TransportReceived>(&event);
+    return packet != nullptr && net::decode_lobby_message(packet->bytes).has_value() &&
+           std::holds_alternative<net::Challenge>(*net::decode_lobby_message(packet->bytes));
+  }));
+  auto request = net::encode_lobby_message(net::JoinRequest{network_host::kMemberCompatibility, "Old", 0, {}});
+  ASSERT_TRUE(request);
+  (*request)[4] = static_cast<std::uint8_t>((*request)[4] - 1);  // an older protocol version
+  ASSERT_TRUE((*joiner)->send(net::kHostPeer, 0, base::Bytes(*request)));
+  events.clear();
+  ASSERT_TRUE(joiner_sees([](const net::TransportEvent& event) {
+    const auto* packet = std::get_if<net::TransportReceived>(&event);
+    if (packet == nullptr) return false;
+    auto message = net::decode_lobby_message(packet->bytes);
+    const auto* refused = message ? std::get_if<net::JoinRefused>(&*message) : nullptr;
+    return refused != nullptr && refused->reason == net::JoinRefusal::VersionMismatch;
+  }));
+  ASSERT_TRUE(joiner_sees(
+      [](const net::TransportEvent& event) { return std::holds_alternative<net::TransportDisconnected>(event); }));
+  EXPECT_EQ(host_lobby(host).members.size(), 1U);
+  EXPECT_TRUE(host_lobby(host).peers.empty());
 }
 
 TEST(JoinGameByAddress, ARelayJoinCompletesFromItsWorkerWhileFramesGoOn) {
