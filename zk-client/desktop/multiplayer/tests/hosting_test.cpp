@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "zk/base/sha256.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/net_testkit/relay_stand_in.h"
@@ -19,6 +20,7 @@
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_lobby/setup_message.h"
 #include "zk/network_transport/endpoint.h"
+#include "zk/session_protocol/receive_pump.h"
 #include "zk/platform/thread.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/team_writer.h"
@@ -488,6 +490,126 @@ TEST(LobbyEndToEnd, APasswordGameOnLoopbackFromJoinToTheHostLeaving) {
   ASSERT_TRUE(frames_until({&member}, [&] { return network_game_state(member) == NetworkGameState::Idle; }));
   EXPECT_EQ(member.status_text, kHostClosedGameText);
   EXPECT_FALSE(member.game.cell);
+  EXPECT_LE(std::chrono::steady_clock::now() - started, 60s);
+}
+
+}  // namespace
+}  // namespace zk::multiplayer
+
+namespace zk::multiplayer {
+namespace {
+
+// A match that stands still, the same on every machine: enough for the sessions to start on it.
+class StillMatch final : public network_session::LockstepMatch {
+ public:
+  [[nodiscard]] std::uint64_t engine_tick() const override { return tick_; }
+  [[nodiscard]] std::optional<net::ActorRef> current_actor() const override { return std::nullopt; }
+  [[nodiscard]] std::array<std::uint32_t, 3> random_words() const override { return {1, 2, 3}; }
+  [[nodiscard]] std::uint8_t outcome() const override { return network_session::kOutcomePlaying; }
+  [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes() override {
+    return std::vector<std::uint8_t>{static_cast<std::uint8_t>(tick_)};
+  }
+  [[nodiscard]] std::optional<std::uint64_t> input_ordinal() const override { return std::nullopt; }
+  [[nodiscard]] std::expected<void, std::string> apply_input(const replay::RecordedInput&,
+                                                             std::optional<std::uint64_t>) override {
+    return {};
+  }
+  [[nodiscard]] std::expected<bool, std::string> run_step() override {
+    ++tick_;
+    return true;
+  }
+
+ private:
+  std::uint64_t tick_ = 0;
+};
+
+// Every machine prepares the same three-team match.
+class StillMatchDesktop final : public network_host::MultiplayerDesktop {
+ public:
+  [[nodiscard]] bool has_game_data() const override { return true; }
+  [[nodiscard]] bool room_setup_changed() const override { return false; }
+  [[nodiscard]] bool censor_chat() const override { return false; }
+  [[nodiscard]] std::optional<net::ChatWordList> chat_word_list() const override { return std::nullopt; }
+  [[nodiscard]] std::expected<network_session::PreparedLockstepMatch, std::string> prepare_network_round(
+      const network_lobby::NetworkSetup&) override {
+    network_session::CheckedSetupValues checked;
+    checked.rules = net::RulesIdentity{net::kProtocolVersion, net::kRulesRevision,
+                                       network_session::kAiPolicyRevision, network_session::kSnapshotVersion,
+                                       net::digest_record(base::sha256(std::vector<std::uint8_t>{1}))};
+    checked.assets = {net::asset_identity(1, std::vector<std::uint8_t>(32, 4))};
+    checked.initial_state_digest = net::digest_record(base::sha256(std::vector<std::uint8_t>{2}));
+    checked.controllers = {{}, {}, {}};
+    checked.seed = 7;
+    return network_session::PreparedLockstepMatch{std::make_unique<StillMatch>(), std::move(checked)};
+  }
+  [[nodiscard]] std::unique_ptr<network_session::SessionRebuildSource> rebuild_source(
+      const network_lobby::NetworkSetup&) override {
+    return nullptr;
+  }
+};
+
+[[nodiscard]] bool session_runs(const MultiplayerState& state) {
+  return state.game.session && std::holds_alternative<network_session::Running>(state.game.session->stage);
+}
+
+// A host and two members meet over loopback, each takes a slot and gets ready, the host closes the
+// door and presses Go!, each member starts on the host's announcement, and every machine's session
+// reaches its running match.
+TEST(LobbyEndToEnd, GoFromTheLobbyStartsTheMatchOnEveryMachine) {
+  const auto started = std::chrono::steady_clock::now();
+  StillMatchDesktop desktop;
+  MultiplayerState host = loopback_state("Hostess");
+  ASSERT_EQ(host_network_game(host, desktop, three_team_request()), std::nullopt) << host.status_text;
+  ASSERT_EQ(set_room_door(host, true), std::nullopt);
+  std::vector<MultiplayerState> members;
+  members.push_back(loopback_state("Guest"));
+  members.push_back(loopback_state("Visitor"));
+  std::vector<MultiplayerState*> everyone{&host, &members[0], &members[1]};
+  for (MultiplayerState& member : members)
+    ASSERT_EQ(join_game_by_address(member, desktop, fmt::format("enet://127.0.0.1:{}", hosted_port(host))),
+              std::nullopt);
+  ASSERT_TRUE(frames_until(everyone, [&] {
+    return std::all_of(members.begin(), members.end(), [](MultiplayerState& member) {
+      const network_host::MemberLobby* lobby = member_lobby(member);
+      return lobby != nullptr && lobby->setup && lobby->view && lobby->view->members.size() == 3;
+    });
+  }));
+  for (const net::TeamSlot& slot : host_lobby(host).slots) EXPECT_EQ(slot.kind, net::kMemberSlot);
+
+  network_host::LobbyPageFields page;
+  EXPECT_EQ(network_host::start_network_match(host.game, desktop), "Waiting for Hostess to be ready.");
+  for (MultiplayerState* state : everyone)
+    network_host::apply_lobby_actions(state->game, desktop, network_host::LobbyActions{.ready = true}, page);
+  ASSERT_TRUE(frames_until(everyone, [&] {
+    const auto& all = host_lobby(host).members;
+    return std::all_of(all.begin(), all.end(), [](const net::LobbyMember& member) { return member.ready; });
+  })) << page.status;
+  EXPECT_EQ(network_host::start_network_match(host.game, desktop), std::string(network_host::kCloseDoorText));
+  ASSERT_EQ(set_room_door(host, false), std::nullopt);
+  ASSERT_EQ(network_host::start_network_match(host.game, desktop), std::nullopt);
+  EXPECT_EQ(network_game_state(host), NetworkGameState::Running);
+
+  // Each member starts once the host's announcement arrived, then every session runs.
+  const platform::SteadyMonotonicClock clock;
+  const auto deadline = std::chrono::steady_clock::now() + 40s;
+  std::vector<std::string> failures;
+  while (std::chrono::steady_clock::now() < deadline &&
+         !std::all_of(everyone.begin(), everyone.end(), [](MultiplayerState* state) { return session_runs(*state); })) {
+    for (MultiplayerState* state : everyone) {
+      handle_lobby_packets(*state);
+      if (auto* lobby = member_lobby(*state); lobby != nullptr && lobby->started && !state->game.session)
+        if (auto refused = network_host::start_network_match(state->game, desktop)) failures.push_back(*refused);
+      if (state->game.session)
+        if (auto pumped = session_protocol::pump_network_transport(*state->game.session, clock); !pumped)
+          failures.push_back(net::transport_error_text(pumped.error()));
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  for (MultiplayerState* state : everyone) {
+    EXPECT_TRUE(session_runs(*state)) << state->player_name;
+    EXPECT_EQ(network_game_state(*state), NetworkGameState::Running);
+  }
   EXPECT_LE(std::chrono::steady_clock::now() - started, 60s);
 }
 
