@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "zk/base/sha256.h"
@@ -19,6 +20,9 @@
 #include "zk/network_host/join_request.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_lobby/setup_message.h"
+#include "zk/net/session_state.h"
+#include "zk/network_session/lockstep_core.h"
+#include "zk/network_session/session_operations.h"
 #include "zk/network_transport/endpoint.h"
 #include "zk/session_protocol/receive_pump.h"
 #include "zk/platform/thread.h"
@@ -605,11 +609,62 @@ TEST(LobbyEndToEnd, GoFromTheLobbyStartsTheMatchOnEveryMachine) {
     }
     std::this_thread::sleep_for(1ms);
   }
-  EXPECT_TRUE(failures.empty()) << failures.front();
+  ASSERT_TRUE(failures.empty()) << failures.front();
   for (MultiplayerState* state : everyone) {
-    EXPECT_TRUE(session_runs(*state)) << state->player_name;
+    ASSERT_TRUE(session_runs(*state)) << state->player_name;
     EXPECT_EQ(network_game_state(*state), NetworkGameState::Running);
   }
+
+  // The match runs: each player enters its (empty) turns a little ahead, the host commits the
+  // ticks, and every machine applies the same ticks with the same digests.
+  std::vector<std::map<std::uint64_t, std::pair<net::DigestRecord, net::DigestRecord>>> applied(everyone.size());
+  std::vector<std::optional<std::uint64_t>> last_entry(everyone.size());
+  static constexpr std::uint64_t kTicks = 40;
+  const auto all_applied = [&] {
+    return std::all_of(applied.begin(), applied.end(), [](const auto& ticks) { return ticks.contains(kTicks); });
+  };
+  while (std::chrono::steady_clock::now() < deadline && failures.empty() && !all_applied()) {
+    for (std::size_t i = 0; i < everyone.size(); ++i) {
+      network_session::NetworkSession& session = *everyone[i]->game.session;
+      if (auto pumped = session_protocol::pump_network_transport(session, clock); !pumped) {
+        failures.push_back(net::transport_error_text(pumped.error()));
+        continue;
+      }
+      network_session::LockstepCore* core = network_session::session_core(session);
+      if (core == nullptr) continue;
+      const net::SessionState& state = core->records.state;
+      const std::uint64_t announced = state.current_tick + state.configuration.input_delay;
+      for (std::uint64_t tick = last_entry[i] ? std::max(announced, *last_entry[i] + 1) : announced;
+           tick <= announced + 2; ++tick) {
+        auto entry = net::make_entry(state, session.local_peer, tick, net::EntryBody{});
+        if (!entry) {
+          failures.push_back(entry.error().message());
+          break;
+        }
+        last_entry[i] = tick;
+        if (session.local_peer != net::kHostPeer) {
+          if (auto sent = network_session::send_session_message(session.endpoint, net::kHostPeer, *entry); !sent)
+            failures.push_back(net::transport_error_text(sent.error()));
+        } else if (auto inserted = network_session::insert_checked_entry(*core, session.local_peer, *entry);
+                   !inserted) {
+          failures.push_back(inserted.error().message());
+        }
+      }
+      if (session.local_peer == net::kHostPeer)
+        if (auto distributed = network_session::host_distribute_ticks(session); !distributed)
+          failures.push_back(net::transport_error_text(distributed.error()));
+      for (const net::TickRecord& record : core->records.tick_records)
+        applied[i][record.tick] = {record.snapshot_digest, record.chained_digest};
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(failures.empty()) << failures.front();
+  ASSERT_TRUE(all_applied());
+  for (std::size_t i = 1; i < everyone.size(); ++i)
+    for (std::uint64_t tick = 1; tick <= kTicks; ++tick) {
+      ASSERT_TRUE(applied[i].contains(tick) && applied[0].contains(tick)) << "machine " << i << " tick " << tick;
+      EXPECT_EQ(applied[i].at(tick), applied[0].at(tick)) << "machine " << i << " tick " << tick;
+    }
   EXPECT_LE(std::chrono::steady_clock::now() - started, 60s);
 }
 
