@@ -23,19 +23,25 @@ std::expected<std::unique_ptr<relay_client::RelayTransport>, net::TransportError
                                                         std::move(registration.oid));
 }
 
+platform::IpAddress every_local_address() noexcept {
+  return platform::IpAddress::unspecified(platform::IpAddress::Family::V4);
+}
+
 std::expected<OpenedHost, net::TransportError> open_host_transport(
-    std::uint16_t port, std::optional<relay_client::RelayRegistration> registration) {
+    std::uint16_t port, std::optional<relay_client::RelayRegistration> registration,
+    const platform::IpAddress& bind_address) {
   if (!registration) {
-    auto host = enet_transport::host_on_udp(
-        platform::SocketAddress{platform::IpAddress::unspecified(platform::IpAddress::Family::V4), port},
-        host_transport_config());
+    auto host =
+        enet_transport::host_on_udp(platform::SocketAddress{bind_address, port}, host_transport_config());
     if (!host) return std::unexpected(host.error());
-    return OpenedHost{std::move(*host), std::nullopt};
+    const std::uint16_t bound = (*host)->local_address().port;
+    return OpenedHost{std::move(*host), std::nullopt, bound};
   }
   std::string code = relay_invite_code(*registration);
+  const std::uint16_t bound = port;
   auto relay = bind_relay_host(std::move(*registration));
   if (!relay) return std::unexpected(relay.error());
-  return OpenedHost{std::move(*relay), std::move(code)};
+  return OpenedHost{std::move(*relay), std::move(code), bound};
 }
 
 std::expected<std::unique_ptr<net::Transport>, net::TransportError> open_join_transport(

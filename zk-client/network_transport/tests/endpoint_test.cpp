@@ -153,3 +153,41 @@ TEST(OpenTransports, AnEnetAddressJoinsDirectly) {
 
 }  // namespace
 }  // namespace zk::network_transport
+
+namespace zk::network_transport {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(OpenTransports, ADirectHostListensOnTheGivenAddressAndTellsItsPort) {
+  // The program's hosts listen on every local address; tests keep to the loopback one.
+  EXPECT_EQ(every_local_address(), platform::IpAddress::unspecified(platform::IpAddress::Family::V4));
+  auto opened = open_host_transport(0, std::nullopt, platform::IpAddress::loopback_v4());
+  ASSERT_TRUE(opened) << opened.error().message();
+  ASSERT_NE(opened->port, 0);
+  EXPECT_FALSE(opened->invite_code.has_value());
+  // The port is taken while the host is open, and free again once it is dropped.
+  auto again = open_host_transport(opened->port, std::nullopt, platform::IpAddress::loopback_v4());
+  EXPECT_FALSE(again);
+
+  auto joiner = open_join_transport(fmt::format("enet://127.0.0.1:{}", opened->port));
+  ASSERT_TRUE(joiner) << joiner.error().message();
+  std::vector<net::TransportEvent> host_events;
+  std::vector<net::TransportEvent> joiner_events;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!(*joiner)->local_peer() && std::chrono::steady_clock::now() < deadline) {
+    (void)opened->transport->poll(host_events, 64);
+    (void)(*joiner)->poll(joiner_events, 64);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE((*joiner)->local_peer().has_value());
+
+  const std::uint16_t port = opened->port;
+  joiner->reset();
+  opened->transport.reset();
+  auto reopened = open_host_transport(port, std::nullopt, platform::IpAddress::loopback_v4());
+  EXPECT_TRUE(reopened) << reopened.error().message();
+}
+
+}  // namespace
+}  // namespace zk::network_transport

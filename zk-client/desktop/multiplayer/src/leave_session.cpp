@@ -18,6 +18,9 @@ void leave_network_session(MultiplayerState& state) {
   state.in_game_own_teams.clear();
   state.held_other_teams.clear();
   state.selected_member.reset();
+  state.lobby_worker.reset();
+  state.lan_presence.reset();
+  state.relay_join.reset();
 }
 
 }  // namespace zk::multiplayer

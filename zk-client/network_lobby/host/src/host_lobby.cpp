@@ -531,7 +531,11 @@ std::expected<std::vector<ReceivedLobbyMessage>, net::NetworkError> receive_lobb
       continue;
     }
     auto decoded = net::decode_lobby_message(message->bytes);
-    if (decoded) out.push_back(ReceivedLobbyMessage{message->peer, std::move(*decoded)});
+    if (decoded) {
+      out.push_back(ReceivedLobbyMessage{message->peer, std::move(*decoded)});
+    } else {
+      other.push_back(std::move(event));
+    }
   }
   if (!received) return std::unexpected(net::NetworkError::of_transport(received.error()));
   return out;

@@ -3,9 +3,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "zk/assets/asset_stream.h"
 #include "zk/base/secure_random.h"
 #include "zk/base/sha256.h"
+#include "zk/net/chat.h"
 
 namespace zk::network_host {
 namespace {
@@ -38,6 +42,48 @@ bool join_proof_accepted(const HostLobby& lobby, std::span<const std::uint8_t, 1
   if (!proof) return false;
   const net::DigestRecord expected = room_password_proof(salt, *lobby.password);
   return base::constant_time_equal(expected.bytes, proof->bytes);
+}
+
+std::expected<void, net::NetworkError> greet_joining_peer(HostLobby& lobby, net::PeerId peer,
+                                                          const std::array<std::uint8_t, 16>& salt) {
+  if (!lobby.endpoint)
+    return std::unexpected(net::NetworkError::of_transport(net::TransportError::not_connected()));
+  if (peer == net::kHostPeer || find_member(lobby, peer) != nullptr) return {};
+  auto known = std::find_if(lobby.peers.begin(), lobby.peers.end(),
+                            [&](const LobbyPeer& entry) { return entry.id == peer; });
+  if (known == lobby.peers.end()) {
+    lobby.peers.push_back(LobbyPeer{peer, salt});
+    known = std::prev(lobby.peers.end());
+  }
+  if (!lobby.door_open && !lobby.started) return refuse_lobby_peer(lobby, peer, net::JoinRefusal::DoorClosed);
+  return send_lobby_message(*lobby.endpoint, peer, net::Challenge{known->challenge_salt, lobby.password.has_value()});
+}
+
+std::expected<void, net::NetworkError> take_join_request(HostLobby& lobby, net::PeerId peer,
+                                                         const net::JoinRequest& request) {
+  if (peer == net::kHostPeer || find_member(lobby, peer) != nullptr) return {};
+  const auto pending = std::find_if(lobby.peers.begin(), lobby.peers.end(),
+                                    [&](const LobbyPeer& entry) { return entry.id == peer; });
+  if (pending == lobby.peers.end()) return {};
+  const std::array<std::uint8_t, 16> salt = pending->challenge_salt;
+  std::optional<std::string> name = net::normalise_network_field(request.name);
+  std::optional<net::JoinRefusal> refusal;
+  if (request.compatibility_number != kMemberCompatibility) {
+    refusal = net::JoinRefusal::VersionMismatch;
+  } else if (!lobby.door_open && !lobby.started) {
+    refusal = net::JoinRefusal::DoorClosed;
+  } else if (lobby.members.size() >= net::kMaxLobbyMembers) {
+    refusal = net::JoinRefusal::GameFull;
+  } else if (lobby.password && !request.password_proof) {
+    refusal = net::JoinRefusal::PasswordRequired;
+  } else if (!join_proof_accepted(lobby, salt, request.password_proof)) {
+    refusal = net::JoinRefusal::WrongPassword;
+  } else if (!name) {
+    refusal = net::JoinRefusal::NameTaken;
+  }
+  if (refusal) return refuse_lobby_peer(lobby, peer, *refusal);
+  const std::uint8_t nation = request.nation >= 1 && request.nation <= 49 ? request.nation : std::uint8_t{0};
+  return admit_member(lobby, net::LobbyMember{std::move(*name), peer, false, nation});
 }
 
 std::expected<void, net::NetworkError> send_join_request(MemberLobby& lobby) {

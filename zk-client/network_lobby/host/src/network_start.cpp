@@ -120,18 +120,27 @@ std::optional<std::string> start_as_member(NetworkGame& game, MemberLobby& lobby
     if (!match) return std::move(match.error());
     prepared.emplace(std::move(*match));
   }
-  network_session::NetworkSessionStart start =
-      session_start(desktop, participants.players, view.members, view.victories_required, setup);
-  start.spectator = spectator;
-  start.stage = without_match ? network_session::Waiting{network_session::kConfigurationTaken, std::nullopt}
-                              : network_session::Waiting{0, std::move(prepared)};
-  auto session = network_session::open_network_session(game.cell, std::move(start));
+  auto session = open_member_session(game.cell, view, std::move(prepared), spectator, desktop, setup);
   if (!session) return net::transport_error_text(session.error());
   started(game, std::move(*session), std::move(setup), view.victories_required, view.series_locked);
   return std::nullopt;
 }
 
 }  // namespace
+
+std::expected<network_session::NetworkSession, net::NetworkError> open_member_session(
+    const std::shared_ptr<network_transport::TransportCell>& cell, const net::LobbyView& view,
+    std::optional<network_session::PreparedLockstepMatch> prepared, bool spectator, MultiplayerDesktop& desktop,
+    const network_lobby::NetworkSetup& setup) {
+  Participants participants = split_players_and_watchers(view.members, view.slots);
+  network_session::NetworkSessionStart start =
+      session_start(desktop, std::move(participants.players), view.members, view.victories_required, setup);
+  start.spectator = spectator;
+  const bool without_match = !prepared.has_value();
+  start.stage = without_match ? network_session::Waiting{network_session::kConfigurationTaken, std::nullopt}
+                              : network_session::Waiting{0, std::move(prepared)};
+  return network_session::open_network_session(cell, std::move(start));
+}
 
 Participants split_players_and_watchers(std::span<const net::LobbyMember> members,
                                         std::span<const net::TeamSlot> slots) {

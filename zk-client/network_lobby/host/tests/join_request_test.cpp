@@ -32,6 +32,95 @@ TEST(JoinProof, TheHostAcceptsOnlyTheProofOfItsPasswordUnderThePeersSalt) {
       << "a proof made for another connection's salt";
 }
 
+TEST(JoinHandling, AConnectionIsChallengedOnlyWhileTheDoorIsOpen) {
+  {
+    LobbyRig rig(1);
+    rig.host.door_open = false;
+    ASSERT_TRUE(greet_joining_peer(rig.host, test::kSecond, kSalt).has_value());
+    const auto refused = rig.messages<net::JoinRefused>(0);
+    ASSERT_EQ(refused.size(), 1U);
+    EXPECT_EQ(refused[0].reason, net::JoinRefusal::DoorClosed);
+    EXPECT_TRUE(rig.host.peers.empty());
+  }
+  LobbyRig rig(1);
+  rig.host.password = "open sesame";
+  ASSERT_TRUE(greet_joining_peer(rig.host, test::kSecond, kSalt).has_value());
+  std::array<std::uint8_t, 16> other_salt = kSalt;
+  other_salt[0] = 99;
+  ASSERT_TRUE(greet_joining_peer(rig.host, test::kSecond, other_salt).has_value());
+  const auto challenges = rig.messages<net::Challenge>(0);
+  ASSERT_EQ(challenges.size(), 2U);
+  for (const net::Challenge& challenge : challenges) {
+    EXPECT_EQ(challenge.salt, kSalt) << "a peer keeps the salt it was first given";
+    EXPECT_TRUE(challenge.password_required);
+  }
+  ASSERT_EQ(rig.host.peers.size(), 1U);
+  EXPECT_EQ(rig.host.members.size(), 1U) << "greeting admits nobody";
+}
+
+TEST(JoinHandling, AJoinRequestIsRefusedByTheFirstCheckItFails) {
+  struct Case {
+    const char* what;
+    net::JoinRequest request;
+    bool door_open;
+    std::size_t other_members;
+    std::optional<net::JoinRefusal> refusal;  // none: admitted
+  };
+  const net::DigestRecord proof = room_password_proof(kSalt, "open sesame");
+  const std::vector<Case> cases = {
+      {"another game version", {kMemberCompatibility + 1, "Ann", 0, proof}, true, 0, net::JoinRefusal::VersionMismatch},
+      {"the door closed since", {kMemberCompatibility, "Ann", 0, proof}, false, 0, net::JoinRefusal::DoorClosed},
+      {"eight members already", {kMemberCompatibility, "Ann", 0, proof}, true, 7, net::JoinRefusal::GameFull},
+      {"no proof", {kMemberCompatibility, "Ann", 0, std::nullopt}, true, 0, net::JoinRefusal::PasswordRequired},
+      {"the proof of another password",
+       {kMemberCompatibility, "Ann", 0, room_password_proof(kSalt, "open sesame!")}, true, 0,
+       net::JoinRefusal::WrongPassword},
+      {"a name of removed characters", {kMemberCompatibility, "\x01\x02 ", 0, proof}, true, 0,
+       net::JoinRefusal::NameTaken},
+      {"admitted", {kMemberCompatibility, "  Ann  ", 50, proof}, true, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LobbyRig rig(1);
+    rig.host.password = "open sesame";
+    ASSERT_TRUE(greet_joining_peer(rig.host, test::kSecond, kSalt).has_value());
+    (void)rig.received(0);
+    for (std::size_t i = 0; i < c.other_members; ++i)
+      rig.host.members.push_back(net::LobbyMember{"Other", net::PeerId{static_cast<std::uint32_t>(10 + i)}, false, 0});
+    rig.host.door_open = c.door_open;
+    ASSERT_TRUE(take_join_request(rig.host, test::kSecond, c.request).has_value());
+    const auto refused = rig.messages<net::JoinRefused>(0);
+    if (c.refusal) {
+      ASSERT_EQ(refused.size(), 1U);
+      EXPECT_EQ(refused[0].reason, *c.refusal);
+      EXPECT_EQ(find_member(rig.host, test::kSecond), nullptr);
+      EXPECT_TRUE(rig.host.peers.empty());
+      continue;
+    }
+    EXPECT_TRUE(refused.empty());
+    const net::LobbyMember* member = find_member(rig.host, test::kSecond);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->name, "Ann");
+    EXPECT_EQ(member->nation, 0) << "nation 50 is announced as none";
+  }
+}
+
+TEST(JoinHandling, ARequestFromAPeerNeverGreetedOrAlreadyInIsIgnored) {
+  LobbyRig rig(1);
+  const net::JoinRequest request{kMemberCompatibility, "Ann", 3, std::nullopt};
+  ASSERT_TRUE(take_join_request(rig.host, test::kSecond, request).has_value());
+  EXPECT_EQ(rig.host.members.size(), 1U);
+  EXPECT_TRUE(rig.received(0).empty());
+  ASSERT_TRUE(greet_joining_peer(rig.host, test::kSecond, kSalt).has_value());
+  ASSERT_TRUE(take_join_request(rig.host, test::kSecond, request).has_value());
+  ASSERT_EQ(rig.host.members.size(), 2U);
+  EXPECT_EQ(rig.host.members[1].nation, 3);
+  (void)rig.received(0);
+  ASSERT_TRUE(take_join_request(rig.host, test::kSecond, request).has_value());
+  EXPECT_EQ(rig.host.members.size(), 2U);
+  EXPECT_TRUE(rig.messages<net::JoinRefused>(0).empty());
+}
+
 std::vector<net::JoinRequest> requests_at_host(LobbyRig& rig) {
   rig.settle();
   std::vector<net::TransportEvent> other;

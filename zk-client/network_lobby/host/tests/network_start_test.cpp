@@ -368,3 +368,22 @@ TEST(NetworkGo, ASpectatorThatJoinedARunningMatchStartsWithoutAMatch) {
 
 }  // namespace
 }  // namespace zk::network_host
+
+namespace zk::network_host {
+namespace {
+
+TEST(OpenMemberSession, WithoutALocalIdentityTheMemberIsNotConnected) {
+  platform::ManualClock clock;
+  net_testkit::SimulatedNetwork network{clock};
+  auto cell = network_transport::make_transport_cell(network.join());
+  FakeDesktop desktop;
+  net::LobbyView view;
+  view.members = {net::LobbyMember{"Host", kHost, true, 0}, net::LobbyMember{"Bob", kSecond, true, 0}};
+  view.slots = {net::TeamSlot{net::kMemberSlot, kHost}, net::TeamSlot{net::kMemberSlot, kSecond}};
+  auto session = open_member_session(cell, view, std::nullopt, true, desktop, setup_of_size(600));
+  ASSERT_FALSE(session.has_value());
+  EXPECT_EQ(net::transport_error_text(session.error()), net::TransportError::not_connected().message());
+}
+
+}  // namespace
+}  // namespace zk::network_host

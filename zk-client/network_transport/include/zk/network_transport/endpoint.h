@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "zk/net/transport.h"
+#include "zk/platform/net_socket.h"
 #include "zk/platform/one_message_channel.h"
 #include "zk/relay_client/relay_client.h"
 
@@ -24,12 +25,19 @@ namespace zk::network_transport {
 struct OpenedHost {
   std::unique_ptr<net::Transport> transport;
   std::optional<std::string> invite_code;  // through a relay
+  // The port the host listens on: the asked one, or the one the system chose for port 0.
+  std::uint16_t port = 0;
 };
 
-// Without a registration: the ENet host on 0.0.0.0:port. With one: the host role on the
-// registration's socket, kept beside its relay connection, and the relay invite code.
+// Every local IPv4 address: where a directly hosted game listens unless told otherwise.
+[[nodiscard]] platform::IpAddress every_local_address() noexcept;
+
+// Without a registration: the ENet host on `bind_address`:port. With one: the host role on the
+// registration's socket, kept beside its relay connection, and the relay invite code; the bind
+// address is not used then.
 [[nodiscard]] std::expected<OpenedHost, net::TransportError> open_host_transport(
-    std::uint16_t port, std::optional<relay_client::RelayRegistration> registration);
+    std::uint16_t port, std::optional<relay_client::RelayRegistration> registration,
+    const platform::IpAddress& bind_address = every_local_address());
 
 // The host role on a relay registration's socket; a failure drops the registration.
 [[nodiscard]] std::expected<std::unique_ptr<relay_client::RelayTransport>, net::TransportError>

@@ -5,7 +5,10 @@
 // hosted game's address and join code, and the network game with its lobby.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <expected>
+#include <memory>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -16,9 +19,12 @@
 
 #include "zk/net/session_error.h"
 #include "zk/network_discovery/lobby_game.h"
+#include "zk/network_discovery/lobby_jobs.h"
 #include "zk/network_host/network_game.h"
 #include "zk/platform/duration.h"
 #include "zk/platform/net_socket.h"
+#include "zk/platform/one_message_channel.h"
+#include "zk/relay_client/relay_client.h"
 
 namespace zk::multiplayer {
 
@@ -48,6 +54,27 @@ struct RenameRetry {
   std::string player_name;
   std::optional<std::string> join_address;
   friend bool operator==(const RenameRetry&, const RenameRetry&) = default;
+};
+
+// The hosted game's socket that answers local-network searches, with the identity it answers with.
+struct LocalPresence {
+  platform::UdpSocket socket;
+  std::array<std::uint8_t, 16> instance_id{};
+};
+
+// What the room offers: the Setup it was hosted with and its team list.
+struct RoomOffer {
+  network_lobby::NetworkSetup setup;
+  std::vector<network_host::SetupTeamEntry> teams;
+};
+
+// The relay join's worker answers with the joining transport or why there is none.
+using RelayJoinAnswer = std::expected<std::unique_ptr<net::Transport>, net::TransportError>;
+
+// A relay join under way: the worker's channel and the name checked before it started.
+struct PendingRelayJoin {
+  platform::MessageReceiver<RelayJoinAnswer> answer;
+  std::string player_name;
 };
 
 struct MultiplayerState {
@@ -102,6 +129,14 @@ struct MultiplayerState {
   bool lobby_listing_requested = false;
 
   // The hosted game.
+  // Where a directly hosted game listens: every local address.
+  platform::IpAddress game_bind_address = platform::IpAddress::unspecified(platform::IpAddress::Family::V4);
+  // The relay's registrar port: the service's fixed one but against a stand-in relay.
+  std::uint16_t relay_registrar_port = relay_client::kRegistrarPort;
+  std::optional<network_discovery::LobbyWorker> lobby_worker{};
+  std::optional<LocalPresence> lan_presence{};
+  std::optional<RoomOffer> room_offer{};
+  std::optional<PendingRelayJoin> relay_join{};
   std::optional<std::string> join_code{};
   std::optional<std::string> hosted_game_address{};
   bool hosted_game_private = false;

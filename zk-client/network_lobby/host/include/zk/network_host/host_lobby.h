@@ -315,8 +315,8 @@ void handle_host_message(MemberLobby& lobby, net::PeerId sender, const net::Lobb
 void refresh_member_roster(MemberLobby& lobby);
 
 // Every lobby message waiting on the endpoint, decoded, with its sender; connection changes and
-// frames that are not lobby messages are handed back in `other`. A message that does not decode is
-// dropped.
+// frames that are not lobby messages are handed back in `other`, and so are lobby messages that do
+// not decode, for the caller to answer their sender.
 struct ReceivedLobbyMessage {
   net::PeerId sender{};
   net::LobbyMessage message;

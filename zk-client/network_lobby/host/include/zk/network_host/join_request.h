@@ -37,6 +37,22 @@ inline constexpr std::string_view kTypePasswordText = "Type the game's password.
 [[nodiscard]] bool join_proof_accepted(const HostLobby& lobby, std::span<const std::uint8_t, 16> salt,
                                        const std::optional<net::DigestRecord>& proof);
 
+// The host's side of a connection that wants to join. It becomes a pending peer with its own salt;
+// while the door is closed and no match is running it is refused at once ("the door is closed"),
+// otherwise it is sent the challenge: the salt and whether the room has a password. A peer greeted
+// before keeps its first salt.
+[[nodiscard]] std::expected<void, net::NetworkError> greet_joining_peer(HostLobby& lobby, net::PeerId peer,
+                                                                        const std::array<std::uint8_t, 16>& salt);
+
+// The host's answer to a pending peer's join request, the checks in this order, each refusing with
+// its code: another compatibility number, the door closed while no match runs, eight members
+// already, a room password without a proof, a proof that is not the password's under the peer's
+// salt, and a name with nothing left once cleaned. Otherwise the peer is admitted under its cleaned
+// name with its nation (1 to 49, else none). A request from a peer never greeted or already a member
+// is ignored.
+[[nodiscard]] std::expected<void, net::NetworkError> take_join_request(HostLobby& lobby, net::PeerId peer,
+                                                                       const net::JoinRequest& request);
+
 // Sends the join request once the host's challenge has arrived: nothing before it or once sent; a
 // password the host asks for and none typed queues `PasswordNeeded` instead. The request stays sent
 // even when the send fails.

@@ -104,6 +104,16 @@ struct Participants {
     const HostLobby& lobby, std::span<const net::PeerId> players, const net::SessionIdentity& identity,
     const network_session::CheckedSetupValues& checked);
 
+// The member's session for the start the host announced: the view's players are the session's
+// members and its members name the chat machines. With the prepared match the session waits for
+// the host's configuration; without one (a spectator who came into a running match) it rebuilds
+// the match from the host's record. Without a local identity on the transport: "not connected to a
+// game".
+[[nodiscard]] std::expected<network_session::NetworkSession, net::NetworkError> open_member_session(
+    const std::shared_ptr<network_transport::TransportCell>& cell, const net::LobbyView& view,
+    std::optional<network_session::PreparedLockstepMatch> prepared, bool spectator, MultiplayerDesktop& desktop,
+    const network_lobby::NetworkSetup& setup);
+
 // Go!: nothing when the match started (the status line reads "Starting the match…"), or the
 // sentence to show while the lobby stays open.
 [[nodiscard]] std::optional<std::string> start_network_match(NetworkGame& game, MultiplayerDesktop& desktop);
