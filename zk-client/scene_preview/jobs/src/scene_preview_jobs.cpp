@@ -55,12 +55,6 @@ const formats::DirEntry* find_entry(const formats::DirArchive& archive, std::str
 
 }  // namespace
 
-std::string scene_preparation_failure_text(std::string_view landscape, std::string_view entry,
-                                           std::string_view archive, std::string_view error) {
-  return fmt::format("Could not prepare terrain {} and tumbet {} from {}: {}", landscape, entry, archive,
-                     error);
-}
-
 data_source::DataJobMessage run_scene_preview_load_job(ScenePreviewLoadRequest request,
                                                        const data_source::DataJobContext& context) {
   if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
@@ -88,7 +82,8 @@ data_source::DataJobMessage run_scene_preview_load_job(ScenePreviewLoadRequest r
   const formats::DirEntry* footprint = find_entry(*archive, data_detection::kMaskImageEntry);
   const bool walking =
       footprint != nullptr && same_ignoring_ascii_case(request.entry, data_detection::kWalkSpriteEntry);
-  std::expected<terrain_source::PreviewScene, base::TextError> scene = std::unexpected(base::TextError());
+  std::expected<terrain_source::PreviewScene, scene_preview::ScenePreviewError> scene =
+      std::unexpected(scene_preview::ScenePreviewError{});
   if (walking) {
     std::vector<std::string_view> missing;
     for (const std::string_view name : kAirborneEntries)
@@ -104,8 +99,8 @@ data_source::DataJobMessage run_scene_preview_load_job(ScenePreviewLoadRequest r
                                                    request.pose[0], request.pose[1]);
   }
   if (!scene) {
-    return failed(scene_preparation_failure_text(landscape->path, request.entry, archive_file->path,
-                                                 scene.error().message()));
+    return failed(scene_preview::scene_preparation_failure_text(landscape->path, archive_file->path,
+                                                                request.entry, scene.error()));
   }
   if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
     return failed(cancelled.error());

@@ -106,12 +106,9 @@ TEST(ScenePreviewLoadJob, RefusalsNameTheirCause) {
             "data\\spr\\wland1.spr.");
   const std::string not_a_landscape =
       failure(scene.load("Data/notes.txt", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr"));
-  EXPECT_EQ(
-      not_a_landscape.rfind("Could not prepare terrain Data/notes.txt and tumbet data\\spr\\wbaz.spr from "
-                            "Data/Gfx/Gfx.dir: ",
-                            0),
-      0u)
-      << not_a_landscape;
+  EXPECT_EQ(not_a_landscape,
+            "Could not prepare terrain Data/notes.txt and tumbet data\\spr\\wbaz.spr from Data/Gfx/Gfx.dir: "
+            "Could not load the landscape. Choose a complete supported LND file.");
   const data_source::DataJobContext cancelled;
   cancelled.cancel->store(true);
   EXPECT_EQ(failure(scene.load("Data/Land.DAT", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr", cancelled)),

@@ -46,8 +46,4 @@ struct LoadedScenePreview {
 [[nodiscard]] data_source::DataJobMessage run_scene_preview_load_job(
     ScenePreviewLoadRequest request, const data_source::DataJobContext& context);
 
-// "Could not prepare terrain {} and tumbet {} from {}: {}".
-[[nodiscard]] std::string scene_preparation_failure_text(std::string_view landscape, std::string_view entry,
-                                                         std::string_view archive, std::string_view error);
-
 }  // namespace zk::scene_preview_jobs
