@@ -20,10 +20,6 @@
 
 namespace zk::scene_preview {
 
-// The walking steps' texts.
-inline constexpr std::string_view kLostGroundText =
-    "Place the preview on supported terrain; the previous pose has been retained.";
-
 // The scene atlas of a preview: the packed frames, how many of them are walk frames (0 for the
 // one-frame atlas of a sprite), and for a walking atlas where the walker starts and its footprint.
 class PreviewSceneAtlas final : public terrain_source::PreviewAtlas {
