@@ -11,6 +11,7 @@
 
 #include "zk/data_source/folder_panel.h"
 #include "zk/scene_preview/scene_preview.h"
+#include "zk/scene_preview_page/scene_preview_textures.h"
 #include "zk/terrain_source/scene_preview_terrain.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_text.h"
@@ -130,11 +131,13 @@ void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& 
   const std::uint64_t height = scene.terrain.layout().height;
   if (width == 0 || height == 0 || picture.size() != width * height * 4) return;
   ui::ColorImage image = ui::color_image_from_rgba({width, height}, picture);
+  // The page has no camera of its own yet: classic sampling without one is the default filter.
+  const ui::TextureOptions options = preview_texture_sampling(std::nullopt, false);
   if (view.scene_texture) {
-    ui::set_ui_texture(*view.scene_texture, std::move(image), ui::TextureOptions{});
+    ui::set_ui_texture(*view.scene_texture, std::move(image), options);
   } else {
-    view.scene_texture = ui::load_ui_texture(context, std::string(kScenePreviewTexture), std::move(image),
-                                             ui::TextureOptions{});
+    view.scene_texture =
+        ui::load_ui_texture(context, std::string(kScenePreviewTexture), std::move(image), options);
   }
   view.picture_stale = false;
 }
