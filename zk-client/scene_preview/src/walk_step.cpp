@@ -24,6 +24,8 @@ using WalkError = WalkingPreviewError::Kind;
 constexpr std::int32_t kPixel = (1.0_fx).raw();
 constexpr std::int32_t kReachPixels = 8;
 constexpr std::uint32_t kCycleFrames = 15;
+// 16,384 pixels either way, far beyond the largest landscape.
+constexpr std::int32_t kPositionLimit = 0x40000000;
 
 // The walker's offset from the start of its cycle at each frame of the cycle.
 constexpr std::array<base::Fixed, kCycleFrames> kWalkDisplacement = {
@@ -153,6 +155,15 @@ std::expected<WalkStepResult, WalkingPreviewError> step_walker(walk_preview::Wal
                                                                std::uint32_t contact_mask,
                                                                std::span<const WalkContactHolder> holders) {
   airborne.mode = walk_preview::kNoAirborneHandOff;
+  // A step moves at most nine pixels sideways and eight up or down; a walker that far from any
+  // landscape could not take one without leaving its signed word.
+  if (walker.x <= -kPositionLimit || walker.x >= kPositionLimit || walker.y <= -kPositionLimit ||
+      walker.y >= kPositionLimit || walker.cycle_start_x <= -kPositionLimit ||
+      walker.cycle_start_x >= kPositionLimit) {
+    return std::unexpected(contact_error(WalkError::Step,
+                                         "Walking position acceptance failed: Motion position "
+                                         "overflows its signed word"));
+  }
   Registry registry;
   if (auto prepared = prepare_registry(registry, walker, banks, control, contact_mask, holders); !prepared)
     return std::unexpected(std::move(prepared).error());

@@ -207,6 +207,16 @@ TEST(StepWalkPreview, TheControlValueAndTheHoldersAreCheckedFirst) {
     EXPECT_EQ(result.error().message(), c.sentence) << c.name;
     EXPECT_EQ(state.walker, before) << c.name;
   }
+  // A walker outside the signed range a step can reach is refused before it moves.
+  walk_preview::WalkPreviewState far = walker_at(100, 63);
+  far.walker.x = 0x7FFF0000;
+  const walk_preview::WalkerState far_before = far.walker;
+  auto refused = step_walk_preview(far, kRight, kWalkerContactMask, std::span(&holder, 1));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(),
+            "Could not step the walking preview: Walking position acceptance failed: "
+            "Motion position overflows its signed word");
+  EXPECT_EQ(far.walker, far_before);
   // 256 holders are accepted.
   walk_preview::WalkPreviewState state = walker_at(100, 63);
   EXPECT_TRUE(
