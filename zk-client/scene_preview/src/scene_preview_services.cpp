@@ -108,11 +108,8 @@ std::array<std::uint8_t, terrain_source::kPreviewBatchEntryBytes> batch_entry(
   return entry;
 }
 
-std::expected<void, base::TextError> check_input_size(std::size_t size) {
-  if (size > kMaxSceneInputBytes) {
-    return std::unexpected(base::TextError(
-        fmt::format("Scene resource has {} bytes; the limit is {}.", size, kMaxSceneInputBytes)));
-  }
+std::expected<void, ScenePreviewError> check_input_size(std::size_t size) {
+  if (size > kMaxSceneInputBytes) return std::unexpected(ScenePreviewError::too_large(size));
   return {};
 }
 
@@ -122,11 +119,11 @@ struct LoadedLandscape {
   std::uint16_t image_height = 0;
 };
 
-std::expected<LoadedLandscape, base::TextError> load_landscape(base::Bytes landscape) {
+std::expected<LoadedLandscape, ScenePreviewError> load_landscape(base::Bytes landscape) {
   auto loaded = terrain::load_lnd_terrain(landscape);
-  if (!loaded) return std::unexpected(base::TextError(loaded.error().message()));
+  if (!loaded) return std::unexpected(ScenePreviewError::of_terrain(std::move(loaded).error()));
   auto source = terrain_source::terrain_source_from_landscape(*loaded);
-  if (!source) return std::unexpected(base::TextError(source.error().message()));
+  if (!source) return std::unexpected(ScenePreviewError::message_of(source.error().message()));
   const formats::ImgRecord& colours = loaded->landscape.images[0];
   return LoadedLandscape{std::move(*source), colours.width, colours.height};
 }
@@ -142,10 +139,11 @@ std::expected<void, base::TextError> check_pose(const terrain_source::TerrainSou
   return {};
 }
 
-std::expected<PreviewScene, base::TextError> scene_on_landscape(const LoadedLandscape& loaded,
-                                                                base::Bytes sprite, base::Bytes loader,
-                                                                std::uint16_t x, std::uint16_t y) {
-  if (auto pose = check_pose(loaded.terrain, x, y); !pose) return std::unexpected(std::move(pose).error());
+std::expected<PreviewScene, ScenePreviewError> scene_on_landscape(const LoadedLandscape& loaded,
+                                                                  base::Bytes sprite, base::Bytes loader,
+                                                                  std::uint16_t x, std::uint16_t y) {
+  if (auto pose = check_pose(loaded.terrain, x, y); !pose)
+    return std::unexpected(ScenePreviewError::message_of(std::move(pose).error().message()));
   const terrain_source::SuppliedPreviewTerrain supplied{
       .terrain = loaded.terrain,
       .image = {loaded.terrain.second_plane, loaded.image_width, loaded.image_height},
@@ -155,7 +153,7 @@ std::expected<PreviewScene, base::TextError> scene_on_landscape(const LoadedLand
   };
   auto scene = terrain_source::supplied_terrain_with_pose(supplied, std::int32_t{x} * 65536,
                                                           std::int32_t{y} * 65536, preview_scene_services());
-  if (!scene) return std::unexpected(base::TextError(scene.error().message()));
+  if (!scene) return std::unexpected(ScenePreviewError::message_of(scene.error().message()));
   return std::move(*scene);
 }
 
@@ -246,8 +244,9 @@ const PreviewSceneServices& preview_scene_services() {
   return services;
 }
 
-std::expected<PreviewScene, base::TextError> build_sprite_pose_scene(base::Bytes landscape, base::Bytes entry,
-                                                                     std::uint16_t x, std::uint16_t y) {
+std::expected<PreviewScene, ScenePreviewError> build_sprite_pose_scene(base::Bytes landscape,
+                                                                       base::Bytes entry, std::uint16_t x,
+                                                                       std::uint16_t y) {
   if (auto size = check_input_size(landscape.size()); !size) return std::unexpected(std::move(size).error());
   if (auto size = check_input_size(entry.size()); !size) return std::unexpected(std::move(size).error());
   auto loaded = load_landscape(landscape);
@@ -255,10 +254,10 @@ std::expected<PreviewScene, base::TextError> build_sprite_pose_scene(base::Bytes
   return scene_on_landscape(*loaded, entry, {}, x, y);
 }
 
-std::expected<PreviewScene, base::TextError> build_walk_preview_scene(base::Bytes landscape,
-                                                                      base::Bytes walk_sprite,
-                                                                      base::Bytes footprint_image,
-                                                                      std::uint16_t x, std::uint16_t y) {
+std::expected<PreviewScene, ScenePreviewError> build_walk_preview_scene(base::Bytes landscape,
+                                                                        base::Bytes walk_sprite,
+                                                                        base::Bytes footprint_image,
+                                                                        std::uint16_t x, std::uint16_t y) {
   if (auto size = check_input_size(landscape.size()); !size) return std::unexpected(std::move(size).error());
   if (auto size = check_input_size(walk_sprite.size()); !size)
     return std::unexpected(std::move(size).error());

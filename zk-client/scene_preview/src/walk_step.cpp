@@ -1,136 +1,302 @@
-// One walking step of the previewed tumbet over the scene's own terrain. The step moves the walker
-// along its walk cycle, climbs up to eight pixels or steps down up to seven, and reports the end of
-// the walk when no ground lies within reach. The terrain is the one body of the scene's contact
-// registry (category 18), queried through the match scene's contact query with the walker's
-// footprint, so a body that already touches the walker when the step starts does not stop it.
-#include "zk/scene_preview/scene_preview.h"
-
-#include <fmt/format.h>
+// One walking step of the previewed tumbet. The step builds the contact registry of the scene's
+// holders afresh (identities 1..n in their categories), marks the bodies that already touch the
+// walker so that they never stop it, moves the walker along its walk cycle, settles it on the
+// ground within eight pixels up or down, and keeps the new position only when it is free of the
+// other bodies. The scene preview's own walker steps through the same function with the scene's
+// terrain as its one holder in the terrain's category.
+#include "zk/scene_preview/walk_step.h"
 
 #include <array>
-#include <limits>
+#include <cstring>
+#include <string>
+#include <vector>
 
-#include "zk/base/try.h"
-#include "zk/sim/contact_registry.h"
-#include "zk/walk_preview/walk_frames.h"
+#include "zk/base/fixed.h"
+#include "zk/scene_preview/scene_preview.h"
 
 namespace zk::scene_preview {
 namespace {
 
-using terrain_source::PreviewWalkEnd;
-using terrain_source::PreviewWalker;
+using namespace base::fixed_literals;
+using walk_preview::WalkingPreviewError;
+using WalkError = WalkingPreviewError::Kind;
 
-constexpr std::int32_t kPixel = 65536;
-constexpr std::uint32_t kTerrainCategory = 18;
-constexpr std::int32_t kClimbPixels = 8;
-constexpr std::uint32_t kPhaseStep = 3932;
+constexpr std::int32_t kPixel = (1.0_fx).raw();
+constexpr std::int32_t kReachPixels = 8;
 constexpr std::uint32_t kCycleFrames = 15;
+// 16,384 pixels either way, far beyond the largest landscape.
+constexpr std::int32_t kPositionLimit = 0x40000000;
 
-// The walker's offset from the start of its cycle at each frame of the cycle (16.16): 0.5, 1, 1.5,
-// 2, 3.5, 5.25, 6.75, 8, 8.25, 8.5, 8.75 and then 9 pixels.
-constexpr std::array<std::int32_t, kCycleFrames> kWalkDisplacement = {32768,  65536,  98304,  131072, 229376,
-                                                                      344064, 442368, 524288, 540672, 557056,
-                                                                      573440, 589824, 589824, 589824, 589824};
+// The walker's offset from the start of its cycle at each frame of the cycle.
+constexpr std::array<base::Fixed, kCycleFrames> kWalkDisplacement = {
+    0.5_fx,  1.0_fx, 1.5_fx,  2.0_fx, 3.5_fx, 5.25_fx, 6.75_fx, 8.0_fx,
+    8.25_fx, 8.5_fx, 8.75_fx, 9.0_fx, 9.0_fx, 9.0_fx,  9.0_fx};
 
-// A query that cannot be answered ends the walk where it stands; the walker is not moved.
-PreviewWalkEnd query_failure(std::string detail) {
-  return PreviewWalkEnd{terrain_source::kPreviewIdleMode,
-                        fmt::format("Could not query footprint contact: {}", detail)};
+WalkingPreviewError contact_error(WalkError kind, std::string detail) {
+  WalkingPreviewError error = WalkingPreviewError::of(kind);
+  error.detail = std::move(detail);
+  return error;
 }
 
-class TerrainContacts {
- public:
-  TerrainContacts(const PreviewWalker& walker, const terrain_source::TerrainLayoutView& view)
-      : start_x_(walker.x), start_y_(walker.y) {
-    registry_.categories[kTerrainCategory].push_back(std::uint32_t{0});
-    registry_.holder = terrain::FootprintView{view.plane, view.width, view.height, 0};
-    registry_.phases = walker.footprint;
-  }
+std::string overlap_text(const sim::HolderOverlapError& overlap) {
+  sim::ContactRegistryError error;
+  error.cause = sim::ContactRegistryError::Cause::HolderComparison;
+  error.holder = overlap;
+  return sim::contact_error_text(error);
+}
 
-  // Whether the walker's footprint at (x, y) touches the terrain it did not touch at the start.
-  [[nodiscard]] std::expected<bool, PreviewWalkEnd> touches(std::int64_t x, std::int64_t y) {
-    constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
-    if (x < kLow || x > kHigh || y < kLow || y > kHigh)
-      return std::unexpected(query_failure("Motion position overflows its signed word"));
-    auto touched = sim::collect_scene_contacts(registry_, start_x_, start_y_, sim::kSceneContactMask, 1,
-                                               static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-    if (!touched) return std::unexpected(query_failure(sim::contact_error_text(touched.error())));
-    return *touched;
-  }
+// Whether the walker at (x, y) touches a body the baseline does not exclude.
+std::expected<bool, sim::ContactRegistryError> touches(const WalkContactQuery& query, std::int32_t x,
+                                                       std::int32_t y) {
+  auto first =
+      sim::first_walker_contact(query.baseline, x, y, query.contact_mask, query.holders, query.banks);
+  if (!first) return std::unexpected(first.error());
+  return first->has_value();
+}
 
- private:
-  sim::SceneContactRegistry registry_{};
-  std::int32_t start_x_ = 0;
-  std::int32_t start_y_ = 0;
+struct Registry {
+  sim::ContactRegistry registry;
+  std::vector<sim::FootprintView> masks;
+  sim::ContactBaseline baseline;
 };
 
-struct Settled {
-  std::int32_t status = 0;  // 1 on ground, 0 blocked, -1 no ground within reach
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-};
-
-std::expected<Settled, PreviewWalkEnd> settle_walker(TerrainContacts& contacts, std::int64_t x,
-                                                     std::int64_t y, std::int64_t dx) {
-  const std::int64_t to = x + dx;
-  if (ZK_TRY(contacts.touches(to, y))) {
-    for (std::int32_t k = 1; k <= kClimbPixels; ++k) {
-      if (!ZK_TRY(contacts.touches(to, y - std::int64_t{k} * kPixel)))
-        return Settled{1, to, y - std::int64_t{k} * kPixel};
+// Steps 2 to 4 of a walk: the checks of the control value and the holders, the registry and its
+// baseline at the walker's position.
+std::expected<void, WalkingPreviewError> prepare_registry(Registry& out,
+                                                          const walk_preview::WalkerState& walker,
+                                                          const sim::WalkerPhaseMasks& banks,
+                                                          WalkControl control, std::uint32_t contact_mask,
+                                                          std::span<const WalkContactHolder> holders) {
+  if (control.resource != kFlatWalkResource)
+    return std::unexpected(WalkingPreviewError::of(WalkError::UnsupportedResource));
+  if (holders.size() > kMaxWalkHolders)
+    return std::unexpected(
+        WalkingPreviewError::of(WalkError::TooManyHolders, holders.size(), kMaxWalkHolders));
+  for (std::size_t i = 0; i < holders.size(); ++i) {
+    if (holders[i].category >= sim::kContactCategories) {
+      WalkingPreviewError error = WalkingPreviewError::of(WalkError::UnsupportedCategory, i);
+      error.category = holders[i].category;
+      return std::unexpected(std::move(error));
     }
-    return Settled{0, x, y};
   }
-  for (std::int32_t k = 1; k <= kClimbPixels; ++k) {
-    if (ZK_TRY(contacts.touches(to, y + std::int64_t{k} * kPixel)))
-      return Settled{1, to, y + std::int64_t{k - 1} * kPixel};
+  out.registry.bodies.reserve(holders.size());
+  out.masks.reserve(holders.size());
+  for (std::size_t i = 0; i < holders.size(); ++i) {
+    const WalkContactHolder& holder = holders[i];
+    // The registry places a mask by its top-left corner; the holder's position is its hotspot.
+    out.registry.bodies.push_back(
+        sim::ContactBody{static_cast<std::uint32_t>(i + 1), holder.x - holder.mask.hotspot_x * kPixel,
+                         holder.y - holder.mask.hotspot_y * kPixel, holder.active != 0});
+    out.registry.categories[holder.category].push_back(static_cast<std::uint32_t>(i));
+    out.masks.push_back(holder.mask.footprint);
   }
-  return Settled{-1, to, y};
+  auto baseline = sim::prepare_contact_baseline(out.registry, walker.x, walker.y);
+  if (!baseline)
+    return std::unexpected(contact_error(WalkError::Contacts, sim::contact_error_text(baseline.error())));
+  out.baseline = *baseline;
+  out.baseline.category_mask = contact_mask;
+  out.baseline.prepared = contact_mask != 0;
+  if (contact_mask == 0) return {};
+  for (std::size_t k = 0; k < sim::kContactCategories; ++k) {
+    if (((contact_mask >> k) & 1u) == 0) continue;
+    for (const sim::ContactSlot& slot : out.registry.categories[k]) {
+      const std::size_t i = *slot;
+      out.baseline.excluded[i] = false;
+      const sim::ContactBody& body = out.registry.bodies[i];
+      if (!body.active) continue;
+      auto overlaps = footprint_overlaps_mask(banks, walker.x, walker.y, out.masks[i], body.x, body.y);
+      if (!overlaps)
+        return std::unexpected(contact_error(WalkError::FootprintContact, overlap_text(overlaps.error())));
+      if (*overlaps) out.baseline.excluded[i] = true;
+    }
+  }
+  return {};
 }
 
 }  // namespace
 
-std::expected<void, PreviewWalkEnd> PreviewSceneServices::walk_preview_contacts(
-    PreviewWalker& walker, const terrain_source::TerrainLayoutView& view,
-    const terrain_source::PreviewWalkInput& input) const {
-  // Neither or both directions: the walker stands still.
-  if (input.direction != 1 && input.direction != -1) {
-    walker.mode = walk_preview::kWalkerIdleMode;
-    return {};
+std::expected<bool, sim::HolderOverlapError> footprint_overlaps_mask(const sim::WalkerPhaseMasks& banks,
+                                                                     std::int32_t x, std::int32_t y,
+                                                                     const sim::FootprintView& mask,
+                                                                     std::int32_t mask_x,
+                                                                     std::int32_t mask_y) {
+  // The footprint's reference point is column 4, row 9; bank s holds it shifted right by s pixels.
+  const std::int32_t h = (x >> 16) - (mask_x >> 16) - 4;
+  const std::int32_t row = (y >> 16) - 9 - (mask_y >> 16);
+  return sim::holder_overlap(mask, banks.copy(static_cast<std::uint32_t>(h) & 31u), h & ~31, row);
+}
+
+std::expected<SettledWalker, sim::ContactRegistryError> settle_walker(const WalkContactQuery& query,
+                                                                      std::int32_t x, std::int32_t y,
+                                                                      std::int32_t dx) {
+  const std::int32_t to = x + dx;
+  auto blocked = touches(query, to, y);
+  if (!blocked) return std::unexpected(blocked.error());
+  if (*blocked) {
+    for (std::int32_t k = 1; k <= kReachPixels; ++k) {
+      auto still = touches(query, to, y - k * kPixel);
+      if (!still) return std::unexpected(still.error());
+      if (!*still) return SettledWalker{kStepOnGround, to, y - k * kPixel};
+    }
+    return SettledWalker{kStepBlocked, x, y};
   }
-  PreviewWalker next = walker;
-  if (next.mode != walk_preview::kWalkerWalkingMode || next.direction != input.direction) {
-    next.direction = input.direction;
+  for (std::int32_t k = 1; k <= kReachPixels; ++k) {
+    auto ground = touches(query, to, y + k * kPixel);
+    if (!ground) return std::unexpected(ground.error());
+    if (*ground) return SettledWalker{kStepOnGround, to, y + (k - 1) * kPixel};
+  }
+  return SettledWalker{kStepLostGround, to, y};
+}
+
+std::expected<WalkStepResult, WalkingPreviewError> step_walker(walk_preview::WalkerState& walker,
+                                                               walk_preview::AirborneHandOff& airborne,
+                                                               const sim::WalkerPhaseMasks& banks,
+                                                               WalkControl control,
+                                                               std::uint32_t contact_mask,
+                                                               std::span<const WalkContactHolder> holders) {
+  airborne.mode = walk_preview::kNoAirborneHandOff;
+  // A step moves at most nine pixels sideways and eight up or down; a walker that far from any
+  // landscape could not take one without leaving its signed word.
+  if (walker.x <= -kPositionLimit || walker.x >= kPositionLimit || walker.y <= -kPositionLimit ||
+      walker.y >= kPositionLimit || walker.cycle_start_x <= -kPositionLimit ||
+      walker.cycle_start_x >= kPositionLimit) {
+    return std::unexpected(contact_error(WalkError::Step,
+                                         "Walking position acceptance failed: Motion position "
+                                         "overflows its signed word"));
+  }
+  Registry registry;
+  if (auto prepared = prepare_registry(registry, walker, banks, control, contact_mask, holders); !prepared)
+    return std::unexpected(std::move(prepared).error());
+
+  const bool left = control.walk_left != 0;
+  const bool right = control.walk_right != 0;
+  if (left == right) {
+    walker.mode = walk_preview::kWalkerIdleMode;
+    return WalkStepResult{kStepIdle, 0, 0, 0, kPositionNotTested, 0};
+  }
+  const std::int32_t direction = right ? 1 : -1;
+  walk_preview::WalkerState next = walker;
+  if (next.mode != walk_preview::kWalkerWalkingMode || next.direction != direction) {
+    next.direction = direction;
     next.cycle_start_x = next.x;
     next.cycle = 0;
     next.phase = 0;
   }
-  TerrainContacts contacts(walker, view);
+  const WalkContactQuery query{registry.baseline, contact_mask, registry.masks, banks};
   const std::uint32_t frame = ((next.phase & 0xFFFFu) * kCycleFrames) >> 16;
-  const std::int64_t target =
-      std::int64_t{next.cycle_start_x} + std::int64_t{next.direction} * kWalkDisplacement[frame];
-  Settled settled = ZK_TRY(settle_walker(contacts, next.x, next.y, target - next.x));
-  bool advanced = settled.status == 1;
-  if (settled.status == -1) {
-    settled = ZK_TRY(settle_walker(contacts, next.x, next.y, std::int64_t{next.direction} * kPixel));
-    if (settled.status == -1)
-      return std::unexpected(PreviewWalkEnd{walk_preview::kWalkerIdleMode, std::string(kLostGroundText)});
-    advanced = true;
+  const std::int32_t target = next.cycle_start_x + direction * kWalkDisplacement[frame].raw();
+  const auto query_failed = [](const sim::ContactRegistryError& error) {
+    return contact_error(WalkError::FootprintContact, sim::contact_error_text(error));
+  };
+  auto settled = settle_walker(query, next.x, next.y, target - next.x);
+  if (!settled) return std::unexpected(query_failed(settled.error()));
+  WalkStepResult result{settled->status, 1, 0, 0, 1, 1};
+  if (settled->status == kStepLostGround) {
+    settled = settle_walker(query, next.x, next.y, direction * kPixel);
+    if (!settled) return std::unexpected(query_failed(settled.error()));
+    result.outcome = 2;
+    result.status = settled->status == kStepLostGround ? kStepLostGround : kStepOnGround;
   }
-  next.mode = advanced ? walk_preview::kWalkerWalkingMode : walk_preview::kWalkerIdleMode;
-  // The settled position stands only when it is free of the terrain.
-  if (!ZK_TRY(contacts.touches(settled.x, settled.y))) {
-    next.x = static_cast<std::int32_t>(settled.x);
-    next.y = static_cast<std::int32_t>(settled.y);
+  result.advanced = result.status == kStepOnGround ? 1 : 0;
+  next.mode = result.advanced != 0 ? walk_preview::kWalkerWalkingMode : walk_preview::kWalkerIdleMode;
+  // The settled position stands only when it is free of the bodies the walker did not touch before.
+  auto contact = touches(query, settled->x, settled->y);
+  if (!contact) return std::unexpected(query_failed(contact.error()));
+  if (*contact) {
+    result.accepted = 0;
+  } else {
+    next.x = settled->x;
+    next.y = settled->y;
   }
-  if (advanced) {
-    next.phase += kPhaseStep;
+  if (result.status == kStepLostGround) {
+    result.handed_off = 1;
+    airborne =
+        walk_preview::AirborneHandOff{walk_preview::kWalkerIdleMode,
+                                      direction,
+                                      next.x,
+                                      next.y,
+                                      next.phase,
+                                      next.cycle,
+                                      next.cycle_start_x,
+                                      static_cast<std::uint32_t>(kStepLostGround),
+                                      1,
+                                      1,
+                                      static_cast<std::uint16_t>(result.advanced | (result.accepted << 8)),
+                                      result.outcome};
+    return std::unexpected(WalkingPreviewError::of(WalkError::UnsupportedGround));
+  }
+  if (result.advanced != 0) {
+    next.phase += kWalkPhaseStep;
     if ((next.phase >> 16) != next.cycle) {
       next.cycle = next.phase >> 16;
       next.cycle_start_x = next.x;
     }
   }
-  walker = std::move(next);
+  walker = next;
+  return result;
+}
+
+std::expected<WalkStepResult, WalkingPreviewError> step_walk_preview(
+    walk_preview::WalkPreviewState& state, WalkControl control, std::uint32_t contact_mask,
+    std::span<const WalkContactHolder> holders) {
+  sim::WalkerPhaseMasks banks;
+  std::memcpy(banks.data.data(), state.footprint_banks.data(), banks.data.size());
+  banks.geometry = state.bank_views;
+  return step_walker(state.walker, state.airborne, banks, control, contact_mask, holders);
+}
+
+std::expected<void, PreviewTerrainContactError> check_airborne_terrain_contact(
+    const sim::WalkerPhaseMasks& banks, const sim::FootprintView& terrain, bool& touching,
+    const AirborneContactWalker& walker) {
+  if (walker.contact_mask != 0 && walker.contact_mask != kWalkerContactMask)
+    return std::unexpected(
+        PreviewTerrainContactError{PreviewTerrainContactError::Kind::ContactMask, walker.contact_mask, {}});
+  if (walker.contact_mask == 0) return {};
+  if (walker.footprint_identity != kWalkerFootprintIdentity) {
+    return std::unexpected(PreviewTerrainContactError{
+        PreviewTerrainContactError::Kind::FootprintIdentity, walker.footprint_identity, {}});
+  }
+  // The one body is the terrain in its category; the mask selects that category alone of its bits.
+  touching = false;
+  auto overlaps = footprint_overlaps_mask(banks, walker.x, walker.y, terrain, 0, 0);
+  if (!overlaps) {
+    PreviewTerrainContactError error{PreviewTerrainContactError::Kind::Registry, 0, {}};
+    error.registry.cause = sim::ContactRegistryError::Cause::HolderComparison;
+    error.registry.holder = overlaps.error();
+    return std::unexpected(std::move(error));
+  }
+  touching = *overlaps;
+  return {};
+}
+
+std::expected<void, terrain_source::PreviewWalkEnd> PreviewSceneServices::walk_preview_contacts(
+    terrain_source::PreviewWalker& walker, const terrain_source::TerrainLayoutView& view,
+    const terrain_source::PreviewWalkInput& input) const {
+  walk_preview::WalkerState state{walker.mode,  walker.direction,    walker.x, walker.y, walker.phase,
+                                  walker.cycle, walker.cycle_start_x};
+  walk_preview::AirborneHandOff airborne;
+  const WalkContactHolder terrain{
+      0, 0, sim::BodyMask::of(terrain::FootprintView{view.plane, view.width, view.height, 0}),
+      kTerrainContactCategory, 1};
+  const WalkControl control{kFlatWalkResource, static_cast<std::uint8_t>(input.direction == -1 ? 1 : 0),
+                            static_cast<std::uint8_t>(input.direction == 1 ? 1 : 0)};
+  auto step =
+      step_walker(state, airborne, walker.footprint, control, kWalkerContactMask, std::span(&terrain, 1));
+  if (!step) {
+    // A walk off the ground ends in the idle walking mode, which leaves the tumbet falling; any other
+    // failure ends the walk where it stands.
+    const bool lost_ground = step.error().kind == WalkError::UnsupportedGround;
+    return std::unexpected(terrain_source::PreviewWalkEnd{
+        lost_ground ? walk_preview::kWalkerIdleMode : terrain_source::kPreviewIdleMode,
+        walk_preview::walking_preview_error_text(step.error())});
+  }
+  walker.mode = state.mode;
+  walker.direction = state.direction;
+  walker.x = state.x;
+  walker.y = state.y;
+  walker.phase = state.phase;
+  walker.cycle = state.cycle;
+  walker.cycle_start_x = state.cycle_start_x;
   return {};
 }
 

@@ -133,6 +133,11 @@ void start_scene_preview_load(DataSourceState& state, StoreJobBody body,
   start_store_load(state, std::move(body), setup_fingerprint, "Loading terrain and tumbet\u2026");
 }
 
+void start_resource_preview_load(DataSourceState& state, StoreJobBody body,
+                                 const std::array<std::uint8_t, 32>& setup_fingerprint) {
+  start_store_load(state, std::move(body), setup_fingerprint, "Loading resource\u2026");
+}
+
 void open_game_folder_picker(DataSourceState& state, const ui::UiContext& context) {
   if (state.folder_picker_open) return;
   take_over_folder_choice(state);

@@ -32,6 +32,7 @@
 #include "zk/missions/mission_desk.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/quick_start/default_match.h"
+#include "zk/scene_preview_page/resource_image_preview_page.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/setup_memory/setup_profile.h"
@@ -123,10 +124,16 @@ class DesktopPageServices final : public shell::ShellPageServices {
         {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry},
         desktop.setup_fingerprint(), ui);
   }
+  // The library's resource viewer; what it edits lives as long as these services.
+  void resource_viewer_page(shell::DesktopState& desktop, ui::Ui& ui) override {
+    scene_preview_page::resource_image_preview_page(resource_viewer_, desktop.data(),
+                                                    desktop.setup_fingerprint(), ui);
+  }
 
  private:
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
+  scene_preview_page::ResourceImagePreview resource_viewer_;
   SetupPoolTeams teams_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "zk/data_source/folder_panel.h"
 #include "zk/scene_preview/scene_preview.h"
+#include "zk/scene_preview_page/scene_preview_textures.h"
 #include "zk/terrain_source/scene_preview_terrain.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_text.h"
@@ -43,6 +44,17 @@ void row(ui::Ui& ui, bool enabled, Draw draw) {
   static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
 }
 
+// The anchor of a 16.16 pose: its whole pixels, which lie within the signed 16-bit range for every
+// pose a scene holds (a walker stays within eight pixels of its terrain).
+std::array<std::int16_t, 2> anchor_of(const std::array<std::int32_t, 2>& pose) {
+  return {static_cast<std::int16_t>(pose[0] >> 16), static_cast<std::int16_t>(pose[1] >> 16)};
+}
+
+std::string anchor_outside_text(std::int32_t x, std::int32_t y) {
+  return fmt::format(
+      "Preview anchor ({}, {}) lies outside the landscape; the previous pose has been retained.", x, y);
+}
+
 bool ready_to_walk(const ScenePreviewView& view) {
   return view.loaded && view.loaded->scene.walker.has_value() &&
          view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk;
@@ -51,8 +63,14 @@ bool ready_to_walk(const ScenePreviewView& view) {
 }  // namespace
 
 void start_scene_preview_load(data_source::DataSourceState& data, const ScenePreviewSources& sources,
-                              std::array<std::uint16_t, 2> pose,
+                              std::array<std::int16_t, 2> anchor,
                               const std::array<std::uint8_t, 32>& setup_fingerprint) {
+  if (anchor[0] < 0 || anchor[1] < 0) {
+    data.status_line = anchor_outside_text(anchor[0], anchor[1]);
+    return;
+  }
+  const std::array<std::uint16_t, 2> pose = {static_cast<std::uint16_t>(anchor[0]),
+                                             static_cast<std::uint16_t>(anchor[1])};
   data_source::start_scene_preview_load(
       data,
       [sources, pose](std::shared_ptr<const assets::AssetStore> store,
@@ -74,8 +92,7 @@ void accept_walk_scene(ScenePreviewView& view, const data_source::PreparedWalkSc
   view.loaded = scene_preview_jobs::LoadedScenePreview{scene_preview::clone_preview_scene(loaded->scene),
                                                        loaded->identity};
   const terrain_source::PreviewScene& scene = view.loaded->scene;
-  view.anchor = {static_cast<std::uint16_t>(static_cast<std::uint32_t>(scene.pose[0]) >> 16),
-                 static_cast<std::uint16_t>(static_cast<std::uint32_t>(scene.pose[1]) >> 16)};
+  view.anchor = anchor_of(scene.pose);
   view.picture_stale = true;
   view.status = "Terrain and tumbet loaded.";
 }
@@ -97,17 +114,36 @@ void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction) {
           ? scene.pose
           : std::array<std::int32_t, 2>{std::int32_t{scene.pixel_pose[0]} << 16,
                                         std::int32_t{scene.pixel_pose[1]} << 16};
-  view.anchor = {static_cast<std::uint16_t>(static_cast<std::uint32_t>(pose[0]) >> 16),
-                 static_cast<std::uint16_t>(static_cast<std::uint32_t>(pose[1]) >> 16)};
+  view.anchor = anchor_of(pose);
   view.picture_stale = true;
 }
 
 void reset_scene_preview_movement(ScenePreviewView& view) {
-  if (!view.loaded) return;
-  auto placed = scene_preview::place_preview_tumbet(view.loaded->scene, view.anchor[0], view.anchor[1]);
-  view.status =
-      placed ? "Preview anchor moved. Press Step left or Step right to step." : placed.error().message();
-  view.picture_stale = true;
+  static_cast<void>(place_scene_preview_anchor(view, view.anchor[0], view.anchor[1]));
+}
+
+bool place_scene_preview_anchor(ScenePreviewView& view, std::int32_t x, std::int32_t y) {
+  if (!view.loaded) return false;
+  terrain_source::PreviewScene& scene = view.loaded->scene;
+  const terrain::PlaneLayout& layout = scene.terrain.layout();
+  if (x < 0 || y < 0 || x >= layout.width || y >= layout.height) {
+    view.status = anchor_outside_text(x, y);
+    return true;
+  }
+  const bool at_pose = scene.pose_state == terrain_source::kPoseReadyToWalk &&
+                       scene.pose == std::array<std::int32_t, 2>{x * 65536, y * 65536};
+  if (!at_pose) {
+    auto placed = scene_preview::place_preview_tumbet(scene, static_cast<std::uint16_t>(x),
+                                                      static_cast<std::uint16_t>(y));
+    if (!placed) {
+      view.status = placed.error().message();
+      return true;
+    }
+    view.picture_stale = true;
+  }
+  view.anchor = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+  view.status = "Preview anchor moved. Press Step left or Step right to step.";
+  return true;
 }
 
 void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& context) {
@@ -130,11 +166,13 @@ void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& 
   const std::uint64_t height = scene.terrain.layout().height;
   if (width == 0 || height == 0 || picture.size() != width * height * 4) return;
   ui::ColorImage image = ui::color_image_from_rgba({width, height}, picture);
+  // The page has no camera of its own yet: classic sampling without one is the default filter.
+  const ui::TextureOptions options = preview_texture_sampling(std::nullopt, false);
   if (view.scene_texture) {
-    ui::set_ui_texture(*view.scene_texture, std::move(image), ui::TextureOptions{});
+    ui::set_ui_texture(*view.scene_texture, std::move(image), options);
   } else {
-    view.scene_texture = ui::load_ui_texture(context, std::string(kScenePreviewTexture), std::move(image),
-                                             ui::TextureOptions{});
+    view.scene_texture =
+        ui::load_ui_texture(context, std::string(kScenePreviewTexture), std::move(image), options);
   }
   view.picture_stale = false;
 }

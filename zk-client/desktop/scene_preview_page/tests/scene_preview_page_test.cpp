@@ -3,6 +3,7 @@
 // by the buttons, the walk off the ground and the reset of the movement.
 #include "zk/scene_preview_page/scene_preview_page.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "data_job_test_support.h"
@@ -102,6 +103,50 @@ TEST(ScenePreviewPage, AWalkOffTheGroundStopsUntilTheMovementIsReset) {
   EXPECT_EQ(rig.view.loaded->scene.pose_state, terrain_source::kPoseReadyToWalk);
   EXPECT_EQ(rig.view.loaded->scene.walker->x, 100 << 16);
   EXPECT_EQ(rig.view.status, "Preview anchor moved. Press Step left or Step right to step.");
+}
+
+TEST(ScenePreviewPage, AnAnchorOffTheLandscapeIsRefusedAndThePoseKept) {
+  PageRig rig(scene_preview::test::flat_landscape(400));
+  // A negative anchor never reaches the load as a wrapped pose.
+  start_scene_preview_load(rig.data, rig.sources, {-1, 5}, {});
+  EXPECT_TRUE(rig.data.slot.empty());
+  EXPECT_EQ(rig.data.status_line,
+            "Preview anchor (-1, 5) lies outside the landscape; the previous pose has been retained.");
+  rig.load();
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  const terrain_source::PreviewWalker before = *rig.view.loaded->scene.walker;
+  struct Case {
+    std::int32_t x;
+    std::int32_t y;
+  };
+  for (const Case c : {Case{-1, 5}, Case{1920, 10}, Case{10, 696}, Case{-32768, -32768}}) {
+    EXPECT_TRUE(place_scene_preview_anchor(rig.view, c.x, c.y));
+    EXPECT_EQ(rig.view.status,
+              fmt::format("Preview anchor ({}, {}) lies outside the landscape; the previous pose "
+                          "has been retained.",
+                          c.x, c.y));
+    EXPECT_EQ(rig.view.loaded->scene.walker->x, before.x);
+    EXPECT_EQ(rig.view.anchor, (std::array<std::int16_t, 2>{100, 393}));
+  }
+}
+
+TEST(ScenePreviewPage, PlacingAtThePoseLeavesTheSceneAndElsewhereMovesTheTumbet) {
+  PageRig rig(scene_preview::test::flat_landscape(400));
+  rig.load();
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  const auto batch = rig.view.loaded->scene.batch;
+  rig.view.picture_stale = false;
+  EXPECT_TRUE(place_scene_preview_anchor(rig.view, 100, 393));
+  EXPECT_EQ(rig.view.status, "Preview anchor moved. Press Step left or Step right to step.");
+  EXPECT_EQ(rig.view.loaded->scene.batch, batch);
+  EXPECT_FALSE(rig.view.picture_stale);
+  EXPECT_TRUE(place_scene_preview_anchor(rig.view, 300, 393));
+  EXPECT_EQ(rig.view.loaded->scene.walker->x, 300 << 16);
+  EXPECT_EQ(rig.view.anchor, (std::array<std::int16_t, 2>{300, 393}));
+  EXPECT_TRUE(rig.view.picture_stale);
+  // Without a preview nothing is placed.
+  ScenePreviewView empty;
+  EXPECT_FALSE(place_scene_preview_anchor(empty, 10, 10));
 }
 
 }  // namespace

@@ -21,8 +21,6 @@ namespace zk::scene_preview_jobs {
 namespace {
 
 constexpr std::uint64_t kSceneInputLimit = 16'777'216;
-constexpr std::array<std::string_view, 3> kAirborneEntries = {
-    "data\\spr\\wflydn.spr", "data\\spr\\wland1.spr", "data\\spr\\wland2.spr"};
 
 data_source::DataJobMessage failed(std::string text) {
   return data_source::Failed{std::move(text)};
@@ -55,10 +53,26 @@ const formats::DirEntry* find_entry(const formats::DirArchive& archive, std::str
 
 }  // namespace
 
-std::string scene_preparation_failure_text(std::string_view landscape, std::string_view entry,
-                                           std::string_view archive, std::string_view error) {
-  return fmt::format("Could not prepare terrain {} and tumbet {} from {}: {}", landscape, entry, archive,
-                     error);
+std::array<const formats::DirEntry*, 3> find_airborne_sprite_set(std::span<const formats::DirEntry> entries) {
+  std::array<const formats::DirEntry*, 3> found{};
+  for (std::size_t k = 0; k < kAirborneSpriteNames.size(); ++k) {
+    for (const formats::DirEntry& entry : entries) {
+      if (entry.name.size() == kAirborneSpriteNames[k].size() && entry.bucket == kAirborneSpriteHashes[k] &&
+          same_ignoring_ascii_case(entry.name, kAirborneSpriteNames[k])) {
+        found[k] = &entry;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+std::expected<PreviewIdentity, std::string> make_preview_identity(const base::Digest& landscape,
+                                                                  const base::Digest& archive,
+                                                                  std::string_view entry) {
+  auto normalised = jobs::normalise_entry_name(entry);
+  if (!normalised) return std::unexpected(std::move(normalised).error());
+  return PreviewIdentity{std::move(*normalised), landscape, archive, 1};
 }
 
 data_source::DataJobMessage run_scene_preview_load_job(ScenePreviewLoadRequest request,
@@ -67,6 +81,8 @@ data_source::DataJobMessage run_scene_preview_load_job(ScenePreviewLoadRequest r
     return failed(cancelled.error());
   if (request.entry.empty() || request.entry.size() > jobs::kMaxSceneEntryBytes)
     return failed(std::string(jobs::kSceneEntryLength));
+  // A typed entry is held to the archive's name rules before any file is read.
+  if (!jobs::normalise_entry_name(request.entry)) return failed(std::string(jobs::kInvalidEntryName));
   if (request.store == nullptr) return failed("Choose a game-data folder in Settings first.");
   auto landscape = read_input(*request.store, request.landscape_path, kLandscapeTooLarge);
   if (!landscape) return failed(std::move(landscape).error());
@@ -88,12 +104,14 @@ data_source::DataJobMessage run_scene_preview_load_job(ScenePreviewLoadRequest r
   const formats::DirEntry* footprint = find_entry(*archive, data_detection::kMaskImageEntry);
   const bool walking =
       footprint != nullptr && same_ignoring_ascii_case(request.entry, data_detection::kWalkSpriteEntry);
-  std::expected<terrain_source::PreviewScene, base::TextError> scene = std::unexpected(base::TextError());
+  std::expected<terrain_source::PreviewScene, scene_preview::ScenePreviewError> scene =
+      std::unexpected(scene_preview::ScenePreviewError{});
   if (walking) {
+    const std::array<const formats::DirEntry*, 3> airborne = find_airborne_sprite_set(archive->entries());
     std::vector<std::string_view> missing;
-    for (const std::string_view name : kAirborneEntries)
-      if (find_entry(*archive, name) == nullptr) missing.push_back(name);
-    if (!missing.empty() && missing.size() != kAirborneEntries.size()) {
+    for (std::size_t k = 0; k < airborne.size(); ++k)
+      if (airborne[k] == nullptr) missing.push_back(kAirborneSpriteNames[k]);
+    if (!missing.empty() && missing.size() != airborne.size()) {
       return failed(fmt::format("Incomplete airborne sprite set in {}. Missing archive entries: {}.",
                                 archive_file->path, fmt::join(missing, ", ")));
     }
@@ -104,17 +122,17 @@ data_source::DataJobMessage run_scene_preview_load_job(ScenePreviewLoadRequest r
                                                    request.pose[0], request.pose[1]);
   }
   if (!scene) {
-    return failed(scene_preparation_failure_text(landscape->path, request.entry, archive_file->path,
-                                                 scene.error().message()));
+    return failed(scene_preview::scene_preparation_failure_text(landscape->path, archive_file->path,
+                                                                request.entry, scene.error()));
   }
   if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
     return failed(cancelled.error());
 
-  auto normalised = jobs::normalise_entry_name(request.entry);
-  if (!normalised) return failed(std::move(normalised).error());
+  auto identity =
+      make_preview_identity(base::sha256(landscape->bytes), base::sha256(archive_file->bytes), request.entry);
+  if (!identity) return failed(std::move(identity).error());
   auto loaded = std::make_shared<LoadedScenePreview>();
-  loaded->identity = PreviewIdentity{std::move(*normalised), base::sha256(landscape->bytes),
-                                     base::sha256(archive_file->bytes), 1};
+  loaded->identity = std::move(*identity);
   const auto* atlas = dynamic_cast<const scene_preview::PreviewSceneAtlas*>(scene->atlas.get());
   auto prepared = std::make_shared<data_source::PreparedWalkScene>();
   prepared->texture_sides = {scene->terrain.layout().width, scene->terrain.layout().height,

@@ -8,6 +8,7 @@
 #include "data_job_test_support.h"
 #include "scene_preview_fixture.h"
 #include "zk/assets/asset_store.h"
+#include "zk/formats/dir_archive.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/game_folder.h"
@@ -95,6 +96,18 @@ TEST(ScenePreviewLoadJob, RefusalsNameTheirCause) {
   // The entry name is checked before any file is read.
   EXPECT_EQ(failure(scene.load("Data/absent.lnd", "Data/Gfx/Gfx.dir", std::string(256, 'a'))),
             "Choose a sprite archive entry with 1 through 255 bytes.");
+  EXPECT_EQ(failure(scene.load("Data/absent.lnd", "Data/Gfx/Gfx.dir", "")),
+            "Choose a sprite archive entry with 1 through 255 bytes.");
+  for (const char* entry : {"data\\..\\spr\\wbaz.spr", "data\\spr\\*.spr", "c:\\wbaz.spr"}) {
+    EXPECT_EQ(failure(scene.load("Data/absent.lnd", "Data/Gfx/Gfx.dir", entry)),
+              "invalid or unsupported DIR archive: InvalidName")
+        << entry;
+  }
+  // Typed paths go through the game folder's index: nothing outside it is read.
+  for (const char* path : {"../Data/Land.DAT", "/etc/passwd", "Data/../../Land.DAT"}) {
+    const std::string refused = failure(scene.load(path, "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr"));
+    EXPECT_EQ(refused.find("Could not prepare"), std::string::npos) << path << ": " << refused;
+  }
   EXPECT_EQ(failure(scene.load("Data/huge.lnd", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr")),
             "Landscape exceeds the scene input limit.");
   EXPECT_EQ(failure(scene.load("Data/Land.DAT", "Data/huge.lnd", "data\\spr\\wbaz.spr")),
@@ -106,16 +119,60 @@ TEST(ScenePreviewLoadJob, RefusalsNameTheirCause) {
             "data\\spr\\wland1.spr.");
   const std::string not_a_landscape =
       failure(scene.load("Data/notes.txt", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr"));
-  EXPECT_EQ(
-      not_a_landscape.rfind("Could not prepare terrain Data/notes.txt and tumbet data\\spr\\wbaz.spr from "
-                            "Data/Gfx/Gfx.dir: ",
-                            0),
-      0u)
-      << not_a_landscape;
+  EXPECT_EQ(not_a_landscape,
+            "Could not prepare terrain Data/notes.txt and tumbet data\\spr\\wbaz.spr from Data/Gfx/Gfx.dir: "
+            "Could not load the landscape. Choose a complete supported LND file.");
   const data_source::DataJobContext cancelled;
   cancelled.cancel->store(true);
   EXPECT_EQ(failure(scene.load("Data/Land.DAT", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr", cancelled)),
             "Loading cancelled. Previous resources retained.");
+}
+
+TEST(ScenePreviewLoadJob, ALandscapeOfSixteenMebibytesIsReadAndOneByteMoreIsNot) {
+  SceneFolder scene;
+  scene.folder.add_file("Data/limit.lnd", std::vector<std::uint8_t>(16'777'216, 0));
+  scene.store = data_source::test_support::store_of(scene.folder);
+  // Read and refused as a landscape, not for its size.
+  EXPECT_EQ(failure(scene.load("Data/limit.lnd", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr")),
+            "Could not prepare terrain Data/limit.lnd and tumbet data\\spr\\wbaz.spr from Data/Gfx/Gfx.dir: "
+            "Could not load the landscape. Choose a complete supported LND file.");
+  EXPECT_EQ(failure(scene.load("Data/huge.lnd", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr")),
+            "Landscape exceeds the scene input limit.");
+}
+
+TEST(FindAirborneSpriteSet, FindsEachSpriteByItsLengthHashAndName) {
+  EXPECT_EQ(formats::dir_name_hash(std::string_view("data\\spr\\wflydn.spr")), 632);
+  EXPECT_EQ(formats::dir_name_hash(std::string_view("data\\spr\\wland1.spr")), 94);
+  EXPECT_EQ(formats::dir_name_hash(std::string_view("data\\spr\\wland2.spr")), 110);
+  const std::vector<std::uint8_t> bytes =
+      testkit::DirWriter()
+          .add("data\\spr\\wland2.spr", scene_preview::test::figure_sprite(1, 0))
+          .add("data\\spr\\wflydn.spr", scene_preview::test::figure_sprite(1, 0))
+          .add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite())
+          .bytes();
+  const auto archive = formats::parse_dir_archive(bytes);
+  ASSERT_TRUE(archive.has_value());
+  const auto found = find_airborne_sprite_set(archive->entries());
+  ASSERT_NE(found[0], nullptr);
+  EXPECT_EQ(found[0]->name, "data\\spr\\wflydn.spr");
+  EXPECT_EQ(found[1], nullptr);
+  ASSERT_NE(found[2], nullptr);
+  EXPECT_EQ(found[2]->name, "data\\spr\\wland2.spr");
+  EXPECT_EQ(find_airborne_sprite_set({}), (std::array<const formats::DirEntry*, 3>{}));
+}
+
+TEST(MakePreviewIdentity, NormalisesTheEntryAndKeepsBothDigests) {
+  const base::Digest landscape = base::sha256(std::vector<std::uint8_t>{1, 2, 3});
+  const base::Digest archive = base::sha256(std::vector<std::uint8_t>{4});
+  const auto identity = make_preview_identity(landscape, archive, "DATA\\SPR\\WWalk.spr");
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(*identity, (PreviewIdentity{"data\\spr\\wwalk.spr", landscape, archive, 1}));
+  for (const std::string& refused : {std::string(), std::string(256, 'a'), std::string("data\\\\wwalk.spr"),
+                                     std::string("data/./wwalk.spr"), std::string("wwalk?.spr")}) {
+    const auto refusal = make_preview_identity(landscape, archive, refused);
+    ASSERT_FALSE(refusal.has_value()) << refused;
+    EXPECT_EQ(refusal.error(), "invalid or unsupported DIR archive: InvalidName");
+  }
 }
 
 }  // namespace

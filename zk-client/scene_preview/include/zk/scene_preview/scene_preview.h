@@ -15,15 +15,10 @@
 #include "zk/base/bytes.h"
 #include "zk/base/text_error.h"
 #include "zk/presentation/atlas_palette.h"
+#include "zk/scene_preview/scene_preview_error.h"
 #include "zk/terrain_source/scene_preview_terrain.h"
 
 namespace zk::scene_preview {
-
-// Each input of a scene (the landscape, the sprite entry) holds at most 16 MiB.
-inline constexpr std::uint64_t kMaxSceneInputBytes = 16'777'216;
-// The walking steps' texts.
-inline constexpr std::string_view kLostGroundText =
-    "Place the preview on supported terrain; the previous pose has been retained.";
 
 // The scene atlas of a preview: the packed frames, how many of them are walk frames (0 for the
 // one-frame atlas of a sprite), and for a walking atlas where the walker starts and its footprint.
@@ -59,12 +54,12 @@ class PreviewSceneServices final : public terrain_source::ScenePreviewServices {
 [[nodiscard]] const PreviewSceneServices& preview_scene_services();
 
 // A sprite entry standing at (x, y) on a landscape (an LND container).
-[[nodiscard]] std::expected<terrain_source::PreviewScene, base::TextError> build_sprite_pose_scene(
+[[nodiscard]] std::expected<terrain_source::PreviewScene, ScenePreviewError> build_sprite_pose_scene(
     base::Bytes landscape, base::Bytes entry, std::uint16_t x, std::uint16_t y);
 
 // The walking tumbet at (x, y) on a landscape, from the walk sprite and the footprint image; the
 // scene holds its walker, ready to walk.
-[[nodiscard]] std::expected<terrain_source::PreviewScene, base::TextError> build_walk_preview_scene(
+[[nodiscard]] std::expected<terrain_source::PreviewScene, ScenePreviewError> build_walk_preview_scene(
     base::Bytes landscape, base::Bytes walk_sprite, base::Bytes footprint_image, std::uint16_t x,
     std::uint16_t y);
 

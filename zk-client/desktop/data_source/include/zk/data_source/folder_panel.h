@@ -63,6 +63,8 @@ void start_speech_cue_catalogue_load(DataSourceState& state, StoreJobBody body,
                                      const std::array<std::uint8_t, 32>& setup_fingerprint);
 void start_scene_preview_load(DataSourceState& state, StoreJobBody body,
                               const std::array<std::uint8_t, 32>& setup_fingerprint);
+void start_resource_preview_load(DataSourceState& state, StoreJobBody body,
+                                 const std::array<std::uint8_t, 32>& setup_fingerprint);
 
 // "Locate game…": opens the native folder picker (one at a time) at the typed folder or the open
 // one when it is an existing folder; its answer arrives in a later frame's input.

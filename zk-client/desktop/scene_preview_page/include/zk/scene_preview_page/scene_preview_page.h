@@ -39,8 +39,9 @@ struct ScenePreviewView {
   // Set when the scene changed since its picture was last uploaded.
   bool picture_stale = false;
   std::string status;
-  // The placement point in landscape pixels.
-  std::array<std::uint16_t, 2> anchor{100, 100};
+  // The placement point in landscape pixels, as the anchor fields hold it (16-bit signed): a point
+  // left of or above the landscape is refused where it is used, never wrapped.
+  std::array<std::int16_t, 2> anchor{100, 100};
 };
 
 // The result pump's hand-over of a loaded scene: it replaces the shown one (a copy, so that it can
@@ -53,13 +54,18 @@ void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction);
 // Puts the tumbet back to rest at the anchor.
 void reset_scene_preview_movement(ScenePreviewView& view);
 
+// Places the tumbet at a landscape point, ready to walk: the scene is left as it is when the point
+// is its pose and it is ready to walk; a point off the landscape is refused on the status line and
+// the pose kept. The anchor becomes the point. False when no preview is loaded.
+bool place_scene_preview_anchor(ScenePreviewView& view, std::int32_t x, std::int32_t y);
+
 // Creates or refreshes the "scene-preview" texture when the scene changed.
 void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& context);
 
 // Starts the load of `sources` on the data worker with the tumbet placed at `anchor` (landscape
-// pixels); a busy worker or a missing folder is said on the data status line.
+// pixels); a busy worker, a missing folder or a negative anchor is said on the data status line.
 void start_scene_preview_load(data_source::DataSourceState& data, const ScenePreviewSources& sources,
-                              std::array<std::uint16_t, 2> anchor,
+                              std::array<std::int16_t, 2> anchor,
                               const std::array<std::uint8_t, 32>& setup_fingerprint);
 
 // The page for one frame. `setup_fingerprint` binds a load to the setup it was started from.

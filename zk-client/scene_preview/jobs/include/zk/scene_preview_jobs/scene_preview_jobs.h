@@ -7,12 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "zk/base/sha256.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
+#include "zk/formats/dir_archive.h"
 #include "zk/terrain_source/scene_preview_terrain.h"
 
 namespace zk::scene_preview_jobs {
@@ -43,11 +45,25 @@ struct LoadedScenePreview {
   PreviewIdentity identity;
 };
 
+// The airborne sprites, in the order the walking scene packs them, with their 10-bit DIR name
+// hashes.
+inline constexpr std::array<std::string_view, 3> kAirborneSpriteNames = {
+    "data\\spr\\wflydn.spr", "data\\spr\\wland1.spr", "data\\spr\\wland2.spr"};
+inline constexpr std::array<std::uint16_t, 3> kAirborneSpriteHashes = {632, 94, 110};
+
+// For each airborne sprite, the first entry of 19 bytes with its name hash whose name matches it
+// ignoring ASCII case, or null.
+[[nodiscard]] std::array<const formats::DirEntry*, 3> find_airborne_sprite_set(
+    std::span<const formats::DirEntry> entries);
+
+// The identity of a scene made from these files and this entry: the entry's normalised name (1 to
+// 255 bytes, letters lowered, no "*", ":", "?" and no empty, "." or ".." component), both digests
+// and the kind 1. A name that cannot be normalised gives the DIR archive's invalid-name text.
+[[nodiscard]] std::expected<PreviewIdentity, std::string> make_preview_identity(const base::Digest& landscape,
+                                                                                const base::Digest& archive,
+                                                                                std::string_view entry);
+
 [[nodiscard]] data_source::DataJobMessage run_scene_preview_load_job(
     ScenePreviewLoadRequest request, const data_source::DataJobContext& context);
-
-// "Could not prepare terrain {} and tumbet {} from {}: {}".
-[[nodiscard]] std::string scene_preparation_failure_text(std::string_view landscape, std::string_view entry,
-                                                         std::string_view archive, std::string_view error);
 
 }  // namespace zk::scene_preview_jobs
