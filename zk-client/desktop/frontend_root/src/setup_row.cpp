@@ -47,6 +47,7 @@
 #include "zk/shell/team_pool_service.h"
 #include "zk/strike_setup/desktop_strike_setup.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
@@ -403,7 +404,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
         .setup_idle = !match_preparation_running() && desktop_.match_runtime() == nullptr &&
                       desktop_.asset_store() != nullptr && !desktop_.data_job_running() && !terrain_->pending,
         .uses_selected_terrain = terrain_->saved && terrain_->saved->request == pending.request &&
-                                 flow_.state().settings.landscape_path == network_lobby::kSharedTerrainPath,
+                                 flow_.state().settings.landscape_path == terrain::kSelectedUserTerrain,
     };
     const std::string before = f_.restoration.setup_notice;
     const terrain::LandscapeMode mode =
@@ -411,9 +412,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     const bool started = setup_modern::prepare_pending_landscape(
         f_.restoration, conditions,
         [this](std::string_view file) {
-          std::string lower(file);
-          std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-          return folders_holding(desktop_.asset_store().get(), lower);
+          return terrain_editor::list_folders_with_file(desktop_.asset_store().get(), file);
         },
         [this, mode](const setup_modern::PendingLandscape& landscape, std::string_view progress) {
           return start_setup_landscape(desktop_, *terrain_, landscape.request, mode, progress);

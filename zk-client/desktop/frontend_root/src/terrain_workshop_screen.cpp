@@ -18,6 +18,7 @@
 #include "zk/terrain/resource_view.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
@@ -264,10 +265,11 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     return {};
   }
   std::vector<std::string> list_terrain_themes() const override {
-    return folders_holding(desktop_.asset_store().get(), "level.dir");
+    return terrain_editor::list_terrain_themes(desktop_.asset_store().get(),
+                                               desktop_.data().derived.additional_themes_shown);
   }
   std::vector<std::string> list_water_folders() const override {
-    return folders_holding(desktop_.asset_store().get(), "water.dir");
+    return terrain_editor::list_water_folders(desktop_.asset_store().get());
   }
   std::expected<void, std::string> change_terrain_resources(std::optional<std::string> theme,
                                                             std::optional<std::string> water) override {

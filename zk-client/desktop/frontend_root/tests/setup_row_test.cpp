@@ -29,6 +29,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/terrain_editor/terrain_themes.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
@@ -399,8 +400,8 @@ TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) 
   for (const bool water_present : {false, true}) {
     SCOPED_TRACE(water_present ? "water present" : "water missing");
     hotseat::test::HotseatDesktop d;
-    const std::vector<std::string> themes = folders_holding(d.folder.store.get(), "level.dir");
-    const std::vector<std::string> waters = folders_holding(d.folder.store.get(), "water.dir");
+    const std::vector<std::string> themes = terrain_editor::list_terrain_themes(d.folder.store.get(), false);
+    const std::vector<std::string> waters = terrain_editor::list_water_folders(d.folder.store.get());
     ASSERT_FALSE(themes.empty());
     ASSERT_FALSE(waters.empty());
     battle_setup::BattleSetup stored;
