@@ -21,6 +21,9 @@
 #include "zk/ui/texture.h"
 #include "zk/ui/widget_id.h"
 
+namespace zk::assets {
+struct AssetStore;
+}
 namespace zk::frontend_menu {
 struct FrontendStringTables;
 }
@@ -98,12 +101,27 @@ struct SetupAdoptionJob {
   TerrainChoice terrain;
 };
 
+// What a kind 0 job keeps: the chosen outer card, prepared as the new centre, and the variation
+// that replaces it once both are ready.
+struct VariationSelectionJob {
+  std::size_t chosen_index = 0;
+  TerrainFamilyCard chosen;
+  TerrainFamilyCard replacement;
+  std::optional<ui::TextureHandle> chosen_thumbnail;
+  std::optional<std::string> folder_stamp;
+  std::shared_ptr<const assets::AssetStore> asset_store;
+  std::uint64_t request_id = 0;
+  std::uint64_t revision = 0;
+  std::uint32_t random_state = 0;
+};
+
 // The editor's one terrain job: none, or one kind with the identities it expects back. The kinds
-// 2, 4 and 5 keep their records beside.
+// 0, 2, 4 and 5 keep their records beside.
 struct TerrainJob {
   std::optional<TerrainJobKind> kind;
   std::uint64_t request_id = 0;
   std::uint64_t revision = 0;
+  std::optional<VariationSelectionJob> variation;
   std::optional<TerrainPreparationJob> preparation;
   std::optional<StartLibraryRegenerationJob> regeneration;
   std::optional<SetupAdoptionJob> adoption;
