@@ -34,6 +34,8 @@ struct TerrainDesktop {
   bool running_match = false;
   // The file the Setup's terrain comes from: "data/land.dat" or "UserTerrain/Selected.lnd".
   std::string_view setup_terrain_path;
+  // The Setup's terrain resource text (its sprite archive), which an adoption is prepared with.
+  std::string_view setup_terrain_resource;
   std::array<std::uint8_t, 32> setup_fingerprint{};
   // Queues a front-end sound cue by its number; none where nothing plays.
   std::function<void(std::uint8_t)> frontend_sound;
