@@ -48,7 +48,8 @@ void BM_AppearanceUpload1920x696(benchmark::State& state) {
   AppearanceFingerprint fingerprint{};
   for (auto _ : state) {
     ++fingerprint[0];  // a new image every time, so that every iteration uploads
-    auto uploaded = upload_terrain_appearance(editor, context, TerrainPreview{rgba, 1920, 696}, fingerprint, 0);
+    auto uploaded =
+        upload_terrain_appearance(editor, context, TerrainPreview{rgba, 1920, 696}, fingerprint, 0);
     benchmark::DoNotOptimize(uploaded);
   }
 }

@@ -27,10 +27,9 @@ std::unexpected<std::string> refuse(TerrainEditorState& editor, std::string_view
 
 }  // namespace
 
-std::expected<void, std::string> upload_terrain_appearance(TerrainEditorState& editor, const ui::UiContext& context,
-                                                           TerrainPreview preview,
-                                                           const AppearanceFingerprint& fingerprint,
-                                                           std::uint64_t flags, ScenePreviewScaleMode scale_mode) {
+std::expected<void, std::string> upload_terrain_appearance(
+    TerrainEditorState& editor, const ui::UiContext& context, TerrainPreview preview,
+    const AppearanceFingerprint& fingerprint, std::uint64_t flags, ScenePreviewScaleMode scale_mode) {
   const TerrainPreview consumed = std::move(preview);
   const std::size_t expected_bytes = std::size_t{4} * consumed.width * consumed.height;
   // A record whose bytes do not fill its size has no usable image either.
@@ -51,9 +50,10 @@ std::expected<void, std::string> upload_terrain_appearance(TerrainEditorState& e
 
   if (editor.appearance_fingerprint == fingerprint && editor.appearance_texture) return {};
   ui::ColorImage image = ui::color_image_from_rgba({consumed.width, consumed.height}, *consumed.rgba);
-  const ui::TextureOptions options = scale_mode == ScenePreviewScaleMode::Classic ? ui::TextureOptions{}
-                                                                                   : ui::TextureOptions{1, 1, 0};
-  editor.appearance_texture = ui::load_ui_texture(context, std::string(kAppearanceTextureName), std::move(image), options);
+  const ui::TextureOptions options =
+      scale_mode == ScenePreviewScaleMode::Classic ? ui::TextureOptions{} : ui::TextureOptions{1, 1, 0};
+  editor.appearance_texture =
+      ui::load_ui_texture(context, std::string(kAppearanceTextureName), std::move(image), options);
   editor.appearance_fingerprint = fingerprint;
   return {};
 }

@@ -27,10 +27,10 @@ SharedFamilyPicture centre_picture(const TerrainChoice& terrain, const SharedFam
 }
 
 bool same_card_request(const terrain::TerrainRequest& a, const terrain::TerrainRequest& b) noexcept {
-  return a.shape_seed == b.shape_seed && a.decoration_seed == b.decoration_seed && a.top_border == b.top_border &&
-         a.object_amount == b.object_amount && a.drawing_mode == b.drawing_mode && a.cavern == b.cavern &&
-         a.roughness_short == b.roughness_short && a.roughness_long == b.roughness_long && a.theme == b.theme &&
-         a.water == b.water;
+  return a.shape_seed == b.shape_seed && a.decoration_seed == b.decoration_seed &&
+         a.top_border == b.top_border && a.object_amount == b.object_amount &&
+         a.drawing_mode == b.drawing_mode && a.cavern == b.cavern && a.roughness_short == b.roughness_short &&
+         a.roughness_long == b.roughness_long && a.theme == b.theme && a.water == b.water;
 }
 
 }  // namespace
@@ -97,7 +97,8 @@ std::expected<void, std::string> invert_document_drawing(TerrainEditorState& edi
   if (current->drawing != nullptr) inverted.bytes = *current->drawing;
   std::ranges::transform(inverted.bytes, inverted.bytes.begin(),
                          [](std::uint8_t byte) { return static_cast<std::uint8_t>(~byte); });
-  std::expected<void, base::TextError> imported = terrain_document::import_terrain_drawing(editor.document, inverted);
+  std::expected<void, base::TextError> imported =
+      terrain_document::import_terrain_drawing(editor.document, inverted);
   if (!imported) return std::unexpected(std::string(imported.error().message()));
   return {};
 }
@@ -130,8 +131,7 @@ WorkshopTerrainCard workshop_terrain_card(const TerrainFamilyCard& card, const u
     }
   }
   shown.code = terrain::format_terrain_code(card.request);
-  if (card.label != nullptr && !card.label->empty() &&
-      std::ranges::all_of(*card.label, [](char c) {
+  if (card.label != nullptr && !card.label->empty() && std::ranges::all_of(*card.label, [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte >= 0x20 && byte <= 0x7E;
       }))

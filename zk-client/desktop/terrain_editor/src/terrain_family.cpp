@@ -29,9 +29,13 @@ bool card_drawing_consistent(const TerrainFamilyCard& card) noexcept {
   return card.drawing != nullptr && valid_family_picture(*card.drawing, false);
 }
 
-FamilyPictures clone_family_pictures(const FamilyPictures& pictures) { return pictures; }
+FamilyPictures clone_family_pictures(const FamilyPictures& pictures) {
+  return pictures;
+}
 
-FamilyThumbnails clone_family_thumbnails(const FamilyThumbnails& thumbnails) { return thumbnails; }
+FamilyThumbnails clone_family_thumbnails(const FamilyThumbnails& thumbnails) {
+  return thumbnails;
+}
 
 bool same_family_picture(const SharedFamilyPicture& a, const SharedFamilyPicture& b) noexcept {
   if (a == b) return true;

@@ -29,17 +29,21 @@ std::vector<std::string> list_folders_with_file(const assets::AssetStore* store,
 }
 
 // A replaced invalid sequence is never '-', so the first byte decides.
-bool is_hidden_name(std::span<const std::uint8_t> name) noexcept { return !name.empty() && name.front() == '-'; }
+bool is_hidden_name(std::span<const std::uint8_t> name) noexcept {
+  return !name.empty() && name.front() == '-';
+}
 
-bool is_hidden_name(std::string_view name) noexcept { return !name.empty() && name.front() == '-'; }
+bool is_hidden_name(std::string_view name) noexcept {
+  return !name.empty() && name.front() == '-';
+}
 
 std::vector<std::string> list_terrain_themes(const assets::AssetStore* store, bool additional_themes_shown) {
   std::vector<std::string> themes = list_folders_with_file(store, kThemeArchiveName);
   if (additional_themes_shown) return themes;
   std::erase_if(themes, [](const std::string& folder) {
     const std::size_t slash = folder.rfind('/');
-    const std::string_view last = slash == std::string::npos ? std::string_view(folder)
-                                                             : std::string_view(folder).substr(slash + 1);
+    const std::string_view last =
+        slash == std::string::npos ? std::string_view(folder) : std::string_view(folder).substr(slash + 1);
     return is_hidden_name(last);
   });
   return themes;

@@ -16,8 +16,8 @@ namespace zk::terrain_editor {
 namespace {
 
 TerrainPreview preview_of(std::uint16_t width, std::uint16_t height) {
-  return TerrainPreview{std::make_shared<const std::vector<std::uint8_t>>(std::size_t{4} * width * height, 200),
-                        width, height};
+  return TerrainPreview{
+      std::make_shared<const std::vector<std::uint8_t>>(std::size_t{4} * width * height, 200), width, height};
 }
 
 void limit_textures(const ui::UiContext& context, float side) {
@@ -46,7 +46,8 @@ TEST(UploadTerrainAppearance, AnImageAsWideAsTheLimitIsShownOnePixelWiderIsRefus
   TerrainEditorState editor = editor_with_terrain();
   ASSERT_TRUE(upload_terrain_appearance(editor, context, preview_of(64, 20), print(1), 0));
   ASSERT_TRUE(editor.appearance_texture.has_value());
-  EXPECT_EQ(ui::texture_meta(context, editor.appearance_texture->id()), (std::array<std::uint64_t, 2>{64, 20}));
+  EXPECT_EQ(ui::texture_meta(context, editor.appearance_texture->id()),
+            (std::array<std::uint64_t, 2>{64, 20}));
   EXPECT_EQ(editor.appearance_terrain, editor.document.current->landscape) << "shared, not copied";
   EXPECT_EQ(editor.appearance_revision, 12U);
 
@@ -69,15 +70,18 @@ TEST(UploadTerrainAppearance, RefusesAnOversizedImageBeforeTouchingItsPixels) {
   // The record claims one pixel more than the limit; its bytes are never read.
   const TerrainPreview claimed{std::make_shared<const std::vector<std::uint8_t>>(std::size_t{4} * 1921 * 696),
                                1921, 696};
-  EXPECT_EQ(upload_terrain_appearance(editor, context, claimed, print(1), 0).error(), kAppearanceTooLargeText);
+  EXPECT_EQ(upload_terrain_appearance(editor, context, claimed, print(1), 0).error(),
+            kAppearanceTooLargeText);
 }
 
 TEST(UploadTerrainAppearance, WithoutAnImageTheAppearanceIsDropped) {
   const ui::UiContext context;
   TerrainEditorState editor = editor_with_terrain();
   ASSERT_TRUE(upload_terrain_appearance(editor, context, preview_of(4, 4), print(1), 0));
-  for (TerrainPreview broken : {TerrainPreview{}, TerrainPreview{std::make_shared<const std::vector<std::uint8_t>>(15), 2, 2}}) {
-    EXPECT_EQ(upload_terrain_appearance(editor, context, broken, print(1), 0).error(), kAppearanceUnavailableText);
+  for (TerrainPreview broken :
+       {TerrainPreview{}, TerrainPreview{std::make_shared<const std::vector<std::uint8_t>>(15), 2, 2}}) {
+    EXPECT_EQ(upload_terrain_appearance(editor, context, broken, print(1), 0).error(),
+              kAppearanceUnavailableText);
     EXPECT_FALSE(editor.appearance_texture.has_value());
   }
 }

@@ -236,9 +236,12 @@ struct LabelCase {
 };
 
 TEST(WorkshopTerrainCard, ShowsTheCodeAndOnlyPrintableLabels) {
-  const std::vector<LabelCase> cases = {
-      {"Hill 2", "Hill 2"},  {"", std::nullopt},        {std::string("a\x7F"), std::nullopt},
-      {"\xC3\xA9t\xC3\xA9", std::nullopt}, {std::string("tab\t"), std::nullopt}, {"~ !", "~ !"}};
+  const std::vector<LabelCase> cases = {{"Hill 2", "Hill 2"},
+                                        {"", std::nullopt},
+                                        {std::string("a\x7F"), std::nullopt},
+                                        {"\xC3\xA9t\xC3\xA9", std::nullopt},
+                                        {std::string("tab\t"), std::nullopt},
+                                        {"~ !", "~ !"}};
   for (const LabelCase& test : cases) {
     TerrainFamilyCard card;
     card.request = initial_request_draft();
@@ -288,8 +291,10 @@ TEST(TerrainFamilyRecord, PicturesHoldTheirPackedBytes) {
   EXPECT_FALSE(valid_family_picture(thumbnail_picture, false)) << "a drawing is never a silhouette";
   thumbnail_picture.bytes.pop_back();
   EXPECT_FALSE(valid_family_picture(thumbnail_picture, true));
-  EXPECT_TRUE(valid_family_picture(TerrainFamilyPicture{std::vector<std::uint8_t>(167040), 1920, 696}, false));
-  EXPECT_FALSE(valid_family_picture(TerrainFamilyPicture{std::vector<std::uint8_t>(167040), 1919, 696}, true));
+  EXPECT_TRUE(
+      valid_family_picture(TerrainFamilyPicture{std::vector<std::uint8_t>(167040), 1920, 696}, false));
+  EXPECT_FALSE(
+      valid_family_picture(TerrainFamilyPicture{std::vector<std::uint8_t>(167040), 1919, 696}, true));
 }
 
 TEST(TerrainFamilyRecord, ACardCarriesADrawingExactlyWhenItsRequestIsDrawn) {

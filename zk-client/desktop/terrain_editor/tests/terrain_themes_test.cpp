@@ -39,8 +39,9 @@ TEST(ListFoldersWithFile, TakesTheFirstSixtyFourMatchesSorted) {
 }
 
 TEST(ListFoldersWithFile, SkipsTopLevelFilesFoldersAndOtherNames) {
-  assets::AssetStore store = theme_store_of({"Level.dir", "Data/Level/Art/Level.dir", "Data/Level/Art/Level.dirx",
-                                       "Data/Level/Beach/level.DIR", "Data/Water/Blue/Water.dir"});
+  assets::AssetStore store =
+      theme_store_of({"Level.dir", "Data/Level/Art/Level.dir", "Data/Level/Art/Level.dirx",
+                      "Data/Level/Beach/level.DIR", "Data/Water/Blue/Water.dir"});
   assets::AssetIndexEntry folder;
   folder.path = "Data/Level/Dir/Level.dir";
   folder.stamp.directory = true;
@@ -62,8 +63,8 @@ TEST(IsHiddenName, OnlyANameBeginningWithADash) {
     std::string name;
     bool hidden;
   };
-  const std::vector<Case> cases = {{"-Secret", true}, {"-", true},          {"", false},
-                                   {"Art-", false},   {"\xFF-x", false},    {" -x", false}};
+  const std::vector<Case> cases = {{"-Secret", true}, {"-", true},       {"", false},
+                                   {"Art-", false},   {"\xFF-x", false}, {" -x", false}};
   for (const Case& test : cases) {
     EXPECT_EQ(is_hidden_name(test.name), test.hidden) << test.name;
     const std::vector<std::uint8_t> bytes(test.name.begin(), test.name.end());
@@ -73,7 +74,7 @@ TEST(IsHiddenName, OnlyANameBeginningWithADash) {
 
 TEST(ListTerrainThemes, AdditionalThemesHideUntilTheirCodeButWatersNever) {
   const assets::AssetStore store = theme_store_of({"Data/Level/-Secret/Level.dir", "Data/Level/Art/Level.dir",
-                                             "Data/Water/-Ink/Water.dir", "Data/Water/Blue/Water.dir"});
+                                                   "Data/Water/-Ink/Water.dir", "Data/Water/Blue/Water.dir"});
   EXPECT_EQ(list_terrain_themes(&store, false), (std::vector<std::string>{"Data/Level/Art"}));
   EXPECT_EQ(list_terrain_themes(&store, true),
             (std::vector<std::string>{"Data/Level/-Secret", "Data/Level/Art"}));

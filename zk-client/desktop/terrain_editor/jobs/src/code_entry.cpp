@@ -23,7 +23,9 @@ using terrain_editor::TerrainEditorState;
 
 constexpr std::string_view kNoGameDataForCodeText = "Choose your original game-data folder first.";
 
-std::unexpected<std::string> code_failure(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<std::string> code_failure(std::string_view text) {
+  return std::unexpected(std::string(text));
+}
 
 bool original_kind(TerrainCodeKind kind) {
   return kind == TerrainCodeKind::OriginalAscii || kind == TerrainCodeKind::OriginalWindows1252;
@@ -43,7 +45,8 @@ std::expected<TerrainCode, base::TextError> parse_typed_code(TerrainCodeKind kin
   return std::unexpected(base::TextError(std::string(kCodeDisagreesText)));
 }
 
-CodeStart start_code(terrain_document::TerrainDocument& document, TerrainCodeKind kind, std::string_view text) {
+CodeStart start_code(terrain_document::TerrainDocument& document, TerrainCodeKind kind,
+                     std::string_view text) {
   std::expected<TerrainCode, base::TextError> code = parse_typed_code(kind, text);
   if (!code) return code_failure(code.error().message());
   std::expected<terrain_document::TerrainRequestTicket, base::TextError> ticket =
@@ -81,7 +84,8 @@ void reveal_additional_themes(TerrainDesktop& desktop) {
   } else {
     terrain_editor::refresh_terrain_fields(editor);
   }
-  const std::vector<std::string> themes = terrain_editor::list_terrain_themes(desktop.data.asset_store.get(), true);
+  const std::vector<std::string> themes =
+      terrain_editor::list_terrain_themes(desktop.data.asset_store.get(), true);
   if (!themes.empty()) editor.request_draft.theme = themes.front();
   if (editor.document.current) {
     if (std::expected<void, base::TextError> begun =
@@ -108,7 +112,8 @@ std::expected<BuiltRequest, std::string> build_request(const TerrainEditorState&
       if (const TerrainCode* reused = reusable_blank_code(editor, kind)) blank = *reused;
     }
     if (!blank) {
-      std::expected<TerrainCode, base::TextError> drawn = terrain::parse_terrain_code_of_kind(kind, "", stream);
+      std::expected<TerrainCode, base::TextError> drawn =
+          terrain::parse_terrain_code_of_kind(kind, "", stream);
       if (!drawn) return code_failure(drawn.error().message());
       blank = std::move(*drawn);
     }
@@ -176,7 +181,8 @@ void apply_shape_code(TerrainDesktop& desktop, std::int32_t mode, std::uint8_t f
   terrain::TerrainRequest& request = built->request;
   const std::optional<terrain::SavedTerrain>& current = editor.document.current;
 
-  if (mode == kModeFromDrawingFlag) mode = request.drawing_mode != 0 ? kModeFromDrawing : kModeCompleteTerrain;
+  if (mode == kModeFromDrawingFlag)
+    mode = request.drawing_mode != 0 ? kModeFromDrawing : kModeCompleteTerrain;
   terrain::SharedBytes drawing;
   if (mode == kModeCompleteTerrain) request.drawing_mode = 0;
   if (mode == kModeFromDrawing) {
@@ -197,13 +203,14 @@ void apply_shape_code(TerrainDesktop& desktop, std::int32_t mode, std::uint8_t f
     if (!ticket) return refuse(std::move(ticket.error()));
   }
 
-  terrain::TerrainBuildRequest build = terrain_document::terrain_preparation_request(request, {}, ticket->identity);
+  terrain::TerrainBuildRequest build =
+      terrain_document::terrain_preparation_request(request, {}, ticket->identity);
   build.kind = static_cast<std::uint32_t>(mode);
   if (mode == kModeFromDrawing && drawing != nullptr)
     build.drawing = std::make_shared<const terrain::OneBitPlane>(
         terrain::OneBitPlane{*drawing, terrain::kDrawingWidth, terrain::kDrawingHeight});
-  if (std::expected<void, std::string> started =
-          terrain_jobs::start_terrain_preparation(desktop.data.slot, desktop.data.asset_store, std::move(build));
+  if (std::expected<void, std::string> started = terrain_jobs::start_terrain_preparation(
+          desktop.data.slot, desktop.data.asset_store, std::move(build));
       !started)
     return refuse(std::move(started.error()));
 
@@ -256,12 +263,12 @@ std::expected<void, std::string> apply_terrain_code_entry(TerrainEditorState& ed
   if (!current) return code_failure(kNoCurrentTerrainText);
   terrain::SavedTerrain changed = terrain::clone_terrain_request(*current);
   const terrain::TerrainRequest& before = current->request;
-  const bool edited = before.shape_seed != request.shape_seed || before.decoration_seed != request.decoration_seed ||
-                      before.top_border != request.top_border || before.object_amount != request.object_amount ||
-                      before.drawing_mode != request.drawing_mode || before.cavern != request.cavern ||
-                      before.roughness_short != request.roughness_short ||
-                      before.roughness_long != request.roughness_long || before.theme != request.theme ||
-                      before.water != request.water;
+  const bool edited =
+      before.shape_seed != request.shape_seed || before.decoration_seed != request.decoration_seed ||
+      before.top_border != request.top_border || before.object_amount != request.object_amount ||
+      before.drawing_mode != request.drawing_mode || before.cavern != request.cavern ||
+      before.roughness_short != request.roughness_short || before.roughness_long != request.roughness_long ||
+      before.theme != request.theme || before.water != request.water;
   if (edited) changed.stale = 1;
   if (before.cavern != request.cavern) changed.landscape_type = static_cast<std::uint8_t>(request.cavern + 1);
   changed.request = request;

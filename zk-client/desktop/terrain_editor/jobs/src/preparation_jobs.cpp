@@ -25,7 +25,9 @@ using terrain_editor::TerrainEditorState;
 using terrain_editor::TerrainJob;
 using terrain_editor::TerrainJobKind;
 
-std::unexpected<std::string> failure(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<std::string> failure(std::string_view text) {
+  return std::unexpected(std::string(text));
+}
 
 void clear_pending_preparation(terrain_document::TerrainDocument& document) {
   document.outstanding_request.reset();
@@ -43,7 +45,9 @@ terrain::LandscapeMode landscape_mode(std::uint8_t preference) {
   }
 }
 
-bool same_folder(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a == b; }
+bool same_folder(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  return a == b;
+}
 
 // A family card as a terrain the document can show while the card is prepared.
 terrain::SavedTerrain card_terrain(const terrain_editor::TerrainFamilyCard& card) {
@@ -65,11 +69,13 @@ std::expected<std::uint32_t, std::string> frontend_clock_seconds_at(std::uint64_
 
 std::expected<std::uint32_t, std::string> frontend_clock_seconds() {
   // The system clock counts from 1970; a reading before it is negative and stays below the epoch.
-  const auto since_1970 = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
-      std::chrono::system_clock::now().time_since_epoch());
+  const auto since_1970 =
+      std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
+          std::chrono::system_clock::now().time_since_epoch());
   const std::int64_t ticks = since_1970.count();
   if (ticks < -static_cast<std::int64_t>(kUnixEpochIntervals)) return failure(kClockBeforeEpochText);
-  return frontend_clock_seconds_at(static_cast<std::uint64_t>(ticks + static_cast<std::int64_t>(kUnixEpochIntervals)));
+  return frontend_clock_seconds_at(
+      static_cast<std::uint64_t>(ticks + static_cast<std::int64_t>(kUnixEpochIntervals)));
 }
 
 std::expected<void, std::string> submit_terrain_job(TerrainDesktop& desktop, TerrainPreparationOrder order) {
@@ -79,7 +85,8 @@ std::expected<void, std::string> submit_terrain_job(TerrainDesktop& desktop, Ter
   if (std::expected<void, base::TextError> valid = terrain::validate_terrain_request(request); !valid)
     return failure(valid.error().message());
   const std::string code_text = terrain::format_terrain_code(request);
-  std::expected<terrain::TerrainCode, base::TextError> code = terrain::parse_canonical_terrain_code(code_text);
+  std::expected<terrain::TerrainCode, base::TextError> code =
+      terrain::parse_canonical_terrain_code(code_text);
   if (!code) return failure(code.error().message());
   if (order.asset_store == nullptr) return failure(kChooseOriginalDataText);
   terrain::SharedBytes drawing;
@@ -116,9 +123,9 @@ std::expected<void, std::string> submit_terrain_job(TerrainDesktop& desktop, Ter
   editor.terrain_job.request_id = ticket->identity;
   editor.terrain_job.revision = ticket->revision;
   editor.terrain_job.preparation = terrain_editor::TerrainPreparationJob{
-      kFollowUpSetup,        order.has_type_preference, order.type_preference, ticket->identity,
-      ticket->revision,      order.asset_store,         order.random_state,    desktop.data.data_folder,
-      std::move(request)};
+      kFollowUpSetup,     order.has_type_preference, order.type_preference,
+      ticket->identity,   ticket->revision,          order.asset_store,
+      order.random_state, desktop.data.data_folder,  std::move(request)};
   data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
   desktop.data.status_line = std::move(order.status_text);
   return {};
@@ -140,8 +147,8 @@ std::expected<void, std::string> prepare_quick_game_landscape(TerrainDesktop& de
   template_request.water = waters.front();
   template_request.object_amount = 50;
   terrain::FrontendRandom stream{desktop.frontend_random_state};
-  terrain::TerrainRequest request =
-      terrain::random_terrain_descriptor(template_request, variation_word, terrain::LandscapeMode::Random, stream);
+  terrain::TerrainRequest request = terrain::random_terrain_descriptor(
+      template_request, variation_word, terrain::LandscapeMode::Random, stream);
   request.theme = themes[stream.next() % themes.size()];
   request.water = waters[stream.next() % waters.size()];
   TerrainPreparationOrder order;
@@ -161,8 +168,9 @@ std::expected<void, std::string> regenerate_selected_landscape(TerrainDesktop& d
   TerrainEditorState& editor = desktop.editor;
   if (!can_regenerate_selected_landscape(desktop)) return failure(kCannotRegenerateText);
   const std::optional<terrain::SavedTerrain>& retained = editor.retained_setup_terrain;
-  const bool through_library = base::ascii_equal_ignoring_case(desktop.setup_terrain_path, kOriginalLandscapeFile) ||
-                               (retained && retained->request.drawing_mode != 0 && !retained->landscape_type);
+  const bool through_library =
+      base::ascii_equal_ignoring_case(desktop.setup_terrain_path, kOriginalLandscapeFile) ||
+      (retained && retained->request.drawing_mode != 0 && !retained->landscape_type);
   if (through_library) {
     if (desktop.data.asset_store == nullptr) return failure(kChooseOriginalDataText);
     terrain_document::TerrainDocument previous = editor.document;
@@ -188,12 +196,9 @@ std::expected<void, std::string> regenerate_selected_landscape(TerrainDesktop& d
     editor.terrain_job.request_id = ticket->identity;
     editor.terrain_job.revision = ticket->revision;
     editor.terrain_job.regeneration = terrain_editor::StartLibraryRegenerationJob{
-        variation_word,
-        ticket->identity,
-        ticket->revision,
-        desktop.data.asset_store,
-        desktop.data.data_folder,
-        retained && retained->request.drawing_mode != 0 ? retained : std::nullopt};
+        variation_word,           ticket->identity,
+        ticket->revision,         desktop.data.asset_store,
+        desktop.data.data_folder, retained && retained->request.drawing_mode != 0 ? retained : std::nullopt};
     data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
     desktop.data.status_line = std::string(kLibraryRegenerationStatus);
     return {};
@@ -202,8 +207,8 @@ std::expected<void, std::string> regenerate_selected_landscape(TerrainDesktop& d
   if (!retained->landscape_type) return failure(kNoTypePreferenceText);
   const std::uint8_t preference = *retained->landscape_type;
   terrain::FrontendRandom stream{desktop.frontend_random_state};
-  terrain::TerrainRequest request =
-      terrain::random_terrain_descriptor(retained->request, variation_word, landscape_mode(preference), stream);
+  terrain::TerrainRequest request = terrain::random_terrain_descriptor(retained->request, variation_word,
+                                                                       landscape_mode(preference), stream);
   if (desktop.data.asset_store == nullptr) return failure(kChooseDataFolderText);
   TerrainPreparationOrder order;
   order.request = std::move(request);
@@ -235,7 +240,8 @@ void check_starting_terrain_library(TerrainDesktop& desktop) {
   TerrainPreparationOrder order;
   order.request = centre.request;
   // A drawn centre is sent with its drawing; otherwise the document keeps showing its terrain.
-  order.retained_terrain = centre.drawing != nullptr ? std::optional(card_terrain(centre)) : editor.document.current;
+  order.retained_terrain =
+      centre.drawing != nullptr ? std::optional(card_terrain(centre)) : editor.document.current;
   order.asset_store = desktop.data.asset_store;
   order.status_text = desktop.data.status_line;
   order.has_type_preference = true;
@@ -287,13 +293,15 @@ void submit_landscape_job(TerrainDesktop& desktop, std::size_t index,
   chosen.request.theme = editor.request_draft.theme;
   chosen.request.water = editor.request_draft.water;
   chosen.request.top_border = chosen.request.cavern;
-  if (std::expected<void, base::TextError> valid = terrain::validate_terrain_request(chosen.request); !valid) {
+  if (std::expected<void, base::TextError> valid = terrain::validate_terrain_request(chosen.request);
+      !valid) {
     editor.editor_status = valid.error().message();
     return;
   }
   terrain::FrontendRandom stream{desktop.frontend_random_state};
   terrain_editor::TerrainFamilyCard replacement = card;
-  replacement.request = terrain::random_terrain_descriptor(card.request, *clock, landscape_mode(card.preference), stream);
+  replacement.request =
+      terrain::random_terrain_descriptor(card.request, *clock, landscape_mode(card.preference), stream);
   replacement.label = std::make_shared<const std::string>();
   if (desktop.data.asset_store == nullptr) {
     editor.editor_status = std::string(kChooseOriginalDataText);
@@ -306,7 +314,8 @@ void submit_landscape_job(TerrainDesktop& desktop, std::size_t index,
     return;
   }
   terrain::SharedBytes drawing;
-  if (card.drawing != nullptr) drawing = std::make_shared<const std::vector<std::uint8_t>>(card.drawing->bytes);
+  if (card.drawing != nullptr)
+    drawing = std::make_shared<const std::vector<std::uint8_t>>(card.drawing->bytes);
   std::expected<void, std::string> started = terrain_jobs::start_terrain_preparation(
       desktop.data.slot, desktop.data.asset_store,
       terrain_document::terrain_preparation_request(chosen.request, drawing, ticket->identity));
@@ -320,9 +329,15 @@ void submit_landscape_job(TerrainDesktop& desktop, std::size_t index,
   editor.terrain_job.kind = TerrainJobKind::VariationSelection;
   editor.terrain_job.request_id = ticket->identity;
   editor.terrain_job.revision = ticket->revision;
-  editor.terrain_job.variation = terrain_editor::VariationSelectionJob{
-      index,           std::move(chosen),   std::move(replacement), family.thumbnails[index], family.folder_stamp,
-      desktop.data.asset_store, ticket->identity, ticket->revision, stream.state};
+  editor.terrain_job.variation = terrain_editor::VariationSelectionJob{index,
+                                                                       std::move(chosen),
+                                                                       std::move(replacement),
+                                                                       family.thumbnails[index],
+                                                                       family.folder_stamp,
+                                                                       desktop.data.asset_store,
+                                                                       ticket->identity,
+                                                                       ticket->revision,
+                                                                       stream.state};
   editor.editor_status = std::string(kVariationStatus);
   if (desktop.frontend_sound) desktop.frontend_sound(kVariationCue);
 }

@@ -43,7 +43,8 @@ void prepare_terrain_for_setup(TerrainDesktop& desktop, std::optional<std::uint3
   };
   const std::optional<terrain_editor::TerrainChoice>& current = editor.document.current;
   if (!current) return refuse("Choose or generate terrain first.");
-  if (current->stale != 0 || editor.document.pending_snapshot) return refuse(std::string(kUpdatePreviewFirstText));
+  if (current->stale != 0 || editor.document.pending_snapshot)
+    return refuse(std::string(kUpdatePreviewFirstText));
   terrain::SharedBytes landscape = current->landscape;
   terrain_editor::TerrainChoice choice = terrain::clone_terrain_request(*current);
   if (desktop.data.asset_store == nullptr) return refuse(std::string(kChooseGameDataFolderText));
@@ -58,21 +59,22 @@ void prepare_terrain_for_setup(TerrainDesktop& desktop, std::optional<std::uint3
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::SetupAdoption;
   editor.terrain_job.request_id = ticket->identity;
   editor.terrain_job.revision = ticket->revision;
-  editor.terrain_job.adoption = terrain_editor::SetupAdoptionJob{ticket->identity, ticket->revision,
-                                                                 desktop.data.asset_store, random_state,
-                                                                 std::move(stamp), std::move(choice)};
+  editor.terrain_job.adoption =
+      terrain_editor::SetupAdoptionJob{ticket->identity, ticket->revision, desktop.data.asset_store,
+                                       random_state,     std::move(stamp), std::move(choice)};
   editor.editor_status = std::string(kSetupPreparationStatus);
 }
 
-std::expected<void, std::string> start_terrain_adoption(TerrainDesktop& desktop, std::uint64_t request_id,
-                                                        std::shared_ptr<const std::vector<std::uint8_t>> landscape) {
+std::expected<void, std::string> start_terrain_adoption(
+    TerrainDesktop& desktop, std::uint64_t request_id,
+    std::shared_ptr<const std::vector<std::uint8_t>> landscape) {
   if (!adoption_page(desktop)) return std::unexpected(std::string(kAdoptionPageText));
   if (desktop.data.asset_store == nullptr) return std::unexpected(std::string(kChooseGameDataFolderText));
   terrain_adoption::AdoptionRequest order{std::string(terrain::kSelectedUserTerrain),
                                           std::string(desktop.setup_terrain_resource), std::move(landscape),
                                           request_id};
-  if (std::expected<void, std::string> started =
-          terrain_adoption::start_terrain_adoption(desktop.data.slot, desktop.data.asset_store, std::move(order));
+  if (std::expected<void, std::string> started = terrain_adoption::start_terrain_adoption(
+          desktop.data.slot, desktop.data.asset_store, std::move(order));
       !started)
     return started;
   data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
@@ -112,7 +114,8 @@ std::expected<void, std::string> accept_adopted_terrain(TerrainDesktop& desktop,
     editor.retained_setup_terrain = editor.document.current;
   }
   editor.retained_setup_terrain_folder = desktop.data.data_folder;
-  if (editor.pending_terrain_family) editor.terrain_family = std::exchange(editor.pending_terrain_family, std::nullopt);
+  if (editor.pending_terrain_family)
+    editor.terrain_family = std::exchange(editor.pending_terrain_family, std::nullopt);
   editor.terrain_job = terrain_editor::TerrainJob{};
   terrain_editor::refresh_terrain_fields(editor);
   editor.regeneration_pending = false;

@@ -22,7 +22,9 @@ namespace zk::terrain_editor_jobs {
 
 namespace {
 
-bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && space(text.front())) text.remove_prefix(1);
@@ -41,9 +43,13 @@ void withdraw_request(terrain_editor::TerrainEditorState& editor) {
 
 }  // namespace
 
-bool data_operation_running(const TerrainDesktop& desktop) { return !desktop.data.slot.empty(); }
+bool data_operation_running(const TerrainDesktop& desktop) {
+  return !desktop.data.slot.empty();
+}
 
-bool blank_text(std::string_view text) noexcept { return std::ranges::all_of(text, space); }
+bool blank_text(std::string_view text) noexcept {
+  return std::ranges::all_of(text, space);
+}
 
 void start_terrain_import(TerrainDesktop& desktop) {
   terrain_editor::TerrainEditorState& editor = desktop.editor;
@@ -77,7 +83,8 @@ void start_terrain_import(TerrainDesktop& desktop) {
     started = terrain_jobs::start_folder_import(desktop.data.slot, std::string(trimmed(editor.import_root)),
                                                 std::move(request));
   } else if (desktop.data.asset_store != nullptr) {
-    started = terrain_jobs::start_game_data_import(desktop.data.slot, desktop.data.asset_store, std::move(request));
+    started =
+        terrain_jobs::start_game_data_import(desktop.data.slot, desktop.data.asset_store, std::move(request));
   } else {
     started = std::unexpected(std::string(kNoImportSourceText));
   }
@@ -116,7 +123,8 @@ bool can_regenerate_selected_landscape(const TerrainDesktop& desktop) {
     return holds_start_library(*data.asset_store);
   if (desktop.setup_terrain_path != terrain::kSelectedUserTerrain) return false;
   const std::optional<terrain_editor::TerrainChoice>& retained = editor.retained_setup_terrain;
-  if (!retained || editor.retained_setup_terrain_folder != data.data_folder || retained->stale != 0) return false;
+  if (!retained || editor.retained_setup_terrain_folder != data.data_folder || retained->stale != 0)
+    return false;
   if (retained->landscape_type) return true;
   return retained->request.drawing_mode != 0 && holds_start_library(*data.asset_store);
 }

@@ -37,9 +37,10 @@ struct CodeRig {
   TerrainDesktop desktop{editor, data, random, kSetupEditorPage, kTerrainSubPage, false, "data/land.dat", {}};
 
   CodeRig() {
-    data.asset_store = code_catalogue({"Data/LEVEL/CHEESE/Level.dir", "Data/Level/-Gold/Level.dir",
-                                       "Data/Water/Purple/Water.dir"});
-    data.slot.start_thread = [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+    data.asset_store = code_catalogue(
+        {"Data/LEVEL/CHEESE/Level.dir", "Data/Level/-Gold/Level.dir", "Data/Water/Purple/Water.dir"});
+    data.slot.start_thread = [this](std::string_view,
+                                    std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
     };
@@ -50,7 +51,8 @@ struct CodeRig {
     terrain::SavedTerrain terrain;
     terrain.request = editor.terrain_job.preparation->request;
     terrain.source_code = editor.document.code_for_request->code;
-    terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, std::uint8_t{0});
+    terrain.drawing =
+        std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, std::uint8_t{0});
     editor.document.current = terrain;
     editor.request_draft = terrain.request;
     editor.terrain_job = {};
@@ -134,7 +136,8 @@ TEST(ApplyShapeCode, RefusalsKeepTheStreamAndTakeNoIdentity) {
       {"busy", kModeCompleteTerrain,
        [](CodeRig& rig) {
          ASSERT_TRUE(data_source::data_inspection_job_start(
-             rig.data.slot, [](const data_source::DataJobContext&) -> data_source::DataJobMessage { return {}; }));
+             rig.data.slot,
+             [](const data_source::DataJobContext&) -> data_source::DataJobMessage { return {}; }));
        },
        std::string(terrain_editor::kDataOperationBusyText)},
       {"bad decoration", kModeShapePreview,
@@ -193,7 +196,8 @@ terrain::SavedTerrain code_terrain(std::uint32_t seed, std::uint8_t cavern) {
   terrain.request.shape_seed = seed;
   terrain.request.cavern = cavern;
   terrain.landscape = std::make_shared<const std::vector<std::uint8_t>>(8, std::uint8_t{3});
-  terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, std::uint8_t{0});
+  terrain.drawing =
+      std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, std::uint8_t{0});
   return terrain;
 }
 
@@ -236,7 +240,8 @@ TEST(ApplyTerrainCodeEntry, Refusals) {
     if (test.with_terrain) editor.document.current = code_terrain(40, 0);
     terrain::TerrainRequest request = code_terrain(test.seed, test.cavern).request;
     const std::uint64_t revision = editor.document.revision;
-    const std::expected<void, std::string> applied = apply_terrain_code_entry(editor, request, test.kind, test.text);
+    const std::expected<void, std::string> applied =
+        apply_terrain_code_entry(editor, request, test.kind, test.text);
     ASSERT_FALSE(applied);
     EXPECT_EQ(applied.error(), test.error);
     EXPECT_EQ(editor.document.revision, revision);

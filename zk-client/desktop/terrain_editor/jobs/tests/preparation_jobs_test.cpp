@@ -21,7 +21,8 @@ namespace {
 
 using terrain_editor::TerrainJobKind;
 
-constexpr std::string_view kBusyStartText = "The previous data operation is still finishing. Wait before retrying.";
+constexpr std::string_view kBusyStartText =
+    "The previous data operation is still finishing. Wait before retrying.";
 
 std::shared_ptr<const assets::AssetStore> catalogue(const std::vector<std::string>& paths) {
   auto store = std::make_shared<assets::AssetStore>();
@@ -40,7 +41,8 @@ terrain::SavedTerrain setup_terrain(std::uint32_t seed, std::optional<std::uint8
   terrain.request.water = "Data/Water/Blue";
   terrain.request.shape_seed = seed;
   terrain.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, std::uint8_t{1});
-  terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, std::uint8_t{0});
+  terrain.drawing =
+      std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, std::uint8_t{0});
   terrain.landscape_type = type;
   return terrain;
 }
@@ -55,9 +57,11 @@ struct JobRig {
   TerrainDesktop desktop{editor, data, random, kSetupPage, 0, false, "UserTerrain/Selected.lnd", {}};
 
   JobRig() {
-    data.asset_store = catalogue({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir", "Levels/start.dat"});
+    data.asset_store =
+        catalogue({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir", "Levels/start.dat"});
     data.data_folder = "/games/data";
-    data.slot.start_thread = [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+    data.slot.start_thread = [this](std::string_view,
+                                    std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
     };
@@ -93,7 +97,8 @@ TEST(FrontendClockSeconds, CountsFromTheUnixEpochWithinOneWord) {
       {kLastClockInterval, 4294967295U},
       {kLastClockInterval + 1, std::unexpected(std::string(kClockBeyondWordText))},
   };
-  for (const Case& test : cases) EXPECT_EQ(frontend_clock_seconds_at(test.intervals), test.seconds) << test.intervals;
+  for (const Case& test : cases)
+    EXPECT_EQ(frontend_clock_seconds_at(test.intervals), test.seconds) << test.intervals;
   EXPECT_TRUE(frontend_clock_seconds().has_value()) << "today lies within the word";
 }
 
@@ -149,7 +154,8 @@ TEST(SubmitTerrainJob, ARefusedStartLeavesTheDocumentItsHistoriesAndTheStream) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"slot busy", [](JobRig& rig, TerrainPreparationOrder&) { rig.occupy_slot(); }, std::string(kBusyStartText)},
+      {"slot busy", [](JobRig& rig, TerrainPreparationOrder&) { rig.occupy_slot(); },
+       std::string(kBusyStartText)},
       {"thread refused", [](JobRig& rig, TerrainPreparationOrder&) { rig.refuse_threads(); },
        "Could not start data inspection: no threads"},
       {"identities spent",
@@ -157,8 +163,7 @@ TEST(SubmitTerrainJob, ARefusedStartLeavesTheDocumentItsHistoriesAndTheStream) {
          rig.editor.document.request_counter = std::numeric_limits<std::uint64_t>::max();
        },
        "Terrain request identities exhausted."},
-      {"invalid request",
-       [](JobRig&, TerrainPreparationOrder& order) { order.request.object_amount = 101; },
+      {"invalid request", [](JobRig&, TerrainPreparationOrder& order) { order.request.object_amount = 101; },
        "Terrain amount and roughness must be between 0 and 100."},
   };
   for (const Case& test : cases) {
@@ -217,9 +222,11 @@ TEST(PrepareQuickGameLandscape, Refusals) {
   };
   const std::vector<Case> cases = {
       {"no water catalogue",
-       [](JobRig& rig) { rig.data.asset_store = catalogue({"Data/Level/Art/Level.dir"}); }, kQuickGameCatalogText},
+       [](JobRig& rig) { rig.data.asset_store = catalogue({"Data/Level/Art/Level.dir"}); },
+       kQuickGameCatalogText},
       {"another page", [](JobRig& rig) { rig.desktop.page = kSetupEditorPage; }, kQuickGameBusyText},
-      {"regeneration pending", [](JobRig& rig) { rig.editor.regeneration_pending = true; }, kQuickGameBusyText},
+      {"regeneration pending", [](JobRig& rig) { rig.editor.regeneration_pending = true; },
+       kQuickGameBusyText},
       {"no game data", [](JobRig& rig) { rig.data.asset_store.reset(); }, kChooseOriginalDataText},
   };
   for (const Case& test : cases) {

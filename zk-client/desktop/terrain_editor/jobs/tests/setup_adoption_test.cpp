@@ -27,13 +27,14 @@ struct AdoptionRig {
   std::vector<std::function<void()>> held;
   std::string notice = "Earlier notice";
   std::vector<std::shared_ptr<const void>> installed;
-  TerrainDesktop desktop{editor, data, random, kSetupEditorPage, kTerrainSubPage, false, "data/land.dat",
-                         "Data/Gfx/Tumbets.dir"};
+  TerrainDesktop desktop{editor,          data,  random,          kSetupEditorPage,
+                         kTerrainSubPage, false, "data/land.dat", "Data/Gfx/Tumbets.dir"};
 
   AdoptionRig() {
     data.asset_store = std::make_shared<assets::AssetStore>();
     data.data_folder = "/games/data";
-    data.slot.start_thread = [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+    data.slot.start_thread = [this](std::string_view,
+                                    std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
     };
@@ -51,8 +52,11 @@ struct AdoptionRig {
     };
   }
   AdoptionResult result() {
-    return AdoptionResult{"UserTerrain/Selected.lnd", "Data/Gfx/Tumbets.dir", editor.terrain_job.request_id,
-                          std::make_shared<const int>(1), {1920, 696, 1920, 696}};
+    return AdoptionResult{"UserTerrain/Selected.lnd",
+                          "Data/Gfx/Tumbets.dir",
+                          editor.terrain_job.request_id,
+                          std::make_shared<const int>(1),
+                          {1920, 696, 1920, 696}};
   }
 };
 
@@ -76,12 +80,16 @@ TEST(PrepareTerrainForSetup, Refusals) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"no terrain", [](AdoptionRig& rig) { rig.editor.document.current.reset(); }, "Choose or generate terrain first."},
+      {"no terrain", [](AdoptionRig& rig) { rig.editor.document.current.reset(); },
+       "Choose or generate terrain first."},
       {"edited since its preparation", [](AdoptionRig& rig) { rig.editor.document.current->stale = 1; },
        std::string(kUpdatePreviewFirstText)},
-      {"no game data", [](AdoptionRig& rig) { rig.data.asset_store.reset(); }, std::string(kChooseGameDataFolderText)},
-      {"match running", [](AdoptionRig& rig) { rig.desktop.running_match = true; }, std::string(kAdoptionPageText)},
-      {"another page", [](AdoptionRig& rig) { rig.desktop.page = kSetupPage; }, std::string(kAdoptionPageText)},
+      {"no game data", [](AdoptionRig& rig) { rig.data.asset_store.reset(); },
+       std::string(kChooseGameDataFolderText)},
+      {"match running", [](AdoptionRig& rig) { rig.desktop.running_match = true; },
+       std::string(kAdoptionPageText)},
+      {"another page", [](AdoptionRig& rig) { rig.desktop.page = kSetupPage; },
+       std::string(kAdoptionPageText)},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -133,30 +141,32 @@ TEST(AcceptAdoptedTerrain, RefusalsLeaveTheSetupAndTheStream) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"resource changed", [](AdoptionRig&, AdoptionResult& result, const ui::UiContext&) {
+      {"resource changed",
+       [](AdoptionRig&, AdoptionResult& result, const ui::UiContext&) {
          result.resource = "Data/Gfx/Other.dir";
        },
        std::string(kSelectionChangedText)},
-      {"another target", [](AdoptionRig&, AdoptionResult& result, const ui::UiContext&) {
+      {"another target",
+       [](AdoptionRig&, AdoptionResult& result, const ui::UiContext&) {
          result.target = "userterrain/selected.lnd";
        },
        std::string(kSelectionChangedText)},
-      {"still shared", [](AdoptionRig& rig, AdoptionResult& result, const ui::UiContext&) {
+      {"still shared",
+       [](AdoptionRig& rig, AdoptionResult& result, const ui::UiContext&) {
          rig.installed.push_back(result.resources);
        },
        std::string(kStillSharedText)},
-      {"one pixel above the limit", [](AdoptionRig&, AdoptionResult& result, const ui::UiContext& context) {
+      {"one pixel above the limit",
+       [](AdoptionRig&, AdoptionResult& result, const ui::UiContext& context) {
          ui::with_input(context, [](ui::InputState& input) { input.frame.max_texture_side = 1920.0F; });
          result.picture_sides[2] = 1921;
        },
        "Terrain exceeds this display's 1920-pixel texture limit. Previous selection retained."},
-      {"match running", [](AdoptionRig& rig, AdoptionResult&, const ui::UiContext&) {
-         rig.desktop.running_match = true;
-       },
+      {"match running",
+       [](AdoptionRig& rig, AdoptionResult&, const ui::UiContext&) { rig.desktop.running_match = true; },
        std::string(kAcceptPageText)},
-      {"Setup page without regeneration", [](AdoptionRig& rig, AdoptionResult&, const ui::UiContext&) {
-         rig.desktop.page = kSetupPage;
-       },
+      {"Setup page without regeneration",
+       [](AdoptionRig& rig, AdoptionResult&, const ui::UiContext&) { rig.desktop.page = kSetupPage; },
        std::string(kAcceptPageText)},
   };
   for (const Case& test : cases) {

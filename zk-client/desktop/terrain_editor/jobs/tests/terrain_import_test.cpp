@@ -37,7 +37,8 @@ struct ImportRig {
   TerrainDesktop desktop{editor, data, random, kSetupPage, 0, false, "data/land.dat", {}};
 
   ImportRig() {
-    data.slot.start_thread = [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+    data.slot.start_thread = [this](std::string_view,
+                                    std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
     };
@@ -118,7 +119,8 @@ TEST(StartTerrainImport, RefusalsLeaveTheDocumentTheSlotAndTheJob) {
       {"thread refused",
        [](ImportRig& rig) {
          rig.data.asset_store = store_with({});
-         rig.data.slot.start_thread = [](std::string_view, std::function<void()>) -> std::expected<void, std::string> {
+         rig.data.slot.start_thread = [](std::string_view,
+                                         std::function<void()>) -> std::expected<void, std::string> {
            return std::unexpected(std::string("no threads"));
          };
        },
@@ -184,11 +186,13 @@ TEST(CanRegenerateSelectedLandscape, FollowsThePageTheJobsAndTheSelectedTerrain)
   const std::vector<RegenerationCase> cases = {
       {"earlier game's landscape with the library", [](ImportRig&) {}, true},
       {"capital letters", [](ImportRig& rig) { rig.desktop.setup_terrain_path = "DATA/LAND.DAT"; }, true},
-      {"without the library", [](ImportRig& rig) { rig.data.asset_store = store_with({"Data/land.dat"}); }, false},
+      {"without the library", [](ImportRig& rig) { rig.data.asset_store = store_with({"Data/land.dat"}); },
+       false},
       {"another page", [](ImportRig& rig) { rig.desktop.page = kSetupEditorPage; }, false},
       {"match running", [](ImportRig& rig) { rig.desktop.running_match = true; }, false},
       {"no game data", [](ImportRig& rig) { rig.data.asset_store.reset(); }, false},
-      {"terrain job", [](ImportRig& rig) { rig.editor.terrain_job.kind = TerrainJobKind::FamilyFile; }, false},
+      {"terrain job", [](ImportRig& rig) { rig.editor.terrain_job.kind = TerrainJobKind::FamilyFile; },
+       false},
       {"regeneration pending", [](ImportRig& rig) { rig.editor.regeneration_pending = true; }, false},
       {"data operation running", [](ImportRig& rig) { start_terrain_import(rig.desktop); }, false},
       {"user terrain with a type", user, true},
@@ -210,7 +214,8 @@ TEST(CanRegenerateSelectedLandscape, FollowsThePageTheJobsAndTheSelectedTerrain)
          rig.editor.retained_setup_terrain_folder = "/games/other";
        },
        false},
-      {"user terrain edited since", [&](ImportRig& rig) {
+      {"user terrain edited since",
+       [&](ImportRig& rig) {
          user(rig);
          rig.editor.retained_setup_terrain = retained(false, 1, 1);
        },
@@ -227,7 +232,8 @@ TEST(CanRegenerateSelectedLandscape, FollowsThePageTheJobsAndTheSelectedTerrain)
          rig.editor.retained_setup_terrain = retained(false, std::nullopt);
        },
        false},
-      {"another terrain file", [](ImportRig& rig) { rig.desktop.setup_terrain_path = "Levels/hill.lnd"; }, false},
+      {"another terrain file", [](ImportRig& rig) { rig.desktop.setup_terrain_path = "Levels/hill.lnd"; },
+       false},
   };
   for (const RegenerationCase& test : cases) {
     SCOPED_TRACE(test.name);

@@ -35,7 +35,8 @@ inline constexpr std::uint64_t kAppearanceThumbnailPreview = 3;
 // The flags word: the kind in bits 0–7, the roughness percentages in bits 8–15 and 16–23, the shape
 // seed in bits 32–63.
 [[nodiscard]] constexpr std::uint64_t appearance_flags(std::uint64_t kind, std::uint8_t roughness_short,
-                                                       std::uint8_t roughness_long, std::uint32_t shape_seed) {
+                                                       std::uint8_t roughness_long,
+                                                       std::uint32_t shape_seed) {
   return (kind & 0xFFU) | (std::uint64_t{roughness_short} << 8U) | (std::uint64_t{roughness_long} << 16U) |
          (std::uint64_t{shape_seed} << 32U);
 }

@@ -25,7 +25,8 @@ inline constexpr std::int32_t kModeThumbnailPreview = 4;
 inline constexpr std::string_view kAdditionalThemesText =
     "Additional supplied terrain themes are available. The current geometry is retained.";
 inline constexpr std::string_view kNoDrawingText = "Choose or import a drawing first.";
-inline constexpr std::string_view kPreviewStatus = "Preparing terrain preview… Setup remains unchanged until Apply.";
+inline constexpr std::string_view kPreviewStatus =
+    "Preparing terrain preview… Setup remains unchanged until Apply.";
 inline constexpr std::string_view kEmptyCodeText = "Accept an empty landscape code through generation first.";
 inline constexpr std::string_view kCodeDisagreesText =
     "Terrain source code and generation controls disagree. Previous terrain retained.";
@@ -39,17 +40,20 @@ inline constexpr std::string_view kNoCurrentTerrainText = "Choose or generate te
 void apply_shape_code(TerrainDesktop& desktop, std::int32_t mode, std::uint8_t follow_up);
 
 // Applies a typed code and the controls to the current terrain without generating.
-[[nodiscard]] std::expected<void, std::string> apply_terrain_code_entry(terrain_editor::TerrainEditorState& editor,
-                                                                        const terrain::TerrainRequest& request,
-                                                                        terrain::TerrainCodeKind kind,
-                                                                        std::string_view text);
+[[nodiscard]] std::expected<void, std::string> apply_terrain_code_entry(
+    terrain_editor::TerrainEditorState& editor, const terrain::TerrainRequest& request,
+    terrain::TerrainCodeKind kind, std::string_view text);
 
 // Each parses the text by its kind, takes the document's next request identity and records the code
 // as its pending preparation.
 using CodeStart = std::expected<terrain_document::TerrainRequestTicket, std::string>;
-[[nodiscard]] CodeStart start_decimal_code(terrain_document::TerrainDocument& document, std::string_view text);
-[[nodiscard]] CodeStart start_canonical_code(terrain_document::TerrainDocument& document, std::string_view text);
-[[nodiscard]] CodeStart start_landscape_code(terrain_document::TerrainDocument& document, std::string_view text);
-[[nodiscard]] CodeStart start_windows1252_code(terrain_document::TerrainDocument& document, std::string_view text);
+[[nodiscard]] CodeStart start_decimal_code(terrain_document::TerrainDocument& document,
+                                           std::string_view text);
+[[nodiscard]] CodeStart start_canonical_code(terrain_document::TerrainDocument& document,
+                                             std::string_view text);
+[[nodiscard]] CodeStart start_landscape_code(terrain_document::TerrainDocument& document,
+                                             std::string_view text);
+[[nodiscard]] CodeStart start_windows1252_code(terrain_document::TerrainDocument& document,
+                                               std::string_view text);
 
 }  // namespace zk::terrain_editor_jobs

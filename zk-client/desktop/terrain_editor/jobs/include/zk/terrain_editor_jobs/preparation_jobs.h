@@ -52,11 +52,13 @@ inline constexpr std::string_view kVariationBusyText =
     "Finish the current terrain operation before choosing another variation.";
 inline constexpr std::string_view kOuterVariationText = "Choose one of the four outer terrain variations.";
 inline constexpr std::string_view kNoFamilyText = "Load the terrain choices first.";
-inline constexpr std::string_view kFamilyOtherFolderText = "Reload terrain choices for the selected data folder.";
+inline constexpr std::string_view kFamilyOtherFolderText =
+    "Reload terrain choices for the selected data folder.";
 inline constexpr std::string_view kVariationStatus =
     "Preparing the selected landscape and its replacement variation… Previous terrain retained until both "
     "are ready.";
-inline constexpr std::string_view kNoStartingLibraryText = "Load the original starting-terrain library first.";
+inline constexpr std::string_view kNoStartingLibraryText =
+    "Load the original starting-terrain library first.";
 inline constexpr std::string_view kStartingLibraryOtherFolderText =
     "The starting-terrain library belongs to a different game-data folder.";
 inline constexpr std::string_view kUnansweredSuffix = " Previous terrain and saved data retained.";

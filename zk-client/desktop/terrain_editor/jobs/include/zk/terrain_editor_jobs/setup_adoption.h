@@ -35,7 +35,8 @@ inline constexpr std::string_view kSelectionChangedText =
     "Terrain resource selection changed during preparation. Previous selection retained.";
 inline constexpr std::string_view kStillSharedText =
     "The prepared terrain preview is still shared. Previous selection retained.";
-inline constexpr std::string_view kUserTerrainNotice = "User terrain selected for the next match and rematches.";
+inline constexpr std::string_view kUserTerrainNotice =
+    "User terrain selected for the next match and rematches.";
 inline constexpr std::string_view kTerrainAppliedText = "Terrain applied. Other setup choices retained.";
 
 // The editor's terrain prepared for the Setup; the outcome in `editor_status`. `random_state` is
@@ -44,7 +45,8 @@ void prepare_terrain_for_setup(TerrainDesktop& desktop, std::optional<std::uint3
 
 // Starts the adoption data operation of `landscape` for `request_id`.
 [[nodiscard]] std::expected<void, std::string> start_terrain_adoption(
-    TerrainDesktop& desktop, std::uint64_t request_id, std::shared_ptr<const std::vector<std::uint8_t>> landscape);
+    TerrainDesktop& desktop, std::uint64_t request_id,
+    std::shared_ptr<const std::vector<std::uint8_t>> landscape);
 
 // What an adoption's result holds: the order's target path and resource text, its request, the
 // prepared match resources (shared) and the sizes of the prepared landscape's pictures.
@@ -58,7 +60,8 @@ struct AdoptionResult {
 
 // The front end's part of an accepted adoption: the shell's transitions into the Setup and the
 // installation of the prepared resources, taken over from the result; its failure's sentence.
-using AdoptionInstall = std::function<std::expected<void, std::string>(std::shared_ptr<const void> resources)>;
+using AdoptionInstall =
+    std::function<std::expected<void, std::string>(std::shared_ptr<const void> resources)>;
 
 // Switches the Setup to the adopted terrain: `setup_terrain_notice` becomes the user terrain's
 // notice and the desktop status line the applied text; then the editor keeps the adopted terrain as
