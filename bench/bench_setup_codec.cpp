@@ -16,7 +16,7 @@ NetworkSetup largest_setup() {
   NetworkSetup setup;
   setup.team_settings = {3, 3, 3, 0, 0, 0, 0, 1, 3};
   setup.team_selection = {0, 1, 2, -1, -1, -1};
-  setup.landscape_path = std::string(kSharedTerrainPath);
+  setup.landscape_path = std::string(zk::terrain::kSelectedUserTerrain);
   setup.sprite_archive_path = "Data/Gfx/Gfx.dir";
   setup.options_file = std::vector<std::uint8_t>(600, 0x4F);
   setup.weapons_file = std::vector<std::uint8_t>(2000, 0x57);

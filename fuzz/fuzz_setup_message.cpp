@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(zk::assets::normalize_asset_path(decoded->landscape_path).has_value());
   require(zk::assets::normalize_asset_path(decoded->sprite_archive_path).has_value());
-  require(decoded->terrain_record.has_value() == (decoded->landscape_path == kSharedTerrainPath));
+  require(decoded->terrain_record.has_value() ==
+          (decoded->landscape_path == zk::terrain::kSelectedUserTerrain));
   const auto encoded = encode_setup_message(*decoded);
   require(encoded.has_value());
   require(encoded->size() == size && std::equal(encoded->begin(), encoded->end(), data));
@@ -53,10 +54,10 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   record.theme_name = "Data/Level/Fixture";
   record.water_name = "Data/Water/Blue";
   NetworkSetup generated = blobs;
-  generated.landscape_path = std::string(kSharedTerrainPath);
+  generated.landscape_path = std::string(zk::terrain::kSelectedUserTerrain);
   generated.terrain_record = record;
   NetworkSetup drawn = plain;
-  drawn.landscape_path = std::string(kSharedTerrainPath);
+  drawn.landscape_path = std::string(zk::terrain::kSelectedUserTerrain);
   drawn.terrain_record = record;
   drawn.terrain_record->drawing = std::vector<std::uint8_t>(kTerrainDrawingBytes, 0xF0);
 

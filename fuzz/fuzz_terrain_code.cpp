@@ -1,10 +1,12 @@
-// Terrain codes of every kind and the drafts-to-request routine: any text is refused with a message
-// or read into a code whose canonical form reads back to the same seed and roughness.
+// Terrain codes of every kind, the editor's decimal shape code reader and the drafts-to-request
+// routine: any text is refused with a message or read into a code whose canonical form reads back to
+// the same seed and roughness.
 #include <string_view>
 
 #include "fuzz_seeds.h"
 #include "zk/base/crash.h"
 #include "zk/terrain/terrain_code.h"
+#include "zk/terrain_editor_jobs/code_entry.h"
 
 using namespace zk::terrain;
 
@@ -17,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FrontendRandom stream{static_cast<std::uint32_t>(size)};
   const auto parsed = parse_terrain_code_of_kind(kind, code, stream);
-  (void)shape_code_value(code);
+  const auto value = shape_code_value(code);
+  const auto editor_value = zk::terrain_editor_jobs::parse_shape_code_text(code);
+  ZK_CHECK(value.has_value() == editor_value.has_value() && (!value || *value == *editor_value),
+           "the editor reads decimal codes as the terrain model does");
+  if (!editor_value) ZK_CHECK(editor_value.error() == message(value.error()), "with the model's sentence");
   (void)terrain_code_hex_value(code);
 
   TerrainRequest current;

@@ -49,7 +49,7 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
   if (!surface_ready()) return;
   hotseat::test::HotseatDesktop d;
   testkit::GameFolder& files = d.folder.folder;
-  files.add_file(std::string(frontend_ui::kSelectedTerrainFile),
+  files.add_file(std::string(terrain::kSelectedUserTerrain),
                  file_bytes(files.root() + "/" + std::string(testkit::kMatchLandscape)));
   d.folder.open();
   d.desktop->data().asset_store = d.folder.store;
@@ -68,7 +68,7 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
     auto opened = shell::open_home_destination(desktop.shell(), shell::kHomePlay);
     if (opened) opened = shell::open_local_hotseat_setup(desktop.shell());
     if (!opened) return std::unexpected(std::string("the local setup did not open"));
-    f.state().settings.landscape_path = std::string(frontend_ui::kSelectedTerrainFile);
+    f.state().settings.landscape_path = std::string(terrain::kSelectedUserTerrain);
     return {};
   };
   auto root = std::make_unique<frontend_root::OriginalRootFrame>(frontend_root::RootFrameParts{

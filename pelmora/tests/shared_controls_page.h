@@ -52,7 +52,7 @@ struct SharedControlsPage {
   scheme_editor::OptionWordChoice friction{scheme_editor::kFrictionWord, 9, 0, 5};
   team_editor::LegacyTeamFilesState team_file{"teams/old.st1"};
   std::vector<std::string> team_files = {"teams/old.st1", "teams/new.st1"};
-  terrain_editor::TerrainImportFormat import_format = terrain_editor::TerrainImportFormat::CompleteLandscape;
+  terrain_editor::TerrainImportKind import_format = terrain_editor::TerrainImportKind::CompleteLandscape;
   std::string water = "Water/Blue";
   std::vector<std::string> waters = {"Water/Blue", "Water/Green"};
   bank_editor::BankEffectChoiceState effect{std::size_t{0}, std::nullopt};

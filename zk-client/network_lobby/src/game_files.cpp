@@ -36,7 +36,7 @@ std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> reb
   std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> landscape =
       generator.regenerate_terrain(record, store);
   if (!landscape) return landscape;
-  if (landscape_path != kSharedTerrainPath || *landscape == nullptr ||
+  if (landscape_path != terrain::kSelectedUserTerrain || *landscape == nullptr ||
       base::sha256(**landscape) != landscape_digest)
     return std::unexpected(std::string(kTerrainRebuiltDifferentlyText));
   return landscape;

@@ -193,7 +193,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_setup_message(const
   ZK_TRY(write_setup_path(out, setup.sprite_archive_path, setup.sprite_archive_digest));
   // A Setup its members would refuse is not sent: the record must stand under the shared path and be
   // one they can rebuild.
-  if (setup.terrain_record.has_value() != (setup.landscape_path == kSharedTerrainPath))
+  if (setup.terrain_record.has_value() != (setup.landscape_path == terrain::kSelectedUserTerrain))
     return std::unexpected(std::string(kTerrainRecordMismatchText));
   if (setup.terrain_record) ZK_TRY(check_terrain_record(*setup.terrain_record));
   for (const auto* blob :
@@ -242,7 +242,8 @@ std::expected<NetworkSetup, std::string> decode_setup_message(base::Bytes messag
     return malformed();
   }
   if (in.remaining() != 0) return malformed();
-  if (setup.terrain_record.has_value() != (setup.landscape_path == kSharedTerrainPath)) return malformed();
+  if (setup.terrain_record.has_value() != (setup.landscape_path == terrain::kSelectedUserTerrain))
+    return malformed();
   return setup;
 }
 

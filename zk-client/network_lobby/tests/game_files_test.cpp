@@ -89,7 +89,8 @@ TEST(HostTerrain, TheRebuiltLandscapeMustBeTheHostsUnderTheSharedPath) {
   generator.answer = landscape;
   const TerrainRecord record;
 
-  const auto rebuilt = rebuild_host_terrain(record, kSharedTerrainPath, digest, generator, *f.store);
+  const auto rebuilt =
+      rebuild_host_terrain(record, terrain::kSelectedUserTerrain, digest, generator, *f.store);
   ASSERT_TRUE(rebuilt.has_value()) << rebuilt.error();
   EXPECT_EQ(*rebuilt, landscape);
 
@@ -99,7 +100,7 @@ TEST(HostTerrain, TheRebuiltLandscapeMustBeTheHostsUnderTheSharedPath) {
     SetupDigest digest;
   };
   const Case refused[] = {
-      {"another digest", kSharedTerrainPath, base::sha256(bytes_of("the host's own"))},
+      {"another digest", terrain::kSelectedUserTerrain, base::sha256(bytes_of("the host's own"))},
       {"a landscape file's path", kLandscape, digest},
   };
   for (const Case& c : refused) {
@@ -113,7 +114,8 @@ TEST(HostTerrain, TheRebuiltLandscapeMustBeTheHostsUnderTheSharedPath) {
   }
 
   generator.answer = std::unexpected(std::string("The terrain generator returned no landscape."));
-  const auto failed = rebuild_host_terrain(record, kSharedTerrainPath, digest, generator, *f.store);
+  const auto failed =
+      rebuild_host_terrain(record, terrain::kSelectedUserTerrain, digest, generator, *f.store);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), "The terrain generator returned no landscape.");
 }

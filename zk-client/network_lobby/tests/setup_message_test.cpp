@@ -52,7 +52,7 @@ NetworkSetup plain_setup() {
 
 NetworkSetup full_setup() {
   NetworkSetup setup = plain_setup();
-  setup.landscape_path = std::string(kSharedTerrainPath);
+  setup.landscape_path = std::string(terrain::kSelectedUserTerrain);
   setup.team_pool = Bytes(2 * 412, 0x21);
   setup.options_file = Bytes{'O', 'P', 'T', 'F', 'I', 'L', 'E', 0};
   setup.weapons_file = Bytes{'W', 'E', 'P', 'F', 'I', 'L', 'E', 0};
@@ -192,7 +192,7 @@ TEST(SetupMessage, TheDecoderRefusesEachDefect) {
   record_elsewhere.terrain_tag = 1;
   record_elsewhere.record = record_bytes(record());
   RawSetup shared_without_record;
-  shared_without_record.landscape = std::string(kSharedTerrainPath);
+  shared_without_record.landscape = std::string(terrain::kSelectedUserTerrain);
   Bytes trailing = valid;
   trailing.push_back(0);
 
@@ -231,7 +231,7 @@ TEST(SetupMessage, TheEncoderRefusesARecordItsMembersWouldRefuse) {
   elsewhere.terrain_record = record();
   EXPECT_EQ(encode_setup_message(elsewhere).error(), kTerrainRecordMismatchText);
   NetworkSetup missing = plain_setup();
-  missing.landscape_path = std::string(kSharedTerrainPath);
+  missing.landscape_path = std::string(terrain::kSelectedUserTerrain);
   EXPECT_EQ(encode_setup_message(missing).error(), kTerrainRecordMismatchText);
   NetworkSetup amount = full_setup();
   amount.terrain_record->percentage_1 = 101;

@@ -54,7 +54,10 @@
 #include "zk/shell/home_destinations.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/page_dispatch.h"
+#include "zk/shell/terrain_desktop.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 #include "zk/weapon_paint/match_weapon_panel.h"
@@ -141,9 +144,12 @@ class DesktopLeaveServices final : public LeavePageServices {
     const auto& preparation = desktop_.match_preparation();
     return preparation && preparation->cancel->load();
   }
-  // No terrain regeneration runs without the setup frame; a pending mark is dropped.
+  // Leaving the Setup during a regeneration cancels it and shows the retained landscape again.
   void discard_terrain_edits(LeavePageFields& fields) override {
-    fields.terrain_regeneration_pending = false;
+    terrain_editor_jobs::TerrainDesktop view = terrain_view();
+    terrain_editor_jobs::discard_terrain_edits(view);
+    fields.terrain_regeneration_pending = desktop_.terrain_editor().regeneration_pending;
+    fields.status_line = desktop_.data().status_line;
   }
   void finish_bank_editing(LeavePageFields& /*fields*/) override {}
   void stop_bank_preview() override {}
@@ -161,15 +167,36 @@ class DesktopLeaveServices final : public LeavePageServices {
   void assign_team_bank(std::string_view /*name*/) override {}
   void reset_team_workspace() override {}
   void close_team_editor() override {}
-  void drop_idle_terrain_request(LeavePageFields& /*fields*/) override {}
+  // A terrain job whose data operation ended unanswered is ended before the page is left.
+  void drop_idle_terrain_request(LeavePageFields& /*fields*/) override {
+    terrain_editor_jobs::TerrainDesktop view = terrain_view();
+    terrain_editor_jobs::finish_unanswered_terrain_job(view);
+  }
   [[nodiscard]] bool terrain_save_in_progress() const override { return false; }
-  void drop_terrain_request() override {}
-  void reset_terrain_editor() override {}
+  void drop_terrain_request() override {
+    terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
+    editor.terrain_job = terrain_editor::TerrainJob{};
+    editor.start_library_reload_requested = false;
+    editor.family_load_in_progress = false;
+    editor.saved_focus.reset();
+  }
+  // The document's unapplied edits go: histories, the pending edit and the pending preparation.
+  void reset_terrain_editor() override {
+    terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
+    terrain_document::TerrainDocument& document = editor.document;
+    document.undo_history.clear();
+    document.redo_history.clear();
+    document.pending_snapshot.reset();
+    document.outstanding_request.reset();
+    document.code_for_request.reset();
+    terrain_editor::refresh_terrain_fields(editor);
+  }
   [[nodiscard]] bool terrain_family_save_due() const override { return false; }
   void save_terrain_family() override {}
   void reset_settings_drafts() override { desktop_.stop_preview_key_capture(); }
 
  private:
+  [[nodiscard]] terrain_editor_jobs::TerrainDesktop terrain_view() { return terrain_desktop_of(desktop_); }
   DesktopState& desktop_;
 };
 
@@ -192,6 +219,7 @@ void DesktopState::leave_with(Leave leave) {
   leave_fields_.quick_setup_preset = page_fields_.quick_setup_preset;
   missions_.missions_open = page_fields_.missions_open;
   leave_fields_.focus_return.reset();
+  leave_fields_.terrain_regeneration_pending = terrain_editor_->regeneration_pending;
   // The protocol sees the storage operation the scheme editor waits for; a request it drops (one
   // that never started, or a load it cancels) is no longer waited for.
   sync_scheme_request();
@@ -284,6 +312,7 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       setup_schemes_(std::make_unique<setup_selectors::SetupSchemeFields>()),
       setup_memory_(std::make_unique<setup_memory::SetupMemoryFields>()),
       team_editor_(std::make_unique<team_editor_storage::TeamEditorState>()),
+      terrain_editor_(std::make_unique<terrain_editor::TerrainEditorState>()),
       scheme_editor_(std::make_unique<scheme_editor_storage::SchemeEditorState>()),
       menu_(menu::new_menu_state(start)),
       multiplayer_state_(

@@ -39,16 +39,6 @@ void forget_requests(TerrainDocument& document) noexcept {
   document.code_for_request.reset();
 }
 
-// The pending snapshot becomes one undo entry unless the strokes since it left the terrain as it was.
-void commit_pending_snapshot(TerrainDocument& document) {
-  std::optional<SavedTerrain> snapshot = std::exchange(document.pending_snapshot, std::nullopt);
-  if (!snapshot) return;
-  if (document.current && *snapshot == *document.current) return;
-  push_terrain_history(document.undo_history, std::move(*snapshot));
-  document.redo_history.clear();
-  trim_terrain_history(document);
-}
-
 std::uint64_t history_bytes(const TerrainHistory& history) noexcept {
   std::uint64_t total = 0;
   for (const SavedTerrain& entry : history) total += terrain_entry_bytes(entry);
@@ -108,6 +98,16 @@ std::int32_t floor_sqrt(std::int64_t value) noexcept {
 }
 
 }  // namespace
+
+// The pending snapshot becomes one undo entry unless the strokes since it left the terrain as it was.
+void commit_pending_snapshot(TerrainDocument& document) {
+  std::optional<SavedTerrain> snapshot = std::exchange(document.pending_snapshot, std::nullopt);
+  if (!snapshot) return;
+  if (document.current && *snapshot == *document.current) return;
+  push_terrain_history(document.undo_history, std::move(*snapshot));
+  document.redo_history.clear();
+  trim_terrain_history(document);
+}
 
 std::uint64_t terrain_entry_bytes(const SavedTerrain& terrain) noexcept {
   return (terrain.landscape ? terrain.landscape->size() : 0) +

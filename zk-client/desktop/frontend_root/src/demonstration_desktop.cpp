@@ -40,7 +40,7 @@ constexpr std::string_view kOnlyFromHome = "the demonstration starts from the ho
 constexpr std::string_view kSeedNotRestored = "the stored next-match seed could not be put back";
 
 // The demonstration's landscape is the user's selected terrain file that the network setup shares.
-static_assert(frontend_ui::kSelectedTerrainFile == network_lobby::kSharedTerrainPath);
+static_assert(terrain::kSelectedUserTerrain == terrain::kSelectedUserTerrain);
 
 // What the user had when the demonstration began, with the game data it began on.
 struct ParkedState {
@@ -287,7 +287,7 @@ class ProgramLaunch final : public shell::DemonstrationLaunchServices {
     if (store == nullptr) return std::unexpected(std::string(shell::kChooseOriginalData));
     const hotseat::LocalMatchSettings& settings = flow_.state().settings;
     terrain_adoption::AdoptionRequest request{
-        .landscape_path = std::string(terrain_adoption::kSelectedUserTerrain),
+        .landscape_path = std::string(terrain::kSelectedUserTerrain),
         .archive_path = settings.tumbet_archive_path,
         .landscape = nullptr,
         .request_id = 0,

@@ -33,6 +33,7 @@
 #include "zk/team_library/team_library.h"
 #include "zk/terrain/generated_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
@@ -108,10 +109,11 @@ class DesktopPlayServices final : public menu_play::PlayServices {
     setup_modern::modern_scheme_picker(frame, rect, kind, fields_.scheme_lists, *picker_);
   }
   std::vector<std::string> terrain_themes() override {
-    return folders_holding(desktop_.asset_store().get(), "level.dir");
+    return terrain_editor::list_terrain_themes(desktop_.asset_store().get(),
+                                               desktop_.data().derived.additional_themes_shown);
   }
   std::vector<std::string> water_folders() override {
-    return folders_holding(desktop_.asset_store().get(), "water.dir");
+    return terrain_editor::list_water_folders(desktop_.asset_store().get());
   }
   std::expected<std::uint32_t, std::string> clock_seconds() override {
     const auto seconds =
@@ -238,7 +240,7 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
     return true;
   }
   const bool match_active = desktop.match_runtime() != nullptr || flow.state().preparation.has_value();
-  const std::string path(network_lobby::kSharedTerrainPath);
+  const std::string path(terrain::kSelectedUserTerrain);
   auto installed =
       data_source::install_user_terrain(data, match_active, path, 0, result->encoded, prepared.preparation);
   if (!installed) {
@@ -287,22 +289,6 @@ std::optional<ui::TextureId> setup_landscape_preview(const PlayTerrainJob& job,
                                                      const data_source::DataSourceState& data) {
   if (!job.preview || setup_terrain_selection(job, landscape_path, data) == nullptr) return std::nullopt;
   return job.preview->id();
-}
-
-std::vector<std::string> folders_holding(const assets::AssetStore* store, std::string_view file) {
-  std::vector<std::string> folders;
-  if (store == nullptr) return folders;
-  for (const auto& [key, entry] : store->index) {
-    if (entry.stamp.directory) continue;
-    const std::string_view lower = key;
-    if (lower.size() <= file.size() + 1 || !lower.ends_with(file) ||
-        lower[lower.size() - file.size() - 1] != '/')
-      continue;
-    folders.push_back(entry.path.substr(0, entry.path.size() - file.size() - 1));
-  }
-  std::ranges::sort(folders);
-  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  return folders;
 }
 
 std::expected<void, std::string> start_setup_landscape(shell::DesktopState& desktop, PlayTerrainJob& job,

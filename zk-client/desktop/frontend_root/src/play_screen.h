@@ -61,10 +61,6 @@ struct PlayTerrainJob {
   std::optional<ui::TextureHandle> preview;
 };
 
-// The folders of the game data holding `file` (lower case), as the index spells them, in order.
-[[nodiscard]] std::vector<std::string> folders_holding(const assets::AssetStore* store,
-                                                       std::string_view file);
-
 // Starts the preparation of `request` on the data worker as the setup's next landscape, recorded in
 // `job` with the open folder; the previous landscape stays until the result is installed. The
 // starter's error text when it cannot start.

@@ -348,7 +348,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     const auto terrain = std::static_pointer_cast<const terrain_adoption::AdoptedTerrain>(adopted.terrain);
     if (terrain == nullptr || desktop_.page() != shell::ShellPage::Setup) return;
     hotseat::LocalMatchSettings& settings = flow_->state().settings;
-    if (terrain->request.landscape_path != terrain_adoption::kSelectedUserTerrain ||
+    if (terrain->request.landscape_path != terrain::kSelectedUserTerrain ||
         terrain->request.archive_path != settings.tumbet_archive_path) {
       state.status_line = std::string(kSelectionChanged);
       return;
@@ -361,7 +361,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       state.status_line = std::move(installed).error();
       return;
     }
-    settings.landscape_path = std::string(terrain_adoption::kSelectedUserTerrain);
+    settings.landscape_path = std::string(terrain::kSelectedUserTerrain);
   }
 
   // An imported GAME record goes through the setup's GAME import; the applied block is kept as

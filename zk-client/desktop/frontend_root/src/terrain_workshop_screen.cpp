@@ -14,10 +14,12 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/terrain_desktop.h"
 #include "zk/start_library/game_start_library.h"
 #include "zk/terrain/resource_view.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
@@ -233,10 +235,13 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) return std::unexpected(std::string(kWaitForJob));
     if (data.asset_store == nullptr) return fail(kNoGameData);
-    terrain::FrontendRandom stream{t_.random};
+    // A blank code draws from the desktop's one front-end random stream, which keeps the draw only
+    // when the code was read.
+    std::uint32_t& random = shell::terrain_desktop_of(desktop_).frontend_random_state;
+    terrain::FrontendRandom stream{random};
     auto parsed = terrain::parse_terrain_code_of_kind(terrain::TerrainCodeKind::OriginalAscii, code, stream);
     if (!parsed) return fail(parsed.error().message());
-    t_.random = stream.state;
+    random = stream.state;
     terrain::TerrainRequest request = t_.request;
     request.shape_seed = parsed->shape_seed;
     if (parsed->roughness) {
@@ -264,10 +269,11 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     return {};
   }
   std::vector<std::string> list_terrain_themes() const override {
-    return folders_holding(desktop_.asset_store().get(), "level.dir");
+    return terrain_editor::list_terrain_themes(desktop_.asset_store().get(),
+                                               desktop_.data().derived.additional_themes_shown);
   }
   std::vector<std::string> list_water_folders() const override {
-    return folders_holding(desktop_.asset_store().get(), "water.dir");
+    return terrain_editor::list_water_folders(desktop_.asset_store().get());
   }
   std::expected<void, std::string> change_terrain_resources(std::optional<std::string> theme,
                                                             std::optional<std::string> water) override {

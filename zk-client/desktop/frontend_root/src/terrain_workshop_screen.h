@@ -55,7 +55,6 @@ struct ModernTerrain {
   workshop_terrain_page::TerrainWorkshopState page;
   std::uint64_t request_tag = kWorkshopTerrainTags;
   std::optional<terrain::TerrainRequest> preparing;  // the request of the running preparation
-  std::uint32_t random = 0;
   // "Use terrain" waits for the setup's landscape preparation of this tag before it leaves.
   std::optional<std::uint64_t> using_tag;
   // The Play page's terrain record, which "Use terrain" prepares the setup's landscape through.

@@ -42,7 +42,7 @@ class DemonstrationRootTest : public ::testing::Test {
   void SetUp() override {
     // The user's selected terrain file, which the landscape's preparation leaves for the match.
     testkit::GameFolder& files = d_.folder.folder;
-    files.add_file(std::string(network_lobby::kSharedTerrainPath),
+    files.add_file(std::string(terrain::kSelectedUserTerrain),
                    file_bytes(files.root() + "/" + std::string(testkit::kMatchLandscape)));
     d_.folder.open();
     d_.desktop->data().asset_store = d_.folder.store;
@@ -64,7 +64,7 @@ class DemonstrationRootTest : public ::testing::Test {
       auto opened = shell::open_home_destination(desktop.shell(), shell::kHomePlay);
       if (opened) opened = shell::open_local_hotseat_setup(desktop.shell());
       if (!opened) return std::unexpected(shell::app_error_text(opened.error()));
-      flow.state().settings.landscape_path = std::string(network_lobby::kSharedTerrainPath);
+      flow.state().settings.landscape_path = std::string(terrain::kSelectedUserTerrain);
       return {};
     };
     auto root = std::make_unique<OriginalRootFrame>(
@@ -204,9 +204,8 @@ TEST_F(DemonstrationRootTest,
   ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Match)
       << d_.desktop->page_fields().status_line << " | " << d_.desktop->match_status() << " | "
       << d_.desktop->data().status_line;
-  EXPECT_EQ(hotseat.settings.landscape_path, network_lobby::kSharedTerrainPath);
-  EXPECT_EQ(d_.desktop->data().user_terrain.name,
-            std::optional<std::string>(network_lobby::kSharedTerrainPath))
+  EXPECT_EQ(hotseat.settings.landscape_path, terrain::kSelectedUserTerrain);
+  EXPECT_EQ(d_.desktop->data().user_terrain.name, std::optional<std::string>(terrain::kSelectedUserTerrain))
       << "the game's landscape stands for the selected terrain";
   const shell::ShellState& demo = d_.desktop->shell();
   ASSERT_TRUE(demo.team_pool.has_value());

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,13 +21,18 @@
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/platform/thread.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_records.h"
 #include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor/terrain_themes.h"
+#include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
@@ -85,6 +89,49 @@ TEST_F(SetupRowTest, TwoTeamsAddedOnThePageStartAMatchThroughTheFlow) {
   harness_->frame();
   EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Match) << d_.desktop->page_fields().status_line;
   EXPECT_NE(d_.desktop->match_runtime(), nullptr);
+}
+
+// The terrain box regenerates a generated selected landscape in the background while the Setup
+// keeps it; leaving the page then cancels the regeneration and keeps the landscape and the stream.
+TEST_F(SetupRowTest, TheTerrainBoxRegeneratesTheSelectedLandscapeUntilThePageIsLeft) {
+  terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
+  flow_->state().settings.landscape_path = "UserTerrain/Selected.lnd";
+  terrain::SavedTerrain selected;
+  selected.request = terrain_editor::initial_request_draft();
+  const std::vector<std::string> themes = terrain_editor::list_terrain_themes(d_.folder.store.get(), false);
+  const std::vector<std::string> waters = terrain_editor::list_water_folders(d_.folder.store.get());
+  ASSERT_FALSE(themes.empty());
+  ASSERT_FALSE(waters.empty());
+  selected.request.theme = themes.front();
+  selected.request.water = waters.front();
+  selected.request.shape_seed = 5150;
+  selected.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, std::uint8_t{1});
+  selected.landscape_type = 1;
+  editor.retained_setup_terrain = selected;
+  const std::uint32_t stream = d_.desktop->audio_records().frontend_random;
+
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Choose terrain"));
+  EXPECT_EQ(editor.terrain_job.kind, terrain_editor::TerrainJobKind::TerrainPreparation);
+  EXPECT_TRUE(editor.regeneration_pending);
+  EXPECT_EQ(d_.desktop->data().status_line, terrain_editor_jobs::kRegenerationStatus);
+  EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd")
+      << "the Setup keeps its terrain";
+
+  d_.desktop->request_leave_page();
+  EXPECT_EQ(d_.desktop->data().status_line, terrain_editor_jobs::kRegenerationCancelledText);
+  EXPECT_FALSE(editor.regeneration_pending);
+  ASSERT_TRUE(editor.document.current.has_value());
+  EXPECT_EQ(editor.document.current->request.shape_seed, 5150U);
+  EXPECT_EQ(d_.desktop->audio_records().frontend_random, stream);
+  // The cancelled worker ends on its own; the desktop's pump then takes its answer.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!d_.desktop->data().slot.empty() && std::chrono::steady_clock::now() < bound) {
+    static_cast<void>(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(30)));
+    d_.desktop->pump_data_job(harness_->context());
+  }
+  EXPECT_TRUE(d_.desktop->data().slot.empty());
+  EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
 }
 
 TEST_F(SetupRowTest, OneHumanTeamOpensTheMissionsOnThePlayPage) {
@@ -399,8 +446,8 @@ TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) 
   for (const bool water_present : {false, true}) {
     SCOPED_TRACE(water_present ? "water present" : "water missing");
     hotseat::test::HotseatDesktop d;
-    const std::vector<std::string> themes = folders_holding(d.folder.store.get(), "level.dir");
-    const std::vector<std::string> waters = folders_holding(d.folder.store.get(), "water.dir");
+    const std::vector<std::string> themes = terrain_editor::list_terrain_themes(d.folder.store.get(), false);
+    const std::vector<std::string> waters = terrain_editor::list_water_folders(d.folder.store.get());
     ASSERT_FALSE(themes.empty());
     ASSERT_FALSE(waters.empty());
     battle_setup::BattleSetup stored;

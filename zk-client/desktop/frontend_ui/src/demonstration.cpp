@@ -40,7 +40,7 @@ DemonstrationOutcome preparation_phases(DemonstrationState& state, Demonstration
     const bool waiting =
         facts.data_job_running || (facts.shell_page == kSetupShellPage && facts.terrain_reset_pending);
     if (!waiting) {
-      if (facts.landscape_file != kSelectedTerrainFile) {
+      if (facts.landscape_file != terrain::kSelectedUserTerrain) {
         // The status line tells why the landscape was not prepared.
         std::string why = services.status_line();
         return fail(state, services, now, kDemonstrationUnavailable, std::move(why));

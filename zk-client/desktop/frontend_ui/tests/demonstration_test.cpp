@@ -51,8 +51,9 @@ class ScriptedDesktop final : public DemonstrationServices {
   std::string status_line() override { return status; }
   void set_status_line(std::string text) override { status = std::move(text); }
 
-  DemonstrationFacts facts_{
-      .same_data = true, .shell_page = kHomeShellPage, .landscape_file = std::string(kSelectedTerrainFile)};
+  DemonstrationFacts facts_{.same_data = true,
+                            .shell_page = kHomeShellPage,
+                            .landscape_file = std::string(terrain::kSelectedUserTerrain)};
   std::uint32_t next_seed = 1000;
   std::vector<std::uint32_t> seeds;
   std::optional<std::string> launch_refusal;

@@ -33,7 +33,7 @@ TEST(SetupMessageReplaySource, ItNamesTheLandscapeAndTheSpriteArchiveAsGameDataF
 
   // A terrain the host made stands for the landscape: only the sprite archive is a file.
   network_lobby::NetworkSetup shared = game.setup;
-  shared.landscape_path = std::string(network_lobby::kSharedTerrainPath);
+  shared.landscape_path = std::string(terrain::kSelectedUserTerrain);
   network_lobby::TerrainRecord record;
   record.shape_seed = 0x0003E240;
   record.request_word_1 = 91;

@@ -30,31 +30,31 @@ constexpr ui::Color32 kCueBlack = ui::Color32::rgba(0, 0, 0, 255);
 
 }  // namespace
 
-std::string_view terrain_import_format_label(TerrainImportFormat format) {
+std::string_view terrain_import_format_label(TerrainImportKind format) {
   const auto index = static_cast<std::size_t>(format);
   return index < kImportFormatLabels.size() ? kImportFormatLabels[index] : kImportFormatLabels[0];
 }
 
-TerrainImportFormat import_format_for_picked_file(std::string_view path) {
+TerrainImportKind import_format_for_picked_file(std::string_view path) {
   if (base::ascii_equal_ignoring_case(path, "levels/start.dat"))
-    return TerrainImportFormat::FiveTerrainLibrary;
+    return TerrainImportKind::StartingTerrainLibrary;
   if (base::ascii_equal_ignoring_case(path, "levels/preview.dat") ||
       base::ascii_equal_ignoring_case(path, "levels/grafitti.dat"))
-    return TerrainImportFormat::MonochromeDrawing;
-  return TerrainImportFormat::CompleteLandscape;
+    return TerrainImportKind::MonochromeDrawing;
+  return TerrainImportKind::CompleteLandscape;
 }
 
-ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportFormat& format, bool enabled) {
+ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportKind& format, bool enabled) {
   (void)ui::ui_label(ui, std::string(kImportFormatCaption));
   ui::UiBuilder builder;
   builder.disabled = !enabled;
   ui::Ui scope = ui::ui_new_child(ui, builder);
-  const TerrainImportFormat before = format;
+  const TerrainImportKind before = format;
   ui::ChoicePopup popup{ui::widget_id_from_key(kImportFormatKey),
                         ui::widget_text_from_str(terrain_import_format_label(format))};
   ui::ChoicePopupResponse response = ui::choice_popup(scope, std::move(popup), [&](ui::Ui& list) {
     for (std::uint8_t n = 0; n < kImportFormatLabels.size(); ++n)
-      (void)ui::popup_value_row(list, format, static_cast<TerrainImportFormat>(n), kImportFormatLabels[n]);
+      (void)ui::popup_value_row(list, format, static_cast<TerrainImportKind>(n), kImportFormatLabels[n]);
   });
   (void)ui::ui_allocate_space(ui, scope.used_rect().width(), scope.used_rect().height());
   ui::ControlInfo info;

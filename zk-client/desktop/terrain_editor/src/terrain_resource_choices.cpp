@@ -33,7 +33,6 @@ constexpr std::string_view kFamilyRegion = "terrain-family-resource";
 constexpr std::string_view kThemeCaption = "Terrain theme";
 constexpr std::string_view kWaterCaption = "Water";
 constexpr std::string_view kThemeFallback = "Theme";
-constexpr std::string_view kWaterArchiveName = "Water.dir";
 constexpr std::uint16_t kThemeString = 727;
 constexpr std::uint16_t kWaterString = 728;
 constexpr float kControlHeight = 23.0F;
@@ -84,17 +83,6 @@ bool folder_dropdown(ui::Ui& region, ui::WidgetId key, std::string_view caption,
 std::string_view last_path_component(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::vector<std::string> water_folder_list(const assets::AssetStore& store) {
-  std::vector<std::string> folders;
-  std::expected<assets::AssetFolderIteration, assets::AssetError> iteration =
-      assets::folder_with_file_iteration(store, kWaterArchiveName);
-  if (!iteration) return folders;
-  while (std::optional<assets::AssetPath> folder = assets::next_folder_with_file(*iteration))
-    folders.push_back(std::move(folder->normalised));
-  std::sort(folders.begin(), folders.end());
-  return folders;
 }
 
 ui::Response terrain_resource_row(ui::Ui& ui, std::string_view folder, std::string_view label, bool selected,

@@ -26,21 +26,21 @@ using ui::Role;
 
 using ui_testkit::cue_squares_inside;
 
-TEST(TerrainImportFormat, APickedFileSetsTheFormat) {
+TEST(TerrainImportKind, APickedFileSetsTheFormat) {
   struct Case {
     const char* path;
-    TerrainImportFormat format;
+    TerrainImportKind format;
   };
-  const Case cases[] = {{"Levels/START.DAT", TerrainImportFormat::FiveTerrainLibrary},
-                        {"levels/preview.dat", TerrainImportFormat::MonochromeDrawing},
-                        {"LEVELS/Grafitti.dat", TerrainImportFormat::MonochromeDrawing},
-                        {"levels/start.dat.bak", TerrainImportFormat::CompleteLandscape},
-                        {"User/Saved/Island.lnd", TerrainImportFormat::CompleteLandscape}};
+  const Case cases[] = {{"Levels/START.DAT", TerrainImportKind::StartingTerrainLibrary},
+                        {"levels/preview.dat", TerrainImportKind::MonochromeDrawing},
+                        {"LEVELS/Grafitti.dat", TerrainImportKind::MonochromeDrawing},
+                        {"levels/start.dat.bak", TerrainImportKind::CompleteLandscape},
+                        {"User/Saved/Island.lnd", TerrainImportKind::CompleteLandscape}};
   for (const Case& c : cases) EXPECT_EQ(import_format_for_picked_file(c.path), c.format) << c.path;
 }
 
-TEST(TerrainImportFormat, TheDropDownListsTheFourFormatsAndChangesOnlyOnANewOne) {
-  TerrainImportFormat format = TerrainImportFormat::CompleteLandscape;
+TEST(TerrainImportKind, TheDropDownListsTheFourFormatsAndChangesOnlyOnANewOne) {
+  TerrainImportKind format = TerrainImportKind::CompleteLandscape;
   int changes = 0;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
     if (terrain_import_format_dropdown(ui, format, true).changed) ++changes;
@@ -54,7 +54,7 @@ TEST(TerrainImportFormat, TheDropDownListsTheFourFormatsAndChangesOnlyOnANewOne)
                           "Original five-terrain library (start.dat)"})
     EXPECT_NE(harness.find_node(Role::ListBoxOption, row), nullptr) << row;
   ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "Monochrome bitmap (BMP)", ui::kActionClick));
-  EXPECT_EQ(format, TerrainImportFormat::MonochromeBitmap);
+  EXPECT_EQ(format, TerrainImportKind::MonochromeBitmap);
   EXPECT_EQ(changes, 1);
   ASSERT_TRUE(harness.click_node(Role::ComboBox, "Import format"));
   ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "Monochrome bitmap (BMP)", ui::kActionClick));
@@ -100,8 +100,8 @@ TEST(TerrainFolderChoice, ChoosingAFolderCopiesItsWholePath) {
   EXPECT_EQ(harness.find_node(Role::ComboBox, "Water")->value, std::optional<std::string>("Water/Green"));
 }
 
-TEST(TerrainImportFormat, TheFocusedDropDownShowsTheDottedCue) {
-  TerrainImportFormat format = TerrainImportFormat::CompleteLandscape;
+TEST(TerrainImportKind, TheFocusedDropDownShowsTheDottedCue) {
+  TerrainImportKind format = TerrainImportKind::CompleteLandscape;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { (void)terrain_import_format_dropdown(ui, format, true); });
   (void)harness.frame();
   const std::optional<ui::WidgetId> anchor = harness.find_node_id(Role::ComboBox, "Import format");

@@ -2,6 +2,7 @@
 // path, the two family drop-downs kept apart, their classic look, the sorted water folders and the
 // captions.
 #include "zk/terrain_editor/terrain_resource_choices.h"
+#include "zk/terrain_editor/terrain_themes.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(TerrainFamily, WaterFoldersAreSortedAndBounded) {
     entry.path = "W" + std::to_string(100 + i) + "/WATER.dir";
     store.index.emplace(assets::asset_key_lower_case(entry.path), entry);
   }
-  const std::vector<std::string> folders = water_folder_list(store);
+  const std::vector<std::string> folders = list_water_folders(&store);
   ASSERT_EQ(folders.size(), 64U);
   EXPECT_TRUE(std::is_sorted(folders.begin(), folders.end()));
   EXPECT_EQ(folders.front(), "W101");

@@ -157,7 +157,7 @@ std::expected<TerrainShare, std::string> share_selected_terrain(const terrain::T
   share.record.water_name = request->water;
   share.record.theme_digest = *theme;
   if (drawn) share.record.drawing = request->drawing->bytes;
-  share.landscape_path = std::string(network_lobby::kSharedTerrainPath);
+  share.landscape_path = std::string(terrain::kSelectedUserTerrain);
   share.landscape_digest = base::sha256(landscape);
 
   const std::expected<Landscape, std::string> rebuilt = regenerate_terrain(share.record, store);

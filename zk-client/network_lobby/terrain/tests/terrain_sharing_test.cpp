@@ -95,7 +95,7 @@ TEST_F(TerrainSharing, AGeneratedTerrainIsSharedAndRebuiltByAnotherCopyOfTheGame
     const std::vector<std::uint8_t> landscape = prepared_landscape(*host_, request);
     const auto share = share_selected_terrain(&request, landscape, *host_->store);
     ASSERT_TRUE(share.has_value()) << share.error();
-    EXPECT_EQ(share->landscape_path, network_lobby::kSharedTerrainPath);
+    EXPECT_EQ(share->landscape_path, terrain::kSelectedUserTerrain);
     EXPECT_EQ(share->landscape_digest, base::sha256(landscape));
     EXPECT_EQ(share->record.generator_revision, 1u);
     EXPECT_EQ(share->record.seed_flag, request.shape_seed & 1u);
@@ -185,7 +185,7 @@ TEST_F(TerrainSharing, TheRebuildRefusesWithItsSentences) {
 
   // A member whose rebuild differs from the host's digest cannot start.
   const PipelineTerrainRegeneration generator;
-  const auto different = network_lobby::rebuild_host_terrain(share->record, network_lobby::kSharedTerrainPath,
+  const auto different = network_lobby::rebuild_host_terrain(share->record, terrain::kSelectedUserTerrain,
                                                              base::sha256(std::vector<std::uint8_t>{1, 2, 3}),
                                                              generator, *member_->store);
   EXPECT_EQ(different.error(), network_lobby::kTerrainRebuiltDifferentlyText);

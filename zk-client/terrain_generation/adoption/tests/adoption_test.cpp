@@ -23,7 +23,7 @@ using data_source::DataJobContext;
 using data_source::DataJobMessage;
 
 AdoptionRequest request_of(std::size_t bytes,
-                           std::string landscape_path = std::string(kSelectedUserTerrain)) {
+                           std::string landscape_path = std::string(terrain::kSelectedUserTerrain)) {
   return AdoptionRequest{.landscape_path = std::move(landscape_path),
                          .archive_path = std::string(testkit::kMatchSpriteArchive),
                          .landscape = std::make_shared<const std::vector<std::uint8_t>>(bytes, 0),
@@ -137,13 +137,13 @@ TEST_F(Adoption, ALandscapeInMemoryIsPreparedWithTheGameData) {
   request.landscape =
       std::make_shared<const std::vector<std::uint8_t>>(testkit::match_data_fixture().landscape);
   // The landscape path names no file of the game data.
-  ASSERT_FALSE(assets::lookup_asset_entry(*store_, kSelectedUserTerrain).has_value());
+  ASSERT_FALSE(assets::lookup_asset_entry(*store_, terrain::kSelectedUserTerrain).has_value());
   auto adopted = adopt_terrain_job(store_, request, context, match_resource_preparation(store_));
   ASSERT_TRUE(adopted) << adopted.error();
   const auto* message = std::get_if<data_source::TerrainAdopted>(&*adopted);
   ASSERT_NE(message, nullptr) << data_source::test_support::failure(*adopted);
   const auto terrain = std::static_pointer_cast<const AdoptedTerrain>(message->terrain);
-  EXPECT_EQ(terrain->request.landscape_path, kSelectedUserTerrain);
+  EXPECT_EQ(terrain->request.landscape_path, terrain::kSelectedUserTerrain);
   EXPECT_EQ(terrain->request.request_id, 41U);
   ASSERT_NE(terrain->resources, nullptr);
   EXPECT_FALSE(terrain->resources->sprites.empty());

@@ -72,7 +72,7 @@ TEST(NetworkMatchStart, ATerrainRecordStandsForTheLandscapeFile) {
   PreparationFolder folder;
   Started s;
   network_lobby::NetworkSetup setup = test::host_setup(folder);
-  setup.landscape_path = std::string(network_lobby::kSharedTerrainPath);
+  setup.landscape_path = std::string(terrain::kSelectedUserTerrain);
   setup.landscape_digest = base::sha256(*s.terrain.landscape);
   setup.terrain_record = network_lobby::TerrainRecord{};
   setup.terrain_record->theme_name = "Fixture";

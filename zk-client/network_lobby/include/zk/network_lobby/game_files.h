@@ -55,8 +55,8 @@ class TerrainRegeneration {
 };
 
 // The host's terrain rebuilt from its record: the regenerated landscape when the Setup names it under
-// kSharedTerrainPath and its bytes have the Setup's landscape digest, the generator's sentence when it
-// fails, else kTerrainRebuiltDifferentlyText.
+// terrain::kSelectedUserTerrain and its bytes have the Setup's landscape digest, the generator's sentence
+// when it fails, else kTerrainRebuiltDifferentlyText.
 [[nodiscard]] std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string>
 rebuild_host_terrain(const TerrainRecord& record, std::string_view landscape_path,
                      const SetupDigest& landscape_digest, const TerrainRegeneration& generator,

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/terrain/selected_terrain.h"
+
 namespace zk::network_lobby {
 
 using SetupDigest = std::array<std::uint8_t, 32>;
 
-// A shared terrain always stands in the Setup under this landscape path.
-inline constexpr std::string_view kSharedTerrainPath = "UserTerrain/Selected.lnd";
 inline constexpr std::size_t kSetupTeamPositions = 6;
 // A drawn terrain's 1-bit plane: 1920 × 696 pixels.
 inline constexpr std::size_t kTerrainDrawingBytes = 167'040;
@@ -55,7 +55,7 @@ struct NetworkSetup {
   std::optional<std::vector<std::uint8_t>> options_file;
   std::optional<std::vector<std::uint8_t>> weapons_file;
   std::optional<std::vector<std::uint8_t>> game_configuration;
-  // Present exactly when the landscape path is kSharedTerrainPath.
+  // Present exactly when the landscape path is terrain::kSelectedUserTerrain.
   std::optional<TerrainRecord> terrain_record;
   friend bool operator==(const NetworkSetup&, const NetworkSetup&) = default;
 };

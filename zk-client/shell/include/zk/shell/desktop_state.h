@@ -88,6 +88,9 @@ class HubDesktop;
 namespace zk::team_editor_storage {
 struct TeamEditorState;
 }
+namespace zk::terrain_editor {
+struct TerrainEditorState;
+}
 
 namespace zk::scheme_editor_storage {
 struct SchemeEditorState;
@@ -409,6 +412,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // pages, the setup's team operations and the quick games work on.
   [[nodiscard]] team_editor_storage::TeamEditorState& team_editor() { return *team_editor_; }
   [[nodiscard]] const team_editor_storage::TeamEditorState& team_editor() const { return *team_editor_; }
+  // The terrain editor's block, which the workshop's terrain tool, the Play page and the Setup share.
+  [[nodiscard]] terrain_editor::TerrainEditorState& terrain_editor() { return *terrain_editor_; }
+  [[nodiscard]] const terrain_editor::TerrainEditorState& terrain_editor() const { return *terrain_editor_; }
   // A hub card's destination: Play and Online through the shell, the others queued for the menu.
   void open_menu_destination(std::uint8_t code);
   // The player as others see them: the multiplayer settings' name and nation, read at start and
@@ -584,6 +590,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<setup_selectors::SetupSchemeFields> setup_schemes_;
   std::unique_ptr<setup_memory::SetupMemoryFields> setup_memory_;
   std::unique_ptr<team_editor_storage::TeamEditorState> team_editor_;
+  std::unique_ptr<terrain_editor::TerrainEditorState> terrain_editor_;
   std::unique_ptr<scheme_editor_storage::SchemeEditorState> scheme_editor_;
   menu::MenuState menu_;
   std::unique_ptr<menu::MenuScreenPages> menu_pages_;

@@ -153,7 +153,9 @@ class ShellPageServices {
   // The modern scheme editor page of the kind, unless a front end draws another.
   virtual void scheme_editor_page(DesktopState& desktop, ui::Ui& ui, bool weapons);
   virtual void user_bank_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}
-  virtual void pump_terrain_jobs(DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
+  // Once a frame on the terrain editor page: a preparation, import or adoption whose data operation
+  // ended without a result that was taken is ended, keeping the terrain and the saved data.
+  virtual void pump_terrain_jobs(DesktopState& desktop, const ui::UiContext& context);
   virtual void terrain_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}
 };
 

@@ -78,6 +78,9 @@ struct TerrainDocument {
 void push_terrain_history(TerrainHistory& history, SavedTerrain terrain);
 // Drops the oldest undo entries, then the oldest redo entries, while a history exceeds 16 MiB.
 void trim_terrain_history(TerrainDocument& document);
+// The strokes since the pending snapshot become one undo entry (the redo history is emptied), unless
+// they left the terrain as it was.
+void commit_pending_snapshot(TerrainDocument& document);
 // Makes `terrain` current, the old current becoming an undo entry; an equal value changes nothing.
 void install_current_terrain(TerrainDocument& document, SavedTerrain terrain);
 

@@ -116,6 +116,10 @@ struct FolderDerivedState {
   std::string source_bank_folder;
   BoxedRecord setup_record_import;
   std::string setup_record_caption;
+  // The code that reveals the additional supplied terrain themes, when the game data supplies one,
+  // and whether it was entered: the themes whose folder begins with '-' are listed from then on.
+  std::optional<std::string> additional_themes_code;
+  bool additional_themes_shown = false;
 };
 
 inline constexpr std::string_view kInitialDataStatus = "Choose your Tumbets 2 folder to begin.";

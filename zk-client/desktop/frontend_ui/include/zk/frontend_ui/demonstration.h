@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "zk/terrain/selected_terrain.h"
+
 namespace zk::ui {
 class Ui;
 }  // namespace zk::ui
@@ -27,8 +29,6 @@ inline constexpr std::string_view kDemonstrationStopped = "Automatic demonstrati
 inline constexpr std::string_view kPreparingDemonstration = "Preparing computer demonstration";
 inline constexpr std::string_view kDemonstrationReturnHint =
     "Press a key, move the pointer or use your controller to return to the menu.";
-// The landscape file a prepared demonstration landscape leaves in the setup.
-inline constexpr std::string_view kSelectedTerrainFile = "UserTerrain/Selected.lnd";
 inline constexpr std::uint8_t kHomeShellPage = 0;
 inline constexpr std::uint8_t kSetupShellPage = 2;
 inline constexpr std::uint8_t kMatchShellPage = 4;

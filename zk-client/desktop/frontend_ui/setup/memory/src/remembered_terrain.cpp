@@ -9,7 +9,7 @@ RememberedTerrainRequest remembered_terrain_request(std::string_view scene_terra
                                                     const std::optional<TerrainSelection>& selection,
                                                     const std::optional<std::string>& game_data_folder) {
   // The file text is compared exactly: another spelling names a file the user chose by hand.
-  if (scene_terrain_file != kSelectedTerrainFile || !selection) return TerrainNotApplicable{};
+  if (scene_terrain_file != terrain::kSelectedUserTerrain || !selection) return TerrainNotApplicable{};
   if (selection->game_data_folder.has_value() != game_data_folder.has_value()) return TerrainNotApplicable{};
   if (game_data_folder && !data_source::same_folder(*selection->game_data_folder, *game_data_folder))
     return TerrainNotApplicable{};

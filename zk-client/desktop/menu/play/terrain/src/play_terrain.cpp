@@ -61,7 +61,7 @@ bool same_folder_path(std::string_view a, std::string_view b) {
 const SavedTerrainSelection* saved_terrain_selection(std::string_view landscape_path,
                                                      const std::optional<SavedTerrainSelection>& saved,
                                                      const std::optional<std::string>& current_folder) {
-  if (landscape_path != kSelectedLandscapePath || !saved) return nullptr;
+  if (landscape_path != terrain::kSelectedUserTerrain || !saved) return nullptr;
   if (saved->data_folder.has_value() != current_folder.has_value()) return nullptr;
   if (saved->data_folder && !same_folder_path(*saved->data_folder, *current_folder)) return nullptr;
   if (saved->withdrawn) return nullptr;

@@ -48,7 +48,7 @@ TEST(PlayTerrain, TheCaptionFollowsTheSelection) {
   }();
   const std::optional<std::string> none;
   TerrainSelectionInputs inputs{
-      .landscape_path = kSelectedLandscapePath, .saved = &saved, .current_folder = &none};
+      .landscape_path = terrain::kSelectedUserTerrain, .saved = &saved, .current_folder = &none};
   const SelectedTerrain selected = selected_play_terrain(inputs);
   EXPECT_EQ(selected.code, "123456781A2B");
   EXPECT_EQ(terrain_caption(selected), "Code 123456781A2B");

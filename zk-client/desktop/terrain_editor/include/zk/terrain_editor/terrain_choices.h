@@ -18,23 +18,23 @@ struct Response;
 namespace zk::terrain_editor {
 
 // How the files page loads the selected terrain or drawing.
-enum class TerrainImportFormat : std::uint8_t {
+enum class TerrainImportKind : std::uint8_t {
   CompleteLandscape = 0,
   MonochromeDrawing = 1,
   MonochromeBitmap = 2,
-  FiveTerrainLibrary = 3,
+  StartingTerrainLibrary = 3,
 };
 
-[[nodiscard]] std::string_view terrain_import_format_label(TerrainImportFormat format);
+[[nodiscard]] std::string_view terrain_import_format_label(TerrainImportKind format);
 
 // The format a picked file implies: "levels/start.dat" the five-terrain library, the preview and
 // graffiti drawings a monochrome drawing, anything else a complete landscape (ASCII letters in any
 // case).
-[[nodiscard]] TerrainImportFormat import_format_for_picked_file(std::string_view path);
+[[nodiscard]] TerrainImportKind import_format_for_picked_file(std::string_view path);
 
 // The label "Import format" and its drop-down; `enabled` is false while a background data job is
 // pending. The response's changed flag tells that the format changed.
-ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportFormat& format, bool enabled);
+ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportKind& format, bool enabled);
 
 // The folder part of the first 32 indexed files named water.dir in any letter case, in index order.
 [[nodiscard]] std::vector<std::string> terrain_water_folders(const assets::AssetStore& store);

@@ -41,9 +41,6 @@ struct TerrainResourceValues {
 // The part after the last "/" (the whole text without one).
 [[nodiscard]] std::string_view last_path_component(std::string_view path);
 
-// The folders holding a water.dir file, at most 64, sorted, in their normalised form.
-[[nodiscard]] std::vector<std::string> water_folder_list(const assets::AssetStore& store);
-
 // A row of a terrain resource list: the 14 x 14 swatch (an outlined empty square without a colour)
 // with its image node, then a popup row with the label. Returns the popup row's response.
 ui::Response terrain_resource_row(ui::Ui& ui, std::string_view folder, std::string_view label, bool selected,

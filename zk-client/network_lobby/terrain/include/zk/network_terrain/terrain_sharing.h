@@ -56,14 +56,14 @@ class PipelineTerrainRegeneration final : public network_lobby::TerrainRegenerat
 // What the host puts into its Setup for its own terrain.
 struct TerrainShare {
   network_lobby::TerrainRecord record;
-  std::string landscape_path;  // always kSharedTerrainPath
+  std::string landscape_path;  // always terrain::kSelectedUserTerrain
   network_lobby::SetupDigest landscape_digest{};
   friend bool operator==(const TerrainShare&, const TerrainShare&) = default;
 };
 
 // The selected terrain shared as a record: `request` is the build request the terrain jobs recorded
 // with the landscape they prepared (null for a landscape held without one, such as an imported file),
-// `landscape` that landscape's bytes. The result is the record under kSharedTerrainPath with the
+// `landscape` that landscape's bytes. The result is the record under terrain::kSelectedUserTerrain with the
 // landscape's digest, or the request check's message, the theme loader's report, the rebuild's
 // refusal, or kImportedTerrainText when the record does not rebuild these very bytes.
 [[nodiscard]] std::expected<TerrainShare, std::string> share_selected_terrain(

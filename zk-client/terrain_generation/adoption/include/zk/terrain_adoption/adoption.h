@@ -17,6 +17,7 @@
 #include "zk/data_source/data_job_message.h"
 #include "zk/preparation_reads/preparation_reads.h"
 #include "zk/resources/match_resources.h"
+#include "zk/terrain/selected_terrain.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -24,7 +25,6 @@ struct AssetStore;
 
 namespace zk::terrain_adoption {
 
-inline constexpr std::string_view kSelectedUserTerrain = "UserTerrain/Selected.lnd";
 inline constexpr std::uint64_t kAdoptionLandscapeLimit = 16'777'216;
 inline constexpr std::string_view kAdoptionTooLarge = "Terrain adoption exceeds the bounded landscape limit.";
 

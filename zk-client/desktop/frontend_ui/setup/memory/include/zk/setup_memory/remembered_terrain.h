@@ -10,12 +10,10 @@
 #include <variant>
 
 #include "zk/terrain/family_file.h"
+#include "zk/terrain/selected_terrain.h"
 #include "zk/terrain/terrain_code.h"
 
 namespace zk::setup_memory {
-
-// The scene terrain file that names the terrain the user selected in the Terrain editor.
-inline constexpr std::string_view kSelectedTerrainFile = "UserTerrain/Selected.lnd";
 
 // The Terrain editor's current selection: a landscape choice, the document's two selection flags,
 // and the game-data folder the selection was made in.

@@ -10,12 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "zk/terrain/selected_terrain.h"
 #include "zk/terrain/terrain_code.h"
 
 namespace zk::play_terrain {
-
-// The landscape path of a prepared selection; only an exact, case-sensitive match counts.
-inline constexpr std::string_view kSelectedLandscapePath = "UserTerrain/Selected.lnd";
 
 inline constexpr std::uint8_t kOpenTerrain = 0;
 inline constexpr std::uint8_t kCavernTerrain = 1;

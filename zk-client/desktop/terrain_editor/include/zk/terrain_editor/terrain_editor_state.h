@@ -1,0 +1,225 @@
+// The terrain editor's block of the desktop state: the document around the edited terrain, the text
+// fields every terrain page reads and edits, the one terrain job beside the desktop's data
+// operation, the five-card terrain family and the Setup's terrain as the editor keeps it. The small
+// operations here keep the fields, the drawing and the family's centre card in step with the
+// document's current terrain. Everything runs on the UI thread.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "zk/terrain/saved_terrain.h"
+#include "zk/terrain/terrain_code.h"
+#include "zk/terrain_document/terrain_document.h"
+#include "zk/terrain_editor/terrain_choices.h"
+#include "zk/terrain_editor/terrain_family.h"
+#include "zk/ui/texture.h"
+#include "zk/ui/widget_id.h"
+
+namespace zk::assets {
+struct AssetStore;
+}
+namespace zk::frontend_menu {
+struct FrontendStringTables;
+}
+namespace zk::ui {
+class UiContext;
+}
+
+namespace zk::terrain_editor {
+
+using TerrainChoice = terrain::SavedTerrain;
+using ShapeCodeKind = terrain::TerrainCodeKind;
+
+inline constexpr std::string_view kDefaultTheme = "Data/LEVEL/CHEESE";
+inline constexpr std::string_view kDefaultWater = "Data/Water/Purple";
+inline constexpr std::string_view kDefaultImportFile = "Data/land.dat";
+inline constexpr std::string_view kInitialEditorStatus =
+    "Choose original text or the compatible decimal seed profile, or import terrain. Apply returns the "
+    "checked landscape to Setup.";
+inline constexpr std::uint16_t kDefaultBrushRadius = 8;
+inline constexpr std::uint32_t kDrawingCursorStartX = 960;
+inline constexpr std::uint32_t kDrawingCursorStartY = 348;
+
+inline constexpr std::string_view kDataOperationBusyText =
+    "Wait for the current terrain operation or cancel it first.";
+inline constexpr std::string_view kNoTerrainToInvertText = "Choose terrain before inverting.";
+inline constexpr std::string_view kTerrainInvertedText =
+    "Terrain inverted. Update preview to regenerate texture and placements. Setup changes only after Apply.";
+
+// The kinds of the editor's one terrain job, by the byte each is known by.
+enum class TerrainJobKind : std::uint8_t {
+  VariationSelection = 0,
+  FamilyRefresh = 1,
+  TerrainPreparation = 2,
+  TerrainImport = 3,
+  SetupRegeneration = 4,
+  SetupAdoption = 5,
+  UserTerrainLoad = 6,
+  UserTerrainSave = 7,
+  NamedLibrary = 8,
+  FamilyFile = 9,
+};
+
+// What a kind 2 job keeps: what to do with the prepared terrain and the values to install when it
+// succeeds.
+struct TerrainPreparationJob {
+  std::uint8_t follow_up = 5;  // 5 prepares the result for the Setup; else a storage action
+  bool has_type_preference = false;
+  std::uint8_t type_preference = 0;
+  std::uint64_t request_id = 0;
+  std::uint64_t revision = 0;
+  std::shared_ptr<const assets::AssetStore> asset_store;
+  std::optional<std::uint32_t> random_state;
+  std::optional<std::string> game_data_folder;
+  terrain::TerrainRequest request;
+};
+
+// What a kind 4 job keeps: the regeneration of the Setup's selected landscape through the starting
+// library.
+struct StartLibraryRegenerationJob {
+  std::uint32_t variation_word = 0;
+  std::uint64_t request_id = 0;
+  std::uint64_t revision = 0;
+  std::shared_ptr<const assets::AssetStore> asset_store;
+  std::optional<std::string> game_data_folder;
+  std::optional<TerrainChoice> retained_terrain;
+};
+
+// What a kind 5 job keeps: the adoption of the editor's terrain as the Setup's.
+struct SetupAdoptionJob {
+  std::uint64_t request_id = 0;
+  std::uint64_t revision = 0;
+  std::shared_ptr<const assets::AssetStore> asset_store;
+  std::optional<std::uint32_t> random_state;
+  std::optional<std::string> game_data_folder;
+  TerrainChoice terrain;
+};
+
+// What a kind 0 job keeps: the chosen outer card, prepared as the new centre, and the variation
+// that replaces it once both are ready.
+struct VariationSelectionJob {
+  std::size_t chosen_index = 0;
+  TerrainFamilyCard chosen;
+  TerrainFamilyCard replacement;
+  std::optional<ui::TextureHandle> chosen_thumbnail;
+  std::optional<std::string> folder_stamp;
+  std::shared_ptr<const assets::AssetStore> asset_store;
+  std::uint64_t request_id = 0;
+  std::uint64_t revision = 0;
+  std::uint32_t random_state = 0;
+};
+
+// The editor's one terrain job: none, or one kind with the identities it expects back. The kinds
+// 0, 2, 4 and 5 keep their records beside.
+struct TerrainJob {
+  std::optional<TerrainJobKind> kind;
+  std::uint64_t request_id = 0;
+  std::uint64_t revision = 0;
+  std::optional<VariationSelectionJob> variation;
+  std::optional<TerrainPreparationJob> preparation;
+  std::optional<StartLibraryRegenerationJob> regeneration;
+  std::optional<SetupAdoptionJob> adoption;
+
+  [[nodiscard]] bool none() const noexcept { return !kind.has_value(); }
+};
+
+struct DrawingCursor {
+  std::uint32_t x = kDrawingCursorStartX;
+  std::uint32_t y = kDrawingCursorStartY;
+};
+
+[[nodiscard]] terrain::TerrainRequest initial_request_draft();
+
+struct TerrainEditorState {
+  terrain_document::TerrainDocument document;
+  std::optional<std::uint64_t> mask_texture_revision;
+  std::optional<ui::WidgetId> saved_focus;
+
+  // The uploaded appearance of the terrain or its preview.
+  std::optional<ui::TextureHandle> appearance_texture;
+  std::optional<std::array<std::uint8_t, 32>> appearance_fingerprint;
+  std::uint64_t appearance_flags = 0;
+  std::uint64_t appearance_revision = 0;
+  terrain::SharedBytes appearance_terrain;
+
+  std::optional<TerrainFamily> pending_terrain_family;
+  std::optional<TerrainFamily> terrain_family;
+
+  terrain::TerrainRequest request_draft = initial_request_draft();
+  std::string shape_code_text = "0";
+  std::string decoration_seed_text = "0";
+  std::string import_file{kDefaultImportFile};
+  std::string import_root;
+  TerrainImportKind import_kind = TerrainImportKind::CompleteLandscape;
+  std::string editor_status{kInitialEditorStatus};
+  std::optional<std::pair<std::string, std::string>> code_dialog;
+  bool files_panel_open = false;
+  bool focus_files_button = false;
+  bool focus_code_button = false;
+
+  std::optional<TerrainChoice> retained_setup_terrain;
+  std::optional<std::string> retained_setup_terrain_folder;
+  std::optional<TerrainChoice> handoff_terrain;
+  TerrainJob terrain_job;
+  std::optional<std::pair<std::int32_t, std::int32_t>> last_brush_point;
+
+  bool family_dirty = false;
+  bool family_save_disabled = false;
+  bool regeneration_pending = false;
+  bool user_terrain_load_started = false;
+  bool start_library_reload_requested = false;
+  bool family_load_in_progress = false;
+  bool leave_after_save = false;
+  bool family_load_attempted = false;
+
+  std::uint8_t brush_mode = 0;  // 0 paints, 1 erases
+  std::uint16_t brush_radius = kDefaultBrushRadius;
+  DrawingCursor drawing_cursor;
+  ShapeCodeKind shape_code_kind = ShapeCodeKind::ShapeCode;
+};
+
+// The unsigned decimal text of a 32-bit value: no sign, no leading zeros.
+[[nodiscard]] std::string decimal_text(std::uint32_t value);
+
+// The shape code a request shows: its seed with the lowest bit replaced by its cavern flag.
+[[nodiscard]] std::uint32_t shown_shape_code(const terrain::TerrainRequest& request) noexcept;
+
+// Rewrites the text fields from the document's current terrain, then keeps the family's centre card
+// in step and forces a new mask upload. Without a current terrain the fields stay as they are.
+void refresh_terrain_fields(TerrainEditorState& editor);
+
+// Brings card 0 of the family in step with the current terrain; a change empties its label, drops
+// its thumbnail and marks the family for saving.
+void sync_family_center(TerrainEditorState& editor);
+
+// The inversion of the current drawing, every pixel swapping solid and empty.
+[[nodiscard]] std::expected<void, std::string> invert_document_drawing(TerrainEditorState& editor);
+
+// The "Invert" command: refused while a data operation runs; the outcome in `editor_status`.
+void invert_terrain_drawing(TerrainEditorState& editor, bool data_operation_running);
+
+// What the workshop's terrain page shows for one card.
+struct WorkshopTerrainCard {
+  std::optional<ui::TextureId> thumbnail;
+  std::array<float, 2> thumbnail_size{};
+  std::string code;
+  std::optional<std::string> label;
+  bool cavern = false;
+  bool has_theme = false;
+};
+
+[[nodiscard]] WorkshopTerrainCard workshop_terrain_card(const TerrainFamilyCard& card,
+                                                        const ui::TextureHandle* thumbnail,
+                                                        const ui::UiContext* context);
+
+// The earlier game's front-end text `id` by the language rule, or `fallback`.
+[[nodiscard]] std::string frontend_text_or(const frontend_menu::FrontendStringTables& texts, std::uint16_t id,
+                                           std::string_view fallback);
+
+}  // namespace zk::terrain_editor

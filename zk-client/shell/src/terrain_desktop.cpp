@@ -1,0 +1,31 @@
+// The desktop as the terrain editor's operations see it.
+
+#include "zk/shell/terrain_desktop.h"
+
+#include "zk/data_source/data_source_state.h"
+#include "zk/shell/audio_records.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+
+namespace zk::shell {
+
+terrain_editor_jobs::TerrainDesktop terrain_desktop_of(DesktopState& desktop,
+                                                       std::string_view setup_terrain_path,
+                                                       bool match_running,
+                                                       std::string_view setup_terrain_resource) {
+  DesktopAudioRecords& audio = desktop.audio_records();
+  std::uint32_t& random = audio.cd.random != nullptr ? *audio.cd.random : audio.frontend_random;
+  return terrain_editor_jobs::TerrainDesktop{desktop.terrain_editor(),
+                                             desktop.data(),
+                                             random,
+                                             static_cast<std::uint8_t>(desktop.shell().page),
+                                             desktop.shell().sub_page,
+                                             match_running || desktop.match_runtime() != nullptr,
+                                             setup_terrain_path,
+                                             setup_terrain_resource,
+                                             desktop.setup_fingerprint(),
+                                             {}};
+}
+
+}  // namespace zk::shell

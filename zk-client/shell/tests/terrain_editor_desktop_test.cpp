@@ -1,0 +1,97 @@
+// The terrain editor's block in the desktop: a Setup regeneration abandoned by leaving the page, the
+// terrain page's pump ending a job whose data operation ended unanswered, and the one front-end
+// random stream the preparations read.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zk/assets/asset_store.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/shell/audio_records.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_pages.h"
+#include "zk/shell/shell_state.h"
+#include "zk/shell/terrain_desktop.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_jobs/preparation_jobs.h"
+#include "zk/ui/context.h"
+
+namespace zk::shell {
+namespace {
+
+struct TerrainDesktopRig {
+  std::unique_ptr<DesktopState> desktop =
+      DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
+  std::vector<std::function<void()>> held;
+
+  TerrainDesktopRig() {
+    auto store = std::make_shared<assets::AssetStore>();
+    for (const std::string path : {"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir"}) {
+      assets::AssetIndexEntry entry;
+      entry.path = path;
+      store->index.emplace(assets::asset_key_lower_case(path), entry);
+    }
+    desktop->data().asset_store = std::move(store);
+    desktop->data().slot.start_thread =
+        [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+      held.push_back(std::move(body));
+      return {};
+    };
+    desktop->shell().page = ShellPage::Setup;
+    terrain::SavedTerrain retained;
+    retained.request = terrain_editor::initial_request_draft();
+    retained.request.shape_seed = 3030;
+    retained.landscape = std::make_shared<const std::vector<std::uint8_t>>(8, std::uint8_t{1});
+    desktop->terrain_editor().retained_setup_terrain = retained;
+  }
+};
+
+TEST(TerrainEditorDesktop, LeavingTheSetupDuringARegenerationKeepsTheLandscapeAndTheStream) {
+  TerrainDesktopRig rig;
+  terrain_editor::TerrainEditorState& editor = rig.desktop->terrain_editor();
+  const std::uint32_t stream = rig.desktop->audio_records().frontend_random;
+  terrain_editor_jobs::TerrainDesktop view = terrain_desktop_of(*rig.desktop);
+  ASSERT_TRUE(terrain_editor_jobs::prepare_quick_game_landscape(view, 11));
+  ASSERT_TRUE(editor.regeneration_pending);
+
+  rig.desktop->request_leave_page();
+  EXPECT_EQ(rig.desktop->data().status_line, terrain_editor_jobs::kRegenerationCancelledText);
+  EXPECT_FALSE(editor.regeneration_pending);
+  EXPECT_TRUE(editor.terrain_job.none());
+  EXPECT_TRUE(rig.desktop->data().slot.cancel_requested);
+  ASSERT_TRUE(editor.document.current.has_value());
+  EXPECT_EQ(editor.document.current->request.shape_seed, 3030U);
+  EXPECT_EQ(rig.desktop->audio_records().frontend_random, stream);
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Setup) << "the first leave only cancels the regeneration";
+}
+
+TEST(TerrainEditorDesktop, ThePumpEndsAnUnansweredPreparationButNotAStorageJob) {
+  TerrainDesktopRig rig;
+  terrain_editor::TerrainEditorState& editor = rig.desktop->terrain_editor();
+  ShellPageServices services;
+  const ui::UiContext context;
+  editor.terrain_job.kind = terrain_editor::TerrainJobKind::TerrainPreparation;
+  rig.desktop->data().status_line = "The generator stopped.";
+  services.pump_terrain_jobs(*rig.desktop, context);
+  EXPECT_TRUE(editor.terrain_job.none());
+  EXPECT_EQ(editor.editor_status, "The generator stopped. Previous terrain and saved data retained.");
+
+  editor.terrain_job.kind = terrain_editor::TerrainJobKind::UserTerrainSave;
+  services.pump_terrain_jobs(*rig.desktop, context);
+  EXPECT_EQ(editor.terrain_job.kind, terrain_editor::TerrainJobKind::UserTerrainSave);
+}
+
+TEST(TerrainEditorDesktop, PreparationsReadTheStreamTheAudioOwnsOnceAttached) {
+  TerrainDesktopRig rig;
+  std::uint32_t owned = 99;
+  rig.desktop->audio_records().cd.random = &owned;
+  terrain_editor_jobs::TerrainDesktop view = terrain_desktop_of(*rig.desktop);
+  EXPECT_EQ(&view.frontend_random_state, &owned);
+}
+
+}  // namespace
+}  // namespace zk::shell
