@@ -66,10 +66,14 @@ std::string text_or(const SetupBackdrop& backdrop, std::uint16_t id, std::string
   return std::string(fallback);
 }
 
+const ui::TextureHandle* texture_in(const dialog_geometry::FrontendBitmaps* map, std::uint16_t id) {
+  if (map == nullptr) return nullptr;
+  const auto found = map->find(id);
+  return found == map->end() ? nullptr : &found->second;
+}
+
 const ui::TextureHandle* bitmap(const SetupBackdrop& backdrop, std::uint16_t id) {
-  if (backdrop.bitmaps == nullptr) return nullptr;
-  const auto found = backdrop.bitmaps->find(id);
-  return found == backdrop.bitmaps->end() ? nullptr : &found->second;
+  return texture_in(backdrop.bitmaps, id);
 }
 
 // The bitmap at its own pixel size with its top-left corner at `corner`; nothing without it.
@@ -100,7 +104,7 @@ void paint_text_centred(const ui::Ui& ui, const ui::Painter& painter, const std:
 }
 
 void paint_cell(const ui::Ui& ui, const SetupBackdrop& backdrop, std::uint8_t cell, ui::Vec2 corner) {
-  const ui::TextureHandle* strip = bitmap(backdrop, kControllerStripBitmap);
+  const ui::TextureHandle* strip = texture_in(backdrop.icons, kControllerStripIcon);
   if (strip == nullptr) return;
   const auto range = controller_cell_range(cell);
   (void)ui::painter_image(ui.painter(), strip->id(),

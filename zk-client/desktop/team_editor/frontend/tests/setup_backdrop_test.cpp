@@ -92,18 +92,29 @@ ui::Rect at(float x, float y, float w, float h) { return {{x, y}, {x + w, y + h}
 struct Rig {
   SetupBackdrop backdrop;
   dialog_geometry::FrontendBitmaps bitmaps;
+  dialog_geometry::FrontendBitmaps icons;
   frontend_menu::DialogTemplates templates;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) { paint_setup_backdrop(ui, backdrop); }, {700.0F, 500.0F}};
 
   Rig() { backdrop.origin = {10.0F, 30.0F}; }
-  ui::TextureHandle bitmap(std::uint16_t id, std::uint64_t width, std::uint64_t height) {
+  ui::TextureHandle texture(std::uint16_t id, std::uint64_t width, std::uint64_t height) {
     ui::ColorImage image;
     image.size = {width, height};
     image.source_size = {static_cast<float>(width), static_cast<float>(height)};
     image.pixels.assign(width * height, ui::Color32::rgba(90, 30, 200, 255));
     ui::TextureHandle handle = ui::load_ui_texture(harness.context(), "bitmap " + std::to_string(id), std::move(image), {});
+    return handle;
+  }
+  ui::TextureHandle bitmap(std::uint16_t id, std::uint64_t width, std::uint64_t height) {
+    ui::TextureHandle handle = texture(id, width, height);
     bitmaps.insert_or_assign(id, handle);
     backdrop.bitmaps = &bitmaps;
+    return handle;
+  }
+  ui::TextureHandle icon(std::uint16_t id, std::uint64_t width, std::uint64_t height) {
+    ui::TextureHandle handle = texture(id, width, height);
+    icons.insert_or_assign(id, handle);
+    backdrop.icons = &icons;
     return handle;
   }
   const ui::FrameOutput& frame() { return harness.frame(); }
@@ -168,7 +179,9 @@ TEST(SetupBackdrop, WithoutResourcesEveryElementStandsAtItsBuiltInPlace) {
 
 TEST(SetupBackdrop, ControllerWordsChooseTheirIconCells) {
   Rig rig;
-  const ui::TextureHandle strip = rig.bitmap(kControllerStripBitmap, 160, 16);
+  const ui::TextureHandle strip = rig.icon(kControllerStripIcon, 160, 16);
+  // A bitmap of the icon's number is not the icon.
+  const ui::TextureHandle decoy = rig.bitmap(kControllerStripIcon, 160, 16);
   struct Case {
     std::int32_t word;
     std::optional<std::uint8_t> cell;
@@ -183,6 +196,7 @@ TEST(SetupBackdrop, ControllerWordsChooseTheirIconCells) {
     std::optional<PaintedImage> in_list;
     std::optional<PaintedImage> create_cell;
     for (const PaintedImage& image : images(out)) {
+      EXPECT_NE(image.texture, decoy.id());
       if (image.texture != strip.id()) continue;
       if (image.rect.min.y == std::floor(list_top + 2.0F)) in_list = image;
       if (std::abs(image.uv.min.x - 0.8F) < 0.001F) create_cell = image;

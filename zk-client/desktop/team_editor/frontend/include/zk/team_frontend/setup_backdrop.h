@@ -26,10 +26,10 @@ class Ui;
 namespace zk::team_frontend {
 
 // The front-end bitmaps the picture uses: the page background, the setup page's own backdrop, the
-// corner picture, the controller icon strip and the two mode pictures.
+// corner picture and the two mode pictures; and the front-end icon of the controller strip.
 inline constexpr std::uint16_t kSetupBackdropBitmap = 248;
 inline constexpr std::uint16_t kCornerBitmap = 451;
-inline constexpr std::uint16_t kControllerStripBitmap = 244;
+inline constexpr std::uint16_t kControllerStripIcon = 244;
 inline constexpr std::uint16_t kSingleHumanModeBitmap = 238;
 inline constexpr std::uint16_t kModeBitmap = 235;
 
@@ -61,6 +61,8 @@ struct SetupBackdrop {
   // The page's top-left corner (the page is 636 x 431 points).
   ui::Vec2 origin{};
   const dialog_geometry::FrontendBitmaps* bitmaps = nullptr;
+  // The front-end icons by id, registered as textures like the bitmaps.
+  const dialog_geometry::FrontendBitmaps* icons = nullptr;
   const frontend_menu::DialogTemplates* templates = nullptr;
   const frontend_menu::FrontendStringTables* strings = nullptr;
   // The setup pool's teams in pool order.
