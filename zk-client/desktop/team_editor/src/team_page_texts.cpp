@@ -48,8 +48,12 @@ std::string frontend_text_for_pair(const frontend_menu::FrontendStringTables& te
   return frontend_text_or_default(texts, entry.first, entry.second);
 }
 
-std::string team_edits_retained_notice() { return std::string(kTeamEditsRetainedNotice); }
+std::string team_edits_retained_notice() {
+  return std::string(kTeamEditsRetainedNotice);
+}
 
-std::string lower_port_notice() { return std::string(kLowerPortNotice); }
+std::string lower_port_notice() {
+  return std::string(kLowerPortNotice);
+}
 
 }  // namespace zk::team_editor

@@ -39,7 +39,10 @@ TEST(TeamPageTexts, FrontendTextsFollowTheLanguageRuleAndFallBack) {
       {"an empty base text is used", {{14, ""}}, std::nullopt, 14, ""},
       {"imported text", {{14, "Team name"}}, OriginalStringTable{{14, "Nom"}}, 14, "Nom"},
       {"imported table without the id", {{14, "Team name"}}, OriginalStringTable{}, 14, "Fallback"},
-      {"an empty imported text counts as none", {{14, "Team name"}}, OriginalStringTable{{14, ""}}, 14,
+      {"an empty imported text counts as none",
+       {{14, "Team name"}},
+       OriginalStringTable{{14, ""}},
+       14,
        "Fallback"},
       {"3500 from the base table", {{3500, "Base"}}, OriginalStringTable{{3500, "Imported"}}, 3500, "Base"},
       {"3500 missing from the base table", {}, OriginalStringTable{{3500, "Imported"}}, 3500, "Fallback"},
@@ -53,7 +56,8 @@ TEST(TeamPageTexts, FrontendTextsFollowTheLanguageRuleAndFallBack) {
 }
 
 TEST(TeamPageTexts, NoticesAreTheirFixedSentences) {
-  EXPECT_EQ(team_edits_retained_notice(), "Team edits retained. Save the library to keep them after restarting.");
+  EXPECT_EQ(team_edits_retained_notice(),
+            "Team edits retained. Save the library to keep them after restarting.");
   EXPECT_EQ(lower_port_notice(), "Choose a lower port to host a room.");
 }
 
@@ -63,8 +67,10 @@ TEST(TeamPageTexts, LabelledFieldIsKeyedSizedNamedAndEditable) {
   ui::Response name_field;
   ui::Response bank_field;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) {
-    name_field = labeled_team_text_field(ui, kTeamNameFieldLabel, kTeamNameFieldKey, name, kTeamNameFieldSize);
-    bank_field = labeled_team_text_field(ui, kSpeechBankFieldLabel, kSpeechBankFieldKey, bank, kSpeechBankFieldSize);
+    name_field =
+        labeled_team_text_field(ui, kTeamNameFieldLabel, kTeamNameFieldKey, name, kTeamNameFieldSize);
+    bank_field =
+        labeled_team_text_field(ui, kSpeechBankFieldLabel, kSpeechBankFieldKey, bank, kSpeechBankFieldSize);
   });
   harness.frames(2);
   EXPECT_EQ(name_field.id, ui::widget_id_from_key("team-name"));

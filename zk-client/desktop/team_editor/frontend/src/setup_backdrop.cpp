@@ -51,7 +51,8 @@ const frontend_menu::DialogTemplate* setup_template(const SetupBackdrop& backdro
 rects::SetupPageLayout backdrop_layout(const SetupBackdrop& backdrop) {
   rects::SetupPageLayout layout;
   layout.origin = backdrop.origin;
-  layout.geometry.origin = {backdrop.origin.x + kSetupDialogOffset.x, backdrop.origin.y + kSetupDialogOffset.y};
+  layout.geometry.origin = {backdrop.origin.x + kSetupDialogOffset.x,
+                            backdrop.origin.y + kSetupDialogOffset.y};
   if (const frontend_menu::DialogTemplate* found = setup_template(backdrop)) {
     layout.geometry.dialog_template = dialog_geometry::clone_dialog_template(*found);
     layout.template_present = true;
@@ -88,7 +89,8 @@ void paint_own_size(const ui::Ui& ui, const SetupBackdrop& backdrop, std::uint16
 }
 
 std::shared_ptr<const ui::Galley> line_of(const ui::Ui& ui, const std::string& text) {
-  return ui::context_text_layout(ui.context())->layout_no_wrap(text, frontend_controls::style_font(ui), kBlack);
+  return ui::context_text_layout(ui.context())
+      ->layout_no_wrap(text, frontend_controls::style_font(ui), kBlack);
 }
 
 void paint_text_at(const ui::Ui& ui, const std::string& text, ui::Vec2 point) {
@@ -107,10 +109,10 @@ void paint_cell(const ui::Ui& ui, const SetupBackdrop& backdrop, std::uint8_t ce
   const ui::TextureHandle* strip = texture_in(backdrop.icons, kControllerStripIcon);
   if (strip == nullptr) return;
   const auto range = controller_cell_range(cell);
-  (void)ui::painter_image(ui.painter(), strip->id(),
-                          ui::Rect::from_min_size({std::floor(corner.x), std::floor(corner.y)},
-                                                  {kIconWidth, kIconHeight}),
-                          ui::Rect{{range[0], 0.0F}, {range[1], 1.0F}}, kWhiteTint);
+  (void)ui::painter_image(
+      ui.painter(), strip->id(),
+      ui::Rect::from_min_size({std::floor(corner.x), std::floor(corner.y)}, {kIconWidth, kIconHeight}),
+      ui::Rect{{range[0], 0.0F}, {range[1], 1.0F}}, kWhiteTint);
 }
 
 ui::Rect shrunk(ui::Rect rect, float dx, float dy) {
@@ -124,10 +126,10 @@ ui::Rect shrunk(ui::Rect rect, float dx, float dy) {
 void paint_tabs(ui::Ui& ui, const SetupBackdrop& backdrop) {
   bool first = true;
   for (const BackdropTab& tab : kBackdropTabs) {
-    const ui::Rect rect = shrunk(ui::Rect{{backdrop.origin.x + tab.left, backdrop.origin.y + kBackdropTabTop},
-                                          {backdrop.origin.x + tab.left + tab.width,
-                                           backdrop.origin.y + kBackdropTabBottom}},
-                                 0.5F, 0.5F);
+    const ui::Rect rect =
+        shrunk(ui::Rect{{backdrop.origin.x + tab.left, backdrop.origin.y + kBackdropTabTop},
+                        {backdrop.origin.x + tab.left + tab.width, backdrop.origin.y + kBackdropTabBottom}},
+               0.5F, 0.5F);
     if (first) {
       frontend_controls::paint_checked_face(ui, rect);
       frontend_controls::paint_pressed_bevel(ui.painter(), rect);
@@ -137,8 +139,7 @@ void paint_tabs(ui::Ui& ui, const SetupBackdrop& backdrop) {
     const std::string text = first ? text_or(backdrop, kGameControlsString, tab.text) : std::string(tab.text);
     auto galley = line_of(ui, text);
     const ui::Vec2 size{galley->rect.width(), galley->rect.height()};
-    (void)ui::painter_galley(ui.painter(),
-                             {rect.center().x - size.x / 2.0F, rect.center().y - size.y / 2.0F},
+    (void)ui::painter_galley(ui.painter(), {rect.center().x - size.x / 2.0F, rect.center().y - size.y / 2.0F},
                              std::move(galley), kBlack);
     first = false;
   }
@@ -164,17 +165,18 @@ void paint_terrain_preview(const ui::Ui& ui, const SetupBackdrop& backdrop) {
   const ui::Rect picture = shrunk(frame, 2.0F, 2.0F);
   frontend_controls::paint_bevel(ui.painter(), frame, true, kTerrainPreviewBlue);
   if (backdrop.terrain_preview) {
-    (void)ui::painter_image(ui.painter(), *backdrop.terrain_preview, picture, ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}},
-                            kWhiteTint);
+    (void)ui::painter_image(ui.painter(), *backdrop.terrain_preview, picture,
+                            ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, kWhiteTint);
   }
 }
 
 void paint_labels(const ui::Ui& ui, const SetupBackdrop& backdrop) {
   const ui::Rect count = setup_backdrop_rect(backdrop, rects::kTumbetCountLabel);
-  paint_text_centred(ui, ui.painter(), text_or(backdrop, kTumbetCountString, "Tumbets in team"), count.min.x, count);
+  paint_text_centred(ui, ui.painter(), text_or(backdrop, kTumbetCountString, "Tumbets in team"), count.min.x,
+                     count);
   const ui::Rect victories = setup_backdrop_rect(backdrop, rects::kVictoryTargetLabel);
-  paint_text_centred(ui, ui.painter(), text_or(backdrop, kVictoriesString, "Victories required"), victories.min.x,
-                     victories);
+  paint_text_centred(ui, ui.painter(), text_or(backdrop, kVictoriesString, "Victories required"),
+                     victories.min.x, victories);
 }
 
 void paint_scheme(ui::Ui& ui, const SetupBackdrop& backdrop, std::uint32_t caption_id, std::uint32_t field_id,
@@ -187,8 +189,9 @@ void paint_scheme(ui::Ui& ui, const SetupBackdrop& backdrop, std::uint32_t capti
   ui::Rect field = setup_backdrop_rect(backdrop, field_id);
   if (with_template) field.max.y = field.min.y + kTemplateFieldHeight;
   frontend_controls::paint_bevel(ui.painter(), shrunk(field, 0.5F, 0.5F), true, kWhite);
-  const ui::Painter clipped = ui::make_painter(ui.context(), ui.painter().layer,
-                                               shrunk(field, kFieldTextInset, kFieldTextInset).intersect(ui.painter().clip));
+  const ui::Painter clipped =
+      ui::make_painter(ui.context(), ui.painter().layer,
+                       shrunk(field, kFieldTextInset, kFieldTextInset).intersect(ui.painter().clip));
   paint_text_centred(ui, clipped, name, field.min.x + kFieldTextInset, field);
 }
 
@@ -253,7 +256,8 @@ void paint_setup_backdrop(ui::Ui& ui, const SetupBackdrop& backdrop) {
   paint_roster(page, backdrop);
 
   const ui::Rect mode = setup_backdrop_rect(backdrop, rects::kStartMatchButton);
-  paint_own_size(page, backdrop, backdrop.single_selected_human ? kSingleHumanModeBitmap : kModeBitmap, mode.min);
+  paint_own_size(page, backdrop, backdrop.single_selected_human ? kSingleHumanModeBitmap : kModeBitmap,
+                 mode.min);
 }
 
 }  // namespace zk::team_frontend

@@ -105,13 +105,16 @@ const ui::TextureHandle* texture_of(const dialog_geometry::FrontendBitmaps* map,
 void context_help(ui::Ui& ui, const TeamDialogContext& context, const ui::Response& response,
                   std::uint16_t string_id, std::optional<std::string_view> built_in = std::nullopt) {
   std::optional<std::string> text;
-  if (context.backdrop.strings != nullptr) text = hints::original_string(*context.backdrop.strings, string_id);
+  if (context.backdrop.strings != nullptr)
+    text = hints::original_string(*context.backdrop.strings, string_id);
   if (text && !text->empty()) {
-    ui::update_widget_node(ui.context(), response.id, [&](ui::AccessNode& node) { node.description = *text; });
+    ui::update_widget_node(ui.context(), response.id,
+                           [&](ui::AccessNode& node) { node.description = *text; });
     hints::accessible_text_node(ui, response, text);
   } else if (built_in) {
     const std::string description(*built_in);
-    ui::update_widget_node(ui.context(), response.id, [&](ui::AccessNode& node) { node.description = description; });
+    ui::update_widget_node(ui.context(), response.id,
+                           [&](ui::AccessNode& node) { node.description = description; });
   }
 }
 
@@ -127,9 +130,10 @@ void paint_face(ui::Ui& ui, const TeamDialogContext& context, const ui::Rect& di
     const auto size = ui::texture_meta(ui.context(), face->id());
     const float width = std::max(static_cast<float>(size[0]), 1.0F);
     const float height = std::max(static_cast<float>(size[1]), 1.0F);
-    (void)ui::painter_image(ui.painter(), face->id(), dialog,
-                            ui::Rect{{kTeamDialogFaceMargin.x / width, kTeamDialogFaceMargin.y / height}, {1.0F, 1.0F}},
-                            kPlainTint);
+    (void)ui::painter_image(
+        ui.painter(), face->id(), dialog,
+        ui::Rect{{kTeamDialogFaceMargin.x / width, kTeamDialogFaceMargin.y / height}, {1.0F, 1.0F}},
+        kPlainTint);
     controls::paint_bevel(ui.painter(), dialog, false, std::nullopt);
   } else {
     controls::paint_bevel(ui.painter(), dialog, false, controls::kLightFace);
@@ -175,8 +179,10 @@ ui::Rect team_dialog_rect(ui::Vec2 origin, const frontend_menu::DialogTemplates*
   const ui::Vec2 corner{origin.x + kTeamDialogInset.x, origin.y + kTeamDialogInset.y};
   ui::Vec2 size = kDefaultTeamDialogSize;
   if (const frontend_menu::DialogTemplate* found = team_template(templates)) {
-    size = {static_cast<float>(dialog_geometry::dialog_units_to_points(found->rect.cx, dialog_geometry::DialogAxis::Horizontal)),
-            static_cast<float>(dialog_geometry::dialog_units_to_points(found->rect.cy, dialog_geometry::DialogAxis::Vertical))};
+    size = {static_cast<float>(dialog_geometry::dialog_units_to_points(
+                found->rect.cx, dialog_geometry::DialogAxis::Horizontal)),
+            static_cast<float>(dialog_geometry::dialog_units_to_points(
+                found->rect.cy, dialog_geometry::DialogAxis::Vertical))};
   }
   return ui::Rect::from_min_size(corner, size);
 }
@@ -184,8 +190,8 @@ ui::Rect team_dialog_rect(ui::Vec2 origin, const frontend_menu::DialogTemplates*
 bool speech_bank_known(std::string_view bank, const std::vector<std::string>& choices) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return std::any_of(choices.begin(), choices.end(), [&](const std::string& choice) {
-    return choice.size() == bank.size() &&
-           std::equal(choice.begin(), choice.end(), bank.begin(), [&](char a, char b) { return lower(a) == lower(b); });
+    return choice.size() == bank.size() && std::equal(choice.begin(), choice.end(), bank.begin(),
+                                                      [&](char a, char b) { return lower(a) == lower(b); });
   });
 }
 
@@ -202,7 +208,8 @@ void team_editor_dialog(ui::Ui& ui, TeamDialogContext& context) {
   context.apply_pressed = false;
 
   ui::UiBuilder builder;
-  builder.disabled = !ui.enabled() || state.options_open || state.open_saved_confirm || state.pending_delete.has_value();
+  builder.disabled =
+      !ui.enabled() || state.options_open || state.open_saved_confirm || state.pending_delete.has_value();
   ui::Ui region = ui::ui_new_child(ui, builder);
 
   paint_setup_backdrop(region, context.backdrop);
@@ -215,9 +222,11 @@ void team_editor_dialog(ui::Ui& ui, TeamDialogContext& context) {
 
   const ui::WidgetId bounds_id = ui::widget_id_with_key(region.id(), "dialog131-bounds");
   (void)ui::ui_interact(region, dialog, bounds_id, ui::kSenseNone);
-  ui::describe_widget_node(region.context(), bounds_id, dialog, ui::ControlInfo{.label = std::string(kTeamDialogLabel)});
-  ui::update_widget_node(region.context(), bounds_id,
-                         [](ui::AccessNode& node) { node.description = std::string(kTeamDialogDescription); });
+  ui::describe_widget_node(region.context(), bounds_id, dialog,
+                           ui::ControlInfo{.label = std::string(kTeamDialogLabel)});
+  ui::update_widget_node(region.context(), bounds_id, [](ui::AccessNode& node) {
+    node.description = std::string(kTeamDialogDescription);
+  });
 
   paint_face(region, context, dialog);
   font_roles::apply_template_fonts(region, found != nullptr && found->font ? &*found->font : nullptr);
@@ -243,8 +252,8 @@ void team_editor_dialog(ui::Ui& ui, TeamDialogContext& context) {
 
   // Team name and its random names.
   const ui::Response team_name = controls::original_named_edit_field(
-      region, control_rect(geometry, kTeamNameField), "original-team-name", "Team name (up to 16 bytes)", draft.name,
-      kTeamNameCharLimit, !busy);
+      region, control_rect(geometry, kTeamNameField), "original-team-name", "Team name (up to 16 bytes)",
+      draft.name, kTeamNameCharLimit, !busy);
   context_help(region, context, team_name, context.identity_listed ? kListedTeamNameHelp : kNewTeamNameHelp);
   dialog_geometry::register_tab_stop(geometry, kTeamNameField, team_name);
   name_fields.emplace_back(team_name.id, !draft.name.empty());
@@ -252,7 +261,8 @@ void team_editor_dialog(ui::Ui& ui, TeamDialogContext& context) {
   const ui::Response random_team = controls::original_push_button(
       region, control_rect(geometry, kRandomTeamNames), "random-team-name", "?", !busy, false);
   name_button(region, random_team, "Randomize team and tumbet names");
-  context_help(region, context, random_team, kRandomTeamHelp, "Choose a random team name and eight tumbet names.");
+  context_help(region, context, random_team, kRandomTeamHelp,
+               "Choose a random team name and eight tumbet names.");
   dialog_geometry::register_tab_stop(geometry, kRandomTeamNames, random_team);
   if (random_team.clicked && context.random_names) {
     if (auto chosen = context.random_names(draft, std::nullopt); !chosen) state.team_status = chosen.error();
@@ -262,15 +272,15 @@ void team_editor_dialog(ui::Ui& ui, TeamDialogContext& context) {
     const std::uint32_t offset = static_cast<std::uint32_t>(i);
     const ui::Response field = controls::original_named_edit_field(
         region, control_rect(geometry, static_cast<std::int32_t>(kFirstTumbetField + offset)),
-        fmt::format("original-tumbet-name-{}", i), fmt::format("Tumbet {} name", i + 1), draft.member_names[i],
-        kTumbetNameCharLimit, !busy);
+        fmt::format("original-tumbet-name-{}", i), fmt::format("Tumbet {} name", i + 1),
+        draft.member_names[i], kTumbetNameCharLimit, !busy);
     context_help(region, context, field, kTumbetNameHelp);
     dialog_geometry::register_tab_stop(geometry, kFirstTumbetField + offset, field);
     name_fields.emplace_back(field.id, !draft.member_names[i].empty());
 
     const ui::Response random = controls::original_push_button_indexed(
-        region, control_rect(geometry, static_cast<std::int32_t>(kFirstRandomTumbet + offset)), "random-tumbet-name",
-        offset, "?", !busy, false);
+        region, control_rect(geometry, static_cast<std::int32_t>(kFirstRandomTumbet + offset)),
+        "random-tumbet-name", offset, "?", !busy, false);
     name_button(region, random, fmt::format("Randomize tumbet {} name", i + 1));
     context_help(region, context, random, kRandomTumbetHelp, "Choose a random name for this tumbet.");
     dialog_geometry::register_tab_stop(geometry, kFirstRandomTumbet + offset, random);
@@ -283,23 +293,24 @@ void team_editor_dialog(ui::Ui& ui, TeamDialogContext& context) {
   if (!busy && enter && focused) {
     for (std::size_t k = 0; k < name_fields.size(); ++k) {
       if (name_fields[k].first != *focused) continue;
-      if (name_fields[k].second) ui::request_focus(region.context(), name_fields[(k + 1) % name_fields.size()].first);
+      if (name_fields[k].second)
+        ui::request_focus(region.context(), name_fields[(k + 1) % name_fields.size()].first);
       break;
     }
   }
 
   // Controller.
   const bool human = draft.controller == 0;
-  const ui::Response human_option =
-      radio_option(region, control_rect(geometry, kHumanOption), "human-controller", context.human_text,
-                   context.human_name, human, !busy && (context.identity_listed || context.saved_cpu_word == 0));
+  const ui::Response human_option = radio_option(
+      region, control_rect(geometry, kHumanOption), "human-controller", context.human_text,
+      context.human_name, human, !busy && (context.identity_listed || context.saved_cpu_word == 0));
   context_help(region, context, human_option, kHumanHelp);
   dialog_geometry::register_tab_stop(geometry, kHumanOption, human_option);
   if (controls::is_activated(region, human_option)) draft.controller = 0;
 
-  const ui::Response computer_option =
-      radio_option(region, control_rect(geometry, kComputerOption), "computer-controller", context.computer_text,
-                   context.computer_name, !human, !busy && (context.identity_listed || context.saved_cpu_word != 0));
+  const ui::Response computer_option = radio_option(
+      region, control_rect(geometry, kComputerOption), "computer-controller", context.computer_text,
+      context.computer_name, !human, !busy && (context.identity_listed || context.saved_cpu_word != 0));
   context_help(region, context, computer_option, kComputerHelp);
   dialog_geometry::register_tab_stop(geometry, kComputerOption, computer_option);
   if (controls::is_activated(region, computer_option) && draft.controller == 0) {
@@ -311,7 +322,8 @@ void team_editor_dialog(ui::Ui& ui, TeamDialogContext& context) {
     if (const ui::TextureHandle* texture = texture_of(context.backdrop.icons, icon.id)) {
       const auto size = ui::texture_meta(region.context(), texture->id());
       const ui::Vec2 extent{static_cast<float>(size[0]), static_cast<float>(size[1])};
-      const ui::Vec2 corner{std::floor(rect.center().x - extent.x / 2.0F), std::floor(rect.center().y - extent.y / 2.0F)};
+      const ui::Vec2 corner{std::floor(rect.center().x - extent.x / 2.0F),
+                            std::floor(rect.center().y - extent.y / 2.0F)};
       (void)ui::painter_image(region.painter(), texture->id(), ui::Rect::from_min_size(corner, extent),
                               ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, kPlainTint);
       continue;
@@ -321,8 +333,9 @@ void team_editor_dialog(ui::Ui& ui, TeamDialogContext& context) {
     (void)ui::ui_interact(region, rect, placeholder, ui::kSenseNone);
     ui::describe_widget_node(region.context(), placeholder, rect,
                              ui::ControlInfo{.label = fmt::format("{} unavailable", icon.label)});
-    ui::update_widget_node(region.context(), placeholder,
-                           [](ui::AccessNode& node) { node.description = std::string(kIconUnavailableDescription); });
+    ui::update_widget_node(region.context(), placeholder, [](ui::AccessNode& node) {
+      node.description = std::string(kIconUnavailableDescription);
+    });
   }
 
   // Difficulty.
@@ -353,25 +366,27 @@ void team_editor_dialog(ui::Ui& ui, TeamDialogContext& context) {
   {
     const ui::Rect control = control_rect(geometry, kSpeechBank);
     const ui::Rect field{control.min, {control.max.x - kChooserWidth, control.min.y + kBankFieldHeight}};
-    const ui::Rect chooser{{control.max.x - kChooserWidth, control.min.y}, {control.max.x, control.min.y + kBankFieldHeight}};
+    const ui::Rect chooser{{control.max.x - kChooserWidth, control.min.y},
+                           {control.max.x, control.min.y + kBankFieldHeight}};
     const bool known = speech_bank_known(draft.speech_bank, context.speech_bank_choices);
     const ui::Color32 colour =
         controls::attention_phase(region, ui::widget_id_from_key("speech-bank-attention"), kInk, !known);
     const std::optional<ui::Color32> previous = region.style().override_text_color;
     ui::ui_style_mut(region).override_text_color = colour;
-    const ui::Response bank = controls::original_named_edit_field(region, field, "original-team-bank",
-                                                                  "Speech bank (up to 32 bytes)", draft.speech_bank,
-                                                                  kSpeechBankCharLimit, !busy);
+    const ui::Response bank = controls::original_named_edit_field(
+        region, field, "original-team-bank", "Speech bank (up to 32 bytes)", draft.speech_bank,
+        kSpeechBankCharLimit, !busy);
     ui::ui_style_mut(region).override_text_color = previous;
     context_help(region, context, bank, kSpeechBankHelp);
     if (!known) {
-      ui::update_widget_node(region.context(), bank.id,
-                             [](ui::AccessNode& node) { node.description = std::string(kSpeechBankUnavailable); });
+      ui::update_widget_node(region.context(), bank.id, [](ui::AccessNode& node) {
+        node.description = std::string(kSpeechBankUnavailable);
+      });
     }
     dialog_geometry::register_tab_stop(geometry, kSpeechBank, bank);
 
-    const ui::Response choose = controls::original_push_button(region, chooser, "choose-team-speech", "\u2026", !busy,
-                                                               false);
+    const ui::Response choose =
+        controls::original_push_button(region, chooser, "choose-team-speech", "\u2026", !busy, false);
     state.highlight_speech_button = false;
     name_button(region, choose, "Choose speech bank");
     context_help(region, context, choose, kSpeechBankHelp);
@@ -383,8 +398,9 @@ void team_editor_dialog(ui::Ui& ui, TeamDialogContext& context) {
   }
 
   // Cancel, Delete, apply.
-  const ui::Response cancel = controls::original_push_button(region, control_rect(geometry, kCancelButton),
-                                                             "cancel-original-team", context.cancel_label, true, false);
+  const ui::Response cancel =
+      controls::original_push_button(region, control_rect(geometry, kCancelButton), "cancel-original-team",
+                                     context.cancel_label, true, false);
   context_help(region, context, cancel, kCancelHelp);
   dialog_geometry::register_tab_stop(geometry, kCancelButton, cancel);
   context.cancel_pressed = cancel.clicked;
@@ -407,8 +423,8 @@ void team_editor_dialog(ui::Ui& ui, TeamDialogContext& context) {
     state.focus_return.reset();
   }
 
-  const ui::Response apply = controls::original_push_button(region, control_rect(geometry, kApplyButton),
-                                                            "apply-original-team", context.apply_label, !busy, false);
+  const ui::Response apply = controls::original_push_button(
+      region, control_rect(geometry, kApplyButton), "apply-original-team", context.apply_label, !busy, false);
   dialog_geometry::register_tab_stop(geometry, kApplyButton, apply);
   context.apply_pressed = apply.clicked;
 

@@ -69,7 +69,9 @@ ui::Ui child_at(ui::Ui& ui, std::string_view key, const ui::Rect& rect, bool dis
   return child;
 }
 
-bool data_job_runs(const TeamLibraryPageDesk& desk) { return !desk.list.pages.slot.empty(); }
+bool data_job_runs(const TeamLibraryPageDesk& desk) {
+  return !desk.list.pages.slot.empty();
+}
 
 std::string text(const TeamLibraryPageDesk& desk, std::uint16_t id, std::string_view fallback) {
   const frontend_menu::FrontendStringTables* strings = desk.list.resources.strings;
@@ -87,7 +89,8 @@ void leave(TeamLibraryPageDesk& desk) {
 
 bool page_active(const TeamLibraryPageDesk& desk) {
   const storage::TeamPagesDesk& pages = desk.list.pages;
-  const bool page = pages.shell_page == storage::kSetupEditorPage || pages.shell_page == storage::kLibraryEditorPage;
+  const bool page =
+      pages.shell_page == storage::kSetupEditorPage || pages.shell_page == storage::kLibraryEditorPage;
   const dialog_geometry::FrontendBitmaps* bitmaps = desk.list.resources.bitmaps;
   return page && pages.sub_page == storage::kTeamsSubPage && bitmaps != nullptr &&
          bitmaps->contains(dialog_geometry::kBackdropBitmapId);
@@ -125,7 +128,8 @@ void page_frame(ui::Ui& ui, const TeamLibraryPageDesk& desk, float content_heigh
     (void)ui::ui_allocate_space(content, size.x, size.y);
     const ui::Vec2 origin = team_page_origin(min, visible);
     if (desk.list.resources.bitmaps != nullptr) {
-      (void)dialog_geometry::paint_frontend_bitmap227(*desk.list.resources.bitmaps, content.painter(), origin.x, origin.y);
+      (void)dialog_geometry::paint_frontend_bitmap227(*desk.list.resources.bitmaps, content.painter(),
+                                                      origin.x, origin.y);
     }
     body(content, origin);
   });
@@ -142,24 +146,26 @@ void list_mode(TeamLibraryPageDesk& desk, ui::Ui& content, ui::Vec2 origin) {
     (void)ui::painter_image(root.painter(), art->id(), page_rect(origin, 0.0F, -23.0F, 638.0F, 454.0F),
                             ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, kStretchTint);
   }
-  const ui::Response back =
-      controls::original_push_button(root, page_rect(origin, 8.0F, 5.0F, 66.0F, 22.0F), "team-library-back", "Back",
-                                     true, false);
+  const ui::Response back = controls::original_push_button(root, page_rect(origin, 8.0F, 5.0F, 66.0F, 22.0F),
+                                                           "team-library-back", "Back", true, false);
   (void)controls::original_label_str(root, page_rect(origin, 88.0F, 7.0F, 300.0F, 20.0F), kTeamLibraryTitle);
   controls::paint_bevel(root.painter(), page_rect(origin, 12.0F, 38.0F, 612.0F, 321.0F), false, kBoxGrey);
   {
-    ui::Ui box = child_at(root, "original-team-library-box", page_rect(origin, 20.0F, 46.0F, 596.0F, 305.0F), false);
+    ui::Ui box =
+        child_at(root, "original-team-library-box", page_rect(origin, 20.0F, 46.0F, 596.0F, 305.0F), false);
     ui::ScrollArea area;
     area.id_salt = ui::widget_id_from_key("original-team-library-scroll").value;
     area.max_width = 596.0F;
     area.max_height = 305.0F;
     area.auto_shrink_x = false;
     area.auto_shrink_y = false;
-    (void)ui::scroll_area_show(box, area, [&](ui::Ui& list) { team_frontend_files::team_list_and_files(desk.list, list); });
+    (void)ui::scroll_area_show(
+        box, area, [&](ui::Ui& list) { team_frontend_files::team_list_and_files(desk.list, list); });
   }
   dialog_geometry::LabelParams status;
   status.text = ui::widget_text_from_string(state.team_status);
-  (void)dialog_geometry::put_widget_at(root, page_rect(origin, 119.0F, 377.0F, 487.0F, 44.0F), std::move(status));
+  (void)dialog_geometry::put_widget_at(root, page_rect(origin, 119.0F, 377.0F, 487.0F, 44.0F),
+                                       std::move(status));
   if (back.clicked) leave(desk);
 }
 
@@ -175,8 +181,8 @@ void options_window(TeamLibraryPageDesk& desk, const ui::UiContext& context) {
   storage::TeamEditorState& state = desk.list.teams;
   controls::ClassicModalLook look;
   look.disabled = state.pending_delete.has_value() || state.open_saved_confirm;
-  controls::ClassicModal modal(context, controls::ClassicModalIds(ui::widget_id_from_key("original-team-library-options")),
-                               look);
+  controls::ClassicModal modal(
+      context, controls::ClassicModalIds(ui::widget_id_from_key("original-team-library-options")), look);
   ui::Ui& content = modal.content();
   controls::apply_original_visuals(content);
   const ui::Rect screen = ui::layer_painter(context, content.painter().layer).clip;
@@ -245,7 +251,8 @@ void form_mode(TeamLibraryPageDesk& desk, ui::Ui& content, ui::Vec2 origin) {
                           {1031, text(desk, 36, "Sound scheme")}}},
       .draft = draft,
       .busy = busy,
-      .identity_listed = state.selected_team && team_library::is_new_team(state.library_state, *state.selected_team),
+      .identity_listed =
+          state.selected_team && team_library::is_new_team(state.library_state, *state.selected_team),
       .saved_cpu_word = saved_cpu_word(state),
       .human_text = text(desk, 14, "Human controlled team."),
       .human_name = text(desk, 14, "Human"),
@@ -255,20 +262,23 @@ void form_mode(TeamLibraryPageDesk& desk, ui::Ui& content, ui::Vec2 origin) {
       .delete_label = text(desk, 48, "Delete team\u2026"),
       .apply_label = text(desk, kApplyString, page10 ? "Use selected teams in setup" : "Keep team edits")};
   {
-    ui::Ui form = child_at(content, "original-team-editor", page_rect(origin, 0.0F, 0.0F, 636.0F, 431.0F), false);
+    ui::Ui form =
+        child_at(content, "original-team-editor", page_rect(origin, 0.0F, 0.0F, 636.0F, 431.0F), false);
     team_editor_dialog(form, context);
   }
 
   bool save_clicked = false;
   {
-    ui::Ui row = child_at(content, "original-team-extensions", page_rect(origin, 77.0F, 431.0F, 482.0F, 20.0F),
-                          state.options_open || state.pending_delete.has_value() || state.open_saved_confirm);
-    save_clicked = controls::original_push_button(row, page_rect(origin, 77.0F, 431.0F, 80.0F, 20.0F),
-                                                  "save-original-team", std::string(kSaveLibraryButton), !busy, false)
-                       .clicked;
-    const ui::Response options = controls::original_push_button(
-        row, page_rect(origin, 163.0F, 431.0F, 178.0F, 20.0F), "more-team-options", std::string(kTeamOptionsButton),
-        !busy, false);
+    ui::Ui row =
+        child_at(content, "original-team-extensions", page_rect(origin, 77.0F, 431.0F, 482.0F, 20.0F),
+                 state.options_open || state.pending_delete.has_value() || state.open_saved_confirm);
+    save_clicked =
+        controls::original_push_button(row, page_rect(origin, 77.0F, 431.0F, 80.0F, 20.0F),
+                                       "save-original-team", std::string(kSaveLibraryButton), !busy, false)
+            .clicked;
+    const ui::Response options =
+        controls::original_push_button(row, page_rect(origin, 163.0F, 431.0F, 178.0F, 20.0F),
+                                       "more-team-options", std::string(kTeamOptionsButton), !busy, false);
     state.highlight_options_button = false;
     if (options.clicked) {
       state.options_open = true;
@@ -276,8 +286,9 @@ void form_mode(TeamLibraryPageDesk& desk, ui::Ui& content, ui::Vec2 origin) {
     }
     const bool computer = draft.controller != 0;
     {
-      ui::Ui difficulty = child_at(row, "computer-difficulty", page_rect(origin, 347.0F, 431.0F, 90.0F, 20.0F),
-                                   !(computer && !busy && row.enabled()));
+      ui::Ui difficulty =
+          child_at(row, "computer-difficulty", page_rect(origin, 347.0F, 431.0F, 90.0F, 20.0F),
+                   !(computer && !busy && row.enabled()));
       difficulty.set_next_size({90.0F, 20.0F});
       std::int32_t word = draft.controller;
       ui::NumericEntry<std::int32_t> entry;
@@ -291,7 +302,8 @@ void form_mode(TeamLibraryPageDesk& desk, ui::Ui& content, ui::Vec2 origin) {
         node.numeric_value = static_cast<double>(draft.controller);
       });
       if (desk.list.resources.strings != nullptr) {
-        if (auto description = hints::original_string(*desk.list.resources.strings, kDifficultyDescriptionString)) {
+        if (auto description =
+                hints::original_string(*desk.list.resources.strings, kDifficultyDescriptionString)) {
           ui::update_widget_node(difficulty.context(), response.id,
                                  [&](ui::AccessNode& node) { node.description = *description; });
         }
@@ -313,10 +325,11 @@ void form_mode(TeamLibraryPageDesk& desk, ui::Ui& content, ui::Vec2 origin) {
   }
 
   {
-    ui::Ui status = child_at(content, "original-team-status", page_rect(origin, 119.0F, 376.0F, 487.0F, 46.0F), false);
-    std::string line = busy ? std::string(kTeamOperationInProgress)
-                            : draft.controller != 0 ? state.team_status + std::string(kComputerTeamNote)
-                                                    : state.team_status;
+    ui::Ui status =
+        child_at(content, "original-team-status", page_rect(origin, 119.0F, 376.0F, 487.0F, 46.0F), false);
+    std::string line = busy                    ? std::string(kTeamOperationInProgress)
+                       : draft.controller != 0 ? state.team_status + std::string(kComputerTeamNote)
+                                               : state.team_status;
     ui::FontId font;
     font.size = 13.0F;
     (void)hints::hint_footer(status, page_rect(origin, 119.0F, 376.0F, 487.0F, 46.0F), "original-team-help",
@@ -358,7 +371,8 @@ bool draw_team_library_page(TeamLibraryPageDesk& desk, ui::Ui& ui) {
   start_of_frame(desk);
   storage::TeamEditorState& state = desk.list.teams;
   if (!state.field_draft) {
-    page_frame(ui, desk, kTeamPageSize.y, [&](ui::Ui& content, ui::Vec2 origin) { list_mode(desk, content, origin); });
+    page_frame(ui, desk, kTeamPageSize.y,
+               [&](ui::Ui& content, ui::Vec2 origin) { list_mode(desk, content, origin); });
   } else {
     page_frame(ui, desk, kTeamFormPageHeight,
                [&](ui::Ui& content, ui::Vec2 origin) { form_mode(desk, content, origin); });

@@ -55,7 +55,8 @@ std::vector<PaintedText> texts(const ui::FrameOutput& output) {
   std::vector<PaintedText> found;
   for (const ui::ClippedShape& shape : output.shapes) {
     const auto* text = std::get_if<ui::TextShape>(&shape.shape.value);
-    if (text != nullptr && text->galley && text->galley->job) found.push_back({text->galley->job->text, text->pos});
+    if (text != nullptr && text->galley && text->galley->job)
+      found.push_back({text->galley->job->text, text->pos});
   }
   return found;
 }
@@ -77,7 +78,8 @@ std::optional<PaintedText> text_named(const ui::FrameOutput& output, std::string
 
 int count_texts(const ui::FrameOutput& output, std::string_view name) {
   const auto all = texts(output);
-  return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const PaintedText& t) { return t.text == name; }));
+  return static_cast<int>(
+      std::count_if(all.begin(), all.end(), [&](const PaintedText& t) { return t.text == name; }));
 }
 
 bool contains_rect(const std::vector<ui::Rect>& rects, const ui::Rect& wanted) {
@@ -87,7 +89,9 @@ bool contains_rect(const std::vector<ui::Rect>& rects, const ui::Rect& wanted) {
   });
 }
 
-ui::Rect at(float x, float y, float w, float h) { return {{x, y}, {x + w, y + h}}; }
+ui::Rect at(float x, float y, float w, float h) {
+  return {{x, y}, {x + w, y + h}};
+}
 
 struct Rig {
   SetupBackdrop backdrop;
@@ -102,7 +106,8 @@ struct Rig {
     image.size = {width, height};
     image.source_size = {static_cast<float>(width), static_cast<float>(height)};
     image.pixels.assign(width * height, ui::Color32::rgba(90, 30, 200, 255));
-    ui::TextureHandle handle = ui::load_ui_texture(harness.context(), "bitmap " + std::to_string(id), std::move(image), {});
+    ui::TextureHandle handle =
+        ui::load_ui_texture(harness.context(), "bitmap " + std::to_string(id), std::move(image), {});
     return handle;
   }
   ui::TextureHandle bitmap(std::uint16_t id, std::uint64_t width, std::uint64_t height) {
@@ -143,7 +148,8 @@ TEST(SetupBackdrop, WithoutResourcesEveryElementStandsAtItsBuiltInPlace) {
   EXPECT_TRUE(contains_rect(grey, at(x + 286.5F, y + 3.5F, 87.0F, 20.0F)));
 
   const auto white = filled(out, ui::Color32::rgba(255, 255, 255, 255));
-  EXPECT_TRUE(contains_rect(white, at(x + 22.0F, y + 44.0F, 278.0F, 115.0F))) << "selected teams, one point larger";
+  EXPECT_TRUE(contains_rect(white, at(x + 22.0F, y + 44.0F, 278.0F, 115.0F)))
+      << "selected teams, one point larger";
   EXPECT_TRUE(contains_rect(white, at(x + 17.0F, y + 228.0F, 524.0F, 117.0F))) << "roster";
   EXPECT_TRUE(contains_rect(white, at(x + 330.5F, y + 192.5F, 130.0F, 22.0F))) << "weapon scheme field";
   EXPECT_TRUE(contains_rect(white, at(x + 478.5F, y + 192.5F, 132.0F, 22.0F))) << "option scheme field";
@@ -247,8 +253,8 @@ TEST(SetupBackdrop, TheModePictureShowsTheSingleHumanTeam) {
       if (image.texture == single.id() || image.texture == other.id()) modes.push_back(image);
     ASSERT_EQ(modes.size(), 1U);
     EXPECT_EQ(modes[0].texture, human ? single.id() : other.id());
-    EXPECT_TRUE(contains_rect({modes[0].rect}, at(10.0F + 550.0F, 30.0F + 244.0F, human ? 47.0F : 50.0F,
-                                                  human ? 60.0F : 61.0F)));
+    EXPECT_TRUE(contains_rect(
+        {modes[0].rect}, at(10.0F + 550.0F, 30.0F + 244.0F, human ? 47.0F : 50.0F, human ? 60.0F : 61.0F)));
   }
 }
 

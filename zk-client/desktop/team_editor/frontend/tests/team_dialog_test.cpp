@@ -43,35 +43,39 @@ struct Rig {
     backdrop.origin = {20.0F, 30.0F};
     draft.name = "Reds";
     draft.speech_bank = "Default";
-    for (std::size_t i = 0; i < draft.member_names.size(); ++i) draft.member_names[i] = "Tumbet " + std::to_string(i + 1);
+    for (std::size_t i = 0; i < draft.member_names.size(); ++i)
+      draft.member_names[i] = "Tumbet " + std::to_string(i + 1);
     state.selected_team = 7;
   }
 
   void draw(ui::Ui& ui) {
-    TeamDialogContext context{.state = state,
-                              .backdrop = backdrop,
-                              .speech_bank_choices = choices,
-                              .random_names = [this](team_library::TeamFields& fields,
-                                                     std::optional<std::size_t> member) -> std::expected<void, std::string> {
-                                ++random_calls;
-                                if (random_refusal) return std::unexpected(*random_refusal);
-                                if (member) fields.member_names[*member] = "Random";
-                                else fields.name = "Random team";
-                                return {};
-                              },
-                              .group_captions = {{{1028, "Team name"}, {1030, "Tumbet names"}, {1029, "Control type"},
-                                                  {1031, "Sound scheme"}}},
-                              .draft = draft,
-                              .busy = busy,
-                              .identity_listed = identity_listed,
-                              .saved_cpu_word = saved_cpu_word,
-                              .human_text = "Human controlled team.",
-                              .human_name = "Human",
-                              .computer_text = "Computer controlled team.",
-                              .computer_name = "Computer",
-                              .cancel_label = "Cancel",
-                              .delete_label = "Delete team…",
-                              .apply_label = "Keep team edits"};
+    TeamDialogContext context{
+        .state = state,
+        .backdrop = backdrop,
+        .speech_bank_choices = choices,
+        .random_names = [this](team_library::TeamFields& fields,
+                               std::optional<std::size_t> member) -> std::expected<void, std::string> {
+          ++random_calls;
+          if (random_refusal) return std::unexpected(*random_refusal);
+          if (member)
+            fields.member_names[*member] = "Random";
+          else
+            fields.name = "Random team";
+          return {};
+        },
+        .group_captions =
+            {{{1028, "Team name"}, {1030, "Tumbet names"}, {1029, "Control type"}, {1031, "Sound scheme"}}},
+        .draft = draft,
+        .busy = busy,
+        .identity_listed = identity_listed,
+        .saved_cpu_word = saved_cpu_word,
+        .human_text = "Human controlled team.",
+        .human_name = "Human",
+        .computer_text = "Computer controlled team.",
+        .computer_name = "Computer",
+        .cancel_label = "Cancel",
+        .delete_label = "Delete team…",
+        .apply_label = "Keep team edits"};
     team_editor_dialog(ui, context);
     cancel_pressed = context.cancel_pressed;
     apply_pressed = context.apply_pressed;
@@ -82,7 +86,9 @@ struct Rig {
     const ui::AccessNode* found = node(role, name);
     return found != nullptr && !found->disabled;
   }
-  std::optional<ui::WidgetId> id_of(Role role, std::string_view name) const { return harness.find_node_id(role, name); }
+  std::optional<ui::WidgetId> id_of(Role role, std::string_view name) const {
+    return harness.find_node_id(role, name);
+  }
   std::optional<ui::WidgetId> focus() const { return ui::focused_widget(harness.context()); }
 };
 
@@ -111,10 +117,11 @@ TEST(TeamDialog, WithoutTemplatesTheDialogStandsAtItsInsetWithItsBuiltInSize) {
   EXPECT_DOUBLE_EQ((*dialog->bounds)[2] - (*dialog->bounds)[0], 482.0);
   EXPECT_DOUBLE_EQ((*dialog->bounds)[3] - (*dialog->bounds)[1], 281.0);
   // Every control of the form is there, named as the reader hears it.
-  for (const char* name : {"Team name (up to 16 bytes)", "Tumbet 1 name", "Tumbet 8 name", "Speech bank (up to 32 bytes)"})
+  for (const char* name :
+       {"Team name (up to 16 bytes)", "Tumbet 1 name", "Tumbet 8 name", "Speech bank (up to 32 bytes)"})
     EXPECT_NE(rig.node(Role::TextInput, name), nullptr) << name;
-  for (const char* name : {"Randomize team and tumbet names", "Randomize tumbet 8 name", "Choose speech bank", "Cancel",
-                           "Delete team…", "Keep team edits"})
+  for (const char* name : {"Randomize team and tumbet names", "Randomize tumbet 8 name", "Choose speech bank",
+                           "Cancel", "Delete team…", "Keep team edits"})
     EXPECT_NE(rig.node(Role::Button, name), nullptr) << name;
   // The missing icons leave labelled placeholders.
   EXPECT_NE(rig.node(Role::Label, "Human controller icon unavailable"), nullptr);
@@ -130,7 +137,8 @@ TEST(TeamDialog, EnterMovesFromANonEmptyNameFieldToTheNext) {
     const char* expected;
   };
   const Case cases[] = {
-      {"tumbet 8 wraps round to the team name", "Tumbet 8 name", "Eighth", false, "Team name (up to 16 bytes)"},
+      {"tumbet 8 wraps round to the team name", "Tumbet 8 name", "Eighth", false,
+       "Team name (up to 16 bytes)"},
       {"the team name goes on to tumbet 1", "Team name (up to 16 bytes)", "Eighth", false, "Tumbet 1 name"},
       {"an empty field keeps the focus", "Tumbet 8 name", "", false, "Tumbet 8 name"},
       // The disabled fields cannot hold the focus; Enter moves it nowhere.
@@ -221,11 +229,15 @@ TEST(TeamDialog, AnOpenWindowDisablesEveryControlAndDeleteTakesTheFocusBack) {
   ASSERT_TRUE(remove.has_value());
   EXPECT_EQ(rig.state.focus_return, std::optional<std::uint64_t>(remove->value));
   rig.harness.frame();
-  for (const auto& [role, name] : std::vector<std::pair<Role, const char*>>{
-           {Role::TextInput, "Team name (up to 16 bytes)"}, {Role::TextInput, "Tumbet 3 name"},
-           {Role::Button, "Randomize team and tumbet names"}, {Role::RadioButton, "Human"},
-           {Role::Button, "Choose speech bank"}, {Role::Button, "Cancel"}, {Role::Button, "Keep team edits"},
-           {Role::Button, "Delete team…"}}) {
+  for (const auto& [role, name] :
+       std::vector<std::pair<Role, const char*>>{{Role::TextInput, "Team name (up to 16 bytes)"},
+                                                 {Role::TextInput, "Tumbet 3 name"},
+                                                 {Role::Button, "Randomize team and tumbet names"},
+                                                 {Role::RadioButton, "Human"},
+                                                 {Role::Button, "Choose speech bank"},
+                                                 {Role::Button, "Cancel"},
+                                                 {Role::Button, "Keep team edits"},
+                                                 {Role::Button, "Delete team…"}}) {
     EXPECT_FALSE(rig.enabled(role, name)) << name;
   }
   // The confirmation is gone: Delete has the focus again and the return is used up.

@@ -35,8 +35,8 @@ using ui::Role;
 
 struct Rig {
   data_source::DataJobSlot slot;
-  storage::TeamPagesDesk pages{slot, std::nullopt, {}, storage::kLibraryEditorPage, storage::kTeamsSubPage,
-                               std::nullopt, {}, {}};
+  storage::TeamPagesDesk pages{
+      slot, std::nullopt, {}, storage::kLibraryEditorPage, storage::kTeamsSubPage, std::nullopt, {}, {}};
   storage::TeamEditorState state;
   std::string legacy_file{team_frontend_files::kDefaultLegacyTeamFile};
   std::string desktop_status;
@@ -101,8 +101,9 @@ TEST(TeamLibraryPage, TheOriginCentresOnThePageAndNeverMovesLeftOrUp) {
     ui::Vec2 origin;
   };
   const Case cases[] = {
-      {{636.0F, 431.0F}, {0.0F, 0.0F}},   {{637.0F, 432.0F}, {0.0F, 0.0F}},    {{639.0F, 434.0F}, {1.0F, 1.0F}},
-      {{400.0F, 300.0F}, {0.0F, 0.0F}},   {{636.0F, 453.0F}, {0.0F, 11.0F}},   {{1000.0F, 600.0F}, {182.0F, 84.0F}},
+      {{636.0F, 431.0F}, {0.0F, 0.0F}},  {{637.0F, 432.0F}, {0.0F, 0.0F}},
+      {{639.0F, 434.0F}, {1.0F, 1.0F}},  {{400.0F, 300.0F}, {0.0F, 0.0F}},
+      {{636.0F, 453.0F}, {0.0F, 11.0F}}, {{1000.0F, 600.0F}, {182.0F, 84.0F}},
   };
   for (const Case& c : cases) {
     const ui::Vec2 origin = team_page_origin({5.0F, 7.0F}, c.visible);
@@ -190,14 +191,16 @@ TEST(TeamLibraryPage, ApplyOnTheLibraryPageKeepsTheEditsOrShowsTheRefusal) {
   rig.harness.frames(2);
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Keep team edits"));
   EXPECT_EQ(rig.state.team_status, "Team edits retained. Save the library to keep them after restarting.");
-  EXPECT_EQ(team_library::decode_team_fields(rig.state.library_state.current.teams[1].record).name, "Renamed");
+  EXPECT_EQ(team_library::decode_team_fields(rig.state.library_state.current.teams[1].record).name,
+            "Renamed");
 
   rig.state.field_draft->name = "A name of seventeen";
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Keep team edits"));
   EXPECT_NE(rig.state.team_status, "Team edits retained. Save the library to keep them after restarting.");
   EXPECT_EQ(rig.state.field_draft->name, "A name of seventeen") << "the draft keeps the text for correction";
-  EXPECT_EQ(team_library::decode_team_fields(rig.state.library_state.current.teams[1].record).name, "Renamed");
+  EXPECT_EQ(team_library::decode_team_fields(rig.state.library_state.current.teams[1].record).name,
+            "Renamed");
 
   Rig setup;
   setup.pages.shell_page = storage::kSetupEditorPage;

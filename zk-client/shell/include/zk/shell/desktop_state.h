@@ -87,6 +87,7 @@ class HubDesktop;
 
 namespace zk::team_editor_storage {
 struct TeamEditorState;
+struct TeamListFields;
 }
 
 namespace zk::scheme_editor_storage {
@@ -409,6 +410,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // pages, the setup's team operations and the quick games work on.
   [[nodiscard]] team_editor_storage::TeamEditorState& team_editor() { return *team_editor_; }
   [[nodiscard]] const team_editor_storage::TeamEditorState& team_editor() const { return *team_editor_; }
+  // What the original-style team list keeps between frames: the typed legacy team file ("Teams/
+  // ZKTEAM.st1" at first) and the page that started the running team operation.
+  [[nodiscard]] team_editor_storage::TeamListFields& team_list_fields() { return *team_list_fields_; }
   // A hub card's destination: Play and Online through the shell, the others queued for the menu.
   void open_menu_destination(std::uint8_t code);
   // The player as others see them: the multiplayer settings' name and nation, read at start and
@@ -584,6 +588,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<setup_selectors::SetupSchemeFields> setup_schemes_;
   std::unique_ptr<setup_memory::SetupMemoryFields> setup_memory_;
   std::unique_ptr<team_editor_storage::TeamEditorState> team_editor_;
+  std::unique_ptr<team_editor_storage::TeamListFields> team_list_fields_;
   std::unique_ptr<scheme_editor_storage::SchemeEditorState> scheme_editor_;
   menu::MenuState menu_;
   std::unique_ptr<menu::MenuScreenPages> menu_pages_;
