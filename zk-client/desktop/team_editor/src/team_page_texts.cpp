@@ -22,13 +22,13 @@ bool wholly_inside(const ui::Rect& inner, const ui::Rect& outer) {
 }  // namespace
 
 ui::Response labeled_team_text_field(ui::Ui& ui, std::string_view label, std::string_view key,
-                                     std::string& text, float size) {
+                                     std::string& text, std::uint64_t size) {
   const ui::Response caption = ui::ui_label(ui, std::string(label));
   ui::StringTextBuffer buffer(text);
   ui::TextEditOptions options;
   options.text = &buffer;
   options.id = ui::widget_id_from_key(key);
-  options.desired_width = size;
+  options.char_limit = size;
   ui::Response field = ui::text_edit_show(ui, std::move(options));
   (void)ui::set_widget_labelled_by(field, caption.id);
   const bool focused = ui::response_has_focus(field);

@@ -1,5 +1,5 @@
 // The team pages' shared pieces: the front-end text lookups by the language rule with their
-// fallback, the two notices, and the labelled text field (its key, width, name, typing and
+// fallback, the two notices, and the labelled text field (its key, character limit, name, typing and
 // scrolling into view).
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ TEST(TeamPageTexts, NoticesAreTheirFixedSentences) {
   EXPECT_EQ(lower_port_notice(), "Choose a lower port to host a room.");
 }
 
-TEST(TeamPageTexts, LabelledFieldIsKeyedSizedNamedAndEditable) {
+TEST(TeamPageTexts, LabelledFieldIsKeyedLimitedNamedAndEditable) {
   std::string name = "Red";
   std::string bank = "Default";
   ui::Response name_field;
@@ -75,8 +75,6 @@ TEST(TeamPageTexts, LabelledFieldIsKeyedSizedNamedAndEditable) {
   harness.frames(2);
   EXPECT_EQ(name_field.id, ui::widget_id_from_key("team-name"));
   EXPECT_EQ(bank_field.id, ui::widget_id_from_key("team-bank"));
-  EXPECT_FLOAT_EQ(name_field.rect.width(), 264.0F);
-  EXPECT_FLOAT_EQ(bank_field.rect.width(), 144.0F);
 
   const auto label = harness.find_node_id(ui::Role::Label, "Team name (up to 16 bytes)");
   ASSERT_TRUE(label.has_value());
@@ -94,6 +92,15 @@ TEST(TeamPageTexts, LabelledFieldIsKeyedSizedNamedAndEditable) {
   harness.frame();
   EXPECT_EQ(name, "Reddy");
   EXPECT_EQ(bank, "Default");
+
+  // Typing stops at the field's character limit: 144 for the speech bank.
+  ui::request_focus(harness.context(), bank_field.id);
+  harness.frame();
+  harness.key(ui::Key::End);
+  harness.push(ui::InputEvent::text_event(std::string(200, 'b')));
+  harness.frame();
+  EXPECT_EQ(bank.size(), 144U);
+  EXPECT_EQ(bank.substr(0, 7), "Default");
 }
 
 TEST(TeamPageTexts, LabelledFieldScrollsIntoViewWhenItTakesTheFocus) {
