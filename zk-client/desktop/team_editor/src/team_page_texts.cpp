@@ -31,6 +31,8 @@ ui::Response labeled_team_text_field(ui::Ui& ui, std::string_view label, std::st
   options.char_limit = size;
   ui::Response field = ui::text_edit_show(ui, std::move(options));
   (void)ui::set_widget_labelled_by(field, caption.id);
+  // The label is also the field's own name, for readers that do not follow the relation.
+  ui::update_widget_node(ui.context(), field.id, [&](ui::AccessNode& node) { node.label = std::string(label); });
   const bool focused = ui::response_has_focus(field);
   if (field.gained_focus || (focused && !wholly_inside(field.rect, ui.clip_rect()))) {
     ui::scroll_to_response(field, static_cast<std::uint8_t>(ui::Align::Center));

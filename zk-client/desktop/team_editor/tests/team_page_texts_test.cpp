@@ -84,6 +84,7 @@ TEST(TeamPageTexts, LabelledFieldIsKeyedLimitedNamedAndEditable) {
   ASSERT_EQ(field->labelled_by.size(), 1U);
   EXPECT_EQ(field->labelled_by[0], *label);
   ASSERT_TRUE(harness.find_node_id(ui::Role::Label, "Speech bank (up to 32 bytes)").has_value());
+  EXPECT_EQ(harness.find_node_id(ui::Role::TextInput, "Team name (up to 16 bytes)"), name_field.id);
 
   ui::request_focus(harness.context(), name_field.id);
   harness.frame();
