@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "result_handlers.h"
+#include "zk/app/app_state.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job_message.h"
@@ -14,6 +15,7 @@
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
+#include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -181,6 +183,14 @@ void fill_backdrop_teams(const shell::DesktopState& desktop, team_frontend::Setu
   backdrop.single_selected_human = single && single->human;
 }
 
+// The setup's two scheme choices as its selectors name them.
+void fill_backdrop_schemes(shell::DesktopState& desktop, team_frontend::SetupBackdrop& backdrop) {
+  const app::SetupDraft& draft = desktop.shell().app->setup_draft();
+  const setup_selectors::SetupSchemeFields& schemes = desktop.setup_schemes();
+  backdrop.weapon_scheme = setup_selectors::scheme_choice_label(schemes.weapon_record, draft.weapons);
+  backdrop.option_scheme = setup_selectors::scheme_choice_label(schemes.option_record, draft.options);
+}
+
 }  // namespace
 
 bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
@@ -215,6 +225,7 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
   team_frontend::TeamLibraryPageDesk desk{list};
   desk.icons = &artwork.icon_textures;
   fill_backdrop_teams(desktop, desk.backdrop);
+  fill_backdrop_schemes(desktop, desk.backdrop);
   // The banks a typed name is known among: "Default" and the game data's named speech banks.
   desk.speech_bank_choices = {"Default"};
   if (data.asset_store) {
