@@ -225,6 +225,18 @@ TEST_P(SetupTeamsWalk, TheClassicTeamEditorIsTheTeamLibraryPageWithTheTeamDetail
   ASSERT_TRUE(
       frames_until([&] { return harness_->find_node(Role::Button, "Return to team details") != nullptr; }));
   EXPECT_TRUE(desktop_->team_editor().options_open);
+  // The window's team list imports the game data's own team file without anything typed.
+  EXPECT_EQ(desktop_->team_list_fields().legacy_team_file, "Teams/ZKTEAM.st1");
+  const std::size_t before = desktop_->team_editor().library_state.current.teams.size();
+  const ui::AccessNode* add = harness_->find_node(Role::Button, "Add legacy teams");
+  ASSERT_NE(add, nullptr);
+  EXPECT_FALSE(add->disabled);
+  ASSERT_TRUE(harness_->act_on_node(Role::Button, "Add legacy teams", ui::kActionClick));
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->data().slot.empty() &&
+           desktop_->team_editor().library_state.current.teams.size() == before + 3;
+  })) << report();
+  EXPECT_EQ(desktop_->team_editor().team_status, "Added 3 teams. Save the library to keep them.");
   harness_->key(ui::Key::Escape);
   frame();
   frame();
