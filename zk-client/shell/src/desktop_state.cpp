@@ -313,6 +313,7 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
       setup_memory_(std::make_unique<setup_memory::SetupMemoryFields>()),
       team_editor_(std::make_unique<team_editor_storage::TeamEditorState>()),
       terrain_editor_(std::make_unique<terrain_editor::TerrainEditorState>()),
+      team_list_fields_(std::make_unique<team_editor_storage::TeamListFields>()),
       scheme_editor_(std::make_unique<scheme_editor_storage::SchemeEditorState>()),
       menu_(menu::new_menu_state(start)),
       multiplayer_state_(

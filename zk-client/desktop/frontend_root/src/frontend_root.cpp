@@ -13,6 +13,7 @@
 #include "settings_row.h"
 #include "settings_screen.h"
 #include "setup_row.h"
+#include "setup_team_desk.h"
 #include "terrain_workshop_screen.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/frame_bound.h"
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/frontend_ui/about_state.h"
 #include "zk/frontend_ui/central_panel.h"
@@ -145,6 +147,8 @@ struct OriginalRootFrame::Records {
   // The front-end samples the settings page plays, their playback and the audio retry token.
   frontend_samples::FrontendSampleFields samples;
   frontend_ui::WeaponEditorFocus weapon_focus;
+  // The front-end texts of the team library page, kept between frames.
+  frontend_menu::FrontendStringTables team_page_texts;
   SetupRow setup;
   SettingsRow settings;
   PlayScreen play;
@@ -406,6 +410,11 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
   }
   // Escape on Home never leaves it.
   if (page == ShellPage::Home) return;
+  // The team pages close their innermost window before anything else takes the press.
+  if (desktop_team_pages_back(desktop)) {
+    consume_escape(context);
+    return;
+  }
   if (pages.team_editor_escape(desktop) || pages.scheme_editor_escape(desktop)) return;
   // The scheme editor's dialogs close one per press, innermost first, before the page is left.
   {
@@ -454,8 +463,11 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
     return;
   }
   OriginalPages& pages = *parts_.pages;
-  if (pages.team_library_page(desktop, root) || pages.terrain_pages(desktop, root) ||
-      pages.bank_editor_window(desktop, root) || pages.original_settings_page(desktop, root) ||
+  // The team editor pages are the original-style team library page once its backdrop is imported.
+  if (pages.team_library_page(desktop, root) ||
+      draw_desktop_team_library_page(desktop, root, records_->bitmaps, records_->team_page_texts) ||
+      pages.terrain_pages(desktop, root) || pages.bank_editor_window(desktop, root) ||
+      pages.original_settings_page(desktop, root) ||
       records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps, records_->samples)) {
     return;
   }
@@ -588,6 +600,13 @@ class FrontendPageServices final : public shell::ShellPageServices {
   void frontend_artwork_import_panel(DesktopState& desktop, ui::Ui& ui) override {
     artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
   }
+  // The original-style team library page on the team editor pages.
+  void team_editor_page(DesktopState& desktop, ui::Ui& ui) override {
+    (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_);
+  }
+
+ private:
+  frontend_menu::FrontendStringTables team_page_texts_;
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "zk/formats/team_record.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_languages/desktop_language.h"
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_ui/about_state.h"
 #include "zk/frontend_ui/home_state.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -115,6 +116,11 @@ class DesktopPageServices final : public shell::ShellPageServices {
   void frontend_artwork_import_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
     artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
   }
+  // The team editor pages: the original-style team library page with the classic menus.
+  void team_editor_page(shell::DesktopState& desktop, ui::Ui& ui) override {
+    if (desktop.menu().modern) return;
+    (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_);
+  }
   // The scene preview loads the selection that the settings page's scene check reads.
   void scene_preview_window(shell::DesktopState& desktop, ui::Ui& ui) override {
     if (scene_preview_ == nullptr) return;
@@ -135,6 +141,7 @@ class DesktopPageServices final : public shell::ShellPageServices {
   std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
   scene_preview_page::ResourceImagePreview resource_viewer_;
   SetupPoolTeams teams_;
+  frontend_menu::FrontendStringTables team_page_texts_;
 };
 
 }  // namespace

@@ -2,18 +2,35 @@
 // and copy only the page numbers, the user folder and the setup fingerprint of this moment.
 #include "setup_team_desk.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "result_handlers.h"
+#include "zk/app/app_state.h"
 #include "zk/app/app_types.h"
+#include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job_message.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
+#include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_ai_games/quick_game.h"
 #include "zk/team_editor/setup_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_frontend/team_library_page.h"
+#include "zk/team_frontend_files/team_list.h"
+#include "zk/team_library/team_fields.h"
+#include "zk/team_library/team_pool_selection.h"
+#include "zk/team_starters/starter_teams.h"
+#include "zk/terrain/terrain_code.h"
+#include "zk/terrain_jobs/terrain_jobs.h"
+#include "zk/ui/texture.h"
+#include "zk/workshop_banks/bank_checks.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -144,6 +161,108 @@ bool take_team_editor_loaded(shell::DesktopState& desktop, const data_source::Us
 
 bool take_team_editor_saved(shell::DesktopState& desktop, const data_source::UserContentSaved& saved) {
   return take_answer(desktop, data_source::DataJobMessage{saved});
+}
+
+namespace {
+
+// The setup's pool teams as the picture behind the team form shows them.
+void fill_backdrop_teams(const shell::DesktopState& desktop, team_frontend::SetupBackdrop& backdrop) {
+  const formats::TeamPool* pool = setup_pool(desktop);
+  if (pool == nullptr) return;
+  const shell::PoolSlots& slots = desktop.shell().pool_slots;
+  const std::size_t count = pool->record_count();
+  for (std::size_t i = 0; i < count; ++i) {
+    team_library::TeamRecord record{};
+    std::copy_n(pool->bytes().begin() + static_cast<std::ptrdiff_t>(i * formats::kTeamRecordBytes),
+                formats::kTeamRecordBytes, record.begin());
+    const team_library::TeamFields fields = team_library::decode_team_fields(record);
+    const bool selected = std::find(slots.begin(), slots.end(), static_cast<std::int32_t>(i)) != slots.end();
+    backdrop.rows.push_back({fields.name, i, selected, fields.controller});
+  }
+  const auto single = team_library::single_selected_human_team(pool, slots);
+  backdrop.single_selected_human = single && single->human;
+}
+
+// The setup's two scheme choices as its selectors name them.
+void fill_backdrop_schemes(shell::DesktopState& desktop, team_frontend::SetupBackdrop& backdrop) {
+  const app::SetupDraft& draft = desktop.shell().app->setup_draft();
+  const setup_selectors::SetupSchemeFields& schemes = desktop.setup_schemes();
+  backdrop.weapon_scheme = setup_selectors::scheme_choice_label(schemes.weapon_record, draft.weapons);
+  backdrop.option_scheme = setup_selectors::scheme_choice_label(schemes.option_record, draft.options);
+}
+
+}  // namespace
+
+bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
+                                    const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
+                                    frontend_menu::FrontendStringTables& tables) {
+  data_source::DataSourceState& data = desktop.data();
+  const data_source::InstalledArtwork& artwork = data.artwork;
+  if (artwork.selected_strings) {
+    if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;
+  } else if (!tables.base.empty()) {
+    tables.base.clear();
+  }
+  storage::TeamPagesDesk pages = pages_desk(desktop);
+  reconcile_after_restore(desktop, pages);
+  storage::TeamEditorState& state = desktop.team_editor();
+  storage::TeamListFields& fields = desktop.team_list_fields();
+  team_frontend_files::TeamListDesk list{
+      .pages = pages,
+      .teams = state,
+      .legacy_team_file = fields.legacy_team_file,
+      .store = data.asset_store.get(),
+      .desktop_status = data.status_line,
+      .operation_origin = fields.operation_origin,
+      .operation_fingerprint = fields.operation_fingerprint,
+      .resources = {.strings = &tables,
+                    .bitmaps = &bitmaps,
+                    .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr},
+      .start_team_pool_import = [&data](std::string file_name) -> std::expected<void, std::string> {
+        return terrain_jobs::start_team_file_load(data.slot, data.asset_store, std::move(file_name));
+      },
+  };
+  team_frontend::TeamLibraryPageDesk desk{list};
+  desk.icons = &artwork.icon_textures;
+  fill_backdrop_teams(desktop, desk.backdrop);
+  fill_backdrop_schemes(desktop, desk.backdrop);
+  // The banks a typed name is known among: "Default" and the game data's named speech banks.
+  desk.speech_bank_choices = {"Default"};
+  if (data.asset_store) {
+    std::vector<std::string> paths;
+    paths.reserve(data.asset_store->index.size());
+    for (const auto& [key, entry] : data.asset_store->index) paths.push_back(entry.path);
+    for (std::string& name : workshop_banks::list_original_speech_banks(paths))
+      if (!name.empty()) desk.speech_bank_choices.push_back(std::move(name));
+  }
+  desk.random_names = [&desktop, &pages, &state](
+                          team_library::TeamFields& draft,
+                          std::optional<std::size_t> member) -> std::expected<void, std::string> {
+    shell::DesktopAudioRecords& records = desktop.audio_records();
+    std::uint32_t& seed = records.cd.random != nullptr ? *records.cd.random : records.frontend_random;
+    terrain::FrontendRandom random{seed};
+    const team_starters::RandomNamesDesk names{.data_job_idle = pages.slot.empty(),
+                                               .shell_page = pages.shell_page,
+                                               .sub_page = pages.sub_page,
+                                               .names = desktop.data().artwork.random_names,
+                                               .random = random};
+    auto chosen =
+        team_starters::choose_random_team_names(names, storage::starter_target(state), draft, member);
+    if (chosen) seed = random.state;
+    return chosen;
+  };
+  desk.speech_picker = [&desktop](ui::Ui& region) { desktop.speech_bank_section(region); };
+  desk.request_leave_page = [&desktop] { desktop.request_leave_page(); };
+  desk.use_selected_teams_in_setup = [&desktop, &pages, &state] {
+    team_editor::SetupTeamDesk setup = setup_desk(desktop, pages);
+    team_editor::use_selected_teams_in_setup(setup, state);
+  };
+  return team_frontend::draw_team_library_page(desk, ui);
+}
+
+bool desktop_team_pages_back(shell::DesktopState& desktop) {
+  const storage::TeamPagesDesk pages = pages_desk(desktop);
+  return storage::team_pages_back_request(pages, desktop.team_editor());
 }
 
 }  // namespace zk::frontend_root

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,18 @@ class DesktopState;
 
 namespace zk::setup_modern {
 struct SetupTeamLibrary;
+}
+
+namespace zk::frontend_menu {
+struct FrontendStringTables;
+}
+
+namespace zk::ui {
+class TextureHandle;
+}
+
+namespace zk::ui {
+class Ui;
 }
 
 namespace zk::frontend_root {
@@ -47,5 +60,19 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
 // The answer of a team library job the team pages' state started; false for any other answer.
 bool take_team_editor_loaded(shell::DesktopState& desktop, const data_source::UserContentLoaded& loaded);
 bool take_team_editor_saved(shell::DesktopState& desktop, const data_source::UserContentSaved& saved);
+
+// The original-style team library page over the desktop on shell pages 10 and 11, sub-page 0: its
+// team list and files view reads the game data's team files and imports one on the data job slot,
+// its form draws random names from the imported list, its speech bank window holds the desktop's
+// speech bank section, and page 10's apply hands the match slots to the Setup. `bitmaps` are the
+// menu bitmaps the front end draws (by id); `tables` keeps the front-end texts between frames.
+// False, changing nothing, when the page is not active.
+bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
+                                    const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
+                                    frontend_menu::FrontendStringTables& tables);
+
+// The back request of the team pages: their innermost window closes; false when none was open or
+// the team pages are not showing.
+bool desktop_team_pages_back(shell::DesktopState& desktop);
 
 }  // namespace zk::frontend_root

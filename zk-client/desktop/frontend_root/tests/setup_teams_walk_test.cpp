@@ -32,6 +32,8 @@
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -175,6 +177,76 @@ TEST_P(SetupTeamsWalk, ASetupTeamOpenedBeforeTheLibraryLoadsOpensOnceItHasLoaded
   ASSERT_EQ(teams.library_state.current.teams.size(), 2U);
   ASSERT_TRUE(teams.selected_team.has_value());
   EXPECT_EQ(*teams.selected_team, teams.library_state.current.teams[1].id);
+}
+
+// With the menu artwork's backdrop the classic team editor page is the original-style team library
+// page: the setup team opens in the team details dialog with its options row, Escape closes the
+// team options window first, and Cancel leaves for the Setup.
+TEST_P(SetupTeamsWalk, TheClassicTeamEditorIsTheTeamLibraryPageWithTheTeamDetailsDialog) {
+  if (GetParam()) GTEST_SKIP() << "the modern menus' team editor is drawn by their own pages";
+  ui::ColorImage image;
+  image.size = {640, 480};
+  image.source_size = {640.0F, 480.0F};
+  image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
+  root_->import_frontend_bitmap(
+      227, ui::load_ui_texture(harness_->context(), "walk bitmap 227", std::move(image), {}));
+  shell::ShellState& shell = desktop_->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+  const std::vector<std::uint8_t> records = team_starters::starter_team_records();
+  auto pool = formats::retain_team_pool(base::Bytes(records));
+  ASSERT_TRUE(pool.has_value());
+  const SetupPoolTeams pool_teams;
+  ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, pool_teams, *pool, {0, 1, -1, -1, -1, -1}));
+  ASSERT_TRUE(frames_until([&] {
+    return harness_->find_node(Role::ListBoxOption, "Remove team Player 1") != nullptr;
+  })) << report();
+  ASSERT_TRUE(frames_until([&] { return desktop_->data().slot.empty(); }));
+  ASSERT_TRUE(harness_->act_on_node(Role::ListBoxOption, "Remove team Player 1", ui::kActionShowContextMenu));
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->page() == shell::ShellPage::SetupEditor &&
+           harness_->find_node(Role::Label, "Team details dialog") != nullptr;
+  })) << report()
+      << [&] {
+           std::string names;
+           for (const auto& [id, node] : harness_->tree().nodes)
+             names += " | " + std::string(ui::role_name(node.role)) + ":" + node.label.value_or("") + "/" +
+                      node.value.value_or("");
+           return names;
+         }();
+
+  for (const char* name : {"Team name (up to 16 bytes)", "Tumbet 1 name", "Speech bank (up to 32 bytes)"})
+    EXPECT_NE(harness_->find_node(Role::TextInput, name), nullptr) << name;
+  for (const char* name : {"Computer Hard (100)", "Save library", "Team library and speech", "Cancel",
+                           "Use selected teams in setup"})
+    EXPECT_NE(harness_->find_node(Role::Button, name), nullptr) << name;
+
+  ASSERT_TRUE(harness_->click_node(Role::Button, "Team library and speech"));
+  ASSERT_TRUE(
+      frames_until([&] { return harness_->find_node(Role::Button, "Return to team details") != nullptr; }));
+  EXPECT_TRUE(desktop_->team_editor().options_open);
+  // The window's team list imports the game data's own team file without anything typed.
+  EXPECT_EQ(desktop_->team_list_fields().legacy_team_file, "Teams/ZKTEAM.st1");
+  const std::size_t before = desktop_->team_editor().library_state.current.teams.size();
+  const ui::AccessNode* add = harness_->find_node(Role::Button, "Add legacy teams");
+  ASSERT_NE(add, nullptr);
+  EXPECT_FALSE(add->disabled);
+  ASSERT_TRUE(harness_->act_on_node(Role::Button, "Add legacy teams", ui::kActionClick));
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->data().slot.empty() &&
+           desktop_->team_editor().library_state.current.teams.size() == before + 3;
+  })) << report();
+  EXPECT_EQ(desktop_->team_editor().team_status, "Added 3 teams. Save the library to keep them.");
+  harness_->key(ui::Key::Escape);
+  frame();
+  frame();
+  EXPECT_FALSE(desktop_->team_editor().options_open);
+  EXPECT_EQ(desktop_->page(), shell::ShellPage::SetupEditor) << "Escape closed the window only";
+  EXPECT_TRUE(desktop_->team_editor().highlight_options_button ||
+              harness_->find_node(Role::Button, "Cancel"));
+
+  ASSERT_TRUE(harness_->click_node(Role::Button, "Cancel"));
+  ASSERT_TRUE(frames_until([&] { return desktop_->page() == shell::ShellPage::Setup; })) << report();
 }
 
 // An empty classic setup receives the user's two human teams, here the fresh folder's starter teams,

@@ -87,6 +87,7 @@ class HubDesktop;
 
 namespace zk::team_editor_storage {
 struct TeamEditorState;
+struct TeamListFields;
 }
 namespace zk::terrain_editor {
 struct TerrainEditorState;
@@ -415,6 +416,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The terrain editor's block, which the workshop's terrain tool, the Play page and the Setup share.
   [[nodiscard]] terrain_editor::TerrainEditorState& terrain_editor() { return *terrain_editor_; }
   [[nodiscard]] const terrain_editor::TerrainEditorState& terrain_editor() const { return *terrain_editor_; }
+  // What the original-style team list keeps between frames: the typed legacy team file ("Teams/
+  // ZKTEAM.st1" at first) and the page that started the running team operation.
+  [[nodiscard]] team_editor_storage::TeamListFields& team_list_fields() { return *team_list_fields_; }
   // A hub card's destination: Play and Online through the shell, the others queued for the menu.
   void open_menu_destination(std::uint8_t code);
   // The player as others see them: the multiplayer settings' name and nation, read at start and
@@ -591,6 +595,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<setup_memory::SetupMemoryFields> setup_memory_;
   std::unique_ptr<team_editor_storage::TeamEditorState> team_editor_;
   std::unique_ptr<terrain_editor::TerrainEditorState> terrain_editor_;
+  std::unique_ptr<team_editor_storage::TeamListFields> team_list_fields_;
   std::unique_ptr<scheme_editor_storage::SchemeEditorState> scheme_editor_;
   menu::MenuState menu_;
   std::unique_ptr<menu::MenuScreenPages> menu_pages_;

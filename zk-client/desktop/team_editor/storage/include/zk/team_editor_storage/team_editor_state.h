@@ -94,6 +94,23 @@ struct TeamEditorState {
   bool open_saved_confirm = false;
 };
 
+// A shell page and sub-page.
+struct TeamPageRef {
+  std::uint8_t page = 0;
+  std::uint8_t sub_page = 0;
+  friend bool operator==(const TeamPageRef&, const TeamPageRef&) = default;
+};
+
+// What the team list keeps of the desktop between frames beside the team pages' state: the typed
+// legacy team file (the game data's own team file at first), the page on which the running data
+// operation was started and the setup fingerprint taken then.
+inline constexpr std::string_view kDefaultLegacyTeamFile = "Teams/ZKTEAM.st1";
+struct TeamListFields {
+  std::string legacy_team_file{kDefaultLegacyTeamFile};
+  std::optional<TeamPageRef> operation_origin;
+  std::optional<std::array<std::uint8_t, 32>> operation_fingerprint;
+};
+
 // What the jobs need of the desktop: the data job slot, the user folder with the game-data folders
 // it must stay out of, the page showing, the setup fingerprint a job records, and how to leave the
 // current page.

@@ -14,15 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_frontend_files/team_page_resources.h"
 
 namespace zk::assets {
 struct AssetStore;
 }
-namespace zk::team_editor_storage {
-struct TeamEditorState;
-struct TeamPagesDesk;
-}  // namespace zk::team_editor_storage
 namespace zk::ui {
 class Ui;
 }
@@ -30,7 +27,7 @@ class Ui;
 namespace zk::team_frontend_files {
 
 // The legacy filename a new desktop starts with.
-inline constexpr std::string_view kDefaultLegacyTeamFile = "Teams/ZKTEAM.st1";
+using team_editor_storage::kDefaultLegacyTeamFile;
 inline constexpr std::string_view kTeamListKey = "original-team-library-list";
 inline constexpr std::string_view kSlotKey = "original-library-slot";
 inline constexpr std::string_view kNoTeam = "No team";
@@ -38,11 +35,7 @@ inline constexpr std::string_view kImportingLegacyTeams = "Importing legacy team
 inline constexpr float kTeamListMaxHeight = 110.0F;
 
 // A shell page and sub-page.
-struct TeamPageRef {
-  std::uint8_t page = 0;
-  std::uint8_t sub_page = 0;
-  friend bool operator==(const TeamPageRef&, const TeamPageRef&) = default;
-};
+using team_editor_storage::TeamPageRef;
 
 // What the view reads and changes of the desktop beside the team pages' state: the team pages'
 // storage view (the data job slot, the user folder, the page shown, the setup fingerprint), the

@@ -1,0 +1,82 @@
+// The imported team history view.
+#include "zk/team_form/team_history.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zk/team_frontend_files/team_page_resources.h"
+#include "zk/team_frontend_files/team_statistics.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui/widget_memory.h"
+#include "zk/ui/widget_text.h"
+#include "zk/ui/widgets.h"
+
+namespace zk::team_form {
+namespace {
+
+constexpr float kNotePoints = 11.0F;
+
+std::uint32_t record_word(const team_library::TeamRecord& record, std::size_t offset) {
+  std::uint32_t word = 0;
+  for (std::size_t i = 0; i < 4; ++i) word |= static_cast<std::uint32_t>(record[offset + i]) << (8 * i);
+  return word;
+}
+
+void line(ui::Ui& ui, std::string_view text, float points = 0.0F) {
+  ui::WidgetText label = ui::widget_text_from_str(text);
+  if (points > 0.0F) label.size = points;
+  (void)ui::ui_label(ui, std::move(label), ui::kWrapAtWidth);
+}
+
+}  // namespace
+
+std::vector<std::string> team_history_lines(const team_library::TeamRecord& record) {
+  std::vector<std::string> lines;
+  for (const std::size_t offset : kHistoryWordOffsets) {
+    const std::uint32_t word = record_word(record, offset);
+    lines.push_back(
+        fmt::format("History +0x{:03X}: {} (0x{:08X})", offset, static_cast<std::int32_t>(word), word));
+  }
+  lines.push_back(fmt::format("Legacy activity: 0x{:08X}", record_word(record, kLegacyActivityOffset)));
+  lines.push_back(fmt::format("Serialized legacy index: 0x{:08X}", record_word(record, kLegacyIndexOffset)));
+  return lines;
+}
+
+void draw_team_history(ui::Ui& ui, const team_library::LibraryTeam& team,
+                       const team_frontend_files::TeamPageResources& resources) {
+  team_frontend_files::team_statistics_panel(ui, team, resources);
+  const ui::WidgetId header_id = ui::widget_id_from_key(kTeamHistoryKey);
+  const ui::WidgetId open_id = ui::widget_id_with_key(header_id, "open");
+  bool open = false;
+  {
+    const ui::WidgetMemoryGuard guard(ui.context());
+    open = guard.memory().get<bool>(open_id).value_or(false);
+  }
+  ui::ButtonParams params;
+  params.id = header_id;
+  params.text = ui::widget_text_from_str(kTeamHistoryTitle);
+  params.indicator = ui::ButtonIndicator::DropDownArrow;
+  params.indicator_state = open;
+  params.min_size = {std::max(ui.available_width(), 0.0F), 0.0F};
+  const ui::Response header = ui::ui_button(ui, std::move(params));
+  if (header.clicked) {
+    open = !open;
+    const ui::WidgetMemoryGuard guard(ui.context());
+    guard.memory().put<bool>(open_id, open);
+  }
+  ui::update_widget_node(ui.context(), header.id, [&](ui::AccessNode& node) { node.expanded = open; });
+  if (!open) return;
+  line(ui, kTeamHistoryIntro);
+  line(ui, kTeamHistoryNamedNote, kNotePoints);
+  for (const std::string& text : team_history_lines(team.record)) line(ui, text);
+  line(ui, kTeamHistoryIndexNote, kNotePoints);
+}
+
+}  // namespace zk::team_form
