@@ -194,7 +194,9 @@ void original_options_page(OriginalOptionsDesk& desk, ui::Ui& ui) {
     const OptionWordLayout& layout = kLayout[w];
     Rect control = dialog_geometry::template_control_rect(geometry, row.control, layout.control);
     if (row.type == se::OptionControlType::Choice) control.max.y = control.min.y + kChoiceHeight;
-    const std::string caption = text_or(desk.tables, row.caption, row.default_caption);
+    // Word 31's own text names its check box only; its other captions are the built-in one.
+    const std::string caption =
+        w == 31 ? std::string(row.default_caption) : text_or(desk.tables, row.caption, row.default_caption);
 
     if (std::holds_alternative<se::OptionUnavailable>(view.kind)) {
       const ui::Response label = frontend_controls::original_label_str(page, control, caption + std::string(kUnavailableInProfile));

@@ -100,10 +100,17 @@ TEST(OriginalOptionsPage, AShortImageShowsWordThirtyOneUnavailableAndEveryOtherW
   for (const auto& [id, node] : page.harness.tree().nodes)
     if (node.label && node.label->ends_with(kUnavailableInProfile)) ++unavailable;
   EXPECT_EQ(unavailable, 1U);
-  // The full image shows word 31 as the "Oil drums" check box instead.
+  // With the text of control 2049 the label keeps the built-in caption.
+  page.tables.base.emplace(kOilDrumsControl, "Oil barrels");
+  page.harness.frame();
+  EXPECT_NE(page.labelled("Initial hazards (0 Mines,1 OilDrums): unavailable in this profile"), nullptr);
+  // The full image shows word 31 as the check box of that text, else "Oil drums".
   OptionsPage full(image_with({}));
   EXPECT_EQ(full.labelled("Initial hazards (0 Mines,1 OilDrums): unavailable in this profile"), nullptr);
   EXPECT_NE(full.labelled("Oil drums", Role::CheckBox), nullptr);
+  full.tables.base.emplace(kOilDrumsControl, "Oil barrels");
+  full.harness.frame();
+  EXPECT_NE(full.labelled("Oil barrels", Role::CheckBox), nullptr);
 }
 
 TEST(OriginalOptionsPage, AnImportedCustomChoiceShowsItsNumberAndAChosenNameIsStored) {
