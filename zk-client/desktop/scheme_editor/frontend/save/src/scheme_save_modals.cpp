@@ -2,11 +2,14 @@
 #include "zk/scheme_frontend_save/scheme_save_modals.h"
 
 #include <algorithm>
+#include <utility>
 #include <variant>
 
+#include "zk/base/crash.h"
 #include "zk/data_source/data_job.h"
 #include "zk/dialog_geometry/template_queries.h"
 #include "zk/font_roles/font_roles.h"
+#include "zk/frontend_controls/accessibility_records.h"
 #include "zk/frontend_controls/classic_controls.h"
 #include "zk/frontend_controls/classic_modal.h"
 #include "zk/frontend_controls/focus_cue.h"
@@ -218,6 +221,83 @@ void reserved_name_notice(SchemeSaveModalsDesk& desk, const ui::UiContext& conte
   }
 }
 
+// A question with two buttons; the second takes the initial focus. True in `first` or `second`
+// for the button clicked; `dismissed` also for Escape or a press outside.
+struct Question {
+  bool first = false;
+  bool dismissed = false;
+};
+Question question_window(const ui::UiContext& context, std::string_view key, const std::string& question,
+                         const std::optional<std::string>& status, std::string_view first, std::string_view second,
+                         bool first_enabled, bool default_styles) {
+  frontend_controls::ClassicModal modal(context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(key)), {});
+  ui::Ui& content = modal.content();
+  frontend_controls::apply_original_visuals(content);
+  if (default_styles) frontend_controls::reset_text_styles(content);
+  (void)ui::ui_label(content, question);
+  if (status) (void)frontend_controls::accessible_static_text(content, *status);
+  ui::UiBuilder builder;
+  builder.layout = 0;
+  builder.id = ui::widget_id_with_key(content.id(), "buttons");
+  ui::Ui buttons = ui::ui_new_child(content, builder);
+  buttons.set_enabled(first_enabled);
+  const ui::Response one = ui::ui_button(
+      buttons, ui::ButtonParams{.id = ui::widget_id_with_key(buttons.id(), "first"), .text = ui::widget_text_from_str(first)});
+  buttons.set_enabled(true);
+  const ui::Response two = ui::ui_button(
+      buttons, ui::ButtonParams{.id = ui::widget_id_with_key(buttons.id(), "second"), .text = ui::widget_text_from_str(second)});
+  frontend_controls::paint_focus_cue(buttons, one, kBlack, true);
+  frontend_controls::paint_focus_cue(buttons, two, kBlack, true);
+  frontend_controls::claim_dialog_focus(buttons, two);
+  (void)ui::ui_allocate_space(content, buttons.used_rect().width(), buttons.used_rect().height());
+  const ui::Rect frame = modal.finish();
+  Question answer;
+  answer.first = one.clicked && first_enabled;
+  const bool escape = frontend_controls::consume_escape(context);
+  const bool outside = modal.backdrop().clicked && !modal.first_frame() && modal.pointer_outside(frame);
+  answer.dismissed = answer.first || two.clicked || escape || outside;
+  if (answer.dismissed) modal.forget_presence();
+  return answer;
+}
+
+void delete_choice(SchemeSaveModalsDesk& desk, const ui::UiContext& context, SchemeKind kind) {
+  ses::SchemeStorageDesk& storage = desk.storage;
+  ses::SchemeEditorState& state = storage.state;
+  const std::string name = *state.delete_choice;
+  const Question answer = question_window(context, kDeleteChoiceKey, "Delete saved user scheme " + name + "?",
+                                          std::nullopt, kDeleteSavedScheme, kKeepScheme, storage.slot.empty(), true);
+  if (answer.first) {
+    auto deleted = ses::delete_saved_scheme(storage, kind, name);
+    storage.status = deleted ? std::string(kSavingUpdatedLibrary) : std::move(deleted).error();
+  }
+  if (answer.dismissed) {
+    state.delete_choice.reset();
+    state.delete_focus_return = true;
+  }
+}
+
+void replace_confirmation(SchemeSaveModalsDesk& desk, const ui::UiContext& context) {
+  ses::SchemeStorageDesk& storage = desk.storage;
+  ses::SchemeEditorState& state = storage.state;
+  // The request is taken out of its slot for the frame, so that nothing between the drawing and the
+  // click can leave Replace without it; it goes back unless this frame answers the question.
+  std::optional<ses::SchemeSaveRequest> held = std::exchange(state.replace_confirmation, std::nullopt);
+  ZK_CHECK(held.has_value(), "the replace confirmation is drawn only while it holds a request");
+  const Question answer =
+      question_window(context, kReplaceConfirmationKey, "Replace saved user scheme " + held->name + "?", storage.status,
+                      kReplaceSavedScheme, kKeepExistingScheme, storage.slot.empty(), false);
+  if (!answer.dismissed) {
+    state.replace_confirmation = std::move(held);
+    return;
+  }
+  if (answer.first) {
+    StorageDraftDesktop drafts(desk);
+    if (auto replaced = workshop_schemes::commit_scheme_draft(drafts, *std::move(held)); !replaced)
+      storage.status = std::move(replaced).error();
+  }
+  state.save_as_focus_return = !state.tools_open;
+}
+
 }  // namespace
 
 bool save_as_name_valid(std::string_view name) {
@@ -250,7 +330,8 @@ bool check_reserved_scheme_name(ses::SchemeEditorState& state, const frontend_me
   return true;
 }
 
-void draw_scheme_save_modals(SchemeSaveModalsDesk& desk, ui::Ui& ui, SchemeKind kind) {
+void draw_scheme_save_modals(SchemeSaveModalsDesk& desk, ui::Ui& ui, SchemeKind kind,
+                             const std::function<void()>& between) {
   ses::SchemeStorageDesk& storage = desk.storage;
   if (storage.shell_page != ses::kSetupEditorPage && storage.shell_page != ses::kLibraryEditorPage) return;
   const std::optional<SchemeKind> shown = storage.sub_page == ses::kOptionsSubPage   ? std::optional(SchemeKind::Options)
@@ -273,6 +354,9 @@ void draw_scheme_save_modals(SchemeSaveModalsDesk& desk, ui::Ui& ui, SchemeKind 
     state.reserved_name_notice = ses::kReservedNoticeHidden;
   }
   if (state.reserved_name_notice != ses::kReservedNoticeHidden) reserved_name_notice(desk, context);
+  if (between) between();
+  if (state.delete_choice) delete_choice(desk, context, kind);
+  if (state.replace_confirmation) replace_confirmation(desk, context);
 }
 
 bool StorageDraftDesktop::data_job_running() const { return !desk_.storage.slot.empty(); }

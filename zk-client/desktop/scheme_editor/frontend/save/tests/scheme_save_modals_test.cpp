@@ -7,10 +7,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -187,6 +189,83 @@ TEST(SchemeSaveAs, CancellingStopsTheLibraryLoadOfAParkedSaveAndForgetsIt) {
   EXPECT_TRUE(std::holds_alternative<ses::NoSchemeStorage>(page.state.pending_storage));
   EXPECT_FALSE(page.state.save_as_open);
   EXPECT_TRUE(page.slot.empty() || page.slot.cancel_requested);
+  page.finish_job();
+}
+
+TEST(SchemeConfirmations, DeletingASchemeAlreadyGoneLeavesTheLibraryAndClosesTheChoice) {
+  SaveAsPage page;
+  page.state.save_as_open = false;
+  page.state.scheme_library_loaded = true;
+  page.state.user_scheme_entries = {{"Sudden_death", testkit::write_playable_weapon_scheme(), true}};
+  page.state.delete_choice = "Fast";
+  page.harness.frames(2);
+  ASSERT_NE(page.harness.find_node(Role::Label, "Delete saved user scheme Fast?"), nullptr);
+  ASSERT_TRUE(page.harness.click_node(Role::Button, kDeleteSavedScheme));
+  page.harness.frame();
+  EXPECT_EQ(page.status, ses::kSavedSchemeGone);
+  EXPECT_FALSE(page.state.delete_choice);
+  EXPECT_TRUE(page.state.delete_focus_return);
+  EXPECT_EQ(page.state.user_scheme_entries.size(), 1U);
+  EXPECT_TRUE(page.slot.empty());
+  // A scheme that is there is deleted through the library's save; its name is compared by its key.
+  page.state.delete_choice = "SUDDEN_DEATH";
+  page.harness.frames(2);
+  ASSERT_TRUE(page.harness.click_node(Role::Button, kDeleteSavedScheme));
+  page.harness.frame();
+  EXPECT_EQ(page.status, kSavingUpdatedLibrary);
+  EXPECT_FALSE(page.slot.empty());
+  page.finish_job();
+}
+
+TEST(SchemeConfirmations, ReplaceOnAChangedDraftWritesNothingAndKeepWithTheToolsOpenGivesNoFocusBack) {
+  SaveAsPage page;
+  page.state.save_as_open = false;
+  page.state.scheme_library_loaded = true;
+  page.state.user_copy_name = "Fast";
+  page.state.user_scheme_entries = {{"fast", testkit::write_playable_weapon_scheme(), true}};
+  // The request was made for other bytes than the draft holds now.
+  workshop_schemes::SchemeSaveDraft request;
+  request.name = "Fast";
+  request.payload = testkit::write_playable_weapon_scheme();
+  request.payload[100] ^= 1;
+  request.kind = SchemeKind::Weapons;
+  page.state.replace_confirmation = request;
+  page.harness.frames(2);
+  ASSERT_NE(page.harness.find_node(Role::Label, "Replace saved user scheme Fast?"), nullptr);
+  ASSERT_TRUE(page.harness.click_node(Role::Button, kReplaceSavedScheme));
+  page.harness.frame();
+  EXPECT_EQ(page.status, workshop_schemes::kDraftChangedRetained);
+  EXPECT_TRUE(page.slot.empty());
+  EXPECT_FALSE(page.state.replace_confirmation);
+  EXPECT_TRUE(page.state.save_as_focus_return);
+  // Keep while the tools window is open: the request goes, and no focus goes back to Save as.
+  page.state.save_as_focus_return = false;
+  page.state.tools_open = true;
+  page.state.replace_confirmation = request;
+  page.harness.frames(2);
+  ASSERT_TRUE(page.harness.click_node(Role::Button, kKeepExistingScheme));
+  page.harness.frame();
+  EXPECT_FALSE(page.state.replace_confirmation);
+  EXPECT_FALSE(page.state.save_as_focus_return);
+}
+
+TEST(SchemeConfirmations, WhileADataOperationRunsTheFirstButtonsAreDisabledAndKeepStillCloses) {
+  SaveAsPage page;
+  page.state.save_as_open = false;
+  page.state.delete_choice = "Fast";
+  std::atomic<bool> release{false};
+  ASSERT_TRUE(data_source::data_inspection_job_start(page.slot, [&](const data_source::DataJobContext&) {
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return data_source::DataJobMessage{data_source::Failed{"stopped"}};
+  }));
+  page.harness.frames(2);
+  const ui::AccessNode* remove = page.harness.find_node(Role::Button, kDeleteSavedScheme);
+  ASSERT_NE(remove, nullptr);
+  EXPECT_TRUE(remove->disabled);
+  page.harness.key(ui::Key::Escape);
+  page.harness.frames(2);
+  EXPECT_FALSE(page.state.delete_choice);
+  release = true;
   page.finish_job();
 }
 

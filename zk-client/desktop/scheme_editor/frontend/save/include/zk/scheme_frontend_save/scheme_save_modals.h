@@ -96,8 +96,18 @@ class StorageDraftDesktop final : public workshop_schemes::SchemeDraftDesktop {
   SchemeSaveModalsDesk& desk_;
 };
 
-// The scheme editor's modal layer for one frame, in drawing order: the save-as dialog, then the
-// reserved-name notice. Nothing unless the editor page shows this kind.
-void draw_scheme_save_modals(SchemeSaveModalsDesk& desk, ui::Ui& ui, SchemeKind kind);
+inline constexpr std::string_view kDeleteChoiceKey = "original-scheme-delete-choice";
+inline constexpr std::string_view kReplaceConfirmationKey = "original-scheme-overwrite";
+inline constexpr std::string_view kDeleteSavedScheme = "Delete saved scheme";
+inline constexpr std::string_view kKeepScheme = "Keep scheme";
+inline constexpr std::string_view kReplaceSavedScheme = "Replace saved user scheme";
+inline constexpr std::string_view kKeepExistingScheme = "Keep existing user scheme";
+inline constexpr std::string_view kSavingUpdatedLibrary = "Saving the updated user scheme library…";
+
+// The scheme editor's modal layer for one frame, in drawing order: the save-as dialog, the
+// reserved-name notice, `between` (the scheme tools window, drawn by its own library), the delete
+// choice and the replace confirmation. Nothing unless the editor page shows this kind.
+void draw_scheme_save_modals(SchemeSaveModalsDesk& desk, ui::Ui& ui, SchemeKind kind,
+                             const std::function<void()>& between = {});
 
 }  // namespace zk::scheme_frontend_save
