@@ -23,7 +23,7 @@ SchemePopupChoice saved_and_supplied_schemes_popup(ui::Ui& ui, const ui::Rect& r
   ui::ChoicePopup popup{ui::widget_id_from_key(kSchemePopupKey),
                         ui::widget_text_from_string(rows.preset_name.value_or(std::string(kCustomScheme))),
                         rect.width()};
-  (void)ui::choice_popup(region, std::move(popup), [&](ui::Ui& list) {
+  choice.anchor = ui::choice_popup(region, std::move(popup), [&](ui::Ui& list) {
     for (std::size_t i = 0; i < rows.saved.size(); ++i) {
       const bool selected = rows.preset_name && *rows.preset_name == rows.saved[i].name;
       if (ui::popup_row(list, selected, rows.saved[i].name).clicked) choice.saved = i;
@@ -38,7 +38,7 @@ SchemePopupChoice saved_and_supplied_schemes_popup(ui::Ui& ui, const ui::Rect& r
       if (button.clicked && !rows.unapplied_edits) choice.supplied = path;
     }
     if (rows.saved.empty() && rows.supplied.empty()) (void)ui::ui_label(list, std::string(kNoSavedSchemes));
-  });
+  }).anchor;
   return choice;
 }
 

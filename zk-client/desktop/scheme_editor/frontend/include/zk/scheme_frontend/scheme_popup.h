@@ -18,6 +18,7 @@
 #include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/scheme_library/scheme_library.h"
 #include "zk/ui/geometry.h"
+#include "zk/ui/ui.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -42,6 +43,8 @@ inline constexpr std::uint8_t kWeaponChoiceCue = 24;
 struct SchemePopupChoice {
   std::optional<std::size_t> saved;
   std::optional<std::string> supplied;
+  // The drop-down's button, for the caller's tab order and description.
+  ui::Response anchor{};
 };
 
 struct SchemePopupRows {
