@@ -1,6 +1,7 @@
 // The root frame's steps in their order, the Escape routing and the dispatch table.
 #include "zk/frontend_root/frontend_root.h"
 #include "missions_hosting.h"
+#include "original_scheme_editor.h"
 #include "zk/mission_original_page/mission_result_dialog.h"
 #include "zk/mission_progress/mission_settlement.h"
 
@@ -150,6 +151,7 @@ struct OriginalRootFrame::Records {
   PlayScreen play;
   SettingsScreen settings_screen;
   ResultsScreen results;
+  OriginalSchemeEditor schemes;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
   std::shared_ptr<ModernTeams> teams;
@@ -453,6 +455,7 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
     home_branch(desktop, root);
     return;
   }
+  if (records_->schemes.draw(desktop, root, *parts_.audio, records_->bitmaps)) return;
   OriginalPages& pages = *parts_.pages;
   if (pages.team_library_page(desktop, root) || pages.terrain_pages(desktop, root) ||
       pages.bank_editor_window(desktop, root) || pages.original_settings_page(desktop, root) ||
