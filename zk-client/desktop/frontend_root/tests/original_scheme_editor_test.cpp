@@ -4,12 +4,15 @@
 // commits it and leaves; without the backdrop the shell's own scheme page stands in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/formats/game_config.h"
+#include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/scheme_editor/scheme_controls.h"
 #include "zk/scheme_editor/weapon_editor.h"
@@ -18,6 +21,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/texture.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -98,6 +102,58 @@ TEST(OriginalSchemeEditor, TheLibrarysOptionEditorEditsUndoesRedoesAndAppliesADe
   EXPECT_EQ(rig.desktop->page(), ShellPage::Library);
   ASSERT_TRUE(rig.desktop->scheme_documents().options.has_value());
   EXPECT_EQ(rig.desktop->scheme_documents().options->original, edited);
+}
+
+TEST(OriginalSchemeEditor, FromTheSetupPageAWeaponEditLeftByEscapeIsAppliedThroughTheQuestion) {
+  OriginalSchemeRig rig(true);
+  shell::ShellState& shell = rig.desktop->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+  ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(rig.desktop->scheme_documents(), scheme_library::SchemeKind::Weapons,
+                                                            testkit::write_playable_weapon_scheme()));
+  rig.harness.frames(3);
+  ASSERT_EQ(rig.desktop->page(), ShellPage::SetupEditor);
+  ASSERT_NE(rig.named("Weapon editor"), nullptr);
+
+  // Row 8 from the list, then two of its sliders moved by keys.
+  const std::string row8(formats::game_weapon_name_for_frontend_slot(8));
+  ASSERT_TRUE(rig.harness.act_on_node(Role::ListBoxOption, row8, ui::kActionClick));
+  rig.harness.frames(2);
+  ASSERT_EQ(rig.desktop->scheme_documents().selected_row, 8U);
+  std::vector<ui::WidgetId> sliders;
+  for (const auto& [id, node] : rig.harness.tree().nodes)
+    if (node.role == Role::Slider && !node.disabled) sliders.push_back(id);
+  ASSERT_GE(sliders.size(), 2U);
+  const formats::WeaponImage before = rig.desktop->scheme_documents().weapons->working;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::size_t steps = rig.desktop->scheme_documents().weapons->undo.size();
+    rig.harness.push(ui::InputEvent::accessibility_action(sliders[i], ui::kActionFocus));
+    rig.harness.frame();
+    // To the end of its range, or to the start when it is there already.
+    rig.harness.key(ui::Key::End);
+    rig.harness.frames(2);
+    if (rig.desktop->scheme_documents().weapons->undo.size() == steps) {
+      rig.harness.key(ui::Key::Home);
+      rig.harness.frames(2);
+    }
+  }
+  const formats::WeaponImage edited = rig.desktop->scheme_documents().weapons->working;
+  ASSERT_NE(edited, before);
+  EXPECT_EQ(rig.desktop->scheme_documents().weapons->undo.size(), 2U);
+
+  // Escape asks first; Escape again changes nothing; Apply and return puts the bytes into the setup.
+  rig.harness.key(ui::Key::Escape);
+  rig.harness.frames(2);
+  ASSERT_NE(rig.named("Apply and return"), nullptr) << "the unapplied-changes question";
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()), rig.harness.find_node_id(Role::Button, "Continue editing"));
+  rig.harness.key(ui::Key::Escape);
+  rig.harness.frames(2);
+  EXPECT_EQ(rig.desktop->page(), ShellPage::SetupEditor);
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "Apply and return", ui::kActionClick));
+  rig.harness.frames(2);
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Setup) << rig.desktop->data().status_line;
+  EXPECT_TRUE(std::ranges::equal(rig.desktop->shell().weapons_file, edited));
 }
 
 TEST(OriginalSchemeEditor, WithoutTheBackdropTheShellsSchemePageStandsIn) {
