@@ -17,6 +17,8 @@
 #include "zk/base/bytes.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
+#include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
