@@ -1,6 +1,7 @@
 // The root frame's steps in their order, the Escape routing and the dispatch table.
 #include "zk/frontend_root/frontend_root.h"
 #include "missions_hosting.h"
+#include "original_scheme_editor.h"
 #include "zk/mission_original_page/mission_result_dialog.h"
 #include "zk/mission_progress/mission_settlement.h"
 
@@ -154,6 +155,7 @@ struct OriginalRootFrame::Records {
   PlayScreen play;
   SettingsScreen settings_screen;
   ResultsScreen results;
+  OriginalSchemeEditor schemes;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
   std::shared_ptr<ModernTeams> teams;
@@ -462,6 +464,7 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
     home_branch(desktop, root);
     return;
   }
+  if (records_->schemes.draw(desktop, root, *parts_.audio, records_->bitmaps)) return;
   OriginalPages& pages = *parts_.pages;
   // The team editor pages are the original-style team library page once its backdrop is imported.
   if (pages.team_library_page(desktop, root) ||

@@ -98,22 +98,29 @@ std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& deskt
   return {};
 }
 
-// The cards' copy of the desktop's string tables: the front-end import's table, and the accepted
-// language's while its labels are in use. The copy is made again only when one of them changed.
-void refresh_scheme_tables(const shell::DesktopState& desktop, ModernSchemes& schemes) {
-  const std::optional<frontend_menu::OriginalStringTable>& installed =
-      desktop.data().artwork.selected_strings;
-  if (installed ? schemes.tables.base != *installed : !schemes.tables.base.empty())
-    schemes.tables.base = installed.value_or(frontend_menu::OriginalStringTable{});
+}  // namespace
+
+void refresh_frontend_string_tables(const shell::DesktopState& desktop, frontend_menu::FrontendStringTables& tables,
+                                    std::shared_ptr<const void>& tables_language) {
+  const std::optional<frontend_menu::OriginalStringTable>& installed = desktop.data().artwork.selected_strings;
+  if (installed ? tables.base != *installed : !tables.base.empty())
+    tables.base = installed.value_or(frontend_menu::OriginalStringTable{});
   std::shared_ptr<const frontend_languages::LanguageDocument> language = desktop.language().accepted;
   if (language != nullptr && !language->use_supplied_labels) language.reset();
-  if (language == schemes.tables_language) return;
-  schemes.tables_language = language;
+  if (language == tables_language) return;
+  tables_language = language;
   if (language == nullptr) {
-    schemes.tables.imported.reset();
+    tables.imported.reset();
   } else {
-    schemes.tables.imported = language->catalog.strings;
+    tables.imported = language->catalog.strings;
   }
+}
+
+namespace {
+
+// The cards' copy of the desktop's string tables.
+void refresh_scheme_tables(const shell::DesktopState& desktop, ModernSchemes& schemes) {
+  refresh_frontend_string_tables(desktop, schemes.tables, schemes.tables_language);
 }
 
 std::string& file_target(ModernSchemes& schemes, SchemeKind kind) {

@@ -73,6 +73,12 @@ struct ModernSchemes {
   std::optional<std::string> label_before_load;
 };
 
+// A page's copy of the desktop's string tables: the front-end import's table, and the accepted
+// language's while its labels are in use (`tables_language` names it). The copy is made again only
+// when one of them changed.
+void refresh_frontend_string_tables(const shell::DesktopState& desktop, frontend_menu::FrontendStringTables& tables,
+                                    std::shared_ptr<const void>& tables_language);
+
 // The workshop's and the speech bank editor's records, kept for the run.
 struct ModernTerrain;
 

@@ -1301,7 +1301,7 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
   ASSERT_TRUE(terrain.page.chooser.has_value());
   w.harness.frames(60);  // the modal springs up into place
   // The Random tab offers drawing one's own: this version keeps no terrain family.
-  EXPECT_NE(w.harness.find_node(Role::Button, "Draw your own: Opens the terrain editor"), nullptr);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Draw your own. Opens the terrain editor"), nullptr);
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
   w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 2));
   ASSERT_EQ(terrain.page.chooser->tab, workshop_terrain_page::TerrainChooserTab::Missions);
@@ -1317,7 +1317,7 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
       << terrain.page.mission_catalogue.started << " | " << terrain.status;
   const ui::WidgetId card = ui::widget_id_with_index(ui::widget_id_with_index(chooser, 2), 0);
   ASSERT_NE(w.harness.node(card), nullptr);
-  EXPECT_TRUE(w.harness.node(card)->label.value_or("").starts_with("Mission 1: "));
+  EXPECT_TRUE(w.harness.node(card)->label.value_or("").starts_with("Mission 1. "));
   EXPECT_FALSE(terrain.document.current.has_value());
   w.click_id(card);
   w.until_jobs_done();
@@ -1414,7 +1414,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
     ASSERT_TRUE(terrain.page.chooser.has_value());
     EXPECT_TRUE(terrain.page.chooser->opened_on_entry);
     w.harness.frames(60);  // the modal springs up into place
-    ASSERT_NE(w.harness.find_node(Role::Button, "Draw your own: Opens the terrain editor"), nullptr);
+    ASSERT_NE(w.harness.find_node(Role::Button, "Draw your own. Opens the terrain editor"), nullptr);
   };
   const std::shared_ptr<const void> landscape_before = w.desktop->data().user_terrain.landscape;
 

@@ -62,6 +62,10 @@ std::expected<void, TextError> replace_weapon_scheme_in_editor(SchemeEditorDocum
   return open_into(editor, kind, bytes);
 }
 
+std::optional<std::string> reserved_weapon_scheme_name(const FrontendStringTables& tables) {
+  return frontend_text(tables, kReservedWeaponSchemeNameString);
+}
+
 std::optional<std::string> frontend_text(const FrontendStringTables& tables, std::uint16_t id) {
   const bool imported = id != 3500 && tables.imported;
   const OriginalStringTable& table = imported ? *tables.imported : tables.base;

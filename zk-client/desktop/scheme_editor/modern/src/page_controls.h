@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "zk/base/text_error.h"
+#include "zk/scheme_editor_modern/section_header.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/ui/ui.h"
 
@@ -36,11 +37,5 @@ ui::Response captioned_text_field(ui::Ui& ui, std::string_view caption, std::str
 void centre_span_when_focused(const ui::Ui& ui, const ui::Rect& first, const ui::Rect& last,
                               bool focused_now);
 
-// A section header that opens and closes its section: the open state is kept in widget memory under
-// the header's id (derived from the region's id and the title) with the key "open"; a section never
-// opened is closed. Returns whether the section is open in this frame.
-bool section_header(ui::Ui& ui, std::string_view title, scheme_editor_storage::SchemeFocusMemory& memory);
-// The id of a section's body region.
-[[nodiscard]] ui::WidgetId section_body_id(const ui::Ui& ui, std::string_view title);
 
 }  // namespace zk::scheme_editor_modern

@@ -46,6 +46,11 @@ struct SchemeEditorDocuments {
 [[nodiscard]] std::optional<std::string> frontend_text(const frontend_menu::FrontendStringTables& tables,
                                                        std::uint16_t id);
 
+// The earlier game's own weapon scheme name (front-end string 99), which no saved user weapon scheme
+// may take; none when the tables lack it.
+inline constexpr std::uint16_t kReservedWeaponSchemeNameString = 99;
+[[nodiscard]] std::optional<std::string> reserved_weapon_scheme_name(const frontend_menu::FrontendStringTables& tables);
+
 // The caption of the weapon page's two switches (words 3 and 14) where the earlier game's text for
 // their control is missing; a row shows it with the word it sets.
 inline constexpr std::string_view kUnidentifiedControl = "Unidentified control";

@@ -20,7 +20,6 @@ using workshop_controls::SchemeRowKind;
 using workshop_controls::SchemeValueRow;
 
 // The front-end strings of the earlier game's own weapon scheme name and of its refusal.
-constexpr std::uint16_t kReservedSchemeNameString = 99;
 constexpr std::uint16_t kReservedNameRefusalString = 157;
 
 // The choices of a named option word in stepping order.
@@ -55,7 +54,7 @@ std::string option_group_title(const OptionGroup& group, const frontend_menu::Fr
 }
 
 std::optional<std::string> frontend_reserved_scheme_name(const frontend_menu::FrontendStringTables& tables) {
-  return scheme_editor::frontend_text(tables, kReservedSchemeNameString);
+  return scheme_editor::reserved_weapon_scheme_name(tables);
 }
 
 std::optional<std::string> frontend_reserved_name_refusal(const frontend_menu::FrontendStringTables& tables) {

@@ -27,26 +27,17 @@ namespace zk::workshop_terrain_page {
 namespace {
 
 namespace wt = workshop_terrain;
-using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
 
 constexpr std::array<std::string_view, 3> kTabLabels{"Random", "Classic", "Missions"};
 constexpr ui::RepaintDelay kCataloguePoll{0, 50'000'000};
-constexpr Color32 kPreviewSky = Color32::rgba(38, 52, 92, 255);
-constexpr Color32 kPreparingVeil = Color32::rgba(20, 8, 2, 170);
-constexpr Color32 kDisabledFade = Color32::rgba(255, 250, 240, 150);
-
-Rect inset(const Rect& r, float by) {
-  return Rect{{r.min.x + by, r.min.y + by}, {r.max.x - by, r.max.y - by}};
-}
 
 TerrainChooserCard terrain_card(const TerrainCardFacts& facts, std::string title, std::string subtitle,
                                 bool current, bool enabled) {
   TerrainChooserCard card;
   if (facts.preview) {
-    card.preview = facts.preview->texture;
-    card.preview_size = facts.preview->size;
+    card.preview = menu::PreviewTexture{facts.preview->texture, facts.preview->size.x, facts.preview->size.y};
   }
   card.title = std::move(title);
   card.subtitle = std::move(subtitle);
@@ -178,7 +169,7 @@ bool family_usable(const ChooserFamily& family, const std::optional<std::filesys
 std::vector<TerrainChooserCard> random_tab_cards(const ChooserFamily& family, bool usable, bool busy) {
   std::vector<TerrainChooserCard> cards;
   TerrainChooserCard own;
-  own.preview = CardArtwork{std::string(kDrawYourOwnArt)};
+  own.preview = menu::PreviewArtwork{std::string(kDrawYourOwnArt)};
   own.title = "Draw your own";
   own.subtitle = "Opens the terrain editor";
   cards.push_back(std::move(own));
@@ -198,7 +189,7 @@ std::vector<TerrainChooserCard> classic_tab_cards(const ChooserFamily& family, b
   std::vector<TerrainChooserCard> cards;
   if (!usable || !family.start_library) {
     TerrainChooserCard load;
-    load.preview = CardArtwork{std::string(kLoadClassicArt)};
+    load.preview = menu::PreviewArtwork{std::string(kLoadClassicArt)};
     load.title = "Load the classic terrains";
     load.subtitle = "Also resets the random choices";
     load.enabled = !busy;
@@ -212,8 +203,8 @@ std::vector<TerrainChooserCard> classic_tab_cards(const ChooserFamily& family, b
         terrain_card(facts, wt::classic_card_title(facts.name.value_or(""), k),
                      wt::terrain_card_subtitle(facts.cavern, false, facts.code), false, !busy);
     if (cache && cache->entries[k].texture) {
-      card.preview = cache->entries[k].texture->id();
-      card.preview_size = cache->entries[k].size;
+      card.preview =
+          menu::PreviewTexture{cache->entries[k].texture->id(), cache->entries[k].size.x, cache->entries[k].size.y};
     }
     cards.push_back(std::move(card));
   }
@@ -233,9 +224,9 @@ std::vector<TerrainChooserCard> mission_tab_cards(const wt::MissionLandscapeCata
     const ChooserTerrain t = mission_terrain(landscape.entry.request);
     TerrainChooserCard card;
     if (landscape.texture) {
-      card.preview = landscape.texture->id();
-      card.preview_size = Vec2{static_cast<float>(landscape.entry.preview_width),
-                               static_cast<float>(landscape.entry.preview_height)};
+      card.preview = menu::PreviewTexture{landscape.texture->id(),
+                                          static_cast<float>(landscape.entry.preview_width),
+                                          static_cast<float>(landscape.entry.preview_height)};
     }
     card.title = fmt::format("Mission {}", landscape.entry.mission);
     card.subtitle = wt::mission_card_subtitle(t.cavern, t.drawn);
@@ -262,72 +253,6 @@ std::optional<std::size_t> selected_chooser_card(const TerrainChooserState& stat
   }
   if (!card || card->tab != state.tab) return std::nullopt;
   return static_cast<std::size_t>(card->card);
-}
-
-bool paint_terrain_chooser_card(menu::MenuFrame& frame, ui::WidgetId id, const Rect& rect,
-                                const TerrainChooserCard& card, bool selected) {
-  const float u = frame.unit;
-  const ui::Painter& painter = frame.ui.painter();
-  const menu::MenuItemResponse response =
-      menu::menu_focus_item(frame, id, rect, menu::MenuItemKind::Plain, card.enabled);
-  menu::describe_menu_widget(frame.ui, id, rect, ui::kKindButton, card.title + ": " + card.subtitle,
-                             card.enabled);
-  menu::paint_paper_card(painter, rect, 0.8F * u, static_cast<std::uint32_t>(id.value & 0xFFFFU),
-                         menu::PaperCardLook{u, frame.motion.high_contrast, {}});
-
-  // The preview box: the card's width less 0.4u each side, 696/1920 of it tall.
-  const Rect box{{rect.min.x + 0.4F * u, rect.min.y + 0.4F * u},
-                 {rect.max.x - 0.4F * u, std::max(rect.min.y + 0.4F * u, rect.max.y - 2.6F * u)}};
-  ui::painter_rect_filled(painter, box, kPreviewSky);
-  if (const auto* texture = std::get_if<ui::TextureId>(&card.preview)) {
-    if (card.preview_size.x > 0.0F && card.preview_size.y > 0.0F) {
-      const float fit = std::min(box.width() / card.preview_size.x, box.height() / card.preview_size.y);
-      const Vec2 c = box.center();
-      const Vec2 half{card.preview_size.x * fit / 2.0F, card.preview_size.y * fit / 2.0F};
-      ui::painter_image(painter, *texture, Rect{{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}},
-                        Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, Color32::rgba(255, 255, 255, 255));
-    }
-  } else if (const auto* art = std::get_if<CardArtwork>(&card.preview)) {
-    (void)menu::paint_menu_art(frame, art->name, inset(box, 0.3F * u), 0.0F,
-                               Color32::rgba(255, 255, 255, 255));
-  }
-  if (card.current) {
-    const menu::MenuStyleWord badge_style = menu::menu_style(menu::kInk, menu::kMenuBodyStyle);
-    const Vec2 text = menu::measure_menu_text(painter, "Current", 0.7F * u, badge_style);
-    const Rect badge{{box.min.x + 0.3F * u, box.min.y + 0.3F * u},
-                     {box.min.x + 0.3F * u + text.x + 0.8F * u, box.min.y + 0.3F * u + text.y + 0.3F * u}};
-    menu::fill_convex_polygon(painter, menu::rounded_rect_points(badge, 0.4F * u),
-                              menu::MenuFill{menu::SolidFill{menu::kGold}});
-    (void)menu::paint_menu_text(painter, badge.min.x + 0.4F * u, badge.min.y + 0.15F * u, "Current", 0.7F * u,
-                                badge_style);
-  }
-  if (selected) {
-    ui::painter_rect_filled(painter, box, kPreparingVeil);
-    const menu::MenuStyleWord style = menu::menu_style(menu::kCream, menu::kMenuBodyStyle);
-    const Vec2 text = menu::measure_menu_text(painter, "Preparing\u2026", 1.0F * u, style);
-    (void)menu::paint_menu_text(painter, box.center().x - text.x / 2.0F, box.center().y - text.y / 2.0F,
-                                "Preparing\u2026", 1.0F * u, style);
-  }
-
-  const menu::MenuStyleWord title_style = menu::menu_style(menu::kLabelBrown, menu::kMenuBodyStyle);
-  const float available = rect.width() - 1.0F * u;
-  const float title_size = menu::shrink_to_fit(1.0F * u, available, [&](float s) {
-    return menu::measure_menu_text(painter, card.title, s, title_style).x;
-  });
-  (void)menu::paint_menu_text(painter, rect.min.x + 0.5F * u, box.max.y + 0.25F * u, card.title, title_size,
-                              title_style);
-  const menu::MenuStyleWord sub_style = menu::menu_style(menu::kInk, menu::kMenuBodyStyle);
-  const float sub_size = menu::shrink_to_fit(0.75F * u, available, [&](float s) {
-    return menu::measure_menu_text(painter, card.subtitle, s, sub_style).x;
-  });
-  (void)menu::paint_menu_text(painter, rect.min.x + 0.5F * u, box.max.y + 1.35F * u, card.subtitle, sub_size,
-                              sub_style);
-  if (response.focused) {
-    const Rect outline = inset(rect, -3.0F);
-    menu::stroke_closed_path(painter, menu::rounded_rect_points(outline, 0.9F * u), 3.0F, menu::kCrimson);
-  }
-  if (!card.enabled) ui::painter_rect_filled(painter, rect, kDisabledFade);
-  return response.activated && card.enabled;
 }
 
 TerrainChooserOutcome draw_terrain_chooser(const TerrainChooserContext& c, menu::MenuFrame& frame) {
@@ -391,7 +316,7 @@ TerrainChooserOutcome draw_terrain_chooser(const TerrainChooserContext& c, menu:
       }
     }
     for (std::size_t i = 0; i < cards.size(); ++i) {
-      if (paint_terrain_chooser_card(frame, ui::widget_id_with_index(grid, i), rects[i], cards[i],
+      if (menu::menu_preview_card(frame, ui::widget_id_with_index(grid, i), rects[i], cards[i],
                                      selected == i))
         activated = i;
     }
@@ -425,7 +350,7 @@ TerrainChooserOutcome draw_terrain_chooser(const TerrainChooserContext& c, menu:
       menu::MenuFrame clipped{child,        frame.focus, frame.motion, frame.cues,
                               frame.notice, frame.unit,  frame.art};
       for (std::size_t i = 0; i < cards.size(); ++i) {
-        if (paint_terrain_chooser_card(clipped, ui::widget_id_with_index(grid, i), layout.cards[i], cards[i],
+        if (menu::menu_preview_card(clipped, ui::widget_id_with_index(grid, i), layout.cards[i], cards[i],
                                        selected == i))
           activated = i;
       }

@@ -99,7 +99,7 @@ TEST(TerrainChooserRules, FamilyCardsAreTitledByTheirOwnPrintableNameElseByPosit
   EXPECT_EQ(cards[2].subtitle, "Open \u00b7 drawn");
   EXPECT_TRUE(cards[1].current);
   EXPECT_FALSE(cards[2].current);
-  EXPECT_TRUE(std::holds_alternative<ui::TextureId>(cards[2].preview));
+  EXPECT_TRUE(std::holds_alternative<menu::PreviewTexture>(cards[2].preview));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(cards[3].preview));
   // While busy only "Draw your own" stays enabled; an unusable family gives that card alone.
   const std::vector<TerrainChooserCard> busy = random_tab_cards(family, true, true);
@@ -217,7 +217,7 @@ TEST(TerrainChooser, BrowseOpensTheRandomTabWhichAsksForTheFamilyOnceAndShowsThe
   EXPECT_TRUE(p.state.chooser->family_load_requested);
   EXPECT_NE(p.harness.node(p.card_id(TerrainChooserTab::Random, 0)), nullptr);
   EXPECT_EQ(p.harness.node(p.card_id(TerrainChooserTab::Random, 1)), nullptr);
-  EXPECT_NE(p.harness.find_node(ui::Role::Button, "Draw your own: Opens the terrain editor"), nullptr);
+  EXPECT_NE(p.harness.find_node(ui::Role::Button, "Draw your own. Opens the terrain editor"), nullptr);
   EXPECT_EQ(terrain_page_hints(false, true, true),
             (std::vector<TerrainHint>{{5, "Group"}, {0, "Choose"}, {1, "Close"}}));
   // Back closes the chooser and stays on the page.
@@ -251,7 +251,7 @@ TEST(TerrainChooser, AFamilyOfAnotherFolderCountsAsNotLoadedAndClassicOffersTheL
   EXPECT_EQ(p.editor.family_loads, 1);
   p.show(TerrainChooserTab::Classic);
   EXPECT_NE(
-      p.harness.find_node(ui::Role::Button, "Load the classic terrains: Also resets the random choices"),
+      p.harness.find_node(ui::Role::Button, "Load the classic terrains. Also resets the random choices"),
       nullptr);
   p.click(p.card_id(TerrainChooserTab::Classic, 0));
   EXPECT_EQ(p.editor.start_library_loads, 1);
@@ -268,8 +268,8 @@ TEST(TerrainChooser, AClassicPreviewTooWideForTheTexturesShowsNoPictureButCanBeC
   ASSERT_TRUE(p.state.chooser->classic_previews.has_value());
   EXPECT_FALSE(p.state.chooser->classic_previews->entries[0].texture.has_value());
   EXPECT_TRUE(p.state.chooser->classic_previews->entries[1].texture.has_value());
-  EXPECT_NE(p.harness.find_node(ui::Role::Button, "Classic terrain 1: Open \u00b7 0123456789AB"), nullptr);
-  EXPECT_NE(p.harness.find_node(ui::Role::Button, "Classic terrain 2: Cavern \u00b7 0123456789AB"), nullptr);
+  EXPECT_NE(p.harness.find_node(ui::Role::Button, "Classic terrain 1. Open \u00b7 0123456789AB"), nullptr);
+  EXPECT_NE(p.harness.find_node(ui::Role::Button, "Classic terrain 2. Cavern \u00b7 0123456789AB"), nullptr);
   p.click(p.card_id(TerrainChooserTab::Classic, 0));
   ASSERT_EQ(p.editor.adopted.size(), 1U);
   EXPECT_EQ(p.editor.adopted[0].origin, OriginalTerrainChoice::Origin::Classic);
@@ -292,8 +292,8 @@ TEST(TerrainChooser, FortyFourLandscapesAndOneFailureGiveFortyFourCardsAndNoFail
   EXPECT_EQ(p.state.mission_catalogue.landscapes.size(), 44U);
   EXPECT_EQ(p.status(), "");
   EXPECT_NE(p.harness.node(p.card_id(TerrainChooserTab::Missions, 43)), nullptr);
-  EXPECT_NE(p.harness.find_node(ui::Role::Button, "Mission 1: Cavern"), nullptr);
-  EXPECT_NE(p.harness.find_node(ui::Role::Button, "Mission 2: Open"), nullptr);
+  EXPECT_NE(p.harness.find_node(ui::Role::Button, "Mission 1. Cavern"), nullptr);
+  EXPECT_NE(p.harness.find_node(ui::Role::Button, "Mission 2. Open"), nullptr);
   ASSERT_TRUE(p.state.mission_catalogue.landscapes[0].texture.has_value());
 }
 

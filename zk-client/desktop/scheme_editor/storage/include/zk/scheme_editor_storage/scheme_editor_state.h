@@ -92,6 +92,10 @@ struct SchemeEditorState {
   // Replace the working copy with the next loaded file even when it has unapplied edits.
   bool explicit_load = false;
   std::uint8_t reserved_name_notice = kReservedNoticeHidden;
+  // The saved user scheme last chosen on an original-style scheme page (its popup or its files
+  // page), which the preset controls prefer as the name of the working copy; opening a scheme
+  // editor forgets it.
+  std::optional<SchemeRecord> user_scheme_selection;
 };
 
 }  // namespace zk::scheme_editor_storage

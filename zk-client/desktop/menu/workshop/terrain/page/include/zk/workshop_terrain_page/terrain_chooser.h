@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "zk/menu/menu_preview_card.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/widget_id.h"
 #include "zk/workshop_terrain_page/terrain_chooser_state.h"
@@ -29,20 +29,8 @@ inline constexpr std::string_view kCantUseTerrainTitle = "Can't use this terrain
 inline constexpr std::string_view kDrawYourOwnArt = "238";
 inline constexpr std::string_view kLoadClassicArt = "239";
 
-// The picture of a card: an uploaded texture, a menu artwork by name, or none.
-struct CardArtwork {
-  std::string name;
-};
-using CardPreview = std::variant<std::monostate, ui::TextureId, CardArtwork>;
-
-struct TerrainChooserCard {
-  CardPreview preview;
-  ui::Vec2 preview_size{};
-  std::string title;
-  std::string subtitle;
-  bool current = false;
-  bool enabled = true;
-};
+// A card of the chooser: the menu's preview card.
+using TerrainChooserCard = menu::PreviewCard;
 
 // What the page hands the chooser each frame.
 struct TerrainChooserContext {
@@ -93,10 +81,5 @@ struct TerrainCardFacts {
 
 // One frame of the chooser; never `LeavePage`, which only the page's back handling gives.
 TerrainChooserOutcome draw_terrain_chooser(const TerrainChooserContext& context, menu::MenuFrame& frame);
-
-// One card: its preview, title and subtitle, the "Current" badge, a dark veil with "Preparing…"
-// when selected, faded when disabled; true when activated.
-bool paint_terrain_chooser_card(menu::MenuFrame& frame, ui::WidgetId id, const ui::Rect& rect,
-                                const TerrainChooserCard& card, bool selected);
 
 }  // namespace zk::workshop_terrain_page

@@ -1,0 +1,163 @@
+// The root frame's original-style scheme editor: the frame of the kind with its outputs, the strip,
+// the parked save, the library's first load and the modal layer.
+#include "original_scheme_editor.h"
+
+#include <string>
+#include <utility>
+
+#include "workshop_screen.h"
+#include "zk/frontend_controls/comfort.h"
+#include "zk/frontend_controls/original_buttons.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/frontend_ui/scheme_host.h"
+#include "zk/scheme_editor_storage/scheme_storage.h"
+#include "zk/scheme_frontend/back_choice_modals.h"
+#include "zk/scheme_frontend/scheme_editor_frame.h"
+#include "zk/scheme_frontend_files/scheme_files_page.h"
+#include "zk/scheme_frontend_save/scheme_save_modals.h"
+#include "zk/scheme_navigation/scheme_navigation.h"
+#include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/leave_page.h"
+#include "zk/ui/context.h"
+#include "zk/ui/ui.h"
+
+namespace zk::frontend_root {
+namespace {
+
+namespace ses = scheme_editor_storage;
+using scheme_library::SchemeKind;
+using ui::Rect;
+using ui::Vec2;
+
+constexpr std::uint8_t kTabCue = 24;
+
+}  // namespace
+
+bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, FrontendAudio& audio,
+                                const dialog_geometry::FrontendBitmaps& bitmaps) {
+  const shell::ShellPage page = desktop.page();
+  if (page != shell::ShellPage::SetupEditor && page != shell::ShellPage::LibraryEditor) return false;
+  const std::uint8_t sub = desktop.shell().sub_page;
+  if (sub != ses::kOptionsSubPage && sub != ses::kWeaponsSubPage) return false;
+  if (!bitmaps.contains(dialog_geometry::kBackdropBitmapId)) return false;
+  const SchemeKind kind = sub == ses::kWeaponsSubPage ? SchemeKind::Weapons : SchemeKind::Options;
+  refresh_frontend_string_tables(desktop, tables_, tables_language_);
+
+  ses::SchemeStorageDesk storage = desktop.scheme_storage_desk();
+  ses::SchemeEditorState& state = storage.state;
+  const auto& templates = desktop.data().artwork.dialog_templates;
+  const frontend_menu::DialogTemplates* loaded = templates ? &*templates : nullptr;
+  auto sound = [&desktop, &audio](std::uint8_t cue) { audio.request_frontend_sound(desktop, cue); };
+  auto fingerprint = [&desktop] { return std::optional<std::array<std::uint8_t, 32>>(desktop.setup_fingerprint()); };
+  shell::SchemeLeaveFields& leave = desktop.leave_fields().scheme;
+
+  // A save parked for the library goes on once no data operation runs, if the library is then loaded.
+  scheme_frontend_save::SchemeSaveModalsDesk save{.storage = storage,
+                                                  .tables = tables_,
+                                                  .templates = loaded,
+                                                  .bitmaps = &bitmaps,
+                                                  .game_data_folder = desktop.data().data_folder,
+                                                  .asset_store = desktop.asset_store(),
+                                                  .source_generation = desktop.inspection_generation(),
+                                                  .request_frontend_sound = sound};
+  if (storage.slot.empty() && state.pending_save) {
+    workshop_schemes::SchemeSaveDraft parked = *std::exchange(state.pending_save, std::nullopt);
+    if (state.scheme_library_loaded) {
+      scheme_frontend_save::StorageDraftDesktop drafts(save);
+      if (auto resumed = workshop_schemes::check_scheme_draft(drafts, std::move(parked)); !resumed)
+        storage.status = std::move(resumed).error();
+    }
+  }
+  // The library is read once without being asked, so that the preset row can name the working copy.
+  if (!state.scheme_library_loaded && !state.automatic_load_started && storage.slot.empty() && storage.user_folder) {
+    state.automatic_load_started = true;
+    ses::start_scheme_library_load(storage);
+  }
+
+  const bool page_disabled = storage.option_back_choice_open || storage.weapon_back_choice_open || state.tools_open ||
+                             state.delete_choice.has_value() || state.save_as_open ||
+                             state.replace_confirmation.has_value();
+  const Rect area = root.max_rect();
+  const Vec2 content = frontend_ui::scheme_host_content_size(Vec2{area.width(), area.height()});
+  const Vec2 offset = frontend_ui::scheme_dialog_origin(content);
+  const Vec2 origin{area.min.x + offset.x, area.min.y + offset.y};
+
+  scheme_frontend::SchemeFrameDesk frame_desk{.storage = storage,
+                                              .tables = tables_,
+                                              .templates = loaded,
+                                              .bitmaps = &bitmaps,
+                                              .game_data = desktop.asset_store(),
+                                              .supplied = &desktop.setup_schemes().supplied,
+                                              .high_contrast = frontend_controls::high_contrast_controls(
+                                                  desktop.comfort_display().comfort),
+                                              .request_frontend_sound = sound,
+                                              .setup_fingerprint = fingerprint};
+  scheme_frontend::SchemeFrameContext context{.page_disabled = page_disabled, .desk = frame_desk, .page_origin = origin, .kind = kind};
+  {
+    ui::UiBuilder builder;
+    builder.id = ui::widget_id_with_key(root.id(), "original-scheme-editor");
+    builder.max_rect = Rect{origin, {origin.x + frontend_ui::kSchemeDialogSize.x, origin.y + frontend_ui::kSchemeDialogSize.y}};
+    ui::Ui region = ui::ui_new_child(root, builder);
+    scheme_frontend::scheme_editor_pages(context, region);
+  }
+
+  // The strip under the page: files and tools, Undo, Redo and Apply.
+  {
+    const frontend_ui::SchemeHostMode mode =
+        kind == SchemeKind::Weapons ? frontend_ui::SchemeHostMode::Weapons : frontend_ui::SchemeHostMode::Options;
+    const frontend_ui::SchemeStripButtons strip =
+        frontend_ui::scheme_strip_buttons(storage.documents, mode, !storage.slot.empty(), page_disabled);
+    const float y = origin.y + frontend_ui::kSchemeDialogSize.y;
+    ui::UiBuilder builder;
+    builder.id = ui::widget_id_with_key(root.id(), "original-scheme-extensions");
+    builder.max_rect = Rect{{origin.x, y}, {origin.x + frontend_ui::kSchemeDialogSize.x, y + frontend_ui::kSchemeStripHeight}};
+    ui::Ui row = ui::ui_new_child(root, builder);
+    if (page_disabled) row.set_enabled(false);
+    auto strip_rect = [&](float x, float width) { return Rect{{origin.x + x, y}, {origin.x + x + width, y + frontend_ui::kSchemeStripHeight}}; };
+    const bool files_enabled = strip.files && !page_disabled;
+    const ui::Response files = frontend_controls::original_push_button(row, strip_rect(0.0F, 137.0F), "scheme-more",
+                                                                       "Scheme files and tools", files_enabled,
+                                                                       state.tools_focus_return);
+    // The focus request is one-shot: it was carried out, or cannot be.
+    state.tools_focus_return = false;
+    if (files.clicked && files_enabled) state.tools_open = true;
+    const ui::Response undo =
+        frontend_controls::original_push_button(row, strip_rect(143.0F, 70.0F), "original-options-undo", "Undo", strip.undo, false);
+    if (undo.clicked && strip.undo) frontend_ui::scheme_host_undo(storage.documents, mode);
+    const ui::Response redo =
+        frontend_controls::original_push_button(row, strip_rect(219.0F, 70.0F), "original-options-redo", "Redo", strip.redo, false);
+    if (redo.clicked && strip.redo) frontend_ui::scheme_host_redo(storage.documents, mode);
+    const ui::Response apply = frontend_controls::original_push_button(
+        row, strip_rect(295.0F, 126.0F), "scheme-apply", kind == SchemeKind::Weapons ? "Apply weapons" : "Apply options",
+        strip.apply, false);
+    if (apply.clicked && strip.apply) {
+      if (kind == SchemeKind::Weapons) {
+        ses::finish_weapon_editing(storage);
+      } else {
+        ses::finish_option_editing(storage);
+      }
+    }
+  }
+
+  // The modal layer: save as, the reserved-name notice, the tools window, the confirmations; then
+  // the unapplied-changes questions.
+  scheme_frontend_files::SchemeFilesDesk files{.save = save,
+                                               .game_data = desktop.asset_store(),
+                                               .supplied = &desktop.setup_schemes().supplied,
+                                               .setup_fingerprint = fingerprint};
+  scheme_frontend_save::draw_scheme_save_modals(save, root, kind,
+                                                [&] { scheme_frontend_files::scheme_tools_modal(files, kind, root.context()); });
+  scheme_frontend::BackChoiceDesk option_back{storage, leave.option_choice_first_frame};
+  scheme_frontend::option_back_choice_modal(option_back, root.context());
+  scheme_frontend::BackChoiceDesk weapon_back{storage, leave.weapon_choice_first_frame, leave.weapon_choice_return_focus};
+  scheme_frontend::weapon_back_choice_modal(weapon_back, root.context());
+  desktop.sync_scheme_request();
+
+  if (context.tab_activated) sound(kTabCue);
+  // A tab of another editor leaves through the page-leave guard, as Game controls and Back do.
+  if (context.leave_requested || context.requested_tab >= 0) desktop.request_leave_page();
+  return true;
+}
+
+}  // namespace zk::frontend_root

@@ -1,0 +1,169 @@
+// The original-style scheme editor in the root frame, over a desktop with the front end's backdrop
+// imported, driven through the UI test kit: from the library's option editor the defaults open a
+// document, a check box of the options page edits it, the strip's Undo and Redo step it, and Apply
+// commits it and leaves; without the backdrop the shell's own scheme page stands in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/formats/game_config.h"
+#include "zk/formats/weapon_scheme.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/scheme_editor/scheme_controls.h"
+#include "zk/scheme_editor/weapon_editor.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/testkit/scheme_writer.h"
+#include "zk/ui/texture.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using shell::ShellPage;
+using ui::Role;
+
+struct OriginalSchemeRig {
+  std::unique_ptr<shell::DesktopState> desktop =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+
+  explicit OriginalSchemeRig(bool backdrop) {
+    auto root = std::make_unique<OriginalRootFrame>(RootFrameParts{});
+    if (backdrop) {
+      root->import_frontend_bitmap(
+          dialog_geometry::kBackdropBitmapId,
+          ui::load_ui_texture(harness.context(), "bitmap-227",
+                              ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
+                              ui::TextureOptions{}));
+    }
+    desktop->set_frontend_root(std::move(root));
+    desktop->set_modern_menu(false);
+    harness.set_app(desktop.get());
+  }
+  ~OriginalSchemeRig() { harness.set_app(nullptr); }
+  [[nodiscard]] const ui::AccessNode* named(std::string_view name) const {
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (ui_testkit::node_name(node) == name && node.role != Role::Label) return &node;
+    return nullptr;
+  }
+  [[nodiscard]] bool shows(std::string_view text) const {
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (ui_testkit::node_name(node) == text || node.value == std::string(text)) return true;
+    return false;
+  }
+  void press(std::string_view name) {
+    const ui::AccessNode* node = named(name);
+    ASSERT_NE(node, nullptr) << name;
+    ASSERT_TRUE(harness.act_on_node(node->role, name, ui::kActionClick)) << name;
+    harness.frames(2);
+  }
+};
+
+TEST(OriginalSchemeEditor, TheLibrarysOptionEditorEditsUndoesRedoesAndAppliesADefaultDocument) {
+  OriginalSchemeRig rig(true);
+  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
+  ASSERT_TRUE(shell::open_resource_editor(rig.desktop->shell(), app::EditorKind::Options));
+  rig.harness.frames(3);
+  ASSERT_EQ(rig.desktop->page(), ShellPage::LibraryEditor);
+  ASSERT_NE(rig.named("Option editor"), nullptr) << "the original-style frame draws the page";
+  EXPECT_TRUE(rig.shows("Choose a scheme below or use Default to begin."));
+  // The status line: the pending status text, else the invitation.
+  const std::string& status = rig.desktop->data().status_line;
+  EXPECT_TRUE(rig.shows(status.empty() ? std::string("Edit the game options.") : status)) << status;
+
+  rig.press("Default");
+  ASSERT_TRUE(rig.desktop->scheme_documents().options.has_value()) << rig.desktop->data().status_line;
+  EXPECT_EQ(rig.desktop->data().status_line, "Original defaults selected. Apply to use them.");
+  // A check box of the options page: word 17's.
+  const std::string caption(scheme_editor::option_control_table()[17].default_caption);
+  const ui::AccessNode* box = nullptr;
+  for (const auto& [id, node] : rig.harness.tree().nodes)
+    if (node.role == Role::CheckBox && node.label == caption) box = &node;
+  ASSERT_NE(box, nullptr);
+  const std::vector<std::uint8_t> original = rig.desktop->scheme_documents().options->working;
+  ASSERT_TRUE(rig.harness.act_on_node(Role::CheckBox, caption, ui::kActionClick));
+  rig.harness.frames(2);
+  const std::vector<std::uint8_t> edited = rig.desktop->scheme_documents().options->working;
+  ASSERT_NE(edited, original);
+  rig.press("Undo");
+  EXPECT_EQ(rig.desktop->scheme_documents().options->working, original);
+  rig.press("Redo");
+  EXPECT_EQ(rig.desktop->scheme_documents().options->working, edited);
+  rig.press("Apply options");
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Library);
+  ASSERT_TRUE(rig.desktop->scheme_documents().options.has_value());
+  EXPECT_EQ(rig.desktop->scheme_documents().options->original, edited);
+}
+
+TEST(OriginalSchemeEditor, FromTheSetupPageAWeaponEditLeftByEscapeIsAppliedThroughTheQuestion) {
+  OriginalSchemeRig rig(true);
+  shell::ShellState& shell = rig.desktop->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+  ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(rig.desktop->scheme_documents(), scheme_library::SchemeKind::Weapons,
+                                                            testkit::write_playable_weapon_scheme()));
+  rig.harness.frames(3);
+  ASSERT_EQ(rig.desktop->page(), ShellPage::SetupEditor);
+  ASSERT_NE(rig.named("Weapon editor"), nullptr);
+
+  // Row 8 from the list, then two of its sliders moved by keys.
+  const std::string row8(formats::game_weapon_name_for_frontend_slot(8));
+  ASSERT_TRUE(rig.harness.act_on_node(Role::ListBoxOption, row8, ui::kActionClick));
+  rig.harness.frames(2);
+  ASSERT_EQ(rig.desktop->scheme_documents().selected_row, 8U);
+  std::vector<ui::WidgetId> sliders;
+  for (const auto& [id, node] : rig.harness.tree().nodes)
+    if (node.role == Role::Slider && !node.disabled) sliders.push_back(id);
+  ASSERT_GE(sliders.size(), 2U);
+  const formats::WeaponImage before = rig.desktop->scheme_documents().weapons->working;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::size_t steps = rig.desktop->scheme_documents().weapons->undo.size();
+    rig.harness.push(ui::InputEvent::accessibility_action(sliders[i], ui::kActionFocus));
+    rig.harness.frame();
+    // To the end of its range, or to the start when it is there already.
+    rig.harness.key(ui::Key::End);
+    rig.harness.frames(2);
+    if (rig.desktop->scheme_documents().weapons->undo.size() == steps) {
+      rig.harness.key(ui::Key::Home);
+      rig.harness.frames(2);
+    }
+  }
+  const formats::WeaponImage edited = rig.desktop->scheme_documents().weapons->working;
+  ASSERT_NE(edited, before);
+  EXPECT_EQ(rig.desktop->scheme_documents().weapons->undo.size(), 2U);
+
+  // Escape asks first; Escape again changes nothing; Apply and return puts the bytes into the setup.
+  rig.harness.key(ui::Key::Escape);
+  rig.harness.frames(2);
+  ASSERT_NE(rig.named("Apply and return"), nullptr) << "the unapplied-changes question";
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()), rig.harness.find_node_id(Role::Button, "Continue editing"));
+  rig.harness.key(ui::Key::Escape);
+  rig.harness.frames(2);
+  EXPECT_EQ(rig.desktop->page(), ShellPage::SetupEditor);
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "Apply and return", ui::kActionClick));
+  rig.harness.frames(2);
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Setup) << rig.desktop->data().status_line;
+  EXPECT_TRUE(std::ranges::equal(rig.desktop->shell().weapons_file, edited));
+}
+
+TEST(OriginalSchemeEditor, WithoutTheBackdropTheShellsSchemePageStandsIn) {
+  OriginalSchemeRig rig(false);
+  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
+  ASSERT_TRUE(shell::open_resource_editor(rig.desktop->shell(), app::EditorKind::Options));
+  rig.harness.frames(3);
+  EXPECT_EQ(rig.named("Option editor"), nullptr);
+  EXPECT_NE(rig.named("Load option scheme"), nullptr);
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
