@@ -77,7 +77,7 @@ struct ModernSchemes {
 struct ModernTerrain;
 
 struct ModernBanks {
-  banks_page::BankEditorState editor;
+  banks_page::BankEditingState editor;
   banks_page::BankPageState page;
   workshop::WorkshopPageState workshop;
   std::shared_ptr<bank_editor_storage::BankLibraryStore> store =
