@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/bank_editor_picker/team_hand_off.h"

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/bank_codec/bank_library_file.h"
 #include "zk/data_source/data_job.h"
