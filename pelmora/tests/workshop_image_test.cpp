@@ -319,7 +319,12 @@ class WorkshopPages final : public menu::MenuScreenPages {
 
   Shown shown = Shown::Cards;
   PictureBanksDesktop banks_desktop;
-  banks_page::BankEditorState banks;
+  // The pictures show the banks as a finished load leaves them: its status line is empty.
+  banks_page::BankEditingState banks = [] {
+    banks_page::BankEditingState loaded;
+    loaded.status.clear();
+    return loaded;
+  }();
   banks_page::BankPageState bank_page;
   scheme_page::testing::FakeSchemeDesktop schemes;
   scheme_page::SchemePageState scheme_state;

@@ -17,6 +17,8 @@
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
+#include "zk/bank_editor/bank_library.h"
+#include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_jobs/bank_sample_import.h"
 #include "zk/bank_preview/speech_cue_catalogue.h"
 #include "zk/battle_setup/battle_setup.h"
@@ -529,7 +531,7 @@ std::string tool_not_built_message(EditorKind kind) {
 
 void load_saved_banks(shell::DesktopState& desktop, ModernBanks& banks) {
   DesktopBanks pages(desktop, banks);
-  banks_page::finish_bank_editing(banks.editor, pages.data_job_idle(), pages.data_status());
+  banks_page::settle_bank_job(banks.editor, pages.data_job_idle(), pages.data_status());
   banks_page::load_saved_banks(pages, banks.editor);
 }
 
@@ -564,26 +566,17 @@ void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu:
 }
 
 bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {
-  if (banks.editor.job != banks_page::BankJob::LibraryLoad) return false;
-  std::optional<std::expected<bank_library::BankLibrary, std::string>> result =
-      banks.store->bank_library_loaded(loaded);
-  if (!result) return false;
-  const bool loaded_library = result->has_value();
-  banks_page::finish_bank_library_load(banks.editor, *std::move(result));
-  if (loaded_library && banks.publish)
-    banks.publish(bank_editor_storage::share_bank_library(banks.editor.library.saved_library));
+  // Each load or save that succeeds shares a new copy of the saved library, which playback takes.
+  const bank_editor_storage::SharedBankLibrary before = banks.editor.shared_library;
+  if (!bank_editor_storage::apply_bank_job_result(banks.editor, *banks.store, loaded, {})) return false;
+  if (banks.editor.shared_library != before && banks.publish) banks.publish(banks.editor.shared_library);
   return true;
 }
 
 bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved) {
-  if (banks.editor.job != banks_page::BankJob::LibrarySave) return false;
-  std::optional<std::expected<bank_library::BankLibrary, std::string>> result =
-      banks.store->bank_library_saved(saved);
-  if (!result) return false;
-  const bool saved_library = result->has_value();
-  banks_page::finish_bank_library_save(banks.editor, *std::move(result));
-  if (saved_library && banks.publish)
-    banks.publish(bank_editor_storage::share_bank_library(banks.editor.library.saved_library));
+  const bank_editor_storage::SharedBankLibrary before = banks.editor.shared_library;
+  if (!bank_editor_storage::apply_bank_job_result(banks.editor, *banks.store, saved, {})) return false;
+  if (banks.editor.shared_library != before && banks.publish) banks.publish(banks.editor.shared_library);
   return true;
 }
 

@@ -83,7 +83,7 @@ void refresh_frontend_string_tables(const shell::DesktopState& desktop, frontend
 struct ModernTerrain;
 
 struct ModernBanks {
-  banks_page::BankEditorState editor;
+  banks_page::BankEditingState editor;
   banks_page::BankPageState page;
   workshop::WorkshopPageState workshop;
   std::shared_ptr<bank_editor_storage::BankLibraryStore> store =

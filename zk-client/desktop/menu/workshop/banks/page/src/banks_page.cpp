@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "zk/bank_editor_storage/bank_library_store.h"
-#include "zk/banks_page/wav_folder_record.h"
+#include "zk/bank_editor_storage/bank_job_results.h"
+#include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
@@ -25,8 +25,6 @@
 namespace zk::banks_page {
 namespace {
 
-using bank_editor_storage::kLoadingBanks;
-using bank_editor_storage::kSavingBanks;
 using bank_library::SoundBank;
 using menu::MenuButtonStyle;
 using ui::Color32;
@@ -72,7 +70,7 @@ bool names_match(std::string_view a, std::string_view b) {
                     [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-BankSelectionKey current_key(const BankEditorState& editor) {
+BankSelectionKey current_key(const BankEditingState& editor) {
   if (editor.selected_user_bank) return {editor.selected_user_bank, {}};
   return {std::nullopt, editor.selected_game_bank};
 }
@@ -88,14 +86,8 @@ void refuse(menu::MenuFrame& frame, std::string_view title, std::string message)
   frame.cues.push_back(menu::kCueRefused);
 }
 
-void start_save(BankPageDesktop& desktop, BankEditorState& editor) {
-  if (auto started = desktop.start_bank_library_save(editor.library.working_library); !started) {
-    editor.status = std::move(started.error());
-    return;
-  }
-  remember_bank_job_state(editor);
-  editor.job = BankJob::LibrarySave;
-  editor.status = std::string(kSavingBanks);
+void start_save(BankPageDesktop& desktop, BankEditingState& editor) {
+  record_bank_library_save_start(editor, desktop.start_bank_library_save(editor.library.working_library), {});
 }
 
 // The speech cue catalogue: asked for once the slot is free, and a load that ended without a
@@ -124,8 +116,8 @@ void catalogue_housekeeping(BankPageDesktop& desktop, BankPageState& page) {
 
 // Step 1: a bank job that ended without its answer, the library's first load, the remembered WAV
 // folder, the catalogue.
-void housekeeping(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page) {
-  finish_bank_editing(editor, desktop.data_job_idle(), desktop.data_status());
+void housekeeping(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page) {
+  settle_bank_job(editor, desktop.data_job_idle(), desktop.data_status());
   load_saved_banks(desktop, editor);
   restore_wav_folder(editor, desktop.user_folder());
   catalogue_housekeeping(desktop, page);
@@ -133,7 +125,7 @@ void housekeeping(BankPageDesktop& desktop, BankEditorState& editor, BankPageSta
 
 // "Delete" on the deletion prompt: the selected user bank leaves the working list (the prompt's name
 // only names it) and the library is saved; a refusal is the bank status line.
-void delete_selected_bank(BankPageDesktop& desktop, BankEditorState& editor) {
+void delete_selected_bank(BankPageDesktop& desktop, BankEditingState& editor) {
   desktop.stop_bank_preview();
   if (auto deleted = delete_user_bank(editor); deleted) {
     editor.selected_user_bank.reset();
@@ -147,7 +139,7 @@ void delete_selected_bank(BankPageDesktop& desktop, BankEditorState& editor) {
 
 // Step 2: the WAV dialog's answer. The chosen file's folder is inspected first unless it is the
 // folder inspected last; the file then waits as the pending WAV file.
-void take_dialog_answer(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page,
+void take_dialog_answer(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page,
                         menu::MenuFrame& frame) {
   const workshop::FileDialogOutcome answer =
       workshop::take_file_dialog_answer(frame.ui.context(), page.file_dialog_pending);
@@ -172,22 +164,25 @@ void take_dialog_answer(BankPageDesktop& desktop, BankEditorState& editor, BankP
     return;
   }
   // An inspection that ends without its answer gives back the folder and the file chosen before.
-  remember_bank_job_state(editor);
+  BankWavChoice before{editor.wav_folder, editor.wav_candidate};
   editor.wav_candidate = name;
   editor.wav_folder = folder;
   editor.wav_inspection.reset();
   if (auto started = desktop.inspect_wav_folder(folder); !started) {
-    restore_bank_job_state(editor);
+    editor.wav_folder = std::move(before.folder);
+    editor.wav_candidate = std::move(before.file);
     editor.status = std::move(started.error());
     page.pending_wav.reset();
     return;
   }
   editor.job = BankJob::WavFolderInspection;
+  capture_bank_job_context(editor, {});
+  editor.wav_choice_before = std::move(before);
   editor.status = std::string(kInspectingWavFolder);
 }
 
 // Step 3: the pending WAV file is imported once its folder's inspection is in.
-void apply_pending_wav(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page) {
+void apply_pending_wav(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page) {
   if (!page.pending_wav || editor.job != BankJob::None || !desktop.data_job_idle()) return;
   const std::string name = *std::exchange(page.pending_wav, std::nullopt);
   if (!editor.wav_inspection) return;
@@ -201,26 +196,28 @@ void apply_pending_wav(BankPageDesktop& desktop, BankEditorState& editor, BankPa
     editor.status = std::string(kChooseBankAndCue);
     return;
   }
-  remember_bank_job_state(editor);
+  BankWavChoice before{editor.wav_folder, editor.wav_candidate};
   editor.wav_candidate = name;
   if (auto started = desktop.start_wav_import(*editor.wav_inspection, name); !started) {
-    restore_bank_job_state(editor);
+    editor.wav_candidate = std::move(before.file);
     editor.status = std::move(started.error());
     return;
   }
   editor.job = BankJob::WavImport;
+  capture_bank_job_context(editor, {});
+  editor.wav_choice_before = std::move(before);
   editor.status = std::string(kValidatingWav);
 }
 
-void leave(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page) {
-  finish_bank_editing(editor, desktop.data_job_idle(), desktop.data_status());
+void leave(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page) {
+  settle_bank_job(editor, desktop.data_job_idle(), desktop.data_status());
   desktop.stop_bank_preview();
   page.picker_open = false;
   page.prompt = BankPrompt::None;
   desktop.leave_workshop_tool();
 }
 
-void play(BankPageDesktop& desktop, BankEditorState& editor,
+void play(BankPageDesktop& desktop, BankEditingState& editor,
           std::optional<std::span<const workshop_banks::SpeechCue>> cues) {
   desktop.stop_bank_preview();
   if (editor.selected_user_bank) {
@@ -265,7 +262,7 @@ void play(BankPageDesktop& desktop, BankEditorState& editor,
   if (auto played = desktop.play_game_cue(*paths); !played) editor.status = std::move(played.error());
 }
 
-void save_bank(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page,
+void save_bank(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page,
                menu::MenuFrame& frame) {
   const std::string name(trim(page.bank_name));
   // The drafts go with the save, whichever way it is made.
@@ -296,7 +293,7 @@ void reset_bank_page_state(BankPageState& state) {
   state = BankPageState{};
 }
 
-std::vector<CueRow> bank_cue_rows(const BankEditorState& editor,
+std::vector<CueRow> bank_cue_rows(const BankEditingState& editor,
                                   std::optional<std::span<const workshop_banks::SpeechCue>> cues) {
   std::vector<CueRow> rows;
   if (const SoundBank* bank = selected_user_bank(editor)) {
@@ -313,7 +310,7 @@ std::vector<CueRow> bank_cue_rows(const BankEditorState& editor,
   return rows;
 }
 
-std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
+std::vector<BankPickerEntry> bank_picker_entries(const BankEditingState& editor,
                                                  std::span<const std::string> game_banks) {
   std::vector<BankPickerEntry> entries;
   for (const SoundBank& bank : editor.library.working_library.banks)
@@ -323,75 +320,16 @@ std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
   return entries;
 }
 
-void load_saved_banks(BankPageDesktop& desktop, BankEditorState& editor) {
+void load_saved_banks(BankPageDesktop& desktop, BankEditingState& editor) {
   if (editor.library_loaded || !desktop.data_job_idle() || editor.job != BankJob::None) return;
-  if (auto started = desktop.start_bank_library_load(); started) {
-    remember_bank_job_state(editor);
-    editor.job = BankJob::LibraryLoad;
-    editor.status = std::string(kLoadingBanks);
-  } else {
-    // Without a store the banks live for the run: nothing is asked again.
-    editor.library_loaded = true;
-    editor.status = std::move(started.error());
-  }
+  record_bank_library_load_start(editor, desktop.start_bank_library_load(), {});
 }
 
-void finish_bank_library_load(BankEditorState& editor,
-                              std::expected<bank_library::BankLibrary, std::string> result) {
-  if (editor.job == BankJob::LibraryLoad) {
-    editor.job = BankJob::None;
-    editor.job_state.reset();
-  }
-  editor.library_loaded = true;
-  if (!result) {
-    editor.status = std::move(result.error()) + std::string(kPreviousRetained);
-    return;
-  }
-  // The selected phrase is found again by its kind and file name, wherever the loaded bank has it.
-  std::optional<bank_library::SoundKey> phrase;
-  if (const SoundBank* bank = selected_user_bank(editor);
-      bank != nullptr && editor.sample_index < bank->phrases.size())
-    phrase = bank_library::phrase_sound_key(bank->phrases[editor.sample_index]);
-  editor.library = bank_library::new_bank_edit_history(*std::move(result));
-  editor.status.clear();
-  std::optional<std::uint64_t> bank = editor.selected_user_bank;
-  std::size_t index = editor.sample_index;
-  if (bank) {
-    const bank_library::BankLibrary& loaded = editor.library.working_library;
-    if (const SoundBank* found = bank_library::find_bank(loaded, *bank); found != nullptr) {
-      const std::optional<bank_library::PhraseKey> key =
-          phrase ? std::optional<bank_library::PhraseKey>({phrase->kind, phrase->name}) : std::nullopt;
-      index = bank_library::find_phrase_index(key, found->phrases).value_or(0);
-    } else {
-      // The selected bank is gone: the first bank, if any, takes its place.
-      bank =
-          loaded.banks.empty() ? std::nullopt : std::optional<std::uint64_t>(loaded.banks.front().identity);
-      index = 0;
-    }
-  }
-  select_bank_sample(editor, bank, index);
-}
-
-void finish_bank_library_save(BankEditorState& editor,
-                              std::expected<bank_library::BankLibrary, std::string> result) {
-  if (editor.job == BankJob::LibrarySave) {
-    editor.job = BankJob::None;
-    editor.job_state.reset();
-  }
-  if (!result) {
-    editor.status = std::move(result.error()) + std::string(kPreviousRetained);
-    return;
-  }
-  // Once saved, the earlier lists are no longer kept.
-  bank_library::record_saved_library(editor.library, *std::move(result));
-  editor.status.clear();
-}
-
-bool take_wav_folder_inspection(BankEditorState& editor, WavFolderInspection inspection,
+bool take_wav_folder_inspection(BankEditingState& editor, WavFolderInspection inspection,
                                 const std::optional<std::string>& user_folder) {
   if (editor.job != BankJob::WavFolderInspection) return false;
   editor.job = BankJob::None;
-  editor.job_state.reset();
+  end_bank_job_answered(editor);
   editor.status.clear();
   editor.wav_folder = inspection.folder;
   editor.wav_inspection = std::move(inspection);
@@ -401,17 +339,17 @@ bool take_wav_folder_inspection(BankEditorState& editor, WavFolderInspection ins
   return true;
 }
 
-bool take_bank_sample(BankEditorState& editor, std::string_view path, std::vector<std::uint8_t> bytes) {
+bool take_bank_sample(BankEditingState& editor, std::string_view path, std::vector<std::uint8_t> bytes) {
   if (editor.job != BankJob::WavImport || path != editor.wav_candidate) return false;
   editor.job = BankJob::None;
-  editor.job_state.reset();
+  end_bank_job_answered(editor);
   auto replaced =
       replace_bank_sound(editor, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
   editor.status = replaced ? std::string() : std::move(replaced.error());
   return true;
 }
 
-void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page,
+void workshop_banks_page(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page,
                          menu::MenuFrame& frame, const Rect& window, double opened_at) {
   const float u = frame.unit;
   housekeeping(desktop, editor, page);

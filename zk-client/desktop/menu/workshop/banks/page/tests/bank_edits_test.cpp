@@ -14,7 +14,7 @@
 #include "test_catalogue.h"
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_library/bank_sizes.h"
-#include "zk/banks_page/bank_edits.h"
+#include "zk/banks_page/banks_page.h"
 #include "zk/testkit/riff_writer.h"
 
 namespace zk::banks_page {
@@ -36,15 +36,15 @@ SharedBytes wav_of(std::size_t size, std::uint8_t fill = 1) {
   return std::make_shared<const std::vector<std::uint8_t>>(std::move(wav));
 }
 
-BankEditorState game_bank_state(std::string bank = "Pirate") {
-  BankEditorState state;
+BankEditingState game_bank_state(std::string bank = "Pirate") {
+  BankEditingState state;
   state.library_loaded = true;
   state.selected_game_bank = std::move(bank);
   return state;
 }
 
 TEST(BankEdits, SavingAGameBankMakesAUserBankOfItsCuesReferringToTheGameFilesAndSelectsIt) {
-  BankEditorState state = game_bank_state();
+  BankEditingState state = game_bank_state();
   state.sample_index = 1;
   ASSERT_TRUE(save_bank_as(state, "My voices", kCues).has_value());
   ASSERT_EQ(state.library.working_library.banks.size(), 1U);
@@ -63,7 +63,7 @@ TEST(BankEdits, SavingAGameBankMakesAUserBankOfItsCuesReferringToTheGameFilesAnd
   EXPECT_TRUE(bank_library_dirty(state));
 
   // The default bank's files lie directly in the speech folder.
-  BankEditorState plain = game_bank_state("");
+  BankEditingState plain = game_bank_state("");
   ASSERT_TRUE(save_bank_as(plain, "Mine", kCues).has_value());
   EXPECT_EQ(
       std::get<GameFile>(plain.library.working_library.banks[0].sources.begin()->second).path.normalised,
@@ -79,7 +79,7 @@ TEST(BankEdits, ANameThatTheRulesOrAnotherBankRefuseLeavesTheWorkingListAsItWas)
                         Case{"DEFAULT", std::string(bank_library::kDefaultBankNameReserved)},
                         Case{"my VOICES", std::string(bank_library::kBankNameTaken)},
                         Case{"a/b", std::string(bank_library::kOneBankName)}}) {
-    BankEditorState state = game_bank_state();
+    BankEditingState state = game_bank_state();
     ASSERT_TRUE(save_bank_as(state, "My voices", kCues).has_value());
     // From the game bank again: the user bank's name is taken.
     state.selected_user_bank.reset();
@@ -93,7 +93,7 @@ TEST(BankEdits, ANameThatTheRulesOrAnotherBankRefuseLeavesTheWorkingListAsItWas)
 }
 
 TEST(BankEdits, AUserBankIsCopiedUnderANewNameAndAnotherUserBanksNameAsksToReplaceIt) {
-  BankEditorState state = game_bank_state();
+  BankEditingState state = game_bank_state();
   ASSERT_TRUE(save_bank_as(state, "First", kCues).has_value());
   state.selected_user_bank.reset();
   ASSERT_TRUE(save_bank_as(state, "Second", std::span(kCues).first(1)).has_value());
@@ -120,7 +120,7 @@ TEST(BankEdits, AUserBankIsCopiedUnderANewNameAndAnotherUserBanksNameAsksToRepla
 }
 
 TEST(BankEdits, AReplacedSoundMarksTheCueChangedAndRestoringItClearsTheMark) {
-  BankEditorState state = game_bank_state();
+  BankEditingState state = game_bank_state();
   ASSERT_TRUE(save_bank_as(state, "Mine", kCues).has_value());
   const auto wav = std::make_shared<const std::vector<std::uint8_t>>(testkit::write_pcm_wav(1, 8'000, 8, 20));
   ASSERT_TRUE(replace_bank_sound(state, wav).has_value());
@@ -132,13 +132,13 @@ TEST(BankEdits, AReplacedSoundMarksTheCueChangedAndRestoringItClearsTheMark) {
   EXPECT_FALSE(bank_sample_changed(*selected_user_bank(state), selected_user_bank(state)->phrases[0]));
 
   // Without a user bank nothing is replaced.
-  BankEditorState none = game_bank_state();
+  BankEditingState none = game_bank_state();
   EXPECT_EQ(replace_bank_sound(none, wav).error(), kChooseBankAndCue);
   EXPECT_EQ(restore_original_sound(none).error(), kChooseCue);
 }
 
 TEST(BankEdits, AWavBeyondTheLibrarysUserAudioBoundIsRefusedAndTheBanksStay) {
-  BankEditorState state = game_bank_state();
+  BankEditingState state = game_bank_state();
   ASSERT_TRUE(save_bank_as(state, "Mine", kCues).has_value());
   ASSERT_TRUE(replace_bank_sound(state, wav_of(16u << 20)).has_value());
   state.sample_index = 1;
@@ -153,7 +153,7 @@ TEST(BankEdits, AWavBeyondTheLibrarysUserAudioBoundIsRefusedAndTheBanksStay) {
 }
 
 TEST(BankEdits, DeletingAndDiscardingFollowTheSavedList) {
-  BankEditorState state = game_bank_state();
+  BankEditingState state = game_bank_state();
   ASSERT_TRUE(save_bank_as(state, "Mine", kCues).has_value());
   state.library.saved_library = state.library.working_library;
   EXPECT_FALSE(bank_library_dirty(state));
@@ -172,8 +172,8 @@ TEST(BankEdits, DeletingAndDiscardingFollowTheSavedList) {
 }
 
 // A user bank "Mine" made from the cues, selected at its first sample, and a second bank "Other".
-BankEditorState two_user_banks() {
-  BankEditorState state = game_bank_state();
+BankEditingState two_user_banks() {
+  BankEditingState state = game_bank_state();
   EXPECT_TRUE(save_bank_as(state, "Other", kCues).has_value());
   state.selected_user_bank.reset();
   EXPECT_TRUE(save_bank_as(state, "Mine", kCues).has_value());
@@ -183,7 +183,7 @@ BankEditorState two_user_banks() {
 }
 
 TEST(BankDrafts, SelectingASampleFillsTheDraftsAndEditBankLibraryAppliesThem) {
-  BankEditorState state = two_user_banks();
+  BankEditingState state = two_user_banks();
   EXPECT_EQ(state.drafts, (BankMetadataDrafts{"Mine", "Hello", "A greeting"}));
   EXPECT_FALSE(state.drafts_dirty);
 
@@ -242,7 +242,7 @@ TEST(BankDrafts, DraftsTheRulesRefuseLeaveTheWorkingListAndTheHistoryAsTheyWere)
       {"empty name", {"", "Hi", ""}, true, bank_library::kBankNameBytes},
   };
   for (const Case& c : cases) {
-    BankEditorState state = two_user_banks();
+    BankEditingState state = two_user_banks();
     if (!c.selected) state.selected_user_bank.reset();
     state.drafts = c.drafts;
     state.drafts_dirty = true;
@@ -261,20 +261,20 @@ TEST(BankDrafts, DraftsTheRulesRefuseLeaveTheWorkingListAndTheHistoryAsTheyWere)
   }
 
   // The longest texts pass.
-  BankEditorState state = two_user_banks();
+  BankEditingState state = two_user_banks();
   state.drafts = {"Mine", std::string(kMaxDisplayNameBytes, 'a'), std::string(kMaxDescriptionBytes, 'b')};
   EXPECT_TRUE(edit_bank_library(state).has_value());
 }
 
 TEST(BankDrafts, PendingDraftsAreAppliedForAUserBankAndDroppedForAGameBank) {
-  BankEditorState state = two_user_banks();
+  BankEditingState state = two_user_banks();
   state.drafts.display_name = "Hi";
   state.drafts_dirty = true;
   ASSERT_TRUE(apply_metadata_drafts(state).has_value());
   EXPECT_FALSE(state.drafts_dirty);
   EXPECT_EQ(state.library.working_library.banks[1].phrases[0].display_name, "Hi");
 
-  BankEditorState game = game_bank_state();
+  BankEditingState game = game_bank_state();
   game.drafts = {"Anything", "Hi\n", ""};
   game.drafts_dirty = true;
   ASSERT_TRUE(apply_metadata_drafts(game).has_value());
@@ -293,7 +293,7 @@ TEST(BankDrafts, PendingDraftsAreAppliedForAUserBankAndDroppedForAGameBank) {
 TEST(BankHistory, TheOldestListsAreDroppedWhileTheHistoryHoldsMoreThanSixtyFourMebibytes) {
   // Five replacements of one cue's sound by WAVs of 15 MiB each, every one in a buffer of its own.
   constexpr std::size_t kWav = 15u << 20;
-  BankEditorState state = two_user_banks();
+  BankEditingState state = two_user_banks();
   std::vector<SharedBytes> wavs;
   for (std::uint8_t i = 0; i < 5; ++i) {
     wavs.push_back(wav_of(kWav, i));
@@ -322,7 +322,7 @@ TEST(BankHistory, TheOldestListsAreDroppedWhileTheHistoryHoldsMoreThanSixtyFourM
 TEST(BankHistory, AWavSharedByEveryListCountsOnceAndTheHistoryKeepsItsLastThirtyTwoLists) {
   // 12 MiB that two banks of every list share: counted for each bank of each list it would pass
   // 64 MiB after two edits.
-  BankEditorState state = two_user_banks();
+  BankEditingState state = two_user_banks();
   ASSERT_TRUE(replace_bank_sound(state, wav_of(12u << 20)).has_value());
   ASSERT_TRUE(save_bank_as(state, "Shares it", nullptr).has_value());
   select_bank_sample(state, 2, 0);
@@ -339,53 +339,51 @@ TEST(BankHistory, AWavSharedByEveryListCountsOnceAndTheHistoryKeepsItsLastThirty
   EXPECT_TRUE(state.library.undo_history.empty());
 }
 
-TEST(BankJobs, AJobThatEndsWithoutItsAnswerGivesBackTheStateItStartedFrom) {
-  BankEditorState state = two_user_banks();
-  state.wav_folder = "/home/user/sounds";
-  state.wav_candidate = "yes.wav";
+TEST(BankJobs, AJobThatEndsWithoutItsAnswerKeepsTheEditsAndGivesBackTheWavChoiceMadeBeforeIt) {
+  BankEditingState state = two_user_banks();
   state.drafts.display_name = "Pending";
   state.drafts_dirty = true;
-  remember_bank_job_state(state);
-  state.job = BankJob::WavFolderInspection;
-  const bank_library::BankLibrary working = state.library.working_library;
-
-  // What the job's start and the frames after it changed.
+  // The job's start changed the WAV choice; it remembers the one before.
+  state.wav_choice_before = BankWavChoice{"/home/user/sounds", "yes.wav"};
   state.wav_folder = "/elsewhere";
   state.wav_candidate = "no.wav";
-  ASSERT_TRUE(apply_metadata_drafts(state).has_value());
-  select_bank_sample(state, 1, 1);
+  state.job = BankJob::WavFolderInspection;
+  state.chosen_bank_for_team = "ZKB-0000000000000001";
+  state.return_after_save = true;
+  capture_bank_job_context(state, {});
+  const bank_library::BankLibrary working = state.library.working_library;
 
   struct Case {
     bool idle;
     bool settles;
   };
   for (const Case c : {Case{false, false}, Case{true, true}}) {
-    finish_bank_editing(state, c.idle, "The folder could not be read.");
+    settle_bank_job(state, c.idle, "The folder could not be read.");
     EXPECT_EQ(state.job == BankJob::None, c.settles);
   }
   EXPECT_EQ(state.status,
             "The folder could not be read. Previous banks, assignments, user data and valid "
             "playback retained.");
   EXPECT_TRUE((state.library.working_library == working));
-  EXPECT_TRUE(state.library.undo_history.empty());
-  EXPECT_EQ(state.selected_user_bank, 2U);
-  EXPECT_EQ(state.sample_index, 0U);
   EXPECT_EQ(state.drafts.display_name, "Pending");
   EXPECT_TRUE(state.drafts_dirty);
   EXPECT_EQ(state.wav_folder, "/home/user/sounds");
   EXPECT_EQ(state.wav_candidate, "yes.wav");
-  EXPECT_FALSE(state.job_state);
+  EXPECT_FALSE(state.job_context);
+  EXPECT_FALSE(state.chosen_bank_for_team);
+  EXPECT_FALSE(state.return_after_save);
+  EXPECT_TRUE(state.library_settled);
 
   // Settled once: a second call with no job changes nothing.
   state.status = "Kept.";
-  finish_bank_editing(state, true, "Other.");
+  settle_bank_job(state, true, "Other.");
   EXPECT_EQ(state.status, "Kept.");
 
   // A load that ended so is not started again: the banks live for the run.
-  BankEditorState loading;
-  remember_bank_job_state(loading);
+  BankEditingState loading;
   loading.job = BankJob::LibraryLoad;
-  finish_bank_editing(loading, true, "Stopped.");
+  capture_bank_job_context(loading, {});
+  settle_bank_job(loading, true, "Stopped.");
   EXPECT_TRUE(loading.library_loaded);
 }
 

@@ -17,10 +17,10 @@
 
 #include "fake_bank_library_store.h"
 #include "test_catalogue.h"
+#include "zk/bank_editor/bank_library.h"
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/banks_page/banks_page.h"
-#include "zk/banks_page/wav_folder_record.h"
 #include "zk/data_source/data_job.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/testkit/cue_writer.h"
@@ -118,7 +118,7 @@ class FakePageDesktop final : public BankPageDesktop {
 
 struct BanksPage {
   FakePageDesktop desktop;
-  BankEditorState editor;
+  BankEditingState editor;
   BankPageState page;
   menu::MenuUiState menu;
   std::vector<std::uint8_t> cues;
@@ -216,7 +216,7 @@ TEST(BanksPageLoad, TheSelectionIsFoundAgainByBankIdentityAndPhraseFileName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BankEditorState editor;
+    BankEditingState editor;
     bank_library::BankLibrary before;
     before.next_bank_identity = 10;
     before.banks.push_back(phrase_bank(4, {"a.wav", "b.wav", "C.wav"}));
@@ -235,7 +235,7 @@ TEST(BanksPageLoad, TheSelectionIsFoundAgainByBankIdentityAndPhraseFileName) {
 }
 
 TEST(BanksPageRows, AUserBanksRowsAreItsSamplesAndAGameBanksTheCatalogueSortedByLabel) {
-  BankEditorState editor;
+  BankEditingState editor;
   const std::vector<SpeechCue> cues{{"b", "b.wav", "second"}, {"a", "a.wav", ""}, {"b", "c.wav", "third"}};
   const std::vector<CueRow> rows = bank_cue_rows(editor, std::span<const SpeechCue>(cues));
   ASSERT_EQ(rows.size(), 3U);

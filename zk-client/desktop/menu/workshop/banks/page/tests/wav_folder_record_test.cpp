@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "zk/banks_page/banks_page.h"
-#include "zk/banks_page/wav_folder_record.h"
 #include "zk/testkit/game_folder.h"
 
 namespace zk::banks_page {
@@ -49,11 +48,11 @@ TEST(WavFolderRecord, TheRememberedFolderIsTakenOnlyWhenTheRecordIsSmallValidAnd
   for (const Case& c : cases) {
     testkit::GameFolder user;
     if (c.record) write_text(user.root() + "/" + std::string(kWavFolderRecordName), *c.record);
-    BankEditorState state;
+    BankEditingState state;
     restore_wav_folder(state, user.root());
     EXPECT_EQ(state.wav_folder, c.wav_folder) << c.what;
     EXPECT_TRUE(state.wav_folder_record_read) << c.what;
-    EXPECT_TRUE(state.status.empty()) << c.what;
+    EXPECT_EQ(state.status, bank_editor_storage::kFreshBankStatus) << c.what;
   }
 }
 
@@ -62,7 +61,7 @@ TEST(WavFolderRecord, TheRecordIsReadOncePerRunAndNotOverAFolderAlreadySet) {
   testkit::GameFolder sounds;
   write_text(user.root() + "/" + std::string(kWavFolderRecordName), sounds.root());
 
-  BankEditorState chosen;
+  BankEditingState chosen;
   chosen.wav_folder = "/chosen/before";
   restore_wav_folder(chosen, user.root());
   EXPECT_EQ(chosen.wav_folder, "/chosen/before");
@@ -70,7 +69,7 @@ TEST(WavFolderRecord, TheRecordIsReadOncePerRunAndNotOverAFolderAlreadySet) {
   restore_wav_folder(chosen, user.root());
   EXPECT_TRUE(chosen.wav_folder.empty());
 
-  BankEditorState first;
+  BankEditingState first;
   restore_wav_folder(first, std::nullopt);
   restore_wav_folder(first, user.root());
   EXPECT_TRUE(first.wav_folder.empty());
@@ -78,7 +77,7 @@ TEST(WavFolderRecord, TheRecordIsReadOncePerRunAndNotOverAFolderAlreadySet) {
 
 TEST(WavFolderRecord, AnInspectedFolderIsRememberedWithoutALineEndAndNoTemporaryFileIsLeft) {
   testkit::GameFolder user;
-  BankEditorState state;
+  BankEditingState state;
   state.job = BankJob::WavFolderInspection;
   ASSERT_TRUE(take_wav_folder_inspection(state, {"/home/user/sounds", nullptr}, user.root()));
   EXPECT_EQ(state.wav_folder, "/home/user/sounds");
@@ -95,7 +94,7 @@ TEST(WavFolderRecord, AnInspectedFolderIsRememberedWithoutALineEndAndNoTemporary
   EXPECT_EQ(read_text(user.root() + "/" + std::string(kWavFolderRecordName)), "/home/user/other");
 
   // Without a user folder the inspection is still kept, for the run only.
-  BankEditorState lone;
+  BankEditingState lone;
   lone.job = BankJob::WavFolderInspection;
   ASSERT_TRUE(take_wav_folder_inspection(lone, {"/home/user/sounds", nullptr}, std::nullopt));
   EXPECT_TRUE(lone.wav_inspection);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "zk/bank_library/speech_cue_catalogue.h"
-#include "zk/banks_page/bank_edits.h"
+#include "zk/banks_page/banks_page.h"
 #include "zk/testkit/cue_writer.h"
 
 namespace zk::banks_page {
@@ -21,7 +21,7 @@ inline bank_library::SpeechCueCatalogue test_catalogue(std::span<const workshop_
 }
 
 // Saves with the catalogue of these cues.
-inline std::expected<void, std::string> save_bank_as(BankEditorState& state, std::string_view name,
+inline std::expected<void, std::string> save_bank_as(BankEditingState& state, std::string_view name,
                                                      std::span<const workshop_banks::SpeechCue> cues) {
   const bank_library::SpeechCueCatalogue catalogue = test_catalogue(cues);
   return save_bank_as(state, name, &catalogue);

@@ -15,15 +15,54 @@
 #include <string_view>
 #include <vector>
 
-#include "zk/banks_page/bank_edits.h"
+#include "zk/bank_editor_storage/bank_editing_state.h"
+#include "zk/bank_editor_storage/bank_job_results.h"
+#include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/menu/menu_scroll.h"
 #include "zk/ui/geometry.h"
+#include "zk/workshop_banks/bank_checks.h"
 
 namespace zk::menu {
 struct MenuFrame;
 }
 
 namespace zk::banks_page {
+
+// The editor's state and its edits are the sound bank editor's own; the page names them as its own.
+using bank_editor_storage::apply_metadata_drafts;
+using bank_editor_storage::bank_library_dirty;
+using bank_editor_storage::bank_sample_changed;
+using bank_editor_storage::BankEditingState;
+using bank_editor_storage::BankJob;
+using bank_editor_storage::BankMetadataDrafts;
+using bank_editor_storage::BankOverwrite;
+using bank_editor_storage::BankWavChoice;
+using bank_editor_storage::delete_user_bank;
+using bank_editor_storage::discard_bank_edits;
+using bank_editor_storage::edit_bank_library;
+using bank_editor_storage::kChooseBank;
+using bank_editor_storage::kChooseBankAndCue;
+using bank_editor_storage::kChooseBankFirst;
+using bank_editor_storage::kChooseCue;
+using bank_editor_storage::kLoadCatalogueFirst;
+using bank_editor_storage::kMaxDescriptionBytes;
+using bank_editor_storage::kMaxDisplayNameBytes;
+using bank_editor_storage::kOriginalUnavailable;
+using bank_editor_storage::kPhraseTextRefused;
+using bank_editor_storage::kPreviousRetained;
+using bank_editor_storage::kWavFolderKeptForSession;
+using bank_editor_storage::kWavFolderRecordLimit;
+using bank_editor_storage::kWavFolderRecordName;
+using bank_editor_storage::remember_wav_folder;
+using bank_editor_storage::replace_bank_sound;
+using bank_editor_storage::replace_saved_bank;
+using bank_editor_storage::restore_original_sound;
+using bank_editor_storage::restore_wav_folder;
+using bank_editor_storage::save_bank_as;
+using bank_editor_storage::select_bank_sample;
+using bank_editor_storage::selected_user_bank;
+using bank_editor_storage::settle_bank_job;
+using bank_editor_storage::WavFolderInspection;
 
 inline constexpr std::string_view kBanksPageKey = "workshop-banks";
 inline constexpr std::string_view kBanksTitle = "Speech banks";
@@ -131,7 +170,7 @@ class BankPageDesktop {
 };
 
 // One frame of the page over the window rectangle; `opened_at` is the menu time the tool opened.
-void workshop_banks_page(BankPageDesktop& desktop, BankEditorState& editor, BankPageState& page,
+void workshop_banks_page(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page,
                          menu::MenuFrame& frame, const ui::Rect& window, double opened_at);
 
 // The per-frame rows and entries, in the order the page shows them.
@@ -142,33 +181,29 @@ struct CueRow {
   bool changed = false;
 };
 [[nodiscard]] std::vector<CueRow> bank_cue_rows(
-    const BankEditorState& editor, std::optional<std::span<const workshop_banks::SpeechCue>> cues);
+    const BankEditingState& editor, std::optional<std::span<const workshop_banks::SpeechCue>> cues);
 
 struct BankPickerEntry {
   std::string label;
   BankSelectionKey key;
 };
-[[nodiscard]] std::vector<BankPickerEntry> bank_picker_entries(const BankEditorState& editor,
+[[nodiscard]] std::vector<BankPickerEntry> bank_picker_entries(const BankEditingState& editor,
                                                                std::span<const std::string> game_banks);
 
 // The saved library's first load of the run, once no bank job runs and the data job slot is idle:
 // the load starts (its answer comes to `finish_bank_library_load`) or, when it cannot start, the
 // library counts as loaded for the run and the status line says why. The page runs it every frame,
 // and so does every other page that offers the saved banks.
-void load_saved_banks(BankPageDesktop& desktop, BankEditorState& editor);
+void load_saved_banks(BankPageDesktop& desktop, BankEditingState& editor);
 
-// The answers of the bank jobs. A load installs the banks as both the saved and the working list;
-// the selected user bank stays selected by its identity, with the phrase of the same kind and file
-// name (else its first), and a selected bank that is gone gives way to the first bank. A save makes
-// the written banks the saved list. A failure keeps the banks and says why.
-void finish_bank_library_load(BankEditorState& editor,
-                              std::expected<bank_library::BankLibrary, std::string> result);
-void finish_bank_library_save(BankEditorState& editor,
-                              std::expected<bank_library::BankLibrary, std::string> result);
+// The answers of the bank jobs are the editor state's own (`finish_bank_library_load`,
+// `finish_bank_library_save`).
+using bank_editor_storage::finish_bank_library_load;
+using bank_editor_storage::finish_bank_library_save;
 // True when the answer was the page's: the inspection becomes the WAV folder's, which is remembered
 // in the user folder; the imported bytes become the selected cue's sound.
-bool take_wav_folder_inspection(BankEditorState& editor, WavFolderInspection inspection,
+bool take_wav_folder_inspection(BankEditingState& editor, WavFolderInspection inspection,
                                 const std::optional<std::string>& user_folder);
-bool take_bank_sample(BankEditorState& editor, std::string_view path, std::vector<std::uint8_t> bytes);
+bool take_bank_sample(BankEditingState& editor, std::string_view path, std::vector<std::uint8_t> bytes);
 
 }  // namespace zk::banks_page

@@ -1,4 +1,4 @@
-// The WAV folder the speech banks page remembers across runs: a small file of the user folder that
+// The WAV folder the sound bank editor remembers across runs: a small file of the user folder that
 // holds the folder's path as UTF-8 text without a line end. It is read once per run, when no WAV
 // folder is set yet, and written through the record writer (a temporary sibling that replaces the old
 // file only when complete) each time a folder's inspection comes in.
@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace zk::banks_page {
+namespace zk::bank_editor_storage {
 
-struct BankEditorState;
+struct BankEditingState;
 
 inline constexpr std::string_view kWavFolderRecordName = "bank-editor-wave-directory.txt";
 // A longer record is not read.
@@ -23,10 +23,10 @@ inline constexpr std::string_view kWavFolderKeptForSession =
 // Once per run, when no WAV folder is set: the remembered folder (trimmed of white space) becomes the
 // WAV folder when it is an absolute path of an existing folder. A missing, oversized, unreadable or
 // non-UTF-8 record, or one naming no folder, changes nothing and says nothing.
-void restore_wav_folder(BankEditorState& state, const std::optional<std::string>& user_folder);
+void restore_wav_folder(BankEditingState& state, const std::optional<std::string>& user_folder);
 
 // Writes `folder` as the remembered WAV folder; the sentence of the failure otherwise.
 [[nodiscard]] std::expected<void, std::string> remember_wav_folder(
     const std::optional<std::string>& user_folder, std::string_view folder);
 
-}  // namespace zk::banks_page
+}  // namespace zk::bank_editor_storage

@@ -1,14 +1,14 @@
 // The remembered WAV folder, read and written as a record of the user folder.
-#include "zk/banks_page/wav_folder_record.h"
+#include "zk/bank_editor_storage/wav_folder_record.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "zk/banks_page/bank_edits.h"
+#include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/base/utf8.h"
 #include "zk/settings_file/record_storage.h"
 
-namespace zk::banks_page {
+namespace zk::bank_editor_storage {
 namespace {
 
 // The record holds a bare path; its tag is only there for the writer's newer-version guard, which a
@@ -25,7 +25,7 @@ std::string_view trim_space(std::string_view text) {
 
 }  // namespace
 
-void restore_wav_folder(BankEditorState& state, const std::optional<std::string>& user_folder) {
+void restore_wav_folder(BankEditingState& state, const std::optional<std::string>& user_folder) {
   if (state.wav_folder_record_read) return;
   state.wav_folder_record_read = true;
   if (!state.wav_folder.empty() || !user_folder) return;
@@ -53,4 +53,4 @@ std::expected<void, std::string> remember_wav_folder(const std::optional<std::st
   return {};
 }
 
-}  // namespace zk::banks_page
+}  // namespace zk::bank_editor_storage

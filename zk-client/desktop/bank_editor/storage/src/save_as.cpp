@@ -1,0 +1,81 @@
+// Save as and its confirmed overwrite.
+#include "zk/bank_editor_storage/save_as.h"
+
+#include <optional>
+#include <utility>
+
+#include "zk/bank_library/bank_operations.h"
+
+namespace zk::bank_editor_storage {
+namespace {
+
+bool same_name_ascii_folded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && bank_library::fold_sound_name(a) == bank_library::fold_sound_name(b);
+}
+
+}  // namespace
+
+std::expected<void, std::string> save_user_bank_as(BankEditingState& state, std::string_view name,
+                                                   const SaveAsSources& sources) {
+  if (sources.data_job_busy) return std::unexpected(std::string(kWaitForBankOperation));
+  if (auto valid = bank_library::validate_bank_name(name); !valid) return valid;
+  bank_library::BankEditHistory copy = state.library;
+  const std::optional<std::uint64_t> selected =
+      selected_user_bank(state) != nullptr ? state.selected_user_bank : std::nullopt;
+  if (selected && state.drafts_dirty) {
+    if (auto edited =
+            bank_library::edit_bank_library(copy, *selected, state.drafts.bank_name, state.sample_index,
+                                            state.drafts.display_name, state.drafts.description);
+        !edited)
+      return edited;
+  }
+  std::expected<std::uint64_t, std::string> made;
+  if (selected) {
+    for (const bank_library::SoundBank& bank : copy.working_library.banks) {
+      if (!same_name_ascii_folded(bank.name, name)) continue;
+      if (bank.identity == *selected) return std::unexpected(std::string(kChooseDifferentName));
+      state.save_as_snapshot = SaveAsSnapshot{selected,
+                                              state.library.working_library,
+                                              std::move(copy),
+                                              state.drafts,
+                                              sources.game.game_data_folder,
+                                              state.sample_index,
+                                              sources.game.game_data,
+                                              sources.game.data_generation};
+      state.overwrite = BankOverwrite{*selected, bank.identity, bank.name};
+      state.prompt_focus_pending = true;
+      return {};
+    }
+    made = bank_library::copy_bank_as(copy, *selected, name);
+  } else {
+    if (sources.catalogue == nullptr) return std::unexpected(std::string(kLoadCatalogueForSaveAs));
+    made =
+        bank_library::create_bank_from_catalogue(copy, name, *sources.catalogue, sources.source_bank_folder);
+  }
+  if (!made) return std::unexpected(std::move(made.error()));
+  state.library = std::move(copy);
+  select_bank_sample(state, *made, selected ? state.sample_index : 0);
+  state.status = std::string(kUserSchemeCreated);
+  return {};
+}
+
+std::expected<void, std::string> confirm_bank_overwrite(BankEditingState& state, std::uint64_t source,
+                                                        std::uint64_t target, const BankJobSources& game) {
+  std::optional<SaveAsSnapshot> snapshot = std::exchange(state.save_as_snapshot, std::nullopt);
+  if (!snapshot) return bank_library::overwrite_bank_with_copy(state.library, source, target);
+  const bool unchanged = snapshot->game_data == game.game_data &&
+                         same_folder_setting(snapshot->game_data_folder, game.game_data_folder) &&
+                         snapshot->data_generation == game.data_generation &&
+                         snapshot->working_before == state.library.working_library &&
+                         snapshot->selection == state.selected_user_bank &&
+                         snapshot->selected_phrase == state.sample_index && snapshot->drafts == state.drafts;
+  if (!unchanged) return std::unexpected(std::string(kBankChangedSinceSaveAs));
+  if (auto overwritten = bank_library::overwrite_bank_with_copy(snapshot->edited, source, target);
+      !overwritten)
+    return overwritten;
+  state.library = std::move(snapshot->edited);
+  state.drafts_dirty = false;
+  return {};
+}
+
+}  // namespace zk::bank_editor_storage
