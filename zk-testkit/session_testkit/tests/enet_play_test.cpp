@@ -42,7 +42,7 @@ RigSettings enet_play() {
   // keep the host's ticks going meanwhile.
   settings.entry_lead = 20;
   settings.scripts = fixture_gameplay_scripts();
-  settings.real_time_limit = 120s;
+  settings.real_time_limit = 240s;
   return settings;
 }
 
@@ -154,7 +154,7 @@ TEST(EnetFixtureRecovery, AResetMemberComesBackWithItsTokenAndIsRebuilt) {
           if (machine.ticks.empty() || machine.ticks.back().tick < returned_at + 300) return false;
         return true;
       },
-      120s));
+      240s));
   expect_no_mismatch(machines);
   EXPECT_FALSE(network_session::session_core(*machines[0].session)->records.state.paused);
   std::size_t after = 0;

@@ -1,5 +1,5 @@
 // Whole network matches played by the runtimes in one process over real ENet on 127.0.0.1, every
-// member behind a link that spoils its traffic, each play within 120 s of wall-clock time and 3,000
+// member behind a link that spoils its traffic, each play within 240 s of wall-clock time and 3,000
 // ticks: through links that lose, duplicate, reorder and delay datagrams the match is played to its
 // end alike everywhere; a blackout of 2 s at tick 800 makes the match wait without a lost connection;
 // and over a delay of 150 ms ± 50 ms the members' input lead rises while every input is applied.
@@ -20,7 +20,8 @@ using test::LoopbackMachine;
 using test::LoopbackMatch;
 using test::LoopbackSettings;
 
-constexpr std::chrono::seconds kWallClockBound{120};
+// A play takes about a minute alone; beside other tests on a loaded machine its frames come slower.
+constexpr std::chrono::seconds kWallClockBound{240};
 
 // What every machine showed and how far it came, for a play that did not end.
 std::string progress(LoopbackMatch& play) {
