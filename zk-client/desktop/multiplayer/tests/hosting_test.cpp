@@ -232,6 +232,7 @@ TEST(JoinGameByAddress, AnAddressWithBlanksJoinsLikeTheTrimmedOne) {
     EXPECT_EQ(network_game_state(member), NetworkGameState::Lobby);
     EXPECT_EQ(member.status_text, network_transport::connecting_status_text(0));
     EXPECT_TRUE(member.join_started_at.has_value());
+    EXPECT_EQ(member.join_target_text, fmt::format("enet://127.0.0.1:{}", hosted_port(host)));
     EXPECT_TRUE(room_member_list(member.game).empty()) << "no view yet";
     ASSERT_TRUE(frames_until({&host, &member}, [&] { return host_lobby(host).members.size() == 2; }));
     ASSERT_TRUE(frames_until({&host, &member}, [&] { return room_member_list(member.game).size() == 2; }));
@@ -240,6 +241,31 @@ TEST(JoinGameByAddress, AnAddressWithBlanksJoinsLikeTheTrimmedOne) {
     EXPECT_EQ(members[1].name, "Guest");
     EXPECT_EQ(room_member_list(host.game), host_lobby(host).members);
   }
+}
+
+// The host refuses the name: the member leaves, told to choose another name, and the rename dialog
+// finds the name and the address joined, not the join field's text.
+TEST(JoinGameByAddress, ARefusedNameLeavesWithTheAddressJoinedForTheRetry) {
+  FixtureDesktop desktop;
+  MultiplayerState host = loopback_state("Hostess");
+  ASSERT_EQ(host_network_game(host, desktop, three_team_request()), std::nullopt);
+  ASSERT_EQ(set_room_door(host, true), std::nullopt);
+  MultiplayerState member = loopback_state("Guest");
+  const std::string address = fmt::format("enet://127.0.0.1:{}", hosted_port(host));
+  ASSERT_EQ(join_game_by_address(member, desktop, " " + address), std::nullopt);
+  member.join_address_text = "enet://127.0.0.1:9";  // typed over meanwhile
+  // The host's refusal of a name (here sent by hand: this program never sends a name the host
+  // cleans to nothing).
+  ASSERT_TRUE(frames_until({&host, &member}, [&] { return !host_lobby(host).peers.empty(); }));
+  ASSERT_TRUE(network_host::refuse_lobby_peer(host_lobby(host), host_lobby(host).peers.front().id,
+                                              net::JoinRefusal::NameTaken)
+                  .has_value());
+  ASSERT_TRUE(frames_until({&host, &member}, [&] { return network_game_state(member) == NetworkGameState::Idle; }));
+  EXPECT_EQ(member.status_text, kRenameRetryText);
+  ASSERT_TRUE(member.rename_retry.has_value());
+  EXPECT_EQ(member.rename_retry->player_name, "Guest");
+  EXPECT_EQ(member.rename_retry->join_address, address);
+  EXPECT_EQ(host_lobby(host).members.size(), 1U);
 }
 
 TEST(JoinGameByAddress, AHostWithItsDoorClosedRefusesTheJoiner) {
@@ -337,8 +363,10 @@ TEST(JoinGameByAddress, ARelayJoinCompletesFromItsWorkerWhileFramesGoOn) {
       },
       40s));
   EXPECT_GT(frames_while_waiting, 0U);
+  EXPECT_EQ(member.join_target_text, code) << "the address joined, without the blanks typed around it";
   ASSERT_TRUE(frames_until({&host, &member}, [&] { return room_member_list(member.game).size() == 2; }, 40s));
   leave_network_session(member);
+  EXPECT_EQ(member.join_target_text, "");
   leave_network_session(host);
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(20s));
 }
