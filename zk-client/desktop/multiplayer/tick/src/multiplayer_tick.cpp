@@ -1,6 +1,7 @@
 // The network game's share of the multiplayer tick.
 #include "zk/multiplayer_tick/multiplayer_tick.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <variant>
@@ -60,6 +61,41 @@ void start_member_on_announcement(multiplayer::MultiplayerState& state, network_
   }
 }
 
+// Whom the start waits for: on the host the players whose confirmation has not arrived while the
+// session starts, told to the members whenever the list changes; on a member the list the host sent
+// last. The names go to `waiting_for_names` and, while the status line tells of the start, there.
+void keep_waiting_list(multiplayer::MultiplayerState& state, const network_session::NetworkSession& session) {
+  std::vector<net::PeerId> waiting;
+  if (auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby)) {
+    if (std::holds_alternative<network_session::Starting>(session.stage))
+      for (const net::PeerId id : session.members)
+        if (id != session.local_peer && std::find(session.confirmed.begin(), session.confirmed.end(), id) ==
+                                            session.confirmed.end())
+          waiting.push_back(id);
+    if (!state.waiting_for_members || *state.waiting_for_members != waiting) {
+      if (host->endpoint && host->members.size() >= 2)
+        for (const net::LobbyMember& member : host->members) {
+          if (member.id == net::kHostPeer) continue;
+          if (auto sent = network_host::send_lobby_message(*host->endpoint, member.id, net::MemberIdList{waiting});
+              !sent)
+            state.status_text = net::transport_error_text(sent.error());
+        }
+      state.waiting_for_members = waiting;
+    }
+  } else if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby)) {
+    waiting = member->member_ids;
+  }
+  const std::vector<net::LobbyMember> members = multiplayer::room_member_list(state.game);
+  state.waiting_for_names.clear();
+  for (const net::PeerId id : waiting) {
+    const auto found = std::find_if(members.begin(), members.end(),
+                                    [id](const net::LobbyMember& member) { return member.id == id; });
+    if (found != members.end()) state.waiting_for_names.push_back(found->name);
+  }
+  if (state.status_text.starts_with(network_session::kStartingMatchText))
+    state.status_text = network_session::starting_status_text(state.waiting_for_names);
+}
+
 // The first end notice a starting session queued, if any; the queue stays for whoever drains it.
 [[nodiscard]] std::optional<std::uint8_t> queued_end_notice(const network_session::NetworkSession& session) {
   for (const network_session::SessionEvent& event : session.events)
@@ -101,6 +137,7 @@ TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host
   // A starting session: pumped once, its failure shown, and an end notice ends the game.
   if (auto pumped = session_protocol::pump_network_transport(session, clock); !pumped)
     state.status_text = net::transport_error_text(pumped.error());
+  keep_waiting_list(state, session);
   if (auto reason = queued_end_notice(session)) {
     end_game(state, *reason);
     return TickOutcome::Ended;

@@ -196,6 +196,57 @@ TEST(TickNetworkGame, GoFromTheLobbyPreparesTheMatchOnEveryMachine) {
   EXPECT_LE(std::chrono::steady_clock::now() - started, 90s);
 }
 
+// While the start waits for a member, the host names it on its status line and tells the other
+// members, who name it too; once it starts every machine prepares its match.
+TEST(TickNetworkGame, TheStartNamesWhomItWaitsFor) {
+  StillMatchDesktop desktop;
+  MultiplayerState host = multiplayer::loopback_state("Hostess");
+  ASSERT_EQ(multiplayer::host_network_game(host, desktop, multiplayer::three_team_request()), std::nullopt);
+  ASSERT_EQ(multiplayer::set_room_door(host, true), std::nullopt);
+  std::vector<MultiplayerState> members;
+  members.push_back(multiplayer::loopback_state("Guest"));
+  members.push_back(multiplayer::loopback_state("Visitor"));
+  std::vector<Machine> machines{{&host, &desktop}, {&members[0], &desktop}, {&members[1], &desktop}};
+  for (MultiplayerState& member : members)
+    ASSERT_EQ(multiplayer::join_game_by_address(
+                  member, desktop, fmt::format("enet://127.0.0.1:{}", multiplayer::hosted_port(host))),
+              std::nullopt);
+  ASSERT_TRUE(ticks_until(machines, [&] {
+    return std::all_of(members.begin(), members.end(), [](const MultiplayerState& member) {
+      const network_host::MemberLobby* lobby = member_lobby(member);
+      return lobby != nullptr && lobby->setup && lobby->view && lobby->view->members.size() == 3;
+    });
+  }));
+  network_host::LobbyPageFields page;
+  for (Machine& machine : machines)
+    network_host::apply_lobby_actions(machine.state->game, desktop, network_host::LobbyActions{.ready = true}, page);
+  ASSERT_TRUE(ticks_until(machines, [&] {
+    const auto& all = host_lobby(host).members;
+    return std::all_of(all.begin(), all.end(), [](const net::LobbyMember& member) { return member.ready; });
+  }));
+  ASSERT_EQ(multiplayer::set_room_door(host, false), std::nullopt);
+  ASSERT_EQ(network_host::start_network_match(host.game, desktop), std::nullopt);
+  // What the lobby page shows after Go!.
+  host.status_text = std::string(network_session::kStartingMatchText);
+
+  // Visitor's machine is not ticked: it never starts.
+  std::vector<Machine> without_visitor{machines[0], machines[1]};
+  const std::vector<std::string> visitor{"Visitor"};
+  ASSERT_TRUE(ticks_until(without_visitor, [&] {
+    return host.waiting_for_names == visitor && members[0].waiting_for_names == visitor;
+  })) << host.status_text;
+  EXPECT_EQ(host.status_text, "Starting the match\u2026 Waiting for: Visitor");
+  ASSERT_TRUE(host.waiting_for_members.has_value());
+  EXPECT_EQ(*host.waiting_for_members, std::vector<net::PeerId>{host_lobby(host).members.at(2).id});
+  EXPECT_TRUE(members[1].waiting_for_names.empty());
+
+  ASSERT_TRUE(ticks_until(machines, [&] {
+    return std::all_of(machines.begin(), machines.end(),
+                       [](const Machine& machine) { return machine.last == TickOutcome::MatchPrepared; });
+  }));
+  EXPECT_TRUE(host.waiting_for_names.empty());
+}
+
 // A member whose start fails after the host's announcement leaves the game with the failure's text,
 // and the host, whose match already waits, sees it leave.
 TEST(TickNetworkGame, AMemberWhoseStartFailsLeavesAndTheHostSeesItGo) {

@@ -1,7 +1,8 @@
 // The network game's share of the multiplayer tick, once a frame on the main thread: a relay join
 // that its worker finished goes on, a running match that reports an end leaves the game with its
 // text, the connecting line counts the seconds, the lobby traffic is taken in, a member starts its
-// match once the host announced the start, and a starting session is pumped until it runs. The
+// match once the host announced the start, and a starting session is pumped until it runs, with
+// the names of whom it waits for (the host tells its members whenever that list changes). The
 // tick never waits: every transport is polled without blocking and every channel is read with a
 // try-receive.
 //
