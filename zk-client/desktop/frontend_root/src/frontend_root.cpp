@@ -47,6 +47,7 @@
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/multiplayer_tick/multiplayer_tick.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
@@ -228,6 +229,10 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // A preparation that finished installs its match first, so that the match is driven from the
     // frame it was installed in, and only once.
     parts_.local_match->poll(desktop, &context);
+    // Then the network game's share of the multiplayer tick: its lobby traffic, its start and its
+    // end. No network match runtime is installed yet, so no running match shares an end reason.
+    (void)multiplayer_tick::tick_network_game(desktop.multiplayer_state(), desktop.multiplayer_desktop(),
+                                              multiplayer_tick::TickInput{});
     // The setup's landscape preview is refreshed before any page draws it; a series' next round is
     // played on the setup's landscape, whose preview the between-rounds page shows.
     PlayTerrainJob& terrain = *records_->play.terrain_job();

@@ -20,6 +20,7 @@
 #include "zk/menu_results/results_page.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_progress/mission_settlement.h"
+#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/missions/mission_result.h"
 #include "zk/results_views/round_supplies_view.h"
@@ -60,8 +61,8 @@ menu_results_report::SupplyPreview report_supplies(const results_views::SupplyFi
 }
 
 // What the Results section reads and asks of the program. The round series' statistics and the
-// supply preview are the flow's services'; the desktop has no online session, so the session is
-// never in a lobby or a match.
+// supply preview are the flow's services'; the online session is the multiplayer state's network
+// game.
 class DesktopResults final : public menu_results::ResultsDesktop {
  public:
   void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
@@ -138,7 +139,16 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   }
   [[nodiscard]] bool results_blocked() const override { return desktop_->match_fields().round_record_failed; }
   [[nodiscard]] bool between_rounds_lobby() const override { return false; }
+  // The network game of the multiplayer state: its lobby (between rounds too) or its running match.
   [[nodiscard]] menu_results::OnlineSessionState online_session() const override {
+    switch (multiplayer::network_game_state(desktop_->multiplayer_state())) {
+      case multiplayer::NetworkGameState::Idle:
+        break;
+      case multiplayer::NetworkGameState::Lobby:
+        return menu_results::OnlineSessionState::Lobby;
+      case multiplayer::NetworkGameState::Running:
+        return menu_results::OnlineSessionState::Match;
+    }
     return menu_results::OnlineSessionState::None;
   }
   [[nodiscard]] std::optional<menu_results::RoundKey> round_references() const override {

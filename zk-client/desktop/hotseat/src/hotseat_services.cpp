@@ -9,6 +9,7 @@
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/results_views/series_results_statistics.h"
 #include "zk/runtime/monotonic_clock.h"
 #include "zk/series_results/series_results.h"
@@ -93,6 +94,10 @@ results_views::SupplyPreview HotseatServices::stockpile_supply_preview(
 
 const results_views::SeriesStatistics* HotseatServices::series_statistics() const {
   return &results_views::series_results_statistics();
+}
+
+bool HotseatServices::network_session_active(const shell::DesktopState& desktop) const {
+  return multiplayer::network_game_state(desktop.multiplayer_state()) != multiplayer::NetworkGameState::Idle;
 }
 
 std::expected<void, std::string> HotseatServices::install_match_runtime(

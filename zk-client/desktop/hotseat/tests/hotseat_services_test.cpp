@@ -1,5 +1,6 @@
 // The production forms of the flow's services: the series verdict the competition accounting reads,
-// the series statistics of the results pages and the supply preview over the desktop's setup.
+// the series statistics of the results pages, the supply preview over the desktop's setup and whether
+// a network game owns the rounds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,9 @@
 
 #include "hotseat_fixture.h"
 #include "zk/hotseat/team_statistics.h"
+#include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/network_host/host_lobby.h"
 #include "zk/results_views/report_context.h"
 #include "zk/results_views/round_supplies_view.h"
 #include "zk/shell/desktop_state.h"
@@ -124,6 +128,30 @@ TEST(HotseatServicesCredit, TheTeamPagesLibraryIsCapturedAndCredited) {
       "Team statistics were not saved: The decided competition does not match its captured library roster.");
   EXPECT_TRUE(d.hotseat.statistics.pending.has_value());
   EXPECT_EQ(pages.library_state.current, library);
+}
+
+}  // namespace
+}  // namespace zk::hotseat
+
+namespace zk::hotseat {
+namespace {
+
+// A network game owns the rounds while the multiplayer state holds one, in its lobby, between its
+// rounds or with its match running; without one the rounds are the hotseat's.
+TEST(HotseatServicesNetwork, ANetworkSessionIsActiveWhileTheMultiplayerStateHoldsAGame) {
+  test::HotseatDesktop d(2, 1);
+  const HotseatServices services;
+  multiplayer::MultiplayerState& state = d.desktop->multiplayer_state();
+  EXPECT_FALSE(services.network_session_active(*d.desktop));
+  state.game.lobby = network_host::make_host_lobby(nullptr, "Host");
+  for (const network_host::OnlineState online :
+       {network_host::OnlineState::LobbyOpen, network_host::OnlineState::MatchRunning,
+        network_host::OnlineState::BetweenRounds}) {
+    state.game.online = online;
+    EXPECT_TRUE(services.network_session_active(*d.desktop)) << static_cast<int>(online);
+  }
+  multiplayer::leave_network_session(state);
+  EXPECT_FALSE(services.network_session_active(*d.desktop));
 }
 
 }  // namespace

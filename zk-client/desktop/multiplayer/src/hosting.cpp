@@ -39,8 +39,10 @@ namespace {
 }
 
 // The member's lobby on the new transport; the previous game is left first.
-void open_member_lobby(MultiplayerState& state, std::unique_ptr<net::Transport> transport, std::string name) {
+void open_member_lobby(MultiplayerState& state, std::unique_ptr<net::Transport> transport, std::string name,
+                       std::string address) {
   leave_network_session(state);
+  state.join_target_text = std::move(address);
   auto cell = network_transport::make_transport_cell(std::move(transport));
   network_host::MemberLobby lobby = network_host::make_member_lobby(observer_of(cell), std::move(name));
   lobby.nation = announced_nation(state.nation);
@@ -61,7 +63,7 @@ void start_relay_join(MultiplayerState& state, std::string address, std::string 
   auto shared_sender = std::make_shared<platform::MessageSender<RelayJoinAnswer>>(std::move(sender));
   const std::uint16_t registrar = state.relay_registrar_port;
   auto started = platform::start_detached_thread(
-      "zk-relay-join", [address = std::move(address), shared_sender, registrar]() {
+      "zk-relay-join", [address, shared_sender, registrar]() {
         // A receiver that is gone drops the transport with the message.
         (void)shared_sender->send(network_transport::open_join_transport(address, registrar));
       });
@@ -69,7 +71,7 @@ void start_relay_join(MultiplayerState& state, std::string address, std::string 
     state.status_text = started.error();
     return;
   }
-  state.relay_join = PendingRelayJoin{std::move(receiver), std::move(name)};
+  state.relay_join = PendingRelayJoin{std::move(receiver), std::move(name), std::move(address)};
   state.status_text = std::string(kContactingRelayText);
 }
 
@@ -201,6 +203,15 @@ void handle_member_traffic(MultiplayerState& state, network_host::MemberLobby& l
     }
     // The lobby pages read the other events from the lobby itself.
   }
+  if (lobby.refusal == net::JoinRefusal::NameTaken) {
+    // The rename dialog retries the game joined, not whatever the join field holds by now.
+    RenameRetry retry{state.player_name, state.join_target_text.empty()
+                                             ? std::nullopt
+                                             : std::optional<std::string>(state.join_target_text)};
+    end_member_game(state, std::string(kRenameRetryText));
+    state.rename_retry = std::move(retry);
+    return;
+  }
   if (ended) end_member_game(state, std::move(*ended));
 }
 
@@ -295,7 +306,7 @@ std::optional<std::string> join_game_by_address(MultiplayerState& state, network
   if (!transport) return transport.error().message();
   if (!name) return std::string(kChoosePlayerNameText);
   state.relay_join.reset();
-  open_member_lobby(state, std::move(*transport), std::move(*name));
+  open_member_lobby(state, std::move(*transport), std::move(*name), address);
   return std::nullopt;
 }
 
@@ -304,6 +315,7 @@ bool complete_relay_join(MultiplayerState& state) {
   auto got = state.relay_join->answer.try_receive();
   if (std::holds_alternative<platform::ChannelEmpty>(got)) return true;
   std::string name = std::move(state.relay_join->player_name);
+  std::string address = std::move(state.relay_join->address);
   state.relay_join.reset();
   auto* answer = std::get_if<RelayJoinAnswer>(&got);
   if (answer == nullptr) {
@@ -314,7 +326,7 @@ bool complete_relay_join(MultiplayerState& state) {
     state.status_text = answer->error().message();
     return false;
   }
-  open_member_lobby(state, std::move(**answer), std::move(name));
+  open_member_lobby(state, std::move(**answer), std::move(name), std::move(address));
   return false;
 }
 

@@ -11,6 +11,7 @@ void leave_network_session(MultiplayerState& state) {
   state.join_code.reset();
   state.hosted_game_private = false;
   state.rename_retry.reset();
+  state.join_target_text.clear();
   state.join_started_at.reset();
   state.waiting_for_members.reset();
   state.waiting_for_names.clear();

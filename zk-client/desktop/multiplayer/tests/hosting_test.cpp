@@ -29,6 +29,8 @@
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/team_writer.h"
 
+#include "loopback_lobby.h"
+
 namespace zk::multiplayer {
 namespace {
 
@@ -54,52 +56,6 @@ class FixtureDesktop final : public network_host::MultiplayerDesktop {
  private:
   testkit::GameFolder folder_;
 };
-
-[[nodiscard]] platform::SocketAddress loopback(std::uint16_t port) {
-  return platform::SocketAddress{platform::IpAddress::loopback_v4(), port};
-}
-
-// A state that reaches nothing beyond 127.0.0.1.
-[[nodiscard]] MultiplayerState loopback_state(std::string name) {
-  MultiplayerState state = new_multiplayer_state();
-  state.player_name = std::move(name);
-  state.lobby_service_text = "127.0.0.1:1";
-  state.relay_server_text = "127.0.0.1:1";
-  state.lan_responder_bind = loopback(0);
-  state.lan_presence_bind = loopback(0);
-  state.lan_presence_targets = {loopback(9)};
-  state.lan_search_text = "127.0.0.1";
-  state.lan_interface_text = "127.0.0.1";
-  state.local_ip_text = "127.0.0.1";
-  state.game_bind_address = platform::IpAddress::loopback_v4();
-  return state;
-}
-
-// Three open team positions.
-[[nodiscard]] HostRequest three_team_request() {
-  HostRequest request;
-  request.room_setup.team_settings = {3, 3, 3, 0, 0, 0, 0, 0, 3};
-  request.room_setup.landscape_path = "Data/Land.lnd";
-  request.room_setup.sprite_archive_path = "Data/Sprites.dir";
-  request.teams = {network_host::SetupTeamEntry{0, 0}, network_host::SetupTeamEntry{0, 0},
-                   network_host::SetupTeamEntry{0, 0}};
-  return request;
-}
-
-// A port that was free a moment ago.
-[[nodiscard]] std::uint16_t free_port() {
-  auto socket = platform::UdpSocket::bind(loopback(0));
-  EXPECT_TRUE(socket.has_value());
-  if (!socket) return 0;
-  auto local = socket->local_address();
-  return local ? local->port : std::uint16_t{0};
-}
-
-[[nodiscard]] std::uint16_t hosted_port(const MultiplayerState& state) {
-  const std::string& address = state.hosted_game_address.value_or(std::string{});
-  const std::size_t colon = address.rfind(':');
-  return colon == std::string::npos ? 0 : static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1)));
-}
 
 // Frames of the tick on every state until `done` holds, at most `bound` of wall-clock time.
 bool frames_until(std::vector<MultiplayerState*> states, const std::function<bool()>& done,
@@ -276,6 +232,7 @@ TEST(JoinGameByAddress, AnAddressWithBlanksJoinsLikeTheTrimmedOne) {
     EXPECT_EQ(network_game_state(member), NetworkGameState::Lobby);
     EXPECT_EQ(member.status_text, network_transport::connecting_status_text(0));
     EXPECT_TRUE(member.join_started_at.has_value());
+    EXPECT_EQ(member.join_target_text, fmt::format("enet://127.0.0.1:{}", hosted_port(host)));
     EXPECT_TRUE(room_member_list(member.game).empty()) << "no view yet";
     ASSERT_TRUE(frames_until({&host, &member}, [&] { return host_lobby(host).members.size() == 2; }));
     ASSERT_TRUE(frames_until({&host, &member}, [&] { return room_member_list(member.game).size() == 2; }));
@@ -284,6 +241,31 @@ TEST(JoinGameByAddress, AnAddressWithBlanksJoinsLikeTheTrimmedOne) {
     EXPECT_EQ(members[1].name, "Guest");
     EXPECT_EQ(room_member_list(host.game), host_lobby(host).members);
   }
+}
+
+// The host refuses the name: the member leaves, told to choose another name, and the rename dialog
+// finds the name and the address joined, not the join field's text.
+TEST(JoinGameByAddress, ARefusedNameLeavesWithTheAddressJoinedForTheRetry) {
+  FixtureDesktop desktop;
+  MultiplayerState host = loopback_state("Hostess");
+  ASSERT_EQ(host_network_game(host, desktop, three_team_request()), std::nullopt);
+  ASSERT_EQ(set_room_door(host, true), std::nullopt);
+  MultiplayerState member = loopback_state("Guest");
+  const std::string address = fmt::format("enet://127.0.0.1:{}", hosted_port(host));
+  ASSERT_EQ(join_game_by_address(member, desktop, " " + address), std::nullopt);
+  member.join_address_text = "enet://127.0.0.1:9";  // typed over meanwhile
+  // The host's refusal of a name (here sent by hand: this program never sends a name the host
+  // cleans to nothing).
+  ASSERT_TRUE(frames_until({&host, &member}, [&] { return !host_lobby(host).peers.empty(); }));
+  ASSERT_TRUE(network_host::refuse_lobby_peer(host_lobby(host), host_lobby(host).peers.front().id,
+                                              net::JoinRefusal::NameTaken)
+                  .has_value());
+  ASSERT_TRUE(frames_until({&host, &member}, [&] { return network_game_state(member) == NetworkGameState::Idle; }));
+  EXPECT_EQ(member.status_text, kRenameRetryText);
+  ASSERT_TRUE(member.rename_retry.has_value());
+  EXPECT_EQ(member.rename_retry->player_name, "Guest");
+  EXPECT_EQ(member.rename_retry->join_address, address);
+  EXPECT_EQ(host_lobby(host).members.size(), 1U);
 }
 
 TEST(JoinGameByAddress, AHostWithItsDoorClosedRefusesTheJoiner) {
@@ -381,8 +363,10 @@ TEST(JoinGameByAddress, ARelayJoinCompletesFromItsWorkerWhileFramesGoOn) {
       },
       40s));
   EXPECT_GT(frames_while_waiting, 0U);
+  EXPECT_EQ(member.join_target_text, code) << "the address joined, without the blanks typed around it";
   ASSERT_TRUE(frames_until({&host, &member}, [&] { return room_member_list(member.game).size() == 2; }, 40s));
   leave_network_session(member);
+  EXPECT_EQ(member.join_target_text, "");
   leave_network_session(host);
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(20s));
 }
@@ -502,59 +486,6 @@ TEST(LobbyEndToEnd, APasswordGameOnLoopbackFromJoinToTheHostLeaving) {
 
 namespace zk::multiplayer {
 namespace {
-
-// A match that stands still, the same on every machine: enough for the sessions to start on it.
-class StillMatch final : public network_session::LockstepMatch {
- public:
-  [[nodiscard]] std::uint64_t engine_tick() const override { return tick_; }
-  [[nodiscard]] std::optional<net::ActorRef> current_actor() const override { return std::nullopt; }
-  [[nodiscard]] std::array<std::uint32_t, 3> random_words() const override { return {1, 2, 3}; }
-  [[nodiscard]] std::uint8_t outcome() const override { return network_session::kOutcomePlaying; }
-  [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes() override {
-    return std::vector<std::uint8_t>{static_cast<std::uint8_t>(tick_)};
-  }
-  [[nodiscard]] std::optional<std::uint64_t> input_ordinal() const override { return std::nullopt; }
-  [[nodiscard]] std::expected<void, std::string> apply_input(const replay::RecordedInput&,
-                                                             std::optional<std::uint64_t>) override {
-    return {};
-  }
-  [[nodiscard]] std::expected<bool, std::string> run_step() override {
-    ++tick_;
-    return true;
-  }
-
- private:
-  std::uint64_t tick_ = 0;
-};
-
-// Every machine prepares the same three-team match.
-class StillMatchDesktop final : public network_host::MultiplayerDesktop {
- public:
-  [[nodiscard]] bool has_game_data() const override { return true; }
-  [[nodiscard]] bool room_setup_changed() const override { return false; }
-  [[nodiscard]] bool censor_chat() const override { return false; }
-  [[nodiscard]] std::optional<net::ChatWordList> chat_word_list() const override { return std::nullopt; }
-  [[nodiscard]] std::expected<network_session::PreparedLockstepMatch, std::string> prepare_network_round(
-      const network_lobby::NetworkSetup&) override {
-    network_session::CheckedSetupValues checked;
-    checked.rules = net::RulesIdentity{net::kProtocolVersion, net::kRulesRevision,
-                                       network_session::kAiPolicyRevision, network_session::kSnapshotVersion,
-                                       net::digest_record(base::sha256(std::vector<std::uint8_t>{1}))};
-    checked.assets = {net::asset_identity(1, std::vector<std::uint8_t>(32, 4))};
-    checked.initial_state_digest = net::digest_record(base::sha256(std::vector<std::uint8_t>{2}));
-    checked.controllers = {{}, {}, {}};
-    checked.seed = 7;
-    return network_session::PreparedLockstepMatch{std::make_unique<StillMatch>(), std::move(checked)};
-  }
-  [[nodiscard]] std::unique_ptr<network_session::SessionRebuildSource> rebuild_source(
-      const network_lobby::NetworkSetup&) override {
-    return nullptr;
-  }
-};
-
-[[nodiscard]] bool session_runs(const MultiplayerState& state) {
-  return state.game.session && std::holds_alternative<network_session::Running>(state.game.session->stage);
-}
 
 // A host and two members meet over loopback, each takes a slot and gets ready, the host closes the
 // door and presses Go!, each member starts on the host's announcement, and every machine's session

@@ -14,6 +14,7 @@ TEST(LeaveSession, AfterLeavingAHostedGameNothingOfItRemains) {
   state.join_code = "ABCD";
   state.hosted_game_private = true;
   state.rename_retry = RenameRetry{"Ann", std::nullopt};
+  state.join_target_text = "enet://127.0.0.1:27215";
   state.waiting_for_members = std::vector<net::PeerId>{net::PeerId{2}};
   state.waiting_for_names = {"Bo"};
   state.offered_own_teams = {1};
@@ -27,6 +28,7 @@ TEST(LeaveSession, AfterLeavingAHostedGameNothingOfItRemains) {
   EXPECT_FALSE(state.hosted_game_address.has_value());
   EXPECT_FALSE(state.hosted_game_private);
   EXPECT_FALSE(state.rename_retry.has_value());
+  EXPECT_EQ(state.join_target_text, "");
   EXPECT_FALSE(state.waiting_for_members.has_value());
   EXPECT_TRUE(state.waiting_for_names.empty());
   EXPECT_TRUE(state.offered_own_teams.empty());

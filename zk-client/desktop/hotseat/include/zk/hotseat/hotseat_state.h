@@ -148,11 +148,11 @@ class HotseatServices {
   // Starts the worker thread "zk-match-prepare" on the inputs.
   [[nodiscard]] virtual std::expected<std::unique_ptr<PreparationJob>, std::string> start_preparation_worker(
       preparation::MatchPreparationInputs inputs, std::shared_ptr<preparation::PreparationCache> cache);
-  // Whether a network session or a mission owns the rounds; neither exists in a local hotseat
-  // desktop yet, so the stand-ins say no.
-  [[nodiscard]] virtual bool network_session_active(const shell::DesktopState& /*desktop*/) const {
-    return false;
-  }
+  // Whether a network game owns the rounds: the multiplayer state holds one, in its lobby or with its
+  // match running.
+  [[nodiscard]] virtual bool network_session_active(const shell::DesktopState& desktop) const;
+  // Whether a mission owns the rounds; none runs in a local hotseat desktop yet, so the stand-in
+  // says no.
   [[nodiscard]] virtual bool mission_running(const shell::DesktopState& /*desktop*/) const { return false; }
   // The missions: opened from the setup with its human team's 412-byte record, the settlement of a
   // finished mission round (with the end-of-match music it asks for), and the replies of their data

@@ -33,6 +33,7 @@ inline constexpr std::string_view kDoorOpenText = "The door is open: players can
 inline constexpr std::string_view kDoorClosedText = "The door is closed: nobody else can join.";
 inline constexpr std::string_view kHostClosedGameText = "The host closed the game.";
 inline constexpr std::string_view kReceivedSetupText = "Received the host's Setup.";
+inline constexpr std::string_view kRenameRetryText = "Choose a different player name before retrying.";
 
 // What the page that creates a game asks for.
 struct HostRequest {
@@ -89,7 +90,8 @@ bool complete_relay_join(MultiplayerState& state);
 // answers join requests, takes in its members' messages and chat and forgets departed peers; a
 // member takes in the host's messages, sends its join request once the challenge came, records chat
 // and, when the host closed the game or the connection ended, leaves it with the reason on the
-// status line.
+// status line. A member whose name the host refused leaves with "Choose a different player name
+// before retrying." and keeps its name and the address it joined for the rename dialog.
 void handle_lobby_packets(MultiplayerState& state);
 
 }  // namespace zk::multiplayer

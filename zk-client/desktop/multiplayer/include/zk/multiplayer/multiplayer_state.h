@@ -75,6 +75,7 @@ using RelayJoinAnswer = std::expected<std::unique_ptr<net::Transport>, net::Tran
 struct PendingRelayJoin {
   platform::MessageReceiver<RelayJoinAnswer> answer;
   std::string player_name;
+  std::string address;
 };
 
 struct MultiplayerState {
@@ -146,6 +147,9 @@ struct MultiplayerState {
   network_host::NetworkGame game{};
   std::optional<platform::Duration> join_started_at{};
   std::optional<RenameRetry> rename_retry{};
+  // The address of the game joined (after a relay join, a code or a listed row it is not the typed
+  // field); empty outside a joined game.
+  std::string join_target_text{};
   std::optional<std::vector<net::PeerId>> waiting_for_members{};
   std::vector<std::string> waiting_for_names{};
   std::vector<std::size_t> offered_own_teams{};

@@ -72,7 +72,7 @@ class ResultsDesktop : public menu_results_report::ReportDesktop {
   // The desktop's results-blocking flag beside the match runtime.
   [[nodiscard]] virtual bool results_blocked() const = 0;
   [[nodiscard]] virtual bool between_rounds_lobby() const = 0;
-  // Until the network items the desktop has no online session: never Lobby, Starting or Match.
+  // The desktop's network game: none, its lobby (between rounds too), starting, or its running match.
   [[nodiscard]] virtual OnlineSessionState online_session() const = 0;
   // The series and round report references of the finished round; none without a round report.
   [[nodiscard]] virtual std::optional<RoundKey> round_references() const = 0;

@@ -1,0 +1,123 @@
+// The loopback lobby of the multiplayer tests: states that reach nothing beyond 127.0.0.1, the
+// request of a three-team game, the port a host got, and a match that stands still, the same on every
+// machine, for sessions to start on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "zk/base/sha256.h"
+#include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/net/integrity.h"
+#include "zk/network_host/network_game.h"
+#include "zk/network_session/lockstep_core.h"
+#include "zk/network_session/network_session.h"
+#include "zk/network_session/session_start.h"
+#include "zk/platform/net_socket.h"
+
+namespace zk::multiplayer {
+
+[[nodiscard]] inline platform::SocketAddress loopback(std::uint16_t port) {
+  return platform::SocketAddress{platform::IpAddress::loopback_v4(), port};
+}
+
+// A state that reaches nothing beyond 127.0.0.1.
+[[nodiscard]] inline MultiplayerState loopback_state(std::string name) {
+  MultiplayerState state = new_multiplayer_state();
+  state.player_name = std::move(name);
+  state.lobby_service_text = "127.0.0.1:1";
+  state.relay_server_text = "127.0.0.1:1";
+  state.lan_responder_bind = loopback(0);
+  state.lan_presence_bind = loopback(0);
+  state.lan_presence_targets = {loopback(9)};
+  state.lan_search_text = "127.0.0.1";
+  state.lan_interface_text = "127.0.0.1";
+  state.local_ip_text = "127.0.0.1";
+  state.game_bind_address = platform::IpAddress::loopback_v4();
+  return state;
+}
+
+// Three open team positions.
+[[nodiscard]] inline HostRequest three_team_request() {
+  HostRequest request;
+  request.room_setup.team_settings = {3, 3, 3, 0, 0, 0, 0, 0, 3};
+  request.room_setup.landscape_path = "Data/Land.lnd";
+  request.room_setup.sprite_archive_path = "Data/Sprites.dir";
+  request.teams = {network_host::SetupTeamEntry{0, 0}, network_host::SetupTeamEntry{0, 0},
+                   network_host::SetupTeamEntry{0, 0}};
+  return request;
+}
+
+// A port that was free a moment ago.
+[[nodiscard]] inline std::uint16_t free_port() {
+  auto socket = platform::UdpSocket::bind(loopback(0));
+  EXPECT_TRUE(socket.has_value());
+  if (!socket) return 0;
+  auto local = socket->local_address();
+  return local ? local->port : std::uint16_t{0};
+}
+
+[[nodiscard]] inline std::uint16_t hosted_port(const MultiplayerState& state) {
+  const std::string& address = state.hosted_game_address.value_or(std::string{});
+  const std::size_t colon = address.rfind(':');
+  return colon == std::string::npos ? 0 : static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1)));
+}
+
+// A match that stands still, the same on every machine: enough for the sessions to start on it.
+class StillMatch final : public network_session::LockstepMatch {
+ public:
+  [[nodiscard]] std::uint64_t engine_tick() const override { return tick_; }
+  [[nodiscard]] std::optional<net::ActorRef> current_actor() const override { return std::nullopt; }
+  [[nodiscard]] std::array<std::uint32_t, 3> random_words() const override { return {1, 2, 3}; }
+  [[nodiscard]] std::uint8_t outcome() const override { return network_session::kOutcomePlaying; }
+  [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes() override {
+    return std::vector<std::uint8_t>{static_cast<std::uint8_t>(tick_)};
+  }
+  [[nodiscard]] std::optional<std::uint64_t> input_ordinal() const override { return std::nullopt; }
+  [[nodiscard]] std::expected<void, std::string> apply_input(const replay::RecordedInput&,
+                                                             std::optional<std::uint64_t>) override {
+    return {};
+  }
+  [[nodiscard]] std::expected<bool, std::string> run_step() override {
+    ++tick_;
+    return true;
+  }
+
+ private:
+  std::uint64_t tick_ = 0;
+};
+
+// Every machine prepares the same three-team match.
+class StillMatchDesktop final : public network_host::MultiplayerDesktop {
+ public:
+  [[nodiscard]] bool has_game_data() const override { return true; }
+  [[nodiscard]] bool room_setup_changed() const override { return false; }
+  [[nodiscard]] bool censor_chat() const override { return false; }
+  [[nodiscard]] std::optional<net::ChatWordList> chat_word_list() const override { return std::nullopt; }
+  [[nodiscard]] std::expected<network_session::PreparedLockstepMatch, std::string> prepare_network_round(
+      const network_lobby::NetworkSetup&) override {
+    network_session::CheckedSetupValues checked;
+    checked.rules = net::RulesIdentity{net::kProtocolVersion, net::kRulesRevision,
+                                       network_session::kAiPolicyRevision, network_session::kSnapshotVersion,
+                                       net::digest_record(base::sha256(std::vector<std::uint8_t>{1}))};
+    checked.assets = {net::asset_identity(1, std::vector<std::uint8_t>(32, 4))};
+    checked.initial_state_digest = net::digest_record(base::sha256(std::vector<std::uint8_t>{2}));
+    checked.controllers = {{}, {}, {}};
+    checked.seed = 7;
+    return network_session::PreparedLockstepMatch{std::make_unique<StillMatch>(), std::move(checked)};
+  }
+  [[nodiscard]] std::unique_ptr<network_session::SessionRebuildSource> rebuild_source(
+      const network_lobby::NetworkSetup&) override {
+    return nullptr;
+  }
+};
+
+[[nodiscard]] inline bool session_runs(const MultiplayerState& state) {
+  return state.game.session && std::holds_alternative<network_session::Running>(state.game.session->stage);
+}
+
+}  // namespace zk::multiplayer

@@ -1,0 +1,51 @@
+// The network game's share of the multiplayer tick, once a frame on the main thread: a relay join
+// that its worker finished goes on, a running match that reports an end leaves the game with its
+// text, the connecting line counts the seconds, the lobby traffic is taken in, a member starts its
+// match once the host announced the start, and a starting session is pumped until it runs, with
+// the names of whom it waits for (the host tells its members whenever that list changes). The
+// tick never waits: every transport is polled without blocking and every channel is read with a
+// try-receive.
+//
+// The running network match is not the tick's: the desktop reads the end reason its runtime shares
+// and hands it in, and it builds and installs the runtime once the tick reports the match prepared.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/network_host/network_game.h"
+#include "zk/network_session/network_session.h"
+#include "zk/platform/clock.h"
+
+namespace zk::multiplayer_tick {
+
+inline constexpr std::uint8_t kMatchOverReason = 3;
+
+// What the desktop tells the tick about this frame.
+struct TickInput {
+  // The tick's clock: read once for the connecting line, and the pump's clock.
+  const platform::MonotonicClock* clock = nullptr;
+  // The end reason the running match shares with the tick (none while it runs or when no match
+  // runs).
+  std::uint8_t running_end_reason = network_session::kNoEndReason;
+};
+
+enum class TickOutcome : std::uint8_t {
+  Continue,       // nothing for the desktop to do
+  Ended,          // the game was left this frame; the running match, if any, goes
+  MatchPrepared,  // the session runs its match: the desktop takes it and installs the runtime
+};
+
+// The end text of a match end reason: 0 to 5, none for anything else (3 included reads "The match
+// is over.").
+[[nodiscard]] std::optional<std::string_view> match_end_text(std::uint8_t reason);
+
+// One frame of the network game. Texts replace `status_text` whole; a failure never stops the tick.
+// A member whose start fails after the host's announcement leaves the game with the failure's
+// text, so that the host, whose match already waits for that member, removes it.
+TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
+                              const TickInput& input);
+
+}  // namespace zk::multiplayer_tick

@@ -1,0 +1,149 @@
+// The network game's share of the multiplayer tick.
+#include "zk/multiplayer_tick/multiplayer_tick.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <variant>
+
+#include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/leave_session.h"
+#include "zk/net/network_error.h"
+#include "zk/network_host/host_lobby.h"
+#include "zk/network_transport/endpoint.h"
+#include "zk/session_protocol/receive_pump.h"
+
+namespace zk::multiplayer_tick {
+namespace {
+
+constexpr std::string_view kConnectingPrefix = "Connecting to the host\u2026";
+
+constexpr std::array<std::string_view, 6> kEndTexts{
+    "The host left the game.",
+    "The connection to the host was lost.",
+    "The game stopped because the players' games no longer agreed.",
+    "The match is over.",
+    "The game stopped because it reached a session limit.",
+    "A player could not reconnect in time, so the host ended the game.",
+};
+
+void end_game(multiplayer::MultiplayerState& state, std::uint8_t reason) {
+  multiplayer::leave_network_session(state);
+  state.status_text = std::string(match_end_text(reason).value_or(kEndTexts[1]));
+}
+
+// While a member waits for the host's first view, the connecting line counts the seconds; any other
+// status written meanwhile stops the count for good.
+void show_connecting_progress(multiplayer::MultiplayerState& state, const platform::MonotonicClock& clock) {
+  if (!state.join_started_at) return;
+  const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby);
+  const bool waiting = state.game.online != network_host::OnlineState::Idle && member != nullptr && !member->view;
+  if (!waiting || !state.status_text.starts_with(kConnectingPrefix)) {
+    state.join_started_at.reset();
+    return;
+  }
+  const platform::Duration elapsed = platform::elapsed_since(clock, *state.join_started_at);
+  state.status_text = network_transport::connecting_status_text(elapsed.seconds);
+}
+
+// A member whose lobby took the host's announcement and has no session yet starts its own; a start
+// that fails leaves the game, since the host's match already waits for this member.
+void start_member_on_announcement(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
+                                  bool& ended) {
+  const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby);
+  if (member == nullptr || !member->started || state.game.session ||
+      state.game.online != network_host::OnlineState::LobbyOpen)
+    return;
+  if (auto refused = network_host::start_network_match(state.game, desktop)) {
+    multiplayer::leave_network_session(state);
+    state.status_text = std::move(*refused);
+    ended = true;
+  }
+}
+
+// Whom the start waits for: on the host the players whose confirmation has not arrived while the
+// session starts, told to the members whenever the list changes; on a member the list the host sent
+// last. The names go to `waiting_for_names` and, while the status line tells of the start, there.
+void keep_waiting_list(multiplayer::MultiplayerState& state, const network_session::NetworkSession& session) {
+  std::vector<net::PeerId> waiting;
+  if (auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby)) {
+    if (std::holds_alternative<network_session::Starting>(session.stage))
+      for (const net::PeerId id : session.members)
+        if (id != session.local_peer && std::find(session.confirmed.begin(), session.confirmed.end(), id) ==
+                                            session.confirmed.end())
+          waiting.push_back(id);
+    if (!state.waiting_for_members || *state.waiting_for_members != waiting) {
+      if (host->endpoint && host->members.size() >= 2)
+        for (const net::LobbyMember& member : host->members) {
+          if (member.id == net::kHostPeer) continue;
+          if (auto sent = network_host::send_lobby_message(*host->endpoint, member.id, net::MemberIdList{waiting});
+              !sent)
+            state.status_text = net::transport_error_text(sent.error());
+        }
+      state.waiting_for_members = waiting;
+    }
+  } else if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby)) {
+    waiting = member->member_ids;
+  }
+  const std::vector<net::LobbyMember> members = multiplayer::room_member_list(state.game);
+  state.waiting_for_names.clear();
+  for (const net::PeerId id : waiting) {
+    const auto found = std::find_if(members.begin(), members.end(),
+                                    [id](const net::LobbyMember& member) { return member.id == id; });
+    if (found != members.end()) state.waiting_for_names.push_back(found->name);
+  }
+  if (state.status_text.starts_with(network_session::kStartingMatchText))
+    state.status_text = network_session::starting_status_text(state.waiting_for_names);
+}
+
+// The first end notice a starting session queued, if any; the queue stays for whoever drains it.
+[[nodiscard]] std::optional<std::uint8_t> queued_end_notice(const network_session::NetworkSession& session) {
+  for (const network_session::SessionEvent& event : session.events)
+    if (const auto* end = std::get_if<network_session::session_event::SessionEnded>(&event)) return end->reason;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> match_end_text(std::uint8_t reason) {
+  if (reason >= kEndTexts.size()) return std::nullopt;
+  return kEndTexts[reason];
+}
+
+TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
+                              const TickInput& input) {
+  const platform::SteadyMonotonicClock steady;
+  const platform::MonotonicClock& clock = input.clock != nullptr ? *input.clock : steady;
+  (void)multiplayer::complete_relay_join(state);
+
+  // A running match that reports an end other than its own conclusion ends the game.
+  if (input.running_end_reason != kMatchOverReason && input.running_end_reason != network_session::kNoEndReason) {
+    end_game(state, input.running_end_reason);
+    return TickOutcome::Ended;
+  }
+  show_connecting_progress(state, clock);
+  if (state.game.online == network_host::OnlineState::Idle) return TickOutcome::Continue;
+
+  // The lobby traffic may end the game (the host closed it, the connection ended).
+  multiplayer::handle_lobby_packets(state);
+  if (state.game.online == network_host::OnlineState::Idle) return TickOutcome::Ended;
+
+  bool ended = false;
+  start_member_on_announcement(state, desktop, ended);
+  if (ended || !state.game.session) return ended ? TickOutcome::Ended : TickOutcome::Continue;
+
+  network_session::NetworkSession& session = *state.game.session;
+  if (std::holds_alternative<network_session::Running>(session.stage)) return TickOutcome::MatchPrepared;
+  // A starting session: pumped once, its failure shown, and an end notice ends the game.
+  if (auto pumped = session_protocol::pump_network_transport(session, clock); !pumped)
+    state.status_text = net::transport_error_text(pumped.error());
+  keep_waiting_list(state, session);
+  if (auto reason = queued_end_notice(session)) {
+    end_game(state, *reason);
+    return TickOutcome::Ended;
+  }
+  if (std::holds_alternative<network_session::Running>(session.stage)) return TickOutcome::MatchPrepared;
+  return TickOutcome::Continue;
+}
+
+}  // namespace zk::multiplayer_tick
