@@ -74,6 +74,14 @@ bool unprintable_category(char32_t c) noexcept {
   }
 }
 
+bool cased(char32_t c) noexcept {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASED) != 0;
+}
+
+bool case_ignorable(char32_t c) noexcept {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASE_IGNORABLE) != 0;
+}
+
 }  // namespace zk::base::unicode_icu
 
 #endif

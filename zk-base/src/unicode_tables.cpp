@@ -58,6 +58,8 @@ char32_t simple_lower(char32_t c) noexcept {
   return static_cast<char32_t>(static_cast<std::int64_t>(c) + run.delta);
 }
 
+}  // namespace
+
 bool cased(char32_t c) noexcept {
   return in_ranges(kCasedRanges, c);
 }
@@ -65,6 +67,8 @@ bool cased(char32_t c) noexcept {
 bool case_ignorable(char32_t c) noexcept {
   return in_ranges(kCaseIgnorableRanges, c);
 }
+
+namespace {
 
 // Whether a cased code point lies before `index` (or after it, `forward`) with only case-ignorable
 // ones between. A code point that is both is passed over, as ICU does.

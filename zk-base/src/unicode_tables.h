@@ -15,6 +15,9 @@ namespace zk::base::unicode_tables {
 [[nodiscard]] bool alphanumeric(char32_t c) noexcept;
 // A control, format character, separator, private-use code point, surrogate or unassigned code point.
 [[nodiscard]] bool unprintable_category(char32_t c) noexcept;
+// Cased, and case-ignorable: what the final sigma's context rule looks at.
+[[nodiscard]] bool cased(char32_t c) noexcept;
+[[nodiscard]] bool case_ignorable(char32_t c) noexcept;
 // The ICU release the tables were written from.
 [[nodiscard]] std::string_view icu_version() noexcept;
 
@@ -26,6 +29,8 @@ namespace zk::base::unicode_icu {
 [[nodiscard]] std::string lower_case(std::string_view text);
 [[nodiscard]] bool alphanumeric(char32_t c) noexcept;
 [[nodiscard]] bool unprintable_category(char32_t c) noexcept;
+[[nodiscard]] bool cased(char32_t c) noexcept;
+[[nodiscard]] bool case_ignorable(char32_t c) noexcept;
 
 }  // namespace zk::base::unicode_icu
 #endif

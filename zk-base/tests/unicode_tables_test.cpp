@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,29 +35,43 @@ TEST(UnicodeTables, LowerCaseKeepsTheFinalSigmaRule) {
 
 #if !defined(_WIN32)
 
-std::string utf8_of(char32_t c) {
-  std::string out;
-  append_utf8(out, c);
-  return out;
-}
-
 bool encodable(char32_t c) {
   return c < 0xD800 || c > 0xDFFF;
 }
 
+// Writes the word of one code point (the code point in a context) at the end of a text.
+using WordWriter = void (*)(std::string& text, char32_t c);
+
+// Which code points a comparison takes.
+using CodePointFilter = bool (*)(char32_t c);
+
+bool every(char32_t) {
+  return true;
+}
+
+// The code points that the final sigma's rule treats apart (cased or case-ignorable to ICU), and
+// every 64th of the others.
+bool sigma_context(char32_t c) {
+  return unicode_icu::cased(c) || unicode_icu::case_ignorable(c) || c % 64 == 0;
+}
+
 // Texts of many code points at once, each in its own word, so that a difference is found in a few
 // calls and then named code point by code point.
-void compare_lower_case(const char* form, const std::function<std::string(char32_t)>& word) {
-  constexpr char32_t kBlock = 0x1000;
+void compare_lower_case(const char* form, WordWriter word, CodePointFilter taken) {
+  constexpr char32_t kBlock = 0x2000;
+  std::string text;
   for (char32_t first = 0; first <= 0x10FFFF; first += kBlock) {
-    std::string text;
+    text.clear();
     for (char32_t c = first; c < first + kBlock; ++c) {
-      if (encodable(c)) text += word(c) + " ";
+      if (!encodable(c) || !taken(c)) continue;
+      word(text, c);
+      text += ' ';
     }
     if (unicode_tables::lower_case(text) == unicode_icu::lower_case(text)) continue;
     for (char32_t c = first; c < first + kBlock; ++c) {
-      if (!encodable(c)) continue;
-      const std::string one = word(c);
+      if (!encodable(c) || !taken(c)) continue;
+      std::string one;
+      word(one, c);
       EXPECT_EQ(unicode_tables::lower_case(one), unicode_icu::lower_case(one))
           << form << " of U+" << std::hex << static_cast<std::uint32_t>(c);
     }
@@ -66,12 +79,32 @@ void compare_lower_case(const char* form, const std::function<std::string(char32
 }
 
 TEST(UnicodeTables, LowerCaseMatchesIcuOverEveryCodePoint) {
-  compare_lower_case("the lower case", [](char32_t c) { return utf8_of(c); });
+  compare_lower_case(
+      "the lower case", [](std::string& text, char32_t c) { append_utf8(text, c); }, every);
   // A capital sigma after a cased letter and the code point: final when the code point is cased or
-  // case-ignorable.
-  compare_lower_case("the sigma after", [](char32_t c) { return "\xCE\x91" + utf8_of(c) + "\xCE\xA3"; });
-  compare_lower_case("the sigma before", [](char32_t c) { return "\xCE\x91\xCE\xA3" + utf8_of(c); });
-  compare_lower_case("the sigma first", [](char32_t c) { return utf8_of(c) + "\xCE\xA3"; });
+  // case-ignorable. The two properties themselves are compared over every code point below.
+  compare_lower_case(
+      "the sigma after",
+      [](std::string& text, char32_t c) {
+        text += "\xCE\x91";
+        append_utf8(text, c);
+        text += "\xCE\xA3";
+      },
+      sigma_context);
+  compare_lower_case(
+      "the sigma before",
+      [](std::string& text, char32_t c) {
+        text += "\xCE\x91\xCE\xA3";
+        append_utf8(text, c);
+      },
+      sigma_context);
+  compare_lower_case(
+      "the sigma first",
+      [](std::string& text, char32_t c) {
+        append_utf8(text, c);
+        text += "\xCE\xA3";
+      },
+      sigma_context);
 }
 
 TEST(UnicodeTables, ClassesMatchIcuOverEveryCodePoint) {
@@ -80,6 +113,10 @@ TEST(UnicodeTables, ClassesMatchIcuOverEveryCodePoint) {
         << "alphanumeric U+" << std::hex << static_cast<std::uint32_t>(c);
     ASSERT_EQ(unicode_tables::unprintable_category(c), unicode_icu::unprintable_category(c))
         << "category of U+" << std::hex << static_cast<std::uint32_t>(c);
+    ASSERT_EQ(unicode_tables::cased(c), unicode_icu::cased(c))
+        << "cased U+" << std::hex << static_cast<std::uint32_t>(c);
+    ASSERT_EQ(unicode_tables::case_ignorable(c), unicode_icu::case_ignorable(c))
+        << "case-ignorable U+" << std::hex << static_cast<std::uint32_t>(c);
   }
 }
 
