@@ -36,7 +36,12 @@ endfunction()
 
 function(zk_library)
   cmake_parse_arguments(ZK "" "NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  # The Windows cross build makes only the libraries it covers (cmake/ZkWindows.cmake).
+  if(ZK_PROFILE STREQUAL "windows" AND NOT ZK_NAME IN_LIST ZK_WINDOWS_LIBRARIES)
+    return()
+  endif()
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  zk_windows_exclusions(_srcs)
   add_library(${ZK_NAME} STATIC ${_srcs})
   target_include_directories(${ZK_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                         PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -49,6 +54,7 @@ function(zk_library)
   zk_library_code(${ZK_NAME})
   if(ZK_TESTS)
     file(GLOB_RECURSE _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    zk_windows_exclusions(_tests)
     if(_tests)
       set(_golden)
       set(_other)
@@ -93,14 +99,20 @@ endfunction()
 # takes about half a second to start, which per test cost more than the tests themselves. A failing
 # shard prints the failing tests by name; run one with `<binary> --gtest_filter=Suite.Name`. The shard
 # runs through cmake/run-test-shard.sh, which runs it again only when the leak checker itself crashed.
+# In a cross build the script runs the binary through the emulator (wine, in a private prefix under
+# the build folder).
 set(ZK_TEST_SHARDS 8 CACHE STRING "Number of ctest shards each test binary is split into")
 function(zk_add_test_shards target)
+  set(_emulator)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(_emulator ";ZK_TEST_EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR};ZK_WINEPREFIX=${PROJECT_BINARY_DIR}/wine-prefix")
+  endif()
   math(EXPR _last "${ZK_TEST_SHARDS} - 1")
   foreach(_shard RANGE 0 ${_last})
     add_test(NAME ${target}.shard${_shard} COMMAND ${PROJECT_SOURCE_DIR}/cmake/run-test-shard.sh
              $<TARGET_FILE:${target}> --gtest_brief=1)
     set_tests_properties(${target}.shard${_shard} PROPERTIES ENVIRONMENT
-                         "ZK_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_TOTAL_SHARDS=${ZK_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard}")
+                         "ZK_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_TOTAL_SHARDS=${ZK_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard}${_emulator}")
   endforeach()
 endfunction()
 
@@ -272,6 +284,24 @@ function(zk_test_precompiled_header target)
                               <string_view> <vector> ${_anchors_HEADERS})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${_pch})
+endfunction()
+
+# zk_platform's operating-system backends are chosen at build time by their file names: a source of
+# zk-platform/src named *_posix.cpp is compiled for POSIX systems only, one named *_windows.cpp for
+# Windows only. The Windows build also leaves out the files named in cmake/windows-excluded.txt.
+function(zk_windows_exclusions var)
+  set(_kept)
+  foreach(_file ${${var}})
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_file})
+    if(WIN32 AND (_rel MATCHES "^zk-platform/src/[^/]*_posix\\.cpp$" OR _rel IN_LIST ZK_WINDOWS_EXCLUDED))
+      continue()
+    endif()
+    if(NOT WIN32 AND _rel MATCHES "^zk-platform/src/[^/]*_windows\\.cpp$")
+      continue()
+    endif()
+    list(APPEND _kept ${_file})
+  endforeach()
+  set(${var} ${_kept} PARENT_SCOPE)
 endfunction()
 
 # Takes the files named in cmake/unity-excluded.txt out of the unity batches.

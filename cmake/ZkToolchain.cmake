@@ -20,7 +20,8 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=
 # clang 16 accept it.
 option(ZK_MOLD "Link with mold when it is installed" ON)
 find_program(ZK_MOLD_PROGRAM mold)
-if(ZK_MOLD AND ZK_MOLD_PROGRAM)
+# mold links ELF only; the Windows cross build keeps the toolchain's own linker.
+if(ZK_MOLD AND ZK_MOLD_PROGRAM AND NOT WIN32)
   add_link_options(-fuse-ld=mold)
 endif()
 

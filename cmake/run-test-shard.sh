@@ -4,7 +4,21 @@
 # threads are being torn down (it then reports "Tracer caught signal 11"), which fails a shard whose
 # tests all passed. Only that failure of the leak checker is run once more; every other result,
 # failing or not, is the shard's.
+#
+# In a cross build (ZK_TEST_EMULATOR set, wine) the binary runs through the emulator in the build's own
+# prefix (ZK_WINEPREFIX, made once under a lock by the first shard), with wine's own messages off, and
+# the source folder that tests read their fixtures from is passed as the Windows path of the same folder.
 set -uo pipefail
+if [ -n "${ZK_TEST_EMULATOR:-}" ]; then
+  export WINEPREFIX="$ZK_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  flock "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || { wineboot --init >/dev/null 2>&1; wineserver -w; }'
+  if [ -n "${ZK_SOURCE_DIR:-}" ]; then
+    ZK_SOURCE_DIR=$(winepath -w "$ZK_SOURCE_DIR" 2>/dev/null)
+    export ZK_SOURCE_DIR
+  fi
+  set -- "$ZK_TEST_EMULATOR" "$@"
+fi
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 "$@" >"$out" 2>&1

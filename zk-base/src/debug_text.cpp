@@ -2,9 +2,9 @@
 // than the plain space), private-use, surrogate or unassigned code point.
 #include "zk/base/debug_text.h"
 
-#include <unicode/uchar.h>
-
 #include <fmt/format.h>
+
+#include "unicode_tables.h"
 
 namespace zk::base {
 namespace {
@@ -12,19 +12,11 @@ namespace {
 bool printable(char32_t c) {
   if (c == U' ') return true;
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
-  switch (u_charType(static_cast<UChar32>(c))) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-    case U_SPACE_SEPARATOR:
-    case U_PRIVATE_USE_CHAR:
-    case U_SURROGATE:
-    case U_UNASSIGNED:
-      return false;
-    default:
-      return true;
-  }
+#if defined(_WIN32)
+  return !unicode_tables::unprintable_category(c);
+#else
+  return !unicode_icu::unprintable_category(c);
+#endif
 }
 
 void append_escaped(std::string& out, char32_t c, char32_t quote) {

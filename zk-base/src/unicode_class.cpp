@@ -1,14 +1,17 @@
-// Character classes read from ICU's character database.
+// Character classes from the Unicode character database: ICU's where the build has it, the
+// generated tables otherwise (unicode_tables.h).
 #include "zk/base/unicode_class.h"
 
-#include <unicode/uchar.h>
+#include "unicode_tables.h"
 
 namespace zk::base {
 
 bool is_unicode_alphanumeric(char32_t character) noexcept {
-  const auto c = static_cast<UChar32>(character);
-  return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0 ||
-         u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+#if defined(_WIN32)
+  return unicode_tables::alphanumeric(character);
+#else
+  return unicode_icu::alphanumeric(character);
+#endif
 }
 
 }  // namespace zk::base

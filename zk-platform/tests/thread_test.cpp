@@ -2,8 +2,9 @@
 // the starter.
 #include "zk/platform/thread.h"
 
+#include "thread_name.h"
+
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <array>
 #include <chrono>
@@ -20,15 +21,7 @@ struct SeenByThread {
 };
 
 SeenByThread observe_current_thread() {
-  SeenByThread seen;
-  std::array<char, 64> name{};
-  if (pthread_getname_np(pthread_self(), name.data(), name.size()) == 0) seen.name = name.data();
-  pthread_attr_t attributes;
-  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-    static_cast<void>(pthread_attr_getstacksize(&attributes, &seen.stack_bytes));
-    pthread_attr_destroy(&attributes);
-  }
-  return seen;
+  return SeenByThread{this_thread_name(), this_thread_stack_bytes()};
 }
 
 TEST(DetachedThread, RunsWithTheCutNameAndTheTwoMebibyteStack) {

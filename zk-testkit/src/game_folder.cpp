@@ -2,10 +2,6 @@
 // so they end the test program through the crash path with the failing path named.
 #include "zk/testkit/game_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -20,6 +18,7 @@
 
 #include "zk/base/crash.h"
 #include "zk/formats/spr.h"
+#include "zk/platform/file_changes.h"
 #include "zk/testkit/font_writer.h"
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/lnd_writer.h"
@@ -34,9 +33,24 @@ namespace {
   ::zk::base::crash(fmt::format("Test folder: {} failed at {}: {}", what, path, std::strerror(errno)));
 }
 
-void set_times(const std::string& path, const timespec& access, const timespec& modified) {
-  const timespec times[2] = {access, modified};
-  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) fail("setting times", path);
+[[noreturn]] void fail(std::string_view what, const std::string& path, const platform::SystemError& error) {
+  ::zk::base::crash(fmt::format("Test folder: {} failed at {}: {}", what, path, error.message));
+}
+
+// The folder's paths are UTF-8 with "/" separators on every system.
+std::filesystem::path native(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
+void set_times(const std::string& path, std::optional<platform::FileTime> accessed,
+               std::optional<platform::FileTime> modified) {
+  const auto set = platform::set_file_times_without_links(path, accessed, modified);
+  if (!set) fail("setting times", path, set.error());
 }
 
 struct FixtureSprite {
@@ -248,18 +262,25 @@ MatchDataFixture match_data_fixture() {
 }
 
 GameFolder::GameFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      fmt::format("{}/zk-game-folder-XXXXXX", tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) fail("creating", pattern);
-  root_ = buffer.data();
+  // A new folder of a random name under the system's temporary folder (TMPDIR on POSIX systems).
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  if (error) fail("finding the temporary folder", "");
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate =
+        base / fmt::format("zk-game-folder-{:08x}{:08x}", random(), random());
+    if (std::filesystem::create_directory(candidate, error)) {
+      root_ = utf8(candidate);
+      return;
+    }
+  }
+  fail("creating", utf8(base / "zk-game-folder-*"));
 }
 
 GameFolder::~GameFolder() {
   std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
+  std::filesystem::remove_all(native(root_), ignored);
 }
 
 std::string GameFolder::path(std::string_view relative) const {
@@ -269,9 +290,9 @@ std::string GameFolder::path(std::string_view relative) const {
 GameFolder& GameFolder::add_file(std::string_view relative, std::span<const std::uint8_t> bytes) {
   const std::string full = path(relative);
   std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path(), error);
+  std::filesystem::create_directories(native(full).parent_path(), error);
   if (error) fail("creating folders", full);
-  std::ofstream out(full, std::ios::binary | std::ios::trunc);
+  std::ofstream out(native(full), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) fail("writing", full);
   return *this;
@@ -284,7 +305,7 @@ GameFolder& GameFolder::add_file(std::string_view relative, std::string_view tex
 GameFolder& GameFolder::add_folder(std::string_view relative) {
   const std::string full = path(relative);
   std::error_code error;
-  std::filesystem::create_directories(full, error);
+  std::filesystem::create_directories(native(full), error);
   if (error) fail("creating folders", full);
   return *this;
 }
@@ -292,26 +313,27 @@ GameFolder& GameFolder::add_folder(std::string_view relative) {
 GameFolder& GameFolder::add_link(std::string_view relative, std::string_view target) {
   const std::string full = path(relative);
   std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path(), error);
-  if (::symlink(std::string(target).c_str(), full.c_str()) != 0) fail("linking", full);
+  std::filesystem::create_directories(native(full).parent_path(), error);
+  const auto linked = platform::create_symbolic_link(std::string(target), full);
+  if (!linked) fail("linking", full, linked.error());
   return *this;
 }
 
 GameFolder& GameFolder::set_modified(std::string_view relative, std::int64_t seconds,
                                      std::uint32_t nanoseconds) {
-  set_times(path(relative), timespec{0, UTIME_OMIT}, timespec{static_cast<time_t>(seconds), nanoseconds});
+  set_times(path(relative), std::nullopt, platform::FileTime{seconds, nanoseconds});
   return *this;
 }
 
 GameFolder& GameFolder::set_accessed(std::string_view relative, std::int64_t seconds,
                                      std::uint32_t nanoseconds) {
-  set_times(path(relative), timespec{static_cast<time_t>(seconds), nanoseconds}, timespec{0, UTIME_OMIT});
+  set_times(path(relative), platform::FileTime{seconds, nanoseconds}, std::nullopt);
   return *this;
 }
 
 GameFolder& GameFolder::append(std::string_view relative, std::string_view text) {
   const std::string full = path(relative);
-  std::ofstream out(full, std::ios::binary | std::ios::app);
+  std::ofstream out(native(full), std::ios::binary | std::ios::app);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (!out) fail("appending", full);
   return *this;
@@ -319,14 +341,16 @@ GameFolder& GameFolder::append(std::string_view relative, std::string_view text)
 
 GameFolder& GameFolder::truncate(std::string_view relative, std::uint64_t length) {
   const std::string full = path(relative);
-  if (::truncate(full.c_str(), static_cast<off_t>(length)) != 0) fail("truncating", full);
+  std::error_code error;
+  std::filesystem::resize_file(native(full), length, error);
+  if (error) fail("truncating", full);
   return *this;
 }
 
 GameFolder& GameFolder::remove(std::string_view relative) {
   const std::string full = path(relative);
   std::error_code error;
-  std::filesystem::remove_all(full, error);
+  std::filesystem::remove_all(native(full), error);
   if (error) fail("removing", full);
   return *this;
 }
@@ -350,7 +374,9 @@ GameFolder& GameFolder::add_required_files() {
 
 GameFolder& GameFolder::rename(std::string_view from, std::string_view to) {
   const std::string source = path(from);
-  if (::rename(source.c_str(), path(to).c_str()) != 0) fail("renaming", source);
+  std::error_code error;
+  std::filesystem::rename(native(source), native(path(to)), error);
+  if (error) fail("renaming", source);
   return *this;
 }
 

@@ -1,4 +1,5 @@
-// SHA-256 digests for checksums and identities, through OpenSSL (kept private to this library): a one-shot
+// SHA-256 digests for checksums and identities, through OpenSSL on Linux and the system's CNG on
+// Windows (either kept private to this library): a one-shot
 // digest of one byte view, and an incremental digest that takes a message in parts where it lies, so
 // that large inputs are never gathered into one buffer first.
 #pragma once
@@ -8,9 +9,10 @@
 #include <span>
 #include <string>
 
-struct evp_md_ctx_st;
-
 namespace zk::base {
+
+// The digest library's own state, opaque here.
+struct Sha256State;
 
 using Digest = std::array<std::uint8_t, 32>;
 
@@ -32,7 +34,7 @@ class Sha256 {
   [[nodiscard]] Digest finish();
 
  private:
-  evp_md_ctx_st* context_;
+  Sha256State* state_;
   bool finished_ = false;
 };
 

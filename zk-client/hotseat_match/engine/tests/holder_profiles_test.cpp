@@ -3,6 +3,7 @@
 // doubles drawn from small planes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 
 #include "sim_test_support.h"
@@ -176,7 +177,7 @@ TEST(EngineHolderProfiles, ProfileStampsActorsObjectsAndGraves) {
   EXPECT_FALSE(plane_bit_at(plane, 36, 12));
   // The terrain itself is not touched.
   EXPECT_EQ(std::count(h.terrain.plane().begin(), h.terrain.plane().end(), 0),
-            static_cast<long>(h.terrain.plane().size()));
+            static_cast<std::ptrdiff_t>(h.terrain.plane().size()));
 }
 
 TEST(EngineHolderProfiles, ProfileRefusals) {

@@ -141,12 +141,12 @@ std::expected<void, TextError> apply_statistics_notices(engine::Statistics& stat
                       [&](const StatisticsNotice& n, std::uint64_t owner) {
                         return check_notice(statistics, n, split(owner));
                       }));
-  const std::expected<std::uint64_t, TextError> owner =
-      walk_notices(statistics, notices, boundaries, final_position,
-                   [&](const StatisticsNotice& n, std::uint64_t owner) -> std::expected<void, TextError> {
-                     credit_checked(statistics, n, owner);
-                     return {};
-                   });
+  const std::expected<std::uint64_t, TextError> owner = walk_notices(
+      statistics, notices, boundaries, final_position,
+      [&](const StatisticsNotice& n, std::uint64_t notice_owner) -> std::expected<void, TextError> {
+        credit_checked(statistics, n, notice_owner);
+        return {};
+      });
   statistics.turn_actor = *owner;
   return {};
 }

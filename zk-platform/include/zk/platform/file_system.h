@@ -66,8 +66,14 @@ enum class IoErrorKind : std::uint8_t {
 // The category's name as it is spelled above.
 [[nodiscard]] std::string_view io_error_kind_name(IoErrorKind kind) noexcept;
 
+#if defined(_WIN32)
+// Classifies a Windows system error code (GetLastError); codes without a category of their own are
+// Uncategorized.
+[[nodiscard]] IoErrorKind io_error_kind_from_win32(std::uint32_t code) noexcept;
+#else
 // Classifies a POSIX errno value; codes without a category of their own are Uncategorized.
 [[nodiscard]] IoErrorKind io_error_kind_from_errno(int code) noexcept;
+#endif
 
 // An operating-system failure: its category and the system's own text.
 struct SystemError {

@@ -1,18 +1,25 @@
-// POSIX threads for the detached workers: the stack size goes through the creation attributes, the
-// name is set by the new thread itself before its body runs, so that a crash report written from
-// the body already sees it.
+// POSIX threads for the detached workers (winpthreads in the Windows build): the stack size goes
+// through the creation attributes, the name is set by the new thread itself before its body runs
+// (thread_name_posix.cpp, thread_name_windows.cpp), so that a crash report written from the body
+// already sees it.
 #include "zk/platform/thread.h"
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
 
+#include "thread_name.h"
+
 namespace zk::platform {
 namespace {
+
+// glibc's PTHREAD_STACK_MIN on x86-64.
+constexpr std::size_t kSmallestStackBytes = 16'384;
 
 struct ThreadStart {
   std::string name;
@@ -49,7 +56,7 @@ void worker_ended() {
 
 void* run_thread(void* raw) {
   std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(raw));
-  static_cast<void>(pthread_setname_np(pthread_self(), start->name.c_str()));
+  name_this_thread(start->name);
   try {
     start->body();
   } catch (...) {
@@ -74,6 +81,9 @@ std::string system_thread_name(std::string_view name) {
 
 std::expected<void, std::string> start_detached_thread(std::string_view name, std::function<void()> body,
                                                        std::size_t stack_bytes) {
+  // glibc refuses a stack below its minimum, winpthreads would take any size: both builds refuse
+  // the same sizes.
+  if (stack_bytes < kSmallestStackBytes) return std::unexpected(std::string(std::strerror(EINVAL)));
   auto start = std::make_unique<ThreadStart>(ThreadStart{system_thread_name(name), std::move(body)});
   pthread_attr_t attributes;
   if (const int error = pthread_attr_init(&attributes); error != 0)
