@@ -19,6 +19,7 @@
 #include "zk/audio_store/audio_source.h"
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
+#include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_jobs/bank_sample_import.h"
 #include "zk/bank_preview/speech_cue_catalogue.h"
 #include "zk/battle_setup/battle_setup.h"
@@ -188,8 +189,9 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   }
   // The user's folder is never one of the game-data folders: the inspection refuses those.
   std::expected<void, std::string> inspect_wav_folder(const std::string& folder) override {
-    std::vector<std::string> protected_folders;
-    if (const std::string data = desktop_.data_folder(); !data.empty()) protected_folders.push_back(data);
+    const std::string data = desktop_.data_folder();
+    std::vector<std::string> protected_folders = bank_editor_storage::protected_game_folders(
+        data.empty() ? std::nullopt : std::optional<std::string>(data), desktop_.data().typed_folder_path);
     return data_source::data_inspection_job_start(
         desktop_.data().slot, [folder, protected_folders = std::move(protected_folders)](
                                   const data_source::DataJobContext& context) {
@@ -567,8 +569,8 @@ bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentS
 
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
                      const std::optional<std::string>& user_folder) {
-  return banks_page::take_wav_folder_inspection(banks.editor, {inspected.folder, inspected.store},
-                                                user_folder);
+  return bank_editor_storage::apply_wav_folder_inspection(banks.editor, {inspected.folder, inspected.store},
+                                                          user_folder);
 }
 
 bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported) {

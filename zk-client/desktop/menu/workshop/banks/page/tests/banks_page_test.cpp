@@ -519,7 +519,7 @@ TEST(BanksPage, AWavChosenInTheDialogIsInspectedImportedAndMarksItsCueChanged) {
   ASSERT_EQ(p.desktop.inspected, std::vector<std::string>{"/home/user/sounds"});
   EXPECT_EQ(p.editor.job, BankJob::WavFolderInspection);
   EXPECT_EQ(p.editor.status, kInspectingWavFolder);
-  ASSERT_TRUE(take_wav_folder_inspection(p.editor, {"/home/user/sounds", nullptr}, std::nullopt));
+  ASSERT_TRUE(apply_wav_folder_inspection(p.editor, {"/home/user/sounds", nullptr}, std::nullopt));
   p.harness.frame();
   ASSERT_EQ(p.desktop.imports, std::vector<std::string>{"/home/user/sounds|yes.wav"});
   EXPECT_EQ(p.editor.status, kValidatingWav);
