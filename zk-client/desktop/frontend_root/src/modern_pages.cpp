@@ -12,6 +12,7 @@
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
+#include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/base/windows_1252.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
@@ -119,9 +120,10 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
     return started;
   }
 
-  // "Default", the game's named banks and the user's saved banks by their keys.
+  // The game data's speech banks ("Default" for the speech folder's own) and the user's saved banks
+  // by their tokens, in byte order: the one list every team editor offers.
   [[nodiscard]] std::span<const std::string> voice_choices() const override {
-    voices_ = speech_bank_choices(desktop_, *teams_.banks);
+    voices_ = bank_editor_picker::speech_bank_choices(teams_.banks->editor, desktop_.asset_store().get());
     return voices_;
   }
 

@@ -17,8 +17,9 @@
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
-#include "zk/bank_editor/bank_library.h"
+#include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
+#include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_jobs/bank_sample_import.h"
 #include "zk/bank_preview/speech_cue_catalogue.h"
 #include "zk/battle_setup/battle_setup.h"
@@ -73,14 +74,6 @@ std::optional<std::vector<std::uint8_t>> sound_bytes(const shell::DesktopState& 
   if (const auto* ref = std::get_if<bank_library::GameFile>(&sound))
     return read_game_sound(desktop, ref->path.normalised);
   return std::nullopt;
-}
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-bool same_ascii(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 using scheme_page::SchemeKind;
@@ -203,8 +196,9 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   }
   // The user's folder is never one of the game-data folders: the inspection refuses those.
   std::expected<void, std::string> inspect_wav_folder(const std::string& folder) override {
-    std::vector<std::string> protected_folders;
-    if (const std::string data = desktop_.data_folder(); !data.empty()) protected_folders.push_back(data);
+    const std::string data = desktop_.data_folder();
+    std::vector<std::string> protected_folders = bank_editor_storage::protected_game_folders(
+        data.empty() ? std::nullopt : std::optional<std::string>(data), desktop_.data().typed_folder_path);
     return data_source::data_inspection_job_start(
         desktop_.data().slot, [folder, protected_folders = std::move(protected_folders)](
                                   const data_source::DataJobContext& context) {
@@ -582,8 +576,8 @@ bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentS
 
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
                      const std::optional<std::string>& user_folder) {
-  return banks_page::take_wav_folder_inspection(banks.editor, {inspected.folder, inspected.store},
-                                                user_folder);
+  return bank_editor_storage::apply_wav_folder_inspection(banks.editor, {inspected.folder, inspected.store},
+                                                          user_folder);
 }
 
 bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported) {
@@ -623,33 +617,16 @@ bool take_option_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,
   return take_scheme_file(desktop, banks.schemes, SchemeKind::Options, base::Bytes(read.bytes));
 }
 
-std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop, const ModernBanks& banks) {
-  std::vector<std::string> choices{"Default"};
-  if (const std::shared_ptr<const assets::AssetStore>& store = desktop.asset_store()) {
-    std::vector<std::string> paths;
-    for (const auto& [key, entry] : store->index) paths.push_back(entry.path);
-    for (std::string& name : workshop_banks::list_original_speech_banks(paths)) {
-      if (!name.empty()) choices.push_back(std::move(name));
-    }
-  }
-  for (std::string& key : bank_editor::bank_choice_keys(banks.editor.library.saved_library))
-    choices.push_back(std::move(key));
-  return choices;
-}
-
 std::optional<std::vector<std::uint8_t>> user_bank_voice(const shell::DesktopState& desktop,
                                                          const ModernBanks& banks, std::string_view key,
                                                          std::string_view sound) {
   const bank_library::SoundBank* bank =
-      bank_editor::find_user_bank_by_key(banks.editor.library.saved_library, key);
+      bank_editor_picker::find_user_bank_by_name(banks.editor.library.saved_library, key);
   if (bank == nullptr) return std::nullopt;
-  for (const bank_library::BankPhrase& sample : bank->phrases) {
-    if (!same_ascii(sample.file_name, sound)) continue;
-    const auto found = bank->sources.find(bank_library::phrase_sound_key(sample));
-    if (found == bank->sources.end()) return std::nullopt;
-    return sound_bytes(desktop, found->second);
-  }
-  return std::nullopt;
+  const std::optional<bank_library::SoundSource> found =
+      bank_library::lookup_bank_sound(*bank, bank_library::SoundKind::Speech, sound);
+  if (!found) return std::nullopt;
+  return sound_bytes(desktop, *found);
 }
 
 }  // namespace zk::frontend_root

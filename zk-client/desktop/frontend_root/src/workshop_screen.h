@@ -127,12 +127,9 @@ bool take_weapon_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,
 bool take_option_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,
                              const data_source::OptionsFileRead& read);
 
-// The speech bank choices of a team: "Default", the game's named banks and the keys of the user's
-// saved banks.
-[[nodiscard]] std::vector<std::string> speech_bank_choices(const shell::DesktopState& desktop,
-                                                           const ModernBanks& banks);
-// The user's sound for a team's voice preview: the saved user bank the key names and the sample of
-// that sound name (ASCII case ignored), read from its own bytes or the game file it refers to.
+// The user's sound for a team's voice preview: the saved user bank that the token names (in any
+// letter case) and its Speech sound of that file name (ASCII case ignored), read from its own bytes or
+// from the game file it refers to.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> user_bank_voice(const shell::DesktopState& desktop,
                                                                        const ModernBanks& banks,
                                                                        std::string_view key,

@@ -18,14 +18,19 @@
 
 #include "fake_audio_output.h"
 #include "old_layout_library.h"
+#include "zk/assets/asset_path.h"
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
+#include "zk/bank_codec/bank_library_file.h"
+#include "zk/bank_library/bank_library.h"
 #include "zk/base/bytes.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/teams_editor.h"
+#include "zk/menu_teams/teams_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/team_editor_storage/team_library_file.h"
+#include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
@@ -143,6 +148,57 @@ TEST(ModernMenuWalk, TeamsFromTheHubCreatesAndSavesATeamAndGoesBack) {
   w.harness.key(ui::Key::Escape);
   w.harness.frames(3);
   EXPECT_EQ(w.top(), MenuScreen::Home);
+}
+
+// The Voice row offers the one list of speech bank choices: the game data's banks ("Default" for the
+// speech folder's own files) and the saved user bank's token, in byte order. Stepping to the user
+// bank speaks its own Hello.wav (an 8 kHz WAV, where the game's is 22,050 Hz) on the Speech channel.
+TEST(ModernMenuWalk, TheVoiceRowStepsThroughTheSpeechBankChoicesAndSpeaksAUserBank) {
+  ModernMenuWalk w;
+  w.game.add_file("Data/Wav/Speech/Alpha/Hello.wav", testkit::write_tone_wav(1, 22'050, 2'205, 440.0, 0.5F));
+  w.game.add_file("Data/Wav/Speech/zulu/Hello.wav", testkit::write_tone_wav(1, 22'050, 2'205, 440.0, 0.5F));
+  bank_library::SoundBank bank;
+  bank.identity = 1;
+  bank.name = "My voices";
+  const std::vector<testkit::CueContent> cues{{"Hello", "Hello.wav", ""}};
+  bank.catalogue = std::make_shared<const std::vector<std::uint8_t>>(testkit::write_cue_list(cues));
+  const bank_library::BankPhrase hello{"Hello", "Hello.wav", "", bank_library::SoundKind::Speech};
+  bank.phrases.push_back(hello);
+  bank.sources[bank_library::phrase_sound_key(hello)] =
+      bank_library::UserAudio{std::make_shared<const std::vector<std::uint8_t>>(
+          testkit::write_tone_wav(1, 8'000, 80'000, 300.0, 0.5F))};
+  bank.originals[bank_library::phrase_sound_key(hello)] =
+      assets::normalize_asset_path("Data/Wav/Speech/Hello.wav").value();
+  bank_library::BankLibrary library;
+  library.banks.push_back(std::move(bank));
+  library.next_bank_identity = 2;
+  auto file = bank_codec::serialize_bank_library(library);
+  ASSERT_TRUE(file.has_value()) << file.error();
+  w.user.add_file("sound-banks-v1.zklib", *file);
+  w.restart();
+
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
+  ASSERT_EQ(w.top(), MenuScreen::Teams);
+  w.until_jobs_done();
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Player 1: Human · Default"));
+  w.harness.frames(2);
+  const ui::WidgetId voice = ui::widget_id_from_key(menu_teams::kTeamsVoiceKey);
+  std::vector<std::string> stepped;
+  for (int i = 0; i < 4; ++i) {
+    w.click_id(voice);
+    const ui::AccessNode* row = w.harness.node(voice);
+    ASSERT_NE(row, nullptr);
+    stepped.push_back(ui_testkit::node_name(*row));
+    if (i == 0) {
+      // The user bank's own sound, alone on the Speech channel.
+      std::vector<std::uint32_t> rates;
+      for (const audio::AudioVoice& playing : w.desktop->audio_host().voices())
+        if (playing.channel == audio::AudioChannel::Speech) rates.push_back(playing.sample_rate);
+      EXPECT_EQ(rates, std::vector<std::uint32_t>{8'000});
+    }
+  }
+  EXPECT_EQ(stepped, (std::vector<std::string>{"Voice: ZKB-0000000000000001", "Voice: zulu", "Voice: Alpha",
+                                               "Voice: Default"}));
 }
 
 // The draws of the desktop's frontend random state: x <- 214013 x + 2531011, bits 16 to 30, each

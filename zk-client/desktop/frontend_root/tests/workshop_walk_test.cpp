@@ -41,7 +41,7 @@
 #include "workshop_screen.h"
 #include "zk/app/app_types.h"
 #include "zk/bank_codec/bank_library_file.h"
-#include "zk/bank_editor/bank_library.h"
+#include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/battle_setup/battle_setup.h"
@@ -263,12 +263,12 @@ struct WorkshopWalk {
   [[nodiscard]] std::string notice() const {
     return desktop->menu().ui.notice.title + ": " + desktop->menu().ui.notice.message;
   }
-  [[nodiscard]] bank_editor::BankLibrary banks_on_disk() const {
+  [[nodiscard]] bank_library::BankLibrary banks_on_disk() const {
     std::ifstream file(user.path(std::string(banks_page::testing::kTestBanksRecord.file_name)),
                        std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    bank_editor::BankLibrary library;
-    if (auto read = banks_page::testing::decode_test_banks(text)) library.saved = *read;
+    bank_library::BankLibrary library;
+    if (auto read = banks_page::testing::decode_test_banks(text)) library = *read;
     return library;
   }
 
@@ -347,9 +347,9 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   w.click_id(bank_control("save"));
   w.until_jobs_done();
   EXPECT_EQ(w.notice(), "Speech bank saved: My voices");
-  bank_editor::BankLibrary disk = w.banks_on_disk();
-  ASSERT_EQ(disk.saved.banks.size(), 1U);
-  EXPECT_EQ(disk.saved.banks[0].name, "My voices");
+  bank_library::BankLibrary disk = w.banks_on_disk();
+  ASSERT_EQ(disk.banks.size(), 1U);
+  EXPECT_EQ(disk.banks[0].name, "My voices");
   ASSERT_NE(w.harness.node(bank_control("delete")), nullptr);
 
   // "Replace with WAV…" asks the native dialog; the chosen file's folder is inspected, the file read
@@ -370,8 +370,8 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   w.until_jobs_done();
   EXPECT_EQ(w.notice(), "Speech bank saved: My voices");
   disk = w.banks_on_disk();
-  ASSERT_EQ(disk.saved.banks.size(), 1U);
-  const bank_library::SoundBank& saved = disk.saved.banks[0];
+  ASSERT_EQ(disk.banks.size(), 1U);
+  const bank_library::SoundBank& saved = disk.banks[0];
   ASSERT_FALSE(saved.phrases.empty());
   const auto sound = saved.sources.find(bank_library::phrase_sound_key(saved.phrases[0]));
   ASSERT_NE(sound, saved.sources.end());
@@ -411,7 +411,7 @@ TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsI
   const bank_library::SoundBank* found = nullptr;
   for (const team_library::LibraryTeam& team : teams->current.teams) {
     const std::string bank = team_library::decode_team_fields(team.record).speech_bank;
-    if (bank == key) found = bank_editor::find_user_bank_by_key(disk, bank);
+    if (bank == key) found = bank_editor_picker::find_user_bank_by_name(disk, bank);
   }
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->name, "My voices");

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/base/utf8.h"
@@ -25,7 +27,32 @@ std::string_view trim_space(std::string_view text) {
 
 }  // namespace
 
-void restore_wav_folder(BankEditingState& state, const std::optional<std::string>& user_folder) {
+std::vector<std::string> protected_game_folders(const std::optional<std::string>& game_data_folder,
+                                                std::string_view typed_data_folder) {
+  std::vector<std::optional<std::filesystem::path>> candidates;
+  std::error_code error;
+  const std::filesystem::path working = std::filesystem::current_path(error);
+  if (!error) candidates.emplace_back(working / "game");
+  if (game_data_folder) candidates.emplace_back(std::filesystem::path(*game_data_folder));
+  if (!typed_data_folder.empty()) candidates.emplace_back(std::filesystem::path(typed_data_folder));
+  std::vector<std::string> folders;
+  for (const std::optional<std::filesystem::path>& candidate : candidates) {
+    std::error_code failed;
+    const std::filesystem::path canonical = std::filesystem::canonical(*candidate, failed);
+    if (!failed) folders.push_back(canonical.string());
+  }
+  return folders;
+}
+
+std::expected<std::string, std::string> wav_folder_record_path(
+    const std::optional<std::string>& user_folder) {
+  if (!user_folder) return std::unexpected(std::string(kWavFolderKeptForSession));
+  auto storage = settings_file::open_record_storage(*user_folder, kWavFolderRecord);
+  if (!storage) return std::unexpected(storage.error().message());
+  return storage->path();
+}
+
+void load_remembered_wav_folder(BankEditingState& state, const std::optional<std::string>& user_folder) {
   if (state.wav_folder_record_read) return;
   state.wav_folder_record_read = true;
   if (!state.wav_folder.empty() || !user_folder) return;
@@ -51,6 +78,20 @@ std::expected<void, std::string> remember_wav_folder(const std::optional<std::st
   if (auto written = settings_file::write_settings_atomically(*storage, folder); !written)
     return std::unexpected(written.error().message());
   return {};
+}
+
+bool apply_wav_folder_inspection(BankEditingState& state, WavFolderInspection inspection,
+                                 const std::optional<std::string>& user_folder) {
+  if (state.job != BankJob::WavFolderInspection) return false;
+  state.job = BankJob::None;
+  end_bank_job_answered(state);
+  state.wav_folder = inspection.folder;
+  state.wav_inspection = std::move(inspection);
+  state.status = std::string(kWavFolderReady);
+  // The inspection is kept whether or not the folder can be remembered.
+  if (auto remembered = remember_wav_folder(user_folder, state.wav_folder); !remembered)
+    state.status += " " + remembered.error();
+  return true;
 }
 
 }  // namespace zk::bank_editor_storage

@@ -174,6 +174,9 @@ struct BankEditingState {
   bool unsaved_return_open = false;
   bool prompt_focus_pending = false;
   bool overwrite_prompt_closed = false;
+  // The widget (its id's value) that held the keyboard focus before a confirmation opened; the front
+  // end records it while no confirmation shows.
+  std::optional<std::uint64_t> focus_before_prompt;
   // The audio channel of the editor's own preview, `kNoPreviewChannel` when none plays.
   std::uint8_t preview_channel = kNoPreviewChannel;
 };

@@ -1,7 +1,8 @@
-// The WAV folder the sound bank editor remembers across runs: a small file of the user folder that
-// holds the folder's path as UTF-8 text without a line end. It is read once per run, when no WAV
-// folder is set yet, and written through the record writer (a temporary sibling that replaces the old
-// file only when complete) each time a folder's inspection comes in.
+// The user sound folder of the sound bank editor: the folders it must lie outside (the game data's),
+// and the folder remembered across runs, a small file of the user folder that holds the folder's path
+// as UTF-8 text without a line end. The record is read once per run, when no WAV folder is set yet,
+// and written through the record writer (a temporary sibling that replaces the old file only when
+// complete) each time a folder's inspection comes in.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk::bank_editor_storage {
 
 struct BankEditingState;
+struct WavFolderInspection;
 
 inline constexpr std::string_view kWavFolderRecordName = "bank-editor-wave-directory.txt";
 // A longer record is not read.
@@ -20,13 +23,34 @@ inline constexpr std::size_t kWavFolderRecordLimit = 4096;
 inline constexpr std::string_view kWavFolderKeptForSession =
     "User storage is unavailable; the WAV folder is kept for this session.";
 
+inline constexpr std::string_view kWavFolderReady =
+    "User sound folder ready. Choose a relative WAV filename.";
+
+// The folders that count as game data, canonical, in this order and each only when it exists: the
+// folder "game" of the working folder, the game-data folder in use and the folder typed in the
+// game-data panel. A user sound folder (and a user storage folder) inside one of them is refused.
+[[nodiscard]] std::vector<std::string> protected_game_folders(
+    const std::optional<std::string>& game_data_folder, std::string_view typed_data_folder);
+
+// The record's path in the user folder, or why there is none: no user folder gives
+// `kWavFolderKeptForSession`, an unusable one the user storage check's sentence.
+[[nodiscard]] std::expected<std::string, std::string> wav_folder_record_path(
+    const std::optional<std::string>& user_folder);
+
 // Once per run, when no WAV folder is set: the remembered folder (trimmed of white space) becomes the
 // WAV folder when it is an absolute path of an existing folder. A missing, oversized, unreadable or
 // non-UTF-8 record, or one naming no folder, changes nothing and says nothing.
-void restore_wav_folder(BankEditingState& state, const std::optional<std::string>& user_folder);
+void load_remembered_wav_folder(BankEditingState& state, const std::optional<std::string>& user_folder);
 
 // Writes `folder` as the remembered WAV folder; the sentence of the failure otherwise.
 [[nodiscard]] std::expected<void, std::string> remember_wav_folder(
     const std::optional<std::string>& user_folder, std::string_view folder);
+
+// The answer of a WAV folder inspection, taken only while the editor waits for one (true then): the
+// inspection and its folder become the WAV folder's, the status line says the folder is ready, and
+// the folder is remembered; a record that cannot be written adds its sentence to the status line and
+// keeps the inspection.
+bool apply_wav_folder_inspection(BankEditingState& state, WavFolderInspection inspection,
+                                 const std::optional<std::string>& user_folder);
 
 }  // namespace zk::bank_editor_storage

@@ -119,7 +119,7 @@ void catalogue_housekeeping(BankPageDesktop& desktop, BankPageState& page) {
 void housekeeping(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page) {
   settle_bank_job(editor, desktop.data_job_idle(), desktop.data_status());
   load_saved_banks(desktop, editor);
-  restore_wav_folder(editor, desktop.user_folder());
+  load_remembered_wav_folder(editor, desktop.user_folder());
   catalogue_housekeeping(desktop, page);
 }
 
@@ -323,20 +323,6 @@ std::vector<BankPickerEntry> bank_picker_entries(const BankEditingState& editor,
 void load_saved_banks(BankPageDesktop& desktop, BankEditingState& editor) {
   if (editor.library_loaded || !desktop.data_job_idle() || editor.job != BankJob::None) return;
   record_bank_library_load_start(editor, desktop.start_bank_library_load(), {});
-}
-
-bool take_wav_folder_inspection(BankEditingState& editor, WavFolderInspection inspection,
-                                const std::optional<std::string>& user_folder) {
-  if (editor.job != BankJob::WavFolderInspection) return false;
-  editor.job = BankJob::None;
-  end_bank_job_answered(editor);
-  editor.status.clear();
-  editor.wav_folder = inspection.folder;
-  editor.wav_inspection = std::move(inspection);
-  // The inspection is kept whether or not the folder can be remembered.
-  if (auto remembered = remember_wav_folder(user_folder, editor.wav_folder); !remembered)
-    editor.status = std::move(remembered.error());
-  return true;
 }
 
 bool take_bank_sample(BankEditingState& editor, std::string_view path, std::vector<std::uint8_t> bytes) {

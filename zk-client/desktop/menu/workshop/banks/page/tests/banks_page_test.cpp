@@ -17,7 +17,7 @@
 
 #include "fake_bank_library_store.h"
 #include "test_catalogue.h"
-#include "zk/bank_editor/bank_library.h"
+#include "zk/bank_library/bank_library.h"
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/banks_page/banks_page.h"
@@ -519,7 +519,7 @@ TEST(BanksPage, AWavChosenInTheDialogIsInspectedImportedAndMarksItsCueChanged) {
   ASSERT_EQ(p.desktop.inspected, std::vector<std::string>{"/home/user/sounds"});
   EXPECT_EQ(p.editor.job, BankJob::WavFolderInspection);
   EXPECT_EQ(p.editor.status, kInspectingWavFolder);
-  ASSERT_TRUE(take_wav_folder_inspection(p.editor, {"/home/user/sounds", nullptr}, std::nullopt));
+  ASSERT_TRUE(apply_wav_folder_inspection(p.editor, {"/home/user/sounds", nullptr}, std::nullopt));
   p.harness.frame();
   ASSERT_EQ(p.desktop.imports, std::vector<std::string>{"/home/user/sounds|yes.wav"});
   EXPECT_EQ(p.editor.status, kValidatingWav);
@@ -566,8 +566,8 @@ TEST(BanksPage, ASaveRunsOnTheDataJobSlotIntoTheUserFolderAndIsConfirmed) {
   again.until_idle();
   ASSERT_EQ(again.editor.library.saved_library.banks.size(), 1U);
   EXPECT_EQ(again.editor.library.saved_library.banks[0].name, "My voices");
-  EXPECT_EQ(bank_editor::bank_choice_keys(again.editor.library.saved_library),
-            std::vector<std::string>{"ZKB-0000000000000001"});
+  EXPECT_EQ(bank_library::user_bank_token(again.editor.library.saved_library.banks[0].identity),
+            "ZKB-0000000000000001");
 }
 
 // Two user banks, "Mine" (selected, its first sample "Oops") and "Other", with drafts waiting.

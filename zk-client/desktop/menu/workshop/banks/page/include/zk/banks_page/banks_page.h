@@ -3,7 +3,7 @@
 // bank of their own, replaces a cue's sound with a WAV file chosen in the native dialog, restores a
 // cue's original sound, saves and deletes banks, and leaves, being asked about unsaved changes.
 // File work runs as jobs of the desktop's data job slot; their answers come back through
-// `finish_bank_library_job`, `take_wav_folder_inspection` and `take_bank_sample` in later frames.
+// `finish_bank_library_job`, `apply_wav_folder_inspection` and `take_bank_sample` in later frames.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@ namespace zk::banks_page {
 
 // The editor's state and its edits are the sound bank editor's own; the page names them as its own.
 using bank_editor_storage::apply_metadata_drafts;
+using bank_editor_storage::apply_wav_folder_inspection;
 using bank_editor_storage::bank_library_dirty;
 using bank_editor_storage::bank_sample_changed;
 using bank_editor_storage::BankEditingState;
@@ -51,13 +52,14 @@ using bank_editor_storage::kOriginalUnavailable;
 using bank_editor_storage::kPhraseTextRefused;
 using bank_editor_storage::kPreviousRetained;
 using bank_editor_storage::kWavFolderKeptForSession;
+using bank_editor_storage::kWavFolderReady;
 using bank_editor_storage::kWavFolderRecordLimit;
 using bank_editor_storage::kWavFolderRecordName;
+using bank_editor_storage::load_remembered_wav_folder;
 using bank_editor_storage::remember_wav_folder;
 using bank_editor_storage::replace_bank_sound;
 using bank_editor_storage::replace_saved_bank;
 using bank_editor_storage::restore_original_sound;
-using bank_editor_storage::restore_wav_folder;
 using bank_editor_storage::save_bank_as;
 using bank_editor_storage::select_bank_sample;
 using bank_editor_storage::selected_user_bank;
@@ -200,10 +202,8 @@ void load_saved_banks(BankPageDesktop& desktop, BankEditingState& editor);
 // `finish_bank_library_save`).
 using bank_editor_storage::finish_bank_library_load;
 using bank_editor_storage::finish_bank_library_save;
-// True when the answer was the page's: the inspection becomes the WAV folder's, which is remembered
-// in the user folder; the imported bytes become the selected cue's sound.
-bool take_wav_folder_inspection(BankEditingState& editor, WavFolderInspection inspection,
-                                const std::optional<std::string>& user_folder);
+// True when the answer was the page's: the imported bytes become the selected cue's sound. (A WAV
+// folder's inspection is the editor state's own, `apply_wav_folder_inspection`.)
 bool take_bank_sample(BankEditingState& editor, std::string_view path, std::vector<std::uint8_t> bytes);
 
 }  // namespace zk::banks_page
