@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/sim/airborne_record.h"
 #include "zk/sim/contact_registry.h"
 #include "zk/terrain_source/terrain_source.h"
 
@@ -102,6 +103,16 @@ struct PreviewScene {
   std::uint8_t pose_state = kPoseReadyToWalk;
   std::array<std::int32_t, 2> pose{};         // the explicit sprite pose
   std::array<std::uint16_t, 2> pixel_pose{};  // the tumbet's whole-pixel position after a reset
+  // The fall: the falling tumbet's movement record from the walk's hand-off until a reset, the
+  // airborne sprite it shows and the terrain its steps touch.
+  std::optional<sim::AirborneRecord> airborne;
+  std::uint32_t airborne_sprite = 0;
+  // The fall's stepping state: 1 while steps are allowed, 2 once it stopped.
+  std::uint32_t stepping_state = 0;
+  std::array<std::uint32_t, 2> tick_words{};   // their sum paces the settle rule
+  std::array<std::uint32_t, 2> event_words{};  // cleared after every contact check
+  std::int32_t water_line = 0x7fffffff;        // whole-pixel y
+  std::optional<sim::SceneTerrainContact> airborne_contact;
 };
 
 // The landscape picture in palette indices, as big as the terrain.
