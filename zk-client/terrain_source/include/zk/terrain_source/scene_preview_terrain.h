@@ -130,6 +130,9 @@ struct PreviewWalkInput {
 struct PreviewWalkEnd {
   std::uint32_t mode = 0;
   std::string text;
+  // Where the walker left the ground (16.16) when the walk handed it off to the fall.
+  std::int32_t x = 0;
+  std::int32_t y = 0;
 };
 
 class ScenePreviewServices {
@@ -163,6 +166,15 @@ struct SuppliedPreviewTerrain {
     const SuppliedPreviewTerrain& supplied, std::int32_t pose_x, std::int32_t pose_y,
     const ScenePreviewServices& services);
 
+// The falling tumbet's movement record at (x, y) (16.16), facing `direction`, from the words of the
+// preview's start record: the step factor, the bounce, the spin radius, the contact mask and its
+// mode word, and the fall's pull per update.
+[[nodiscard]] sim::AirborneRecord preview_fall_record(const PreviewMovementRecord& start, std::int32_t x,
+                                                      std::int32_t y, std::int32_t direction);
+
+// One walking step. A walk that ends in the fall leaves the tumbet falling from where it left the
+// ground: the scene's fall is entered (its record, the water line of the start record, the walker's
+// footprint over the scene's terrain) and its steps are allowed.
 [[nodiscard]] std::expected<void, PreviewError> walk_preview_step(PreviewScene& scene,
                                                                   const PreviewWalkInput& input,
                                                                   const ScenePreviewServices& services);
