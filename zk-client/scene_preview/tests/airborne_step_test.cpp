@@ -35,8 +35,8 @@ struct Fixture {
     const auto a = test::one_frame_sprite(5, 6);
     const auto b = test::one_frame_sprite(7, 4);
     const auto c = test::one_frame_sprite(9, 3);
-    scene = *prepare_walking_scene(landscape, walk, footprint, {base::Bytes(a), base::Bytes(b), base::Bytes(c)},
-                                   20, kRestY);
+    scene = *prepare_walking_scene(landscape, walk, footprint,
+                                   {base::Bytes(a), base::Bytes(b), base::Bytes(c)}, 20, kRestY);
     // Walked off the ground: falling from (20, 10) with the preview entered.
     scene.airborne = AirborneRecord{};
     scene.airborne_sprite = 46;

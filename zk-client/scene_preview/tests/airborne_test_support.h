@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "zk/formats/spr.h"
+#include "zk/presentation/atlas_palette.h"
 #include "zk/scene_preview/airborne_step.h"
 #include "zk/terrain/bit_plane.h"
-#include "zk/presentation/atlas_palette.h"
 #include "zk/testkit/spr_writer.h"
 
 namespace zk::scene_preview::test {

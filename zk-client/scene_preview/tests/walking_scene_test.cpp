@@ -115,8 +115,9 @@ TEST(WalkingScene, FailuresComeBackWithoutAScene) {
   const std::vector<std::uint8_t> garbage = {1, 2, 3};
   auto landscape = prepare_walking_scene(garbage, in.walk, in.footprint, files.files(), 100, 193);
   ASSERT_FALSE(landscape.has_value());
-  EXPECT_EQ(scene_preview_error_text(landscape.error()),
-            scene_preview_error_text(build_walk_preview_scene(garbage, in.walk, in.footprint, 100, 193).error()));
+  EXPECT_EQ(
+      scene_preview_error_text(landscape.error()),
+      scene_preview_error_text(build_walk_preview_scene(garbage, in.walk, in.footprint, 100, 193).error()));
   // The airborne frames are read first: a broken one is refused before the landscape is read.
   AirborneFiles broken;
   broken.b = garbage;

@@ -113,7 +113,7 @@ PreviewMovementRecord preview_start_record(std::uint8_t pose_flag, std::int32_t 
 }
 
 sim::AirborneRecord preview_fall_record(const PreviewMovementRecord& start, std::int32_t x, std::int32_t y,
-                                       std::int32_t direction) {
+                                        std::int32_t direction) {
   sim::AirborneRecord record;
   record.x = x;
   record.y = y;

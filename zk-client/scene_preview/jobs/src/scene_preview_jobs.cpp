@@ -120,7 +120,8 @@ data_source::DataJobMessage run_scene_preview_load_job(ScenePreviewLoadRequest r
       // The whole airborne set: the walking scene can fall, its airborne frames after the walk frames.
       scene = scene_preview::prepare_walking_scene(
           base::Bytes(landscape->bytes), entry->payload, footprint->payload,
-          {airborne[0]->payload, airborne[1]->payload, airborne[2]->payload}, request.pose[0], request.pose[1]);
+          {airborne[0]->payload, airborne[1]->payload, airborne[2]->payload}, request.pose[0],
+          request.pose[1]);
     } else {
       scene = scene_preview::build_walk_preview_scene(base::Bytes(landscape->bytes), entry->payload,
                                                       footprint->payload, request.pose[0], request.pose[1]);
