@@ -9,8 +9,8 @@
 #include "fuzz_seeds.h"
 #include "zk/formats/spr.h"
 #include "zk/frame_services/preview_frame_services.h"
-#include "zk/scene_preview/airborne_step.h"
 #include "zk/presentation/atlas_palette.h"
+#include "zk/scene_preview/airborne_step.h"
 #include "zk/testkit/spr_writer.h"
 
 namespace {
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const base::Bytes rest(data + 4, size - 4);
   const std::size_t first = std::min<std::size_t>(rest.size(), data[0] | (data[1] << 8));
   const std::size_t second = first + std::min<std::size_t>(rest.size() - first, data[2] | (data[3] << 8));
-  const scene_preview::AirborneSpriteFiles files = {rest.subspan(0, first), rest.subspan(first, second - first),
-                                                  rest.subspan(second)};
+  const scene_preview::AirborneSpriteFiles files = {
+      rest.subspan(0, first), rest.subspan(first, second - first), rest.subspan(second)};
   const frame_services::PreviewFrameServices frames;
   auto decoded = scene_preview::decode_airborne_frames(files, frames);
   if (decoded) {

@@ -223,10 +223,11 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
         if (button(region, "Reset movement")) reset_scene_preview_movement(view);
       });
   const bool out_of_walk = view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk;
-  row(ui, idle && out_of_walk && falling(view.loaded->scene), [&](ui::Ui& region) {
-    if (button(region, "Step falling")) step_scene_preview_fall(view);
-  });
   if (out_of_walk) {
+    // Shown only out of the walk, so that the walking page keeps its layout.
+    row(ui, idle && falling(view.loaded->scene), [&](ui::Ui& region) {
+      if (button(region, "Step falling")) step_scene_preview_fall(view);
+    });
     label(ui,
           falling(view.loaded->scene) ? "Manual falling preview: each click advances one update."
                                       : "Falling preview stopped. Reset movement to continue.",
