@@ -1,4 +1,4 @@
-// The walking scene's reading of the three airborne sprite files on arbitrary bytes, rendered by the
+// The scene preview's reading of the three airborne sprite files on arbitrary bytes, rendered by the
 // match's own frame services: the input is cut into three files, the first two as long as the two
 // 16-bit lengths it starts with say (cut to what is there); a result holds three bounded frames, and
 // a refusal is one of the storage sentences or names the sprite it could not prepare.
@@ -9,8 +9,8 @@
 #include "fuzz_seeds.h"
 #include "zk/formats/spr.h"
 #include "zk/frame_services/preview_frame_services.h"
-#include "zk/match_scene/match_scene.h"
 #include "zk/presentation/atlas_palette.h"
+#include "zk/scene_preview/airborne_step.h"
 #include "zk/testkit/spr_writer.h"
 
 namespace {
@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const base::Bytes rest(data + 4, size - 4);
   const std::size_t first = std::min<std::size_t>(rest.size(), data[0] | (data[1] << 8));
   const std::size_t second = first + std::min<std::size_t>(rest.size() - first, data[2] | (data[3] << 8));
-  const match_scene::AirborneSpriteFiles files = {rest.subspan(0, first), rest.subspan(first, second - first),
-                                                  rest.subspan(second)};
+  const scene_preview::AirborneSpriteFiles files = {
+      rest.subspan(0, first), rest.subspan(first, second - first), rest.subspan(second)};
   const frame_services::PreviewFrameServices frames;
-  auto decoded = match_scene::decode_airborne_frames(files, frames);
+  auto decoded = scene_preview::decode_airborne_frames(files, frames);
   if (decoded) {
     for (const presentation::RenderedSpriteFrame& f : *decoded) {
       require(f.width >= 1 && f.width <= 4096 && f.height >= 1 && f.height <= 4096);

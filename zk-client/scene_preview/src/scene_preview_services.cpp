@@ -68,7 +68,15 @@ scene_batch::MatchScene match_scene_of(const PreviewScene& scene, const PreviewS
   match.base_image = scene.landscape_rgba;
   match.composed_image = scene.landscape_rgba;
   match.atlas = atlas.atlas;
-  if (scene.walker && scene.pose_state == terrain_source::kPoseReadyToWalk && atlas.walk_frames != 0) {
+  if (scene.airborne && atlas.walk_frames != 0 &&
+      atlas.airborne_frames == scene_batch::kAirborneSprites.size()) {
+    // The falling tumbet: the airborne frame its sprite selects, at the fall's own position.
+    match.walker = scene_batch::SceneWalker{sim::MovementMode::kFalling, 0, {}, atlas.walk_frames};
+    match.airborne_tag = scene_batch::AirborneTag::Airborne;
+    match.airborne_sprite = scene.airborne_sprite;
+    match.airborne.x = scene.airborne->x;
+    match.airborne.y = scene.airborne->y;
+  } else if (scene.walker && scene.pose_state == terrain_source::kPoseReadyToWalk && atlas.walk_frames != 0) {
     const terrain_source::PreviewWalker& walker = *scene.walker;
     const scene_batch::ScenePosition at{walker.x, walker.y, static_cast<std::uint16_t>(walker.phase)};
     match.walker =
@@ -139,9 +147,9 @@ std::expected<void, base::TextError> check_pose(const terrain_source::TerrainSou
   return {};
 }
 
-std::expected<PreviewScene, ScenePreviewError> scene_on_landscape(const LoadedLandscape& loaded,
-                                                                  base::Bytes sprite, base::Bytes loader,
-                                                                  std::uint16_t x, std::uint16_t y) {
+std::expected<PreviewScene, ScenePreviewError> scene_on_landscape(
+    const LoadedLandscape& loaded, base::Bytes sprite, base::Bytes loader, std::uint16_t x, std::uint16_t y,
+    const terrain_source::ScenePreviewServices& services) {
   if (auto pose = check_pose(loaded.terrain, x, y); !pose)
     return std::unexpected(ScenePreviewError::message_of(std::move(pose).error().message()));
   const terrain_source::SuppliedPreviewTerrain supplied{
@@ -152,7 +160,7 @@ std::expected<PreviewScene, ScenePreviewError> scene_on_landscape(const LoadedLa
       .palette = loaded.terrain.palette,
   };
   auto scene = terrain_source::supplied_terrain_with_pose(supplied, std::int32_t{x} * 65536,
-                                                          std::int32_t{y} * 65536, preview_scene_services());
+                                                          std::int32_t{y} * 65536, services);
   if (!scene) return std::unexpected(ScenePreviewError::message_of(scene.error().message()));
   return std::move(*scene);
 }
@@ -199,13 +207,23 @@ PreviewSceneServices::build_scene_atlas(std::span<const std::uint8_t> sprite_dat
     return std::unexpected(
         text_error(PreviewError::Kind::Atlas, walk_preview::walking_preview_error_text(walking.error())));
   }
+  // More walk frames than leave room for the airborne ones in the atlas's slots are refused with
+  // the atlas's own sentence before the atlas is asked.
+  if (!airborne_frames_.empty() &&
+      walking->frames.size() + airborne_frames_.size() > scene_batch::kSceneAtlasFrameLimit) {
+    return std::unexpected(
+        text_error(PreviewError::Kind::Atlas, "Scene atlas needs between one and eighteen decoded frames."));
+  }
   std::vector<presentation::AtlasFrameInput> inputs;
-  inputs.reserve(walking->frames.size());
+  inputs.reserve(walking->frames.size() + airborne_frames_.size());
   for (const sprite_preview::DecodedFrame& frame : walking->frames) inputs.push_back(atlas_input(frame));
+  for (const presentation::RenderedSpriteFrame& frame : airborne_frames_)
+    inputs.push_back({base::Bytes(frame.rgba), frame.width, frame.height, frame.geometry});
   auto packed = frames.build_scene_atlas(inputs);
   if (!packed) return std::unexpected(text_error(PreviewError::Kind::Atlas, packed.error().message()));
   atlas->atlas = std::move(*packed);
-  atlas->walk_frames = static_cast<std::uint32_t>(inputs.size());
+  atlas->walk_frames = static_cast<std::uint32_t>(walking->frames.size());
+  atlas->airborne_frames = static_cast<std::uint32_t>(airborne_frames_.size());
   atlas->walker_start = walker_start(*walking);
   return atlas;
 }
@@ -251,19 +269,25 @@ std::expected<PreviewScene, ScenePreviewError> build_sprite_pose_scene(base::Byt
   if (auto size = check_input_size(entry.size()); !size) return std::unexpected(std::move(size).error());
   auto loaded = load_landscape(landscape);
   if (!loaded) return std::unexpected(std::move(loaded).error());
-  return scene_on_landscape(*loaded, entry, {}, x, y);
+  return scene_on_landscape(*loaded, entry, {}, x, y, preview_scene_services());
 }
 
 std::expected<PreviewScene, ScenePreviewError> build_walk_preview_scene(base::Bytes landscape,
                                                                         base::Bytes walk_sprite,
                                                                         base::Bytes footprint_image,
                                                                         std::uint16_t x, std::uint16_t y) {
+  return build_walk_preview_scene(landscape, walk_sprite, footprint_image, x, y, preview_scene_services());
+}
+
+std::expected<PreviewScene, ScenePreviewError> build_walk_preview_scene(
+    base::Bytes landscape, base::Bytes walk_sprite, base::Bytes footprint_image, std::uint16_t x,
+    std::uint16_t y, const PreviewSceneServices& services) {
   if (auto size = check_input_size(landscape.size()); !size) return std::unexpected(std::move(size).error());
   if (auto size = check_input_size(walk_sprite.size()); !size)
     return std::unexpected(std::move(size).error());
   auto loaded = load_landscape(landscape);
   if (!loaded) return std::unexpected(std::move(loaded).error());
-  auto scene = scene_on_landscape(*loaded, walk_sprite, footprint_image, x, y);
+  auto scene = scene_on_landscape(*loaded, walk_sprite, footprint_image, x, y, services);
   if (!scene) return scene;
   const PreviewSceneAtlas* atlas = preview_atlas(*scene);
   if (atlas == nullptr || !atlas->walker_start) return scene;
@@ -287,6 +311,13 @@ PreviewScene clone_preview_scene(const PreviewScene& scene) {
   copy.pose_state = scene.pose_state;
   copy.pose = scene.pose;
   copy.pixel_pose = scene.pixel_pose;
+  copy.airborne = scene.airborne;
+  copy.airborne_sprite = scene.airborne_sprite;
+  copy.stepping_state = scene.stepping_state;
+  copy.tick_words = scene.tick_words;
+  copy.event_words = scene.event_words;
+  copy.water_line = scene.water_line;
+  copy.airborne_contact = scene.airborne_contact;
   return copy;
 }
 
@@ -296,6 +327,11 @@ std::expected<void, base::TextError> place_preview_tumbet(PreviewScene& scene, s
   scene.pose = {std::int32_t{x} * 65536, std::int32_t{y} * 65536};
   scene.pose_state = terrain_source::kPoseReadyToWalk;
   scene.pixel_pose = {x, y};
+  // A placement ends any fall.
+  scene.airborne.reset();
+  scene.airborne_contact.reset();
+  scene.airborne_sprite = 0;
+  scene.stepping_state = 0;
   if (scene.walker) {
     terrain_source::PreviewWalker& walker = *scene.walker;
     walker.mode = walk_preview::kWalkerIdleMode;

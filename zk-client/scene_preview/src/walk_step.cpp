@@ -288,7 +288,8 @@ std::expected<void, terrain_source::PreviewWalkEnd> PreviewSceneServices::walk_p
     const bool lost_ground = step.error().kind == WalkError::UnsupportedGround;
     return std::unexpected(terrain_source::PreviewWalkEnd{
         lost_ground ? walk_preview::kWalkerIdleMode : terrain_source::kPreviewIdleMode,
-        walk_preview::walking_preview_error_text(step.error())});
+        walk_preview::walking_preview_error_text(step.error()), lost_ground ? airborne.x : walker.x,
+        lost_ground ? airborne.y : walker.y});
   }
   walker.mode = state.mode;
   walker.direction = state.direction;

@@ -2,15 +2,18 @@
 // walking preview scene walks right, left and stands, climbs and steps down, walks into the pit and
 // is put back on its pose whenever it left the ground. Every step's walker record, pose and
 // pose state is serialised field by field and hashed, so that every build type has to reproduce the
-// same walk bit for bit.
+// same walk bit for bit. A second script of 600 steps lets every walk off the ground fall: the fall
+// is stepped update by update until it lands or stops, and its movement record joins the digest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "scene_preview_fixture.h"
+#include "zk/scene_preview/airborne_step.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/terrain_source/scene_preview_terrain.h"
 
@@ -18,6 +21,7 @@ namespace zk::scene_preview::walk_script_golden {
 namespace {
 
 constexpr std::uint64_t kWalkScriptDigest = 0x79c484812daad284ull;
+constexpr std::uint64_t kWalkAndFallDigest = 0xb8eb6499a10904b7ull;
 
 // Ground at row 420 with a hill 20 pixels high around column 200, a 6-pixel step down at 250 and
 // a pit from 272 to 300.
@@ -93,6 +97,70 @@ TEST(WalkScriptGolden, SixHundredStepsReproduceTheirDigest) {
   EXPECT_LT(run.highest, 400);
   EXPECT_GE(run.lowest, 419);
   EXPECT_LE(run.lowest, 420);
+}
+
+struct FallRun {
+  std::uint64_t digest = 0;
+  int falls = 0;     // walks off the ground
+  int updates = 0;   // fall steps taken
+  int landings = 0;  // falls that ended landed
+  int deepest = 0;   // the largest whole-pixel y a fall reached
+};
+
+FallRun run_walk_and_fall() {
+  FallRun run;
+  auto built = build_walk_preview_scene(test::fixture_landscape(solid), test::walk_sprite(),
+                                        test::footprint_image(), 100, 413);
+  EXPECT_TRUE(built.has_value()) << (built ? "" : built.error().message());
+  if (!built) return run;
+  terrain_source::PreviewScene scene = std::move(*built);
+  Digest digest;
+  // Where the first walk stood after 250 steps: the later walks start there, on the ground.
+  std::array<std::uint16_t, 2> restart{100, 413};
+  for (int step = 0; step < 600; ++step) {
+    if (step == 250) {
+      restart = {static_cast<std::uint16_t>(scene.walker->x >> 16),
+                 static_cast<std::uint16_t>(scene.walker->y >> 16)};
+    }
+    if (scene.pose_state == terrain_source::kPoseReadyToWalk) {
+      auto stepped = terrain_source::walk_preview_step(scene, terrain_source::PreviewWalkInput{1},
+                                                       preview_scene_services());
+      digest.add(stepped.has_value() ? 1 : 0, 1);
+      if (scene.airborne) ++run.falls;
+    } else if (scene.airborne && scene.stepping_state == 1) {
+      auto fell = step_airborne_preview(scene);
+      digest.add(fell.has_value() ? 1 : 0, 1);
+      ++run.updates;
+      const AirborneRecord& r = *scene.airborne;
+      for (const std::int32_t v : {r.x, r.y, r.vx, r.vy, r.spin_angle, r.spin_increment, r.facing})
+        digest.add_i32(v);
+      digest.add_u32(static_cast<std::uint32_t>(r.mode));
+      digest.add_u32(scene.airborne_sprite);
+      digest.add_u32(scene.stepping_state);
+      run.deepest = std::max(run.deepest, r.y >> 16);
+      if (r.landed) ++run.landings;
+    } else {
+      // Landed or stopped: back onto the ground before the step and the pit.
+      digest.add_u32(scene.pixel_pose[0]);
+      digest.add_u32(scene.pixel_pose[1]);
+      EXPECT_TRUE(place_preview_tumbet(scene, restart[0], restart[1]).has_value());
+    }
+    const terrain_source::PreviewWalker& w = *scene.walker;
+    for (const std::int32_t v : {w.x, w.y, scene.pose[0], scene.pose[1]}) digest.add_i32(v);
+    digest.add_u32(scene.pose_state);
+  }
+  run.digest = digest.value;
+  return run;
+}
+
+TEST(WalkScriptGolden, SixHundredStepsOfWalkingAndFallingReproduceTheirDigest) {
+  const FallRun run = run_walk_and_fall();
+  EXPECT_EQ(run.digest, kWalkAndFallDigest) << std::hex << "0x" << run.digest;
+  // The tumbet walks into the pit more than once, falls in it and lands on its floor.
+  EXPECT_GE(run.falls, 2);
+  EXPECT_GE(run.updates, 2 * run.falls);
+  EXPECT_EQ(run.landings, run.falls);
+  EXPECT_GE(run.deepest, 590);
 }
 
 }  // namespace

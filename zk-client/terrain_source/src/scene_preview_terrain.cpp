@@ -15,6 +15,36 @@
 namespace zk::terrain_source {
 namespace {
 
+// Words of the start record the fall reads.
+constexpr std::size_t kStartAirborneSprite = 1;
+constexpr std::size_t kStartStepFactor = 8;
+constexpr std::size_t kStartBounce = 25;
+constexpr std::size_t kStartSpinRadius = 33;
+constexpr std::size_t kStartContactMask = 36;
+constexpr std::size_t kStartContactKind = 37;
+constexpr std::size_t kStartWaterLine = 42;
+constexpr std::size_t kStartFallPull = 43;
+// The terrain's contact category in the fall's registry.
+constexpr std::size_t kFallTerrainCategory = 18;
+
+// Enters the fall from where the walk left the ground.
+void enter_fall(PreviewScene& scene, const PreviewWalkEnd& end) {
+  const PreviewWalker& walker = *scene.walker;
+  scene.airborne = preview_fall_record(walker.record, end.x, end.y, walker.direction);
+  scene.airborne_sprite = static_cast<std::uint32_t>(walker.record.words[kStartAirborneSprite]);
+  scene.water_line = walker.record.words[kStartWaterLine];
+  scene.tick_words = {0, 0};
+  scene.event_words = {0, 0};
+  sim::SceneTerrainContact contact;
+  const std::span<const std::uint8_t> plane = scene.terrain.plane();
+  contact.plane.assign(plane.begin(), plane.end());
+  contact.layout = scene.terrain.layout();
+  contact.registry.phases = walker.footprint;
+  contact.registry.categories[kFallTerrainCategory].push_back(0u);
+  scene.airborne_contact = std::move(contact);
+  scene.stepping_state = 1;
+}
+
 PreviewError preview_error(PreviewError::Kind kind) {
   PreviewError error;
   error.kind = kind;
@@ -79,6 +109,23 @@ PreviewMovementRecord preview_start_record(std::uint8_t pose_flag, std::int32_t 
   zeros(2);
   record.zero_byte = 0;
   record.pose_flag = pose_flag;
+  return record;
+}
+
+sim::AirborneRecord preview_fall_record(const PreviewMovementRecord& start, std::int32_t x, std::int32_t y,
+                                        std::int32_t direction) {
+  sim::AirborneRecord record;
+  record.x = x;
+  record.y = y;
+  record.mode = sim::MovementMode::kFalling;
+  record.facing = direction < 0 ? -1 : 1;
+  record.step_factor = start.words[kStartStepFactor];
+  record.bounce_x = start.words[kStartBounce];
+  record.bounce_y = start.words[kStartBounce];
+  record.spin_radius = start.words[kStartSpinRadius];
+  record.contact_mask = static_cast<std::uint32_t>(start.words[kStartContactMask]);
+  record.contact_kind = static_cast<std::uint32_t>(start.words[kStartContactKind]);
+  record.vertical_step = start.words[kStartFallPull];
   return record;
 }
 
@@ -149,6 +196,7 @@ std::expected<void, PreviewError> walk_preview_step(PreviewScene& scene, const P
   const std::uint32_t mode = falling ? kPreviewFallingMode : end.mode;
   walker.record = preview_start_record(scene.pose_state, walker.x, walker.y, mode);
   scene.pixel_pose = {static_cast<std::uint16_t>(walker.x >> 16), static_cast<std::uint16_t>(walker.y >> 16)};
+  if (falling) enter_fall(scene, end);
   services.prepare_scene_batch(scene);
   if (!falling) return std::unexpected(std::move(walk_error));
   return {};

@@ -154,6 +154,29 @@ TEST(PreviewWalk, WalkEndingInWalkingModesLeavesTheTumbetFalling) {
   EXPECT_EQ(record.words[42], 696);
   EXPECT_EQ(record.words[44], -3744);
   EXPECT_EQ(record.pose_flag, 1);
+  // The fall is entered where the walk left the ground, from the start record's words.
+  EXPECT_TRUE(scene.airborne.has_value());
+  services.steps = {std::unexpected(PreviewWalkEnd{101, "", 5 << 16, 6 << 16})};
+  scene.pose_state = kPoseReadyToWalk;
+  scene.walker->direction = -1;
+  ASSERT_TRUE(walk_preview_step(scene, {-1}, services).has_value());
+  ASSERT_TRUE(scene.airborne.has_value());
+  const sim::AirborneRecord& fall = *scene.airborne;
+  EXPECT_EQ(fall.x, 5 << 16);
+  EXPECT_EQ(fall.y, 6 << 16);
+  EXPECT_EQ(fall.mode, sim::MovementMode::kFalling);
+  EXPECT_EQ(fall.facing, -1);
+  EXPECT_EQ(fall.bounce_y, 39321);
+  EXPECT_EQ(fall.contact_mask, sim::kSceneContactMask);
+  EXPECT_EQ(fall.contact_kind, 1u);
+  EXPECT_EQ(fall.vertical_step, 15728);
+  EXPECT_EQ(fall.spin_radius, 0x100000);
+  EXPECT_EQ(scene.airborne_sprite, 46u);
+  EXPECT_EQ(scene.water_line, 696);
+  EXPECT_EQ(scene.stepping_state, 1u);
+  ASSERT_TRUE(scene.airborne_contact.has_value());
+  EXPECT_EQ(scene.airborne_contact->plane.size(), scene.terrain.plane().size());
+  EXPECT_EQ(scene.airborne_contact->registry.categories[18].size(), 1u);
 
   // A walker already idle, or a scene without an atlas, only reports the walk's end.
   PreviewScene idle = *supplied_terrain_with_pose(inputs.supplied(), 0, 0, services);

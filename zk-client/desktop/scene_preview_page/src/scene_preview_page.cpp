@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zk/data_source/folder_panel.h"
+#include "zk/scene_preview/airborne_step.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/scene_preview_page/scene_preview_textures.h"
 #include "zk/terrain_source/scene_preview_terrain.h"
@@ -46,6 +47,12 @@ void row(ui::Ui& ui, bool enabled, Draw draw) {
 
 // The anchor of a 16.16 pose: its whole pixels, which lie within the signed 16-bit range for every
 // pose a scene holds (a walker stays within eight pixels of its terrain).
+// Whether the tumbet is in its fall and the fall's steps are allowed.
+bool falling(const terrain_source::PreviewScene& scene) {
+  return scene.pose_state != terrain_source::kPoseReadyToWalk && scene.airborne.has_value() &&
+         scene.stepping_state == 1;
+}
+
 std::array<std::int16_t, 2> anchor_of(const std::array<std::int32_t, 2>& pose) {
   return {static_cast<std::int16_t>(pose[0] >> 16), static_cast<std::int16_t>(pose[1] >> 16)};
 }
@@ -106,6 +113,8 @@ void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction) {
     view.status = stepped.error().message();
   } else if (scene.pose_state == terrain_source::kPoseReadyToWalk) {
     view.status = "Walking preview advanced.";
+  } else if (falling(scene)) {
+    view.status = "Manual airborne preview entered. Press Step falling to update once.";
   } else {
     view.status = "Falling preview stopped. Reset movement to continue.";
   }
@@ -115,6 +124,21 @@ void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction) {
           : std::array<std::int32_t, 2>{std::int32_t{scene.pixel_pose[0]} << 16,
                                         std::int32_t{scene.pixel_pose[1]} << 16};
   view.anchor = anchor_of(pose);
+  view.picture_stale = true;
+}
+
+void step_scene_preview_fall(ScenePreviewView& view) {
+  if (!view.loaded) return;
+  terrain_source::PreviewScene& scene = view.loaded->scene;
+  auto stepped = scene_preview::step_airborne_preview(scene);
+  if (!stepped) {
+    view.status = stepped.error().message();
+  } else if (falling(scene)) {
+    view.status = "Manual airborne preview advanced once.";
+  } else {
+    view.status = "Manual airborne preview landed; reset movement to continue.";
+  }
+  view.anchor = anchor_of({std::int32_t{scene.pixel_pose[0]} << 16, std::int32_t{scene.pixel_pose[1]} << 16});
   view.picture_stale = true;
 }
 
@@ -198,8 +222,17 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
       [&](ui::Ui& region) {
         if (button(region, "Reset movement")) reset_scene_preview_movement(view);
       });
-  if (view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk)
-    label(ui, "Falling preview stopped. Reset movement to continue.", kSmallSize);
+  const bool out_of_walk = view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk;
+  if (out_of_walk) {
+    // Shown only out of the walk, so that the walking page keeps its layout.
+    row(ui, idle && falling(view.loaded->scene), [&](ui::Ui& region) {
+      if (button(region, "Step falling")) step_scene_preview_fall(view);
+    });
+    label(ui,
+          falling(view.loaded->scene) ? "Manual falling preview: each click advances one update."
+                                      : "Falling preview stopped. Reset movement to continue.",
+          kSmallSize);
+  }
   if (!view.status.empty()) label(ui, view.status);
 
   label(ui, fmt::format("Terrain filename: {}", sources.terrain), kSmallSize);

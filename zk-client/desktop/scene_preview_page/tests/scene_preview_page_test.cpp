@@ -89,13 +89,35 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
 }
 
 TEST(ScenePreviewPage, AWalkOffTheGroundStopsUntilTheMovementIsReset) {
-  PageRig rig(scene_preview::test::fixture_landscape([](int x, int y) { return x < 110 && y >= 400; }));
+  // A ledge ending at column 110 over a floor at row 600.
+  PageRig rig(
+      scene_preview::test::fixture_landscape([](int x, int y) { return (x < 110 && y >= 400) || y >= 600; }));
   rig.load();
   ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
   for (int i = 0; i < 100 && rig.view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk; ++i)
     ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Step right"));
-  EXPECT_EQ(rig.view.status, "Falling preview stopped. Reset movement to continue.");
+  EXPECT_EQ(rig.view.status, "Manual airborne preview entered. Press Step falling to update once.");
   rig.harness.frame();
+  EXPECT_NE(rig.harness.find_node(ui::Role::Label, "Manual falling preview: each click advances one update."),
+            nullptr);
+  // Each click of "Step falling" advances the fall once, until it lands on the floor below.
+  ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Step falling"));
+  EXPECT_EQ(rig.view.status, "Manual airborne preview advanced once.");
+  int clicks = 1;
+  while (rig.view.status == "Manual airborne preview advanced once." && clicks < 200) {
+    ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Step falling"));
+    ++clicks;
+  }
+  EXPECT_EQ(rig.view.status, "Manual airborne preview landed; reset movement to continue.");
+  EXPECT_EQ(rig.view.anchor[1], 593);  // on the floor
+  rig.harness.frame();
+  EXPECT_NE(rig.harness.find_node(ui::Role::Label, "Falling preview stopped. Reset movement to continue."),
+            nullptr);
+  // "Step falling" is disabled once the fall stopped.
+  const auto landed = rig.view.loaded->scene.airborne;
+  rig.harness.click_node(ui::Role::Button, "Step falling");
+  EXPECT_EQ(rig.view.status, "Manual airborne preview landed; reset movement to continue.");
+  EXPECT_EQ(rig.view.loaded->scene.airborne, landed);
   EXPECT_FALSE(rig.harness.click_node(ui::Role::Button, "Step right") &&
                rig.view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk);
   rig.view.anchor = {100, 393};

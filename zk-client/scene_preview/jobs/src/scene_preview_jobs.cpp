@@ -15,6 +15,7 @@
 #include "zk/data_source/terrain_job_frame.h"
 #include "zk/formats/dir_archive.h"
 #include "zk/jobs/source_jobs.h"
+#include "zk/scene_preview/airborne_step.h"
 #include "zk/scene_preview/scene_preview.h"
 
 namespace zk::scene_preview_jobs {
@@ -115,8 +116,16 @@ data_source::DataJobMessage run_scene_preview_load_job(ScenePreviewLoadRequest r
       return failed(fmt::format("Incomplete airborne sprite set in {}. Missing archive entries: {}.",
                                 archive_file->path, fmt::join(missing, ", ")));
     }
-    scene = scene_preview::build_walk_preview_scene(base::Bytes(landscape->bytes), entry->payload,
-                                                    footprint->payload, request.pose[0], request.pose[1]);
+    if (missing.empty()) {
+      // The whole airborne set: the walking scene can fall, its airborne frames after the walk frames.
+      scene = scene_preview::prepare_walking_scene(
+          base::Bytes(landscape->bytes), entry->payload, footprint->payload,
+          {airborne[0]->payload, airborne[1]->payload, airborne[2]->payload}, request.pose[0],
+          request.pose[1]);
+    } else {
+      scene = scene_preview::build_walk_preview_scene(base::Bytes(landscape->bytes), entry->payload,
+                                                      footprint->payload, request.pose[0], request.pose[1]);
+    }
   } else {
     scene = scene_preview::build_sprite_pose_scene(base::Bytes(landscape->bytes), entry->payload,
                                                    request.pose[0], request.pose[1]);

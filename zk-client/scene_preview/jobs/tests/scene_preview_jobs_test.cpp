@@ -41,6 +41,14 @@ struct SceneFolder {
                         .add("data\\spr\\wflydn.spr", scene_preview::test::figure_sprite(1, 0))
                         .add("data\\spr\\wland2.spr", scene_preview::test::figure_sprite(1, 0))
                         .bytes());
+    folder.add_file("Data/Gfx/Fall.dir",
+                    testkit::DirWriter()
+                        .add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite())
+                        .add("data\\img\\masks.img", scene_preview::test::footprint_image())
+                        .add("data\\spr\\wflydn.spr", scene_preview::test::figure_sprite(1, 0))
+                        .add("data\\spr\\wland1.spr", scene_preview::test::figure_sprite(1, 0))
+                        .add("data\\spr\\wland2.spr", scene_preview::test::figure_sprite(1, 0))
+                        .bytes());
     folder.add_file("Data/notes.txt", "not a landscape");
     folder.add_file("Data/huge.lnd", std::vector<std::uint8_t>(16'777'217, 0));
     store = data_source::test_support::store_of(folder);
@@ -56,6 +64,27 @@ struct SceneFolder {
 const LoadedScenePreview& loaded_of(const data_source::DataJobMessage& message) {
   const auto& prepared = std::get<data_source::WalkScenePrepared>(message);
   return *std::static_pointer_cast<const LoadedScenePreview>(prepared.scene->frames);
+}
+
+TEST(ScenePreviewLoadJob, TheWholeAirborneSetFollowsTheWalkFramesInTheAtlas) {
+  const SceneFolder scene;
+  struct Case {
+    const char* archive;
+    std::uint32_t airborne_frames;
+  };
+  for (const Case c : {Case{"Data/Gfx/Fall.dir", 3}, Case{"Data/Gfx/Gfx.dir", 0}}) {
+    SCOPED_TRACE(c.archive);
+    const auto message = scene.load("Data/Land.DAT", c.archive, "data\\spr\\wwalk.spr");
+    ASSERT_TRUE(std::holds_alternative<data_source::WalkScenePrepared>(message)) << failure(message);
+    const LoadedScenePreview& loaded = loaded_of(message);
+    const auto* atlas = dynamic_cast<const scene_preview::PreviewSceneAtlas*>(loaded.scene.atlas.get());
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->walk_frames, 15u);
+    EXPECT_EQ(atlas->airborne_frames, c.airborne_frames);
+    EXPECT_EQ(atlas->atlas.frames.size(), 15u + c.airborne_frames);
+    ASSERT_TRUE(loaded.scene.walker.has_value());
+    EXPECT_FALSE(loaded.scene.airborne.has_value());
+  }
 }
 
 TEST(ScenePreviewLoadJob, TheWalkSpriteWithTheMasksGivesTheWalkingScene) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zk/presentation/atlas_palette.h"
+#include "zk/sim/airborne_record.h"
 #include "zk/sim/contact_registry.h"
 #include "zk/sim/movement_mode.h"
 
@@ -84,59 +85,6 @@ struct SceneWalker {
 
 enum class AirborneTag : std::uint8_t { Ground = 0, Airborne = 1, None = 2 };
 
-// The words of an actor's movement record that the airborne preview step reads and writes, kept on
-// the scene's own copy of the walker. Positions and velocities are 16.16.
-struct AirborneRecord {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  sim::MovementMode mode = sim::MovementMode::kFalling;
-  std::int32_t vx = 0;
-  std::int32_t vy = 0;
-  std::uint32_t contact_mask = sim::kSceneContactMask;
-  std::uint32_t contact_kind = 1;  // the mode word the contact mask is tested with
-  std::int32_t bounce_x = 0;       // bounce factors, 16.16
-  std::int32_t bounce_y = 0;
-  std::uint32_t moving = 1;
-  std::uint32_t held = 0;
-  std::uint32_t settle_counter = 0;
-  std::int32_t facing = 1;
-  std::uint32_t facing_tick = 0;  // the tick of the facing's last change
-  std::int32_t spin_angle = 0;
-  std::int32_t spin_increment = 0;
-  std::int32_t spin_radius = 0x100000;
-  // The words the step's preconditions test, with the field codes a failure reports.
-  std::uint32_t entry_word = 1;     // 136, must be 1
-  std::uint32_t tool_word = 0;      // 260, must be 0
-  std::uint32_t hang_word = 0;      // 672, must be 0
-  std::uint32_t pending_event = 0;  // 248, must be 0; cleared after the contact check
-  // The probe's step words and the factor the free velocity is scaled by (16.16).
-  std::int32_t vertical_step = 0;
-  std::int32_t horizontal_step = 0;
-  std::int32_t step_factor = 0x10000;
-  std::array<std::int32_t, 2> other_velocity{};  // zeroed with the velocity on a slow bounce
-  std::uint32_t landing_counter = 0;             // must be 0 to land
-  std::uint32_t landing_state = 9;               // must be 9 on landing (field 9)
-  std::uint32_t landing_secondary = 0;           // must be 0 on landing (field 10)
-  std::uint32_t airborne_word = 1;               // cleared when the settle probe finds ground
-  std::array<std::uint32_t, 2> state_words{};    // with the airborne word, tested by the settle rule
-  bool settled = false;
-  bool landed = false;
-  bool moving_x = false;
-  bool moving_y = false;
-  friend bool operator==(const AirborneRecord&, const AirborneRecord&) = default;
-};
-
-// The terrain as the scene's contact registry holds it: one body in category 18, the walker's 32
-// pre-shifted footprints and the one stored baseline of the scene query. The plane's bytes are
-// owned here and the registry's holder view is pointed at them before every query, so that a moved
-// or copied scene never queries a stale view.
-struct SceneTerrainContact {
-  std::vector<std::uint8_t> plane;  // one bit per pixel, rows of `layout.stride` bytes
-  terrain::PlaneLayout layout{};
-  sim::SceneContactRegistry registry{};
-  std::uint32_t body_kind = 0;  // the kind a landing reads from the body it touched
-};
-
 struct MatchScene {
   std::uint16_t width = 0;
   std::uint16_t height = 0;
@@ -148,15 +96,7 @@ struct MatchScene {
   std::uint16_t pose_y = 0;
   AirborneTag airborne_tag = AirborneTag::None;
   std::uint32_t airborne_sprite = 0;
-  AirborneRecord airborne{};
-  std::vector<presentation::RenderedSpriteFrame> walk_frames;      // the atlas's first frames
-  std::vector<presentation::RenderedSpriteFrame> airborne_frames;  // the three that follow them
-  // The airborne preview's stepping state: 1 while steps are allowed, 2 once it stopped.
-  std::uint32_t stepping_state = 0;
-  std::array<std::uint32_t, 2> tick_words{};   // their sum paces the settle rule
-  std::array<std::uint32_t, 2> event_words{};  // cleared after every contact check
-  std::int32_t water_line = 0x7fffffff;        // whole-pixel y
-  std::optional<SceneTerrainContact> terrain;
+  sim::AirborneRecord airborne{};  // where the airborne frame is drawn
   SceneBatch batch;
 };
 

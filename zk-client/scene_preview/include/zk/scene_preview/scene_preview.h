@@ -21,20 +21,25 @@
 namespace zk::scene_preview {
 
 // The scene atlas of a preview: the packed frames, how many of them are walk frames (0 for the
-// one-frame atlas of a sprite), and for a walking atlas where the walker starts and its footprint.
+// one-frame atlas of a sprite) and how many airborne frames follow them (0 or 3), and for a walking
+// atlas where the walker starts and its footprint.
 class PreviewSceneAtlas final : public terrain_source::PreviewAtlas {
  public:
   presentation::SceneAtlas atlas;
   std::uint32_t walk_frames = 0;
+  std::uint32_t airborne_frames = 0;
   std::optional<terrain_source::PreviewWalker> walker_start;
 };
 
 // The services over the sprite frame preview, the scene atlas packer, the scene batch and the
 // scene contact query. The palette is RGB triples, slot 0 first (slot 0 is the empty pixel). The
 // loader data, when present, is the footprint image: the sprite is then the walk sprite and the
-// atlas holds its fifteen walk frames.
+// atlas holds its fifteen walk frames, followed by the airborne frames the services were made with.
 class PreviewSceneServices final : public terrain_source::ScenePreviewServices {
  public:
+  PreviewSceneServices() = default;
+  explicit PreviewSceneServices(std::span<const presentation::RenderedSpriteFrame> airborne_frames)
+      : airborne_frames_(airborne_frames) {}
   [[nodiscard]] std::expected<std::vector<std::uint8_t>, terrain_source::PreviewError> landscape_colours(
       const terrain_source::PreviewLandscapeImage& image,
       std::span<const std::uint8_t> palette) const override;
@@ -49,6 +54,9 @@ class PreviewSceneServices final : public terrain_source::ScenePreviewServices {
   [[nodiscard]] std::expected<void, terrain_source::PreviewWalkEnd> walk_preview_contacts(
       terrain_source::PreviewWalker& walker, const terrain_source::TerrainLayoutView& view,
       const terrain_source::PreviewWalkInput& input) const override;
+
+ private:
+  std::span<const presentation::RenderedSpriteFrame> airborne_frames_;
 };
 
 [[nodiscard]] const PreviewSceneServices& preview_scene_services();
@@ -63,11 +71,16 @@ class PreviewSceneServices final : public terrain_source::ScenePreviewServices {
     base::Bytes landscape, base::Bytes walk_sprite, base::Bytes footprint_image, std::uint16_t x,
     std::uint16_t y);
 
+// The same scene built through the given services (whose airborne frames its atlas then holds).
+[[nodiscard]] std::expected<terrain_source::PreviewScene, ScenePreviewError> build_walk_preview_scene(
+    base::Bytes landscape, base::Bytes walk_sprite, base::Bytes footprint_image, std::uint16_t x,
+    std::uint16_t y, const PreviewSceneServices& services);
+
 // A copy of the scene that walks on its own: its terrain copied, its atlas shared.
 [[nodiscard]] terrain_source::PreviewScene clone_preview_scene(const terrain_source::PreviewScene& scene);
 
-// Puts the tumbet back to rest at (x, y): ready to walk, idle, at the start of its cycle, and the
-// batch rebuilt. A point outside the terrain is refused.
+// Puts the tumbet back to rest at (x, y): ready to walk, idle, at the start of its cycle, any fall
+// ended, and the batch rebuilt. A point outside the terrain is refused.
 [[nodiscard]] std::expected<void, base::TextError> place_preview_tumbet(terrain_source::PreviewScene& scene,
                                                                         std::uint16_t x, std::uint16_t y);
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/sim/airborne_record.h"
 #include "zk/sim/contact_registry.h"
 #include "zk/terrain_source/terrain_source.h"
 
@@ -102,6 +103,16 @@ struct PreviewScene {
   std::uint8_t pose_state = kPoseReadyToWalk;
   std::array<std::int32_t, 2> pose{};         // the explicit sprite pose
   std::array<std::uint16_t, 2> pixel_pose{};  // the tumbet's whole-pixel position after a reset
+  // The fall: the falling tumbet's movement record from the walk's hand-off until a reset, the
+  // airborne sprite it shows and the terrain its steps touch.
+  std::optional<sim::AirborneRecord> airborne;
+  std::uint32_t airborne_sprite = 0;
+  // The fall's stepping state: 1 while steps are allowed, 2 once it stopped.
+  std::uint32_t stepping_state = 0;
+  std::array<std::uint32_t, 2> tick_words{};   // their sum paces the settle rule
+  std::array<std::uint32_t, 2> event_words{};  // cleared after every contact check
+  std::int32_t water_line = 0x7fffffff;        // whole-pixel y
+  std::optional<sim::SceneTerrainContact> airborne_contact;
 };
 
 // The landscape picture in palette indices, as big as the terrain.
@@ -119,6 +130,9 @@ struct PreviewWalkInput {
 struct PreviewWalkEnd {
   std::uint32_t mode = 0;
   std::string text;
+  // Where the walker left the ground (16.16) when the walk handed it off to the fall.
+  std::int32_t x = 0;
+  std::int32_t y = 0;
 };
 
 class ScenePreviewServices {
@@ -152,6 +166,15 @@ struct SuppliedPreviewTerrain {
     const SuppliedPreviewTerrain& supplied, std::int32_t pose_x, std::int32_t pose_y,
     const ScenePreviewServices& services);
 
+// The falling tumbet's movement record at (x, y) (16.16), facing `direction`, from the words of the
+// preview's start record: the step factor, the bounce, the spin radius, the contact mask and its
+// mode word, and the fall's pull per update.
+[[nodiscard]] sim::AirborneRecord preview_fall_record(const PreviewMovementRecord& start, std::int32_t x,
+                                                      std::int32_t y, std::int32_t direction);
+
+// One walking step. A walk that ends in the fall leaves the tumbet falling from where it left the
+// ground: the scene's fall is entered (its record, the water line of the start record, the walker's
+// footprint over the scene's terrain) and its steps are allowed.
 [[nodiscard]] std::expected<void, PreviewError> walk_preview_step(PreviewScene& scene,
                                                                   const PreviewWalkInput& input,
                                                                   const ScenePreviewServices& services);

@@ -51,6 +51,10 @@ void accept_walk_scene(ScenePreviewView& view, const data_source::PreparedWalkSc
 // One walking step to the left (-1) or the right (+1); the status says how it went.
 void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction);
 
+// One update of the tumbet's fall after it walked off the ground; the status says how it went and
+// the anchor follows the falling tumbet.
+void step_scene_preview_fall(ScenePreviewView& view);
+
 // Puts the tumbet back to rest at the anchor.
 void reset_scene_preview_movement(ScenePreviewView& view);
 

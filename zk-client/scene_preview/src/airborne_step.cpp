@@ -1,4 +1,4 @@
-// The airborne preview step: one update of a tumbet in flight over the scene's terrain, as the
+// The scene preview's airborne step: one update of a tumbet in flight over the scene's terrain, as the
 // engine moves an actor in the falling mode, followed by a redraw. The step checks its preconditions
 // in a fixed order, probes along the velocity, walks the segment pixel by pixel, lands or bounces on
 // the floor and stops the preview on anything it cannot show.
@@ -10,10 +10,12 @@
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
-#include "zk/match_scene/match_scene.h"
+#include "zk/scene_batch/scene_batch.h"
+#include "zk/scene_preview/airborne_step.h"
+#include "zk/scene_preview/scene_preview.h"
 #include "zk/sim/launch.h"
 
-namespace zk::match_scene {
+namespace zk::scene_preview {
 
 namespace {
 
@@ -217,9 +219,9 @@ struct AsWalk {
 // How a step that did not fail ended.
 enum class AsEnd : std::uint8_t { Moved, Quiet, SideStop, SpriteStop };
 
-[[nodiscard]] std::expected<AsEnd, AirborneStepFailure> as_run(MatchScene& scene,
+[[nodiscard]] std::expected<AsEnd, AirborneStepFailure> as_run(terrain_source::PreviewScene& scene,
                                                                SceneTerrainContact& contact) {
-  AirborneRecord& r = scene.airborne;
+  AirborneRecord& r = *scene.airborne;
   // Preconditions, in order.
   if (r.mode != MovementMode::kFalling) {
     return std::unexpected(as_field_failure(AirborneStepFailure::Kind::Precondition, kAsFieldMode,
@@ -305,12 +307,12 @@ enum class AsEnd : std::uint8_t { Moved, Quiet, SideStop, SpriteStop };
   return AsEnd::Moved;
 }
 
-void as_refresh(MatchScene& scene) {
-  if (scene.airborne_tag != scene_batch::AirborneTag::None) {
-    scene.pose_x = static_cast<std::uint16_t>(std::clamp(scene.airborne.x >> 16, 0, 0xFFFF));
-    scene.pose_y = static_cast<std::uint16_t>(std::clamp(scene.airborne.y >> 16, 0, 0xFFFF));
+void as_refresh(terrain_source::PreviewScene& scene) {
+  if (scene.airborne) {
+    scene.pixel_pose = {static_cast<std::uint16_t>(std::clamp(scene.airborne->x >> 16, 0, 0xFFFF)),
+                        static_cast<std::uint16_t>(std::clamp(scene.airborne->y >> 16, 0, 0xFFFF))};
   }
-  scene_batch::prepare_scene_batch(scene);
+  preview_scene_services().prepare_scene_batch(scene);
 }
 
 }  // namespace
@@ -451,11 +453,10 @@ std::expected<LandingOutcome, AirborneStepFailure> land_scene_walker(AirborneRec
   return out;
 }
 
-std::expected<void, base::TextError> step_airborne_preview(MatchScene& scene) {
-  if (scene.airborne_tag == scene_batch::AirborneTag::None)
-    return std::unexpected(base::TextError(kAsNotAirborne));
-  ZK_CHECK(scene.walker.has_value() && scene.terrain.has_value(), "airborne requires footprint banks");
-  SceneTerrainContact& contact = *scene.terrain;
+std::expected<void, base::TextError> step_airborne_preview(terrain_source::PreviewScene& scene) {
+  if (!scene.airborne) return std::unexpected(base::TextError(kAsNotAirborne));
+  ZK_CHECK(scene.airborne_contact.has_value(), "airborne requires footprint banks");
+  SceneTerrainContact& contact = *scene.airborne_contact;
   ZK_CHECK(contact.layout.valid_len <= contact.plane.size() && contact.layout.stride % 4 == 0 &&
                contact.layout.stride * static_cast<std::uint64_t>(std::max(contact.layout.clip_y1, 0)) <=
                    contact.plane.size(),
@@ -477,7 +478,7 @@ std::expected<void, base::TextError> step_airborne_preview(MatchScene& scene) {
     scene.stepping_state = 2;
     result = std::unexpected(base::TextError(
         fmt::format("Sprite request {:#x} is outside the supported airborne frames.", kAsHeldLandingSprite)));
-  } else if (scene.airborne.mode == MovementMode::kJumpLanding) {
+  } else if (scene.airborne->mode == MovementMode::kJumpLanding) {
     // A landed walker has nothing left to preview.
     scene.stepping_state = 2;
   }
@@ -485,4 +486,4 @@ std::expected<void, base::TextError> step_airborne_preview(MatchScene& scene) {
   return result;
 }
 
-}  // namespace zk::match_scene
+}  // namespace zk::scene_preview

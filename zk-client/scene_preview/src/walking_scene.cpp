@@ -1,5 +1,5 @@
-// The walking scene: the three airborne frames read and bounded before any of them is rendered, and
-// the walking preview scene's atlas rebuilt with them after its walk frames.
+// The walking scene with its fall: the three airborne frames read and bounded before any of them is
+// rendered, and the walking preview scene built with them after its walk frames in its atlas.
 #include <fmt/format.h>
 
 #include <utility>
@@ -8,10 +8,13 @@
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/formats/spr.h"
-#include "zk/match_scene/match_scene.h"
+#include "zk/frame_services/preview_frame_services.h"
 #include "zk/presentation/atlas_palette.h"
+#include "zk/scene_batch/scene_batch.h"
+#include "zk/scene_preview/airborne_step.h"
+#include "zk/scene_preview/scene_preview.h"
 
-namespace zk::match_scene {
+namespace zk::scene_preview {
 
 namespace {
 
@@ -53,10 +56,6 @@ constexpr formats::SprProfile kWsProfile = formats::SprProfile::Packed80;
   return *selection;
 }
 
-[[nodiscard]] presentation::AtlasFrameInput ws_atlas_input(const presentation::RenderedSpriteFrame& frame) {
-  return presentation::AtlasFrameInput{base::Bytes(frame.rgba), frame.width, frame.height, frame.geometry};
-}
-
 }  // namespace
 
 std::expected<AirborneFrames, base::TextError> decode_airborne_frames(
@@ -91,30 +90,14 @@ std::expected<AirborneFrames, base::TextError> decode_airborne_frames(
   return out;
 }
 
-std::expected<MatchScene, base::TextError> prepare_walking_scene(
-    const WalkingSceneInputs& inputs, const AirborneSpriteFiles& airborne, std::uint16_t pose_x,
-    std::uint16_t pose_y, const WalkPreviewSceneBuilder& builder,
-    const presentation::AtlasFrameServices& frames) {
-  AirborneFrames decoded = ZK_TRY(decode_airborne_frames(airborne, frames));
-  MatchScene scene = ZK_TRY(builder.build_walk_preview_scene(inputs, pose_x, pose_y));
-  ZK_CHECK(scene.walker.has_value(), "prepared walking");
-  ZK_CHECK(scene.walker->walk_frame_count == scene.walk_frames.size(), "prepared walking");
-  // More than 15 walk frames leave no room for the airborne ones in the atlas's 18 slots; that is
-  // refused with the atlas's own sentence before the atlas is asked.
-  if (scene.walk_frames.empty() ||
-      scene.walk_frames.size() + decoded.size() > scene_batch::kSceneAtlasFrameLimit) {
-    return std::unexpected(base::TextError("Scene atlas needs between one and eighteen decoded frames."));
-  }
-  std::vector<presentation::AtlasFrameInput> atlas_inputs;
-  atlas_inputs.reserve(scene.walk_frames.size() + decoded.size());
-  for (const presentation::RenderedSpriteFrame& f : scene.walk_frames)
-    atlas_inputs.push_back(ws_atlas_input(f));
-  for (const presentation::RenderedSpriteFrame& f : decoded) atlas_inputs.push_back(ws_atlas_input(f));
-  scene.atlas = ZK_TRY(frames.build_scene_atlas(atlas_inputs));
-  scene.airborne_frames.assign(std::make_move_iterator(decoded.begin()),
-                               std::make_move_iterator(decoded.end()));
-  scene_batch::prepare_scene_batch(scene);
-  return scene;
+std::expected<terrain_source::PreviewScene, ScenePreviewError> prepare_walking_scene(
+    base::Bytes landscape, base::Bytes walk_sprite, base::Bytes footprint_image,
+    const AirborneSpriteFiles& airborne, std::uint16_t pose_x, std::uint16_t pose_y) {
+  const frame_services::PreviewFrameServices frames;
+  auto decoded = decode_airborne_frames(airborne, frames);
+  if (!decoded) return std::unexpected(ScenePreviewError::message_of(decoded.error().message()));
+  const PreviewSceneServices services(*decoded);
+  return build_walk_preview_scene(landscape, walk_sprite, footprint_image, pose_x, pose_y, services);
 }
 
-}  // namespace zk::match_scene
+}  // namespace zk::scene_preview

@@ -1,68 +1,44 @@
-// The walking scene and the airborne preview of the match scene. The walking scene is the walking
-// preview scene with the three airborne frames (sprites 46, 31 and 34) packed into its atlas after
-// the walk frames; the airborne preview step advances a tumbet that walked off supported ground by
-// exactly one update, on the scene's own copy of the walker's movement record, and redraws it.
+// The fall of the scene preview's tumbet: the airborne frames packed into the walking scene's atlas
+// after its walk frames, and the airborne step, which advances a tumbet that walked off supported
+// ground by exactly one update, on the scene's own copy of its movement record, and redraws it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <string>
 #include <variant>
 
 #include "zk/base/bytes.h"
 #include "zk/base/text_error.h"
-#include "zk/scene_batch/scene_batch.h"
+#include "zk/presentation/atlas_palette.h"
+#include "zk/scene_preview/scene_preview_error.h"
+#include "zk/sim/airborne_record.h"
+#include "zk/terrain_source/scene_preview_terrain.h"
 
-namespace zk::presentation {
-class AtlasFrameServices;
-}  // namespace zk::presentation
+namespace zk::scene_preview {
 
-namespace zk::match_scene {
-
-using scene_batch::AirborneRecord;
-using scene_batch::MatchScene;
-using scene_batch::SceneTerrainContact;
+using sim::AirborneRecord;
+using sim::SceneTerrainContact;
 
 inline constexpr std::uint64_t kMaxAirborneSpriteBytes = 4'194'304;
 inline constexpr std::uint64_t kMaxAirborneStorageBytes = 16'777'216;
 inline constexpr std::int32_t kMaxAirborneFrameSide = 4096;
 inline constexpr std::int64_t kMaxAirborneFramePixels = 2'097'152;
 
-// What the walking preview scene is built from: the landscape, the walk sprite and the footprint
-// image of the game data.
-struct WalkingSceneInputs {
-  base::Bytes landscape;
-  base::Bytes walk_sprite;
-  base::Bytes footprint_image;
-};
-
 // The sprite files of the airborne frames, in the order 46, 31, 34.
 using AirborneSpriteFiles = std::array<base::Bytes, 3>;
 using AirborneFrames = std::array<presentation::RenderedSpriteFrame, 3>;
-
-// The scene previews' builder of the walking preview scene: a scene with a walker, its walk frames
-// (kept in `walk_frames`) packed into its atlas, and its batch prepared once.
-class WalkPreviewSceneBuilder {
- public:
-  WalkPreviewSceneBuilder() = default;
-  WalkPreviewSceneBuilder(const WalkPreviewSceneBuilder&) = delete;
-  WalkPreviewSceneBuilder& operator=(const WalkPreviewSceneBuilder&) = delete;
-  virtual ~WalkPreviewSceneBuilder() = default;
-  [[nodiscard]] virtual std::expected<MatchScene, base::TextError> build_walk_preview_scene(
-      const WalkingSceneInputs& inputs, std::uint16_t pose_x, std::uint16_t pose_y) const = 0;
-};
 
 // Reads, bounds and renders the three airborne frames (phase 0 of each sprite).
 [[nodiscard]] std::expected<AirborneFrames, base::TextError> decode_airborne_frames(
     const AirborneSpriteFiles& files, const presentation::AtlasFrameServices& frames);
 
-// The walking preview scene with the airborne frames after its walk frames, its batch prepared.
-[[nodiscard]] std::expected<MatchScene, base::TextError> prepare_walking_scene(
-    const WalkingSceneInputs& inputs, const AirborneSpriteFiles& airborne, std::uint16_t pose_x,
-    std::uint16_t pose_y, const WalkPreviewSceneBuilder& builder,
-    const presentation::AtlasFrameServices& frames);
+// The walking preview scene (see `build_walk_preview_scene`) with the airborne frames after its walk
+// frames in its atlas. The airborne frames are read and bounded before the scene is built.
+[[nodiscard]] std::expected<terrain_source::PreviewScene, ScenePreviewError> prepare_walking_scene(
+    base::Bytes landscape, base::Bytes walk_sprite, base::Bytes footprint_image,
+    const AirborneSpriteFiles& airborne, std::uint16_t pose_x, std::uint16_t pose_y);
 
 // What stops an airborne step, with the value or the contact it found.
 struct AirborneStepFailure {
@@ -100,7 +76,7 @@ struct SceneContact {
 using SceneProbeError = std::variant<SceneContact, AirborneStepFailure>;
 
 // Advances the airborne preview by one update and redraws the scene, also after a failure.
-[[nodiscard]] std::expected<void, base::TextError> step_airborne_preview(MatchScene& scene);
+[[nodiscard]] std::expected<void, base::TextError> step_airborne_preview(terrain_source::PreviewScene& scene);
 
 // Clamps the velocity and, for a walker at rest, probes one pixel below: ground there clears the
 // airborne word and may settle it. A failed probe is returned.
@@ -130,4 +106,4 @@ struct LandingOutcome {
 [[nodiscard]] std::expected<LandingOutcome, AirborneStepFailure> land_scene_walker(
     AirborneRecord& record, SceneTerrainContact& contact, std::uint32_t tick);
 
-}  // namespace zk::match_scene
+}  // namespace zk::scene_preview

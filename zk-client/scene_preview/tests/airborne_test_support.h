@@ -1,6 +1,6 @@
-// Test doubles of the scene previews' services that the walking scene and the airborne preview use:
-// a frame renderer and atlas packer, a builder of the walking preview scene over a terrain image
-// whose lower rows are ground, and the walker's solid 9 x 16 footprint in its 32 shifted copies.
+// Test doubles and fixtures of the fall: a frame renderer and atlas packer, one-frame sprites, the
+// walker's solid 9 x 16 footprint in its 32 shifted copies, a terrain plane whose contact the fall
+// touches, and the frame and position of a scene's batch entry.
 #pragma once
 
 #include <algorithm>
@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "zk/formats/spr.h"
-#include "zk/match_scene/match_scene.h"
 #include "zk/presentation/atlas_palette.h"
+#include "zk/scene_preview/airborne_step.h"
+#include "zk/terrain/bit_plane.h"
 #include "zk/testkit/spr_writer.h"
 
-namespace zk::match_scene::test {
+namespace zk::scene_preview::test {
 
 // Renders the frame that the phase selects as opaque pixels of one colour taken from its width, so
 // that frames of different sizes are told apart in the atlas.
@@ -114,8 +115,8 @@ struct TerrainPlane {
   }
 };
 
-inline scene_batch::SceneTerrainContact terrain_contact(const TerrainPlane& plane) {
-  scene_batch::SceneTerrainContact contact;
+inline sim::SceneTerrainContact terrain_contact(const TerrainPlane& plane) {
+  sim::SceneTerrainContact contact;
   contact.plane = plane.bytes;
   contact.layout = plane.layout;
   contact.registry.phases = solid_walker_phases();
@@ -123,72 +124,16 @@ inline scene_batch::SceneTerrainContact terrain_contact(const TerrainPlane& plan
   return contact;
 }
 
-// Builds the walking preview scene: a scene of the terrain's size whose base image shows the ground
-// pixels, a walker at the pose with `walk_frames` frames of 3 x 4 pixels packed into the atlas.
-class WalkPreviewBuilderDouble final : public WalkPreviewSceneBuilder {
- public:
-  WalkPreviewBuilderDouble(const presentation::AtlasFrameServices& frames, TerrainPlane plane)
-      : frames_(frames), plane_(std::move(plane)) {}
+// The entry's frame and anchor y in a scene's batch (little-endian, at bytes 0 and 12).
+inline std::uint64_t batch_frame(const terrain_source::PreviewScene& scene, std::size_t i = 0) {
+  std::uint64_t v = 0;
+  for (int b = 7; b >= 0; --b) v = (v << 8) | scene.batch.at(i)[static_cast<std::size_t>(b)];
+  return v;
+}
+inline std::int32_t batch_y(const terrain_source::PreviewScene& scene, std::size_t i = 0) {
+  std::uint32_t v = 0;
+  for (int b = 15; b >= 12; --b) v = (v << 8) | scene.batch.at(i)[static_cast<std::size_t>(b)];
+  return static_cast<std::int32_t>(v);
+}
 
-  [[nodiscard]] std::expected<MatchScene, base::TextError> build_walk_preview_scene(
-      const WalkingSceneInputs&, std::uint16_t pose_x, std::uint16_t pose_y) const override {
-    ++builds;
-    if (!fail.empty()) return std::unexpected(base::TextError(fail));
-    MatchScene scene;
-    scene.width = plane_.width;
-    scene.height = plane_.height;
-    scene.base_image.assign(std::size_t{scene.width} * scene.height * 4, 0);
-    for (std::uint32_t y = 0; y < scene.height; ++y) {
-      for (std::uint32_t x = 0; x < scene.width; ++x) {
-        const bool ground = (plane_.bytes[y * plane_.layout.stride + x / 8] >> (x % 8)) & 1u;
-        std::uint8_t* px = scene.base_image.data() + (std::size_t{y} * scene.width + x) * 4;
-        px[0] = ground ? 90 : 20;
-        px[1] = ground ? 60 : 40;
-        px[2] = ground ? 30 : 120;
-        px[3] = 255;
-      }
-    }
-    scene.composed_image = scene.base_image;
-    presentation::RenderedSpriteFrame frame;
-    frame.width = 3;
-    frame.height = 4;
-    frame.geometry.width = 3;
-    frame.geometry.height = 4;
-    frame.geometry.hotspot_x = 1;
-    frame.geometry.hotspot_y = 3;
-    frame.rgba.assign(3 * 4 * 4, 255);
-    // Walk frame i is coloured 100 + i, so that a test sees which frame was drawn.
-    for (std::uint32_t i = 0; i < walk_frames; ++i) {
-      for (std::size_t p = 0; p < frame.rgba.size(); p += 4)
-        frame.rgba[p] = static_cast<std::uint8_t>(100 + i);
-      scene.walk_frames.push_back(frame);
-    }
-    std::vector<presentation::AtlasFrameInput> inputs;
-    for (const auto& f : scene.walk_frames)
-      inputs.push_back({base::Bytes(f.rgba), f.width, f.height, f.geometry});
-    scene.atlas =
-        *frames_.build_scene_atlas(std::span(inputs).first(std::min<std::size_t>(inputs.size(), 18)));
-    const std::int32_t x = std::int32_t{pose_x} << 16;
-    const std::int32_t y = std::int32_t{pose_y} << 16;
-    scene.walker =
-        scene_batch::SceneWalker{sim::MovementMode::kIdle,
-                                 1,
-                                 {scene_batch::ScenePosition{x, y, 0}, scene_batch::ScenePosition{x, y, 0}},
-                                 walk_frames};
-    scene.pose_x = pose_x;
-    scene.pose_y = pose_y;
-    scene.terrain = terrain_contact(plane_);
-    scene_batch::prepare_scene_batch(scene);
-    return scene;
-  }
-
-  std::uint32_t walk_frames = 15;
-  std::string fail;
-  mutable int builds = 0;
-
- private:
-  const presentation::AtlasFrameServices& frames_;
-  TerrainPlane plane_;
-};
-
-}  // namespace zk::match_scene::test
+}  // namespace zk::scene_preview::test

@@ -1,15 +1,18 @@
-// The walking scene: the airborne frames read, bounded and packed after the walk frames, with the
-// budget sentences of their storage and the sprite named in every reading failure.
+// The walking scene with its fall: the airborne frames read, bounded and packed after the walk
+// frames, drawn while the tumbet falls, with the budget sentences of their storage and the sprite
+// named in every reading failure.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "match_scene_test_support.h"
+#include "airborne_test_support.h"
+#include "scene_preview_fixture.h"
 #include "zk/formats/spr.h"
-#include "zk/match_scene/match_scene.h"
+#include "zk/scene_preview/airborne_step.h"
+#include "zk/scene_preview/scene_preview.h"
 
-namespace zk::match_scene {
+namespace zk::scene_preview {
 namespace {
 
 using test::FrameServicesDouble;
@@ -36,89 +39,91 @@ std::vector<std::uint8_t> sprite_of_size(std::size_t bytes, std::int16_t width, 
   return testkit::write_spr(spec);
 }
 
-TEST(WalkingScene, AirborneFramesFollowTheWalkFramesInOrder) {
-  FrameServicesDouble frames;
-  test::TerrainPlane plane(64, 48);
-  plane.fill(0, 40, 64, 48);
-  test::WalkPreviewBuilderDouble builder(frames, plane);
-  const AirborneFiles files;
-  auto scene = prepare_walking_scene({}, files.files(), 20, 39, builder, frames);
-  ASSERT_TRUE(scene.has_value()) << scene.error().message();
-  ASSERT_EQ(scene->atlas.frames.size(), 18u);
-  EXPECT_EQ(scene->walker->walk_frame_count, 15u);
-  // Sprite 46 at walk count + 0, 31 at + 1, 34 at + 2.
-  EXPECT_EQ(scene->atlas.frames[15].width, 5);
-  EXPECT_EQ(scene->atlas.frames[16].width, 7);
-  EXPECT_EQ(scene->atlas.frames[17].width, 9);
-  EXPECT_EQ(scene->atlas.frames[16].geometry.hotspot_x, 3);
-  ASSERT_EQ(scene->airborne_frames.size(), 3u);
-  EXPECT_EQ(scene->airborne_frames[2].height, 3);
-  // The batch was prepared on the new atlas: the walker stands drawn at its pose.
-  ASSERT_EQ(scene->batch.draw_records.size(), 1u);
-  EXPECT_EQ(scene->batch.draw_records[0].frame, 0u);
-  EXPECT_NE(scene->composed_image, scene->base_image);
+struct WalkInputs {
+  std::vector<std::uint8_t> landscape = test::flat_landscape(200);
+  std::vector<std::uint8_t> walk = test::walk_sprite();
+  std::vector<std::uint8_t> footprint = test::footprint_image();
+};
+
+const PreviewSceneAtlas& atlas_of(const terrain_source::PreviewScene& scene) {
+  return dynamic_cast<const PreviewSceneAtlas&>(*scene.atlas);
 }
 
-TEST(WalkingScene, WalkingTumbetOnATerrainImage) {
-  FrameServicesDouble frames;
-  test::TerrainPlane plane(64, 48);
-  plane.fill(0, 40, 64, 48);
-  test::WalkPreviewBuilderDouble builder(frames, plane);
+TEST(WalkingScene, AirborneFramesFollowTheWalkFramesInOrder) {
+  const WalkInputs in;
   const AirborneFiles files;
-  MatchScene scene = *prepare_walking_scene({}, files.files(), 20, 33, builder, frames);
-  scene_batch::SceneWalker& walker = *scene.walker;
-  walker.mode = sim::MovementMode::kWalking;
-  // Fifteen walking steps to the right, one pixel each, each phase selecting the next frame. The
-  // walker faces right, so its 3 x 4 frame (anchor 1, 3) is drawn mirrored from x - 2.
-  for (std::uint32_t k = 0; k < 15; ++k) {
-    SCOPED_TRACE(k);
-    walker.positions[0].phase = static_cast<std::uint16_t>((k * 65536 + 14) / 15);
-    walker.positions[0].y = 33 << 16;
-    walker.positions[1].x = static_cast<std::int32_t>((20 + k) << 16);
-    scene_batch::prepare_scene_batch(scene);
-    EXPECT_EQ(scene.batch.instances.at(0).frame, k);
-    for (std::uint32_t y = 0; y < scene.height; ++y) {
-      for (std::uint32_t x = 0; x < scene.width; ++x) {
-        const std::size_t at = (std::size_t{y} * scene.width + x) * 4;
-        const bool inside = x + 2 >= 20 + k && x < 20 + k + 1 && y >= 30 && y < 34;
-        if (inside) {
-          ASSERT_EQ(scene.composed_image[at], 100 + k) << x << ", " << y;
-        } else {
-          ASSERT_TRUE(std::equal(scene.composed_image.begin() + static_cast<std::ptrdiff_t>(at),
-                                 scene.composed_image.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                                 scene.base_image.begin() + static_cast<std::ptrdiff_t>(at)))
-              << x << ", " << y;
-        }
-      }
-    }
+  auto scene = prepare_walking_scene(in.landscape, in.walk, in.footprint, files.files(), 100, 193);
+  ASSERT_TRUE(scene.has_value()) << scene.error().message();
+  const PreviewSceneAtlas& atlas = atlas_of(*scene);
+  ASSERT_EQ(atlas.atlas.frames.size(), 18u);
+  EXPECT_EQ(atlas.walk_frames, 15u);
+  EXPECT_EQ(atlas.airborne_frames, 3u);
+  // Sprite 46 at walk count + 0, 31 at + 1, 34 at + 2.
+  EXPECT_EQ(atlas.atlas.frames[15].width, 5);
+  EXPECT_EQ(atlas.atlas.frames[16].width, 7);
+  EXPECT_EQ(atlas.atlas.frames[17].width, 9);
+  EXPECT_EQ(atlas.atlas.frames[17].height, 3);
+  EXPECT_EQ(atlas.atlas.frames[16].geometry.hotspot_x, 3);
+  // The walker stands ready at its pose, drawn with its first walk frame.
+  ASSERT_TRUE(scene->walker.has_value());
+  ASSERT_EQ(scene->batch.size(), 1u);
+  EXPECT_EQ(test::batch_frame(*scene), 0u);
+  EXPECT_FALSE(scene->airborne.has_value());
+}
+
+TEST(WalkingScene, FallingTumbetShowsItsAirborneFrameAndAPlacementEndsTheFall) {
+  const WalkInputs in;
+  const AirborneFiles files;
+  terrain_source::PreviewScene scene =
+      *prepare_walking_scene(in.landscape, in.walk, in.footprint, files.files(), 100, 193);
+  const auto standing = preview_scene_picture(scene);
+  const std::uint32_t sprites[] = {46, 31, 34};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(sprites[i]);
+    scene.airborne = AirborneRecord{};
+    scene.airborne->x = 300 << 16;
+    scene.airborne->y = 50 << 16;
+    scene.airborne_sprite = sprites[i];
+    preview_scene_services().prepare_scene_batch(scene);
+    EXPECT_EQ(test::batch_frame(scene), 15u + i);
+    EXPECT_EQ(test::batch_y(scene), 50 << 16);
+    const auto falling = preview_scene_picture(scene);
+    EXPECT_NE(falling, standing);
+    // The tumbet left its pose: the picture there is the landscape's.
+    const std::size_t at = (std::size_t{190} * test::kWidth + 100) * 4;
+    EXPECT_TRUE(std::equal(falling.begin() + static_cast<std::ptrdiff_t>(at),
+                           falling.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           scene.landscape_rgba.begin() + static_cast<std::ptrdiff_t>(at)));
   }
+  ASSERT_TRUE(place_preview_tumbet(scene, 100, 193).has_value());
+  EXPECT_FALSE(scene.airborne.has_value());
+  EXPECT_FALSE(scene.airborne_contact.has_value());
+  EXPECT_EQ(scene.stepping_state, 0u);
+  EXPECT_EQ(preview_scene_picture(scene), standing);
 }
 
 TEST(WalkingScene, FailuresComeBackWithoutAScene) {
-  FrameServicesDouble frames;
-  test::TerrainPlane plane(32, 32);
+  const WalkInputs in;
   const AirborneFiles files;
-  {
-    test::WalkPreviewBuilderDouble builder(frames, plane);
-    builder.walk_frames = 16;
-    EXPECT_EQ(prepare_walking_scene({}, files.files(), 4, 4, builder, frames).error().message(),
-              "Scene atlas needs between one and eighteen decoded frames.");
-  }
-  {
-    test::WalkPreviewBuilderDouble builder(frames, plane);
-    builder.fail = "Walking preview needs the supported flat-walk sprite and footprint metadata.";
-    EXPECT_EQ(prepare_walking_scene({}, files.files(), 4, 4, builder, frames).error().message(),
-              builder.fail);
-  }
-  {
-    // The airborne frames are read first: a broken one stops before the walking scene is built.
-    test::WalkPreviewBuilderDouble builder(frames, plane);
-    AirborneFiles broken;
-    broken.b = {1, 2, 3};
-    auto result = prepare_walking_scene({}, broken.files(), 4, 4, builder, frames);
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(builder.builds, 0);
-  }
+  // A walk sprite of sixteen frames, which would leave no room for the airborne frames, is refused
+  // by the walking frames' own rule.
+  const auto sixteen = test::figure_sprite(16, formats::kSprFlagWrap);
+  auto crowded = prepare_walking_scene(in.landscape, sixteen, in.footprint, files.files(), 100, 193);
+  ASSERT_FALSE(crowded.has_value());
+  EXPECT_EQ(scene_preview_error_text(crowded.error()),
+            "The sprite does not use the supported flat-walking frame profile.");
+  const std::vector<std::uint8_t> garbage = {1, 2, 3};
+  auto landscape = prepare_walking_scene(garbage, in.walk, in.footprint, files.files(), 100, 193);
+  ASSERT_FALSE(landscape.has_value());
+  EXPECT_EQ(
+      scene_preview_error_text(landscape.error()),
+      scene_preview_error_text(build_walk_preview_scene(garbage, in.walk, in.footprint, 100, 193).error()));
+  // The airborne frames are read first: a broken one is refused before the landscape is read.
+  AirborneFiles broken;
+  broken.b = garbage;
+  auto result = prepare_walking_scene(garbage, in.walk, in.footprint, broken.files(), 100, 193);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(scene_preview_error_text(result.error()).rfind("Could not prepare sprite 0x1f: ", 0), 0u);
 }
 
 TEST(AirborneFrames, ReadingFailuresNameTheSprite) {
@@ -187,4 +192,4 @@ TEST(AirborneFrames, StorageBudgetCountsFilesAndDecodedPixels) {
 }
 
 }  // namespace
-}  // namespace zk::match_scene
+}  // namespace zk::scene_preview
