@@ -1020,7 +1020,8 @@ void DesktopState::update(const ui::UiContext& context, const ui::FrameEnvironme
     }
     if (step.save_now) save_window_record();
   }
-  // The match preparation's poll and the multiplayer tick join here with their pages.
+  // The match preparation's poll and the multiplayer tick run after this, in the front end's root frame,
+  // which sits above the shell.
 }
 
 namespace {
