@@ -23,7 +23,7 @@ class RecordingEditor final : public TerrainEditorAdoption {
   int adoptions = 0;
   int refreshes = 0;
   int uploads = 0;
-  std::expected<void, std::string> adopt(TerrainEditorAdoptionState&, const TerrainAdopted&) override {
+  std::expected<void, std::string> adopt(TerrainEditorAdoptionState&, TerrainAdopted&) override {
     ++adoptions;
     if (refusal) return std::unexpected(*refusal);
     return {};

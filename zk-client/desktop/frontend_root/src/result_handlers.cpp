@@ -43,10 +43,13 @@
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
+#include "zk/shell/terrain_desktop.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/team_editor_storage/pool_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/terrain_adoption/adoption.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 
 namespace zk::frontend_root {
 
@@ -349,26 +352,45 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       static_cast<void>(take_workshop_import(*modern_teams_->banks->terrain, imported));
   }
 
-  // The setup's user terrain: taken on Setup only, for the selected user terrain prepared with the
-  // setup's current sprite archive; it then stands for the setup's landscape.
-  void terrain_adopted(data_source::DataSourceState& state, data_source::TerrainAdopted adopted) override {
-    const auto terrain = std::static_pointer_cast<const terrain_adoption::AdoptedTerrain>(adopted.terrain);
-    if (terrain == nullptr || desktop_.page() != shell::ShellPage::Setup) return;
+  // The setup's user terrain. A terrain the terrain editor prepared for the Setup goes through the
+  // editor's adoption, which checks it still answers the editor's job; any other is taken on Setup
+  // only, for the selected user terrain prepared with the setup's current sprite archive. Either
+  // way it is installed as the selected user terrain and then stands for the setup's landscape.
+  void terrain_adopted(data_source::DataSourceState& state, data_source::TerrainAdopted adopted,
+                       const ui::UiContext* context) override {
+    if (flow_ == nullptr) return;
     hotseat::LocalMatchSettings& settings = flow_->state().settings;
+    const bool match_active = desktop_.match_runtime() != nullptr || flow_->state().preparation.has_value();
+    const auto install = [&state, &settings,
+                          match_active](data_source::BoxedRecord record) -> std::expected<void, std::string> {
+      const auto* terrain = static_cast<const terrain_adoption::AdoptedTerrain*>(record.get());
+      if (terrain == nullptr) return std::unexpected(std::string(kSelectionChanged));
+      std::shared_ptr<const std::vector<std::uint8_t>> landscape = terrain->request.landscape;
+      if (auto installed = data_source::install_user_terrain(state, match_active,
+                                                             std::string(terrain::kSelectedUserTerrain), 0,
+                                                             std::move(landscape), std::move(record));
+          !installed)
+        return installed;
+      settings.landscape_path = std::string(terrain::kSelectedUserTerrain);
+      return {};
+    };
+    terrain_editor_jobs::TerrainDesktop view =
+        shell::terrain_desktop_of(desktop_, settings.landscape_path, flow_->state().preparation.has_value(),
+                                  settings.tumbet_archive_path);
+    if (terrain_editor_jobs::adoption_pending(view)) {
+      terrain_editor_jobs::apply_setup_adoption(view, context, std::move(adopted), install,
+                                                desktop_.terrain_editor().setup_terrain_notice);
+      return;
+    }
+    const auto* terrain = static_cast<const terrain_adoption::AdoptedTerrain*>(adopted.terrain.get());
+    if (terrain == nullptr || desktop_.page() != shell::ShellPage::Setup) return;
     if (terrain->request.landscape_path != terrain::kSelectedUserTerrain ||
         terrain->request.archive_path != settings.tumbet_archive_path) {
       state.status_line = std::string(kSelectionChanged);
       return;
     }
-    const bool match_active = desktop_.match_runtime() != nullptr || flow_->state().preparation.has_value();
-    auto installed =
-        data_source::install_user_terrain(state, match_active, terrain->request.landscape_path, 0,
-                                          terrain->request.landscape, std::move(adopted.terrain));
-    if (!installed) {
+    if (auto installed = install(std::move(adopted.terrain)); !installed)
       state.status_line = std::move(installed).error();
-      return;
-    }
-    settings.landscape_path = std::string(terrain::kSelectedUserTerrain);
   }
 
   // An imported GAME record goes through the setup's GAME import; the applied block is kept as

@@ -13,6 +13,8 @@
 #include "hotseat_fixture.h"
 #include "scene_preview_fixture.h"
 #include "zk/app/app_state.h"
+#include "zk/assets/asset_store.h"
+#include "zk/data_source/data_source_state.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -21,12 +23,14 @@
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/setup_memory/setup_profile.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/terrain_adoption/adoption.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/testkit/game_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
@@ -141,6 +145,49 @@ TEST_F(ResultHandlersTest, AnAdoptedUserTerrainBecomesTheSetupsLandscape) {
   EXPECT_EQ(d_.desktop->data().user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
   ASSERT_NE(d_.desktop->data().user_terrain.landscape, nullptr);
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
+}
+
+// A terrain the terrain editor prepared for the Setup goes through the editor's adoption: the
+// Setup's terrain becomes the selected user terrain with its notice, and the stream keeps what the
+// preparation carried; a second result for the ended job is dropped.
+TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThroughTheEditor) {
+  flow_->state().settings.landscape_path = "Data/land.dat";
+  data_source::DataSourceState& data = d_.desktop->data();
+  if (data.asset_store == nullptr) data.asset_store = std::make_shared<assets::AssetStore>();
+  data.data_folder = "/games/data";
+  d_.desktop->shell().page = shell::ShellPage::SetupEditor;
+  d_.desktop->shell().sub_page = data_source::kSubPageTerrainEditor;
+  terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
+  terrain::SavedTerrain terrain;
+  terrain.request = terrain_editor::initial_request_draft();
+  terrain.request.shape_seed = 606;
+  terrain.landscape = std::make_shared<const std::vector<std::uint8_t>>(32, std::uint8_t{5});
+  editor.document.current = terrain;
+  editor.terrain_job.kind = terrain_editor::TerrainJobKind::SetupAdoption;
+  editor.terrain_job.request_id = 3;
+  editor.terrain_job.adoption = terrain_editor::SetupAdoptionJob{
+      3, editor.document.revision, data.asset_store, 4242U, data.data_folder, terrain};
+  const auto result = [&data] {
+    data_source::TerrainAdopted message =
+        adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive));
+    message.store = data.asset_store;
+    message.request_id = 3;
+    return message;
+  };
+  pump(result(), data_source::kPageEditor);
+  EXPECT_EQ(status(), "Terrain applied. Other setup choices retained.");
+  EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");
+  EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_EQ(data.user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  EXPECT_TRUE(editor.terrain_job.none());
+  EXPECT_EQ(d_.desktop->audio_records().frontend_random, 4242U);
+
+  // The editor waits for nothing now: a second result is the Setup page's, which this page is not.
+  data.status_line.clear();
+  flow_->state().settings.landscape_path = "Data/land.dat";
+  pump(result(), data_source::kPageEditor);
+  EXPECT_EQ(flow_->state().settings.landscape_path, "Data/land.dat");
+  EXPECT_EQ(status(), "");
 }
 
 TEST_F(ResultHandlersTest, ARestoredProfileNeedsItsRecordsAndTheSetupPage) {

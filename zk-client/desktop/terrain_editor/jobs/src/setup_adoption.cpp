@@ -81,7 +81,7 @@ std::expected<void, std::string> start_terrain_adoption(
   return {};
 }
 
-std::expected<void, std::string> accept_adopted_terrain(TerrainDesktop& desktop, const ui::UiContext& context,
+std::expected<void, std::string> accept_adopted_terrain(TerrainDesktop& desktop, const ui::UiContext* context,
                                                         AdoptionResult result, const AdoptionInstall& install,
                                                         std::string& setup_terrain_notice) {
   TerrainEditorState& editor = desktop.editor;
@@ -90,7 +90,9 @@ std::expected<void, std::string> accept_adopted_terrain(TerrainDesktop& desktop,
   if (result.target != terrain::kSelectedUserTerrain || result.resource != desktop.setup_terrain_resource)
     return std::unexpected(std::string(kSelectionChangedText));
   const std::optional<float> side =
-      ui::with_input(context, [](ui::InputState& input) { return input.frame.max_texture_side; });
+      context == nullptr
+          ? std::nullopt
+          : ui::with_input(*context, [](ui::InputState& input) { return input.frame.max_texture_side; });
   if (side) {
     for (const std::uint32_t picture_side : result.picture_sides) {
       if (static_cast<float>(picture_side) > *side)

@@ -120,7 +120,7 @@ TEST(AcceptAdoptedTerrain, SwitchesTheSetupAndKeepsWhatThePreparationCarried) {
   prepare_terrain_for_setup(rig.desktop, 4242U);
   rig.data.slot.state = data_source::SlotEmpty{};
   const ui::UiContext context;
-  ASSERT_TRUE(accept_adopted_terrain(rig.desktop, context, rig.result(), rig.install(), rig.notice));
+  ASSERT_TRUE(accept_adopted_terrain(rig.desktop, &context, rig.result(), rig.install(), rig.notice));
   EXPECT_EQ(rig.installed.size(), 1U);
   EXPECT_EQ(rig.notice, kUserTerrainNotice);
   EXPECT_EQ(rig.data.status_line, kTerrainAppliedText);
@@ -179,7 +179,7 @@ TEST(AcceptAdoptedTerrain, RefusalsLeaveTheSetupAndTheStream) {
     test.arrange(rig, result, context);
     const std::size_t installs = rig.installed.size();
     const std::expected<void, std::string> accepted =
-        accept_adopted_terrain(rig.desktop, context, std::move(result), rig.install(), rig.notice);
+        accept_adopted_terrain(rig.desktop, &context, std::move(result), rig.install(), rig.notice);
     ASSERT_FALSE(accepted);
     EXPECT_EQ(accepted.error(), test.text);
     EXPECT_EQ(rig.installed.size(), installs);
@@ -195,7 +195,7 @@ TEST(AcceptAdoptedTerrain, APictureAsLargeAsTheLimitIsAccepted) {
   rig.data.slot.state = data_source::SlotEmpty{};
   const ui::UiContext context;
   ui::with_input(context, [](ui::InputState& input) { input.frame.max_texture_side = 1920.0F; });
-  EXPECT_TRUE(accept_adopted_terrain(rig.desktop, context, rig.result(), rig.install(), rig.notice));
+  EXPECT_TRUE(accept_adopted_terrain(rig.desktop, &context, rig.result(), rig.install(), rig.notice));
   EXPECT_EQ(rig.random, 1U) << "no carried state, no change";
 }
 

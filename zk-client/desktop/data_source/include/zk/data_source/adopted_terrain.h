@@ -54,8 +54,9 @@ struct TerrainEditorAdoptionState {
   bool job_marker = false;
 };
 
-// The editor's side: its adoption operation (the failure's sentence), the refresh of its text
-// fields and the appearance texture's upload (the upload's sentence when it fails).
+// The editor's side: its adoption operation (the failure's sentence), which may take the prepared
+// terrain over from the result, the refresh of its text fields and the appearance texture's upload
+// (the upload's sentence when it fails).
 class TerrainEditorAdoption {
  public:
   TerrainEditorAdoption() = default;
@@ -63,7 +64,7 @@ class TerrainEditorAdoption {
   TerrainEditorAdoption& operator=(const TerrainEditorAdoption&) = delete;
   virtual ~TerrainEditorAdoption() = default;
   [[nodiscard]] virtual std::expected<void, std::string> adopt(TerrainEditorAdoptionState& editor,
-                                                               const TerrainAdopted& result) = 0;
+                                                               TerrainAdopted& result) = 0;
   virtual void refresh_fields(TerrainEditorAdoptionState& editor) = 0;
   [[nodiscard]] virtual std::optional<std::string> upload_appearance(const ui::UiContext* context,
                                                                      BoxedRecord appearance) = 0;

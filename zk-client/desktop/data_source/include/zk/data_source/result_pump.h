@@ -39,7 +39,8 @@ class ResultHandlers {
   virtual void about_document(DataSourceState&, AboutDocumentLoaded) {}
   virtual void terrain_family(DataSourceState&, TerrainFamilyReady) {}
   virtual void terrain_prepared(DataSourceState&, TerrainPrepared) {}
-  virtual void terrain_adopted(DataSourceState&, TerrainAdopted) {}
+  // An adopted terrain, with the frame's UI context when the pump has one.
+  virtual void terrain_adopted(DataSourceState&, TerrainAdopted, const ui::UiContext*) {}
   virtual void terrain_imported(DataSourceState&, TerrainImported) {}
   virtual void wave_folder(DataSourceState&, WaveFolderInspected) {}
   virtual void bank_sample(DataSourceState&, BankSampleImported) {}

@@ -158,6 +158,8 @@ struct TerrainEditorState {
   std::string import_root;
   TerrainImportKind import_kind = TerrainImportKind::CompleteLandscape;
   std::string editor_status{kInitialEditorStatus};
+  // What the Setup says of its terrain once the editor's terrain was adopted for it.
+  std::string setup_terrain_notice;
   std::optional<std::pair<std::string, std::string>> code_dialog;
   bool files_panel_open = false;
   bool focus_files_button = false;

@@ -64,10 +64,11 @@ using AdoptionInstall =
     std::function<std::expected<void, std::string>(std::shared_ptr<const void> resources)>;
 
 // Switches the Setup to the adopted terrain: `setup_terrain_notice` becomes the user terrain's
-// notice and the desktop status line the applied text; then the editor keeps the adopted terrain as
+// notice and the desktop status line the applied text (without a UI context the display's texture
+// limit is left to the appearance upload); then the editor keeps the adopted terrain as
 // the Setup's, with its folder, the carried random state and the regenerated family.
 [[nodiscard]] std::expected<void, std::string> accept_adopted_terrain(TerrainDesktop& desktop,
-                                                                      const ui::UiContext& context,
+                                                                      const ui::UiContext* context,
                                                                       AdoptionResult result,
                                                                       const AdoptionInstall& install,
                                                                       std::string& setup_terrain_notice);
