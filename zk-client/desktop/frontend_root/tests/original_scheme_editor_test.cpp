@@ -15,7 +15,9 @@
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/scheme_editor/scheme_controls.h"
+#include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/accessibility.h"
@@ -154,6 +156,53 @@ TEST(OriginalSchemeEditor, FromTheSetupPageAWeaponEditLeftByEscapeIsAppliedThrou
   rig.harness.frames(2);
   EXPECT_EQ(rig.desktop->page(), ShellPage::Setup) << rig.desktop->data().status_line;
   EXPECT_TRUE(std::ranges::equal(rig.desktop->shell().weapons_file, edited));
+}
+
+// The Weapon editor tab of the option editor opened from the Setup page: without edits the page is
+// left at once and the weapon editor opens in the same frame; with an edit the request waits for the
+// unapplied-changes question, and its answer opens the weapon editor with the dialog state of the
+// last visit forgotten.
+TEST(OriginalSchemeEditor, TheWeaponEditorTabOpensTheWeaponEditorOnceTheOptionEditorIsLeft) {
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "with an edit" : "without edits");
+    OriginalSchemeRig rig(true);
+    shell::ShellState& shell = rig.desktop->shell();
+    ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+    ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+    ASSERT_TRUE(shell::apply_options_file_to_setup(shell, base::Bytes(testkit::write_default_option_scheme())));
+    ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Options));
+    auto opened = scheme_editor::open_option_scheme_document(base::Bytes(testkit::write_default_option_scheme()));
+    ASSERT_TRUE(opened);
+    rig.desktop->scheme_documents().options = *std::move(opened);
+    rig.harness.frames(3);
+    ASSERT_EQ(rig.desktop->page(), ShellPage::SetupEditor);
+    if (edited) {
+      const std::string caption(scheme_editor::option_control_table()[17].default_caption);
+      ASSERT_TRUE(rig.harness.act_on_node(Role::CheckBox, caption, ui::kActionClick));
+      rig.harness.frames(2);
+    }
+    // A saved scheme chosen on this visit, which the next editor forgets.
+    rig.desktop->scheme_editor().user_scheme_selection = scheme_library::SchemeRecord{};
+    rig.desktop->scheme_editor().reserved_name_notice = 0;
+    rig.press("Weapon editor");
+    if (edited) {
+      ASSERT_NE(rig.named("Apply and return"), nullptr) << "the unapplied-changes question";
+      EXPECT_EQ(shell.sub_page, 1) << "the request waits for the answer";
+      ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "Apply and return", ui::kActionClick));
+      rig.harness.frames(2);
+    }
+    EXPECT_EQ(rig.desktop->page(), ShellPage::SetupEditor) << rig.desktop->data().status_line;
+    EXPECT_EQ(shell.sub_page, 2) << "the weapon editor";
+    EXPECT_FALSE(rig.desktop->scheme_editor().user_scheme_selection.has_value());
+    EXPECT_EQ(rig.desktop->scheme_editor().reserved_name_notice, scheme_editor_storage::kReservedNoticeHidden);
+    rig.harness.frames(2);
+    EXPECT_NE(rig.named("Weapon editor"), nullptr);
+    // The continuation was used up: leaving the weapon editor stays on the Setup page.
+    rig.press("Game controls");
+    EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);
+    rig.harness.frames(2);
+    EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);
+  }
 }
 
 TEST(OriginalSchemeEditor, WithoutTheBackdropTheShellsSchemePageStandsIn) {
