@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zk/formats/team_record.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/shell_pages.h"
@@ -217,11 +218,17 @@ TEST(TopDestinations, TheLibrarySectionsOpenTheirEditors) {
   for (std::uint8_t section = 0; section < kLibrarySections.size(); ++section) {
     PageRig rig;
     rig.desktop->shell().page = ShellPage::Library;
+    // A question of the scheme pages' last visit, which a scheme editor opens without.
+    rig.desktop->scheme_editor().delete_choice = "Fast";
+    rig.desktop->scheme_editor().tools_open = true;
     rig.harness.frame();
     ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, kLibrarySections[section]));
     EXPECT_EQ(rig.desktop->page(), ShellPage::LibraryEditor);
     EXPECT_EQ(rig.desktop->shell().sub_page, section);
     EXPECT_EQ(rig.pages->prepared, std::vector<EditorKind>{static_cast<EditorKind>(section)});
+    const bool scheme = section == 1 || section == 2;
+    EXPECT_EQ(rig.desktop->scheme_editor().delete_choice.has_value(), !scheme) << int{section};
+    EXPECT_EQ(rig.desktop->scheme_editor().tools_open, !scheme) << int{section};
   }
 }
 

@@ -469,7 +469,8 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
     home_branch(desktop, root);
     return;
   }
-  if (records_->schemes.draw(desktop, root, *parts_.audio, records_->bitmaps)) return;
+  if (records_->schemes.draw(desktop, root, *parts_.audio, records_->bitmaps,
+                              parts_.local_match->state().preparation.has_value())) return;
   OriginalPages& pages = *parts_.pages;
   // The team editor pages are the original-style team library page once its backdrop is imported.
   if (pages.team_library_page(desktop, root) ||

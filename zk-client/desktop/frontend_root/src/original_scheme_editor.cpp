@@ -2,9 +2,11 @@
 // the parked save, the library's first load and the modal layer.
 #include "original_scheme_editor.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "setup_row.h"
 #include "workshop_screen.h"
 #include "zk/frontend_controls/comfort.h"
 #include "zk/frontend_controls/original_buttons.h"
@@ -21,6 +23,8 @@
 #include "zk/shell/leave_page.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui/widget_memory.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -35,7 +39,7 @@ constexpr std::uint8_t kTabCue = 24;
 }  // namespace
 
 bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, FrontendAudio& audio,
-                                const dialog_geometry::FrontendBitmaps& bitmaps) {
+                                const dialog_geometry::FrontendBitmaps& bitmaps, bool match_preparing) {
   const shell::ShellPage page = desktop.page();
   if (page != shell::ShellPage::SetupEditor && page != shell::ShellPage::LibraryEditor) return false;
   const std::uint8_t sub = desktop.shell().sub_page;
@@ -155,9 +159,42 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
   desktop.sync_scheme_request();
 
   if (context.tab_activated) sound(kTabCue);
-  // A tab of another editor leaves through the page-leave guard, as Game controls and Back do.
+  // A tab of another editor is kept as a continuation and leaves through the page-leave guard, as
+  // Game controls and Back do; the requested editor opens once the leave has reached the Setup page.
+  const frontend_ui::SchemeHostMode mode =
+      kind == SchemeKind::Weapons ? frontend_ui::SchemeHostMode::Weapons : frontend_ui::SchemeHostMode::Options;
+  const ui::WidgetId continuation_id = ui::widget_id_from_key(frontend_ui::kSchemeContinuationKey);
+  if (context.requested_tab >= 0) {
+    const ui::WidgetMemoryGuard guard(root.context());
+    guard.memory().put(continuation_id,
+                       frontend_ui::SchemeContinuation{.mode = mode,
+                                                       .editor_kind = static_cast<std::uint8_t>(context.requested_tab)});
+  }
   if (context.leave_requested || context.requested_tab >= 0) desktop.request_leave_page();
+  follow_continuation(desktop, root.context(), mode, match_preparing);
   return true;
+}
+
+void OriginalSchemeEditor::follow_continuation(shell::DesktopState& desktop, const ui::UiContext& context,
+                                               frontend_ui::SchemeHostMode mode, bool match_preparing) {
+  const ui::WidgetId continuation_id = ui::widget_id_from_key(frontend_ui::kSchemeContinuationKey);
+  std::optional<frontend_ui::SchemeContinuation> stored;
+  {
+    const ui::WidgetMemoryGuard guard(context);
+    stored = guard.memory().get<frontend_ui::SchemeContinuation>(continuation_id);
+  }
+  if (!stored) return;
+  const shell::SchemeLeaveFields& leave = desktop.leave_fields().scheme;
+  const bool leave_waits = leave.option_choice_open || leave.weapon_choice_open || leave.leave_after_save;
+  const frontend_ui::ContinuationStep step = frontend_ui::scheme_continuation_step(
+      *stored, mode, static_cast<std::uint8_t>(desktop.page()), leave_waits);
+  if (step == frontend_ui::ContinuationStep::Keep) return;
+  {
+    const ui::WidgetMemoryGuard guard(context);
+    static_cast<void>(guard.memory().take_value<frontend_ui::SchemeContinuation>(continuation_id));
+  }
+  if (step == frontend_ui::ContinuationStep::OpenEditor)
+    open_editor_from_setup(desktop, match_preparing, static_cast<app::EditorKind>(stored->editor_kind));
 }
 
 }  // namespace zk::frontend_root

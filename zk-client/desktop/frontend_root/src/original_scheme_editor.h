@@ -9,12 +9,14 @@
 
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_menu/menu_resources.h"
+#include "zk/frontend_ui/scheme_host.h"
 
 namespace zk::shell {
 class DesktopState;
 }
 namespace zk::ui {
 class Ui;
+class UiContext;
 }
 
 namespace zk::frontend_root {
@@ -23,11 +25,18 @@ class FrontendAudio;
 
 class OriginalSchemeEditor {
  public:
-  // True when it drew the page of this frame.
+  // True when it drew the page of this frame. `match_preparing`: a match is being prepared, as an
+  // editor opened from the Setup page needs to know.
   bool draw(shell::DesktopState& desktop, ui::Ui& root, FrontendAudio& audio,
-            const dialog_geometry::FrontendBitmaps& bitmaps);
+            const dialog_geometry::FrontendBitmaps& bitmaps, bool match_preparing);
 
  private:
+  // The stored request of a tab for another editor after the frame: dropped for another editor
+  // kind, carried out once the leave reached the Setup page, kept while the leave waits for an
+  // answer or a save, dropped otherwise.
+  static void follow_continuation(shell::DesktopState& desktop, const ui::UiContext& context,
+                                  frontend_ui::SchemeHostMode mode, bool match_preparing);
+
   frontend_menu::FrontendStringTables tables_;
   std::shared_ptr<const void> tables_language_;
 };

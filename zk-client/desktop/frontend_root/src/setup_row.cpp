@@ -176,17 +176,7 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   }
   // The editor page of the kind, its editor starting from the setup's own material.
   void open_editor(app::EditorKind kind) {
-    UnbuiltEditorStates editors;
-    setup_modern::open_setup_editor(
-        setup_modern::EditorOpeningDesktop{.shell = &desktop_.shell(),
-                                           .schemes = {.documents = &desktop_.scheme_documents(),
-                                                       .file_name = nullptr,
-                                                       .discard_prompt_open = nullptr},
-                                           .editors = &editors,
-                                           .match_preparation = flow_.state().preparation.has_value() ||
-                                                                desktop_.match_preparation().has_value(),
-                                           .bank_library_load_attempted = false},
-        kind);
+    open_editor_from_setup(desktop_, flow_.state().preparation.has_value(), kind);
   }
 
   shell::DesktopState& desktop_;
@@ -199,6 +189,21 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
 };
 
 }  // namespace
+
+void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, app::EditorKind kind) {
+  if (desktop.page() != shell::ShellPage::Setup) return;
+  UnbuiltEditorStates editors;
+  setup_modern::open_setup_editor(
+      setup_modern::EditorOpeningDesktop{.shell = &desktop.shell(),
+                                         .schemes = {.documents = &desktop.scheme_documents(),
+                                                     .file_name = nullptr,
+                                                     .discard_prompt_open = nullptr,
+                                                     .dialogs = &desktop.scheme_editor()},
+                                         .editors = &editors,
+                                         .match_preparation = match_preparing || desktop.match_preparation().has_value(),
+                                         .bank_library_load_attempted = false},
+      kind);
+}
 
 struct SetupRow::Fields {
   setup_roster::SetupTeamsState teams;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "zk/app/app_types.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 
 namespace zk::hotseat {
@@ -25,6 +26,10 @@ namespace zk::frontend_root {
 
 class FrontendAudio;
 struct PlayTerrainJob;
+
+// The editor page of the kind from the Setup page, its editor starting from the setup's own
+// material (`match_preparing`: a match is being prepared); elsewhere nothing happens.
+void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, app::EditorKind kind);
 struct WorkshopSchemeSelections;
 
 class SetupRow {

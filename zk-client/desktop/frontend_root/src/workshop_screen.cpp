@@ -38,6 +38,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/scheme_library/scheme_library.h"
 #include "zk/setup_selectors/scheme_loads.h"
@@ -464,8 +465,10 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
       return;
     }
     // The workshop's kinds carry the shell's editor kind numbers.
-    if (shell::open_resource_editor(desktop_.shell(), static_cast<app::EditorKind>(kind)))
+    if (shell::open_resource_editor(desktop_.shell(), static_cast<app::EditorKind>(kind))) {
       state_.workshop_return = true;
+      if (kind != EditorKind::SoundBanks) scheme_editor_storage::reset_scheme_dialog_state(desktop_.scheme_editor());
+    }
   }
   void leave_current_page() override { desktop_.leave_current_page(); }
   bool scheme_document_exists(EditorKind kind) const override {

@@ -5,22 +5,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop_walk.h"
+#include "zk/base/bytes.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/formats/game_config.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/scheme_editor/scheme_controls.h"
+#include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/scheme_library/scheme_library.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/texture.h"
 #include "zk/ui_testkit/harness.h"
@@ -31,12 +40,21 @@ namespace {
 using shell::ShellPage;
 using ui::Role;
 
+[[nodiscard]] shell::DataFolderDiscovery discovery_of(const std::optional<std::string>& user_folder) {
+  shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+  if (user_folder) discovery.user_folder = *user_folder;
+  return discovery;
+}
+
 struct OriginalSchemeRig {
-  std::unique_ptr<shell::DesktopState> desktop =
-      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  explicit OriginalSchemeRig(bool backdrop) {
+  explicit OriginalSchemeRig(bool backdrop, const std::optional<std::string>& user_folder = std::nullopt)
+      : desktop(shell::DesktopState::new_desktop(std::nullopt, discovery_of(user_folder))) {
+    // With a user folder the program's own result handlers take the data jobs' answers; the frame
+    // below, with the backdrop imported, then stands in for the installed one.
+    if (user_folder) install_frontend_root(*desktop);
     auto root = std::make_unique<OriginalRootFrame>(RootFrameParts{});
     if (backdrop) {
       root->import_frontend_bitmap(
@@ -154,6 +172,153 @@ TEST(OriginalSchemeEditor, FromTheSetupPageAWeaponEditLeftByEscapeIsAppliedThrou
   rig.harness.frames(2);
   EXPECT_EQ(rig.desktop->page(), ShellPage::Setup) << rig.desktop->data().status_line;
   EXPECT_TRUE(std::ranges::equal(rig.desktop->shell().weapons_file, edited));
+}
+
+// The Weapon editor tab of the option editor opened from the Setup page: without edits the page is
+// left at once and the weapon editor opens in the same frame; with an edit the request waits for the
+// unapplied-changes question, and its answer opens the weapon editor with the dialog state of the
+// last visit forgotten.
+TEST(OriginalSchemeEditor, TheWeaponEditorTabOpensTheWeaponEditorOnceTheOptionEditorIsLeft) {
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "with an edit" : "without edits");
+    OriginalSchemeRig rig(true);
+    shell::ShellState& shell = rig.desktop->shell();
+    ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+    ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+    ASSERT_TRUE(shell::apply_options_file_to_setup(shell, base::Bytes(testkit::write_default_option_scheme())));
+    ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Options));
+    auto opened = scheme_editor::open_option_scheme_document(base::Bytes(testkit::write_default_option_scheme()));
+    ASSERT_TRUE(opened);
+    rig.desktop->scheme_documents().options = *std::move(opened);
+    rig.harness.frames(3);
+    ASSERT_EQ(rig.desktop->page(), ShellPage::SetupEditor);
+    if (edited) {
+      const std::string caption(scheme_editor::option_control_table()[17].default_caption);
+      ASSERT_TRUE(rig.harness.act_on_node(Role::CheckBox, caption, ui::kActionClick));
+      rig.harness.frames(2);
+    }
+    // A saved scheme chosen on this visit, which the next editor forgets.
+    rig.desktop->scheme_editor().user_scheme_selection = scheme_library::SchemeRecord{};
+    rig.desktop->scheme_editor().reserved_name_notice = 0;
+    rig.press("Weapon editor");
+    if (edited) {
+      ASSERT_NE(rig.named("Apply and return"), nullptr) << "the unapplied-changes question";
+      EXPECT_EQ(shell.sub_page, 1) << "the request waits for the answer";
+      ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "Apply and return", ui::kActionClick));
+      rig.harness.frames(2);
+    }
+    EXPECT_EQ(rig.desktop->page(), ShellPage::SetupEditor) << rig.desktop->data().status_line;
+    EXPECT_EQ(shell.sub_page, 2) << "the weapon editor";
+    EXPECT_FALSE(rig.desktop->scheme_editor().user_scheme_selection.has_value());
+    EXPECT_EQ(rig.desktop->scheme_editor().reserved_name_notice, scheme_editor_storage::kReservedNoticeHidden);
+    rig.harness.frames(2);
+    EXPECT_NE(rig.named("Weapon editor"), nullptr);
+    // The continuation was used up: leaving the weapon editor stays on the Setup page.
+    rig.press("Game controls");
+    EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);
+    rig.harness.frames(2);
+    EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);
+  }
+}
+
+// The walk on to the end with a user folder of the test's own and the real data job: row 8's two
+// sliders moved by keys, the draft saved as "Fast" through the save-as window, Escape answered with
+// Apply and return, the Setup page's weapon scheme the saved bytes; the editor opened again names
+// the working copy "Fast", and deleting it through its question leaves the library file without it.
+TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAgain) {
+  testkit::GameFolder user;
+  OriginalSchemeRig rig(true, user.root());
+  shell::testing::DesktopWalk steps(rig.harness, *rig.desktop);
+  shell::ShellState& shell = rig.desktop->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+  ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(rig.desktop->scheme_documents(), scheme_library::SchemeKind::Weapons,
+                                                            testkit::write_playable_weapon_scheme()));
+  // The desktop's own start-up jobs go first; the library's first load starts once the slot is free.
+  for (int round = 0; round < 4 && !rig.desktop->scheme_editor().scheme_library_loaded; ++round) {
+    rig.harness.frames(2);
+    ASSERT_TRUE(steps.until_jobs_done()) << "the library's first load";
+  }
+  ASSERT_TRUE(rig.desktop->scheme_editor().scheme_library_loaded) << rig.desktop->data().status_line;
+
+  const std::string row8(formats::game_weapon_name_for_frontend_slot(8));
+  ASSERT_TRUE(rig.harness.act_on_node(Role::ListBoxOption, row8, ui::kActionClick));
+  rig.harness.frames(2);
+  std::vector<ui::WidgetId> sliders;
+  for (const auto& [id, node] : rig.harness.tree().nodes)
+    if (node.role == Role::Slider && !node.disabled) sliders.push_back(id);
+  ASSERT_GE(sliders.size(), 2U);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::size_t before = rig.desktop->scheme_documents().weapons->undo.size();
+    rig.harness.push(ui::InputEvent::accessibility_action(sliders[i], ui::kActionFocus));
+    rig.harness.frame();
+    rig.harness.key(ui::Key::End);
+    rig.harness.frames(2);
+    if (rig.desktop->scheme_documents().weapons->undo.size() == before) {
+      rig.harness.key(ui::Key::Home);
+      rig.harness.frames(2);
+    }
+  }
+  const formats::WeaponImage edited = rig.desktop->scheme_documents().weapons->working;
+
+  // Save as "Fast": the name typed into the window's field, then its confirm button.
+  rig.press("Save as\u2026");
+  const auto field = rig.harness.find_node_id(Role::TextInput, "Scheme user-copy name");
+  ASSERT_TRUE(field) << "the save-as window's name field";
+  ASSERT_TRUE(steps.click(*field));
+  steps.key(ui::Key::A, ui::Modifiers{.ctrl = true});
+  steps.key(ui::Key::Backspace);
+  rig.harness.push(ui::InputEvent::text_event("Fast"));
+  rig.harness.frame();
+  ASSERT_EQ(rig.desktop->scheme_editor().user_copy_name, "Fast");
+  rig.press("Save user scheme");
+  ASSERT_TRUE(steps.until_jobs_done()) << "the library's save";
+  rig.harness.frames(2);
+  const std::filesystem::path library_file = std::filesystem::path(user.root()) / std::string(scheme_library::kSchemeLibraryFileName);
+  auto read_library = [&]() -> scheme_library::SchemeLibrary {
+    std::ifstream in(library_file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto decoded = scheme_library::decode_scheme_library(base::Bytes(bytes));
+    EXPECT_TRUE(decoded) << (decoded ? std::string() : decoded.error());
+    return decoded ? *std::move(decoded) : scheme_library::SchemeLibrary{};
+  };
+  auto fast_in = [](const scheme_library::SchemeLibrary& library) {
+    return std::ranges::find_if(library, [](const scheme_library::SchemeRecord& r) {
+             return r.name == "Fast" && r.is_weapons;
+           }) != library.end();
+  };
+  ASSERT_TRUE(std::filesystem::exists(library_file)) << rig.desktop->data().status_line;
+  const scheme_library::SchemeLibrary saved = read_library();
+  ASSERT_TRUE(fast_in(saved)) << rig.desktop->data().status_line;
+  EXPECT_TRUE(std::ranges::equal(std::ranges::find_if(saved, [](const auto& r) { return r.name == "Fast"; })->payload, edited));
+  EXPECT_FALSE(rig.desktop->scheme_editor().save_as_open);
+
+  // Escape asks about the unapplied changes; Apply and return puts the saved bytes into the setup.
+  rig.harness.key(ui::Key::Escape);
+  rig.harness.frames(2);
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "Apply and return", ui::kActionClick));
+  rig.harness.frames(2);
+  ASSERT_EQ(rig.desktop->page(), ShellPage::Setup) << rig.desktop->data().status_line;
+  EXPECT_TRUE(std::ranges::equal(rig.desktop->shell().weapons_file, edited));
+
+  // Opened again, the editor's preset row names the working copy "Fast"; Delete… asks, and the
+  // answer leaves the library file without the record.
+  ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(
+      rig.desktop->scheme_documents(), scheme_library::SchemeKind::Weapons,
+      std::vector<std::uint8_t>(rig.desktop->shell().weapons_file.begin(), rig.desktop->shell().weapons_file.end())));
+  rig.harness.frames(3);
+  ASSERT_TRUE(rig.shows("Fast")) << "the preset row names the saved scheme";
+  rig.press("Delete\u2026");
+  ASSERT_NE(rig.named("Delete saved scheme"), nullptr) << "the delete question";
+  EXPECT_TRUE(fast_in(read_library())) << "nothing is deleted before the answer";
+  rig.press("Delete saved scheme");
+  ASSERT_TRUE(steps.until_jobs_done()) << "the library's save";
+  rig.harness.frames(2);
+  EXPECT_FALSE(fast_in(read_library())) << rig.desktop->data().status_line;
+  EXPECT_FALSE(rig.desktop->scheme_editor().delete_choice.has_value());
+  ASSERT_TRUE(steps.jobs_idle_within());
 }
 
 TEST(OriginalSchemeEditor, WithoutTheBackdropTheShellsSchemePageStandsIn) {

@@ -10,6 +10,7 @@
 #include "setup_rig.h"
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/scheme_writer.h"
 
@@ -39,13 +40,14 @@ class RecordingEditors final : public SetupEditorServices {
 class EditorOpeningTest : public ::testing::Test {
  protected:
   EditorOpeningDesktop desktop() {
-    return {&shell, SchemeEditorOpening{&documents, &file_name, &discard_prompt}, &editors, false, false};
+    return {&shell, SchemeEditorOpening{&documents, &file_name, &discard_prompt, &dialogs}, &editors, false, false};
   }
 
   shell::ShellState shell = testing::shell_on_setup();
   scheme_editor::SchemeEditorDocuments documents;
   std::string file_name;
   bool discard_prompt = true;
+  scheme_editor_storage::SchemeEditorState dialogs;
   RecordingEditors editors;
 };
 
@@ -85,6 +87,48 @@ TEST_F(EditorOpeningTest, TheOptionEditorFromTheLibraryIsPage11WithoutTheSetupsS
   EXPECT_EQ(shell.sub_page, 1);
   EXPECT_EQ(file_name, "My_scheme");
   EXPECT_FALSE(documents.options.has_value());
+}
+
+// Either scheme editor, from the setup or the library, opens without the windows and questions of
+// the last visit; the name typed for a copy and the loaded library stay.
+TEST_F(EditorOpeningTest, ASchemeEditorOpensWithItsDialogStateReset) {
+  struct Case {
+    app::EditorKind kind;
+    bool from_library;
+  };
+  for (const Case& c : {Case{app::EditorKind::Options, false}, Case{app::EditorKind::Weapons, false},
+                        Case{app::EditorKind::Options, true}, Case{app::EditorKind::Weapons, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.kind) + (c.from_library ? 10 : 0));
+    shell = testing::shell_on_setup();
+    if (c.from_library) {
+      ASSERT_TRUE(shell::shell_back(shell));
+      ASSERT_TRUE(shell::shell_back(shell));
+      ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomeLibrary));
+    }
+    dialogs.tools_open = true;
+    dialogs.delete_choice = "Fast";
+    dialogs.reserved_name_notice = 0;
+    dialogs.replace_confirmation = scheme_editor_storage::SchemeSaveRequest{};
+    dialogs.pending_save = scheme_editor_storage::SchemeSaveRequest{};
+    dialogs.user_scheme_selection = scheme_library::SchemeRecord{};
+    dialogs.user_copy_name = "Fast";
+    dialogs.scheme_library_loaded = true;
+    open_setup_editor(desktop(), c.kind);
+    EXPECT_EQ(shell.page, c.from_library ? shell::ShellPage::LibraryEditor : shell::ShellPage::SetupEditor);
+    EXPECT_FALSE(dialogs.tools_open);
+    EXPECT_FALSE(dialogs.delete_choice.has_value());
+    EXPECT_EQ(dialogs.reserved_name_notice, scheme_editor_storage::kReservedNoticeHidden);
+    EXPECT_FALSE(dialogs.replace_confirmation.has_value());
+    EXPECT_FALSE(dialogs.pending_save.has_value());
+    EXPECT_FALSE(dialogs.user_scheme_selection.has_value());
+    EXPECT_EQ(dialogs.user_copy_name, "Fast");
+    EXPECT_TRUE(dialogs.scheme_library_loaded);
+  }
+  // The team editor leaves the scheme pages' state alone.
+  shell = testing::shell_on_setup();
+  dialogs.delete_choice = "Fast";
+  open_setup_editor(desktop(), app::EditorKind::Teams);
+  EXPECT_EQ(dialogs.delete_choice, "Fast");
 }
 
 TEST_F(EditorOpeningTest, TheTeamEditorOnAnEmptyLibraryShows50) {

@@ -376,7 +376,8 @@ void original_weapon_list_page(WeaponListDesk& desk, ui::Ui& ui, DialogGeometry&
         const std::string name = weapon_row_name(desk.tables, r);
         ui::Ui text = control_region(inner, ui::widget_id_with_key_index(ui.id(), "weapon-row-text", r),
                                      Rect{{rect.min.x + 2.0F, rect.min.y}, {rect.max.x - 2.0F, rect.max.y}});
-        ui::ui_set_clip_rect(text, Rect{{rect.min.x + 2.0F, rect.min.y}, {rect.max.x - 2.0F, rect.max.y}});
+        // The row's text stays inside its row and inside the list's visible part.
+        ui::ui_set_clip_rect(text, Rect{{rect.min.x + 2.0F, rect.min.y}, {rect.max.x - 2.0F, rect.max.y}}.intersect(inner.clip_rect()));
         if (selected) ui::ui_style_mut(text).override_text_color = selected_text;
         (void)frontend_controls::original_label_str(text, text.max_rect(), name);
         ui::describe_widget_node(inner.context(), row_id, rect,

@@ -98,4 +98,9 @@ struct SchemeEditorState {
   std::optional<SchemeRecord> user_scheme_selection;
 };
 
+// Opening an option or weapon scheme editor starts without the windows and questions of the last
+// visit: the tools window closed, no delete or replace question, the reserved-name notice hidden,
+// no parked save and no chosen saved scheme.
+void reset_scheme_dialog_state(SchemeEditorState& state) noexcept;
+
 }  // namespace zk::scheme_editor_storage

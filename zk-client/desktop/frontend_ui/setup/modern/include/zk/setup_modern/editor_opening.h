@@ -20,6 +20,10 @@ namespace zk::scheme_editor {
 struct SchemeEditorDocuments;
 }  // namespace zk::scheme_editor
 
+namespace zk::scheme_editor_storage {
+struct SchemeEditorState;
+}  // namespace zk::scheme_editor_storage
+
 namespace zk::setup_modern {
 
 inline constexpr std::string_view kDefaultSchemeFileName = "My_scheme";
@@ -50,6 +54,8 @@ struct SchemeEditorOpening {
   scheme_editor::SchemeEditorDocuments* documents = nullptr;
   std::string* file_name = nullptr;
   bool* discard_prompt_open = nullptr;
+  // The windows and questions of the scheme pages, reset on every opening of either scheme editor.
+  scheme_editor_storage::SchemeEditorState* dialogs = nullptr;
 };
 
 struct EditorOpeningDesktop {
