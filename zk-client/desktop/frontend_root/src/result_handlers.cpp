@@ -117,9 +117,13 @@ class DesktopPageServices final : public shell::ShellPageServices {
   void frontend_artwork_import_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
     artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
   }
-  // The team editor pages: the original-style team library page with the classic menus.
+  // The team editor pages: the modern team editor with the modern menus, the original-style team
+  // library page with the classic ones.
   void team_editor_page(shell::DesktopState& desktop, ui::Ui& ui) override {
-    if (desktop.menu().modern) return;
+    if (desktop.menu().modern) {
+      draw_desktop_team_editor(desktop, ui, team_page_texts_, banks_.get());
+      return;
+    }
     (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
                                          banks_.get());
   }

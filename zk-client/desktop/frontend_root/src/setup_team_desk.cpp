@@ -27,6 +27,7 @@
 #include "zk/team_ai_games/quick_game.h"
 #include "zk/team_editor/setup_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_form/team_editor_page.h"
 #include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/team_frontend/team_library_page.h"
 #include "zk/team_frontend_files/team_list.h"
@@ -307,6 +308,40 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, ModernBanks& ba
       .open_sound_banks = [&desktop, &banks] { return open_sound_banks_from_team_editor(desktop, banks); },
   };
   team_form::team_speech_bank_chooser(chooser, ui);
+}
+
+void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
+                              frontend_menu::FrontendStringTables& tables, ModernBanks* banks) {
+  data_source::DataSourceState& data = desktop.data();
+  const data_source::InstalledArtwork& artwork = data.artwork;
+  if (artwork.selected_strings) {
+    if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;
+  } else if (!tables.base.empty()) {
+    tables.base.clear();
+  }
+  storage::TeamPagesDesk pages = pages_desk(desktop);
+  reconcile_after_restore(desktop, pages);
+  team_editor::SetupTeamDesk setup = setup_desk(desktop, pages);
+  team_form::TeamEditorDesk desk{
+      .pages = pages,
+      .state = desktop.team_editor(),
+      .data_status = data.status_line,
+      .legacy_team_file = desktop.team_list_fields().legacy_team_file,
+      .game_data_open = data.asset_store != nullptr,
+      .resources = {.strings = &tables,
+                    .bitmaps = &artwork.menu_textures,
+                    .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr},
+      .speech_bank_section = nullptr,
+      .start_legacy_team_import = [&data](std::string file_name) -> std::expected<void, std::string> {
+        return terrain_jobs::start_team_file_load(data.slot, data.asset_store, std::move(file_name));
+      },
+      .setup = &setup,
+  };
+  if (banks != nullptr)
+    desk.speech_bank_section = [&desktop, banks](ui::Ui& region) {
+      draw_team_speech_bank_section(desktop, *banks, region);
+    };
+  team_form::draw_team_editor(desk, ui);
 }
 
 bool desktop_team_pages_back(shell::DesktopState& desktop) {

@@ -76,6 +76,12 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
                                     const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
                                     frontend_menu::FrontendStringTables& tables, ModernBanks* banks);
 
+// The modern team editor over the desktop on shell pages 10 and 11, sub-page 0, with the match
+// selections as the Setup's team editor and the speech bank section over `banks` (none: its
+// stand-in); `tables` keeps the front-end texts between frames.
+void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
+                              frontend_menu::FrontendStringTables& tables, ModernBanks* banks);
+
 // The team editors' speech bank section over the desktop and the sound bank editor's state: the
 // saved and original banks, the assignment to the team being edited, and "Open sound banks", which
 // steps back from the team editor and opens the sound bank editor from the page arrived at (the
