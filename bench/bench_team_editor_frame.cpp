@@ -1,26 +1,32 @@
-// One UI frame of the original-style team library page in team-form mode with a full library of 100
-// teams: the team details dialog over the still setup picture (six pool teams in its lists, every
-// bitmap and icon the page paints), the options row and the status region, run as the native window
-// runs it (the frame pass with the accessibility tree on). Goal: at most 1.5 ms per frame.
+// One UI frame of each team editor with a full library of 100 teams, run as the native window runs it
+// (the frame pass with the accessibility tree on): the original-style team library page in team-form
+// mode (the team details dialog over the still setup picture with six pool teams in its lists, every
+// bitmap and icon the page paints, the options row and the status region), and the modern team
+// editor with a team selected, its rankings section open and the team's statistics shown. Goal: at
+// most 1.5 ms per frame each.
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <tuple>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "zk/data_source/data_job.h"
 #include "zk/team_editor_storage/pool_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_form/team_editor_page.h"
 #include "zk/team_frontend/team_library_page.h"
 #include "zk/team_frontend_files/team_list.h"
+#include "zk/team_frontend_files/team_rankings.h"
 #include "zk/team_library/team_library_document.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui/widget_memory.h"
 
 #include "frame_runner.h"
 
@@ -92,15 +98,50 @@ struct BenchPage {
   }
 };
 
+// The modern team editor over the same library, its rankings section opened in the UI memory.
+struct BenchModernPage {
+  data_source::DataJobSlot slot;
+  team_editor_storage::TeamPagesDesk pages{slot,
+                                           std::nullopt,
+                                           {},
+                                           team_editor_storage::kLibraryEditorPage,
+                                           team_editor_storage::kTeamsSubPage,
+                                           std::nullopt,
+                                           {},
+                                           {}};
+  team_editor_storage::TeamEditorState state;
+  std::string data_status;
+  std::string legacy_file{team_frontend_files::kDefaultLegacyTeamFile};
+
+  BenchModernPage() {
+    team_library::TeamLibrary library;
+    (void)team_library::append_team_records(library, testkit::write_numbered_team_pool(100));
+    state.library_state = team_library::open_team_library_document(std::move(library));
+    state.library_load_requested = true;
+    team_editor_storage::select_team_for_editing(state, state.library_state.current.teams[40].id);
+  }
+
+  void draw(ui::Ui& root) {
+    {
+      const ui::WidgetId header = ui::widget_id_with_key(root.id(), team_frontend_files::kRankingsKey);
+      const ui::WidgetMemoryGuard guard(root.context());
+      guard.memory().put<bool>(ui::widget_id_with_key(header, "open"), true);
+    }
+    team_form::TeamEditorDesk desk{pages, state, data_status, legacy_file};
+    team_form::draw_team_editor(desk, root);
+  }
+};
+
+template <class Page>
 class BenchApp final : public ui::DesktopApp {
  public:
-  explicit BenchApp(BenchPage& page) : page_(page) {}
+  explicit BenchApp(Page& page) : page_(page) {}
   void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
   void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
   void draw(ui::Ui& root, const ui::FrameEnvironment&) override { page_.draw(root); }
 
  private:
-  BenchPage& page_;
+  Page& page_;
 };
 
 void BM_OriginalTeamFormFrame(benchmark::State& state) {
@@ -116,5 +157,19 @@ void BM_OriginalTeamFormFrame(benchmark::State& state) {
   frames.measure(state, {ui::InputEvent::pointer_moved({300.0F, 300.0F})});
 }
 BENCHMARK(BM_OriginalTeamFormFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ModernTeamEditorFrame(benchmark::State& state) {
+  BenchModernPage page;
+  BenchApp app(page);
+  bench_frames::FrameRunner frames(app, {1280.0F, 2400.0F});
+  (void)frames.run();
+  (void)frames.run();
+  if (!page.state.field_draft) {
+    state.SkipWithError("no team was selected");
+    return;
+  }
+  frames.measure(state, {ui::InputEvent::pointer_moved({300.0F, 300.0F})});
+}
+BENCHMARK(BM_ModernTeamEditorFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -474,7 +474,8 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   OriginalPages& pages = *parts_.pages;
   // The team editor pages are the original-style team library page once its backdrop is imported.
   if (pages.team_library_page(desktop, root) ||
-      draw_desktop_team_library_page(desktop, root, records_->bitmaps, records_->team_page_texts) ||
+      draw_desktop_team_library_page(desktop, root, records_->bitmaps, records_->team_page_texts,
+                                     records_->teams->banks.get()) ||
       pages.terrain_pages(desktop, root) || pages.bank_editor_window(desktop, root) ||
       pages.original_settings_page(desktop, root) ||
       records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps, records_->samples)) {
@@ -611,7 +612,8 @@ class FrontendPageServices final : public shell::ShellPageServices {
   }
   // The original-style team library page on the team editor pages.
   void team_editor_page(DesktopState& desktop, ui::Ui& ui) override {
-    (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_);
+    (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
+                                         nullptr);
   }
 
  private:
@@ -641,7 +643,6 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   }
   std::shared_ptr<hotseat::LocalMatchFlow> flow = parts.local_match;
   auto scene_preview = std::make_shared<scene_preview_page::ScenePreviewView>();
-  desktop.set_page_services(desktop_page_services(flow, scene_preview));
   std::shared_ptr<bank_editor_storage::BankLibraryStore> bank_library = std::move(parts.bank_library);
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library = std::move(parts.scheme_library);
   std::shared_ptr<ModernTerrain> terrain = std::move(parts.terrain);
@@ -649,6 +650,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();
+  desktop.set_page_services(desktop_page_services(flow, scene_preview, teams->banks));
   // The user's banks are kept in their content folder, out of the opened game-data folder.
   teams->banks->store =
       bank_library ? std::move(bank_library) : bank_editor_storage::file_bank_library_store([&desktop] {

@@ -96,8 +96,9 @@ quick_start::DefaultMatchDesktop default_match_desktop(shell::DesktopState& desk
 class DesktopPageServices final : public shell::ShellPageServices {
  public:
   DesktopPageServices(std::shared_ptr<hotseat::LocalMatchFlow> flow,
-                      std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview)
-      : flow_(std::move(flow)), scene_preview_(std::move(scene_preview)) {}
+                      std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview,
+                      std::shared_ptr<ModernBanks> banks)
+      : flow_(std::move(flow)), scene_preview_(std::move(scene_preview)), banks_(std::move(banks)) {}
 
   // The Play page's Missions: the flow's missions load the team library and the progress, and the
   // mission menu opens from the next frame.
@@ -119,10 +120,15 @@ class DesktopPageServices final : public shell::ShellPageServices {
   void frontend_artwork_import_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
     artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
   }
-  // The team editor pages: the original-style team library page with the classic menus.
+  // The team editor pages: the modern team editor with the modern menus, the original-style team
+  // library page with the classic ones.
   void team_editor_page(shell::DesktopState& desktop, ui::Ui& ui) override {
-    if (desktop.menu().modern) return;
-    (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_);
+    if (desktop.menu().modern) {
+      draw_desktop_team_editor(desktop, ui, team_page_texts_, banks_.get());
+      return;
+    }
+    (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
+                                         banks_.get());
   }
   // The scene preview loads the selection that the settings page's scene check reads.
   void scene_preview_window(shell::DesktopState& desktop, ui::Ui& ui) override {
@@ -142,6 +148,7 @@ class DesktopPageServices final : public shell::ShellPageServices {
  private:
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
+  std::shared_ptr<ModernBanks> banks_;
   scene_preview_page::ResourceImagePreview resource_viewer_;
   SetupPoolTeams teams_;
   frontend_menu::FrontendStringTables team_page_texts_;
@@ -151,8 +158,8 @@ class DesktopPageServices final : public shell::ShellPageServices {
 
 std::unique_ptr<shell::ShellPageServices> desktop_page_services(
     std::shared_ptr<hotseat::LocalMatchFlow> flow,
-    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview) {
-  return std::make_unique<DesktopPageServices>(std::move(flow), std::move(scene_preview));
+    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview, std::shared_ptr<ModernBanks> banks) {
+  return std::make_unique<DesktopPageServices>(std::move(flow), std::move(scene_preview), std::move(banks));
 }
 
 namespace {

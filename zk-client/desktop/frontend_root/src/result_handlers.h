@@ -23,16 +23,18 @@ struct AboutFields;
 namespace zk::hotseat {
 class LocalMatchFlow;
 struct LocalMatchSettings;
-}
+}  // namespace zk::hotseat
 namespace zk::scene_preview_page {
 struct ScenePreviewView;
 }
 namespace zk::shell {
 class DesktopState;
 class ShellPageServices;
-}
+}  // namespace zk::shell
 
 namespace zk::frontend_root {
+
+struct ModernBanks;
 
 struct ModernTeams;
 struct PlayTerrainJob;
@@ -48,11 +50,13 @@ class SetupPoolTeams final : public shell::TeamPoolService {
 };
 
 // The shell's pages of the desktop: the setup page's default match over the local match flow, which
-// must outlive them, and the scene preview page over `scene_preview` when it is given; every other
-// page keeps the shell's own form.
+// must outlive them, the scene preview page over `scene_preview` when it is given, and the team
+// editor pages with the speech bank section over `banks` when they are given; every other page keeps
+// the shell's own form.
 [[nodiscard]] std::unique_ptr<shell::ShellPageServices> desktop_page_services(
     std::shared_ptr<hotseat::LocalMatchFlow> flow,
-    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview = nullptr);
+    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview = nullptr,
+    std::shared_ptr<ModernBanks> banks = nullptr);
 
 // The nine bytes of local match settings a setup profile keeps: the six tumbet counts, the starting
 // team, the setting byte after it (always 0 here) and the grenade fuse.

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "result_handlers.h"
+#include "workshop_screen.h"
 #include "zk/app/app_state.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
+#include "zk/bank_editor_picker/speech_bank_choice.h"
+#include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_menu/menu_resources.h"
@@ -18,10 +22,13 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_ai_games/quick_game.h"
 #include "zk/team_editor/setup_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_form/team_editor_page.h"
+#include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/team_frontend/team_library_page.h"
 #include "zk/team_frontend_files/team_list.h"
 #include "zk/team_library/team_fields.h"
@@ -30,7 +37,6 @@
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/texture.h"
-#include "zk/workshop_banks/bank_checks.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -195,7 +201,7 @@ void fill_backdrop_schemes(shell::DesktopState& desktop, team_frontend::SetupBac
 
 bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
                                     const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
-                                    frontend_menu::FrontendStringTables& tables) {
+                                    frontend_menu::FrontendStringTables& tables, ModernBanks* banks) {
   data_source::DataSourceState& data = desktop.data();
   const data_source::InstalledArtwork& artwork = data.artwork;
   if (artwork.selected_strings) {
@@ -226,15 +232,9 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
   desk.icons = &artwork.icon_textures;
   fill_backdrop_teams(desktop, desk.backdrop);
   fill_backdrop_schemes(desktop, desk.backdrop);
-  // The banks a typed name is known among: "Default" and the game data's named speech banks.
-  desk.speech_bank_choices = {"Default"};
-  if (data.asset_store) {
-    std::vector<std::string> paths;
-    paths.reserve(data.asset_store->index.size());
-    for (const auto& [key, entry] : data.asset_store->index) paths.push_back(entry.path);
-    for (std::string& name : workshop_banks::list_original_speech_banks(paths))
-      if (!name.empty()) desk.speech_bank_choices.push_back(std::move(name));
-  }
+  // The banks a typed name is known among: the user's saved banks and the game data's.
+  if (banks != nullptr)
+    desk.speech_bank_choices = bank_editor_picker::speech_bank_choices(banks->editor, data.asset_store.get());
   desk.random_names = [&desktop, &pages, &state](
                           team_library::TeamFields& draft,
                           std::optional<std::size_t> member) -> std::expected<void, std::string> {
@@ -251,13 +251,97 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
     if (chosen) seed = random.state;
     return chosen;
   };
-  desk.speech_picker = [&desktop](ui::Ui& region) { desktop.speech_bank_section(region); };
+  if (banks != nullptr)
+    desk.speech_picker = [&desktop, banks](ui::Ui& region) {
+      draw_team_speech_bank_section(desktop, *banks, region);
+    };
   desk.request_leave_page = [&desktop] { desktop.request_leave_page(); };
   desk.use_selected_teams_in_setup = [&desktop, &pages, &state] {
     team_editor::SetupTeamDesk setup = setup_desk(desktop, pages);
     team_editor::use_selected_teams_in_setup(setup, state);
   };
   return team_frontend::draw_team_library_page(desk, ui);
+}
+
+std::expected<void, std::string> open_sound_banks_from_team_editor(shell::DesktopState& desktop,
+                                                                   ModernBanks& banks) {
+  shell::ShellState& shell = desktop.shell();
+  shell::ShellState before = shell;
+  auto refuse = [&](const app::AppError& error) -> std::expected<void, std::string> {
+    shell = std::move(before);
+    return std::unexpected(app::display_app_error(error));
+  };
+  if (auto back = shell::shell_back(shell); !back) return refuse(back.error());
+  if (shell.page != shell::ShellPage::Setup && shell.page != shell::ShellPage::Library)
+    return refuse(app::invalid_transition(shell.app->screen(), "shell resource editor"));
+  if (auto opened = shell::open_resource_editor(shell, app::EditorKind::SoundBanks); !opened)
+    return refuse(opened.error());
+  shell.sub_page = static_cast<std::uint8_t>(app::EditorKind::SoundBanks);
+  shell.seed_error.reset();
+  shell::BankLeaveFields& leave = desktop.leave_fields().bank;
+  leave.saved_shell = std::move(before);
+  leave.shell_restored = false;
+  leave.unsaved_choice_open = false;
+  leave.pending_choice.reset();
+  banks.editor.unsaved_return_open = false;
+  banks.editor.chosen_bank_for_team.reset();
+  return {};
+}
+
+void draw_team_speech_bank_section(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui) {
+  // The sound bank editor gave the shell back to the team editor: its button takes the focus again.
+  shell::BankLeaveFields& leave = desktop.leave_fields().bank;
+  if (std::exchange(leave.shell_restored, false)) banks.speech_bank_focus_request = true;
+  data_source::DataSourceState& data = desktop.data();
+  team_form::SpeechBankChooserDesk chooser{
+      .team = desktop.team_editor(),
+      .banks = banks.editor,
+      .choice = banks.speech_bank_choice,
+      .focus_request = banks.speech_bank_focus_request,
+      .data_job_idle = data.slot.empty(),
+      .game_data = data.asset_store.get(),
+      .finish_bank_editing =
+          [&banks, &data] {
+            bank_editor_storage::settle_bank_job(banks.editor, data.slot.empty(), data.status_line);
+          },
+      .start_bank_library_load = [&desktop, &banks] { load_saved_banks(desktop, banks); },
+      .open_sound_banks = [&desktop, &banks] { return open_sound_banks_from_team_editor(desktop, banks); },
+  };
+  team_form::team_speech_bank_chooser(chooser, ui);
+}
+
+void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
+                              frontend_menu::FrontendStringTables& tables, ModernBanks* banks) {
+  data_source::DataSourceState& data = desktop.data();
+  const data_source::InstalledArtwork& artwork = data.artwork;
+  if (artwork.selected_strings) {
+    if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;
+  } else if (!tables.base.empty()) {
+    tables.base.clear();
+  }
+  storage::TeamPagesDesk pages = pages_desk(desktop);
+  reconcile_after_restore(desktop, pages);
+  team_editor::SetupTeamDesk setup = setup_desk(desktop, pages);
+  team_form::TeamEditorDesk desk{
+      .pages = pages,
+      .state = desktop.team_editor(),
+      .data_status = data.status_line,
+      .legacy_team_file = desktop.team_list_fields().legacy_team_file,
+      .game_data_open = data.asset_store != nullptr,
+      .resources = {.strings = &tables,
+                    .bitmaps = &artwork.menu_textures,
+                    .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr},
+      .speech_bank_section = nullptr,
+      .start_legacy_team_import = [&data](std::string file_name) -> std::expected<void, std::string> {
+        return terrain_jobs::start_team_file_load(data.slot, data.asset_store, std::move(file_name));
+      },
+      .setup = &setup,
+  };
+  if (banks != nullptr)
+    desk.speech_bank_section = [&desktop, banks](ui::Ui& region) {
+      draw_team_speech_bank_section(desktop, *banks, region);
+    };
+  team_form::draw_team_editor(desk, ui);
 }
 
 bool desktop_team_pages_back(shell::DesktopState& desktop) {

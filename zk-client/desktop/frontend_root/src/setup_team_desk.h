@@ -40,6 +40,10 @@ class Ui;
 }
 
 namespace zk::frontend_root {
+struct ModernBanks;
+}
+
+namespace zk::frontend_root {
 
 // Opens the setup's pool record `pool_index` (none: a new team) in the team editor (shell page 10,
 // sub-page 0), loading the saved team library first when the run has not read it yet. The refusal's
@@ -63,13 +67,30 @@ bool take_team_editor_saved(shell::DesktopState& desktop, const data_source::Use
 
 // The original-style team library page over the desktop on shell pages 10 and 11, sub-page 0: its
 // team list and files view reads the game data's team files and imports one on the data job slot,
-// its form draws random names from the imported list, its speech bank window holds the desktop's
-// speech bank section, and page 10's apply hands the match slots to the Setup. `bitmaps` are the
+// its form draws random names from the imported list and knows the user's saved and the game data's
+// speech banks, its speech bank window holds the team editors' speech bank section over `banks`
+// (none: the window's hint), and page 10's apply hands the match slots to the Setup. `bitmaps` are the
 // menu bitmaps the front end draws (by id); `tables` keeps the front-end texts between frames.
 // False, changing nothing, when the page is not active.
 bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
                                     const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
-                                    frontend_menu::FrontendStringTables& tables);
+                                    frontend_menu::FrontendStringTables& tables, ModernBanks* banks);
+
+// The modern team editor over the desktop on shell pages 10 and 11, sub-page 0, with the match
+// selections as the Setup's team editor and the speech bank section over `banks` (none: its
+// stand-in); `tables` keeps the front-end texts between frames.
+void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
+                              frontend_menu::FrontendStringTables& tables, ModernBanks* banks);
+
+// The team editors' speech bank section over the desktop and the sound bank editor's state: the
+// saved and original banks, the assignment to the team being edited, and "Open sound banks", which
+// steps back from the team editor and opens the sound bank editor from the page arrived at (the
+// Setup: page 10, the library: page 11, sub-page 4), keeping the shell to return to.
+void draw_team_speech_bank_section(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui);
+
+// "Open sound banks" itself: a refusal gives the shell back as it was and is the sentence to show.
+[[nodiscard]] std::expected<void, std::string> open_sound_banks_from_team_editor(shell::DesktopState& desktop,
+                                                                                 ModernBanks& banks);
 
 // The back request of the team pages: their innermost window closes; false when none was open or
 // the team pages are not showing.

@@ -76,7 +76,8 @@ struct ModernSchemes {
 // A page's copy of the desktop's string tables: the front-end import's table, and the accepted
 // language's while its labels are in use (`tables_language` names it). The copy is made again only
 // when one of them changed.
-void refresh_frontend_string_tables(const shell::DesktopState& desktop, frontend_menu::FrontendStringTables& tables,
+void refresh_frontend_string_tables(const shell::DesktopState& desktop,
+                                    frontend_menu::FrontendStringTables& tables,
                                     std::shared_ptr<const void>& tables_language);
 
 // The workshop's and the speech bank editor's records, kept for the run.
@@ -99,6 +100,10 @@ struct ModernBanks {
   std::shared_ptr<ModernTerrain> terrain;
   // A card of a tool that is not built yet was chosen this frame.
   std::optional<workshop::EditorKind> unavailable_tool;
+  // The team editors' speech bank section: the bank chosen in its drop-down, and the request that
+  // its "Open sound banks" take the focus once the sound bank editor has returned.
+  std::string speech_bank_choice;
+  bool speech_bank_focus_request = false;
 };
 
 // Settles a bank job that ended without its answer and starts the saved banks' first load of the run,

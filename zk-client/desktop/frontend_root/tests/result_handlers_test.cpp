@@ -12,6 +12,7 @@
 
 #include "hotseat_fixture.h"
 #include "scene_preview_fixture.h"
+#include "workshop_screen.h"
 #include "zk/app/app_state.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_source_state.h"
@@ -29,6 +30,8 @@
 #include "zk/shell/shell_state.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_form/team_editor_page.h"
+#include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/testkit/game_writer.h"
@@ -267,6 +270,30 @@ TEST_F(ResultHandlersTest, ThePlayPagesMissionsOpenTheFlowsMissions) {
   EXPECT_TRUE(d_.desktop->page_fields().missions_open);
   EXPECT_TRUE(d_.desktop->mission_return().missions_open);
   EXPECT_TRUE(d_.desktop->data().missions_session_open);
+  d_.desktop->cancel_data_job();
+}
+
+// With the modern menus the team editor pages are the modern team editor, with the speech bank
+// section over the sound bank editor's state; with the classic ones and no imported backdrop they
+// draw nothing.
+TEST_F(ResultHandlersTest, TheModernMenusTeamEditorPagesAreTheModernTeamEditor) {
+  auto banks = std::make_shared<ModernBanks>();
+  std::unique_ptr<shell::ShellPageServices> pages = desktop_page_services(flow_, nullptr, banks);
+  d_.desktop->shell().page = shell::ShellPage::LibraryEditor;
+  d_.desktop->shell().sub_page = 0;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { pages->team_editor_page(*d_.desktop, ui); },
+                                ui::Vec2{1280.0F, 2400.0F});
+  d_.desktop->set_modern_menu(false);
+  harness.frame();
+  EXPECT_EQ(harness.find_node(ui::Role::Label, team_form::kTeamEditorHeading), nullptr);
+
+  d_.desktop->set_modern_menu(true);
+  harness.frames(2);
+  EXPECT_NE(harness.find_node(ui::Role::Label, team_form::kTeamEditorHeading), nullptr);
+  EXPECT_NE(harness.find_node(ui::Role::Button, team_form::kNewTeamButton), nullptr);
+  EXPECT_NE(harness.find_node(ui::Role::ComboBox, team_form::kSpeechBankChooserLabel), nullptr);
+  // The library page's editor has no match selections.
+  EXPECT_EQ(harness.find_node(ui::Role::Button, "Use selected teams in setup"), nullptr);
   d_.desktop->cancel_data_job();
 }
 

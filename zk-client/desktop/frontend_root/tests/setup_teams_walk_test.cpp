@@ -17,18 +17,23 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
+#include "modern_pages.h"
 #include "result_handlers.h"
+#include "workshop_screen.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/leave_page.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_ai_games/quick_game.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/team_library/team_pool_selection.h"
 #include "zk/team_starters/starter_teams.h"
+#include "zk/testkit/riff_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
@@ -47,6 +52,7 @@ class SetupTeamsWalk : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     d_.folder.folder.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
     d_.folder.folder.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(3));
+    d_.folder.folder.add_file("Data/Wav/Speech/Hello.wav", testkit::write_pcm_wav(1, 22'050, 16, 400));
     d_.folder.open();
     std::filesystem::create_directories(d_.user_folder());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
@@ -251,6 +257,62 @@ TEST_P(SetupTeamsWalk, TheClassicTeamEditorIsTheTeamLibraryPageWithTheTeamDetail
 
 // An empty classic setup receives the user's two human teams, here the fresh folder's starter teams,
 // and the game data's own team file is not read.
+// The team options window in speech mode holds the team editors' speech bank section over the
+// program's sound bank state: the game data's "Default" bank is assigned to the open team, and "Open
+// sound banks" opens the sound bank editor from the Setup with the shell kept to return to.
+TEST_P(SetupTeamsWalk, TheClassicSpeechBankWindowAssignsABankAndOpensTheSoundBankEditor) {
+  if (GetParam()) GTEST_SKIP() << "the modern menus' team editor is drawn by their own pages";
+  ui::ColorImage image;
+  image.size = {640, 480};
+  image.source_size = {640.0F, 480.0F};
+  image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
+  root_->import_frontend_bitmap(
+      227, ui::load_ui_texture(harness_->context(), "walk bitmap 227", std::move(image), {}));
+  shell::ShellState& shell = desktop_->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+  const std::vector<std::uint8_t> records = team_starters::starter_team_records();
+  auto pool = formats::retain_team_pool(base::Bytes(records));
+  ASSERT_TRUE(pool.has_value());
+  const SetupPoolTeams pool_teams;
+  ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, pool_teams, *pool, {0, 1, -1, -1, -1, -1}));
+  ASSERT_TRUE(frames_until([&] {
+    return harness_->find_node(Role::ListBoxOption, "Remove team Player 1") != nullptr;
+  })) << report();
+  ASSERT_TRUE(frames_until([&] { return desktop_->data().slot.empty(); }));
+  ASSERT_TRUE(harness_->act_on_node(Role::ListBoxOption, "Remove team Player 1", ui::kActionShowContextMenu));
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->page() == shell::ShellPage::SetupEditor &&
+           harness_->find_node(Role::Label, "Team details dialog") != nullptr;
+  })) << report();
+
+  team_editor_storage::TeamEditorState& team = desktop_->team_editor();
+  team.options_open = true;
+  team.options_speech_mode = true;
+  ModernBanks& banks = *root_->modern_teams()->banks;
+  ASSERT_TRUE(frames_until([&] {
+    return harness_->find_node(Role::ComboBox, team_form::kSpeechBankChooserLabel) != nullptr &&
+           banks.editor.library_load_requested && desktop_->data().slot.empty();
+  })) << report();
+  ASSERT_TRUE(harness_->click_node(Role::ComboBox, team_form::kSpeechBankChooserLabel));
+  frame();
+  ASSERT_TRUE(harness_->click_node(Role::ListBoxOption, "Default")) << report();
+  EXPECT_EQ(banks.speech_bank_choice, "Default");
+  frame();
+  ASSERT_TRUE(harness_->act_on_node(Role::Button, team_form::kAssignSpeechBankButton, ui::kActionClick));
+  EXPECT_EQ(banks.editor.status, team_form::kSpeechBankAssignedBankStatus);
+  ASSERT_TRUE(team.field_draft.has_value());
+  EXPECT_EQ(team.field_draft->speech_bank, "Default");
+  EXPECT_EQ(team.team_status, team_form::kSpeechBankAssignedTeamStatus);
+
+  frame();
+  ASSERT_TRUE(harness_->act_on_node(Role::Button, "Open sound banks", ui::kActionClick));
+  EXPECT_EQ(desktop_->page(), shell::ShellPage::SetupEditor);
+  EXPECT_EQ(desktop_->shell().sub_page, 4);
+  ASSERT_TRUE(desktop_->leave_fields().bank.saved_shell.has_value());
+  EXPECT_EQ(desktop_->leave_fields().bank.saved_shell->sub_page, 0);
+}
+
 TEST_P(SetupTeamsWalk, AnEmptyClassicSetupReceivesTheTwoHumanTeamsOfTheUsersLibrary) {
   if (GetParam()) GTEST_SKIP() << "the modern Play page's battle starts from the teams its user adds";
   shell::ShellState& shell = desktop_->shell();
@@ -260,7 +322,8 @@ TEST_P(SetupTeamsWalk, AnEmptyClassicSetupReceivesTheTwoHumanTeamsOfTheUsersLibr
   ASSERT_TRUE(frames_until([&] { return setup_team_names() == expected && desktop_->data().slot.empty(); }))
       << report();
   EXPECT_TRUE(desktop_->team_editor().library_loaded);
-  EXPECT_EQ(desktop_->page_fields().team_library_status, "Two human teams selected. Open Teams to change them.");
+  EXPECT_EQ(desktop_->page_fields().team_library_status,
+            "Two human teams selected. Open Teams to change them.");
   EXPECT_EQ(desktop_->shell().team_pool->record_count(), 2U);
   EXPECT_TRUE(desktop_->data().team_pool_caption.empty()) << desktop_->data().team_pool_caption;
   // The two teams play with the quick games' tumbets.
@@ -281,8 +344,9 @@ TEST_P(SetupTeamsWalk, ALibraryWithoutTwoHumanTeamsLeavesTheSetupToTheGameDataTe
   shell::ShellState& shell = desktop_->shell();
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
-  ASSERT_TRUE(frames_until([&] { return desktop_->shell().team_pool.has_value() && desktop_->data().slot.empty(); }))
-      << report();
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->shell().team_pool.has_value() && desktop_->data().slot.empty();
+  })) << report();
   EXPECT_TRUE(teams.setup_teams_ensured);
   EXPECT_EQ(desktop_->data().status_line, "Team pool imported. No teams selected automatically.");
   EXPECT_TRUE(setup_team_names().empty()) << report();
