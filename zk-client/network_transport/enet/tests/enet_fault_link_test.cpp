@@ -46,6 +46,10 @@ TEST(EnetThroughFaults, EveryReliableMessageArrivesOnceAndInOrder) {
   // The test sends far faster than a player; the rate policy is not what it measures.
   config.message_rate = config.message_burst = 1u << 30;
   config.byte_rate = config.byte_burst = 1u << 31;
+  // A loaded test machine can starve the link's thread for seconds: only a connection silent for
+  // longer than that counts as lost.
+  config.peer_timeout_minimum = 20s;
+  config.peer_timeout_maximum = 40s;
   auto host = host_on_udp(kLocalAny, config);
   ASSERT_TRUE(host);
   net_testkit::UdpFaultSettings faults;
