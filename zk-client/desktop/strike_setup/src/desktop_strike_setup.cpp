@@ -83,7 +83,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     jobs::SetupRecordRequest request{.path = std::move(file_name), .store = data.asset_store};
     return owned(data_source::data_inspection_job_start(
         data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
-          return jobs::run_setup_record_import_job(std::move(request), context);
+          return jobs::setup_import_worker(std::move(request), context);
         }));
   }
 

@@ -239,7 +239,7 @@ data_source::DataJobMessage run_resource_read_job(ResourceReadRequest request,
   return data_source::ResourceRead{std::move(file->path), file->length};
 }
 
-data_source::DataJobMessage run_setup_record_import_job(SetupRecordRequest request,
+data_source::DataJobMessage setup_import_worker(SetupRecordRequest request,
                                                         const data_source::DataJobContext& context) {
   if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
   auto file = assets::read_asset_file(*request.store, request.path);

@@ -129,14 +129,14 @@ TEST(SetupRecordImport, TheBlockIsCheckedAndSentBoxed) {
   folder.add_file("Data/game.dat", testkit::write_game_block({}));
   folder.add_file("Data/short.dat", "GAME");
   const auto store = store_of(folder);
-  const auto message = run_setup_record_import_job({"Data/game.dat", store}, {});
+  const auto message = setup_import_worker({"Data/game.dat", store}, {});
   ASSERT_TRUE(std::holds_alternative<data_source::SetupRecordImported>(message)) << failure(message);
   const auto& imported = std::get<data_source::SetupRecordImported>(message);
   EXPECT_EQ(imported.name, "Data/game.dat");
   EXPECT_EQ(imported.byte_count, 3284U);
   EXPECT_EQ(std::static_pointer_cast<const SetupRecord>(imported.record)->block.size(), 3284U);
-  EXPECT_NE(failure(run_setup_record_import_job({"Data/short.dat", store}, {})), "<not a failure>");
-  EXPECT_NE(failure(run_setup_record_import_job({"Data/absent.dat", store}, {})), "<not a failure>");
+  EXPECT_NE(failure(setup_import_worker({"Data/short.dat", store}, {})), "<not a failure>");
+  EXPECT_NE(failure(setup_import_worker({"Data/absent.dat", store}, {})), "<not a failure>");
 }
 
 // A saved session of two teams, a result file and a server directory, inspected without importing

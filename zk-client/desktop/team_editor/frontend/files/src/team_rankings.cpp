@@ -168,9 +168,7 @@ void show_team_rankings(ui::Ui& parent, const TeamPageResources& resources,
   (void)ui::ui_label(parent, std::move(note), 255);
 }
 
-void team_rankings_section(ui::Ui& ui, std::span<const LibraryTeam> teams,
-                           const TeamPageResources& resources) {
-  const ui::WidgetId header_id = ui::widget_id_with_key(ui.id(), kRankingsKey);
+bool team_section_header(ui::Ui& ui, ui::WidgetId header_id, std::string_view title) {
   const ui::WidgetId open_id = ui::widget_id_with_key(header_id, "open");
   bool open = false;
   {
@@ -179,7 +177,7 @@ void team_rankings_section(ui::Ui& ui, std::span<const LibraryTeam> teams,
   }
   ui::ButtonParams params;
   params.id = header_id;
-  params.text = ui::widget_text_from_str(kRankingsTitle);
+  params.text = ui::widget_text_from_str(title);
   params.indicator = ui::ButtonIndicator::DropDownArrow;
   params.indicator_state = open;
   params.min_size = {std::max(ui.available_width(), 0.0F), 0.0F};
@@ -190,7 +188,13 @@ void team_rankings_section(ui::Ui& ui, std::span<const LibraryTeam> teams,
     guard.memory().put<bool>(open_id, open);
   }
   ui::update_widget_node(ui.context(), header.id, [&](ui::AccessNode& node) { node.expanded = open; });
-  if (!open) return;
+  return open;
+}
+
+void team_rankings_section(ui::Ui& ui, std::span<const LibraryTeam> teams,
+                           const TeamPageResources& resources) {
+  const ui::WidgetId header_id = ui::widget_id_with_key(ui.id(), kRankingsKey);
+  if (!team_section_header(ui, header_id, kRankingsTitle)) return;
   ui::UiBuilder builder;
   builder.id = ui::widget_id_with_key(header_id, "body");
   builder.layout = 1;

@@ -3,18 +3,16 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "zk/team_frontend_files/team_page_resources.h"
+#include "zk/team_frontend_files/team_rankings.h"
 #include "zk/team_frontend_files/team_statistics.h"
-#include "zk/ui/accessibility.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
-#include "zk/ui/widget_memory.h"
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 
@@ -53,26 +51,7 @@ void draw_team_history(ui::Ui& ui, const team_library::LibraryTeam& team,
                        const team_frontend_files::TeamPageResources& resources) {
   team_frontend_files::team_statistics_panel(ui, team, resources);
   const ui::WidgetId header_id = ui::widget_id_from_key(kTeamHistoryKey);
-  const ui::WidgetId open_id = ui::widget_id_with_key(header_id, "open");
-  bool open = false;
-  {
-    const ui::WidgetMemoryGuard guard(ui.context());
-    open = guard.memory().get<bool>(open_id).value_or(false);
-  }
-  ui::ButtonParams params;
-  params.id = header_id;
-  params.text = ui::widget_text_from_str(kTeamHistoryTitle);
-  params.indicator = ui::ButtonIndicator::DropDownArrow;
-  params.indicator_state = open;
-  params.min_size = {std::max(ui.available_width(), 0.0F), 0.0F};
-  const ui::Response header = ui::ui_button(ui, std::move(params));
-  if (header.clicked) {
-    open = !open;
-    const ui::WidgetMemoryGuard guard(ui.context());
-    guard.memory().put<bool>(open_id, open);
-  }
-  ui::update_widget_node(ui.context(), header.id, [&](ui::AccessNode& node) { node.expanded = open; });
-  if (!open) return;
+  if (!team_frontend_files::team_section_header(ui, header_id, kTeamHistoryTitle)) return;
   line(ui, kTeamHistoryIntro);
   line(ui, kTeamHistoryNamedNote, kNotePoints);
   for (const std::string& text : team_history_lines(team.record)) line(ui, text);

@@ -113,7 +113,7 @@ struct SetupRecord {
   std::vector<std::uint8_t> block;
 };
 
-[[nodiscard]] data_source::DataJobMessage run_setup_record_import_job(
+[[nodiscard]] data_source::DataJobMessage setup_import_worker(
     SetupRecordRequest request, const data_source::DataJobContext& context);
 
 // The settings page's scene check of the selection on the scene preview: the terrain read as a

@@ -12,6 +12,7 @@
 
 namespace zk::ui {
 class Ui;
+struct WidgetId;
 }
 
 namespace zk::team_frontend_files {
@@ -51,6 +52,11 @@ void draw_team_rankings_table(ui::Ui& content, std::span<const team_library::Lib
 // horizontally scrolling area and the note that sorting is only a view.
 void show_team_rankings(ui::Ui& parent, const TeamPageResources& resources,
                         std::span<const team_library::LibraryTeam> teams);
+
+// The full-width header of a collapsible section of the team pages: a button with the drop-down arrow
+// whose open state is kept in the UI memory under `header_id` (closed at first) and toggled by a click;
+// whether the section is open this frame.
+bool team_section_header(ui::Ui& ui, ui::WidgetId header_id, std::string_view title);
 
 // The collapsible "Team rankings" section, closed until the user opens it; its body shows the
 // rankings while it is open.
