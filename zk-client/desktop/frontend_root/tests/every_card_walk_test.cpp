@@ -460,7 +460,10 @@ class EveryCardWalk : public ::testing::Test {
     return nullptr;
   }
 
+  // Only the modern menus draw the notice: the original-style front end leaves the last one in the
+  // menu's state, shown nowhere and taking no clicks.
   void until_no_notice() {
+    if (!modern_) return;
     for (int i = 0; i < kNoticeFrames && !desktop_->menu().ui.notice.title.empty(); ++i) steps_->frames(1);
   }
 

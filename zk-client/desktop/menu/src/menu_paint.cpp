@@ -85,11 +85,23 @@ Vec2 centroid_of(std::span<const Vec2> points) {
 
 // A fan from vertex 0 over the inner ring 1..n, and quads between the inner ring and the outer ring
 // n+1..2n.
+// The indices are written through one pointer into storage sized once: every card, button and shadow
+// of the menus is such a ring, many of them each frame.
 void add_ring_triangles(ui::Mesh& mesh, std::uint32_t n) {
-  mesh.indices.reserve(static_cast<std::size_t>(n) * 9);
-  for (std::uint32_t i = 1; i <= n; ++i) {
+  const std::size_t first = mesh.indices.size();
+  mesh.indices.resize(first + static_cast<std::size_t>(n) * 9);
+  std::uint32_t* out = mesh.indices.data() + first;
+  for (std::uint32_t i = 1; i <= n; ++i, out += 9) {
     const std::uint32_t j = i == n ? 1 : i + 1;
-    mesh.indices.insert(mesh.indices.end(), {0, i, j, i, n + i, n + j, i, n + j, j});
+    out[0] = 0;
+    out[1] = i;
+    out[2] = j;
+    out[3] = i;
+    out[4] = n + i;
+    out[5] = n + j;
+    out[6] = i;
+    out[7] = n + j;
+    out[8] = j;
   }
 }
 
@@ -142,15 +154,20 @@ void fill_convex_polygon(const ui::Painter& painter, std::span<const Vec2> point
   const Vec2 c = centroid_of(points);
   auto mesh = std::make_shared<ui::Mesh>();
   mesh->texture = fill_texture(fill);
-  mesh->vertices.reserve(points.size() * 2 + 1);
-  const auto vertex = [&](Vec2 at, bool fringe) {
+  const std::size_t n = points.size();
+  mesh->vertices.resize(n * 2 + 1);
+  ui::Vertex* out = mesh->vertices.data();
+  const auto vertex = [&](std::size_t at_index, Vec2 at, bool fringe) {
     const FillSample sample = menu_fill_at(fill, at, bounds);
-    mesh->vertices.push_back({at, sample.uv, fringe ? without_alpha(sample.color) : sample.color});
+    out[at_index] = {at, sample.uv, fringe ? without_alpha(sample.color) : sample.color};
   };
-  vertex(c, false);
-  for (const Vec2 p : points) vertex(p - scaled(direction(c, p), kFringeHalf), false);
-  for (const Vec2 p : points) vertex(p + scaled(direction(c, p), kFringeHalf), true);
-  add_ring_triangles(*mesh, static_cast<std::uint32_t>(points.size()));
+  vertex(0, c, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 outward = scaled(direction(c, points[i]), kFringeHalf);
+    vertex(1 + i, points[i] - outward, false);
+    vertex(1 + n + i, points[i] + outward, true);
+  }
+  add_ring_triangles(*mesh, static_cast<std::uint32_t>(n));
   ui::painter_add(painter, ui::Shape{ui::MeshShape{std::move(mesh)}});
 }
 
@@ -161,14 +178,17 @@ void paint_soft_shadow(const ui::Painter& painter, std::span<const Vec2> points,
   for (Vec2& p : shifted) p.y += drop;
   const Vec2 c = centroid_of(shifted);
   auto mesh = std::make_shared<ui::Mesh>();
-  mesh->vertices.reserve(shifted.size() * 2 + 1);
-  mesh->vertices.push_back({c, {}, color});
-  for (const Vec2 p : shifted)
-    mesh->vertices.push_back({p - scaled(direction(c, p), 0.5F * width), {}, color});
-  for (const Vec2 p : shifted) {
-    mesh->vertices.push_back({p + scaled(direction(c, p), width), {}, without_alpha(color)});
+  const std::size_t n = shifted.size();
+  mesh->vertices.resize(n * 2 + 1);
+  ui::Vertex* out = mesh->vertices.data();
+  out[0] = {c, {}, color};
+  const Color32 fringe = without_alpha(color);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 towards = direction(c, shifted[i]);
+    out[1 + i] = {shifted[i] - scaled(towards, 0.5F * width), {}, color};
+    out[1 + n + i] = {shifted[i] + scaled(towards, width), {}, fringe};
   }
-  add_ring_triangles(*mesh, static_cast<std::uint32_t>(shifted.size()));
+  add_ring_triangles(*mesh, static_cast<std::uint32_t>(n));
   ui::painter_add(painter, ui::Shape{ui::MeshShape{std::move(mesh)}});
 }
 

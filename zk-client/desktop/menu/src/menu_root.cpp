@@ -397,19 +397,27 @@ std::uint8_t vignette_alpha(int column, int row) {
 void paint_vignette(const ui::Painter& painter, const Rect& screen) {
   auto mesh = std::make_shared<ui::Mesh>();
   constexpr auto kStride = static_cast<std::uint32_t>(kVignetteColumns + 1);
-  mesh->vertices.reserve(static_cast<std::size_t>(kStride) * (kVignetteRows + 1));
+  // Sized once and written through pointers: the vignette is redrawn on every frame of the menus.
+  mesh->vertices.resize(static_cast<std::size_t>(kStride) * (kVignetteRows + 1));
+  ui::Vertex* vertex = mesh->vertices.data();
   for (int r = 0; r <= kVignetteRows; ++r) {
     for (int c = 0; c <= kVignetteColumns; ++c) {
       const Vec2 at{screen.min.x + screen.width() * static_cast<float>(c) / kVignetteColumns,
                     screen.min.y + screen.height() * static_cast<float>(r) / kVignetteRows};
-      mesh->vertices.push_back({at, {}, Color32::rgba(0, 0, 0, vignette_alpha(c, r))});
+      *vertex++ = {at, {}, Color32::rgba(0, 0, 0, vignette_alpha(c, r))};
     }
   }
-  mesh->indices.reserve(static_cast<std::size_t>(kVignetteColumns) * kVignetteRows * 6);
+  mesh->indices.resize(static_cast<std::size_t>(kVignetteColumns) * kVignetteRows * 6);
+  std::uint32_t* index = mesh->indices.data();
   for (std::uint32_t r = 0; r < kVignetteRows; ++r) {
-    for (std::uint32_t c = 0; c < kVignetteColumns; ++c) {
+    for (std::uint32_t c = 0; c < kVignetteColumns; ++c, index += 6) {
       const std::uint32_t i = r * kStride + c;
-      mesh->indices.insert(mesh->indices.end(), {i, i + 1, i + kStride + 1, i, i + kStride + 1, i + kStride});
+      index[0] = i;
+      index[1] = i + 1;
+      index[2] = i + kStride + 1;
+      index[3] = i;
+      index[4] = i + kStride + 1;
+      index[5] = i + kStride;
     }
   }
   ui::painter_add(painter, ui::Shape{ui::MeshShape{std::move(mesh)}});

@@ -319,9 +319,13 @@ std::optional<ui::Mesh> diorama_curtain_mesh(const ui::Rect& rect, double opacit
                                        {},
                                        night});
   }
-  for (std::uint32_t i = 0; i < kRim; ++i) {
-    mesh.indices.insert(mesh.indices.end(),
-                        {centre_index, centre_index + 1 + i, centre_index + 1 + (i + 1) % kRim});
+  const std::size_t first = mesh.indices.size();
+  mesh.indices.resize(first + kRim * 3);
+  std::uint32_t* index = mesh.indices.data() + first;
+  for (std::uint32_t i = 0; i < kRim; ++i, index += 3) {
+    index[0] = centre_index;
+    index[1] = centre_index + 1 + i;
+    index[2] = centre_index + 1 + (i + 1) % kRim;
   }
   return mesh;
 }
