@@ -133,6 +133,12 @@ class OriginalSchemeEditorImageTest : public pelmora_pictures::PictureTest {
     desktop_->data().artwork.dialog_templates = std::move(templates);
   }
 
+  // Frames whose new textures reach the renderer, as the program's own loop hands on each frame's:
+  // a texture first registered in a frame that skipped the renderer would be drawn black.
+  void run_frames(int count) {
+    for (int i = 0; i < count; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
+  }
+
   void check(const std::string& name) {
     // The backdrop's texture reaches the renderer with the frames that register it.
     for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
@@ -173,13 +179,13 @@ TEST_F(OriginalSchemeEditorImageTest, TheSavedAndSuppliedSchemesDropDownOpen) {
   desktop_->setup_schemes().supplied.options = {"options/Best.opt", "options/Slow.opt"};
   desktop_->setup_schemes().supplied.listed = true;
   open_editor(app::EditorKind::Options);
-  harness_->frames(2);
+  run_frames(2);
   std::optional<ui::WidgetId> anchor;
   for (const auto& [id, node] : harness_->tree().nodes)
     if (node.role == ui::Role::ComboBox) anchor = id;
   ASSERT_TRUE(anchor) << "the preset row's drop-down";
   harness_->push(ui::InputEvent::accessibility_action(*anchor, ui::kActionClick));
-  harness_->frames(2);
+  run_frames(2);
   check("original_scheme_popup.png");
 }
 

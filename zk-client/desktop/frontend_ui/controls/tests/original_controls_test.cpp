@@ -270,6 +270,33 @@ TEST(StaticText, RunsOnPastANarrowRectangleButIsHoveredOnlyOverIt) {
   EXPECT_EQ(node->description, "A long line of text");
 }
 
+TEST(StaticText, AMessageTextBreaksIntoLinesAtItsRectangleWhereAPlainTextRunsOn) {
+  const ui::Rect rect{{10, 10}, {130, 90}};
+  const std::string sentence = "Choose a different name for the saved user scheme.";
+  for (const bool wrapped : {false, true}) {
+    TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
+      if (wrapped) {
+        (void)original_wrapped_text_in_font(ui, rect, sentence, ui::FontId{});
+      } else {
+        (void)original_text_str_in_font(ui, rect, sentence, ui::FontId{});
+      }
+    });
+    const auto texts = testing::shapes_of<ui::TextShape>(host.frame());
+    ASSERT_EQ(texts.size(), 1U) << wrapped;
+    const ui::Galley& galley = *texts.front().galley;
+    if (wrapped) {
+      EXPECT_GT(galley.rows.size(), 1U);
+      // A broken line may end in the space it was broken at.
+      EXPECT_LT(galley.rect.width(), rect.width() + 4.0F);
+      EXPECT_EQ(texts.front().fallback_color, kTextBlack);
+    } else {
+      EXPECT_EQ(galley.rows.size(), 1U);
+      EXPECT_GT(galley.rect.width(), rect.width());
+    }
+    EXPECT_NE(host.harness().find_node(ui::Role::Label, sentence), nullptr) << wrapped;
+  }
+}
+
 TEST(StaticText, TheStyleFontStaysInTheBodyStyleAndTheOverrideIsRestored) {
   TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
     const std::optional<ui::FontId> before = ui.style().override_font;

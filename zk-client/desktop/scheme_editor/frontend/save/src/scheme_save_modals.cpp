@@ -188,8 +188,10 @@ void reserved_name_notice(SchemeSaveModalsDesk& desk, const ui::UiContext& conte
   frontend_controls::ClassicModal modal(context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(kReservedNoticeKey)),
                                         {});
   ui::Ui& content = modal.content();
+  // The title in the window's own style, black like every text on the window's grey face.
   (void)ui::ui_label(content, ui::WidgetText{.text = text_or(desk.tables, 156, "Scheme name unavailable"),
-                                             .size = kNoticeTitleSize},
+                                             .size = kNoticeTitleSize,
+                                             .color = kBlack},
                      255);
   frontend_controls::apply_original_visuals(content);
   const frontend_menu::DialogTemplate* dialog = find_template(desk.templates, kReservedNoticeTemplate);
@@ -204,7 +206,7 @@ void reserved_name_notice(SchemeSaveModalsDesk& desk, const ui::UiContext& conte
   const ui::FontId body = content.style().override_font.value_or(ui::FontId{});
   ui::FontId larger = body;
   larger.size += kNoticeTextGrowth;
-  (void)frontend_controls::original_text_str_in_font(
+  (void)frontend_controls::original_wrapped_text_in_font(
       content, dialog_geometry::template_control_rect(geometry, 1220, DialogUnitsRect{6, 1, 213, 78}),
       text_or(desk.tables, 157, workshop_schemes::kReservedNameFallback), larger);
   const ui::Response ok = frontend_controls::original_push_button(
