@@ -103,7 +103,7 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
   ses::SchemeStorageDesk& storage = desk.save.storage;
   ses::SchemeEditorState& state = storage.state;
   const bool weapons = kind == SchemeKind::Weapons;
-  const bool idle = storage.slot.empty();
+  const bool idle = !storage.busy;
   const bool edited = unsaved_edits(storage, kind);
 
   // Supplied schemes.

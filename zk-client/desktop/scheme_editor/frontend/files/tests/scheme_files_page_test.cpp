@@ -47,6 +47,8 @@ struct FilesPage {
   bool in_window = false;
   bool returned = false;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
+                                  // The slot is read once a frame, as the root frame reads it.
+                                  storage.busy = !slot.empty();
                                   scheme_frontend_save::SchemeSaveModalsDesk save{.storage = storage, .tables = tables};
                                   save.request_frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
                                   SchemeFilesDesk desk{.save = save, .game_data = game_data, .supplied = &supplied};

@@ -127,7 +127,7 @@ void save_as_dialog(SchemeSaveModalsDesk& desk, const ui::UiContext& context, Sc
   ses::SchemeStorageDesk& storage = desk.storage;
   ses::SchemeEditorState& state = storage.state;
   const bool notice = state.reserved_name_notice != ses::kReservedNoticeHidden;
-  const bool idle = storage.slot.empty();
+  const bool idle = !storage.busy;
   frontend_controls::ClassicModal modal(context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(kSaveAsDialogKey)),
                                         frontend_controls::ClassicModalLook{.disabled = notice});
   ui::Ui& content = modal.content();
@@ -267,7 +267,7 @@ void delete_choice(SchemeSaveModalsDesk& desk, const ui::UiContext& context, Sch
   ses::SchemeEditorState& state = storage.state;
   const std::string name = *state.delete_choice;
   const Question answer = question_window(context, kDeleteChoiceKey, "Delete saved user scheme " + name + "?",
-                                          std::nullopt, kDeleteSavedScheme, kKeepScheme, storage.slot.empty(), true);
+                                          std::nullopt, kDeleteSavedScheme, kKeepScheme, !storage.busy, true);
   if (answer.first) {
     auto deleted = ses::delete_saved_scheme(storage, kind, name);
     storage.status = deleted ? std::string(kSavingUpdatedLibrary) : std::move(deleted).error();
@@ -287,7 +287,7 @@ void replace_confirmation(SchemeSaveModalsDesk& desk, const ui::UiContext& conte
   ZK_CHECK(held.has_value(), "the replace confirmation is drawn only while it holds a request");
   const Question answer =
       question_window(context, kReplaceConfirmationKey, "Replace saved user scheme " + held->name + "?", storage.status,
-                      kReplaceSavedScheme, kKeepExistingScheme, storage.slot.empty(), false);
+                      kReplaceSavedScheme, kKeepExistingScheme, !storage.busy, false);
   if (!answer.dismissed) {
     state.replace_confirmation = std::move(held);
     return;
