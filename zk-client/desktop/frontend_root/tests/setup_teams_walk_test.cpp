@@ -234,10 +234,13 @@ TEST_P(SetupTeamsWalk, TheClassicTeamEditorIsTheTeamLibraryPageWithTheTeamDetail
   // The window's team list imports the game data's own team file without anything typed.
   EXPECT_EQ(desktop_->team_list_fields().legacy_team_file, "Teams/ZKTEAM.st1");
   const std::size_t before = desktop_->team_editor().library_state.current.teams.size();
+  // The window's first frame is placed by a default size and asks for the next frame at once, in
+  // which it stands where its size puts it: the pointer clicks it there.
+  frame();
   const ui::AccessNode* add = harness_->find_node(Role::Button, "Add legacy teams");
   ASSERT_NE(add, nullptr);
   EXPECT_FALSE(add->disabled);
-  ASSERT_TRUE(harness_->act_on_node(Role::Button, "Add legacy teams", ui::kActionClick));
+  ASSERT_TRUE(harness_->click_node(Role::Button, "Add legacy teams"));
   ASSERT_TRUE(frames_until([&] {
     return desktop_->data().slot.empty() &&
            desktop_->team_editor().library_state.current.teams.size() == before + 3;
