@@ -24,6 +24,7 @@
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/scheme_frontend_options/original_options_page.h"
 #include "zk/scheme_library/scheme_library.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
@@ -42,18 +43,29 @@ using scheme_library::SchemeRecord;
 constexpr std::uint32_t kWidth = 640;
 constexpr std::uint32_t kHeight = 480;
 
-// Template 154 of our own: every word's caption and control in two columns, so that the page is
-// visibly laid out from the template rather than from its built-in rectangles.
+// Template 154 of our own, laid out as a whole dialog: the built-in page with its two columns
+// exchanged, every group box, caption, control and readout given its own rectangle, so that the
+// page is visibly laid out from the template rather than from its built-in rectangles.
 frontend_menu::DialogTemplate options_template() {
+  // The left column's boxes start at x = 8 and the right column's at 199.
+  constexpr std::int32_t kColumnShift = 191;
+  constexpr std::int32_t kColumnSplit = 195;
+  const auto exchanged = [](const dialog_geometry::DialogUnitsRect& r) {
+    const std::int32_t x = r.x < kColumnSplit ? r.x + kColumnShift : r.x - kColumnShift;
+    return frontend_menu::DialogRect{static_cast<std::int16_t>(x), static_cast<std::int16_t>(r.y),
+                                     static_cast<std::uint16_t>(r.cx), static_cast<std::uint16_t>(r.cy)};
+  };
   frontend_menu::DialogTemplate t;
-  t.rect = frontend_menu::DialogRect{0, 0, 400, 300};
-  int index = 0;
+  t.rect = frontend_menu::DialogRect{0, 0, static_cast<std::uint16_t>(scheme_frontend_options::kOptionsPageWidthUnits),
+                                     static_cast<std::uint16_t>(scheme_frontend_options::kOptionsPageHeightUnits)};
+  for (const scheme_frontend_options::OptionGroupBox& box : scheme_frontend_options::options_page_group_boxes())
+    t.control_rects[box.control] = exchanged(box.rect);
+  const auto layouts = scheme_frontend_options::options_page_layout();
   for (const scheme_editor::OptionControlRow& row : scheme_editor::option_control_table()) {
-    const auto x = static_cast<std::int16_t>(6 + (index % 2) * 196);
-    const auto y = static_cast<std::int16_t>(6 + (index / 2) * 17);
-    t.control_rects[row.caption] = frontend_menu::DialogRect{x, y, 100, 8};
-    t.control_rects[row.control] = frontend_menu::DialogRect{static_cast<std::int16_t>(x + 104), y, 80, 12};
-    ++index;
+    const scheme_frontend_options::OptionWordLayout& layout = layouts[row.word];
+    t.control_rects[row.control] = exchanged(layout.control);
+    if (layout.caption) t.control_rects[row.caption] = exchanged(*layout.caption);
+    if (layout.readout) t.control_rects[static_cast<std::uint16_t>(row.control + 1)] = exchanged(*layout.readout);
   }
   return t;
 }
@@ -133,6 +145,12 @@ class OriginalSchemeEditorImageTest : public pelmora_pictures::PictureTest {
     desktop_->data().artwork.dialog_templates = std::move(templates);
   }
 
+  // Frames whose new textures reach the renderer, as the program's own loop hands on each frame's:
+  // a texture first registered in a frame that skipped the renderer would be drawn black.
+  void run_frames(int count) {
+    for (int i = 0; i < count; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
+  }
+
   void check(const std::string& name) {
     // The backdrop's texture reaches the renderer with the frames that register it.
     for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
@@ -173,13 +191,13 @@ TEST_F(OriginalSchemeEditorImageTest, TheSavedAndSuppliedSchemesDropDownOpen) {
   desktop_->setup_schemes().supplied.options = {"options/Best.opt", "options/Slow.opt"};
   desktop_->setup_schemes().supplied.listed = true;
   open_editor(app::EditorKind::Options);
-  harness_->frames(2);
+  run_frames(2);
   std::optional<ui::WidgetId> anchor;
   for (const auto& [id, node] : harness_->tree().nodes)
     if (node.role == ui::Role::ComboBox) anchor = id;
   ASSERT_TRUE(anchor) << "the preset row's drop-down";
   harness_->push(ui::InputEvent::accessibility_action(*anchor, ui::kActionClick));
-  harness_->frames(2);
+  run_frames(2);
   check("original_scheme_popup.png");
 }
 

@@ -79,6 +79,8 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
     ses::start_scheme_library_load(storage);
   }
 
+  // The one reading of the slot that every control of this frame follows.
+  storage.busy = !storage.slot.empty();
   const bool page_disabled = storage.option_back_choice_open || storage.weapon_back_choice_open || state.tools_open ||
                              state.delete_choice.has_value() || state.save_as_open ||
                              state.replace_confirmation.has_value();
@@ -111,7 +113,7 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
     const frontend_ui::SchemeHostMode mode =
         kind == SchemeKind::Weapons ? frontend_ui::SchemeHostMode::Weapons : frontend_ui::SchemeHostMode::Options;
     const frontend_ui::SchemeStripButtons strip =
-        frontend_ui::scheme_strip_buttons(storage.documents, mode, !storage.slot.empty(), page_disabled);
+        frontend_ui::scheme_strip_buttons(storage.documents, mode, storage.busy, page_disabled);
     const float y = origin.y + frontend_ui::kSchemeDialogSize.y;
     ui::UiBuilder builder;
     builder.id = ui::widget_id_with_key(root.id(), "original-scheme-extensions");

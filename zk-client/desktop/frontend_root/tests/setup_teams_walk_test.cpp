@@ -3,11 +3,14 @@
 // user's first human team and a new easy computer team, whose match starts; and a setup team opened
 // in the team editor before the user's library was read waits for the library load and then opens
 // on the library team that is its record; an empty classic setup receives the library's two human
-// teams, or, when the library has no pair, the game data's team file. The walks are offered to both
-// front ends; the modern menus have none of these (their Play page opens teams in their own Teams
-// screen, and its battle starts from the teams its user adds).
+// teams, or, when the library has no pair, the game data's team file; and, by keys only from the
+// first page, a new team created from the Setup in the team details dialog is renamed, made a hard
+// computer team with the "Default" speech bank, saved and chosen for the match. The walks are
+// offered to both front ends; the modern menus have none of these (their Play page opens teams in
+// their own Teams screen, and its battle starts from the teams its user adds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -29,8 +32,11 @@
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_ai_games/quick_game.h"
+#include "zk/team_editor/setup_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/team_form/team_speech_bank_chooser.h"
+#include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_pool_selection.h"
 #include "zk/team_starters/starter_teams.h"
 #include "zk/testkit/riff_writer.h"
@@ -97,6 +103,46 @@ class SetupTeamsWalk : public ::testing::TestWithParam<bool> {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return condition();
+  }
+  // One key pressed and released, then two frames for what it opens.
+  void press(ui::Key key, ui::Modifiers modifiers = {}) {
+    harness_->key(key, modifiers);
+    frame();
+    frame();
+  }
+  // The focused node's role, name and value, for a failure's message.
+  [[nodiscard]] std::string focus_name() const {
+    for (const auto& [id, node] : harness_->tree().nodes)
+      if (id == harness_->tree().focus)
+        return std::string(ui::role_name(node.role)) + ":" + node.label.value_or("") + "=" +
+               node.value.value_or("");
+    return "none";
+  }
+  [[nodiscard]] bool focused_on(Role role, std::string_view name) const {
+    for (const auto& [id, node] : harness_->tree().nodes)
+      if (id == harness_->tree().focus) return node.role == role && node.label == std::string(name);
+    return false;
+  }
+  // Tab until the named control holds the focus, at most one round of a page's controls.
+  bool tab_to(Role role, std::string_view name) {
+    for (int i = 0; i < 60 && !focused_on(role, name); ++i) press(ui::Key::Tab);
+    return focused_on(role, name);
+  }
+  // The focused text field's text replaced as a person types over it: all selected, then typed.
+  void replace_focused_text(const std::string& text) {
+    press(ui::Key::A, ui::Modifiers{.ctrl = true});
+    harness_->push(ui::InputEvent::text_event(text));
+    frame();
+    frame();
+  }
+  // The original-style team library page's backdrop, which the menu artwork import gives.
+  void import_team_page_backdrop() {
+    ui::ColorImage image;
+    image.size = {640, 480};
+    image.source_size = {640.0F, 480.0F};
+    image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
+    root_->import_frontend_bitmap(
+        227, ui::load_ui_texture(harness_->context(), "walk bitmap 227", std::move(image), {}));
   }
   // The names of the teams the setup's slots choose, in slot order.
   [[nodiscard]] std::vector<std::string> setup_team_names() const {
@@ -234,10 +280,13 @@ TEST_P(SetupTeamsWalk, TheClassicTeamEditorIsTheTeamLibraryPageWithTheTeamDetail
   // The window's team list imports the game data's own team file without anything typed.
   EXPECT_EQ(desktop_->team_list_fields().legacy_team_file, "Teams/ZKTEAM.st1");
   const std::size_t before = desktop_->team_editor().library_state.current.teams.size();
+  // The window's first frame is placed by a default size and asks for the next frame at once, in
+  // which it stands where its size puts it: the pointer clicks it there.
+  frame();
   const ui::AccessNode* add = harness_->find_node(Role::Button, "Add legacy teams");
   ASSERT_NE(add, nullptr);
   EXPECT_FALSE(add->disabled);
-  ASSERT_TRUE(harness_->act_on_node(Role::Button, "Add legacy teams", ui::kActionClick));
+  ASSERT_TRUE(harness_->click_node(Role::Button, "Add legacy teams"));
   ASSERT_TRUE(frames_until([&] {
     return desktop_->data().slot.empty() &&
            desktop_->team_editor().library_state.current.teams.size() == before + 3;
@@ -351,6 +400,104 @@ TEST_P(SetupTeamsWalk, ALibraryWithoutTwoHumanTeamsLeavesTheSetupToTheGameDataTe
   EXPECT_EQ(desktop_->data().status_line, "Team pool imported. No teams selected automatically.");
   EXPECT_TRUE(setup_team_names().empty()) << report();
   EXPECT_FALSE(desktop_->data().team_pool_caption.empty());
+}
+
+// The classic front end from its first page by keys only: Play, the local hotseat setup, the
+// setup's "Create new team" opens the team details dialog on a new team, which is named with its
+// first tumbet, switched to a computer team and its "Hard" preset, given the "Default" speech bank
+// and saved into the user's library; back on the Setup the team is one of the setup's.
+TEST_P(SetupTeamsWalk, TheClassicTeamEditorWalkFromTheFirstPageByKeys) {
+  if (GetParam()) GTEST_SKIP() << "the modern menus open setup teams in their own Teams screen";
+  for (int i = 0; i < 5; ++i) frame();
+  ASSERT_EQ(desktop_->page(), shell::ShellPage::Home);
+  ASSERT_TRUE(tab_to(Role::Button, "Play")) << focus_name();
+  press(ui::Key::Enter);
+  ASSERT_TRUE(tab_to(Role::Button, "Local hotseat setup")) << focus_name();
+  press(ui::Key::Enter);
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->page() == shell::ShellPage::Setup && desktop_->team_editor().library_loaded &&
+           desktop_->data().slot.empty();
+  })) << report();
+  import_team_page_backdrop();
+
+  ASSERT_TRUE(tab_to(Role::Button, "Create new team")) << focus_name();
+  press(ui::Key::Enter);
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->page() == shell::ShellPage::SetupEditor &&
+           harness_->find_node(Role::Label, "Team details dialog") != nullptr;
+  })) << report();
+  // The labels a screen reader reads in the dialog.
+  for (const char* name : {"Team name (up to 16 bytes)", "Tumbet 1 name"})
+    EXPECT_NE(harness_->find_node(Role::TextInput, name), nullptr) << name;
+  EXPECT_NE(harness_->find_node(Role::Button, "Computer Hard (100)"), nullptr);
+
+  ASSERT_TRUE(tab_to(Role::TextInput, "Team name (up to 16 bytes)")) << focus_name();
+  replace_focused_text("Walkers");
+  ASSERT_TRUE(tab_to(Role::TextInput, "Tumbet 1 name")) << focus_name();
+  replace_focused_text("Scout");
+  // A new team's controller switches: the computer kind at its middle difficulty, then "Hard".
+  ASSERT_TRUE(tab_to(Role::RadioButton, "Computer")) << focus_name();
+  press(ui::Key::Space);
+  team_editor_storage::TeamEditorState& team = desktop_->team_editor();
+  ASSERT_TRUE(team.field_draft.has_value());
+  EXPECT_EQ(team.field_draft->controller, 50);
+  ASSERT_TRUE(tab_to(Role::Button, "Computer Hard (100)")) << focus_name();
+  press(ui::Key::Space);
+  EXPECT_EQ(team.field_draft->controller, 100);
+
+  // The speech bank window: the game data's "Default" chosen from the list and assigned.
+  ASSERT_TRUE(tab_to(Role::Button, "Choose speech bank")) << focus_name();
+  press(ui::Key::Enter);
+  ASSERT_TRUE(team.options_open && team.options_speech_mode);
+  ModernBanks& banks = *root_->modern_teams()->banks;
+  ASSERT_TRUE(frames_until([&] {
+    return banks.editor.library_load_requested && desktop_->data().slot.empty();
+  })) << report();
+  ASSERT_TRUE(tab_to(Role::ComboBox, team_form::kSpeechBankChooserLabel)) << focus_name();
+  press(ui::Key::Enter);
+  press(ui::Key::ArrowDown);
+  ASSERT_TRUE(focused_on(Role::ListBoxOption, "Default")) << focus_name();
+  press(ui::Key::Enter);
+  EXPECT_EQ(banks.speech_bank_choice, "Default");
+  ASSERT_TRUE(tab_to(Role::Button, team_form::kAssignSpeechBankButton)) << focus_name();
+  press(ui::Key::Enter);
+  EXPECT_EQ(team.team_status, team_form::kSpeechBankAssignedTeamStatus);
+  EXPECT_EQ(team.field_draft->speech_bank, "Default");
+  ASSERT_TRUE(tab_to(Role::Button, "Return to team details")) << focus_name();
+  press(ui::Key::Enter);
+  EXPECT_FALSE(team.options_open);
+
+  // Saved by the real worker into the user's folder: the file holds the team with those fields.
+  ASSERT_TRUE(tab_to(Role::Button, "Save library")) << focus_name();
+  press(ui::Key::Enter);
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->data().slot.empty() && !team_editor_storage::storage_pending(team);
+  })) << report();
+  EXPECT_EQ(team.team_status, "Team library saved. These teams will be available after restarting.");
+  auto saved = team_editor_storage::load_team_library_file(d_.user_folder());
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  const auto walkers = std::ranges::find_if(saved->current.teams, [](const team_library::LibraryTeam& entry) {
+    return team_library::decode_team_fields(entry.record).name == "Walkers";
+  });
+  ASSERT_NE(walkers, saved->current.teams.end());
+  const team_library::TeamFields fields = team_library::decode_team_fields(walkers->record);
+  EXPECT_EQ(fields.member_names[0], "Scout");
+  EXPECT_EQ(fields.controller, 100);
+  EXPECT_EQ(fields.speech_bank, "Default");
+
+  // "Use selected teams in setup" gives the saved library to the Setup, which offers the new team;
+  // Enter on it chooses it for the match.
+  ASSERT_TRUE(tab_to(Role::Button, "Use selected teams in setup")) << focus_name();
+  press(ui::Key::Enter);
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->page() == shell::ShellPage::Setup && desktop_->data().slot.empty();
+  })) << report();
+  EXPECT_EQ(desktop_->page_fields().status_line, team_editor::kTeamsSelectedFromLibrary);
+  ASSERT_TRUE(tab_to(Role::ListBoxOption, "Add team Walkers")) << focus_name();
+  press(ui::Key::Enter);
+  const std::vector<std::string> expected{"Player 1", "Player 2", "Walkers"};
+  ASSERT_TRUE(frames_until([&] { return setup_team_names() == expected; })) << report();
+  EXPECT_NE(harness_->find_node(Role::ListBoxOption, "Remove team Walkers"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrontEnds, SetupTeamsWalk, ::testing::Values(false, true),

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "zk/frontend_controls/frame_bound.h"
+#include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/widget_memory.h"
@@ -60,6 +61,7 @@ ClassicModal::ClassicModal(const ui::UiContext& context, const ClassicModalIds& 
     const ui::WidgetMemoryGuard guard(context);
     measured = ui::widget_state_get_vec2(guard.memory(), ids.size);
   }
+  placed_by_ = measured;
   const ui::Vec2 size = classic_modal_size(measured, screen);
   const ui::Vec2 top_left{to_pixels(screen.min.x + (screen.width() - size.x) / 2.0F, scale),
                           to_pixels(screen.min.y + (screen.height() - size.y) / 2.0F, scale)};
@@ -91,8 +93,12 @@ ui::Rect ClassicModal::finish() {
   {
     const ui::Vec2 measured{up_to_pixels(std::max(frame.width(), kSmallestSize.x), scale),
                             up_to_pixels(std::max(frame.height(), kSmallestSize.y), scale)};
-    const ui::WidgetMemoryGuard guard(context_);
-    ui::widget_state_put_vec2(guard.memory(), ids_.size, measured);
+    {
+      const ui::WidgetMemoryGuard guard(context_);
+      ui::widget_state_put_vec2(guard.memory(), ids_.size, measured);
+    }
+    // The placement is settled once the size measured equals the size the window was placed by.
+    if (!placed_by_ || *placed_by_ != measured) ui::request_repaint(context_);
   }
   const ui::Shape shape =
       look_.painted_frame

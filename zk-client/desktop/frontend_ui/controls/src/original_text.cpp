@@ -16,6 +16,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_text.h"
 
 namespace zk::frontend_controls {
 
@@ -23,13 +24,14 @@ namespace {
 
 constexpr std::uint8_t kNoWrap = 0;
 
-ui::Response static_text_core(ui::Ui& ui, const ui::Rect& rect, std::string text, const ui::FontId& font) {
+ui::Response static_text_core(ui::Ui& ui, const ui::Rect& rect, std::string text, const ui::FontId& font,
+                              std::uint8_t wrap_mode = kNoWrap) {
   const std::optional<ui::FontId> previous = ui.style().override_font;
   ui::ui_style_mut(ui).override_font = font;
   dialog_geometry::LabelParams label;
   label.text = ui::widget_text_from_string(text);
   label.text.color = kTextBlack;
-  label.wrap_mode = kNoWrap;
+  label.wrap_mode = wrap_mode;
   const ui::Response response = dialog_geometry::put_widget_at(ui, rect, std::move(label));
   dialog_geometry::describe_on_hover(response, text);
   ui::ui_style_mut(ui).override_font = previous;
@@ -51,6 +53,11 @@ ui::Response original_text_in_font(ui::Ui& ui, const ui::Rect& rect, const std::
 ui::Response original_text_str_in_font(ui::Ui& ui, const ui::Rect& rect, std::string_view text,
                                        const ui::FontId& font) {
   return static_text_core(ui, rect, std::string(text), font);
+}
+
+ui::Response original_wrapped_text_in_font(ui::Ui& ui, const ui::Rect& rect, std::string_view text,
+                                           const ui::FontId& font) {
+  return static_text_core(ui, rect, std::string(text), font, ui::kWrapAtWidth);
 }
 
 ui::Response original_text_owned(ui::Ui& ui, const ui::Rect& rect, std::string text) {

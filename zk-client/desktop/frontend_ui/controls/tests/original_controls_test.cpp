@@ -11,6 +11,7 @@
 #include "support/test_root_frame.h"
 #include "zk/dialog_geometry/press_state.h"
 #include "zk/frontend_controls/classic_controls.h"
+#include "zk/frontend_controls/classic_modal.h"
 #include "zk/frontend_controls/original_buttons.h"
 #include "zk/frontend_controls/original_text.h"
 #include "zk/frontend_controls/visuals.h"
@@ -268,6 +269,59 @@ TEST(StaticText, RunsOnPastANarrowRectangleButIsHoveredOnlyOverIt) {
   const ui::AccessNode* node = host.harness().find_node(ui::Role::Label, "A long line of text");
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->description, "A long line of text");
+}
+
+// A window drawn at the placement of another size (its first frame, or after its content grew)
+// asks for the next frame at once; placed by the size it measures, it asks for nothing.
+TEST(ClassicModalWindow, AWindowNotYetPlacedByItsMeasuredSizeAsksForTheNextFrameAtOnce) {
+  float width = 300.0F;
+  ui::Rect frame{};
+  TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
+    ClassicModal modal(ui.context(), ClassicModalIds(ui::widget_id_from_key("settling-window")), {});
+    (void)ui::ui_allocate_space(modal.content(), width, 100.0F);
+    frame = modal.finish();
+  });
+  const auto asks_at_once = [](const ui::FrameOutput& output) {
+    const auto root = output.viewport_outputs.find(0);
+    return root != output.viewport_outputs.end() && root->second.repaint_delay == ui::RepaintDelay{};
+  };
+  EXPECT_TRUE(asks_at_once(host.frame())) << "the first frame is placed by the default size";
+  const ui::Rect first = frame;
+  EXPECT_FALSE(asks_at_once(host.frame()));
+  EXPECT_NE(frame, first) << "the second frame is placed by the measured size";
+  const ui::Rect screen = ui::screen_rect(host.context());
+  EXPECT_NEAR((frame.min.x + frame.max.x) / 2.0F, (screen.min.x + screen.max.x) / 2.0F, 1.0F);
+  EXPECT_NEAR((frame.min.y + frame.max.y) / 2.0F, (screen.min.y + screen.max.y) / 2.0F, 1.0F);
+  width = 500.0F;
+  EXPECT_TRUE(asks_at_once(host.frame())) << "the content grew";
+  EXPECT_FALSE(asks_at_once(host.frame()));
+}
+
+TEST(StaticText, AMessageTextBreaksIntoLinesAtItsRectangleWhereAPlainTextRunsOn) {
+  const ui::Rect rect{{10, 10}, {130, 90}};
+  const std::string sentence = "Choose a different name for the saved user scheme.";
+  for (const bool wrapped : {false, true}) {
+    TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
+      if (wrapped) {
+        (void)original_wrapped_text_in_font(ui, rect, sentence, ui::FontId{});
+      } else {
+        (void)original_text_str_in_font(ui, rect, sentence, ui::FontId{});
+      }
+    });
+    const auto texts = testing::shapes_of<ui::TextShape>(host.frame());
+    ASSERT_EQ(texts.size(), 1U) << wrapped;
+    const ui::Galley& galley = *texts.front().galley;
+    if (wrapped) {
+      EXPECT_GT(galley.rows.size(), 1U);
+      // A broken line may end in the space it was broken at.
+      EXPECT_LT(galley.rect.width(), rect.width() + 4.0F);
+      EXPECT_EQ(texts.front().fallback_color, kTextBlack);
+    } else {
+      EXPECT_EQ(galley.rows.size(), 1U);
+      EXPECT_GT(galley.rect.width(), rect.width());
+    }
+    EXPECT_NE(host.harness().find_node(ui::Role::Label, sentence), nullptr) << wrapped;
+  }
 }
 
 TEST(StaticText, TheStyleFontStaysInTheBodyStyleAndTheOverrideIsRestored) {

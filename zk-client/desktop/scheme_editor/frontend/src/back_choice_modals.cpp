@@ -75,7 +75,7 @@ void option_back_choice_modal(BackChoiceDesk& desk, const ui::UiContext& context
   ses::SchemeStorageDesk& storage = desk.storage;
   if (!storage.option_back_choice_open) return;
   const Clicks clicks = back_choice_window(context, kOptionBackChoiceKey, kOptionBackChoiceTitle,
-                                           kOptionBackChoiceMessage, storage.slot.empty(), desk.focus_on_open);
+                                           kOptionBackChoiceMessage, !storage.busy, desk.focus_on_open);
   // Several clicks in one frame: keep editing first, then discard, then apply.
   if (clicks.keep) {
     storage.option_back_choice_open = false;
@@ -92,7 +92,7 @@ void weapon_back_choice_modal(BackChoiceDesk& desk, const ui::UiContext& context
   ses::SchemeStorageDesk& storage = desk.storage;
   if (!storage.weapon_back_choice_open) return;
   const Clicks clicks = back_choice_window(context, kWeaponBackChoiceKey, kWeaponBackChoiceTitle,
-                                           kWeaponBackChoiceMessage, storage.slot.empty(), desk.focus_on_open);
+                                           kWeaponBackChoiceMessage, !storage.busy, desk.focus_on_open);
   // Several clicks in one frame: apply first, then discard, then keep editing.
   if (clicks.apply) {
     ses::finish_weapon_editing(storage);

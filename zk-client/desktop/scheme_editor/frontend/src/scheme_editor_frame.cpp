@@ -241,7 +241,7 @@ void scheme_preset_controls(SchemeFrameContext& c, ui::Ui& ui, DialogGeometry& g
   ses::SchemeStorageDesk& storage = c.desk.storage;
   ses::SchemeEditorState& state = storage.state;
   const bool weapons = c.kind == SchemeKind::Weapons;
-  const bool idle = storage.slot.empty();
+  const bool idle = !storage.busy;
   const bool frame_enabled = ui.enabled();
   const auto& rows = kPresetControls[weapons ? 1 : 0];
   auto rect = [&](std::size_t index) { return scheme_frame_control_rect(c.desk.templates, c.page_origin, c.kind, index); };
@@ -319,7 +319,7 @@ void scheme_preset_controls(SchemeFrameContext& c, ui::Ui& ui, DialogGeometry& g
 void scheme_editor_pages(SchemeFrameContext& c, ui::Ui& ui) {
   ses::SchemeStorageDesk& storage = c.desk.storage;
   if (c.page_disabled) ui.set_enabled(false);
-  const bool free = storage.slot.empty() && ui.enabled();
+  const bool free = !storage.busy && ui.enabled();
 
   // The backdrop and the panel.
   if (c.desk.bitmaps != nullptr) {

@@ -21,6 +21,8 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -41,12 +43,15 @@ struct FramePage {
   ses::SchemeStorageDesk storage{slot, status, state, documents, leave_after_save, option_back_choice,
                                  weapon_back_choice};
   frontend_menu::FrontendStringTables tables;
+  dialog_geometry::FrontendBitmaps bitmaps;
   SchemeKind kind = SchemeKind::Options;
   bool tab_activated = false;
   std::int8_t requested_tab = -1;
   bool leave_requested = false;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
-                                  SchemeFrameDesk desk{.storage = storage, .tables = tables};
+                                  // The slot is read once a frame, as the root frame reads it.
+                                  storage.busy = !slot.empty();
+                                  SchemeFrameDesk desk{.storage = storage, .tables = tables, .bitmaps = &bitmaps};
                                   SchemeFrameContext context{.desk = desk, .page_origin = {10.0F, 40.0F}, .kind = kind};
                                   scheme_editor_pages(context, ui);
                                   tab_activated = tab_activated || context.tab_activated;
@@ -106,6 +111,29 @@ TEST(SchemeEditorFrame, OnTheSetupPageEveryTabIsEnabledWhileIdleAndNoneWhileBusy
   while (!page.slot.empty() && std::chrono::steady_clock::now() < deadline) (void)data_source::poll_data_job(page.slot);
 }
 
+TEST(SchemeEditorFrame, EveryControlOfAFrameFollowsTheFramesOneReadingOfTheSlot) {
+  FramePage page(ses::kSetupEditorPage);
+  auto options = scheme_editor::open_option_scheme_document(testkit::write_default_option_scheme());
+  ASSERT_TRUE(options);
+  page.documents.options = *std::move(options);
+  // The reading says busy while the slot is idle (a job finished after it was read): nothing acts.
+  page.harness.set_page([&page](ui::Ui& ui) {
+    page.storage.busy = true;
+    SchemeFrameDesk desk{.storage = page.storage, .tables = page.tables};
+    SchemeFrameContext context{.desk = desk, .page_origin = {10.0F, 40.0F}, .kind = page.kind};
+    scheme_editor_pages(context, ui);
+  });
+  page.harness.frames(2);
+  ASSERT_TRUE(page.slot.empty());
+  for (const char* control : {"Game controls", "Option editor", "Weapon editor", "Terrain editor", "Back", "Save as…",
+                              "Default"})
+    EXPECT_FALSE(page.enabled(control)) << control;
+  std::size_t enabled_edits = 0;
+  for (const auto& [id, node] : page.harness.tree().nodes)
+    if ((node.role == Role::CheckBox || node.role == Role::Slider) && !node.disabled) ++enabled_edits;
+  EXPECT_EQ(enabled_edits, 0U) << "the options page follows the same reading";
+}
+
 TEST(SchemeEditorFrame, TheOwnTabRequestsNothingAndTheWeaponTabRequestsTheWeaponEditor) {
   FramePage page(ses::kSetupEditorPage);
   page.harness.frames(2);
@@ -133,6 +161,39 @@ TEST(SchemeEditorFrame, WithoutADocumentTheContentAsksForOneAndTheStatusInvitesE
   page.harness.frames(2);
   EXPECT_FALSE(page.shows(kEditGameOptions));
   EXPECT_TRUE(page.shows("Loading supplied scheme…"));
+}
+
+// The frame's page origin in these tests is (10, 40).
+TEST(SchemeEditorFrame, BitmapTwoFortyEightIsThePanelFromY5AndWithoutItTheGreyBevelFromY25) {
+  constexpr ui::Color32 kPanelGrey = ui::Color32::rgba(245, 245, 245, 255);
+  const ui::Rect fallback{{13.0F, 65.0F}, {643.0F, 405.0F}};
+  const ui::Rect panel{{13.0F, 45.0F}, {643.0F, 405.0F}};
+  const auto grey_fallback = [&](const ui::FrameOutput& output) {
+    for (const ui::ClippedShape& shape : output.shapes)
+      if (const auto* r = std::get_if<ui::RectShape>(&shape.shape.value); r && r->fill == kPanelGrey && r->rect == fallback)
+        return true;
+    return false;
+  };
+  const auto images_at = [](const ui::FrameOutput& output, ui::TextureId texture) {
+    std::vector<ui::Rect> found;
+    for (const ui::ClippedShape& shape : output.shapes) {
+      const auto* mesh = std::get_if<ui::MeshShape>(&shape.shape.value);
+      if (mesh == nullptr || !mesh->mesh || mesh->mesh->texture != texture || mesh->mesh->vertices.size() != 4) continue;
+      found.push_back(ui::Rect{mesh->mesh->vertices[0].pos, mesh->mesh->vertices[2].pos});
+    }
+    return found;
+  };
+  for (const SchemeKind kind : {SchemeKind::Options, SchemeKind::Weapons}) {
+    FramePage page(ses::kSetupEditorPage, kind);
+    EXPECT_TRUE(grey_fallback(page.harness.frame())) << "kind " << int(kind);
+    ui::TextureHandle texture = ui::load_ui_texture(
+        page.harness.context(), "bitmap-248", ui::color_image_new({8, 8}, std::vector<ui::Color32>(64, kPanelGrey)),
+        ui::TextureOptions{});
+    page.bitmaps.insert_or_assign(kPanelBitmap, texture);
+    const ui::FrameOutput& output = page.harness.frame();
+    EXPECT_FALSE(grey_fallback(output)) << "kind " << int(kind);
+    EXPECT_EQ(images_at(output, texture.id()), std::vector<ui::Rect>{panel}) << "kind " << int(kind);
+  }
 }
 
 TEST(SchemePresetControls, WithoutADocumentOnlyDefaultMayActAndForWeaponsOnlyWithItsDefaults) {

@@ -193,6 +193,8 @@ struct ModalPage {
   bool weapons = true;
   int leaves = 0;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
+                                  // The slot is read once a frame, as the root frame reads it.
+                                  desk.storage.busy = !desk.slot.empty();
                                   (void)ui::ui_button(ui, ui::ButtonParams{.id = ui::widget_id_from_key("row-5"),
                                                                            .text = ui::widget_text_from_str("Row 5")});
                                   BackChoiceDesk back{desk.storage, focus_on_open, return_focus};

@@ -23,6 +23,7 @@
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
+#include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 
 namespace zk::scheme_frontend_files {
@@ -45,6 +46,21 @@ ui::Response flow_button(ui::Ui& ui, const std::string& text, bool enabled) {
   const ui::Response response = frontend_controls::classic_text_button(ui, text, enabled);
   (void)ui::ui_allocate_space(ui, response.rect.width(), response.rect.height());
   return response;
+}
+
+// The labelled edit field in the region's flow: the layout moves past the field, so that the next
+// line starts under it.
+ui::Response flow_field(ui::Ui& ui, const std::string& label, std::string_view key, std::string& text,
+                        std::uint64_t char_limit, bool enabled) {
+  const ui::Response response =
+      frontend_controls::original_edit_field(ui, label, key, text, char_limit, kFieldWidth, enabled);
+  (void)ui::ui_allocate_space(ui, response.rect.width(), response.rect.height());
+  return response;
+}
+
+// A sentence of the page, broken into lines at the width the window gives it.
+void sentence(ui::Ui& ui, std::string_view text) {
+  (void)ui::ui_label(ui, ui::widget_text_from_str(text), ui::kWrapAtWidth);
 }
 
 // A row of buttons side by side.
@@ -87,14 +103,14 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
   ses::SchemeStorageDesk& storage = desk.save.storage;
   ses::SchemeEditorState& state = storage.state;
   const bool weapons = kind == SchemeKind::Weapons;
-  const bool idle = storage.slot.empty();
+  const bool idle = !storage.busy;
   const bool edited = unsaved_edits(storage, kind);
 
   // Supplied schemes.
   (void)ui::ui_label(ui, std::string(weapons ? "Open weapon scheme" : "Open options scheme"));
   std::string& file_name = weapons ? state.weapon_file_name : state.option_file_name;
-  (void)frontend_controls::original_edit_field(ui, weapons ? "Weapon scheme filename" : "Option scheme filename",
-                                               "original-scheme-file-path", file_name, kFileNameChars, kFieldWidth, idle);
+  (void)flow_field(ui, weapons ? "Weapon scheme filename" : "Option scheme filename", "original-scheme-file-path",
+                   file_name, kFileNameChars, idle);
   std::vector<std::string> supplied;
   if (desk.supplied != nullptr) {
     scheme_navigation::list_scheme_files(*desk.supplied, desk.game_data.get());
@@ -112,7 +128,7 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
         file_name = supplied[*picked];
     });
   } else {
-    (void)ui::ui_label(ui, std::string(desk.game_data != nullptr ? kNoSuppliedSchemes : kNoGameDataSchemes));
+    sentence(ui, desk.game_data != nullptr ? kNoSuppliedSchemes : kNoGameDataSchemes);
   }
   const bool openable = idle && !edited && desk.game_data != nullptr;
   if (flow_button(ui, std::string(kOpenSuppliedScheme), openable).clicked && openable) {
@@ -122,13 +138,13 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
                            : ses::start_supplied_option_load(storage, desk.game_data, file_name);
     storage.status = started ? std::string(kLoadingSuppliedScheme) : std::move(started).error();
   }
-  if (edited) (void)ui::ui_label(ui, std::string(kKeepEditsFirst));
+  if (edited) sentence(ui, kKeepEditsFirst);
 
   // User copies.
   (void)ui::ui_separator(ui);
   (void)ui::ui_label(ui, std::string("User schemes"));
-  (void)frontend_controls::original_edit_field(ui, "Scheme user-copy name", "original-scheme-file-name",
-                                               state.user_copy_name, kUserCopyNameChars, kFieldWidth, idle);
+  (void)flow_field(ui, "Scheme user-copy name", "original-scheme-file-name", state.user_copy_name, kUserCopyNameChars,
+                   idle);
   {
     ui::Ui row = button_row(ui, "user-copy-buttons");
     const bool reload = flow_button(row, "Reload saved scheme library", idle).clicked;
@@ -149,7 +165,7 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
     copies.push_back(*std::move(next));
   }
   if (copies.empty()) {
-    (void)ui::ui_label(ui, std::string(state.scheme_library_loaded ? kNoUserCopies : kReloadToList));
+    sentence(ui, state.scheme_library_loaded ? kNoUserCopies : kReloadToList);
   }
   for (const scheme_library::SchemeRecord& record : copies) {
     if (!flow_button(ui, "Use preset " + record.name, idle).clicked || !idle) continue;
@@ -173,8 +189,8 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
       save_draft(desk.save, kind, true);
     }
   }
-  if (storage.user_folder) (void)ui::ui_label(ui, *storage.user_folder);
-  (void)ui::ui_label(ui, std::string(kStorageNote));
+  if (storage.user_folder) sentence(ui, *storage.user_folder);
+  sentence(ui, kStorageNote);
 
   // The raw words, in a section closed until opened.
   if (scheme_editor_modern::section_header(ui, kRetainedFields, state.focus_memory)) {

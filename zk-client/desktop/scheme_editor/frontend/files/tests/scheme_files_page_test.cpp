@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ struct FilesPage {
   bool in_window = false;
   bool returned = false;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
+                                  // The slot is read once a frame, as the root frame reads it.
+                                  storage.busy = !slot.empty();
                                   scheme_frontend_save::SchemeSaveModalsDesk save{.storage = storage, .tables = tables};
                                   save.request_frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
                                   SchemeFilesDesk desk{.save = save, .game_data = game_data, .supplied = &supplied};
@@ -192,6 +195,34 @@ TEST(SchemeToolsWindow, TheContentKeepsItsWidthAndTheReturnButtonClosesIt) {
   page.harness.frame();
   EXPECT_FALSE(page.state.tools_open);
   EXPECT_TRUE(page.state.tools_focus_return);
+}
+
+TEST(SchemeToolsWindow, LongSentencesWrapInsideTheWindowAndEachFieldLiesAboveTheLineAfterIt) {
+  FilesPage page;
+  page.in_window = true;
+  page.state.tools_open = true;
+  page.harness.frames(3);
+  const auto bounds_of = [&](Role role, std::string_view name) -> std::array<double, 4> {
+    const ui::AccessNode* node = page.harness.find_node(role, name);
+    EXPECT_NE(node, nullptr) << name;
+    if (node == nullptr || !node->bounds) return {};
+    return *node->bounds;
+  };
+  // A short line gives the height of one line of text.
+  const std::array<double, 4> one_line = bounds_of(Role::Label, "User schemes");
+  const double line = one_line[3] - one_line[1];
+  ASSERT_GT(line, 0.0);
+  for (const std::string_view text : {kNoGameDataSchemes, kStorageNote}) {
+    const std::array<double, 4> r = bounds_of(Role::Label, text);
+    EXPECT_LE(r[2] - r[0], static_cast<double>(kToolsContentWidth)) << text << " stays inside the content";
+    EXPECT_GT(r[3] - r[1], 1.5 * line) << text << " is on more than one line";
+  }
+  // Each field's frame ends above what follows it.
+  const std::array<double, 4> file_field = bounds_of(Role::TextInput, "Option scheme filename");
+  EXPECT_LE(file_field[3], bounds_of(Role::Label, kNoGameDataSchemes)[1]);
+  const std::array<double, 4> name_field = bounds_of(Role::TextInput, "Scheme user-copy name");
+  EXPECT_LE(name_field[3], bounds_of(Role::Button, "Reload saved scheme library")[1]);
+  EXPECT_LE(name_field[3], bounds_of(Role::Button, "Save user scheme copy")[1]);
 }
 
 }  // namespace

@@ -191,6 +191,38 @@ TEST(OriginalOptionsPage, WhileADataOperationRunsNoControlTakesAnEdit) {
   EXPECT_TRUE(page.document->undo.empty());
 }
 
+TEST(OriginalOptionsPage, EveryControlIsDescribedByTheStringFiveHundredAfterItsControl) {
+  // Word 1 holding 200 is a raw entry at its readout, which has the readout's help.
+  OptionsPage page(image_with({{1, 200}}));
+  const auto help = [](std::uint16_t control) { return "Help of control " + std::to_string(control); };
+  for (const scheme_editor::OptionControlRow& row : scheme_editor::option_control_table()) {
+    page.tables.base.emplace(static_cast<std::uint16_t>(row.control + 500), help(row.control));
+    page.tables.base.emplace(static_cast<std::uint16_t>(row.control + 501), help(static_cast<std::uint16_t>(row.control + 1)));
+  }
+  page.harness.frames(2);
+  const auto described = [&](const std::string& text) -> const ui::AccessNode* {
+    for (const auto& [id, node] : page.harness.tree().nodes)
+      if (node.description == text) return &node;
+    return nullptr;
+  };
+  const auto& rows = scheme_editor::option_control_table();
+  for (const scheme_editor::OptionControlRow& row : rows) {
+    if (row.word == 1) continue;
+    const ui::AccessNode* node = described(help(row.control));
+    ASSERT_NE(node, nullptr) << "word " << row.word;
+    EXPECT_NE(node->role, Role::Label) << "word " << row.word << " is described on its control";
+  }
+  // The raw entry of word 1 answers with its readout's help, its slider with its own.
+  const ui::AccessNode* entry = described(help(static_cast<std::uint16_t>(rows[1].control + 1)));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->label, std::string(rows[1].default_caption) + " value");
+  EXPECT_NE(described(help(rows[1].control)), nullptr);
+  // With a language imported only its table counts: without the text there, the control has none.
+  page.tables.imported = frontend_menu::OriginalStringTable{};
+  page.harness.frames(2);
+  EXPECT_EQ(described(help(rows[17].control)), nullptr);
+}
+
 TEST(OriginalOptionsPage, WithoutItsTemplateThePageHasItsBuiltInSizeAndRectangles) {
   OptionsPage page(image_with({}));
   EXPECT_EQ(options_page_size(nullptr), (ui::Vec2{579.0F, 761.0F}));

@@ -127,7 +127,7 @@ void save_as_dialog(SchemeSaveModalsDesk& desk, const ui::UiContext& context, Sc
   ses::SchemeStorageDesk& storage = desk.storage;
   ses::SchemeEditorState& state = storage.state;
   const bool notice = state.reserved_name_notice != ses::kReservedNoticeHidden;
-  const bool idle = storage.slot.empty();
+  const bool idle = !storage.busy;
   frontend_controls::ClassicModal modal(context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(kSaveAsDialogKey)),
                                         frontend_controls::ClassicModalLook{.disabled = notice});
   ui::Ui& content = modal.content();
@@ -188,8 +188,10 @@ void reserved_name_notice(SchemeSaveModalsDesk& desk, const ui::UiContext& conte
   frontend_controls::ClassicModal modal(context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(kReservedNoticeKey)),
                                         {});
   ui::Ui& content = modal.content();
+  // The title in the window's own style, black like every text on the window's grey face.
   (void)ui::ui_label(content, ui::WidgetText{.text = text_or(desk.tables, 156, "Scheme name unavailable"),
-                                             .size = kNoticeTitleSize},
+                                             .size = kNoticeTitleSize,
+                                             .color = kBlack},
                      255);
   frontend_controls::apply_original_visuals(content);
   const frontend_menu::DialogTemplate* dialog = find_template(desk.templates, kReservedNoticeTemplate);
@@ -204,7 +206,7 @@ void reserved_name_notice(SchemeSaveModalsDesk& desk, const ui::UiContext& conte
   const ui::FontId body = content.style().override_font.value_or(ui::FontId{});
   ui::FontId larger = body;
   larger.size += kNoticeTextGrowth;
-  (void)frontend_controls::original_text_str_in_font(
+  (void)frontend_controls::original_wrapped_text_in_font(
       content, dialog_geometry::template_control_rect(geometry, 1220, DialogUnitsRect{6, 1, 213, 78}),
       text_or(desk.tables, 157, workshop_schemes::kReservedNameFallback), larger);
   const ui::Response ok = frontend_controls::original_push_button(
@@ -265,7 +267,7 @@ void delete_choice(SchemeSaveModalsDesk& desk, const ui::UiContext& context, Sch
   ses::SchemeEditorState& state = storage.state;
   const std::string name = *state.delete_choice;
   const Question answer = question_window(context, kDeleteChoiceKey, "Delete saved user scheme " + name + "?",
-                                          std::nullopt, kDeleteSavedScheme, kKeepScheme, storage.slot.empty(), true);
+                                          std::nullopt, kDeleteSavedScheme, kKeepScheme, !storage.busy, true);
   if (answer.first) {
     auto deleted = ses::delete_saved_scheme(storage, kind, name);
     storage.status = deleted ? std::string(kSavingUpdatedLibrary) : std::move(deleted).error();
@@ -285,7 +287,7 @@ void replace_confirmation(SchemeSaveModalsDesk& desk, const ui::UiContext& conte
   ZK_CHECK(held.has_value(), "the replace confirmation is drawn only while it holds a request");
   const Question answer =
       question_window(context, kReplaceConfirmationKey, "Replace saved user scheme " + held->name + "?", storage.status,
-                      kReplaceSavedScheme, kKeepExistingScheme, storage.slot.empty(), false);
+                      kReplaceSavedScheme, kKeepExistingScheme, !storage.busy, false);
   if (!answer.dismissed) {
     state.replace_confirmation = std::move(held);
     return;

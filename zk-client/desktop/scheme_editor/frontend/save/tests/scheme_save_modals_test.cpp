@@ -59,6 +59,8 @@ struct SaveAsPage {
   std::vector<std::uint8_t> cues;
   SchemeKind kind = SchemeKind::Weapons;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
+                                  // The slot is read once a frame, as the root frame reads it.
+                                  storage.busy = !slot.empty();
                                   SchemeSaveModalsDesk desk{.storage = storage, .tables = tables};
                                   desk.request_frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
                                   draw_scheme_save_modals(desk, ui, kind);

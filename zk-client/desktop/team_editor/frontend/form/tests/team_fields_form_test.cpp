@@ -15,6 +15,10 @@
 #include "zk/team_library/team_library_document.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/scroll_area.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -155,6 +159,60 @@ TEST(TeamFieldsForm, TheSpeechBankSectionOrItsStandIn) {
   EXPECT_GT(drawn, 0) << "drawn with or without a draft";
   EXPECT_EQ(rig.harness.find_node(Role::Button, kOpenSoundBanksButton), nullptr);
   EXPECT_EQ(rig.harness.find_node(Role::TextInput, "Team name (up to 16 bytes)"), nullptr);
+}
+
+// By Tab or by a screen reader's focus, in order and then back to the first name.
+TEST(TeamFieldsForm, EachFieldThatGainsTheFocusScrollsIntoTheEditorsView) {
+  std::vector<std::string> fields;
+  for (int i = 1; i <= 8; ++i) fields.push_back("Tumbet " + std::to_string(i) + " name");
+  fields.emplace_back("Speech bank (up to 32 bytes)");
+  fields.emplace_back(kDifficultyLabel);
+  for (const bool by_reader : {false, true}) {
+    Rig rig;
+    rig.create();
+    // A computer team, whose difficulty entry takes the focus too.
+    rig.state.field_draft->controller = 50;
+    ui::Rect view{};
+    rig.harness.set_page([&rig, &view](ui::Ui& ui) {
+      ui::ScrollArea area;
+      area.id_salt = ui::widget_id_from_key("fields-form-view").value;
+      area.max_height = 120.0F;
+      area.auto_shrink_x = false;
+      view = ui::scroll_area_show(ui, area, [&rig](ui::Ui& inner) {
+               TeamFieldsDesk desk{rig.state, rig.section};
+               draw_team_fields(desk, inner);
+             }).rect;
+    });
+    rig.harness.frames(2);
+    const auto id_of = [&rig](const std::string& label) -> std::optional<ui::WidgetId> {
+      for (const auto& [id, node] : rig.harness.tree().nodes)
+        if (node.label == label && node.role != Role::Label) return id;
+      return std::nullopt;
+    };
+    const std::optional<ui::WidgetId> name = id_of("Team name (up to 16 bytes)");
+    ASSERT_TRUE(name);
+    rig.harness.push(ui::InputEvent::accessibility_action(*name, ui::kActionFocus));
+    rig.harness.frames(2);
+    std::vector<std::string> order = fields;
+    order.emplace_back("Tumbet 1 name");
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const std::string& field = order[i];
+      const std::optional<ui::WidgetId> id = id_of(field);
+      ASSERT_TRUE(id) << field;
+      // The last step jumps back over the whole form, which Tab cannot.
+      if (by_reader || i + 1 == order.size()) {
+        rig.harness.push(ui::InputEvent::accessibility_action(*id, ui::kActionFocus));
+      } else {
+        rig.harness.key(ui::Key::Tab);
+      }
+      rig.harness.frames(3);
+      ASSERT_EQ(ui::focused_widget(rig.harness.context()), id) << field << (by_reader ? " by reader" : " by Tab");
+      const ui::AccessNode* node = rig.harness.node(*id);
+      ASSERT_TRUE(node->bounds) << field;
+      EXPECT_GE((*node->bounds)[1], view.min.y - 0.5) << field << (by_reader ? " by reader" : " by Tab");
+      EXPECT_LE((*node->bounds)[3], view.max.y + 0.5) << field << (by_reader ? " by reader" : " by Tab");
+    }
+  }
 }
 
 TEST(TeamFieldsForm, MemberNamesCompareElementByElement) {

@@ -46,7 +46,9 @@ class ClassicModal {
   [[nodiscard]] const ui::Response& backdrop() const noexcept { return backdrop_; }
 
   // After the content: remembers the measured size for the next frame's placement, paints the frame
-  // and bounds the window's layer by it. Returns the frame.
+  // and bounds the window's layer by it. Returns the frame. A window placed by another size than the
+  // one measured now (its first frame, or a content that changed size) asks for the next frame at
+  // once, so that it never waits at its old placement for the next input.
   ui::Rect finish();
   // A click on the backdrop outside `frame`, not in the first frame.
   [[nodiscard]] bool clicked_outside(const ui::Rect& frame) const;
@@ -63,6 +65,8 @@ class ClassicModal {
   ui::LayerId layer_;
   ui::Response backdrop_;
   std::size_t frame_slot_ = 0;
+  // The measured size this frame's placement was computed from; none before the first measure.
+  std::optional<ui::Vec2> placed_by_;
   std::optional<ui::Ui> content_;
 };
 

@@ -1,6 +1,7 @@
 // The static texts and the single-line edit field of the earlier game's dialogs at a dialog
 // rectangle: one black line from the rectangle's top-left corner (running on past a narrow
-// rectangle, hovered only over it), a horizontally centred variant, and the named edit field.
+// rectangle, hovered only over it), a message text wrapped at its rectangle, a horizontally centred
+// variant, and the named edit field.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,9 @@ ui::Response original_text_in_font(ui::Ui& ui, const ui::Rect& rect, const std::
                                    const ui::FontId& font);
 ui::Response original_text_str_in_font(ui::Ui& ui, const ui::Rect& rect, std::string_view text,
                                        const ui::FontId& font);
+// The same black text broken into lines at the rectangle's width, for a dialog's message texts.
+ui::Response original_wrapped_text_in_font(ui::Ui& ui, const ui::Rect& rect, std::string_view text,
+                                           const ui::FontId& font);
 // These set the region's Body text style to the style font first; it stays set afterwards.
 ui::Response original_text_owned(ui::Ui& ui, const ui::Rect& rect, std::string text);
 ui::Response original_styled_text(ui::Ui& ui, const ui::Rect& rect, std::string text);

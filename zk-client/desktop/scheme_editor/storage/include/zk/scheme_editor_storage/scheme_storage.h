@@ -88,6 +88,11 @@ struct SchemeStorageDesk {
   std::uint8_t shell_page = 0;
   std::uint8_t sub_page = 0;
   std::optional<std::array<std::uint8_t, 32>> setup_fingerprint;
+  // Whether a data operation runs, as the original-style editor's frame read the slot once before
+  // drawing: every control of that frame is enabled by this one reading, so that a job finishing
+  // or starting halfway through the frame never leaves some controls enabled and others not. The
+  // job starters still check the slot itself.
+  bool busy = false;
   // The game's default weapon image, read when the game-data folder was inspected.
   std::optional<std::vector<std::uint8_t>> default_weapon_image;
   // The setup row the editor changed: 1 options, 2 weapons; none kept by the caller.
