@@ -76,6 +76,7 @@ NetworkMatchRuntime::NetworkMatchRuntime(network_session::NetworkSession session
   ZK_CHECK(started().runtime != nullptr, kStartedSessionText);
   // A network match shows the normal frame: targets are chosen in the view.
   running().present_frames_as(view_assembly::MatchFrameKind::kNormal);
+  if (services_.record_shared_replay && services_.match_setup) attach_recording();
   match_start_ = clock_now();
   last_present_ = match_start_;
 }

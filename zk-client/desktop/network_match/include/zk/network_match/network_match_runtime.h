@@ -147,6 +147,9 @@ struct NetworkMatchRuntimeServices {
   std::optional<network_lobby::NetworkSetup> match_setup;
   // The display's refresh rate: frames are asked for at least this often (and every 20 ms).
   runtime::DisplayRefresh refresh = runtime::DisplayRefresh::k60;
+  // The runtime records the match it plays for the shared replay (with the Setup above), unless
+  // whoever prepared the match attached a recording already.
+  bool record_shared_replay = false;
 };
 
 class NetworkMatchRuntime final : public runtime::MatchRuntime {
@@ -252,8 +255,12 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
       bool inputs_usable, std::optional<std::uint64_t> round_trip_millis);
   void take_events();
   void keep_shared_replay();
+  void attach_recording();
   void paint_end_fade(ui::Ui& ui) const;
 
+  // The recording of the match, declared before the session so that it outlives the match that
+  // records into it.
+  std::unique_ptr<runtime::ReplayRecorder> recording_;
   network_session::NetworkSession session_;
   NetworkMatchRuntimeServices services_;
   std::optional<runtime::PresentationClockHandle> presentation_clock_;
