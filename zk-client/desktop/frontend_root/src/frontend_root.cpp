@@ -174,11 +174,15 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
   if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
   if (!parts_.pages) parts_.pages = std::make_unique<OriginalPages>();
   if (!parts_.local_match) parts_.local_match = desktop_local_match_flow(std::nullopt);
+  attach_network_match(*parts_.local_match, &records_->network_match);
   records_->setup.use_terrain_job(records_->play.terrain_job());
   records_->setup.use_workshop_selections(records_->teams->banks->schemes.for_setup);
 }
 
-OriginalRootFrame::~OriginalRootFrame() = default;
+OriginalRootFrame::~OriginalRootFrame() {
+  // The flow may outlive this frame; its results no longer reach this frame's network match.
+  if (parts_.local_match) attach_network_match(*parts_.local_match, nullptr);
+}
 
 const std::shared_ptr<frontend_ui::AboutFields>& OriginalRootFrame::about_fields() const {
   return records_->about;

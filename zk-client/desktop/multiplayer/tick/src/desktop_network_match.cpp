@@ -6,11 +6,14 @@
 #include <variant>
 
 #include "zk/cue_audio/match_cue_audio.h"
+#include "zk/formats/team_record.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/multiplayer/leave_session.h"
+#include "zk/network_host/room_round.h"
 #include "zk/network_match/network_match_runtime.h"
+#include "zk/network_series/network_series.h"
 #include "zk/network_session/lockstep_core.h"
 #include "zk/network_start/network_match_start.h"
 #include "zk/shell/desktop_state.h"
@@ -29,6 +32,28 @@ namespace {
   if (core == nullptr || core->match == nullptr) return nullptr;
   network_start::NetworkMatchStart* start = core->match->network_start();
   return start != nullptr && start->runtime != nullptr ? start : nullptr;
+}
+
+// The series' name for the team at `position` among the Setup's selected slots: its whole record
+// and its name, one character per byte up to the first zero.
+[[nodiscard]] std::optional<network_series::SeriesTeam> series_team_at(const network_lobby::NetworkSetup& setup,
+                                                                      std::size_t position) {
+  if (!setup.team_pool) return std::nullopt;
+  std::size_t seen = 0;
+  for (const std::int32_t slot : setup.team_selection) {
+    if (slot < 0) continue;
+    if (seen++ != position) continue;
+    auto record = formats::team_pool_record(*setup.team_pool, static_cast<std::size_t>(slot));
+    if (!record) return std::nullopt;
+    network_series::SeriesTeam team;
+    team.record = formats::team_record_bytes(*record);
+    for (const std::uint8_t byte : formats::team_name_window(*record)) {
+      if (byte == 0) break;
+      team.name.push_back(static_cast<char>(byte));
+    }
+    return team;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -112,10 +137,57 @@ std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState&
   desktop.shell() = std::move(*rebuilt);
   cells_ = runtime->cells();
   installed_ = runtime.get();
+  member_start_.reset();
+  if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby)) member_start_ = member->started;
   match_hosting::install_match_runtime(desktop, *match_session, std::move(runtime));
   state.game.online = network_host::OnlineState::MatchRunning;
   state.status_text.clear();
   return std::nullopt;
+}
+
+bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
+  if (!running(desktop)) return false;
+  auto* runtime = dynamic_cast<network_match::NetworkMatchRuntime*>(desktop.match_runtime());
+  if (runtime == nullptr) return false;
+  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  network_host::NetworkGame& game = state.game;
+
+  // The round is counted with the target it was played for; without an outcome it still counts
+  // as played, and the series' victories are no longer reliable here.
+  if (runtime->winning_team() != nullptr && game.match_setup) {
+    std::optional<network_series::SeriesTeam> winner;
+    if (const std::optional<std::size_t> position = runtime->winning_team_position())
+      winner = series_team_at(*game.match_setup, *position);
+    (void)network_series::record_series_round(game.series, true, game.series.target, winner);
+  } else {
+    network_series::record_uncounted_round(game.series);
+  }
+  keep_shared_replay(desktop);
+  end_match(desktop);
+  if (game.online == network_host::OnlineState::Idle) return true;
+
+  game.online = network_host::OnlineState::LobbyOpen;
+  state.waiting_for_members.reset();
+  state.waiting_for_names.clear();
+  if (auto* host = std::get_if<network_host::HostLobby>(&game.lobby)) {
+    std::optional<network_host::NextRoundSetup> next;
+    if (state.room_offer) {
+      next = network_host::NextRoundSetup{state.room_offer->setup, state.room_offer->teams};
+      // Every round of a series plays a match of its own.
+      if (next->setup.seed_present) ++next->setup.seed;
+      state.room_offer->setup = next->setup;
+    }
+    state.status_text = network_host::reopen_room_after_round(*host, game.series, std::move(next)).value_or("");
+  } else if (auto* member = std::get_if<network_host::MemberLobby>(&game.lobby)) {
+    // The announcement of the round just played is spent; a newer one the host already sent stays.
+    if (member->started == member_start_) member->started.reset();
+    state.status_text.clear();
+  }
+  member_start_.reset();
+  if (state.status_text.empty())
+    state.status_text = network_series::series_status_sentence(
+        game.series, std::holds_alternative<network_host::HostLobby>(game.lobby));
+  return true;
 }
 
 void DesktopNetworkMatch::keep_shared_replay(shell::DesktopState& desktop) {

@@ -53,6 +53,14 @@ class DesktopNetworkMatch {
   // ended with the game.
   TickOutcome frame(shell::DesktopState& desktop);
 
+  // After a round of the network match this record started: the round is counted into the series,
+  // the kept shared replay saved, the finished match ended and the player's shell state before it
+  // put back, and the game is in its lobby again. The host reopens its room for the next round
+  // with the room's Setup (its seed, when it has one, the next one) and every member confirms
+  // again. Then, while the status line is empty, it tells where the series stands. False (and
+  // nothing done) when no network match of this record runs.
+  bool continue_after_round(shell::DesktopState& desktop);
+
   // Whether the desktop's running match is the network match this record started.
   [[nodiscard]] bool running(shell::DesktopState& desktop) const;
   // The cells shared with the running network match, if one runs.
@@ -72,6 +80,8 @@ class DesktopNetworkMatch {
   const runtime::MatchRuntime* installed_ = nullptr;
   // The desktop's shell state that the match's replaced.
   std::unique_ptr<shell::ShellState> before_;
+  // On a member, the host's announcement this match was started on.
+  std::optional<network_host::MemberStart> member_start_;
 };
 
 }  // namespace zk::multiplayer_tick
