@@ -145,6 +145,7 @@ struct DesktopMachine {
 class NetworkDesktops {
  public:
   platform::ManualClock clock;
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::vector<std::unique_ptr<DesktopMachine>> machines;
 
   DesktopMachine& host() { return *machines.at(0); }
@@ -158,7 +159,12 @@ class NetworkDesktops {
       clock.advance(network_match::kTickPeriod);
       for (auto& machine : machines) machine->frame();
       if (done()) return true;
-      std::this_thread::sleep_for(1ms);
+      // The match clock never runs ahead of the wall clock: the sessions limit how many messages a
+      // peer may send in a second, and a fast build would otherwise play faster than any machine.
+      const platform::Duration now = clock.now().value_or(platform::Duration{});
+      const auto ahead = std::chrono::seconds(now.seconds) + std::chrono::nanoseconds(now.nanoseconds) -
+                         (std::chrono::steady_clock::now() - started_);
+      std::this_thread::sleep_for(std::max<std::chrono::nanoseconds>(ahead, 1ms));
     }
     return false;
   }
