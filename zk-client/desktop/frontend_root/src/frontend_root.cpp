@@ -47,7 +47,7 @@
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
-#include "zk/multiplayer_tick/multiplayer_tick.h"
+#include "zk/multiplayer_tick/desktop_network_match.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
@@ -160,6 +160,8 @@ struct OriginalRootFrame::Records {
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
   std::shared_ptr<ModernTeams> teams;
+  // The network game's match: its start, the end reason it shares and the shared replay it leaves.
+  multiplayer_tick::DesktopNetworkMatch network_match;
 
   explicit Records(team_editor_storage::TeamEditorState* shared)
       : teams(shared != nullptr ? std::make_shared<ModernTeams>(*shared) : std::make_shared<ModernTeams>()) {}
@@ -172,11 +174,15 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
   if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
   if (!parts_.pages) parts_.pages = std::make_unique<OriginalPages>();
   if (!parts_.local_match) parts_.local_match = desktop_local_match_flow(std::nullopt);
+  attach_network_match(*parts_.local_match, &records_->network_match);
   records_->setup.use_terrain_job(records_->play.terrain_job());
   records_->setup.use_workshop_selections(records_->teams->banks->schemes.for_setup);
 }
 
-OriginalRootFrame::~OriginalRootFrame() = default;
+OriginalRootFrame::~OriginalRootFrame() {
+  // The flow may outlive this frame; its results no longer reach this frame's network match.
+  if (parts_.local_match) attach_network_match(*parts_.local_match, nullptr);
+}
 
 const std::shared_ptr<frontend_ui::AboutFields>& OriginalRootFrame::about_fields() const {
   return records_->about;
@@ -229,10 +235,9 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // A preparation that finished installs its match first, so that the match is driven from the
     // frame it was installed in, and only once.
     parts_.local_match->poll(desktop, &context);
-    // Then the network game's share of the multiplayer tick: its lobby traffic, its start and its
-    // end. No network match runtime is installed yet, so no running match shares an end reason.
-    (void)multiplayer_tick::tick_network_game(desktop.multiplayer_state(), desktop.multiplayer_desktop(),
-                                              multiplayer_tick::TickInput{});
+    // Then the network game's share of the multiplayer tick: its lobby traffic, its start, its
+    // running match installed as the desktop's, and its end.
+    (void)records_->network_match.frame(desktop);
     // The setup's landscape preview is refreshed before any page draws it; a series' next round is
     // played on the setup's landscape, whose preview the between-rounds page shows.
     PlayTerrainJob& terrain = *records_->play.terrain_job();

@@ -22,6 +22,7 @@
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_start/mission_start.h"
 #include "zk/missions/mission_desk.h"
+#include "zk/multiplayer_tick/desktop_network_match.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/ui.h"
 #include "zk/view_assembly/running_match.h"
@@ -132,6 +133,11 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
     return {};
   }
 
+  void set_network_match(multiplayer_tick::DesktopNetworkMatch* match) { network_match_ = match; }
+  [[nodiscard]] bool continue_network_round(shell::DesktopState& desktop) override {
+    return network_match_ != nullptr && network_match_->continue_after_round(desktop);
+  }
+
   // The desktop's own team pages: a decided series is credited into its working team library.
   [[nodiscard]] team_editor_storage::TeamEditorState* team_pages(shell::DesktopState& desktop) override {
     return &desktop.team_editor();
@@ -206,6 +212,7 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
   }
 
  private:
+  multiplayer_tick::DesktopNetworkMatch* network_match_ = nullptr;
   const runtime::MonotonicClock* clock_;
   cue_audio_owner::DesktopAudio* audio_;
   missions::MissionDesk missions_{missions::in_memory_team_library(), missions::shell_starter_teams()};
@@ -245,6 +252,10 @@ std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_fol
       std::move(user_data_folder), &flow->match_end(),
       std::make_unique<DesktopMatchPages<hotseat::RoundEndMatchPages>>(flow->state(), flow->services()),
       flow);
+}
+
+void attach_network_match(hotseat::LocalMatchFlow& flow, multiplayer_tick::DesktopNetworkMatch* match) {
+  if (auto* services = dynamic_cast<DesktopHotseatServices*>(&flow.services())) services->set_network_match(match);
 }
 
 std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<std::string> user_data_folder,

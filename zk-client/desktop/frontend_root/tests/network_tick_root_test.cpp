@@ -11,10 +11,12 @@
 
 #include "hotseat_fixture.h"
 #include "loopback_lobby.h"
+#include "network_desktops.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer_tick/multiplayer_tick.h"
+#include "zk/network_match/network_match_runtime.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -63,6 +65,30 @@ TEST(RootNetworkTick, EachFrameCarriesTheHostedGamesLobbyTraffic) {
   EXPECT_EQ(multiplayer::room_member_list(host.game).at(1).name, "Guest");
   multiplayer::leave_network_session(member);
   multiplayer::leave_network_session(host);
+}
+
+// Go! with the host's desktop drawn by the root frame: the frame's tick starts the prepared match and
+// installs its network runtime as the desktop's running match, on the Match page.
+TEST(RootNetworkTick, TheRootFrameInstallsTheNetworkMatchItsTickStarts) {
+  multiplayer_tick::test::NetworkDesktops net;
+  net.add_machines();
+  multiplayer_tick::test::DesktopMachine& host = net.host();
+  OriginalRootFrame root{RootFrameParts{}};
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*host.desktop, ui); },
+                                ui::Vec2{1280.0F, 720.0F});
+  host.custom_frame = [&] { harness.frame(); };
+  ASSERT_NO_FATAL_FAILURE(net.meet());
+  host.desktop->shell().page = shell::ShellPage::Multiplayer;
+  ASSERT_NO_FATAL_FAILURE(net.go());
+  ASSERT_TRUE(net.frames_until([&] {
+    return dynamic_cast<network_match::NetworkMatchRuntime*>(host.desktop->match_runtime()) != nullptr &&
+           net.member().match->running(*net.member().desktop);
+  })) << host.state().status_text;
+  EXPECT_EQ(host.desktop->page(), shell::ShellPage::Match);
+  EXPECT_TRUE(host.desktop->match_runtime()->is_network_match());
+  EXPECT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Running);
+  EXPECT_TRUE(host.state().status_text.empty()) << host.state().status_text;
+  net.leave_all();
 }
 
 }  // namespace

@@ -298,6 +298,8 @@ void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat
                              const ui::UiContext& context, const ContinuationRequest& request) {
   if (finished_round_owner(desktop) != request.round) return;
   if (request.kind == results_controls::kLeaveResults) {
+    // A network round goes back to its game's lobby; any other leaves the results.
+    if (services.continue_network_round(desktop)) return;
     if (!services.network_session_active(desktop)) desktop.leave_current_page();
     return;
   }

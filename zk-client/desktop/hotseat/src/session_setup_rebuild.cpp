@@ -28,8 +28,7 @@ LocalMatchSettings network_match_settings(const network_lobby::NetworkSetup& set
   return settings;
 }
 
-std::expected<network_start::SessionSetupDraft, std::string> ShellSessionSetupRebuild::rebuild_session_setup(
-    const network_lobby::NetworkSetup& setup) const {
+std::expected<shell::ShellState, std::string> network_match_shell(const network_lobby::NetworkSetup& setup) {
   shell::SessionSetup session;
   session.team_pool = setup.team_pool;
   session.options_file = setup.options_file;
@@ -38,7 +37,12 @@ std::expected<network_start::SessionSetupDraft, std::string> ShellSessionSetupRe
   std::ranges::copy(setup.team_selection, session.pool_slots.begin());
   if (setup.seed_present) session.seed = setup.seed;
   static const shell::LibraryPoolTeams teams;
-  std::expected<shell::ShellState, std::string> rebuilt = shell::rebuild_session_setup(session, teams);
+  return shell::rebuild_session_setup(session, teams);
+}
+
+std::expected<network_start::SessionSetupDraft, std::string> ShellSessionSetupRebuild::rebuild_session_setup(
+    const network_lobby::NetworkSetup& setup) const {
+  std::expected<shell::ShellState, std::string> rebuilt = network_match_shell(setup);
   if (!rebuilt) return std::unexpected(std::move(rebuilt).error());
 
   network_start::SessionSetupDraft draft;

@@ -149,6 +149,14 @@ class RecordingServices final : public HotseatServices {
     return true;
   }
   [[nodiscard]] bool network_session_active(const shell::DesktopState&) const override { return network; }
+  // Set: a finished network round is held, and going on from its results goes back to its lobby.
+  bool network_round = false;
+  int network_rounds_continued = 0;
+  [[nodiscard]] bool continue_network_round(shell::DesktopState&) override {
+    if (!network_round) return false;
+    ++network_rounds_continued;
+    return true;
+  }
   [[nodiscard]] bool mission_running(const shell::DesktopState&) const override { return mission; }
   std::expected<std::unique_ptr<PreparationJob>, std::string> start_preparation_worker(
       preparation::MatchPreparationInputs inputs,

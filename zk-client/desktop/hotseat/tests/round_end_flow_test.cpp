@@ -425,6 +425,23 @@ TEST(SeriesRoundEnd, BackToSetupLeavesTheResultsOnceAndARequestOfAnotherRoundDoe
   EXPECT_TRUE(std::holds_alternative<phases::Completed>(d.record().phase));
 }
 
+// Leaving the results of a finished network round goes back to that game's lobby instead of leaving
+// the page here; without one the page is left as for a local round.
+TEST(SeriesRoundEnd, LeavingTheResultsOfANetworkRoundGoesBackToItsLobby) {
+  RoundEndDesktop d;
+  (void)d.harness.frame();
+  d.services.network_round = true;
+  continue_network_series(*d.desktop, d.hotseat, d.services, d.harness.context(),
+                          {results_controls::kLeaveResults, 0, d.owner()});
+  EXPECT_EQ(d.services.network_rounds_continued, 1);
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Results);
+  d.services.network_round = false;
+  continue_network_series(*d.desktop, d.hotseat, d.services, d.harness.context(),
+                          {results_controls::kLeaveResults, 0, d.owner()});
+  EXPECT_EQ(d.services.network_rounds_continued, 1);
+  EXPECT_NE(d.desktop->page(), shell::ShellPage::Results);
+}
+
 TEST(SeriesRoundEnd, RoundDetailsOpenTheSeriesPanelInTheAreaTheReportKeeps) {
   RoundEndDesktop d;
   d.report();

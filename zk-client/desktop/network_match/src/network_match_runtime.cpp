@@ -76,12 +76,25 @@ NetworkMatchRuntime::NetworkMatchRuntime(network_session::NetworkSession session
   ZK_CHECK(started().runtime != nullptr, kStartedSessionText);
   // A network match shows the normal frame: targets are chosen in the view.
   running().present_frames_as(view_assembly::MatchFrameKind::kNormal);
+  if (services_.record_shared_replay && services_.match_setup) attach_recording();
   match_start_ = clock_now();
   last_present_ = match_start_;
 }
 
 NetworkMatchRuntime::~NetworkMatchRuntime() {
   if (std::holds_alternative<Running>(session_.stage)) network_session::leave_session(session_);
+}
+
+std::optional<std::size_t> NetworkMatchRuntime::winning_team_position() const {
+  if (network_session::session_core(session_) == nullptr) return std::nullopt;
+  const std::shared_ptr<const runtime::RoundOutcome> outcome = winning_team();
+  if (outcome == nullptr || !outcome->winning_team) return std::nullopt;
+  const runtime::MatchRuntimeState& state = running().state();
+  if (state.engine == nullptr) return std::nullopt;
+  const auto& teams = state.engine->configuration.teams;
+  for (std::size_t i = 0; i < teams.size(); ++i)
+    if (teams[i].app_id == *outcome->winning_team) return i;
+  return std::nullopt;
 }
 
 network_session::LockstepCore& NetworkMatchRuntime::core() {

@@ -18,6 +18,7 @@
 #include "zk/replay/runtime_projection.h"
 #include "zk/replay/runtime_recording.h"
 #include "zk/replay/shared_replay.h"
+#include "zk/replay/state_projection.h"
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/gameplay_routing.h"
 #include "zk/runtime/repaint_deadline.h"
@@ -368,6 +369,24 @@ void NetworkMatchRuntime::bind_rebuilt_match() {
   running().present_frames_as(view_assembly::MatchFrameKind::kNormal);
   // The rebuilt match plays on the presentation clock the old one had.
   if (presentation_clock_) running().restart_presentation_clock(*presentation_clock_);
+}
+
+void NetworkMatchRuntime::attach_recording() {
+  runtime::MatchRuntimeState& state = running().state();
+  if (state.services.recorder != nullptr || state.engine == nullptr) return;
+  auto header = replay::project_configuration_fields(*state.engine);
+  if (!header) {
+    status_line_ = fmt::format(fmt::runtime(kReplayKeptFailedText), header.error());
+    return;
+  }
+  // A shared replay keeps no snapshots: the recording's grid is never reached.
+  auto made = replay::RuntimeReplayRecording::create(*header, std::uint64_t{1} << 40);
+  if (!made) {
+    status_line_ = fmt::format(fmt::runtime(kReplayKeptFailedText), made.error().text());
+    return;
+  }
+  state.services.recorder = made->get();
+  recording_ = std::move(*made);
 }
 
 void NetworkMatchRuntime::keep_shared_replay() {

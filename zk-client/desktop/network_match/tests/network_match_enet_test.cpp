@@ -1,7 +1,7 @@
 // Whole network matches played by the runtimes in one process over real ENet on 127.0.0.1, every
-// member behind a link that spoils its traffic, each play within 240 s of wall-clock time and 3,000
-// ticks: through links that lose, duplicate, reorder and delay datagrams the match is played to its
-// end alike everywhere; a blackout of 2 s at tick 800 makes the match wait without a lost connection;
+// member and watcher behind a link that spoils its traffic, each play within 240 s of wall-clock time
+// and 3,000 ticks: through links that lose, duplicate, reorder and delay datagrams the match is played
+// to its end alike everywhere, a watcher's machine included; a blackout of 2 s at tick 800 makes the match wait without a lost connection;
 // and over a delay of 150 ms ± 50 ms the members' input lead rises while every input is applied.
 #include <gtest/gtest.h>
 
@@ -51,14 +51,24 @@ session_testkit::EnetLoopbackSettings faulty_links(std::uint64_t seed) {
   return settings;
 }
 
-TEST(EnetNetworkMatch, TheMatchIsPlayedToItsEndAlikeThroughFaultyLinks) {
-  auto opened = LoopbackMatch::open_enet(LoopbackSettings{}, faulty_links(0x100B));
+TEST(EnetNetworkMatch, TheMatchIsPlayedToItsEndAlikeThroughFaultyLinksWithAWatcher) {
+  LoopbackSettings settings;
+  settings.watchers = 1;
+  auto opened = LoopbackMatch::open_enet(settings, faulty_links(0x100B));
   ASSERT_TRUE(opened.has_value()) << opened.error();
   LoopbackMatch& play = **opened;
   ASSERT_TRUE(play.play_for(kWallClockBound)) << progress(play);
   // A lost entry may show as a refused command when its turn is over by the time it is applied.
   (void)test::expect_played_alike(play, false);
   EXPECT_GT(play.loopback().link(0).dropped(), 0u);
+  // The watcher, behind its own faulty link, plays no team and applies every tick as the host did.
+  ASSERT_EQ(play.machines().size(), 3u);
+  const LoopbackMachine& watcher = play.machines().back();
+  EXPECT_TRUE(watcher.watcher);
+  EXPECT_EQ(watcher.submitted, 0u);
+  EXPECT_EQ(watcher.ticks.size(), play.machines()[0].ticks.size());
+  EXPECT_EQ(test::first_tick_unlike_host(play.machines(), 2), std::nullopt);
+  EXPECT_GT(play.loopback().link(1).dropped(), 0u);
 }
 
 TEST(EnetNetworkMatch, ABlackoutAtTick800MakesTheMatchWaitWithoutALostConnection) {

@@ -1,5 +1,8 @@
 #include "network_match_fixture.h"
 
+#include "zk/formats/weapon_scheme.h"
+#include "zk/testkit/scheme_writer.h"
+
 #include <utility>
 
 #include "zk/network_session/session_start.h"
@@ -48,6 +51,18 @@ std::expected<network_start::SessionSetupDraft, std::string> TeamsDraft::rebuild
   auto services = std::make_shared<preparation::test::ThreadNotingServices>();
   network_start::SessionSetupDraft made;
   made.setup = start_order::test::valid_setup(teams_, members_, services->inner);
+  if (stocked && made.setup.weapon_scheme) {
+    testkit::WeaponRows rows = testkit::playable_weapon_rows();
+    for (auto& row : rows) {
+      row[0] = 3;  // the stock
+      row[1] = 0;  // the delay in turns
+    }
+    const std::vector<std::uint8_t> image = testkit::write_weapon_scheme(rows);
+    std::copy(image.begin(), image.end(), made.setup.weapon_scheme->image.begin());
+    auto words = formats::decode_game_weapon_values(formats::frontend_word_table(base::Bytes(image)));
+    EXPECT_TRUE(words.has_value());
+    if (words) made.setup.weapon_scheme->words = *words;
+  }
   made.setup_services = std::move(services);
   return made;
 }
@@ -80,10 +95,11 @@ session_testkit::MatchFactory FixtureGame::factory() {
 }
 
 std::expected<std::unique_ptr<NetworkMatchRig>, std::string> NetworkMatchRig::open_at_first_turn(
-    std::uint8_t input_delay, bool record, const testkit::MatchDataFixture& data) {
+    std::uint8_t input_delay, bool record, const testkit::MatchDataFixture& data, bool stocked) {
   std::unique_ptr<NetworkMatchRig> made(new NetworkMatchRig());
   made->game_ = std::make_unique<FixtureGame>(data);
   made->game_->record = record;
+  made->game_->draft.stocked = stocked;
   session_testkit::RigSettings settings;
   settings.members = 1;
   settings.watchers = 0;

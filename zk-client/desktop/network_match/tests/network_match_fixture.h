@@ -31,6 +31,8 @@ namespace zk::network_match::test {
 class TeamsDraft final : public network_start::SessionSetupRebuild {
  public:
   TeamsDraft(std::size_t teams, std::uint8_t members) : teams_(teams), members_(members) {}
+  // Every weapon in stock from the first turn on, with no delay.
+  bool stocked = false;
   [[nodiscard]] std::expected<network_start::SessionSetupDraft, std::string> rebuild_session_setup(
       const network_lobby::NetworkSetup&) const override;
 
@@ -63,7 +65,7 @@ class NetworkMatchRig {
   // Opened and played until the host's match has a turn in progress.
   [[nodiscard]] static std::expected<std::unique_ptr<NetworkMatchRig>, std::string> open_at_first_turn(
       std::uint8_t input_delay = 0, bool record = false,
-      const testkit::MatchDataFixture& data = shown_match_data());
+      const testkit::MatchDataFixture& data = shown_match_data(), bool stocked = false);
 
   // The machine (0 the host, 1 the member) whose team has the turn, and the other one.
   [[nodiscard]] std::size_t turn_machine() const;

@@ -9,6 +9,11 @@
 #include "network_match_fixture.h"
 #include "zk/network_session/session_operations.h"
 #include "zk/network_start/network_match_start.h"
+#include "zk/engine/strike_host.h"
+#include "zk/presentation/camera_step.h"
+#include "zk/presentation/pointer_targeting.h"
+#include "zk/presentation/targeting_panel.h"
+#include "zk/presentation/view_controls.h"
 #include "zk/runtime/cue_queues.h"
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/ui/paint.h"
@@ -370,6 +375,90 @@ TEST_F(NetworkMatchStepTest, AnEntryCarriesAtMostEightCheckedInputs) {
   ASSERT_TRUE(pressed.has_value()) << pressed.error().message();
   EXPECT_EQ(pressed->body.actions.size(), 1u);
   EXPECT_EQ(pressed->body.actor, core.match->current_actor());
+}
+
+// On this machine's turn with the teleport selected (every weapon in stock), "Choose target on map"
+// and a click on open sky above the tumbet: the frame hands the chosen point to the action gate,
+// which sends it in this machine's next entry, and both machines' matches then keep that target.
+TEST(NetworkMatchTargets, AClickOnTheWorldChoosesTheTargetThroughTheGate) {
+  constexpr std::uint8_t kTeleportCode = 32;
+  constexpr std::int32_t kPixel = 1 << 16;
+  auto opened = NetworkMatchRig::open_at_first_turn(0, false, test::shown_match_data(), true);
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  NetworkMatchRig& made = **opened;
+  const std::size_t turn = made.turn_machine();
+  const std::unique_ptr<NetworkMatchRuntime> mine = made.take_runtime(turn);
+  const std::unique_ptr<NetworkMatchRuntime> other = made.take_runtime(made.waiting_machine());
+  for (NetworkMatchRuntime* runtime : {mine.get(), other.get()})
+    runtime->restart_presentation_clock(runtime::PresentationClockHandle{});
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { mine->present_frame(ui); }, {1600.0F, 1200.0F});
+  view_assembly::RunningLocalMatch& match = test::running_match_of(mine->session());
+  view_assembly::RunningLocalMatch& watched = test::running_match_of(other->session());
+  runtime::RepaintDeadline deadline;
+  // A frame of both machines; their sounds are let go, as the desktop does without an audio output.
+  const auto frame = [&] {
+    made.rig().clock().advance(Duration::from_millis(16));
+    for (NetworkMatchRuntime* runtime : {other.get(), mine.get()}) {
+      runtime->advance(deadline);
+      runtime->drain_cue_events([](const runtime::CueRecord&) {});
+      runtime->drain_environment_audio([](std::span<const bool>, const runtime::EnvironmentAudioRecord&) {});
+    }
+    (void)harness.frame();
+  };
+  ASSERT_TRUE(mine->local_turn());
+  ASSERT_TRUE(mine->submit_gameplay_action(runtime::GameplayAction{runtime::GameplayKind::kSelectWeapon,
+                                                                   kTeleportCode})
+                  .has_value());
+  for (int f = 0; f < 400 && !match.view().targeting.targeting_available; ++f) frame();
+  ASSERT_TRUE(match.view().targeting.targeting_available) << mine->status_line();
+
+  // The page's control with this accessible name.
+  const auto control = [&](std::string_view name) -> const ui::AccessNode* {
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (node.role != ui::Role::Label && ui_testkit::node_name(node) == name && node.bounds) return &node;
+    return nullptr;
+  };
+  const ui::AccessNode* choose_on_map = control(presentation::kChooseOnMapText);
+  ASSERT_NE(choose_on_map, nullptr);
+  const auto& b = *choose_on_map->bounds;
+  harness.click_at({static_cast<float>((b[0] + b[2]) * 0.5), static_cast<float>((b[1] + b[3]) * 0.5)});
+  frame();
+  ASSERT_TRUE(match.view().targeting.choose_on_map);
+
+  const runtime::MatchRuntimeState& state = match.state();
+  const sim::TurnRecord& owner = state.engine->turn;
+  const std::size_t slot = std::size_t{owner.owner_team - 1u} * 8 + (owner.owner_member - 1u);
+  const sim::MovementRecord& tumbet = state.engine->actors[slot].movement;
+  const std::int32_t x = tumbet.x / kPixel + 150;
+  const std::int32_t y = tumbet.y / kPixel - 80;
+  ASSERT_TRUE(match.view().camera.has_value());
+  const ui::AccessNode* world = control(presentation::kMatchCameraLabel);
+  ASSERT_NE(world, nullptr);
+  const auto& w = *world->bounds;
+  const ui::Rect rect{{static_cast<float>(w[0]), static_cast<float>(w[1])},
+                      {static_cast<float>(w[2]), static_cast<float>(w[3])}};
+  const presentation::CameraView& camera = *match.view().camera;
+  const presentation::CameraTransform drawn = presentation::camera_view_transform(camera);
+  const double zoom = presentation::camera_scale(camera);
+  const ui::Vec2 point{static_cast<float>(rect.min.x + drawn.origin_x + zoom * (x + 0.5)),
+                       static_cast<float>(rect.min.y + drawn.origin_y + zoom * (y + 0.5))};
+  // The point is the world pixel's inside, which the view maps to that pixel.
+  const std::optional<sim::FixedPair> clicked = presentation::view_point_to_world(camera, rect, point);
+  ASSERT_TRUE(clicked.has_value());
+  ASSERT_EQ(clicked->x / kPixel, x);
+  ASSERT_EQ(clicked->y / kPixel, y);
+  harness.click_at(point);
+  frame();
+  EXPECT_EQ(mine->status_line(), "");
+  EXPECT_EQ(match.view().targeting.target_refusal, "");
+  for (int f = 0; f < 200 && watched.prepared().chosen_targets()[slot].target_present == 0; ++f) frame();
+  for (const view_assembly::RunningLocalMatch* each : {&match, &watched}) {
+    const engine::StrikeAim& aim = each->prepared().chosen_targets()[slot];
+    ASSERT_EQ(aim.target_present, 1);
+    // The target is chosen on whole world pixels.
+    EXPECT_EQ(aim.target_x, x * kPixel);
+    EXPECT_EQ(aim.target_y, y * kPixel);
+  }
 }
 
 TEST(NetworkMatchSharedReplay, ItIsNamedByTheSessionInLowerCaseHexadecimal) {

@@ -36,6 +36,9 @@ namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
 
+namespace zk::multiplayer_tick {
+class DesktopNetworkMatch;
+}  // namespace zk::multiplayer_tick
 namespace zk::hotseat {
 class LocalMatchFlow;
 }  // namespace zk::hotseat
@@ -309,6 +312,10 @@ class OriginalRootFrame final : public shell::FrontendRoot {
 [[nodiscard]] std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(
     std::optional<std::string> user_data_folder, const runtime::MonotonicClock* clock = nullptr,
     cue_audio_owner::DesktopAudio* audio = nullptr);
+
+// The network match whose finished rounds the flow's results lead back to the game's lobby; none
+// detaches it. A flow that is not the desktop's own ignores it.
+void attach_network_match(hotseat::LocalMatchFlow& flow, multiplayer_tick::DesktopNetworkMatch* match);
 
 // Installs the root frame with these parts into the desktop; the program and the program-level tests
 // call it once after the desktop is built. Without a local match flow or a match host of its own the

@@ -151,6 +151,9 @@ class HotseatServices {
   // Whether a network game owns the rounds: the multiplayer state holds one, in its lobby or with its
   // match running.
   [[nodiscard]] virtual bool network_session_active(const shell::DesktopState& desktop) const;
+  // After a finished network round: back to the network game's lobby with the round counted.
+  // False when the desktop holds no finished network match; the base form holds none.
+  [[nodiscard]] virtual bool continue_network_round(shell::DesktopState& /*desktop*/) { return false; }
   // Whether a mission owns the rounds; none runs in a local hotseat desktop yet, so the stand-in
   // says no.
   [[nodiscard]] virtual bool mission_running(const shell::DesktopState& /*desktop*/) const { return false; }

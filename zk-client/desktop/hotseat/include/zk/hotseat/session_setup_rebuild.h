@@ -8,6 +8,7 @@
 #include <string>
 
 #include "zk/hotseat/hotseat_state.h"
+#include "zk/shell/shell_state.h"
 #include "zk/network_start/network_match_start.h"
 
 namespace zk::hotseat {
@@ -15,6 +16,12 @@ namespace zk::hotseat {
 // The local match settings a host's Setup stands for: its landscape and sprite archive, its
 // tumbets per team, its starting team and its grenade fuse.
 [[nodiscard]] LocalMatchSettings network_match_settings(const network_lobby::NetworkSetup& setup);
+
+// The shell state a host's Setup makes on a fresh shell of its own, on Setup: its team pool, options,
+// weapons, GAME configuration, team selection and seed; or the sentence of the step that refused it.
+// A network match starts the shell's match from it.
+[[nodiscard]] std::expected<shell::ShellState, std::string> network_match_shell(
+    const network_lobby::NetworkSetup& setup);
 
 class ShellSessionSetupRebuild final : public network_start::SessionSetupRebuild {
  public:

@@ -21,6 +21,7 @@
 #include "zk/network_discovery/lobby_game.h"
 #include "zk/network_discovery/lobby_jobs.h"
 #include "zk/network_host/network_game.h"
+#include "zk/network_replay/shared_replay_desktop.h"
 #include "zk/platform/duration.h"
 #include "zk/platform/net_socket.h"
 #include "zk/platform/one_message_channel.h"
@@ -155,6 +156,8 @@ struct MultiplayerState {
   std::vector<std::size_t> offered_own_teams{};
   std::vector<std::size_t> in_game_own_teams{};
   std::vector<std::vector<std::uint8_t>> held_other_teams{};
+  // The shared replay of the last network match, saved and loaded from the Options tab.
+  network_replay::SharedReplayDesktop shared_replay{};
 };
 
 // The record with its defaults: "enet://127.0.0.1:27215" to join, port "27215" to host, the

@@ -147,6 +147,9 @@ struct NetworkMatchRuntimeServices {
   std::optional<network_lobby::NetworkSetup> match_setup;
   // The display's refresh rate: frames are asked for at least this often (and every 20 ms).
   runtime::DisplayRefresh refresh = runtime::DisplayRefresh::k60;
+  // The runtime records the match it plays for the shared replay (with the Setup above), unless
+  // whoever prepared the match attached a recording already.
+  bool record_shared_replay = false;
 };
 
 class NetworkMatchRuntime final : public runtime::MatchRuntime {
@@ -161,6 +164,9 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   [[nodiscard]] std::expected<void, base::TextError> gate_network_action(const replay::RecordedInput& input);
   // Whether the turn in progress is this machine's.
   [[nodiscard]] bool local_turn() const;
+  // Where the round's winner stands among the match's teams (the Setup's selected slots in order);
+  // none while the round goes on, for a draw, or once the session no longer holds the match.
+  [[nodiscard]] std::optional<std::size_t> winning_team_position() const;
   // One flag per configured team: whose team-private sounds this machine hears.
   [[nodiscard]] std::vector<bool> team_mask() const;
 
@@ -252,8 +258,12 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
       bool inputs_usable, std::optional<std::uint64_t> round_trip_millis);
   void take_events();
   void keep_shared_replay();
+  void attach_recording();
   void paint_end_fade(ui::Ui& ui) const;
 
+  // The recording of the match, declared before the session so that it outlives the match that
+  // records into it.
+  std::unique_ptr<runtime::ReplayRecorder> recording_;
   network_session::NetworkSession session_;
   NetworkMatchRuntimeServices services_;
   std::optional<runtime::PresentationClockHandle> presentation_clock_;

@@ -1,0 +1,211 @@
+// The network game's match on the desktop: its start once the session's match is prepared, the end
+// reason it shares fed into the tick, its shared replay kept, and its end with the game.
+#include "zk/multiplayer_tick/desktop_network_match.h"
+
+#include <utility>
+#include <variant>
+
+#include "zk/cue_audio/match_cue_audio.h"
+#include "zk/formats/team_record.h"
+#include "zk/hotseat/match_start.h"
+#include "zk/hotseat/session_setup_rebuild.h"
+#include "zk/match_hosting/running_match.h"
+#include "zk/multiplayer/leave_session.h"
+#include "zk/network_host/room_round.h"
+#include "zk/network_match/network_match_runtime.h"
+#include "zk/network_series/network_series.h"
+#include "zk/network_session/lockstep_core.h"
+#include "zk/network_start/network_match_start.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/view_assembly/running_match.h"
+
+namespace zk::multiplayer_tick {
+namespace {
+
+[[nodiscard]] const platform::MonotonicClock& steady_clock() {
+  static const platform::SteadyMonotonicClock clock;
+  return clock;
+}
+
+[[nodiscard]] network_start::NetworkMatchStart* started_match(network_session::NetworkSession& session) {
+  network_session::LockstepCore* core = network_session::session_core(session);
+  if (core == nullptr || core->match == nullptr) return nullptr;
+  network_start::NetworkMatchStart* start = core->match->network_start();
+  return start != nullptr && start->runtime != nullptr ? start : nullptr;
+}
+
+// The series' name for the team at `position` among the Setup's selected slots: its whole record
+// and its name, one character per byte up to the first zero.
+[[nodiscard]] std::optional<network_series::SeriesTeam> series_team_at(const network_lobby::NetworkSetup& setup,
+                                                                      std::size_t position) {
+  if (!setup.team_pool) return std::nullopt;
+  std::size_t seen = 0;
+  for (const std::int32_t slot : setup.team_selection) {
+    if (slot < 0) continue;
+    if (seen++ != position) continue;
+    auto record = formats::team_pool_record(*setup.team_pool, static_cast<std::size_t>(slot));
+    if (!record) return std::nullopt;
+    network_series::SeriesTeam team;
+    team.record = formats::team_record_bytes(*record);
+    for (const std::uint8_t byte : formats::team_name_window(*record)) {
+      if (byte == 0) break;
+      team.name.push_back(static_cast<char>(byte));
+    }
+    return team;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+DesktopNetworkMatch::DesktopNetworkMatch(const platform::MonotonicClock* clock)
+    : clock_(clock != nullptr ? clock : &steady_clock()) {}
+
+DesktopNetworkMatch::~DesktopNetworkMatch() = default;
+
+bool DesktopNetworkMatch::running(shell::DesktopState& desktop) const {
+  return installed_ != nullptr && cells_ != nullptr && desktop.match_runtime() == installed_;
+}
+
+TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
+  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  // A match the desktop no longer runs (the results left for the lobby, another match replaced
+  // it) shares nothing any more.
+  if (cells_ != nullptr && !running(desktop)) {
+    keep_shared_replay(desktop);
+    cells_.reset();
+    installed_ = nullptr;
+    before_.reset();
+  }
+  TickInput input{.clock = clock_};
+  if (cells_ != nullptr) input.running_end_reason = network_match::end_reason(*cells_);
+  TickOutcome outcome = tick_network_game(state, desktop.multiplayer_desktop(), input);
+  keep_shared_replay(desktop);
+  if (outcome == TickOutcome::Ended) {
+    end_match(desktop);
+    return outcome;
+  }
+  if (outcome != TickOutcome::MatchPrepared) return outcome;
+
+  if (std::optional<std::string> failed = start_match(desktop)) {
+    if (std::holds_alternative<network_host::MemberLobby>(state.game.lobby)) {
+      // The host's match already waits for this member: leaving lets it go on without.
+      multiplayer::leave_network_session(state);
+      state.status_text = std::move(*failed);
+      return TickOutcome::Ended;
+    }
+    state.game.online = network_host::OnlineState::LobbyOpen;
+    state.status_text = std::move(*failed);
+    return TickOutcome::Continue;
+  }
+  return outcome;
+}
+
+std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState& desktop) {
+  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  // The session is the runtime's from here on; whatever fails below drops it with what was built.
+  network_session::NetworkSession session = std::move(*state.game.session);
+  state.game.session.reset();
+  if (!state.game.match_setup) return std::string(kNoMatchSetupText);
+  const network_lobby::NetworkSetup setup = *state.game.match_setup;
+  network_start::NetworkMatchStart* start = started_match(session);
+  if (start == nullptr) return std::string(network_match::kStartedSessionText);
+
+  std::expected<shell::ShellState, std::string> rebuilt = hotseat::network_match_shell(setup);
+  if (!rebuilt) return std::move(rebuilt).error();
+  const std::shared_ptr<const assets::AssetStore> store = desktop.asset_store();
+  if (store == nullptr) return std::string(kChooseOriginalGameDataText);
+  if (auto projected = network_start::network_cue_projection(*start, store, cue_audio::OriginalCueProjectionBuilder{});
+      !projected)
+    return std::move(projected).error();
+  const app::MatchStartRequest request = hotseat::match_start_record(start->runtime->prepared());
+
+  auto runtime = std::make_unique<network_match::NetworkMatchRuntime>(
+      std::move(session), network_match::NetworkMatchRuntimeServices{.clock = clock_,
+                                                                     .asset_store = store,
+                                                                     .match_setup = setup,
+                                                                     .record_shared_replay = true});
+  // The runtime's match checked as a local setup: two to six teams and an active tumbet.
+  const std::shared_ptr<const runtime::TurnHud> snapshot = runtime->hud_snapshot();
+  if (snapshot == nullptr) return std::string(hotseat::kTeamCountText);
+  if (auto checked = hotseat::check_match_snapshot(*snapshot, rebuilt->app->setup_draft().teams); !checked)
+    return std::move(checked).error();
+
+  auto match_session = shell::start_setup_match(*rebuilt, request);
+  if (!match_session) return std::move(match_session).error();
+  before_ = std::make_unique<shell::ShellState>(desktop.shell());
+  desktop.shell() = std::move(*rebuilt);
+  cells_ = runtime->cells();
+  installed_ = runtime.get();
+  member_start_.reset();
+  if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby)) member_start_ = member->started;
+  match_hosting::install_match_runtime(desktop, *match_session, std::move(runtime));
+  state.game.online = network_host::OnlineState::MatchRunning;
+  state.status_text.clear();
+  return std::nullopt;
+}
+
+bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
+  if (!running(desktop)) return false;
+  auto* runtime = dynamic_cast<network_match::NetworkMatchRuntime*>(desktop.match_runtime());
+  if (runtime == nullptr) return false;
+  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  network_host::NetworkGame& game = state.game;
+
+  // The round is counted with the target it was played for; without an outcome it still counts
+  // as played, and the series' victories are no longer reliable here.
+  if (runtime->winning_team() != nullptr && game.match_setup) {
+    std::optional<network_series::SeriesTeam> winner;
+    if (const std::optional<std::size_t> position = runtime->winning_team_position())
+      winner = series_team_at(*game.match_setup, *position);
+    (void)network_series::record_series_round(game.series, true, game.series.target, winner);
+  } else {
+    network_series::record_uncounted_round(game.series);
+  }
+  keep_shared_replay(desktop);
+  end_match(desktop);
+  if (game.online == network_host::OnlineState::Idle) return true;
+
+  game.online = network_host::OnlineState::LobbyOpen;
+  state.waiting_for_members.reset();
+  state.waiting_for_names.clear();
+  if (auto* host = std::get_if<network_host::HostLobby>(&game.lobby)) {
+    std::optional<network_host::NextRoundSetup> next;
+    if (state.room_offer) {
+      next = network_host::NextRoundSetup{state.room_offer->setup, state.room_offer->teams};
+      // Every round of a series plays a match of its own.
+      if (next->setup.seed_present) ++next->setup.seed;
+      state.room_offer->setup = next->setup;
+    }
+    state.status_text = network_host::reopen_room_after_round(*host, game.series, std::move(next)).value_or("");
+  } else if (auto* member = std::get_if<network_host::MemberLobby>(&game.lobby)) {
+    // The announcement of the round just played is spent; a newer one the host already sent stays.
+    if (member->started == member_start_) member->started.reset();
+    state.status_text.clear();
+  }
+  member_start_.reset();
+  if (state.status_text.empty())
+    state.status_text = network_series::series_status_sentence(
+        game.series, std::holds_alternative<network_host::HostLobby>(game.lobby));
+  return true;
+}
+
+void DesktopNetworkMatch::keep_shared_replay(shell::DesktopState& desktop) {
+  if (cells_ == nullptr) return;
+  if (std::optional<network_replay::KeptSharedReplay> kept = network_match::take_shared_replay(*cells_))
+    desktop.multiplayer_state().shared_replay.kept = std::move(*kept);
+}
+
+void DesktopNetworkMatch::end_match(shell::DesktopState& desktop) {
+  if (cells_ == nullptr) return;
+  if (running(desktop)) {
+    match_hosting::cancel_running_match(desktop);
+    // Back where the player was before the match.
+    if (before_ != nullptr) desktop.shell() = std::move(*before_);
+  }
+  cells_.reset();
+  installed_ = nullptr;
+  before_.reset();
+}
+
+}  // namespace zk::multiplayer_tick

@@ -1,0 +1,116 @@
+// The network match on real desktops over loopback ENet: a host and a member meet in the lobby, get
+// ready and start; the tick's match start installs each machine's network runtime as its desktop's
+// running match, the end reason it shares ends the game with its text, the shared replay it leaves
+// is kept, and a start without the game-data folder fails with its sentence.
+#include "zk/multiplayer_tick/desktop_network_match.h"
+
+#include <gtest/gtest.h>
+
+#include "network_desktops.h"
+#include "zk/network_replay/shared_replay_desktop.h"
+
+namespace zk::multiplayer_tick {
+namespace {
+
+using namespace test;
+
+class DesktopNetworkMatchTest : public ::testing::Test, public NetworkDesktops {
+ protected:
+  void TearDown() override { leave_all(); }
+};
+
+// Go! in the lobby: on every machine the tick's start installs the network runtime as the desktop's
+// running match on the Match page, with the status line emptied and the game running; the match is
+// the host's Setup, played from its seed.
+TEST_F(DesktopNetworkMatchTest, TheStartInstallsTheNetworkRuntimeAsTheDesktopsRunningMatch) {
+  ASSERT_NO_FATAL_FAILURE(meet());
+  for (auto& machine : machines) machine->desktop->shell().page = shell::ShellPage::Multiplayer;
+  ASSERT_NO_FATAL_FAILURE(go());
+  ASSERT_TRUE(frames_until([&] { return all_running(); })) << member().state().status_text;
+  for (auto& machine : machines) {
+    SCOPED_TRACE(machine->state().player_name);
+    ASSERT_NE(machine->runtime(), nullptr);
+    EXPECT_TRUE(machine->runtime()->is_network_match());
+    EXPECT_EQ(machine->desktop->page(), shell::ShellPage::Match);
+    EXPECT_EQ(multiplayer::network_game_state(machine->state()), NetworkGameState::Running);
+    EXPECT_FALSE(machine->state().game.session.has_value()) << "the session is the runtime's";
+    EXPECT_TRUE(machine->state().status_text.empty()) << machine->state().status_text;
+    EXPECT_EQ(network_match::end_reason(*machine->match->cells()), network_session::kNoEndReason);
+    ASSERT_TRUE(machine->desktop->match_fields().running_match.has_value());
+    EXPECT_EQ(machine->desktop->match_fields().last_seed_text, std::to_string(kFirstSeed));
+  }
+}
+
+// An end reason other than the match being over leaves the game with its text, ends the running
+// match and puts back the page the player was on.
+TEST_F(DesktopNetworkMatchTest, AnEndReasonLeavesTheGameAndEndsTheRunningMatch) {
+  ASSERT_NO_FATAL_FAILURE(meet());
+  for (auto& machine : machines) machine->desktop->shell().page = shell::ShellPage::Multiplayer;
+  ASSERT_NO_FATAL_FAILURE(go());
+  ASSERT_TRUE(frames_until([&] { return all_running(); }));
+  ASSERT_TRUE(network_match::keep_end_reason(*member().match->cells(), 2));
+  EXPECT_EQ(member().match->frame(*member().desktop), TickOutcome::Ended);
+  EXPECT_EQ(member().state().status_text, "The game stopped because the players' games no longer agreed.");
+  EXPECT_EQ(multiplayer::network_game_state(member().state()), NetworkGameState::Idle);
+  EXPECT_EQ(member().desktop->match_runtime(), nullptr);
+  EXPECT_FALSE(member().match->running(*member().desktop));
+  EXPECT_EQ(member().desktop->page(), shell::ShellPage::Multiplayer);
+}
+
+// Closing the game-data folder after Go! but before the prepared match starts: the host is back in
+// its lobby with the sentence and nothing installed.
+TEST_F(DesktopNetworkMatchTest, AHostWithoutTheGameDataFolderIsBackInItsLobbyWithTheSentence) {
+  ASSERT_NO_FATAL_FAILURE(meet());
+  ASSERT_NO_FATAL_FAILURE(go());
+  host().desktop->data().asset_store.reset();
+  ASSERT_TRUE(frames_until([&] { return host().state().status_text == kChooseOriginalGameDataText; }))
+      << host().state().status_text;
+  EXPECT_EQ(host().desktop->match_runtime(), nullptr);
+  EXPECT_EQ(multiplayer::network_game_state(host().state()), NetworkGameState::Lobby);
+  EXPECT_TRUE(std::holds_alternative<network_host::HostLobby>(host().state().game.lobby));
+  EXPECT_FALSE(host().state().game.session.has_value());
+}
+
+// A member whose folder is closed once its match is prepared leaves the game with the sentence, so
+// that the host's match, which already waits for it, goes on without it.
+TEST_F(DesktopNetworkMatchTest, AMemberWithoutTheGameDataFolderLeavesWithTheSentence) {
+  ASSERT_NO_FATAL_FAILURE(meet());
+  ASSERT_NO_FATAL_FAILURE(go());
+  ASSERT_TRUE(frames_until([&] { return member().state().game.session.has_value(); }));
+  member().desktop->data().asset_store.reset();
+  ASSERT_TRUE(frames_until([&] { return member().state().status_text == kChooseOriginalGameDataText; }))
+      << member().state().status_text;
+  EXPECT_EQ(member().desktop->match_runtime(), nullptr);
+  EXPECT_EQ(multiplayer::network_game_state(member().state()), NetworkGameState::Idle);
+  ASSERT_TRUE(frames_until([&] {
+    return std::get<network_host::HostLobby>(host().state().game.lobby).members.size() == 1;
+  }));
+}
+
+// The match played to its end (whoever has the first turn surrenders): every machine reaches the
+// results with the same winner, and the shared replay each runtime leaves is kept in the
+// multiplayer state, named by the session.
+TEST_F(DesktopNetworkMatchTest, AMatchPlayedToItsEndKeepsItsSharedReplay) {
+  ASSERT_NO_FATAL_FAILURE(meet());
+  ASSERT_NO_FATAL_FAILURE(go());
+  ASSERT_TRUE(frames_until([&] { return all_running(); }));
+  ASSERT_TRUE(frames_until([&] {
+    return std::all_of(machines.begin(), machines.end(), [](const auto& machine) {
+      return machine->desktop->page() == shell::ShellPage::Results &&
+             machine->state().shared_replay.kept.has_value();
+    });
+  }, 120s)) << host().state().status_text << " / " << member().state().status_text << " / "
+            << host().runtime()->status_line();
+  ASSERT_NE(host().runtime()->winning_team(), nullptr);
+  ASSERT_NE(member().runtime()->winning_team(), nullptr);
+  EXPECT_EQ(*host().runtime()->winning_team(), *member().runtime()->winning_team());
+  const network_replay::KeptSharedReplay& kept = *host().state().shared_replay.kept;
+  EXPECT_EQ(kept.label.size(), 32u);
+  EXPECT_EQ(kept.label, member().state().shared_replay.kept->label);
+  EXPECT_EQ(kept.shared.result_digest, member().state().shared_replay.kept->shared.result_digest);
+  EXPECT_EQ(network_match::end_reason(*host().match->cells()), network_match::kMatchOverReason);
+  EXPECT_EQ(multiplayer::network_game_state(host().state()), NetworkGameState::Running);
+}
+
+}  // namespace
+}  // namespace zk::multiplayer_tick
