@@ -3,9 +3,10 @@
 #include "zk/data_detection/startup_search.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "zk/assets/asset_store.h"
@@ -34,8 +35,9 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 bool is_folder_following_links(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  // The path is UTF-8 on every system; Windows would otherwise read it in its code page.
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), error);
 }
 
 // A candidate that passed every step, or the reason it was rejected.
