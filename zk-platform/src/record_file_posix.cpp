@@ -58,6 +58,12 @@ ErrnoResult<FileMetadata> file_entry_without_links(const std::string& path) {
   return record_metadata_of(info);
 }
 
+ErrnoResult<FileMetadata> file_entry_following_links(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::unexpected(errno);
+  return record_metadata_of(info);
+}
+
 ErrnoResult<FileMetadata> open_file_entry(const FileHandle& file) {
   struct stat info {};
   if (::fstat(record_descriptor(file), &info) != 0) return std::unexpected(errno);

@@ -197,6 +197,17 @@ ErrnoResult<FileMetadata> file_entry_without_links(const std::string& path) {
   return metadata;
 }
 
+ErrnoResult<FileMetadata> file_entry_following_links(const std::string& path) {
+  const auto wide = record_wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  const HANDLE handle = CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kRecordShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return missing_or_below_file(path);
+  auto metadata = record_metadata_of(handle);
+  CloseHandle(handle);
+  return metadata;
+}
+
 ErrnoResult<FileMetadata> open_file_entry(const FileHandle& file) {
   return record_metadata_of(record_native(file));
 }

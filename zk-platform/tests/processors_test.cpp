@@ -1,12 +1,10 @@
 // Processor sets: the calling thread held to one of its processors runs there and gives the set
-// back; another thread's set is read and changed; the process has at least one processor.
+// back; the process has at least one processor. Another thread's set is read and changed by the
+// replay digest worker's tests, on its own thread: a thread started here would leave its 8 MiB stack
+// in the thread library's cache, where the 2 MiB workers of the thread tests could be given it.
 #include "zk/platform/processors.h"
 
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace zk::platform {
 namespace {
@@ -28,35 +26,6 @@ TEST(Processors, TheCallingThreadHeldToOneProcessorRunsThereAndGetsItsSetBack) {
   EXPECT_FALSE(hold_calling_thread_to(ProcessorSet{}));  // an empty set is refused
   ASSERT_TRUE(hold_calling_thread_to(*own));
   EXPECT_EQ(calling_thread_processors(), own);
-}
-
-TEST(Processors, AnotherThreadsSetIsReadAndChanged) {
-  const auto own = calling_thread_processors();
-  ASSERT_TRUE(own);
-  std::size_t first = kMaxProcessors;
-  for (std::size_t p = 0; p < kMaxProcessors && first == kMaxProcessors; ++p) {
-    if (own->test(p)) first = p;
-  }
-  ASSERT_LT(first, kMaxProcessors);
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool done = false;
-  std::thread other([&] {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return done; });
-  });
-  EXPECT_EQ(thread_processors(other), own);
-  ProcessorSet one;
-  one.set(first);
-  EXPECT_TRUE(set_thread_processors(other, one));
-  EXPECT_EQ(thread_processors(other), one);
-  EXPECT_FALSE(set_thread_processors(other, ProcessorSet{}));
-  {
-    const std::lock_guard lock(mutex);
-    done = true;
-  }
-  changed.notify_one();
-  other.join();
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "zk/assets/asset_store.h"
@@ -14,6 +12,7 @@
 #include "zk/base/sha256.h"
 #include "zk/base/utf8.h"
 #include "zk/formats/dir_archive.h"
+#include "zk/platform/record_file.h"
 
 namespace zk::data_detection {
 namespace {
@@ -35,9 +34,8 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 bool is_folder_following_links(const std::string& path) {
-  // The path is UTF-8 on every system; Windows would otherwise read it in its code page.
-  std::error_code error;
-  return std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), error);
+  const auto entry = platform::file_entry_following_links(path);
+  return entry && entry->directory;
 }
 
 // A candidate that passed every step, or the reason it was rejected.

@@ -41,9 +41,9 @@ std::expected<std::string, base::TextError> locate_user_data_folder(
   const std::string product = (parent / kProductFolder).string();
   const std::string legacy = (parent / kLegacyFolder).string();
   // Both looks follow links, so a link to a folder counts as the folder.
-  std::error_code error;
-  if (std::filesystem::exists(product, error)) return product;
-  if (std::filesystem::is_directory(legacy, error)) return legacy;
+  if (platform::file_entry_following_links(product)) return product;
+  const auto old_folder = platform::file_entry_following_links(legacy);
+  if (old_folder && old_folder->directory) return legacy;
   return product;
 }
 

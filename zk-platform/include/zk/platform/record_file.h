@@ -30,6 +30,9 @@ using ErrnoResult = std::expected<T, int>;
 // Metadata of `path` without following a final link (size, kind, device and file number).
 [[nodiscard]] ErrnoResult<FileMetadata> file_entry_without_links(const std::string& path);
 
+// Metadata of what `path` names with every link on the way followed.
+[[nodiscard]] ErrnoResult<FileMetadata> file_entry_following_links(const std::string& path);
+
 // Metadata of an open file.
 [[nodiscard]] ErrnoResult<FileMetadata> open_file_entry(const FileHandle& file);
 
