@@ -4,10 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#if defined(__linux__)
-#include <pthread.h>
-#include <sched.h>
-#endif
 #include <system_error>
 
 #include "zk/base/crash.h"
@@ -59,16 +55,6 @@ void sleep_until(std::mutex& mutex, std::condition_variable& condition, std::ato
   sleeping.store(false);
 }
 
-// The processors this process may run on.
-unsigned usable_processors() noexcept {
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-  return std::thread::hardware_concurrency();
-}
-
 }  // namespace
 
 RecordDigestWorker::RecordDigestWorker() : thread_([this] { run(); }) {}
@@ -89,23 +75,18 @@ void RecordDigestWorker::wake(const std::atomic<bool>& sleeping, std::condition_
 }
 
 void RecordDigestWorker::stay_off_callers_processor() {
-#if defined(__linux__)
-  const int processor = sched_getcpu();
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (processor < 0 || processor >= CPU_SETSIZE || sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
-    return;
-  }
-  CPU_CLR(processor, &allowed);
+  const auto processor = platform::current_processor();
+  auto allowed = platform::calling_thread_processors();
+  if (!processor || !allowed) return;
+  allowed->reset(*processor);
   // A caller held to one processor leaves the worker where it may run: there is no other to give.
-  if (CPU_COUNT(&allowed) == 0) return;
-  if (allowed_set_ && CPU_EQUAL(&allowed, &allowed_)) return;
+  if (allowed->none()) return;
+  if (allowed_set_ && *allowed == allowed_) return;
   // The worker is parked, asleep or looking for this record: the system moves it, if need be,
   // before it takes the record. Should the call fail, the worker runs where it ran, which changes
   // only how soon the record is hashed.
-  allowed_set_ = pthread_setaffinity_np(thread_.native_handle(), sizeof(allowed), &allowed) == 0;
-  if (allowed_set_) allowed_ = allowed;
-#endif
+  allowed_set_ = platform::set_thread_processors(thread_, *allowed);
+  if (allowed_set_) allowed_ = *allowed;
 }
 
 void RecordDigestWorker::expect() {
@@ -119,18 +100,9 @@ void RecordDigestWorker::expect() {
 }
 
 bool RecordDigestWorker::may_run_on(int processor) {
-#if defined(__linux__)
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (processor < 0 || processor >= CPU_SETSIZE ||
-      pthread_getaffinity_np(thread_.native_handle(), sizeof(allowed), &allowed) != 0) {
-    return false;
-  }
-  return CPU_ISSET(processor, &allowed);
-#else
-  (void)processor;
-  return false;
-#endif
+  const auto allowed = platform::thread_processors(thread_);
+  return allowed && processor >= 0 && static_cast<std::size_t>(processor) < platform::kMaxProcessors &&
+         allowed->test(static_cast<std::size_t>(processor));
 }
 
 void RecordDigestWorker::run() {
@@ -300,7 +272,7 @@ RecordDigestPool& record_digest_pool() {
   // (closed by then: it hashes after writing). The workers hold no library state between records,
   // so they may be joined before or after any other exit handler.
   static RecordDigestPool* const pool = [] {
-    auto* made = new RecordDigestPool(usable_processors());
+    auto* made = new RecordDigestPool(platform::usable_processor_count());
     std::atexit([] { record_digest_pool().close(); });
     return made;
   }();

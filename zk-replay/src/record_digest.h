@@ -28,11 +28,9 @@
 #include <span>
 #include <thread>
 #include <vector>
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 #include "zk/base/sha256.h"
+#include "zk/platform/processors.h"
 #include "zk/replay/state_projection.h"
 
 namespace zk::replay::detail {
@@ -134,12 +132,10 @@ class RecordDigestWorker {
   std::atomic<bool> worker_sleeps_{false};
 
   alignas(64) std::thread thread_;
-#if defined(__linux__)
   // The processors the worker was last allowed, set under state_ by a job starting its record or
   // by the pool waking the worker ahead of one; they are set again only when a caller's differ.
-  cpu_set_t allowed_{};
+  platform::ProcessorSet allowed_{};
   bool allowed_set_ = false;
-#endif
 };
 
 // The workers that callers borrow, each for one record at a time.

@@ -9,17 +9,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 #include "projection_test_support.h"
 #include "record_digest.h"
 #include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
+#include "zk/platform/processors.h"
 #include "zk/replay/snapshot_writer.h"
 #include "zk/replay/state_projection.h"
 
@@ -155,16 +154,12 @@ TEST(RecordDigest, APoolLendsEachWorkerToOneCallerAndReusesIt) {
   EXPECT_EQ(pool.borrow(), nullptr);
 }
 
-#if defined(__linux__)
 // Holds the calling thread to some of its processors, and gives it back all of them when it ends.
 class HeldToProcessors {
  public:
-  HeldToProcessors() {
-    CPU_ZERO(&own_);
-    held_ = sched_getaffinity(0, sizeof(own_), &own_) == 0;
-  }
+  HeldToProcessors() : own_(platform::calling_thread_processors()) {}
   ~HeldToProcessors() {
-    if (held_) (void)sched_setaffinity(0, sizeof(own_), &own_);
+    if (own_) (void)platform::hold_calling_thread_to(*own_);
   }
   HeldToProcessors(const HeldToProcessors&) = delete;
   HeldToProcessors& operator=(const HeldToProcessors&) = delete;
@@ -172,22 +167,26 @@ class HeldToProcessors {
   // The processors the thread had.
   [[nodiscard]] std::vector<int> own() const {
     std::vector<int> processors;
-    for (int p = 0; held_ && p < CPU_SETSIZE; ++p) {
-      if (CPU_ISSET(p, &own_)) processors.push_back(p);
+    for (std::size_t p = 0; own_ && p < platform::kMaxProcessors; ++p) {
+      if (own_->test(p)) processors.push_back(static_cast<int>(p));
     }
     return processors;
   }
   [[nodiscard]] bool hold(const std::vector<int>& processors) const {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (const int p : processors) CPU_SET(p, &set);
-    return sched_setaffinity(0, sizeof(set), &set) == 0;
+    platform::ProcessorSet set;
+    for (const int p : processors) set.set(static_cast<std::size_t>(p));
+    return platform::hold_calling_thread_to(set);
   }
 
  private:
-  cpu_set_t own_;
-  bool held_ = false;
+  std::optional<platform::ProcessorSet> own_;
 };
+
+// The processor the caller is on, -3 where the system does not say.
+int processor_now() {
+  const auto processor = platform::current_processor();
+  return processor ? static_cast<int>(*processor) : -3;
+}
 
 // One record of `size` bytes through the worker, whose digest must be the one-shot digest; gives
 // the processor the caller was on while its job started, or -1 when it moved meanwhile or the
@@ -195,21 +194,17 @@ class HeldToProcessors {
 int digest_one_record(detail::RecordDigestWorker& worker, std::size_t size) {
   SnapshotWriter writer;
   writer.named = false;
-  const int before = sched_getcpu();
+  const int before = processor_now();
   detail::RecordDigestJob job(worker);
-  const int after = job.attached() ? sched_getcpu() : -2;
+  const int after = job.attached() ? processor_now() : -2;
   writer.digest = &job;
   const std::vector<std::uint8_t> bytes = write_in_pieces(writer, size, 5'000, size);
   writer.digest = nullptr;
   EXPECT_EQ(job.finish(writer.buffer), base::sha256(bytes));
-  return before == after ? before : -1;
+  return before == after && before >= 0 ? before : -1;
 }
-#endif
 
 TEST(RecordDigest, AWorkerRunsOnItsCallersProcessorsButTheOneTheCallerIsOn) {
-#if !defined(__linux__)
-  GTEST_SKIP() << "where a worker runs is chosen on Linux only";
-#else
   HeldToProcessors held;
   const std::vector<int> own = held.own();
   if (own.size() < 2) GTEST_SKIP() << "a single processor runs no worker";
@@ -247,7 +242,6 @@ TEST(RecordDigest, AWorkerRunsOnItsCallersProcessorsButTheOneTheCallerIsOn) {
   (void)digest_one_record(*fresh.get(), 100'000);
   EXPECT_TRUE(fresh.get()->may_run_on(two[0]));
   EXPECT_TRUE(fresh.get()->may_run_on(two[1]));
-#endif
 }
 
 TEST(RecordDigest, AWorkerWokenAheadOfItsRecordHashesItWhenItComesSoonLateOrNever) {

@@ -19,6 +19,7 @@
 #include "zk/base/crash.h"
 #include "zk/formats/spr.h"
 #include "zk/platform/file_changes.h"
+#include "zk/platform/record_file.h"
 #include "zk/testkit/font_writer.h"
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/lnd_writer.h"
@@ -422,6 +423,18 @@ void use_shaded_water_sprites(MatchDataFixture& fixture) {
     }
     fixture.water.set(entry.name, std::move(bytes));
   }
+}
+
+bool symbolic_links_followed() {
+  static const bool followed = [] {
+    GameFolder probe;
+    probe.add_folder("target");
+    const std::string link = probe.path("link");
+    if (!platform::create_symbolic_link(probe.path("target"), link)) return false;
+    const auto entry = platform::file_entry_following_links(link);
+    return entry && entry->directory;
+  }();
+  return followed;
 }
 
 }  // namespace zk::testkit

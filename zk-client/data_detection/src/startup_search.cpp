@@ -3,7 +3,6 @@
 #include "zk/data_detection/startup_search.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "zk/base/sha256.h"
 #include "zk/base/utf8.h"
 #include "zk/formats/dir_archive.h"
+#include "zk/platform/record_file.h"
 
 namespace zk::data_detection {
 namespace {
@@ -34,8 +34,8 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 bool is_folder_following_links(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  const auto entry = platform::file_entry_following_links(path);
+  return entry && entry->directory;
 }
 
 // A candidate that passed every step, or the reason it was rejected.

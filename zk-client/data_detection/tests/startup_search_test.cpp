@@ -164,8 +164,13 @@ TEST(StartupSearch, EveryRejectedCandidateKeepsItsFirstReason) {
   ASSERT_EQ(failures.size(), 5U);
   EXPECT_EQ(failures[0].reason, kFolderNotPresent);
   EXPECT_EQ(failures[1].reason, kFolderNotPresent);
-  // A link to a folder passes the presence test and is refused by the index.
-  EXPECT_NE(failures[2].reason.find("link"), std::string::npos) << failures[2].reason;
+  // A link to a folder passes the presence test and is refused by the index; a link that the system
+  // does not follow (wine's) is no folder at all.
+  if (testkit::symbolic_links_followed()) {
+    EXPECT_NE(failures[2].reason.find("link"), std::string::npos) << failures[2].reason;
+  } else {
+    EXPECT_EQ(failures[2].reason, kFolderNotPresent) << "this system makes no link that is followed";
+  }
   EXPECT_NE(failures[3].reason.find("land.dat"), std::string::npos) << failures[3].reason;
   EXPECT_EQ(failures[4].reason, "Sprite entry data\\spr\\absent.spr was not found in Data/Gfx/Gfx.dir.");
   EXPECT_TRUE(scene.calls.empty());

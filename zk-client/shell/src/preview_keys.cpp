@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/utf8.h"
+#include "zk/platform/record_file.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/temporary_sibling.h"
 #include "zk/shell/desktop_state.h"
@@ -150,14 +151,14 @@ std::expected<std::optional<PreviewKeysRecord>, PreviewStorageError> read_previe
   if (!file) return pk_failed("inspect", file.error());
   if (*file == settings_file::StorageEntry::Missing) return std::optional<PreviewKeysRecord>();
   if (*file == settings_file::StorageEntry::Refused) return pk_refused(PreviewStorageCause::LinkOrNonRegular);
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) {
-    if (errno == ENOENT) return std::optional<PreviewKeysRecord>();
-    if (errno == ELOOP) return pk_refused(PreviewStorageCause::LinkOrNonRegular);
-    return pk_failed("open", std::error_code(errno, std::generic_category()).message());
+  const auto opened = platform::open_file_without_links(path);
+  if (!opened) {
+    if (opened.error() == ENOENT) return std::optional<PreviewKeysRecord>();
+    if (opened.error() == ELOOP) return pk_refused(PreviewStorageCause::LinkOrNonRegular);
+    return pk_failed("open", std::error_code(opened.error(), std::generic_category()).message());
   }
   // At most one byte more than the limit is read: enough to tell a file that is too large.
-  const auto bytes = settings_file::read_file_to_vec(descriptor, kPreviewKeysByteLimit);
+  const auto bytes = settings_file::read_file_to_vec(*opened, kPreviewKeysByteLimit);
   if (!bytes) return pk_failed("read", bytes.error());
   const auto record = parse_preview_keys_record(*bytes);
   if (!record) return std::unexpected(storage_error(record.error()));

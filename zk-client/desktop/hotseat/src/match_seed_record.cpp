@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "zk/platform/record_file.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/temporary_sibling.h"
 #include "zk/settings_file/user_folder.h"
@@ -41,10 +42,10 @@ std::expected<std::optional<std::uint32_t>, std::string> read_stored_seed(const 
   auto present = inspect_saved_seed(path);
   if (!present) return std::unexpected(std::move(present).error());
   if (!*present) return std::nullopt;
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return std::unexpected(std::string(kSeedReadText) + system_text(errno));
+  const auto file = platform::open_file_without_links(path);
+  if (!file) return std::unexpected(std::string(kSeedReadText) + system_text(file.error()));
   // One byte past the record tells a longer file from a whole one.
-  auto bytes = settings_file::read_file_to_vec(descriptor, kSeedRecordBytes);
+  auto bytes = settings_file::read_file_to_vec(*file, kSeedRecordBytes);
   if (!bytes) return std::unexpected(std::string(kSeedReadText) + bytes.error());
   auto seed = decode_seed_record(*bytes);
   if (!seed) return std::unexpected(std::move(seed).error());

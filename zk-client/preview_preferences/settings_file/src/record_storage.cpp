@@ -1,10 +1,6 @@
 // Opening, reading and writing record files, with the destination and newer-version checks.
 #include "zk/settings_file/record_storage.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -12,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/platform/record_file.h"
 #include "zk/settings_file/temporary_file.h"
 
 namespace zk::settings_file {
@@ -40,12 +37,12 @@ namespace {
 
 // The folder's own entry: nothing when it does not exist, else whether it is a real folder.
 [[nodiscard]] std::expected<std::optional<bool>, int> inspect_folder(const std::string& folder) {
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) {
-    if (errno == ENOENT) return std::optional<bool>{};
-    return std::unexpected(errno);
+  const auto entry = platform::file_entry_without_links(folder);
+  if (!entry) {
+    if (entry.error() == ENOENT) return std::optional<bool>{};
+    return std::unexpected(entry.error());
   }
-  return std::optional<bool>{S_ISDIR(info.st_mode)};
+  return std::optional<bool>{entry->directory};
 }
 
 }  // namespace
@@ -80,32 +77,27 @@ std::expected<RecordStorage, base::TextError> open_record_storage(std::string_vi
   return RecordStorage{std::string(folder), kind, 1};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> read_file_to_vec(int descriptor, std::size_t limit) {
+std::expected<std::vector<std::uint8_t>, std::string> read_file_to_vec(const platform::FileHandle& file,
+                                                                       std::size_t limit) {
   std::vector<std::uint8_t> bytes(limit + 1);
   std::size_t filled = 0;
   while (filled < bytes.size()) {
-    const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int code = errno;
-      ::close(descriptor);
-      return std::unexpected(errno_text(code));
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    const auto got = platform::read_file(file, std::span(bytes).subspan(filled));
+    if (!got) return std::unexpected(errno_text(got.error()));
+    if (*got == 0) break;
+    filled += *got;
   }
-  ::close(descriptor);
   bytes.resize(filled);
   return bytes;
 }
 
 std::expected<StorageEntry, std::string> inspect_storage_entry(const std::string& path, bool directory) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return StorageEntry::Missing;
-    return std::unexpected(errno_text(errno));
+  const auto entry = platform::file_entry_without_links(path);
+  if (!entry) {
+    if (entry.error() == ENOENT) return StorageEntry::Missing;
+    return std::unexpected(errno_text(entry.error()));
   }
-  const bool expected_kind = directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+  const bool expected_kind = directory ? entry->directory : entry->regular;
   return expected_kind ? StorageEntry::Present : StorageEntry::Refused;
 }
 
@@ -118,41 +110,32 @@ std::expected<std::optional<std::vector<std::uint8_t>>, base::TextError> read_re
   if (!**folder) return refused(directory_refusal(kind));
 
   const std::string path = storage.path();
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return std::optional<std::vector<std::uint8_t>>{};
-    return failed(kind, "inspect", errno);
+  const auto named = platform::file_entry_without_links(path);
+  if (!named) {
+    if (named.error() == ENOENT) return std::optional<std::vector<std::uint8_t>>{};
+    return failed(kind, "inspect", named.error());
   }
-  if (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) return refused(destination_refusal(kind));
+  if (named->directory || named->link) return refused(destination_refusal(kind));
   // A pipe or device swapped in after the check must not block the read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failed(kind, "open", errno);
-  if (::fstat(fd, &info) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return failed(kind, "inspect", code);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return refused(fmt::format("{} storage refuses non-regular files.", kind.label));
-  }
+  const auto file = platform::open_file_without_links(path);
+  if (!file) return failed(kind, "open", file.error());
+  const auto info = platform::open_file_entry(*file);
+  if (!info) return failed(kind, "inspect", info.error());
+  if (!info->regular) return refused(fmt::format("{} storage refuses non-regular files.", kind.label));
   const auto too_large = [&] {
     return refused(fmt::format("{} {} exceed {} bytes.", kind.label, kind.noun, kind.byte_limit));
   };
-  if (static_cast<std::uint64_t>(info.st_size) > kind.byte_limit) {
-    ::close(fd);
-    return too_large();
-  }
-  auto bytes = read_file_to_vec(fd, kind.byte_limit);
+  if (info->size > kind.byte_limit) return too_large();
+  auto bytes = read_file_to_vec(*file, kind.byte_limit);
   if (!bytes) return refused(storage_failure_text(kind, "read", bytes.error()));
   // The file may have grown since it was measured; the record's reader checks the length again.
   return std::optional<std::vector<std::uint8_t>>{std::move(*bytes)};
 }
 
 bool stored_record_is_newer(const std::string& path, std::string_view tag, std::uint32_t version) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  auto bytes = read_file_to_vec(fd, kVersionProbeLimit - 1);
+  const auto file = platform::open_file_without_links(path);
+  if (!file) return false;
+  auto bytes = read_file_to_vec(*file, kVersionProbeLimit - 1);
   if (!bytes) return false;
   // The tag and the version line are ASCII, so bytes that are not UTF-8 can never match them and
   // need no decoding.
@@ -172,12 +155,12 @@ bool stored_record_is_newer(const std::string& path, std::string_view tag, std::
 
 std::expected<void, base::TextError> check_record_destination(const RecordKind& kind, std::uint32_t version,
                                                               const std::string& destination) {
-  struct stat info {};
-  if (::lstat(destination.c_str(), &info) != 0) {
-    if (errno == ENOENT) return {};
-    return failed(kind, "inspect", errno);
+  const auto entry = platform::file_entry_without_links(destination);
+  if (!entry) {
+    if (entry.error() == ENOENT) return {};
+    return failed(kind, "inspect", entry.error());
   }
-  if (!S_ISREG(info.st_mode)) return refused(destination_refusal(kind));
+  if (!entry->regular) return refused(destination_refusal(kind));
   if (stored_record_is_newer(destination, kind.tag, version)) {
     return refused(fmt::format("{} {} were saved by a newer version and have been kept unchanged.",
                                kind.label, kind.noun));

@@ -1,8 +1,6 @@
 // Locating the user data folder, canonicalising configuration paths and the protected-folder rule.
 #include "zk/settings_file/user_folder.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -16,10 +14,6 @@ namespace {
 
 constexpr std::string_view kProductFolder = "pelmora";
 constexpr std::string_view kLegacyFolder = "tumbets2";
-
-[[nodiscard]] bool absolute(const char* value) noexcept {
-  return value != nullptr && value[0] == '/';
-}
 
 // Whether `path` starts, component by component, with `prefix`.
 [[nodiscard]] bool starts_with_components(const std::filesystem::path& path,
@@ -35,26 +29,21 @@ constexpr std::string_view kLegacyFolder = "tumbets2";
 }  // namespace
 
 std::expected<std::string, base::TextError> locate_user_data_folder() {
-  return locate_user_data_folder(UserFolderEnvironment{std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
+  return locate_user_data_folder(platform::application_data_environment());
 }
 
 std::expected<std::string, base::TextError> locate_user_data_folder(
     const UserFolderEnvironment& environment) {
-  // A relative configuration home is ignored, as the base-directory convention asks.
-  std::filesystem::path parent;
-  if (absolute(environment.xdg_config_home)) {
-    parent = environment.xdg_config_home;
-  } else if (absolute(environment.home)) {
-    parent = std::filesystem::path(environment.home) / ".config";
-  } else {
+  const auto home = platform::application_data_home(environment);
+  if (!home)
     return std::unexpected(base::TextError("No absolute user application-data directory is available"));
-  }
+  const std::filesystem::path parent(*home);
   const std::string product = (parent / kProductFolder).string();
   const std::string legacy = (parent / kLegacyFolder).string();
   // Both looks follow links, so a link to a folder counts as the folder.
-  struct stat info {};
-  if (::stat(product.c_str(), &info) == 0) return product;
-  if (::stat(legacy.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return legacy;
+  if (platform::file_entry_following_links(product)) return product;
+  const auto old_folder = platform::file_entry_following_links(legacy);
+  if (old_folder && old_folder->directory) return legacy;
   return product;
 }
 
@@ -65,6 +54,13 @@ std::expected<std::string, base::TextError> resolve_configuration_path(const std
     std::error_code error;
     std::filesystem::path canonical = std::filesystem::canonical(current, error);
     if (!error) {
+      // Names below a file never exist; Windows reports them as missing, POSIX systems as below a
+      // non-folder, and both are refused alike.
+      if (!missing.empty() && !std::filesystem::is_directory(canonical, error)) {
+        return std::unexpected(
+            base::TextError(fmt::format("Could not resolve user configuration path: {}",
+                                        std::make_error_code(std::errc::not_a_directory).message())));
+      }
       for (auto name = missing.rbegin(); name != missing.rend(); ++name) canonical /= *name;
       return canonical.string();
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zk/platform/record_file.h"
 #include "zk/settings_file/preview_storage_error.h"
 #include "zk/settings_file/user_records.h"
 
@@ -56,8 +57,16 @@ TEST(RecordLines, AChoiceIsExactlyZeroOrOne) {
   }
 }
 
+// The root of an absolute path on this system, and a user folder below it.
+[[nodiscard]] std::string top() {
+  return platform::windows_build() ? "C:/" : "/";
+}
+[[nodiscard]] std::string user_folder() {
+  return top() + "home/u/.config/pelmora";
+}
+
 TEST(UserRecords, AUsableFolderOpensEveryRecordThere) {
-  const UserRecordStorages storages = open_user_record_storages(std::string("/home/u/.config/pelmora"));
+  const UserRecordStorages storages = open_user_record_storages(user_folder());
   const std::pair<const OpenedStorage*, std::string_view> expected[] = {
       {&storages.display, "display-v1.conf"},
       {&storages.comfort, "comfort-v1.conf"},
@@ -70,7 +79,7 @@ TEST(UserRecords, AUsableFolderOpensEveryRecordThere) {
   };
   for (const auto& [storage, name] : expected) {
     ASSERT_TRUE(*storage) << name;
-    EXPECT_EQ((*storage)->path(), "/home/u/.config/pelmora/" + std::string(name));
+    EXPECT_EQ((*storage)->path(), user_folder() + "/" + std::string(name));
     EXPECT_EQ((*storage)->version, 1u);
   }
 }
@@ -84,7 +93,7 @@ TEST(UserRecords, NoFolderOrAnUnboundedOneLeavesEveryRecordWithoutStorageAndSays
     ASSERT_FALSE(*storage);
     EXPECT_EQ(storage->error().message(), "No absolute user application-data directory is available");
   }
-  const UserRecordStorages unbounded = open_user_record_storages(std::string("/home/u/../pelmora"));
+  const UserRecordStorages unbounded = open_user_record_storages(top() + "home/u/../pelmora");
   EXPECT_EQ(unbounded.display.error().message(),
             "Display storage requires a bounded absolute user directory.");
   EXPECT_EQ(unbounded.battle_setup.error().message(),
@@ -93,11 +102,11 @@ TEST(UserRecords, NoFolderOrAnUnboundedOneLeavesEveryRecordWithoutStorageAndSays
 }
 
 TEST(UserRecords, TheUserFolderOutcomeIsTheBoundedFolderOrWhyThereIsNone) {
-  EXPECT_EQ(user_folder_outcome(std::string("/home/u/.config/pelmora")).value(), "/home/u/.config/pelmora");
+  EXPECT_EQ(user_folder_outcome(user_folder()).value(), user_folder());
   const std::string none = "No absolute user application-data directory is available";
   EXPECT_EQ(user_folder_outcome(std::unexpected(base::TextError(none))).error().message(), none);
   for (const std::string& unbounded :
-       {std::string("/home/u/../pelmora"), "/" + std::string(kUserFolderLimit, 'a')}) {
+       {top() + "home/u/../pelmora", top() + std::string(kUserFolderLimit, 'a')}) {
     const auto outcome = user_folder_outcome(unbounded);
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().message(), "Preview storage requires a bounded absolute user directory");

@@ -2,9 +2,9 @@
 // destination and newer-version checks, the leftover sweep and the failure texts.
 #include "zk/settings_file/record_storage.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "zk/platform/record_file.h"
 #include "zk/settings_file/temporary_sibling.h"
 
 namespace zk::settings_file {
@@ -70,14 +71,15 @@ TEST_F(RecordFolder, AMissingFolderOrFileReadsAsNoRecord) {
 
 TEST_F(RecordFolder, OpeningRefusesUnboundedFolders) {
   const std::string refusal = "Window storage requires a bounded absolute user directory.";
-  for (const std::string& bad :
-       {std::string("relative/pelmora"), std::string("/a/../pelmora"), std::string("/a/./b"),
-        std::string("/"), std::string("/a/b/"), std::string(), "/" + std::string(kUserFolderLimit, 'a')}) {
+  // The root of an absolute path on this system.
+  const std::string top = platform::windows_build() ? "C:/" : "/";
+  for (const std::string& bad : {std::string("relative/pelmora"), top + "a/../pelmora", top + "a/./b", top,
+                                 top + "a/b/", std::string(), top + std::string(kUserFolderLimit, 'a')}) {
     const auto opened = open_record_storage(bad, kWindowRecord);
     ASSERT_FALSE(opened) << bad;
     EXPECT_EQ(opened.error().message(), refusal) << bad;
   }
-  const std::string longest = "/" + std::string(kUserFolderLimit - 1, 'a');
+  const std::string longest = top + std::string(kUserFolderLimit - top.size(), 'a');
   const auto opened = open_record_storage(longest, kWindowRecord);
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->version, 1u);
@@ -95,23 +97,34 @@ TEST_F(RecordFolder, TheSizeLimitIsInclusive) {
 TEST_F(RecordFolder, LinksAreRefusedForReadingAndWriting) {
   fs::create_directories(root_ / "elsewhere");
   put(root_ / "elsewhere" / "menu-v1.conf", "theirs");
-  fs::create_directory_symlink(root_ / "elsewhere", folder());
   const std::string folder_refusal = "Menu storage refuses directory symlinks and non-directories.";
-  EXPECT_EQ(read_record_file(storage()).error().message(), folder_refusal);
-  EXPECT_EQ(write_settings_atomically(storage(), "x").error().message(), folder_refusal);
-
-  fs::remove(folder());
-  fs::create_directories(folder());
-  fs::create_symlink(root_ / "elsewhere" / "menu-v1.conf", storage().path());
   const std::string file_refusal = "Menu storage refuses destination symlinks and non-regular files.";
+  std::error_code error;
+  fs::create_directory_symlink(root_ / "elsewhere", folder(), error);
+  if (!error) {
+    EXPECT_EQ(read_record_file(storage()).error().message(), folder_refusal);
+    EXPECT_EQ(write_settings_atomically(storage(), "x").error().message(), folder_refusal);
+    fs::remove(folder());
+  }
+  fs::create_directories(folder());
+  fs::create_symlink(root_ / "elsewhere" / "menu-v1.conf", storage().path(), error);
+  if (!error) {
+    EXPECT_EQ(read_record_file(storage()).error().message(), file_refusal);
+    EXPECT_EQ(write_settings_atomically(storage(), "x").error().message(), file_refusal);
+    EXPECT_EQ(text_of(root_ / "elsewhere" / "menu-v1.conf"), "theirs");
+    fs::remove(storage().path());
+  }
+  // A folder in the file's place is refused on every system.
+  fs::create_directory(storage().path());
   EXPECT_EQ(read_record_file(storage()).error().message(), file_refusal);
   EXPECT_EQ(write_settings_atomically(storage(), "x").error().message(), file_refusal);
-  EXPECT_EQ(text_of(root_ / "elsewhere" / "menu-v1.conf"), "theirs");
-
   fs::remove(storage().path());
+#if !defined(_WIN32)
+  // Windows has no named pipe in a folder.
   ASSERT_EQ(::mkfifo(storage().path().c_str(), 0600), 0);
   EXPECT_EQ(read_record_file(storage()).error().message(), "Menu storage refuses non-regular files.");
   EXPECT_EQ(write_settings_atomically(storage(), "x").error().message(), file_refusal);
+#endif
 }
 
 TEST_F(RecordFolder, ANewerVersionUnderTheTagIsKept) {
@@ -153,20 +166,14 @@ TEST_F(RecordFolder, ANewerVersionUnderTheTagIsKept) {
 // Holds a temporary slot as a live writer does: the file exists and its lock is held.
 class HeldSlot {
  public:
-  explicit HeldSlot(const std::string& path)
-      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0) static_cast<void>(::flock(fd_, LOCK_EX));
-  }
-  HeldSlot(HeldSlot&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  HeldSlot(const HeldSlot&) = delete;
-  HeldSlot& operator=(const HeldSlot&) = delete;
-  HeldSlot& operator=(HeldSlot&&) = delete;
-  ~HeldSlot() {
-    if (fd_ >= 0) ::close(fd_);
+  explicit HeldSlot(const std::string& path) {
+    if (auto file = platform::create_new_file_without_links(path)) {
+      if (platform::lock_file_exclusively(*file, true).value_or(false)) file_ = std::move(*file);
+    }
   }
 
  private:
-  int fd_;
+  platform::FileHandle file_;
 };
 
 TEST_F(RecordFolder, HeldSlotsAreSkippedAndAllEightHeldFailTheSave) {
@@ -179,7 +186,7 @@ TEST_F(RecordFolder, HeldSlotsAreSkippedAndAllEightHeldFailTheSave) {
     // With slots 0 to 6 held the eighth is used; dropping it unsaved removes it.
     auto temporary = TemporarySibling::create(storage().path());
     ASSERT_TRUE(temporary);
-    EXPECT_EQ(temporary->path(), (dir / ".menu-v1.conf.tmp.7").string());
+    EXPECT_EQ(fs::path(temporary->path()), dir / ".menu-v1.conf.tmp.7");
   }
   EXPECT_FALSE(fs::exists(dir / ".menu-v1.conf.tmp.7"));
   held.emplace_back((dir / ".menu-v1.conf.tmp.7").string());
@@ -217,13 +224,13 @@ TEST_F(RecordFolder, AWiderSearchWithoutTheSweepKeepsLeftoversAndTakesTheFirstFr
   {
     auto temporary = TemporarySibling::create(destination, wide);
     ASSERT_TRUE(temporary);
-    EXPECT_EQ(temporary->path(), (dir / ".match.bin.tmp.9").string());
+    EXPECT_EQ(fs::path(temporary->path()), dir / ".match.bin.tmp.9");
   }
   put(dir / ".match.bin.tmp.9", "left over");
   {
     auto temporary = TemporarySibling::create(destination, wide);
     ASSERT_TRUE(temporary);
-    EXPECT_EQ(temporary->path(), (dir / ".match.bin.tmp.31").string());
+    EXPECT_EQ(fs::path(temporary->path()), dir / ".match.bin.tmp.31");
   }
   put(dir / ".match.bin.tmp.31", "left over");
   const auto full = TemporarySibling::create(destination, wide);
@@ -279,10 +286,13 @@ TEST(StorageFailureText, NamesTheOperationAndTheRecordInLowerCase) {
 TEST_F(RecordFolder, StorageEntriesAreInspectedWithoutFollowingLinks) {
   fs::create_directories(folder());
   put(fs::path(folder()) / "file", "x");
-  fs::create_directory_symlink(folder(), root_ / "link");
   EXPECT_EQ(inspect_storage_entry(folder(), true).value(), StorageEntry::Present);
   EXPECT_EQ(inspect_storage_entry(folder(), false).value(), StorageEntry::Refused);
-  EXPECT_EQ(inspect_storage_entry((root_ / "link").string(), true).value(), StorageEntry::Refused);
+  std::error_code error;
+  fs::create_directory_symlink(folder(), root_ / "link", error);
+  if (!error) {
+    EXPECT_EQ(inspect_storage_entry((root_ / "link").string(), true).value(), StorageEntry::Refused);
+  }
   EXPECT_EQ(inspect_storage_entry((fs::path(folder()) / "file").string(), false).value(),
             StorageEntry::Present);
   EXPECT_EQ(inspect_storage_entry((root_ / "none").string(), true).value(), StorageEntry::Missing);

@@ -2,10 +2,6 @@
 // `lstat`, so a symbolic link is never taken for the folder or file it points to.
 #include "zk/profile_content/profile_content.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -16,6 +12,7 @@
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/base/bytes.h"
+#include "zk/platform/record_file.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
 
@@ -125,22 +122,22 @@ std::expected<void, std::string> check_content_directory(const ProfileContentFil
 }
 
 std::expected<bool, std::string> content_directory_exists(const ProfileContentFile& file) {
-  struct stat info {};
-  if (::lstat(file.directory.c_str(), &info) != 0) {
-    if (errno == ENOENT) return false;
-    return std::unexpected(os_error_text(errno));
+  const auto entry = platform::file_entry_without_links(file.directory);
+  if (!entry) {
+    if (entry.error() == ENOENT) return false;
+    return std::unexpected(os_error_text(entry.error()));
   }
-  if (!S_ISDIR(info.st_mode)) return refused(kNotRealDirectory);
+  if (!entry->directory) return refused(kNotRealDirectory);
   return true;
 }
 
 std::expected<bool, std::string> check_content_destination(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return false;
-    return std::unexpected(os_error_text(errno));
+  const auto entry = platform::file_entry_without_links(path);
+  if (!entry) {
+    if (entry.error() == ENOENT) return false;
+    return std::unexpected(os_error_text(entry.error()));
   }
-  if (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode)) return refused(kDestinationNotRegular);
+  if (entry->directory || entry->link) return refused(kDestinationNotRegular);
   return true;
 }
 
@@ -169,28 +166,18 @@ std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read_profil
   if (!*present) return Content{};
   // The file is opened without following a link and without waiting on a pipe, and the opened
   // descriptor must be a regular file: the entry may have been swapped since it was looked at.
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (descriptor < 0) {
-    if (errno == ENOENT) return Content{};
-    return std::unexpected(os_error_text(errno));
+  const auto opened = platform::open_file_without_links(path);
+  if (!opened) {
+    if (opened.error() == ENOENT) return Content{};
+    return std::unexpected(os_error_text(opened.error()));
   }
-  struct stat info {};
-  if (::fstat(descriptor, &info) != 0) {
-    const int code = errno;
-    ::close(descriptor);
-    return std::unexpected(os_error_text(code));
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(descriptor);
-    return refused(kDestinationNotRegular);
-  }
+  const auto info = platform::open_file_entry(*opened);
+  if (!info) return std::unexpected(os_error_text(info.error()));
+  if (!info->regular) return refused(kDestinationNotRegular);
   // A file already over the limit takes no buffer; one that grows while it is read is caught by the
   // byte beyond the limit.
-  if (static_cast<std::uint64_t>(info.st_size) > file.limit) {
-    ::close(descriptor);
-    return refused(kUserContentTooLarge);
-  }
-  auto bytes = settings_file::read_file_to_vec(descriptor, static_cast<std::size_t>(file.limit));
+  if (info->size > file.limit) return refused(kUserContentTooLarge);
+  auto bytes = settings_file::read_file_to_vec(*opened, static_cast<std::size_t>(file.limit));
   if (!bytes) return std::unexpected(std::move(bytes).error());
   if (bytes->size() > file.limit) return refused(kUserContentTooLarge);
   return Content{std::move(*bytes)};

@@ -3,7 +3,9 @@
 // temporary user folder stands beside a game-data folder made by our own writers.
 #include "zk/profile_content/profile_content.h"
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "zk/platform/record_file.h"
 #include "zk/settings_file/temporary_sibling.h"
 #include "zk/testkit/game_folder.h"
 
@@ -110,7 +113,9 @@ TEST(ProfileContentFile, LimitsFromOneByteTo32MiB) {
     SCOPED_TRACE(c.limit);
     const auto file = profile_content_file("/home/u", {}, "a", c.limit);
     EXPECT_EQ(file.has_value(), c.accepted);
-    if (!c.accepted) EXPECT_EQ(file.error(), kInvalidContentFile);
+    if (!c.accepted) {
+      EXPECT_EQ(file.error(), kInvalidContentFile);
+    }
   }
 }
 
@@ -192,14 +197,18 @@ TEST(ContentEntries, FoldersAndDestinationsAreLookedAtWithoutFollowingLinks) {
   Folders f;
   f.user.add_file("file", "x").add_link("folder-link", f.user.path("pelmora")).add_folder("folder");
   f.user.add_link("file-link", f.user.path("file"));
-  ::mkfifo(f.user.path("pipe").c_str(), 0600);
+#if !defined(_WIN32)
+  ::mkfifo(f.user.path("pipe").c_str(), 0600);  // Windows has no named pipe in a folder
+#endif
   const auto folder = [&](std::string_view name) {
     return ProfileContentFile{f.user.path(name), "a", {}, std::nullopt, 10};
   };
   EXPECT_EQ(content_directory_exists(folder("pelmora")).value(), true);
   EXPECT_EQ(content_directory_exists(folder("missing")).value(), false);
-  for (const std::string_view name : {"file"sv, "folder-link"sv, "pipe"sv})
+  for (const std::string_view name : {"file"sv, "folder-link"sv, "pipe"sv}) {
+    if (platform::windows_build() && name == "pipe") continue;
     EXPECT_EQ(content_directory_exists(folder(name)).error(), kNotRealDirectory) << name;
+  }
   EXPECT_EQ(content_directory_exists(folder("file/below")).error(), "Not a directory (os error 20)");
 
   EXPECT_EQ(check_content_destination(f.user.path("missing")).value(), false);
@@ -256,8 +265,10 @@ TEST(ContentRead, LinksFoldersAndPipesAtTheDestinationAreRefused) {
   EXPECT_EQ(write_profile_content(file, std::vector<std::uint8_t>{1}).error(), kDestinationNotRegular);
   EXPECT_TRUE(fs::is_directory(file.path()));
   f.user.remove("pelmora/teams-v1.zklib");
+#if !defined(_WIN32)
   ASSERT_EQ(::mkfifo(file.path().c_str(), 0600), 0);
   EXPECT_EQ(read_profile_content(file).error(), kDestinationNotRegular);
+#endif
 }
 
 TEST(ContentRead, AContentFolderThatIsALinkOrAFileIsRefused) {

@@ -158,4 +158,8 @@ class GameFolder {
   std::string root_;
 };
 
+// Whether a symbolic link made by `GameFolder::add_link` on this system is followed to its target
+// (wine makes one that is not); found once, with a link of a fresh folder.
+[[nodiscard]] bool symbolic_links_followed();
+
 }  // namespace zk::testkit

@@ -16,6 +16,8 @@
 
 #include "zk/base/text_error.h"
 
+#include "zk/platform/file_system.h"
+
 namespace zk::settings_file {
 
 // The longest user folder path a record storage accepts, in bytes.
@@ -84,10 +86,10 @@ struct RecordStorage {
 [[nodiscard]] std::string storage_failure_text(const RecordKind& kind, std::string_view operation,
                                                std::string_view error);
 
-// Reads at most limit + 1 bytes from the open file and closes it in every case; the error is the
-// operating system's text.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_file_to_vec(int descriptor,
-                                                                                     std::size_t limit);
+// Reads at most limit + 1 bytes from the open file at its position; the error is the operating
+// system's text.
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_file_to_vec(
+    const platform::FileHandle& file, std::size_t limit);
 
 enum class StorageEntry : std::uint8_t { Missing, Present, Refused };
 

@@ -1,5 +1,5 @@
 // The temporary file through which every record reaches the disk. It is created beside its
-// destination under the name "." + file name + ".tmp." + slot, held under an exclusive `flock` for
+// destination under the name "." + file name + ".tmp." + slot, held under its exclusive lock for
 // as long as it is written, and either renamed over the destination or removed. Because every
 // writer holds its lock, a temporary of the same name pattern that nobody holds is a leftover of an
 // interrupted save: it is removed before the slot search, so that a killed program never uses up a
@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "zk/platform/file_system.h"
 
 namespace zk::settings_file {
 
@@ -30,7 +32,7 @@ enum class ReplaceStep : std::uint8_t { CreateTemporary, NoFreeSlot, Write, Sync
 
 struct ReplaceFailure {
   ReplaceStep step = ReplaceStep::CreateTemporary;
-  int error_number = 0;  // the operating system's error; 0 for NoFreeSlot
+  int error_number = 0;  // the operating system's error as a POSIX number; 0 for NoFreeSlot
   // The operating system's text for `error_number`.
   [[nodiscard]] std::string system_text() const;
 };
@@ -61,11 +63,11 @@ class TemporarySibling {
   [[nodiscard]] std::expected<void, ReplaceFailure> commit(const std::string& destination);
 
  private:
-  TemporarySibling(std::string path, int descriptor) noexcept
-      : path_(std::move(path)), descriptor_(descriptor) {}
+  TemporarySibling(std::string path, platform::FileHandle file) noexcept
+      : path_(std::move(path)), file_(std::move(file)) {}
 
   std::string path_;
-  int descriptor_ = -1;
+  platform::FileHandle file_;
   bool committed_ = false;
 };
 

@@ -1,6 +1,7 @@
 // Where the user's records live and the rule that keeps them out of every game-data folder. The
 // folder is "pelmora" under the user's configuration folder (`XDG_CONFIG_HOME`, else
-// `$HOME/.config`), or the legacy "tumbets2" beside it when only that one is a folder.
+// `$HOME/.config`; `%APPDATA%` on Windows), or the legacy "tumbets2" beside it when only that one is
+// a folder.
 #pragma once
 
 #include <expected>
@@ -9,14 +10,12 @@
 #include <vector>
 
 #include "zk/base/text_error.h"
+#include "zk/platform/record_file.h"
 
 namespace zk::settings_file {
 
 // The environment values the user folder is found from; an unset variable is nothing.
-struct UserFolderEnvironment {
-  const char* xdg_config_home = nullptr;
-  const char* home = nullptr;
-};
+using UserFolderEnvironment = platform::ApplicationDataEnvironment;
 
 // Reads the process environment. No file is created.
 [[nodiscard]] std::expected<std::string, base::TextError> locate_user_data_folder();
