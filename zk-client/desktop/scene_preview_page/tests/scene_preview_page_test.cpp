@@ -68,13 +68,21 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
   EXPECT_EQ(rig.data.status_line, "Terrain and tumbet loaded.");
   EXPECT_EQ(rig.data.derived.walk_caption,
             "Terrain: Data/land.dat. Tumbet: data\\spr\\wwalk.spr from Data/Gfx/Gfx.dir.");
-  EXPECT_TRUE(rig.view.scene_texture.has_value());
-  EXPECT_FALSE(rig.view.picture_stale);
+  EXPECT_TRUE(rig.view.textures.scene_texture.has_value());
+  EXPECT_TRUE(rig.view.textures.atlas_texture.has_value());
+  EXPECT_TRUE(rig.view.textures.camera.has_value());
+  EXPECT_FALSE(rig.view.upload_forced);
   EXPECT_EQ(rig.harness.find_node(ui::Role::Label, kNoPreviewPrompt), nullptr);
 
+  // A step moves only the tumbet's quads: neither the landscape nor the atlas is sent again.
+  const auto landscape = rig.view.textures.last_scene_image;
+  const auto atlas = rig.view.textures.last_atlas_image;
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Step right"));
   EXPECT_EQ(rig.view.status, "Walking preview advanced.");
   EXPECT_EQ(rig.view.loaded->scene.walker->x, (100 << 16) + (1 << 15));
+  rig.harness.frame();
+  EXPECT_EQ(rig.view.textures.last_scene_image, landscape);
+  EXPECT_EQ(rig.view.textures.last_atlas_image, atlas);
   // The handed-over scene itself did not walk.
   const auto handed = std::static_pointer_cast<const scene_preview_jobs::LoadedScenePreview>(
       rig.data.derived.walk_scene->frames);
@@ -84,7 +92,7 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
   rig.data.derived = data_source::FolderDerivedState{};
   rig.harness.frame();
   EXPECT_FALSE(rig.view.loaded.has_value());
-  EXPECT_FALSE(rig.view.scene_texture.has_value());
+  EXPECT_FALSE(rig.view.textures.scene_texture.has_value());
   EXPECT_NE(rig.harness.find_node(ui::Role::Label, kNoPreviewPrompt), nullptr);
 }
 
@@ -157,15 +165,13 @@ TEST(ScenePreviewPage, PlacingAtThePoseLeavesTheSceneAndElsewhereMovesTheTumbet)
   rig.load();
   ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
   const auto batch = rig.view.loaded->scene.batch;
-  rig.view.picture_stale = false;
   EXPECT_TRUE(place_scene_preview_anchor(rig.view, 100, 393));
   EXPECT_EQ(rig.view.status, "Preview anchor moved. Press Step left or Step right to step.");
   EXPECT_EQ(rig.view.loaded->scene.batch, batch);
-  EXPECT_FALSE(rig.view.picture_stale);
   EXPECT_TRUE(place_scene_preview_anchor(rig.view, 300, 393));
   EXPECT_EQ(rig.view.loaded->scene.walker->x, 300 << 16);
   EXPECT_EQ(rig.view.anchor, (std::array<std::int16_t, 2>{300, 393}));
-  EXPECT_TRUE(rig.view.picture_stale);
+  EXPECT_NE(rig.view.loaded->scene.batch, batch);
   // Without a preview nothing is placed.
   ScenePreviewView empty;
   EXPECT_FALSE(place_scene_preview_anchor(empty, 10, 10));
