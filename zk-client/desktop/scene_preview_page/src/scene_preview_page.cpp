@@ -231,6 +231,11 @@ ScenePreviewPictures scene_preview_pictures(const ScenePreviewView& view) {
                               &view.loaded->identity};
 }
 
+void cancel_scene_preview_load(data_source::DataSourceState& data) {
+  if (data.slot.empty()) return;
+  data.slot.context.cancel->store(true, std::memory_order_relaxed);
+}
+
 void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
                           const ScenePreviewSources& sources,
                           const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui) {
@@ -270,6 +275,10 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
           kSmallSize);
   }
   if (!view.status.empty()) label(ui, view.status);
+  if (!idle) {
+    static_cast<void>(ui::ui_spinner(ui));
+    if (button(ui, "Cancel loading")) cancel_scene_preview_load(data);
+  }
 
   label(ui, fmt::format("Terrain filename: {}", sources.terrain), kSmallSize);
   label(ui, fmt::format("Tumbet archive filename: {}", sources.archive), kSmallSize);

@@ -6,9 +6,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "data_job_test_support.h"
 #include "data_source_test_support.h"
 #include "scene_preview_fixture.h"
+#include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/game_folder.h"
@@ -175,6 +179,49 @@ TEST(ScenePreviewPage, PlacingAtThePoseLeavesTheSceneAndElsewhereMovesTheTumbet)
   // Without a preview nothing is placed.
   ScenePreviewView empty;
   EXPECT_FALSE(place_scene_preview_anchor(empty, 10, 10));
+}
+
+// A cancel that arrives once the worker has built the new scene, before it answers, ends the load
+// with the cancellation sentence: nothing of the new scene is taken and the shown scene stays.
+TEST(ScenePreviewPage, CancellingWhileTheSceneIsBuiltRetainsThePreviousScene) {
+  PageRig rig(scene_preview::test::flat_landscape(400));
+  rig.load();
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  ASSERT_TRUE(place_scene_preview_anchor(rig.view, 300, 393));
+  const auto shown = rig.view.loaded->scene.batch;
+
+  std::promise<bool> built;
+  std::promise<void> resume;
+  std::shared_future<void> resumed = resume.get_future().share();
+  data_source::start_scene_preview_load(
+      rig.data,
+      [&built, resumed, sources = rig.sources](std::shared_ptr<const assets::AssetStore> store,
+                                               const data_source::DataJobContext& context) {
+        data_source::DataJobMessage message = scene_preview_jobs::run_scene_preview_load_job(
+            scene_preview_jobs::ScenePreviewLoadRequest{.landscape_path = sources.terrain,
+                                                        .archive_path = sources.archive,
+                                                        .entry = sources.entry,
+                                                        .store = std::move(store),
+                                                        .pose = {500, 393}},
+            context);
+        built.set_value(std::holds_alternative<data_source::WalkScenePrepared>(message));
+        resumed.wait();
+        return message;
+      },
+      {});
+  ASSERT_FALSE(rig.data.slot.empty()) << rig.data.status_line;
+  std::future<bool> scene_built = built.get_future();
+  ASSERT_EQ(scene_built.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(scene_built.get());
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Cancel loading"));
+  resume.set_value();
+  data_source::test_support::run_frames_until_settled(rig.data, {}, rig.handlers);
+  ASSERT_TRUE(rig.data.slot.empty());
+  EXPECT_EQ(rig.data.status_line, data_source::kLoadingCancelled);
+  ASSERT_TRUE(rig.view.loaded.has_value());
+  EXPECT_EQ(rig.view.loaded->scene.batch, shown);
+  EXPECT_EQ(rig.view.loaded->scene.walker->x, 300 << 16);
 }
 
 }  // namespace

@@ -77,6 +77,10 @@ void start_scene_preview_load(data_source::DataSourceState& data, const ScenePre
                               std::array<std::int16_t, 2> anchor,
                               const std::array<std::uint8_t, 32>& setup_fingerprint);
 
+// "Cancel loading": raises the running job's own cancellation flag, so that the job answers
+// "Loading cancelled. Previous resources retained." and the shown scene stays. Nothing while idle.
+void cancel_scene_preview_load(data_source::DataSourceState& data);
+
 // The page for one frame. `setup_fingerprint` binds a load to the setup it was started from.
 void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
                           const ScenePreviewSources& sources,
