@@ -295,13 +295,28 @@ TEST(WalkPreviewStep, WalkingOffTheGroundLeavesTheTumbetFallingUntilItsPoseIsRes
 
 TEST(WalkPreviewStep, TheWorldsEdgeEndsTheWalk) {
   PreviewScene scene = walking_scene(test::flat_landscape(400), 6, 393);
+  std::expected<void, PreviewError> step;
   int steps = 0;
-  while (scene.pose_state == terrain_source::kPoseReadyToWalk && steps < 100) {
-    ASSERT_TRUE(walk(scene, 1, -1).has_value());
+  while (step.has_value() && steps < 100) {
+    step = walk(scene, 1, -1);
     ++steps;
   }
-  EXPECT_EQ(scene.pose_state, terrain_source::kPoseFalling);
+  // The walker leaves the ground outside the landscape, where no fall can start: it stays ready to
+  // walk back where it stood, and every further step left ends the same way.
+  ASSERT_FALSE(step.has_value());
+  EXPECT_TRUE(step.error().message().starts_with(
+      "Could not enter the airborne preview: unsupported tumbet entry tail +0x10: 0xff"))
+      << step.error().message();
+  EXPECT_EQ(scene.pose_state, terrain_source::kPoseReadyToWalk);
+  EXPECT_FALSE(scene.airborne.has_value());
   EXPECT_GE(scene.walker->x, -8 * kPixel);
+  const std::int32_t x = scene.walker->x;
+  const auto again = walk(scene, 1, -1);
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().message(), step.error().message());
+  EXPECT_EQ(scene.walker->x, x);
+  ASSERT_TRUE(walk(scene, 20, 1).has_value());
+  EXPECT_GT(scene.walker->x, x);
   EXPECT_EQ(preview_scene_picture(scene).size(), std::size_t{test::kWidth} * test::kHeight * 4);
 }
 
