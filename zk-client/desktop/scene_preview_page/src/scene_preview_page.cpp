@@ -18,6 +18,7 @@
 #include "zk/terrain_source/scene_preview_terrain.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/text_layout.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
@@ -31,6 +32,10 @@ constexpr ui::Color32 kSubtitleColour = ui::Color32::rgba(128, 128, 128, 255);
 // The view's background shows where the landscape is empty.
 constexpr ui::Color32 kViewBackground = ui::Color32::rgba(18, 29, 46, 255);
 constexpr ui::Color32 kQuadTint = ui::Color32::rgba(255, 255, 255, 255);
+// The tumbet marker: an outline around the tumbet with its label above it.
+constexpr ui::Color32 kMarkerColour = ui::Color32::rgba(135, 210, 255, 255);
+constexpr std::string_view kMarkerLabel = "Tumbet 1";
+constexpr float kMarkerLabelSize = 14;
 
 void label(ui::Ui& ui, std::string_view text, std::optional<float> size = std::nullopt,
            std::optional<ui::Color32> colour = std::nullopt) {
@@ -94,6 +99,44 @@ void paint_scene_instances(ui::Ui& ui, const ScenePreviewView& view, const ui::R
   static_cast<void>(ui::painter_add(painter, ui::shape_from_mesh(std::move(mesh))));
 }
 
+// The marker's outline, grown by 3 points, and its label in a box centred above it, kept inside the
+// view; nothing when the marker lies wholly outside the view.
+void paint_scene_marker(ui::Ui& ui, const ScenePreviewView& view, const ui::Rect& picture,
+                        const ui::Rect& clip) {
+  const terrain_source::PreviewScene& scene = view.loaded->scene;
+  const std::optional<SceneMarker> marker = scene_preview_marker(scene);
+  const std::uint16_t world_width = scene.terrain.layout().width;
+  if (!marker || world_width == 0) return;
+  const ui::Rect rect = scene_marker_screen_rect(picture, world_width, *marker);
+  const ui::Rect overlap = rect.intersect(clip);
+  if (overlap.max.x < overlap.min.x || overlap.max.y < overlap.min.y) return;
+  const ui::Painter painter = ui::make_painter(ui.context(), ui.painter().layer, clip);
+  const ui::Rect outline{{rect.min.x - 3, rect.min.y - 3}, {rect.max.x + 3, rect.max.y + 3}};
+  static_cast<void>(ui::painter_add(painter, ui::Shape{ui::RectShape{outline,
+                                                                     {3, 3, 3, 3},
+                                                                     ui::kTransparent,
+                                                                     ui::Stroke{1.0F, kMarkerColour},
+                                                                     ui::StrokeKind::Inside}}));
+  const std::shared_ptr<ui::TextLayout> layout = ui::context_text_layout(ui.context());
+  if (!layout) return;
+  ui::FontId font;
+  font.size = kMarkerLabelSize;
+  std::shared_ptr<const ui::Galley> galley =
+      layout->layout_no_wrap(std::string(kMarkerLabel), font, kMarkerColour);
+  const float box_width = galley->rect.width() + 12;
+  const float box_height = galley->rect.height() + 6;
+  const float x = std::clamp(rect.center().x - box_width / 2, clip.min.x + 4,
+                             std::max(clip.max.x - box_width - 4, clip.min.x + 4));
+  const float y = std::max(rect.min.y - box_height - 9, clip.min.y + 4);
+  static_cast<void>(ui::painter_add(
+      painter, ui::Shape{ui::RectShape{ui::Rect::from_min_size({x, y}, {box_width, box_height}),
+                                       {4, 4, 4, 4},
+                                       kViewBackground,
+                                       {},
+                                       ui::StrokeKind::Inside}}));
+  static_cast<void>(ui::painter_galley(painter, {x + 6, y + 3}, std::move(galley), kMarkerColour));
+}
+
 // The view: the filtering controls, the landscape in the image viewport and the tumbet over it.
 void scene_view(ui::Ui& ui, ScenePreviewView& view) {
   ScenePreviewTextures& textures = view.textures;
@@ -115,7 +158,9 @@ void scene_view(ui::Ui& ui, ScenePreviewView& view) {
   if (!textures.atlas_texture || textures.last_atlas_image == nullptr) return;
   presentation::presentation_camera_samplers(ui.context(), *textures.atlas_texture,
                                              first_pixel(*textures.last_atlas_image), camera);
-  paint_scene_instances(ui, view, painted.picture, painted.response.rect.intersect(ui.clip_rect()));
+  const ui::Rect clip = painted.response.rect.intersect(ui.clip_rect());
+  paint_scene_instances(ui, view, painted.picture, clip);
+  paint_scene_marker(ui, view, painted.picture, clip);
 }
 
 bool ready_to_walk(const ScenePreviewView& view) {
@@ -124,6 +169,39 @@ bool ready_to_walk(const ScenePreviewView& view) {
 }
 
 }  // namespace
+
+std::optional<SceneMarker> scene_preview_marker(const terrain_source::PreviewScene& scene) {
+  const std::vector<scene_preview::PreviewSceneInstance> instances =
+      scene_preview::preview_scene_instances(scene);
+  if (instances.empty()) return std::nullopt;
+  std::uint64_t left = instances.front().left;
+  std::uint64_t top = instances.front().top;
+  std::uint64_t right = instances.front().right;
+  std::uint64_t bottom = instances.front().bottom;
+  for (const scene_preview::PreviewSceneInstance& i : instances) {
+    left = std::min(left, i.left);
+    top = std::min(top, i.top);
+    right = std::max(right, i.right);
+    bottom = std::max(bottom, i.bottom);
+  }
+  return SceneMarker{left, top, right - left, bottom - top};
+}
+
+ui::Rect scene_marker_screen_rect(const ui::Rect& picture, std::uint16_t world_width,
+                                  const SceneMarker& marker) {
+  const float s = world_width == 0 ? 0.0F : picture.width() / static_cast<float>(world_width);
+  const ui::Vec2 corner{picture.min.x + static_cast<float>(marker.left) * s,
+                        picture.min.y + static_cast<float>(marker.top) * s};
+  return {
+      corner,
+      {corner.x + static_cast<float>(marker.width) * s, corner.y + static_cast<float>(marker.height) * s}};
+}
+
+std::string scene_preview_help_line(const std::array<ui::Key, 2>& step_keys) {
+  const std::string steps =
+      fmt::format("{} / {}: one step per press", ui::key_name(step_keys[0]), ui::key_name(step_keys[1]));
+  return fmt::format("{} · Ctrl-click: place tumbet · Drag or arrow keys: pan", steps);
+}
 
 void start_scene_preview_load(data_source::DataSourceState& data, const ScenePreviewSources& sources,
                               std::array<std::int16_t, 2> anchor,
@@ -263,6 +341,7 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
       [&](ui::Ui& region) {
         if (button(region, "Reset movement")) reset_scene_preview_movement(view);
       });
+  label(ui, scene_preview_help_line(view.step_keys), kSmallSize);
   const bool out_of_walk = view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk;
   if (out_of_walk) {
     // Shown only out of the walk, so that the walking page keeps its layout.

@@ -14,6 +14,7 @@
 #include "scene_preview_fixture.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/scene_preview/scene_preview.h"
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/context.h"
@@ -98,6 +99,45 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
   EXPECT_FALSE(rig.view.loaded.has_value());
   EXPECT_FALSE(rig.view.textures.scene_texture.has_value());
   EXPECT_NE(rig.harness.find_node(ui::Role::Label, kNoPreviewPrompt), nullptr);
+}
+
+TEST(ScenePreviewPage, TheHelpLineNamesTheStepKeysWithOrWithoutAPreview) {
+  PageRig rig(scene_preview::test::flat_landscape(400));
+  rig.harness.frame();
+  EXPECT_NE(
+      rig.harness.find_node(ui::Role::Label,
+                            "A / D: one step per press · Ctrl-click: place tumbet · Drag or arrow keys: pan"),
+      nullptr);
+  rig.view.step_keys = {ui::Key::ArrowLeft, ui::Key::ArrowRight};
+  rig.load();
+  const std::string line = scene_preview_help_line(rig.view.step_keys);
+  EXPECT_EQ(line,
+            fmt::format("{} / {}: one step per press · Ctrl-click: place tumbet · Drag or arrow keys: pan",
+                        ui::key_name(ui::Key::ArrowLeft), ui::key_name(ui::Key::ArrowRight)));
+  EXPECT_NE(rig.harness.find_node(ui::Role::Label, line), nullptr);
+}
+
+TEST(SceneMarker, CoversTheTumbetAndScalesWithThePicture) {
+  // A marker at (10, 20) of 30 × 40 on a picture drawn at twice its pixel size.
+  const ui::Rect picture{{5.0F, 7.0F}, {5.0F + 2 * 1920.0F, 7.0F + 2 * 696.0F}};
+  EXPECT_EQ(scene_marker_screen_rect(picture, 1920, SceneMarker{10, 20, 30, 40}),
+            (ui::Rect{{25.0F, 47.0F}, {85.0F, 127.0F}}));
+
+  PageRig rig(scene_preview::test::flat_landscape(400));
+  rig.load();
+  ASSERT_TRUE(rig.view.loaded.has_value());
+  const terrain_source::PreviewScene& scene = rig.view.loaded->scene;
+  const std::optional<SceneMarker> marker = scene_preview_marker(scene);
+  ASSERT_TRUE(marker.has_value());
+  const auto instances = scene_preview::preview_scene_instances(scene);
+  ASSERT_EQ(instances.size(), 1u);
+  EXPECT_EQ(*marker, (SceneMarker{instances[0].left, instances[0].top, instances[0].right - instances[0].left,
+                                  instances[0].bottom - instances[0].top}));
+  // The marker surrounds the tumbet's pose.
+  EXPECT_LE(marker->left, 100u);
+  EXPECT_GE(marker->left + marker->width, 100u);
+  EXPECT_LE(marker->top, 393u);
+  EXPECT_GE(marker->top + marker->height, 380u);
 }
 
 TEST(ScenePreviewPage, AWalkOffTheGroundStopsUntilTheMovementIsReset) {

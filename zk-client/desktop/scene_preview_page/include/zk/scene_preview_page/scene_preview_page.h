@@ -14,6 +14,7 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/scene_preview_jobs/scene_preview_jobs.h"
 #include "zk/scene_preview_page/scene_preview_textures.h"
+#include "zk/ui/geometry.h"
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
 
@@ -21,6 +22,10 @@ namespace zk::ui {
 class Ui;
 class UiContext;
 }  // namespace zk::ui
+
+namespace zk::terrain_source {
+struct PreviewScene;
+}  // namespace zk::terrain_source
 
 namespace zk::scene_preview_page {
 
@@ -46,6 +51,27 @@ struct ScenePreviewView {
   // left of or above the landscape is refused where it is used, never wrapped.
   std::array<std::int16_t, 2> anchor{100, 100};
 };
+
+// The tumbet marker in landscape pixels: the bounding box of the instances the scene shows.
+struct SceneMarker {
+  std::uint64_t left = 0;
+  std::uint64_t top = 0;
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  friend bool operator==(const SceneMarker&, const SceneMarker&) = default;
+};
+
+// The scene's marker; none when it shows no instance.
+[[nodiscard]] std::optional<SceneMarker> scene_preview_marker(const terrain_source::PreviewScene& scene);
+
+// The marker on screen over `picture`, the landscape of `world_width` pixels drawn at the picture's
+// size: one scale, the picture's width over the world's, for both axes.
+[[nodiscard]] ui::Rect scene_marker_screen_rect(const ui::Rect& picture, std::uint16_t world_width,
+                                                const SceneMarker& marker);
+
+// The help line under the movement buttons: "{left} / {right}: one step per press · Ctrl-click:
+// place tumbet · Drag or arrow keys: pan" with the names of the two step keys.
+[[nodiscard]] std::string scene_preview_help_line(const std::array<ui::Key, 2>& step_keys);
 
 // The result pump's hand-over of a loaded scene: it replaces the shown one (a copy, so that it can
 // walk), its textures are uploaded with force when the page is next drawn (a fitted camera), and the
