@@ -1,7 +1,7 @@
-// One frame of the scene preview page with a walking step: the step, the scene's new picture and its
-// texture update, and the page drawn through a headless UI. The goal is at most 2 ms a frame; the
-// page still composes and uploads the whole landscape picture after every step, which the goal
-// leaves no room for (the tumbet drawn from the scene atlas over an unchanged picture will).
+// One frame of the scene preview page with a walking step: the step, the textures' upload (which
+// sends nothing for a step: the landscape keeps its size and the atlas its scene) and the page drawn
+// through a headless UI, the tumbet as quads from the atlas over the landscape. The goal is at most
+// 2 ms a frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>

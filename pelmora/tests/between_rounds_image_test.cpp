@@ -188,7 +188,7 @@ TEST_F(BetweenRoundsImageTest, WithThePreparedLandscapeOfTheSetup) {
   ASSERT_EQ(flow->state().settings.landscape_path, "UserTerrain/Selected.lnd");
 
   harness_ = picture_harness([&](ui::Ui& ui) {
-    frontend_root::upload_scene_preview_textures(job, ui.context());
+    frontend_root::upload_play_terrain_preview(job, ui.context());
     page_.view.landscape_preview = frontend_root::setup_landscape_preview(
         job, flow->state().settings.landscape_path, desktop.desktop->data());
     page_.draw(ui);

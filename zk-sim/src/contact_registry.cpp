@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 
@@ -287,6 +289,57 @@ std::expected<std::optional<std::size_t>, ContactRegistryError> first_walker_con
   return std::optional<std::size_t>{};
 }
 
+namespace {
+
+// Where the walker's footprint at (px, py) lies on the holder: the shifted copy and the holder pixel
+// of the copy's origin.
+struct WalkerPlacement {
+  FootprintView copy;
+  std::int32_t column = 0;
+  std::int32_t row = 0;
+};
+
+WalkerPlacement walker_placement(const SceneContactRegistry& s, std::int32_t px, std::int32_t py) {
+  const std::int32_t h = (px >> 16) - 4;
+  return WalkerPlacement{s.phases.copy(static_cast<std::uint32_t>(h) & 31u), h & ~31, (py >> 16) - 9};
+}
+
+// Whether the footprint at q covers a set holder pixel that the footprint at b leaves clear. The caller
+// has found that q overlaps the holder, which validated both planes and bounded the overlap's work; the
+// test visits only the rows and columns of q's copy that hold bytes and lie on the holder.
+bool covers_new_holder_pixels(const FootprintView& holder, const WalkerPlacement& b,
+                              const WalkerPlacement& q) {
+  const BitPlane& mask = q.copy.plane;
+  std::int64_t rows = q.copy.height;
+  if (mask.stride != 0) {
+    rows = std::min<std::int64_t>(
+        rows, static_cast<std::int64_t>((mask.valid_len + mask.stride - 1) / mask.stride));
+  }
+  const std::int64_t columns =
+      std::min<std::int64_t>(q.copy.width, static_cast<std::int64_t>(mask.valid_len) * 8);
+  const std::int64_t r0 = std::max<std::int64_t>(0, -std::int64_t{q.row});
+  const std::int64_t r1 = std::min<std::int64_t>(rows, std::int64_t{holder.height} - q.row);
+  const std::int64_t c0 = std::max<std::int64_t>(0, -std::int64_t{q.column});
+  const std::int64_t c1 = std::min<std::int64_t>(columns, std::int64_t{holder.width} - q.column);
+  for (std::int64_t r = r0; r < r1; ++r) {
+    for (std::int64_t c = c0; c < c1; ++c) {
+      if (!plane_bit_at(mask, static_cast<std::int32_t>(c), static_cast<std::int32_t>(r))) continue;
+      const std::int64_t x = q.column + c;
+      const std::int64_t y = q.row + r;
+      if (!plane_bit_at(holder.plane, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) continue;
+      const std::int64_t bc = x - b.column;
+      const std::int64_t br = y - b.row;
+      const bool covered_before =
+          bc >= 0 && br >= 0 && bc < b.copy.width && br < b.copy.height &&
+          plane_bit_at(b.copy.plane, static_cast<std::int32_t>(bc), static_cast<std::int32_t>(br));
+      if (!covered_before) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::expected<bool, ContactRegistryError> collect_scene_contacts(SceneContactRegistry& s, std::int32_t bx,
                                                                  std::int32_t by, std::uint32_t mask,
                                                                  std::uint32_t kind, std::int32_t qx,
@@ -307,9 +360,8 @@ std::expected<bool, ContactRegistryError> collect_scene_contacts(SceneContactReg
   if (auto e = validate_slots(s.categories, 1)) return std::unexpected(*e);
 
   const auto walker_hits = [&s](std::int32_t px, std::int32_t py) {
-    const std::int32_t h = (px >> 16) - 4;
-    return holder_overlap(s.holder, s.phases.copy(static_cast<std::uint32_t>(h) & 31u), h & ~31,
-                          (py >> 16) - 9);
+    const WalkerPlacement at = walker_placement(s, px, py);
+    return holder_overlap(s.holder, at.copy, at.column, at.row);
   };
   const auto& stored = s.baseline;
   bool flag = false;
@@ -320,8 +372,13 @@ std::expected<bool, ContactRegistryError> collect_scene_contacts(SceneContactReg
     flag = ZK_TRY_WITH(walker_hits(bx, by), holder_failure);
     s.baseline = SceneContactRegistry::StoredBaseline{true, bx, by, kSceneContactMask, 1, flag};
   }
-  if (flag) return false;
-  return ZK_TRY_WITH(walker_hits(qx, qy), holder_failure);
+  if (!ZK_TRY_WITH(walker_hits(qx, qy), holder_failure)) return false;
+  // A walker that already overlaps the terrain (placed into the ground) would otherwise pass through
+  // all of it: it meets the ground its footprint newly covers, so that it cannot fall through solid
+  // ground but may still leave the pixels it stands in.
+  if (flag)
+    return covers_new_holder_pixels(s.holder, walker_placement(s, bx, by), walker_placement(s, qx, qy));
+  return true;
 }
 
 }  // namespace zk::sim

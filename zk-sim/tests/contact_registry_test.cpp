@@ -149,12 +149,48 @@ TEST(SimContactRegistry, SceneQuery) {
   EXPECT_TRUE(collect_scene_contacts(scene, px(10), px(200), kSceneContactMask, 1, px(10), px(12)).value());
   EXPECT_TRUE(scene.baseline.valid);
   EXPECT_FALSE(scene.baseline.flag);
-  // From inside the holder: already touching, so nothing new.
-  EXPECT_FALSE(collect_scene_contacts(scene, px(10), px(12), kSceneContactMask, 1, px(12), px(12)).value());
+  // From inside the holder, within the same pixel: no holder pixel is newly covered.
+  EXPECT_FALSE(
+      collect_scene_contacts(scene, px(10), px(12), kSceneContactMask, 1, px(10) + 0x8000, px(12)).value());
   EXPECT_TRUE(scene.baseline.flag);
   scene.categories[2].push_back(1u);
   EXPECT_EQ(collect_scene_contacts(scene, 0, 0, kSceneContactMask, 1, 0, 0).error().cause,
             ContactRegistryError::Cause::MissingBody);
+}
+
+// A walker that already overlaps the ground meets the ground pixels its footprint newly covers: it cannot
+// pass through solid ground, but it may leave the pixels it stands in.
+TEST(SimContactRegistry, SceneQueryFromInsideTheGround) {
+  SceneContactRegistry scene;
+  OwnedPlane holder = test::blank_plane(64, 16);
+  for (int y = 8; y < 16; ++y)
+    for (int x = 0; x < 64; ++x) holder.set(x, y);
+  scene.holder = holder.view();
+  scene.phases = solid_walker();
+  scene.categories[18].push_back(0u);
+  // At (10, 15) the 4 x 4 footprint covers columns 6 to 9 and rows 6 to 9: its lower two rows are ground.
+  struct Case {
+    const char* what;
+    std::int32_t qx;
+    std::int32_t qy;
+    bool meets;
+  };
+  const Case cases[] = {
+      {"a move within the same pixel", px(10) + 0x8000, px(15) + 0x8000, false},
+      {"a pixel down, deeper into the ground", px(10), px(16), true},
+      {"a pixel up, out of the ground", px(10), px(14), false},
+      {"a pixel right, into the ground beside it", px(11), px(15), true},
+      {"far below the ground", px(10), px(100), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(collect_scene_contacts(scene, px(10), px(15), kSceneContactMask, 1, c.qx, c.qy).value(),
+              c.meets);
+    EXPECT_TRUE(scene.baseline.flag);
+  }
+  // From free air the whole ground counts, as before.
+  EXPECT_TRUE(collect_scene_contacts(scene, px(10), px(4), kSceneContactMask, 1, px(10), px(17)).value());
+  EXPECT_FALSE(scene.baseline.flag);
 }
 
 }  // namespace

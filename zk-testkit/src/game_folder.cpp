@@ -137,6 +137,22 @@ std::vector<std::uint8_t> fixture_sprite(std::uint32_t id, std::uint32_t rate_wo
   return write_spr(spec);
 }
 
+namespace {
+// The walk sprite data\spr\wwalk.spr (id 37) in the flat-walking profile that the walking scene
+// preview takes: a packed profile-0 sprite of 10 × 16 pixels with fifteen frames that wrap without
+// playing back and forth, with the rate word of the fixture sprite of its id.
+std::vector<std::uint8_t> fixture_walk_sprite() {
+  constexpr std::uint32_t kId = 37;
+  std::vector<SprFrameImage> images;
+  for (std::uint16_t i = 0; i < 15; ++i) images.push_back(sample_spr_frame(10, 16, 5, kId * 7 + i));
+  SprSpec spec =
+      packed_spr_spec(zk::formats::SprProfile::Packed80, 10, 16, zk::formats::kSprFlagWrap, images, 4);
+  spec.name = fmt::format("sprite{}", kId);
+  spec.header_word = 0x10000 + kId;
+  return write_spr(spec);
+}
+}  // namespace
+
 std::vector<std::uint8_t> fixture_masks_image() {
   constexpr std::uint16_t kWidth = 512;
   constexpr std::uint16_t kHeight = 64;
@@ -229,7 +245,8 @@ MatchDataFixture make_match_data_fixture() {
     data.sprites.set(kMatchTeamFonts[colour], fixture_team_font(colour));
   data.executable = write_caption_image(sample_caption_image_spec()).bytes;
   for (const FixtureSprite& sprite : kBuiltInSprites)
-    data.sprites.set(sprite_entry(sprite.stem), fixture_sprite(sprite.id));
+    data.sprites.set(sprite_entry(sprite.stem),
+                     sprite.id == 37 ? fixture_walk_sprite() : fixture_sprite(sprite.id));
   for (const FixtureSprite& base : kCompanionBases) {
     if (base.id != 14)
       data.sprites.set(sprite_entry(fmt::format("{}u", base.stem)), fixture_sprite(base.id + 1));

@@ -323,9 +323,16 @@ TEST(StartupSearch, TheProgramsSceneServicesTakeAFlatWalkSpriteAndRefuseAnother)
   EXPECT_TRUE(std::get<StartupSearchFound>(outcome).preview.pose_flag);
   EXPECT_EQ(std::get<StartupSearchFound>(outcome).preview.pose_value, 8);
 
+  // The fixture folder's own walk sprite is a flat-walk sprite; a two-frame sprite in its place is not.
   testkit::GameFolder plain;
   add_game_files(plain);
-  const auto refused = search({plain.root()}, walk_frame_scene_services());
+  EXPECT_TRUE(
+      std::holds_alternative<StartupSearchFound>(search({plain.root()}, walk_frame_scene_services())));
+  testkit::MatchDataFixture two_frames = testkit::match_data_fixture();
+  two_frames.sprites.set(std::string(kWalkSpriteEntry), testkit::fixture_sprite(37));
+  testkit::GameFolder other;
+  add_game_files(other, std::move(two_frames));
+  const auto refused = search({other.root()}, walk_frame_scene_services());
   ASSERT_TRUE(std::holds_alternative<StartupSearchNoneUsable>(refused));
   EXPECT_NE(std::get<StartupSearchNoneUsable>(refused).failures.at(0).reason.find("flat-walking"),
             std::string::npos);

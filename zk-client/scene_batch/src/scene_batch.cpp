@@ -95,7 +95,7 @@ namespace {
 }
 
 [[nodiscard]] std::vector<SceneDrawRecord> sb_draw_records(const MatchScene& scene,
-                                                           const std::vector<SceneInstance>& instances) {
+                                                           std::span<const SceneInstance> instances) {
   std::vector<SceneDrawRecord> records;
   records.reserve(instances.size());
   for (const SceneInstance& in : instances) {
@@ -163,6 +163,15 @@ void sb_blit(MatchScene& scene, const SceneDrawRecord& d) {
 }
 
 }  // namespace
+
+std::vector<SceneInstance> choose_scene_instances(const MatchScene& scene) {
+  return {sb_choose_instance(scene)};
+}
+
+std::vector<SceneDrawRecord> scene_draw_records(const MatchScene& scene,
+                                                std::span<const SceneInstance> instances) {
+  return sb_draw_records(scene, instances);
+}
 
 void prepare_scene_batch(MatchScene& scene) {
   ZK_CHECK(scene.width != 0 && scene.height != 0, "prepared bounded scene instances and atlas");

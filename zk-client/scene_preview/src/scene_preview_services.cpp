@@ -59,15 +59,26 @@ terrain_source::PreviewWalker walker_start(const walk_preview::WalkPreviewState&
   return walker;
 }
 
+// Whether the match scene carries the pictures (to compose the scene's picture) or only the sizes,
+// the atlas's frames and the state (to choose and place the tumbet's instances).
+enum class ScenePictures : std::uint8_t { Composed, Omitted };
+
 // The match scene that draws the preview scene: the landscape as its base, the walker while it is
 // ready to walk on a walking atlas, else the tumbet standing at its whole-pixel pose.
-scene_batch::MatchScene match_scene_of(const PreviewScene& scene, const PreviewSceneAtlas& atlas) {
+scene_batch::MatchScene match_scene_of(const PreviewScene& scene, const PreviewSceneAtlas& atlas,
+                                       ScenePictures pictures) {
   scene_batch::MatchScene match;
   match.width = scene.terrain.layout().width;
   match.height = scene.terrain.layout().height;
-  match.base_image = scene.landscape_rgba;
-  match.composed_image = scene.landscape_rgba;
-  match.atlas = atlas.atlas;
+  if (pictures == ScenePictures::Composed) {
+    match.base_image = scene.landscape_rgba;
+    match.composed_image = scene.landscape_rgba;
+    match.atlas = atlas.atlas;
+  } else {
+    match.atlas.width = atlas.atlas.width;
+    match.atlas.height = atlas.atlas.height;
+    match.atlas.frames = atlas.atlas.frames;
+  }
   if (scene.airborne && atlas.walk_frames != 0 &&
       atlas.airborne_frames == scene_batch::kAirborneSprites.size()) {
     // The falling tumbet: the airborne frame its sprite selects, at the fall's own position.
@@ -249,9 +260,9 @@ void PreviewSceneServices::prepare_scene_batch(PreviewScene& scene) const {
   scene.batch.clear();
   const PreviewSceneAtlas* atlas = preview_atlas(scene);
   if (atlas == nullptr) return;
-  scene_batch::MatchScene match = match_scene_of(scene, *atlas);
-  scene_batch::prepare_scene_batch(match);
-  for (const scene_batch::SceneInstance& instance : match.batch.instances) {
+  // The batch needs only the chosen instances: the scene's picture is not composed here.
+  const scene_batch::MatchScene match = match_scene_of(scene, *atlas, ScenePictures::Omitted);
+  for (const scene_batch::SceneInstance& instance : scene_batch::choose_scene_instances(match)) {
     if (scene.batch.size() == terrain_source::kPreviewBatchEntries) break;
     scene.batch.push_back(batch_entry(instance));
   }
@@ -350,9 +361,47 @@ std::vector<std::uint8_t> preview_scene_picture(const PreviewScene& scene) {
   const PreviewSceneAtlas* atlas = preview_atlas(scene);
   const std::size_t bytes = std::size_t{scene.terrain.layout().width} * scene.terrain.layout().height * 4;
   if (atlas == nullptr || bytes == 0 || scene.landscape_rgba.size() != bytes) return scene.landscape_rgba;
-  scene_batch::MatchScene match = match_scene_of(scene, *atlas);
+  scene_batch::MatchScene match = match_scene_of(scene, *atlas, ScenePictures::Composed);
   scene_batch::prepare_scene_batch(match);
   return std::move(match.composed_image);
+}
+
+const presentation::SceneAtlas* preview_scene_atlas(const PreviewScene& scene) {
+  const PreviewSceneAtlas* atlas = preview_atlas(scene);
+  if (atlas == nullptr || atlas->atlas.frames.empty() || atlas->atlas.width == 0 ||
+      atlas->atlas.height == 0 ||
+      atlas->atlas.rgba.size() != std::size_t{atlas->atlas.width} * atlas->atlas.height * 4) {
+    return nullptr;
+  }
+  return &atlas->atlas;
+}
+
+std::vector<PreviewSceneInstance> preview_scene_instances(const PreviewScene& scene) {
+  const PreviewSceneAtlas* atlas = preview_atlas(scene);
+  const terrain::PlaneLayout& layout = scene.terrain.layout();
+  if (atlas == nullptr || atlas->atlas.frames.empty() || layout.width == 0 || layout.height == 0) return {};
+  const scene_batch::MatchScene match = match_scene_of(scene, *atlas, ScenePictures::Omitted);
+  const std::vector<scene_batch::SceneInstance> chosen = scene_batch::choose_scene_instances(match);
+  std::vector<PreviewSceneInstance> instances;
+  for (const scene_batch::SceneDrawRecord& d : scene_batch::scene_draw_records(match, chosen)) {
+    instances.push_back({d.left, d.top, d.right, d.bottom, d.start_u, d.start_v, d.end_u, d.end_v});
+  }
+  return instances;
+}
+
+std::optional<PreviewMarker> preview_tumbet_marker(std::span<const PreviewSceneInstance> instances) {
+  if (instances.empty()) return std::nullopt;
+  std::uint64_t left = instances[0].left;
+  std::uint64_t top = instances[0].top;
+  std::uint64_t right = instances[0].right;
+  std::uint64_t bottom = instances[0].bottom;
+  for (const PreviewSceneInstance& i : instances) {
+    left = std::min(left, i.left);
+    top = std::min(top, i.top);
+    right = std::max(right, i.right);
+    bottom = std::max(bottom, i.bottom);
+  }
+  return PreviewMarker{left, top, right - left, bottom - top};
 }
 
 }  // namespace zk::scene_preview

@@ -128,6 +128,25 @@ TEST(AirbornePreview, VelocitiesAreClampedAfterTheMove) {
   EXPECT_EQ(f.scene.pixel_pose[0], 44);
 }
 
+// A tumbet placed with its feet three pixels into the ground (rows 40 to 42 of its footprint) enters the
+// fall there: the ground it newly meets below stops it, and it lands where it stands rather than falling
+// through the terrain to the water line.
+TEST(AirbornePreview, TumbetInsideTheGroundLandsWhereItStands) {
+  constexpr std::int32_t kEmbeddedY = kRestY + 3;
+  Fixture f;
+  f.scene.airborne->y = kEmbeddedY * kPx;
+  f.scene.airborne->vy = 2 * kPx;
+  for (int update = 0; update < 64 && f.scene.stepping_state == 1; ++update) {
+    ASSERT_TRUE(step_airborne_preview(f.scene).has_value()) << "update " << update;
+    ASSERT_LE(f.scene.airborne->y, kEmbeddedY * kPx) << "update " << update;
+  }
+  EXPECT_EQ(f.scene.stepping_state, 2u);
+  EXPECT_EQ(f.scene.airborne->mode, sim::MovementMode::kJumpLanding);
+  EXPECT_TRUE(f.scene.airborne->landed);
+  EXPECT_EQ(f.scene.airborne->y, kEmbeddedY * kPx);
+  EXPECT_EQ(f.scene.pixel_pose[1], kEmbeddedY);
+}
+
 TEST(AirbornePreview, SideContactStopsThePreview) {
   Fixture f(true);
   f.scene.airborne->x = 40 * kPx;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "scene_preview_fixture.h"
 #include "zk/terrain_source/terrain_views.h"
 
@@ -173,6 +175,47 @@ TEST(WalkPreviewScene, WalkerStandsReadyWithFifteenFrames) {
   EXPECT_EQ(refused.error().message(), "The sprite does not use the supported flat-walking frame profile.");
 }
 
+// The instances a view draws from the atlas cover the pixels the composed picture draws, and follow
+// the walker; the marker is their bounding box.
+TEST(WalkPreviewScene, InstancesPlaceTheTumbetWhereThePictureDrawsIt) {
+  PreviewScene scene = walking_scene(test::flat_landscape(400), 100, 393);
+  ASSERT_NE(preview_scene_atlas(scene), nullptr);
+  const std::vector<PreviewSceneInstance> instances = preview_scene_instances(scene);
+  ASSERT_EQ(instances.size(), 1u);
+  const PreviewSceneInstance& at = instances[0];
+  ASSERT_LT(at.left, at.right);
+  ASSERT_LT(at.top, at.bottom);
+  // Facing right draws the left-facing frame mirrored: its atlas rectangle runs from right to left.
+  EXPECT_GT(at.start_u, at.end_u);
+  EXPECT_LT(at.start_v, at.end_v);
+  for (const float f : {at.start_u, at.end_u, at.start_v, at.end_v}) {
+    EXPECT_GE(f, 0.0F);
+    EXPECT_LE(f, 1.0F);
+  }
+  const std::vector<std::uint8_t> picture = preview_scene_picture(scene);
+  bool drawn = false;
+  for (std::uint64_t y = 0; y < test::kHeight; ++y) {
+    for (std::uint64_t x = 0; x < test::kWidth; ++x) {
+      const std::size_t i = (y * test::kWidth + x) * 4;
+      if (std::equal(picture.begin() + static_cast<std::ptrdiff_t>(i),
+                     picture.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                     scene.landscape_rgba.begin() + static_cast<std::ptrdiff_t>(i))) {
+        continue;
+      }
+      drawn = true;
+      EXPECT_TRUE(x >= at.left && x < at.right && y >= at.top && y < at.bottom) << x << ", " << y;
+    }
+  }
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(preview_tumbet_marker(instances),
+            (PreviewMarker{at.left, at.top, at.right - at.left, at.bottom - at.top}));
+  EXPECT_FALSE(preview_tumbet_marker({}).has_value());
+  ASSERT_TRUE(walk(scene, 8, 1).has_value());
+  const std::vector<PreviewSceneInstance> walked = preview_scene_instances(scene);
+  ASSERT_EQ(walked.size(), 1u);
+  EXPECT_GT(walked[0].left, at.left);
+}
+
 TEST(WalkPreviewStep, FirstStepRightTargetsHalfAPixel) {
   PreviewScene scene = walking_scene(test::flat_landscape(400), 100, 393);
   ASSERT_TRUE(walk(scene, 1, 1).has_value());
@@ -252,13 +295,28 @@ TEST(WalkPreviewStep, WalkingOffTheGroundLeavesTheTumbetFallingUntilItsPoseIsRes
 
 TEST(WalkPreviewStep, TheWorldsEdgeEndsTheWalk) {
   PreviewScene scene = walking_scene(test::flat_landscape(400), 6, 393);
+  std::expected<void, PreviewError> step;
   int steps = 0;
-  while (scene.pose_state == terrain_source::kPoseReadyToWalk && steps < 100) {
-    ASSERT_TRUE(walk(scene, 1, -1).has_value());
+  while (step.has_value() && steps < 100) {
+    step = walk(scene, 1, -1);
     ++steps;
   }
-  EXPECT_EQ(scene.pose_state, terrain_source::kPoseFalling);
+  // The walker leaves the ground outside the landscape, where no fall can start: it stays ready to
+  // walk back where it stood, and every further step left ends the same way.
+  ASSERT_FALSE(step.has_value());
+  EXPECT_TRUE(step.error().message().starts_with(
+      "Could not enter the airborne preview: unsupported tumbet entry tail +0x10: 0xff"))
+      << step.error().message();
+  EXPECT_EQ(scene.pose_state, terrain_source::kPoseReadyToWalk);
+  EXPECT_FALSE(scene.airborne.has_value());
   EXPECT_GE(scene.walker->x, -8 * kPixel);
+  const std::int32_t x = scene.walker->x;
+  const auto again = walk(scene, 1, -1);
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().message(), step.error().message());
+  EXPECT_EQ(scene.walker->x, x);
+  ASSERT_TRUE(walk(scene, 20, 1).has_value());
+  EXPECT_GT(scene.walker->x, x);
   EXPECT_EQ(preview_scene_picture(scene).size(), std::size_t{test::kWidth} * test::kHeight * 4);
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "zk/base/try.h"
+#include "zk/sim/errors.h"
 
 #include "zk/terrain_source/blast_staging.h"
 #include "zk/terrain_source/terrain_views.h"
@@ -17,6 +18,9 @@ namespace {
 
 // Words of the start record the fall reads.
 constexpr std::size_t kStartAirborneSprite = 1;
+constexpr std::size_t kStartX = 4;
+constexpr std::size_t kStartY = 5;
+constexpr std::size_t kStartMode = 7;
 constexpr std::size_t kStartStepFactor = 8;
 constexpr std::size_t kStartBounce = 25;
 constexpr std::size_t kStartSpinRadius = 33;
@@ -26,6 +30,24 @@ constexpr std::size_t kStartWaterLine = 42;
 constexpr std::size_t kStartFallPull = 43;
 // The terrain's contact category in the fall's registry.
 constexpr std::size_t kFallTerrainCategory = 18;
+
+constexpr std::int32_t kUnitFactor = 65536;  // 1.0 in 16.16
+
+[[nodiscard]] sim::TumbetEntryError entry_service(std::string_view text) {
+  sim::TumbetEntryError error;
+  error.cause = sim::TumbetEntryError::Cause::Service;
+  error.service = sim::PreparedServiceError::profile(text);
+  return error;
+}
+
+// A start record word the fall cannot use, named by its byte offset in the record.
+[[nodiscard]] sim::TumbetEntryError entry_tail(std::size_t word, std::int32_t value) {
+  sim::TumbetEntryError error;
+  error.cause = sim::TumbetEntryError::Cause::UnsupportedTail;
+  error.offset = static_cast<std::uint16_t>(word * sizeof(std::int32_t));
+  error.value = static_cast<std::uint32_t>(value);
+  return error;
+}
 
 // Enters the fall from where the walk left the ground.
 void enter_fall(PreviewScene& scene, const PreviewWalkEnd& end) {
@@ -61,6 +83,11 @@ bool walk_leaves_tumbet_falling(std::uint32_t mode) noexcept {
   return mode == 101 || mode == 102;
 }
 
+bool inside(std::int32_t position, std::uint16_t extent) noexcept {
+  const std::int32_t pixel = position >> 16;
+  return pixel >= 0 && pixel < extent;
+}
+
 }  // namespace
 
 std::string PreviewError::message() const {
@@ -79,6 +106,8 @@ std::string PreviewError::message() const {
       return "Reset the preview pose before walking again.";
     case Kind::NoWalker:
       return "The preview scene has no walker.";
+    case Kind::FallEntry:
+      return fmt::format("Could not enter the airborne preview: {}", text);
     case Kind::Walk:
       return text.empty() ? fmt::format("The preview walk ended in mode {}.", mode)
                           : fmt::format("The preview walk ended in mode {}: {}", mode, text);
@@ -127,6 +156,44 @@ sim::AirborneRecord preview_fall_record(const PreviewMovementRecord& start, std:
   record.contact_kind = static_cast<std::uint32_t>(start.words[kStartContactKind]);
   record.vertical_step = start.words[kStartFallPull];
   return record;
+}
+
+std::expected<void, sim::TumbetEntryError> check_preview_fall_entry(const PreviewScene& scene,
+                                                                    const PreviewMovementRecord& start,
+                                                                    const PreviewWalkEnd& end) {
+  const std::int32_t mode = start.words[kStartMode];
+  if (!walk_leaves_tumbet_falling(end.mode) || mode != static_cast<std::int32_t>(kPreviewFallingMode)) {
+    sim::TumbetEntryError error;
+    error.cause = sim::TumbetEntryError::Cause::Unsupported;
+    error.from = end.mode;
+    error.to = static_cast<std::uint32_t>(mode);
+    return std::unexpected(error);
+  }
+  // The holder the fall meets the terrain with. A scene without the airborne frames still falls;
+  // it draws the tumbet standing at its reset pose.
+  if (!scene.walker) return std::unexpected(entry_service("the scene has no walker"));
+  const terrain::PlaneLayout& footprint = scene.walker->footprint.geometry[0];
+  if (footprint.width == 0 || footprint.height == 0)
+    return std::unexpected(entry_service("the walker has no footprint"));
+
+  const TerrainLayoutView view = terrain_layout_view(scene.terrain);
+  if (!inside(end.x, view.width)) return std::unexpected(entry_tail(kStartX, end.x));
+  if (!inside(end.y, view.height)) return std::unexpected(entry_tail(kStartY, end.y));
+
+  const auto& w = start.words;
+  if (w[kStartStepFactor] <= 0 || w[kStartStepFactor] > kUnitFactor)
+    return std::unexpected(entry_tail(kStartStepFactor, w[kStartStepFactor]));
+  if (w[kStartBounce] < 0 || w[kStartBounce] > kUnitFactor)
+    return std::unexpected(entry_tail(kStartBounce, w[kStartBounce]));
+  const auto contact_mask = static_cast<std::uint32_t>(w[kStartContactMask]);
+  if (contact_mask != 0 && contact_mask != sim::kSceneContactMask)
+    return std::unexpected(entry_tail(kStartContactMask, w[kStartContactMask]));
+  if (contact_mask != 0 && w[kStartContactKind] != 1)
+    return std::unexpected(entry_tail(kStartContactKind, w[kStartContactKind]));
+  if (w[kStartWaterLine] < 0 || w[kStartWaterLine] > 0x7FFF)
+    return std::unexpected(entry_tail(kStartWaterLine, w[kStartWaterLine]));
+  if (w[kStartFallPull] <= 0) return std::unexpected(entry_tail(kStartFallPull, w[kStartFallPull]));
+  return {};
 }
 
 std::expected<PreviewScene, PreviewError> supplied_terrain_with_pose(const SuppliedPreviewTerrain& supplied,
@@ -192,9 +259,19 @@ std::expected<void, PreviewError> walk_preview_step(PreviewScene& scene, const P
   if (end.mode == kPreviewIdleMode || !scene.atlas) return std::unexpected(std::move(walk_error));
 
   const bool falling = walk_leaves_tumbet_falling(end.mode);
-  scene.pose_state = falling ? kPoseFalling : kPoseStanding;
+  const std::uint8_t pose_state = falling ? kPoseFalling : kPoseStanding;
   const std::uint32_t mode = falling ? kPreviewFallingMode : end.mode;
-  walker.record = preview_start_record(scene.pose_state, walker.x, walker.y, mode);
+  PreviewMovementRecord record = preview_start_record(pose_state, walker.x, walker.y, mode);
+  if (falling) {
+    // A fall that cannot start leaves the walker where it stood, ready to walk back.
+    if (auto entry = check_preview_fall_entry(scene, record, end); !entry) {
+      PreviewError error = preview_error(PreviewError::Kind::FallEntry);
+      error.text = entry.error().message();
+      return std::unexpected(std::move(error));
+    }
+  }
+  scene.pose_state = pose_state;
+  walker.record = record;
   scene.pixel_pose = {static_cast<std::uint16_t>(walker.x >> 16), static_cast<std::uint16_t>(walker.y >> 16)};
   if (falling) enter_fall(scene, end);
   services.prepare_scene_batch(scene);

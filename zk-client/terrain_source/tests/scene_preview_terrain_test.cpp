@@ -1,15 +1,29 @@
 // The preview scene on a supplied terrain: the size and dimension checks, the copied terrain with its
-// borders, the walker's steps and the reset when a walk ends, through a double of the previews.
+// borders, the walker's steps and the reset when a walk ends, the checks before a fall starts,
+// through a double of the previews.
 #include "zk/terrain_source/scene_preview_terrain.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+
+#include "zk/sim/errors.h"
 
 namespace zk::terrain_source {
 namespace {
 
 class AtlasDouble final : public PreviewAtlas {};
+
+// A walker with a footprint of 9 × 16 pixels in every phase.
+PreviewWalker walker_at(std::uint32_t mode, std::int32_t x, std::int32_t y) {
+  PreviewWalker walker{mode, x, y, {}};
+  for (terrain::PlaneLayout& phase : walker.footprint.geometry) {
+    phase.width = 9;
+    phase.height = 16;
+  }
+  return walker;
+}
 
 // Colours one byte per channel from the index; scripted walk steps.
 class ScenePreviewDouble final : public ScenePreviewServices {
@@ -121,7 +135,7 @@ TEST(PreviewWalk, StepsThenResetsWhenTheWalkEnds) {
   PreviewScene scene = *supplied_terrain_with_pose(inputs.supplied(), 0, 0, services);
   EXPECT_EQ(walk_preview_step(scene, {1}, services).error().kind, PreviewError::Kind::NoWalker);
 
-  scene.walker = PreviewWalker{102, 10 << 16, 20 << 16, {}};
+  scene.walker = walker_at(102, 10 << 16, 20 << 16);
   services.steps = {std::expected<void, PreviewWalkEnd>{},
                     std::unexpected(PreviewWalkEnd{105, "The walker met a wall."})};
   ASSERT_TRUE(walk_preview_step(scene, {1}, services).has_value());
@@ -142,7 +156,7 @@ TEST(PreviewWalk, WalkEndingInWalkingModesLeavesTheTumbetFalling) {
   ScenePreviewDouble services;
   const Inputs inputs;
   PreviewScene scene = *supplied_terrain_with_pose(inputs.supplied(), 0, 0, services);
-  scene.walker = PreviewWalker{102, 3 << 16, 4 << 16, {}};
+  scene.walker = walker_at(102, 3 << 16, 4 << 16);
   services.steps = {std::unexpected(PreviewWalkEnd{101, ""})};
   ASSERT_TRUE(walk_preview_step(scene, {1}, services).has_value());
   EXPECT_EQ(scene.pose_state, kPoseFalling);
@@ -185,6 +199,108 @@ TEST(PreviewWalk, WalkEndingInWalkingModesLeavesTheTumbetFalling) {
   EXPECT_EQ(walk_preview_step(idle, {1}, services).error().message(),
             "The preview walk ended in mode 100: Nothing to walk.");
   EXPECT_EQ(idle.pose_state, kPoseReadyToWalk);
+}
+
+TEST(PreviewFallEntry, TheFallStartsOnlyWhereItCanBeStepped) {
+  ScenePreviewDouble services;
+  const Inputs inputs;
+  const auto make_ready = [&] {
+    PreviewScene scene = *supplied_terrain_with_pose(inputs.supplied(), 0, 0, services);
+    scene.walker = walker_at(102, 3 << 16, 4 << 16);
+    return scene;
+  };
+  const PreviewScene ready = make_ready();
+  const PreviewMovementRecord start =
+      preview_start_record(kPoseFalling, 3 << 16, 4 << 16, kPreviewFallingMode);
+  const PreviewWalkEnd edge{101, "", 63 << 16, 31 << 16};
+  ASSERT_TRUE(check_preview_fall_entry(ready, start, edge).has_value());
+  ASSERT_TRUE(check_preview_fall_entry(ready, start, PreviewWalkEnd{102, "", 0, 0}).has_value());
+
+  struct Case {
+    const char* name;
+    std::function<void(PreviewScene&, PreviewMovementRecord&, PreviewWalkEnd&)> change;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"a mode that is no hand-off",
+       [](PreviewScene&, PreviewMovementRecord&, PreviewWalkEnd& end) { end.mode = 105; },
+       "unsupported tumbet entry 0x69 -> 0x7b"},
+      {"a start record in another mode",
+       [](PreviewScene&, PreviewMovementRecord& record, PreviewWalkEnd&) { record.words[7] = 105; },
+       "unsupported tumbet entry 0x65 -> 0x69"},
+      {"no walker",
+       [](PreviewScene& scene, PreviewMovementRecord&, PreviewWalkEnd&) { scene.walker.reset(); },
+       "tumbet entry service: unavailable prepared movement profile: the scene has no walker"},
+      {"no footprint",
+       [](PreviewScene& scene, PreviewMovementRecord&, PreviewWalkEnd&) { scene.walker->footprint = {}; },
+       "tumbet entry service: unavailable prepared movement profile: the walker has no footprint"},
+      {"left of the landscape",
+       [](PreviewScene&, PreviewMovementRecord&, PreviewWalkEnd& end) { end.x = -1; },
+       "unsupported tumbet entry tail +0x10: 0xffffffff"},
+      {"past its right edge",
+       [](PreviewScene&, PreviewMovementRecord&, PreviewWalkEnd& end) { end.x = 64 << 16; },
+       "unsupported tumbet entry tail +0x10: 0x400000"},
+      {"below its bottom row",
+       [](PreviewScene&, PreviewMovementRecord&, PreviewWalkEnd& end) { end.y = 32 << 16; },
+       "unsupported tumbet entry tail +0x14: 0x200000"},
+      {"no step factor",
+       [](PreviewScene&, PreviewMovementRecord& record, PreviewWalkEnd&) { record.words[8] = 0; },
+       "unsupported tumbet entry tail +0x20: 0x0"},
+      {"a step factor over one",
+       [](PreviewScene&, PreviewMovementRecord& record, PreviewWalkEnd&) { record.words[8] = 65537; },
+       "unsupported tumbet entry tail +0x20: 0x10001"},
+      {"a negative bounce",
+       [](PreviewScene&, PreviewMovementRecord& record, PreviewWalkEnd&) { record.words[25] = -1; },
+       "unsupported tumbet entry tail +0x64: 0xffffffff"},
+      {"another contact mask",
+       [](PreviewScene&, PreviewMovementRecord& record, PreviewWalkEnd&) { record.words[36] = 0x400000; },
+       "unsupported tumbet entry tail +0x90: 0x400000"},
+      {"another contact mode",
+       [](PreviewScene&, PreviewMovementRecord& record, PreviewWalkEnd&) { record.words[37] = 2; },
+       "unsupported tumbet entry tail +0x94: 0x2"},
+      {"a water line above the landscape",
+       [](PreviewScene&, PreviewMovementRecord& record, PreviewWalkEnd&) { record.words[42] = -1; },
+       "unsupported tumbet entry tail +0xa8: 0xffffffff"},
+      {"no pull", [](PreviewScene&, PreviewMovementRecord& record, PreviewWalkEnd&) { record.words[43] = 0; },
+       "unsupported tumbet entry tail +0xac: 0x0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PreviewScene scene = make_ready();
+    PreviewMovementRecord record = start;
+    PreviewWalkEnd end = edge;
+    c.change(scene, record, end);
+    auto entry = check_preview_fall_entry(scene, record, end);
+    ASSERT_FALSE(entry.has_value());
+    EXPECT_EQ(entry.error().message(), c.sentence);
+  }
+  // Without a contact mask the contact mode is not read.
+  PreviewMovementRecord unmasked = start;
+  unmasked.words[36] = 0;
+  unmasked.words[37] = 7;
+  EXPECT_TRUE(check_preview_fall_entry(ready, unmasked, edge).has_value());
+}
+
+TEST(PreviewFallEntry, AFallThatCannotStartKeepsTheWalkerReadyWhereItStood) {
+  ScenePreviewDouble services;
+  const Inputs inputs;
+  PreviewScene scene = *supplied_terrain_with_pose(inputs.supplied(), 0, 0, services);
+  scene.walker = walker_at(102, 3 << 16, 4 << 16);
+  const PreviewMovementRecord before = scene.walker->record;
+  const int frames = services.frames;
+  // The walk left the ground past the landscape's right edge.
+  services.steps = {std::unexpected(PreviewWalkEnd{101, "", 64 << 16, 4 << 16})};
+  const auto stepped = walk_preview_step(scene, {1}, services);
+  ASSERT_FALSE(stepped.has_value());
+  EXPECT_EQ(stepped.error().message(),
+            "Could not enter the airborne preview: unsupported tumbet entry tail +0x10: 0x400000");
+  EXPECT_EQ(scene.pose_state, kPoseReadyToWalk);
+  EXPECT_EQ(scene.walker->x, 3 << 16);
+  EXPECT_EQ(scene.walker->record, before);
+  EXPECT_FALSE(scene.airborne.has_value());
+  EXPECT_FALSE(scene.airborne_contact.has_value());
+  EXPECT_EQ(scene.stepping_state, 0u);
+  EXPECT_EQ(services.frames, frames);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // played on the setup's landscape, whose preview the between-rounds page shows.
     PlayTerrainJob& terrain = *records_->play.terrain_job();
     settle_play_terrain(terrain, desktop.data_job_running());
-    upload_scene_preview_textures(terrain, context);
+    upload_play_terrain_preview(terrain, context);
     parts_.match_host->set_landscape_preview(setup_landscape_preview(
         terrain, parts_.local_match->state().settings.landscape_path, desktop.data()));
     parts_.match_host->drive_match(desktop, context);

@@ -43,7 +43,6 @@ namespace zk::frontend_root {
 constexpr std::string_view kNoPreparedLandscape =
     "The terrain job returned no landscape. Previous landscape retained.";
 constexpr std::string_view kTerrainReady = "Terrain ready. The battle uses the new landscape.";
-constexpr std::string_view kPlayPreviewTexture = "scene-preview";
 
 struct PlayScreen::Fields {
   menu_play::PlayPageState page;
@@ -252,7 +251,7 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   job.saved_mode = job.requested_mode;
   job.installed = result->encoded;
   job.preview_pixels = preview_pixels(*result->terrain);
-  if (!job.preview_pixels) job.preview.reset();
+  if (!job.preview_pixels) job.preview = scene_preview_page::ScenePreviewTextures{};
   data.status_line = std::string(kTerrainReady);
   return true;
 }
@@ -264,17 +263,16 @@ void settle_play_terrain(PlayTerrainJob& job, bool data_job_running) {
   job.store.reset();
 }
 
-void upload_scene_preview_textures(PlayTerrainJob& job, const ui::UiContext& context) {
+void upload_play_terrain_preview(PlayTerrainJob& job, const ui::UiContext& context) {
   if (!job.preview_pixels) return;
-  ui::ColorImage image =
-      ui::color_image_from_rgba({kPlayPreviewWidth, kPlayPreviewHeight}, *job.preview_pixels);
+  // A new landscape is a new picture: the upload is forced. It has no tumbet, so no atlas.
+  scene_preview_page::upload_scene_preview_textures(
+      job.preview,
+      scene_preview_page::ScenePreviewPictures{*job.preview_pixels,
+                                               static_cast<std::uint16_t>(kPlayPreviewWidth),
+                                               static_cast<std::uint16_t>(kPlayPreviewHeight)},
+      context, true);
   job.preview_pixels.reset();
-  if (job.preview) {
-    ui::set_ui_texture(*job.preview, std::move(image), ui::TextureOptions{});
-  } else {
-    job.preview = ui::load_ui_texture(context, std::string(kPlayPreviewTexture), std::move(image),
-                                      ui::TextureOptions{});
-  }
 }
 
 const play_terrain::SavedTerrainSelection* setup_terrain_selection(const PlayTerrainJob& job,
@@ -287,8 +285,9 @@ const play_terrain::SavedTerrainSelection* setup_terrain_selection(const PlayTer
 std::optional<ui::TextureId> setup_landscape_preview(const PlayTerrainJob& job,
                                                      std::string_view landscape_path,
                                                      const data_source::DataSourceState& data) {
-  if (!job.preview || setup_terrain_selection(job, landscape_path, data) == nullptr) return std::nullopt;
-  return job.preview->id();
+  if (!job.preview.scene_texture || setup_terrain_selection(job, landscape_path, data) == nullptr)
+    return std::nullopt;
+  return job.preview.scene_texture->id();
 }
 
 std::expected<void, std::string> start_setup_landscape(shell::DesktopState& desktop, PlayTerrainJob& job,
@@ -352,7 +351,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   shell::ShellState& shell = desktop.shell();
   PlayTerrainJob& terrain = *terrain_;
   settle_play_terrain(terrain, desktop.data_job_running());
-  upload_scene_preview_textures(terrain, frame.ui.context());
+  upload_play_terrain_preview(terrain, frame.ui.context());
 
   menu_play::PlaySetup setup;
   setup.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;

@@ -17,6 +17,7 @@
 
 #include "zk/menu/menu_root.h"
 #include "zk/play_terrain/play_terrain.h"
+#include "zk/scene_preview_page/scene_preview_textures.h"
 #include "zk/terrain/generated_terrain.h"
 #include "zk/ui/texture.h"
 
@@ -58,7 +59,7 @@ struct PlayTerrainJob {
   std::shared_ptr<const std::vector<std::uint8_t>> installed;
   // The preview of the installed landscape (RGBA rows), waiting to become the page's texture.
   std::optional<std::vector<std::uint8_t>> preview_pixels;
-  std::optional<ui::TextureHandle> preview;
+  scene_preview_page::ScenePreviewTextures preview;
 };
 
 // Starts the preparation of `request` on the data worker as the setup's next landscape, recorded in
@@ -88,8 +89,8 @@ inline constexpr std::uint32_t kPlayPreviewHeight = 174;
 void settle_play_terrain(PlayTerrainJob& job, bool data_job_running);
 
 // Makes the waiting preview of the setup's prepared landscape the desktop's "scene-preview"
-// texture (created once, then replaced in place).
-void upload_scene_preview_textures(PlayTerrainJob& job, const ui::UiContext& context);
+// texture (created once, then replaced in place), through the scene previews' own upload.
+void upload_play_terrain_preview(PlayTerrainJob& job, const ui::UiContext& context);
 
 // The prepared selection the setup's landscape stands for: the landscape path names it, it was made
 // for the current folder and the user-terrain slot still holds the landscape installed for it (an

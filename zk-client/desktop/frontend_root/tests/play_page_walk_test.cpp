@@ -152,7 +152,7 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
   ASSERT_NE(slot.landscape, nullptr);
   const std::shared_ptr<PlayTerrainJob>& job = root_->play_terrain_job();
   ASSERT_TRUE(job->saved.has_value());
-  EXPECT_TRUE(job->preview.has_value());
+  EXPECT_TRUE(job->preview.scene_texture.has_value());
   const auto built = std::static_pointer_cast<const terrain::TerrainBuildResult>(slot.terrain);
   ASSERT_NE(built, nullptr);
   EXPECT_EQ(built->request.theme, job->saved->request.theme);

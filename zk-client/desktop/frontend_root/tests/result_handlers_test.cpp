@@ -322,7 +322,7 @@ TEST_F(ResultHandlersTest, ALoadedSceneReachesTheScenePreviewPage) {
   harness.frame();
   EXPECT_NE(harness.find_node(ui::Role::Label, "Terrain & tumbets"), nullptr);
   EXPECT_NE(harness.find_node(ui::Role::Label, "Tumbet archive entry: data\\spr\\wwalk.spr"), nullptr);
-  EXPECT_TRUE(view->scene_texture.has_value());
+  EXPECT_TRUE(view->textures.scene_texture.has_value());
   ASSERT_TRUE(harness.click_node(ui::Role::Button, "Step right"));
   EXPECT_EQ(view->status, "Walking preview advanced.");
 }

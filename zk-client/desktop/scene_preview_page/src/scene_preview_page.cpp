@@ -1,6 +1,7 @@
 // The scene preview page keeps its own copy of the loaded scene, so that walking changes nothing
-// the result pump handed over. Every step, reset and load marks the picture stale; the next frame
-// uploads the scene's picture (the landscape with the tumbet drawn by the scene's batch).
+// the result pump handed over. A load forces the next frame's upload; every other frame uploads
+// without force, which sends nothing unless the picture's size or the scene's identity changed. The
+// tumbet is drawn each frame as textured quads from the atlas, placed by the scene's instances.
 #include "zk/scene_preview_page/scene_preview_page.h"
 
 #include <fmt/format.h>
@@ -10,10 +11,14 @@
 #include <vector>
 
 #include "zk/data_source/folder_panel.h"
+#include "zk/presentation/image_viewport.h"
 #include "zk/scene_preview/airborne_step.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/scene_preview_page/scene_preview_textures.h"
 #include "zk/terrain_source/scene_preview_terrain.h"
+#include "zk/ui/input.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/text_layout.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
@@ -25,7 +30,12 @@ constexpr float kTitleSize = 22;
 constexpr float kSmallSize = 11;
 constexpr ui::Color32 kSubtitleColour = ui::Color32::rgba(128, 128, 128, 255);
 // The view's background shows where the landscape is empty.
-constexpr std::array<std::uint8_t, 4> kViewBackground = {18, 29, 46, 255};
+constexpr ui::Color32 kViewBackground = ui::Color32::rgba(18, 29, 46, 255);
+constexpr ui::Color32 kQuadTint = ui::Color32::rgba(255, 255, 255, 255);
+// The tumbet marker: an outline around the tumbet with its label above it.
+constexpr ui::Color32 kMarkerColour = ui::Color32::rgba(135, 210, 255, 255);
+constexpr std::string_view kMarkerLabel = "Tumbet 1";
+constexpr float kMarkerLabelSize = 14;
 
 void label(ui::Ui& ui, std::string_view text, std::optional<float> size = std::nullopt,
            std::optional<ui::Color32> colour = std::nullopt) {
@@ -45,14 +55,14 @@ void row(ui::Ui& ui, bool enabled, Draw draw) {
   static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
 }
 
-// The anchor of a 16.16 pose: its whole pixels, which lie within the signed 16-bit range for every
-// pose a scene holds (a walker stays within eight pixels of its terrain).
 // Whether the tumbet is in its fall and the fall's steps are allowed.
 bool falling(const terrain_source::PreviewScene& scene) {
   return scene.pose_state != terrain_source::kPoseReadyToWalk && scene.airborne.has_value() &&
          scene.stepping_state == 1;
 }
 
+// The anchor of a 16.16 pose: its whole pixels, which lie within the signed 16-bit range for every
+// pose a scene holds (a walker stays within eight pixels of its terrain).
 std::array<std::int16_t, 2> anchor_of(const std::array<std::int32_t, 2>& pose) {
   return {static_cast<std::int16_t>(pose[0] >> 16), static_cast<std::int16_t>(pose[1] >> 16)};
 }
@@ -62,12 +72,136 @@ std::string anchor_outside_text(std::int32_t x, std::int32_t y) {
       "Preview anchor ({}, {}) lies outside the landscape; the previous pose has been retained.", x, y);
 }
 
+ui::Color32 first_pixel(const ui::ColorImage& image) {
+  return image.pixels.empty() ? ui::Color32::rgba(0, 0, 0, 0) : image.pixels.front();
+}
+
+// The tumbet's quads over the picture: each instance's scene rectangle scaled by the picture's size
+// on screen over the scene's extent, textured from its atlas rectangle, clipped to the view.
+void paint_scene_instances(ui::Ui& ui, const ScenePreviewView& view, const ui::Rect& picture,
+                           const ui::Rect& clip) {
+  const terrain_source::PreviewScene& scene = view.loaded->scene;
+  const terrain::PlaneLayout& layout = scene.terrain.layout();
+  if (layout.width == 0 || layout.height == 0) return;
+  const float sx = picture.width() / static_cast<float>(layout.width);
+  const float sy = picture.height() / static_cast<float>(layout.height);
+  ui::Mesh mesh;
+  mesh.texture = view.textures.atlas_texture->id();
+  for (const scene_preview::PreviewSceneInstance& i : scene_preview::preview_scene_instances(scene)) {
+    const ui::Rect rect{
+        {picture.min.x + static_cast<float>(i.left) * sx, picture.min.y + static_cast<float>(i.top) * sy},
+        {picture.min.x + static_cast<float>(i.right) * sx,
+         picture.min.y + static_cast<float>(i.bottom) * sy}};
+    ui::mesh_add_rect_with_uv(mesh, rect, ui::Rect{{i.start_u, i.start_v}, {i.end_u, i.end_v}}, kQuadTint);
+  }
+  if (mesh.vertices.empty()) return;
+  const ui::Painter painter = ui::make_painter(ui.context(), ui.painter().layer, clip);
+  static_cast<void>(ui::painter_add(painter, ui::shape_from_mesh(std::move(mesh))));
+}
+
+// The marker's outline, grown by 3 points, and its label in a box centred above it, kept inside the
+// view; nothing when the marker lies wholly outside the view.
+void paint_scene_marker(ui::Ui& ui, const ScenePreviewView& view, const ui::Rect& picture,
+                        const ui::Rect& clip) {
+  const terrain_source::PreviewScene& scene = view.loaded->scene;
+  const std::optional<SceneMarker> marker = scene_preview_marker(scene);
+  const std::uint16_t world_width = scene.terrain.layout().width;
+  if (!marker || world_width == 0) return;
+  const ui::Rect rect = scene_marker_screen_rect(picture, world_width, *marker);
+  const ui::Rect overlap = rect.intersect(clip);
+  if (overlap.max.x < overlap.min.x || overlap.max.y < overlap.min.y) return;
+  const ui::Painter painter = ui::make_painter(ui.context(), ui.painter().layer, clip);
+  const ui::Rect outline{{rect.min.x - 3, rect.min.y - 3}, {rect.max.x + 3, rect.max.y + 3}};
+  static_cast<void>(ui::painter_add(painter, ui::Shape{ui::RectShape{outline,
+                                                                     {3, 3, 3, 3},
+                                                                     ui::kTransparent,
+                                                                     ui::Stroke{1.0F, kMarkerColour},
+                                                                     ui::StrokeKind::Inside}}));
+  const std::shared_ptr<ui::TextLayout> layout = ui::context_text_layout(ui.context());
+  if (!layout) return;
+  ui::FontId font;
+  font.size = kMarkerLabelSize;
+  std::shared_ptr<const ui::Galley> galley =
+      layout->layout_no_wrap(std::string(kMarkerLabel), font, kMarkerColour);
+  const float box_width = galley->rect.width() + 12;
+  const float box_height = galley->rect.height() + 6;
+  const float x = std::clamp(rect.center().x - box_width / 2, clip.min.x + 4,
+                             std::max(clip.max.x - box_width - 4, clip.min.x + 4));
+  const float y = std::max(rect.min.y - box_height - 9, clip.min.y + 4);
+  static_cast<void>(ui::painter_add(
+      painter, ui::Shape{ui::RectShape{ui::Rect::from_min_size({x, y}, {box_width, box_height}),
+                                       {4, 4, 4, 4},
+                                       kViewBackground,
+                                       {},
+                                       ui::StrokeKind::Inside}}));
+  static_cast<void>(ui::painter_galley(painter, {x + 6, y + 3}, std::move(galley), kMarkerColour));
+}
+
+// The view: the filtering controls, the landscape in the image viewport and the tumbet over it.
+void scene_view(ui::Ui& ui, ScenePreviewView& view) {
+  ScenePreviewTextures& textures = view.textures;
+  presentation::CameraView& camera = *textures.camera;
+  presentation::set_camera_integral_zoom(camera, textures.smooth);
+  presentation::image_view_controls(ui, camera, "Fit scene", "Classic", "Smooth");
+  textures.smooth = camera.smooth_zoom;
+  const std::string left(ui::key_name(view.step_keys[0]));
+  const std::string right(ui::key_name(view.step_keys[1]));
+  const float width = std::max(1.0F, ui.available_width());
+  const float height = std::max(1.0F, ui.max_rect().max.y - ui.cursor().y);
+  const presentation::PaintedImageViewport painted = presentation::paint_image_viewport(
+      ui, textures.smooth, camera, textures.scene_texture->id(), width, height, kViewBackground,
+      fmt::format("Terrain and tumbet scene preview; Ctrl-click places the tumbet, {} and {} step, arrow "
+                  "keys pan",
+                  left, right));
+  presentation::presentation_camera_samplers(ui.context(), *textures.scene_texture,
+                                             first_pixel(*textures.last_scene_image), camera);
+  if (!textures.atlas_texture || textures.last_atlas_image == nullptr) return;
+  presentation::presentation_camera_samplers(ui.context(), *textures.atlas_texture,
+                                             first_pixel(*textures.last_atlas_image), camera);
+  const ui::Rect clip = painted.response.rect.intersect(ui.clip_rect());
+  paint_scene_instances(ui, view, painted.picture, clip);
+  paint_scene_marker(ui, view, painted.picture, clip);
+}
+
 bool ready_to_walk(const ScenePreviewView& view) {
   return view.loaded && view.loaded->scene.walker.has_value() &&
          view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk;
 }
 
 }  // namespace
+
+std::optional<SceneMarker> scene_preview_marker(const terrain_source::PreviewScene& scene) {
+  const std::vector<scene_preview::PreviewSceneInstance> instances =
+      scene_preview::preview_scene_instances(scene);
+  if (instances.empty()) return std::nullopt;
+  std::uint64_t left = instances.front().left;
+  std::uint64_t top = instances.front().top;
+  std::uint64_t right = instances.front().right;
+  std::uint64_t bottom = instances.front().bottom;
+  for (const scene_preview::PreviewSceneInstance& i : instances) {
+    left = std::min(left, i.left);
+    top = std::min(top, i.top);
+    right = std::max(right, i.right);
+    bottom = std::max(bottom, i.bottom);
+  }
+  return SceneMarker{left, top, right - left, bottom - top};
+}
+
+ui::Rect scene_marker_screen_rect(const ui::Rect& picture, std::uint16_t world_width,
+                                  const SceneMarker& marker) {
+  const float s = world_width == 0 ? 0.0F : picture.width() / static_cast<float>(world_width);
+  const ui::Vec2 corner{picture.min.x + static_cast<float>(marker.left) * s,
+                        picture.min.y + static_cast<float>(marker.top) * s};
+  return {
+      corner,
+      {corner.x + static_cast<float>(marker.width) * s, corner.y + static_cast<float>(marker.height) * s}};
+}
+
+std::string scene_preview_help_line(const std::array<ui::Key, 2>& step_keys) {
+  const std::string steps =
+      fmt::format("{} / {}: one step per press", ui::key_name(step_keys[0]), ui::key_name(step_keys[1]));
+  return fmt::format("{} · Ctrl-click: place tumbet · Drag or arrow keys: pan", steps);
+}
 
 void start_scene_preview_load(data_source::DataSourceState& data, const ScenePreviewSources& sources,
                               std::array<std::int16_t, 2> anchor,
@@ -100,7 +234,7 @@ void accept_walk_scene(ScenePreviewView& view, const data_source::PreparedWalkSc
                                                        loaded->identity};
   const terrain_source::PreviewScene& scene = view.loaded->scene;
   view.anchor = anchor_of(scene.pose);
-  view.picture_stale = true;
+  view.upload_forced = true;
   view.status = "Terrain and tumbet loaded.";
 }
 
@@ -124,7 +258,6 @@ void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction) {
           : std::array<std::int32_t, 2>{std::int32_t{scene.pixel_pose[0]} << 16,
                                         std::int32_t{scene.pixel_pose[1]} << 16};
   view.anchor = anchor_of(pose);
-  view.picture_stale = true;
 }
 
 void step_scene_preview_fall(ScenePreviewView& view) {
@@ -139,7 +272,6 @@ void step_scene_preview_fall(ScenePreviewView& view) {
     view.status = "Manual airborne preview landed; reset movement to continue.";
   }
   view.anchor = anchor_of({std::int32_t{scene.pixel_pose[0]} << 16, std::int32_t{scene.pixel_pose[1]} << 16});
-  view.picture_stale = true;
 }
 
 void reset_scene_preview_movement(ScenePreviewView& view) {
@@ -163,42 +295,23 @@ bool place_scene_preview_anchor(ScenePreviewView& view, std::int32_t x, std::int
       view.status = placed.error().message();
       return true;
     }
-    view.picture_stale = true;
   }
   view.anchor = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
   view.status = "Preview anchor moved. Press Step left or Step right to step.";
   return true;
 }
 
-void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& context) {
-  if (!view.loaded || (!view.picture_stale && view.scene_texture)) return;
+ScenePreviewPictures scene_preview_pictures(const ScenePreviewView& view) {
+  if (!view.loaded) return {};
   const terrain_source::PreviewScene& scene = view.loaded->scene;
-  std::vector<std::uint8_t> picture = scene_preview::preview_scene_picture(scene);
-  // The whole landscape is filled again after every step: the loop works on the bytes themselves,
-  // so that a debug build does not pay for an iterator copy per pixel.
-  std::uint8_t* const bytes = picture.data();
-  const std::uint8_t* const fill = kViewBackground.data();
-  const std::size_t size = picture.size();
-  for (std::size_t i = 0; i + 3 < size; i += 4) {
-    if (bytes[i + 3] != 0) continue;
-    bytes[i] = fill[0];
-    bytes[i + 1] = fill[1];
-    bytes[i + 2] = fill[2];
-    bytes[i + 3] = fill[3];
-  }
-  const std::uint64_t width = scene.terrain.layout().width;
-  const std::uint64_t height = scene.terrain.layout().height;
-  if (width == 0 || height == 0 || picture.size() != width * height * 4) return;
-  ui::ColorImage image = ui::color_image_from_rgba({width, height}, picture);
-  // The page has no camera of its own yet: classic sampling without one is the default filter.
-  const ui::TextureOptions options = preview_texture_sampling(std::nullopt, false);
-  if (view.scene_texture) {
-    ui::set_ui_texture(*view.scene_texture, std::move(image), options);
-  } else {
-    view.scene_texture =
-        ui::load_ui_texture(context, std::string(kScenePreviewTexture), std::move(image), options);
-  }
-  view.picture_stale = false;
+  return ScenePreviewPictures{scene.landscape_rgba, scene.terrain.layout().width,
+                              scene.terrain.layout().height, scene_preview::preview_scene_atlas(scene),
+                              &view.loaded->identity};
+}
+
+void cancel_scene_preview_load(data_source::DataSourceState& data) {
+  if (data.slot.empty()) return;
+  data.slot.context.cancel->store(true, std::memory_order_relaxed);
 }
 
 void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
@@ -207,10 +320,16 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
   // A new game-data folder drops the accepted scene; the page's copy goes with it.
   if (view.loaded && data.derived.walk_scene == nullptr) {
     view.loaded.reset();
-    view.scene_texture.reset();
+    const bool smooth = view.textures.smooth;
+    view.textures = ScenePreviewTextures{};
+    view.textures.smooth = smooth;
     view.status.clear();
   }
-  upload_scene_preview_textures(view, ui.context());
+  if (view.loaded) {
+    upload_scene_preview_textures(view.textures, scene_preview_pictures(view), ui.context(),
+                                  view.upload_forced);
+    view.upload_forced = false;
+  }
   const bool idle = data.slot.empty();
   label(ui, "Terrain & tumbets", kTitleSize);
   label(ui, "Movement preview", std::nullopt, kSubtitleColour);
@@ -222,6 +341,7 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
       [&](ui::Ui& region) {
         if (button(region, "Reset movement")) reset_scene_preview_movement(view);
       });
+  label(ui, scene_preview_help_line(view.step_keys), kSmallSize);
   const bool out_of_walk = view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk;
   if (out_of_walk) {
     // Shown only out of the walk, so that the walking page keeps its layout.
@@ -234,6 +354,10 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
           kSmallSize);
   }
   if (!view.status.empty()) label(ui, view.status);
+  if (!idle) {
+    static_cast<void>(ui::ui_spinner(ui));
+    if (button(ui, "Cancel loading")) cancel_scene_preview_load(data);
+  }
 
   label(ui, fmt::format("Terrain filename: {}", sources.terrain), kSmallSize);
   label(ui, fmt::format("Tumbet archive filename: {}", sources.archive), kSmallSize);
@@ -245,12 +369,8 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
   });
   if (data.asset_store == nullptr) label(ui, "Choose a game-data folder in Settings first.", kSmallSize);
 
-  if (view.scene_texture && view.loaded) {
-    const terrain::PlaneLayout& layout = view.loaded->scene.terrain.layout();
-    const float width = std::max(1.0f, ui.available_width());
-    const float height = width * static_cast<float>(layout.height) /
-                         static_cast<float>(std::max<std::uint16_t>(layout.width, 1));
-    static_cast<void>(ui::ui_image(ui, ui::UiImage{view.scene_texture->id(), {width, height}}));
+  if (view.loaded && view.textures.scene_texture && view.textures.camera && view.textures.last_scene_image) {
+    scene_view(ui, view);
   } else if (idle) {
     label(ui, kNoPreviewPrompt);
   }

@@ -6,10 +6,15 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "data_job_test_support.h"
 #include "data_source_test_support.h"
 #include "scene_preview_fixture.h"
+#include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/scene_preview/scene_preview.h"
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/context.h"
@@ -68,13 +73,21 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
   EXPECT_EQ(rig.data.status_line, "Terrain and tumbet loaded.");
   EXPECT_EQ(rig.data.derived.walk_caption,
             "Terrain: Data/land.dat. Tumbet: data\\spr\\wwalk.spr from Data/Gfx/Gfx.dir.");
-  EXPECT_TRUE(rig.view.scene_texture.has_value());
-  EXPECT_FALSE(rig.view.picture_stale);
+  EXPECT_TRUE(rig.view.textures.scene_texture.has_value());
+  EXPECT_TRUE(rig.view.textures.atlas_texture.has_value());
+  EXPECT_TRUE(rig.view.textures.camera.has_value());
+  EXPECT_FALSE(rig.view.upload_forced);
   EXPECT_EQ(rig.harness.find_node(ui::Role::Label, kNoPreviewPrompt), nullptr);
 
+  // A step moves only the tumbet's quads: neither the landscape nor the atlas is sent again.
+  const auto landscape = rig.view.textures.last_scene_image;
+  const auto atlas = rig.view.textures.last_atlas_image;
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Step right"));
   EXPECT_EQ(rig.view.status, "Walking preview advanced.");
   EXPECT_EQ(rig.view.loaded->scene.walker->x, (100 << 16) + (1 << 15));
+  rig.harness.frame();
+  EXPECT_EQ(rig.view.textures.last_scene_image, landscape);
+  EXPECT_EQ(rig.view.textures.last_atlas_image, atlas);
   // The handed-over scene itself did not walk.
   const auto handed = std::static_pointer_cast<const scene_preview_jobs::LoadedScenePreview>(
       rig.data.derived.walk_scene->frames);
@@ -84,8 +97,47 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
   rig.data.derived = data_source::FolderDerivedState{};
   rig.harness.frame();
   EXPECT_FALSE(rig.view.loaded.has_value());
-  EXPECT_FALSE(rig.view.scene_texture.has_value());
+  EXPECT_FALSE(rig.view.textures.scene_texture.has_value());
   EXPECT_NE(rig.harness.find_node(ui::Role::Label, kNoPreviewPrompt), nullptr);
+}
+
+TEST(ScenePreviewPage, TheHelpLineNamesTheStepKeysWithOrWithoutAPreview) {
+  PageRig rig(scene_preview::test::flat_landscape(400));
+  rig.harness.frame();
+  EXPECT_NE(
+      rig.harness.find_node(ui::Role::Label,
+                            "A / D: one step per press · Ctrl-click: place tumbet · Drag or arrow keys: pan"),
+      nullptr);
+  rig.view.step_keys = {ui::Key::ArrowLeft, ui::Key::ArrowRight};
+  rig.load();
+  const std::string line = scene_preview_help_line(rig.view.step_keys);
+  EXPECT_EQ(line,
+            fmt::format("{} / {}: one step per press · Ctrl-click: place tumbet · Drag or arrow keys: pan",
+                        ui::key_name(ui::Key::ArrowLeft), ui::key_name(ui::Key::ArrowRight)));
+  EXPECT_NE(rig.harness.find_node(ui::Role::Label, line), nullptr);
+}
+
+TEST(SceneMarker, CoversTheTumbetAndScalesWithThePicture) {
+  // A marker at (10, 20) of 30 × 40 on a picture drawn at twice its pixel size.
+  const ui::Rect picture{{5.0F, 7.0F}, {5.0F + 2 * 1920.0F, 7.0F + 2 * 696.0F}};
+  EXPECT_EQ(scene_marker_screen_rect(picture, 1920, SceneMarker{10, 20, 30, 40}),
+            (ui::Rect{{25.0F, 47.0F}, {85.0F, 127.0F}}));
+
+  PageRig rig(scene_preview::test::flat_landscape(400));
+  rig.load();
+  ASSERT_TRUE(rig.view.loaded.has_value());
+  const terrain_source::PreviewScene& scene = rig.view.loaded->scene;
+  const std::optional<SceneMarker> marker = scene_preview_marker(scene);
+  ASSERT_TRUE(marker.has_value());
+  const auto instances = scene_preview::preview_scene_instances(scene);
+  ASSERT_EQ(instances.size(), 1u);
+  EXPECT_EQ(*marker, (SceneMarker{instances[0].left, instances[0].top, instances[0].right - instances[0].left,
+                                  instances[0].bottom - instances[0].top}));
+  // The marker surrounds the tumbet's pose.
+  EXPECT_LE(marker->left, 100u);
+  EXPECT_GE(marker->left + marker->width, 100u);
+  EXPECT_LE(marker->top, 393u);
+  EXPECT_GE(marker->top + marker->height, 380u);
 }
 
 TEST(ScenePreviewPage, AWalkOffTheGroundStopsUntilTheMovementIsReset) {
@@ -157,18 +209,59 @@ TEST(ScenePreviewPage, PlacingAtThePoseLeavesTheSceneAndElsewhereMovesTheTumbet)
   rig.load();
   ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
   const auto batch = rig.view.loaded->scene.batch;
-  rig.view.picture_stale = false;
   EXPECT_TRUE(place_scene_preview_anchor(rig.view, 100, 393));
   EXPECT_EQ(rig.view.status, "Preview anchor moved. Press Step left or Step right to step.");
   EXPECT_EQ(rig.view.loaded->scene.batch, batch);
-  EXPECT_FALSE(rig.view.picture_stale);
   EXPECT_TRUE(place_scene_preview_anchor(rig.view, 300, 393));
   EXPECT_EQ(rig.view.loaded->scene.walker->x, 300 << 16);
   EXPECT_EQ(rig.view.anchor, (std::array<std::int16_t, 2>{300, 393}));
-  EXPECT_TRUE(rig.view.picture_stale);
+  EXPECT_NE(rig.view.loaded->scene.batch, batch);
   // Without a preview nothing is placed.
   ScenePreviewView empty;
   EXPECT_FALSE(place_scene_preview_anchor(empty, 10, 10));
+}
+
+// A cancel that arrives once the worker has built the new scene, before it answers, ends the load
+// with the cancellation sentence: nothing of the new scene is taken and the shown scene stays.
+TEST(ScenePreviewPage, CancellingWhileTheSceneIsBuiltRetainsThePreviousScene) {
+  PageRig rig(scene_preview::test::flat_landscape(400));
+  rig.load();
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  ASSERT_TRUE(place_scene_preview_anchor(rig.view, 300, 393));
+  const auto shown = rig.view.loaded->scene.batch;
+
+  std::promise<bool> built;
+  std::promise<void> resume;
+  std::shared_future<void> resumed = resume.get_future().share();
+  data_source::start_scene_preview_load(
+      rig.data,
+      [&built, resumed, sources = rig.sources](std::shared_ptr<const assets::AssetStore> store,
+                                               const data_source::DataJobContext& context) {
+        data_source::DataJobMessage message = scene_preview_jobs::run_scene_preview_load_job(
+            scene_preview_jobs::ScenePreviewLoadRequest{.landscape_path = sources.terrain,
+                                                        .archive_path = sources.archive,
+                                                        .entry = sources.entry,
+                                                        .store = std::move(store),
+                                                        .pose = {500, 393}},
+            context);
+        built.set_value(std::holds_alternative<data_source::WalkScenePrepared>(message));
+        resumed.wait();
+        return message;
+      },
+      {});
+  ASSERT_FALSE(rig.data.slot.empty()) << rig.data.status_line;
+  std::future<bool> scene_built = built.get_future();
+  ASSERT_EQ(scene_built.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(scene_built.get());
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Cancel loading"));
+  resume.set_value();
+  data_source::test_support::run_frames_until_settled(rig.data, {}, rig.handlers);
+  ASSERT_TRUE(rig.data.slot.empty());
+  EXPECT_EQ(rig.data.status_line, data_source::kLoadingCancelled);
+  ASSERT_TRUE(rig.view.loaded.has_value());
+  EXPECT_EQ(rig.view.loaded->scene.batch, shown);
+  EXPECT_EQ(rig.view.loaded->scene.walker->x, 300 << 16);
 }
 
 }  // namespace

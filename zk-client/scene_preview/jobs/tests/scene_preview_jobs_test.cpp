@@ -108,6 +108,24 @@ TEST(ScenePreviewLoadJob, TheWalkSpriteWithTheMasksGivesTheWalkingScene) {
   EXPECT_EQ(loaded.identity.kind, 1u);
 }
 
+TEST(ScenePreviewLoadJob, TheTestKitsGameFolderGivesTheWalkingSceneThatCanFall) {
+  testkit::GameFolder folder;
+  folder.add_required_files();
+  const auto message = run_scene_preview_load_job({"Data/land.dat",
+                                                   "Data/Gfx/Gfx.dir",
+                                                   "data\\spr\\wwalk.spr",
+                                                   data_source::test_support::store_of(folder),
+                                                   {100, 100}},
+                                                  {});
+  ASSERT_TRUE(std::holds_alternative<data_source::WalkScenePrepared>(message)) << failure(message);
+  const LoadedScenePreview& loaded = loaded_of(message);
+  ASSERT_TRUE(loaded.scene.walker.has_value());
+  const auto* atlas = dynamic_cast<const scene_preview::PreviewSceneAtlas*>(loaded.scene.atlas.get());
+  ASSERT_NE(atlas, nullptr);
+  EXPECT_EQ(atlas->walk_frames, 15u);
+  EXPECT_EQ(atlas->airborne_frames, 3u);
+}
+
 TEST(ScenePreviewLoadJob, OtherSpritesAndTheWalkSpriteWithoutMasksStandAtTheAnchor) {
   const SceneFolder scene;
   for (const auto& [archive, entry] : {std::pair{"Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr"},

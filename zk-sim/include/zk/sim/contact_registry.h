@@ -157,6 +157,8 @@ struct SceneContactRegistry {
   } baseline{};
 };
 
+// Whether the walker moving from (bx, by) to (qx, qy) meets the holder. A walker whose footprint
+// already overlaps the holder at (bx, by) meets only the holder pixels it newly covers at (qx, qy).
 [[nodiscard]] std::expected<bool, ContactRegistryError> collect_scene_contacts(
     SceneContactRegistry& scene, std::int32_t bx, std::int32_t by, std::uint32_t mask, std::uint32_t kind,
     std::int32_t qx, std::int32_t qy);

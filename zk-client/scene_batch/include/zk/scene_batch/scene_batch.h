@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "zk/presentation/atlas_palette.h"
@@ -99,6 +100,13 @@ struct MatchScene {
   sim::AirborneRecord airborne{};  // where the airborne frame is drawn
   SceneBatch batch;
 };
+
+// The instances the scene's current state shows and their draw records, without the images: these
+// read only the scene's size, its atlas frames and its state, so that a view drawing the tumbet from
+// the atlas over an unchanged picture never copies the picture.
+[[nodiscard]] std::vector<SceneInstance> choose_scene_instances(const MatchScene& scene);
+[[nodiscard]] std::vector<SceneDrawRecord> scene_draw_records(const MatchScene& scene,
+                                                              std::span<const SceneInstance> instances);
 
 // Chooses the instance for the scene's current state and brings the composed image up to date.
 // Broken invariants (a frame outside the atlas, a composed image of the wrong size) are fatal.

@@ -88,4 +88,39 @@ class PreviewSceneServices final : public terrain_source::ScenePreviewServices {
 // it, RGBA, as big as the terrain.
 [[nodiscard]] std::vector<std::uint8_t> preview_scene_picture(const terrain_source::PreviewScene& scene);
 
+// The scene's atlas picture, from which a view draws the tumbet over the landscape; none for a scene
+// without frames.
+[[nodiscard]] const presentation::SceneAtlas* preview_scene_atlas(const terrain_source::PreviewScene& scene);
+
+// One drawn frame of the scene: its rectangle in scene pixels (right and bottom exclusive), clipped
+// to the scene, and the matching rectangle of the atlas in fractions of its size (start above end on
+// an axis the frame is mirrored along).
+struct PreviewSceneInstance {
+  std::uint64_t left = 0;
+  std::uint64_t top = 0;
+  std::uint64_t right = 0;
+  std::uint64_t bottom = 0;
+  float start_u = 0;
+  float start_v = 0;
+  float end_u = 0;
+  float end_v = 0;
+  friend bool operator==(const PreviewSceneInstance&, const PreviewSceneInstance&) = default;
+};
+
+// The instances the scene shows as it stands, in drawing order. Only sizes and state are read: the
+// pictures are not copied.
+[[nodiscard]] std::vector<PreviewSceneInstance> preview_scene_instances(
+    const terrain_source::PreviewScene& scene);
+
+// The bounding box of the instances in scene pixels; none without instances.
+struct PreviewMarker {
+  std::uint64_t left = 0;
+  std::uint64_t top = 0;
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  friend bool operator==(const PreviewMarker&, const PreviewMarker&) = default;
+};
+[[nodiscard]] std::optional<PreviewMarker> preview_tumbet_marker(
+    std::span<const PreviewSceneInstance> instances);
+
 }  // namespace zk::scene_preview

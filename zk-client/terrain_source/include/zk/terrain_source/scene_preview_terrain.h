@@ -18,6 +18,10 @@
 #include "zk/sim/contact_registry.h"
 #include "zk/terrain_source/terrain_source.h"
 
+namespace zk::sim {
+struct TumbetEntryError;
+}  // namespace zk::sim
+
 namespace zk::terrain_source {
 
 // Supplied sprite data (and the data handed to the sprite preview loader) hold at most 16 MiB each.
@@ -45,7 +49,8 @@ struct PreviewError {
     Theme,
     PoseNotReady,
     NoWalker,
-    Walk
+    Walk,
+    FallEntry
   };
   Kind kind = Kind::SizeTooLarge;
   std::uint64_t size = 0;  // SizeTooLarge, Reservation
@@ -54,7 +59,7 @@ struct PreviewError {
   std::uint16_t image_width = 0;
   std::uint16_t image_height = 0;
   std::uint32_t mode = 0;  // Walk: the mode the walk ended in
-  std::string text;        // Atlas, Theme, Walk: the cause's own sentence
+  std::string text;        // Atlas, Theme, Walk, FallEntry: the cause's own sentence
 
   [[nodiscard]] std::string message() const;
   friend bool operator==(const PreviewError&, const PreviewError&) = default;
@@ -172,9 +177,21 @@ struct SuppliedPreviewTerrain {
 [[nodiscard]] sim::AirborneRecord preview_fall_record(const PreviewMovementRecord& start, std::int32_t x,
                                                       std::int32_t y, std::int32_t direction);
 
+// Whether the fall can start where the walk left the ground, before anything of the scene changes:
+// the walk handed the tumbet off in a hand-off mode (101 or 102) to the falling mode of the start
+// record; the scene has its walker with a footprint to meet the terrain with; the hand-off
+// position lies inside the landscape; and the start record's words the
+// fall reads hold values its steps support (a step factor in (0, 1], a bounce in [0, 1], the
+// scene's contact mask or none with contact mode 1, a water line inside the signed 16-bit range and
+// a downward pull). A tail word that fails is named by its byte offset in the start record.
+[[nodiscard]] std::expected<void, sim::TumbetEntryError> check_preview_fall_entry(
+    const PreviewScene& scene, const PreviewMovementRecord& start, const PreviewWalkEnd& end);
+
 // One walking step. A walk that ends in the fall leaves the tumbet falling from where it left the
 // ground: the scene's fall is entered (its record, the water line of the start record, the walker's
-// footprint over the scene's terrain) and its steps are allowed.
+// footprint over the scene's terrain) and its steps are allowed. A fall that cannot start
+// (`check_preview_fall_entry`) is refused with "Could not enter the airborne preview: {}" and the
+// walker keeps its pose, ready to walk.
 [[nodiscard]] std::expected<void, PreviewError> walk_preview_step(PreviewScene& scene,
                                                                   const PreviewWalkInput& input,
                                                                   const ScenePreviewServices& services);

@@ -1,8 +1,8 @@
 // The scene preview page: a landscape of the game data with one tumbet on it, outside any match.
 // The user loads the selected terrain and tumbet on the data worker, then walks the tumbet left or
 // right one step at a time; a walk off the ground leaves it falling until its movement is reset.
-// The page draws the scene's picture from the "scene-preview" texture, which it refreshes after
-// every change of the scene.
+// The page shows the landscape from the "scene-preview" texture in the image viewport and draws the
+// tumbet over it from the "scene-atlas" texture; a step changes only the tumbet's quads.
 #pragma once
 
 #include <array>
@@ -13,6 +13,9 @@
 
 #include "zk/data_source/data_source_state.h"
 #include "zk/scene_preview_jobs/scene_preview_jobs.h"
+#include "zk/scene_preview_page/scene_preview_textures.h"
+#include "zk/ui/geometry.h"
+#include "zk/ui/input.h"
 #include "zk/ui/texture.h"
 
 namespace zk::ui {
@@ -20,9 +23,12 @@ class Ui;
 class UiContext;
 }  // namespace zk::ui
 
+namespace zk::terrain_source {
+struct PreviewScene;
+}  // namespace zk::terrain_source
+
 namespace zk::scene_preview_page {
 
-inline constexpr std::string_view kScenePreviewTexture = "scene-preview";
 inline constexpr std::string_view kNoPreviewPrompt =
     "Load your terrain and tumbet sprites through Scene sources.";
 
@@ -35,17 +41,41 @@ struct ScenePreviewSources {
 
 struct ScenePreviewView {
   std::optional<scene_preview_jobs::LoadedScenePreview> loaded;
-  std::optional<ui::TextureHandle> scene_texture;
-  // Set when the scene changed since its picture was last uploaded.
-  bool picture_stale = false;
+  ScenePreviewTextures textures;
+  // Set when a newly loaded scene waits for its forced upload (fresh pictures, a fitted camera).
+  bool upload_forced = false;
   std::string status;
+  // The step-left and step-right keys of the preview preferences.
+  std::array<ui::Key, 2> step_keys{ui::Key::A, ui::Key::D};
   // The placement point in landscape pixels, as the anchor fields hold it (16-bit signed): a point
   // left of or above the landscape is refused where it is used, never wrapped.
   std::array<std::int16_t, 2> anchor{100, 100};
 };
 
+// The tumbet marker in landscape pixels: the bounding box of the instances the scene shows.
+struct SceneMarker {
+  std::uint64_t left = 0;
+  std::uint64_t top = 0;
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  friend bool operator==(const SceneMarker&, const SceneMarker&) = default;
+};
+
+// The scene's marker; none when it shows no instance.
+[[nodiscard]] std::optional<SceneMarker> scene_preview_marker(const terrain_source::PreviewScene& scene);
+
+// The marker on screen over `picture`, the landscape of `world_width` pixels drawn at the picture's
+// size: one scale, the picture's width over the world's, for both axes.
+[[nodiscard]] ui::Rect scene_marker_screen_rect(const ui::Rect& picture, std::uint16_t world_width,
+                                                const SceneMarker& marker);
+
+// The help line under the movement buttons: "{left} / {right}: one step per press · Ctrl-click:
+// place tumbet · Drag or arrow keys: pan" with the names of the two step keys.
+[[nodiscard]] std::string scene_preview_help_line(const std::array<ui::Key, 2>& step_keys);
+
 // The result pump's hand-over of a loaded scene: it replaces the shown one (a copy, so that it can
-// walk), its picture is uploaded when the page is next drawn, and the anchor follows its pose.
+// walk), its textures are uploaded with force when the page is next drawn (a fitted camera), and the
+// anchor follows its pose.
 void accept_walk_scene(ScenePreviewView& view, const data_source::PreparedWalkScene& prepared);
 
 // One walking step to the left (-1) or the right (+1); the status says how it went.
@@ -63,14 +93,19 @@ void reset_scene_preview_movement(ScenePreviewView& view);
 // the pose kept. The anchor becomes the point. False when no preview is loaded.
 bool place_scene_preview_anchor(ScenePreviewView& view, std::int32_t x, std::int32_t y);
 
-// Creates or refreshes the "scene-preview" texture when the scene changed.
-void upload_scene_preview_textures(ScenePreviewView& view, const ui::UiContext& context);
+// The loaded scene's pictures as the textures upload takes them: the landscape and the atlas with the
+// scene's identity. Nothing without a loaded scene.
+[[nodiscard]] ScenePreviewPictures scene_preview_pictures(const ScenePreviewView& view);
 
 // Starts the load of `sources` on the data worker with the tumbet placed at `anchor` (landscape
 // pixels); a busy worker, a missing folder or a negative anchor is said on the data status line.
 void start_scene_preview_load(data_source::DataSourceState& data, const ScenePreviewSources& sources,
                               std::array<std::int16_t, 2> anchor,
                               const std::array<std::uint8_t, 32>& setup_fingerprint);
+
+// "Cancel loading": raises the running job's own cancellation flag, so that the job answers
+// "Loading cancelled. Previous resources retained." and the shown scene stays. Nothing while idle.
+void cancel_scene_preview_load(data_source::DataSourceState& data);
 
 // The page for one frame. `setup_fingerprint` binds a load to the setup it was started from.
 void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
