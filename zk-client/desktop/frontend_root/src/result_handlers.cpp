@@ -197,17 +197,18 @@ class ModernTeamLibrary final : public data_source::UserContentLibrary {
 // scheme library's answers are the scheme editor's, taken before every library).
 class ModernBankLibrary final : public data_source::UserContentLibrary {
  public:
-  explicit ModernBankLibrary(ModernBanks& banks) : banks_(banks) {}
+  ModernBankLibrary(shell::DesktopState& desktop, ModernBanks& banks) : desktop_(desktop), banks_(banks) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
-    return take_bank_library_loaded(banks_, loaded);
+    return take_bank_library_loaded(banks_, loaded, bank_job_sources(desktop_));
   }
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
-    return take_bank_library_saved(banks_, saved);
+    return take_bank_library_saved(banks_, saved, bank_job_sources(desktop_));
   }
 
  private:
+  shell::DesktopState& desktop_;
   ModernBanks& banks_;
 };
 
@@ -243,7 +244,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         scene_preview_(std::move(scene_preview)) {
     team_library_.emplace(desktop_, modern_teams_.get());
     if (modern_teams_ != nullptr) {
-      bank_library_.emplace(*modern_teams_->banks);
+      bank_library_.emplace(desktop_, *modern_teams_->banks);
       if (modern_teams_->banks->terrain != nullptr) terrain_library_.emplace(*modern_teams_->banks->terrain);
     }
   }
@@ -264,11 +265,13 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   void wave_folder(data_source::DataSourceState& /*state*/,
                    data_source::WaveFolderInspected inspected) override {
     if (modern_teams_ != nullptr)
-      static_cast<void>(take_wav_folder(*modern_teams_->banks, inspected, desktop_.user_folder()));
+      static_cast<void>(take_wav_folder(*modern_teams_->banks, inspected, desktop_.user_folder(),
+                                        bank_job_sources(desktop_)));
   }
   void bank_sample(data_source::DataSourceState& /*state*/,
                    data_source::BankSampleImported imported) override {
-    if (modern_teams_ != nullptr) static_cast<void>(take_bank_wav(*modern_teams_->banks, imported));
+    if (modern_teams_ != nullptr)
+      static_cast<void>(take_bank_wav(desktop_, *modern_teams_->banks, std::move(imported)));
   }
 
   // A finished artwork import is installed into the desktop, once no pointer interaction is in

@@ -17,6 +17,7 @@
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
+#include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
@@ -96,9 +97,11 @@ std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& deskt
 
 }  // namespace
 
-void refresh_frontend_string_tables(const shell::DesktopState& desktop, frontend_menu::FrontendStringTables& tables,
+void refresh_frontend_string_tables(const shell::DesktopState& desktop,
+                                    frontend_menu::FrontendStringTables& tables,
                                     std::shared_ptr<const void>& tables_language) {
-  const std::optional<frontend_menu::OriginalStringTable>& installed = desktop.data().artwork.selected_strings;
+  const std::optional<frontend_menu::OriginalStringTable>& installed =
+      desktop.data().artwork.selected_strings;
   if (installed ? tables.base != *installed : !tables.base.empty())
     tables.base = installed.value_or(frontend_menu::OriginalStringTable{});
   std::shared_ptr<const frontend_languages::LanguageDocument> language = desktop.language().accepted;
@@ -155,6 +158,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
 
   bool data_job_idle() const override { return desktop_.data().slot.empty(); }
   std::string data_status() const override { return desktop_.data().status_line; }
+  bank_editor_storage::BankJobSources job_sources() const override { return bank_job_sources(desktop_); }
   bool game_data_open() const override { return desktop_.asset_store() != nullptr; }
   std::vector<std::string> game_banks() const override {
     const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
@@ -241,6 +245,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     });
   }
   void stop_bank_preview() override {
+    bank_editor::stop_bank_preview(banks_.editor, desktop_.data().slot, desktop_.audio_host());
     std::vector<audio::AudioVoice>& voices = desktop_.audio_host().voices();
     for (audio::AudioVoice& voice : voices) {
       if (voice.channel == audio::AudioChannel::Speech) voice.handle.stop();
@@ -467,7 +472,8 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
     // The workshop's kinds carry the shell's editor kind numbers.
     if (shell::open_resource_editor(desktop_.shell(), static_cast<app::EditorKind>(kind))) {
       state_.workshop_return = true;
-      if (kind != EditorKind::SoundBanks) scheme_editor_storage::reset_scheme_dialog_state(desktop_.scheme_editor());
+      if (kind != EditorKind::SoundBanks)
+        scheme_editor_storage::reset_scheme_dialog_state(desktop_.scheme_editor());
     }
   }
   void leave_current_page() override { desktop_.leave_current_page(); }
@@ -528,7 +534,8 @@ std::string tool_not_built_message(EditorKind kind) {
 
 void load_saved_banks(shell::DesktopState& desktop, ModernBanks& banks) {
   DesktopBanks pages(desktop, banks);
-  banks_page::settle_bank_job(banks.editor, pages.data_job_idle(), pages.data_status());
+  bank_editor_storage::settle_bank_job(banks.editor, desktop.data().slot, pages.data_status(),
+                                       bank_job_sources(desktop));
   banks_page::load_saved_banks(pages, banks.editor);
 }
 
@@ -562,29 +569,41 @@ void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu:
   if (desktop.page() == shell::ShellPage::Home) banks.workshop.tool_open = false;
 }
 
-bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {
+bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded,
+                              const bank_editor_storage::BankJobSources& sources) {
   // Each load or save that succeeds shares a new copy of the saved library, which playback takes.
   const bank_editor_storage::SharedBankLibrary before = banks.editor.shared_library;
-  if (!bank_editor_storage::apply_bank_job_result(banks.editor, *banks.store, loaded, {})) return false;
+  if (!bank_editor_storage::apply_bank_job_result(banks.editor, *banks.store, loaded, sources)) return false;
   if (banks.editor.shared_library != before && banks.publish) banks.publish(banks.editor.shared_library);
   return true;
 }
 
-bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved) {
+bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved,
+                             const bank_editor_storage::BankJobSources& sources) {
   const bank_editor_storage::SharedBankLibrary before = banks.editor.shared_library;
-  if (!bank_editor_storage::apply_bank_job_result(banks.editor, *banks.store, saved, {})) return false;
+  if (!bank_editor_storage::apply_bank_job_result(banks.editor, *banks.store, saved, sources)) return false;
   if (banks.editor.shared_library != before && banks.publish) banks.publish(banks.editor.shared_library);
   return true;
 }
 
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
-                     const std::optional<std::string>& user_folder) {
+                     const std::optional<std::string>& user_folder,
+                     const bank_editor_storage::BankJobSources& sources) {
   return bank_editor_storage::apply_wav_folder_inspection(banks.editor, {inspected.folder, inspected.store},
-                                                          user_folder);
+                                                          user_folder, sources);
 }
 
-bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported) {
-  return banks_page::take_bank_sample(banks.editor, imported.path, imported.bytes);
+bank_editor_storage::BankJobSources bank_job_sources(const shell::DesktopState& desktop) {
+  const std::string folder = desktop.data_folder();
+  return {desktop.asset_store(), folder.empty() ? std::nullopt : std::optional<std::string>(folder),
+          desktop.inspection_generation(), desktop.user_folder()};
+}
+
+bool take_bank_wav(shell::DesktopState& desktop, ModernBanks& banks,
+                   data_source::BankSampleImported imported) {
+  bank_editor::BankSoundDesk desk{desktop.data().slot, desktop.audio_host(), bank_job_sources(desktop)};
+  if (bank_editor::apply_sound_read_result(banks.editor, desk, imported.path, imported.bytes)) return true;
+  return banks_page::take_bank_sample(banks.editor, imported.path, std::move(imported.bytes));
 }
 
 namespace {

@@ -36,6 +36,9 @@ struct MenuFrame;
 namespace zk::shell {
 class DesktopState;
 }
+namespace zk::ui {
+class Ui;
+}
 
 namespace zk::frontend_root {
 
@@ -119,12 +122,21 @@ void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu:
                          menu::MenuFrame& frame, const ui::Rect& content);
 
 // The answers of the bank jobs, when the job in the slot was the speech bank page's.
-bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded);
-bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved);
+bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded,
+                              const bank_editor_storage::BankJobSources& sources);
+bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved,
+                             const bank_editor_storage::BankJobSources& sources);
 // The inspected WAV folder is remembered in the user folder.
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
-                     const std::optional<std::string>& user_folder);
-bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported);
+                     const std::optional<std::string>& user_folder,
+                     const bank_editor_storage::BankJobSources& sources);
+// A sound read of the data job worker: the bank editor's pending preview or import takes it first,
+// then the speech banks page's WAV import. Whether one of them took it.
+bool take_bank_wav(shell::DesktopState& desktop, ModernBanks& banks,
+                   data_source::BankSampleImported imported);
+// What the bank editor's jobs depend on in the desktop now: the opened game data, its folder and
+// data generation, and the user folder.
+[[nodiscard]] bank_editor_storage::BankJobSources bank_job_sources(const shell::DesktopState& desktop);
 // A game-data scheme file read for the scheme card: it goes into the scheme editor's document of its
 // kind when the card's game-file load of that kind is under way. Whether the card took it.
 bool take_weapon_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,
