@@ -130,6 +130,10 @@ class DesktopPageServices final : public shell::ShellPageServices {
     (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
                                          banks_.get());
   }
+  // The bank editor pages: the modern bank editor screen.
+  void user_bank_editor_page(shell::DesktopState& desktop, ui::Ui& ui) override {
+    if (banks_ != nullptr) draw_modern_bank_editor(desktop, *banks_, ui);
+  }
   // The scene preview loads the selection that the settings page's scene check reads.
   void scene_preview_window(shell::DesktopState& desktop, ui::Ui& ui) override {
     if (scene_preview_ == nullptr) return;

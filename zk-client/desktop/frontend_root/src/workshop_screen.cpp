@@ -17,6 +17,7 @@
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
+#include "zk/bank_editor/bank_editor_screen.h"
 #include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
@@ -597,6 +598,31 @@ bank_editor_storage::BankJobSources bank_job_sources(const shell::DesktopState& 
   const std::string folder = desktop.data_folder();
   return {desktop.asset_store(), folder.empty() ? std::nullopt : std::optional<std::string>(folder),
           desktop.inspection_generation(), desktop.user_folder()};
+}
+
+void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui) {
+  data_source::DataSourceState& data = desktop.data();
+  const DesktopBanks pages(desktop, banks);
+  bank_editor::BankEditorScreenDesk desk{
+      .state = banks.editor,
+      .store = *banks.store,
+      .slot = data.slot,
+      .audio = desktop.audio_host(),
+      .sources = bank_job_sources(desktop),
+      .data_status = data.status_line,
+      .catalogue = pages.speech_cue_catalogue(),
+      .source_bank_folder = data.derived.source_bank_folder,
+      .typed_data_folder = data.typed_folder_path,
+      .request_audio_retry = [&desktop] { desktop.request_audio_retry(); },
+      // The page dispatch draws the speech cue browser above the editor.
+      .speech_cue_browser = nullptr,
+      // The page dispatch draws the editor only while its page is shown.
+      .shown = true,
+      .page = {static_cast<std::uint8_t>(desktop.page()), desktop.shell().sub_page},
+      .returning_to_team = desktop.leave_fields().bank.saved_shell.has_value(),
+      .leave = [&desktop] { desktop.leave_current_page(); },
+  };
+  bank_editor::modern_bank_editor_screen(desk, ui);
 }
 
 bool take_bank_wav(shell::DesktopState& desktop, ModernBanks& banks,

@@ -130,6 +130,8 @@ bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentS
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
                      const std::optional<std::string>& user_folder,
                      const bank_editor_storage::BankJobSources& sources);
+// The modern bank editor page over the desktop and the editor's state.
+void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui);
 // A sound read of the data job worker: the bank editor's pending preview or import takes it first,
 // then the speech banks page's WAV import. Whether one of them took it.
 bool take_bank_wav(shell::DesktopState& desktop, ModernBanks& banks,
