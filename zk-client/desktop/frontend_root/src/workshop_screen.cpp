@@ -36,6 +36,7 @@
 #include "zk/frontend_languages/desktop_language.h"
 #include "zk/frontend_languages/language_document.h"
 #include "zk/frontend_menu/menu_resources.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_editor/scheme_document.h"
@@ -598,6 +599,31 @@ bank_editor_storage::BankJobSources bank_job_sources(const shell::DesktopState& 
   const std::string folder = desktop.data_folder();
   return {desktop.asset_store(), folder.empty() ? std::nullopt : std::optional<std::string>(folder),
           desktop.inspection_generation(), desktop.user_folder()};
+}
+
+namespace {
+
+class DesktopStartBanks final : public hotseat::StartBankLibrary {
+ public:
+  explicit DesktopStartBanks(std::shared_ptr<ModernBanks> banks) : banks_(std::move(banks)) {}
+  void settle(shell::DesktopState& desktop) override {
+    bank_editor_storage::settle_bank_job(banks_->editor, desktop.data().slot, desktop.data().status_line,
+                                         bank_job_sources(desktop));
+  }
+  bool ready(const shell::DesktopState& /*desktop*/) const override { return banks_->editor.library_settled; }
+  bool load_requested(const shell::DesktopState& /*desktop*/) const override {
+    return banks_->editor.library_load_requested;
+  }
+  void start_load(shell::DesktopState& desktop) override { load_saved_banks(desktop, *banks_); }
+
+ private:
+  std::shared_ptr<ModernBanks> banks_;
+};
+
+}  // namespace
+
+std::shared_ptr<hotseat::StartBankLibrary> start_bank_library(std::shared_ptr<ModernBanks> banks) {
+  return std::make_shared<DesktopStartBanks>(std::move(banks));
 }
 
 void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui) {

@@ -39,6 +39,9 @@ class DesktopState;
 namespace zk::ui {
 class Ui;
 }
+namespace zk::hotseat {
+class StartBankLibrary;
+}
 
 namespace zk::frontend_root {
 
@@ -130,6 +133,9 @@ bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentS
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
                      const std::optional<std::string>& user_folder,
                      const bank_editor_storage::BankJobSources& sources);
+// The user's bank library of `banks` as the hotseat start panel waits for it.
+[[nodiscard]] std::shared_ptr<hotseat::StartBankLibrary> start_bank_library(
+    std::shared_ptr<ModernBanks> banks);
 // The modern bank editor page over the desktop and the editor's state.
 void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui);
 // A sound read of the data job worker: the bank editor's pending preview or import takes it first,
