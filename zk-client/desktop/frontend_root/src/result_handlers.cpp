@@ -40,6 +40,7 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/leave_page.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
@@ -133,6 +134,27 @@ class DesktopPageServices final : public shell::ShellPageServices {
   // The bank editor pages: the modern bank editor screen.
   void user_bank_editor_page(shell::DesktopState& desktop, ui::Ui& ui) override {
     if (banks_ != nullptr) draw_modern_bank_editor(desktop, *banks_, ui);
+  }
+  // Leaving the bank editor page goes through the editor's state: its previews stop and unsaved
+  // changes open its confirmation.
+  void read_bank_leave_fields(const shell::DesktopState& /*desktop*/,
+                              shell::BankLeaveFields& fields) const override {
+    if (banks_ != nullptr) frontend_root::read_bank_leave_fields(*banks_, fields);
+  }
+  void take_bank_leave_fields(shell::DesktopState& /*desktop*/, shell::BankLeaveFields& fields) override {
+    if (banks_ != nullptr) frontend_root::take_bank_leave_fields(*banks_, fields);
+  }
+  void finish_bank_editing(shell::DesktopState& desktop) override {
+    if (banks_ != nullptr) frontend_root::finish_bank_editing(desktop, *banks_);
+  }
+  void stop_bank_preview(shell::DesktopState& desktop) override {
+    if (banks_ != nullptr) frontend_root::stop_bank_preview(desktop, *banks_);
+  }
+  bool bank_library_changed(const shell::DesktopState& /*desktop*/) const override {
+    return banks_ != nullptr && frontend_root::bank_library_changed(*banks_);
+  }
+  void reset_bank_workspace(shell::DesktopState& /*desktop*/) override {
+    if (banks_ != nullptr) frontend_root::reset_bank_workspace(*banks_);
   }
   // The scene preview loads the selection that the settings page's scene check reads.
   void scene_preview_window(shell::DesktopState& desktop, ui::Ui& ui) override {

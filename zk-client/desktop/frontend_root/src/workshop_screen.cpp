@@ -47,6 +47,7 @@
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
 
@@ -650,6 +651,63 @@ void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, u
   };
   bank_editor::modern_bank_editor_screen(desk, ui);
 }
+
+void read_bank_leave_fields(const ModernBanks& banks, shell::BankLeaveFields& fields) {
+  using bank_editor_storage::BankJob;
+  const bank_editor_storage::BankEditingState& editor = banks.editor;
+  fields.replace_confirmation_open = editor.overwrite.has_value();
+  fields.unsaved_choice_open = editor.unsaved_return_open;
+  switch (editor.job) {
+    case BankJob::None:
+      fields.pending_request = shell::BankRequest::None;
+      break;
+    case BankJob::LibrarySave:
+      fields.pending_request = shell::BankRequest::RunningSave;
+      break;
+    case BankJob::LibraryLoad:
+      fields.pending_request = shell::BankRequest::KindZero;
+      break;
+    default:
+      fields.pending_request = shell::BankRequest::Queued;
+      break;
+  }
+}
+
+void take_bank_leave_fields(ModernBanks& banks, shell::BankLeaveFields& fields) {
+  bank_editor_storage::BankEditingState& editor = banks.editor;
+  if (!fields.replace_confirmation_open && editor.overwrite) {
+    editor.overwrite.reset();
+    editor.overwrite_prompt_closed = true;
+  }
+  // The editor draws its own unsaved-changes confirmation; the shell's mark would outlive it.
+  if (std::exchange(fields.unsaved_choice_open, false) && !editor.unsaved_return_open) {
+    editor.unsaved_return_open = true;
+    editor.prompt_focus_pending = true;
+  }
+  fields.unsaved_choice_first_frame = false;
+  if (std::exchange(fields.leave_after_save, false)) editor.return_after_save = true;
+  // A load given up still counts as the saved library's answer, so that it is not started again.
+  if (std::exchange(fields.kind_zero, false)) editor.library_settled = true;
+  if (fields.pending_request == shell::BankRequest::None && editor.job != bank_editor_storage::BankJob::None) {
+    editor.job = bank_editor_storage::BankJob::None;
+    editor.job_context.reset();
+    editor.wav_choice_before.reset();
+  }
+  if (!fields.status.empty()) editor.status = std::exchange(fields.status, std::string());
+}
+
+void finish_bank_editing(shell::DesktopState& desktop, ModernBanks& banks) {
+  data_source::DataSourceState& data = desktop.data();
+  bank_editor_storage::settle_bank_job(banks.editor, data.slot, data.status_line, bank_job_sources(desktop));
+}
+
+void stop_bank_preview(shell::DesktopState& desktop, ModernBanks& banks) {
+  bank_editor::stop_bank_preview(banks.editor, desktop.data().slot, desktop.audio_host());
+}
+
+bool bank_library_changed(const ModernBanks& banks) { return bank_editor_storage::bank_library_dirty(banks.editor); }
+
+void reset_bank_workspace(ModernBanks& banks) { bank_editor_storage::discard_bank_edits(banks.editor); }
 
 bool take_bank_wav(shell::DesktopState& desktop, ModernBanks& banks,
                    data_source::BankSampleImported imported) {

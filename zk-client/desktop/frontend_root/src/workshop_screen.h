@@ -34,6 +34,7 @@ struct MenuState;
 struct MenuFrame;
 }  // namespace zk::menu
 namespace zk::shell {
+struct BankLeaveFields;
 class DesktopState;
 }
 namespace zk::ui {
@@ -138,6 +139,16 @@ bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected&
     std::shared_ptr<ModernBanks> banks);
 // The modern bank editor page over the desktop and the editor's state.
 void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui);
+
+// The bank editor's part in the shell's leave of its page (the shell's page services call them): the
+// protocol's bank fields read from the editor before the leave and given back after it, settling a
+// job that ended unanswered, stopping the previews, the unsaved-changes test and dropping the edits.
+void read_bank_leave_fields(const ModernBanks& banks, shell::BankLeaveFields& fields);
+void take_bank_leave_fields(ModernBanks& banks, shell::BankLeaveFields& fields);
+void finish_bank_editing(shell::DesktopState& desktop, ModernBanks& banks);
+void stop_bank_preview(shell::DesktopState& desktop, ModernBanks& banks);
+[[nodiscard]] bool bank_library_changed(const ModernBanks& banks);
+void reset_bank_workspace(ModernBanks& banks);
 // A sound read of the data job worker: the bank editor's pending preview or import takes it first,
 // then the speech banks page's WAV import. Whether one of them took it.
 bool take_bank_wav(shell::DesktopState& desktop, ModernBanks& banks,
