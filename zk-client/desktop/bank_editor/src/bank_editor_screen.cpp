@@ -168,7 +168,7 @@ void busy_panel(BankEditorScreenDesk& desk, ui::Ui& ui) {
   (void)ui::ui_label(ui, std::string(kBankOperationInProgress));
   if (state.job != storage::BankJob::LibrarySave && enabled_button(ui, true, kCancelBankOperation).clicked) {
     // The cancel request goes to whatever the worker runs.
-    storage::cancel_bank_operation(state, desk.slot, desk.page);
+    storage::cancel_bank_operation(state, desk.slot, desk.data_status, desk.sources, desk.page);
     data_source::cancel_data_job(desk.slot);
     state.status = std::string(kScreenOperationCancelled);
   }

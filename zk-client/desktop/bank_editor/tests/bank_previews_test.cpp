@@ -498,11 +498,13 @@ TEST(CancelBankOperation, TheCatalogueLoadOfThePageShownIsCancelled) {
     BankEditingState state;
     state.catalogue_load_page = c.owner;
     state.status = "Before.";
-    bank_editor_storage::cancel_bank_operation(state, slot, c.shown);
+    bank_editor_storage::cancel_bank_operation(state, slot, "Stopped.", {}, c.shown);
     EXPECT_EQ(state.status, c.cancels ? std::string(bank_editor_storage::kCatalogueLoadCancelled) : "Before.")
         << c.what;
     EXPECT_EQ(slot.cancel_requested, c.cancels) << c.what;
-    EXPECT_EQ(state.catalogue_load_page.has_value(), !c.cancels && c.owner.has_value()) << c.what;
+    // With the slot idle the load has ended: it is no page's any more.
+    EXPECT_EQ(state.catalogue_load_page.has_value(), !c.cancels && c.owner.has_value() && c.running)
+        << c.what;
     EXPECT_EQ(state.library.working_library, bank_library::BankLibrary{}) << c.what;
   }
 }

@@ -160,6 +160,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   DesktopBanks(shell::DesktopState& desktop, ModernBanks& banks) : desktop_(desktop), banks_(banks) {}
 
   bool data_job_idle() const override { return desktop_.data().slot.empty(); }
+  data_source::DataJobSlot& data_slot() override { return desktop_.data().slot; }
   std::string data_status() const override { return desktop_.data().status_line; }
   bank_editor_storage::BankJobSources job_sources() const override { return bank_job_sources(desktop_); }
   bool game_data_open() const override { return desktop_.asset_store() != nullptr; }

@@ -192,18 +192,6 @@ bool bank_job_context_current(BankEditingState& state, const BankJobSources& sou
   return false;
 }
 
-void settle_bank_job(BankEditingState& state, bool data_job_idle, std::string_view data_status,
-                     const BankJobSources& sources) {
-  if (state.job == BankJob::None || !data_job_idle) return;
-  if (!bank_job_context_current(state, sources)) return;
-  if (std::optional<BankWavChoice> before = std::exchange(state.wav_choice_before, std::nullopt)) {
-    state.wav_folder = std::move(before->folder);
-    state.wav_candidate = std::move(before->file);
-  }
-  end_bank_job(state);
-  state.status = std::string(data_status) + std::string(kPreviousRetained);
-}
-
 void settle_bank_job(BankEditingState& state, data_source::DataJobSlot& slot, std::string_view data_status,
                      const BankJobSources& sources) {
   if (!slot.empty()) return;
@@ -217,12 +205,23 @@ void settle_bank_job(BankEditingState& state, data_source::DataJobSlot& slot, st
       return;
     }
   }
-  settle_bank_job(state, true, data_status, sources);
+  if (state.job == BankJob::None) return;
+  if (!bank_job_context_current(state, sources)) return;
+  if (std::optional<BankWavChoice> before = std::exchange(state.wav_choice_before, std::nullopt)) {
+    state.wav_folder = std::move(before->folder);
+    state.wav_candidate = std::move(before->file);
+  }
+  end_bank_job(state);
+  state.status = std::string(data_status) + std::string(kPreviousRetained);
 }
 
 void cancel_bank_operation(BankEditingState& state, data_source::DataJobSlot& slot,
+                           std::string_view data_status, const BankJobSources& sources,
                            std::optional<BankPage> shown) {
-  if (slot.empty()) return;
+  if (slot.empty()) {
+    settle_bank_job(state, slot, data_status, sources);
+    return;
+  }
   if (state.job == BankJob::None) {
     if (!shown || state.catalogue_load_page != shown) return;
     state.catalogue_load_page.reset();

@@ -297,19 +297,17 @@ inline constexpr std::string_view kBankSourceChanged =
 void end_bank_job_answered(BankEditingState& state);
 
 // Settles a bank job that ended without its answer, run every frame by each page that shows bank
-// state: when a job is recorded, the data job slot is idle and the job's context still fits, the job
+// state. Nothing happens while the data job slot is busy. Once it is idle, a catalogue load that has
+// ended is no longer any page's, and a phrase's preview whose own file could not be read is first
+// tried once more with the default speech bank's file of the same name (the failure kept as the
+// reason the preview gives). Otherwise, when a job is recorded and its context still fits, the job
 // and its context end, no return or reopening after a save and no bank chosen for the team survives,
 // the saved library counts as settled (a lost load as loaded, so that it is not started again every
 // frame), a WAV job gives back the WAV folder and file chosen before it, and the status line is the
 // data job's sentence followed by `kPreviousRetained`. The libraries, drafts and selection stay as
 // they are. A second call does nothing.
-void settle_bank_job(BankEditingState& state, bool data_job_idle, std::string_view data_status,
-                     const BankJobSources& sources = {});
-// The same for the pages that may start jobs: a phrase's preview whose own file could not be read is
-// first tried once more with the default speech bank's file of the same name (the failure kept as
-// the reason the preview gives), and a catalogue load that has ended is no longer any page's.
 void settle_bank_job(BankEditingState& state, data_source::DataJobSlot& slot, std::string_view data_status,
-                     const BankJobSources& sources);
+                     const BankJobSources& sources = {});
 
 inline constexpr std::string_view kBankOperationCancelled =
     "Bank operation cancelled. Working banks and selected sample retained.";
@@ -320,9 +318,11 @@ inline constexpr std::string_view kCatalogueLoadCancelled =
 // The cancel command of the bank pages: with a bank job in flight its worker is asked to stop and the
 // job ends at once, as a job without its answer does, with `kBankOperationCancelled`. Without one, a
 // speech cue catalogue load that the page now shown started is stopped and owned by no page any more,
-// with `kCatalogueLoadCancelled`. With the slot idle, or with another data job running, nothing
-// changes, not even the status line.
+// with `kCatalogueLoadCancelled`. With the slot idle a job that ended without its answer is settled
+// as `settle_bank_job` settles it (`data_status` is the data job's sentence); with another data job
+// running nothing changes, not even the status line.
 void cancel_bank_operation(BankEditingState& state, data_source::DataJobSlot& slot,
+                           std::string_view data_status, const BankJobSources& sources,
                            std::optional<BankPage> shown = std::nullopt);
 
 }  // namespace zk::bank_editor_storage

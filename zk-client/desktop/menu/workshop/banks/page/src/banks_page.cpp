@@ -118,7 +118,7 @@ void catalogue_housekeeping(BankPageDesktop& desktop, BankPageState& page) {
 // Step 1: a bank job that ended without its answer, the library's first load, the remembered WAV
 // folder, the catalogue.
 void housekeeping(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page) {
-  settle_bank_job(editor, desktop.data_job_idle(), desktop.data_status(), desktop.job_sources());
+  settle_bank_job(editor, desktop.data_slot(), desktop.data_status(), desktop.job_sources());
   load_saved_banks(desktop, editor);
   load_remembered_wav_folder(editor, desktop.user_folder());
   catalogue_housekeeping(desktop, page);
@@ -211,7 +211,7 @@ void apply_pending_wav(BankPageDesktop& desktop, BankEditingState& editor, BankP
 }
 
 void leave(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page) {
-  settle_bank_job(editor, desktop.data_job_idle(), desktop.data_status(), desktop.job_sources());
+  settle_bank_job(editor, desktop.data_slot(), desktop.data_status(), desktop.job_sources());
   desktop.stop_bank_preview();
   page.picker_open = false;
   page.prompt = BankPrompt::None;

@@ -138,6 +138,9 @@ class BankPageDesktop {
   virtual ~BankPageDesktop() = default;
 
   [[nodiscard]] virtual bool data_job_idle() const = 0;
+  // The data job slot that the bank jobs run in, over which one that ended without its answer is
+  // settled.
+  [[nodiscard]] virtual data_source::DataJobSlot& data_slot() = 0;
   // The sentence of the last data job, which a bank job that ended without its answer reports.
   [[nodiscard]] virtual std::string data_status() const = 0;
   // What the editor's bank jobs depend on outside it, as the desktop sees it now.
