@@ -151,14 +151,20 @@ class DesktopLeaveServices final : public LeavePageServices {
     fields.terrain_regeneration_pending = desktop_.terrain_editor().regeneration_pending;
     fields.status_line = desktop_.data().status_line;
   }
-  void finish_bank_editing(LeavePageFields& /*fields*/) override {}
-  void stop_bank_preview() override {}
+  // The bank editor's steps are the front end's, over its editor state; a settled job is read again.
+  void finish_bank_editing(LeavePageFields& fields) override {
+    desktop_.page_services().finish_bank_editing(desktop_);
+    desktop_.page_services().read_bank_leave_fields(desktop_, fields.bank);
+  }
+  void stop_bank_preview() override { desktop_.page_services().stop_bank_preview(desktop_); }
   void stop_speech_previews() override { desktop_.stop_speech_previews(); }
-  [[nodiscard]] bool bank_library_changed() const override { return false; }
+  [[nodiscard]] bool bank_library_changed() const override {
+    return desktop_.page_services().bank_library_changed(desktop_);
+  }
   [[nodiscard]] std::expected<void, std::string> apply_bank_choice(std::string_view /*name*/) override {
     return std::unexpected(std::string(kTeamEditorClosed));
   }
-  void reset_bank_workspace() override {}
+  void reset_bank_workspace() override { desktop_.page_services().reset_bank_workspace(desktop_); }
   [[nodiscard]] bool team_draft_present() const override { return false; }
   [[nodiscard]] std::expected<void, std::string> validate_team_bank(
       std::string_view /*name*/) const override {
@@ -223,8 +229,11 @@ void DesktopState::leave_with(Leave leave) {
   // The protocol sees the storage operation the scheme editor waits for; a request it drops (one
   // that never started, or a load it cancels) is no longer waited for.
   sync_scheme_request();
+  // The same for the bank editor's confirmations and job, which the front end's editor state keeps.
+  page_services_->read_bank_leave_fields(*this, leave_fields_.bank);
   DesktopLeaveServices services(*this);
   leave(LeavePageDesktop{shell_, leave_fields_, missions_, *schemes_, services});
+  page_services_->take_bank_leave_fields(*this, leave_fields_.bank);
   if (!leave_fields_.scheme.pending_request)
     scheme_editor_->pending_storage = scheme_editor_storage::NoSchemeStorage{};
   page_fields_.setup_start_status = std::move(leave_fields_.setup_start_status);

@@ -76,8 +76,10 @@ PruneSummary prune_voices(AudioHost& host) {
   return summary;
 }
 
-std::expected<void, AudioError> play_on_channel(AudioHost& host, AudioChannel channel, AudioSource source,
-                                                bool exclusive, bool repeat) {
+namespace {
+
+std::expected<void, AudioError> play_voice(AudioHost& host, AudioChannel channel, AudioSource source,
+                                           bool exclusive, bool repeat, bool capped) {
   static_cast<void>(prune_voices(host));
   if (!usable(host.output_state())) return failed(host, AudioError::OutputNotOpen);
   if (channel != AudioChannel::Music && source.length > kMaxChannelSourceBytes) {
@@ -88,7 +90,7 @@ std::expected<void, AudioError> play_on_channel(AudioHost& host, AudioChannel ch
       static_cast<std::uint64_t>(std::count_if(voices.begin(), voices.end(), [&](const AudioVoice& v) {
         return v.channel == channel && !v.original_slot.has_value();
       }));
-  if (!exclusive) {
+  if (!exclusive && capped) {
     if ((channel == AudioChannel::Effects && ordinary >= kMaxEffectsVoices) ||
         (channel == AudioChannel::Speech && ordinary >= kMaxSpeechVoices)) {
       return failed(host, AudioError::ChannelFull);
@@ -117,6 +119,18 @@ std::expected<void, AudioError> play_on_channel(AudioHost& host, AudioChannel ch
   voices.push_back(AudioVoice{std::nullopt, std::move(*handle), rate, 1.0F, false, channel});
   host.set_last_error(kAudioSuccess);
   return {};
+}
+
+}  // namespace
+
+std::expected<void, AudioError> play_on_channel(AudioHost& host, AudioChannel channel, AudioSource source,
+                                                bool exclusive, bool repeat) {
+  return play_voice(host, channel, std::move(source), exclusive, repeat, true);
+}
+
+std::expected<void, AudioError> play_preview_on_channel(AudioHost& host, AudioChannel channel,
+                                                        AudioSource source) {
+  return play_voice(host, channel, std::move(source), false, false, false);
 }
 
 std::expected<void, AudioError> start_original_voice(AudioHost& host, std::uint64_t slot,

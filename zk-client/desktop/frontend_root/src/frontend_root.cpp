@@ -16,6 +16,7 @@
 #include "setup_row.h"
 #include "setup_team_desk.h"
 #include "terrain_workshop_screen.h"
+#include "workshop_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -475,7 +476,8 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
     return;
   }
   if (records_->schemes.draw(desktop, root, *parts_.audio, records_->bitmaps,
-                              parts_.local_match->state().preparation.has_value())) return;
+                             parts_.local_match->state().preparation.has_value()))
+    return;
   OriginalPages& pages = *parts_.pages;
   // The team editor pages are the original-style team library page once its backdrop is imported.
   if (pages.team_library_page(desktop, root) ||
@@ -656,6 +658,8 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();
   desktop.set_page_services(desktop_page_services(flow, scene_preview, teams->banks));
+  // The start panel waits for the user's bank library, which the bank editor keeps.
+  if (flow) flow->set_bank_library(start_bank_library(teams->banks));
   // The user's banks are kept in their content folder, out of the opened game-data folder.
   teams->banks->store =
       bank_library ? std::move(bank_library) : bank_editor_storage::file_bank_library_store([&desktop] {

@@ -40,6 +40,7 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/leave_page.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
@@ -130,6 +131,31 @@ class DesktopPageServices final : public shell::ShellPageServices {
     (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
                                          banks_.get());
   }
+  // The bank editor pages: the modern bank editor screen.
+  void user_bank_editor_page(shell::DesktopState& desktop, ui::Ui& ui) override {
+    if (banks_ != nullptr) draw_modern_bank_editor(desktop, *banks_, ui);
+  }
+  // Leaving the bank editor page goes through the editor's state: its previews stop and unsaved
+  // changes open its confirmation.
+  void read_bank_leave_fields(const shell::DesktopState& /*desktop*/,
+                              shell::BankLeaveFields& fields) const override {
+    if (banks_ != nullptr) frontend_root::read_bank_leave_fields(*banks_, fields);
+  }
+  void take_bank_leave_fields(shell::DesktopState& /*desktop*/, shell::BankLeaveFields& fields) override {
+    if (banks_ != nullptr) frontend_root::take_bank_leave_fields(*banks_, fields);
+  }
+  void finish_bank_editing(shell::DesktopState& desktop) override {
+    if (banks_ != nullptr) frontend_root::finish_bank_editing(desktop, *banks_);
+  }
+  void stop_bank_preview(shell::DesktopState& desktop) override {
+    if (banks_ != nullptr) frontend_root::stop_bank_preview(desktop, *banks_);
+  }
+  bool bank_library_changed(const shell::DesktopState& /*desktop*/) const override {
+    return banks_ != nullptr && frontend_root::bank_library_changed(*banks_);
+  }
+  void reset_bank_workspace(shell::DesktopState& /*desktop*/) override {
+    if (banks_ != nullptr) frontend_root::reset_bank_workspace(*banks_);
+  }
   // The scene preview loads the selection that the settings page's scene check reads.
   void scene_preview_window(shell::DesktopState& desktop, ui::Ui& ui) override {
     if (scene_preview_ == nullptr) return;
@@ -197,17 +223,18 @@ class ModernTeamLibrary final : public data_source::UserContentLibrary {
 // scheme library's answers are the scheme editor's, taken before every library).
 class ModernBankLibrary final : public data_source::UserContentLibrary {
  public:
-  explicit ModernBankLibrary(ModernBanks& banks) : banks_(banks) {}
+  ModernBankLibrary(shell::DesktopState& desktop, ModernBanks& banks) : desktop_(desktop), banks_(banks) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
-    return take_bank_library_loaded(banks_, loaded);
+    return take_bank_library_loaded(banks_, loaded, bank_job_sources(desktop_));
   }
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
-    return take_bank_library_saved(banks_, saved);
+    return take_bank_library_saved(banks_, saved, bank_job_sources(desktop_));
   }
 
  private:
+  shell::DesktopState& desktop_;
   ModernBanks& banks_;
 };
 
@@ -243,7 +270,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         scene_preview_(std::move(scene_preview)) {
     team_library_.emplace(desktop_, modern_teams_.get());
     if (modern_teams_ != nullptr) {
-      bank_library_.emplace(*modern_teams_->banks);
+      bank_library_.emplace(desktop_, *modern_teams_->banks);
       if (modern_teams_->banks->terrain != nullptr) terrain_library_.emplace(*modern_teams_->banks->terrain);
     }
   }
@@ -264,11 +291,13 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   void wave_folder(data_source::DataSourceState& /*state*/,
                    data_source::WaveFolderInspected inspected) override {
     if (modern_teams_ != nullptr)
-      static_cast<void>(take_wav_folder(*modern_teams_->banks, inspected, desktop_.user_folder()));
+      static_cast<void>(take_wav_folder(*modern_teams_->banks, inspected, desktop_.user_folder(),
+                                        bank_job_sources(desktop_)));
   }
   void bank_sample(data_source::DataSourceState& /*state*/,
                    data_source::BankSampleImported imported) override {
-    if (modern_teams_ != nullptr) static_cast<void>(take_bank_wav(*modern_teams_->banks, imported));
+    if (modern_teams_ != nullptr)
+      static_cast<void>(take_bank_wav(desktop_, *modern_teams_->banks, std::move(imported)));
   }
 
   // A finished artwork import is installed into the desktop, once no pointer interaction is in

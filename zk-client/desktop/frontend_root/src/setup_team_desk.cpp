@@ -301,8 +301,9 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, ModernBanks& ba
       .data_job_idle = data.slot.empty(),
       .game_data = data.asset_store.get(),
       .finish_bank_editing =
-          [&banks, &data] {
-            bank_editor_storage::settle_bank_job(banks.editor, data.slot.empty(), data.status_line);
+          [&banks, &data, &desktop] {
+            bank_editor_storage::settle_bank_job(banks.editor, data.slot, data.status_line,
+                                                 bank_job_sources(desktop));
           },
       .start_bank_library_load = [&desktop, &banks] { load_saved_banks(desktop, banks); },
       .open_sound_banks = [&desktop, &banks] { return open_sound_banks_from_team_editor(desktop, banks); },

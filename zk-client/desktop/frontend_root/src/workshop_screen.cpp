@@ -17,6 +17,8 @@
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
+#include "zk/bank_editor/bank_editor_screen.h"
+#include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
@@ -34,6 +36,7 @@
 #include "zk/frontend_languages/desktop_language.h"
 #include "zk/frontend_languages/language_document.h"
 #include "zk/frontend_menu/menu_resources.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_editor/scheme_document.h"
@@ -44,6 +47,7 @@
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
 
@@ -96,9 +100,11 @@ std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& deskt
 
 }  // namespace
 
-void refresh_frontend_string_tables(const shell::DesktopState& desktop, frontend_menu::FrontendStringTables& tables,
+void refresh_frontend_string_tables(const shell::DesktopState& desktop,
+                                    frontend_menu::FrontendStringTables& tables,
                                     std::shared_ptr<const void>& tables_language) {
-  const std::optional<frontend_menu::OriginalStringTable>& installed = desktop.data().artwork.selected_strings;
+  const std::optional<frontend_menu::OriginalStringTable>& installed =
+      desktop.data().artwork.selected_strings;
   if (installed ? tables.base != *installed : !tables.base.empty())
     tables.base = installed.value_or(frontend_menu::OriginalStringTable{});
   std::shared_ptr<const frontend_languages::LanguageDocument> language = desktop.language().accepted;
@@ -154,7 +160,9 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   DesktopBanks(shell::DesktopState& desktop, ModernBanks& banks) : desktop_(desktop), banks_(banks) {}
 
   bool data_job_idle() const override { return desktop_.data().slot.empty(); }
+  data_source::DataJobSlot& data_slot() override { return desktop_.data().slot; }
   std::string data_status() const override { return desktop_.data().status_line; }
+  bank_editor_storage::BankJobSources job_sources() const override { return bank_job_sources(desktop_); }
   bool game_data_open() const override { return desktop_.asset_store() != nullptr; }
   std::vector<std::string> game_banks() const override {
     const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
@@ -241,6 +249,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     });
   }
   void stop_bank_preview() override {
+    bank_editor::stop_bank_preview(banks_.editor, desktop_.data().slot, desktop_.audio_host());
     std::vector<audio::AudioVoice>& voices = desktop_.audio_host().voices();
     for (audio::AudioVoice& voice : voices) {
       if (voice.channel == audio::AudioChannel::Speech) voice.handle.stop();
@@ -467,7 +476,8 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
     // The workshop's kinds carry the shell's editor kind numbers.
     if (shell::open_resource_editor(desktop_.shell(), static_cast<app::EditorKind>(kind))) {
       state_.workshop_return = true;
-      if (kind != EditorKind::SoundBanks) scheme_editor_storage::reset_scheme_dialog_state(desktop_.scheme_editor());
+      if (kind != EditorKind::SoundBanks)
+        scheme_editor_storage::reset_scheme_dialog_state(desktop_.scheme_editor());
     }
   }
   void leave_current_page() override { desktop_.leave_current_page(); }
@@ -528,7 +538,8 @@ std::string tool_not_built_message(EditorKind kind) {
 
 void load_saved_banks(shell::DesktopState& desktop, ModernBanks& banks) {
   DesktopBanks pages(desktop, banks);
-  banks_page::settle_bank_job(banks.editor, pages.data_job_idle(), pages.data_status());
+  bank_editor_storage::settle_bank_job(banks.editor, desktop.data().slot, pages.data_status(),
+                                       bank_job_sources(desktop));
   banks_page::load_saved_banks(pages, banks.editor);
 }
 
@@ -562,29 +573,148 @@ void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu:
   if (desktop.page() == shell::ShellPage::Home) banks.workshop.tool_open = false;
 }
 
-bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded) {
+bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded,
+                              const bank_editor_storage::BankJobSources& sources) {
   // Each load or save that succeeds shares a new copy of the saved library, which playback takes.
   const bank_editor_storage::SharedBankLibrary before = banks.editor.shared_library;
-  if (!bank_editor_storage::apply_bank_job_result(banks.editor, *banks.store, loaded, {})) return false;
+  if (!bank_editor_storage::apply_bank_job_result(banks.editor, *banks.store, loaded, sources)) return false;
   if (banks.editor.shared_library != before && banks.publish) banks.publish(banks.editor.shared_library);
   return true;
 }
 
-bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved) {
+bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved,
+                             const bank_editor_storage::BankJobSources& sources) {
   const bank_editor_storage::SharedBankLibrary before = banks.editor.shared_library;
-  if (!bank_editor_storage::apply_bank_job_result(banks.editor, *banks.store, saved, {})) return false;
+  if (!bank_editor_storage::apply_bank_job_result(banks.editor, *banks.store, saved, sources)) return false;
   if (banks.editor.shared_library != before && banks.publish) banks.publish(banks.editor.shared_library);
   return true;
 }
 
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
-                     const std::optional<std::string>& user_folder) {
+                     const std::optional<std::string>& user_folder,
+                     const bank_editor_storage::BankJobSources& sources) {
   return bank_editor_storage::apply_wav_folder_inspection(banks.editor, {inspected.folder, inspected.store},
-                                                          user_folder);
+                                                          user_folder, sources);
 }
 
-bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported) {
-  return banks_page::take_bank_sample(banks.editor, imported.path, imported.bytes);
+bank_editor_storage::BankJobSources bank_job_sources(const shell::DesktopState& desktop) {
+  const std::string folder = desktop.data_folder();
+  return {desktop.asset_store(), folder.empty() ? std::nullopt : std::optional<std::string>(folder),
+          desktop.inspection_generation(), desktop.user_folder()};
+}
+
+namespace {
+
+class DesktopStartBanks final : public hotseat::StartBankLibrary {
+ public:
+  explicit DesktopStartBanks(std::shared_ptr<ModernBanks> banks) : banks_(std::move(banks)) {}
+  void settle(shell::DesktopState& desktop) override {
+    bank_editor_storage::settle_bank_job(banks_->editor, desktop.data().slot, desktop.data().status_line,
+                                         bank_job_sources(desktop));
+  }
+  bool ready(const shell::DesktopState& /*desktop*/) const override { return banks_->editor.library_settled; }
+  bool load_requested(const shell::DesktopState& /*desktop*/) const override {
+    return banks_->editor.library_load_requested;
+  }
+  void start_load(shell::DesktopState& desktop) override { load_saved_banks(desktop, *banks_); }
+
+ private:
+  std::shared_ptr<ModernBanks> banks_;
+};
+
+}  // namespace
+
+std::shared_ptr<hotseat::StartBankLibrary> start_bank_library(std::shared_ptr<ModernBanks> banks) {
+  return std::make_shared<DesktopStartBanks>(std::move(banks));
+}
+
+void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui) {
+  data_source::DataSourceState& data = desktop.data();
+  const DesktopBanks pages(desktop, banks);
+  bank_editor::BankEditorScreenDesk desk{
+      .state = banks.editor,
+      .store = *banks.store,
+      .slot = data.slot,
+      .audio = desktop.audio_host(),
+      .sources = bank_job_sources(desktop),
+      .data_status = data.status_line,
+      .catalogue = pages.speech_cue_catalogue(),
+      .source_bank_folder = data.derived.source_bank_folder,
+      .typed_data_folder = data.typed_folder_path,
+      .request_audio_retry = [&desktop] { desktop.request_audio_retry(); },
+      // The page dispatch draws the speech cue browser above the editor.
+      .speech_cue_browser = nullptr,
+      // The page dispatch draws the editor only while its page is shown.
+      .shown = true,
+      .page = {static_cast<std::uint8_t>(desktop.page()), desktop.shell().sub_page},
+      .returning_to_team = desktop.leave_fields().bank.saved_shell.has_value(),
+      .leave = [&desktop] { desktop.leave_current_page(); },
+  };
+  bank_editor::modern_bank_editor_screen(desk, ui);
+}
+
+void read_bank_leave_fields(const ModernBanks& banks, shell::BankLeaveFields& fields) {
+  using bank_editor_storage::BankJob;
+  const bank_editor_storage::BankEditingState& editor = banks.editor;
+  fields.replace_confirmation_open = editor.overwrite.has_value();
+  fields.unsaved_choice_open = editor.unsaved_return_open;
+  switch (editor.job) {
+    case BankJob::None:
+      fields.pending_request = shell::BankRequest::None;
+      break;
+    case BankJob::LibrarySave:
+      fields.pending_request = shell::BankRequest::RunningSave;
+      break;
+    case BankJob::LibraryLoad:
+      fields.pending_request = shell::BankRequest::KindZero;
+      break;
+    default:
+      fields.pending_request = shell::BankRequest::Queued;
+      break;
+  }
+}
+
+void take_bank_leave_fields(ModernBanks& banks, shell::BankLeaveFields& fields) {
+  bank_editor_storage::BankEditingState& editor = banks.editor;
+  if (!fields.replace_confirmation_open && editor.overwrite) {
+    editor.overwrite.reset();
+    editor.overwrite_prompt_closed = true;
+  }
+  // The editor draws its own unsaved-changes confirmation; the shell's mark would outlive it.
+  if (std::exchange(fields.unsaved_choice_open, false) && !editor.unsaved_return_open) {
+    editor.unsaved_return_open = true;
+    editor.prompt_focus_pending = true;
+  }
+  fields.unsaved_choice_first_frame = false;
+  if (std::exchange(fields.leave_after_save, false)) editor.return_after_save = true;
+  // A load given up still counts as the saved library's answer, so that it is not started again.
+  if (std::exchange(fields.kind_zero, false)) editor.library_settled = true;
+  if (fields.pending_request == shell::BankRequest::None && editor.job != bank_editor_storage::BankJob::None) {
+    editor.job = bank_editor_storage::BankJob::None;
+    editor.job_context.reset();
+    editor.wav_choice_before.reset();
+  }
+  if (!fields.status.empty()) editor.status = std::exchange(fields.status, std::string());
+}
+
+void finish_bank_editing(shell::DesktopState& desktop, ModernBanks& banks) {
+  data_source::DataSourceState& data = desktop.data();
+  bank_editor_storage::settle_bank_job(banks.editor, data.slot, data.status_line, bank_job_sources(desktop));
+}
+
+void stop_bank_preview(shell::DesktopState& desktop, ModernBanks& banks) {
+  bank_editor::stop_bank_preview(banks.editor, desktop.data().slot, desktop.audio_host());
+}
+
+bool bank_library_changed(const ModernBanks& banks) { return bank_editor_storage::bank_library_dirty(banks.editor); }
+
+void reset_bank_workspace(ModernBanks& banks) { bank_editor_storage::discard_bank_edits(banks.editor); }
+
+bool take_bank_wav(shell::DesktopState& desktop, ModernBanks& banks,
+                   data_source::BankSampleImported imported) {
+  bank_editor::BankSoundDesk desk{desktop.data().slot, desktop.audio_host(), bank_job_sources(desktop)};
+  if (bank_editor::apply_sound_read_result(banks.editor, desk, imported.path, imported.bytes)) return true;
+  return banks_page::take_bank_sample(banks.editor, imported.path, std::move(imported.bytes));
 }
 
 namespace {

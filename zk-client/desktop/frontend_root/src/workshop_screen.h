@@ -34,7 +34,14 @@ struct MenuState;
 struct MenuFrame;
 }  // namespace zk::menu
 namespace zk::shell {
+struct BankLeaveFields;
 class DesktopState;
+}
+namespace zk::ui {
+class Ui;
+}
+namespace zk::hotseat {
+class StartBankLibrary;
 }
 
 namespace zk::frontend_root {
@@ -119,12 +126,36 @@ void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu:
                          menu::MenuFrame& frame, const ui::Rect& content);
 
 // The answers of the bank jobs, when the job in the slot was the speech bank page's.
-bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded);
-bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved);
+bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded,
+                              const bank_editor_storage::BankJobSources& sources);
+bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved,
+                             const bank_editor_storage::BankJobSources& sources);
 // The inspected WAV folder is remembered in the user folder.
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
-                     const std::optional<std::string>& user_folder);
-bool take_bank_wav(ModernBanks& banks, const data_source::BankSampleImported& imported);
+                     const std::optional<std::string>& user_folder,
+                     const bank_editor_storage::BankJobSources& sources);
+// The user's bank library of `banks` as the hotseat start panel waits for it.
+[[nodiscard]] std::shared_ptr<hotseat::StartBankLibrary> start_bank_library(
+    std::shared_ptr<ModernBanks> banks);
+// The modern bank editor page over the desktop and the editor's state.
+void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui);
+
+// The bank editor's part in the shell's leave of its page (the shell's page services call them): the
+// protocol's bank fields read from the editor before the leave and given back after it, settling a
+// job that ended unanswered, stopping the previews, the unsaved-changes test and dropping the edits.
+void read_bank_leave_fields(const ModernBanks& banks, shell::BankLeaveFields& fields);
+void take_bank_leave_fields(ModernBanks& banks, shell::BankLeaveFields& fields);
+void finish_bank_editing(shell::DesktopState& desktop, ModernBanks& banks);
+void stop_bank_preview(shell::DesktopState& desktop, ModernBanks& banks);
+[[nodiscard]] bool bank_library_changed(const ModernBanks& banks);
+void reset_bank_workspace(ModernBanks& banks);
+// A sound read of the data job worker: the bank editor's pending preview or import takes it first,
+// then the speech banks page's WAV import. Whether one of them took it.
+bool take_bank_wav(shell::DesktopState& desktop, ModernBanks& banks,
+                   data_source::BankSampleImported imported);
+// What the bank editor's jobs depend on in the desktop now: the opened game data, its folder and
+// data generation, and the user folder.
+[[nodiscard]] bank_editor_storage::BankJobSources bank_job_sources(const shell::DesktopState& desktop);
 // A game-data scheme file read for the scheme card: it goes into the scheme editor's document of its
 // kind when the card's game-file load of that kind is under way. Whether the card took it.
 bool take_weapon_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,

@@ -10,10 +10,14 @@
 
 #include "fake_audio_output.h"
 #include "hotseat_fixture.h"
+#include "modern_pages.h"
 #include "result_handlers.h"
+#include "workshop_screen.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
+#include "zk/bank_editor/bank_confirmations.h"
+#include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_commit/sound_names.h"
 #include "zk/cue_present/cue_present.h"
@@ -23,6 +27,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/settings_cd/music_files.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/leave_page.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/context.h"
@@ -235,6 +240,127 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
   frame();
   EXPECT_FALSE(d_.desktop->speech_preview().playing);
   EXPECT_FALSE(voice_on(AudioChannel::Speech));
+}
+
+TEST_F(RootDesktopAudio, LeavingTheBankEditorStopsItsPreviewAndAsksBeforeDroppingUnsavedChanges) {
+  d_.desktop->attach_audio_host(audio_->host(), audio_->frontend().random);
+  ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
+  // The desktop's pages with the bank editor over the root frame's editor state, as the program has.
+  d_.desktop->set_page_services(desktop_page_services(flow_, nullptr, root_->modern_teams()->banks));
+  ModernBanks& banks = *root_->modern_teams()->banks;
+  bank_editor_storage::BankEditingState& editor = banks.editor;
+  const auto open_editor = [&] {
+    d_.desktop->shell().page = shell::ShellPage::LibraryEditor;
+    d_.desktop->shell().sub_page = data_source::kSubPageSoundBanks;
+    frame();
+    ASSERT_TRUE(frames_until([&] { return d_.desktop->data().slot.empty(); }));
+  };
+  const auto play_preview = [&] {
+    const auto tone = std::make_shared<const std::vector<std::uint8_t>>(
+        testkit::write_tone_wav(1, 22'050, 22'050 * 30, 500.0, 0.5F));
+    audio_store::AudioSource source{.reader = std::make_unique<audio_store::MemoryAudioReader>(tone),
+                                    .length = tone->size(),
+                                    .format = audio_store::AudioFormat::Wav};
+    ASSERT_TRUE(audio::play_on_channel(audio_->host(), AudioChannel::Effects, std::move(source), false, false));
+    editor.preview_channel = static_cast<std::uint8_t>(AudioChannel::Effects);
+  };
+
+  // Without unsaved changes the page is left at once, and the editor's preview stops with it.
+  open_editor();
+  play_preview();
+  d_.desktop->leave_current_page();
+  EXPECT_NE(d_.desktop->page(), shell::ShellPage::LibraryEditor);
+  EXPECT_FALSE(voice_on(AudioChannel::Effects));
+  EXPECT_EQ(editor.preview_channel, bank_editor_storage::kNoPreviewChannel);
+  EXPECT_FALSE(editor.unsaved_return_open);
+
+  // With an edit not yet applied the page stays, the preview stops and the editor's confirmation opens.
+  open_editor();
+  play_preview();
+  editor.drafts_dirty = true;
+  d_.desktop->leave_current_page();
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::LibraryEditor);
+  EXPECT_FALSE(voice_on(AudioChannel::Effects));
+  EXPECT_TRUE(editor.unsaved_return_open);
+  EXPECT_TRUE(editor.prompt_focus_pending);
+  // The shell keeps no mark of its own that would outlive the confirmation.
+  EXPECT_FALSE(d_.desktop->leave_fields().bank.unsaved_choice_open);
+  frame();
+  ASSERT_NE(harness_->find_node(ui::Role::Button, bank_editor::kDiscardAndReturn), nullptr);
+  // Leaving again while it shows keeps it and the page.
+  d_.desktop->leave_current_page();
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::LibraryEditor);
+  EXPECT_TRUE(editor.unsaved_return_open);
+  EXPECT_TRUE(editor.drafts_dirty);
+
+  // "Discard bank changes and return" drops the edit and leaves without asking again.
+  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, bank_editor::kDiscardAndReturn, ui::kActionClick));
+  frame();
+  EXPECT_NE(d_.desktop->page(), shell::ShellPage::LibraryEditor);
+  EXPECT_FALSE(editor.unsaved_return_open);
+  EXPECT_FALSE(bank_editor_storage::bank_library_dirty(editor));
+}
+
+// The shell's leave protocol sees the editor's job and confirmations, and what it decides comes back
+// to the editor: a save to finish first, a load given up, a closed replace confirmation, its status.
+TEST(BankLeaveFields, TheEditorsJobAndConfirmationsGoToTheLeaveAndComeBack) {
+  using bank_editor_storage::BankJob;
+  using shell::BankRequest;
+  const struct {
+    BankJob job;
+    BankRequest request;
+  } jobs[] = {{BankJob::None, BankRequest::None},
+              {BankJob::LibrarySave, BankRequest::RunningSave},
+              {BankJob::LibraryLoad, BankRequest::KindZero},
+              {BankJob::PreviewBankSound, BankRequest::Queued},
+              {BankJob::ImportUserWav, BankRequest::Queued}};
+  for (const auto& c : jobs) {
+    ModernBanks banks;
+    banks.editor.job = c.job;
+    shell::BankLeaveFields fields;
+    read_bank_leave_fields(banks, fields);
+    EXPECT_EQ(fields.pending_request, c.request) << static_cast<int>(c.job);
+    EXPECT_FALSE(fields.replace_confirmation_open);
+    EXPECT_FALSE(fields.unsaved_choice_open);
+  }
+
+  // A save running: the leave waits for it and says so in the editor's status line.
+  ModernBanks saving;
+  saving.editor.job = BankJob::LibrarySave;
+  shell::BankLeaveFields fields;
+  read_bank_leave_fields(saving, fields);
+  fields.leave_after_save = true;
+  fields.status = std::string(shell::kFinishingBankSave);
+  take_bank_leave_fields(saving, fields);
+  EXPECT_TRUE(saving.editor.return_after_save);
+  EXPECT_EQ(saving.editor.job, BankJob::LibrarySave);
+  EXPECT_EQ(saving.editor.status, shell::kFinishingBankSave);
+  EXPECT_FALSE(fields.leave_after_save);
+  EXPECT_TRUE(fields.status.empty());
+
+  // A load given up: the job ends and the saved library counts as settled.
+  ModernBanks loading;
+  loading.editor.job = BankJob::LibraryLoad;
+  loading.editor.job_context.emplace();
+  const std::string status_before = loading.editor.status;
+  read_bank_leave_fields(loading, fields);
+  fields.kind_zero = true;
+  fields.pending_request = BankRequest::None;
+  take_bank_leave_fields(loading, fields);
+  EXPECT_EQ(loading.editor.job, BankJob::None);
+  EXPECT_FALSE(loading.editor.job_context.has_value());
+  EXPECT_TRUE(loading.editor.library_settled);
+  EXPECT_EQ(loading.editor.status, status_before);
+
+  // The replace confirmation: open for the leave, closed by it.
+  ModernBanks replacing;
+  replacing.editor.overwrite = bank_editor_storage::BankOverwrite{1, 2, "Other"};
+  read_bank_leave_fields(replacing, fields);
+  EXPECT_TRUE(fields.replace_confirmation_open);
+  fields.replace_confirmation_open = false;
+  take_bank_leave_fields(replacing, fields);
+  EXPECT_FALSE(replacing.editor.overwrite.has_value());
+  EXPECT_TRUE(replacing.editor.overwrite_prompt_closed);
 }
 
 TEST_F(RootDesktopAudio, TheSettingsPagePreviewsAFilePausesResumesAndStopsEveryVoice) {

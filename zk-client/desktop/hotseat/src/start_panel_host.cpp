@@ -32,11 +32,21 @@ class DesktopStartServices final : public hotseat_panels::StartPanelServices {
     if (!scheme) return std::unexpected(std::move(scheme.error()));
     return shell::apply_options_file_to_setup(desktop_.shell(), scheme->bytes());
   }
-  // The sound-bank library has no editor or load yet; it counts as settled.
-  void finish_bank_editing() override {}
-  [[nodiscard]] bool bank_library_ready() const override { return true; }
-  [[nodiscard]] bool bank_library_load_requested() const override { return false; }
-  void start_bank_library_load() override {}
+  // The user's bank library of the front end; without one it counts as settled.
+  void finish_bank_editing() override {
+    if (StartBankLibrary* banks = flow_.bank_library()) banks->settle(desktop_);
+  }
+  [[nodiscard]] bool bank_library_ready() const override {
+    const StartBankLibrary* banks = flow_.bank_library();
+    return banks == nullptr || banks->ready(desktop_);
+  }
+  [[nodiscard]] bool bank_library_load_requested() const override {
+    const StartBankLibrary* banks = flow_.bank_library();
+    return banks != nullptr && banks->load_requested(desktop_);
+  }
+  void start_bank_library_load() override {
+    if (StartBankLibrary* banks = flow_.bank_library()) banks->start_load(desktop_);
+  }
   [[nodiscard]] std::expected<void, std::string> begin_hotseat_match() override {
     return flow_.begin(desktop_);
   }

@@ -1,6 +1,7 @@
 // The desktop's start panel over the local match flow: its edits land in the flow's settings, the
 // rules buttons apply the quick-start scheme to the shell's setup and leave their note with the
-// option scheme import, the victories slider is heard, and Start goes through the flow.
+// option scheme import, the victories slider is heard, Start goes through the flow, and Start waits
+// for the front end's bank library, whose load it starts once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,6 +74,37 @@ TEST(HotseatStartPanelHost, StartingOffTheSetupPageSaysWhereToGoFirst) {
   const ui::AccessNode* status = rig.harness.find_node(ui::Role::Label, kStartOffSetupText);
   ASSERT_NE(status, nullptr);
   EXPECT_TRUE(status->atomic);
+}
+
+// A bank library whose load answers when the test says so.
+struct RecordingBanks final : StartBankLibrary {
+  int settles = 0;
+  int loads = 0;
+  bool requested = false;
+  bool settled = false;
+  void settle(shell::DesktopState&) override { ++settles; }
+  bool ready(const shell::DesktopState&) const override { return settled; }
+  bool load_requested(const shell::DesktopState&) const override { return requested; }
+  void start_load(shell::DesktopState&) override {
+    ++loads;
+    requested = true;
+  }
+};
+
+TEST(HotseatStartPanelHost, StartWaitsForTheBankLibraryWhoseLoadItStartsOnce) {
+  HostRig rig;
+  auto banks = std::make_shared<RecordingBanks>();
+  rig.flow.set_bank_library(banks);
+  rig.harness.frames(3);
+  EXPECT_EQ(banks->loads, 1);
+  EXPECT_GE(banks->settles, 3);
+  const ui::AccessNode* start = rig.harness.find_node(ui::Role::Button, hotseat_panels::kStartMatchText);
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->disabled);
+  banks->settled = true;
+  rig.harness.frames(2);
+  EXPECT_FALSE(rig.harness.find_node(ui::Role::Button, hotseat_panels::kStartMatchText)->disabled);
+  EXPECT_EQ(banks->loads, 1);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <expected>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -95,30 +97,56 @@ std::expected<void, std::string> check_user_wav(std::span<const std::uint8_t> by
   return {};
 }
 
+namespace {
+
+// The file's bytes, read in chunks with a cancellation check before each; the failure's message.
+std::expected<std::vector<std::uint8_t>, data_source::DataJobMessage> read_sound_file(
+    const assets::AssetStore& store, const std::string& path, const data_source::DataJobContext& context) {
+  auto stream = assets::open_asset_stream(store, path, kMaxUserWavBytes);
+  if (!stream) return std::unexpected(failed(stream.error().message()));
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.reserve(static_cast<std::size_t>(stream->length()));
+  } catch (const std::length_error&) {
+    return std::unexpected(
+        failed("memory allocation failed because the computed capacity exceeded the collection's maximum"));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(failed("memory allocation failed because the memory allocator returned an error"));
+  }
+  std::vector<std::uint8_t> chunk(kImportChunkBytes);
+  for (;;) {
+    if (cancelled(context)) return std::unexpected(failed(std::string(data_source::kLoadingCancelled)));
+    auto read = stream->read(chunk);
+    if (!read) return std::unexpected(failed(read.error().message()));
+    if (*read == 0) break;
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(*read));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+data_source::DataJobMessage run_bank_sound_read_job(BankSampleRequest request,
+                                                    const data_source::DataJobContext& context) {
+  if (cancelled(context)) return failed(std::string(data_source::kLoadingCancelled));
+  if (request.store == nullptr) return failed(std::string(data_source::kStoppedWithoutResult));
+  auto path = assets::normalize_asset_path(request.path);
+  if (!path) return failed(path.error().message());
+  auto bytes = read_sound_file(*request.store, path->normalised, context);
+  if (!bytes) return std::move(bytes.error());
+  if (cancelled(context)) return failed(std::string(data_source::kLoadingCancelled));
+  return data_source::BankSampleImported{path->normalised, std::move(*bytes)};
+}
+
 data_source::DataJobMessage run_bank_sample_import_job(BankSampleRequest request,
                                                        const data_source::DataJobContext& context) {
   if (cancelled(context)) return failed(std::string(data_source::kLoadingCancelled));
   auto path = assets::normalize_asset_path(request.path);
   if (!path) return failed(path.error().message());
   if (!path->key.ends_with(".wav")) return failed(std::string(kChooseUserWav));
-  auto stream = assets::open_asset_stream(*request.store, path->normalised, kMaxUserWavBytes);
-  if (!stream) return failed(stream.error().message());
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes.reserve(static_cast<std::size_t>(stream->length()));
-  } catch (const std::length_error&) {
-    return failed("memory allocation failed because the computed capacity exceeded the collection's maximum");
-  } catch (const std::bad_alloc&) {
-    return failed("memory allocation failed because the memory allocator returned an error");
-  }
-  std::vector<std::uint8_t> chunk(kImportChunkBytes);
-  for (;;) {
-    if (cancelled(context)) return failed(std::string(data_source::kLoadingCancelled));
-    auto read = stream->read(chunk);
-    if (!read) return failed(read.error().message());
-    if (*read == 0) break;
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(*read));
-  }
+  auto read = read_sound_file(*request.store, path->normalised, context);
+  if (!read) return std::move(read.error());
+  std::vector<std::uint8_t> bytes = std::move(*read);
   if (cancelled(context)) return failed(std::string(data_source::kLoadingCancelled));
   if (auto checked = check_user_wav(bytes); !checked) return failed(checked.error());
   // The decoded source only proves that the file plays; the bytes are what the bank keeps.

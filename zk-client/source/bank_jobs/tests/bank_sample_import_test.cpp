@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data_job_test_support.h"
+#include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/wav_writer.h"
@@ -59,6 +60,42 @@ TEST(UserWav, TheChecksOfTheFile) {
   // Two minutes and one frame at 1 kHz is too long.
   EXPECT_FALSE(check_user_wav(testkit::write_tone_wav(1, 1000, 120'001, 50.0, 0.5F)));
   EXPECT_TRUE(check_user_wav(testkit::write_tone_wav(1, 1000, 120'000, 50.0, 0.5F)));
+}
+
+}  // namespace
+}  // namespace zk::bank_jobs
+
+namespace zk::bank_jobs {
+namespace {
+
+TEST(BankSoundRead, TheFileIsReadWholeAndUncheckedUnderItsNormalisedPath) {
+  testkit::GameFolder folder;
+  const std::vector<std::uint8_t> tone = testkit::write_tone_wav(1, 22050, 40000, 440.0, 0.5F);
+  folder.add_file("Data/Wav/Speech/Hello.wav", tone);
+  folder.add_file("Data/Wav/Speech/Empty.wav", std::vector<std::uint8_t>{});
+  folder.add_file("Data/Wav/Speech/Note.txt", "not a sound");
+  const auto store = store_of(folder);
+  struct Case {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+  };
+  for (const Case& c :
+       {Case{"Data\\Wav\\Speech\\Hello.wav", tone}, Case{"Data/Wav/Speech/Empty.wav", {}},
+        Case{"Data/Wav/Speech/Note.txt", {'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd'}}}) {
+    const auto message = run_bank_sound_read_job({c.path, store}, {});
+    ASSERT_TRUE(std::holds_alternative<data_source::BankSampleImported>(message))
+        << c.path << failure(message);
+    const auto& read = std::get<data_source::BankSampleImported>(message);
+    EXPECT_EQ(read.path, assets::normalize_asset_path(c.path)->normalised) << c.path;
+    EXPECT_EQ(read.bytes, c.bytes) << c.path;
+  }
+  EXPECT_NE(failure(run_bank_sound_read_job({"Data/Wav/Speech/Missing.wav", store}, {})), "<not a failure>");
+  EXPECT_NE(failure(run_bank_sound_read_job({"../Hello.wav", store}, {})), "<not a failure>");
+  EXPECT_NE(failure(run_bank_sound_read_job({"Data/Wav/Speech/Hello.wav", nullptr}, {})), "<not a failure>");
+  data_source::DataJobContext cancelled;
+  cancelled.cancel->store(true);
+  EXPECT_EQ(failure(run_bank_sound_read_job({"Data/Wav/Speech/Hello.wav", store}, cancelled)),
+            data_source::kLoadingCancelled);
 }
 
 }  // namespace

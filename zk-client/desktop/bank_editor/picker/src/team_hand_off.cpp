@@ -64,14 +64,15 @@ std::expected<void, std::string> hand_chosen_bank_to_team(bank_editor_storage::B
 }
 
 bool leave_bank_editor(bank_editor_storage::BankEditingState& state, data_source::DataJobSlot& slot,
-                       const assets::AssetStore* game_data, std::string_view data_status) {
+                       const bank_editor_storage::BankJobSources& sources, std::string_view data_status) {
   using bank_editor_storage::BankJob;
   if (state.overwrite) {
     state.overwrite.reset();
     state.overwrite_prompt_closed = true;
     return false;
   }
-  bank_editor_storage::settle_bank_job(state, slot.empty(), data_status);
+  bank_editor_storage::settle_bank_job(state, slot, data_status, sources);
+  // A preview's retry of the default bank's file may have started: the leave gives it up below.
   if (state.job == BankJob::LibrarySave) {
     state.return_after_save = true;
     state.status = std::string(kFinishingSave);
@@ -81,6 +82,7 @@ bool leave_bank_editor(bank_editor_storage::BankEditingState& state, data_source
   if (state.job == BankJob::LibraryLoad) state.library_settled = true;
   if (!slot.empty()) data_source::cancel_data_job(slot);
   state.job = BankJob::None;
+  state.sound_read.reset();
   state.job_context.reset();
   state.wav_choice_before.reset();
   if (bank_editor_storage::bank_library_dirty(state)) {
@@ -88,7 +90,7 @@ bool leave_bank_editor(bank_editor_storage::BankEditingState& state, data_source
     state.prompt_focus_pending = true;
     return false;
   }
-  if (!hand_chosen_bank_to_team(state, game_data)) return false;
+  if (!hand_chosen_bank_to_team(state, sources.game_data.get())) return false;
   bank_editor_storage::discard_bank_edits(state);
   return true;
 }

@@ -314,7 +314,7 @@ TEST(LeavingTheBankEditor, EachStepDecidesWhetherTheEditorStaysOrReturnsToTheTea
     BusySlot busy;
     data_source::DataJobSlot idle;
     data_source::DataJobSlot& slot = c.busy ? busy.slot : idle;
-    const bool leaves = leave_bank_editor(state, slot, nullptr, "Stopped.");
+    const bool leaves = leave_bank_editor(state, slot, {}, "Stopped.");
     EXPECT_EQ(leaves, c.leaves) << c.what;
     EXPECT_EQ(state.returned_to_team, c.leaves) << c.what;
     EXPECT_EQ(state.team_bank_name, c.leaves ? "ZKB-0000000000000009" : "") << c.what;
@@ -323,28 +323,28 @@ TEST(LeavingTheBankEditor, EachStepDecidesWhetherTheEditorStaysOrReturnsToTheTea
   BankEditingState replacing = saved({user_bank(9, {})});
   replacing.overwrite = bank_editor_storage::BankOverwrite{9, 8, ""};
   data_source::DataJobSlot idle;
-  EXPECT_FALSE(leave_bank_editor(replacing, idle, nullptr, ""));
+  EXPECT_FALSE(leave_bank_editor(replacing, idle, {}, ""));
   EXPECT_FALSE(replacing.overwrite);
   EXPECT_TRUE(replacing.overwrite_prompt_closed);
 
   BankEditingState saving = saved({user_bank(9, {})});
   saving.job = BankJob::LibrarySave;
   BusySlot busy;
-  EXPECT_FALSE(leave_bank_editor(saving, busy.slot, nullptr, ""));
+  EXPECT_FALSE(leave_bank_editor(saving, busy.slot, {}, ""));
   EXPECT_TRUE(saving.return_after_save);
   EXPECT_EQ(saving.status, kFinishingSave);
   EXPECT_FALSE(busy.slot.cancel_requested);
 
   BankEditingState dirty = saved({user_bank(9, {})});
   dirty.drafts_dirty = true;
-  EXPECT_FALSE(leave_bank_editor(dirty, idle, nullptr, ""));
+  EXPECT_FALSE(leave_bank_editor(dirty, idle, {}, ""));
   EXPECT_TRUE(dirty.unsaved_return_open);
   EXPECT_TRUE(dirty.prompt_focus_pending);
 
   BankEditingState loading = saved({user_bank(9, {})});
   loading.job = BankJob::LibraryLoad;
   BusySlot loading_slot;
-  EXPECT_TRUE(leave_bank_editor(loading, loading_slot.slot, nullptr, ""));
+  EXPECT_TRUE(leave_bank_editor(loading, loading_slot.slot, {}, ""));
   EXPECT_TRUE(loading_slot.slot.cancel_requested);
   EXPECT_TRUE(loading.library_settled);
   EXPECT_EQ(loading.job, BankJob::None);

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "zk/assets/asset_path.h"
+#include "zk/bank_editor_storage/bank_sound_read.h"
 #include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/data_source/data_job.h"
 
@@ -152,6 +153,7 @@ namespace {
 void end_bank_job(BankEditingState& state) {
   if (state.job == BankJob::LibraryLoad) state.library_loaded = true;
   state.job = BankJob::None;
+  state.sound_read.reset();
   state.job_context.reset();
   state.wav_choice_before.reset();
   state.open_after_save = false;
@@ -190,9 +192,20 @@ bool bank_job_context_current(BankEditingState& state, const BankJobSources& sou
   return false;
 }
 
-void settle_bank_job(BankEditingState& state, bool data_job_idle, std::string_view data_status,
+void settle_bank_job(BankEditingState& state, data_source::DataJobSlot& slot, std::string_view data_status,
                      const BankJobSources& sources) {
-  if (state.job == BankJob::None || !data_job_idle) return;
+  if (!slot.empty()) return;
+  state.catalogue_load_page.reset();
+  if (state.job == BankJob::PreviewBankSound && state.sound_read && state.sound_read->fallback &&
+      !state.sound_read->reason && bank_job_context_current(state, sources)) {
+    BankSoundRead& read = *state.sound_read;
+    read.reason = std::string(data_status);
+    if (sources.game_data != nullptr && start_bank_sound_read(slot, sources.game_data, *read.fallback)) {
+      read.path = *std::exchange(read.fallback, std::nullopt);
+      return;
+    }
+  }
+  if (state.job == BankJob::None) return;
   if (!bank_job_context_current(state, sources)) return;
   if (std::optional<BankWavChoice> before = std::exchange(state.wav_choice_before, std::nullopt)) {
     state.wav_folder = std::move(before->folder);
@@ -202,8 +215,20 @@ void settle_bank_job(BankEditingState& state, bool data_job_idle, std::string_vi
   state.status = std::string(data_status) + std::string(kPreviousRetained);
 }
 
-void cancel_bank_operation(BankEditingState& state, data_source::DataJobSlot& slot) {
-  if (slot.empty() || state.job == BankJob::None) return;
+void cancel_bank_operation(BankEditingState& state, data_source::DataJobSlot& slot,
+                           std::string_view data_status, const BankJobSources& sources,
+                           std::optional<BankPage> shown) {
+  if (slot.empty()) {
+    settle_bank_job(state, slot, data_status, sources);
+    return;
+  }
+  if (state.job == BankJob::None) {
+    if (!shown || state.catalogue_load_page != shown) return;
+    state.catalogue_load_page.reset();
+    data_source::cancel_data_job(slot);
+    state.status = std::string(kCatalogueLoadCancelled);
+    return;
+  }
   data_source::cancel_data_job(slot);
   state.wav_choice_before.reset();
   end_bank_job(state);

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "zk/bank_editor_storage/bank_editing_state.h"
+#include "zk/base/debug_text.h"
 #include "zk/base/utf8.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/wave_folder_job.h"
 #include "zk/settings_file/record_storage.h"
 
 namespace zk::bank_editor_storage {
@@ -80,11 +83,46 @@ std::expected<void, std::string> remember_wav_folder(const std::optional<std::st
   return {};
 }
 
+void start_wav_folder_inspection(BankEditingState& state, data_source::DataJobSlot& slot,
+                                 const BankJobSources& sources, std::string_view typed_data_folder) {
+  std::string folder = state.wav_folder;
+  std::vector<std::string> protected_folders =
+      protected_game_folders(sources.game_data_folder, typed_data_folder);
+  auto started = data_source::data_inspection_job_start(
+      slot, [folder = std::move(folder),
+             protected_folders = std::move(protected_folders)](const data_source::DataJobContext& context) {
+        return data_source::inspect_user_wav_folder_job(folder, protected_folders, context);
+      });
+  if (!started) {
+    state.status = std::move(started.error());
+    return;
+  }
+  state.job = BankJob::WavFolderInspection;
+  capture_bank_job_context(state, sources);
+  state.status = std::string(kInspectingWavFolder);
+}
+
+std::string shown_folder_text(std::string_view folder) {
+  if (base::is_utf8(folder)) return std::string(folder);
+  std::string shown;
+  shown.reserve(folder.size());
+  for (std::size_t at = 0; at < folder.size();) base::append_utf8(shown, base::next_utf8(folder, at));
+  return shown;
+}
+
 bool apply_wav_folder_inspection(BankEditingState& state, WavFolderInspection inspection,
                                  const std::optional<std::string>& user_folder) {
+  return apply_wav_folder_inspection(state, std::move(inspection), user_folder, BankJobSources{});
+}
+
+bool apply_wav_folder_inspection(BankEditingState& state, WavFolderInspection inspection,
+                                 const std::optional<std::string>& user_folder,
+                                 const BankJobSources& sources) {
   if (state.job != BankJob::WavFolderInspection) return false;
+  if (!bank_job_context_current(state, sources)) return true;
   state.job = BankJob::None;
   end_bank_job_answered(state);
+  inspection.folder = shown_folder_text(inspection.folder);
   state.wav_folder = inspection.folder;
   state.wav_inspection = std::move(inspection);
   state.status = std::string(kWavFolderReady);

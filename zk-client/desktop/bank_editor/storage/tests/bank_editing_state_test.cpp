@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zk/assets/asset_path.h"
@@ -40,6 +42,22 @@ SoundBank bank_of(std::uint64_t identity, std::string name, std::size_t phrases)
 }
 
 // Two banks in both libraries: identity 1 with three phrases, identity 2 with none.
+// A slot whose worker never runs: it stays busy until the test ends.
+struct HeldSlot {
+  std::vector<std::function<void()>> held;
+  data_source::DataJobSlot slot;
+  HeldSlot() {
+    slot.start_thread = [this](std::string_view,
+                               std::function<void()> body) -> std::expected<void, std::string> {
+      held.push_back(std::move(body));
+      return {};
+    };
+    EXPECT_TRUE(data_source::data_inspection_job_start(slot, [](const data_source::DataJobContext&) {
+                  return data_source::DataJobMessage{data_source::Failed{"Done."}};
+                }).has_value());
+  }
+};
+
 BankEditingState two_banks() {
   BankEditingState state;
   BankLibrary library;
@@ -173,43 +191,36 @@ TEST(BankJobs, SettlingWaitsForTheSlotToBeIdleAndDropsAJobWhoseSourcesChanged) {
   BankEditingState state = two_banks();
   state.job = BankJob::LibraryLoad;
   capture_bank_job_context(state, {});
-  settle_bank_job(state, false, "Busy.");
+  HeldSlot busy;
+  settle_bank_job(state, busy.slot, "Busy.");
   EXPECT_EQ(state.job, BankJob::LibraryLoad);
 
   // The working library changed while the load ran: the answer's absence is the source's change.
   state.library.working_library.banks.pop_back();
-  settle_bank_job(state, true, "The file could not be read.");
+  data_source::DataJobSlot idle;
+  settle_bank_job(state, idle, "The file could not be read.");
   EXPECT_EQ(state.job, BankJob::None);
   EXPECT_EQ(state.status, kBankSourceChanged);
   EXPECT_EQ(state.library.working_library.banks.size(), 1U);
 }
 
-TEST(BankJobs, CancellingEndsOnlyABankJobWhoseWorkerStillRuns) {
-  // A slot whose worker never runs: it stays busy until the test ends.
-  std::vector<std::function<void()>> held;
-  auto busy_slot = [&held] {
-    auto slot = std::make_unique<data_source::DataJobSlot>();
-    slot->start_thread = [&held](std::string_view,
-                                 std::function<void()> body) -> std::expected<void, std::string> {
-      held.push_back(std::move(body));
-      return {};
-    };
-    EXPECT_TRUE(data_source::data_inspection_job_start(*slot, [](const data_source::DataJobContext&) {
-                  return data_source::DataJobMessage{data_source::Failed{"Done."}};
-                }).has_value());
-    return slot;
-  };
+TEST(BankJobs, CancellingEndsABankJobWhoseWorkerStillRunsAndSettlesOneThatEndedUnanswered) {
   struct Case {
     const char* what;
     bool busy;
     BankJob job;
     bool cancels;
+    // A job that ended without its answer is settled instead.
+    bool settles;
   };
-  for (const Case& c : {Case{"an idle slot", false, BankJob::LibraryLoad, false},
-                        Case{"another page's job", true, BankJob::None, false},
-                        Case{"a running load", true, BankJob::LibraryLoad, true},
-                        Case{"a running inspection", true, BankJob::WavFolderInspection, true}}) {
-    auto slot = c.busy ? busy_slot() : std::make_unique<data_source::DataJobSlot>();
+  for (const Case& c : {Case{"an idle slot", false, BankJob::LibraryLoad, false, true},
+                        Case{"an idle slot without a job", false, BankJob::None, false, false},
+                        Case{"another page's job", true, BankJob::None, false, false},
+                        Case{"a running load", true, BankJob::LibraryLoad, true, false},
+                        Case{"a running inspection", true, BankJob::WavFolderInspection, true, false}}) {
+    HeldSlot held;
+    data_source::DataJobSlot idle;
+    data_source::DataJobSlot* slot = c.busy ? &held.slot : &idle;
     BankEditingState state = two_banks();
     select_bank_sample(state, 1, 2);
     state.job = c.job;
@@ -218,11 +229,16 @@ TEST(BankJobs, CancellingEndsOnlyABankJobWhoseWorkerStillRuns) {
     state.open_after_save = true;
     state.status = "Working.";
     const BankLibrary working = state.library.working_library;
-    cancel_bank_operation(state, *slot);
-    EXPECT_EQ(state.status, c.cancels ? std::string(kBankOperationCancelled) : "Working.") << c.what;
-    EXPECT_EQ(state.job == BankJob::None, c.cancels || c.job == BankJob::None) << c.what;
-    EXPECT_EQ(state.chosen_bank_for_team.has_value(), !c.cancels) << c.what;
-    EXPECT_EQ(state.open_after_save, !c.cancels) << c.what;
+    cancel_bank_operation(state, *slot, "The worker stopped.", {});
+    const std::string settled = "The worker stopped." + std::string(kPreviousRetained);
+    EXPECT_EQ(state.status, c.cancels   ? std::string(kBankOperationCancelled)
+                            : c.settles ? settled
+                                        : std::string("Working."))
+        << c.what;
+    const bool ended = c.cancels || c.settles;
+    EXPECT_EQ(state.job == BankJob::None, ended || c.job == BankJob::None) << c.what;
+    EXPECT_EQ(state.chosen_bank_for_team.has_value(), !ended) << c.what;
+    EXPECT_EQ(state.open_after_save, !ended) << c.what;
     EXPECT_EQ(slot->cancel_requested, c.cancels) << c.what;
     EXPECT_TRUE(state.library.working_library == working) << c.what;
     EXPECT_EQ(state.selected_user_bank, 1U) << c.what;

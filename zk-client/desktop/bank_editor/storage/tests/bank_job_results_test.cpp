@@ -91,7 +91,7 @@ bool answer_load(BankEditingState& state, BankLibraryStore& store, ThreadJoining
   const auto* loaded = std::get_if<data_source::UserContentLoaded>(&message);
   if (loaded == nullptr) {
     // The worker refused the file itself: the job is settled on the next frame.
-    settle_bank_job(state, jobs.slot.empty(), std::get<data_source::Failed>(message).text);
+    settle_bank_job(state, jobs.slot, std::get<data_source::Failed>(message).text);
     return false;
   }
   return apply_bank_job_result(state, store, *loaded, {});

@@ -29,6 +29,7 @@ struct Response;
 namespace zk::shell {
 
 class DesktopState;
+struct BankLeaveFields;
 
 inline constexpr std::uint8_t kNoFocusRequest = 255;
 
@@ -153,6 +154,17 @@ class ShellPageServices {
   // The modern scheme editor page of the kind, unless a front end draws another.
   virtual void scheme_editor_page(DesktopState& desktop, ui::Ui& ui, bool weapons);
   virtual void user_bank_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}
+  // The bank editor's part in leaving its page, over the front end's editor state. Before each leave
+  // the protocol's bank fields are read from the editor (an open confirmation, the job in flight);
+  // after it they are given back (a confirmation to open, a save to finish first, a job given up, the
+  // status line). In between: a bank job that ended without its answer is settled, the editor's
+  // previews stop, whether its library holds unsaved changes, and its edits dropped.
+  virtual void read_bank_leave_fields(const DesktopState& /*desktop*/, BankLeaveFields& /*fields*/) const {}
+  virtual void take_bank_leave_fields(DesktopState& /*desktop*/, BankLeaveFields& /*fields*/) {}
+  virtual void finish_bank_editing(DesktopState& /*desktop*/) {}
+  virtual void stop_bank_preview(DesktopState& /*desktop*/) {}
+  [[nodiscard]] virtual bool bank_library_changed(const DesktopState& /*desktop*/) const { return false; }
+  virtual void reset_bank_workspace(DesktopState& /*desktop*/) {}
   // Once a frame on the terrain editor page: a preparation, import or adoption whose data operation
   // ended without a result that was taken is ended, keeping the terrain and the saved data.
   virtual void pump_terrain_jobs(DesktopState& desktop, const ui::UiContext& context);

@@ -27,6 +27,11 @@ struct PruneSummary {
                                                               AudioSource source, bool exclusive,
                                                               bool repeat);
 
+// Plays `source` once on `channel` beside the channel's other voices without its voice cap: an
+// editor's preview, which the user starts and stops by hand. The source is always consumed.
+[[nodiscard]] std::expected<void, AudioError> play_preview_on_channel(AudioHost& host, AudioChannel channel,
+                                                                      AudioSource source);
+
 // Adds a voice of the original-audio model, made by `play_source`, with its slot, gain and keep flag.
 [[nodiscard]] std::expected<void, AudioError> start_original_voice(AudioHost& host, std::uint64_t slot,
                                                                    AudioChannel channel, VoiceHandle handle,

@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "zk/hotseat/hotseat_state.h"
 #include "zk/hotseat/match_end.h"
@@ -20,6 +21,21 @@ class UiContext;
 }  // namespace zk::ui
 
 namespace zk::hotseat {
+
+// The user's sound bank library as the start panel waits for it: a bank job that ended without its
+// answer is settled, the saved library counts as ready once its load has answered (or could not
+// start), and its load is started once per run. The front end that keeps the library provides it.
+class StartBankLibrary {
+ public:
+  StartBankLibrary() = default;
+  StartBankLibrary(const StartBankLibrary&) = delete;
+  StartBankLibrary& operator=(const StartBankLibrary&) = delete;
+  virtual ~StartBankLibrary() = default;
+  virtual void settle(shell::DesktopState& desktop) = 0;
+  [[nodiscard]] virtual bool ready(const shell::DesktopState& desktop) const = 0;
+  [[nodiscard]] virtual bool load_requested(const shell::DesktopState& desktop) const = 0;
+  virtual void start_load(shell::DesktopState& desktop) = 0;
+};
 
 class LocalMatchFlow {
  public:
@@ -44,11 +60,15 @@ class LocalMatchFlow {
   void cancel(shell::DesktopState& desktop);
   // What the match host's frame drive reports the end of a match to.
   [[nodiscard]] match_hosting::MatchEndServices& match_end() noexcept { return match_end_; }
+  // The user's bank library; without one it counts as ready and is never loaded.
+  void set_bank_library(std::shared_ptr<StartBankLibrary> library) { bank_library_ = std::move(library); }
+  [[nodiscard]] StartBankLibrary* bank_library() const noexcept { return bank_library_.get(); }
 
  private:
   HotseatState state_;
   std::unique_ptr<HotseatServices> services_;
   HotseatMatchEnd match_end_{state_, *services_};
+  std::shared_ptr<StartBankLibrary> bank_library_;
 };
 
 }  // namespace zk::hotseat

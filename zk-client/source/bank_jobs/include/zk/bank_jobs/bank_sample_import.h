@@ -1,6 +1,8 @@
-// The sound bank editor's import of one WAV file of the user's WAV folder: the path is checked and
-// looked up in that folder's index, the file is read in 64 KiB chunks with a cancellation check
-// before each, checked as a user PCM WAV file, proven to decode, and handed over whole.
+// The sound bank editor's reads of one sound file on the data job worker. The plain read, which the
+// editor's previews and its import of a user WAV use, checks the path, looks it up in the store's
+// index (the game data or the inspected user WAV folder) and reads the file whole in 64 KiB chunks
+// with a cancellation check before each; the editor checks the bytes itself. The Workshop's import
+// reads the same way and also checks the file as a user PCM WAV file and proves that it decodes.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,11 @@ struct BankSampleRequest {
   std::string path;
   std::shared_ptr<const assets::AssetStore> store;
 };
+
+// Sends `BankSampleImported` with the normalised path and the file's bytes (none for an empty file),
+// or `Failed`. Files over `kMaxUserWavBytes` are refused before anything is read.
+[[nodiscard]] data_source::DataJobMessage run_bank_sound_read_job(BankSampleRequest request,
+                                                                  const data_source::DataJobContext& context);
 
 [[nodiscard]] data_source::DataJobMessage run_bank_sample_import_job(
     BankSampleRequest request, const data_source::DataJobContext& context);

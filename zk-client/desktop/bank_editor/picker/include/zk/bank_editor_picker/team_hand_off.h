@@ -45,9 +45,11 @@ inline constexpr std::string_view kFinishingSave = "Finishing the requested atom
 // to stop); then with no unsaved bank change the chosen bank is handed to the team, the edits history
 // is dropped and the selection applied again, and the editor is left; with unsaved changes the
 // unsaved-changes confirmation opens. True when the editor is to be left now (the caller leaves it,
-// stopping the editor's previews).
+// stopping the editor's previews). A job that ended without its answer is settled first, as
+// `settle_bank_job` settles it over `sources`.
 [[nodiscard]] bool leave_bank_editor(bank_editor_storage::BankEditingState& state,
-                                     data_source::DataJobSlot& slot, const assets::AssetStore* game_data,
+                                     data_source::DataJobSlot& slot,
+                                     const bank_editor_storage::BankJobSources& sources,
                                      std::string_view data_status);
 
 }  // namespace zk::bank_editor_picker

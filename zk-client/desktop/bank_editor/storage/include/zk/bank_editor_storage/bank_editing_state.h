@@ -56,7 +56,27 @@ enum class BankJob : std::uint8_t {
   LibraryLoad = 1,
   LibrarySave = 2,
   WavFolderInspection = 3,
-  WavImport = 4
+  WavImport = 4,
+  // The sound reads of the previews and of the import of a user WAV into a phrase; what each waits
+  // for is its `BankSoundRead`.
+  PreviewBankSound = 5,
+  PreviewUserWav = 6,
+  ImportUserWav = 7
+};
+
+// The sound read a preview or an import waits for: the file asked for (in the game data for a
+// phrase's preview, in the inspected user WAV folder otherwise), the channel the preview plays on,
+// and the bank and phrase an import replaces. A phrase's preview of a Speech phrase may carry the
+// file of the same name in the default speech bank to try once when its own file cannot be read,
+// and after that try the reason its own file failed.
+struct BankSoundRead {
+  std::string path;
+  std::optional<std::string> fallback;
+  std::optional<std::string> reason;
+  std::uint8_t channel = 2;
+  std::uint64_t bank = 0;
+  std::size_t phrase = 0;
+  friend bool operator==(const BankSoundRead&, const BankSoundRead&) = default;
 };
 
 // A save under the name of another user bank waits for the user's answer: the bank whose sounds
@@ -129,6 +149,13 @@ struct SaveAsSnapshot {
   std::uint64_t data_generation = 0;
 };
 
+// A page of the shell by its number and sub-page, as the pages that show bank state name themselves.
+struct BankPage {
+  std::uint8_t page = 0;
+  std::uint8_t sub_page = 0;
+  friend bool operator==(const BankPage&, const BankPage&) = default;
+};
+
 // The sound bank editor's state, shared by the pages that show bank state.
 struct BankEditingState {
   // The saved and working libraries with the undo ring of earlier working libraries, emptied when
@@ -145,6 +172,11 @@ struct BankEditingState {
   std::optional<BankOverwrite> overwrite;
   std::optional<SaveAsSnapshot> save_as_snapshot;
   BankJob job = BankJob::None;
+  // The sound read of a pending preview or import job; none for the other jobs.
+  std::optional<BankSoundRead> sound_read;
+  // The page that started the running load of the speech cue catalogue, which its cancel command
+  // may stop; none once the load has ended or no page owns it.
+  std::optional<BankPage> catalogue_load_page;
   // The one status line; every operation reports by replacing it whole.
   std::string status{kFreshBankStatus};
   // The folder the WAV dialog starts in, its inspection, and the file waiting to be imported from it.
@@ -265,21 +297,32 @@ inline constexpr std::string_view kBankSourceChanged =
 void end_bank_job_answered(BankEditingState& state);
 
 // Settles a bank job that ended without its answer, run every frame by each page that shows bank
-// state: when a job is recorded, the data job slot is idle and the job's context still fits, the job
+// state. Nothing happens while the data job slot is busy. Once it is idle, a catalogue load that has
+// ended is no longer any page's, and a phrase's preview whose own file could not be read is first
+// tried once more with the default speech bank's file of the same name (the failure kept as the
+// reason the preview gives). Otherwise, when a job is recorded and its context still fits, the job
 // and its context end, no return or reopening after a save and no bank chosen for the team survives,
 // the saved library counts as settled (a lost load as loaded, so that it is not started again every
 // frame), a WAV job gives back the WAV folder and file chosen before it, and the status line is the
 // data job's sentence followed by `kPreviousRetained`. The libraries, drafts and selection stay as
 // they are. A second call does nothing.
-void settle_bank_job(BankEditingState& state, bool data_job_idle, std::string_view data_status,
+void settle_bank_job(BankEditingState& state, data_source::DataJobSlot& slot, std::string_view data_status,
                      const BankJobSources& sources = {});
 
 inline constexpr std::string_view kBankOperationCancelled =
     "Bank operation cancelled. Working banks and selected sample retained.";
 
+inline constexpr std::string_view kCatalogueLoadCancelled =
+    "Catalogue loading cancelled. Working banks and selected sample retained.";
+
 // The cancel command of the bank pages: with a bank job in flight its worker is asked to stop and the
-// job ends at once, as a job without its answer does, with `kBankOperationCancelled`. With the slot
-// idle, or with another page's data job running, nothing changes, not even the status line.
-void cancel_bank_operation(BankEditingState& state, data_source::DataJobSlot& slot);
+// job ends at once, as a job without its answer does, with `kBankOperationCancelled`. Without one, a
+// speech cue catalogue load that the page now shown started is stopped and owned by no page any more,
+// with `kCatalogueLoadCancelled`. With the slot idle a job that ended without its answer is settled
+// as `settle_bank_job` settles it (`data_status` is the data job's sentence); with another data job
+// running nothing changes, not even the status line.
+void cancel_bank_operation(BankEditingState& state, data_source::DataJobSlot& slot,
+                           std::string_view data_status, const BankJobSources& sources,
+                           std::optional<BankPage> shown = std::nullopt);
 
 }  // namespace zk::bank_editor_storage

@@ -12,9 +12,14 @@
 #include <string_view>
 #include <vector>
 
+namespace zk::data_source {
+struct DataJobSlot;
+}
+
 namespace zk::bank_editor_storage {
 
 struct BankEditingState;
+struct BankJobSources;
 struct WavFolderInspection;
 
 inline constexpr std::string_view kWavFolderRecordName = "bank-editor-wave-directory.txt";
@@ -25,6 +30,7 @@ inline constexpr std::string_view kWavFolderKeptForSession =
 
 inline constexpr std::string_view kWavFolderReady =
     "User sound folder ready. Choose a relative WAV filename.";
+inline constexpr std::string_view kInspectingWavFolder = "Inspecting the user WAV folder\u2026";
 
 // The folders that count as game data, canonical, in this order and each only when it exists: the
 // folder "game" of the working folder, the game-data folder in use and the folder typed in the
@@ -46,11 +52,23 @@ void load_remembered_wav_folder(BankEditingState& state, const std::optional<std
 [[nodiscard]] std::expected<void, std::string> remember_wav_folder(
     const std::optional<std::string>& user_folder, std::string_view folder);
 
+// "Inspect user sound folder": the worker inspects the WAV folder as typed (an empty text included;
+// the worker refuses it) outside the protected game folders of `sources` and the game-data panel's
+// typed folder; the status line says it is inspecting, or is the starter's refusal.
+void start_wav_folder_inspection(BankEditingState& state, data_source::DataJobSlot& slot,
+                                 const BankJobSources& sources, std::string_view typed_data_folder);
+
+// The folder as the editor shows it: every sequence that is not UTF-8 becomes U+FFFD.
+[[nodiscard]] std::string shown_folder_text(std::string_view folder);
+
 // The answer of a WAV folder inspection, taken only while the editor waits for one (true then): the
-// inspection and its folder become the WAV folder's, the status line says the folder is ready, and
-// the folder is remembered; a record that cannot be written adds its sentence to the status line and
-// keeps the inspection.
+// inspection and its folder (as shown) become the WAV folder's, the status line says the folder is
+// ready, and the folder is remembered; a record that cannot be written adds its sentence to the
+// status line and keeps the inspection. An answer whose sources changed is dropped with the job.
 bool apply_wav_folder_inspection(BankEditingState& state, WavFolderInspection inspection,
                                  const std::optional<std::string>& user_folder);
+bool apply_wav_folder_inspection(BankEditingState& state, WavFolderInspection inspection,
+                                 const std::optional<std::string>& user_folder,
+                                 const BankJobSources& sources);
 
 }  // namespace zk::bank_editor_storage

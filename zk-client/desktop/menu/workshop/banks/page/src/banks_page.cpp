@@ -87,7 +87,8 @@ void refuse(menu::MenuFrame& frame, std::string_view title, std::string message)
 }
 
 void start_save(BankPageDesktop& desktop, BankEditingState& editor) {
-  record_bank_library_save_start(editor, desktop.start_bank_library_save(editor.library.working_library), {});
+  record_bank_library_save_start(editor, desktop.start_bank_library_save(editor.library.working_library),
+                                 desktop.job_sources());
 }
 
 // The speech cue catalogue: asked for once the slot is free, and a load that ended without a
@@ -117,7 +118,7 @@ void catalogue_housekeeping(BankPageDesktop& desktop, BankPageState& page) {
 // Step 1: a bank job that ended without its answer, the library's first load, the remembered WAV
 // folder, the catalogue.
 void housekeeping(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page) {
-  settle_bank_job(editor, desktop.data_job_idle(), desktop.data_status());
+  settle_bank_job(editor, desktop.data_slot(), desktop.data_status(), desktop.job_sources());
   load_saved_banks(desktop, editor);
   load_remembered_wav_folder(editor, desktop.user_folder());
   catalogue_housekeeping(desktop, page);
@@ -176,7 +177,7 @@ void take_dialog_answer(BankPageDesktop& desktop, BankEditingState& editor, Bank
     return;
   }
   editor.job = BankJob::WavFolderInspection;
-  capture_bank_job_context(editor, {});
+  capture_bank_job_context(editor, desktop.job_sources());
   editor.wav_choice_before = std::move(before);
   editor.status = std::string(kInspectingWavFolder);
 }
@@ -204,13 +205,13 @@ void apply_pending_wav(BankPageDesktop& desktop, BankEditingState& editor, BankP
     return;
   }
   editor.job = BankJob::WavImport;
-  capture_bank_job_context(editor, {});
+  capture_bank_job_context(editor, desktop.job_sources());
   editor.wav_choice_before = std::move(before);
   editor.status = std::string(kValidatingWav);
 }
 
 void leave(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page) {
-  settle_bank_job(editor, desktop.data_job_idle(), desktop.data_status());
+  settle_bank_job(editor, desktop.data_slot(), desktop.data_status(), desktop.job_sources());
   desktop.stop_bank_preview();
   page.picker_open = false;
   page.prompt = BankPrompt::None;
@@ -322,7 +323,7 @@ std::vector<BankPickerEntry> bank_picker_entries(const BankEditingState& editor,
 
 void load_saved_banks(BankPageDesktop& desktop, BankEditingState& editor) {
   if (editor.library_loaded || !desktop.data_job_idle() || editor.job != BankJob::None) return;
-  record_bank_library_load_start(editor, desktop.start_bank_library_load(), {});
+  record_bank_library_load_start(editor, desktop.start_bank_library_load(), desktop.job_sources());
 }
 
 bool take_bank_sample(BankEditingState& editor, std::string_view path, std::vector<std::uint8_t> bytes) {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <expected>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_library/bank_sizes.h"
 #include "zk/banks_page/banks_page.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
 #include "zk/testkit/riff_writer.h"
 
 namespace zk::banks_page {
@@ -353,12 +358,24 @@ TEST(BankJobs, AJobThatEndsWithoutItsAnswerKeepsTheEditsAndGivesBackTheWavChoice
   capture_bank_job_context(state, {});
   const bank_library::BankLibrary working = state.library.working_library;
 
+  // A slot whose worker never runs holds the job; an idle one lets it settle.
+  std::vector<std::function<void()>> held;
+  data_source::DataJobSlot busy;
+  busy.start_thread = [&held](std::string_view,
+                              std::function<void()> body) -> std::expected<void, std::string> {
+    held.push_back(std::move(body));
+    return {};
+  };
+  ASSERT_TRUE(data_source::data_inspection_job_start(busy, [](const data_source::DataJobContext&) {
+                return data_source::DataJobMessage{data_source::Failed{"Done."}};
+              }).has_value());
+  data_source::DataJobSlot idle;
   struct Case {
     bool idle;
     bool settles;
   };
   for (const Case c : {Case{false, false}, Case{true, true}}) {
-    settle_bank_job(state, c.idle, "The folder could not be read.");
+    settle_bank_job(state, c.idle ? idle : busy, "The folder could not be read.");
     EXPECT_EQ(state.job == BankJob::None, c.settles);
   }
   EXPECT_EQ(state.status,
@@ -376,14 +393,14 @@ TEST(BankJobs, AJobThatEndsWithoutItsAnswerKeepsTheEditsAndGivesBackTheWavChoice
 
   // Settled once: a second call with no job changes nothing.
   state.status = "Kept.";
-  settle_bank_job(state, true, "Other.");
+  settle_bank_job(state, idle, "Other.");
   EXPECT_EQ(state.status, "Kept.");
 
   // A load that ended so is not started again: the banks live for the run.
   BankEditingState loading;
   loading.job = BankJob::LibraryLoad;
   capture_bank_job_context(loading, {});
-  settle_bank_job(loading, true, "Stopped.");
+  settle_bank_job(loading, idle, "Stopped.");
   EXPECT_TRUE(loading.library_loaded);
 }
 

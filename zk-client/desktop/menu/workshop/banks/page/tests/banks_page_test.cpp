@@ -44,6 +44,7 @@ class FakePageDesktop final : public BankPageDesktop {
  public:
   // A catalogue load holds the slot until the test ends it.
   bool data_job_idle() const override { return slot.empty() && !catalogue_running; }
+  data_source::DataJobSlot& data_slot() override { return slot; }
   std::string data_status() const override { return status; }
   bool game_data_open() const override { return data_open; }
   std::vector<std::string> game_banks() const override { return banks; }

@@ -138,8 +138,13 @@ class BankPageDesktop {
   virtual ~BankPageDesktop() = default;
 
   [[nodiscard]] virtual bool data_job_idle() const = 0;
+  // The data job slot that the bank jobs run in, over which one that ended without its answer is
+  // settled.
+  [[nodiscard]] virtual data_source::DataJobSlot& data_slot() = 0;
   // The sentence of the last data job, which a bank job that ended without its answer reports.
   [[nodiscard]] virtual std::string data_status() const = 0;
+  // What the editor's bank jobs depend on outside it, as the desktop sees it now.
+  [[nodiscard]] virtual bank_editor_storage::BankJobSources job_sources() const { return {}; }
   [[nodiscard]] virtual bool game_data_open() const = 0;
   // The game's own speech banks (`list_original_speech_banks` over the opened game data).
   [[nodiscard]] virtual std::vector<std::string> game_banks() const = 0;
