@@ -47,8 +47,10 @@
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/team_editor_storage/pool_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_jobs/preparation_results.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 
 namespace zk::frontend_root {
@@ -342,9 +344,21 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       teams.team_status = std::move(added).error();
   }
 
-  // A terrain the Play screen asked for becomes the setup's landscape.
-  void terrain_prepared(data_source::DataSourceState& /*state*/,
-                        data_source::TerrainPrepared prepared) override {
+  // A terrain the terrain editor's job waits for lands in the editor (one prepared for the Setup
+  // goes on to its adoption); a terrain the Play screen asked for becomes the setup's landscape.
+  void terrain_prepared(data_source::DataSourceState& /*state*/, data_source::TerrainPrepared prepared,
+                        const ui::UiContext* context) override {
+    if (flow_ != nullptr) {
+      hotseat::LocalMatchSettings& settings = flow_->state().settings;
+      terrain_editor_jobs::TerrainDesktop view =
+          shell::terrain_desktop_of(desktop_, settings.landscape_path, flow_->state().preparation.has_value(),
+                                    settings.tumbet_archive_path);
+      const auto result = std::static_pointer_cast<const terrain::TerrainBuildResult>(prepared.preparation);
+      if (result != nullptr && terrain_editor_jobs::preparation_result_pending(view)) {
+        terrain_editor_jobs::apply_terrain_preparation_result(view, context, *result);
+        return;
+      }
+    }
     if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr &&
         take_workshop_terrain(*modern_teams_->banks->terrain, prepared))
       return;

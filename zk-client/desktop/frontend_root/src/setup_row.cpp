@@ -48,6 +48,8 @@
 #include "zk/shell/terrain_desktop.h"
 #include "zk/strike_setup/desktop_strike_setup.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/terrain/selected_terrain.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"
@@ -533,6 +535,10 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   f.terrain.focus_terrain_request = &f.focus_terrain_request;
   f.terrain.regeneration_started = &f.regeneration_started;
   f.terrain.terrain_status = &f.teams.terrain_status;
+  // The adopted terrain's notice stands while the Setup still plays that terrain.
+  f.terrain.terrain_notice = flow.state().settings.landscape_path == terrain::kSelectedUserTerrain
+                                 ? std::string_view(desktop.terrain_editor().setup_terrain_notice)
+                                 : std::string_view();
 
   DesktopSetupServices services(desktop, flow, audio, f.teams.tumbets_per_team, victories, f);
   setup_page::SetupFrameDesktop frame_desktop{

@@ -38,7 +38,8 @@ class ResultHandlers {
   virtual void frontend_artwork(DataSourceState&, FrontendArtworkImported, const ui::UiContext*) {}
   virtual void about_document(DataSourceState&, AboutDocumentLoaded) {}
   virtual void terrain_family(DataSourceState&, TerrainFamilyReady) {}
-  virtual void terrain_prepared(DataSourceState&, TerrainPrepared) {}
+  // A prepared terrain, with the frame's UI context when the pump has one.
+  virtual void terrain_prepared(DataSourceState&, TerrainPrepared, const ui::UiContext*) {}
   // An adopted terrain, with the frame's UI context when the pump has one.
   virtual void terrain_adopted(DataSourceState&, TerrainAdopted, const ui::UiContext*) {}
   virtual void terrain_imported(DataSourceState&, TerrainImported) {}
