@@ -18,6 +18,7 @@
 #include "zk/app/app_state.h"
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/base/bytes.h"
+#include "zk/chooser/chooser_import.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/user_content.h"
 #include "zk/data_source/user_terrain.h"
@@ -50,6 +51,7 @@
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_jobs/import_results.h"
 #include "zk/terrain_editor_jobs/preparation_results.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 
@@ -366,9 +368,19 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     (void)accept_play_terrain(desktop_, *flow_, *play_terrain_, prepared);
   }
 
-  // A bitmap the terrain tool imported becomes its document's drawing.
-  void terrain_imported(data_source::DataSourceState& /*state*/,
-                        data_source::TerrainImported imported) override {
+  // An import the terrain editor's job waits for lands in the editor (the earlier game's starting
+  // terrains become its family); a bitmap the terrain tool imported becomes its document's drawing.
+  void terrain_imported(data_source::DataSourceState& /*state*/, data_source::TerrainImported imported,
+                        const ui::UiContext* context) override {
+    const auto result = std::static_pointer_cast<const chooser::ChooserImport>(imported.import);
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    if (result != nullptr && terrain_editor_jobs::import_result_pending(view)) {
+      if (const auto* library = std::get_if<chooser::StartLibraryImport>(result.get()))
+        terrain_editor_jobs::apply_terrain_import_result(view, context, *library);
+      else if (const auto* single = std::get_if<chooser::SingleImport>(result.get()))
+        terrain_editor_jobs::apply_terrain_import_result(view, *single);
+      return;
+    }
     if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr)
       static_cast<void>(take_workshop_import(*modern_teams_->banks->terrain, imported));
   }

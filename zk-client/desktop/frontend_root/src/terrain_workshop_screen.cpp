@@ -20,7 +20,10 @@
 #include "zk/terrain/resource_view.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_editor/starting_family.h"
 #include "zk/terrain_editor/terrain_themes.h"
+#include "zk/terrain_editor_jobs/preparation_jobs.h"
+#include "zk/terrain_editor_jobs/terrain_import.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
@@ -142,6 +145,9 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   void pump_terrain_jobs() override {
     const data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) return;
+    // The editor block's job whose data operation ended without its answer is over.
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_jobs::finish_unanswered_terrain_job(view);
     // A preparation that ended without its answer (failed or cancelled) is over.
     if (t_.preparing) {
       t_.preparing.reset();
@@ -339,10 +345,30 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
            desktop_.shell().sub_page == static_cast<std::uint8_t>(app::EditorKind::Terrain);
   }
 
-  // The chooser. This version keeps no terrain family and reads no start library, so the Random tab
-  // offers only "Draw your own" and the Classic tab says why; the mission landscapes are read from the
-  // game data and a chosen one is prepared on the data job slot.
-  page::ChooserFamily terrain_family() const override { return {}; }
+  // The chooser. The Classic tab loads the earlier game's five starting terrains into the editor
+  // block's family and prepares the one chosen; the family's saved file is not read in this
+  // version; the mission landscapes are read from the game data and a chosen one is prepared on the
+  // data job slot.
+  // The editor block's family as the chooser reads it; a family made from the earlier game's
+  // starting terrains also gives the Classic tab its five terrains.
+  page::ChooserFamily terrain_family() const override {
+    page::ChooserFamily family;
+    const std::optional<terrain_editor::TerrainFamily>& held = e_.terrain_family;
+    if (!held) return family;
+    family.loaded = true;
+    if (held->folder_stamp == desktop_.data().data_folder) {
+      family.folder = game_data_folder();
+    } else if (held->folder_stamp) {
+      family.folder = std::filesystem::path(*held->folder_stamp);
+    }
+    for (std::size_t k = 0; k < page::kFamilyChoices; ++k) {
+      family.choices[k] = chooser_terrain(held->cards[k]);
+      if (held->thumbnails[k])
+        family.previews[k] = page::ChooserPreviewSlot{held->thumbnails[k]->id(), thumbnail_size(*held, k)};
+    }
+    if (held->starting_landscapes) family.start_library = classic_library(*held);
+    return family;
+  }
   std::optional<std::filesystem::path> game_data_folder() const override {
     const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
     if (store == nullptr) return std::nullopt;
@@ -362,12 +388,21 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   }
   void build_chooser_previews() override {}
   void start_terrain_family_load() override { e_.editor_status = std::string(kNoTerrainFamily); }
-  void load_original_start_library() override { e_.editor_status = std::string(kNoClassicTerrains); }
-  void submit_landscape_job(std::size_t /*choice*/) override {
-    e_.editor_status = std::string(kNoTerrainFamily);
+  void load_original_start_library() override {
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_jobs::load_original_start_library(view);
+  }
+  void submit_landscape_job(std::size_t choice) override {
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_jobs::submit_landscape_job(view, choice);
+    keep_preparation_in_editor();
   }
   void adopt_original_terrain(const page::OriginalTerrainChoice& choice) override {
-    if (choice.origin != page::OriginalTerrainChoice::Origin::Mission || !choice.landscape) {
+    if (choice.origin == page::OriginalTerrainChoice::Origin::Classic) {
+      adopt_classic_terrain(choice.number);
+      return;
+    }
+    if (!choice.landscape) {
       e_.editor_status = std::string(kNoClassicTerrains);
       return;
     }
@@ -409,7 +444,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     return e_.document.current->drawing;
   }
   bool terrain_job_running() const override {
-    return t_.preparing.has_value() && !desktop_.data().slot.empty();
+    return (t_.preparing.has_value() || !e_.terrain_job.none()) && !desktop_.data().slot.empty();
   }
 
  private:
@@ -459,6 +494,84 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
         e_.document.current ? e_.document.current->request.theme : e_.request_draft.theme;
     if (theme.empty()) return nullptr;
     return terrain_jobs::theme_look_for(t_.look, t_.look_thread, desktop_.asset_store(), theme);
+  }
+
+  // Classic terrain `number` of the starting terrains prepared as a complete landscape for the
+  // editor. A refusal's sentence is the status.
+  void adopt_classic_terrain(std::uint8_t number) {
+    const std::optional<terrain_editor::TerrainFamily>& family = e_.terrain_family;
+    if (!family || !family->starting_landscapes || number >= page::kClassicTerrains) {
+      e_.editor_status = std::string(terrain_editor_jobs::kNoStartingLibraryText);
+      return;
+    }
+    const terrain_editor::TerrainFamilyCard card =
+        terrain_editor::starting_choice_card((*family->starting_landscapes)[number]);
+    terrain::SavedTerrain shown;
+    shown.request = card.request;
+    if (card.drawing != nullptr)
+      shown.drawing = std::make_shared<const std::vector<std::uint8_t>>(card.drawing->bytes);
+    shown.landscape_type = card.preference;
+    terrain_editor_jobs::TerrainPreparationOrder order;
+    order.request = card.request;
+    order.retained_terrain = std::move(shown);
+    order.asset_store = desktop_.asset_store();
+    order.status_text = std::string(kPreparing);
+    order.has_type_preference = true;
+    order.type_preference = card.preference;
+    order.show_in_editor = true;
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    if (std::expected<void, std::string> started =
+            terrain_editor_jobs::submit_terrain_job(view, std::move(order));
+        !started) {
+      e_.editor_status = std::move(started.error());
+      return;
+    }
+    keep_preparation_in_editor();
+    e_.editor_status = std::string(kPreparing);
+  }
+  // A terrain the tool prepares becomes the editor's when it arrives; "Use terrain" (which the
+  // chooser runs by itself when it was opened on the battle setup) takes it on to the Setup.
+  void keep_preparation_in_editor() {
+    if (!e_.terrain_job.preparation) return;
+    e_.terrain_job.preparation->follow_up = 0;
+    e_.regeneration_pending = false;
+  }
+  static page::ChooserTerrain chooser_terrain(const terrain_editor::TerrainFamilyCard& card) {
+    page::ChooserTerrain terrain;
+    if (card.label != nullptr) terrain.name = *card.label;
+    terrain.code = terrain::format_terrain_code(card.request);
+    terrain.cavern = card.request.cavern != 0;
+    terrain.drawn = card.request.drawing_mode != 0;
+    return terrain;
+  }
+  static ui::Vec2 thumbnail_size(const terrain_editor::TerrainFamily& family, std::size_t k) {
+    if (family.starting_landscapes) {
+      if (const std::optional<terrain::ResourceImage>& image = (*family.starting_landscapes)[k].preview.image)
+        return ui::Vec2{static_cast<float>(image->width), static_cast<float>(image->height)};
+    }
+    return ui::Vec2{static_cast<float>(terrain_editor::kFamilyThumbnailWidth),
+                    static_cast<float>(terrain_editor::kFamilyThumbnailHeight)};
+  }
+  // The Classic tab's five terrains with their previews, made again only for another library.
+  std::shared_ptr<const page::ChooserStartLibrary> classic_library(
+      const terrain_editor::TerrainFamily& family) const {
+    if (t_.classic_library != nullptr && t_.classic_library->identity == family.digest)
+      return t_.classic_library;
+    auto library = std::make_shared<page::ChooserStartLibrary>();
+    library->identity = family.digest;
+    for (std::size_t k = 0; k < page::kClassicTerrains; ++k) {
+      const chooser::StartChoice& landscape = (*family.starting_landscapes)[k];
+      page::ChooserStartEntry& entry = library->entries[k];
+      entry.terrain = chooser_terrain(terrain_editor::starting_choice_card(landscape));
+      const std::optional<terrain::ResourceImage>& image = landscape.preview.image;
+      if (image && image->width <= 0xFFFFU && image->height <= 0xFFFFU) {
+        entry.preview_width = static_cast<std::uint16_t>(image->width);
+        entry.preview_height = static_cast<std::uint16_t>(image->height);
+        entry.preview_rgba = std::make_shared<const std::vector<std::uint8_t>>(image->rgba);
+      }
+    }
+    t_.classic_library = library;
+    return library;
   }
 
   shell::DesktopState& desktop_;

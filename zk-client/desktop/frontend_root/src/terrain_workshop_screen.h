@@ -54,6 +54,8 @@ struct ModernTerrain {
   terrain_editor::TerrainEditorState* editor = nullptr;
   // The theme and water of the request draft were checked against this game data.
   std::shared_ptr<const void> resources_checked_for;
+  // The Classic tab's view of the starting terrains of the block's family.
+  std::shared_ptr<const workshop_terrain_page::ChooserStartLibrary> classic_library;
   std::string name;
   workshop_terrain_page::TerrainWorkshopState page;
   std::uint64_t request_tag = kWorkshopTerrainTags;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -129,6 +130,25 @@ void add_mission_one(testkit::GameFolder& folder) {
   level.names[3] = "Gulf";
   level.names[4] = "Blue";
   add("MISSION.LEV", testkit::write_deflated_lev(testkit::write_level_payload(level)));
+}
+
+// The earlier game's five starting terrains as "Levels/start.dat" on the Gulf theme with blue water:
+// the first and fourth with their whole drawing, the others with a thumbnail.
+constexpr std::array<std::string_view, 5> kClassicNames = {"Meadow", "Canyon", "Islands", "Caves", "Ridge"};
+std::vector<std::uint8_t> classic_start_library() {
+  std::vector<std::vector<std::uint8_t>> levels;
+  for (std::size_t k = 0; k < kClassicNames.size(); ++k) {
+    const bool drawing = k == 0 || k == 3;
+    testkit::LevelPayloadSpec spec;
+    spec.modes = {1, static_cast<std::uint8_t>(drawing ? 2 : 0)};
+    spec.generator_words = {0x1235U + 2U * static_cast<std::uint32_t>(k), 77, static_cast<std::uint32_t>(-5),
+                            250, 40};
+    spec.names = {std::string(kClassicNames[k]), "", "", "Gulf", "Blue"};
+    spec.graphic_flag = drawing ? 1 : 0;
+    if (drawing) spec.mask.assign(terrain::kDrawingBytes, 0x80);
+    levels.push_back(testkit::write_level_payload(spec));
+  }
+  return testkit::write_legacy_terrain(levels);
 }
 
 struct WorkshopWalk {
@@ -1354,6 +1374,57 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
   EXPECT_FALSE(terrain.page.chooser.has_value());
   EXPECT_EQ(terrain.block().request_draft.theme, terrain.block().document.current->request.theme);
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
+  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+}
+
+// The chooser's Classic tab loads the earlier game's five starting terrains into the editor's family
+// and shows them as five cards; the one chosen is prepared as a complete landscape on its theme,
+// arrives as the editor's terrain and the chooser closes.
+TEST(WorkshopWalk, TheClassicTabShowsTheFiveStartingTerrainsAndTheOneChosenArrivesAsTheTerrain) {
+  WorkshopWalk w(true);
+  testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
+  w.game.add_file("Levels/start.dat", classic_start_library());
+  w.start_desktop();
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  w.click_id(terrain_control("browse"));
+  ModernTerrain& terrain = *w.terrain;
+  terrain_editor::TerrainEditorState& editor = terrain.block();
+  ASSERT_TRUE(terrain.page.chooser.has_value());
+  w.harness.frames(60);  // the modal springs up into place
+  const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1));
+  ASSERT_EQ(terrain.page.chooser->tab, workshop_terrain_page::TerrainChooserTab::Classic);
+  const auto card = [&](std::size_t k) {
+    return ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), k);
+  };
+  ASSERT_NE(w.harness.node(card(0)), nullptr);
+  EXPECT_TRUE(w.harness.node(card(0))->label.value_or("").starts_with("Load the classic terrains"));
+  w.click_id(card(0));
+  w.until_jobs_done();
+  EXPECT_EQ(editor.editor_status,
+            "Five original terrain choices loaded. Choose one to prepare a complete landscape; Setup remains "
+            "unchanged.");
+  ASSERT_TRUE(editor.terrain_family.has_value()) << w.desktop->data().status_line;
+  for (std::size_t k = 0; k < kClassicNames.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_NE(w.harness.node(card(k)), nullptr);
+    EXPECT_TRUE(w.harness.node(card(k))->label.value_or("").starts_with(kClassicNames[k]))
+        << w.harness.node(card(k))->label.value_or("");
+  }
+  EXPECT_FALSE(editor.document.current.has_value());
+
+  w.click_id(card(3));
+  w.until_jobs_done();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  EXPECT_EQ(editor.document.current->request.theme, editor.terrain_family->cards[3].request.theme);
+  EXPECT_EQ(editor.document.current->request.shape_seed, editor.terrain_family->cards[3].request.shape_seed);
+  EXPECT_NE(editor.document.current->landscape, nullptr);
+  EXPECT_EQ(editor.editor_status, "Terrain preview ready. Apply uses these exact complete landscape bytes.");
+  EXPECT_FALSE(terrain.page.chooser.has_value());
+  EXPECT_FALSE(editor.regeneration_pending);
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
 }
 
