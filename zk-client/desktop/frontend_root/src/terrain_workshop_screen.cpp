@@ -94,7 +94,11 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     page::TerrainPageSnapshot s;
     s.theme = e_.request_draft.theme;
     s.water = e_.request_draft.water;
-    s.code = e_.shape_code_text.empty() ? terrain::format_terrain_code(e_.request_draft) : e_.shape_code_text;
+    // The field takes the earlier game's landscape text; a code of another kind in the block shows
+    // as the draft's canonical code.
+    const bool typed =
+        e_.shape_code_kind == terrain::TerrainCodeKind::OriginalAscii && !e_.shape_code_text.empty();
+    s.code = typed ? e_.shape_code_text : terrain::format_terrain_code(e_.request_draft);
     s.status = e_.editor_status;
     s.busy = !desktop_.data().slot.empty();
     s.has_terrain = e_.document.current.has_value();
@@ -272,6 +276,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     }
     e_.request_draft = request;
     e_.shape_code_text = std::string(code);
+    e_.shape_code_kind = terrain::TerrainCodeKind::OriginalAscii;
     t_.preparing = request;
     e_.editor_status = std::string(kPreparing);
     return {};

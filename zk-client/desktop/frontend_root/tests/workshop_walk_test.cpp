@@ -1303,6 +1303,7 @@ TEST(WorkshopWalk, ImportBitmapWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
 TEST(WorkshopWalk, TheTerrainToolWorksOnTheDesktopsTerrainEditorBlock) {
   WorkshopWalk w(true);
   terrain_editor::TerrainEditorState& editor = w.desktop->terrain_editor();
+  const ModernTerrain& tool = *w.terrain;
   EXPECT_EQ(editor.request_draft.theme, terrain_editor::kDefaultTheme) << "the earlier game's own draft";
   w.walk_to_home();
   if (HasFatalFailure()) return;
@@ -1311,6 +1312,8 @@ TEST(WorkshopWalk, TheTerrainToolWorksOnTheDesktopsTerrainEditorBlock) {
   EXPECT_EQ(&w.terrain->block(), &editor);
   EXPECT_EQ(editor.request_draft.theme, testkit::kFixtureThemeFolder);
   EXPECT_EQ(editor.request_draft.water, "Data/Water/Blue");
+  // The block's own decimal code shows in the landscape-text field as the draft's canonical code.
+  EXPECT_EQ(tool.page.code_entry, terrain::format_terrain_code(editor.request_draft));
   w.click_id(terrain_control("new"));
   w.until_jobs_done();
   ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
