@@ -18,6 +18,7 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/terrain_editor/starting_family.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"
 
 namespace zk::terrain_editor_jobs {
@@ -148,6 +149,86 @@ TEST(TerrainImportResult, AnImportedDrawingBecomesTheDocumentsTerrain) {
   EXPECT_EQ(empty.editor.editor_status, kImportWithoutTerrainText);
   EXPECT_FALSE(empty.editor.document.current.has_value());
   EXPECT_TRUE(empty.editor.terrain_job.none());
+}
+
+// The Setup's earlier-game landscape regenerated through the starting terrains: the workers are
+// held, and the slot freed as the pump hands over each answer.
+struct RegenerationRig {
+  terrain_editor::TerrainEditorState editor;
+  data_source::DataSourceState data;
+  std::uint32_t random = 1;
+  std::vector<std::function<void()>> held;
+  TerrainDesktop desktop{editor, data, random, kSetupPage, 0, false, "Data/Land.dat", {}};
+
+  RegenerationRig() {
+    auto store = std::make_shared<assets::AssetStore>();
+    assets::AssetIndexEntry entry;
+    entry.path = "Levels/start.dat";
+    store->index.emplace(assets::asset_key_lower_case(entry.path), entry);
+    data.asset_store = std::move(store);
+    data.data_folder = "/games/data";
+    data.status_line = "Earlier status.";
+    data.slot.start_thread = [this](std::string_view,
+                                    std::function<void()> body) -> std::expected<void, std::string> {
+      held.push_back(std::move(body));
+      return {};
+    };
+    EXPECT_TRUE(regenerate_selected_landscape(desktop, 99));
+    EXPECT_EQ(editor.terrain_job.kind, TerrainJobKind::SetupRegeneration);
+    data_source::cancel_data_job(data.slot);
+    data.slot.state = data_source::SlotEmpty{};
+  }
+  [[nodiscard]] chooser::StartLibraryImport library() const {
+    ImportResultRig shapes;
+    chooser::StartLibraryImport made = shapes.library();
+    made.request_identity = editor.terrain_job.request_id;
+    return made;
+  }
+};
+
+TEST(TerrainImportResult, TheStartingTerrainsOnTheSetupBecomeAPreparationForTheSetup) {
+  RegenerationRig rig;
+  apply_terrain_import_result(rig.desktop, nullptr, rig.library());
+  ASSERT_EQ(rig.editor.terrain_job.kind, TerrainJobKind::TerrainPreparation) << rig.editor.editor_status;
+  const terrain_editor::TerrainPreparationJob& job = *rig.editor.terrain_job.preparation;
+  EXPECT_EQ(job.follow_up, kFollowUpSetup);
+  EXPECT_TRUE(job.has_type_preference);
+  EXPECT_EQ(job.request.theme, "Data/Level/Gulf");
+  ASSERT_TRUE(job.random_state.has_value());
+  EXPECT_NE(*job.random_state, 1U);
+  EXPECT_EQ(rig.random, 1U) << "the stream advances only once the Setup adopts the landscape";
+  EXPECT_TRUE(rig.editor.regeneration_pending);
+  ASSERT_TRUE(rig.editor.pending_terrain_family.has_value());
+  EXPECT_EQ(*rig.editor.pending_terrain_family->cards[0].label, "Classic 0");
+  EXPECT_FALSE(rig.editor.terrain_family.has_value()) << "the family is installed with the adoption";
+  EXPECT_EQ(rig.held.size(), 2U) << "the generation runs";
+}
+
+TEST(TerrainImportResult, ARegenerationAnswerOfAnotherKindOrRequestEndsTheRegeneration) {
+  // Another request ends it without a word.
+  RegenerationRig stale;
+  chooser::StartLibraryImport library = stale.library();
+  ++library.request_identity;
+  apply_terrain_import_result(stale.desktop, nullptr, library);
+  EXPECT_TRUE(stale.editor.terrain_job.none());
+  EXPECT_FALSE(stale.editor.regeneration_pending);
+  EXPECT_FALSE(stale.editor.document.outstanding_request.has_value());
+  EXPECT_EQ(stale.data.status_line, kLibraryRegenerationStatus);
+  EXPECT_EQ(stale.held.size(), 1U);
+
+  // One imported terrain is not the starting terrains.
+  RegenerationRig single;
+  chooser::SingleImport imported;
+  imported.request_identity = single.editor.terrain_job.request_id;
+  apply_terrain_import_result(single.desktop, imported);
+  const std::string refused =
+      "The starting terrain library returned an unexpected format. Previous Setup and frontend random state "
+      "retained.";
+  EXPECT_EQ(single.editor.editor_status, refused);
+  EXPECT_EQ(single.data.status_line, refused);
+  EXPECT_TRUE(single.editor.terrain_job.none());
+  EXPECT_FALSE(single.editor.regeneration_pending);
+  EXPECT_EQ(single.random, 1U);
 }
 
 }  // namespace
