@@ -70,9 +70,6 @@ std::optional<std::string> opened_team_editor(shell::DesktopState& desktop, bool
   return std::nullopt;
 }
 
-constexpr std::string_view kLandscapeUnavailable =
-    "A fresh landscape cannot be prepared from the setup yet. Previous terrain retained.";
-
 // The team, terrain and sound bank editors keep no state in this desktop yet: opening them from
 // the setup has nothing of theirs to reset or fill, and the library holds no team to start from.
 class UnbuiltEditorStates final : public setup_modern::SetupEditorServices {
@@ -326,8 +323,10 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   [[nodiscard]] std::expected<std::uint32_t, std::string> frontend_clock_seconds() override {
     return terrain_editor_jobs::frontend_clock_seconds();
   }
-  [[nodiscard]] std::expected<void, std::string> prepare_last_landscape(std::uint32_t /*seed*/) override {
-    return std::unexpected(std::string(kLandscapeUnavailable));
+  // A fresh Quick Game landscape prepared by the terrain editor while the Setup keeps its terrain.
+  [[nodiscard]] std::expected<void, std::string> prepare_last_landscape(std::uint32_t seed) override {
+    terrain_editor_jobs::TerrainDesktop view = terrain_view();
+    return terrain_editor_jobs::prepare_quick_game_landscape(view, seed);
   }
   void finish_bank_editing() override {}
 
@@ -362,6 +361,10 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   }
 
  private:
+  [[nodiscard]] terrain_editor_jobs::TerrainDesktop terrain_view() {
+    return shell::terrain_desktop_of(desktop_, flow_.state().settings.landscape_path,
+                                     flow_.state().preparation.has_value());
+  }
   // The once-per-run restoration of the record read at start; the remembered copy stays for the
   // comparison of the next save.
   void restore_saved_setup() {
@@ -610,9 +613,22 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
   }
   // The status line is the desktop's: the upkeep works on a copy of it for the frame.
   f.upkeep.status_line = desktop.page_fields().status_line;
+  // A quick setup asks for a fresh landscape once its preset applied, on the setup page with the data
+  // slot idle; the upkeep prepares it from the front-end clock.
+  shell::ShellPageFields& page_fields = desktop.page_fields();
+  f.upkeep.quick_game_request = page_fields.quick_setup_preset;
+  if (from_root_frame && page_fields.landscape_regeneration_requested &&
+      desktop.page() == shell::ShellPage::Setup && page_fields.quick_setup_preset == shell::kQuickSetupNone &&
+      !desktop.data_job_running()) {
+    page_fields.landscape_regeneration_requested = false;
+    f.upkeep.fresh_landscape_requested = true;
+  }
   DesktopSetupUpkeep services(desktop, flow, f, terrain_job_.get(), workshop_selections_.get());
   const std::uint8_t answer = setup_memory::restore_last_battle_setup(f.upkeep, services, from_root_frame);
   desktop.page_fields().status_line = std::move(f.upkeep.status_line);
+  // A fresh landscape that could not be prepared says why on the page's line.
+  if (std::string notice = std::exchange(f.upkeep.setup_notice, {}); !notice.empty())
+    desktop.page_fields().status_line = std::move(notice);
   return answer;
 }
 
