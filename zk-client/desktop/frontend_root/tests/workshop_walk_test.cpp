@@ -46,6 +46,7 @@
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/battle_setup/battle_setup.h"
+#include "zk/chooser/chooser_import.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_present/cue_present.h"
 #include "zk/data_source/data_job.h"
@@ -1564,6 +1565,70 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   EXPECT_NE(w.desktop->data().user_terrain.landscape, landscape_before);
   EXPECT_EQ(used->request.shape_seed, terrain.block().document.current->request.shape_seed);
   EXPECT_EQ(used->request.theme, terrain.block().document.current->request.theme);
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+  EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
+}
+
+// From the title through Play and its terrain preview to the chooser's Classic tab: the five starting
+// terrains load as five cards, and the one chosen is prepared on its own theme, arrives, and is
+// prepared as the setup's landscape; the chooser ends back on Play.
+TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrainBecomesTheSetupsLandscape) {
+  WorkshopWalk w(true);
+  testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
+  w.game.add_file("Levels/start.dat", classic_start_library());
+  w.start_desktop();
+  w.walk_to_hub();
+  if (HasFatalFailure()) return;
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), ShellPage::Setup);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  ModernTerrain& terrain = *w.terrain;
+  terrain_editor::TerrainEditorState& editor = terrain.block();
+  const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
+  const auto card = [&](std::size_t k) {
+    return ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), k);
+  };
+  // The preview opens the chooser over the battle setup; its Classic tab loads the five terrains.
+  const auto open_classic_cards = [&] {
+    const std::optional<ui::WidgetId> preview =
+        w.harness.find_node_id(Role::Button, "Terrain preview. Select to browse and edit terrain.");
+    ASSERT_TRUE(preview.has_value());
+    w.click_id(*preview);
+    ASSERT_EQ(w.desktop->page(), ShellPage::SetupEditor);
+    ASSERT_TRUE(terrain.page.chooser.has_value());
+    w.harness.frames(60);  // the modal springs up into place
+    w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1));
+    ASSERT_EQ(terrain.page.chooser->tab, workshop_terrain_page::TerrainChooserTab::Classic);
+    if (!editor.terrain_family || !editor.terrain_family->starting_landscapes) {
+      ASSERT_NE(w.harness.node(card(0)), nullptr);
+      w.click_id(card(0));
+      w.until_jobs_done();
+    }
+    ASSERT_TRUE(editor.terrain_family.has_value()) << editor.editor_status;
+    for (std::size_t k = 0; k < kClassicNames.size(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_NE(w.harness.node(card(k)), nullptr);
+      EXPECT_TRUE(w.harness.node(card(k))->label.value_or("").starts_with(kClassicNames[k]))
+          << w.harness.node(card(k))->label.value_or("");
+    }
+  };
+  const std::shared_ptr<const void> landscape_before = w.desktop->data().user_terrain.landscape;
+
+  // The fourth terrain: prepared, arrived and prepared as the setup's landscape; back on Play.
+  open_classic_cards();
+  if (HasFatalFailure()) return;
+  w.click_id(card(3));
+  w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
+  EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << editor.editor_status << " | " << w.notice();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  const auto used =
+      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
+  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  EXPECT_NE(w.desktop->data().user_terrain.landscape, landscape_before);
+  EXPECT_EQ(used->request.shape_seed, editor.terrain_family->cards[3].request.shape_seed);
+  EXPECT_EQ(used->request.theme, editor.terrain_family->cards[3].request.theme);
+  EXPECT_EQ(used->request.theme, editor.document.current->request.theme);
   EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
   EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
 }
