@@ -23,7 +23,9 @@
 #include "zk/menu/menu_root.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
@@ -134,8 +136,8 @@ TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
 
 // From the title to a quick match: on the original-style home page Quick 2 Player opens the local
 // setup, which prepares the default match by itself (the two starter teams, the ordinary option
-// scheme and the game data's supplied weapons, loaded on the data job); Start match starts it and
-// the match runs and takes the players' keys.
+// scheme and the game data's supplied weapons, loaded on the data job) and then a fresh landscape,
+// which it adopts; Start match starts it and the match runs and takes the players' keys.
 TEST_F(ProgramMatch, FromTheTitleQuickTwoPlayerStartsAReadyMatch) {
   settle();
   ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
@@ -157,6 +159,15 @@ TEST_F(ProgramMatch, FromTheTitleQuickTwoPlayerStartsAReadyMatch) {
       "Ordinary hotseat setup ready. Start validates the complete selected schemes; a diagnostic retains "
       "them unchanged.");
   EXPECT_EQ(desktop_->shell().app->setup_draft().teams.size(), 2U);
+  // Once the preset applied, the setup prepares a fresh landscape on the data job and adopts it.
+  for (int i = 0; i < 1000 && (desktop_->data_job_running() || !desktop_->terrain_editor().terrain_job.none() ||
+                               desktop_->page_fields().landscape_regeneration_requested);
+       ++i) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(desktop_->page_fields().status_line, "Terrain applied. Other setup choices retained.");
+  EXPECT_TRUE(desktop_->terrain_editor().terrain_job.none());
 
   ASSERT_TRUE(click(Role::Button, "Start match")) << desktop_->page_fields().status_line;
   ASSERT_EQ(desktop_->page(), ShellPage::Match) << desktop_->page_fields().status_line;

@@ -238,11 +238,11 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
         } else if constexpr (std::is_same_v<T, TerrainFamilyReady>) {
           handlers.terrain_family(state, std::move(result));
         } else if constexpr (std::is_same_v<T, TerrainPrepared>) {
-          handlers.terrain_prepared(state, std::move(result));
+          handlers.terrain_prepared(state, std::move(result), frame.context);
         } else if constexpr (std::is_same_v<T, TerrainAdopted>) {
           handlers.terrain_adopted(state, std::move(result), frame.context);
         } else if constexpr (std::is_same_v<T, TerrainImported>) {
-          handlers.terrain_imported(state, std::move(result));
+          handlers.terrain_imported(state, std::move(result), frame.context);
         } else if constexpr (std::is_same_v<T, WaveFolderInspected>) {
           handlers.wave_folder(state, std::move(result));
         } else if constexpr (std::is_same_v<T, BankSampleImported>) {

@@ -18,6 +18,7 @@
 #include "zk/app/app_state.h"
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/base/bytes.h"
+#include "zk/chooser/chooser_import.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/user_content.h"
 #include "zk/data_source/user_terrain.h"
@@ -48,8 +49,11 @@
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/team_editor_storage/pool_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_jobs/import_results.h"
+#include "zk/terrain_editor_jobs/preparation_results.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 
 namespace zk::frontend_root {
@@ -371,9 +375,21 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       teams.team_status = std::move(added).error();
   }
 
-  // A terrain the Play screen asked for becomes the setup's landscape.
-  void terrain_prepared(data_source::DataSourceState& /*state*/,
-                        data_source::TerrainPrepared prepared) override {
+  // A terrain the terrain editor's job waits for lands in the editor (one prepared for the Setup
+  // goes on to its adoption); a terrain the Play screen asked for becomes the setup's landscape.
+  void terrain_prepared(data_source::DataSourceState& /*state*/, data_source::TerrainPrepared prepared,
+                        const ui::UiContext* context) override {
+    if (flow_ != nullptr) {
+      hotseat::LocalMatchSettings& settings = flow_->state().settings;
+      terrain_editor_jobs::TerrainDesktop view =
+          shell::terrain_desktop_of(desktop_, settings.landscape_path, flow_->state().preparation.has_value(),
+                                    settings.tumbet_archive_path);
+      const auto result = std::static_pointer_cast<const terrain::TerrainBuildResult>(prepared.preparation);
+      if (result != nullptr && terrain_editor_jobs::preparation_result_pending(view)) {
+        terrain_editor_jobs::apply_terrain_preparation_result(view, context, *result);
+        return;
+      }
+    }
     if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr &&
         take_workshop_terrain(*modern_teams_->banks->terrain, prepared))
       return;
@@ -381,9 +397,19 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     (void)accept_play_terrain(desktop_, *flow_, *play_terrain_, prepared);
   }
 
-  // A bitmap the terrain tool imported becomes its document's drawing.
-  void terrain_imported(data_source::DataSourceState& /*state*/,
-                        data_source::TerrainImported imported) override {
+  // An import the terrain editor's job waits for lands in the editor (the earlier game's starting
+  // terrains become its family); a bitmap the terrain tool imported becomes its document's drawing.
+  void terrain_imported(data_source::DataSourceState& /*state*/, data_source::TerrainImported imported,
+                        const ui::UiContext* context) override {
+    const auto result = std::static_pointer_cast<const chooser::ChooserImport>(imported.import);
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    if (result != nullptr && terrain_editor_jobs::import_result_pending(view)) {
+      if (const auto* library = std::get_if<chooser::StartLibraryImport>(result.get()))
+        terrain_editor_jobs::apply_terrain_import_result(view, context, *library);
+      else if (const auto* single = std::get_if<chooser::SingleImport>(result.get()))
+        terrain_editor_jobs::apply_terrain_import_result(view, *single);
+      return;
+    }
     if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr)
       static_cast<void>(take_workshop_import(*modern_teams_->banks->terrain, imported));
   }

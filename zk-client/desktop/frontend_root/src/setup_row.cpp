@@ -48,6 +48,8 @@
 #include "zk/shell/terrain_desktop.h"
 #include "zk/strike_setup/desktop_strike_setup.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/terrain/selected_terrain.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"
@@ -67,9 +69,6 @@ std::optional<std::string> opened_team_editor(shell::DesktopState& desktop, bool
   if (auto opened = edit_desktop_setup_team(desktop, index); !opened) return std::move(opened).error();
   return std::nullopt;
 }
-
-constexpr std::string_view kLandscapeUnavailable =
-    "A fresh landscape cannot be prepared from the setup yet. Previous terrain retained.";
 
 // The team, terrain and sound bank editors keep no state in this desktop yet: opening them from
 // the setup has nothing of theirs to reset or fill, and the library holds no team to start from.
@@ -324,8 +323,10 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   [[nodiscard]] std::expected<std::uint32_t, std::string> frontend_clock_seconds() override {
     return terrain_editor_jobs::frontend_clock_seconds();
   }
-  [[nodiscard]] std::expected<void, std::string> prepare_last_landscape(std::uint32_t /*seed*/) override {
-    return std::unexpected(std::string(kLandscapeUnavailable));
+  // A fresh Quick Game landscape prepared by the terrain editor while the Setup keeps its terrain.
+  [[nodiscard]] std::expected<void, std::string> prepare_last_landscape(std::uint32_t seed) override {
+    terrain_editor_jobs::TerrainDesktop view = terrain_view();
+    return terrain_editor_jobs::prepare_quick_game_landscape(view, seed);
   }
   void finish_bank_editing() override {}
 
@@ -360,6 +361,10 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   }
 
  private:
+  [[nodiscard]] terrain_editor_jobs::TerrainDesktop terrain_view() {
+    return shell::terrain_desktop_of(desktop_, flow_.state().settings.landscape_path,
+                                     flow_.state().preparation.has_value());
+  }
   // The once-per-run restoration of the record read at start; the remembered copy stays for the
   // comparison of the next save.
   void restore_saved_setup() {
@@ -533,6 +538,10 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   f.terrain.focus_terrain_request = &f.focus_terrain_request;
   f.terrain.regeneration_started = &f.regeneration_started;
   f.terrain.terrain_status = &f.teams.terrain_status;
+  // The adopted terrain's notice stands while the Setup still plays that terrain.
+  f.terrain.terrain_notice = flow.state().settings.landscape_path == terrain::kSelectedUserTerrain
+                                 ? std::string_view(desktop.terrain_editor().setup_terrain_notice)
+                                 : std::string_view();
 
   DesktopSetupServices services(desktop, flow, audio, f.teams.tumbets_per_team, victories, f);
   setup_page::SetupFrameDesktop frame_desktop{
@@ -604,9 +613,22 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
   }
   // The status line is the desktop's: the upkeep works on a copy of it for the frame.
   f.upkeep.status_line = desktop.page_fields().status_line;
+  // A quick setup asks for a fresh landscape once its preset applied, on the setup page with the data
+  // slot idle; the upkeep prepares it from the front-end clock.
+  shell::ShellPageFields& page_fields = desktop.page_fields();
+  f.upkeep.quick_game_request = page_fields.quick_setup_preset;
+  if (from_root_frame && page_fields.landscape_regeneration_requested &&
+      desktop.page() == shell::ShellPage::Setup && page_fields.quick_setup_preset == shell::kQuickSetupNone &&
+      !desktop.data_job_running()) {
+    page_fields.landscape_regeneration_requested = false;
+    f.upkeep.fresh_landscape_requested = true;
+  }
   DesktopSetupUpkeep services(desktop, flow, f, terrain_job_.get(), workshop_selections_.get());
   const std::uint8_t answer = setup_memory::restore_last_battle_setup(f.upkeep, services, from_root_frame);
   desktop.page_fields().status_line = std::move(f.upkeep.status_line);
+  // A fresh landscape that could not be prepared says why on the page's line.
+  if (std::string notice = std::exchange(f.upkeep.setup_notice, {}); !notice.empty())
+    desktop.page_fields().status_line = std::move(notice);
   return answer;
 }
 

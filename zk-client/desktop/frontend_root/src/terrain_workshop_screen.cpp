@@ -8,6 +8,7 @@
 #include "play_screen.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
+#include "zk/base/ascii.h"
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
@@ -19,7 +20,10 @@
 #include "zk/terrain/resource_view.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_editor/starting_family.h"
 #include "zk/terrain_editor/terrain_themes.h"
+#include "zk/terrain_editor_jobs/preparation_jobs.h"
+#include "zk/terrain_editor_jobs/terrain_import.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
@@ -70,28 +74,39 @@ bool same_terrain_name(std::string_view a, std::string_view b) {
 class DesktopTerrainEditor final : public page::TerrainEditorPages {
  public:
   DesktopTerrainEditor(shell::DesktopState& desktop, ModernTerrain& terrain)
-      : desktop_(desktop), t_(terrain) {
-    if (t_.request.theme.empty() || t_.request.water.empty()) {
-      const std::vector<std::string> themes = list_terrain_themes();
-      const std::vector<std::string> waters = list_water_folders();
-      if (t_.request.theme.empty() && !themes.empty()) t_.request.theme = themes.front();
-      if (t_.request.water.empty() && !waters.empty()) t_.request.water = waters.front();
-    }
+      : desktop_(desktop), t_(terrain), e_(terrain.block()) {
+    // A theme or water the opened game data does not hold (the block's first draft names the
+    // earlier game's own) gives way to the first one it lists, once for each game data.
+    const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
+    if (store == nullptr || t_.resources_checked_for == store) return;
+    t_.resources_checked_for = store;
+    const auto listed = [](const std::vector<std::string>& folders, const std::string& folder) {
+      return std::ranges::any_of(
+          folders, [&folder](const std::string& f) { return base::ascii_equal_ignoring_case(f, folder); });
+    };
+    const std::vector<std::string> themes = list_terrain_themes();
+    const std::vector<std::string> waters = list_water_folders();
+    if (!listed(themes, e_.request_draft.theme) && !themes.empty()) e_.request_draft.theme = themes.front();
+    if (!listed(waters, e_.request_draft.water) && !waters.empty()) e_.request_draft.water = waters.front();
   }
 
   page::TerrainPageSnapshot terrain_page_snapshot() const override {
     page::TerrainPageSnapshot s;
-    s.theme = t_.request.theme;
-    s.water = t_.request.water;
-    s.code = t_.code_text.empty() ? terrain::format_terrain_code(t_.request) : t_.code_text;
-    s.status = t_.status;
+    s.theme = e_.request_draft.theme;
+    s.water = e_.request_draft.water;
+    // The field takes the earlier game's landscape text; a code of another kind in the block shows
+    // as the draft's canonical code.
+    const bool typed =
+        e_.shape_code_kind == terrain::TerrainCodeKind::OriginalAscii && !e_.shape_code_text.empty();
+    s.code = typed ? e_.shape_code_text : terrain::format_terrain_code(e_.request_draft);
+    s.status = e_.editor_status;
     s.busy = !desktop_.data().slot.empty();
-    s.has_terrain = t_.document.current.has_value();
+    s.has_terrain = e_.document.current.has_value();
     s.preview_current = s.has_terrain;
-    s.unsaved = t_.document.current
-                    ? !(t_.committed && terrain::terrain_request_eq(*t_.document.current, *t_.committed))
+    s.unsaved = e_.document.current
+                    ? !(t_.committed && terrain::terrain_request_eq(*e_.document.current, *t_.committed))
                     : t_.committed.has_value();
-    s.cavern = t_.request.cavern != 0;
+    s.cavern = e_.request_draft.cavern != 0;
     if (t_.library) {
       s.saved_names.emplace();
       for (const page::NamedTerrain& saved : *t_.library) s.saved_names->push_back(saved.name);
@@ -101,10 +116,10 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     s.save_pending = t_.pending_save.has_value();
     return s;
   }
-  terrain_document::TerrainDocument& terrain_document() override { return t_.document; }
+  terrain_document::TerrainDocument& terrain_document() override { return e_.document; }
   terrain_editor_live::ThemeLook theme_look() override { return look(); }
   std::optional<ui::TextureId> current_appearance() override {
-    const std::optional<terrain::SavedTerrain>& current = t_.document.current;
+    const std::optional<terrain::SavedTerrain>& current = e_.document.current;
     // A terrain whose drawing or request changed since it was prepared no longer looks like it.
     if (!t_.appearance || t_.appearance_terrain == nullptr || !current || current->stale != 0 ||
         current->landscape != t_.appearance_terrain)
@@ -112,7 +127,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     return t_.appearance->id();
   }
   void prepare_live_source() override {
-    const std::optional<terrain::SavedTerrain>& current = t_.document.current;
+    const std::optional<terrain::SavedTerrain>& current = e_.document.current;
     if (!current || current->landscape == nullptr || current->drawing == nullptr) return;
     const std::string& theme = current->request.theme;
     if (!terrain_jobs::live_worker_is_for(t_.live_worker, theme, current->landscape)) {
@@ -123,7 +138,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     static_cast<void>(look());
   }
   std::optional<terrain_editor_live::LiveSource> live_source() override {
-    const std::optional<terrain::SavedTerrain>& current = t_.document.current;
+    const std::optional<terrain::SavedTerrain>& current = e_.document.current;
     if (!current ||
         !terrain_jobs::live_worker_is_for(t_.live_worker, current->request.theme, current->landscape))
       return std::nullopt;
@@ -134,10 +149,13 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   void pump_terrain_jobs() override {
     const data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) return;
+    // The editor block's job whose data operation ended without its answer is over.
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_jobs::finish_unanswered_terrain_job(view);
     // A preparation that ended without its answer (failed or cancelled) is over.
     if (t_.preparing) {
       t_.preparing.reset();
-      if (!data.status_line.empty()) t_.status = data.status_line;
+      if (!data.status_line.empty()) e_.editor_status = data.status_line;
     }
     // The terrain in use: once it is the setup's landscape the page leaves, else it says why not.
     if (const std::optional<std::uint64_t> tag = std::exchange(t_.using_tag, std::nullopt)) {
@@ -145,10 +163,10 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       const bool installed = !play.pending && play.request_tag == *tag && play.installed != nullptr &&
                              data.user_terrain.landscape == play.installed;
       if (installed) {
-        t_.committed = t_.document.current;
+        t_.committed = e_.document.current;
         leave_tool();
       } else {
-        t_.status = data.status_line;
+        e_.editor_status = data.status_line;
       }
     }
   }
@@ -157,12 +175,12 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     t_.library_requested = true;
     auto started = t_.store->start_named_terrain_load(desktop_.data().slot, desktop_.user_folder());
     if (!started) {
-      t_.status = std::move(started.error());
+      e_.editor_status = std::move(started.error());
       return;
     }
     t_.library_job = ModernTerrain::LibraryJob::Load;
     t_.load_name = std::move(name);
-    t_.status = std::string(kLoadingLibrary);
+    e_.editor_status = std::string(kLoadingLibrary);
   }
   void save_named_terrain() override {
     if (!desktop_.data().slot.empty() || t_.refused || !t_.pending_save) return;
@@ -174,8 +192,8 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     }
     t_.name = *checked;
     t_.pending_save.reset();
-    if (!t_.document.current) {
-      t_.status = std::string(kNoTerrain);
+    if (!e_.document.current) {
+      e_.editor_status = std::string(kNoTerrain);
       return;
     }
     if (t_.library) {
@@ -200,8 +218,8 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (target && replace) write(*target);
   }
   void commit_terrain_drafts(page::TerrainCommitPurpose purpose) override {
-    if (!t_.document.current) {
-      t_.status = std::string(kNoTerrain);
+    if (!e_.document.current) {
+      e_.editor_status = std::string(kNoTerrain);
       return;
     }
     if (purpose == page::TerrainCommitPurpose::SaveUnderName) {
@@ -210,10 +228,10 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       return;
     }
     if (t_.play == nullptr) {
-      t_.status = std::string(kNoTerrain);
+      e_.editor_status = std::string(kNoTerrain);
       return;
     }
-    const terrain_document::SavedTerrain& current = *t_.document.current;
+    const terrain_document::SavedTerrain& current = *e_.document.current;
     terrain::TerrainRequest request = current.request;
     // A terrain whose drawing was painted is prepared from that drawing.
     const bool drawn = current.stale != 0 || current.request.drawing_mode != 0 || !current.landscape;
@@ -225,11 +243,11 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (auto started =
             start_setup_landscape_build(desktop_, *t_.play, request, std::move(build), mode, kForSetup);
         !started) {
-      t_.status = std::move(started.error());
+      e_.editor_status = std::move(started.error());
       return;
     }
     t_.using_tag = t_.play->request_tag;
-    t_.status = std::string(kForSetup);
+    e_.editor_status = std::string(kForSetup);
   }
   std::expected<void, std::string> load_terrain_code_text(std::string_view code) override {
     data_source::DataSourceState& data = desktop_.data();
@@ -242,7 +260,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     auto parsed = terrain::parse_terrain_code_of_kind(terrain::TerrainCodeKind::OriginalAscii, code, stream);
     if (!parsed) return fail(parsed.error().message());
     random = stream.state;
-    terrain::TerrainRequest request = t_.request;
+    terrain::TerrainRequest request = e_.request_draft;
     request.shape_seed = parsed->shape_seed;
     if (parsed->roughness) {
       request.roughness_short = parsed->roughness->short_roughness;
@@ -256,16 +274,17 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
         !started) {
       return fail(started.error());
     }
-    t_.request = request;
-    t_.code_text = std::string(code);
+    e_.request_draft = request;
+    e_.shape_code_text = std::string(code);
+    e_.shape_code_kind = terrain::TerrainCodeKind::OriginalAscii;
     t_.preparing = request;
-    t_.status = std::string(kPreparing);
+    e_.editor_status = std::string(kPreparing);
     return {};
   }
   std::expected<void, std::string> change_terrain_type(bool cavern) override {
-    t_.request.cavern = cavern ? 1 : 0;
-    t_.code_text = workshop_terrain::shape_code_with_type(t_.code_text, cavern);
-    if (t_.document.current) t_.document.current->request.cavern = t_.request.cavern;
+    e_.request_draft.cavern = cavern ? 1 : 0;
+    e_.shape_code_text = workshop_terrain::shape_code_with_type(e_.shape_code_text, cavern);
+    if (e_.document.current) e_.document.current->request.cavern = e_.request_draft.cavern;
     return {};
   }
   std::vector<std::string> list_terrain_themes() const override {
@@ -279,11 +298,11 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
                                                             std::optional<std::string> water) override {
     if (!desktop_.data().slot.empty())
       return std::unexpected(std::string("Finish the terrain operation before changing its resources."));
-    if (theme) t_.request.theme = std::move(*theme);
-    if (water) t_.request.water = std::move(*water);
-    if (t_.document.current) {
-      t_.document.current->request.theme = t_.request.theme;
-      t_.document.current->request.water = t_.request.water;
+    if (theme) e_.request_draft.theme = std::move(*theme);
+    if (water) e_.request_draft.water = std::move(*water);
+    if (e_.document.current) {
+      e_.document.current->request.theme = e_.request_draft.theme;
+      e_.document.current->request.water = e_.request_draft.water;
     }
     return {};
   }
@@ -294,7 +313,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) return fail(kWaitForImport);
     if (data.asset_store == nullptr) return fail(kNoGameData);
-    if (auto valid = terrain::validate_terrain_request(t_.request); !valid)
+    if (auto valid = terrain::validate_terrain_request(e_.request_draft); !valid)
       return fail(valid.error().message());
     const std::uint64_t tag = ++t_.request_tag;
     if (auto started = terrain_jobs::start_folder_import(
@@ -305,15 +324,15 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     }
     t_.importing = tag;
     t_.import_refused = false;
-    t_.status = std::string(kLoadingDrawing);
+    e_.editor_status = std::string(kLoadingDrawing);
     return {};
   }
   std::string& name_draft() override { return t_.name; }
-  void set_terrain_status(std::string status) override { t_.status = std::move(status); }
+  void set_terrain_status(std::string status) override { e_.editor_status = std::move(status); }
   void drawing_edited() override {
-    if (t_.document.current) {
-      t_.document.current->request.drawing_mode = 1;
-      t_.document.current->stale = 1;
+    if (e_.document.current) {
+      e_.document.current->request.drawing_mode = 1;
+      e_.document.current->stale = 1;
     }
   }
   // Only a refusal of the named terrain library plays a sound, and this version has none.
@@ -331,10 +350,30 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
            desktop_.shell().sub_page == static_cast<std::uint8_t>(app::EditorKind::Terrain);
   }
 
-  // The chooser. This version keeps no terrain family and reads no start library, so the Random tab
-  // offers only "Draw your own" and the Classic tab says why; the mission landscapes are read from the
-  // game data and a chosen one is prepared on the data job slot.
-  page::ChooserFamily terrain_family() const override { return {}; }
+  // The chooser. The Classic tab loads the earlier game's five starting terrains into the editor
+  // block's family and prepares the one chosen; the family's saved file is not read in this
+  // version; the mission landscapes are read from the game data and a chosen one is prepared on the
+  // data job slot.
+  // The editor block's family as the chooser reads it; a family made from the earlier game's
+  // starting terrains also gives the Classic tab its five terrains.
+  page::ChooserFamily terrain_family() const override {
+    page::ChooserFamily family;
+    const std::optional<terrain_editor::TerrainFamily>& held = e_.terrain_family;
+    if (!held) return family;
+    family.loaded = true;
+    if (held->folder_stamp == desktop_.data().data_folder) {
+      family.folder = game_data_folder();
+    } else if (held->folder_stamp) {
+      family.folder = std::filesystem::path(*held->folder_stamp);
+    }
+    for (std::size_t k = 0; k < page::kFamilyChoices; ++k) {
+      family.choices[k] = chooser_terrain(held->cards[k]);
+      if (held->thumbnails[k])
+        family.previews[k] = page::ChooserPreviewSlot{held->thumbnails[k]->id(), thumbnail_size(*held, k)};
+    }
+    if (held->starting_landscapes) family.start_library = classic_library(*held);
+    return family;
+  }
   std::optional<std::filesystem::path> game_data_folder() const override {
     const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
     if (store == nullptr) return std::nullopt;
@@ -353,21 +392,32 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     return workshop_terrain::platform_thread_starter();
   }
   void build_chooser_previews() override {}
-  void start_terrain_family_load() override { t_.status = std::string(kNoTerrainFamily); }
-  void load_original_start_library() override { t_.status = std::string(kNoClassicTerrains); }
-  void submit_landscape_job(std::size_t /*choice*/) override { t_.status = std::string(kNoTerrainFamily); }
+  void start_terrain_family_load() override { e_.editor_status = std::string(kNoTerrainFamily); }
+  void load_original_start_library() override {
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_jobs::load_original_start_library(view);
+  }
+  void submit_landscape_job(std::size_t choice) override {
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_jobs::submit_landscape_job(view, choice);
+    keep_preparation_in_editor();
+  }
   void adopt_original_terrain(const page::OriginalTerrainChoice& choice) override {
-    if (choice.origin != page::OriginalTerrainChoice::Origin::Mission || !choice.landscape) {
-      t_.status = std::string(kNoClassicTerrains);
+    if (choice.origin == page::OriginalTerrainChoice::Origin::Classic) {
+      adopt_classic_terrain(choice.number);
+      return;
+    }
+    if (!choice.landscape) {
+      e_.editor_status = std::string(kNoClassicTerrains);
       return;
     }
     data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) {
-      t_.status = std::string(kWaitForJob);
+      e_.editor_status = std::string(kWaitForJob);
       return;
     }
     if (data.asset_store == nullptr) {
-      t_.status = std::string(kNoGameData);
+      e_.editor_status = std::string(kNoGameData);
       return;
     }
     terrain::TerrainBuildRequest build = *choice.landscape;
@@ -385,52 +435,52 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     request.drawing_mode = build.drawing != nullptr ? 1 : 0;
     if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
         !started) {
-      t_.status = std::move(started.error());
+      e_.editor_status = std::move(started.error());
       return;
     }
-    t_.request = request;
-    t_.code_text.clear();
+    e_.request_draft = request;
+    e_.shape_code_text.clear();
     t_.preparing = request;
-    t_.status = std::string(kPreparing);
+    e_.editor_status = std::string(kPreparing);
   }
   std::shared_ptr<const void> current_terrain_identity() const override {
-    if (!t_.document.current) return nullptr;
-    if (t_.document.current->landscape) return t_.document.current->landscape;
-    return t_.document.current->drawing;
+    if (!e_.document.current) return nullptr;
+    if (e_.document.current->landscape) return e_.document.current->landscape;
+    return e_.document.current->drawing;
   }
   bool terrain_job_running() const override {
-    return t_.preparing.has_value() && !desktop_.data().slot.empty();
+    return (t_.preparing.has_value() || !e_.terrain_job.none()) && !desktop_.data().slot.empty();
   }
 
  private:
   std::unexpected<std::string> fail(std::string_view text) {
-    t_.status = std::string(text);
+    e_.editor_status = std::string(text);
     return std::unexpected(std::string(text));
   }
   // The library with the current terrain under `target` (replacing a terrain of that name), written
   // as the data job.
   void write(const std::string& target) {
-    if (!t_.library || !t_.document.current) {
-      t_.status = std::string(page::kNoTerrainStorage);
+    if (!t_.library || !e_.document.current) {
+      e_.editor_status = std::string(page::kNoTerrainStorage);
       return;
     }
     page::NamedTerrains next = *t_.library;
     const auto same =
         std::ranges::find_if(next, [&](const page::NamedTerrain& saved) { return saved.name == target; });
     if (same != next.end()) {
-      same->terrain = terrain::clone_terrain_request(*t_.document.current);
+      same->terrain = terrain::clone_terrain_request(*e_.document.current);
     } else {
-      next.push_back({target, terrain::clone_terrain_request(*t_.document.current)});
+      next.push_back({target, terrain::clone_terrain_request(*e_.document.current)});
     }
     auto started =
         t_.store->start_named_terrain_save(desktop_.data().slot, desktop_.user_folder(), std::move(next));
     if (!started) {
-      t_.status = std::move(started.error());
+      e_.editor_status = std::move(started.error());
       return;
     }
     t_.library_job = ModernTerrain::LibraryJob::Save;
     t_.saving_name = target;
-    t_.status = std::string(kSavingTerrain);
+    e_.editor_status = std::string(kSavingTerrain);
   }
   // From the battle setup's editor page back to the setup; from the tool's editor page back to the
   // Library page, and on to Home.
@@ -445,13 +495,93 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   // The land texture of the terrain's theme, from the open game data; none until its thread has
   // loaded it (the canvas shows the drawing's mask meanwhile) and none without game data.
   terrain_editor_live::ThemeLook look() {
-    const std::string& theme = t_.document.current ? t_.document.current->request.theme : t_.request.theme;
+    const std::string& theme =
+        e_.document.current ? e_.document.current->request.theme : e_.request_draft.theme;
     if (theme.empty()) return nullptr;
     return terrain_jobs::theme_look_for(t_.look, t_.look_thread, desktop_.asset_store(), theme);
   }
 
+  // Classic terrain `number` of the starting terrains prepared as a complete landscape for the
+  // editor. A refusal's sentence is the status.
+  void adopt_classic_terrain(std::uint8_t number) {
+    const std::optional<terrain_editor::TerrainFamily>& family = e_.terrain_family;
+    if (!family || !family->starting_landscapes || number >= page::kClassicTerrains) {
+      e_.editor_status = std::string(terrain_editor_jobs::kNoStartingLibraryText);
+      return;
+    }
+    const terrain_editor::TerrainFamilyCard card =
+        terrain_editor::starting_choice_card((*family->starting_landscapes)[number]);
+    terrain::SavedTerrain shown;
+    shown.request = card.request;
+    if (card.drawing != nullptr)
+      shown.drawing = std::make_shared<const std::vector<std::uint8_t>>(card.drawing->bytes);
+    shown.landscape_type = card.preference;
+    terrain_editor_jobs::TerrainPreparationOrder order;
+    order.request = card.request;
+    order.retained_terrain = std::move(shown);
+    order.asset_store = desktop_.asset_store();
+    order.status_text = std::string(kPreparing);
+    order.has_type_preference = true;
+    order.type_preference = card.preference;
+    order.show_in_editor = true;
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    if (std::expected<void, std::string> started =
+            terrain_editor_jobs::submit_terrain_job(view, std::move(order));
+        !started) {
+      e_.editor_status = std::move(started.error());
+      return;
+    }
+    keep_preparation_in_editor();
+    e_.editor_status = std::string(kPreparing);
+  }
+  // A terrain the tool prepares becomes the editor's when it arrives; "Use terrain" (which the
+  // chooser runs by itself when it was opened on the battle setup) takes it on to the Setup.
+  void keep_preparation_in_editor() {
+    if (!e_.terrain_job.preparation) return;
+    e_.terrain_job.preparation->follow_up = 0;
+    e_.regeneration_pending = false;
+  }
+  static page::ChooserTerrain chooser_terrain(const terrain_editor::TerrainFamilyCard& card) {
+    page::ChooserTerrain terrain;
+    if (card.label != nullptr) terrain.name = *card.label;
+    terrain.code = terrain::format_terrain_code(card.request);
+    terrain.cavern = card.request.cavern != 0;
+    terrain.drawn = card.request.drawing_mode != 0;
+    return terrain;
+  }
+  static ui::Vec2 thumbnail_size(const terrain_editor::TerrainFamily& family, std::size_t k) {
+    if (family.starting_landscapes) {
+      if (const std::optional<terrain::ResourceImage>& image = (*family.starting_landscapes)[k].preview.image)
+        return ui::Vec2{static_cast<float>(image->width), static_cast<float>(image->height)};
+    }
+    return ui::Vec2{static_cast<float>(terrain_editor::kFamilyThumbnailWidth),
+                    static_cast<float>(terrain_editor::kFamilyThumbnailHeight)};
+  }
+  // The Classic tab's five terrains with their previews, made again only for another library.
+  std::shared_ptr<const page::ChooserStartLibrary> classic_library(
+      const terrain_editor::TerrainFamily& family) const {
+    if (t_.classic_library != nullptr && t_.classic_library->identity == family.digest)
+      return t_.classic_library;
+    auto library = std::make_shared<page::ChooserStartLibrary>();
+    library->identity = family.digest;
+    for (std::size_t k = 0; k < page::kClassicTerrains; ++k) {
+      const chooser::StartChoice& landscape = (*family.starting_landscapes)[k];
+      page::ChooserStartEntry& entry = library->entries[k];
+      entry.terrain = chooser_terrain(terrain_editor::starting_choice_card(landscape));
+      const std::optional<terrain::ResourceImage>& image = landscape.preview.image;
+      if (image && image->width <= 0xFFFFU && image->height <= 0xFFFFU) {
+        entry.preview_width = static_cast<std::uint16_t>(image->width);
+        entry.preview_height = static_cast<std::uint16_t>(image->height);
+        entry.preview_rgba = std::make_shared<const std::vector<std::uint8_t>>(image->rgba);
+      }
+    }
+    t_.classic_library = library;
+    return library;
+  }
+
   shell::DesktopState& desktop_;
   ModernTerrain& t_;
+  terrain_editor::TerrainEditorState& e_;
   shell::ShellPage shown_page_ = desktop_.page();
 };
 
@@ -461,7 +591,7 @@ void finish_unanswered_import(shell::DesktopState& desktop, ModernTerrain& terra
   const data_source::DataSourceState& data = desktop.data();
   if (!terrain.importing || !data.slot.empty()) return;
   terrain.importing.reset();
-  terrain.status = data.status_line;
+  terrain.block().editor_status = data.status_line;
   terrain.import_refused = true;
 }
 
@@ -488,6 +618,7 @@ void upload_appearance(ModernTerrain& terrain, const ui::UiContext& context) {
 
 void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, menu::MenuFrame& frame,
                          const ui::Rect& window, std::vector<page::TerrainHint>* hints) {
+  terrain.editor = &desktop.terrain_editor();
   DesktopTerrainEditor editor(desktop, terrain);
   finish_unanswered_import(desktop, terrain);
   upload_appearance(terrain, frame.ui.context());
@@ -505,18 +636,18 @@ bool take_workshop_import(ModernTerrain& terrain, const data_source::TerrainImpo
   if (single == nullptr || !terrain.importing || single->request_identity != *terrain.importing) return false;
   terrain.importing.reset();
   if (single->terrain == nullptr || single->terrain->drawing == nullptr) {
-    terrain.status = std::string(kImportWithoutDrawing);
+    terrain.block().editor_status = std::string(kImportWithoutDrawing);
     terrain.import_refused = true;
     return true;
   }
-  auto made = terrain::import_editor_drawing(terrain.request, *single->terrain->drawing);
+  auto made = terrain::import_editor_drawing(terrain.block().request_draft, *single->terrain->drawing);
   if (!made) {
-    terrain.status = made.error().message();
+    terrain.block().editor_status = made.error().message();
     terrain.import_refused = true;
     return true;
   }
-  terrain_document::install_current_terrain(terrain.document, std::move(*made));
-  terrain.status = std::string(kDrawingImported);
+  terrain_document::install_current_terrain(terrain.block().document, std::move(*made));
+  terrain.block().editor_status = std::string(kDrawingImported);
   return true;
 }
 
@@ -526,22 +657,22 @@ bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPre
   if (!terrain.preparing || result->request_tag != terrain.request_tag) return true;
   const terrain::TerrainRequest request = *std::exchange(terrain.preparing, std::nullopt);
   if (result->encoded == nullptr) {
-    terrain.status = "The terrain could not be prepared.";
+    terrain.block().editor_status = "The terrain could not be prepared.";
     return true;
   }
   auto made = terrain::import_lnd_into_request(request, result->encoded);
   if (!made) {
-    terrain.status = made.error().message();
+    terrain.block().editor_status = made.error().message();
     return true;
   }
-  terrain_document::install_current_terrain(terrain.document, std::move(*made));
-  terrain.status = std::string(kTerrainMade);
+  terrain_document::install_current_terrain(terrain.block().document, std::move(*made));
+  terrain.block().editor_status = std::string(kTerrainMade);
   // The reopened landscape's picture shows the terrain until its drawing is edited.
   const std::optional<terrain::ResourceImage>& image = result->resource.image;
   if (image && image->width == kAppearanceWidth && image->height == kAppearanceHeight &&
       image->rgba.size() == std::size_t{kAppearanceWidth} * kAppearanceHeight * 4) {
     terrain.appearance_pixels = image->rgba;
-    terrain.appearance_terrain = terrain.document.current->landscape;
+    terrain.appearance_terrain = terrain.block().document.current->landscape;
   } else {
     terrain.appearance_pixels.reset();
     terrain.appearance.reset();
@@ -559,20 +690,20 @@ bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserC
   const std::optional<std::string> name = std::exchange(terrain.load_name, std::nullopt);
   if (!*result) {
     terrain.library.emplace();
-    terrain.status = std::move(result->error());
+    terrain.block().editor_status = std::move(result->error());
     return true;
   }
   terrain.library = std::move(**result);
-  terrain.status.clear();
+  terrain.block().editor_status.clear();
   if (name) {
     const auto found = std::ranges::find_if(
         *terrain.library, [&](const page::NamedTerrain& saved) { return saved.name == *name; });
     if (found != terrain.library->end()) {
-      terrain_document::install_current_terrain(terrain.document,
+      terrain_document::install_current_terrain(terrain.block().document,
                                                 terrain::clone_terrain_request(found->terrain));
-      terrain.request = found->terrain.request;
-      terrain.code_text.clear();
-      terrain.committed = terrain.document.current;
+      terrain.block().request_draft = found->terrain.request;
+      terrain.block().shape_code_text.clear();
+      terrain.committed = terrain.block().document.current;
       terrain.selected = name;
     }
   }
@@ -586,13 +717,13 @@ bool take_named_terrains_saved(ModernTerrain& terrain, const data_source::UserCo
   if (!result) return false;
   terrain.library_job = ModernTerrain::LibraryJob::None;
   if (!*result) {
-    terrain.status = std::move(result->error());
+    terrain.block().editor_status = std::move(result->error());
     return true;
   }
   terrain.library = std::move(**result);
-  terrain.committed = terrain.document.current;
+  terrain.committed = terrain.block().document.current;
   terrain.selected = terrain.saving_name;
-  terrain.status = "Saved terrain \u201c" + terrain.saving_name + "\u201d.";
+  terrain.block().editor_status = "Saved terrain \u201c" + terrain.saving_name + "\u201d.";
   return true;
 }
 

@@ -1,6 +1,7 @@
-// The workshop's terrain tool in the program: the terrain page over a terrain document of the run. A
-// code or "New terrain" is prepared by the terrain jobs on the desktop's data job slot and becomes the
-// document's terrain; the user paints on it; "Use terrain" prepares the painted terrain as the battle
+// The workshop's terrain tool in the program: the terrain page over the desktop's terrain editor
+// block, whose document, request draft, code text and status it edits with every other terrain
+// page. A code or "New terrain" is prepared by the terrain jobs on the desktop's data job slot and becomes
+// the document's terrain; the user paints on it; "Use terrain" prepares the painted terrain as the battle
 // setup's landscape the way the Play page's prepared terrain becomes it, and once it is the setup's
 // landscape goes back to the workshop. Opened from the Play page's terrain preview, the tool stands on
 // the setup's editor page with its chooser showing; a terrain used there goes back to the Play page.
@@ -17,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "zk/base/crash.h"
 #include "zk/data_source/data_job.h"
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain_document/terrain_document.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
@@ -47,10 +50,12 @@ struct PlayTerrainJob;
 inline constexpr std::uint64_t kWorkshopTerrainTags = std::uint64_t{1} << 62U;
 
 struct ModernTerrain {
-  terrain_document::TerrainDocument document;
-  terrain::TerrainRequest request;
-  std::string code_text;
-  std::string status;
+  // The desktop's terrain editor block; the desktop attaches it before the page is first drawn.
+  terrain_editor::TerrainEditorState* editor = nullptr;
+  // The theme and water of the request draft were checked against this game data.
+  std::shared_ptr<const void> resources_checked_for;
+  // The Classic tab's view of the starting terrains of the block's family.
+  std::shared_ptr<const workshop_terrain_page::ChooserStartLibrary> classic_library;
   std::string name;
   workshop_terrain_page::TerrainWorkshopState page;
   std::uint64_t request_tag = kWorkshopTerrainTags;
@@ -95,6 +100,15 @@ struct ModernTerrain {
   // on show so that the picture is there by the time the user paints.
   terrain_jobs::LiveCanvasWorker live_worker;
   data_source::ThreadStarter live_thread = data_source::detached_worker_starter();
+
+  [[nodiscard]] terrain_editor::TerrainEditorState& block() {
+    ZK_CHECK(editor != nullptr, "the workshop's terrain tool works on the desktop's terrain editor block");
+    return *editor;
+  }
+  [[nodiscard]] const terrain_editor::TerrainEditorState& block() const {
+    ZK_CHECK(editor != nullptr, "the workshop's terrain tool works on the desktop's terrain editor block");
+    return *editor;
+  }
 };
 
 // One frame of the terrain page over the window.

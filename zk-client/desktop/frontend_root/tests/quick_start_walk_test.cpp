@@ -1,8 +1,9 @@
 // A quick match from the front end's home page, end to end over a desktop on the fixture game folder
 // (with its supplied weapon file) and the program's page services and result handlers: Quick 2 Player
 // opens the local setup, whose upkeep prepares the default match (the starter teams, the preset's
-// option scheme, then the supplied weapons loaded on the data worker and installed), and Start match
-// starts it through the local match flow; the match runs.
+// option scheme, then the supplied weapons loaded on the data worker and installed, and a fresh
+// landscape prepared and adopted), and Start match starts it through the local match flow; the match
+// runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +21,8 @@
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/scheme_writer.h"
+#include "zk/terrain/selected_terrain.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -107,6 +110,12 @@ TEST_P(QuickStartPresets, QuickTwoPlayerPreparesThePresetAndTheMatchRuns) {
   EXPECT_EQ(desktop_->shell().app->setup_draft().teams.size(), 2U) << "Player 1 and Player 2";
   EXPECT_EQ(desktop_->shell().pool_slots, (shell::PoolSlots{0, 1, -1, -1, -1, -1}));
   ASSERT_TRUE(desktop_->shell().options_file.has_value());
+  // The match plays a fresh landscape, prepared once the preset applied and adopted by the setup.
+  ASSERT_TRUE(frames_until([&] {
+    return !desktop_->data_job_running() && desktop_->terrain_editor().terrain_job.none() &&
+           flow_->state().settings.landscape_path == terrain::kSelectedUserTerrain;
+  })) << desktop_->page_fields().status_line;
+  EXPECT_FALSE(fields.landscape_regeneration_requested);
 
   frame();
   ASSERT_TRUE(harness_->click_node(Role::Button, "Start match"));

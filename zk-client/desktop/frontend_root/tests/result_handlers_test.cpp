@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <semaphore>
 #include <vector>
 
 #include "hotseat_fixture.h"
@@ -15,6 +18,7 @@
 #include "workshop_screen.h"
 #include "zk/app/app_state.h"
 #include "zk/assets/asset_store.h"
+#include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/formats/weapon_scheme.h"
@@ -28,12 +32,14 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/terrain_desktop.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_form/team_editor_page.h"
 #include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/testkit/game_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
@@ -191,6 +197,55 @@ TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThr
   pump(result(), data_source::kPageEditor);
   EXPECT_EQ(flow_->state().settings.landscape_path, "Data/land.dat");
   EXPECT_EQ(status(), "");
+}
+
+// A fresh Quick Game landscape prepared on the Setup page: the worker generates it over the fixture
+// game data, its result lands in the editor and starts the adoption, and the adoption's result
+// makes it the Setup's terrain with its notice; the stream keeps the state the preparation drew.
+TEST_F(ResultHandlersTest, AQuickGameLandscapeIsPreparedThenAdoptedAsTheSetupsTerrain) {
+  data_source::DataSourceState& data = d_.desktop->data();
+  auto finished = std::make_shared<std::counting_semaphore<8>>(0);
+  const data_source::ThreadStarter threads = data_source::detached_worker_starter();
+  data.slot.start_thread = [threads, finished](std::string_view name, std::function<void()> body) {
+    return threads(name, [body = std::move(body), finished] {
+      body();
+      finished->release();
+    });
+  };
+  // The running job's answer through the pump on the Setup page, once its worker has ended.
+  const auto answer = [&] {
+    ASSERT_TRUE(finished->try_acquire_for(std::chrono::seconds(60))) << "the worker has not ended after 60 s";
+    DataJobPoll poll = data_source::poll_data_job(data.slot);
+    data_source::pump_data_operation_results(data, {.page = {data_source::kPageSetup, 0}}, std::move(poll),
+                                             *handlers_);
+  };
+  d_.desktop->shell().page = shell::ShellPage::Setup;
+  hotseat::LocalMatchSettings& settings = flow_->state().settings;
+  settings.landscape_path = std::string(testkit::kMatchLandscape);
+  terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
+  const std::uint32_t stream = d_.desktop->audio_records().frontend_random;
+  terrain_editor_jobs::TerrainDesktop view =
+      shell::terrain_desktop_of(*d_.desktop, settings.landscape_path, false, settings.tumbet_archive_path);
+  ASSERT_TRUE(terrain_editor_jobs::prepare_quick_game_landscape(view, 2024));
+  const std::optional<std::uint32_t> drawn = editor.terrain_job.preparation->random_state;
+
+  answer();
+  ASSERT_EQ(editor.terrain_job.kind, terrain_editor::TerrainJobKind::SetupAdoption) << editor.editor_status;
+  EXPECT_EQ(editor.editor_status,
+            "Preparing terrain for Setup… Previous terrain remains selected until preparation succeeds.");
+  EXPECT_EQ(settings.landscape_path, testkit::kMatchLandscape) << "the Setup keeps its terrain meanwhile";
+  EXPECT_EQ(d_.desktop->audio_records().frontend_random, stream);
+
+  answer();
+  EXPECT_EQ(status(), "Terrain applied. Other setup choices retained.") << editor.editor_status;
+  EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_EQ(data.user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");
+  EXPECT_TRUE(editor.terrain_job.none());
+  EXPECT_FALSE(editor.regeneration_pending);
+  EXPECT_EQ(d_.desktop->audio_records().frontend_random, drawn);
+  ASSERT_TRUE(editor.retained_setup_terrain.has_value());
+  EXPECT_EQ(editor.retained_setup_terrain->landscape, editor.document.current->landscape);
 }
 
 TEST_F(ResultHandlersTest, ARestoredProfileNeedsItsRecordsAndTheSetupPage) {

@@ -134,6 +134,51 @@ TEST_F(SetupRowTest, TheTerrainBoxRegeneratesTheSelectedLandscapeUntilThePageIsL
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
 }
 
+// The terrain box's regeneration carried to its end: the worker generates the landscape, the editor
+// prepares it for the Setup, and the adoption makes it the Setup's selected user terrain, whose
+// notice the box then shows; the stream keeps the state the regeneration drew.
+TEST_F(SetupRowTest, TheTerrainBoxRegeneratesTheSelectedLandscapeAndTheSetupAdoptsIt) {
+  d_.desktop->set_result_handlers(desktop_result_handlers(*d_.desktop, flow_));
+  terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
+  flow_->state().settings.landscape_path = "UserTerrain/Selected.lnd";
+  terrain::SavedTerrain selected;
+  selected.request = terrain_editor::initial_request_draft();
+  selected.request.theme = terrain_editor::list_terrain_themes(d_.folder.store.get(), false).at(0);
+  selected.request.water = terrain_editor::list_water_folders(d_.folder.store.get()).at(0);
+  selected.request.shape_seed = 5150;
+  selected.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, std::uint8_t{1});
+  selected.landscape_type = 1;
+  editor.retained_setup_terrain = selected;
+
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Choose terrain"));
+  ASSERT_TRUE(editor.terrain_job.preparation.has_value());
+  const std::optional<std::uint32_t> drawn = editor.terrain_job.preparation->random_state;
+  // The desktop's pump takes each answer as its worker ends; the page runs between them.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((!d_.desktop->data().slot.empty() || !editor.terrain_job.none()) &&
+         std::chrono::steady_clock::now() < bound) {
+    static_cast<void>(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(30)));
+    d_.desktop->pump_data_job(harness_->context());
+    harness_->frame();
+  }
+  EXPECT_EQ(d_.desktop->data().status_line, "Terrain applied. Other setup choices retained.")
+      << editor.editor_status;
+  EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_EQ(d_.desktop->data().user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  ASSERT_TRUE(editor.retained_setup_terrain.has_value());
+  EXPECT_NE(editor.retained_setup_terrain->request.shape_seed, 5150U) << "a fresh landscape";
+  EXPECT_EQ(d_.desktop->audio_records().frontend_random, drawn);
+  EXPECT_FALSE(editor.regeneration_pending);
+
+  harness_->frame();
+  const ui::AccessNode* box = harness_->find_node(ui::Role::Button, "Choose terrain");
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->description.has_value());
+  EXPECT_TRUE(box->description->ends_with("User terrain selected for the next match and rematches."))
+      << *box->description;
+}
+
 TEST_F(SetupRowTest, OneHumanTeamOpensTheMissionsOnThePlayPage) {
   harness_->frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::ListBoxOption, "Add team Team 1"));

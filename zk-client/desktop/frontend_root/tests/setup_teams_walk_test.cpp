@@ -42,6 +42,8 @@
 #include "zk/testkit/riff_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
+#include "zk/terrain/selected_terrain.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
@@ -190,6 +192,12 @@ TEST_P(SetupTeamsWalk, QuickOnePlayerSetsUpAHumanAndAnEasyComputerTeamAndTheMatc
   EXPECT_TRUE(teams.library_loaded);
   // The fresh folder's starter teams and the computer team the quick game created.
   ASSERT_EQ(teams.library_state.current.teams.size(), 3U);
+  // The quick game plays a fresh landscape, prepared once the preset applied.
+  ASSERT_TRUE(frames_until([&] {
+    return !desktop_->data_job_running() && desktop_->terrain_editor().terrain_job.none() &&
+           flow_->state().settings.landscape_path == terrain::kSelectedUserTerrain;
+  })) << report();
+  EXPECT_FALSE(desktop_->page_fields().landscape_regeneration_requested);
 
   frame();
   ASSERT_TRUE(harness_->click_node(Role::Button, "Start match"));

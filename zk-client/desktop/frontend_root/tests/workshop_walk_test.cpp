@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -45,6 +46,7 @@
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/battle_setup/battle_setup.h"
+#include "zk/chooser/chooser_import.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_present/cue_present.h"
 #include "zk/data_source/data_job.h"
@@ -71,6 +73,7 @@
 #include "zk/start_library/start_library.h"
 #include "zk/team_editor_storage/team_library_file.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/testkit/cue_writer.h"
@@ -128,6 +131,25 @@ void add_mission_one(testkit::GameFolder& folder) {
   level.names[3] = "Gulf";
   level.names[4] = "Blue";
   add("MISSION.LEV", testkit::write_deflated_lev(testkit::write_level_payload(level)));
+}
+
+// The earlier game's five starting terrains as "Levels/start.dat" on the Gulf theme with blue water:
+// the first and fourth with their whole drawing, the others with a thumbnail.
+constexpr std::array<std::string_view, 5> kClassicNames = {"Meadow", "Canyon", "Islands", "Caves", "Ridge"};
+std::vector<std::uint8_t> classic_start_library() {
+  std::vector<std::vector<std::uint8_t>> levels;
+  for (std::size_t k = 0; k < kClassicNames.size(); ++k) {
+    const bool drawing = k == 0 || k == 3;
+    testkit::LevelPayloadSpec spec;
+    spec.modes = {1, static_cast<std::uint8_t>(drawing ? 2 : 0)};
+    spec.generator_words = {0x1235U + 2U * static_cast<std::uint32_t>(k), 77, static_cast<std::uint32_t>(-5),
+                            250, 40};
+    spec.names = {std::string(kClassicNames[k]), "", "", "Gulf", "Blue"};
+    spec.graphic_flag = drawing ? 1 : 0;
+    if (drawing) spec.mask.assign(terrain::kDrawingBytes, 0x80);
+    levels.push_back(testkit::write_level_payload(spec));
+  }
+  return testkit::write_legacy_terrain(levels);
 }
 
 struct WorkshopWalk {
@@ -975,21 +997,22 @@ TEST(WorkshopWalk,
   w.click_id(terrain_control("load"));
   w.until_jobs_done();
   const ModernTerrain& terrain = *w.terrain;
-  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
   EXPECT_FALSE(w.harness.node(terrain_control("save"))->disabled);
-  ASSERT_TRUE(terrain.library.has_value()) << terrain.status;
-  const std::vector<std::uint8_t> before = *terrain.document.current->drawing;
+  ASSERT_TRUE(terrain.library.has_value()) << terrain.block().editor_status;
+  const std::vector<std::uint8_t> before = *terrain.block().document.current->drawing;
 
   // The prepared terrain's own picture is on the canvas, and meanwhile its landscape's picture is
   // decoded and the theme's land texture loaded, each on its thread.
   ASSERT_TRUE(terrain.appearance.has_value());
   EXPECT_FALSE(terrain.appearance_pixels.has_value());
-  EXPECT_EQ(terrain.appearance_terrain, terrain.document.current->landscape);
+  EXPECT_EQ(terrain.appearance_terrain, terrain.block().document.current->landscape);
   EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
   EXPECT_FALSE(terrain.page.canvas.texture.has_value());
-  EXPECT_TRUE(terrain_jobs::live_worker_is_for(
-      w.terrain->live_worker, terrain.document.current->request.theme, terrain.document.current->landscape));
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(w.terrain->live_worker,
+                                               terrain.block().document.current->request.theme,
+                                               terrain.block().document.current->landscape));
   ASSERT_NE(w.terrain->live_worker.drawing, nullptr);
   EXPECT_EQ(*w.terrain->live_worker.drawing, before);
   const auto look_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -1002,8 +1025,9 @@ TEST(WorkshopWalk,
   ASSERT_NE(terrain.look.look, nullptr) << terrain.look.failure;
   const terrain::SharedBytes decoded = w.terrain->live_worker.picture;
   ASSERT_NE(decoded, nullptr) << w.terrain->live_worker.failure;
-  EXPECT_EQ(*decoded, *terrain_jobs::decode_live_canvas_source(terrain.document.current->landscape)->rgba);
-  EXPECT_EQ(terrain.look.theme, terrain.document.current->request.theme);
+  EXPECT_EQ(*decoded,
+            *terrain_jobs::decode_live_canvas_source(terrain.block().document.current->landscape)->rgba);
+  EXPECT_EQ(terrain.look.theme, terrain.block().document.current->request.theme);
   EXPECT_EQ(terrain.look.look->size(), 256U * 256U * 4U);
   w.harness.frames(2);
   EXPECT_FALSE(terrain.page.canvas.texture.has_value());
@@ -1022,8 +1046,8 @@ TEST(WorkshopWalk,
   }
   w.harness.release();
   w.harness.frames(2);
-  EXPECT_EQ(terrain.document.undo_history.size(), 1U);
-  const std::vector<std::uint8_t> painted = *terrain.document.current->drawing;
+  EXPECT_EQ(terrain.block().document.undo_history.size(), 1U);
+  const std::vector<std::uint8_t> painted = *terrain.block().document.current->drawing;
   EXPECT_GT(set_bits(painted), set_bits(before));
 
   // After the stroke the canvas paints the live texture with the theme's land texture where the
@@ -1091,18 +1115,19 @@ TEST(WorkshopWalk,
   w.sounds.add_file("shore.bmp", shore_bitmap());
   w.click_id(workshop::workshop_tool_id(0));
   ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
-  const std::size_t undo_before = terrain.document.undo_history.size();
+  const std::size_t undo_before = terrain.block().document.undo_history.size();
   w.click_id(terrain_control("import"));
   EXPECT_TRUE(terrain.page.import_dialog_open);
   w.harness.answer_dialog(w.sounds.path("shore.bmp"));
   const std::vector<std::uint8_t> cues = w.cues_until_jobs_done();
-  EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 0) << terrain.status;
-  ASSERT_TRUE(terrain.document.current.has_value());
-  EXPECT_EQ(terrain.status, "Terrain imported into the editor. Setup remains unchanged until Apply.");
-  EXPECT_EQ(*terrain.document.current->drawing, shore_drawing());
-  EXPECT_EQ(terrain.document.current->request.drawing_mode, 1U);
-  EXPECT_EQ(terrain.document.undo_history.size(), undo_before + 1);
-  EXPECT_EQ(set_bits(*terrain.document.undo_history.back().drawing), set_bits(painted));
+  EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 0) << terrain.block().editor_status;
+  ASSERT_TRUE(terrain.block().document.current.has_value());
+  EXPECT_EQ(terrain.block().editor_status,
+            "Terrain imported into the editor. Setup remains unchanged until Apply.");
+  EXPECT_EQ(*terrain.block().document.current->drawing, shore_drawing());
+  EXPECT_EQ(terrain.block().document.current->request.drawing_mode, 1U);
+  EXPECT_EQ(terrain.block().document.undo_history.size(), undo_before + 1);
+  EXPECT_EQ(set_bits(*terrain.block().document.undo_history.back().drawing), set_bits(painted));
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
 }
 
@@ -1132,13 +1157,13 @@ TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeav
     w.until_jobs_done();
   };
   load_code("Island");
-  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
-  const terrain::SharedBytes first = terrain.document.current->landscape;
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  const terrain::SharedBytes first = terrain.block().document.current->landscape;
   ASSERT_TRUE(terrain.appearance.has_value());
   EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
   EXPECT_EQ(started, std::vector<std::string>{"terrain-live-canvas"});
-  EXPECT_TRUE(
-      terrain_jobs::live_worker_is_for(terrain.live_worker, terrain.document.current->request.theme, first));
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(terrain.live_worker,
+                                               terrain.block().document.current->request.theme, first));
   EXPECT_EQ(terrain.live_worker.failure, "Could not start thread terrain-live-canvas.");
   w.harness.frames(3);
   EXPECT_EQ(started.size(), 1U);  // not tried again for the same pair
@@ -1161,7 +1186,7 @@ TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeav
   w.harness.frame();
   w.harness.release();
   w.harness.frames(2);
-  ASSERT_EQ(terrain.document.undo_history.size(), 1U);
+  ASSERT_EQ(terrain.block().document.undo_history.size(), 1U);
   EXPECT_FALSE(painted_image(w.harness.output(), terrain.appearance->id()));
   ASSERT_TRUE(terrain.page.canvas.texture.has_value());
   EXPECT_TRUE(painted_image(w.harness.output(), terrain.page.canvas.texture->id()));
@@ -1171,12 +1196,13 @@ TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeav
   // Another code, another landscape: the canvas shows its appearance and a decoder starts for it.
   w.terrain->live_thread = data_source::detached_worker_starter();
   load_code("Harbour");
-  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
-  ASSERT_NE(terrain.document.current->landscape, first) << terrain.status;
-  EXPECT_EQ(terrain.appearance_terrain, terrain.document.current->landscape);
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  ASSERT_NE(terrain.block().document.current->landscape, first) << terrain.block().editor_status;
+  EXPECT_EQ(terrain.appearance_terrain, terrain.block().document.current->landscape);
   EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
-  EXPECT_TRUE(terrain_jobs::live_worker_is_for(terrain.live_worker, terrain.document.current->request.theme,
-                                               terrain.document.current->landscape));
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(terrain.live_worker,
+                                               terrain.block().document.current->request.theme,
+                                               terrain.block().document.current->landscape));
   EXPECT_EQ(terrain.live_worker.failure, "");
   const auto decode_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (terrain_jobs::poll_live_worker_result(w.terrain->live_worker) == nullptr &&
@@ -1185,7 +1211,7 @@ TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeav
   }
   ASSERT_NE(terrain.live_worker.picture, nullptr) << terrain.live_worker.failure;
   EXPECT_EQ(*terrain.live_worker.picture,
-            *terrain_jobs::decode_live_canvas_source(terrain.document.current->landscape)->rgba);
+            *terrain_jobs::decode_live_canvas_source(terrain.block().document.current->landscape)->rgba);
 }
 
 TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
@@ -1197,8 +1223,8 @@ TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
   w.click_id(terrain_control("new"));
   w.until_jobs_done();
   const ModernTerrain& terrain = *w.terrain;
-  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
-  const std::vector<std::uint8_t> drawing = *terrain.document.current->drawing;
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  const std::vector<std::uint8_t> drawing = *terrain.block().document.current->drawing;
 
   testkit::MonoBmpSpec reversed;
   reversed.width = 240;
@@ -1233,14 +1259,16 @@ TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
     w.harness.answer_dialog(c.path);
     const std::vector<std::uint8_t> cues = w.cues_until_jobs_done();
     EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 1) << c.path;
-    EXPECT_TRUE(terrain.status.starts_with(c.status_start)) << c.path << ": " << terrain.status;
-    EXPECT_NE(terrain.status.find(c.status_holds), std::string::npos) << c.path << ": " << terrain.status;
-    EXPECT_NE(terrain.status,
+    EXPECT_TRUE(terrain.block().editor_status.starts_with(c.status_start))
+        << c.path << ": " << terrain.block().editor_status;
+    EXPECT_NE(terrain.block().editor_status.find(c.status_holds), std::string::npos)
+        << c.path << ": " << terrain.block().editor_status;
+    EXPECT_NE(terrain.block().editor_status,
               "Loading terrain or drawing\u2026 Current terrain retained on error or cancellation.")
         << c.path;
     EXPECT_FALSE(terrain.importing.has_value()) << c.path;
-    ASSERT_TRUE(terrain.document.current.has_value()) << c.path;
-    EXPECT_EQ(*terrain.document.current->drawing, drawing) << c.path;
+    ASSERT_TRUE(terrain.block().document.current.has_value()) << c.path;
+    EXPECT_EQ(*terrain.block().document.current->drawing, drawing) << c.path;
   }
 }
 
@@ -1254,8 +1282,8 @@ TEST(WorkshopWalk, ImportBitmapWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
   w.click_id(terrain_control("new"));
   w.until_jobs_done();
   const ModernTerrain& terrain = *w.terrain;
-  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
-  const std::vector<std::uint8_t> drawing = *terrain.document.current->drawing;
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  const std::vector<std::uint8_t> drawing = *terrain.block().document.current->drawing;
   w.click_id(terrain_control("import"));
   ASSERT_TRUE(terrain.page.import_dialog_open);
   w.harness.answer_dialog_unavailable();
@@ -1266,8 +1294,32 @@ TEST(WorkshopWalk, ImportBitmapWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
             "chosen. The terrain is unchanged.");
   EXPECT_FALSE(terrain.page.import_dialog_open);
   EXPECT_FALSE(terrain.importing.has_value());
-  ASSERT_TRUE(terrain.document.current.has_value());
-  EXPECT_EQ(*terrain.document.current->drawing, drawing);
+  ASSERT_TRUE(terrain.block().document.current.has_value());
+  EXPECT_EQ(*terrain.block().document.current->drawing, drawing);
+}
+
+// The terrain tool edits the desktop's one terrain editor block: the draft's theme and water that
+// the game data does not hold give way to its own, and the terrain the tool makes and its status are
+// the block's, which every other terrain page reads.
+TEST(WorkshopWalk, TheTerrainToolWorksOnTheDesktopsTerrainEditorBlock) {
+  WorkshopWalk w(true);
+  terrain_editor::TerrainEditorState& editor = w.desktop->terrain_editor();
+  const ModernTerrain& tool = *w.terrain;
+  EXPECT_EQ(editor.request_draft.theme, terrain_editor::kDefaultTheme) << "the earlier game's own draft";
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(&w.terrain->block(), &editor);
+  EXPECT_EQ(editor.request_draft.theme, testkit::kFixtureThemeFolder);
+  EXPECT_EQ(editor.request_draft.water, "Data/Water/Blue");
+  // The block's own decimal code shows in the landscape-text field as the draft's canonical code.
+  EXPECT_EQ(tool.page.code_entry, terrain::format_terrain_code(editor.request_draft));
+  w.click_id(terrain_control("new"));
+  w.until_jobs_done();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  EXPECT_EQ(editor.document.current->request.theme, testkit::kFixtureThemeFolder);
+  EXPECT_EQ(editor.editor_status, "Terrain ready. Paint with the left button, erase with the right.");
 }
 
 // The program has no named terrain store yet: the library never loads and "Save" stays disabled;
@@ -1280,7 +1332,7 @@ TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWo
   if (HasFatalFailure()) return;
   w.click_id(terrain_control("new"));
   w.until_jobs_done();
-  ASSERT_TRUE(w.terrain->document.current.has_value()) << w.terrain->status;
+  ASSERT_TRUE(w.terrain->block().document.current.has_value()) << w.terrain->block().editor_status;
   EXPECT_FALSE(w.terrain->library.has_value());
   EXPECT_TRUE(w.harness.node(terrain_control("save"))->disabled);
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
@@ -1315,17 +1367,68 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
   ASSERT_EQ(terrain.page.mission_catalogue.landscapes.size(), 1U)
       << terrain.page.mission_catalogue.first_failure.value_or("") << " | "
       << workshop_terrain::mission_catalogue_status(terrain.page.mission_catalogue) << " | "
-      << terrain.page.mission_catalogue.started << " | " << terrain.status;
+      << terrain.page.mission_catalogue.started << " | " << terrain.block().editor_status;
   const ui::WidgetId card = ui::widget_id_with_index(ui::widget_id_with_index(chooser, 2), 0);
   ASSERT_NE(w.harness.node(card), nullptr);
   EXPECT_TRUE(w.harness.node(card)->label.value_or("").starts_with("Mission 1. "));
-  EXPECT_FALSE(terrain.document.current.has_value());
+  EXPECT_FALSE(terrain.block().document.current.has_value());
   w.click_id(card);
   w.until_jobs_done();
-  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
   EXPECT_FALSE(terrain.page.chooser.has_value());
-  EXPECT_EQ(terrain.request.theme, terrain.document.current->request.theme);
+  EXPECT_EQ(terrain.block().request_draft.theme, terrain.block().document.current->request.theme);
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
+  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+}
+
+// The chooser's Classic tab loads the earlier game's five starting terrains into the editor's family
+// and shows them as five cards; the one chosen is prepared as a complete landscape on its theme,
+// arrives as the editor's terrain and the chooser closes.
+TEST(WorkshopWalk, TheClassicTabShowsTheFiveStartingTerrainsAndTheOneChosenArrivesAsTheTerrain) {
+  WorkshopWalk w(true);
+  testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
+  w.game.add_file("Levels/start.dat", classic_start_library());
+  w.start_desktop();
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  w.click_id(terrain_control("browse"));
+  ModernTerrain& terrain = *w.terrain;
+  terrain_editor::TerrainEditorState& editor = terrain.block();
+  ASSERT_TRUE(terrain.page.chooser.has_value());
+  w.harness.frames(60);  // the modal springs up into place
+  const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1));
+  ASSERT_EQ(terrain.page.chooser->tab, workshop_terrain_page::TerrainChooserTab::Classic);
+  const auto card = [&](std::size_t k) {
+    return ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), k);
+  };
+  ASSERT_NE(w.harness.node(card(0)), nullptr);
+  EXPECT_TRUE(w.harness.node(card(0))->label.value_or("").starts_with("Load the classic terrains"));
+  w.click_id(card(0));
+  w.until_jobs_done();
+  EXPECT_EQ(editor.editor_status,
+            "Five original terrain choices loaded. Choose one to prepare a complete landscape; Setup remains "
+            "unchanged.");
+  ASSERT_TRUE(editor.terrain_family.has_value()) << w.desktop->data().status_line;
+  for (std::size_t k = 0; k < kClassicNames.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_NE(w.harness.node(card(k)), nullptr);
+    EXPECT_TRUE(w.harness.node(card(k))->label.value_or("").starts_with(kClassicNames[k]))
+        << w.harness.node(card(k))->label.value_or("");
+  }
+  EXPECT_FALSE(editor.document.current.has_value());
+
+  w.click_id(card(3));
+  w.until_jobs_done();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  EXPECT_EQ(editor.document.current->request.theme, editor.terrain_family->cards[3].request.theme);
+  EXPECT_EQ(editor.document.current->request.shape_seed, editor.terrain_family->cards[3].request.shape_seed);
+  EXPECT_NE(editor.document.current->landscape, nullptr);
+  EXPECT_EQ(editor.editor_status, "Terrain preview ready. Apply uses these exact complete landscape bytes.");
+  EXPECT_FALSE(terrain.page.chooser.has_value());
+  EXPECT_FALSE(editor.regeneration_pending);
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
 }
 
@@ -1337,12 +1440,13 @@ TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRef
   // The tool draws while the shell shows its terrain editor page.
   desktop->shell().sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
   ModernTerrain terrain;
+  terrain.editor = &desktop->terrain_editor();
   terrain::SavedTerrain made;
   made.request.theme = std::string(testkit::kFixtureThemeFolder);
   made.request.water = "Data/Water/Blue";
   made.drawing = std::make_shared<const std::vector<std::uint8_t>>(shore_drawing());
-  terrain.document.current = made;
-  terrain.request = made.request;
+  terrain.block().document.current = made;
+  terrain.block().request_draft = made.request;
   int look_threads = 0;
   terrain.look_thread = [&](std::string_view, std::function<void()>) -> std::expected<void, std::string> {
     ++look_threads;
@@ -1364,7 +1468,7 @@ TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRef
   EXPECT_EQ(look_threads, 0);
   EXPECT_FALSE(terrain.look.started);
   EXPECT_FALSE(terrain.page.canvas.texture.has_value());
-  EXPECT_TRUE(terrain.document.mask_texture.has_value());
+  EXPECT_TRUE(terrain.block().document.mask_texture.has_value());
 
   const ui::AccessNode* import = harness.node(terrain_control("import"));
   ASSERT_NE(import, nullptr);
@@ -1381,7 +1485,7 @@ TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRef
   EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 1);
   EXPECT_TRUE(desktop->data().slot.empty());
   EXPECT_FALSE(terrain.importing.has_value());
-  EXPECT_EQ(*terrain.document.current->drawing, shore_drawing());
+  EXPECT_EQ(*terrain.block().document.current->drawing, shore_drawing());
 }
 
 // From the Play page, "Browse terrain" opens the terrain tool stacked on the battle setup with the
@@ -1447,20 +1551,84 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   ASSERT_EQ(terrain.page.chooser->tab, workshop_terrain_page::TerrainChooserTab::Missions);
   w.until([&] { return !terrain.page.mission_catalogue.receiver; });
   ASSERT_EQ(terrain.page.mission_catalogue.landscapes.size(), 1U)
-      << terrain.page.mission_catalogue.first_failure.value_or("") << " | " << terrain.status;
+      << terrain.page.mission_catalogue.first_failure.value_or("") << " | " << terrain.block().editor_status;
   const ui::WidgetId card = ui::widget_id_with_index(ui::widget_id_with_index(chooser, 2), 0);
   ASSERT_NE(w.harness.node(card), nullptr);
   w.click_id(card);
   w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
-  EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << terrain.status << " | " << w.notice();
+  EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << terrain.block().editor_status << " | " << w.notice();
   EXPECT_EQ(w.top(), MenuScreen::Play);
-  ASSERT_TRUE(terrain.document.current.has_value()) << terrain.status;
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
   const auto used =
       std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
   ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
   EXPECT_NE(w.desktop->data().user_terrain.landscape, landscape_before);
-  EXPECT_EQ(used->request.shape_seed, terrain.document.current->request.shape_seed);
-  EXPECT_EQ(used->request.theme, terrain.document.current->request.theme);
+  EXPECT_EQ(used->request.shape_seed, terrain.block().document.current->request.shape_seed);
+  EXPECT_EQ(used->request.theme, terrain.block().document.current->request.theme);
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+  EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
+}
+
+// From the title through Play and its terrain preview to the chooser's Classic tab: the five starting
+// terrains load as five cards, and the one chosen is prepared on its own theme, arrives, and is
+// prepared as the setup's landscape; the chooser ends back on Play.
+TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrainBecomesTheSetupsLandscape) {
+  WorkshopWalk w(true);
+  testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
+  w.game.add_file("Levels/start.dat", classic_start_library());
+  w.start_desktop();
+  w.walk_to_hub();
+  if (HasFatalFailure()) return;
+  w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), ShellPage::Setup);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  ModernTerrain& terrain = *w.terrain;
+  terrain_editor::TerrainEditorState& editor = terrain.block();
+  const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
+  const auto card = [&](std::size_t k) {
+    return ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), k);
+  };
+  // The preview opens the chooser over the battle setup; its Classic tab loads the five terrains.
+  const auto open_classic_cards = [&] {
+    const std::optional<ui::WidgetId> preview =
+        w.harness.find_node_id(Role::Button, "Terrain preview. Select to browse and edit terrain.");
+    ASSERT_TRUE(preview.has_value());
+    w.click_id(*preview);
+    ASSERT_EQ(w.desktop->page(), ShellPage::SetupEditor);
+    ASSERT_TRUE(terrain.page.chooser.has_value());
+    w.harness.frames(60);  // the modal springs up into place
+    w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1));
+    ASSERT_EQ(terrain.page.chooser->tab, workshop_terrain_page::TerrainChooserTab::Classic);
+    if (!editor.terrain_family || !editor.terrain_family->starting_landscapes) {
+      ASSERT_NE(w.harness.node(card(0)), nullptr);
+      w.click_id(card(0));
+      w.until_jobs_done();
+    }
+    ASSERT_TRUE(editor.terrain_family.has_value()) << editor.editor_status;
+    for (std::size_t k = 0; k < kClassicNames.size(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_NE(w.harness.node(card(k)), nullptr);
+      EXPECT_TRUE(w.harness.node(card(k))->label.value_or("").starts_with(kClassicNames[k]))
+          << w.harness.node(card(k))->label.value_or("");
+    }
+  };
+  const std::shared_ptr<const void> landscape_before = w.desktop->data().user_terrain.landscape;
+
+  // The fourth terrain: prepared, arrived and prepared as the setup's landscape; back on Play.
+  open_classic_cards();
+  if (HasFatalFailure()) return;
+  w.click_id(card(3));
+  w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
+  EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << editor.editor_status << " | " << w.notice();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  const auto used =
+      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
+  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  EXPECT_NE(w.desktop->data().user_terrain.landscape, landscape_before);
+  EXPECT_EQ(used->request.shape_seed, editor.terrain_family->cards[3].request.shape_seed);
+  EXPECT_EQ(used->request.theme, editor.terrain_family->cards[3].request.theme);
+  EXPECT_EQ(used->request.theme, editor.document.current->request.theme);
   EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
   EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
 }

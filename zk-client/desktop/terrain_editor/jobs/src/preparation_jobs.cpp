@@ -117,7 +117,10 @@ std::expected<void, std::string> submit_terrain_job(TerrainDesktop& desktop, Ter
     editor.decoration_seed_text = terrain_editor::decimal_text(request.decoration_seed);
   }
   editor.regeneration_pending = true;
-  if (order.discard_pending) editor.pending_terrain_family.reset();
+  if (order.discard_pending) {
+    editor.pending_terrain_family.reset();
+    editor.setup_preview.reset();
+  }
   editor.terrain_job = TerrainJob{};
   editor.terrain_job.kind = TerrainJobKind::TerrainPreparation;
   editor.terrain_job.request_id = ticket->identity;
@@ -191,6 +194,7 @@ std::expected<void, std::string> regenerate_selected_landscape(TerrainDesktop& d
     }
     editor.regeneration_pending = true;
     editor.pending_terrain_family.reset();
+    editor.setup_preview.reset();
     editor.terrain_job = TerrainJob{};
     editor.terrain_job.kind = TerrainJobKind::SetupRegeneration;
     editor.terrain_job.request_id = ticket->identity;
@@ -356,6 +360,7 @@ void finish_unanswered_terrain_job(TerrainDesktop& desktop) {
   editor.regeneration_pending = false;
   editor.leave_after_save = false;
   editor.pending_terrain_family.reset();
+  editor.setup_preview.reset();
   editor.editor_status = desktop.data.status_line + std::string(kUnansweredSuffix);
   if (family_load) load_original_start_library(desktop);
 }
@@ -366,6 +371,7 @@ void conclude_setup_regeneration(TerrainDesktop& desktop) {
   finish_unanswered_terrain_job(desktop);
   editor.regeneration_pending = false;
   editor.pending_terrain_family.reset();
+  editor.setup_preview.reset();
   desktop.data.status_line = editor.editor_status;
 }
 
@@ -375,6 +381,7 @@ void discard_terrain_edits(TerrainDesktop& desktop) {
   if (data_operation_running(desktop)) data_source::cancel_data_job(desktop.data.slot);
   editor.terrain_job = TerrainJob{};
   editor.pending_terrain_family.reset();
+  editor.setup_preview.reset();
   terrain_document::replace_terrain_document(editor.document, editor.retained_setup_terrain);
   terrain_editor::refresh_terrain_fields(editor);
   editor.regeneration_pending = false;

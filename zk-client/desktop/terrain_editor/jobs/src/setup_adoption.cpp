@@ -119,6 +119,7 @@ std::expected<void, std::string> accept_adopted_terrain(TerrainDesktop& desktop,
   if (editor.pending_terrain_family)
     editor.terrain_family = std::exchange(editor.pending_terrain_family, std::nullopt);
   editor.terrain_job = terrain_editor::TerrainJob{};
+  editor.setup_preview.reset();
   terrain_editor::refresh_terrain_fields(editor);
   editor.regeneration_pending = false;
   editor.saved_focus.reset();

@@ -2,15 +2,34 @@
 
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
 #include "zk/data_source/data_source_state.h"
+#include "zk/resources/match_resources.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 
 namespace zk::terrain_editor_jobs {
+
+namespace {
+
+// The sides of the prepared landscape's two pictures: its terrain plane and its colour plane (one
+// byte a pixel, as wide as the terrain; none without colours).
+std::array<std::uint32_t, 4> prepared_picture_sides(const resources::MatchResources& resources) {
+  const terrain::PlaneLayout& layout = resources.landscape.layout();
+  const std::uint32_t width = layout.width;
+  const std::uint32_t height = layout.height;
+  const std::size_t colours = resources.landscape.second_plane.size();
+  const std::uint32_t colour_height = width == 0 ? 0 : static_cast<std::uint32_t>(colours / width);
+  return {width, height, colours == 0 ? 0 : width, colour_height};
+}
+
+}  // namespace
 
 SetupTerrainAdoption::SetupTerrainAdoption(TerrainDesktop& desktop, const ui::UiContext* context,
                                            AdoptionInstall install, std::string& setup_terrain_notice)
@@ -25,6 +44,7 @@ std::expected<void, std::string> SetupTerrainAdoption::adopt(
   if (terrain == nullptr) return std::unexpected(std::string(kStillSharedText));
   AdoptionResult adoption{
       terrain->request.landscape_path, terrain->request.archive_path, result.request_id, nullptr, {}};
+  if (terrain->resources != nullptr) adoption.picture_sides = prepared_picture_sides(*terrain->resources);
   // The prepared resources are taken over: the result keeps no copy.
   adoption.resources = std::exchange(result.terrain, nullptr);
   return accept_adopted_terrain(desktop_, context_, std::move(adoption), install_, setup_terrain_notice_);
@@ -62,6 +82,7 @@ data_source::TerrainEditorAdoptionState adoption_view(const TerrainDesktop& desk
   if (editor.document.current) view.editor_request = editor.document.current->request;
   view.status = editor.editor_status;
   view.setup_apply_terrain = desktop.page == kSetupPage && editor.regeneration_pending;
+  view.prepared_appearance = editor.setup_preview;
   if (!adoption_pending(desktop)) return view;
   const terrain_editor::SetupAdoptionJob& job = *editor.terrain_job.adoption;
   view.pending.kind = data_source::PendingTerrainRequest::Kind::Adoption;

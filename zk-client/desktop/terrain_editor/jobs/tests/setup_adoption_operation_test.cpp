@@ -12,9 +12,13 @@
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/resources/match_resources.h"
+#include "zk/terrain/bit_plane.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_source/terrain_source.h"
 #include "zk/ui/context.h"
+#include "zk/ui/input.h"
 
 namespace zk::terrain_editor_jobs {
 namespace {
@@ -52,8 +56,10 @@ struct OperationRig {
       return {};
     };
   }
-  data_source::TerrainAdopted result(std::string archive = "Data/Gfx/Tumbets.dir") {
+  data_source::TerrainAdopted result(std::string archive = "Data/Gfx/Tumbets.dir",
+                                     std::shared_ptr<const resources::MatchResources> resources = nullptr) {
     auto terrain = std::make_shared<terrain_adoption::AdoptedTerrain>();
+    terrain->resources = std::move(resources);
     terrain->request = {.landscape_path = "UserTerrain/Selected.lnd",
                         .archive_path = std::move(archive),
                         .landscape = editor.document.current->landscape,
@@ -148,6 +154,38 @@ TEST(SetupTerrainAdoption, ARefusalEndsTheJobWithItsSentenceAndKeepsTheDocumentA
                        failing.editor.setup_terrain_notice);
   EXPECT_EQ(failing.editor.editor_status, "Finish the match first.");
   EXPECT_EQ(failing.random, 1U);
+}
+
+// The display's texture limit is checked against the prepared landscape's own pictures: its terrain
+// plane and its colour plane, one byte a pixel as wide as the terrain.
+TEST(SetupTerrainAdoption, ThePreparedLandscapesPicturesMeetTheDisplaysTextureLimit) {
+  const auto prepared = [](std::uint16_t width, std::uint16_t height) {
+    auto resources = std::make_shared<resources::MatchResources>();
+    const terrain::PlaneLayout layout = *terrain::monochrome_plane_layout(width, height);
+    resources->landscape = std::move(
+        *terrain_source::TerrainSource::from_plane(std::vector<std::uint8_t>(layout.valid_len), layout));
+    resources->landscape.second_plane.assign(std::size_t{width} * height, 1);
+    return resources;
+  };
+  struct Case {
+    std::uint16_t width;
+    std::uint16_t height;
+    bool accepted;
+  };
+  for (const Case& test : {Case{1920, 696, true}, Case{1921, 696, false}, Case{64, 1921, false}}) {
+    SCOPED_TRACE(testing::Message() << test.width << " x " << test.height);
+    OperationRig rig;
+    const ui::UiContext context;
+    ui::with_input(context, [](ui::InputState& input) { input.frame.max_texture_side = 1920.0F; });
+    apply_setup_adoption(rig.desktop, &context,
+                         rig.result("Data/Gfx/Tumbets.dir", prepared(test.width, test.height)), rig.install(),
+                         rig.editor.setup_terrain_notice);
+    EXPECT_EQ(rig.install_holders.size(), test.accepted ? 1U : 0U);
+    if (!test.accepted)
+      EXPECT_EQ(rig.editor.editor_status,
+                "Terrain exceeds this display's 1920-pixel texture limit. Previous selection retained.");
+    EXPECT_EQ(rig.random, test.accepted ? 4242U : 1U);
+  }
 }
 
 }  // namespace

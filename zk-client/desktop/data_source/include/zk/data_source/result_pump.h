@@ -38,10 +38,12 @@ class ResultHandlers {
   virtual void frontend_artwork(DataSourceState&, FrontendArtworkImported, const ui::UiContext*) {}
   virtual void about_document(DataSourceState&, AboutDocumentLoaded) {}
   virtual void terrain_family(DataSourceState&, TerrainFamilyReady) {}
-  virtual void terrain_prepared(DataSourceState&, TerrainPrepared) {}
+  // A prepared terrain, with the frame's UI context when the pump has one.
+  virtual void terrain_prepared(DataSourceState&, TerrainPrepared, const ui::UiContext*) {}
   // An adopted terrain, with the frame's UI context when the pump has one.
   virtual void terrain_adopted(DataSourceState&, TerrainAdopted, const ui::UiContext*) {}
-  virtual void terrain_imported(DataSourceState&, TerrainImported) {}
+  // An imported terrain, with the frame's UI context when the pump has one.
+  virtual void terrain_imported(DataSourceState&, TerrainImported, const ui::UiContext*) {}
   virtual void wave_folder(DataSourceState&, WaveFolderInspected) {}
   virtual void bank_sample(DataSourceState&, BankSampleImported) {}
   // Offered in turn to the team, bank, scheme and terrain libraries; true when one took it.

@@ -27,6 +27,9 @@ constexpr ui::Color32 kWhiteTint = ui::Color32::rgba(255, 255, 255, 255);
 // without one.
 constexpr float kBevelRings = 2.0F;
 constexpr std::uint16_t kTerrainHintString = 371;
+// The notice's strip along the preview's lower edge.
+constexpr float kNoticeHeight = 16.0F;
+constexpr float kNoticeInset = 4.0F;
 
 constexpr std::string_view kChooseTerrain = "Choose terrain";
 constexpr std::string_view kPreparingTerrain = "Preparing selected terrain…";
@@ -77,6 +80,10 @@ ui::Response setup_terrain_box(ui::Ui& ui, rects::SetupPageLayout& layout, Terra
     (void)frontend_controls::original_label_str(
         ui, rect, fields.data_operation_busy ? kPreparingTerrain : kChooseTerrain);
   }
+  if (!fields.terrain_notice.empty()) {
+    const ui::Rect strip{{preview.min.x + kNoticeInset, preview.max.y - kNoticeHeight}, preview.max};
+    (void)frontend_controls::original_label_str(ui, strip, fields.terrain_notice);
+  }
 
   const bool available = services.can_regenerate_selected_landscape();
   // A frame dialog over the page keeps the request until it closes.
@@ -104,6 +111,7 @@ ui::Response setup_terrain_box(ui::Ui& ui, rects::SetupPageLayout& layout, Terra
   ui::describe_widget_node(ui.context(), response.id, rect, std::move(info));
   ui::update_widget_node(ui.context(), response.id, [&](ui::AccessNode& node) {
     node.description = std::string(available ? kAvailableDescription : kUnavailableDescription);
+    if (!fields.terrain_notice.empty()) *node.description += " " + std::string(fields.terrain_notice);
   });
   frontend_controls::paint_focus_cue(region, response, kTerrainFocusCue, true);
   dialog_geometry::register_tab_stop(layout.geometry, rects::kTerrainBox, response);

@@ -245,5 +245,30 @@ TEST(SetupTerrainBox, APreviewReplacesTheTextWhateverTheDataOperation) {
   }
 }
 
+// An adopted terrain's notice is drawn along the box's lower edge, over the preview too, and is
+// read with the box's description; without one nothing more is drawn.
+TEST(SetupTerrainBox, TheSetupsTerrainNoticeIsDrawnOnTheBoxAndReadWithIt) {
+  constexpr std::string_view kNotice = "User terrain selected for the next match and rematches.";
+  for (const bool preview : {false, true}) {
+    SCOPED_TRACE(preview);
+    TerrainPage page;
+    if (preview) page.fields.terrain_preview = ui::TextureId{1, 42};
+    page.fields.terrain_notice = kNotice;
+    ui_testkit::UiHarness harness([&](ui::Ui& ui) { page.draw(ui); });
+    (void)harness.frame();
+    EXPECT_TRUE(painted(harness.output(), kNotice));
+    const ui::AccessNode* box = harness.find_node(Role::Button, "Choose terrain");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->description,
+              std::optional<std::string>("Regenerate from the retained type preference. Show context menu "
+                                         "opens Terrain editor. " +
+                                         std::string(kNotice)));
+  }
+  TerrainPage plain;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { plain.draw(ui); });
+  (void)harness.frame();
+  EXPECT_EQ(painted_texts(harness.output()), (std::vector<std::string>{"Choose terrain"}));
+}
+
 }  // namespace
 }  // namespace zk::setup_selectors::terrain_box_test

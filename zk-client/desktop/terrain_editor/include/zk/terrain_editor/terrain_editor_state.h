@@ -16,6 +16,7 @@
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain_document/terrain_document.h"
+#include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_choices.h"
 #include "zk/terrain_editor/terrain_family.h"
 #include "zk/ui/texture.h"
@@ -150,6 +151,8 @@ struct TerrainEditorState {
 
   std::optional<TerrainFamily> pending_terrain_family;
   std::optional<TerrainFamily> terrain_family;
+  // The look of a terrain being prepared for the Setup, shown once the Setup adopts it.
+  std::shared_ptr<const TerrainPreview> setup_preview;
 
   terrain::TerrainRequest request_draft = initial_request_draft();
   std::string shape_code_text = "0";

@@ -60,6 +60,9 @@ struct TerrainBoxFields {
   std::string* page_hint = nullptr;
   // The page's text lookup; string 371 is the box's help, which has no built-in text.
   SetupTextLookup frontend_text{};
+  // What the Setup says of its terrain (an adopted user terrain's notice), drawn along the box's
+  // lower edge and read with its description; empty for none.
+  std::string_view terrain_notice;
 };
 
 // Draws the box, registers its tab stop and carries out a click or a context request; the control's
