@@ -155,6 +155,9 @@ struct MultiplayerState {
   std::vector<std::size_t> offered_own_teams{};
   std::vector<std::size_t> in_game_own_teams{};
   std::vector<std::vector<std::uint8_t>> held_other_teams{};
+  // Own teams that newly entered the host's Setup: one frontend sound each, played and cleared by
+  // the desktop.
+  std::uint32_t own_team_sounds = 0;
 };
 
 // The record with its defaults: "enet://127.0.0.1:27215" to join, port "27215" to host, the

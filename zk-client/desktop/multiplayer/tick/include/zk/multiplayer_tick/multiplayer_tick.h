@@ -2,7 +2,10 @@
 // that its worker finished goes on, a running match that reports an end leaves the game with its
 // text, the connecting line counts the seconds, the lobby traffic is taken in, a member starts its
 // match once the host announced the start, and a starting session is pumped until it runs, with
-// the names of whom it waits for (the host tells its members whenever that list changes). The
+// the names of whom it waits for (the host tells its members whenever that list changes). After the
+// lobby traffic the host brings its Setup up to date with its members' offered teams once when any
+// member offered or left, and a member counts its own teams that newly entered the host's Setup in
+// `own_team_sounds` (one frontend sound each, which the desktop plays). The
 // tick never waits: every transport is polled without blocking and every channel is read with a
 // try-receive.
 //
@@ -14,6 +17,7 @@
 #include <optional>
 #include <string_view>
 
+#include "zk/formats/team_record.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_session/network_session.h"
@@ -30,6 +34,8 @@ struct TickInput {
   // The end reason the running match shares with the tick (none while it runs or when no match
   // runs).
   std::uint8_t running_end_reason = network_session::kNoEndReason;
+  // The player's team pool, whose records a member offers as its own teams (none without one).
+  const formats::TeamPool* team_pool = nullptr;
 };
 
 enum class TickOutcome : std::uint8_t {

@@ -1,0 +1,226 @@
+// A member's own teams and the host's Setup rebuilt from the members' offers.
+#include "zk/multiplayer_tick/own_teams.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "zk/net/network_error.h"
+#include "zk/network_entered/entered_teams.h"
+#include "zk/network_host/host_lobby.h"
+#include "zk/network_host/lobby_leave.h"
+
+namespace zk::multiplayer_tick {
+namespace {
+
+using Record = std::vector<std::uint8_t>;
+
+constexpr std::size_t kNameOffset = 2;
+constexpr std::size_t kNameBytes = 66;
+
+[[nodiscard]] Record pool_record(const formats::TeamPool& pool, std::size_t index) {
+  const base::Bytes bytes = pool.bytes().subspan(index * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
+  return Record(bytes.begin(), bytes.end());
+}
+
+// The name's bytes up to its zero byte, or none when the 66 bytes hold no zero byte.
+[[nodiscard]] std::optional<std::string> terminated_name(std::span<const std::uint8_t> record) {
+  if (record.size() < kNameOffset + kNameBytes) return std::nullopt;
+  const auto window = record.subspan(kNameOffset, kNameBytes);
+  const auto zero = std::find(window.begin(), window.end(), std::uint8_t{0});
+  if (zero == window.end()) return std::nullopt;
+  std::string name;
+  // One character per byte: 0x80 to 0xFF are U+0080 to U+00FF.
+  for (auto byte = window.begin(); byte != zero; ++byte) {
+    if (*byte < 0x80) {
+      name.push_back(static_cast<char>(*byte));
+    } else {
+      name.push_back(static_cast<char>(0xC0 | (*byte >> 6)));
+      name.push_back(static_cast<char>(0x80 | (*byte & 0x3F)));
+    }
+  }
+  return name;
+}
+
+// Removes the first entry equal to `record`; whether there was one.
+bool remove_first(std::vector<Record>& records, const Record& record) {
+  const auto found = std::find(records.begin(), records.end(), record);
+  if (found == records.end()) return false;
+  records.erase(found);
+  return true;
+}
+
+[[nodiscard]] const network_host::MemberLobby* joined_lobby(const multiplayer::MultiplayerState& state) {
+  if (state.game.online != network_host::OnlineState::LobbyOpen) return nullptr;
+  return std::get_if<network_host::MemberLobby>(&state.game.lobby);
+}
+
+[[nodiscard]] std::optional<net::PeerId> own_id(const network_host::MemberLobby& lobby) {
+  if (!lobby.endpoint) return std::nullopt;
+  return lobby.endpoint->local_peer();
+}
+
+}  // namespace
+
+std::vector<std::string> own_team_names(const formats::TeamPool* pool) {
+  std::vector<std::string> names;
+  if (pool == nullptr) return names;
+  for (std::size_t i = 0; i < pool->record_count(); ++i) {
+    const Record record = pool_record(*pool, i);
+    names.push_back(terminated_name(record).value_or(fmt::format("Team {}", i + 1)));
+  }
+  return names;
+}
+
+std::optional<std::vector<Record>> held_setup_teams(const multiplayer::MultiplayerState& state) {
+  const network_host::MemberLobby* lobby = joined_lobby(state);
+  if (lobby == nullptr || !lobby->view || !lobby->setup || lobby->setup_digest != lobby->view->setup_digest)
+    return std::nullopt;
+  const std::optional<net::PeerId> own = own_id(*lobby);
+  if (!own) return std::nullopt;
+  const network_lobby::NetworkSetup& setup = *lobby->setup;
+  // Slot k plays the k-th team position the Setup fills.
+  std::vector<std::size_t> positions;
+  for (const std::int32_t index : setup.team_selection)
+    if (index >= 0) positions.push_back(static_cast<std::size_t>(index));
+  const std::size_t records = setup.team_pool ? setup.team_pool->size() / formats::kTeamRecordBytes : 0;
+  std::vector<Record> held;
+  const std::vector<net::TeamSlot>& slots = lobby->view->slots;
+  for (std::size_t slot = 0; slot < slots.size() && slot < positions.size(); ++slot) {
+    if (slots[slot].kind != net::kMemberSlot || slots[slot].owner != *own) continue;
+    if (positions[slot] >= records) return std::nullopt;
+    const auto begin = setup.team_pool->begin() + static_cast<std::ptrdiff_t>(positions[slot] * formats::kTeamRecordBytes);
+    held.emplace_back(begin, begin + static_cast<std::ptrdiff_t>(formats::kTeamRecordBytes));
+  }
+  return held;
+}
+
+std::optional<std::string> pack_own_teams(multiplayer::MultiplayerState& state, const formats::TeamPool* pool,
+                                          std::vector<std::size_t> selection) {
+  std::vector<Record> offered;
+  if (pool != nullptr) {
+    for (const std::size_t index : selection) {
+      if (index >= pool->record_count())
+        return formats::TeamPoolError{formats::TeamPoolError::Kind::RecordIndexOutOfBounds, index,
+                                      pool->record_count(), {}}
+            .message();
+      offered.push_back(pool_record(*pool, index));
+    }
+  }
+  std::vector<Record> held = held_setup_teams(state).value_or(std::vector<Record>{});
+  if (pool != nullptr)
+    for (const std::size_t index : state.in_game_own_teams)
+      if (index < pool->record_count()) remove_first(held, pool_record(*pool, index));
+
+  auto* lobby = std::get_if<network_host::MemberLobby>(&state.game.lobby);
+  if (lobby == nullptr || state.game.online != network_host::OnlineState::LobbyOpen || !lobby->endpoint)
+    return std::string(network_host::kJoinGameFirstText);
+  for (const Record& record : offered) {
+    if (record.size() != formats::kTeamRecordBytes) return std::string(network_entered::kWrongTeamSizeText);
+    const std::optional<std::string> name = terminated_name(record);
+    if (!name || name->empty()) return std::string(network_entered::kNamelessTeamText);
+  }
+  if (!lobby->view) return std::string(kStillJoiningText);
+  if (auto sent = network_host::send_lobby_message(*lobby->endpoint, net::kHostPeer, net::OfferedTeams{offered});
+      !sent)
+    return net::transport_error_text(sent.error());
+
+  std::erase_if(state.in_game_own_teams, [&](std::size_t index) {
+    return std::find(selection.begin(), selection.end(), index) == selection.end();
+  });
+  state.held_other_teams = std::move(held);
+  state.offered_own_teams = std::move(selection);
+  return std::nullopt;
+}
+
+std::size_t match_in_game_own_teams(multiplayer::MultiplayerState& state, const formats::TeamPool* pool) {
+  std::optional<std::vector<Record>> held = held_setup_teams(state);
+  if (!held) return 0;
+  for (const Record& other : state.held_other_teams) remove_first(*held, other);
+  std::vector<std::size_t> in_game;
+  if (pool != nullptr)
+    for (const std::size_t index : state.offered_own_teams)
+      if (index < pool->record_count() && remove_first(*held, pool_record(*pool, index))) in_game.push_back(index);
+  const std::size_t entered =
+      static_cast<std::size_t>(std::count_if(in_game.begin(), in_game.end(), [&](std::size_t index) {
+        return std::find(state.in_game_own_teams.begin(), state.in_game_own_teams.end(), index) ==
+               state.in_game_own_teams.end();
+      }));
+  state.in_game_own_teams = std::move(in_game);
+  return entered;
+}
+
+std::optional<std::string> spectator_hint(const multiplayer::MultiplayerState& state) {
+  const network_host::MemberLobby* lobby = joined_lobby(state);
+  if (lobby == nullptr || !lobby->view) return std::nullopt;
+  const std::optional<net::PeerId> own = own_id(*lobby);
+  const net::LobbyView& view = *lobby->view;
+  if (!own || view.started || view.slots.empty() || !state.offered_own_teams.empty()) return std::nullopt;
+  const auto holds = [&](const net::TeamSlot& slot) { return slot.kind == net::kMemberSlot && slot.owner == *own; };
+  if (std::any_of(view.slots.begin(), view.slots.end(), holds)) return std::nullopt;
+  const bool free = std::any_of(view.slots.begin(), view.slots.end(),
+                                [](const net::TeamSlot& slot) { return slot.kind == net::kFreeSlot; });
+  return std::string(free ? kWatchingFreeSlotText : kWatchingEveryTeamTakenText);
+}
+
+std::optional<std::string> sync_host_setup(multiplayer::MultiplayerState& state,
+                                           network_host::MultiplayerDesktop& desktop) {
+  if (!state.room_offer) return std::nullopt;
+  const network_lobby::NetworkSetup room_setup = state.room_offer->setup;
+  const std::vector<network_host::SetupTeamEntry> room_teams = state.room_offer->teams;
+  auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby);
+  if (lobby == nullptr || state.game.online != network_host::OnlineState::LobbyOpen || lobby->started)
+    return std::nullopt;
+
+  std::vector<network_entered::MemberOffer> offers;
+  for (const net::LobbyMember& member : lobby->members) {
+    const auto offer = std::find_if(lobby->offered_teams.begin(), lobby->offered_teams.end(),
+                                    [&](const network_host::OfferedTeamsEntry& entry) { return entry.member == member.id; });
+    if (offer != lobby->offered_teams.end()) offers.push_back({member.id, offer->teams});
+  }
+  auto merged = network_entered::merge_entered_teams(room_setup, offers, state.teams_allowed);
+  if (!merged) return std::move(merged.error());
+
+  const bool member_team = std::any_of(merged->owners.begin(), merged->owners.end(), [](const auto& owner) {
+    return owner.kind == network_entered::TeamOwner::Kind::Member;
+  });
+  std::vector<std::optional<net::PeerId>> reservations;
+  if (member_team) {
+    for (const network_entered::TeamOwner& owner : merged->owners)
+      reservations.push_back(owner.kind == network_entered::TeamOwner::Kind::Member
+                                 ? std::optional<net::PeerId>(owner.member)
+                                 : std::nullopt);
+  } else {
+    // The room's own teams, none reserved: one entry per team of its list (a Setup without a team
+    // pool names its positions only there).
+    reservations.assign(room_teams.size(), std::nullopt);
+  }
+  if (lobby->setup && *lobby->setup == merged->setup && lobby->reservations == reservations) return std::nullopt;
+
+  std::vector<network_host::SetupTeamEntry> teams = room_teams;
+  if (member_team) {
+    // A trial of the new Setup: its team controls name the computer teams.
+    if (!desktop.has_game_data()) return std::string(kChooseGameDataBeforeHostingText);
+    auto prepared = desktop.prepare_network_round(merged->setup);
+    if (!prepared) return std::move(prepared.error());
+    teams.clear();
+    for (const network_session::ControllerKind& controller : prepared->checked.controllers)
+      teams.push_back(network_host::SetupTeamEntry{static_cast<std::uint8_t>(controller.computer ? 1 : 0),
+                                                   controller.level});
+  }
+  if (reservations.size() != teams.size()) return std::string(kEnteredTeamsMismatchText);
+
+  // A refused Setup leaves the lobby as it was (its revision too); a send that failed after the new
+  // Setup was stored keeps it.
+  const std::uint32_t revision = lobby->revision;
+  std::vector<std::optional<net::PeerId>> previous = std::exchange(lobby->reservations, std::move(reservations));
+  if (auto applied = network_host::host_apply_setup(*lobby, std::move(merged->setup), teams); !applied) {
+    if (lobby->revision == revision) lobby->reservations = std::move(previous);
+    return std::move(applied.error());
+  }
+  return std::nullopt;
+}
+
+}  // namespace zk::multiplayer_tick
