@@ -12,6 +12,7 @@
 #include "zk/base/sha256.h"
 #include "zk/formats/team_record.h"
 #include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer/session_texts.h"
 #include "zk/net/chat.h"
@@ -240,7 +241,7 @@ std::optional<std::string> host_network_game(MultiplayerState& state, network_ho
   if (auto applied = network_host::host_reset_slots_and_apply_setup(lobby, request.room_setup, request.teams);
       !applied)
     return applied.error();
-  state.room_offer = RoomOffer{request.room_setup, request.teams};
+  RoomOffer offer{request.room_setup, request.teams};
   if (request.password) {
     if (auto set = network_host::set_room_password(lobby, *request.password); !set)
       return net::transport_error_text(set.error());
@@ -260,6 +261,7 @@ std::optional<std::string> host_network_game(MultiplayerState& state, network_ho
     auto worker = network_discovery::start_lobby_worker(state.lobby_service_text, listed, request.private_game);
     if (worker) state.lobby_worker = std::move(*worker);
   }
+  state.room_offer = std::move(offer);
   state.hosted_game_private = request.private_game;
   state.join_code.reset();
   state.hosted_game_address = address;
@@ -281,6 +283,7 @@ std::optional<std::string> host_network_game(MultiplayerState& state, network_ho
       state.status_text += fmt::format(" Not listed on the local network: {}", presence.error());
     }
   }
+  publish_room_advert(state);
   if (request.private_game) {
     if (auto opened_door = set_room_door(state, true)) return opened_door;
     state.status_text = std::string(kPrivateGameCreatedText);
@@ -336,7 +339,12 @@ std::optional<std::string> set_room_door(MultiplayerState& state, bool open) {
     return std::string(kOnlyHostDoorText);
   if (lobby->started) return std::string(network_host::kMatchAlreadyStartedText);
   lobby->door_open = open;
-  if (auto sent = network_host::broadcast_lobby_view(*lobby); !sent) return net::transport_error_text(sent.error());
+  network_host::queue_lobby_event(*lobby, network_host::lobby_event::LobbyChanged{});
+  // The change stands even when the members could not be told: the advert follows it either way,
+  // so that a closed game is not listed as open.
+  auto sent = network_host::broadcast_lobby_view(*lobby);
+  publish_room_advert(state);
+  if (!sent) return net::transport_error_text(sent.error());
   state.status_text = std::string(open ? kDoorOpenText : kDoorClosedText);
   return std::nullopt;
 }

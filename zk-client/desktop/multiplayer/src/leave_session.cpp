@@ -22,6 +22,10 @@ void leave_network_session(MultiplayerState& state) {
   state.lobby_worker.reset();
   state.lan_presence.reset();
   state.relay_join.reset();
+  state.room_offer.reset();
+  state.room_settings_draft.reset();
+  state.applied_room_setup.reset();
+  state.published_room_advert.reset();
 }
 
 }  // namespace zk::multiplayer

@@ -8,6 +8,7 @@
 
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/host_lobby.h"
@@ -104,16 +105,23 @@ void keep_waiting_list(multiplayer::MultiplayerState& state, const network_sessi
   return std::nullopt;
 }
 
-// The lobby's own teams after its traffic: the host takes its queued events and rebuilds its Setup
-// once when a member offered teams or left; a member follows which of its offered teams the host's
-// Setup holds.
-void follow_own_teams(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
-                      const TickInput& input) {
+// The lobby's events after its traffic: the host takes its queued events, refreshes its room's
+// advert when anyone joined, left or changed the lobby, and rebuilds its Setup once when a member
+// offered teams or left; a member follows which of its offered teams the host's Setup holds.
+void follow_lobby_events(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
+                         const TickInput& input) {
   if (auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby)) {
     bool offers_changed = false;
-    for (const network_host::LobbyEvent& event : network_host::drain_lobby_events(*host))
-      offers_changed = offers_changed || std::holds_alternative<network_host::lobby_event::TeamsOffered>(event) ||
-                       std::holds_alternative<network_host::lobby_event::MemberLeft>(event);
+    bool room_changed = false;
+    for (const network_host::LobbyEvent& event : network_host::drain_lobby_events(*host)) {
+      const bool offers = std::holds_alternative<network_host::lobby_event::TeamsOffered>(event) ||
+                          std::holds_alternative<network_host::lobby_event::MemberLeft>(event);
+      offers_changed = offers_changed || offers;
+      room_changed = room_changed || offers ||
+                     std::holds_alternative<network_host::lobby_event::MemberJoined>(event) ||
+                     std::holds_alternative<network_host::lobby_event::LobbyChanged>(event);
+    }
+    if (room_changed) multiplayer::publish_room_advert(state);
     if (offers_changed)
       if (auto refused = sync_host_setup(state, desktop)) state.status_text = std::move(*refused);
     return;
@@ -146,7 +154,7 @@ TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host
   // The lobby traffic may end the game (the host closed it, the connection ended).
   multiplayer::handle_lobby_packets(state);
   if (state.game.online == network_host::OnlineState::Idle) return TickOutcome::Ended;
-  follow_own_teams(state, desktop, input);
+  follow_lobby_events(state, desktop, input);
 
   bool ended = false;
   start_member_on_announcement(state, desktop, ended);

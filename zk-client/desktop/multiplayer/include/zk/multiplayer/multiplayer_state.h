@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "zk/multiplayer/room_setup.h"
 #include "zk/net/session_error.h"
 #include "zk/network_discovery/lobby_game.h"
 #include "zk/network_discovery/lobby_jobs.h"
@@ -136,7 +137,13 @@ struct MultiplayerState {
   std::uint16_t relay_registrar_port = relay_client::kRegistrarPort;
   std::optional<network_discovery::LobbyWorker> lobby_worker{};
   std::optional<LocalPresence> lan_presence{};
+  // The Setup the host last gave its lobby from its own local setup, with its team list.
   std::optional<RoomOffer> room_offer{};
+  // The room settings the host edits and has not applied yet; the local setup as last applied; the
+  // advert last sent to the lobby service.
+  std::optional<RoomSettings> room_settings_draft{};
+  std::optional<RoomSetupSnapshot> applied_room_setup{};
+  std::optional<network_discovery::ListingUpdate> published_room_advert{};
   std::optional<PendingRelayJoin> relay_join{};
   std::optional<std::string> join_code{};
   std::optional<std::string> hosted_game_address{};

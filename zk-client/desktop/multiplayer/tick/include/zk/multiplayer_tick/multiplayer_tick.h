@@ -3,8 +3,8 @@
 // text, the connecting line counts the seconds, the lobby traffic is taken in, a member starts its
 // match once the host announced the start, and a starting session is pumped until it runs, with
 // the names of whom it waits for (the host tells its members whenever that list changes). After the
-// lobby traffic the host brings its Setup up to date with its members' offered teams once when any
-// member offered or left, and a member counts its own teams that newly entered the host's Setup in
+// lobby traffic the host refreshes its room's advert when its lobby changed and brings its Setup up
+// to date with its members' offered teams once when any member offered or left, and a member counts its own teams that newly entered the host's Setup in
 // `own_team_sounds` (one frontend sound each, which the desktop plays). The
 // tick never waits: every transport is polled without blocking and every channel is read with a
 // try-receive.
