@@ -252,18 +252,24 @@ std::optional<std::string> host_network_game(MultiplayerState& state, network_ho
   // worker stays for a public game.
   std::optional<network_discovery::LobbyWorker> worker_running = std::move(state.lobby_worker);
   leave_network_session(state);
-  state.lobby_worker = std::move(worker_running);
+  // A game on the local network is not listed with the lobby service.
+  if (request.internet) state.lobby_worker = std::move(worker_running);
   const std::uint16_t port = opened->port;
   const std::string address = relayed ? opened->invite_code.value_or(std::string{})
                                       : fmt::format("enet://{}:{}", known_local_address(state), port);
   if (request.internet && (request.private_game || !state.lobby_worker)) {
     const std::string listed = relayed ? address : fmt::format("enet://0.0.0.0:{}", port);
     auto worker = network_discovery::start_lobby_worker(state.lobby_service_text, listed, request.private_game);
-    if (worker) state.lobby_worker = std::move(*worker);
+    if (worker) {
+      state.lobby_worker = std::move(*worker);
+    } else {
+      state.lobby_worker.reset();
+    }
   }
   state.room_offer = std::move(offer);
   state.hosted_game_private = request.private_game;
   state.join_code.reset();
+  state.join_code_waiting = request.private_game && state.lobby_worker.has_value();
   state.hosted_game_address = address;
   state.game.cell = std::move(cell);
   state.game.lobby = std::move(lobby);

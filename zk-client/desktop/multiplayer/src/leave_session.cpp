@@ -9,6 +9,7 @@ void leave_network_session(MultiplayerState& state) {
   network_host::leave_network_game(state.game);
   state.hosted_game_address.reset();
   state.join_code.reset();
+  state.join_code_waiting = false;
   state.hosted_game_private = false;
   state.rename_retry.reset();
   state.join_target_text.clear();

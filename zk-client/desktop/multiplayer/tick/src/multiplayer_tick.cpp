@@ -9,6 +9,7 @@
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/room_setup.h"
+#include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/host_lobby.h"
@@ -142,6 +143,9 @@ TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host
   const platform::SteadyMonotonicClock steady;
   const platform::MonotonicClock& clock = input.clock != nullptr ? *input.clock : steady;
   (void)multiplayer::complete_relay_join(state);
+  // A private game's join code, then the background job's answer, which may replace its text.
+  take_join_code(state);
+  apply_multiplayer_job(state, desktop, clock.now().value_or(platform::Duration{}));
 
   // A running match that reports an end other than its own conclusion ends the game.
   if (input.running_end_reason != kMatchOverReason && input.running_end_reason != network_session::kNoEndReason) {

@@ -35,17 +35,6 @@ inline constexpr std::string_view kHostClosedGameText = "The host closed the gam
 inline constexpr std::string_view kReceivedSetupText = "Received the host's Setup.";
 inline constexpr std::string_view kRenameRetryText = "Choose a different player name before retrying.";
 
-// What the page that creates a game asks for.
-struct HostRequest {
-  network_lobby::NetworkSetup room_setup;
-  std::vector<network_host::SetupTeamEntry> teams;
-  std::optional<std::string> password;
-  std::optional<std::string> title;
-  std::uint16_t port = 0;      // 0: a port the system chooses
-  bool private_game = false;   // joiners need the join code
-  bool internet = false;       // listed with the lobby service; otherwise on the local network
-};
-
 // The cleaned title, or "{name}'s game" with the trimmed player name when nothing is left of it.
 [[nodiscard]] std::string room_title(std::string_view typed_title, std::string_view player_name);
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "zk/multiplayer/room_setup.h"
@@ -22,6 +23,7 @@
 #include "zk/network_discovery/lobby_game.h"
 #include "zk/network_discovery/lobby_jobs.h"
 #include "zk/network_host/network_game.h"
+#include "zk/network_transport/endpoint.h"
 #include "zk/platform/duration.h"
 #include "zk/platform/net_socket.h"
 #include "zk/platform/one_message_channel.h"
@@ -68,6 +70,32 @@ struct RoomOffer {
   network_lobby::NetworkSetup setup;
   std::vector<network_host::SetupTeamEntry> teams;
 };
+
+// What the page that creates a game asks for.
+struct HostRequest {
+  network_lobby::NetworkSetup room_setup;
+  std::vector<network_host::SetupTeamEntry> teams;
+  std::optional<std::string> password;
+  std::optional<std::string> title;
+  std::uint16_t port = 0;      // 0: a port the system chooses
+  bool private_game = false;   // joiners need the join code
+  bool internet = false;       // listed with the lobby service; otherwise on the local network
+};
+
+// The one lobby-service or relay job of the multiplayer pages, with the receiving end of its
+// result: a lobby listing, a quick join or join code (the address of the game to join), or a relay
+// registration for the game this player is about to host.
+struct LobbyRefreshJob {
+  platform::MessageReceiver<network_discovery::LobbyListMessage> answer;
+};
+struct FindJoinJob {
+  platform::MessageReceiver<network_discovery::LobbyJoinMessage> answer;
+};
+struct RelayHostingJob {
+  platform::MessageReceiver<network_transport::RelayContactAnswer> answer;
+  HostRequest request;
+};
+using MultiplayerJob = std::variant<LobbyRefreshJob, FindJoinJob, RelayHostingJob>;
 
 // The relay join's worker answers with the joining transport or why there is none.
 using RelayJoinAnswer = std::expected<std::unique_ptr<net::Transport>, net::TransportError>;
@@ -145,7 +173,10 @@ struct MultiplayerState {
   std::optional<RoomSetupSnapshot> applied_room_setup{};
   std::optional<network_discovery::ListingUpdate> published_room_advert{};
   std::optional<PendingRelayJoin> relay_join{};
+  std::optional<MultiplayerJob> multiplayer_job{};
   std::optional<std::string> join_code{};
+  // A private game waits for its join code from the lobby-service worker.
+  bool join_code_waiting = false;
   std::optional<std::string> hosted_game_address{};
   bool hosted_game_private = false;
   std::uint8_t teams_allowed = 6;
