@@ -24,6 +24,7 @@ void leave_network_session(MultiplayerState& state) {
   state.lan_presence.reset();
   state.relay_join.reset();
   state.room_offer.reset();
+  state.host_dry_run = {};
   state.room_settings_draft.reset();
   state.applied_room_setup.reset();
   state.published_room_advert.reset();

@@ -124,7 +124,8 @@ void follow_lobby_events(multiplayer::MultiplayerState& state, network_host::Mul
     }
     if (room_changed) multiplayer::publish_room_advert(state);
     if (offers_changed)
-      if (auto refused = sync_host_setup(state, desktop)) state.status_text = std::move(*refused);
+      if (auto refused = sync_host_setup(state, desktop, input.host_dry_run)) state.status_text = std::move(*refused);
+    if (auto refused = poll_host_dry_run(state, input.host_dry_run)) state.status_text = std::move(*refused);
     return;
   }
   const std::size_t entered = match_in_game_own_teams(state, input.team_pool);

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -17,6 +20,7 @@
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer_tick/multiplayer_tick.h"
 #include "zk/network_host/lobby_leave.h"
+#include "zk/platform/thread.h"
 #include "zk/testkit/team_writer.h"
 
 #include "loopback_lobby.h"
@@ -78,6 +82,7 @@ struct Machine {
   MultiplayerState* state;
   network_host::MultiplayerDesktop* desktop;
   const formats::TeamPool* pool = nullptr;
+  const HostDryRunService* dry_run = nullptr;
 };
 
 bool ticks_until(std::vector<Machine>& machines, const std::function<bool()>& done, std::chrono::seconds bound = 40s) {
@@ -85,7 +90,7 @@ bool ticks_until(std::vector<Machine>& machines, const std::function<bool()>& do
   const auto deadline = std::chrono::steady_clock::now() + bound;
   while (std::chrono::steady_clock::now() < deadline) {
     for (Machine& machine : machines)
-      (void)tick_network_game(*machine.state, *machine.desktop, TickInput{.clock = &clock, .team_pool = machine.pool});
+      (void)tick_network_game(*machine.state, *machine.desktop, TickInput{.clock = &clock, .team_pool = machine.pool, .host_dry_run = machine.dry_run});
     if (done()) return true;
     std::this_thread::sleep_for(1ms);
   }
@@ -263,6 +268,110 @@ TEST(SpectatorHint, AMemberWithoutASlotIsToldItWatches) {
   }));
   EXPECT_EQ(spectator_hint(members[1]), "You are watching. Choose an open team to play it.");
   EXPECT_EQ(spectator_hint(members[0]), "You are watching. Choose an open team to play it.");
+}
+
+// The trials the worker runs: each waits until the gate opens, then answers with one open team
+// control per team of the Setup.
+struct TrialGate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  std::atomic<int> trials{0};
+  std::vector<std::string> third_team_names;  // of each tried Setup, in order
+};
+
+[[nodiscard]] HostDryRunService gated_trials(const std::shared_ptr<TrialGate>& gate) {
+  return [gate](const network_lobby::NetworkSetup& setup) -> multiplayer::HostDryRunAnswer {
+    std::unique_lock lock(gate->mutex);
+    ++gate->trials;
+    const std::size_t teams = setup.team_pool ? setup.team_pool->size() / formats::kTeamRecordBytes : 0;
+    if (teams >= 3) {
+      auto pool = formats::retain_team_pool(base::Bytes(*setup.team_pool));
+      if (pool) gate->third_team_names.push_back(own_team_names(&*pool).at(2));
+    }
+    gate->opened.wait_for(lock, std::chrono::seconds(30), [&] { return gate->open; });
+    return std::vector<network_host::SetupTeamEntry>(teams, network_host::SetupTeamEntry{0, 0});
+  };
+}
+
+void open_gate(TrialGate& gate) {
+  {
+    const std::lock_guard lock(gate.mutex);
+    gate.open = true;
+  }
+  gate.opened.notify_all();
+}
+
+// Over loopback, the member's offer reaches the host's tick, whose trial runs on its worker; the
+// Setup with the member's team arrives at the member as with a trial in the frame.
+TEST(HostDryRun, TheTrialRunsOnItsWorkerAndTheTickAppliesItsSetup) {
+  StillMatchDesktop desktop;
+  auto gate = std::make_shared<TrialGate>();
+  open_gate(*gate);
+  const HostDryRunService trials = gated_trials(gate);
+  const formats::TeamPool own = pool_of({"Red Tide"});
+  MultiplayerState host = multiplayer::loopback_state("Hostess");
+  ASSERT_EQ(multiplayer::host_network_game(host, desktop, two_team_request()), std::nullopt);
+  ASSERT_EQ(multiplayer::set_room_door(host, true), std::nullopt);
+  MultiplayerState member = multiplayer::loopback_state("Guest");
+  ASSERT_EQ(multiplayer::join_game_by_address(member, desktop,
+                                              fmt::format("enet://127.0.0.1:{}", multiplayer::hosted_port(host))),
+            std::nullopt);
+  std::vector<Machine> machines{{&host, &desktop, nullptr, &trials}, {&member, &desktop, &own}};
+  ASSERT_TRUE(ticks_until(machines, [&] { return holds_setup(member, 2); }));
+  ASSERT_EQ(pack_own_teams(member, &own, {0}), std::nullopt);
+  ASSERT_TRUE(ticks_until(machines, [&] { return member.in_game_own_teams == std::vector<std::size_t>{0}; }))
+      << host.status_text;
+  EXPECT_EQ(setup_teams(host_lobby(host)), 3u);
+  EXPECT_EQ(gate->trials.load(), 1);
+  EXPECT_FALSE(host.host_dry_run.answer.has_value());
+}
+
+// One trial at a time: while one runs, the newest request waits and replaces an older waiting one;
+// a trial whose offers changed meanwhile is not applied, and the waiting one runs after it.
+TEST(HostDryRun, OneTrialAtATimeAndAnOutOfDateOneIsDropped) {
+  StillMatchDesktop desktop;
+  auto gate = std::make_shared<TrialGate>();
+  const HostDryRunService trials = gated_trials(gate);
+  MultiplayerState host = multiplayer::loopback_state("Hostess");
+  ASSERT_EQ(multiplayer::host_network_game(host, desktop, two_team_request()), std::nullopt);
+  network_host::HostLobby& lobby = host_lobby(host);
+  const net::PeerId guest{2};
+  lobby.members.push_back(net::LobbyMember{.name = "Guest", .id = guest});
+  const auto offer = [&](std::string name) {
+    lobby.offered_teams = {{guest, {testkit::write_team_record({.name = std::move(name)})}}};
+  };
+  const std::uint32_t revision = lobby.revision;
+
+  offer("First");
+  EXPECT_EQ(sync_host_setup(host, desktop, &trials), std::nullopt);
+  EXPECT_TRUE(host.host_dry_run.answer.has_value());
+  EXPECT_EQ(sync_host_setup(host, desktop, &trials), std::nullopt);  // the same request: nothing waits
+  EXPECT_FALSE(host.host_dry_run.waiting.has_value());
+  offer("Second");
+  EXPECT_EQ(sync_host_setup(host, desktop, &trials), std::nullopt);
+  offer("Third");
+  EXPECT_EQ(sync_host_setup(host, desktop, &trials), std::nullopt);
+  ASSERT_TRUE(host.host_dry_run.waiting.has_value());
+  EXPECT_EQ(lobby.revision, revision);
+  open_gate(*gate);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((host.host_dry_run.answer || host.host_dry_run.waiting) && std::chrono::steady_clock::now() < deadline) {
+    // Guest has no connection here: the applied Setup cannot be sent to it, which it reports.
+    (void)poll_host_dry_run(host, &trials);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(host.host_dry_run.answer.has_value());
+  EXPECT_EQ(gate->trials.load(), 2);
+  EXPECT_EQ(gate->third_team_names, (std::vector<std::string>{"First", "Third"}));
+  ASSERT_EQ(setup_teams(lobby), 3u);
+  auto pool = formats::retain_team_pool(base::Bytes(*lobby.setup->team_pool));
+  ASSERT_TRUE(pool.has_value());
+  EXPECT_EQ(own_team_names(&*pool), (std::vector<std::string>{"Ann", "Bert", "Third"}));
+  EXPECT_EQ(lobby.reservations.back(), guest);
+  EXPECT_GT(lobby.revision, revision);
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(30)));
 }
 
 }  // namespace

@@ -97,6 +97,23 @@ struct RelayHostingJob {
 };
 using MultiplayerJob = std::variant<LobbyRefreshJob, FindJoinJob, RelayHostingJob>;
 
+// The trial of the host's Setup with its members' teams, on the worker "zk-host-dry-run": the
+// team controls of the prepared match, one two-byte entry per team, or the sentence.
+using HostDryRunAnswer = std::expected<std::vector<network_host::SetupTeamEntry>, std::string>;
+// A rebuilt Setup waiting for its trial, with what it was built from.
+struct HostDryRunRequest {
+  network_lobby::NetworkSetup setup;
+  std::vector<std::optional<net::PeerId>> reservations;
+  network_lobby::NetworkSetup room_setup;
+  std::vector<network_host::OfferedTeamsEntry> offers;
+};
+// At most one trial runs; the newest request waits for it, replacing an older waiting one.
+struct HostDryRun {
+  std::optional<platform::MessageReceiver<HostDryRunAnswer>> answer;
+  std::optional<HostDryRunRequest> running;
+  std::optional<HostDryRunRequest> waiting;
+};
+
 // The relay join's worker answers with the joining transport or why there is none.
 using RelayJoinAnswer = std::expected<std::unique_ptr<net::Transport>, net::TransportError>;
 
@@ -167,6 +184,7 @@ struct MultiplayerState {
   std::optional<LocalPresence> lan_presence{};
   // The Setup the host last gave its lobby from its own local setup, with its team list.
   std::optional<RoomOffer> room_offer{};
+  HostDryRun host_dry_run{};
   // The room settings the host edits and has not applied yet; the local setup as last applied; the
   // advert last sent to the lobby service.
   std::optional<RoomSettings> room_settings_draft{};

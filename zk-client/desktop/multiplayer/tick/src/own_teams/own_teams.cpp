@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <variant>
 
@@ -11,6 +12,8 @@
 #include "zk/network_entered/entered_teams.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/lobby_leave.h"
+#include "zk/platform/one_message_channel.h"
+#include "zk/platform/thread.h"
 
 namespace zk::multiplayer_tick {
 namespace {
@@ -165,14 +168,72 @@ std::optional<std::string> spectator_hint(const multiplayer::MultiplayerState& s
   return std::string(free ? kWatchingFreeSlotText : kWatchingEveryTeamTakenText);
 }
 
+namespace {
+
+[[nodiscard]] network_host::HostLobby* open_host_lobby(multiplayer::MultiplayerState& state) {
+  auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby);
+  if (lobby == nullptr || state.game.online != network_host::OnlineState::LobbyOpen || lobby->started) return nullptr;
+  return lobby;
+}
+
+// The rebuilt Setup given to the lobby with its reservations and team controls; the lobby as it was
+// on a refusal.
+[[nodiscard]] std::optional<std::string> give_rebuilt_setup(network_host::HostLobby& lobby,
+                                                           network_lobby::NetworkSetup setup,
+                                                           std::vector<std::optional<net::PeerId>> reservations,
+                                                           const std::vector<network_host::SetupTeamEntry>& teams) {
+  if (reservations.size() != teams.size()) return std::string(kEnteredTeamsMismatchText);
+  // A refused Setup leaves the lobby as it was (its revision too); a send that failed after the new
+  // Setup was stored keeps it.
+  const std::uint32_t revision = lobby.revision;
+  std::vector<std::optional<net::PeerId>> previous = std::exchange(lobby.reservations, std::move(reservations));
+  if (auto applied = network_host::host_apply_setup(lobby, std::move(setup), teams); !applied) {
+    if (lobby.revision == revision) lobby.reservations = std::move(previous);
+    return std::move(applied.error());
+  }
+  return std::nullopt;
+}
+
+[[nodiscard]] std::vector<network_host::SetupTeamEntry> team_controls(
+    const std::vector<network_session::ControllerKind>& controllers) {
+  std::vector<network_host::SetupTeamEntry> teams;
+  for (const network_session::ControllerKind& controller : controllers)
+    teams.push_back(network_host::SetupTeamEntry{static_cast<std::uint8_t>(controller.computer ? 1 : 0),
+                                                 controller.level});
+  return teams;
+}
+
+// Starts the waiting trial when none runs; a worker that cannot start is the sentence.
+[[nodiscard]] std::optional<std::string> start_waiting_dry_run(multiplayer::MultiplayerState& state,
+                                                              const HostDryRunService& dry_run) {
+  multiplayer::HostDryRun& slot = state.host_dry_run;
+  if (slot.answer || !slot.waiting) return std::nullopt;
+  auto [sender, receiver] = platform::one_message_channel<multiplayer::HostDryRunAnswer>();
+  auto shared_sender = std::make_shared<platform::MessageSender<multiplayer::HostDryRunAnswer>>(std::move(sender));
+  auto started = platform::start_detached_thread(
+      "zk-host-dry-run", [trial = dry_run, setup = slot.waiting->setup, shared_sender]() {
+        (void)shared_sender->send(trial(setup));
+      });
+  if (!started) {
+    slot.waiting.reset();
+    return std::move(started.error());
+  }
+  slot.answer = std::move(receiver);
+  slot.running = std::move(slot.waiting);
+  slot.waiting.reset();
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> sync_host_setup(multiplayer::MultiplayerState& state,
-                                           network_host::MultiplayerDesktop& desktop) {
+                                           network_host::MultiplayerDesktop& desktop,
+                                           const HostDryRunService* dry_run) {
   if (!state.room_offer) return std::nullopt;
   const network_lobby::NetworkSetup room_setup = state.room_offer->setup;
   const std::vector<network_host::SetupTeamEntry> room_teams = state.room_offer->teams;
-  auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby);
-  if (lobby == nullptr || state.game.online != network_host::OnlineState::LobbyOpen || lobby->started)
-    return std::nullopt;
+  network_host::HostLobby* lobby = open_host_lobby(state);
+  if (lobby == nullptr) return std::nullopt;
 
   std::vector<network_entered::MemberOffer> offers;
   for (const net::LobbyMember& member : lobby->members) {
@@ -197,30 +258,59 @@ std::optional<std::string> sync_host_setup(multiplayer::MultiplayerState& state,
     // pool names its positions only there).
     reservations.assign(room_teams.size(), std::nullopt);
   }
-  if (lobby->setup && *lobby->setup == merged->setup && lobby->reservations == reservations) return std::nullopt;
-
-  std::vector<network_host::SetupTeamEntry> teams = room_teams;
-  if (member_team) {
-    // A trial of the new Setup: its team controls name the computer teams.
-    if (!desktop.has_game_data()) return std::string(kChooseGameDataBeforeHostingText);
-    auto prepared = desktop.prepare_network_round(merged->setup);
-    if (!prepared) return std::move(prepared.error());
-    teams.clear();
-    for (const network_session::ControllerKind& controller : prepared->checked.controllers)
-      teams.push_back(network_host::SetupTeamEntry{static_cast<std::uint8_t>(controller.computer ? 1 : 0),
-                                                   controller.level});
+  const bool unchanged = lobby->setup && *lobby->setup == merged->setup && lobby->reservations == reservations;
+  if (unchanged || !member_team) {
+    // Nothing to try: a trial still waiting is out of date.
+    state.host_dry_run.waiting.reset();
+    if (unchanged) return std::nullopt;
+    return give_rebuilt_setup(*lobby, std::move(merged->setup), std::move(reservations), room_teams);
   }
-  if (reservations.size() != teams.size()) return std::string(kEnteredTeamsMismatchText);
-
-  // A refused Setup leaves the lobby as it was (its revision too); a send that failed after the new
-  // Setup was stored keeps it.
-  const std::uint32_t revision = lobby->revision;
-  std::vector<std::optional<net::PeerId>> previous = std::exchange(lobby->reservations, std::move(reservations));
-  if (auto applied = network_host::host_apply_setup(*lobby, std::move(merged->setup), teams); !applied) {
-    if (lobby->revision == revision) lobby->reservations = std::move(previous);
-    return std::move(applied.error());
+  // A trial of the new Setup: its team controls name the computer teams.
+  if (!desktop.has_game_data()) return std::string(kChooseGameDataBeforeHostingText);
+  if (dry_run != nullptr) {
+    const std::optional<multiplayer::HostDryRunRequest>& running = state.host_dry_run.running;
+    if (running && running->setup == merged->setup && running->reservations == reservations &&
+        running->room_setup == room_setup && running->offers == lobby->offered_teams) {
+      // The trial under way is this one.
+      state.host_dry_run.waiting.reset();
+      return std::nullopt;
+    }
+    state.host_dry_run.waiting = multiplayer::HostDryRunRequest{std::move(merged->setup), std::move(reservations),
+                                                                room_setup, lobby->offered_teams};
+    return start_waiting_dry_run(state, *dry_run);
   }
-  return std::nullopt;
+  auto prepared = desktop.prepare_network_round(merged->setup);
+  if (!prepared) return std::move(prepared.error());
+  return give_rebuilt_setup(*lobby, std::move(merged->setup), std::move(reservations),
+                            team_controls(prepared->checked.controllers));
+}
+
+std::optional<std::string> poll_host_dry_run(multiplayer::MultiplayerState& state, const HostDryRunService* dry_run) {
+  multiplayer::HostDryRun& slot = state.host_dry_run;
+  if (!slot.answer) return std::nullopt;
+  auto got = slot.answer->try_receive();
+  if (std::holds_alternative<platform::ChannelEmpty>(got)) return std::nullopt;
+  std::optional<multiplayer::HostDryRunRequest> request = std::move(slot.running);
+  slot.answer.reset();
+  slot.running.reset();
+  std::optional<std::string> outcome;
+  auto* answer = std::get_if<multiplayer::HostDryRunAnswer>(&got);
+  network_host::HostLobby* lobby = open_host_lobby(state);
+  // Applied only while the room's Setup and the members' offers are still those it was built from
+  // and no newer request waits.
+  const bool current = answer != nullptr && request && lobby != nullptr && state.room_offer &&
+                       state.room_offer->setup == request->room_setup && lobby->offered_teams == request->offers &&
+                       !slot.waiting;
+  if (current) {
+    if (*answer) {
+      outcome = give_rebuilt_setup(*lobby, std::move(request->setup), std::move(request->reservations), **answer);
+    } else {
+      outcome = std::move(answer->error());
+    }
+  }
+  if (dry_run != nullptr)
+    if (auto refused = start_waiting_dry_run(state, *dry_run); refused && !outcome) outcome = std::move(refused);
+  return outcome;
 }
 
 }  // namespace zk::multiplayer_tick

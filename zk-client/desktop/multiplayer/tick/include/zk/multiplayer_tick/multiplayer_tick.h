@@ -19,6 +19,7 @@
 
 #include "zk/formats/team_record.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_tick/own_teams.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_session/network_session.h"
 #include "zk/platform/clock.h"
@@ -36,6 +37,8 @@ struct TickInput {
   std::uint8_t running_end_reason = network_session::kNoEndReason;
   // The player's team pool, whose records a member offers as its own teams (none without one).
   const formats::TeamPool* team_pool = nullptr;
+  // The host's trial of a Setup with its members' teams, run on a worker; none tries it in the frame.
+  const HostDryRunService* host_dry_run = nullptr;
 };
 
 enum class TickOutcome : std::uint8_t {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,11 +51,25 @@ inline constexpr std::string_view kEnteredTeamsMismatchText = "The entered teams
 // The hint for a member who holds no slot and offered nothing before the match started, or none.
 [[nodiscard]] std::optional<std::string> spectator_hint(const multiplayer::MultiplayerState& state);
 
+// The trial of a Setup with members' teams as the desktop runs it on a worker thread: the Setup's
+// match prepared from the game data and its network runtime built, giving the runtime's team
+// controls or the sentence of the step that failed. It must be safe to call on any thread.
+using HostDryRunService = std::function<multiplayer::HostDryRunAnswer(const network_lobby::NetworkSetup&)>;
+
 // Host only: the lobby's Setup rebuilt from the room's own Setup and the members' offers, and
 // applied when it differs from the lobby's (every member then confirms again). A Setup with a
-// member's team is first prepared as a trial match for its team controls. Nothing when there is
-// nothing to do or the new Setup was applied, or the sentence, with the lobby as it was.
+// member's team is first tried as a match for its team controls: with `dry_run` on the worker
+// "zk-host-dry-run" (one at a time; the newest request waits, replacing an older waiting one; see
+// `poll_host_dry_run`), without it in the frame through the desktop. Nothing when there is nothing to
+// do, the new Setup was applied or its trial started, or the sentence, with the lobby as it was.
 [[nodiscard]] std::optional<std::string> sync_host_setup(multiplayer::MultiplayerState& state,
-                                                         network_host::MultiplayerDesktop& desktop);
+                                                         network_host::MultiplayerDesktop& desktop,
+                                                         const HostDryRunService* dry_run = nullptr);
+
+// Once a frame: a finished trial's Setup is given to the lobby, but only while the room's Setup and
+// the members' offers are still those it was built from and no newer request waits; then the
+// waiting request's trial starts. The sentence of a failed trial or of a refused Setup, or none.
+[[nodiscard]] std::optional<std::string> poll_host_dry_run(multiplayer::MultiplayerState& state,
+                                                           const HostDryRunService* dry_run);
 
 }  // namespace zk::multiplayer_tick
