@@ -15,6 +15,7 @@ void leave_network_session(MultiplayerState& state) {
   state.join_target_text.clear();
   state.join_started_at.reset();
   state.waiting_for_members.reset();
+  state.held_lobby_events.clear();
   state.waiting_for_names.clear();
   state.offered_own_teams.clear();
   state.in_game_own_teams.clear();

@@ -79,7 +79,9 @@ bool complete_relay_join(MultiplayerState& state);
 // answers join requests, takes in its members' messages and chat and forgets departed peers; a
 // member takes in the host's messages, sends its join request once the challenge came, records chat
 // and, when the host closed the game or the connection ended, leaves it with the reason on the
-// status line. A member whose name the host refused leaves with "Choose a different player name
+// status line. A member takes its events in their order of arrival; a message from the host that
+// does not decode shows its fault at once and ends the frame's handling, and the events after it
+// wait, in order, for the next frame. A member whose name the host refused leaves with "Choose a different player name
 // before retrying." and keeps its name and the address it joined for the rename dialog.
 void handle_lobby_packets(MultiplayerState& state);
 

@@ -33,6 +33,8 @@ namespace zk::multiplayer {
 
 inline constexpr std::uint8_t kLastNation = 49;
 inline constexpr std::size_t kLanPresenceLogLines = 64;
+// The most transport events a member keeps for the next frame after a message that did not decode.
+inline constexpr std::size_t kMaxHeldLobbyEvents = 4096;
 
 // The tabs of the multiplayer screen.
 inline constexpr std::uint8_t kInternetTab = 0;
@@ -206,6 +208,9 @@ struct MultiplayerState {
   // The address of the game joined (after a relay join, a code or a listed row it is not the typed
   // field); empty outside a joined game.
   std::string join_target_text{};
+  // A member's transport events not handled yet: after a message from the host that did not decode,
+  // the rest of that frame's events wait for the next one, in order.
+  std::vector<net::TransportEvent> held_lobby_events{};
   std::optional<std::vector<net::PeerId>> waiting_for_members{};
   std::vector<std::string> waiting_for_names{};
   std::vector<std::size_t> offered_own_teams{};
