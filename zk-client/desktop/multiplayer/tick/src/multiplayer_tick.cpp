@@ -9,6 +9,7 @@
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/room_setup.h"
+#include "zk/multiplayer_tick/local_network.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/net/network_error.h"
@@ -143,6 +144,8 @@ TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host
                               const TickInput& input) {
   const platform::SteadyMonotonicClock steady;
   const platform::MonotonicClock& clock = input.clock != nullptr ? *input.clock : steady;
+  // The hosted game answers the local network's game queries.
+  (void)answer_local_network_queries(state);
   (void)multiplayer::complete_relay_join(state);
   // A private game's join code, then the background job's answer, which may replace its text.
   take_join_code(state);
