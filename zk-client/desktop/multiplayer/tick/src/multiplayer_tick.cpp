@@ -130,7 +130,7 @@ void follow_lobby_events(multiplayer::MultiplayerState& state, network_host::Mul
     return;
   }
   const std::size_t entered = match_in_game_own_teams(state, input.team_pool);
-  state.own_team_sounds += static_cast<std::uint32_t>(entered);
+  for (std::size_t i = 0; i < entered; ++i) request_frontend_sound(state, kOwnTeamEnteredSound);
 }
 
 }  // namespace
@@ -144,8 +144,10 @@ TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host
                               const TickInput& input) {
   const platform::SteadyMonotonicClock steady;
   const platform::MonotonicClock& clock = input.clock != nullptr ? *input.clock : steady;
-  // The hosted game answers the local network's game queries.
+  // The hosted game answers the local network's game queries; the local-network tab lists games
+  // and players while no game exists.
   (void)answer_local_network_queries(state);
+  run_local_network_listing(state, network_lan::LanClock::now());
   (void)multiplayer::complete_relay_join(state);
   // A private game's join code, then the background job's answer, which may replace its text.
   take_join_code(state);

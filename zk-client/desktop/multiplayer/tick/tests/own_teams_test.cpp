@@ -163,7 +163,7 @@ TEST(OwnTeamsOverLoopback, AnOfferedTeamEntersTheHostsSetupOnceAndLeavesWhenWith
 
   ASSERT_TRUE(ticks_until(machines, [&] { return !member.in_game_own_teams.empty(); })) << host.status_text;
   EXPECT_EQ(member.in_game_own_teams, std::vector<std::size_t>{0});
-  EXPECT_EQ(member.own_team_sounds, 1u);
+  EXPECT_EQ(member.frontend_sound_requests, std::vector<std::uint8_t>{14});
   const network_host::HostLobby& lobby = host_lobby(host);
   EXPECT_EQ(setup_teams(lobby), 3u);
   const net::PeerId guest = lobby.members.at(1).id;
@@ -171,7 +171,7 @@ TEST(OwnTeamsOverLoopback, AnOfferedTeamEntersTheHostsSetupOnceAndLeavesWhenWith
   EXPECT_EQ(lobby.slots.at(2), (net::TeamSlot{net::kMemberSlot, guest}));
   // Later frames keep the team in the game without another sound.
   for (int frame = 0; frame < 20; ++frame) ASSERT_TRUE(ticks_until(machines, [] { return true; }));
-  EXPECT_EQ(member.own_team_sounds, 1u);
+  EXPECT_EQ(member.frontend_sound_requests, std::vector<std::uint8_t>{14});
   EXPECT_EQ(member.in_game_own_teams, std::vector<std::size_t>{0});
 
   // The empty offer withdraws the team: the host's Setup is its own two teams again.
@@ -180,7 +180,7 @@ TEST(OwnTeamsOverLoopback, AnOfferedTeamEntersTheHostsSetupOnceAndLeavesWhenWith
   EXPECT_TRUE(member.in_game_own_teams.empty());
   ASSERT_TRUE(ticks_until(machines, [&] { return setup_teams(host_lobby(host)) == 2 && holds_setup(member, 2); }));
   EXPECT_EQ(*host_lobby(host).setup, two_team_request().room_setup);
-  EXPECT_EQ(member.own_team_sounds, 1u);
+  EXPECT_EQ(member.frontend_sound_requests, std::vector<std::uint8_t>{14});
 }
 
 // Without offers and with the Setup as the room has it, the rebuild sends nothing: no new revision.

@@ -23,6 +23,7 @@
 #include "zk/network_discovery/lobby_game.h"
 #include "zk/network_discovery/lobby_jobs.h"
 #include "zk/network_host/network_game.h"
+#include "zk/network_lan/lan_discovery.h"
 #include "zk/network_transport/endpoint.h"
 #include "zk/platform/duration.h"
 #include "zk/platform/net_socket.h"
@@ -35,6 +36,7 @@ inline constexpr std::uint8_t kLastNation = 49;
 inline constexpr std::size_t kLanPresenceLogLines = 64;
 // The most transport events a member keeps for the next frame after a message that did not decode.
 inline constexpr std::size_t kMaxHeldLobbyEvents = 4096;
+inline constexpr std::size_t kMaxFrontendSoundRequests = 64;
 
 // The tabs of the multiplayer screen.
 inline constexpr std::uint8_t kInternetTab = 0;
@@ -169,6 +171,10 @@ struct MultiplayerState {
   std::optional<std::string> lan_browse_error{};
   std::optional<std::string> lan_presence_error{};
   platform::SocketAddress lan_responder_bind{};
+  // The local-network tab's game browser and player presence, open only while no game exists and
+  // the tab is shown.
+  std::optional<network_lan::LanSearch> lan_browser{};
+  std::optional<network_lan::PlayerBeacons> lan_players{};
   platform::SocketAddress lan_presence_bind{};
 
   // The lobby service.
@@ -216,9 +222,9 @@ struct MultiplayerState {
   std::vector<std::size_t> offered_own_teams{};
   std::vector<std::size_t> in_game_own_teams{};
   std::vector<std::vector<std::uint8_t>> held_other_teams{};
-  // Own teams that newly entered the host's Setup: one frontend sound each, played and cleared by
-  // the desktop.
-  std::uint32_t own_team_sounds = 0;
+  // The frontend sounds the tick asks for, in order (14: an own team entered the host's Setup; 12 and
+  // 13: a player joined or left the local network), played and cleared by the desktop; at most 64.
+  std::vector<std::uint8_t> frontend_sound_requests{};
 };
 
 // The record with its defaults: "enet://127.0.0.1:27215" to join, port "27215" to host, the

@@ -1,13 +1,16 @@
-// The network game's share of the multiplayer tick, once a frame on the main thread: a relay join
-// that its worker finished goes on, a running match that reports an end leaves the game with its
-// text, the connecting line counts the seconds, the lobby traffic is taken in, a member starts its
-// match once the host announced the start, and a starting session is pumped until it runs, with
-// the names of whom it waits for (the host tells its members whenever that list changes). After the
-// lobby traffic the host refreshes its room's advert when its lobby changed and brings its Setup up
-// to date with its members' offered teams once when any member offered or left, and a member counts its own teams that newly entered the host's Setup in
-// `own_team_sounds` (one frontend sound each, which the desktop plays). The
-// tick never waits: every transport is polled without blocking and every channel is read with a
-// try-receive.
+// The multiplayer tick, once a frame on the main thread, in this order: a hosted game answers the
+// local network's game queries; with no game and the local-network tab shown the player presence
+// and the game browser run, otherwise their sockets close; a relay join that its worker finished
+// goes on; a private game's join code and the background job's answer are taken in; a running
+// match that reports an end leaves the game with its text; the connecting line counts the seconds;
+// the lobby traffic is taken in (the host then refreshes its room's advert when its lobby changed
+// and brings its Setup up to date with its members' offered teams once when any member offered or
+// left, and a member asks for frontend sound 14 once for each own team that newly entered the
+// host's Setup); a member starts its match once the host announced the start; and a starting
+// session is pumped until it runs, with the names of whom it waits for (the host tells its members
+// whenever that list changes). Sounds go to `frontend_sound_requests`, which the desktop plays. The
+// tick never waits: every transport and socket is polled without blocking and every channel is
+// read with a try-receive.
 //
 // The running network match is not the tick's: the desktop reads the end reason its runtime shares
 // and hands it in, and it builds and installs the runtime once the tick reports the match prepared.
