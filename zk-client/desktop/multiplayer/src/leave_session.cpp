@@ -24,6 +24,8 @@ void leave_network_session(MultiplayerState& state) {
   state.lobby_worker.reset();
   state.lan_presence.reset();
   state.relay_join.reset();
+  state.setup_check_job.reset();
+  state.setup_check_result.reset();
   state.room_offer.reset();
   state.host_dry_run = {};
   state.room_settings_draft.reset();

@@ -9,6 +9,7 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer_tick/multiplayer_tick.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
+#include "zk/platform/thread.h"
 
 #include "loopback_lobby.h"
 
@@ -223,6 +225,61 @@ TEST(JoinCode, WithoutAListingTheAddressIsShown) {
                         *state.hosted_game_address));
   EXPECT_FALSE(state.join_code.has_value());
   EXPECT_EQ(multiplayer::network_game_state(state), multiplayer::NetworkGameState::Lobby);
+}
+
+// A member who holds the host's Setup has it checked once on its worker; the pages read the
+// progress, then nothing once it passed, or the failure's sentence.
+TEST(SetupCheck, TheHostsSetupIsCheckedOnceAgainstTheGameData) {
+  struct Case {
+    bool game_data;
+    std::optional<std::string> refusal;
+    std::optional<std::string> outcome;
+    int checks;
+  };
+  const std::vector<Case> cases{
+      {true, std::nullopt, std::nullopt, 1},
+      {true, "The landscape could not be prepared.", "The landscape could not be prepared.", 1},
+      {false, std::nullopt, "Choose the game data folder to check the host's Setup.", 0},
+  };
+  for (const Case& each : cases) {
+    StillMatchDesktop desktop;
+    auto checks = std::make_shared<std::atomic<int>>(0);
+    const SetupCheckService service = [checks, refusal = each.refusal](const network_lobby::NetworkSetup&)
+        -> multiplayer::SetupCheckAnswer {
+      ++*checks;
+      if (refusal) return std::unexpected(*refusal);
+      return {};
+    };
+    const SetupCheckService* given = each.game_data ? &service : nullptr;
+    MultiplayerState host = multiplayer::loopback_state("Hostess");
+    ASSERT_EQ(multiplayer::host_network_game(host, desktop, multiplayer::three_team_request()), std::nullopt);
+    ASSERT_EQ(multiplayer::set_room_door(host, true), std::nullopt);
+    MultiplayerState member = multiplayer::loopback_state("Guest");
+    EXPECT_EQ(setup_check_status(member, given), std::nullopt);  // outside a game
+    ASSERT_EQ(multiplayer::join_game_by_address(member, desktop,
+                                                fmt::format("enet://127.0.0.1:{}", multiplayer::hosted_port(host))),
+              std::nullopt);
+    const platform::SteadyMonotonicClock clock;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (member.status_text != "Received the host's Setup." && std::chrono::steady_clock::now() < deadline) {
+      (void)tick_network_game(host, desktop, TickInput{.clock = &clock});
+      (void)tick_network_game(member, desktop, TickInput{.clock = &clock});
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(member.status_text, "Received the host's Setup.");
+    std::optional<std::string> status = setup_check_status(member, given);
+    if (each.game_data) EXPECT_EQ(status, "Checking the host's Setup against your game data\u2026");
+    while (member.setup_check_job && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+      status = setup_check_status(member, given);
+    }
+    EXPECT_EQ(status, each.outcome);
+    // Asked again, the held outcome answers: no second check.
+    EXPECT_EQ(setup_check_status(member, given), each.outcome);
+    EXPECT_EQ(checks->load(), each.checks);
+    EXPECT_FALSE(member.setup_check_job.has_value());
+  }
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(30)));
 }
 
 }  // namespace

@@ -118,6 +118,20 @@ struct HostDryRun {
   std::optional<HostDryRunRequest> waiting;
 };
 
+// The check of the host's Setup against this player's game data, on its own worker: passed, or the
+// sentence of the step that failed.
+using SetupCheckAnswer = std::expected<void, std::string>;
+struct SetupCheckJob {
+  net::DigestRecord digest{};
+  platform::MessageReceiver<SetupCheckAnswer> answer;
+};
+struct SetupCheckResult {
+  enum class Outcome : std::uint8_t { Passed, Failed };
+  net::DigestRecord digest{};
+  Outcome outcome = Outcome::Passed;
+  std::string text;  // Failed: why
+};
+
 // The relay join's worker answers with the joining transport or why there is none.
 using RelayJoinAnswer = std::expected<std::unique_ptr<net::Transport>, net::TransportError>;
 
@@ -200,6 +214,9 @@ struct MultiplayerState {
   std::optional<network_discovery::ListingUpdate> published_room_advert{};
   std::optional<PendingRelayJoin> relay_join{};
   std::optional<MultiplayerJob> multiplayer_job{};
+  // The check of the host's Setup, beside the job above, and the outcome of the last one.
+  std::optional<SetupCheckJob> setup_check_job{};
+  std::optional<SetupCheckResult> setup_check_result{};
   std::optional<std::string> join_code{};
   // A private game waits for its join code from the lobby-service worker.
   bool join_code_waiting = false;

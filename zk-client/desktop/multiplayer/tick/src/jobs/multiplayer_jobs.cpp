@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <utility>
 #include <variant>
 
@@ -12,6 +13,8 @@
 #include "zk/multiplayer/hosting.h"
 #include "zk/network_discovery/lobby_jobs.h"
 #include "zk/network_transport/endpoint.h"
+#include "zk/platform/one_message_channel.h"
+#include "zk/platform/thread.h"
 
 namespace zk::multiplayer_tick {
 namespace {
@@ -111,6 +114,66 @@ std::optional<std::string> start_hosting(multiplayer::MultiplayerState& state, n
     return std::nullopt;
   }
   return multiplayer::host_network_game(state, desktop, std::move(request));
+}
+
+void ensure_setup_check(multiplayer::MultiplayerState& state, const net::DigestRecord& digest,
+                        const network_lobby::NetworkSetup& setup, const SetupCheckService* service) {
+  if (state.setup_check_result && state.setup_check_result->digest == digest) return;
+  if (state.setup_check_job && state.setup_check_job->digest == digest) {
+    auto got = state.setup_check_job->answer.try_receive();
+    if (std::holds_alternative<platform::ChannelEmpty>(got)) return;
+    state.setup_check_job.reset();
+    multiplayer::SetupCheckResult result{digest, multiplayer::SetupCheckResult::Outcome::Failed,
+                                         std::string(kSetupCheckStoppedText)};
+    if (auto* answer = std::get_if<multiplayer::SetupCheckAnswer>(&got)) {
+      if (*answer) {
+        result.outcome = multiplayer::SetupCheckResult::Outcome::Passed;
+        result.text.clear();
+      } else {
+        result.text = answer->error();
+      }
+    }
+    state.setup_check_result = std::move(result);
+    return;
+  }
+  state.setup_check_result.reset();
+  state.setup_check_job.reset();
+  if (service == nullptr) {
+    state.setup_check_result = multiplayer::SetupCheckResult{digest, multiplayer::SetupCheckResult::Outcome::Failed,
+                                                             std::string(kChooseGameDataToCheckText)};
+    return;
+  }
+  auto [sender, receiver] = platform::one_message_channel<multiplayer::SetupCheckAnswer>();
+  auto shared_sender = std::make_shared<platform::MessageSender<multiplayer::SetupCheckAnswer>>(std::move(sender));
+  auto started = platform::start_detached_thread(
+      "zk-setup-check", [check = *service, setup, shared_sender]() { (void)shared_sender->send(check(setup)); });
+  if (!started) {
+    state.setup_check_result =
+        multiplayer::SetupCheckResult{digest, multiplayer::SetupCheckResult::Outcome::Failed, std::move(started.error())};
+    return;
+  }
+  state.setup_check_job = multiplayer::SetupCheckJob{digest, std::move(receiver)};
+}
+
+std::optional<std::string> setup_check_status(multiplayer::MultiplayerState& state, const SetupCheckService* service) {
+  if (state.game.online != network_host::OnlineState::LobbyOpen) return std::nullopt;
+  const auto* lobby = std::get_if<network_host::MemberLobby>(&state.game.lobby);
+  if (lobby == nullptr || !lobby->view) return std::nullopt;
+  if (!lobby->setup || lobby->setup_digest != lobby->view->setup_digest) {
+    const network_host::SetupPartStore& parts = lobby->setup_parts;
+    if (parts.parts.empty()) return std::nullopt;
+    const auto received = std::count_if(parts.parts.begin(), parts.parts.end(), [](const auto& part) { return part.has_value(); });
+    return fmt::format("Receiving the host's Setup: {} of {} parts.", received, parts.parts.size());
+  }
+  // The digest the lobby kept when the Setup arrived: the Setup is not hashed again each frame.
+  const network_lobby::NetworkSetup& setup = *lobby->setup;
+  const net::DigestRecord digest = lobby->setup_digest;
+  ensure_setup_check(state, digest, setup, service);
+  if (state.setup_check_result && state.setup_check_result->digest == digest) {
+    if (state.setup_check_result->outcome == multiplayer::SetupCheckResult::Outcome::Passed) return std::nullopt;
+    return state.setup_check_result->text;
+  }
+  return std::string(setup.terrain_record ? kRebuildingTerrainText : kCheckingSetupText);
 }
 
 void take_join_code(multiplayer::MultiplayerState& state) {

@@ -7,6 +7,7 @@
 // status line.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,29 @@ void start_relay_hosting(multiplayer::MultiplayerState& state, std::string relay
                                                        network_host::MultiplayerDesktop& desktop,
                                                        multiplayer::HostedSetupDesktop& hosted, bool private_game,
                                                        std::optional<std::string> title);
+
+// The check of the host's Setup against this player's game data as the desktop runs it on a worker
+// thread: the Setup's match prepared with the local game data (the host's terrain rebuilt from its
+// record). Safe to call on any thread; none without a game-data folder.
+using SetupCheckService = std::function<multiplayer::SetupCheckAnswer(const network_lobby::NetworkSetup&)>;
+
+inline constexpr std::string_view kChooseGameDataToCheckText = "Choose the game data folder to check the host's Setup.";
+inline constexpr std::string_view kSetupCheckStoppedText = "The Setup check stopped unexpectedly.";
+inline constexpr std::string_view kCheckingSetupText = "Checking the host's Setup against your game data\u2026";
+inline constexpr std::string_view kRebuildingTerrainText = "Rebuilding the host's terrain from your game data\u2026";
+
+// Makes sure the Setup with this digest is checked: an outcome already held for it stands; a check
+// running for it is polled without waiting; otherwise a check starts on the worker "zk-setup-check"
+// (one for another digest is dropped). Without `service`: "Choose the game data folder to check the
+// host's Setup.".
+void ensure_setup_check(multiplayer::MultiplayerState& state, const net::DigestRecord& digest,
+                        const network_lobby::NetworkSetup& setup, const SetupCheckService* service);
+
+// What a member's pages say about the host's Setup: while its parts arrive "Receiving the host's
+// Setup: {received} of {total} parts."; once it is held, its check's progress or failure (none once
+// it passed). None outside a joined lobby.
+[[nodiscard]] std::optional<std::string> setup_check_status(multiplayer::MultiplayerState& state,
+                                                            const SetupCheckService* service);
 
 // The tick's share: a private game's join code once the lobby-service worker sent it ("Your join
 // code is {code}. Friends enter it under Join with a code."), or, when the worker ended without
