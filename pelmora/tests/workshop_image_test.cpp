@@ -75,6 +75,7 @@ enum class Shown : std::uint8_t {
 class PictureBanksDesktop final : public banks_page::BankPageDesktop {
  public:
   bool data_job_idle() const override { return true; }
+  data_source::DataJobSlot& data_slot() override { return slot; }
   std::string data_status() const override {
     return speech_data ? std::string()
                        : "Missing asset \"Data/Wav/names.wdb\"; check the selected data folder";
@@ -121,6 +122,8 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
                                               {"Fire", "Fire.wav", "The moment a weapon is launched."},
                                               {"Victory", "Victory.wav", "The last team standing."}};
   bool speech_data = true;
+  // Nothing runs on it.
+  data_source::DataJobSlot slot;
 };
 
 // A theme look of our own: warm earth in diagonal bands.

@@ -12,6 +12,11 @@ bool DesktopMultiplayer::has_game_data() const {
   return desktop_.data().asset_store != nullptr;
 }
 
+bool DesktopMultiplayer::room_setup_changed() const {
+  if (!hosted_) return false;
+  return multiplayer::room_setup_changed(desktop_.multiplayer_state(), hosted_->current_room_setup());
+}
+
 bool DesktopMultiplayer::censor_chat() const {
   return desktop_.menu_preferences().censor;
 }

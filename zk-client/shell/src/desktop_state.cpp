@@ -431,6 +431,14 @@ void DesktopState::set_session_setup_rebuild(
   multiplayer_desktop_->set_session_setup_rebuild(std::move(rebuild));
 }
 
+void DesktopState::set_hosted_setup(std::shared_ptr<multiplayer::HostedSetupDesktop> hosted) {
+  multiplayer_desktop_->set_hosted_setup(std::move(hosted));
+}
+
+multiplayer::HostedSetupDesktop* DesktopState::hosted_setup() const {
+  return multiplayer_desktop_->hosted_setup();
+}
+
 bool DesktopState::save_servers() {
   multiplayer::MultiplayerState& state = *multiplayer_state_;
   multiplayer_servers_.servers = MultiplayerServers{state.lobby_service_text, state.relay_server_text};

@@ -9,6 +9,8 @@
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
 #include "zk/base/sha256.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/room_setup.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_start/network_match_start.h"
 #include "zk/shell/desktop_state.h"
@@ -108,6 +110,45 @@ TEST(DesktopMultiplayer, TheSetupIsPreparedFromTheDesktopsOwnStore) {
   EXPECT_EQ(rebuild->calls, 1);
 
   EXPECT_NE(lobby_side.rebuild_source(MatchFolder::setup(*desktop)), nullptr);
+}
+
+// The front end's local setup: a snapshot the test sets.
+class FixedHostedSetup final : public multiplayer::HostedSetupDesktop {
+ public:
+  multiplayer::RoomSetupSnapshot snapshot;
+  [[nodiscard]] multiplayer::RoomSetupSnapshot current_room_setup() const override { return snapshot; }
+  [[nodiscard]] std::expected<multiplayer::PreparedHostSetup, std::string> prepare_hosted_setup() override {
+    return std::unexpected(std::string("Not prepared here."));
+  }
+};
+
+TEST(DesktopMultiplayer, AHostHasSomethingToApplyWhenItsLocalSetupOrDraftChanged) {
+  const auto desktop = desktop_without_folders();
+  network_host::MultiplayerDesktop& lobby_side = desktop->multiplayer_desktop();
+  multiplayer::MultiplayerState& state = desktop->multiplayer_state();
+  state.game.lobby = network_host::HostLobby{};
+  state.game.online = network_host::OnlineState::LobbyOpen;
+  // Without the front end's local setup nothing is compared.
+  EXPECT_EQ(desktop->hosted_setup(), nullptr);
+  EXPECT_FALSE(lobby_side.room_setup_changed());
+
+  auto hosted = std::make_shared<FixedHostedSetup>();
+  desktop->set_hosted_setup(hosted);
+  EXPECT_EQ(desktop->hosted_setup(), hosted.get());
+  EXPECT_TRUE(lobby_side.room_setup_changed()) << "nothing applied yet";
+  state.applied_room_setup = hosted->snapshot;
+  EXPECT_FALSE(lobby_side.room_setup_changed());
+  hosted->snapshot.counts[1] = 5;
+  EXPECT_TRUE(lobby_side.room_setup_changed());
+  state.applied_room_setup = hosted->snapshot;
+  state.room_settings_draft = multiplayer::current_room_settings(state);
+  ASSERT_TRUE(state.room_settings_draft.has_value());
+  state.room_settings_draft->teams_per_player = 2;
+  EXPECT_TRUE(lobby_side.room_setup_changed());
+
+  // A player who does not host has nothing to apply.
+  state.game.online = network_host::OnlineState::Idle;
+  EXPECT_FALSE(lobby_side.room_setup_changed());
 }
 
 }  // namespace

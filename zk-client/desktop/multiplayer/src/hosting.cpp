@@ -12,6 +12,7 @@
 #include "zk/base/sha256.h"
 #include "zk/formats/team_record.h"
 #include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer/session_texts.h"
 #include "zk/net/chat.h"
@@ -137,60 +138,63 @@ void handle_host_traffic(MultiplayerState& state, network_host::HostLobby& lobby
 }
 
 void handle_member_traffic(MultiplayerState& state, network_host::MemberLobby& lobby) {
-  std::vector<net::TransportEvent> other;
-  auto received = network_host::receive_lobby_messages(*lobby.endpoint, other);
+  // The events a message that did not decode held back last frame come first, in their order.
+  std::vector<net::TransportEvent> events = std::move(state.held_lobby_events);
+  state.held_lobby_events.clear();
+  auto received = lobby.endpoint->receive(events);
   std::optional<std::string> ended;
-  if (received) {
-    for (const network_host::ReceivedLobbyMessage& message : *received) {
-      if (message.sender != net::kHostPeer) continue;
-      if (std::holds_alternative<net::Leave>(message.message)) {
-        ended = std::string(kHostClosedGameText);
-        break;
-      }
-      const bool first_challenge =
-          std::holds_alternative<net::Challenge>(message.message) && lobby.password_requirement == 2;
-      if (std::holds_alternative<net::Challenge>(message.message) && !first_challenge) continue;
-      network_host::handle_host_message(lobby, message.sender, message.message);
-      if (first_challenge) {
-        lobby.typed_password = state.join_password_text.empty()
-                                   ? std::nullopt
-                                   : std::optional<std::string>(state.join_password_text);
-        if (auto sent = network_host::send_join_request(lobby); !sent) {
-          ended = net::transport_error_text(sent.error());
-          break;
-        }
-      }
-    }
-  } else {
-    ended = net::transport_error_text(received.error());
-  }
-  for (net::TransportEvent& event : other) {
-    if (ended) break;
+  // A message from the host that does not decode ends this frame's handling; what came after it
+  // waits for the next frame.
+  std::optional<std::string> failure;
+  std::size_t next = 0;
+  for (; next < events.size() && !ended && !failure; ++next) {
+    net::TransportEvent& event = events[next];
     if (const auto* gone = std::get_if<net::TransportDisconnected>(&event)) {
       ended = lobby.refusal ? std::string(net::join_refusal_text(*lobby.refusal))
                             : disconnect_reason_text(gone->reason);
-    } else if (const auto* packet = std::get_if<net::TransportReceived>(&event)) {
-      if (packet->peer != net::kHostPeer) continue;
-      if (net::is_lobby_message(packet->bytes)) {
-        // The host's lobby message that does not decode: another game version is a refusal, any
-        // other fault ends the game with its text.
-        auto decoded = net::decode_lobby_message(packet->bytes);
-        if (decoded) continue;
-        if (decoded.error().kind == net::SessionError::Kind::Version) {
-          lobby.refusal = net::JoinRefusal::VersionMismatch;
-          continue;
-        }
-        ended = net::transport_error_text(lobby_protocol_error(decoded.error()));
-        break;
-      }
+      continue;
+    }
+    const auto* packet = std::get_if<net::TransportReceived>(&event);
+    if (packet == nullptr || packet->peer != net::kHostPeer) continue;
+    if (!net::is_lobby_message(packet->bytes)) {
       auto frame = net::decode_session_frame(packet->bytes);
       if (!frame) continue;
       if (const auto* delivery = std::get_if<net::ChatDelivery>(&*frame)) {
         network_host::refresh_member_roster(lobby);
         (void)net::record_chat_delivery(lobby.chat, *delivery);
       }
+      continue;
+    }
+    auto decoded = net::decode_lobby_message(packet->bytes);
+    if (!decoded) {
+      // Another game version is a refusal; any other fault is shown.
+      if (decoded.error().kind == net::SessionError::Kind::Version) {
+        lobby.refusal = net::JoinRefusal::VersionMismatch;
+        continue;
+      }
+      failure = net::transport_error_text(lobby_protocol_error(decoded.error()));
+      continue;
+    }
+    const net::LobbyMessage& message = *decoded;
+    if (std::holds_alternative<net::Leave>(message)) {
+      ended = std::string(kHostClosedGameText);
+      continue;
+    }
+    const bool first_challenge = std::holds_alternative<net::Challenge>(message) && lobby.password_requirement == 2;
+    if (std::holds_alternative<net::Challenge>(message) && !first_challenge) continue;
+    network_host::handle_host_message(lobby, net::kHostPeer, message);
+    if (first_challenge) {
+      lobby.typed_password =
+          state.join_password_text.empty() ? std::nullopt : std::optional<std::string>(state.join_password_text);
+      if (auto sent = network_host::send_join_request(lobby); !sent) ended = net::transport_error_text(sent.error());
     }
   }
+  if (failure && !ended) {
+    const std::size_t kept = std::min(events.size() - next, kMaxHeldLobbyEvents);
+    state.held_lobby_events.assign(std::make_move_iterator(events.begin() + static_cast<std::ptrdiff_t>(next)),
+                                   std::make_move_iterator(events.begin() + static_cast<std::ptrdiff_t>(next + kept)));
+  }
+  if (!received && !ended) failure = net::transport_error_text(net::NetworkError::of_transport(received.error()));
   for (network_host::MemberLobbyEvent& event : network_host::drain_member_events(lobby)) {
     if (std::holds_alternative<network_host::member_event::SetupReceived>(event)) {
       state.status_text = std::string(kReceivedSetupText);
@@ -203,6 +207,7 @@ void handle_member_traffic(MultiplayerState& state, network_host::MemberLobby& l
     }
     // The lobby pages read the other events from the lobby itself.
   }
+  if (failure) state.status_text = std::move(*failure);
   if (lobby.refusal == net::JoinRefusal::NameTaken) {
     // The rename dialog retries the game joined, not whatever the join field holds by now.
     RenameRetry retry{state.player_name, state.join_target_text.empty()
@@ -240,7 +245,7 @@ std::optional<std::string> host_network_game(MultiplayerState& state, network_ho
   if (auto applied = network_host::host_reset_slots_and_apply_setup(lobby, request.room_setup, request.teams);
       !applied)
     return applied.error();
-  state.room_offer = RoomOffer{request.room_setup, request.teams};
+  RoomOffer offer{request.room_setup, request.teams};
   if (request.password) {
     if (auto set = network_host::set_room_password(lobby, *request.password); !set)
       return net::transport_error_text(set.error());
@@ -251,17 +256,24 @@ std::optional<std::string> host_network_game(MultiplayerState& state, network_ho
   // worker stays for a public game.
   std::optional<network_discovery::LobbyWorker> worker_running = std::move(state.lobby_worker);
   leave_network_session(state);
-  state.lobby_worker = std::move(worker_running);
+  // A game on the local network is not listed with the lobby service.
+  if (request.internet) state.lobby_worker = std::move(worker_running);
   const std::uint16_t port = opened->port;
   const std::string address = relayed ? opened->invite_code.value_or(std::string{})
                                       : fmt::format("enet://{}:{}", known_local_address(state), port);
   if (request.internet && (request.private_game || !state.lobby_worker)) {
     const std::string listed = relayed ? address : fmt::format("enet://0.0.0.0:{}", port);
     auto worker = network_discovery::start_lobby_worker(state.lobby_service_text, listed, request.private_game);
-    if (worker) state.lobby_worker = std::move(*worker);
+    if (worker) {
+      state.lobby_worker = std::move(*worker);
+    } else {
+      state.lobby_worker.reset();
+    }
   }
+  state.room_offer = std::move(offer);
   state.hosted_game_private = request.private_game;
   state.join_code.reset();
+  state.join_code_waiting = request.private_game && state.lobby_worker.has_value();
   state.hosted_game_address = address;
   state.game.cell = std::move(cell);
   state.game.lobby = std::move(lobby);
@@ -281,6 +293,7 @@ std::optional<std::string> host_network_game(MultiplayerState& state, network_ho
       state.status_text += fmt::format(" Not listed on the local network: {}", presence.error());
     }
   }
+  publish_room_advert(state);
   if (request.private_game) {
     if (auto opened_door = set_room_door(state, true)) return opened_door;
     state.status_text = std::string(kPrivateGameCreatedText);
@@ -336,7 +349,12 @@ std::optional<std::string> set_room_door(MultiplayerState& state, bool open) {
     return std::string(kOnlyHostDoorText);
   if (lobby->started) return std::string(network_host::kMatchAlreadyStartedText);
   lobby->door_open = open;
-  if (auto sent = network_host::broadcast_lobby_view(*lobby); !sent) return net::transport_error_text(sent.error());
+  network_host::queue_lobby_event(*lobby, network_host::lobby_event::LobbyChanged{});
+  // The change stands even when the members could not be told: the advert follows it either way,
+  // so that a closed game is not listed as open.
+  auto sent = network_host::broadcast_lobby_view(*lobby);
+  publish_room_advert(state);
+  if (!sent) return net::transport_error_text(sent.error());
   state.status_text = std::string(open ? kDoorOpenText : kDoorClosedText);
   return std::nullopt;
 }

@@ -9,11 +9,13 @@ void leave_network_session(MultiplayerState& state) {
   network_host::leave_network_game(state.game);
   state.hosted_game_address.reset();
   state.join_code.reset();
+  state.join_code_waiting = false;
   state.hosted_game_private = false;
   state.rename_retry.reset();
   state.join_target_text.clear();
   state.join_started_at.reset();
   state.waiting_for_members.reset();
+  state.held_lobby_events.clear();
   state.waiting_for_names.clear();
   state.offered_own_teams.clear();
   state.in_game_own_teams.clear();
@@ -22,6 +24,13 @@ void leave_network_session(MultiplayerState& state) {
   state.lobby_worker.reset();
   state.lan_presence.reset();
   state.relay_join.reset();
+  state.setup_check_job.reset();
+  state.setup_check_result.reset();
+  state.room_offer.reset();
+  state.host_dry_run = {};
+  state.room_settings_draft.reset();
+  state.applied_room_setup.reset();
+  state.published_room_advert.reset();
 }
 
 }  // namespace zk::multiplayer

@@ -268,6 +268,35 @@ TEST(JoinGameByAddress, ARefusedNameLeavesWithTheAddressJoinedForTheRetry) {
   EXPECT_EQ(host_lobby(host).members.size(), 1U);
 }
 
+// A message from the host that does not decode ends the member's handling for the frame with its
+// text shown, but the game goes on and what came after it is handled in the next frame: here the
+// host's leaving, which still ends the game.
+TEST(MemberLobbyTraffic, AMessageThatDoesNotDecodeKeepsTheLaterEventsForTheNextFrame) {
+  FixtureDesktop desktop;
+  MultiplayerState host = loopback_state("Hostess");
+  ASSERT_EQ(host_network_game(host, desktop, three_team_request()), std::nullopt);
+  ASSERT_EQ(set_room_door(host, true), std::nullopt);
+  MultiplayerState member = loopback_state("Guest");
+  ASSERT_EQ(join_game_by_address(member, desktop, fmt::format("enet://127.0.0.1:{}", hosted_port(host))), std::nullopt);
+  ASSERT_TRUE(frames_until({&host, &member}, [&] { return member.status_text == kReceivedSetupText; }));
+
+  auto bad = net::encode_lobby_message(net::Leave{});
+  ASSERT_TRUE(bad.has_value());
+  (*bad)[6] = 0xFF;  // no such message type
+  const net::PeerId guest = host_lobby(host).members.at(1).id;
+  network_transport::SessionEndpoint& endpoint = *host_lobby(host).endpoint;
+  ASSERT_TRUE(endpoint.send(guest, 0, base::Bytes(*bad)).has_value());
+  ASSERT_TRUE(network_host::send_lobby_message(endpoint, guest, net::Leave{}).has_value());
+
+  // Only the member's frames run from here.
+  ASSERT_TRUE(frames_until({&member}, [&] { return member.status_text != kReceivedSetupText; }));
+  EXPECT_NE(member.status_text, kHostClosedGameText);
+  EXPECT_EQ(network_game_state(member), NetworkGameState::Lobby);
+  ASSERT_TRUE(frames_until({&member}, [&] { return network_game_state(member) == NetworkGameState::Idle; }));
+  EXPECT_EQ(member.status_text, kHostClosedGameText);
+  EXPECT_TRUE(member.held_lobby_events.empty());
+}
+
 TEST(JoinGameByAddress, AHostWithItsDoorClosedRefusesTheJoiner) {
   FixtureDesktop desktop;
   MultiplayerState host = loopback_state("Hostess");

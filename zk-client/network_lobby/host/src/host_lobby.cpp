@@ -473,6 +473,7 @@ void take_setup_part(MemberLobby& lobby, const net::SetupPart& part) {
   }
   lobby.setup = std::move(*setup);
   lobby.setup_bytes = std::move(bytes);
+  lobby.setup_digest = digest;
   queue_member_event(lobby, member_event::SetupReceived{});
 }
 

@@ -8,6 +8,10 @@
 
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer/room_setup.h"
+#include "zk/multiplayer_tick/local_network.h"
+#include "zk/multiplayer_tick/multiplayer_jobs.h"
+#include "zk/multiplayer_tick/own_teams.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_transport/endpoint.h"
@@ -103,6 +107,32 @@ void keep_waiting_list(multiplayer::MultiplayerState& state, const network_sessi
   return std::nullopt;
 }
 
+// The lobby's events after its traffic: the host takes its queued events, refreshes its room's
+// advert when anyone joined, left or changed the lobby, and rebuilds its Setup once when a member
+// offered teams or left; a member follows which of its offered teams the host's Setup holds.
+void follow_lobby_events(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
+                         const TickInput& input) {
+  if (auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby)) {
+    bool offers_changed = false;
+    bool room_changed = false;
+    for (const network_host::LobbyEvent& event : network_host::drain_lobby_events(*host)) {
+      const bool offers = std::holds_alternative<network_host::lobby_event::TeamsOffered>(event) ||
+                          std::holds_alternative<network_host::lobby_event::MemberLeft>(event);
+      offers_changed = offers_changed || offers;
+      room_changed = room_changed || offers ||
+                     std::holds_alternative<network_host::lobby_event::MemberJoined>(event) ||
+                     std::holds_alternative<network_host::lobby_event::LobbyChanged>(event);
+    }
+    if (room_changed) multiplayer::publish_room_advert(state);
+    if (offers_changed)
+      if (auto refused = sync_host_setup(state, desktop, input.host_dry_run)) state.status_text = std::move(*refused);
+    if (auto refused = poll_host_dry_run(state, input.host_dry_run)) state.status_text = std::move(*refused);
+    return;
+  }
+  const std::size_t entered = match_in_game_own_teams(state, input.team_pool);
+  for (std::size_t i = 0; i < entered; ++i) request_frontend_sound(state, kOwnTeamEnteredSound);
+}
+
 }  // namespace
 
 std::optional<std::string_view> match_end_text(std::uint8_t reason) {
@@ -114,7 +144,14 @@ TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host
                               const TickInput& input) {
   const platform::SteadyMonotonicClock steady;
   const platform::MonotonicClock& clock = input.clock != nullptr ? *input.clock : steady;
+  // The hosted game answers the local network's game queries; the local-network tab lists games
+  // and players while no game exists.
+  (void)answer_local_network_queries(state);
+  run_local_network_listing(state, network_lan::LanClock::now());
   (void)multiplayer::complete_relay_join(state);
+  // A private game's join code, then the background job's answer, which may replace its text.
+  take_join_code(state);
+  apply_multiplayer_job(state, desktop, clock.now().value_or(platform::Duration{}));
 
   // A running match that reports an end other than its own conclusion ends the game.
   if (input.running_end_reason != kMatchOverReason && input.running_end_reason != network_session::kNoEndReason) {
@@ -127,6 +164,7 @@ TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host
   // The lobby traffic may end the game (the host closed it, the connection ended).
   multiplayer::handle_lobby_packets(state);
   if (state.game.online == network_host::OnlineState::Idle) return TickOutcome::Ended;
+  follow_lobby_events(state, desktop, input);
 
   bool ended = false;
   start_member_on_announcement(state, desktop, ended);

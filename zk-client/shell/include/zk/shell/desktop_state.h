@@ -100,6 +100,7 @@ struct SchemeStorageDesk;
 
 namespace zk::multiplayer {
 struct MultiplayerState;
+class HostedSetupDesktop;
 }  // namespace zk::multiplayer
 namespace zk::network_host {
 class MultiplayerDesktop;
@@ -437,6 +438,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The shell's rebuild of a setup draft from a host's Setup, which the front end installs; without
   // it no network match is prepared.
   void set_session_setup_rebuild(std::shared_ptr<const network_start::SessionSetupRebuild> rebuild);
+  // The local setup as the hosted room reads it, which the front end installs (it keeps the local
+  // match settings); without it a host has nothing to apply.
+  void set_hosted_setup(std::shared_ptr<multiplayer::HostedSetupDesktop> hosted);
+  [[nodiscard]] multiplayer::HostedSetupDesktop* hosted_setup() const;
   // The servers record's storage as start-up found it.
   [[nodiscard]] const MultiplayerServersState& multiplayer_servers() const { return multiplayer_servers_; }
   // "Save servers": the multiplayer state's drafts (the servers in force when it has none) are

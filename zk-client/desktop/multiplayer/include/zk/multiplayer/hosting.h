@@ -35,17 +35,6 @@ inline constexpr std::string_view kHostClosedGameText = "The host closed the gam
 inline constexpr std::string_view kReceivedSetupText = "Received the host's Setup.";
 inline constexpr std::string_view kRenameRetryText = "Choose a different player name before retrying.";
 
-// What the page that creates a game asks for.
-struct HostRequest {
-  network_lobby::NetworkSetup room_setup;
-  std::vector<network_host::SetupTeamEntry> teams;
-  std::optional<std::string> password;
-  std::optional<std::string> title;
-  std::uint16_t port = 0;      // 0: a port the system chooses
-  bool private_game = false;   // joiners need the join code
-  bool internet = false;       // listed with the lobby service; otherwise on the local network
-};
-
 // The cleaned title, or "{name}'s game" with the trimmed player name when nothing is left of it.
 [[nodiscard]] std::string room_title(std::string_view typed_title, std::string_view player_name);
 
@@ -90,7 +79,9 @@ bool complete_relay_join(MultiplayerState& state);
 // answers join requests, takes in its members' messages and chat and forgets departed peers; a
 // member takes in the host's messages, sends its join request once the challenge came, records chat
 // and, when the host closed the game or the connection ended, leaves it with the reason on the
-// status line. A member whose name the host refused leaves with "Choose a different player name
+// status line. A member takes its events in their order of arrival; a message from the host that
+// does not decode shows its fault at once and ends the frame's handling, and the events after it
+// wait, in order, for the next frame. A member whose name the host refused leaves with "Choose a different player name
 // before retrying." and keeps its name and the address it joined for the rename dialog.
 void handle_lobby_packets(MultiplayerState& state);
 

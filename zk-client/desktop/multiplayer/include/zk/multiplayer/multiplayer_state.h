@@ -15,13 +15,17 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "zk/multiplayer/room_setup.h"
 #include "zk/net/session_error.h"
 #include "zk/network_discovery/lobby_game.h"
 #include "zk/network_discovery/lobby_jobs.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_replay/shared_replay_desktop.h"
+#include "zk/network_lan/lan_discovery.h"
+#include "zk/network_transport/endpoint.h"
 #include "zk/platform/duration.h"
 #include "zk/platform/net_socket.h"
 #include "zk/platform/one_message_channel.h"
@@ -31,6 +35,9 @@ namespace zk::multiplayer {
 
 inline constexpr std::uint8_t kLastNation = 49;
 inline constexpr std::size_t kLanPresenceLogLines = 64;
+// The most transport events a member keeps for the next frame after a message that did not decode.
+inline constexpr std::size_t kMaxHeldLobbyEvents = 4096;
+inline constexpr std::size_t kMaxFrontendSoundRequests = 64;
 
 // The tabs of the multiplayer screen.
 inline constexpr std::uint8_t kInternetTab = 0;
@@ -67,6 +74,63 @@ struct LocalPresence {
 struct RoomOffer {
   network_lobby::NetworkSetup setup;
   std::vector<network_host::SetupTeamEntry> teams;
+};
+
+// What the page that creates a game asks for.
+struct HostRequest {
+  network_lobby::NetworkSetup room_setup;
+  std::vector<network_host::SetupTeamEntry> teams;
+  std::optional<std::string> password;
+  std::optional<std::string> title;
+  std::uint16_t port = 0;      // 0: a port the system chooses
+  bool private_game = false;   // joiners need the join code
+  bool internet = false;       // listed with the lobby service; otherwise on the local network
+};
+
+// The one lobby-service or relay job of the multiplayer pages, with the receiving end of its
+// result: a lobby listing, a quick join or join code (the address of the game to join), or a relay
+// registration for the game this player is about to host.
+struct LobbyRefreshJob {
+  platform::MessageReceiver<network_discovery::LobbyListMessage> answer;
+};
+struct FindJoinJob {
+  platform::MessageReceiver<network_discovery::LobbyJoinMessage> answer;
+};
+struct RelayHostingJob {
+  platform::MessageReceiver<network_transport::RelayContactAnswer> answer;
+  HostRequest request;
+};
+using MultiplayerJob = std::variant<LobbyRefreshJob, FindJoinJob, RelayHostingJob>;
+
+// The trial of the host's Setup with its members' teams, on the worker "zk-host-dry-run": the
+// team controls of the prepared match, one two-byte entry per team, or the sentence.
+using HostDryRunAnswer = std::expected<std::vector<network_host::SetupTeamEntry>, std::string>;
+// A rebuilt Setup waiting for its trial, with what it was built from.
+struct HostDryRunRequest {
+  network_lobby::NetworkSetup setup;
+  std::vector<std::optional<net::PeerId>> reservations;
+  network_lobby::NetworkSetup room_setup;
+  std::vector<network_host::OfferedTeamsEntry> offers;
+};
+// At most one trial runs; the newest request waits for it, replacing an older waiting one.
+struct HostDryRun {
+  std::optional<platform::MessageReceiver<HostDryRunAnswer>> answer;
+  std::optional<HostDryRunRequest> running;
+  std::optional<HostDryRunRequest> waiting;
+};
+
+// The check of the host's Setup against this player's game data, on its own worker: passed, or the
+// sentence of the step that failed.
+using SetupCheckAnswer = std::expected<void, std::string>;
+struct SetupCheckJob {
+  net::DigestRecord digest{};
+  platform::MessageReceiver<SetupCheckAnswer> answer;
+};
+struct SetupCheckResult {
+  enum class Outcome : std::uint8_t { Passed, Failed };
+  net::DigestRecord digest{};
+  Outcome outcome = Outcome::Passed;
+  std::string text;  // Failed: why
 };
 
 // The relay join's worker answers with the joining transport or why there is none.
@@ -122,6 +186,10 @@ struct MultiplayerState {
   std::optional<std::string> lan_browse_error{};
   std::optional<std::string> lan_presence_error{};
   platform::SocketAddress lan_responder_bind{};
+  // The local-network tab's game browser and player presence, open only while no game exists and
+  // the tab is shown.
+  std::optional<network_lan::LanSearch> lan_browser{};
+  std::optional<network_lan::PlayerBeacons> lan_players{};
   platform::SocketAddress lan_presence_bind{};
 
   // The lobby service.
@@ -137,9 +205,22 @@ struct MultiplayerState {
   std::uint16_t relay_registrar_port = relay_client::kRegistrarPort;
   std::optional<network_discovery::LobbyWorker> lobby_worker{};
   std::optional<LocalPresence> lan_presence{};
+  // The Setup the host last gave its lobby from its own local setup, with its team list.
   std::optional<RoomOffer> room_offer{};
+  HostDryRun host_dry_run{};
+  // The room settings the host edits and has not applied yet; the local setup as last applied; the
+  // advert last sent to the lobby service.
+  std::optional<RoomSettings> room_settings_draft{};
+  std::optional<RoomSetupSnapshot> applied_room_setup{};
+  std::optional<network_discovery::ListingUpdate> published_room_advert{};
   std::optional<PendingRelayJoin> relay_join{};
+  std::optional<MultiplayerJob> multiplayer_job{};
+  // The check of the host's Setup, beside the job above, and the outcome of the last one.
+  std::optional<SetupCheckJob> setup_check_job{};
+  std::optional<SetupCheckResult> setup_check_result{};
   std::optional<std::string> join_code{};
+  // A private game waits for its join code from the lobby-service worker.
+  bool join_code_waiting = false;
   std::optional<std::string> hosted_game_address{};
   bool hosted_game_private = false;
   std::uint8_t teams_allowed = 6;
@@ -151,6 +232,9 @@ struct MultiplayerState {
   // The address of the game joined (after a relay join, a code or a listed row it is not the typed
   // field); empty outside a joined game.
   std::string join_target_text{};
+  // A member's transport events not handled yet: after a message from the host that did not decode,
+  // the rest of that frame's events wait for the next one, in order.
+  std::vector<net::TransportEvent> held_lobby_events{};
   std::optional<std::vector<net::PeerId>> waiting_for_members{};
   std::vector<std::string> waiting_for_names{};
   std::vector<std::size_t> offered_own_teams{};
@@ -158,6 +242,9 @@ struct MultiplayerState {
   std::vector<std::vector<std::uint8_t>> held_other_teams{};
   // The shared replay of the last network match, saved and loaded from the Options tab.
   network_replay::SharedReplayDesktop shared_replay{};
+  // The frontend sounds the tick asks for, in order (14: an own team entered the host's Setup; 12 and
+  // 13: a player joined or left the local network), played and cleared by the desktop; at most 64.
+  std::vector<std::uint8_t> frontend_sound_requests{};
 };
 
 // The record with its defaults: "enet://127.0.0.1:27215" to join, port "27215" to host, the

@@ -288,6 +288,7 @@ struct MemberLobby {
   std::optional<net::LobbyView> view;
   std::optional<network_lobby::NetworkSetup> setup;
   std::vector<std::uint8_t> setup_bytes;  // the received Setup's encoding
+  net::DigestRecord setup_digest{};       // and its digest
   SetupPartStore setup_parts;
   std::unique_ptr<network_transport::SessionEndpoint> endpoint;
   std::uint32_t compatibility = kMemberCompatibility;

@@ -1,10 +1,16 @@
-// The network game's share of the multiplayer tick, once a frame on the main thread: a relay join
-// that its worker finished goes on, a running match that reports an end leaves the game with its
-// text, the connecting line counts the seconds, the lobby traffic is taken in, a member starts its
-// match once the host announced the start, and a starting session is pumped until it runs, with
-// the names of whom it waits for (the host tells its members whenever that list changes). The
-// tick never waits: every transport is polled without blocking and every channel is read with a
-// try-receive.
+// The multiplayer tick, once a frame on the main thread, in this order: a hosted game answers the
+// local network's game queries; with no game and the local-network tab shown the player presence
+// and the game browser run, otherwise their sockets close; a relay join that its worker finished
+// goes on; a private game's join code and the background job's answer are taken in; a running
+// match that reports an end leaves the game with its text; the connecting line counts the seconds;
+// the lobby traffic is taken in (the host then refreshes its room's advert when its lobby changed
+// and brings its Setup up to date with its members' offered teams once when any member offered or
+// left, and a member asks for frontend sound 14 once for each own team that newly entered the
+// host's Setup); a member starts its match once the host announced the start; and a starting
+// session is pumped until it runs, with the names of whom it waits for (the host tells its members
+// whenever that list changes). Sounds go to `frontend_sound_requests`, which the desktop plays. The
+// tick never waits: every transport and socket is polled without blocking and every channel is
+// read with a try-receive.
 //
 // The running network match is not the tick's: the desktop reads the end reason its runtime shares
 // and hands it in, and it builds and installs the runtime once the tick reports the match prepared.
@@ -14,7 +20,9 @@
 #include <optional>
 #include <string_view>
 
+#include "zk/formats/team_record.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_tick/own_teams.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_session/network_session.h"
 #include "zk/platform/clock.h"
@@ -30,6 +38,10 @@ struct TickInput {
   // The end reason the running match shares with the tick (none while it runs or when no match
   // runs).
   std::uint8_t running_end_reason = network_session::kNoEndReason;
+  // The player's team pool, whose records a member offers as its own teams (none without one).
+  const formats::TeamPool* team_pool = nullptr;
+  // The host's trial of a Setup with its members' teams, run on a worker; none tries it in the frame.
+  const HostDryRunService* host_dry_run = nullptr;
 };
 
 enum class TickOutcome : std::uint8_t {

@@ -1,0 +1,60 @@
+// The desktop's local setup for the hosted room.
+#include "zk/hotseat/desktop_hosted_setup.h"
+
+#include <utility>
+
+#include "zk/hotseat/match_start.h"
+#include "zk/shell/desktop_state.h"
+
+namespace zk::hotseat {
+namespace {
+
+// Byte 7 of the count bytes: a further match setting the local setup leaves at zero.
+constexpr std::uint8_t kFurtherSetting = 0;
+
+}  // namespace
+
+void DesktopHostedSetup::keep_landscape(std::optional<multiplayer::KeptLandscape> landscape,
+                                        std::optional<terrain::TerrainBuildRequest> request) {
+  landscape_ = std::move(landscape);
+  request_ = std::move(request);
+}
+
+multiplayer::RoomSetupSnapshot DesktopHostedSetup::current_room_setup() const {
+  const LocalMatchSettings& settings = flow_.state().settings;
+  multiplayer::LocalSetupView view;
+  view.draft = &desktop_.shell().app->setup_draft();
+  view.landscape_text = settings.landscape_path;
+  view.sprite_archive_text = settings.tumbet_archive_path;
+  view.game_configuration = &game_configuration_;
+  view.chosen_landscape_path = settings.landscape_path;
+  view.landscape = landscape_ ? &*landscape_ : nullptr;
+  view.counts = setup_count_bytes(settings, kFurtherSetting);
+  return multiplayer::current_room_setup(view);
+}
+
+std::expected<multiplayer::PreparedHostSetup, std::string> DesktopHostedSetup::prepare_hosted_setup() {
+  HotseatState& hotseat = flow_.state();
+  const std::vector<std::string> guarded = seed_protected_folders(desktop_);
+  std::optional<shell::PreparedLandscapeView> prepared;
+  if (landscape_ && landscape_->bytes && landscape_->source_path &&
+      multiplayer::same_game_path(*landscape_->source_path, hotseat.settings.landscape_path))
+    prepared = shell::PreparedLandscapeView{request_ ? &*request_ : nullptr, *landscape_->bytes};
+
+  HostedSetupInputs inputs;
+  inputs.shell = &desktop_.shell();
+  inputs.store = desktop_.data().asset_store;
+  inputs.settings = &hotseat.settings;
+  inputs.further_setting = kFurtherSetting;
+  inputs.game_configuration = &game_configuration_;
+  inputs.landscape = prepared ? &*prepared : nullptr;
+  inputs.seed = &hotseat.seed;
+  inputs.protected_folders = guarded;
+  auto hosted = prepare_hosted_setup_match(inputs, {rebuild_, terrain_});
+  if (!hosted) return std::unexpected(std::move(hosted.error()));
+  multiplayer::PreparedHostSetup result{std::move(hosted->setup), {}};
+  result.teams.assign(hosted->teams.begin(), hosted->teams.end());
+  return result;
+}
+
+}  // namespace zk::hotseat

@@ -1,0 +1,33 @@
+// The host's operations on its room: applying the room settings and the local setup. The settings
+// are checked in a fixed order and the first refusal ends the operation with its sentence, leaving
+// what was already applied in place and the draft for the host to correct.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/room_setup.h"
+#include "zk/network_host/network_game.h"
+
+namespace zk::multiplayer_tick {
+
+inline constexpr std::string_view kOnlyHostSettingsText = "Only the host can apply settings.";
+inline constexpr std::string_view kTeamsPerPlayerText = "Teams per player must be 1 to 5.";
+inline constexpr std::string_view kVictoriesRangeText = "Victories required must be 1 to 9.";
+inline constexpr std::string_view kVictoriesFixedText =
+    "Victories required stays fixed until a team wins the series.";
+inline constexpr std::string_view kSettingsAppliedText = "Settings applied. Every player confirms them again.";
+
+// Host only. A local setup that differs from the one last applied is prepared again and given to
+// the lobby (every slot reset, every player confirming again); then the draft's teams per player
+// (members' offers beyond it are cut, each such member's offer queued as changed), victories
+// required (fixed while a series runs), password, title and teams allowed; then the own teams are
+// synchronised and the advert refreshed. Nothing on success ("Settings applied. Every player
+// confirms them again."), or the sentence.
+[[nodiscard]] std::optional<std::string> apply_room_settings(multiplayer::MultiplayerState& state,
+                                                             network_host::MultiplayerDesktop& desktop,
+                                                             multiplayer::HostedSetupDesktop& hosted);
+
+}  // namespace zk::multiplayer_tick

@@ -1,0 +1,83 @@
+// Applying the host's room settings and local setup.
+#include "zk/multiplayer_tick/room_operations.h"
+
+#include <utility>
+#include <variant>
+
+#include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer_tick/own_teams.h"
+#include "zk/net/network_error.h"
+#include "zk/network_host/host_lobby.h"
+
+namespace zk::multiplayer_tick {
+namespace {
+
+// Teams per player: the members' offers beyond the new limit are cut (each such member's offer is
+// queued as changed), then the slots follow and every player confirms again.
+[[nodiscard]] std::optional<std::string> apply_teams_per_player(network_host::HostLobby& lobby, std::uint8_t limit) {
+  if (limit < 1 || limit > 5) return std::string(kTeamsPerPlayerText);
+  if (limit == lobby.teams_per_player) return std::nullopt;
+  lobby.teams_per_player = limit;
+  for (network_host::OfferedTeamsEntry& offer : lobby.offered_teams) {
+    if (offer.teams.size() <= limit) continue;
+    offer.teams.resize(limit);
+    network_host::queue_lobby_event(lobby, network_host::lobby_event::TeamsOffered{offer.member});
+  }
+  network_host::apply_team_limit(lobby);
+  if (auto confirmed = network_host::require_reconfirmation(lobby); !confirmed)
+    return net::transport_error_text(confirmed.error());
+  return std::nullopt;
+}
+
+[[nodiscard]] std::optional<std::string> apply_victories(network_host::HostLobby& lobby, std::uint8_t victories) {
+  if (victories < 1 || victories > 9) return std::string(kVictoriesRangeText);
+  if (victories == lobby.victories_required) return std::nullopt;
+  if (lobby.started) return std::string(network_host::kMatchAlreadyStartedText);
+  if (lobby.series_locked) return std::string(kVictoriesFixedText);
+  lobby.victories_required = victories;
+  if (auto confirmed = network_host::require_reconfirmation(lobby); !confirmed)
+    return net::transport_error_text(confirmed.error());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> apply_room_settings(multiplayer::MultiplayerState& state,
+                                               network_host::MultiplayerDesktop& desktop,
+                                               multiplayer::HostedSetupDesktop& hosted) {
+  auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby);
+  if (lobby == nullptr || state.game.online != network_host::OnlineState::LobbyOpen)
+    return std::string(kOnlyHostSettingsText);
+
+  std::optional<multiplayer::PreparedHostSetup> prepared;
+  if (!state.applied_room_setup || *state.applied_room_setup != hosted.current_room_setup()) {
+    auto ready = hosted.prepare_hosted_setup();
+    if (!ready) return std::move(ready.error());
+    prepared = std::move(*ready);
+  }
+  multiplayer::RoomSetupSnapshot applied = hosted.current_room_setup();
+  const std::optional<multiplayer::RoomSettings> draft = state.room_settings_draft;
+
+  if (prepared) {
+    if (auto given = network_host::host_reset_slots_and_apply_setup(*lobby, prepared->setup, prepared->teams);
+        !given)
+      return std::move(given.error());
+    state.room_offer = multiplayer::RoomOffer{std::move(prepared->setup), std::move(prepared->teams)};
+  }
+  if (draft) {
+    if (auto refused = apply_teams_per_player(*lobby, draft->teams_per_player)) return refused;
+    if (auto refused = apply_victories(*lobby, draft->victories_required)) return refused;
+    if (auto set = network_host::set_room_password(*lobby, draft->password); !set)
+      return net::transport_error_text(set.error());
+    lobby->game_title = multiplayer::room_title(draft->title.value_or(std::string{}), state.player_name);
+    state.teams_allowed = draft->teams_allowed;
+  }
+  state.applied_room_setup = std::move(applied);
+  state.room_settings_draft.reset();
+  if (auto refused = sync_host_setup(state, desktop)) return refused;
+  multiplayer::publish_room_advert(state);
+  state.status_text = std::string(kSettingsAppliedText);
+  return std::nullopt;
+}
+
+}  // namespace zk::multiplayer_tick
