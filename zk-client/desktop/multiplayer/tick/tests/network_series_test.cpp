@@ -10,7 +10,6 @@
 
 #include "network_desktops.h"
 #include "zk/formats/team_record.h"
-#include "zk/network_entered/entered_teams.h"
 #include "zk/network_series/network_series.h"
 
 namespace zk::multiplayer_tick {
@@ -75,19 +74,14 @@ TEST_F(NetworkSeriesTest, AMergedTeamPlaysARoundThatIsCountedAndTheNextGoStartsR
   ASSERT_TRUE(network_host::send_lobby_message(*joined->endpoint, net::kHostPeer,
                                                net::OfferedTeams{{std::vector<std::uint8_t>(bytes.begin(), bytes.end())}})
                   .has_value());
-  ASSERT_TRUE(frames_until([&] { return !lobby().offered_teams.empty(); }));
-  std::vector<network_entered::MemberOffer> offers;
-  for (const network_host::OfferedTeamsEntry& entry : lobby().offered_teams)
-    offers.push_back({entry.member, entry.teams});
-  network_lobby::NetworkSetup room = *lobby().setup;
-  room.team_settings[0] = 8;  // beyond the three-team limit
-  auto merged = network_entered::merge_entered_teams(room, offers, 3);
-  ASSERT_TRUE(merged.has_value()) << merged.error();
-  ASSERT_EQ(merged->team_count, 3u);
-  EXPECT_EQ(merged->setup.team_settings[0], 6);
-  EXPECT_LE(merged->setup.team_settings[2], 6);
-  const std::vector<network_host::SetupTeamEntry> three(3, network_host::SetupTeamEntry{0, 0});
-  ASSERT_TRUE(network_host::host_reset_slots_and_apply_setup(lobby(), merged->setup, three).has_value());
+  // The tick rebuilds the host's Setup from the offer: three teams, each held to the three-team
+  // limit of six tumbets.
+  ASSERT_TRUE(frames_until([&] { return lobby().setup && lobby().setup->team_selection[2] >= 0; }))
+      << host().state().status_text;
+  for (std::size_t team = 0; team < 3; ++team) {
+    EXPECT_GE(lobby().setup->team_settings[team], 1) << team;
+    EXPECT_LE(lobby().setup->team_settings[team], 6) << team;
+  }
 
   // The host plays its two teams, the member its own.
   network_host::LobbyPageFields page;
