@@ -25,6 +25,7 @@
 #include "zk/assets/asset_stream.h"
 #include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/banks_page/banks_page.h"
+#include "zk/data_source/data_job.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_page/scheme_library_store.h"
