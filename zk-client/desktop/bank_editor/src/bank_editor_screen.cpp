@@ -22,6 +22,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/popup_rows.h"
 #include "zk/ui/text_edit.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -42,29 +43,7 @@ constexpr std::size_t kPathChars = 4'096;
 // The progress line is kept alive while no input arrives.
 constexpr ui::RepaintDelay kProgressRepaint{0, 100'000'000};
 
-// The screen's button: disabled when `enabled` is false or the region is, and kept in view while it
-// holds the keyboard focus.
-ui::Response enabled_button(ui::Ui& ui, bool enabled, std::string_view text) {
-  const bool was_enabled = ui.enabled();
-  ui.set_enabled(was_enabled && enabled);
-  ui::ButtonParams params;
-  params.id = ui::widget_id_with_key(ui.id(), text);
-  params.text = ui::widget_text_from_str(text);
-  ui::Response response = ui::ui_button(ui, std::move(params));
-  ui.set_enabled(was_enabled);
-  if (ui::response_has_focus(response)) ui::scroll_to_response(response, 0);
-  return response;
-}
-
-// A row of widgets laid out from left to right; the row's space is taken in the parent after it.
-template <class F>
-void row(ui::Ui& ui, F&& draw) {
-  ui::UiBuilder builder;
-  builder.layout = 0;
-  ui::Ui inner = ui::ui_new_child(ui, builder);
-  draw(inner);
-  (void)ui::ui_allocate_space(ui, inner.used_rect().width(), inner.used_rect().height());
-}
+using ui::enabled_button;
 
 void screen_heading(ui::Ui& ui, std::string_view text) {
   ui::WidgetText shown = ui::widget_text_from_str(text);
@@ -186,7 +165,7 @@ void bank_section(BankEditorScreenDesk& desk, ui::Ui& ui) {
   bool copy = false;
   bool remove = false;
   bool undo = false;
-  row(ui, [&](ui::Ui& r) {
+  ui::left_to_right_row(ui, [&](ui::Ui& r) {
     create = enabled_button(r, desk.catalogue != nullptr, "Create user bank from catalogue").clicked;
     copy = enabled_button(r, selected, "Copy as entered bank name").clicked;
     remove = enabled_button(r, selected, "Delete user bank").clicked;
@@ -274,7 +253,7 @@ void phrase_section(BankEditorScreenDesk& desk, ui::Ui& ui) {
   bool remove = false;
   bool reset = false;
   bool restore = false;
-  row(ui, [&](ui::Ui& r) {
+  ui::left_to_right_row(ui, [&](ui::Ui& r) {
     keep = enabled_button(r, true, "Keep bank metadata edits").clicked;
     revert = enabled_button(r, true, "Revert bank field edits").clicked;
     preview = enabled_button(r, true, "Preview edited sound").clicked;
@@ -334,7 +313,7 @@ void library_section(BankEditorScreenDesk& desk, ui::Ui& ui) {
   BankEditingState& state = desk.state;
   bool save = false;
   bool reload = false;
-  row(ui, [&](ui::Ui& r) {
+  ui::left_to_right_row(ui, [&](ui::Ui& r) {
     save = enabled_button(r, true, "Save sound bank library").clicked;
     reload = enabled_button(r, true, "Discard edits and reload saved banks").clicked;
   });

@@ -23,6 +23,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/popup_rows.h"
 #include "zk/ui/text_edit.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -39,29 +40,7 @@ constexpr std::size_t kMaxLibraryTeams = 100;
 // The progress line is kept alive while no input arrives.
 constexpr ui::RepaintDelay kProgressRepaint{0, 100'000'000};
 
-// The screen's button: disabled when `enabled` is false or the region is, and kept in view while
-// it holds the keyboard focus.
-ui::Response enabled_button(ui::Ui& ui, bool enabled, std::string_view text) {
-  const bool was_enabled = ui.enabled();
-  ui.set_enabled(was_enabled && enabled);
-  ui::ButtonParams params;
-  params.id = ui::widget_id_with_key(ui.id(), text);
-  params.text = ui::widget_text_from_str(text);
-  ui::Response response = ui::ui_button(ui, std::move(params));
-  ui.set_enabled(was_enabled);
-  if (ui::response_has_focus(response)) ui::scroll_to_response(response, 0);
-  return response;
-}
-
-// A row of buttons laid out from left to right; the row's space is taken in the parent after it.
-template <class F>
-void button_row(ui::Ui& ui, F&& draw) {
-  ui::UiBuilder builder;
-  builder.layout = 0;
-  ui::Ui row = ui::ui_new_child(ui, builder);
-  draw(row);
-  (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
-}
+using ui::enabled_button;
 
 // Keeps the open draft of the selected team; the refusal is the status line.
 bool keep_draft(storage::TeamEditorState& state) {
@@ -81,7 +60,7 @@ void first_row(ui::Ui& ui, storage::TeamEditorState& state) {
   bool remove = false;
   bool undo = false;
   const bool selected = state.selected_team.has_value();
-  button_row(ui, [&](ui::Ui& row) {
+  ui::left_to_right_row(ui, [&](ui::Ui& row) {
     create = enabled_button(row, true, kNewTeamButton).clicked;
     duplicate = enabled_button(row, selected, kDuplicateTeamButton).clicked;
     remove = enabled_button(row, selected, kDeleteTeamButton).clicked;
@@ -208,7 +187,7 @@ void draw_team_editor(TeamEditorDesk& desk, ui::Ui& ui) {
   first_row(ui, state);
   bool save = false;
   bool reload = false;
-  button_row(ui, [&](ui::Ui& row) {
+  ui::left_to_right_row(ui, [&](ui::Ui& row) {
     save = enabled_button(row, true, kSaveTeamLibraryButton).clicked;
     reload = enabled_button(row, true, kReloadSavedTeamsButton).clicked;
   });
