@@ -112,6 +112,9 @@ struct StrikeSetupWalk {
     ASSERT_TRUE(harness.click_node(Role::Button, "More setup options"));
     harness.frames(2);
     act(Role::Button, "Teams and schemes");
+    // The column's start panel reads the saved bank library on the data worker, and the import
+    // buttons wait for it.
+    until_jobs_done();
   }
 };
 
@@ -324,7 +327,8 @@ TEST(StrikeSetupWalk, FromTheTitleASavedSessionIsInspected) {
   ASSERT_TRUE(harness.click_node(Role::Button, "More setup options"));
   harness.frames(2);
   ASSERT_TRUE(harness.act_on_node(Role::Button, "Teams and schemes", ui::kActionClick));
-  frame();
+  // The column's start panel reads the saved bank library on the data worker first.
+  until_jobs_done();
 
   // The saved session, inspected: its summary and its two teams with their non-empty members.
   const shell::PoolSlots slots = desktop->shell().pool_slots;
