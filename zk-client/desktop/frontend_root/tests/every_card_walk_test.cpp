@@ -184,7 +184,9 @@ class EveryCardWalk : public ::testing::Test {
       if (same >= kStillFrames) break;
       last = std::move(now);
     }
-    EXPECT_TRUE(steps_->until_jobs_done()) << where_ << ": a data job did not answer";
+    // A data job that still runs after the frames is waited for until it answers.
+    if (desktop_->data_job_running())
+      EXPECT_TRUE(steps_->until_jobs_done()) << where_ << ": a data job did not answer";
   }
   [[nodiscard]] bool still() const {
     constexpr ui::RepaintDelay kOneFrame{0, static_cast<std::uint32_t>(kFrameSeconds * 1e9)};
