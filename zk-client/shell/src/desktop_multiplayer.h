@@ -14,15 +14,15 @@ namespace zk::shell {
 
 class DesktopState;
 
-// Without the shell's rebuild of a setup draft, which the program's front end installs.
-inline constexpr std::string_view kNoSessionSetupRebuildText = "This program cannot prepare a network match.";
-
 class DesktopMultiplayer final : public network_host::MultiplayerDesktop {
  public:
   explicit DesktopMultiplayer(DesktopState& desktop) : desktop_(desktop) {}
 
   void set_session_setup_rebuild(std::shared_ptr<const network_start::SessionSetupRebuild> rebuild) {
     rebuild_ = std::move(rebuild);
+  }
+  [[nodiscard]] const std::shared_ptr<const network_start::SessionSetupRebuild>& session_setup_rebuild() const {
+    return rebuild_;
   }
 
   void set_hosted_setup(std::shared_ptr<multiplayer::HostedSetupDesktop> hosted) { hosted_ = std::move(hosted); }

@@ -431,6 +431,10 @@ void DesktopState::set_session_setup_rebuild(
   multiplayer_desktop_->set_session_setup_rebuild(std::move(rebuild));
 }
 
+std::shared_ptr<const network_start::SessionSetupRebuild> DesktopState::session_setup_rebuild() const {
+  return multiplayer_desktop_->session_setup_rebuild();
+}
+
 void DesktopState::set_hosted_setup(std::shared_ptr<multiplayer::HostedSetupDesktop> hosted) {
   multiplayer_desktop_->set_hosted_setup(std::move(hosted));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network_start_fixture.h"
+#include "zk/setup_memory/setup_profile.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_rebuild.h"
 #include "zk/shell/shell_state.h"
@@ -70,14 +71,21 @@ TEST(DesktopHostedSetup, TheSnapshotFollowsTheLocalSetup) {
   host.flow.state().settings.tumbet_counts[1] = 4;
   EXPECT_NE(host.hosted.current_room_setup(), first);
   host.flow.state().settings.tumbet_counts[1] = 3;
-  host.hosted.set_game_configuration(std::vector<std::uint8_t>(16, 1));
+  // The GAME configuration the setup imported.
+  host.desktop->setup_memory().imported_game_setup = std::vector<std::uint8_t>(16, 1);
   EXPECT_NE(host.hosted.current_room_setup(), first);
-  host.hosted.set_game_configuration(std::nullopt);
+  host.desktop->setup_memory().imported_game_setup.reset();
+  EXPECT_EQ(host.hosted.current_room_setup(), first);
 
-  // A landscape prepared from the chosen path, named with the other slashes, counts with its digest.
+  // A landscape prepared from the chosen path, named with the other slashes, counts with its digest
+  // while it is the desktop's installed user terrain.
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
+  host.desktop->data().user_terrain.landscape = bytes;
   host.hosted.keep_landscape(multiplayer::keep_prepared_landscape(bytes, "Data\\Land\\Fixture.lnd"), std::nullopt);
   EXPECT_EQ(host.hosted.current_room_setup().landscape_digest, base::sha256(*bytes));
+  host.desktop->data().user_terrain = {};
+  EXPECT_EQ(host.hosted.current_room_setup(), first) << "a cleared user terrain is no prepared landscape";
+  host.desktop->data().user_terrain.landscape = bytes;
   host.hosted.keep_landscape(multiplayer::keep_prepared_landscape(bytes, "Data/Land/Other.lnd"), std::nullopt);
   EXPECT_EQ(host.hosted.current_room_setup(), first);
 }

@@ -201,9 +201,9 @@ void handle_member_traffic(MultiplayerState& state, network_host::MemberLobby& l
     } else if (const auto* refused = std::get_if<network_host::member_event::SetupRefused>(&event)) {
       state.status_text = refused->text;
     } else if (const auto* refusal = std::get_if<network_host::member_event::Refused>(&event)) {
-      state.status_text = std::string(net::join_refusal_text(refusal->reason));
+      state.status_text = fmt::format(kCouldNotJoinText, net::join_refusal_text(refusal->reason));
     } else if (std::holds_alternative<network_host::member_event::PasswordNeeded>(event)) {
-      state.status_text = std::string(network_host::kTypePasswordText);
+      state.status_text = std::string(kGameNeedsPasswordText);
     }
     // The lobby pages read the other events from the lobby itself.
   }

@@ -309,6 +309,27 @@ TEST(JoinGameByAddress, AHostWithItsDoorClosedRefusesTheJoiner) {
   EXPECT_EQ(host_lobby(host).members.size(), 1U);
 }
 
+// The host's refusal is told as "Could not join: {refusal}." in the frame it is handled (a
+// disconnect after it then ends the game with the refusal, as above).
+TEST(JoinGameByAddress, ARefusalIsToldAsCouldNotJoin) {
+  FixtureDesktop desktop;
+  MultiplayerState host = loopback_state("Hostess");
+  ASSERT_EQ(host_network_game(host, desktop, three_team_request()), std::nullopt);
+  ASSERT_EQ(set_room_door(host, true), std::nullopt);
+  MultiplayerState member = loopback_state("Guest");
+  ASSERT_EQ(join_game_by_address(member, desktop, fmt::format("enet://127.0.0.1:{}", hosted_port(host))),
+            std::nullopt);
+  ASSERT_TRUE(frames_until({&host, &member}, [&] { return room_member_list(member.game).size() == 2; }));
+  network_host::MemberLobby* lobby = member_lobby(member);
+  ASSERT_NE(lobby, nullptr);
+  lobby->events.push_back(network_host::member_event::Refused{net::JoinRefusal::GameFull});
+  handle_lobby_packets(member);
+  EXPECT_EQ(member.status_text, "Could not join: the game is full.");
+  EXPECT_EQ(network_game_state(member), NetworkGameState::Lobby);
+  leave_network_session(member);
+  leave_network_session(host);
+}
+
 TEST(JoinGameByAddress, AJoinerOfAnotherVersionIsToldSoAndSentAway) {
   FixtureDesktop desktop;
   MultiplayerState host = loopback_state("Hostess");
@@ -464,7 +485,7 @@ TEST(LobbyEndToEnd, APasswordGameOnLoopbackFromJoinToTheHostLeaving) {
   MultiplayerState member = loopback_state("Guest");
   ASSERT_EQ(join_game_by_address(member, member_desktop, fmt::format("enet://127.0.0.1:{}", hosted_port(host))),
             std::nullopt);
-  ASSERT_TRUE(frames_until({&host, &member}, [&] { return member.status_text == network_host::kTypePasswordText; }));
+  ASSERT_TRUE(frames_until({&host, &member}, [&] { return member.status_text == kGameNeedsPasswordText; }));
   EXPECT_EQ(host_lobby(host).members.size(), 1U) << "nobody is in before the password";
   network_host::MemberLobby* lobby = member_lobby(member);
   ASSERT_NE(lobby, nullptr);

@@ -29,48 +29,71 @@ constexpr std::uint8_t kDmThirdSetupByte = 3;
 constexpr std::size_t kDmWeaponTagOffset = 16;
 constexpr std::string_view kDmWeaponTag = "WEPFILE";
 
-MatchPreset preset_of(const shell::DesktopState& desktop) {
-  return desktop.page_fields().match_preset == 1 ? MatchPreset::kPreview : MatchPreset::kOrdinary;
-}
-
 bool carries_weapon_tag(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() != formats::kWeaponSchemeBytes) return false;
   return std::equal(kDmWeaponTag.begin(), kDmWeaponTag.end(), bytes.begin() + kDmWeaponTagOffset,
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-// The starter teams as the setup's teams, in the first two slots.
-std::expected<void, std::string> apply_starter_teams(const DefaultMatchDesktop& d) {
+}  // namespace
+
+MatchPreset desktop_match_preset(const shell::DesktopState& desktop) {
+  return desktop.page_fields().match_preset == 1 ? MatchPreset::kPreview : MatchPreset::kOrdinary;
+}
+
+std::expected<void, std::string> apply_starter_teams(shell::ShellState& shell, const shell::TeamPoolService& teams) {
   team_library::TeamLibraryDocument library;
   auto records = shell::build_starter_teams(library);
   if (!records) return std::unexpected(std::move(records).error());
   auto pool = formats::retain_team_pool(base::Bytes(*records));
   if (!pool) return std::unexpected(pool.error().message());
-  return shell::apply_team_pool_to_setup(d.desktop->shell(), *d.teams, *pool, kDmStarterSlots);
+  return shell::apply_team_pool_to_setup(shell, teams, *pool, kDmStarterSlots);
 }
 
-}  // namespace
+void give_starter_teams_tumbets(std::array<std::uint8_t, kSetupSlots>& tumbet_counts) {
+  for (std::size_t slot = 0; slot < kStarterTeams; ++slot) {
+    if (tumbet_counts[slot] == 0) tumbet_counts[slot] = kDmPresetTumbets[slot];
+  }
+}
+
+std::expected<void, std::string> apply_default_options(shell::ShellState& shell, MatchPreset preset) {
+  auto options = default_match_option_scheme(preset);
+  if (!options) return std::unexpected(std::move(options).error());
+  return shell::apply_options_file_to_setup(shell, options->bytes());
+}
+
+std::expected<void, std::string> apply_default_weapons(shell::ShellState& shell, MatchPreset preset,
+                                                       std::span<const std::uint8_t> loaded) {
+  auto scheme = default_match_weapon_scheme(preset, loaded);
+  if (!scheme) return std::unexpected(std::move(scheme).error());
+  if (auto applied = shell::apply_weapons_file_to_setup(shell, base::Bytes(*scheme)); !applied) return applied;
+  // The transition checked the scheme; one without its tag in the setup is a broken invariant.
+  ZK_CHECK(carries_weapon_tag(shell.weapons_file), "the setup's weapon scheme carries its tag");
+  return {};
+}
+
+void keep_default_weapons(shell::DesktopState& desktop, MatchPreset preset) {
+  const shell::ShellState& shell = desktop.shell();
+  auto document = std::make_unique<formats::WeaponSchemeDocument>();
+  std::copy(shell.weapons_file.begin(), shell.weapons_file.end(), document->working.begin());
+  document->original = document->working;
+  desktop.scheme_documents().weapons = std::move(document);
+  desktop.page_fields().weapons_description = std::string(weapons_description(preset));
+}
 
 std::expected<void, std::string> prepare_default_match(const DefaultMatchDesktop& d, bool forced) {
   shell::DesktopState& desktop = *d.desktop;
   shell::ShellPageFields& fields = desktop.page_fields();
-  const MatchPreset preset = preset_of(desktop);
+  const MatchPreset preset = desktop_match_preset(desktop);
   // A quick game against the computer chose its own teams.
   if (fields.quick_setup_preset == shell::kQuickSetupNone &&
       desktop.shell().app->setup_draft().teams.empty()) {
-    if (auto applied = apply_starter_teams(d); !applied) return applied;
-    // A starter team in a slot without tumbets could never start: it gets the preset's count, and
-    // the counts the user chose stay.
-    for (std::size_t slot = 0; slot < kStarterTeams; ++slot) {
-      if ((*d.tumbet_counts)[slot] == 0) (*d.tumbet_counts)[slot] = kDmPresetTumbets[slot];
-    }
+    if (auto applied = apply_starter_teams(desktop.shell(), *d.teams); !applied) return applied;
+    give_starter_teams_tumbets(*d.tumbet_counts);
   }
   const bool has_options = desktop.shell().options_file.has_value();
   if (forced || !has_options) {
-    auto options = default_match_option_scheme(preset);
-    if (!options) return std::unexpected(std::move(options).error());
-    if (auto applied = shell::apply_options_file_to_setup(desktop.shell(), options->bytes()); !applied)
-      return applied;
+    if (auto applied = apply_default_options(desktop.shell(), preset); !applied) return applied;
     fields.options_description = std::string(options_description(preset));
   }
   if (forced) {
@@ -116,24 +139,12 @@ bool install_default_weapons(const DefaultMatchDesktop& d, std::span<const std::
     fields.default_match_prepared = false;
     return true;
   }
-  const MatchPreset preset = preset_of(desktop);
-  auto scheme = default_match_weapon_scheme(preset, loaded);
-  if (!scheme) {
-    fields.quick_start_message = std::move(scheme).error();
-    return true;
-  }
-  shell::ShellState& shell = desktop.shell();
-  if (auto applied = shell::apply_weapons_file_to_setup(shell, base::Bytes(*scheme)); !applied) {
+  const MatchPreset preset = desktop_match_preset(desktop);
+  if (auto applied = apply_default_weapons(desktop.shell(), preset, loaded); !applied) {
     fields.quick_start_message = std::move(applied).error();
     return true;
   }
-  // The transition checked the scheme; one without its tag in the setup is a broken invariant.
-  ZK_CHECK(carries_weapon_tag(shell.weapons_file), "the setup's weapon scheme carries its tag");
-  auto document = std::make_unique<formats::WeaponSchemeDocument>();
-  std::copy(shell.weapons_file.begin(), shell.weapons_file.end(), document->working.begin());
-  document->original = document->working;
-  desktop.scheme_documents().weapons = std::move(document);
-  fields.weapons_description = std::string(weapons_description(preset));
+  keep_default_weapons(desktop, preset);
   fields.quick_start_message = std::string(ready_message(preset));
   fields.setup_start_status.clear();
   return true;

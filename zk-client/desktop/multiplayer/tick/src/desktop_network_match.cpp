@@ -11,12 +11,15 @@
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer_tick/worker_services.h"
 #include "zk/network_host/room_round.h"
 #include "zk/network_match/network_match_runtime.h"
 #include "zk/network_series/network_series.h"
 #include "zk/network_session/lockstep_core.h"
+#include "zk/network_session/session_operations.h"
 #include "zk/network_start/network_match_start.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
 #include "zk/view_assembly/running_match.h"
 
 namespace zk::multiplayer_tick {
@@ -77,7 +80,15 @@ TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
     installed_ = nullptr;
     before_.reset();
   }
-  TickInput input{.clock = clock_};
+  // The host's trial of its members' teams runs on its worker over shares of the game data and the
+  // rebuild; a member offers the records of the player's own team pool (the one before the
+  // match's, while a match runs).
+  const HostDryRunService dry_run = host_dry_run_service(desktop);
+  const std::optional<formats::TeamPool>& pool = before_ ? before_->team_pool : desktop.shell().team_pool;
+  TickInput input{.clock = clock_,
+                  .team_pool = pool ? &*pool : nullptr,
+                  .host_dry_run = dry_run ? &dry_run : nullptr,
+                  .running_cells = running(desktop) ? cells_.get() : nullptr};
   if (cells_ != nullptr) input.running_end_reason = network_match::end_reason(*cells_);
   TickOutcome outcome = tick_network_game(state, desktop.multiplayer_desktop(), input);
   keep_shared_replay(desktop);
@@ -88,15 +99,12 @@ TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
   if (outcome != TickOutcome::MatchPrepared) return outcome;
 
   if (std::optional<std::string> failed = start_match(desktop)) {
-    if (std::holds_alternative<network_host::MemberLobby>(state.game.lobby)) {
-      // The host's match already waits for this member: leaving lets it go on without.
-      multiplayer::leave_network_session(state);
-      state.status_text = std::move(*failed);
-      return TickOutcome::Ended;
-    }
-    state.game.online = network_host::OnlineState::LobbyOpen;
+    // The start took its leave of the peers through the session it was given: a member's host goes
+    // on without it, and a host's members are told it left instead of waiting for its match. The
+    // game is over here too.
+    multiplayer::leave_network_session(state);
     state.status_text = std::move(*failed);
-    return TickOutcome::Continue;
+    return TickOutcome::Ended;
   }
   return outcome;
 }
@@ -106,6 +114,15 @@ std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState&
   // The session is the runtime's from here on; whatever fails below drops it with what was built.
   network_session::NetworkSession session = std::move(*state.game.session);
   state.game.session.reset();
+  // Until the runtime is installed a failure leaves the session (later the runtime's) first, so
+  // that no peer waits for this machine's match; the runtime outlives the guard.
+  std::unique_ptr<network_match::NetworkMatchRuntime> runtime;
+  struct LeaveOnFailure {
+    network_session::NetworkSession* session;
+    ~LeaveOnFailure() {
+      if (session != nullptr) network_session::leave_session(*session);
+    }
+  } leave{&session};
   if (!state.game.match_setup) return std::string(kNoMatchSetupText);
   const network_lobby::NetworkSetup setup = *state.game.match_setup;
   network_start::NetworkMatchStart* start = started_match(session);
@@ -120,11 +137,12 @@ std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState&
     return std::move(projected).error();
   const app::MatchStartRequest request = hotseat::match_start_record(start->runtime->prepared());
 
-  auto runtime = std::make_unique<network_match::NetworkMatchRuntime>(
+  runtime = std::make_unique<network_match::NetworkMatchRuntime>(
       std::move(session), network_match::NetworkMatchRuntimeServices{.clock = clock_,
                                                                      .asset_store = store,
                                                                      .match_setup = setup,
                                                                      .record_shared_replay = true});
+  leave.session = &runtime->session();
   // The runtime's match checked as a local setup: two to six teams and an active tumbet.
   const std::shared_ptr<const runtime::TurnHud> snapshot = runtime->hud_snapshot();
   if (snapshot == nullptr) return std::string(hotseat::kTeamCountText);
@@ -139,6 +157,7 @@ std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState&
   installed_ = runtime.get();
   member_start_.reset();
   if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby)) member_start_ = member->started;
+  leave.session = nullptr;
   match_hosting::install_match_runtime(desktop, *match_session, std::move(runtime));
   state.game.online = network_host::OnlineState::MatchRunning;
   state.status_text.clear();

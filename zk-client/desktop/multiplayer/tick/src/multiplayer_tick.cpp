@@ -14,6 +14,8 @@
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/host_lobby.h"
+#include "zk/network_match/network_match_runtime.h"
+#include "zk/network_session/session_operations.h"
 #include "zk/network_transport/endpoint.h"
 #include "zk/session_protocol/receive_pump.h"
 
@@ -107,6 +109,19 @@ void keep_waiting_list(multiplayer::MultiplayerState& state, const network_sessi
   return std::nullopt;
 }
 
+// A player the host admitted once its match started is caught up: by the preparing session while
+// it starts (a failure is the status line), by the running match (its catch-up queue) while it runs.
+void catch_up_newcomer(multiplayer::MultiplayerState& state, net::PeerId id,
+                       network_match::NetworkMatchCells* running_cells) {
+  if (state.game.session && std::holds_alternative<network_session::Starting>(state.game.session->stage)) {
+    if (auto sent = network_session::send_catch_up_to_peer(*state.game.session, id); !sent)
+      state.status_text = net::transport_error_text(sent.error());
+    return;
+  }
+  if (running_cells != nullptr && state.game.online == network_host::OnlineState::MatchRunning)
+    network_match::request_catch_up(*running_cells, id);
+}
+
 // The lobby's events after its traffic: the host takes its queued events, refreshes its room's
 // advert when anyone joined, left or changed the lobby, and rebuilds its Setup once when a member
 // offered teams or left; a member follows which of its offered teams the host's Setup holds.
@@ -116,6 +131,8 @@ void follow_lobby_events(multiplayer::MultiplayerState& state, network_host::Mul
     bool offers_changed = false;
     bool room_changed = false;
     for (const network_host::LobbyEvent& event : network_host::drain_lobby_events(*host)) {
+      if (const auto* joined = std::get_if<network_host::lobby_event::MemberJoined>(&event))
+        catch_up_newcomer(state, joined->member, input.running_cells);
       const bool offers = std::holds_alternative<network_host::lobby_event::TeamsOffered>(event) ||
                           std::holds_alternative<network_host::lobby_event::MemberLeft>(event);
       offers_changed = offers_changed || offers;

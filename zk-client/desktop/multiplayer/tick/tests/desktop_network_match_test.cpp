@@ -1,7 +1,8 @@
 // The network match on real desktops over loopback ENet: a host and a member meet in the lobby, get
 // ready and start; the tick's match start installs each machine's network runtime as its desktop's
 // running match, the end reason it shares ends the game with its text, the shared replay it leaves
-// is kept, and a start without the game-data folder fails with its sentence.
+// is kept, and a start without the game-data folder leaves the game with its sentence, telling the
+// other machines.
 #include "zk/multiplayer_tick/desktop_network_match.h"
 
 #include <gtest/gtest.h>
@@ -57,18 +58,22 @@ TEST_F(DesktopNetworkMatchTest, AnEndReasonLeavesTheGameAndEndsTheRunningMatch) 
   EXPECT_EQ(member().desktop->page(), shell::ShellPage::Multiplayer);
 }
 
-// Closing the game-data folder after Go! but before the prepared match starts: the host is back in
-// its lobby with the sentence and nothing installed.
-TEST_F(DesktopNetworkMatchTest, AHostWithoutTheGameDataFolderIsBackInItsLobbyWithTheSentence) {
+// Closing the game-data folder after Go! but before the prepared match starts: the host, whose
+// members already prepare the match it announced, takes its leave of them and leaves the game with
+// the sentence, and the member is told the host left instead of waiting for it.
+TEST_F(DesktopNetworkMatchTest, AHostWithoutTheGameDataFolderLeavesAndItsMembersSeeItGo) {
   ASSERT_NO_FATAL_FAILURE(meet());
   ASSERT_NO_FATAL_FAILURE(go());
   host().desktop->data().asset_store.reset();
   ASSERT_TRUE(frames_until([&] { return host().state().status_text == kChooseOriginalGameDataText; }))
       << host().state().status_text;
   EXPECT_EQ(host().desktop->match_runtime(), nullptr);
-  EXPECT_EQ(multiplayer::network_game_state(host().state()), NetworkGameState::Lobby);
-  EXPECT_TRUE(std::holds_alternative<network_host::HostLobby>(host().state().game.lobby));
+  EXPECT_EQ(multiplayer::network_game_state(host().state()), NetworkGameState::Idle);
   EXPECT_FALSE(host().state().game.session.has_value());
+  ASSERT_TRUE(frames_until([&] { return multiplayer::network_game_state(member().state()) == NetworkGameState::Idle; }))
+      << member().state().status_text;
+  EXPECT_EQ(member().state().status_text, "The host left the game.");
+  EXPECT_FALSE(member().match->running(*member().desktop));
 }
 
 // A member whose folder is closed once its match is prepared leaves the game with the sentence, so
@@ -110,6 +115,39 @@ TEST_F(DesktopNetworkMatchTest, AMatchPlayedToItsEndKeepsItsSharedReplay) {
   EXPECT_EQ(kept.shared.result_digest, member().state().shared_replay.kept->shared.result_digest);
   EXPECT_EQ(network_match::end_reason(*host().match->cells()), network_match::kMatchOverReason);
   EXPECT_EQ(multiplayer::network_game_state(host().state()), NetworkGameState::Running);
+}
+
+// A frame that drives the match without ever surrendering, so that it runs on.
+void play_on(DesktopMachine& machine) {
+  machine.custom_frame = [&machine] {
+    (void)machine.match->frame(*machine.desktop);
+    if (machine.runtime() != nullptr)
+      match_hosting::drive_running_match(*machine.desktop, machine.harness->context(), machine.end);
+  };
+}
+
+// A player who joins while the match runs watches it: the host's tick hands the newcomer to the
+// running match's catch-up, and the watcher's own network match starts from it and runs.
+TEST_F(DesktopNetworkMatchTest, APlayerWhoJoinsTheRunningMatchIsCaughtUpAndWatches) {
+  add_machines();
+  for (auto& machine : machines) play_on(*machine);
+  ASSERT_NO_FATAL_FAILURE(meet());
+  ASSERT_NO_FATAL_FAILURE(go());
+  ASSERT_TRUE(frames_until([&] { return all_running(); })) << host().state().status_text;
+
+  machines.push_back(std::make_unique<DesktopMachine>("Watcher", clock));
+  DesktopMachine& watcher = *machines.back();
+  play_on(watcher);
+  ASSERT_EQ(multiplayer::join_game_by_address(watcher.state(), watcher.desktop->multiplayer_desktop(),
+                                              fmt::format("enet://127.0.0.1:{}", multiplayer::hosted_port(host().state()))),
+            std::nullopt);
+  ASSERT_TRUE(frames_until([&] { return watcher.match->running(*watcher.desktop); }))
+      << watcher.state().status_text << " / " << host().state().status_text;
+  EXPECT_EQ(std::get<network_host::HostLobby>(host().state().game.lobby).members.size(), 3u);
+  EXPECT_TRUE(host().match->running(*host().desktop));
+  EXPECT_TRUE(member().match->running(*member().desktop));
+  ASSERT_TRUE(frames_until([&] { return watcher.runtime()->world_tick().value_or(0) > 0; }))
+      << watcher.runtime()->status_line();
 }
 
 }  // namespace

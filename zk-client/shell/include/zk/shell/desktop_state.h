@@ -111,6 +111,9 @@ class SessionSetupRebuild;
 
 namespace zk::shell {
 
+// Without the shell's rebuild of a setup draft, which the program's front end installs.
+inline constexpr std::string_view kNoSessionSetupRebuildText = "This program cannot prepare a network match.";
+
 // The environment variable that chooses the menu's first screen.
 inline constexpr std::string_view kFirstPageVariable = "PELMORA_MENU_SCREEN";
 using data_source::kCancellationRequested;
@@ -438,6 +441,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The shell's rebuild of a setup draft from a host's Setup, which the front end installs; without
   // it no network match is prepared.
   void set_session_setup_rebuild(std::shared_ptr<const network_start::SessionSetupRebuild> rebuild);
+  // The installed rebuild, shared: it only reads, so workers may hold it too.
+  [[nodiscard]] std::shared_ptr<const network_start::SessionSetupRebuild> session_setup_rebuild() const;
   // The local setup as the hosted room reads it, which the front end installs (it keeps the local
   // match settings); without it a host has nothing to apply.
   void set_hosted_setup(std::shared_ptr<multiplayer::HostedSetupDesktop> hosted);

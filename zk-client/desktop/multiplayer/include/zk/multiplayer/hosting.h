@@ -34,6 +34,9 @@ inline constexpr std::string_view kDoorClosedText = "The door is closed: nobody 
 inline constexpr std::string_view kHostClosedGameText = "The host closed the game.";
 inline constexpr std::string_view kReceivedSetupText = "Received the host's Setup.";
 inline constexpr std::string_view kRenameRetryText = "Choose a different player name before retrying.";
+// "Could not join: {refusal}." with the host's refusal.
+inline constexpr std::string_view kCouldNotJoinText = "Could not join: {}.";
+inline constexpr std::string_view kGameNeedsPasswordText = "This game needs a password.";
 
 // The cleaned title, or "{name}'s game" with the trimmed player name when nothing is left of it.
 [[nodiscard]] std::string room_title(std::string_view typed_title, std::string_view player_name);

@@ -10,14 +10,37 @@
 #include <span>
 #include <string>
 
+#include "zk/quick_start/match_presets.h"
+
 namespace zk::shell {
 class DesktopState;
 class TeamPoolService;
+struct ShellState;
 }  // namespace zk::shell
 
 namespace zk::quick_start {
 
 inline constexpr std::size_t kSetupSlots = 6;
+
+// The pieces of the default match, for every setup that starts from it (the setup page's preset
+// below and a host's default local setup): each changes the setup through the shell's
+// transitions on the shell state given, which must be on Setup.
+// The preset the desktop's match preset names.
+[[nodiscard]] MatchPreset desktop_match_preset(const shell::DesktopState& desktop);
+// The two starter teams as the setup's teams, in its first two slots.
+[[nodiscard]] std::expected<void, std::string> apply_starter_teams(shell::ShellState& shell,
+                                                                   const shell::TeamPoolService& teams);
+// A starter team in a slot without tumbets could never start: it gets the preset's count, and the
+// counts the user chose stay.
+void give_starter_teams_tumbets(std::array<std::uint8_t, kSetupSlots>& tumbet_counts);
+// The preset's option scheme applied.
+[[nodiscard]] std::expected<void, std::string> apply_default_options(shell::ShellState& shell, MatchPreset preset);
+// The preset's weapons derived from the loaded supplied weapon file and applied.
+[[nodiscard]] std::expected<void, std::string> apply_default_weapons(shell::ShellState& shell, MatchPreset preset,
+                                                                     std::span<const std::uint8_t> loaded);
+// Once the desktop's setup holds the preset's weapons: they become the weapon editor's document and
+// the setup's weapon description names them.
+void keep_default_weapons(shell::DesktopState& desktop, MatchPreset preset);
 
 // The parts of the desktop the preparation changes besides the desktop state: the setup values of
 // the hotseat pages (six per-slot tumbet counts and the three setup bytes after them) and the team

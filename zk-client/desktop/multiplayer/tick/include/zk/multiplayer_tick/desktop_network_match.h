@@ -10,8 +10,9 @@
 // runtime is installed through the match hosting, as a local match's is. The desktop's shell state
 // before the start is kept for the return from a match that ends early.
 //
-// A start that fails drops what was built: the host is back in its lobby with the failure's text;
-// a member leaves the game with it, since the host's match already waits for this member.
+// A start that fails drops what was built and leaves the game with the failure's text, taking its
+// leave of the peers through the session first: the host's match already waits for a member, and
+// a host's members already wait for its match.
 #pragma once
 
 #include <cstdint>

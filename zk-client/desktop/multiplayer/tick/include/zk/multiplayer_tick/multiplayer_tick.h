@@ -3,9 +3,9 @@
 // and the game browser run, otherwise their sockets close; a relay join that its worker finished
 // goes on; a private game's join code and the background job's answer are taken in; a running
 // match that reports an end leaves the game with its text; the connecting line counts the seconds;
-// the lobby traffic is taken in (the host then refreshes its room's advert when its lobby changed
-// and brings its Setup up to date with its members' offered teams once when any member offered or
-// left, and a member asks for frontend sound 14 once for each own team that newly entered the
+// the lobby traffic is taken in (the host then refreshes its room's advert when its lobby changed,
+// catches up a player it admitted while its match starts or runs, and brings its Setup up to date
+// with its members' offered teams once when any member offered or left, and a member asks for frontend sound 14 once for each own team that newly entered the
 // host's Setup); a member starts its match once the host announced the start; and a starting
 // session is pumped until it runs, with the names of whom it waits for (the host tells its members
 // whenever that list changes). Sounds go to `frontend_sound_requests`, which the desktop plays. The
@@ -27,6 +27,10 @@
 #include "zk/network_session/network_session.h"
 #include "zk/platform/clock.h"
 
+namespace zk::network_match {
+struct NetworkMatchCells;
+}  // namespace zk::network_match
+
 namespace zk::multiplayer_tick {
 
 inline constexpr std::uint8_t kMatchOverReason = 3;
@@ -42,6 +46,9 @@ struct TickInput {
   const formats::TeamPool* team_pool = nullptr;
   // The host's trial of a Setup with its members' teams, run on a worker; none tries it in the frame.
   const HostDryRunService* host_dry_run = nullptr;
+  // The cells the running network match shares, while one runs: a player the host admits then is
+  // caught up by the match.
+  network_match::NetworkMatchCells* running_cells = nullptr;
 };
 
 enum class TickOutcome : std::uint8_t {

@@ -1,0 +1,52 @@
+// The trial and the check on their workers, over shares of what only reads.
+#include "zk/multiplayer_tick/worker_services.h"
+
+#include <string>
+#include <utility>
+
+#include "zk/network_start/network_match_start.h"
+#include "zk/network_terrain/terrain_sharing.h"
+#include "zk/shell/desktop_state.h"
+
+namespace zk::multiplayer_tick {
+
+HostDryRunService host_dry_run_service(std::shared_ptr<const assets::AssetStore> store,
+                                       std::shared_ptr<const network_start::SessionSetupRebuild> rebuild) {
+  if (!store) return {};
+  return [store = std::move(store), rebuild = std::move(rebuild)](
+             const network_lobby::NetworkSetup& setup) -> multiplayer::HostDryRunAnswer {
+    if (!rebuild) return std::unexpected(std::string(shell::kNoSessionSetupRebuildText));
+    // The worker's own terrain regeneration: it keeps nothing between calls.
+    const network_terrain::PipelineTerrainRegeneration terrain;
+    auto started = network_start::start_network_match(setup, store, {.setup_rebuild = *rebuild, .terrain = terrain});
+    if (!started) return std::unexpected(std::move(started.error()));
+    std::vector<network_host::SetupTeamEntry> teams;
+    for (const replay::TeamController& controller : started->controllers)
+      teams.push_back(network_host::SetupTeamEntry{static_cast<std::uint8_t>(controller.present ? 1 : 0),
+                                                   controller.present ? controller.level : std::uint8_t{0}});
+    return teams;
+  };
+}
+
+SetupCheckService setup_check_service(std::shared_ptr<const assets::AssetStore> store,
+                                      std::shared_ptr<const network_start::SessionSetupRebuild> rebuild) {
+  if (!store) return {};
+  return [store = std::move(store), rebuild = std::move(rebuild)](
+             const network_lobby::NetworkSetup& setup) -> multiplayer::SetupCheckAnswer {
+    if (!rebuild) return std::unexpected(std::string(shell::kNoSessionSetupRebuildText));
+    const network_terrain::PipelineTerrainRegeneration terrain;
+    auto prepared = network_start::prepare_network_match(setup, store, {.setup_rebuild = *rebuild, .terrain = terrain});
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    return {};
+  };
+}
+
+HostDryRunService host_dry_run_service(const shell::DesktopState& desktop) {
+  return host_dry_run_service(desktop.data().asset_store, desktop.session_setup_rebuild());
+}
+
+SetupCheckService setup_check_service(const shell::DesktopState& desktop) {
+  return setup_check_service(desktop.data().asset_store, desktop.session_setup_rebuild());
+}
+
+}  // namespace zk::multiplayer_tick
