@@ -68,6 +68,8 @@ struct RenameRetry {
 struct LocalPresence {
   platform::UdpSocket socket;
   std::array<std::uint8_t, 16> instance_id{};
+  // The sources answered lately: each is answered at most once in 500 ms.
+  network_lan::LanAnswerMemory answered{};
 };
 
 // What the room offers: the Setup it was hosted with and its team list.
