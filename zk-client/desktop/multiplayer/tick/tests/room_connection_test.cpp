@@ -24,7 +24,9 @@
 #include "zk/multiplayer_tick/multiplayer_tick.h"
 #include "zk/multiplayer_tick/room_operations.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
+#include "zk/net_testkit/relay_stand_in.h"
 #include "zk/network_host/join_request.h"
+#include "zk/platform/thread.h"
 
 #include "loopback_lobby.h"
 #include "room_endpoint_double.h"
@@ -589,6 +591,40 @@ TEST(RoomsOverLoopback, OpenListEnterChatListAGameAndClose) {
   leave_room(host);
   ASSERT_TRUE(ticks_until({&bob}, [&] { return !bob.room_connection; }));
   EXPECT_EQ(bob.status_text, "The room closed: The host closed the game.");
+}
+
+// With a relay server set, creating a room registers with the relay on its worker and the tick
+// opens the room on the registration; a member enters it by its invite code on the relay join's
+// worker, frames going on meanwhile.
+TEST(RoomsOverLoopback, ARoomThroughTheRelayIsOpenedAndEnteredByItsInviteCode) {
+  auto relay = net_testkit::RelayStandIn::start(net_testkit::RelayStandInOptions{});
+  ASSERT_TRUE(relay) << relay.error();
+  MultiplayerState host = multiplayer::loopback_state("Hostess");
+  MultiplayerState guest = multiplayer::loopback_state("Guest");
+  for (MultiplayerState* state : {&host, &guest}) {
+    state->relay_server_text = fmt::format("127.0.0.1:{}", (*relay)->tcp_port());
+    state->relay_registrar_port = (*relay)->registrar_port();
+  }
+  host.game_port_text = "27215";
+  ASSERT_EQ(create_room(host), std::nullopt);
+  EXPECT_EQ(host.status_text, multiplayer::kContactingRelayText);
+  EXPECT_FALSE(host.room_connection.has_value()) << "nothing waits in the frame";
+  ASSERT_TRUE(ticks_until({&host}, [&] { return host.room_connection.has_value(); }, 40s)) << host.status_text;
+  EXPECT_EQ(host.status_text, "You created the room Hostess's room.");
+  const std::string code = host.room_connection->address;
+  EXPECT_TRUE(code.starts_with(fmt::format("noray://127.0.0.1:{}/", (*relay)->tcp_port()))) << code;
+
+  enter_room(guest, code);
+  EXPECT_EQ(guest.status_text, kEnteringRoomText);
+  EXPECT_TRUE(guest.room_relay_join.has_value());
+  EXPECT_FALSE(guest.room_connection.has_value());
+  ASSERT_TRUE(ticks_until({&host, &guest}, [&] {
+    return guest.room_connection && multiplayer::room_member_list(*guest.room_connection).size() == 2;
+  }, 40s)) << guest.status_text;
+  EXPECT_EQ(guest.room_connection->address, code);
+  leave_room(guest);
+  leave_room(host);
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(20s));
 }
 
 }  // namespace

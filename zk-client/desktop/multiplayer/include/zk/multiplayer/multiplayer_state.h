@@ -160,6 +160,9 @@ struct PendingRelayJoin {
 // place with its own transport, whose lobby messages keep its members, chat and listed games.
 struct RoomConnection {
   std::string name;
+  // The address the room is reached by: the host's listed one ("enet://0.0.0.0:PORT", whose
+  // address the lobby service fills in, or a relay invite code), or the one a member entered.
+  std::string address;
   std::shared_ptr<network_transport::TransportCell> cell;
   std::variant<network_host::HostLobby, network_host::MemberLobby> role;
   // Host: the worker that lists the room with the lobby service, and the advert last sent to it.

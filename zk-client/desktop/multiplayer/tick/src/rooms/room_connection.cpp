@@ -45,7 +45,7 @@ void open_member_room(MultiplayerState& state, std::unique_ptr<net::Transport> t
   auto cell = network_transport::make_transport_cell(std::move(transport));
   network_host::MemberLobby lobby = network_host::make_member_lobby(observer_of(cell), std::move(name));
   lobby.nation = multiplayer::announced_nation(state.nation);
-  RoomConnection room{.name = std::move(address), .cell = std::move(cell), .role = std::move(lobby)};
+  RoomConnection room{.name = address, .address = address, .cell = std::move(cell), .role = std::move(lobby)};
   state.room_connection = std::move(room);
   // A password typed for some earlier game is never offered to this room; it asks for its own.
   state.join_password_text.clear();
@@ -328,7 +328,7 @@ std::optional<std::string> open_room(MultiplayerState& state, const multiplayer:
   std::optional<network_discovery::LobbyWorker> advertiser;
   if (auto started = network_discovery::start_lobby_worker(state.lobby_service_text, address, false))
     advertiser = std::move(*started);
-  RoomConnection room{.name = request.name, .cell = std::move(cell), .role = std::move(lobby)};
+  RoomConnection room{.name = request.name, .address = address, .cell = std::move(cell), .role = std::move(lobby)};
   room.advertiser = std::move(advertiser);
   const bool listed = room.advertiser.has_value();
   state.room_connection = std::move(room);
