@@ -411,6 +411,25 @@ TEST(RoomTexts, TheClosingLineEndsInOneFullStop) {
   EXPECT_FALSE(game_listings_equal(std::vector{a}, std::vector{a, a}));
 }
 
+TEST(EnterRoom, RefusedInARoomWithoutANameOrWithoutAnAddress) {
+  ScriptedMember inside;
+  enter_room(inside.state, "enet://127.0.0.1:4000");
+  EXPECT_EQ(inside.state.status_text, kLeaveRoomBeforeEnteringText);
+  EXPECT_EQ(inside.state.room_connection->name, "Meeting");
+
+  MultiplayerState nameless = multiplayer::loopback_state("  ");
+  for (const std::string_view address : {"enet://127.0.0.1:4000", "noray://127.0.0.1:1/abc"}) {
+    enter_room(nameless, address);
+    EXPECT_EQ(nameless.status_text, multiplayer::kChoosePlayerNameText) << address;
+    EXPECT_FALSE(nameless.room_connection.has_value()) << address;
+    EXPECT_FALSE(nameless.room_relay_join.has_value()) << address;
+  }
+  MultiplayerState lost = multiplayer::loopback_state("Ann");
+  enter_room(lost, "somewhere");
+  EXPECT_FALSE(lost.room_connection.has_value());
+  EXPECT_FALSE(lost.status_text.empty());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Over loopback ENet through the tick.
 
