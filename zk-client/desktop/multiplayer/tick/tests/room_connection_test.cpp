@@ -26,6 +26,7 @@
 #include "zk/net_testkit/lobby_directory_stand_in.h"
 #include "zk/net_testkit/relay_stand_in.h"
 #include "zk/network_host/join_request.h"
+#include "zk/network_host/lobby_actions.h"
 #include "zk/platform/thread.h"
 
 #include "loopback_lobby.h"
