@@ -205,6 +205,12 @@ TEST(RoomHost, ListsItsMembersGamesAndItsOwnOnceEach) {
   pump_room_connection(host.state);
   ASSERT_EQ(host_of(host.state).entries.size(), 1u);
   EXPECT_EQ(host_of(host.state).entries.front(), game);
+  // A member admitted later receives the room's listings with its view.
+  host.join(kThird, request_of("Bob"));
+  bool listed_to_newcomer = false;
+  for (const auto& [target, listings] : host.script->sent_lobby<net::MemberEntries>())
+    listed_to_newcomer = listed_to_newcomer || (target == kThird && listings.entries == std::vector<net::MemberEntry>{game});
+  EXPECT_TRUE(listed_to_newcomer);
 
   // The host's own hosted game joins the listings once; an unchanged offer sends nothing.
   host.state.hosted_game_address = "enet://127.0.0.1:5000";
