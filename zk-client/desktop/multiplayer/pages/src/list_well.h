@@ -6,6 +6,8 @@
 namespace zk::multiplayer_pages::detail {
 
 inline constexpr ui::Color32 kWellFill = ui::Color32::rgba(255, 255, 255, 255);
+// Icons are painted in their own colours.
+inline constexpr ui::Color32 kUntinted = ui::Color32::rgba(255, 255, 255, 255);
 
 // The rectangle shrunk by `by` on every side, never inverted.
 [[nodiscard]] inline ui::Rect inset(const ui::Rect& rect, float by) {

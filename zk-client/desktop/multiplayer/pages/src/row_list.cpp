@@ -27,8 +27,8 @@ namespace zk::multiplayer_pages {
 namespace {
 
 using detail::inset;
+using detail::kUntinted;
 using detail::kWellFill;
-constexpr ui::Color32 kUntinted = ui::Color32::rgba(255, 255, 255, 255);
 
 // Status icons of the lists that report presses.
 constexpr std::size_t kSelectedSetting = 9;
