@@ -68,10 +68,6 @@ struct MessageAnchor {
   std::optional<ui::WidgetId> focus;
 };
 
-[[nodiscard]] ui::Rect at(ui::Vec2 origin, float x, float y, float width, float height) {
-  return ui::Rect::from_min_size({origin.x + x, origin.y + y}, {width, height});
-}
-
 // A click or an Enter or Space press re-anchors the sentence; moving away from where it appeared
 // lets control hints replace it.
 void update_message_anchor(const ui::UiContext& context, const std::string& status) {
@@ -294,6 +290,9 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
   status_line(state, ui, origin);
   if (!frontend_controls::is_activated(ui, back)) return;
   if (idle) {
+    // A name typed just before is saved before the page is left.
+    multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
+    multiplayer_pages::flush_player_settings(player, ui.context());
     if (desk.leave_page) desk.leave_page();
   } else if (desk.leave_game) {
     desk.leave_game();

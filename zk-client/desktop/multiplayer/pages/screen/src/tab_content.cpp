@@ -6,11 +6,16 @@
 namespace zk::multiplayer_screen {
 
 void draw_tab_content(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  (void)ui;
-  (void)origin;
   switch (desk.state.multiplayer_tab) {
-    default:
+    case multiplayer::kInternetTab:
+      internet_tab(desk, ui, origin);
       break;
+    default: {
+      // The tabs still to come show the player block alone.
+      multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
+      multiplayer_pages::player_fields(player, ui, origin);
+      break;
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "zk/multiplayer/nation_choice.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
@@ -72,6 +73,11 @@ struct MultiplayerScreenDesk {
   std::function<void()> leave_page{};
   // Leave game: the lobby's leave action.
   std::function<void()> leave_game{};
+  // Saves the player name and nation to the multiplayer settings record; a refusal's sentence.
+  std::function<std::optional<std::string>(std::string_view name, std::uint8_t nation)> save_settings{};
+  multiplayer::NationFlags flags{};
+  // Hosts a game from the local setup (listed, or private with a join code); a refusal's sentence.
+  std::function<std::optional<std::string>(bool private_game)> host_game{};
 };
 
 // The sentence the status line shows: the status text (with the in-game page's message on a second
