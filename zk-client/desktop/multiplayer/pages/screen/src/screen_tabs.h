@@ -19,5 +19,6 @@ void draw_tab_content(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);
 [[nodiscard]] multiplayer_pages::PlayerFieldsDesk player_desk(MultiplayerScreenDesk& desk);
 
 void internet_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);
+void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);
 
 }  // namespace zk::multiplayer_screen

@@ -10,6 +10,9 @@ void draw_tab_content(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) 
     case multiplayer::kInternetTab:
       internet_tab(desk, ui, origin);
       break;
+    case multiplayer::kOptionsTab:
+      options_tab(desk, ui, origin);
+      break;
     default: {
       // The tabs still to come show the player block alone.
       multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);

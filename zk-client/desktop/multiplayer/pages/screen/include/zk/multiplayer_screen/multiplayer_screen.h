@@ -78,6 +78,12 @@ struct MultiplayerScreenDesk {
   multiplayer::NationFlags flags{};
   // Hosts a game from the local setup (listed, or private with a join code); a refusal's sentence.
   std::function<std::optional<std::string>(bool private_game)> host_game{};
+  // "Verify replay": the shared replay at the typed path is read and its proof started; the outcome
+  // reaches the status line.
+  std::function<void()> verify_replay{};
+  // "Save": the servers draft is checked, used and written to the servers record; the outcome
+  // reaches the status line.
+  std::function<void()> save_servers{};
 };
 
 // The sentence the status line shows: the status text (with the in-game page's message on a second
