@@ -26,14 +26,6 @@ namespace {
 using multiplayer::MultiplayerState;
 using multiplayer_pages::multiplayer_action_button;
 
-[[nodiscard]] bool enter_pressed(const ui::UiContext& context) {
-  return ui::with_input(context, [](ui::InputState& input) {
-    for (const ui::InputEvent& event : input.events)
-      if (event.kind == ui::EventKind::Key && event.pressed && event.key == ui::Key::Enter) return true;
-    return false;
-  });
-}
-
 [[nodiscard]] bool joinable(const network_discovery::LobbyGame& game) {
   return !game.room && multiplayer_pages::game_row_from_lobby_entry(game, false).compatible;
 }

@@ -15,10 +15,14 @@ namespace zk::multiplayer_screen {
 // The selected tab's content while no network game exists.
 void draw_tab_content(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);
 
+// Whether an Enter press is among this frame's input events.
+[[nodiscard]] bool enter_pressed(const ui::UiContext& context);
+
 // The player block's view of the desk.
 [[nodiscard]] multiplayer_pages::PlayerFieldsDesk player_desk(MultiplayerScreenDesk& desk);
 
 void internet_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);
+void local_network_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);
 void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);
 
 }  // namespace zk::multiplayer_screen

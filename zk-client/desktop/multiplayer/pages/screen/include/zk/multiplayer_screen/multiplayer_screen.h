@@ -81,6 +81,9 @@ struct MultiplayerScreenDesk {
   // "Verify replay": the shared replay at the typed path is read and its proof started; the outcome
   // reaches the status line.
   std::function<void()> verify_replay{};
+  // Joins the game at the address ("enet://IP:PORT" or "noray://SERVER/ID");
+  // a refusal's sentence.
+  std::function<std::optional<std::string>(std::string_view address)> join_address{};
   // "Save": the servers draft is checked, used and written to the servers record; the outcome
   // reaches the status line.
   std::function<void()> save_servers{};
