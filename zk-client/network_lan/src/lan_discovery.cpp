@@ -12,6 +12,7 @@
 #include "zk/base/siphash.h"
 #include "zk/base/unicode_class.h"
 #include "zk/base/utf8.h"
+#include "zk/platform/udp_batch.h"
 
 namespace zk::network_lan {
 
@@ -290,18 +291,72 @@ bool poll_lan_presence(LanSearch& search, LanInstant now) {
   return changed || search.games.size() != before;
 }
 
+bool local_network_source(const platform::IpAddress& address) noexcept {
+  const std::array<std::uint8_t, 16>& b = address.bytes;
+  std::array<std::uint8_t, 4> v4{};
+  if (address.is_v6()) {
+    const bool mapped = std::all_of(b.begin(), b.begin() + 10, [](std::uint8_t x) { return x == 0; }) &&
+                        b[10] == 0xFF && b[11] == 0xFF;
+    if (!mapped) {
+      const bool loopback =
+          std::all_of(b.begin(), b.begin() + 15, [](std::uint8_t x) { return x == 0; }) && b[15] == 1;
+      const bool link_local = b[0] == 0xFE && (b[1] & 0xC0) == 0x80;
+      const bool unique_local = (b[0] & 0xFE) == 0xFC;
+      return loopback || link_local || unique_local;
+    }
+    std::copy_n(b.begin() + 12, 4, v4.begin());
+  } else {
+    std::copy_n(b.begin(), 4, v4.begin());
+  }
+  return v4[0] == 127 || v4[0] == 10 || (v4[0] == 172 && (v4[1] & 0xF0) == 16) ||
+         (v4[0] == 192 && v4[1] == 168) || (v4[0] == 169 && v4[1] == 254);
+}
+
+namespace {
+
+// Whether the source may be answered now; an answer is remembered, the oldest source giving way
+// once 64 are remembered.
+bool answer_due(LanAnswerMemory& memory, const platform::SocketAddress& source, LanInstant now) {
+  const auto known = std::find_if(memory.entries.begin(), memory.entries.end(),
+                                  [&](const LanAnswerMemory::Entry& entry) { return entry.source == source; });
+  if (known != memory.entries.end()) {
+    if (now - known->answered < kLanAnswerSpacing) return false;
+    known->answered = now;
+    return true;
+  }
+  if (memory.entries.size() < kLanAnswerMemory) {
+    memory.entries.push_back(LanAnswerMemory::Entry{source, now});
+    return true;
+  }
+  const auto oldest = std::min_element(
+      memory.entries.begin(), memory.entries.end(),
+      [](const LanAnswerMemory::Entry& a, const LanAnswerMemory::Entry& b) { return a.answered < b.answered; });
+  *oldest = LanAnswerMemory::Entry{source, now};
+  return true;
+}
+
+}  // namespace
+
 std::size_t answer_lan_queries(platform::UdpSocket& socket, const LanInstanceId& instance_id,
-                               const LanPresenceFields& fields) {
-  std::size_t answered = 0;
+                               const LanPresenceFields& fields, LanAnswerMemory& memory, LanInstant now) {
+  std::vector<std::vector<std::uint8_t>> answers;
+  std::vector<platform::SocketAddress> targets;
+  answers.reserve(kLanAnswerLimit);
+  targets.reserve(kLanAnswerLimit);
+  const std::vector<std::uint8_t> presence = write_lan_presence(kLanProtocolVersion, 0, instance_id, fields);
   receive_bounded(socket, kLanAnswerLimit, [&](base::Bytes datagram, const platform::SocketAddress& from) {
     const std::optional<std::uint64_t> nonce = read_lan_query(datagram);
-    if (!nonce) return;
-    const std::vector<std::uint8_t> presence =
-        write_lan_presence(kLanProtocolVersion, *nonce, instance_id, fields);
-    (void)socket.send_to(from, as_bytes(presence));
-    ++answered;
+    if (!nonce || !local_network_source(from.ip) || !answer_due(memory, from, now)) return;
+    // The presence is written once; each answer carries its query's nonce in bytes 8 to 15.
+    answers.push_back(presence);
+    for (std::size_t i = 0; i < 8; ++i) answers.back()[8 + i] = static_cast<std::uint8_t>(*nonce >> (8 * i));
+    targets.push_back(from);
   });
-  return answered;
+  // The answers go out together, after the reads.
+  std::vector<platform::OutgoingDatagram> outgoing;
+  outgoing.reserve(answers.size());
+  for (std::size_t i = 0; i < answers.size(); ++i) outgoing.push_back(platform::OutgoingDatagram{targets[i], as_bytes(answers[i])});
+  return platform::send_datagrams(socket, outgoing);
 }
 
 std::expected<PlayerBeacons, std::string> open_player_beacons(const platform::SocketAddress& bind) {

@@ -141,10 +141,11 @@ TEST(LanPresence, AnAnswerRefreshesItsRowAndReportsOnlyRealChanges) {
   UdpSocket host = loopback_socket();
   const SocketAddress targets[] = {local_of(host)};
   const LanInstant t0 = LanClock::now();
+  LanAnswerMemory answered;
   ASSERT_EQ(send_lan_query(*search, targets, t0), std::nullopt);
   const auto deadline = std::chrono::steady_clock::now() + kBound;
   while (search->games.empty() && std::chrono::steady_clock::now() < deadline) {
-    (void)answer_lan_queries(host, id_of(9), fields("Evening", 5000));
+    (void)answer_lan_queries(host, id_of(9), fields("Evening", 5000), answered, t0);
     (void)poll_lan_presence(*search, t0);
     std::this_thread::sleep_for(1ms);
   }
@@ -155,7 +156,7 @@ TEST(LanPresence, AnAnswerRefreshesItsRowAndReportsOnlyRealChanges) {
   const LanInstant t1 = t0 + 5s;
   ASSERT_EQ(send_lan_query(*search, targets, t1), std::nullopt);
   const auto answered_by = std::chrono::steady_clock::now() + kBound;
-  while (answer_lan_queries(host, id_of(9), fields("Evening", 5000)) == 0 &&
+  while (answer_lan_queries(host, id_of(9), fields("Evening", 5000), answered, t1) == 0 &&
          std::chrono::steady_clock::now() < answered_by)
     std::this_thread::sleep_for(1ms);
   bool changed = false;
@@ -254,6 +255,7 @@ TEST(LanDiscovery, TwoMachinesFindEachOthersGameAndPlayers) {
     LanInstanceId instance;
     LanPresenceFields game;
     std::string player;
+    LanAnswerMemory answered{};
   };
   const auto machine = [](std::string game_name, std::uint16_t port, std::string player) {
     auto search = open_lan_search(IpAddress::loopback_v4(), kLanProtocolVersion);
@@ -264,7 +266,8 @@ TEST(LanDiscovery, TwoMachinesFindEachOthersGameAndPlayers) {
                    std::move(*beacons),
                    random_instance_id(),
                    fields(std::move(game_name), port),
-                   std::move(player)};
+                   std::move(player),
+                   {}};
   };
   Machine a = machine("Game of A", 4100, "Ann");
   Machine b = machine("Game of B", 4200, "Bob");
@@ -287,7 +290,7 @@ TEST(LanDiscovery, TwoMachinesFindEachOthersGameAndPlayers) {
     }
     std::this_thread::sleep_for(1ms);
     for (Machine* m : {&a, &b}) {
-      (void)answer_lan_queries(m->answering, m->instance, m->game);
+      (void)answer_lan_queries(m->answering, m->instance, m->game, m->answered, LanClock::now());
     }
     std::this_thread::sleep_for(1ms);
     for (Machine* m : {&a, &b}) {

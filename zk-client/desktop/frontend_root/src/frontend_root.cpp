@@ -44,11 +44,18 @@
 #include "zk/frontend_ui/home_page.h"
 #include "zk/frontend_ui/modal_windows.h"
 #include "zk/frontend_ui/page_frame.h"
+#include "zk/hotseat/desktop_hosted_setup.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_pages/row_list.h"
+#include "zk/multiplayer_screen/multiplayer_screen.h"
 #include "zk/multiplayer_tick/desktop_network_match.h"
+#include "zk/multiplayer_tick/multiplayer_jobs.h"
+#include "zk/network_host/lobby_actions.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
@@ -140,6 +147,91 @@ void draw_mission_result(DesktopState& desktop, hotseat::LocalMatchFlow& flow,
 
 }  // namespace
 
+namespace {
+
+// The multiplayer pages over the original-style multiplayer screen: the frame's bitmaps, the
+// installed artwork's dialog template 198 and multiplayer icons, and the front end's sounds.
+class ScreenMultiplayerPages final : public MultiplayerPages {
+ public:
+  ScreenMultiplayerPages(const dialog_geometry::FrontendBitmaps& bitmaps, FrontendAudio& audio,
+                         std::shared_ptr<hotseat::LocalMatchFlow> flow)
+      : bitmaps_(bitmaps), audio_(audio), flow_(std::move(flow)) {}
+
+  bool multiplayer_pages(DesktopState& desktop, ui::Ui& panel) override {
+    multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+    // A game is hosted from the local match flow's setup unless the desktop was given another.
+    if (desktop.hosted_setup() == nullptr && flow_)
+      desktop.set_hosted_setup(std::make_shared<hotseat::DesktopHostedSetup>(desktop, *flow_));
+    const data_source::InstalledArtwork& artwork = desktop.data().artwork;
+    status_icons_ = icon_strips(artwork.multiplayer_small_cells);
+    member_icons_ = icon_strips(artwork.multiplayer_row_cells);
+    const multiplayer_pages::MultiplayerIcons icons{status_icons_, member_icons_, &artwork.menu_textures};
+    const frontend_menu::DialogTemplate* page_template = nullptr;
+    if (artwork.dialog_templates) {
+      const auto found = artwork.dialog_templates->find(kMultiplayerTemplate);
+      if (found != artwork.dialog_templates->end()) page_template = &found->second;
+    }
+    multiplayer_screen::MultiplayerScreenDesk desk{
+        .state = state,
+        .bitmaps = &bitmaps_,
+        .page_template = page_template,
+        .icons = &icons,
+        .request_sound = [this,
+                          &desktop](std::uint8_t sound) { audio_.request_frontend_sound(desktop, sound); },
+        .save_connection = {},
+        .leave_page = [&desktop] { desktop.request_leave_page(); },
+        .leave_game =
+            [&desktop, &state] {
+              network_host::LobbyPageFields fields;
+              network_host::apply_lobby_actions(state.game, desktop.multiplayer_desktop(),
+                                                network_host::LobbyActions{.leave = true}, fields);
+              if (!fields.status.empty()) state.status_text = std::move(fields.status);
+            },
+        .save_settings = [&desktop](std::string_view name,
+                                    std::uint8_t nation) -> std::optional<std::string> {
+          desktop.store_player(std::string(name), nation);
+          const std::string& status = desktop.multiplayer_settings().status;
+          if (status.starts_with(kSettingsNotSaved)) return status;
+          return std::nullopt;
+        },
+        .flags = {},
+        .host_game = [&desktop, &state](bool private_game) -> std::optional<std::string> {
+          multiplayer::HostedSetupDesktop* hosted = desktop.hosted_setup();
+          if (hosted == nullptr) return std::string(kNoLocalSetup);
+          return multiplayer_tick::start_hosting(state, desktop.multiplayer_desktop(), *hosted, private_game,
+                                                 std::nullopt);
+        },
+    };
+    multiplayer_screen::multiplayer_central_panel(desk, panel);
+    return true;
+  }
+  void leave_network_session(DesktopState& desktop) override {
+    multiplayer::leave_network_session(desktop.multiplayer_state());
+  }
+
+ private:
+  static constexpr std::uint16_t kMultiplayerTemplate = 198;
+  static constexpr std::string_view kSettingsNotSaved = "Multiplayer settings not saved";
+  static constexpr std::string_view kNoLocalSetup = "There is no local setup to host.";
+
+  [[nodiscard]] static std::vector<multiplayer_pages::IconStrip> icon_strips(
+      const std::vector<data_source::ArtworkCell>& cells) {
+    std::vector<multiplayer_pages::IconStrip> strips;
+    strips.reserve(cells.size());
+    for (const data_source::ArtworkCell& cell : cells)
+      strips.push_back({cell.bitmap, cell.x, cell.width, cell.height, cell.strip_width});
+    return strips;
+  }
+
+  const dialog_geometry::FrontendBitmaps& bitmaps_;
+  FrontendAudio& audio_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  std::vector<multiplayer_pages::IconStrip> status_icons_;
+  std::vector<multiplayer_pages::IconStrip> member_icons_;
+};
+
+}  // namespace
+
 struct OriginalRootFrame::Records {
   // The menu bitmaps the pages draw: the installed artwork's once an import is installed, else the
   // ones handed to the frame itself. Empty until then: every page draws its fallback.
@@ -172,9 +264,11 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
     : parts_(std::move(parts)), records_(std::make_unique<Records>(parts_.team_editor)) {
   if (!parts_.audio) parts_.audio = std::make_unique<FrontendAudio>();
   if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
-  if (!parts_.multiplayer) parts_.multiplayer = std::make_unique<MultiplayerPages>();
   if (!parts_.pages) parts_.pages = std::make_unique<OriginalPages>();
   if (!parts_.local_match) parts_.local_match = desktop_local_match_flow(std::nullopt);
+  if (!parts_.multiplayer)
+    parts_.multiplayer =
+        std::make_unique<ScreenMultiplayerPages>(records_->bitmaps, *parts_.audio, parts_.local_match);
   attach_network_match(*parts_.local_match, &records_->network_match);
   records_->setup.use_terrain_job(records_->play.terrain_job());
   records_->setup.use_workshop_selections(records_->teams->banks->schemes.for_setup);
@@ -413,6 +507,8 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
     if (parts_.multiplayer->handles_escape()) return;
     parts_.multiplayer->leave_network_session(desktop);
     multiplayer_status_ = kConnectionCancelled;
+    // The multiplayer screen's status line says it too.
+    desktop.multiplayer_state().status_text = std::string(kConnectionCancelled);
     multiplayer_refresh_ = true;
     consume_escape(context);
     return;

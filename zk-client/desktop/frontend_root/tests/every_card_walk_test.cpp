@@ -27,6 +27,7 @@
 
 #include "desktop_walk.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/multiplayer_screen/multiplayer_screen.h"
 #include "zk/frontend_ui/page_frame.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_missions/missions_page.h"
@@ -575,15 +576,13 @@ std::vector<WalkPage> EveryCardWalk::modern_pages() {
         std::pair{"Teams", MenuScreen::Teams}}) {
     pages.push_back({title, [this, title, screen] { open_card(title, screen); }});
   }
-  // The Online card opens the shell's multiplayer page, which says that network play is not there.
+  // The Online card opens the shell's multiplayer page: the multiplayer screen with its tabs.
   pages.push_back({"Online",
                    [this] {
                      ASSERT_TRUE(steps_->click(ui::widget_id_from_key_pair("menu-hub-card", "Online")));
                      settle();
                      ASSERT_EQ(desktop_->page(), ShellPage::Multiplayer) << steps_->buttons();
-                     // Until an Escape there cancelled a session, and from then on that it did.
-                     EXPECT_TRUE(steps_->node(Role::Label, kNetworkPlayUnavailable) != nullptr ||
-                                 steps_->node(Role::Label, kConnectionCancelled) != nullptr)
+                     EXPECT_NE(steps_->node(Role::ListBox, multiplayer_screen::kTabListName), nullptr)
                          << fingerprint();
                    },
                    false});

@@ -377,6 +377,13 @@ std::vector<net::LobbyMember> room_member_list(const network_host::NetworkGame& 
   return {};
 }
 
+std::vector<net::LobbyMember> room_member_list(const RoomConnection& room) {
+  if (const auto* host = std::get_if<network_host::HostLobby>(&room.role)) return host->members;
+  const auto& member = std::get<network_host::MemberLobby>(room.role);
+  if (member.view) return member.view->members;
+  return {};
+}
+
 std::optional<std::vector<std::vector<std::uint8_t>>> select_own_offered_teams(
     const MultiplayerState& state, const network_lobby::NetworkSetup& local_setup) {
   const auto* lobby = std::get_if<network_host::MemberLobby>(&state.game.lobby);

@@ -46,7 +46,9 @@ using Outcome = std::expected<void, net::NetworkError>;
   return require_reconfirmation(lobby);
 }
 
-[[nodiscard]] Outcome host_chat(HostLobby& lobby, std::string_view line) {
+}  // namespace
+
+Outcome send_host_chat_line(HostLobby& lobby, std::string_view line) {
   const std::optional<std::string> cleaned = net::normalise_network_text(line);
   if (!cleaned) return refused(kTypeMessageText);
   sync_host_chat_machines(lobby);
@@ -58,6 +60,8 @@ using Outcome = std::expected<void, net::NetworkError>;
     queue_lobby_event(lobby, lobby_event::Chat{command->text, net::kHostPeer});
   return route_chat_message(lobby, net::kHostPeer, *command);
 }
+
+namespace {
 
 [[nodiscard]] Outcome run_host(HostLobby& lobby, const LobbyActions& actions,
                                const std::vector<std::string>& lines) {
@@ -84,7 +88,7 @@ using Outcome = std::expected<void, net::NetworkError>;
   }
   if (actions.send_chat) {
     for (const std::string& line : lines) {
-      outcome = host_chat(lobby, line);
+      outcome = send_host_chat_line(lobby, line);
       if (!outcome) break;
     }
   }
@@ -99,7 +103,9 @@ using Outcome = std::expected<void, net::NetworkError>;
          net::digest_record(base::sha256(lobby.setup_bytes)) == lobby.view->setup_digest;
 }
 
-[[nodiscard]] Outcome member_chat(MemberLobby& lobby, std::string_view line) {
+}  // namespace
+
+Outcome send_member_chat_line(MemberLobby& lobby, std::string_view line) {
   const std::optional<std::string> cleaned = net::normalise_network_text(line);
   if (!cleaned) return refused(kTypeMessageText);
   if (!lobby.endpoint || !lobby.endpoint->local_peer())
@@ -115,6 +121,8 @@ using Outcome = std::expected<void, net::NetworkError>;
   if (!sent) return std::unexpected(net::NetworkError::of_transport(sent.error()));
   return {};
 }
+
+namespace {
 
 [[nodiscard]] Outcome run_member(MemberLobby& lobby, const LobbyActions& actions,
                                  const std::vector<std::string>& lines) {
@@ -145,7 +153,7 @@ using Outcome = std::expected<void, net::NetworkError>;
   }
   if (actions.send_chat) {
     for (const std::string& line : lines) {
-      outcome = member_chat(lobby, line);
+      outcome = send_member_chat_line(lobby, line);
       if (!outcome) break;
     }
   }

@@ -12,6 +12,7 @@
 #include "zk/multiplayer_tick/local_network.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/own_teams.h"
+#include "zk/multiplayer_tick/room_connection.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_match/network_match_runtime.h"
@@ -165,6 +166,8 @@ TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host
   // and players while no game exists.
   (void)answer_local_network_queries(state);
   run_local_network_listing(state, network_lan::LanClock::now());
+  // The entered or hosted room's traffic, every frame.
+  pump_room_connection(state);
   (void)multiplayer::complete_relay_join(state);
   // A private game's join code, then the background job's answer, which may replace its text.
   take_join_code(state);

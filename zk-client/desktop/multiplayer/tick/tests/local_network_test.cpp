@@ -141,5 +141,127 @@ TEST(LocalNetworkListing, PlayersAndHostedGamesAreFoundThroughTheTick) {
   EXPECT_FALSE(bob.lan_browser->games.front().open);  // the door is still closed
 }
 
+// Only sources on the local network are answered: the responder never aims its answers elsewhere.
+TEST(LocalNetworkAnswers, OnlyLocalNetworkSourcesAreAnswered) {
+  struct Case {
+    std::string_view address;
+    bool answered;
+  };
+  const std::vector<Case> cases{
+      {"192.0.2.1", false}, {"8.8.8.8", false},    {"2001:db8::1", false},   {"172.32.0.1", false},
+      {"169.255.0.1", false}, {"fec0::1", false},  {"::ffff:8.8.8.8", false}, {"::2", false},
+      {"127.0.0.1", true},  {"10.1.2.3", true},    {"172.31.0.1", true},     {"172.16.0.1", true},
+      {"192.168.0.9", true}, {"169.254.1.1", true}, {"fe80::1", true},        {"febf::1", true},
+      {"fd00::1", true},    {"fc00::1", true},     {"::1", true},            {"::ffff:192.168.0.9", true},
+  };
+  for (const Case& each : cases) {
+    const std::optional<platform::IpAddress> ip = platform::parse_ip_address(each.address);
+    ASSERT_TRUE(ip.has_value()) << each.address;
+    EXPECT_EQ(network_lan::local_network_source(*ip), each.answered) << each.address;
+  }
+}
+
+struct HostedResponder {
+  multiplayer::StillMatchDesktop desktop;
+  multiplayer::MultiplayerState host = multiplayer::loopback_state("Hostess");
+  platform::SocketAddress target{};
+  HostedResponder() {
+    EXPECT_EQ(multiplayer::host_network_game(host, desktop, multiplayer::three_team_request()), std::nullopt);
+    auto responder = host.lan_presence->socket.local_address();
+    EXPECT_TRUE(responder.has_value());
+    target = platform::SocketAddress{platform::IpAddress::loopback_v4(), responder->port};
+  }
+};
+
+[[nodiscard]] platform::UdpSocket query_socket() {
+  auto socket = platform::UdpSocket::bind(multiplayer::loopback(0));
+  EXPECT_TRUE(socket.has_value());
+  EXPECT_TRUE(socket->set_non_blocking(true).has_value());
+  return std::move(*socket);
+}
+
+void send_bytes(platform::UdpSocket& from, const platform::SocketAddress& to, const std::vector<std::uint8_t>& bytes) {
+  ASSERT_TRUE(from.send_to(to, base::Bytes(bytes.data(), bytes.size())).has_value());
+}
+
+// Answers every waiting query until one is answered or the bound passes; the number answered.
+std::size_t answered_within(multiplayer::MultiplayerState& host, network_lan::LanInstant now) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::size_t answered = 0;
+  while (answered == 0 && std::chrono::steady_clock::now() < deadline) {
+    answered = answer_local_network_queries(host, now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return answered;
+}
+
+TEST(LocalNetworkAnswers, ASourceIsAnsweredAtMostOnceInHalfASecond) {
+  HostedResponder hosted;
+  platform::UdpSocket asker = query_socket();
+  const network_lan::LanInstant t0 = network_lan::LanClock::now();
+  send_bytes(asker, hosted.target, network_lan::write_lan_query(11, 1));
+  ASSERT_EQ(answered_within(hosted.host, t0), 1u);
+  // Within 500 ms the same source gets nothing; another source does.
+  send_bytes(asker, hosted.target, network_lan::write_lan_query(11, 2));
+  platform::UdpSocket other = query_socket();
+  send_bytes(other, hosted.target, network_lan::write_lan_query(11, 3));
+  EXPECT_EQ(answered_within(hosted.host, t0 + std::chrono::milliseconds(400)), 1u);
+  send_bytes(asker, hosted.target, network_lan::write_lan_query(11, 4));
+  EXPECT_EQ(answered_within(hosted.host, t0 + std::chrono::milliseconds(500)), 1u);
+}
+
+TEST(LocalNetworkAnswers, DatagramsThatAreNotQueriesAreNeverAnswered) {
+  HostedResponder hosted;
+  platform::UdpSocket asker = query_socket();
+  std::vector<std::uint8_t> query = network_lan::write_lan_query(11, 5);
+  std::vector<std::uint8_t> short_one(query.begin(), query.begin() + 15);
+  std::vector<std::uint8_t> presence_kind = query;
+  presence_kind[5] = 1;
+  std::vector<std::uint8_t> other_magic = query;
+  other_magic[3] = 'X';
+  for (const auto& bytes : {short_one, presence_kind, other_magic}) send_bytes(asker, hosted.target, bytes);
+  // A valid query from another source afterwards is the only one answered, once all were read.
+  platform::UdpSocket marker = query_socket();
+  send_bytes(marker, hosted.target, query);
+  EXPECT_EQ(answered_within(hosted.host, network_lan::LanClock::now()), 1u);
+  EXPECT_EQ(answer_local_network_queries(hosted.host), 0u);
+}
+
+TEST(LocalNetworkAnswers, AtMostThirtyTwoQueriesAreAnsweredInAFrame) {
+  HostedResponder hosted;
+  std::vector<platform::UdpSocket> askers;
+  for (int i = 0; i < 40; ++i) {
+    askers.push_back(query_socket());
+    send_bytes(askers.back(), hosted.target, network_lan::write_lan_query(11, static_cast<std::uint64_t>(i)));
+  }
+  const network_lan::LanInstant now = network_lan::LanClock::now();
+  std::size_t first = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (first == 0 && std::chrono::steady_clock::now() < deadline) first = answer_local_network_queries(hosted.host, now);
+  EXPECT_LE(first, 32u);
+  std::size_t total = first;
+  while (total < 40 && std::chrono::steady_clock::now() < deadline) {
+    const std::size_t more = answer_local_network_queries(hosted.host, now);
+    EXPECT_LE(more, 32u);
+    total += more;
+  }
+  EXPECT_EQ(total, 40u);
+  EXPECT_EQ(first, 32u);
+}
+
+TEST(PlayersNearby, AnErrorShowsWhateverThePresenceHoldsThenTheNamesInOrder) {
+  multiplayer::MultiplayerState state = multiplayer::loopback_state("Ann");
+  EXPECT_EQ(local_network_player_names(state), PlayersNearby{PlayersNearby::Names{}});
+  auto presence = network_lan::open_player_beacons(multiplayer::loopback(0));
+  ASSERT_TRUE(presence.has_value()) << presence.error();
+  state.lan_players = std::move(*presence);
+  EXPECT_EQ(local_network_player_names(state), PlayersNearby{PlayersNearby::Names{}});
+  state.lan_players->players = {{{}, "Bob", {}}, {{}, "Cleo", {}}};
+  EXPECT_EQ(local_network_player_names(state), (PlayersNearby{PlayersNearby::Names{{"Bob", "Cleo"}}}));
+  state.lan_presence_error = "Players on the local network are not listed: busy";
+  EXPECT_EQ(local_network_player_names(state),
+            PlayersNearby{PlayersNearby::Message{"Players on the local network are not listed: busy"}});
+}
+
 }  // namespace
 }  // namespace zk::multiplayer_tick::local_network_tests

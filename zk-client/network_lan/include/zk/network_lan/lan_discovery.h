@@ -128,10 +128,29 @@ struct BeaconEvent {
 // The acceptance rules of each datagram: nothing for one that is not valid.
 [[nodiscard]] std::optional<std::uint64_t> read_lan_query(base::Bytes datagram);
 [[nodiscard]] std::optional<LanPresence> read_lan_presence(base::Bytes datagram);
-// The host's side: answers up to 32 queries waiting on its answering socket; failed sends are
-// ignored. The number of queries answered.
+// Whether an address belongs to the local network a responder answers: IPv4 loopback, 10/8,
+// 172.16/12, 192.168/16 and 169.254/16; IPv6 ::1, fe80::/10 and fc00::/7; an IPv4-mapped IPv6
+// address by its IPv4 rule.
+[[nodiscard]] bool local_network_source(const platform::IpAddress& address) noexcept;
+
+// The sources a responder answered last, so that a source is answered at most once in 500 ms: the
+// newest 64 sources (address and port), each with when it was last answered.
+inline constexpr std::size_t kLanAnswerMemory = 64;
+inline constexpr std::chrono::milliseconds kLanAnswerSpacing{500};
+struct LanAnswerMemory {
+  struct Entry {
+    platform::SocketAddress source;
+    LanInstant answered{};
+  };
+  std::vector<Entry> entries;  // at most 64
+};
+
+// The host's side: reads up to 32 datagrams waiting on its answering socket and answers each query
+// from a local-network source not answered in the last 500 ms; anything else is read and dropped,
+// failed sends are ignored. The number of queries answered. A presence answer is larger than the
+// query, so answering anyone would let spoofed queries aim the host's answers at any address.
 std::size_t answer_lan_queries(platform::UdpSocket& socket, const LanInstanceId& instance_id,
-                               const LanPresenceFields& fields);
+                               const LanPresenceFields& fields, LanAnswerMemory& memory, LanInstant now);
 
 [[nodiscard]] std::expected<PlayerBeacons, std::string> open_player_beacons(
     const platform::SocketAddress& bind);

@@ -71,6 +71,9 @@ bool complete_relay_join(MultiplayerState& state);
 // The members of the game this machine is in: the host's own list, a member's copy from the host's
 // last view, or none before it arrived or outside a game.
 [[nodiscard]] std::vector<net::LobbyMember> room_member_list(const network_host::NetworkGame& game);
+// The members of a room: the host's own list (the host first, then in order of joining), a member's
+// copy from the host's last view, or none before it arrived.
+[[nodiscard]] std::vector<net::LobbyMember> room_member_list(const RoomConnection& room);
 
 // A member's own teams to offer for the slots it holds, in slot order: only while its local Setup
 // is the host's (the same digest, with a team pool) and its selection picks as many teams as the

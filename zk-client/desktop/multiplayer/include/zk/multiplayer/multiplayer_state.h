@@ -68,6 +68,8 @@ struct RenameRetry {
 struct LocalPresence {
   platform::UdpSocket socket;
   std::array<std::uint8_t, 16> instance_id{};
+  // The sources answered lately: each is answered at most once in 500 ms.
+  network_lan::LanAnswerMemory answered{};
 };
 
 // What the room offers: the Setup it was hosted with and its team list.
@@ -95,10 +97,21 @@ struct LobbyRefreshJob {
 };
 struct FindJoinJob {
   platform::MessageReceiver<network_discovery::LobbyJoinMessage> answer;
+  bool room = false;  // the address found is a room's, not a game's
+};
+// What creating a room asks for: its name, the password exactly as typed (none: switched off) and
+// the port it is hosted on (the game port plus 2).
+struct RoomCreationRequest {
+  std::string name;
+  std::optional<std::string> password;
+  std::uint16_t port = 0;
+  friend bool operator==(const RoomCreationRequest&, const RoomCreationRequest&) = default;
 };
 struct RelayHostingJob {
   platform::MessageReceiver<network_transport::RelayContactAnswer> answer;
   HostRequest request;
+  // When set the registration opens this room instead of hosting `request`'s game.
+  std::optional<RoomCreationRequest> room{};
 };
 using MultiplayerJob = std::variant<LobbyRefreshJob, FindJoinJob, RelayHostingJob>;
 
@@ -142,6 +155,31 @@ struct PendingRelayJoin {
   std::string player_name;
   std::string address;
 };
+
+// A room of the lobby service this player created (its host) or entered (a member): a meeting
+// place with its own transport, whose lobby messages keep its members, chat and listed games.
+struct RoomConnection {
+  std::string name;
+  // The address the room is reached by: the host's listed one ("enet://0.0.0.0:PORT", whose
+  // address the lobby service fills in, or a relay invite code), or the one a member entered.
+  std::string address;
+  std::shared_ptr<network_transport::TransportCell> cell;
+  std::variant<network_host::HostLobby, network_host::MemberLobby> role;
+  // Host: the worker that lists the room with the lobby service, and the advert last sent to it.
+  std::optional<network_discovery::LobbyWorker> advertiser{};
+  std::optional<network_discovery::ListingUpdate> last_advert{};
+  // The listing of this player's hosted game last placed in the room.
+  std::optional<net::MemberEntry> room_listing_sent{};
+  // The members the private board's lines go to (at most 14), and whether the board is private.
+  std::vector<net::PeerId> private_recipients{};
+  bool private_board = false;
+  // The chat lines the room page has shown.
+  std::uint64_t chat_seen = 0;
+  // The transport events a failed operation for one member left for the next frame, in order.
+  std::vector<net::TransportEvent> held_events{};
+};
+
+inline constexpr std::size_t kMaxRoomRecipients = 14;
 
 struct MultiplayerState {
   // Typed fields, settings and the status line.
@@ -214,6 +252,10 @@ struct MultiplayerState {
   std::optional<RoomSetupSnapshot> applied_room_setup{};
   std::optional<network_discovery::ListingUpdate> published_room_advert{};
   std::optional<PendingRelayJoin> relay_join{};
+  // The room this player created or entered, and a room entered through the relay whose worker
+  // has not answered yet.
+  std::optional<RoomConnection> room_connection{};
+  std::optional<PendingRelayJoin> room_relay_join{};
   std::optional<MultiplayerJob> multiplayer_job{};
   // The check of the host's Setup, beside the job above, and the outcome of the last one.
   std::optional<SetupCheckJob> setup_check_job{};

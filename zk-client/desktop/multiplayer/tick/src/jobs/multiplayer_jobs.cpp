@@ -11,6 +11,7 @@
 
 #include "zk/base/decimal_seed.h"
 #include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer_tick/room_connection.h"
 #include "zk/network_discovery/lobby_jobs.h"
 #include "zk/network_transport/endpoint.h"
 #include "zk/platform/one_message_channel.h"
@@ -43,7 +44,7 @@ void start_quick_join(multiplayer::MultiplayerState& state) {
     state.status_text = std::move(started.error()).message();
     return;
   }
-  state.multiplayer_job = multiplayer::FindJoinJob{std::move(*started)};
+  state.multiplayer_job = multiplayer::FindJoinJob{std::move(*started), false};
   state.status_text = std::string(kLookingForGameText);
 }
 
@@ -60,13 +61,13 @@ void submit_join_code(multiplayer::MultiplayerState& state) {
   start_join_job(state, std::string(code));
 }
 
-void start_join_job(multiplayer::MultiplayerState& state, std::string code) {
+void start_join_job(multiplayer::MultiplayerState& state, std::string code, bool room) {
   auto started = network_discovery::start_join_job(state.lobby_service_text, code);
   if (!started) {
     state.status_text = std::move(started.error()).message();
     return;
   }
-  state.multiplayer_job = multiplayer::FindJoinJob{std::move(*started)};
+  state.multiplayer_job = multiplayer::FindJoinJob{std::move(*started), room};
   state.status_text = std::string(kContactingGameText);
 }
 
@@ -76,7 +77,18 @@ void start_relay_hosting(multiplayer::MultiplayerState& state, std::string relay
     state.status_text = std::move(started.error());
     return;
   }
-  state.multiplayer_job = multiplayer::RelayHostingJob{std::move(*started), std::move(request)};
+  state.multiplayer_job = multiplayer::RelayHostingJob{std::move(*started), std::move(request), std::nullopt};
+  state.status_text = std::string(multiplayer::kContactingRelayText);
+}
+
+void start_relay_hosting(multiplayer::MultiplayerState& state, std::string relay,
+                         multiplayer::RoomCreationRequest request) {
+  auto started = network_transport::start_relay_contact(std::move(relay), state.relay_registrar_port);
+  if (!started) {
+    state.status_text = std::move(started.error());
+    return;
+  }
+  state.multiplayer_job = multiplayer::RelayHostingJob{std::move(*started), {}, std::move(request)};
   state.status_text = std::string(multiplayer::kContactingRelayText);
 }
 
@@ -219,11 +231,16 @@ void apply_multiplayer_job(multiplayer::MultiplayerState& state, network_host::M
   if (auto* find = std::get_if<multiplayer::FindJoinJob>(&job)) {
     auto got = find->answer.try_receive();
     if (std::holds_alternative<platform::ChannelEmpty>(got)) return;
+    const bool room = find->room;
     state.multiplayer_job.reset();
     auto* found = std::get_if<network_discovery::LobbyJoinMessage>(&got);
     if (found == nullptr) return;
     if (!*found) {
       state.status_text = found->error();
+      return;
+    }
+    if (room) {
+      enter_room(state, **found);
       return;
     }
     if (auto refused = multiplayer::join_game_by_address(state, desktop, **found)) state.status_text = std::move(*refused);
@@ -233,11 +250,17 @@ void apply_multiplayer_job(multiplayer::MultiplayerState& state, network_host::M
   auto got = relay.answer.try_receive();
   if (std::holds_alternative<platform::ChannelEmpty>(got)) return;
   multiplayer::HostRequest request = std::move(relay.request);
+  std::optional<multiplayer::RoomCreationRequest> room = std::move(relay.room);
   state.multiplayer_job.reset();
   auto* answer = std::get_if<network_transport::RelayContactAnswer>(&got);
   if (answer == nullptr) return;
   if (auto* failed = std::get_if<std::string>(answer)) {
     state.status_text = std::move(*failed);
+    return;
+  }
+  if (room) {
+    if (auto refused = open_room(state, *room, std::move(std::get<relay_client::RelayRegistration>(*answer))))
+      state.status_text = std::move(*refused);
     return;
   }
   if (auto refused = multiplayer::host_network_game(state, desktop, std::move(request),

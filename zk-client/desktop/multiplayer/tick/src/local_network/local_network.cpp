@@ -27,11 +27,12 @@ std::optional<network_lan::LanPresenceFields> lan_game_presence(const multiplaye
   return fields;
 }
 
-std::size_t answer_local_network_queries(multiplayer::MultiplayerState& state) {
+std::size_t answer_local_network_queries(multiplayer::MultiplayerState& state, network_lan::LanInstant now) {
   if (!state.lan_presence) return 0;
   const std::optional<network_lan::LanPresenceFields> fields = lan_game_presence(state);
   if (!fields) return 0;
-  return network_lan::answer_lan_queries(state.lan_presence->socket, state.lan_presence->instance_id, *fields);
+  return network_lan::answer_lan_queries(state.lan_presence->socket, state.lan_presence->instance_id, *fields,
+                                         state.lan_presence->answered, now);
 }
 
 void request_frontend_sound(multiplayer::MultiplayerState& state, std::uint8_t sound) {
@@ -122,6 +123,14 @@ void run_local_network_listing(multiplayer::MultiplayerState& state, network_lan
   state.lan_selected_game.reset();
   state.lan_presence_error.reset();
   state.lan_presence_log.clear();
+}
+
+PlayersNearby local_network_player_names(const multiplayer::MultiplayerState& state) {
+  if (state.lan_presence_error) return PlayersNearby{PlayersNearby::Message{*state.lan_presence_error}};
+  PlayersNearby::Names heard;
+  if (state.lan_players)
+    for (const network_lan::BeaconPlayer& player : state.lan_players->players) heard.names.push_back(player.name);
+  return PlayersNearby{std::move(heard)};
 }
 
 }  // namespace zk::multiplayer_tick

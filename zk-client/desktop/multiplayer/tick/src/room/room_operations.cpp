@@ -4,7 +4,12 @@
 #include <utility>
 #include <variant>
 
+#include <fmt/format.h>
+
+#include "zk/base/decimal_seed.h"
 #include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer_tick/multiplayer_jobs.h"
+#include "zk/multiplayer_tick/room_connection.h"
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/host_lobby.h"
@@ -78,6 +83,42 @@ std::optional<std::string> apply_room_settings(multiplayer::MultiplayerState& st
   multiplayer::publish_room_advert(state);
   state.status_text = std::string(kSettingsAppliedText);
   return std::nullopt;
+}
+
+std::optional<std::string> create_room(multiplayer::MultiplayerState& state) {
+  if (state.room_connection) return std::string(kLeaveRoomBeforeCreatingText);
+  const std::optional<std::uint16_t> port = parse_game_port(state.game_port_text);
+  if (!port) return std::string(kPortRangeText);
+  if (*port >= 65'534) return std::string(kLowerRoomPortText);
+  multiplayer::RoomCreationRequest request;
+  const std::string_view typed_name = base::trim_unicode_white_space(state.room_name_text);
+  request.name = typed_name.empty()
+                     ? fmt::format("{}'s room", base::trim_unicode_white_space(state.player_name))
+                     : std::string(typed_name);
+  if (state.room_password_field) {
+    if (base::trim_unicode_white_space(*state.room_password_field).empty()) return std::string(kTypeRoomPasswordText);
+    request.password = *state.room_password_field;
+  }
+  request.port = static_cast<std::uint16_t>(*port + 2);
+  if (state.relay_server_text.empty()) return open_room(state, request);
+  start_relay_hosting(state, state.relay_server_text, std::move(request));
+  return std::nullopt;
+}
+
+void leave_room(multiplayer::MultiplayerState& state) {
+  if (!state.room_connection) return;
+  multiplayer::RoomConnection room = std::move(*state.room_connection);
+  state.room_connection.reset();
+  network_transport::SessionEndpoint* endpoint = nullptr;
+  if (auto* host = std::get_if<network_host::HostLobby>(&room.role)) endpoint = host->endpoint.get();
+  if (auto* member = std::get_if<network_host::MemberLobby>(&room.role)) endpoint = member->endpoint.get();
+  if (endpoint != nullptr) {
+    (void)network_host::send_lobby_message(*endpoint, std::nullopt, net::Leave{});
+    // Servicing the transport once sends the message on its way; whatever arrived meanwhile goes.
+    std::vector<net::TransportEvent> arrived;
+    (void)endpoint->receive(arrived);
+  }
+  state.status_text = std::string(kLeftRoomText);
 }
 
 }  // namespace zk::multiplayer_tick

@@ -48,6 +48,14 @@ struct LobbyPageFields {
   std::optional<net::PeerId> removal_choice{};
 };
 
+// One typed chat line of the host: cleaned ("Type a message first." when blank), parsed against
+// the members (a refusal is its sentence), echoed in the host's chat and routed to its members.
+[[nodiscard]] std::expected<void, net::NetworkError> send_host_chat_line(HostLobby& lobby, std::string_view line);
+// One typed chat line of a member: cleaned, parsed against the roster of the host's last view,
+// echoed in the member's chat and sent to the host as a chat request.
+[[nodiscard]] std::expected<void, net::NetworkError> send_member_chat_line(MemberLobby& lobby,
+                                                                           std::string_view line);
+
 // Carries out the frame's actions: nothing without a lobby; a failure's text replaces the status,
 // a sent chat line empties the draft, the removal choice is cleared, then Go! and leaving.
 void apply_lobby_actions(NetworkGame& game, MultiplayerDesktop& desktop, const LobbyActions& actions,

@@ -33,10 +33,13 @@ void start_lobby_refresh(multiplayer::MultiplayerState& state);
 void start_quick_join(multiplayer::MultiplayerState& state);
 // Checks the typed join code (trimmed; only ASCII letters, digits, "-" and "_") and starts the join.
 void submit_join_code(multiplayer::MultiplayerState& state);
-// Starts finding the game a code names ("Contacting the game…").
-void start_join_job(multiplayer::MultiplayerState& state, std::string code);
+// Starts finding the game (or, with `room`, the room) a code names ("Contacting the game…").
+void start_join_job(multiplayer::MultiplayerState& state, std::string code, bool room = false);
 // Starts registering with the relay for the game of `request` ("Contacting the relay server…").
 void start_relay_hosting(multiplayer::MultiplayerState& state, std::string relay, multiplayer::HostRequest request);
+// The same for a room this player is about to open.
+void start_relay_hosting(multiplayer::MultiplayerState& state, std::string relay,
+                         multiplayer::RoomCreationRequest request);
 
 // The typed game port: trimmed, one optional "+", digits only, 1 to 65535.
 [[nodiscard]] std::optional<std::uint16_t> parse_game_port(std::string_view typed);
@@ -77,7 +80,8 @@ void ensure_setup_check(multiplayer::MultiplayerState& state, const net::DigestR
 // one, the address players can still join with.
 void take_join_code(multiplayer::MultiplayerState& state);
 // The tick's share: the running job's answer applied once it arrived; a job whose worker ended
-// without an answer is dropped. `now` stamps a listing.
+// without an answer is dropped. `now` stamps a listing. A room found by its code is entered, and a
+// relay registration for a room opens that room.
 void apply_multiplayer_job(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
                            platform::Duration now);
 

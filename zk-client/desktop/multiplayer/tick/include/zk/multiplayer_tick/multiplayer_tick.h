@@ -1,7 +1,7 @@
 // The multiplayer tick, once a frame on the main thread, in this order: a hosted game answers the
 // local network's game queries; with no game and the local-network tab shown the player presence
-// and the game browser run, otherwise their sockets close; a relay join that its worker finished
-// goes on; a private game's join code and the background job's answer are taken in; a running
+// and the game browser run, otherwise their sockets close; the entered or hosted room's traffic is
+// taken in; a relay join that its worker finished goes on; a private game's join code and the background job's answer are taken in; a running
 // match that reports an end leaves the game with its text; the connecting line counts the seconds;
 // the lobby traffic is taken in (the host then refreshes its room's advert when its lobby changed,
 // catches up a player it admitted while its match starts or runs, and brings its Setup up to date

@@ -19,6 +19,10 @@ inline constexpr std::string_view kVictoriesRangeText = "Victories required must
 inline constexpr std::string_view kVictoriesFixedText =
     "Victories required stays fixed until a team wins the series.";
 inline constexpr std::string_view kSettingsAppliedText = "Settings applied. Every player confirms them again.";
+inline constexpr std::string_view kLeaveRoomBeforeCreatingText = "Leave this room before creating another.";
+inline constexpr std::string_view kLowerRoomPortText = "Choose a lower port to host a room.";
+inline constexpr std::string_view kTypeRoomPasswordText = "Type a password for your room, or clear Password.";
+inline constexpr std::string_view kLeftRoomText = "You left the room.";
 
 // Host only. A local setup that differs from the one last applied is prepared again and given to
 // the lobby (every slot reset, every player confirming again); then the draft's teams per player
@@ -29,5 +33,17 @@ inline constexpr std::string_view kSettingsAppliedText = "Settings applied. Ever
 [[nodiscard]] std::optional<std::string> apply_room_settings(multiplayer::MultiplayerState& state,
                                                              network_host::MultiplayerDesktop& desktop,
                                                              multiplayer::HostedSetupDesktop& hosted);
+
+// Creates a room of the lobby service from the room dialog: refused while in a room, for a game
+// port that is not 1 to 65535 or leaves no room for the room's port (the game port plus 2), and for
+// a password switched on but blank. The room's name is the typed one trimmed, or "{name}'s room".
+// Without a relay server the room opens at once (its sentence, if any, is returned); otherwise
+// the relay registration starts, and the tick opens the room when it arrives.
+[[nodiscard]] std::optional<std::string> create_room(multiplayer::MultiplayerState& state);
+
+// Leaves the room this player is in: the lobby's leave message goes out, the transport is serviced
+// once without waiting so that it leaves, and the room is dropped ("You left the room."). Without a
+// room nothing happens.
+void leave_room(multiplayer::MultiplayerState& state);
 
 }  // namespace zk::multiplayer_tick

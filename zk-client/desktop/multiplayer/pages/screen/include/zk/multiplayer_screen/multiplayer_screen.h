@@ -1,0 +1,106 @@
+// The original-style multiplayer screen: a fixed 636 x 431 page centred in the window (scrolled in
+// both directions when the window is smaller), with its tab row or, during a network game, its
+// title tab, the Back or Leave game button, the selected tab's content and the status line, whose
+// sentence stays readable until the pointer or the keyboard focus moves after it appeared. The
+// screen changes the multiplayer state through its operations; what it needs of the desktop beyond
+// that (sounds, saving the settings record, leaving the page or the game) it asks its desk for.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zk/multiplayer/nation_choice.h"
+#include "zk/ui/geometry.h"
+#include "zk/ui/texture.h"
+
+namespace zk::frontend_menu {
+struct DialogTemplate;
+}  // namespace zk::frontend_menu
+
+namespace zk::multiplayer {
+struct MultiplayerState;
+}  // namespace zk::multiplayer
+
+namespace zk::multiplayer_pages {
+struct MultiplayerIcons;
+}  // namespace zk::multiplayer_pages
+
+namespace zk::ui {
+class Ui;
+}  // namespace zk::ui
+
+namespace zk::multiplayer_screen {
+
+inline constexpr ui::Vec2 kPageSize{636.0F, 431.0F};
+inline constexpr std::string_view kMessageAnchorKey = "multiplayer-message-anchor";
+inline constexpr std::string_view kTabKey = "multiplayer-tab";
+inline constexpr std::string_view kLobbyTabKey = "multiplayer-lobby-tab";
+inline constexpr std::string_view kBackKey = "multiplayer-back";
+inline constexpr std::string_view kStatusKey = "multiplayer-status";
+inline constexpr std::string_view kPageKey = "original-multiplayer";
+inline constexpr std::string_view kTabListName = "Multiplayer pages";
+inline constexpr std::uint8_t kTabSound = 24;
+
+inline constexpr std::string_view kInternetSentence =
+    "Quick Join finds you a game, or create one and invite friends with its code.\nLobby service {}, relay "
+    "{}.";
+inline constexpr std::string_view kDirectHosting = "none, games are hosted directly";
+inline constexpr std::string_view kRoomsSentence =
+    "Enter a room to chat with its members and join their games, or create your own room.";
+inline constexpr std::string_view kLocalNetworkSentence =
+    "Create a game on this computer, or join one found on your local network.";
+inline constexpr std::string_view kOptionsSentence =
+    "Choose the Internet servers and local-network search, or check a shared replay.";
+inline constexpr std::string_view kBackHint = "Return to the main menu.";
+inline constexpr std::string_view kLeaveGameHint = "Leave this game and return to the multiplayer menu.";
+
+// What the screen asks of the desktop around it.
+struct MultiplayerScreenDesk {
+  multiplayer::MultiplayerState& state;
+  // The imported front-end bitmaps (none before an import: every part draws its fallback).
+  const std::map<std::uint16_t, ui::TextureHandle>* bitmaps = nullptr;
+  // Dialog template 198, whose font the page takes; none draws in the regular body font.
+  const frontend_menu::DialogTemplate* page_template = nullptr;
+  const multiplayer_pages::MultiplayerIcons* icons = nullptr;
+  std::function<void(std::uint8_t)> request_sound{};
+  // The connection mode changed: the multiplayer settings record is saved with it.
+  std::function<void(std::uint8_t)> save_connection{};
+  // Back: the shell's leave request, which returns to the main menu.
+  std::function<void()> leave_page{};
+  // Leave game: the lobby's leave action.
+  std::function<void()> leave_game{};
+  // Saves the player name and nation to the multiplayer settings record; a refusal's sentence.
+  std::function<std::optional<std::string>(std::string_view name, std::uint8_t nation)> save_settings{};
+  multiplayer::NationFlags flags{};
+  // Hosts a game from the local setup (listed, or private with a join code); a refusal's sentence.
+  std::function<std::optional<std::string>(bool private_game)> host_game{};
+  // "Verify replay": the shared replay at the typed path is read and its proof started; the outcome
+  // reaches the status line.
+  std::function<void()> verify_replay{};
+  // Joins the game at the address ("enet://IP:PORT" or "noray://SERVER/ID");
+  // a refusal's sentence.
+  std::function<std::optional<std::string>(std::string_view address)> join_address{};
+  // "Save": the servers draft is checked, used and written to the servers record; the outcome
+  // reaches the status line.
+  std::function<void()> save_servers{};
+};
+
+// The sentence the status line shows: the status text (with the in-game page's message on a second
+// line), else nothing during a network game, else the tab's own sentence.
+[[nodiscard]] std::string multiplayer_status_sentence(const multiplayer::MultiplayerState& state,
+                                                      std::optional<std::string_view> page_message);
+
+// The page's top-left corner for a content rectangle: the page centred on whole points.
+[[nodiscard]] ui::Vec2 multiplayer_page_origin(const ui::Rect& content);
+
+// The whole page in the frame's central panel: black around it, the artwork, the screen.
+void multiplayer_central_panel(MultiplayerScreenDesk& desk, ui::Ui& panel);
+
+// The page's content at `origin`.
+void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);
+
+}  // namespace zk::multiplayer_screen
