@@ -4,10 +4,7 @@
 #include "zk/bank_frontend/bank_tool_resources.h"
 
 #include <algorithm>
-#include <array>
 
-#include "zk/assets/asset_store.h"
-#include "zk/assets/asset_stream.h"
 #include "zk/formats/pe32.h"
 #include "zk/frontend_menu/indexed_dib.h"
 #include "zk/frontend_menu/resource_directory.h"
@@ -18,7 +15,6 @@ namespace zk::bank_frontend {
 namespace {
 
 constexpr std::size_t kDibHeaderBytes = 40;
-constexpr std::size_t kReadChunkBytes = 65'536;
 
 std::optional<std::uint16_t> read_u16(base::Bytes bytes, std::size_t offset) {
   if (offset > bytes.size() || bytes.size() - offset < 2) return std::nullopt;
@@ -148,30 +144,10 @@ std::optional<BankToolResources> read_bank_tool_resources(base::Bytes executable
   return resources;
 }
 
-std::optional<std::vector<std::uint8_t>> read_bank_tool_file(const assets::AssetStore* store) {
-  if (store == nullptr) return std::nullopt;
-  // The stream refuses a longer file before anything is read.
-  auto stream = assets::open_asset_stream(*store, kBankToolPath, kMaxBankToolBytes);
-  if (!stream) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(stream->length()));
-  std::array<std::uint8_t, kReadChunkBytes> chunk{};
-  for (;;) {
-    auto read = assets::read_asset_stream(*stream, chunk);
-    if (!read) return std::nullopt;
-    if (*read == 0) break;
-    if (bytes.size() + *read > kMaxBankToolBytes) return std::nullopt;
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(*read));
-  }
-  if (bytes.size() != stream->length()) return std::nullopt;
-  return bytes;
-}
-
 BankToolCache load_bank_tool_resources(std::shared_ptr<const assets::AssetStore> store,
-                                       BankToolLanguage language) {
+                                       const data_detection::BankToolBytes& tool, BankToolLanguage language) {
   BankToolCache cache{.resources = std::nullopt, .game_data = std::move(store), .language = language};
-  if (const std::optional<std::vector<std::uint8_t>> bytes = read_bank_tool_file(cache.game_data.get()))
-    cache.resources = read_bank_tool_resources(*bytes, language);
+  if (cache.game_data != nullptr && tool != nullptr) cache.resources = read_bank_tool_resources(*tool, language);
   return cache;
 }
 

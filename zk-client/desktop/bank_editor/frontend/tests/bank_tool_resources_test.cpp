@@ -233,38 +233,31 @@ std::shared_ptr<const assets::AssetStore> store_of(const testkit::GameFolder& fo
   return std::make_shared<const assets::AssetStore>(std::move(*store));
 }
 
-TEST(LoadBankToolResources, TheGameDatasToolIsReadWithinItsBoundAndTheCacheKnowsItsKey) {
-  // No game data: unavailable, cached for no store.
-  BankToolCache cache = load_bank_tool_resources(nullptr, {});
+TEST(LoadBankToolResources, TheInspectedBytesAreParsedForTheirGameDataAndTheCacheKnowsItsKey) {
+  // No game data: unavailable, cached for no store, even with bytes at hand.
+  const auto bytes =
+      std::make_shared<const std::vector<std::uint8_t>>(tool_bytes(testkit::sample_bank_tool_spec()));
+  BankToolCache cache = load_bank_tool_resources(nullptr, bytes, {});
   EXPECT_FALSE(cache.resources.has_value());
   EXPECT_TRUE(bank_tool_cache_current(cache, nullptr, {}));
 
   testkit::GameFolder folder;
-  folder.add_file(kBankToolPath, tool_bytes(testkit::sample_bank_tool_spec()));
+  folder.add_file("Data/readme.txt", "none");
   const auto store = store_of(folder);
   EXPECT_FALSE(bank_tool_cache_current(cache, store.get(), {}));
-  cache = load_bank_tool_resources(store, {true, 1031});
+  cache = load_bank_tool_resources(store, bytes, {true, 1031});
   ASSERT_TRUE(cache.resources.has_value());
   EXPECT_TRUE(cache.resources->captions.has_value());
   EXPECT_TRUE(bank_tool_cache_current(cache, store.get(), {true, 1031}));
   EXPECT_FALSE(bank_tool_cache_current(cache, store.get(), {true, 2057}));
   EXPECT_FALSE(bank_tool_cache_current(cache, store.get(), {}));
   // Without a chosen language on either side the LANGID does not count.
-  const BankToolCache plain = load_bank_tool_resources(store, {false, 7});
+  const BankToolCache plain = load_bank_tool_resources(store, bytes, {false, 7});
   EXPECT_TRUE(bank_tool_cache_current(plain, store.get(), {false, 9}));
-
-  // A tool of 4,194,305 bytes is refused before it is read.
-  testkit::GameFolder long_folder;
-  std::vector<std::uint8_t> long_tool = tool_bytes(testkit::sample_bank_tool_spec());
-  long_tool.resize(kMaxBankToolBytes + 1);
-  long_folder.add_file(kBankToolPath, long_tool);
-  const auto long_store = store_of(long_folder);
-  EXPECT_FALSE(read_bank_tool_file(long_store.get()).has_value());
-  EXPECT_FALSE(load_bank_tool_resources(long_store, {}).resources.has_value());
-  // A folder without the tool.
-  testkit::GameFolder empty;
-  empty.add_file("Data/Wav/Speech/readme.txt", "none");
-  EXPECT_FALSE(load_bank_tool_resources(store_of(empty), {}).resources.has_value());
+  // Game data whose inspection found no readable tool: unavailable, kept for that store.
+  const BankToolCache none = load_bank_tool_resources(store, nullptr, {});
+  EXPECT_FALSE(none.resources.has_value());
+  EXPECT_TRUE(bank_tool_cache_current(none, store.get(), {}));
 }
 
 }  // namespace

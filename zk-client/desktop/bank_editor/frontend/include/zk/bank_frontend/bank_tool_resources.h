@@ -1,5 +1,6 @@
 // The earlier game's sound-bank tool as the original-style bank editor reads it: the executable
-// "Data/Wav/Voxwright.exe" of the game data, read whole within 4 MiB and never run, gives the
+// "Data/Wav/Voxwright.exe" of the game data, read whole within 4 MiB with the folder's inspection on
+// the data worker and never run, gives the
 // captions of a chosen text language, the hint texts (that language, else English (United Kingdom)),
 // the background bitmap 130 decoded to RGBA, and the dialog templates 100, 102, 131, 144 and 30721.
 // Every failure gives the unavailable state, without a message: the pages then use their built-in
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "zk/base/bytes.h"
+#include "zk/data_detection/bank_tool_file.h"
 #include "zk/frontend_menu/menu_resources.h"
 
 namespace zk::assets {
@@ -25,8 +27,8 @@ struct AssetStore;
 
 namespace zk::bank_frontend {
 
-inline constexpr std::string_view kBankToolPath = "Data/Wav/Voxwright.exe";
-inline constexpr std::uint64_t kMaxBankToolBytes = 4'194'304;
+using data_detection::kBankToolPath;
+using data_detection::kMaxBankToolBytes;
 inline constexpr std::size_t kMaxBankToolDialogBytes = 8'192;
 inline constexpr std::uint32_t kMaxBankToolBackgroundSide = 1'024;
 inline constexpr std::uint16_t kBankToolBackgroundBitmap = 130;
@@ -90,13 +92,11 @@ struct BankToolCache {
 [[nodiscard]] std::optional<BankToolResources> read_bank_tool_resources(base::Bytes executable,
                                                                         BankToolLanguage language);
 
-// The tool's bytes read whole from the game data; none without game data, without the file, over
-// 4 MiB (refused before anything is read) or when the read fails.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> read_bank_tool_file(const assets::AssetStore* store);
-
-// The cache for this game data and language: the file read and its resources, or the unavailable
-// state.
+// The cache for this game data and language: the resources of the tool's bytes the folder's inspection
+// read, or the unavailable state without game data or without those bytes. Only parsing happens
+// here; the file was read on the data worker.
 [[nodiscard]] BankToolCache load_bank_tool_resources(std::shared_ptr<const assets::AssetStore> store,
+                                                     const data_detection::BankToolBytes& tool,
                                                      BankToolLanguage language);
 
 // Whether the cache was read for this game data and language (the LANGID counts only when both
