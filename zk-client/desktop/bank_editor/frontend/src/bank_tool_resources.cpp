@@ -151,6 +151,17 @@ BankToolCache load_bank_tool_resources(std::shared_ptr<const assets::AssetStore>
   return cache;
 }
 
+void register_bank_tool_background(BankToolCache& cache, const ui::UiContext& context) {
+  cache.background_texture.reset();
+  if (!cache.resources || !cache.resources->background) return;
+  const BankToolBackground& background = *cache.resources->background;
+  ui::TextureOptions options;
+  options.wrap_mode = kRepeatingWrap;
+  cache.background_texture =
+      ui::load_ui_texture(context, std::string(kBankBackgroundTexture),
+                          ui::color_image_from_rgba({background.width, background.height}, background.rgba), options);
+}
+
 bool bank_tool_cache_current(const BankToolCache& cache, const assets::AssetStore* store,
                              BankToolLanguage language) {
   if (cache.game_data.get() != store || cache.language.chosen != language.chosen) return false;

@@ -20,6 +20,7 @@
 #include "zk/base/bytes.h"
 #include "zk/data_detection/bank_tool_file.h"
 #include "zk/frontend_menu/menu_resources.h"
+#include "zk/ui/texture.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -73,7 +74,16 @@ struct BankToolCache {
   std::optional<BankToolResources> resources;
   std::shared_ptr<const assets::AssetStore> game_data;
   BankToolLanguage language;
+  // The background registered as the UI texture "original-bank-background" with repeating wrap, so
+  // that a page tiles it one texture pixel per point; none without the background.
+  std::optional<ui::TextureHandle> background_texture;
 };
+
+inline constexpr std::string_view kBankBackgroundTexture = "original-bank-background";
+inline constexpr std::uint8_t kRepeatingWrap = 1;
+
+// Registers the cache's background as its texture (nothing without one).
+void register_bank_tool_background(BankToolCache& cache, const ui::UiContext& context);
 
 // A caption without the tool's accelerator marks: "&&" gives "&", "&" before another character gives
 // that character, a lone "&" at the end is dropped.
