@@ -26,6 +26,7 @@ using namespace zk;
 class BenchTeamEditor final : public menu_play::PlayTeamEditorRequest {
  public:
   std::optional<std::string> open_team_editor_from_setup(std::uint8_t, std::uint64_t) override { return {}; }
+  std::optional<std::string> open_setup_team_editor() override { return {}; }
 };
 
 class BenchServices final : public menu_play::PlayServices {

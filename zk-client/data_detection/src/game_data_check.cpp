@@ -110,6 +110,7 @@ std::expected<InspectedFolder, std::string> inspect_game_folder(const std::strin
   InspectedFolder inspected;
   for (const auto& [key, entry] : store->index) inspected.file_count += entry.stamp.directory ? 0 : 1;
   inspected.report = check_game_data_identity(*store, expected_digest);
+  inspected.bank_tool = read_bank_tool_file(*store);
   inspected.store = std::make_shared<const assets::AssetStore>(*std::move(store));
   return inspected;
 }

@@ -135,6 +135,7 @@ CandidateResult try_candidate(const std::string& candidate, const std::atomic<bo
   found.folder = candidate;
   found.report = check_game_data_identity(*indexed, expected_digest);
   found.file_count = file_count;
+  found.bank_tool = read_bank_tool_file(*indexed);
   found.store = std::make_shared<const assets::AssetStore>(*std::move(indexed));
   return found;
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "zk/assets/asset_store.h"
+#include "zk/data_detection/bank_tool_file.h"
 #include "zk/data_detection/game_data_check.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
@@ -117,6 +119,29 @@ TEST(GameDataCheck, AFolderThatCannotBeIndexedFailsWithTheIndexsText) {
   const auto file = inspect_game_folder(folder.path("plain.txt"));
   ASSERT_FALSE(file.has_value());
   EXPECT_NE(file.error().find("is not a directory"), std::string::npos) << file.error();
+}
+
+TEST(GameDataCheck, TheInspectionReadsTheSoundBankToolWithinFourMebibytes) {
+  struct Case {
+    std::string name;
+    std::optional<std::size_t> tool_size;  // none: no tool in the folder
+    bool read;
+  };
+  for (const Case& c : {Case{"no tool", std::nullopt, false}, Case{"empty tool", 0, true},
+                        Case{"4 MiB", kMaxBankToolBytes, true}, Case{"one byte more", kMaxBankToolBytes + 1, false}}) {
+    testkit::GameFolder folder;
+    std::vector<std::uint8_t> bytes;
+    if (c.tool_size) {
+      bytes.resize(*c.tool_size);
+      for (std::size_t i = 0; i < bytes.size(); i += 4093) bytes[i] = static_cast<std::uint8_t>(i / 4093);
+      folder.add_file(kBankToolPath, bytes);
+    }
+    const auto inspected = inspect_game_folder(folder.root());
+    ASSERT_TRUE(inspected.has_value()) << c.name;
+    ASSERT_EQ(inspected->bank_tool != nullptr, c.read) << c.name;
+    if (c.read) EXPECT_EQ(*inspected->bank_tool, bytes) << c.name;
+    EXPECT_EQ(read_bank_tool_file(*inspected->store) != nullptr, c.read) << c.name;
+  }
 }
 
 }  // namespace

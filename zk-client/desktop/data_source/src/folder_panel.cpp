@@ -248,7 +248,7 @@ DataJobMessage inspect_data_folder_job(const std::string& folder, const DataJobC
   auto inspected = data_detection::inspect_game_folder(folder, expected_digest);
   if (!inspected) return Failed{std::move(inspected.error())};
   return DataFolderIndexed{folder, std::move(inspected->report), std::move(inspected->store),
-                           inspected->file_count};
+                           inspected->file_count, std::move(inspected->bank_tool)};
 }
 
 void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed result, ResultHandlers& handlers) {
@@ -256,6 +256,7 @@ void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed resul
   state.speech_preview_request = false;
   state.audio_sample_requested = false;
   state.asset_store = std::move(result.store);
+  state.bank_tool = std::move(result.bank_tool);
   std::string not_remembered;
   if (state.remembered_folder_storage) {
     auto remembered = remember_data_folder(*state.remembered_folder_storage, result.folder);

@@ -110,7 +110,8 @@ void take_search_outcome(DataSourceState& state, const PumpFrame& frame, ResultH
   pump_data_operation_results(
       state, frame,
       DataJobPoll{DataJobMessage{DataFolderIndexed{found.folder, std::move(found.report),
-                                                   std::move(found.store), found.file_count}}},
+                                                   std::move(found.store), found.file_count,
+                                                   std::move(found.bank_tool)}}},
       handlers);
   state.typed_folder_path = valid_text(folder);
   state.derived.walk_preview_resources = std::move(found.preview);

@@ -99,11 +99,18 @@ TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
   state.derived.walk_preview_resources = data_detection::StartupPreview{};
   state.audio_sample_requested = true;
   state.speech_preview_request = true;
+  state.bank_tool = std::make_shared<const std::vector<std::uint8_t>>(3, 1);
   auto store = std::make_shared<const assets::AssetStore>();
-  apply_inspected_data_folder(state, DataFolderIndexed{"/games/b", std::nullopt, store, 7},
+  const auto tool = std::make_shared<const std::vector<std::uint8_t>>(2, 7);
+  apply_inspected_data_folder(state, DataFolderIndexed{"/games/b", std::nullopt, store, 7, tool},
                               dropping_result_handlers());
   EXPECT_EQ(state.status_line, "Indexed 7 data files.");
   EXPECT_EQ(state.asset_store, store);
+  EXPECT_EQ(state.bank_tool, tool);
+  // A folder without the tool drops the previous folder's.
+  apply_inspected_data_folder(state, DataFolderIndexed{"/games/c", std::nullopt, store, 1},
+                              dropping_result_handlers());
+  EXPECT_EQ(state.bank_tool, nullptr);
   EXPECT_EQ(state.derived.scene_preview, nullptr);
   EXPECT_TRUE(state.derived.scene_summary.empty());
   EXPECT_EQ(state.derived.speech_cue_catalogue, nullptr);
@@ -215,6 +222,14 @@ TEST(InspectionJob, ACancelledStartBuildsNoStore) {
   const DataJobMessage indexed = inspect_data_folder_job(game.root(), DataJobContext{}, {});
   ASSERT_TRUE(std::holds_alternative<DataFolderIndexed>(indexed));
   EXPECT_EQ(std::get<DataFolderIndexed>(indexed).file_count, 3U);
+  EXPECT_EQ(std::get<DataFolderIndexed>(indexed).bank_tool, nullptr);
+  // The sound-bank tool is read with the folder, on the worker.
+  game.add_file(data_detection::kBankToolPath, "MZ tool");
+  const DataJobMessage with_tool = inspect_data_folder_job(game.root(), DataJobContext{}, {});
+  ASSERT_TRUE(std::holds_alternative<DataFolderIndexed>(with_tool));
+  const auto& tool = std::get<DataFolderIndexed>(with_tool).bank_tool;
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(std::string(tool->begin(), tool->end()), "MZ tool");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "settings_row.h"
 #include "settings_screen.h"
 #include "setup_row.h"
+#include "bank_window_desk.h"
 #include "setup_team_desk.h"
 #include "terrain_workshop_screen.h"
 #include "workshop_screen.h"
@@ -244,6 +245,8 @@ struct OriginalRootFrame::Records {
   frontend_ui::WeaponEditorFocus weapon_focus;
   // The front-end texts of the team library page, kept between frames.
   frontend_menu::FrontendStringTables team_page_texts;
+  // The original-style bank editor window's tool resources, kept for the run.
+  bank_frontend::BankWindowRecord bank_window;
   SetupRow setup;
   SettingsRow settings;
   PlayScreen play;
@@ -537,6 +540,11 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
       pages.setup_page_escape(desktop)) {
     return;
   }
+  // The bank editor window closes its topmost dialog, one per press, before the page is left.
+  if (desktop_bank_editor_back(desktop, records_->teams->banks.get())) {
+    consume_escape(context);
+    return;
+  }
   if (page == ShellPage::Setup) {
     // The setup page's own layers: the options window is already the window's, so Escape here
     // leaves the page, past the play page it was reached through.
@@ -580,6 +588,8 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
       draw_desktop_team_library_page(desktop, root, records_->bitmaps, records_->team_page_texts,
                                      records_->teams->banks.get()) ||
       pages.terrain_pages(desktop, root) || pages.bank_editor_window(desktop, root) ||
+      draw_desktop_bank_editor_window(desktop, root, records_->bitmaps, records_->teams->banks.get(),
+                                      records_->bank_window) ||
       pages.original_settings_page(desktop, root) ||
       records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps, records_->samples)) {
     return;

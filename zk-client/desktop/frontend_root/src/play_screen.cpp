@@ -28,6 +28,7 @@
 #include "zk/setup_modern/modern_scheme_picker.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_import/team_import.h"
 #include "zk/team_library/team_library.h"
@@ -53,7 +54,8 @@ namespace {
 
 // The Teams screen over the Play screen: the request is left in the Teams screen's records and the
 // screen is pushed, to open on a new team or on the pool's team. Without those records (a desktop
-// without the modern Teams screen) the setup's team opens in the shell's team editor.
+// without the modern Teams screen) the setup's team opens in the shell's team editor, as the Teams
+// column's "Team editor" button always opens it.
 class DesktopTeamEditor final : public menu_play::PlayTeamEditorRequest {
  public:
   DesktopTeamEditor(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, ModernTeams* teams,
@@ -73,6 +75,12 @@ class DesktopTeamEditor final : public menu_play::PlayTeamEditorRequest {
                         flow_.state().settings.tumbet_counts, mode, pool_index);
     menu_.events.push_back(
         {menu::MenuRootEventKind::Push, static_cast<std::uint8_t>(menu::MenuScreen::Teams)});
+    return std::nullopt;
+  }
+  // The Setup team editor over the shell's editor page: the menus give way to the shell's page
+  // dispatch there, which draws the team editor with its match slots.
+  std::optional<std::string> open_setup_team_editor() override {
+    if (auto opened = open_desktop_setup_team_editor(desktop_); !opened) return std::move(opened).error();
     return std::nullopt;
   }
 
@@ -347,6 +355,8 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   hotseat::LocalMatchFlow& flow = *flow_;
   Fields& f = *fields_;
   const bool ready = setup_->enter_play_setup(desktop, flow);
+  // The team editor asked for before the library was read opens once the load has ended.
+  if (finish_pending_setup_team_edit(desktop) && desktop.page() != shell::ShellPage::Setup) return true;
   hotseat::LocalMatchSettings& settings = flow.state().settings;
   shell::ShellState& shell = desktop.shell();
   PlayTerrainJob& terrain = *terrain_;
@@ -366,6 +376,11 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
       setup_selectors::scheme_choice_label(desktop.setup_schemes().weapon_record, draft.weapons);
   setup.status_line = desktop.page_fields().status_line;
   setup.job_running = desktop.data_job_running();
+  std::uint8_t& editor_focus = desktop.page_fields().focus.editor_section;
+  if (editor_focus == static_cast<std::uint8_t>(app::EditorKind::Teams)) {
+    setup.focus_team_editor = true;
+    editor_focus = shell::kNoFocusRequest;
+  }
   setup.job_progress = desktop.data().status_line;
   setup.game_data_open = desktop.asset_store() != nullptr;
   setup.on_setup_page = desktop.page() == shell::ShellPage::Setup;

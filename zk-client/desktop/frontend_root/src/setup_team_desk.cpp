@@ -78,7 +78,11 @@ team_editor::SetupTeamDesk setup_desk(shell::DesktopState& desktop, storage::Tea
           [&desktop](const formats::TeamPool& pool,
                      const team_editor::SelectionSlots& slots) -> std::expected<void, std::string> {
         const SetupPoolTeams teams;
-        return shell::apply_team_editor_selection(desktop.shell(), teams, pool.bytes(), slots);
+        auto applied = shell::apply_team_editor_selection(desktop.shell(), teams, pool.bytes(), slots);
+        // Back on the Setup its way into the team editor takes the focus.
+        if (applied)
+          desktop.page_fields().focus.editor_section = static_cast<std::uint8_t>(app::EditorKind::Teams);
+        return applied;
       },
       .desktop_status = desktop.data().status_line,
       .setup_status = desktop.page_fields().status_line,
@@ -110,15 +114,25 @@ std::expected<void, std::string> edit_desktop_setup_team(shell::DesktopState& de
   return team_editor::edit_setup_team(desk, desktop.team_editor(), pool_index);
 }
 
+std::expected<void, std::string> open_desktop_setup_team_editor(shell::DesktopState& desktop) {
+  storage::TeamPagesDesk pages = pages_desk(desktop);
+  team_editor::SetupTeamDesk desk = setup_desk(desktop, pages);
+  return team_editor::open_setup_team_editor(desk, desktop.team_editor());
+}
+
+bool finish_pending_setup_team_edit(shell::DesktopState& desktop) {
+  storage::TeamEditorState& state = desktop.team_editor();
+  if (!state.pending_setup_edit || !desktop.data().slot.empty()) return false;
+  storage::TeamPagesDesk pages = pages_desk(desktop);
+  team_editor::SetupTeamDesk desk = setup_desk(desktop, pages);
+  return team_editor::complete_pending_setup_edit(desk, state);
+}
+
 void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
   storage::TeamEditorState& state = desktop.team_editor();
   storage::TeamPagesDesk pages = pages_desk(desktop);
-  if (state.pending_setup_edit && desktop.data().slot.empty()) {
-    team_editor::SetupTeamDesk desk = setup_desk(desktop, pages);
-    static_cast<void>(team_editor::complete_pending_setup_edit(desk, state));
-    // The edit opened the team editor: the Setup's own step waits for the Setup to show again.
-    if (desktop.page() != shell::ShellPage::Setup) return;
-  }
+  // An edit that opened the team editor: the Setup's own step waits for the Setup to show again.
+  if (finish_pending_setup_team_edit(desktop) && desktop.page() != shell::ShellPage::Setup) return;
   hotseat::LocalMatchSettings& settings = flow.state().settings;
   shell::ShellPageFields& fields = desktop.page_fields();
   shell::PoolSlots library_team_indexes = desktop.shell().pool_slots;

@@ -51,6 +51,15 @@ namespace zk::frontend_root {
 [[nodiscard]] std::expected<void, std::string> edit_desktop_setup_team(
     shell::DesktopState& desktop, std::optional<std::uint32_t> pool_index);
 
+// The Setup's way into the team editor on its library as it is: no team is created; the editor
+// opens on the team of the setup's first filled slot, else the library's first team. As
+// `edit_desktop_setup_team`, an unread library is loaded first and the opening waits for it.
+[[nodiscard]] std::expected<void, std::string> open_desktop_setup_team_editor(shell::DesktopState& desktop);
+
+// A setup team edit that waited for the library load, carried out (or dropped with the load's
+// sentence) once the data job has ended; true when one was taken.
+bool finish_pending_setup_team_edit(shell::DesktopState& desktop);
+
 // The setup's team step of every frame on the Setup page: a setup team edit that waited for the
 // library load is carried out (or dropped with the load's sentence) once the data job has ended,
 // then the setup's team driver runs: an empty setup receives two human teams and a quick game asked

@@ -5,7 +5,10 @@
 // user comes back; a battle team's card opens that team, renamed and saved it shows its new name on
 // the Play page; deleted, it leaves the battle. A team of the game data's pool, which the library does
 // not hold, is taken into the library when its card is opened and stays in its place in the battle.
-// A remove badge only removes.
+// A remove badge only removes. By keys only from the title, the Teams column's "Team editor" button
+// opens the Setup team editor, where a new team is named, made a hard computer team with the game
+// data's "Default" speech bank, saved, and given to the battle with a library team through the
+// match slots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,12 +24,21 @@
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
+#include "zk/menu_play/play_page.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_editor/match_selections.h"
+#include "zk/team_editor/setup_teams.h"
+#include "zk/team_editor/team_page_texts.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_editor_storage/team_library_file.h"
+#include "zk/team_form/team_editor_page.h"
+#include "zk/team_form/team_fields_form.h"
+#include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/riff_writer.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
@@ -61,8 +73,11 @@ struct PlayTeamsWalk {
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
   // `pool_teams` teams "Team 1", "Team 2", ... in the game data's team file.
-  explicit PlayTeamsWalk(std::size_t pool_teams = 0, std::size_t library_teams = 0, bool user_folder = true) {
+  explicit PlayTeamsWalk(std::size_t pool_teams = 0, std::size_t library_teams = 0, bool user_folder = true,
+                         bool speech = false) {
     game.add_required_files();
+    // The game data's "Default" speech bank: its folder holds one readable sound.
+    if (speech) game.add_file("Data/Wav/Speech/Hello.wav", testkit::write_pcm_wav(1, 22'050, 16, 400));
     if (library_teams > 0) user.add_file(team_library::kTeamLibraryFileName, saved_library(library_teams));
     if (pool_teams > 0) game.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(pool_teams));
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
@@ -149,6 +164,65 @@ struct PlayTeamsWalk {
     key(Key::Enter);
     until_jobs_done();
     ASSERT_EQ(top(), MenuScreen::Teams);
+  }
+  // From the title to the Play page by keys only: the hub's Play card is reached with the arrows.
+  void open_play_by_keys() {
+    ASSERT_EQ(top(), MenuScreen::Title);
+    for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) key(Key::Enter);
+    ASSERT_EQ(top(), MenuScreen::Home);
+    const ui::WidgetId play = ui::widget_id_from_key_pair("menu-hub-card", "Play");
+    for (int i = 0; i < 8 && desktop->menu().ui.focus.focused != play; ++i) key(Key::ArrowLeft);
+    ASSERT_EQ(desktop->menu().ui.focus.focused, play);
+    key(Key::Enter);
+    until_jobs_done();
+    ASSERT_EQ(desktop->page(), shell::ShellPage::Setup);
+    ASSERT_EQ(top(), MenuScreen::Play);
+  }
+  // The shell page's controls by the keys: the focused node, Tab to a named one, typing over a field.
+  [[nodiscard]] const ui::AccessNode* focused_node() const {
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (id == harness.tree().focus) return &node;
+    return nullptr;
+  }
+  [[nodiscard]] std::string focus_name() const {
+    const ui::AccessNode* node = focused_node();
+    return node == nullptr ? std::string("none")
+                           : std::string(ui::role_name(node->role)) + ":" + node->label.value_or("");
+  }
+  [[nodiscard]] bool focused_on(Role role, std::string_view name) const {
+    const ui::AccessNode* node = focused_node();
+    return node != nullptr && node->role == role && node->label == std::string(name);
+  }
+  bool tab_to(Role role, std::string_view name) {
+    for (int i = 0; i < 80 && !focused_on(role, name); ++i) key(Key::Tab);
+    return focused_on(role, name);
+  }
+  bool tab_to_label(std::string_view name) {
+    for (int i = 0; i < 80; ++i) {
+      const ui::AccessNode* node = focused_node();
+      if (node != nullptr && node->label == std::string(name)) return true;
+      key(Key::Tab);
+    }
+    return false;
+  }
+  void replace_focused_text(const std::string& text) {
+    harness.key(Key::A, ui::Modifiers{.ctrl = true});
+    harness.frames(2);
+    harness.push(ui::InputEvent::text_event(text));
+    harness.frames(2);
+  }
+  // An open drop-down's row whose name starts with `prefix`, reached with ArrowDown and chosen.
+  bool choose_row(std::string_view prefix) {
+    for (int i = 0; i < 12; ++i) {
+      const ui::AccessNode* node = focused_node();
+      if (node != nullptr && node->role == Role::ListBoxOption && node->label &&
+          node->label->starts_with(prefix)) {
+        key(Key::Enter);
+        return true;
+      }
+      key(Key::ArrowDown);
+    }
+    return false;
   }
   // From the title to the Play page: the title and the controls choice give way to the keys, then
   // the hub's Play card opens the local setup, which the Play screen stands for.
@@ -358,6 +432,99 @@ TEST(PlayTeamsWalk, WithoutAUserFolderANewTeamIsKeptForTheRunAndJoinsTheBattle) 
   w.key(Key::Escape);
   ASSERT_EQ(w.top(), MenuScreen::Play);
   EXPECT_TRUE(w.node_starting(Role::Button, "Ants, ").has_value());
+}
+
+// The modern front end's way into the team editor, by keys only from the title: the Play page's
+// "Team editor" button opens the Setup team editor (shell page 10, sub-page 0, drawn by the shell's
+// page dispatch) on the user's library. A new team is named with its first tumbet, made a computer
+// team of difficulty 100 with the game data's "Default" speech bank and saved by the real worker;
+// the file decodes with those fields. Match slots 1 and 2 take the new team and the library's own,
+// and "Use selected teams in setup" gives them to the battle, whose Play page focuses the button.
+TEST(PlayTeamsWalk, TheTeamEditorWalkFromTheTitleByKeys) {
+  PlayTeamsWalk w(0, 1, true, true);
+  ASSERT_NE(w.desktop->asset_store(), nullptr) << w.desktop->data_status();
+  w.open_play_by_keys();
+  const ui::WidgetId button = ui::widget_id_from_key(menu_play::kTeamEditorKey);
+  for (int i = 0; i < 12 && w.desktop->menu().ui.focus.focused != button; ++i) w.key(Key::ArrowUp);
+  ASSERT_EQ(w.desktop->menu().ui.focus.focused, button);
+  w.key(Key::Enter);
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor) << w.desktop->data_status();
+  EXPECT_EQ(w.desktop->shell().sub_page, 0);
+  const team_editor_storage::TeamEditorState& team = w.desktop->team_editor();
+  EXPECT_TRUE(team.library_loaded);
+  ASSERT_EQ(team.library_state.current.teams.size(), 1U) << "no team was created on the way in";
+  ASSERT_NE(w.harness.find_node(Role::Label, team_form::kTeamEditorHeading), nullptr);
+  for (int i = 1; i <= 6; ++i)
+    EXPECT_NE(w.harness.find_node(Role::ComboBox, "Match team slot " + std::to_string(i)), nullptr) << i;
+
+  ASSERT_TRUE(w.tab_to(Role::Button, team_form::kNewTeamButton)) << w.focus_name();
+  w.key(Key::Enter);
+  ASSERT_EQ(team.library_state.current.teams.size(), 2U);
+  ASSERT_TRUE(team.field_draft.has_value());
+  EXPECT_EQ(team.field_draft->name, "New team");
+  // The labels a screen reader reads in the form.
+  for (std::string_view name : {team_editor::kTeamNameFieldLabel, std::string_view("Tumbet 1 name")})
+    EXPECT_NE(w.harness.find_node(Role::TextInput, name), nullptr) << name;
+
+  ASSERT_TRUE(w.tab_to(Role::TextInput, team_editor::kTeamNameFieldLabel)) << w.focus_name();
+  w.replace_focused_text("Walkers");
+  ASSERT_TRUE(w.tab_to(Role::TextInput, "Tumbet 1 name")) << w.focus_name();
+  w.replace_focused_text("Scout");
+  // A new team switches to the computer at its middle difficulty, then takes 100.
+  ASSERT_TRUE(w.tab_to(Role::Button, team_form::kComputerTeamButton)) << w.focus_name();
+  w.key(Key::Enter);
+  EXPECT_EQ(team.field_draft->controller, team_form::kNewComputerDifficulty);
+  ASSERT_TRUE(w.tab_to_label(team_form::kDifficultyLabel)) << w.focus_name();
+  w.replace_focused_text("100");
+  w.key(Key::Tab);
+  EXPECT_EQ(team.field_draft->controller, 100);
+
+  // The game data's "Default" bank chosen in the speech bank section and assigned.
+  w.until_jobs_done();
+  ASSERT_TRUE(w.tab_to(Role::ComboBox, team_form::kSpeechBankChooserLabel)) << w.focus_name();
+  w.key(Key::Enter);
+  ASSERT_TRUE(w.choose_row("Default")) << w.focus_name();
+  ASSERT_TRUE(w.tab_to(Role::Button, team_form::kAssignSpeechBankButton)) << w.focus_name();
+  w.key(Key::Enter);
+  EXPECT_EQ(team.team_status, team_form::kSpeechBankAssignedTeamStatus);
+  EXPECT_EQ(team.field_draft->speech_bank, "Default");
+  EXPECT_EQ(team.field_draft->name, "Walkers");
+
+  // Saved by the real worker into the user's folder: the file holds the team with those fields.
+  ASSERT_TRUE(w.tab_to(Role::Button, team_form::kSaveTeamLibraryButton)) << w.focus_name();
+  w.key(Key::Enter);
+  w.until_jobs_done();
+  EXPECT_EQ(team.team_status, "Team library saved. These teams will be available after restarting.");
+  auto saved = team_editor_storage::load_team_library_file(w.user.root());
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  const auto walkers = std::ranges::find_if(saved->current.teams, [](const team_library::LibraryTeam& entry) {
+    return team_library::decode_team_fields(entry.record).name == "Walkers";
+  });
+  ASSERT_NE(walkers, saved->current.teams.end());
+  const team_library::TeamFields fields = team_library::decode_team_fields(walkers->record);
+  EXPECT_EQ(fields.member_names[0], "Scout");
+  EXPECT_EQ(fields.controller, 100);
+  EXPECT_EQ(fields.speech_bank, "Default");
+
+  // The battle's teams in match slot order: the new team, then the library's own.
+  ASSERT_TRUE(w.tab_to(Role::ComboBox, "Match team slot 1")) << w.focus_name();
+  w.key(Key::Enter);
+  ASSERT_TRUE(w.choose_row("Walkers")) << w.focus_name();
+  ASSERT_TRUE(w.tab_to(Role::ComboBox, "Match team slot 2")) << w.focus_name();
+  w.key(Key::Enter);
+  ASSERT_TRUE(w.choose_row("Saved 1")) << w.focus_name();
+  EXPECT_TRUE(team.match_slots[0].has_value());
+  EXPECT_TRUE(team.match_slots[1].has_value());
+  ASSERT_TRUE(w.tab_to(Role::Button, team_editor::kUseSelectedTeams)) << w.focus_name();
+  w.key(Key::Enter);
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup);
+  EXPECT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_EQ(w.desktop->page_fields().status_line, team_editor::kTeamsSelectedFromLibrary);
+  EXPECT_EQ(w.battle_names(), (std::vector<std::string>{"Walkers", "Saved 1"}));
+  EXPECT_TRUE(w.node_starting(Role::Button, "Walkers, ").has_value());
+  EXPECT_EQ(w.desktop->menu().ui.focus.focused, button);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 // teams, or, when the library has no pair, the game data's team file; and, by keys only from the
 // first page, a new team created from the Setup in the team details dialog is renamed, made a hard
 // computer team with the "Default" speech bank, saved and chosen for the match. The walks are
-// offered to both front ends; the modern menus have none of these (their Play page opens teams in
-// their own Teams screen, and its battle starts from the teams its user adds).
+// offered to both front ends; the modern menus have none of these (their Play page opens its team
+// cards in their own Teams screen and the team editor from its "Team editor" button, and its battle
+// starts from the teams its user adds).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,11 +40,11 @@
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_pool_selection.h"
 #include "zk/team_starters/starter_teams.h"
+#include "zk/terrain/selected_terrain.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/testkit/riff_writer.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
-#include "zk/terrain/selected_terrain.h"
-#include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
@@ -415,7 +416,9 @@ TEST_P(SetupTeamsWalk, ALibraryWithoutTwoHumanTeamsLeavesTheSetupToTheGameDataTe
 // first tumbet, switched to a computer team and its "Hard" preset, given the "Default" speech bank
 // and saved into the user's library; back on the Setup the team is one of the setup's.
 TEST_P(SetupTeamsWalk, TheClassicTeamEditorWalkFromTheFirstPageByKeys) {
-  if (GetParam()) GTEST_SKIP() << "the modern menus open setup teams in their own Teams screen";
+  if (GetParam())
+    GTEST_SKIP() << "the modern menus reach the team editor through the Play page's Team editor button, "
+                    "walked by PlayTeamsWalk";
   for (int i = 0; i < 5; ++i) frame();
   ASSERT_EQ(desktop_->page(), shell::ShellPage::Home);
   ASSERT_TRUE(tab_to(Role::Button, "Play")) << focus_name();

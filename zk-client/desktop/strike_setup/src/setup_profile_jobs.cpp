@@ -385,6 +385,7 @@ data_source::DataJobMessage restore_setup_profile_job(const profile_content::Pro
   loaded.profile = std::make_shared<const SetupProfileContent>(*std::move(content));
   loaded.shell_state = std::make_shared<const shell::ShellState>(*std::move(rebuilt));
   loaded.store = std::move(inspected->store);
+  loaded.bank_tool = std::move(inspected->bank_tool);
   return loaded;
 }
 

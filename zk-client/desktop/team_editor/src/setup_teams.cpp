@@ -63,13 +63,23 @@ MatchSlots slots_from_setup(const formats::TeamPool* pool, const SelectionSlots&
 
 }  // namespace
 
-std::expected<void, std::string> edit_setup_team(SetupTeamDesk& desk, storage::TeamEditorState& state,
-                                                 std::optional<std::uint32_t> pool_index) {
+namespace {
+
+// The team the editor opens on: a pool team, a new team, or (library only) whatever the library
+// offers.
+struct SetupEditTarget {
+  std::optional<std::uint32_t> pool_index;
+  bool library_only = false;
+};
+
+std::expected<void, std::string> open_from_setup(SetupTeamDesk& desk, storage::TeamEditorState& state,
+                                                 SetupEditTarget target) {
   storage::TeamPagesDesk& pages = desk.pages;
   if (pages.shell_page != kSetupPage || !pages.slot.empty())
     return std::unexpected(std::string(kFinishLoadingFirst));
   const base::Bytes pool = desk.setup_pool != nullptr ? desk.setup_pool->bytes() : base::Bytes();
   const std::size_t records = pool.size() / formats::kTeamRecordBytes;
+  const std::optional<std::uint32_t> pool_index = target.library_only ? std::nullopt : target.pool_index;
   if (pool_index && *pool_index >= records) return std::unexpected(std::string(kTeamLeftThePool));
 
   if (!state.library_loaded && pages.user_folder) {
@@ -77,8 +87,8 @@ std::expected<void, std::string> edit_setup_team(SetupTeamDesk& desk, storage::T
     storage::start_team_library_load(pages, state);
     if (!storage::storage_pending(state)) return std::unexpected(state.team_status);
     desk.desktop_status = state.team_status;
-    state.pending_setup_edit =
-        storage::PendingSetupEdit{pool_index, std::vector<std::uint8_t>(pool.begin(), pool.end())};
+    state.pending_setup_edit = storage::PendingSetupEdit{
+        pool_index, std::vector<std::uint8_t>(pool.begin(), pool.end()), target.library_only};
     return {};
   }
 
@@ -89,13 +99,20 @@ std::expected<void, std::string> edit_setup_team(SetupTeamDesk& desk, storage::T
     if (auto added = team_library::import_team_records(copy, base::Bytes(missing)); !added)
       return std::unexpected(std::move(added).error());
   }
-  LibraryTeamId open = 0;
-  if (pool_index) {
+  const MatchSlots slots = slots_from_setup(desk.setup_pool, desk.setup_slots, copy.current);
+  std::optional<LibraryTeamId> open;
+  if (target.library_only) {
+    const auto filled = std::ranges::find_if(slots, [](const auto& slot) { return slot.has_value(); });
+    if (filled != slots.end()) {
+      open = *filled;
+    } else if (!copy.current.teams.empty()) {
+      open = copy.current.teams.front().id;
+    }
+  } else if (pool_index) {
     const auto chosen =
         pool.subspan(std::size_t{*pool_index} * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
-    const std::optional<LibraryTeamId> found = first_team_holding(copy.current, chosen);
-    if (!found) return std::unexpected(std::string(kTeamNotReconciled));
-    open = *found;
+    open = first_team_holding(copy.current, chosen);
+    if (!open) return std::unexpected(std::string(kTeamNotReconciled));
   } else {
     auto created = team_library::upsert_team(copy);
     if (!created) return std::unexpected(std::move(created).error());
@@ -109,11 +126,26 @@ std::expected<void, std::string> edit_setup_team(SetupTeamDesk& desk, storage::T
   state.pending_delete.reset();
   state.open_saved_confirm = false;
   state.focus_return.reset();
-  state.match_slots = slots_from_setup(desk.setup_pool, desk.setup_slots, state.library_state.current);
+  state.match_slots = slots;
   state.selected_team = open;
-  const auto team = team_library::find_team(state.library_state.current, open);
-  state.field_draft = team_library::decode_team_fields((*team)->record);
+  state.field_draft.reset();
+  if (open) {
+    const auto team = team_library::find_team(state.library_state.current, *open);
+    state.field_draft = team_library::decode_team_fields((*team)->record);
+  }
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> edit_setup_team(SetupTeamDesk& desk, storage::TeamEditorState& state,
+                                                 std::optional<std::uint32_t> pool_index) {
+  return open_from_setup(desk, state, {.pool_index = pool_index});
+}
+
+std::expected<void, std::string> open_setup_team_editor(SetupTeamDesk& desk,
+                                                        storage::TeamEditorState& state) {
+  return open_from_setup(desk, state, {.library_only = true});
 }
 
 bool complete_pending_setup_edit(SetupTeamDesk& desk, storage::TeamEditorState& state) {
@@ -124,7 +156,9 @@ bool complete_pending_setup_edit(SetupTeamDesk& desk, storage::TeamEditorState& 
     desk.desktop_status = state.team_status;
     return true;
   }
-  if (auto edited = edit_setup_team(desk, state, pending.pool_index); !edited)
+  if (auto edited = open_from_setup(desk, state,
+                                    {.pool_index = pending.pool_index, .library_only = pending.library_only});
+      !edited)
     desk.desktop_status = std::move(edited).error();
   return true;
 }

@@ -1,7 +1,8 @@
 // The setup's teams in the team editor: opening a setup team (already in the library, missing,
 // identical records, without a user folder, while busy, beyond the pool, a refused editor, and the
-// edit that waits for the library load), and the match selections (resolving, reconciling, handing
-// them to the Setup, the runtime lines), and the match selections section the editor draws.
+// edit that waits for the library load), the Setup's way into the library without a new team, the
+// match selections (resolving, reconciling, handing them to the Setup, the runtime lines), and the
+// match selections section the editor draws.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -253,6 +254,73 @@ TEST(EditSetupTeam, ADamagedLibraryDropsThePendingEditWithItsSentence) {
   EXPECT_FALSE(complete_pending_setup_edit(again, rig.state));
 }
 
+// The Setup's way into the library: no team is created; the editor opens on the team of the first
+// filled slot, else on the library's first team, else on none.
+TEST(OpenSetupTeamEditor, OpensOnTheFirstSlotsTeamTheLibrarysFirstOrNoneAndCreatesNoTeam) {
+  struct Case {
+    const char* what;
+    bool library_team;
+    bool pool;
+    SelectionSlots slots;
+    std::optional<std::string> opened_on;
+    std::size_t teams_after;
+  };
+  for (const Case& c :
+       {Case{"slot 2 holds the first filled slot", true, true, {-1, 1, 0, -1, -1, -1}, "Blues", 3},
+        Case{"no slot filled", true, true, {-1, -1, -1, -1, -1, -1}, "Home", 3},
+        Case{"no pool", true, false, {-1, -1, -1, -1, -1, -1}, "Home", 1},
+        Case{"an empty library and no pool", false, false, {-1, -1, -1, -1, -1, -1}, std::nullopt, 0}}) {
+    Rig rig;
+    if (c.library_team) rig.add(record_named("Home"));
+    if (c.pool) rig.set_pool({record_named("Reds"), record_named("Blues")}, c.slots);
+    SetupTeamDesk d = rig.desk();
+    ASSERT_TRUE(open_setup_team_editor(d, rig.state).has_value()) << c.what;
+    EXPECT_EQ(rig.editor_opened, 1) << c.what;
+    EXPECT_EQ(rig.state.library_state.current.teams.size(), c.teams_after) << c.what;
+    if (!c.opened_on) {
+      EXPECT_FALSE(rig.state.selected_team.has_value()) << c.what;
+      EXPECT_FALSE(rig.state.field_draft.has_value()) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(rig.state.field_draft.has_value()) << c.what;
+    EXPECT_EQ(rig.state.field_draft->name, *c.opened_on) << c.what;
+  }
+}
+
+TEST(OpenSetupTeamEditor, AnUnloadedLibraryLoadsFirstAndTheEditorOpensWithoutANewTeam) {
+  UserFolder user;
+  team_library::TeamLibraryDocument saved;
+  ASSERT_TRUE(team_library::import_team_records(saved, base::Bytes(record_named("Saved"))).has_value());
+  ASSERT_TRUE(storage::save_team_library_file(user.root.string(), saved).has_value());
+  Rig rig;
+  rig.pages.user_folder = user.root.string();
+  SetupTeamDesk first = rig.desk();
+  ASSERT_TRUE(open_setup_team_editor(first, rig.state).has_value());
+  EXPECT_EQ(rig.editor_opened, 0);
+  ASSERT_TRUE(rig.state.pending_setup_edit.has_value());
+  EXPECT_TRUE(rig.state.pending_setup_edit->library_only);
+  pump(rig);
+  SetupTeamDesk d = rig.desk();
+  ASSERT_TRUE(complete_pending_setup_edit(d, rig.state));
+  EXPECT_EQ(rig.editor_opened, 1);
+  ASSERT_EQ(rig.state.library_state.current.teams.size(), 1U);
+  ASSERT_TRUE(rig.state.field_draft.has_value());
+  EXPECT_EQ(rig.state.field_draft->name, "Saved");
+}
+
+TEST(OpenSetupTeamEditor, OffTheSetupPageOrWhileBusyItIsRefusedAndChangesNothing) {
+  Rig rig;
+  rig.add(record_named("Home"));
+  rig.pages.shell_page = 1;
+  const storage::TeamEditorState before = rig.state;
+  SetupTeamDesk d = rig.desk();
+  const auto refused = open_setup_team_editor(d, rig.state);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), kFinishLoadingFirst);
+  EXPECT_EQ(rig.state.library_state, before.library_state);
+  EXPECT_EQ(rig.editor_opened, 0);
+}
+
 TEST(MatchSelections, UsingTheSelectionHandsItToTheSetup) {
   Rig rig;
   rig.pages.shell_page = storage::kSetupEditorPage;
@@ -312,7 +380,6 @@ TEST(MatchSelections, ReconcilingLeavesASlotOfIdenticalLibraryRecordsEmpty) {
   EXPECT_EQ(rig.state.match_slots,
             (MatchSlots{std::nullopt, solo_id, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
 }
-
 
 // The match selections section over a rig, drawn by the UI test kit on a tall screen.
 struct SelectionsPage {
@@ -377,11 +444,11 @@ TEST(MatchSelectionsSection, SlotsChosenByDropDownGiveRuntimeLinesAndGoToTheSetu
   page.choose(3, page.label(reds));
   EXPECT_EQ(page.rig.state.match_slots,
             (MatchSlots{blues, std::nullopt, reds, std::nullopt, std::nullopt, std::nullopt}));
-  EXPECT_NE(page.harness.find_node(ui::Role::Label, fmt::format("Runtime team 1: {} (selection slot 1)",
-                                                                page.label(blues))),
+  EXPECT_NE(page.harness.find_node(ui::Role::Label,
+                                   fmt::format("Runtime team 1: {} (selection slot 1)", page.label(blues))),
             nullptr);
-  EXPECT_NE(page.harness.find_node(ui::Role::Label, fmt::format("Runtime team 2: {} (selection slot 3)",
-                                                                page.label(reds))),
+  EXPECT_NE(page.harness.find_node(ui::Role::Label,
+                                   fmt::format("Runtime team 2: {} (selection slot 3)", page.label(reds))),
             nullptr);
 
   // The same team twice is accepted here and refused on use, changing nothing.
@@ -424,8 +491,8 @@ TEST(MatchSelectionsSection, AddingTheSetupTeamsFillsTheSlotsAtTheSetupIndexes) 
   ASSERT_TRUE(page.harness.click_node(ui::Role::Button, kAddSetupTeams));
   const std::vector<team_library::LibraryTeam>& teams = page.rig.state.library_state.current.teams;
   ASSERT_EQ(teams.size(), 3U);
-  EXPECT_EQ(page.rig.state.match_slots, (MatchSlots{teams[2].id, std::nullopt, teams[0].id, std::nullopt,
-                                                    teams[1].id, std::nullopt}))
+  EXPECT_EQ(page.rig.state.match_slots,
+            (MatchSlots{teams[2].id, std::nullopt, teams[0].id, std::nullopt, teams[1].id, std::nullopt}))
       << "an index beyond the added teams leaves its slot empty";
   EXPECT_EQ(page.rig.state.team_status, "Added 3 teams. Save the library to keep them.");
   EXPECT_EQ(page.rig.state.selected_team, teams[0].id);
@@ -449,7 +516,6 @@ TEST(MatchSelectionsSection, ARefusedAdditionLeavesTheSlotsAndTheLibrary) {
   EXPECT_EQ(page.rig.state.match_slots,
             (MatchSlots{first, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
 }
-
 
 TEST(MatchSelectionsSection, EveryControlIsDisabledWhileADataJobRuns) {
   SelectionsPage page;

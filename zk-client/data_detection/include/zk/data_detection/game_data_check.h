@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/data_detection/bank_tool_file.h"
+
 namespace zk::assets {
 struct AssetStore;
 }
@@ -59,6 +61,8 @@ struct InspectedFolder {
   std::shared_ptr<const assets::AssetStore> store;
   std::uint64_t file_count = 0;
   GameDataReport report;
+  // The sound-bank tool's bytes, read with the folder; none without a readable tool.
+  BankToolBytes bank_tool;
 };
 
 // Indexes the folder and runs the required-file check; an indexing failure is its message text.

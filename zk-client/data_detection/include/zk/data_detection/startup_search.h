@@ -130,6 +130,8 @@ struct StartupSearchFound {
   GameDataReport report;
   std::shared_ptr<const assets::AssetStore> store;
   std::uint64_t file_count = 0;
+  // The sound-bank tool's bytes, read with the folder; none without a readable tool.
+  BankToolBytes bank_tool;
 };
 
 struct StartupSearchNoneUsable {

@@ -57,6 +57,7 @@ struct TeamsOutcome {
   std::optional<std::uint64_t> remove{};
   std::optional<std::uint64_t> edit{};
   bool open_picker = false;
+  bool open_team_editor = false;
 };
 
 void paint_team_row(PlayContext& play, menu::MenuFrame& frame, const Rect& base, const PlayTeamRow& row,
@@ -146,11 +147,27 @@ TeamsOutcome teams_column(PlayContext& play, menu::MenuFrame& frame, const Rect&
   // The panel's title is in the title style at 1.7 u.
   const float title_width =
       menu::measure_menu_text(painter, "Teams", 1.7F * u, menu::menu_style(kInk, menu::kMenuTitleStyle)).x;
-  (void)menu::paint_menu_text(painter, column.min.x + 1.4F * u + title_width + 0.6F * u,
-                              column.min.y + 1.3F * u + 0.75F * u, fmt::format("{} / 6", rows.size()),
-                              0.85F * u, menu::menu_style(kLabelBrown, menu::kMenuBodyStyle));
+  const Vec2 count = menu::paint_menu_text(
+      painter, column.min.x + 1.4F * u + title_width + 0.6F * u, column.min.y + 1.3F * u + 0.75F * u,
+      fmt::format("{} / 6", rows.size()), 0.85F * u, menu::menu_style(kLabelBrown, menu::kMenuBodyStyle));
+  const float count_end = column.min.x + 1.4F * u + title_width + 0.6F * u + count.x;
   TeamsOutcome outcome;
   const bool enabled = !play.setup.job_running;
+  // The team editor's button, right-aligned on the title's line.
+  {
+    const float label_width = menu::measure_menu_text(painter, kTeamEditorLabel, 0.8F * u,
+                                                      menu::menu_style(kInk, menu::kMenuBodyStyle))
+                                  .x;
+    // In a narrow column the button gives way to the count rather than covering it.
+    const float left = std::max(content.max.x - label_width - 2.0F * u, count_end + 0.5F * u);
+    const Rect button{{left, column.min.y + 1.3F * u},
+                      {std::max(left + u, content.max.x), column.min.y + 3.3F * u}};
+    const ui::WidgetId id = ui::widget_id_from_key(kTeamEditorKey);
+    if (play.setup.focus_team_editor) frame.focus.focused = id;
+    if (menu::menu_button(frame, id, button, kTeamEditorLabel, menu::MenuButtonStyle::Compact, enabled)
+            .activated)
+      outcome.open_team_editor = true;
+  }
   const float height = team_row_height(content.height(), rows.size(), u);
   const float width = content.width() - 0.6F * u;
   float y = content.min.y;
@@ -498,13 +515,18 @@ void menu_play_page(PlayContext& play, menu::MenuFrame& frame, const Rect& conte
       refuse_with(frame, "Can't open the team", std::move(*refused));
   }
   if (teams.open_picker) open_play_team_picker(play, frame, 0, 0);
+  if (teams.open_team_editor && !teams.remove && !teams.edit && !teams.open_picker) {
+    if (auto refused = play.services.team_editor().open_setup_team_editor())
+      refuse_with(frame, "Can't open the team editor", std::move(*refused));
+  }
 
   // The shortcut keys, while nothing covers the page.
   menu::MenuActionFlags& actions = frame.focus.actions;
   const bool focused_row = frame.focus.focused && std::ranges::any_of(rows, [&](const PlayTeamRow& row) {
                              return *frame.focus.focused == team_row_id(row.team.pool_index);
                            });
-  if (play.state.overlay == PlayOverlay::None && frame.focus.floor == 0 && !started && !teams.open_picker) {
+  if (play.state.overlay == PlayOverlay::None && frame.focus.floor == 0 && !started && !teams.open_picker &&
+      !teams.open_team_editor) {
     if (actions.extra) {
       actions.extra = false;
       if (focused_row) {

@@ -31,7 +31,12 @@ class RecordingTeamEditor final : public PlayTeamEditorRequest {
     requests.push_back({mode, pool_index});
     return refusal;
   }
+  std::optional<std::string> open_setup_team_editor() override {
+    ++setup_editor_openings;
+    return refusal;
+  }
   std::vector<Request> requests;
+  int setup_editor_openings = 0;
   std::optional<std::string> refusal;
 };
 

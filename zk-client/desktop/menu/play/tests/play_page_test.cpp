@@ -1,6 +1,6 @@
 // The Play page's worked examples through the menu kit's test page: the teams column and its
-// removal focus, the add card at six teams, the shortcut keys, the status toast, the picker and the
-// start with its ready check.
+// removal focus, the add card at six teams, the team editor button, the shortcut keys, the status
+// toast, the picker and the start with its ready check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +95,54 @@ TEST(PlayPage, ABadgeClickRemovesWithoutOpeningTheTeamsScreen) {
   (void)rig.frame();
   ASSERT_EQ(rig.services.editor.requests.size(), 1U);
   EXPECT_EQ(rig.services.editor.requests[0], (testing::RecordingTeamEditor::Request{1, 0}));
+}
+
+// The Teams column's "Team editor" button on the title's line: it opens the Setup team editor (a
+// refusal is its notice, the battle unchanged), takes the focus when the editor gave the battle its
+// teams, and is disabled while a data job runs.
+TEST(PlayPage, TheTeamEditorButtonOpensTheSetupTeamEditorAndTakesTheFocusOnReturn) {
+  PlayRig rig;
+  rig.choose({0, 1});
+  rig.frames(2);
+  const ui::WidgetId id = ui::widget_id_from_key(kTeamEditorKey);
+  const std::optional<ui::Rect> button = rig.item_rect(id);
+  ASSERT_TRUE(button.has_value());
+  // On the panel's title line, right of the count, inside the column.
+  const std::optional<ui::Rect> first_row = rig.item_rect(team_row_id(0));
+  ASSERT_TRUE(first_row.has_value());
+  EXPECT_LT(button->max.y, first_row->min.y);
+  EXPECT_LE(button->max.x, first_row->max.x + 0.6F * kU + 0.01F);
+  const ui::AccessNode* node = rig.harness().find_node(ui::Role::Button, kTeamEditorLabel);
+  ASSERT_NE(node, nullptr);
+  EXPECT_FALSE(node->disabled);
+
+  rig.harness().click_at(button->center());
+  (void)rig.frame();
+  EXPECT_EQ(rig.services.editor.setup_editor_openings, 1);
+  EXPECT_TRUE(rig.services.editor.requests.empty()) << "the Teams screen is not asked";
+  EXPECT_EQ(rig.state.overlay, PlayOverlay::None);
+
+  rig.services.editor.refusal = "Finish loading before editing a team from Setup.";
+  rig.harness().click_at(button->center());
+  (void)rig.frame();
+  EXPECT_EQ(rig.services.editor.setup_editor_openings, 2);
+  EXPECT_EQ(rig.notice().title, "Can't open the team editor");
+  EXPECT_EQ(rig.notice().message, "Finish loading before editing a team from Setup.");
+  EXPECT_EQ(rig.setup.slots[0], 0);
+  EXPECT_EQ(rig.setup.slots[1], 1);
+
+  rig.focus().focused = team_row_id(1);
+  rig.setup.focus_team_editor = true;
+  (void)rig.frame();
+  rig.setup.focus_team_editor = false;
+  (void)rig.frame();
+  EXPECT_EQ(rig.focus().focused, id);
+
+  rig.setup.job_running = true;
+  rig.frames(2);
+  node = rig.harness().find_node(ui::Role::Button, kTeamEditorLabel);
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(node->disabled);
 }
 
 TEST(PlayPage, TheExtraKeyOnTheAddCardQueuesANewTerrain) {

@@ -111,6 +111,8 @@ struct SetupProfileLoaded {
   BoxedRecord profile;
   BoxedRecord shell_state;
   std::shared_ptr<const assets::AssetStore> store;
+  // The sound-bank tool's bytes, read with the store's folder.
+  data_detection::BankToolBytes bank_tool;
   std::uint8_t flags = 0;
 };
 // What the inspection of an earlier-game session, results or servers file found.
@@ -161,6 +163,8 @@ struct DataFolderIndexed {
   std::optional<data_detection::GameDataReport> report;
   std::shared_ptr<const assets::AssetStore> store;
   std::uint64_t file_count = 0;
+  // The sound-bank tool's bytes, read with the folder; none without a readable tool.
+  data_detection::BankToolBytes bank_tool;
 };
 struct ResourceRead {
   std::string name;

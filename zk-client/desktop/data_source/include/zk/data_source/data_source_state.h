@@ -152,6 +152,8 @@ struct DataSourceState {
   // The open game-data folder.
   std::optional<std::string> data_folder;
   std::shared_ptr<const assets::AssetStore> asset_store;
+  // The sound-bank tool's bytes, read on the worker with the folder; none without a readable tool.
+  data_detection::BankToolBytes bank_tool;
   std::uint64_t indexed_file_count = 0;
   std::optional<data_detection::GameDataReport> data_report;
   // Where the remembered folder is written; absent without a user data folder.

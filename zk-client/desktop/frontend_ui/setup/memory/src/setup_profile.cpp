@@ -44,6 +44,7 @@ std::optional<RestoredSetup> restored_setup_from(const data_source::SetupProfile
   restored.profile = *std::static_pointer_cast<const SavedSetupProfile>(loaded.profile);
   restored.app_state = *std::static_pointer_cast<const app::AppState>(loaded.shell_state);
   restored.store = loaded.store;
+  restored.bank_tool = loaded.bank_tool;
   restored.migrated = (loaded.flags & kProfileMigratedFlag) != 0;
   return restored;
 }
@@ -105,12 +106,14 @@ void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup re
     data_source::DataFolderIndexed inspected;
     inspected.folder = profile.game_data_folder;
     inspected.store = restored.store;
+    inspected.bank_tool = restored.bank_tool;
     inspected.file_count = indexed_files(*restored.store);
     data_source::pump_data_operation_results(
         data, desktop.pump_frame, data_source::DataJobPoll{data_source::DataJobMessage{std::move(inspected)}},
         desktop.pump_handlers != nullptr ? *desktop.pump_handlers : data_source::dropping_result_handlers());
   }
   data.asset_store = restored.store;
+  data.bank_tool = restored.bank_tool;
   if (desktop.replace_app_state) desktop.replace_app_state(std::move(restored.app_state));
 
   SetupMemoryFields& memory = *desktop.memory;

@@ -75,6 +75,12 @@ struct SetupTeamDesk {
                                                                team_editor_storage::TeamEditorState& state,
                                                                std::optional<std::uint32_t> pool_index);
 
+// The Setup's "Teams" way into the team editor: as `edit_setup_team`, but no team is created and
+// none of the pool is chosen; the editor opens on the team of the setup's first filled slot, else on
+// the library's first team, else on none.
+[[nodiscard]] std::expected<void, std::string> open_setup_team_editor(
+    SetupTeamDesk& desk, team_editor_storage::TeamEditorState& state);
+
 // The setup memory's turn once the data operation has ended: a waiting edit is carried out when the
 // load left the library loaded, else the team status (the decoder's sentence, say) goes to the
 // desktop status line and the edit is dropped. True when an edit was taken.

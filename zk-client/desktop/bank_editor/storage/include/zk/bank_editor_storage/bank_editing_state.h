@@ -149,6 +149,22 @@ struct SaveAsSnapshot {
   std::uint64_t data_generation = 0;
 };
 
+// The original-style metadata dialog's draft, present exactly while the dialog is open: the working
+// library as it was at opening, the three texts being edited (copies of the drafts), and what the
+// draft was opened for: the game-data folder, the bank and phrase selected, the game data by
+// identity and its data generation.
+struct MetadataDraft {
+  bank_library::BankLibrary library_snapshot;
+  std::string bank_name;
+  std::string phrase_name;
+  std::string phrase_description;
+  std::optional<std::string> game_data_folder;
+  std::uint64_t bank_identity = 0;
+  std::uint64_t phrase_index = 0;
+  std::shared_ptr<const assets::AssetStore> game_data;
+  std::uint64_t data_generation = 0;
+};
+
 // A page of the shell by its number and sub-page, as the pages that show bank state name themselves.
 struct BankPage {
   std::uint8_t page = 0;
@@ -209,6 +225,23 @@ struct BankEditingState {
   // The widget (its id's value) that held the keyboard focus before a confirmation opened; the front
   // end records it while no confirmation shows.
   std::optional<std::uint64_t> focus_before_prompt;
+  // The original-style window's dialogs: the metadata dialog, the user WAV files page, the bank
+  // files window with its two confirmations before the saved library is opened, and the new scheme
+  // and remove bank dialogs.
+  std::optional<MetadataDraft> metadata_dialog;
+  bool sound_selection_open = false;
+  bool bank_files_open = false;
+  bool open_confirm_open = false;
+  bool open_dirty_confirm_open = false;
+  bool new_scheme_open = false;
+  bool remove_bank_open = false;
+  // One-shot requests that the page button which opened a closing dialog take the keyboard focus in
+  // the next frame: the bank library button, "Save as…", "Delete…", "Open saved banks…" and "Set…".
+  bool focus_bank_files = false;
+  bool focus_save_as = false;
+  bool focus_delete = false;
+  bool focus_open_saved_banks = false;
+  bool focus_set_sound = false;
   // The audio channel of the editor's own preview, `kNoPreviewChannel` when none plays.
   std::uint8_t preview_channel = kNoPreviewChannel;
 };

@@ -45,6 +45,9 @@ inline constexpr TeamSlots kNoTeamSlots{kEmptySlot, kEmptySlot, kEmptySlot,
 inline constexpr std::string_view kTeamKey = "menu-play-team";
 inline constexpr std::string_view kRemoveKey = "remove";
 inline constexpr std::string_view kAddTeamKey = "menu-play-add-team";
+inline constexpr std::string_view kTeamEditorKey = "menu-play-team-editor";
+// The Teams column's way into the team editor, whose match slots choose the battle's teams.
+inline constexpr std::string_view kTeamEditorLabel = "Team editor";
 inline constexpr std::string_view kPickKey = "menu-play-pick";
 inline constexpr std::string_view kPickCloseKey = "menu-play-pick-close";
 inline constexpr std::string_view kStartKey = "menu-play-start";
@@ -128,6 +131,9 @@ struct PlaySetup {
   std::string status_line{};
   std::string import_status{};
   bool job_running = false;
+  // The team editor gave the battle its teams: the Teams column's "Team editor" button takes the
+  // focus in this frame.
+  bool focus_team_editor = false;
   std::string job_progress{};
   bool game_data_open = true;
   bool on_setup_page = true;
@@ -148,8 +154,9 @@ struct PlaySetup {
   std::uint32_t frontend_random = 0;
 };
 
-// The Teams screen's side of the page: open the editor on a new team (mode 0) or on a pool team
-// (mode 1). A refusal sentence when it cannot.
+// The team pages' side of the page: the Teams screen opened on a new team (mode 0) or on a pool team
+// (mode 1), and the Setup team editor, whose match slots give the battle its teams. A refusal
+// sentence when it cannot.
 class PlayTeamEditorRequest {
  public:
   PlayTeamEditorRequest() = default;
@@ -158,6 +165,7 @@ class PlayTeamEditorRequest {
   virtual ~PlayTeamEditorRequest() = default;
   [[nodiscard]] virtual std::optional<std::string> open_team_editor_from_setup(std::uint8_t mode,
                                                                                std::uint64_t pool_index) = 0;
+  [[nodiscard]] virtual std::optional<std::string> open_setup_team_editor() = 0;
 };
 
 // What the page asks of the desktop. Each refusal is a sentence.

@@ -60,11 +60,12 @@ struct SavePending {
 };
 using PendingStorage = std::variant<NoStorage, LoadPending, SavePending>;
 
-// A setup team edit waiting for the library load: the pool index chosen (none for a new team) and
-// the setup's pool records joined.
+// A setup team edit waiting for the library load: the pool index chosen (none for a new team, or
+// for the library as it is when `library_only` is set) and the setup's pool records joined.
 struct PendingSetupEdit {
   std::optional<std::uint32_t> pool_index;
   std::vector<std::uint8_t> pool_records;
+  bool library_only = false;
   friend bool operator==(const PendingSetupEdit&, const PendingSetupEdit&) = default;
 };
 

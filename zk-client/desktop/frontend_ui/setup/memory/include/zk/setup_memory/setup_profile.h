@@ -108,6 +108,8 @@ struct RestoredSetup {
   SavedSetupProfile profile{};
   app::AppState app_state{};
   std::shared_ptr<const assets::AssetStore> store{};
+  // The sound-bank tool's bytes, read with the store's folder.
+  data_detection::BankToolBytes bank_tool{};
   bool migrated = false;
 };
 

@@ -1,0 +1,58 @@
+// The bank editor window's desk: the desktop's data job slot, audio, game data with the tool bytes
+// its inspection read, the front end's text language and the shell's page.
+#include "bank_window_desk.h"
+
+#include <memory>
+
+#include "workshop_screen.h"
+#include "zk/frontend_languages/desktop_language.h"
+#include "zk/frontend_languages/language_document.h"
+#include "zk/shell/desktop_state.h"
+
+namespace zk::frontend_root {
+namespace {
+
+// The accepted language document counts while its labels are in use; its LANGID is the one it
+// was imported in.
+bank_frontend::BankToolLanguage tool_language(const shell::DesktopState& desktop) {
+  const std::shared_ptr<const frontend_languages::LanguageDocument>& accepted = desktop.language().accepted;
+  if (accepted == nullptr || !accepted->use_supplied_labels) return {};
+  return {.chosen = true, .language = accepted->catalog.default_language};
+}
+
+bank_frontend::BankWindowDesk window_desk(shell::DesktopState& desktop, ModernBanks& banks) {
+  return {.state = banks.editor,
+          .shell_page = static_cast<std::uint8_t>(desktop.page()),
+          .sub_page = desktop.shell().sub_page,
+          .slot = desktop.data().slot,
+          .audio = desktop.audio_host()};
+}
+
+}  // namespace
+
+bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
+                                     const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
+                                     ModernBanks* banks, bank_frontend::BankWindowRecord& record) {
+  if (banks == nullptr) return false;
+  data_source::DataSourceState& data = desktop.data();
+  bank_frontend::BankEditorWindowDesk desk{
+      .window = window_desk(desktop, *banks),
+      .record = record,
+      .store = *banks->store,
+      .sources = bank_job_sources(desktop),
+      .data_status = data.status_line,
+      .bank_tool = data.bank_tool,
+      .language = tool_language(desktop),
+      .bitmaps = &bitmaps,
+      .leave = [&desktop] { desktop.leave_current_page(); },
+  };
+  return bank_frontend::draw_bank_editor_window(desk, root);
+}
+
+bool desktop_bank_editor_back(shell::DesktopState& desktop, ModernBanks* banks) {
+  if (banks == nullptr) return false;
+  bank_frontend::BankWindowDesk desk = window_desk(desktop, *banks);
+  return bank_frontend::bank_editor_back(desk);
+}
+
+}  // namespace zk::frontend_root
