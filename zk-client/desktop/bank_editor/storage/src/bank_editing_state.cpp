@@ -222,6 +222,9 @@ void cancel_bank_operation(BankEditingState& state, data_source::DataJobSlot& sl
     settle_bank_job(state, slot, data_status, sources);
     return;
   }
+  // A save is never cancelled: the file it writes is replaced only once complete, so it finishes and
+  // its result is applied like any other.
+  if (state.job == BankJob::LibrarySave) return;
   if (state.job == BankJob::None) {
     if (!shown || state.catalogue_load_page != shown) return;
     state.catalogue_load_page.reset();

@@ -217,7 +217,8 @@ TEST(BankJobs, CancellingEndsABankJobWhoseWorkerStillRunsAndSettlesOneThatEndedU
                         Case{"an idle slot without a job", false, BankJob::None, false, false},
                         Case{"another page's job", true, BankJob::None, false, false},
                         Case{"a running load", true, BankJob::LibraryLoad, true, false},
-                        Case{"a running inspection", true, BankJob::WavFolderInspection, true, false}}) {
+                        Case{"a running inspection", true, BankJob::WavFolderInspection, true, false},
+                        Case{"a running save", true, BankJob::LibrarySave, false, false}}) {
     HeldSlot held;
     data_source::DataJobSlot idle;
     data_source::DataJobSlot* slot = c.busy ? &held.slot : &idle;

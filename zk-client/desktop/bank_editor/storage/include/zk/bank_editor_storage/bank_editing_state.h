@@ -319,8 +319,9 @@ inline constexpr std::string_view kCatalogueLoadCancelled =
 // job ends at once, as a job without its answer does, with `kBankOperationCancelled`. Without one, a
 // speech cue catalogue load that the page now shown started is stopped and owned by no page any more,
 // with `kCatalogueLoadCancelled`. With the slot idle a job that ended without its answer is settled
-// as `settle_bank_job` settles it (`data_status` is the data job's sentence); with another data job
-// running nothing changes, not even the status line.
+// as `settle_bank_job` settles it (`data_status` is the data job's sentence); with a save of the library
+// or another data job running nothing changes, not even the status line: the save finishes and its
+// result is applied.
 void cancel_bank_operation(BankEditingState& state, data_source::DataJobSlot& slot,
                            std::string_view data_status, const BankJobSources& sources,
                            std::optional<BankPage> shown = std::nullopt);
