@@ -103,11 +103,6 @@ std::expected<void, std::string> save_bank_as(BankEditingState& state, std::stri
   return {};
 }
 
-std::expected<void, std::string> replace_saved_bank(BankEditingState& state, std::uint64_t source,
-                                                    std::uint64_t target) {
-  return bank_library::overwrite_bank_with_copy(state.library, source, target);
-}
-
 std::expected<void, std::string> delete_user_bank(BankEditingState& state) {
   if (!selected_user_bank(state)) return std::unexpected(std::string(kChooseBankAndCue));
   return bank_library::delete_bank(state.library, *state.selected_user_bank);

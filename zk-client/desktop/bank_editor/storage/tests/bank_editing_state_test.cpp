@@ -152,9 +152,9 @@ TEST(BankJobContext, AnAnswerFitsOnlyWhileWhatItsJobDependsOnIsUnchanged) {
          o.game_data = std::make_shared<const assets::AssetStore>();
        },
        false},
-      {"a newer data generation", BankJob::WavImport,
+      {"a newer data generation", BankJob::ImportUserWav,
        [](BankEditingState&, BankJobSources& o) { o.data_generation = 5; }, false},
-      {"another WAV file", BankJob::WavImport,
+      {"another WAV file", BankJob::ImportUserWav,
        [](BankEditingState& s, BankJobSources&) { s.wav_candidate = "b"; }, false},
       {"no user folder", BankJob::LibraryLoad,
        [](BankEditingState&, BankJobSources& o) { o.user_folder.reset(); }, false},
