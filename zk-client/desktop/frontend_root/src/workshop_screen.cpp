@@ -639,6 +639,9 @@ void read_bank_leave_fields(const ModernBanks& banks, shell::BankLeaveFields& fi
   const bank_editor_storage::BankEditingState& editor = banks.editor;
   fields.replace_confirmation_open = editor.overwrite.has_value();
   fields.unsaved_choice_open = editor.unsaved_return_open;
+  // The bank chosen for the team editor is handed over once the editor is left without unsaved
+  // changes; a leave that stops before that keeps it chosen.
+  fields.pending_choice = editor.chosen_bank_for_team;
   switch (editor.job) {
     case BankJob::None:
       fields.pending_request = shell::BankRequest::None;
@@ -657,6 +660,7 @@ void read_bank_leave_fields(const ModernBanks& banks, shell::BankLeaveFields& fi
 
 void take_bank_leave_fields(ModernBanks& banks, shell::BankLeaveFields& fields) {
   bank_editor_storage::BankEditingState& editor = banks.editor;
+  editor.chosen_bank_for_team = std::exchange(fields.pending_choice, std::nullopt);
   if (!fields.replace_confirmation_open && editor.overwrite) {
     editor.overwrite.reset();
     editor.overwrite_prompt_closed = true;

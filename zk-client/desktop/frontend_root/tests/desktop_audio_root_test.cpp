@@ -361,6 +361,28 @@ TEST_F(RootDesktopAudio, TheUnsavedBankChangesConfirmationAnswersAPointerClick) 
   EXPECT_FALSE(bank_editor_storage::bank_library_dirty(editor));
 }
 
+// A speech cue catalogue load started by the bank editor page's browser is the page's own until it
+// ends, so that the page's cancel may stop it.
+TEST_F(RootDesktopAudio, TheBankEditorPageOwnsTheCatalogueLoadItsBrowserStarts) {
+  d_.desktop->set_page_services(desktop_page_services(flow_, nullptr, root_->modern_teams()->banks));
+  bank_editor_storage::BankEditingState& editor = root_->modern_teams()->banks->editor;
+  d_.desktop->shell().page = shell::ShellPage::LibraryEditor;
+  d_.desktop->shell().sub_page = data_source::kSubPageSoundBanks;
+  frame();
+  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().slot.empty(); }));
+  EXPECT_FALSE(editor.catalogue_load_page);
+  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "Load speech cue catalogue", ui::kActionClick));
+  // The load's answer is taken in a later frame: its job still holds the slot.
+  ASSERT_FALSE(d_.desktop->data().slot.empty());
+  const bank_editor_storage::BankPage shown{static_cast<std::uint8_t>(shell::ShellPage::LibraryEditor),
+                                            data_source::kSubPageSoundBanks};
+  EXPECT_EQ(editor.catalogue_load_page, shown);
+  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().slot.empty(); }));
+  frame();
+  EXPECT_NE(d_.desktop->data().derived.speech_cue_catalogue, nullptr);
+  EXPECT_FALSE(editor.catalogue_load_page) << "an ended load is no page's";
+}
+
 // The shell's leave protocol sees the editor's job and confirmations, and what it decides comes back
 // to the editor: a save to finish first, a load given up, a closed replace confirmation, its status.
 TEST(BankLeaveFields, TheEditorsJobAndConfirmationsGoToTheLeaveAndComeBack) {
