@@ -12,6 +12,7 @@
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -19,10 +20,13 @@
 #include "zk/start_library/game_start_library.h"
 #include "zk/terrain/resource_view.h"
 #include "zk/terrain/saved_terrain.h"
+#include "zk/terrain/selected_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_editor/starting_family.h"
 #include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
+#include "zk/terrain_editor_jobs/setup_adoption.h"
+#include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
@@ -157,6 +161,16 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       t_.preparing.reset();
       if (!data.status_line.empty()) e_.editor_status = data.status_line;
     }
+    // The terrain used over the battle setup: once the Setup has adopted it the page leaves; a
+    // refusal or a cancellation left its sentence in the status.
+    if (t_.using_for_setup && e_.terrain_job.none()) {
+      t_.using_for_setup = false;
+      if (adopted_by_setup()) {
+        t_.committed = e_.document.current;
+        leave_tool();
+        return;
+      }
+    }
     // The terrain in use: once it is the setup's landscape the page leaves, else it says why not.
     if (const std::optional<std::uint64_t> tag = std::exchange(t_.using_tag, std::nullopt)) {
       const PlayTerrainJob& play = *t_.play;
@@ -225,6 +239,11 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (purpose == page::TerrainCommitPurpose::SaveUnderName) {
       t_.pending_save = t_.name;
       t_.library_message.clear();
+      return;
+    }
+    if (const std::shared_ptr<hotseat::LocalMatchFlow> flow = t_.flow.lock();
+        purpose == page::TerrainCommitPurpose::PrepareForSetup && flow != nullptr) {
+      use_for_setup(*flow);
       return;
     }
     if (t_.play == nullptr) {
@@ -481,6 +500,54 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     t_.library_job = ModernTerrain::LibraryJob::Save;
     t_.saving_name = target;
     e_.editor_status = std::string(kSavingTerrain);
+  }
+  // The editor's view of the desktop with the Setup's terrain file, its sprite archive and the local
+  // match's own preparation, which the adoption is prepared with and checked against.
+  terrain_editor_jobs::TerrainDesktop setup_view(hotseat::LocalMatchFlow& flow) {
+    hotseat::LocalMatchSettings& settings = flow.state().settings;
+    return shell::terrain_desktop_of(desktop_, settings.landscape_path, flow.state().preparation.has_value(),
+                                     settings.tumbet_archive_path);
+  }
+  // "Use terrain" over the battle setup: a complete terrain is adopted by the Setup as
+  // "UserTerrain/Selected.lnd" at once; a drawing edited since it was prepared (or never prepared)
+  // is prepared from the drawing first, and its result goes on to the adoption. Either job runs on
+  // the data slot under the Setup's fingerprint, so a setup change cancels it; until the adoption
+  // succeeds the Setup keeps its terrain. A refusal's sentence is the status.
+  void use_for_setup(hotseat::LocalMatchFlow& flow) {
+    terrain_editor_jobs::TerrainDesktop view = setup_view(flow);
+    const terrain_document::SavedTerrain& current = *e_.document.current;
+    if (current.stale == 0 && current.landscape != nullptr) {
+      terrain_editor_jobs::prepare_terrain_for_setup(view, std::nullopt);
+      t_.using_for_setup = terrain_editor_jobs::adoption_pending(view);
+      return;
+    }
+    terrain_editor_jobs::TerrainPreparationOrder order;
+    order.request = current.request;
+    order.request.drawing_mode = 1;
+    order.retained_terrain = terrain::clone_terrain_request(current);
+    order.asset_store = desktop_.asset_store();
+    order.status_text = std::string(kForSetup);
+    order.has_type_preference = current.landscape_type.has_value();
+    order.type_preference = current.landscape_type.value_or(0);
+    if (std::expected<void, std::string> started =
+            terrain_editor_jobs::submit_terrain_job(view, std::move(order));
+        !started) {
+      e_.editor_status = std::move(started.error());
+      return;
+    }
+    t_.using_for_setup = true;
+    e_.editor_status = std::string(kForSetup);
+  }
+  // Whether the Setup's terrain is the adopted "UserTerrain/Selected.lnd" holding the editor's
+  // current landscape.
+  bool adopted_by_setup() const {
+    const std::optional<terrain_document::SavedTerrain>& current = e_.document.current;
+    const data_source::DataSourceState& data = desktop_.data();
+    const std::shared_ptr<hotseat::LocalMatchFlow> flow = t_.flow.lock();
+    return flow != nullptr && current && current->landscape != nullptr &&
+           flow->state().settings.landscape_path == terrain::kSelectedUserTerrain &&
+           data.user_terrain.name == std::optional<std::string>(std::string(terrain::kSelectedUserTerrain)) &&
+           data.user_terrain.landscape == current->landscape;
   }
   // From the battle setup's editor page back to the setup; from the tool's editor page back to the
   // Library page, and on to Home.

@@ -4,7 +4,9 @@
 // the document's terrain; the user paints on it; "Use terrain" prepares the painted terrain as the battle
 // setup's landscape the way the Play page's prepared terrain becomes it, and once it is the setup's
 // landscape goes back to the workshop. Opened from the Play page's terrain preview, the tool stands on
-// the setup's editor page with its chooser showing; a terrain used there goes back to the Play page.
+// the setup's editor page with its chooser showing; a terrain used there is adopted by the Setup as
+// "UserTerrain/Selected.lnd" (a drawing edited since it was prepared is prepared from the drawing
+// first), and once the Setup has it the tool goes back to the Play page.
 // A monochrome bitmap the user picks is read once on the slot from its own folder and becomes the
 // document's drawing. The canvas shows a prepared terrain's own picture until its drawing is edited,
 // then paints land with the theme's own texture once its thread has loaded it, keeping the prepared
@@ -35,6 +37,9 @@ struct TerrainPrepared;
 struct UserContentLoaded;
 struct UserContentSaved;
 }  // namespace zk::data_source
+namespace zk::hotseat {
+class LocalMatchFlow;
+}
 namespace zk::menu {
 struct MenuFrame;
 }
@@ -64,6 +69,13 @@ struct ModernTerrain {
   std::optional<std::uint64_t> using_tag;
   // The Play page's terrain record, which "Use terrain" prepares the setup's landscape through.
   std::shared_ptr<PlayTerrainJob> play;
+  // The local match flow whose settings hold the Setup's terrain and its sprite archive, which the
+  // adoption of a terrain used over the battle setup is prepared with and installed into. Not owned:
+  // the flow reaches this record through the workshop's banks.
+  std::weak_ptr<hotseat::LocalMatchFlow> flow;
+  // "Use terrain" over the battle setup waits for the editor's preparation and adoption to end; the
+  // tool leaves once the Setup's terrain is the adopted one.
+  bool using_for_setup = false;
 
   // The named terrain library: its store, the names as last read or written, and its job.
   enum class LibraryJob : std::uint8_t { None, Load, Save };

@@ -60,6 +60,7 @@
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/page_frame.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/teams_editor.h"
@@ -1543,7 +1544,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   EXPECT_EQ(w.top(), MenuScreen::Play);
   EXPECT_EQ(w.desktop->data().user_terrain.landscape, landscape_before);
 
-  // Mission 1's card: prepared, arrived, prepared as the setup's landscape, and back to Play.
+  // Mission 1's card: prepared, arrived, adopted by the Setup, and back to Play.
   open_chooser();
   if (HasFatalFailure()) return;
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
@@ -1559,19 +1560,22 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << terrain.block().editor_status << " | " << w.notice();
   EXPECT_EQ(w.top(), MenuScreen::Play);
   ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
-  const auto used =
-      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
-  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  EXPECT_EQ(terrain.flow.lock()->state().settings.landscape_path, "UserTerrain/Selected.lnd");
   EXPECT_NE(w.desktop->data().user_terrain.landscape, landscape_before);
-  EXPECT_EQ(used->request.shape_seed, terrain.block().document.current->request.shape_seed);
-  EXPECT_EQ(used->request.theme, terrain.block().document.current->request.theme);
-  EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, terrain.block().document.current->landscape);
+  ASSERT_TRUE(terrain.block().retained_setup_terrain.has_value());
+  EXPECT_EQ(terrain.block().retained_setup_terrain->request.shape_seed,
+            terrain.block().document.current->request.shape_seed);
+  EXPECT_EQ(terrain.block().setup_terrain_notice, "User terrain selected for the next match and rematches.");
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
   EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
 }
 
 // From the title through Play and its terrain preview to the chooser's Classic tab: the five starting
 // terrains load as five cards, and the one chosen is prepared on its own theme, arrives, and is
-// prepared as the setup's landscape; the chooser ends back on Play.
+// adopted by the Setup as "UserTerrain/Selected.lnd"; the chooser ends back on Play. A stroke over
+// that terrain is prepared from the drawing and adopted the same way; a setup change while another
+// card is adopted cancels the adoption and the Setup keeps the painted terrain.
 TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrainBecomesTheSetupsLandscape) {
   WorkshopWalk w(true);
   testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
@@ -1615,22 +1619,100 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
   };
   const std::shared_ptr<const void> landscape_before = w.desktop->data().user_terrain.landscape;
 
-  // The fourth terrain: prepared, arrived and prepared as the setup's landscape; back on Play.
+  // The fourth terrain: prepared, arrived and adopted by the Setup as "UserTerrain/Selected.lnd"
+  // with its notice; back on Play.
+  hotseat::LocalMatchSettings& settings = terrain.flow.lock()->state().settings;
   open_classic_cards();
   if (HasFatalFailure()) return;
   w.click_id(card(3));
   w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
   EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << editor.editor_status << " | " << w.notice();
   ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
-  const auto used =
-      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
-  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_EQ(w.desktop->data().user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
   EXPECT_NE(w.desktop->data().user_terrain.landscape, landscape_before);
-  EXPECT_EQ(used->request.shape_seed, editor.terrain_family->cards[3].request.shape_seed);
-  EXPECT_EQ(used->request.theme, editor.terrain_family->cards[3].request.theme);
-  EXPECT_EQ(used->request.theme, editor.document.current->request.theme);
-  EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
+  ASSERT_TRUE(editor.retained_setup_terrain.has_value());
+  EXPECT_EQ(editor.retained_setup_terrain->request.shape_seed,
+            editor.terrain_family->cards[3].request.shape_seed);
+  EXPECT_EQ(editor.retained_setup_terrain->request.theme, editor.terrain_family->cards[3].request.theme);
+  EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
+
+  // "Draw your own" shows that terrain in the editor; a stroke over its sky, then "Use terrain":
+  // the painted drawing is prepared first, then adopted, and the Setup's terrain is the painted one.
+  const std::optional<ui::WidgetId> preview =
+      w.harness.find_node_id(Role::Button, "Terrain preview. Select to browse and edit terrain.");
+  ASSERT_TRUE(preview.has_value());
+  w.click_id(*preview);
+  ASSERT_EQ(w.desktop->page(), ShellPage::SetupEditor);
+  ASSERT_TRUE(terrain.page.chooser.has_value());
+  w.harness.frames(60);  // the modal springs up into place
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 0));
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 0), 0));
+  ASSERT_FALSE(terrain.page.chooser.has_value());
+  ASSERT_EQ(w.top(), MenuScreen::Terrain);
+  w.until([&] { return w.desktop->data().slot.empty() && terrain.look.look != nullptr; });
+  const std::vector<std::uint8_t> before = *editor.document.current->drawing;
+  const ui::Rect canvas =
+      workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
+  const float y = canvas.min.y + canvas.height() * 0.25F;
+  w.harness.move_to({canvas.min.x + canvas.width() * 0.2F, y});
+  w.harness.frame();
+  w.harness.press();
+  w.harness.frame();
+  for (int i = 1; i <= 6; ++i) {
+    w.harness.move_to({canvas.min.x + canvas.width() * (0.2F + 0.1F * static_cast<float>(i)), y});
+    w.harness.frame();
+  }
+  w.harness.release();
+  w.harness.frames(2);
+  ASSERT_NE(*editor.document.current->drawing, before)
+      << editor.editor_status << " | undo " << editor.document.undo_history.size() << " | "
+      << (w.harness.node(terrain_control("use")) != nullptr);
+  const std::vector<std::uint8_t> painted = *editor.document.current->drawing;
+  const std::shared_ptr<const void> first_adopted = w.desktop->data().user_terrain.landscape;
+  w.click_id(terrain_control("use"));
+  w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
+  EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << editor.editor_status << " | " << w.notice();
+  EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_NE(w.desktop->data().user_terrain.landscape, first_adopted);
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  ASSERT_TRUE(editor.retained_setup_terrain.has_value());
+  ASSERT_NE(editor.retained_setup_terrain->drawing, nullptr);
+  EXPECT_EQ(*editor.retained_setup_terrain->drawing, painted);
+  EXPECT_EQ(editor.retained_setup_terrain->stale, 0);
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
+
+  // The second terrain, with the setup changed while the Setup adopts it: the adoption is
+  // cancelled, the Setup keeps the painted terrain and the front end's random stream is unchanged.
+  const std::shared_ptr<const void> kept = w.desktop->data().user_terrain.landscape;
+  const std::uint32_t stream = w.desktop->audio_records().frontend_random;
+  open_classic_cards();
+  if (HasFatalFailure()) return;
+  w.click_id(card(1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (editor.terrain_job.kind != terrain_editor::TerrainJobKind::SetupAdoption &&
+         std::chrono::steady_clock::now() < deadline) {
+    w.harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(editor.terrain_job.kind, terrain_editor::TerrainJobKind::SetupAdoption) << editor.editor_status;
+  w.desktop->shell().seed_text += "7";
+  w.until([&] { return w.desktop->data().slot.empty() && editor.terrain_job.none(); });
+  EXPECT_EQ(w.desktop->page(), ShellPage::SetupEditor);
+  EXPECT_EQ(editor.editor_status,
+            "Loading cancelled. Previous folder, setup and previews retained. Previous terrain and saved data "
+            "retained.");
+  EXPECT_EQ(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
+  EXPECT_EQ(w.desktop->menu().ui.notice.message, editor.editor_status);
+  EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, kept);
+  ASSERT_TRUE(editor.retained_setup_terrain.has_value());
+  EXPECT_EQ(*editor.retained_setup_terrain->drawing, painted);
+  EXPECT_EQ(w.desktop->audio_records().frontend_random, stream);
 }
 
 }  // namespace
