@@ -55,6 +55,7 @@
 #include "zk/terrain_editor_jobs/import_results.h"
 #include "zk/terrain_editor_jobs/preparation_results.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
+#include "zk/terrain_editor_refresh/variation_selection.h"
 
 namespace zk::frontend_root {
 
@@ -376,7 +377,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   }
 
   // A terrain the terrain editor's job waits for lands in the editor (one prepared for the Setup
-  // goes on to its adoption); a terrain the Play screen asked for becomes the setup's landscape.
+  // goes on to its adoption, and the two results of a variation choice rebuild the family); a
+  // terrain the Play screen asked for becomes the setup's landscape.
   void terrain_prepared(data_source::DataSourceState& /*state*/, data_source::TerrainPrepared prepared,
                         const ui::UiContext* context) override {
     if (flow_ != nullptr) {
@@ -385,6 +387,10 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
           shell::terrain_desktop_of(desktop_, settings.landscape_path, flow_->state().preparation.has_value(),
                                     settings.tumbet_archive_path);
       const auto result = std::static_pointer_cast<const terrain::TerrainBuildResult>(prepared.preparation);
+      if (result != nullptr && terrain_editor_refresh::variation_result_pending(view)) {
+        terrain_editor_refresh::apply_variation_selection_result(view, context, result);
+        return;
+      }
       if (result != nullptr && terrain_editor_jobs::preparation_result_pending(view)) {
         terrain_editor_jobs::apply_terrain_preparation_result(view, context, *result);
         return;

@@ -28,6 +28,9 @@ struct AssetStore;
 namespace zk::frontend_menu {
 struct FrontendStringTables;
 }
+namespace zk::terrain {
+struct TerrainBuildResult;
+}
 namespace zk::ui {
 class UiContext;
 }
@@ -114,6 +117,11 @@ struct VariationSelectionJob {
   std::uint64_t request_id = 0;
   std::uint64_t revision = 0;
   std::uint32_t random_state = 0;
+  // The replacement's thumbnail when it needs no thumbnail job of its own (a drawn replacement keeps
+  // the chosen card's drawing, and with it its thumbnail).
+  std::optional<ui::TextureHandle> replacement_thumbnail;
+  // The chosen card's complete landscape, kept while the replacement's thumbnail is prepared.
+  std::shared_ptr<const terrain::TerrainBuildResult> landscape;
 };
 
 // The editor's one terrain job: none, or one kind with the identities it expects back. The kinds
@@ -182,6 +190,10 @@ struct TerrainEditorState {
   bool family_load_in_progress = false;
   bool leave_after_save = false;
   bool family_load_attempted = false;
+  // The original-style terrain page shows its Select landscape tab, and its chooser has asked for
+  // a landscape: the five starting terrains, once loaded, go on to the preparation of their centre.
+  bool select_tab_open = false;
+  bool family_load_requested = false;
 
   std::uint8_t brush_mode = 0;  // 0 paints, 1 erases
   std::uint16_t brush_radius = kDefaultBrushRadius;
