@@ -52,6 +52,7 @@
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_family/family_file_jobs.h"
 #include "zk/terrain_editor_jobs/import_results.h"
 #include "zk/terrain_editor_jobs/preparation_results.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
@@ -243,20 +244,30 @@ class ModernBankLibrary final : public data_source::UserContentLibrary {
   ModernBanks& banks_;
 };
 
-// The terrain tool's named terrain library, which takes the answers of its own load and save.
+// The terrain editor's files: the family file's save the editor waits for, then the terrain tool's
+// named terrain library, which takes the answers of its own load and save.
 class ModernTerrainLibrary final : public data_source::UserContentLibrary {
  public:
-  explicit ModernTerrainLibrary(ModernTerrain& terrain) : terrain_(terrain) {}
+  ModernTerrainLibrary(shell::DesktopState& desktop, ModernTerrain& terrain)
+      : desktop_(desktop), terrain_(terrain) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
     return take_named_terrains_loaded(terrain_, loaded);
   }
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    if (terrain_editor_family::take_family_file_saved(view, saved)) {
+      // A leave that waited for the family's save goes on.
+      terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
+      if (std::exchange(editor.leave_after_save, false)) desktop_.leave_current_page();
+      return true;
+    }
     return take_named_terrains_saved(terrain_, saved);
   }
 
  private:
+  shell::DesktopState& desktop_;
   ModernTerrain& terrain_;
 };
 
@@ -276,7 +287,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     team_library_.emplace(desktop_, modern_teams_.get());
     if (modern_teams_ != nullptr) {
       bank_library_.emplace(desktop_, *modern_teams_->banks);
-      if (modern_teams_->banks->terrain != nullptr) terrain_library_.emplace(*modern_teams_->banks->terrain);
+      if (modern_teams_->banks->terrain != nullptr)
+        terrain_library_.emplace(desktop_, *modern_teams_->banks->terrain);
     }
   }
 

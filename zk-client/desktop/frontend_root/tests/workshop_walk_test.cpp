@@ -73,6 +73,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/start_library/start_library.h"
 #include "zk/team_editor_storage/team_library_file.h"
+#include "zk/terrain/family_file.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_live/live_canvas.h"
@@ -1573,7 +1574,8 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
 
 // From the title through Play and its terrain preview to the chooser's Classic tab: the five starting
 // terrains load as five cards, and the one chosen is prepared on its own theme, arrives, and is
-// adopted by the Setup as "UserTerrain/Selected.lnd"; the chooser ends back on Play. A stroke over
+// adopted by the Setup as "UserTerrain/Selected.lnd"; the chooser ends back on Play once the changed
+// family has been saved into the user's folder. A stroke over
 // that terrain is prepared from the drawing and adopted the same way; a setup change while another
 // card is adopted cancels the adoption and the Setup keeps the painted terrain.
 TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrainBecomesTheSetupsLandscape) {
@@ -1640,6 +1642,22 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
   EXPECT_EQ(editor.retained_setup_terrain->request.theme, editor.terrain_family->cards[3].request.theme);
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
+  // The adopted terrain became the family's centre, and leaving the editor waited for the changed
+  // family's save into the user's folder.
+  EXPECT_FALSE(editor.family_dirty);
+  EXPECT_FALSE(editor.family_save_disabled);
+  {
+    std::ifstream file(w.user.path("terrain-family-v1.zkfamily"), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+    const auto saved = terrain::decode_terrain_family(bytes);
+    ASSERT_TRUE(saved) << saved.error().message();
+    for (std::size_t k = 0; k < terrain::kFamilyCards; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_TRUE(
+          terrain::same_terrain_parameters(saved->cards[k].request, editor.terrain_family->cards[k].request));
+    }
+  }
 
   // "Draw your own" shows that terrain in the editor; a stroke over its sky, then "Use terrain":
   // the painted drawing is prepared first, then adopted, and the Setup's terrain is the painted one.
@@ -1703,9 +1721,10 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
   w.desktop->shell().seed_text += "7";
   w.until([&] { return w.desktop->data().slot.empty() && editor.terrain_job.none(); });
   EXPECT_EQ(w.desktop->page(), ShellPage::SetupEditor);
-  EXPECT_EQ(editor.editor_status,
-            "Loading cancelled. Previous folder, setup and previews retained. Previous terrain and saved data "
-            "retained.");
+  EXPECT_EQ(
+      editor.editor_status,
+      "Loading cancelled. Previous folder, setup and previews retained. Previous terrain and saved data "
+      "retained.");
   EXPECT_EQ(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
   EXPECT_EQ(w.desktop->menu().ui.notice.message, editor.editor_status);
   EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");

@@ -124,8 +124,14 @@ struct VariationSelectionJob {
   std::shared_ptr<const terrain::TerrainBuildResult> landscape;
 };
 
+// What a kind 9 job keeps: a save of the family file, or a restore with the game-data folder the
+// restored family must belong to.
+struct FamilyFileJob {
+  bool save = false;
+  std::optional<std::string> folder_stamp;
+};
 // The editor's one terrain job: none, or one kind with the identities it expects back. The kinds
-// 0, 2, 4 and 5 keep their records beside.
+// 0, 2, 4, 5 and 9 keep their records beside.
 struct TerrainJob {
   std::optional<TerrainJobKind> kind;
   std::uint64_t request_id = 0;
@@ -134,6 +140,7 @@ struct TerrainJob {
   std::optional<TerrainPreparationJob> preparation;
   std::optional<StartLibraryRegenerationJob> regeneration;
   std::optional<SetupAdoptionJob> adoption;
+  std::optional<FamilyFileJob> family_file;
 
   [[nodiscard]] bool none() const noexcept { return !kind.has_value(); }
 };
