@@ -1,10 +1,11 @@
 // The terrain chooser as the program shows it over the Play page: a whole desktop on the program
 // tests' game folder with five starting terrains of our own in "Levels/start.dat" (two of them with
 // their whole drawing, three with a thumbnail, each a hill of its own shape), walked from the title
-// through Play and its terrain preview to the chooser's Classic tab, whose first card loads the five
-// into the terrain editor's family on the data job slot. Rendered under Xvfb at 1280 x 800 and
-// compared with its committed reference in pelmora/tests/data; after a change of the chooser's
-// painting, look at the new picture and write it as the reference with
+// through Play and its terrain preview to the chooser, which loads the five into the terrain
+// editor's family on the data job slot (the user folder holds no saved family), and to its Classic
+// tab. Rendered under Xvfb at 1280 x 800 and compared with its committed reference in
+// pelmora/tests/data; after a change of the chooser's painting, look at the new picture and write it
+// as the reference with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
@@ -212,14 +213,15 @@ TEST_F(TerrainChooserImageTest, TheClassicTabWithTheFiveStartingTerrainsOverTheP
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(top(), MenuScreen::Play);
 
-  // The terrain preview opens the chooser over the battle setup; its Classic tab's first card loads
-  // the five starting terrains into the editor's family.
+  // The terrain preview opens the chooser over the battle setup; its Random tab asks for the saved
+  // family, and without one the five starting terrains are loaded into the editor's family.
   click(harness_->find_node(Role::Button, "Terrain preview. Select to browse and edit terrain."), "preview");
+  settle();
+  ASSERT_FALSE(HasFatalFailure());
   frames(60);
   ASSERT_EQ(desktop_->page(), shell::ShellPage::SetupEditor);
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
   click(harness_->node(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1)), "Classic");
-  click(harness_->node(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), 0)), "the first card");
   settle();
   ASSERT_FALSE(HasFatalFailure());
   const terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();

@@ -53,6 +53,7 @@
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_family/family_file_jobs.h"
+#include "zk/terrain_editor_family/family_restore_jobs.h"
 #include "zk/terrain_editor_jobs/import_results.h"
 #include "zk/terrain_editor_jobs/preparation_results.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
@@ -252,7 +253,10 @@ class ModernTerrainLibrary final : public data_source::UserContentLibrary {
       : desktop_(desktop), terrain_(terrain) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
-    return take_named_terrains_loaded(terrain_, loaded);
+    // The restored family's thumbnails are painted by the chooser when it shows them.
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    return terrain_editor_family::take_family_file_loaded(view, nullptr, loaded) ||
+           take_named_terrains_loaded(terrain_, loaded);
   }
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {

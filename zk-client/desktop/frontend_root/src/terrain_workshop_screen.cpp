@@ -18,12 +18,14 @@
 #include "zk/shell/shell_state.h"
 #include "zk/shell/terrain_desktop.h"
 #include "zk/start_library/game_start_library.h"
+#include "zk/terrain/chooser_preview.h"
 #include "zk/terrain/resource_view.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_editor/starting_family.h"
 #include "zk/terrain_editor/terrain_themes.h"
+#include "zk/terrain_editor_family/family_restore_jobs.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/setup_adoption.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
@@ -32,6 +34,7 @@
 #include "zk/terrain_jobs/chooser_jobs.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/context.h"
+#include "zk/ui/input.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/workshop_terrain/mission_catalogue.h"
@@ -52,7 +55,6 @@ constexpr std::string_view kForSetup =
     "Preparing terrain for Setup\u2026 Previous terrain remains selected until preparation succeeds.";
 constexpr std::string_view kLoadingLibrary = "Loading saved terrains\u2026";
 constexpr std::string_view kSavingTerrain = "Saving the terrain\u2026";
-constexpr std::string_view kNoTerrainFamily = "Saved terrain families are not available in this version.";
 constexpr std::string_view kNoClassicTerrains = "The classic terrains are not available in this version.";
 constexpr std::string_view kWaitForImport = "Wait for the current terrain operation or cancel it first.";
 constexpr std::string_view kLoadingDrawing =
@@ -77,8 +79,9 @@ bool same_terrain_name(std::string_view a, std::string_view b) {
 
 class DesktopTerrainEditor final : public page::TerrainEditorPages {
  public:
-  DesktopTerrainEditor(shell::DesktopState& desktop, ModernTerrain& terrain)
-      : desktop_(desktop), t_(terrain), e_(terrain.block()) {
+  DesktopTerrainEditor(shell::DesktopState& desktop, ModernTerrain& terrain,
+                       const ui::UiContext* context = nullptr)
+      : desktop_(desktop), t_(terrain), e_(terrain.block()), context_(context) {
     // A theme or water the opened game data does not hold (the block's first draft names the
     // earlier game's own) gives way to the first one it lists, once for each game data.
     const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
@@ -410,8 +413,33 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   workshop_terrain::ThreadStarter mission_thread_starter() const override {
     return workshop_terrain::platform_thread_starter();
   }
-  void build_chooser_previews() override {}
-  void start_terrain_family_load() override { e_.editor_status = std::string(kNoTerrainFamily); }
+  // A card whose silhouette has no thumbnail yet (a restored family's, or a variation's without a
+  // texture) is painted once as the chooser paints a preview, where the display can show it.
+  void build_chooser_previews() override {
+    if (context_ == nullptr || !e_.terrain_family) return;
+    terrain_editor::TerrainFamily& family = *e_.terrain_family;
+    const std::optional<float> side =
+        ui::with_input(*context_, [](ui::InputState& input) { return input.frame.max_texture_side; });
+    for (std::size_t k = 0; k < terrain_editor::kFamilyCards; ++k) {
+      const terrain_editor::SharedFamilyPicture& picture = family.pictures[k];
+      if (family.thumbnails[k] || picture == nullptr || t_.previews_tried[k] == picture.get()) continue;
+      t_.previews_tried[k] = picture.get();
+      std::expected<terrain::ResourceView, base::TextError> preview =
+          terrain::render_chooser_preview(*picture, nullptr);
+      if (!preview || !preview->image) continue;
+      const terrain::ResourceImage& image = *preview->image;
+      if (side && (static_cast<float>(image.width) > *side || static_cast<float>(image.height) > *side))
+        continue;
+      family.thumbnails[k] = ui::load_ui_texture(
+          *context_, std::string(terrain_editor_family::kRetainedFamilyTexture) + std::to_string(k),
+          ui::color_image_from_rgba({image.width, image.height}, image.rgba), {});
+    }
+  }
+  // The run's one restore of the saved family; later requests load the starting terrains.
+  void start_terrain_family_load() override {
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_family::start_terrain_family_load(view, {desktop_.user_folder()});
+  }
   void load_original_start_library() override {
     terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
     terrain_editor_jobs::load_original_start_library(view);
@@ -649,6 +677,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   shell::DesktopState& desktop_;
   ModernTerrain& t_;
   terrain_editor::TerrainEditorState& e_;
+  const ui::UiContext* context_;
   shell::ShellPage shown_page_ = desktop_.page();
 };
 
@@ -686,7 +715,7 @@ void upload_appearance(ModernTerrain& terrain, const ui::UiContext& context) {
 void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, menu::MenuFrame& frame,
                          const ui::Rect& window, std::vector<page::TerrainHint>* hints) {
   terrain.editor = &desktop.terrain_editor();
-  DesktopTerrainEditor editor(desktop, terrain);
+  DesktopTerrainEditor editor(desktop, terrain, &frame.ui.context());
   finish_unanswered_import(desktop, terrain);
   upload_appearance(terrain, frame.ui.context());
   page::terrain_workshop_page(editor, terrain.page, frame, window, hints);

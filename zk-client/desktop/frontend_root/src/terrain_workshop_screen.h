@@ -10,10 +10,11 @@
 // A monochrome bitmap the user picks is read once on the slot from its own folder and becomes the
 // document's drawing. The canvas shows a prepared terrain's own picture until its drawing is edited,
 // then paints land with the theme's own texture once its thread has loaded it, keeping the prepared
-// picture's colours where the edit left the drawing alone. This version keeps no library of named
-// terrains: a save says that it is not available.
+// picture's colours where the edit left the drawing alone. The chooser's Random tab shows the
+// family restored from the user's folder (or the starting terrains when there is none).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,6 +62,8 @@ struct ModernTerrain {
   std::shared_ptr<const void> resources_checked_for;
   // The Classic tab's view of the starting terrains of the block's family.
   std::shared_ptr<const workshop_terrain_page::ChooserStartLibrary> classic_library;
+  // The family's silhouettes the chooser last tried to paint as thumbnails, by card.
+  std::array<const void*, 5> previews_tried{};
   std::string name;
   workshop_terrain_page::TerrainWorkshopState page;
   std::uint64_t request_tag = kWorkshopTerrainTags;

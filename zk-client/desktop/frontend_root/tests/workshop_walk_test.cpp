@@ -1383,9 +1383,10 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
 }
 
-// The chooser's Classic tab loads the earlier game's five starting terrains into the editor's family
-// and shows them as five cards; the one chosen is prepared as a complete landscape on its theme,
-// arrives as the editor's terrain and the chooser closes.
+// The chooser's Random tab asks for the saved family, and without one the earlier game's five
+// starting terrains are loaded into the editor's family; the Classic tab shows them as five cards;
+// the one chosen is prepared as a complete landscape on its theme, arrives as the editor's terrain
+// and the chooser closes.
 TEST(WorkshopWalk, TheClassicTabShowsTheFiveStartingTerrainsAndTheOneChosenArrivesAsTheTerrain) {
   WorkshopWalk w(true);
   testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
@@ -1399,21 +1400,22 @@ TEST(WorkshopWalk, TheClassicTabShowsTheFiveStartingTerrainsAndTheOneChosenArriv
   ModernTerrain& terrain = *w.terrain;
   terrain_editor::TerrainEditorState& editor = terrain.block();
   ASSERT_TRUE(terrain.page.chooser.has_value());
+  // The Random tab asks for the saved family; the user folder holds none, so the five starting
+  // terrains are loaded instead.
   w.harness.frames(60);  // the modal springs up into place
+  w.until_jobs_done();
+  EXPECT_EQ(editor.editor_status,
+            "Five original terrain choices loaded. Choose one to prepare a complete landscape; Setup remains "
+            "unchanged.");
+  ASSERT_TRUE(editor.terrain_family.has_value()) << w.desktop->data().status_line;
+  EXPECT_TRUE(editor.family_load_attempted);
+  EXPECT_FALSE(editor.family_save_disabled);
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
   w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1));
   ASSERT_EQ(terrain.page.chooser->tab, workshop_terrain_page::TerrainChooserTab::Classic);
   const auto card = [&](std::size_t k) {
     return ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), k);
   };
-  ASSERT_NE(w.harness.node(card(0)), nullptr);
-  EXPECT_TRUE(w.harness.node(card(0))->label.value_or("").starts_with("Load the classic terrains"));
-  w.click_id(card(0));
-  w.until_jobs_done();
-  EXPECT_EQ(editor.editor_status,
-            "Five original terrain choices loaded. Choose one to prepare a complete landscape; Setup remains "
-            "unchanged.");
-  ASSERT_TRUE(editor.terrain_family.has_value()) << w.desktop->data().status_line;
   for (std::size_t k = 0; k < kClassicNames.size(); ++k) {
     SCOPED_TRACE(k);
     ASSERT_NE(w.harness.node(card(k)), nullptr);
@@ -1432,6 +1434,62 @@ TEST(WorkshopWalk, TheClassicTabShowsTheFiveStartingTerrainsAndTheOneChosenArriv
   EXPECT_FALSE(terrain.page.chooser.has_value());
   EXPECT_FALSE(editor.regeneration_pending);
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+}
+
+// A family saved when the editor was left comes back after the desktop is rebuilt on the same user
+// folder: the chooser's Random tab restores it and shows its five cards, and the Setup is unchanged.
+TEST(WorkshopWalk, ASavedFamilyIsRestoredAfterARebuildAndTheRandomTabShowsItsFiveCards) {
+  WorkshopWalk w(true);
+  testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
+  w.game.add_file("Levels/start.dat", classic_start_library());
+  w.start_desktop();
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  w.click_id(terrain_control("browse"));
+  w.harness.frames(60);
+  w.until_jobs_done();
+  ASSERT_TRUE(w.terrain->block().terrain_family.has_value()) << w.terrain->block().editor_status;
+  // Card 3 of the Classic tab becomes the editor's terrain and the family's centre; leaving the tool
+  // saves the changed family.
+  const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1));
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), 3));
+  w.until_jobs_done();
+  ASSERT_TRUE(w.terrain->block().document.current.has_value()) << w.terrain->block().editor_status;
+  const terrain_editor::TerrainFamily saved = *w.terrain->block().terrain_family;
+  w.click_id(terrain_control("cancel"));
+  w.until_jobs_done();
+  ASSERT_TRUE(std::filesystem::exists(w.user.path("terrain-family-v1.zkfamily")))
+      << w.terrain->block().editor_status;
+
+  // A new desktop on the same folders: the Random tab restores the five saved choices.
+  w.start_desktop();
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  const terrain_editor::TerrainEditorState& editor = w.terrain->block();
+  EXPECT_FALSE(editor.terrain_family.has_value());
+  w.click_id(terrain_control("browse"));
+  w.harness.frames(60);
+  w.until_jobs_done();
+  EXPECT_EQ(editor.editor_status, "Five saved landscape choices restored. Setup is unchanged until Apply.");
+  ASSERT_TRUE(editor.terrain_family.has_value());
+  for (std::size_t k = 0; k < terrain::kFamilyCards; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(
+        terrain::same_terrain_parameters(editor.terrain_family->cards[k].request, saved.cards[k].request));
+    // "Draw your own", then the five cards.
+    const ui::AccessNode* shown =
+        w.harness.node(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 0), k + 1));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(editor.terrain_family->thumbnails[k].has_value(),
+              editor.terrain_family->pictures[k] != nullptr);
+  }
+  EXPECT_FALSE(editor.family_dirty);
+  EXPECT_FALSE(editor.document.current.has_value()) << "the editor's terrain is not restored with the family";
 }
 
 // Without game data the canvas has no theme to load a look from, so it shows the drawing's mask,

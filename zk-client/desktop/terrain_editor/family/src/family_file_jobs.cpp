@@ -33,9 +33,17 @@ bool same_data_folder(const std::optional<std::string>& a, const std::optional<s
   return std::filesystem::path(*a).lexically_normal() == std::filesystem::path(*b).lexically_normal();
 }
 
-// The family's file description, with the guard that keeps a file a newer version wrote.
-std::expected<profile_content::ProfileContentFile, std::string> family_file(const TerrainDesktop& desktop,
-                                                                            const FamilyStorage& storage) {
+// The family's bytes are written only when the reader takes them.
+std::expected<void, std::string> vet_family(std::span<const std::uint8_t> bytes) {
+  std::expected<terrain::TerrainFamily, base::TextError> decoded = terrain::decode_terrain_family(bytes);
+  if (!decoded) return std::unexpected(decoded.error().message());
+  return {};
+}
+
+}  // namespace
+
+std::expected<profile_content::ProfileContentFile, std::string> family_content_file(
+    const TerrainDesktop& desktop, const FamilyStorage& storage) {
   std::vector<std::string> roots;
   if (desktop.data.data_folder) roots.push_back(*desktop.data.data_folder);
   std::expected<profile_content::UserStorage, std::string> user =
@@ -48,15 +56,6 @@ std::expected<profile_content::ProfileContentFile, std::string> family_file(cons
   file->newer_version_guard = profile_content::NewerVersionGuard{kFamilyMagic, terrain::kFamilyVersion};
   return file;
 }
-
-// The family's bytes are written only when the reader takes them.
-std::expected<void, std::string> vet_family(std::span<const std::uint8_t> bytes) {
-  std::expected<terrain::TerrainFamily, base::TextError> decoded = terrain::decode_terrain_family(bytes);
-  if (!decoded) return std::unexpected(decoded.error().message());
-  return {};
-}
-
-}  // namespace
 
 bool terrain_family_save_due(const TerrainDesktop& desktop, const FamilyStorage& storage) {
   const terrain_editor::TerrainEditorState& editor = desktop.editor;
@@ -80,7 +79,8 @@ void save_terrain_family(TerrainDesktop& desktop, const FamilyStorage& storage) 
   std::expected<std::vector<std::uint8_t>, base::TextError> bytes =
       terrain::encode_terrain_family(family.cards, pictures);
   if (!bytes) return refuse(bytes.error().message());
-  std::expected<profile_content::ProfileContentFile, std::string> file = family_file(desktop, storage);
+  std::expected<profile_content::ProfileContentFile, std::string> file =
+      family_content_file(desktop, storage);
   if (!file) return refuse(file.error());
   if (bytes->size() > file->limit) return refuse(profile_content::kUserContentTooLarge);
   if (std::expected<void, std::string> started = profile_content_workers::start_content_save(
@@ -93,7 +93,7 @@ void save_terrain_family(TerrainDesktop& desktop, const FamilyStorage& storage) 
   data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
   editor.terrain_job = terrain_editor::TerrainJob{};
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::FamilyFile;
-  editor.terrain_job.family_file = terrain_editor::FamilyFileJob{true, std::nullopt};
+  editor.terrain_job.family_file = terrain_editor::FamilyFileJob{true, std::nullopt, nullptr};
   editor.family_dirty = false;
 }
 

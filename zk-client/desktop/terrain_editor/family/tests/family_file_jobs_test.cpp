@@ -1,9 +1,13 @@
 // The family's background save: five cards and their silhouettes become the family file in the
 // user's folder through the content writer, the job marks the save and the family is no longer
 // marked; lasting refusals turn saving off with their sentence, a busy slot leaves the family marked
-// for a later frame, and a file of a newer version is kept.
+// for a later frame, and a file of a newer version is kept. The restore: a saved family comes back
+// with its thumbnails; no file, a second request or a restore that cannot start load the starting
+// terrains instead; a family changed after its preparation, or an unreadable file, is refused and
+// not saved over in the run; a restore for another folder is dropped.
 
 #include "zk/terrain_editor_family/family_file_jobs.h"
+#include "zk/terrain_editor_family/family_restore_jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +19,16 @@
 #include <variant>
 #include <vector>
 
+#include "zk/assets/asset_store.h"
+#include "zk/base/sha256.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/terrain/family_file.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
 
 namespace zk::terrain_editor_family {
 namespace {
@@ -226,6 +234,134 @@ TEST(SaveTerrainFamily, IsDueOnlyForAChangedFamilyWithSavingOnAndAUserFolder) {
     SaveRig rig;
     test.arrange(rig);
     EXPECT_EQ(terrain_family_save_due(rig.desktop, rig.storage), test.due);
+  }
+}
+
+// The rig's family saved into its user folder, the editor's family then gone: what a new run finds.
+void save_and_forget(SaveRig& rig) {
+  save_terrain_family(rig.desktop, rig.storage);
+  const data_source::DataJobMessage saved = rig.answer();
+  ASSERT_TRUE(std::holds_alternative<data_source::UserContentSaved>(saved));
+  ASSERT_TRUE(take_family_file_saved(rig.desktop, std::get<data_source::UserContentSaved>(saved)));
+  rig.held.clear();
+  rig.data.asset_store = std::make_shared<assets::AssetStore>();
+}
+
+TEST(StartTerrainFamilyLoad, ASavedFamilyComesBackWithItsThumbnails) {
+  SaveRig rig;
+  save_and_forget(rig);
+  const terrain_editor::TerrainFamily saved = *rig.editor.terrain_family;
+  rig.editor.terrain_family.reset();
+  start_terrain_family_load(rig.desktop, rig.storage);
+  ASSERT_EQ(rig.editor.terrain_job.kind, TerrainJobKind::FamilyFile) << rig.editor.editor_status;
+  EXPECT_FALSE(rig.editor.terrain_job.family_file->save);
+  EXPECT_EQ(rig.editor.editor_status, kRestoringFamilyText);
+  EXPECT_TRUE(rig.editor.family_load_attempted);
+  const data_source::DataJobMessage message = rig.answer();
+  ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(message))
+      << (std::holds_alternative<data_source::Failed>(message) ? std::get<data_source::Failed>(message).text
+                                                               : "");
+  const ui::UiContext context;
+  ASSERT_TRUE(
+      take_family_file_loaded(rig.desktop, &context, std::get<data_source::UserContentLoaded>(message)));
+  EXPECT_EQ(rig.editor.editor_status, kFamilyRestoredText);
+  EXPECT_TRUE(rig.editor.terrain_job.none());
+  ASSERT_TRUE(rig.editor.terrain_family.has_value());
+  const terrain_editor::TerrainFamily& family = *rig.editor.terrain_family;
+  for (std::size_t k = 0; k < terrain::kFamilyCards; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(terrain::same_terrain_parameters(family.cards[k].request, saved.cards[k].request));
+    EXPECT_EQ(*family.cards[k].label, *saved.cards[k].label);
+    EXPECT_EQ(family.thumbnails[k].has_value(), saved.pictures[k] != nullptr) << "a preview for each picture";
+  }
+  ASSERT_NE(family.pictures[2], nullptr);
+  EXPECT_EQ(*family.pictures[2], *saved.pictures[2]);
+  EXPECT_EQ(family.folder_stamp, rig.data.data_folder);
+  EXPECT_EQ(family.digest, base::sha256(read_file(rig.file())));
+  EXPECT_FALSE(rig.editor.family_dirty);
+  EXPECT_FALSE(rig.editor.family_save_disabled);
+}
+
+TEST(StartTerrainFamilyLoad, WithoutAFileOrOnASecondRequestTheStartingTerrainsAreLoaded) {
+  SaveRig rig;
+  rig.data.asset_store = std::make_shared<assets::AssetStore>();
+  rig.editor.terrain_family.reset();
+  start_terrain_family_load(rig.desktop, rig.storage);
+  const data_source::DataJobMessage message = rig.answer();
+  ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(message));
+  rig.held.clear();
+  ASSERT_TRUE(
+      take_family_file_loaded(rig.desktop, nullptr, std::get<data_source::UserContentLoaded>(message)));
+  EXPECT_EQ(rig.editor.terrain_job.kind, TerrainJobKind::TerrainImport) << rig.editor.editor_status;
+  EXPECT_FALSE(rig.editor.family_save_disabled);
+
+  // The run's second request does not read the file.
+  SaveRig again;
+  again.data.asset_store = std::make_shared<assets::AssetStore>();
+  again.editor.family_load_attempted = true;
+  start_terrain_family_load(again.desktop, again.storage);
+  EXPECT_EQ(again.editor.terrain_job.kind, TerrainJobKind::TerrainImport);
+
+  // Nor does a restore without a user folder.
+  SaveRig nowhere;
+  nowhere.data.asset_store = std::make_shared<assets::AssetStore>();
+  nowhere.storage.user_folder.reset();
+  start_terrain_family_load(nowhere.desktop, nowhere.storage);
+  EXPECT_EQ(nowhere.editor.terrain_job.kind, TerrainJobKind::TerrainImport);
+}
+
+TEST(StartTerrainFamilyLoad, AFamilyChangedAfterItsPreparationIsRefusedAndNotSavedOver) {
+  SaveRig rig;
+  save_and_forget(rig);
+  rig.editor.terrain_family.reset();
+  start_terrain_family_load(rig.desktop, rig.storage);
+  const data_source::DataJobMessage message = rig.answer();
+  ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(message));
+  rig.held.clear();
+  const auto& loaded = std::get<data_source::UserContentLoaded>(message);
+  data_source::UserContent changed =
+      *std::static_pointer_cast<const data_source::UserContent>(loaded.outcome);
+  changed.bytes[20] ^= 1;
+  changed.write = nullptr;
+  const data_source::UserContentLoaded tampered{std::make_shared<const data_source::UserContent>(changed)};
+  ASSERT_TRUE(take_family_file_loaded(rig.desktop, nullptr, tampered));
+  EXPECT_EQ(rig.editor.editor_status, kFamilyChangedText);
+  EXPECT_TRUE(rig.editor.family_save_disabled);
+  EXPECT_FALSE(rig.editor.terrain_family.has_value());
+  EXPECT_EQ(rig.editor.terrain_job.kind, TerrainJobKind::TerrainImport) << "the starting terrains instead";
+}
+
+TEST(StartTerrainFamilyLoad, AnUnreadableFileIsTheWorkersRefusal) {
+  SaveRig rig;
+  rig.user.add_file(kFamilyFileName, std::vector<std::uint8_t>(43, 0));
+  rig.editor.terrain_family.reset();
+  start_terrain_family_load(rig.desktop, rig.storage);
+  const data_source::DataJobMessage message = rig.answer();
+  ASSERT_TRUE(std::holds_alternative<data_source::Failed>(message));
+  EXPECT_EQ(std::get<data_source::Failed>(message).text, "The terrain family is truncated or oversized.");
+  EXPECT_EQ(read_file(rig.file()).size(), 43U) << "reading never changes the file";
+}
+
+TEST(StartTerrainFamilyLoad, ARestoreForAnotherFolderOrOffThePagesIsDropped) {
+  for (const bool other_folder : {true, false}) {
+    SCOPED_TRACE(other_folder ? "another folder" : "another page");
+    SaveRig rig;
+    save_and_forget(rig);
+    rig.editor.terrain_family.reset();
+    start_terrain_family_load(rig.desktop, rig.storage);
+    const data_source::DataJobMessage message = rig.answer();
+    ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(message));
+    if (other_folder) {
+      rig.data.data_folder = rig.user.root();
+    } else {
+      rig.desktop.page = terrain_editor_jobs::kSetupPage;
+    }
+    const std::string status = rig.editor.editor_status;
+    ASSERT_TRUE(
+        take_family_file_loaded(rig.desktop, nullptr, std::get<data_source::UserContentLoaded>(message)));
+    EXPECT_TRUE(rig.editor.terrain_job.none());
+    EXPECT_FALSE(rig.editor.terrain_family.has_value());
+    EXPECT_EQ(rig.editor.editor_status, status);
   }
 }
 

@@ -31,6 +31,9 @@ struct FrontendStringTables;
 namespace zk::terrain {
 struct TerrainBuildResult;
 }
+namespace zk::chooser {
+class FamilyPreparationSlot;
+}
 namespace zk::ui {
 class UiContext;
 }
@@ -125,10 +128,11 @@ struct VariationSelectionJob {
 };
 
 // What a kind 9 job keeps: a save of the family file, or a restore with the game-data folder the
-// restored family must belong to.
+// restored family must belong to and the slot its worker leaves the checked family in.
 struct FamilyFileJob {
   bool save = false;
   std::optional<std::string> folder_stamp;
+  std::shared_ptr<chooser::FamilyPreparationSlot> slot;
 };
 // The editor's one terrain job: none, or one kind with the identities it expects back. The kinds
 // 0, 2, 4, 5 and 9 keep their records beside.

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "zk/profile_content/profile_content.h"
 #include "zk/terrain_editor_jobs/terrain_desktop.h"
 
 namespace zk::data_source {
@@ -32,6 +34,11 @@ inline constexpr std::string_view kChoicesRemainSuffix = " Landscape choices rem
 struct FamilyStorage {
   std::optional<std::string> user_folder;
 };
+
+// The family file's description in the user's folder, with the guard that keeps a file a newer
+// version wrote; the sentence of a missing or refused folder.
+[[nodiscard]] std::expected<profile_content::ProfileContentFile, std::string> family_content_file(
+    const terrain_editor_jobs::TerrainDesktop& desktop, const FamilyStorage& storage);
 
 // Whether the pump saves the family now: no data operation and no terrain job run, a family exists
 // and changed since its last save, saving is still on and a user folder is known.
