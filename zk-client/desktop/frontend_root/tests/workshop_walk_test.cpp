@@ -1437,8 +1437,9 @@ TEST(WorkshopWalk, TheClassicTabShowsTheFiveStartingTerrainsAndTheOneChosenArriv
 }
 
 // A family saved when the editor was left comes back after the desktop is rebuilt on the same user
-// folder: the chooser's Random tab restores it and shows its five cards, and the Setup is unchanged.
-TEST(WorkshopWalk, ASavedFamilyIsRestoredAfterARebuildAndTheRandomTabShowsItsFiveCards) {
+// folder: the chooser's Random tab restores it and shows its five cards, and the Setup is unchanged;
+// an outer card chosen there becomes the centre with a fresh variation in its place.
+TEST(WorkshopWalk, ASavedFamilyIsRestoredAfterARebuildAndItsOuterVariationBecomesTheCentre) {
   WorkshopWalk w(true);
   testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
   w.game.add_file("Levels/start.dat", classic_start_library());
@@ -1490,6 +1491,22 @@ TEST(WorkshopWalk, ASavedFamilyIsRestoredAfterARebuildAndTheRandomTabShowsItsFiv
   }
   EXPECT_FALSE(editor.family_dirty);
   EXPECT_FALSE(editor.document.current.has_value()) << "the editor's terrain is not restored with the family";
+
+  // The first outer variation chosen: its landscape and a replacement's thumbnail are prepared one
+  // after the other, then it is the centre and the editor's terrain, a fresh variation in its slot.
+  const terrain_editor::TerrainFamilyCard outer = editor.terrain_family->cards[1];
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 0), 2));
+  w.until_jobs_done();
+  EXPECT_EQ(
+      editor.editor_status,
+      "Variation selected. The chosen outer card has been regenerated; Apply selects the complete landscape "
+      "for Setup.");
+  EXPECT_EQ(editor.terrain_family->cards[0].request.shape_seed, outer.request.shape_seed);
+  EXPECT_NE(editor.terrain_family->cards[1].request.shape_seed, outer.request.shape_seed);
+  ASSERT_TRUE(editor.document.current.has_value());
+  EXPECT_EQ(editor.document.current->request.shape_seed, outer.request.shape_seed);
+  EXPECT_TRUE(editor.terrain_family->thumbnails[1].has_value()) << "the replacement's own thumbnail";
+  EXPECT_TRUE(editor.family_dirty);
 }
 
 // Without game data the canvas has no theme to load a look from, so it shows the drawing's mask,
