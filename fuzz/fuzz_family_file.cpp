@@ -1,7 +1,7 @@
-// Terrain family files: any input is refused with a message or decoded into five valid cards, and
-// the background restore over it either fails and leaves the preparation slot as it was or fills it
-// with the family, its previews and the file's digest. The input is tried as it stands and once more
-// with a fresh digest appended, so that mutations reach the card reader.
+// Terrain family files: any input is refused with a message or decoded into five valid cards that
+// encode again to the same bytes, and the background restore over it either fails and leaves the
+// preparation slot as it was or fills it with the family, its previews and the file's digest. The input is
+// tried as it stands and once more with a fresh digest appended, so that mutations reach the card reader.
 
 #include <algorithm>
 
@@ -47,6 +47,10 @@ void check(std::span<const std::uint8_t> bytes) {
   for (const FamilyCard& card : family->cards) {
     ZK_CHECK(validate_terrain_request(card.request).has_value(), "decoded cards hold valid requests");
   }
+  // What decodes encodes again to the same bytes, digest included.
+  const auto encoded = encode_terrain_family(*family);
+  ZK_CHECK(encoded.has_value() && std::ranges::equal(*encoded, bytes),
+           "a decoded family encodes to its file");
 }
 
 }  // namespace

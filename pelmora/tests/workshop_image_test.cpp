@@ -230,37 +230,6 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
   workshop_terrain_page::ChooserFamily family;
 };
 
-// Five start terrains of our own, each a hill of its own width and height over a dark sky, with
-// names the cards show by position or by their own printable name.
-std::shared_ptr<const workshop_terrain_page::ChooserStartLibrary> picture_start_library() {
-  auto library = std::make_shared<workshop_terrain_page::ChooserStartLibrary>();
-  library->identity[0] = 1;
-  const std::array<std::string, 5> names{"", "Twin Peaks", "", "Low\x01Hills", ""};
-  const std::array<std::string, 5> codes{"01A2B3C40010", "01A2B3C51121", "01A2B3C62232", "01A2B3C73343",
-                                         "01A2B3C84454"};
-  for (std::size_t k = 0; k < 5; ++k) {
-    workshop_terrain_page::ChooserStartEntry& entry = library->entries[k];
-    entry.terrain = {names[k], codes[k], k % 2 == 1, false};
-    entry.preview_width = 160;
-    entry.preview_height = 58;
-    std::vector<std::uint8_t> rgba(160 * 58 * 4);
-    for (std::size_t y = 0; y < 58; ++y) {
-      for (std::size_t x = 0; x < 160; ++x) {
-        const float dx = (static_cast<float>(x) - 80.0F) / (30.0F + 10.0F * static_cast<float>(k));
-        const float ground = 58.0F - (20.0F + 6.0F * static_cast<float>(k)) * std::max(0.0F, 1.0F - dx * dx);
-        const bool land = static_cast<float>(y) >= ground || (k % 2 == 1 && y < 6);
-        std::uint8_t* p = &rgba[(y * 160 + x) * 4];
-        p[0] = land ? 150 : 40;
-        p[1] = land ? 104 : 60;
-        p[2] = land ? 52 : 110;
-        p[3] = 255;
-      }
-    }
-    entry.preview_rgba = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba));
-  }
-  return library;
-}
-
 class WorkshopPages final : public menu::MenuScreenPages {
  public:
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const Rect& content,
@@ -469,22 +438,6 @@ TEST_F(WorkshopImageTest, TheTerrainToolAfterAPointerStroke) {
   const std::vector<std::uint8_t> shown = picture(4, false, true);
   EXPECT_EQ(pages_.terrain_editor.document.undo_history.size(), 1u);
   pelmora_pictures::check_picture("workshop_terrain_page.png", width_, height_, shown);
-}
-
-// "Browse…" over the terrain tool: the chooser's Classic tab with five start terrains of our own,
-// titled by position unless their own name is printable, their kind and code below.
-TEST_F(WorkshopImageTest, TheTerrainChooserOnItsClassicTab) {
-  if (!surface_ready()) return;
-  pages_.shown = Shown::Chooser;
-  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
-  pages_.terrain_editor.family.loaded = true;
-  pages_.terrain_editor.family.start_library = picture_start_library();
-  pages_.terrain_page.chooser.emplace();
-  pages_.terrain_page.chooser->tab = workshop_terrain_page::TerrainChooserTab::Classic;
-  const std::vector<std::uint8_t> shown = picture(4, false);
-  ASSERT_TRUE(pages_.terrain_page.chooser.has_value());
-  ASSERT_TRUE(pages_.terrain_page.chooser->classic_previews.has_value());
-  pelmora_pictures::check_picture("workshop_terrain_chooser.png", width_, height_, shown);
 }
 
 // The terrain tool while its theme's land texture is still loading: the canvas shows the drawing's

@@ -1,5 +1,6 @@
-// Reader of the saved terrain family: size and digest first, then the version, then five cards field
-// by field, each request checked with the terrain request rules.
+// Reader and writer of the saved terrain family: size and digest first, then the version, then five
+// cards field by field, each request checked with the terrain request rules. The writer checks what
+// the reader checks, so that it never writes a file the reader would refuse.
 #include "zk/terrain/family_file.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "zk/base/sha256.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
+#include "zk/terrain/saved_terrain.h"
 
 namespace zk::terrain {
 namespace {
@@ -17,6 +19,14 @@ namespace {
 constexpr std::array<std::uint8_t, 8> kFamilyMagic = {'Z', 'K', 'T', 'F', 'A', 'M', 26, 0};
 constexpr std::string_view kTruncatedField = "The terrain family contains a truncated field.";
 constexpr std::string_view kPictureDimensions = "The retained terrain picture has unsupported dimensions.";
+constexpr std::string_view kPictureTruncated = "The retained terrain picture is truncated.";
+constexpr std::string_view kCardInconsistent = "The retained terrain card is inconsistent.";
+constexpr std::uint8_t kLabelLengthInvalid = 255;
+constexpr std::size_t kFamilyHeaderBytes = 12;
+constexpr std::size_t kFamilyDigestBytes = 32;
+// The fixed part of a card: three words, five bytes, three length bytes and two picture tags.
+constexpr std::size_t kCardFixedBytes = 12 + 5 + 3 + 2;
+constexpr std::size_t kPictureHeaderBytes = 4;
 
 // Every field that runs past the end of the file gets the same sentence.
 constexpr auto truncated_field = [](const base::Truncated&) { return base::TextError(kTruncatedField); };
@@ -46,11 +56,13 @@ std::expected<DecodedCard, base::TextError> read_card(base::ByteReader& reader) 
   if (preference > 2) return fail("Invalid terrain family preference.");
   std::string theme = ZK_TRY(read_text(reader, "Invalid terrain theme text."));
   std::string water = ZK_TRY(read_text(reader, "Invalid terrain water text."));
+  // A label of 255 bytes is refused only once its bytes were found present: a file that ends inside
+  // it is truncated.
   const std::uint8_t label_length = ZK_TRY_WITH(reader.read_u8(), truncated_field);
-  if (label_length == 255) return fail("Invalid terrain family label length.");
   const base::Bytes label = ZK_TRY_WITH(reader.take(label_length), truncated_field);
-  std::optional<OneBitPlane> drawing = ZK_TRY(read_retained_picture(reader, false));
-  std::optional<OneBitPlane> picture = ZK_TRY(read_retained_picture(reader, true));
+  if (label_length == kLabelLengthInvalid) return fail("Invalid terrain family label length.");
+  std::optional<OneBitPlane> drawing = ZK_TRY(decode_family_picture(reader, false));
+  std::optional<OneBitPlane> picture = ZK_TRY(decode_family_picture(reader, true));
 
   request.shape_seed = shape_seed;
   request.decoration_seed = decoration_seed;
@@ -74,7 +86,7 @@ std::expected<DecodedCard, base::TextError> read_card(base::ByteReader& reader) 
 
 }  // namespace
 
-std::expected<std::optional<OneBitPlane>, base::TextError> read_retained_picture(base::ByteReader& reader,
+std::expected<std::optional<OneBitPlane>, base::TextError> decode_family_picture(base::ByteReader& reader,
                                                                                  bool allow_thumbnail) {
   const std::uint8_t tag = ZK_TRY_WITH(reader.read_u8(), truncated_field);
   if (tag == 0) return std::optional<OneBitPlane>();
@@ -118,6 +130,71 @@ std::expected<TerrainFamily, base::TextError> decode_terrain_family(std::span<co
   family.cards = std::move(taken);
   std::move(pictures.begin(), pictures.end(), family.pictures.begin());
   return family;
+}
+
+std::expected<std::vector<std::uint8_t>, base::TextError> encode_terrain_family(
+    const std::array<FamilyCard, kFamilyCards>& cards,
+    const std::array<const OneBitPlane*, kFamilyCards>& pictures) {
+  // Every card is checked and measured first, so that the buffer is made once at its whole size.
+  std::size_t body = kFamilyHeaderBytes;
+  for (std::size_t i = 0; i < kFamilyCards; ++i) {
+    const FamilyCard& card = cards[i];
+    ZK_TRY(validate_terrain_request(card.request));
+    const bool drawn = card.request.drawing_mode != 0;
+    if (card.preference > 2 || (card.label != nullptr && card.label->size() >= kLabelLengthInvalid) ||
+        drawn != (card.drawing != nullptr))
+      return fail(kCardInconsistent);
+    body += kCardFixedBytes + card.request.theme.size() + card.request.water.size() +
+            (card.label != nullptr ? card.label->size() : 0);
+    if (card.drawing != nullptr) {
+      if (card.drawing->width != kDrawingWidth || card.drawing->height != kDrawingHeight)
+        return fail(kPictureDimensions);
+      if (card.drawing->bytes.size() != kDrawingBytes) return fail(kPictureTruncated);
+      body += kPictureHeaderBytes + kDrawingBytes;
+    }
+    if (const OneBitPlane* picture = pictures[i]) {
+      const bool full = picture->width == kDrawingWidth && picture->height == kDrawingHeight;
+      const bool thumbnail = picture->width == 160 && picture->height == 58;
+      if (!full && !thumbnail) return fail(kPictureDimensions);
+      const std::size_t rows = plane_row_bytes(picture->width) * picture->height;
+      if (picture->bytes.size() != rows) return fail(kPictureTruncated);
+      body += kPictureHeaderBytes + rows;
+    }
+    if (body > kMaxFamilyFileBytes - kFamilyDigestBytes) return fail("The terrain family exceeds 2 MiB.");
+  }
+
+  base::ByteWriter out(body + kFamilyDigestBytes);
+  out.raw(kFamilyMagic).u32_le(kFamilyVersion);
+  const auto write_picture = [&out](const OneBitPlane* picture) {
+    if (picture == nullptr) {
+      out.u8(0);
+      return;
+    }
+    out.u8(1).u16_le(picture->width).u16_le(picture->height).raw(picture->bytes);
+  };
+  for (std::size_t i = 0; i < kFamilyCards; ++i) {
+    const FamilyCard& card = cards[i];
+    const TerrainRequest& request = card.request;
+    out.u32_le(request.shape_seed).u32_le(request.decoration_seed).u32_le(request.top_border);
+    out.u8(request.cavern).u8(request.object_amount).u8(request.roughness_short).u8(request.roughness_long);
+    out.u8(card.preference);
+    const std::string_view label = card.label != nullptr ? std::string_view(*card.label) : std::string_view();
+    for (const std::string_view text :
+         {std::string_view(request.theme), std::string_view(request.water), label})
+      out.u8(static_cast<std::uint8_t>(text.size())).text(text);
+    write_picture(card.drawing.get());
+    write_picture(pictures[i]);
+  }
+  const zk::base::Digest digest = zk::base::sha256(out.bytes());
+  out.raw(digest);
+  return std::move(out).take();
+}
+
+std::expected<std::vector<std::uint8_t>, base::TextError> encode_terrain_family(const TerrainFamily& family) {
+  std::array<const OneBitPlane*, kFamilyCards> pictures{};
+  for (std::size_t i = 0; i < kFamilyCards; ++i)
+    pictures[i] = family.pictures[i] ? &*family.pictures[i] : nullptr;
+  return encode_terrain_family(family.cards, pictures);
 }
 
 std::optional<OneBitPlane> request_drawing_image(const FamilyCard& card) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "zk/testkit/family_writer.h"
 
 namespace zk::terrain {
@@ -147,6 +152,88 @@ TEST(FamilyFile, InvalidCards) {
   bytes.erase(bytes.end() - 40, bytes.end() - 32);
   testkit::reseal_digest(bytes);
   EXPECT_EQ(decode_terrain_family(bytes).error().message(), "The terrain family contains a truncated field.");
+}
+
+TEST(FamilyFile, ALabelLengthOf255WithTooFewBytesIsATruncatedField) {
+  // The last card's length byte says 255, and only its 8 label bytes and two picture tags follow.
+  testkit::FamilyFileSpec spec = sample_spec();
+  spec.cards[4].label = "Card 4xx";
+  spec.cards[4].label_length_override = 255;
+  EXPECT_EQ(error_of(spec), "The terrain family contains a truncated field.");
+}
+
+TEST(FamilyFileWriter, FiveCardsWithoutPicturesAreTheHeaderFiveShortRecordsAndTheDigest) {
+  testkit::FamilyFileSpec spec;
+  for (testkit::FamilyCardSpec& card : spec.cards) card.label = "";
+  const auto family = decode_terrain_family(testkit::write_family_file(spec));
+  ASSERT_TRUE(family) << family.error().message();
+  const auto bytes = encode_terrain_family(*family);
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  std::size_t records = 0;
+  for (const FamilyCard& card : family->cards)
+    records += 12 + 5 + 1 + card.request.theme.size() + 1 + card.request.water.size() + 1 + 0 + 2;
+  EXPECT_EQ(bytes->size(), 12 + records + 32);
+  EXPECT_EQ(*bytes, testkit::write_family_file(spec));
+  const auto again = decode_terrain_family(*bytes);
+  ASSERT_TRUE(again) << again.error().message();
+  for (const FamilyCard& card : again->cards) EXPECT_EQ(card.request.drawing_mode, 0);
+}
+
+TEST(FamilyFileWriter, WritesWhatTheTestKitsWriterWritesForEveryPictureKind) {
+  const std::vector<std::uint8_t> written = testkit::write_family_file(sample_spec());
+  const auto family = decode_terrain_family(written);
+  ASSERT_TRUE(family) << family.error().message();
+  const auto bytes = encode_terrain_family(*family);
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  EXPECT_EQ(*bytes, written);
+}
+
+TEST(FamilyFileWriter, RefusesWhatTheReaderWouldRefuse) {
+  const auto family = decode_terrain_family(testkit::write_family_file(sample_spec()));
+  ASSERT_TRUE(family) << family.error().message();
+  const auto plane = [](std::uint16_t width, std::uint16_t height, std::size_t bytes) {
+    return OneBitPlane{std::vector<std::uint8_t>(bytes, 0), width, height};
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TerrainFamily&)> change;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"drawn without a drawing", [](TerrainFamily& f) { f.cards[1].drawing.reset(); },
+       "The retained terrain card is inconsistent."},
+      {"a drawing without the flag", [](TerrainFamily& f) { f.cards[1].request.drawing_mode = 0; },
+       "The retained terrain card is inconsistent."},
+      {"a label of 255 bytes",
+       [](TerrainFamily& f) { f.cards[0].label = std::make_shared<const std::string>(255, 'L'); },
+       "The retained terrain card is inconsistent."},
+      {"preference 3", [](TerrainFamily& f) { f.cards[4].preference = 3; },
+       "The retained terrain card is inconsistent."},
+      {"a thumbnail drawing",
+       [&](TerrainFamily& f) {
+         f.cards[1].drawing = std::make_shared<const OneBitPlane>(plane(160, 58, 20 * 58));
+       },
+       "The retained terrain picture has unsupported dimensions."},
+      {"a short drawing",
+       [&](TerrainFamily& f) {
+         f.cards[1].drawing = std::make_shared<const OneBitPlane>(plane(1920, 696, 167039));
+       },
+       "The retained terrain picture is truncated."},
+      {"an odd silhouette", [&](TerrainFamily& f) { f.pictures[0] = plane(160, 59, 20 * 59); },
+       "The retained terrain picture has unsupported dimensions."},
+      {"a short silhouette", [&](TerrainFamily& f) { f.pictures[0] = plane(160, 58, 20 * 58 - 1); },
+       "The retained terrain picture is truncated."},
+      {"a request the check refuses", [](TerrainFamily& f) { f.cards[3].request.roughness_long = 101; },
+       "Terrain amount and roughness must be between 0 and 100."},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TerrainFamily changed = *family;
+    test.change(changed);
+    const auto bytes = encode_terrain_family(changed);
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error().message(), test.expected);
+  }
 }
 
 TEST(FamilyCards, TakeExactlyFive) {

@@ -59,6 +59,7 @@
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library_document.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_family/family_file_jobs.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
@@ -203,7 +204,10 @@ class DesktopLeaveServices final : public LeavePageServices {
     terrain_editor_jobs::TerrainDesktop view = terrain_view();
     terrain_editor_jobs::finish_unanswered_terrain_job(view);
   }
-  [[nodiscard]] bool terrain_save_in_progress() const override { return false; }
+  // Leaving waits for the family file's save.
+  [[nodiscard]] bool terrain_save_in_progress() const override {
+    return terrain_editor_family::family_save_in_progress(terrain_desktop_of(desktop_));
+  }
   void drop_terrain_request() override {
     terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
     editor.terrain_job = terrain_editor::TerrainJob{};
@@ -222,8 +226,15 @@ class DesktopLeaveServices final : public LeavePageServices {
     document.code_for_request.reset();
     terrain_editor::refresh_terrain_fields(editor);
   }
-  [[nodiscard]] bool terrain_family_save_due() const override { return false; }
-  void save_terrain_family() override {}
+  // A family changed since its last save is saved as the page is left.
+  [[nodiscard]] bool terrain_family_save_due() const override {
+    return terrain_editor_family::terrain_family_save_due(terrain_desktop_of(desktop_),
+                                                          {desktop_.user_folder()});
+  }
+  void save_terrain_family() override {
+    terrain_editor_jobs::TerrainDesktop view = terrain_view();
+    terrain_editor_family::save_terrain_family(view, {desktop_.user_folder()});
+  }
   void reset_settings_drafts() override { desktop_.stop_preview_key_capture(); }
 
  private:
@@ -251,6 +262,8 @@ void DesktopState::leave_with(Leave leave) {
   missions_.missions_open = page_fields_.missions_open;
   leave_fields_.focus_return.reset();
   leave_fields_.terrain_regeneration_pending = terrain_editor_->regeneration_pending;
+  // A leave that waits for a terrain file's save is taken up again when the save has finished.
+  leave_fields_.terrain.leave_after_save = terrain_editor_->leave_after_save;
   // The protocol sees the storage operation the scheme editor waits for; a request it drops (one
   // that never started, or a load it cancels) is no longer waited for.
   sync_scheme_request();
@@ -259,6 +272,7 @@ void DesktopState::leave_with(Leave leave) {
   DesktopLeaveServices services(*this);
   leave(LeavePageDesktop{shell_, leave_fields_, missions_, *schemes_, services});
   page_services_->take_bank_leave_fields(*this, leave_fields_.bank);
+  terrain_editor_->leave_after_save = leave_fields_.terrain.leave_after_save;
   if (!leave_fields_.scheme.pending_request)
     scheme_editor_->pending_storage = scheme_editor_storage::NoSchemeStorage{};
   page_fields_.setup_start_status = std::move(leave_fields_.setup_start_status);

@@ -783,6 +783,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   std::shared_ptr<PlayTerrainJob> play_terrain = root->play_terrain_job();
   teams->banks->terrain = terrain != nullptr ? std::move(terrain) : std::make_shared<ModernTerrain>();
   teams->banks->terrain->play = play_terrain;
+  teams->banks->terrain->flow = flow;
   teams->banks->terrain->editor = &desktop.terrain_editor();
   desktop.set_menu_pages(modern_menu_pages(desktop, teams, flow));
   desktop.set_frontend_root(std::move(root));

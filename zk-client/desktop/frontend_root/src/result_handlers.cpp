@@ -54,9 +54,12 @@
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_family/family_file_jobs.h"
+#include "zk/terrain_editor_family/family_restore_jobs.h"
 #include "zk/terrain_editor_jobs/import_results.h"
 #include "zk/terrain_editor_jobs/preparation_results.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
+#include "zk/terrain_editor_refresh/variation_selection.h"
 
 namespace zk::frontend_root {
 
@@ -257,20 +260,33 @@ class ModernBankLibrary final : public data_source::UserContentLibrary {
   ModernBanks& banks_;
 };
 
-// The terrain tool's named terrain library, which takes the answers of its own load and save.
+// The terrain editor's files: the family file's save the editor waits for, then the terrain tool's
+// named terrain library, which takes the answers of its own load and save.
 class ModernTerrainLibrary final : public data_source::UserContentLibrary {
  public:
-  explicit ModernTerrainLibrary(ModernTerrain& terrain) : terrain_(terrain) {}
+  ModernTerrainLibrary(shell::DesktopState& desktop, ModernTerrain& terrain)
+      : desktop_(desktop), terrain_(terrain) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
-    return take_named_terrains_loaded(terrain_, loaded);
+    // The restored family's thumbnails are painted by the chooser when it shows them.
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    return terrain_editor_family::take_family_file_loaded(view, nullptr, loaded) ||
+           take_named_terrains_loaded(terrain_, loaded);
   }
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    if (terrain_editor_family::take_family_file_saved(view, saved)) {
+      // A leave that waited for the family's save goes on.
+      terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
+      if (std::exchange(editor.leave_after_save, false)) desktop_.leave_current_page();
+      return true;
+    }
     return take_named_terrains_saved(terrain_, saved);
   }
 
  private:
+  shell::DesktopState& desktop_;
   ModernTerrain& terrain_;
 };
 
@@ -290,7 +306,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     team_library_.emplace(desktop_, modern_teams_.get());
     if (modern_teams_ != nullptr) {
       bank_library_.emplace(desktop_, *modern_teams_->banks);
-      if (modern_teams_->banks->terrain != nullptr) terrain_library_.emplace(*modern_teams_->banks->terrain);
+      if (modern_teams_->banks->terrain != nullptr)
+        terrain_library_.emplace(desktop_, *modern_teams_->banks->terrain);
     }
   }
 
@@ -391,7 +408,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   }
 
   // A terrain the terrain editor's job waits for lands in the editor (one prepared for the Setup
-  // goes on to its adoption); a terrain the Play screen asked for becomes the setup's landscape.
+  // goes on to its adoption, and the two results of a variation choice rebuild the family); a
+  // terrain the Play screen asked for becomes the setup's landscape.
   void terrain_prepared(data_source::DataSourceState& /*state*/, data_source::TerrainPrepared prepared,
                         const ui::UiContext* context) override {
     if (flow_ != nullptr) {
@@ -400,6 +418,10 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
           shell::terrain_desktop_of(desktop_, settings.landscape_path, flow_->state().preparation.has_value(),
                                     settings.tumbet_archive_path);
       const auto result = std::static_pointer_cast<const terrain::TerrainBuildResult>(prepared.preparation);
+      if (result != nullptr && terrain_editor_refresh::variation_result_pending(view)) {
+        terrain_editor_refresh::apply_variation_selection_result(view, context, result);
+        return;
+      }
       if (result != nullptr && terrain_editor_jobs::preparation_result_pending(view)) {
         terrain_editor_jobs::apply_terrain_preparation_result(view, context, *result);
         return;

@@ -12,22 +12,29 @@
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/terrain_desktop.h"
 #include "zk/start_library/game_start_library.h"
+#include "zk/terrain/chooser_preview.h"
 #include "zk/terrain/resource_view.h"
 #include "zk/terrain/saved_terrain.h"
+#include "zk/terrain/selected_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_editor/starting_family.h"
 #include "zk/terrain_editor/terrain_themes.h"
+#include "zk/terrain_editor_family/family_restore_jobs.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
+#include "zk/terrain_editor_jobs/setup_adoption.h"
+#include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/context.h"
+#include "zk/ui/input.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/workshop_terrain/mission_catalogue.h"
@@ -48,7 +55,6 @@ constexpr std::string_view kForSetup =
     "Preparing terrain for Setup\u2026 Previous terrain remains selected until preparation succeeds.";
 constexpr std::string_view kLoadingLibrary = "Loading saved terrains\u2026";
 constexpr std::string_view kSavingTerrain = "Saving the terrain\u2026";
-constexpr std::string_view kNoTerrainFamily = "Saved terrain families are not available in this version.";
 constexpr std::string_view kNoClassicTerrains = "The classic terrains are not available in this version.";
 constexpr std::string_view kWaitForImport = "Wait for the current terrain operation or cancel it first.";
 constexpr std::string_view kLoadingDrawing =
@@ -73,8 +79,9 @@ bool same_terrain_name(std::string_view a, std::string_view b) {
 
 class DesktopTerrainEditor final : public page::TerrainEditorPages {
  public:
-  DesktopTerrainEditor(shell::DesktopState& desktop, ModernTerrain& terrain)
-      : desktop_(desktop), t_(terrain), e_(terrain.block()) {
+  DesktopTerrainEditor(shell::DesktopState& desktop, ModernTerrain& terrain,
+                       const ui::UiContext* context = nullptr)
+      : desktop_(desktop), t_(terrain), e_(terrain.block()), context_(context) {
     // A theme or water the opened game data does not hold (the block's first draft names the
     // earlier game's own) gives way to the first one it lists, once for each game data.
     const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
@@ -157,6 +164,16 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       t_.preparing.reset();
       if (!data.status_line.empty()) e_.editor_status = data.status_line;
     }
+    // The terrain used over the battle setup: once the Setup has adopted it the page leaves; a
+    // refusal or a cancellation left its sentence in the status.
+    if (t_.using_for_setup && e_.terrain_job.none()) {
+      t_.using_for_setup = false;
+      if (adopted_by_setup()) {
+        t_.committed = e_.document.current;
+        leave_tool();
+        return;
+      }
+    }
     // The terrain in use: once it is the setup's landscape the page leaves, else it says why not.
     if (const std::optional<std::uint64_t> tag = std::exchange(t_.using_tag, std::nullopt)) {
       const PlayTerrainJob& play = *t_.play;
@@ -225,6 +242,11 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (purpose == page::TerrainCommitPurpose::SaveUnderName) {
       t_.pending_save = t_.name;
       t_.library_message.clear();
+      return;
+    }
+    if (const std::shared_ptr<hotseat::LocalMatchFlow> flow = t_.flow.lock();
+        purpose == page::TerrainCommitPurpose::PrepareForSetup && flow != nullptr) {
+      use_for_setup(*flow);
       return;
     }
     if (t_.play == nullptr) {
@@ -391,8 +413,33 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   workshop_terrain::ThreadStarter mission_thread_starter() const override {
     return workshop_terrain::platform_thread_starter();
   }
-  void build_chooser_previews() override {}
-  void start_terrain_family_load() override { e_.editor_status = std::string(kNoTerrainFamily); }
+  // A card whose silhouette has no thumbnail yet (a restored family's, or a variation's without a
+  // texture) is painted once as the chooser paints a preview, where the display can show it.
+  void build_chooser_previews() override {
+    if (context_ == nullptr || !e_.terrain_family) return;
+    terrain_editor::TerrainFamily& family = *e_.terrain_family;
+    const std::optional<float> side =
+        ui::with_input(*context_, [](ui::InputState& input) { return input.frame.max_texture_side; });
+    for (std::size_t k = 0; k < terrain_editor::kFamilyCards; ++k) {
+      const terrain_editor::SharedFamilyPicture& picture = family.pictures[k];
+      if (family.thumbnails[k] || picture == nullptr || t_.previews_tried[k] == picture.get()) continue;
+      t_.previews_tried[k] = picture.get();
+      std::expected<terrain::ResourceView, base::TextError> preview =
+          terrain::render_chooser_preview(*picture, nullptr);
+      if (!preview || !preview->image) continue;
+      const terrain::ResourceImage& image = *preview->image;
+      if (side && (static_cast<float>(image.width) > *side || static_cast<float>(image.height) > *side))
+        continue;
+      family.thumbnails[k] = ui::load_ui_texture(
+          *context_, std::string(terrain_editor_family::kRetainedFamilyTexture) + std::to_string(k),
+          ui::color_image_from_rgba({image.width, image.height}, image.rgba), {});
+    }
+  }
+  // The run's one restore of the saved family; later requests load the starting terrains.
+  void start_terrain_family_load() override {
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_family::start_terrain_family_load(view, {desktop_.user_folder()});
+  }
   void load_original_start_library() override {
     terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
     terrain_editor_jobs::load_original_start_library(view);
@@ -481,6 +528,54 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     t_.library_job = ModernTerrain::LibraryJob::Save;
     t_.saving_name = target;
     e_.editor_status = std::string(kSavingTerrain);
+  }
+  // The editor's view of the desktop with the Setup's terrain file, its sprite archive and the local
+  // match's own preparation, which the adoption is prepared with and checked against.
+  terrain_editor_jobs::TerrainDesktop setup_view(hotseat::LocalMatchFlow& flow) {
+    hotseat::LocalMatchSettings& settings = flow.state().settings;
+    return shell::terrain_desktop_of(desktop_, settings.landscape_path, flow.state().preparation.has_value(),
+                                     settings.tumbet_archive_path);
+  }
+  // "Use terrain" over the battle setup: a complete terrain is adopted by the Setup as
+  // "UserTerrain/Selected.lnd" at once; a drawing edited since it was prepared (or never prepared)
+  // is prepared from the drawing first, and its result goes on to the adoption. Either job runs on
+  // the data slot under the Setup's fingerprint, so a setup change cancels it; until the adoption
+  // succeeds the Setup keeps its terrain. A refusal's sentence is the status.
+  void use_for_setup(hotseat::LocalMatchFlow& flow) {
+    terrain_editor_jobs::TerrainDesktop view = setup_view(flow);
+    const terrain_document::SavedTerrain& current = *e_.document.current;
+    if (current.stale == 0 && current.landscape != nullptr) {
+      terrain_editor_jobs::prepare_terrain_for_setup(view, std::nullopt);
+      t_.using_for_setup = terrain_editor_jobs::adoption_pending(view);
+      return;
+    }
+    terrain_editor_jobs::TerrainPreparationOrder order;
+    order.request = current.request;
+    order.request.drawing_mode = 1;
+    order.retained_terrain = terrain::clone_terrain_request(current);
+    order.asset_store = desktop_.asset_store();
+    order.status_text = std::string(kForSetup);
+    order.has_type_preference = current.landscape_type.has_value();
+    order.type_preference = current.landscape_type.value_or(0);
+    if (std::expected<void, std::string> started =
+            terrain_editor_jobs::submit_terrain_job(view, std::move(order));
+        !started) {
+      e_.editor_status = std::move(started.error());
+      return;
+    }
+    t_.using_for_setup = true;
+    e_.editor_status = std::string(kForSetup);
+  }
+  // Whether the Setup's terrain is the adopted "UserTerrain/Selected.lnd" holding the editor's
+  // current landscape.
+  bool adopted_by_setup() const {
+    const std::optional<terrain_document::SavedTerrain>& current = e_.document.current;
+    const data_source::DataSourceState& data = desktop_.data();
+    const std::shared_ptr<hotseat::LocalMatchFlow> flow = t_.flow.lock();
+    return flow != nullptr && current && current->landscape != nullptr &&
+           flow->state().settings.landscape_path == terrain::kSelectedUserTerrain &&
+           data.user_terrain.name == std::optional<std::string>(std::string(terrain::kSelectedUserTerrain)) &&
+           data.user_terrain.landscape == current->landscape;
   }
   // From the battle setup's editor page back to the setup; from the tool's editor page back to the
   // Library page, and on to Home.
@@ -582,6 +677,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   shell::DesktopState& desktop_;
   ModernTerrain& t_;
   terrain_editor::TerrainEditorState& e_;
+  const ui::UiContext* context_;
   shell::ShellPage shown_page_ = desktop_.page();
 };
 
@@ -619,7 +715,7 @@ void upload_appearance(ModernTerrain& terrain, const ui::UiContext& context) {
 void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, menu::MenuFrame& frame,
                          const ui::Rect& window, std::vector<page::TerrainHint>* hints) {
   terrain.editor = &desktop.terrain_editor();
-  DesktopTerrainEditor editor(desktop, terrain);
+  DesktopTerrainEditor editor(desktop, terrain, &frame.ui.context());
   finish_unanswered_import(desktop, terrain);
   upload_appearance(terrain, frame.ui.context());
   page::terrain_workshop_page(editor, terrain.page, frame, window, hints);

@@ -4,14 +4,17 @@
 // the document's terrain; the user paints on it; "Use terrain" prepares the painted terrain as the battle
 // setup's landscape the way the Play page's prepared terrain becomes it, and once it is the setup's
 // landscape goes back to the workshop. Opened from the Play page's terrain preview, the tool stands on
-// the setup's editor page with its chooser showing; a terrain used there goes back to the Play page.
+// the setup's editor page with its chooser showing; a terrain used there is adopted by the Setup as
+// "UserTerrain/Selected.lnd" (a drawing edited since it was prepared is prepared from the drawing
+// first), and once the Setup has it the tool goes back to the Play page.
 // A monochrome bitmap the user picks is read once on the slot from its own folder and becomes the
 // document's drawing. The canvas shows a prepared terrain's own picture until its drawing is edited,
 // then paints land with the theme's own texture once its thread has loaded it, keeping the prepared
-// picture's colours where the edit left the drawing alone. This version keeps no library of named
-// terrains: a save says that it is not available.
+// picture's colours where the edit left the drawing alone. The chooser's Random tab shows the
+// family restored from the user's folder (or the starting terrains when there is none).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +38,9 @@ struct TerrainPrepared;
 struct UserContentLoaded;
 struct UserContentSaved;
 }  // namespace zk::data_source
+namespace zk::hotseat {
+class LocalMatchFlow;
+}
 namespace zk::menu {
 struct MenuFrame;
 }
@@ -56,6 +62,8 @@ struct ModernTerrain {
   std::shared_ptr<const void> resources_checked_for;
   // The Classic tab's view of the starting terrains of the block's family.
   std::shared_ptr<const workshop_terrain_page::ChooserStartLibrary> classic_library;
+  // The family's silhouettes the chooser last tried to paint as thumbnails, by card.
+  std::array<const void*, 5> previews_tried{};
   std::string name;
   workshop_terrain_page::TerrainWorkshopState page;
   std::uint64_t request_tag = kWorkshopTerrainTags;
@@ -64,6 +72,13 @@ struct ModernTerrain {
   std::optional<std::uint64_t> using_tag;
   // The Play page's terrain record, which "Use terrain" prepares the setup's landscape through.
   std::shared_ptr<PlayTerrainJob> play;
+  // The local match flow whose settings hold the Setup's terrain and its sprite archive, which the
+  // adoption of a terrain used over the battle setup is prepared with and installed into. Not owned:
+  // the flow reaches this record through the workshop's banks.
+  std::weak_ptr<hotseat::LocalMatchFlow> flow;
+  // "Use terrain" over the battle setup waits for the editor's preparation and adoption to end; the
+  // tool leaves once the Setup's terrain is the adopted one.
+  bool using_for_setup = false;
 
   // The named terrain library: its store, the names as last read or written, and its job.
   enum class LibraryJob : std::uint8_t { None, Load, Save };

@@ -60,6 +60,7 @@
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/page_frame.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/teams_editor.h"
@@ -72,6 +73,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/start_library/start_library.h"
 #include "zk/team_editor_storage/team_library_file.h"
+#include "zk/terrain/family_file.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_live/live_canvas.h"
@@ -1381,9 +1383,10 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
 }
 
-// The chooser's Classic tab loads the earlier game's five starting terrains into the editor's family
-// and shows them as five cards; the one chosen is prepared as a complete landscape on its theme,
-// arrives as the editor's terrain and the chooser closes.
+// The chooser's Random tab asks for the saved family, and without one the earlier game's five
+// starting terrains are loaded into the editor's family; the Classic tab shows them as five cards;
+// the one chosen is prepared as a complete landscape on its theme, arrives as the editor's terrain
+// and the chooser closes.
 TEST(WorkshopWalk, TheClassicTabShowsTheFiveStartingTerrainsAndTheOneChosenArrivesAsTheTerrain) {
   WorkshopWalk w(true);
   testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
@@ -1397,21 +1400,22 @@ TEST(WorkshopWalk, TheClassicTabShowsTheFiveStartingTerrainsAndTheOneChosenArriv
   ModernTerrain& terrain = *w.terrain;
   terrain_editor::TerrainEditorState& editor = terrain.block();
   ASSERT_TRUE(terrain.page.chooser.has_value());
+  // The Random tab asks for the saved family; the user folder holds none, so the five starting
+  // terrains are loaded instead.
   w.harness.frames(60);  // the modal springs up into place
+  w.until_jobs_done();
+  EXPECT_EQ(editor.editor_status,
+            "Five original terrain choices loaded. Choose one to prepare a complete landscape; Setup remains "
+            "unchanged.");
+  ASSERT_TRUE(editor.terrain_family.has_value()) << w.desktop->data().status_line;
+  EXPECT_TRUE(editor.family_load_attempted);
+  EXPECT_FALSE(editor.family_save_disabled);
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
   w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1));
   ASSERT_EQ(terrain.page.chooser->tab, workshop_terrain_page::TerrainChooserTab::Classic);
   const auto card = [&](std::size_t k) {
     return ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), k);
   };
-  ASSERT_NE(w.harness.node(card(0)), nullptr);
-  EXPECT_TRUE(w.harness.node(card(0))->label.value_or("").starts_with("Load the classic terrains"));
-  w.click_id(card(0));
-  w.until_jobs_done();
-  EXPECT_EQ(editor.editor_status,
-            "Five original terrain choices loaded. Choose one to prepare a complete landscape; Setup remains "
-            "unchanged.");
-  ASSERT_TRUE(editor.terrain_family.has_value()) << w.desktop->data().status_line;
   for (std::size_t k = 0; k < kClassicNames.size(); ++k) {
     SCOPED_TRACE(k);
     ASSERT_NE(w.harness.node(card(k)), nullptr);
@@ -1430,6 +1434,79 @@ TEST(WorkshopWalk, TheClassicTabShowsTheFiveStartingTerrainsAndTheOneChosenArriv
   EXPECT_FALSE(terrain.page.chooser.has_value());
   EXPECT_FALSE(editor.regeneration_pending);
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+}
+
+// A family saved when the editor was left comes back after the desktop is rebuilt on the same user
+// folder: the chooser's Random tab restores it and shows its five cards, and the Setup is unchanged;
+// an outer card chosen there becomes the centre with a fresh variation in its place.
+TEST(WorkshopWalk, ASavedFamilyIsRestoredAfterARebuildAndItsOuterVariationBecomesTheCentre) {
+  WorkshopWalk w(true);
+  testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
+  w.game.add_file("Levels/start.dat", classic_start_library());
+  w.start_desktop();
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  w.click_id(terrain_control("browse"));
+  w.harness.frames(60);
+  w.until_jobs_done();
+  ASSERT_TRUE(w.terrain->block().terrain_family.has_value()) << w.terrain->block().editor_status;
+  // Card 3 of the Classic tab becomes the editor's terrain and the family's centre; leaving the tool
+  // saves the changed family.
+  const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1));
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), 3));
+  w.until_jobs_done();
+  ASSERT_TRUE(w.terrain->block().document.current.has_value()) << w.terrain->block().editor_status;
+  const terrain_editor::TerrainFamily saved = *w.terrain->block().terrain_family;
+  w.click_id(terrain_control("cancel"));
+  w.until_jobs_done();
+  ASSERT_TRUE(std::filesystem::exists(w.user.path("terrain-family-v1.zkfamily")))
+      << w.terrain->block().editor_status;
+
+  // A new desktop on the same folders: the Random tab restores the five saved choices.
+  w.start_desktop();
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  const terrain_editor::TerrainEditorState& editor = w.terrain->block();
+  EXPECT_FALSE(editor.terrain_family.has_value());
+  w.click_id(terrain_control("browse"));
+  w.harness.frames(60);
+  w.until_jobs_done();
+  EXPECT_EQ(editor.editor_status, "Five saved landscape choices restored. Setup is unchanged until Apply.");
+  ASSERT_TRUE(editor.terrain_family.has_value());
+  for (std::size_t k = 0; k < terrain::kFamilyCards; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(
+        terrain::same_terrain_parameters(editor.terrain_family->cards[k].request, saved.cards[k].request));
+    // "Draw your own", then the five cards.
+    const ui::AccessNode* shown =
+        w.harness.node(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 0), k + 1));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(editor.terrain_family->thumbnails[k].has_value(),
+              editor.terrain_family->pictures[k] != nullptr);
+  }
+  EXPECT_FALSE(editor.family_dirty);
+  EXPECT_FALSE(editor.document.current.has_value()) << "the editor's terrain is not restored with the family";
+
+  // The first outer variation chosen: its landscape and a replacement's thumbnail are prepared one
+  // after the other, then it is the centre and the editor's terrain, a fresh variation in its slot.
+  const terrain_editor::TerrainFamilyCard outer = editor.terrain_family->cards[1];
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 0), 2));
+  w.until_jobs_done();
+  EXPECT_EQ(
+      editor.editor_status,
+      "Variation selected. The chosen outer card has been regenerated; Apply selects the complete landscape "
+      "for Setup.");
+  EXPECT_EQ(editor.terrain_family->cards[0].request.shape_seed, outer.request.shape_seed);
+  EXPECT_NE(editor.terrain_family->cards[1].request.shape_seed, outer.request.shape_seed);
+  ASSERT_TRUE(editor.document.current.has_value());
+  EXPECT_EQ(editor.document.current->request.shape_seed, outer.request.shape_seed);
+  EXPECT_TRUE(editor.terrain_family->thumbnails[1].has_value()) << "the replacement's own thumbnail";
+  EXPECT_TRUE(editor.family_dirty);
 }
 
 // Without game data the canvas has no theme to load a look from, so it shows the drawing's mask,
@@ -1543,7 +1620,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   EXPECT_EQ(w.top(), MenuScreen::Play);
   EXPECT_EQ(w.desktop->data().user_terrain.landscape, landscape_before);
 
-  // Mission 1's card: prepared, arrived, prepared as the setup's landscape, and back to Play.
+  // Mission 1's card: prepared, arrived, adopted by the Setup, and back to Play.
   open_chooser();
   if (HasFatalFailure()) return;
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
@@ -1559,19 +1636,23 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << terrain.block().editor_status << " | " << w.notice();
   EXPECT_EQ(w.top(), MenuScreen::Play);
   ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
-  const auto used =
-      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
-  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  EXPECT_EQ(terrain.flow.lock()->state().settings.landscape_path, "UserTerrain/Selected.lnd");
   EXPECT_NE(w.desktop->data().user_terrain.landscape, landscape_before);
-  EXPECT_EQ(used->request.shape_seed, terrain.block().document.current->request.shape_seed);
-  EXPECT_EQ(used->request.theme, terrain.block().document.current->request.theme);
-  EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, terrain.block().document.current->landscape);
+  ASSERT_TRUE(terrain.block().retained_setup_terrain.has_value());
+  EXPECT_EQ(terrain.block().retained_setup_terrain->request.shape_seed,
+            terrain.block().document.current->request.shape_seed);
+  EXPECT_EQ(terrain.block().setup_terrain_notice, "User terrain selected for the next match and rematches.");
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
   EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
 }
 
 // From the title through Play and its terrain preview to the chooser's Classic tab: the five starting
 // terrains load as five cards, and the one chosen is prepared on its own theme, arrives, and is
-// prepared as the setup's landscape; the chooser ends back on Play.
+// adopted by the Setup as "UserTerrain/Selected.lnd"; the chooser ends back on Play once the changed
+// family has been saved into the user's folder. A stroke over
+// that terrain is prepared from the drawing and adopted the same way; a setup change while another
+// card is adopted cancels the adoption and the Setup keeps the painted terrain.
 TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrainBecomesTheSetupsLandscape) {
   WorkshopWalk w(true);
   testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
@@ -1615,22 +1696,117 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
   };
   const std::shared_ptr<const void> landscape_before = w.desktop->data().user_terrain.landscape;
 
-  // The fourth terrain: prepared, arrived and prepared as the setup's landscape; back on Play.
+  // The fourth terrain: prepared, arrived and adopted by the Setup as "UserTerrain/Selected.lnd"
+  // with its notice; back on Play.
+  hotseat::LocalMatchSettings& settings = terrain.flow.lock()->state().settings;
   open_classic_cards();
   if (HasFatalFailure()) return;
   w.click_id(card(3));
   w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
   EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << editor.editor_status << " | " << w.notice();
   ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
-  const auto used =
-      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
-  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_EQ(w.desktop->data().user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
   EXPECT_NE(w.desktop->data().user_terrain.landscape, landscape_before);
-  EXPECT_EQ(used->request.shape_seed, editor.terrain_family->cards[3].request.shape_seed);
-  EXPECT_EQ(used->request.theme, editor.terrain_family->cards[3].request.theme);
-  EXPECT_EQ(used->request.theme, editor.document.current->request.theme);
-  EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
+  ASSERT_TRUE(editor.retained_setup_terrain.has_value());
+  EXPECT_EQ(editor.retained_setup_terrain->request.shape_seed,
+            editor.terrain_family->cards[3].request.shape_seed);
+  EXPECT_EQ(editor.retained_setup_terrain->request.theme, editor.terrain_family->cards[3].request.theme);
+  EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
+  // The adopted terrain became the family's centre, and leaving the editor waited for the changed
+  // family's save into the user's folder.
+  EXPECT_FALSE(editor.family_dirty);
+  EXPECT_FALSE(editor.family_save_disabled);
+  {
+    std::ifstream file(w.user.path("terrain-family-v1.zkfamily"), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+    const auto saved = terrain::decode_terrain_family(bytes);
+    ASSERT_TRUE(saved) << saved.error().message();
+    for (std::size_t k = 0; k < terrain::kFamilyCards; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_TRUE(
+          terrain::same_terrain_parameters(saved->cards[k].request, editor.terrain_family->cards[k].request));
+    }
+  }
+
+  // "Draw your own" shows that terrain in the editor; a stroke over its sky, then "Use terrain":
+  // the painted drawing is prepared first, then adopted, and the Setup's terrain is the painted one.
+  const std::optional<ui::WidgetId> preview =
+      w.harness.find_node_id(Role::Button, "Terrain preview. Select to browse and edit terrain.");
+  ASSERT_TRUE(preview.has_value());
+  w.click_id(*preview);
+  ASSERT_EQ(w.desktop->page(), ShellPage::SetupEditor);
+  ASSERT_TRUE(terrain.page.chooser.has_value());
+  w.harness.frames(60);  // the modal springs up into place
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 0));
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 0), 0));
+  ASSERT_FALSE(terrain.page.chooser.has_value());
+  ASSERT_EQ(w.top(), MenuScreen::Terrain);
+  w.until([&] { return w.desktop->data().slot.empty() && terrain.look.look != nullptr; });
+  const std::vector<std::uint8_t> before = *editor.document.current->drawing;
+  const ui::Rect canvas =
+      workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
+  const float y = canvas.min.y + canvas.height() * 0.25F;
+  w.harness.move_to({canvas.min.x + canvas.width() * 0.2F, y});
+  w.harness.frame();
+  w.harness.press();
+  w.harness.frame();
+  for (int i = 1; i <= 6; ++i) {
+    w.harness.move_to({canvas.min.x + canvas.width() * (0.2F + 0.1F * static_cast<float>(i)), y});
+    w.harness.frame();
+  }
+  w.harness.release();
+  w.harness.frames(2);
+  ASSERT_NE(*editor.document.current->drawing, before)
+      << editor.editor_status << " | undo " << editor.document.undo_history.size() << " | "
+      << (w.harness.node(terrain_control("use")) != nullptr);
+  const std::vector<std::uint8_t> painted = *editor.document.current->drawing;
+  const std::shared_ptr<const void> first_adopted = w.desktop->data().user_terrain.landscape;
+  w.click_id(terrain_control("use"));
+  w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
+  EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << editor.editor_status << " | " << w.notice();
+  EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_NE(w.desktop->data().user_terrain.landscape, first_adopted);
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  ASSERT_TRUE(editor.retained_setup_terrain.has_value());
+  ASSERT_NE(editor.retained_setup_terrain->drawing, nullptr);
+  EXPECT_EQ(*editor.retained_setup_terrain->drawing, painted);
+  EXPECT_EQ(editor.retained_setup_terrain->stale, 0);
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
+
+  // The second terrain, with the setup changed while the Setup adopts it: the adoption is
+  // cancelled, the Setup keeps the painted terrain and the front end's random stream is unchanged.
+  const std::shared_ptr<const void> kept = w.desktop->data().user_terrain.landscape;
+  const std::uint32_t stream = w.desktop->audio_records().frontend_random;
+  open_classic_cards();
+  if (HasFatalFailure()) return;
+  w.click_id(card(1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (editor.terrain_job.kind != terrain_editor::TerrainJobKind::SetupAdoption &&
+         std::chrono::steady_clock::now() < deadline) {
+    w.harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(editor.terrain_job.kind, terrain_editor::TerrainJobKind::SetupAdoption) << editor.editor_status;
+  w.desktop->shell().seed_text += "7";
+  w.until([&] { return w.desktop->data().slot.empty() && editor.terrain_job.none(); });
+  EXPECT_EQ(w.desktop->page(), ShellPage::SetupEditor);
+  EXPECT_EQ(
+      editor.editor_status,
+      "Loading cancelled. Previous folder, setup and previews retained. Previous terrain and saved data "
+      "retained.");
+  EXPECT_EQ(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
+  EXPECT_EQ(w.desktop->menu().ui.notice.message, editor.editor_status);
+  EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, kept);
+  ASSERT_TRUE(editor.retained_setup_terrain.has_value());
+  EXPECT_EQ(*editor.retained_setup_terrain->drawing, painted);
+  EXPECT_EQ(w.desktop->audio_records().frontend_random, stream);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The terrain chooser's saved family ("ZKTFAM"): five landscape choices, each a terrain request with
 // a label, an optional drawing and an optional picture, checked by a SHA-256 digest. This holds the
-// reader and the small operations on the chooser's cards.
+// reader, the writer and the small operations on the chooser's cards.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "zk/base/text_error.h"
 #include "zk/terrain/terrain_code.h"
@@ -41,11 +42,22 @@ struct TerrainFamily {
 
 // One retained picture field: a tag byte (0 none, 1 a picture), width and height, then the packed
 // rows; 1920 × 696 always, 160 × 58 only with `allow_thumbnail`. Advances the reader past the field.
-[[nodiscard]] std::expected<std::optional<OneBitPlane>, base::TextError> read_retained_picture(
+[[nodiscard]] std::expected<std::optional<OneBitPlane>, base::TextError> decode_family_picture(
     base::ByteReader& reader, bool allow_thumbnail);
 
 [[nodiscard]] std::expected<TerrainFamily, base::TextError> decode_terrain_family(
     std::span<const std::uint8_t> bytes);
+
+// The whole family file, digest included, of five cards and the silhouette of each slot (none where
+// the pointer is null). Each card must pass the request check and agree with itself (a type
+// preference of 0 to 2, a label of at most 254 bytes, a drawing exactly while its request is drawn),
+// and each picture must have one of the family's sizes and exactly its bytes; the body is at most
+// 2,097,120 bytes. The pictures are read where they are, not copied.
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> encode_terrain_family(
+    const std::array<FamilyCard, kFamilyCards>& cards,
+    const std::array<const OneBitPlane*, kFamilyCards>& pictures);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> encode_terrain_family(
+    const TerrainFamily& family);
 
 // A copy of the card's drawing, or nothing when it has none.
 [[nodiscard]] std::optional<OneBitPlane> request_drawing_image(const FamilyCard& card);

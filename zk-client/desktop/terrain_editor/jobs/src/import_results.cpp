@@ -135,7 +135,9 @@ void apply_terrain_import_result(TerrainDesktop& desktop, const ui::UiContext* c
   }
   editor.terrain_family = std::move(*family);
   editor.editor_status = std::string(kStartingChoicesLoadedText);
-  if (editor.family_load_in_progress) {
+  // A load the pump started by itself, or the original-style page's Select landscape tab whose
+  // chooser asked for a landscape, goes on to prepare the family's centre.
+  if (editor.family_load_in_progress || (editor.select_tab_open && editor.family_load_requested)) {
     editor.family_load_in_progress = false;
     check_starting_terrain_library(desktop);
   }

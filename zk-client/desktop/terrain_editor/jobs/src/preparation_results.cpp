@@ -34,9 +34,9 @@ bool preparation_result_page(const TerrainDesktop& desktop) {
   return editor || (desktop.page == kSetupPage && desktop.editor.regeneration_pending);
 }
 
-// The result's picture as the appearance's preview; none when it has no picture the texture can
-// take (the upload then says the preview is unavailable).
-std::shared_ptr<const terrain_editor::TerrainPreview> result_preview(
+}  // namespace
+
+std::shared_ptr<const terrain_editor::TerrainPreview> terrain_result_preview(
     const terrain::TerrainBuildResult& result) {
   auto preview = std::make_shared<terrain_editor::TerrainPreview>();
   const std::optional<terrain::ResourceImage>& image = result.resource.image;
@@ -50,19 +50,17 @@ std::shared_ptr<const terrain_editor::TerrainPreview> result_preview(
   return preview;
 }
 
-// The preview shown as the appearance with `flags`; the upload's sentence, or none.
-std::optional<std::string> show_result_preview(TerrainEditorState& editor, const ui::UiContext* context,
-                                               const terrain::TerrainBuildResult& result,
-                                               std::uint64_t flags) {
+std::optional<std::string> show_terrain_result_preview(TerrainEditorState& editor,
+                                                       const ui::UiContext* context,
+                                                       const terrain::TerrainBuildResult& result,
+                                                       std::uint64_t flags) {
   if (context == nullptr) return std::nullopt;
   if (std::expected<void, std::string> uploaded = terrain_editor::upload_terrain_appearance(
-          editor, *context, *result_preview(result), result.identity, flags);
+          editor, *context, *terrain_result_preview(result), result.identity, flags);
       !uploaded)
     return std::move(uploaded).error();
   return std::nullopt;
 }
-
-}  // namespace
 
 bool preparation_result_pending(const TerrainDesktop& desktop) {
   const terrain_editor::TerrainJob& job = desktop.editor.terrain_job;
@@ -93,8 +91,8 @@ void apply_terrain_preparation_result(TerrainDesktop& desktop, const ui::UiConte
                                                         : terrain_editor::kAppearanceShapePreview;
     const std::uint64_t flags = terrain_editor::appearance_flags(
         kind, result.request.roughness_short, result.request.roughness_long, result.request.shape_seed);
-    editor.editor_status =
-        show_result_preview(editor, context, result, flags).value_or(std::string(kShapePreviewReadyText));
+    editor.editor_status = show_terrain_result_preview(editor, context, result, flags)
+                               .value_or(std::string(kShapePreviewReadyText));
     return;
   }
   if (result.terrain == nullptr) {
@@ -116,14 +114,15 @@ void apply_terrain_preparation_result(TerrainDesktop& desktop, const ui::UiConte
   if (!*accepted) return;
   if (job.follow_up == kFollowUpSetup) {
     // The Setup shows the prepared look once it has adopted the terrain.
-    editor.setup_preview = result_preview(result);
+    editor.setup_preview = terrain_result_preview(result);
     prepare_terrain_for_setup(desktop, job.random_state);
     return;
   }
   if (job.random_state) desktop.frontend_random_state = *job.random_state;
   terrain_editor::refresh_terrain_fields(editor);
-  editor.editor_status = show_result_preview(editor, context, result, terrain_editor::kAppearanceComplete)
-                             .value_or(std::string(kTerrainPreviewReadyText));
+  editor.editor_status =
+      show_terrain_result_preview(editor, context, result, terrain_editor::kAppearanceComplete)
+          .value_or(std::string(kTerrainPreviewReadyText));
 }
 
 }  // namespace zk::terrain_editor_jobs

@@ -86,6 +86,42 @@ TEST(TerrainImportResult, TheStartingTerrainsBecomeTheFamilyAndTheImportFieldsSt
   EXPECT_EQ(rig.random, 1U);
 }
 
+TEST(TerrainImportResult, TheCentreIsPreparedForAPumpLoadOrTheSelectLandscapeTabsRequest) {
+  struct Case {
+    const char* name;
+    bool in_progress;
+    bool select_tab;
+    bool requested;
+    bool prepared;
+  };
+  const std::vector<Case> cases{
+      {"a load the pump started", true, false, false, true},
+      {"the Select landscape tab that asked", false, true, true, true},
+      {"the Select landscape tab alone", false, true, false, false},
+      {"a request without the tab", false, false, true, false},
+      {"neither", false, false, false, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ImportResultRig rig;
+    rig.editor.family_load_in_progress = test.in_progress;
+    rig.editor.select_tab_open = test.select_tab;
+    rig.editor.family_load_requested = test.requested;
+    apply_terrain_import_result(rig.desktop, nullptr, rig.library());
+    ASSERT_TRUE(rig.editor.terrain_family.has_value());
+    EXPECT_FALSE(rig.editor.family_load_in_progress);
+    if (test.prepared) {
+      EXPECT_EQ(rig.editor.terrain_job.kind, TerrainJobKind::TerrainPreparation) << rig.editor.editor_status;
+      ASSERT_TRUE(rig.editor.terrain_job.preparation.has_value());
+      EXPECT_EQ(rig.editor.terrain_job.preparation->request.shape_seed,
+                rig.editor.terrain_family->cards[0].request.shape_seed);
+    } else {
+      EXPECT_TRUE(rig.editor.terrain_job.none());
+      EXPECT_EQ(rig.editor.editor_status, kStartingChoicesLoadedText);
+    }
+  }
+}
+
 TEST(TerrainImportResult, AFamilyThatCannotBeBuiltIsRefusedAndTheFamilyStays) {
   ImportResultRig rig;
   chooser::StartLibraryImport library = rig.library();

@@ -28,6 +28,12 @@ struct AssetStore;
 namespace zk::frontend_menu {
 struct FrontendStringTables;
 }
+namespace zk::terrain {
+struct TerrainBuildResult;
+}
+namespace zk::chooser {
+class FamilyPreparationSlot;
+}
 namespace zk::ui {
 class UiContext;
 }
@@ -114,10 +120,22 @@ struct VariationSelectionJob {
   std::uint64_t request_id = 0;
   std::uint64_t revision = 0;
   std::uint32_t random_state = 0;
+  // The replacement's thumbnail when it needs no thumbnail job of its own (a drawn replacement keeps
+  // the chosen card's drawing, and with it its thumbnail).
+  std::optional<ui::TextureHandle> replacement_thumbnail;
+  // The chosen card's complete landscape, kept while the replacement's thumbnail is prepared.
+  std::shared_ptr<const terrain::TerrainBuildResult> landscape;
 };
 
+// What a kind 9 job keeps: a save of the family file, or a restore with the game-data folder the
+// restored family must belong to and the slot its worker leaves the checked family in.
+struct FamilyFileJob {
+  bool save = false;
+  std::optional<std::string> folder_stamp;
+  std::shared_ptr<chooser::FamilyPreparationSlot> slot;
+};
 // The editor's one terrain job: none, or one kind with the identities it expects back. The kinds
-// 0, 2, 4 and 5 keep their records beside.
+// 0, 2, 4, 5 and 9 keep their records beside.
 struct TerrainJob {
   std::optional<TerrainJobKind> kind;
   std::uint64_t request_id = 0;
@@ -126,6 +144,7 @@ struct TerrainJob {
   std::optional<TerrainPreparationJob> preparation;
   std::optional<StartLibraryRegenerationJob> regeneration;
   std::optional<SetupAdoptionJob> adoption;
+  std::optional<FamilyFileJob> family_file;
 
   [[nodiscard]] bool none() const noexcept { return !kind.has_value(); }
 };
@@ -182,6 +201,10 @@ struct TerrainEditorState {
   bool family_load_in_progress = false;
   bool leave_after_save = false;
   bool family_load_attempted = false;
+  // The original-style terrain page shows its Select landscape tab, and its chooser has asked for
+  // a landscape: the five starting terrains, once loaded, go on to the preparation of their centre.
+  bool select_tab_open = false;
+  bool family_load_requested = false;
 
   std::uint8_t brush_mode = 0;  // 0 paints, 1 erases
   std::uint16_t brush_radius = kDefaultBrushRadius;

@@ -6,6 +6,10 @@
 // end's random stream.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "zk/terrain_editor_jobs/terrain_desktop.h"
@@ -13,6 +17,10 @@
 namespace zk::terrain {
 struct TerrainBuildResult;
 }
+namespace zk::terrain_editor {
+struct TerrainEditorState;
+struct TerrainPreview;
+}  // namespace zk::terrain_editor
 namespace zk::ui {
 class UiContext;
 }
@@ -27,6 +35,17 @@ inline constexpr std::string_view kTerrainSourceChangedText =
     "The terrain source changed. Previous terrain and frontend random state retained.";
 inline constexpr std::string_view kNoSourceGeometryText =
     "Generated terrain has no retained source geometry. Previous terrain retained.";
+
+// A result's picture as the appearance's preview; one without pixels when the result has no
+// picture the texture can take (the upload then says the preview is unavailable).
+[[nodiscard]] std::shared_ptr<const terrain_editor::TerrainPreview> terrain_result_preview(
+    const terrain::TerrainBuildResult& result);
+
+// Uploads the result's picture as the editor's appearance with `flags`; the upload's sentence, or
+// none. Without a UI context nothing is uploaded.
+[[nodiscard]] std::optional<std::string> show_terrain_result_preview(
+    terrain_editor::TerrainEditorState& editor, const ui::UiContext* context,
+    const terrain::TerrainBuildResult& result, std::uint64_t flags);
 
 // Whether the editor's one job is a general preparation waiting for its result.
 [[nodiscard]] bool preparation_result_pending(const TerrainDesktop& desktop);

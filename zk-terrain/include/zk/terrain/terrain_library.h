@@ -1,0 +1,47 @@
+// The named terrain library ("ZKTLIB"): up to 64 terrains kept under names the user chose, each a
+// whole terrain-v1 record, in one file checked by a SHA-256 digest. The reader checks every record
+// with the terrain record's own reader and keeps its bytes; the entries are sorted by name, letter
+// case ignored. The writer checks what the reader checks, so that it never writes a file the reader
+// would refuse.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zk/base/text_error.h"
+
+namespace zk::terrain {
+
+inline constexpr std::size_t kMinTerrainLibraryBytes = 46;
+inline constexpr std::size_t kMaxTerrainLibraryBytes = 33'554'432;
+inline constexpr std::size_t kMaxLibraryTerrains = 64;
+inline constexpr std::size_t kMaxLibraryNameBytes = 32;
+inline constexpr std::uint32_t kTerrainLibraryVersion = 1;
+
+// One entry: its name and the bytes of its terrain-v1 record, digest included.
+struct LibraryEntry {
+  std::string name;
+  std::shared_ptr<const std::vector<std::uint8_t>> record;
+};
+
+// 1 to 32 bytes, an ASCII letter or digit first, then ASCII letters, digits and spaces.
+[[nodiscard]] bool is_valid_library_name(std::string_view name) noexcept;
+// Whether two names are the same with ASCII letter case ignored.
+[[nodiscard]] bool library_has_name(std::string_view a, std::string_view b) noexcept;
+
+// Sorts the entries by their names in ASCII lower case, compared as bytes; equal names keep their
+// order.
+void sort_library_entries(std::vector<LibraryEntry>& entries);
+
+[[nodiscard]] std::expected<std::vector<LibraryEntry>, base::TextError> decode_terrain_library(
+    std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> encode_terrain_library(
+    std::span<const LibraryEntry> entries);
+
+}  // namespace zk::terrain

@@ -1,0 +1,181 @@
+// The named terrain library file: the empty library, a round trip sorted by name with letter case
+// ignored, the name rule, and a table of damaged files each refused with its own sentence; the
+// writer refuses what the reader would refuse.
+#include "zk/terrain/terrain_library.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "terrain_fixtures.h"
+#include "zk/base/bytes.h"
+#include "zk/base/sha256.h"
+#include "zk/terrain/landscape_writer.h"
+#include "zk/terrain/saved_terrain.h"
+
+namespace zk::terrain {
+namespace {
+
+// A terrain-v1 record of the fixture terrain with `seed` as its decoration seed.
+std::shared_ptr<const std::vector<std::uint8_t>> record(std::uint32_t seed) {
+  static const SharedBytes landscape = std::make_shared<const std::vector<std::uint8_t>>(
+      *encode_generated_landscape(fixtures::sample_terrain(), fixtures::sample_build_request()));
+  TerrainRequest request = fixtures::sample_request();
+  request.top_border = 1;
+  request.decoration_seed = seed;
+  const SavedTerrain terrain = *import_lnd_into_request(request, landscape);
+  return std::make_shared<const std::vector<std::uint8_t>>(*encode_saved_terrain(terrain));
+}
+
+// The body written field by field, then sealed with its digest.
+struct RawLibrary {
+  std::vector<std::uint8_t> magic = {'Z', 'K', 'T', 'L', 'I', 'B', 26, 0};
+  std::uint32_t version = 1;
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> entries;
+  std::optional<std::uint16_t> count;
+  std::vector<std::uint8_t> trailing;
+  [[nodiscard]] std::vector<std::uint8_t> bytes() const {
+    base::ByteWriter out;
+    out.raw(magic).u32_le(version).u16_le(count.value_or(static_cast<std::uint16_t>(entries.size())));
+    for (const auto& [name, bytes] : entries) {
+      out.u8(static_cast<std::uint8_t>(name.size())).text(name);
+      out.u32_le(static_cast<std::uint32_t>(bytes.size())).raw(bytes);
+    }
+    out.raw(trailing);
+    const base::Digest digest = base::sha256(out.bytes());
+    out.raw(digest);
+    return std::move(out).take();
+  }
+};
+
+TEST(TerrainLibrary, AnEmptyLibraryIs46BytesAndLoadsEmpty) {
+  const auto bytes = encode_terrain_library({});
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  EXPECT_EQ(bytes->size(), 46U);
+  const auto entries = decode_terrain_library(*bytes);
+  ASSERT_TRUE(entries) << entries.error().message();
+  EXPECT_TRUE(entries->empty());
+}
+
+TEST(TerrainLibrary, EntriesComeBackSortedByNameWithLetterCaseIgnored) {
+  const std::vector<LibraryEntry> written{
+      {"island 2", record(2)}, {"Hill", record(1)}, {"ISLAND", record(3)}};
+  RawLibrary raw;
+  for (const LibraryEntry& entry : written) raw.entries.emplace_back(entry.name, *entry.record);
+  const auto entries = decode_terrain_library(raw.bytes());
+  ASSERT_TRUE(entries) << entries.error().message();
+  ASSERT_EQ(entries->size(), 3U);
+  EXPECT_EQ((*entries)[0].name, "Hill");
+  EXPECT_EQ((*entries)[1].name, "ISLAND") << "a name that is a prefix of another comes first";
+  EXPECT_EQ((*entries)[2].name, "island 2");
+  EXPECT_EQ(*(*entries)[2].record, *written[0].record);
+  // What was read writes the same entries again.
+  const auto bytes = encode_terrain_library(*entries);
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  const auto again = decode_terrain_library(*bytes);
+  ASSERT_TRUE(again) << again.error().message();
+  ASSERT_EQ(again->size(), 3U);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ((*again)[i].name, (*entries)[i].name);
+    EXPECT_EQ(*(*again)[i].record, *(*entries)[i].record);
+  }
+}
+
+TEST(TerrainLibrary, NamesAreOneToThirtyTwoLettersDigitsAndSpacesBeginningWithALetterOrDigit) {
+  struct Case {
+    std::string name;
+    bool valid;
+  };
+  const std::vector<Case> cases{
+      {"A1 b", true},        {"Island 2", true}, {"7", true},      {std::string(32, 'x'), true},
+      {"", false},           {"a-b", false},     {" lead", false}, {std::string(33, 'x'), false},
+      {"caf\xC3\xA9", false}};
+  for (const Case& test : cases) EXPECT_EQ(is_valid_library_name(test.name), test.valid) << test.name;
+  EXPECT_TRUE(library_has_name("HILL", "hill"));
+  EXPECT_FALSE(library_has_name("Hill", "Hills"));
+}
+
+TEST(TerrainLibrary, DamagedFilesAreRefusedEachWithItsSentence) {
+  const std::vector<std::uint8_t> one = *record(1);
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> bytes;
+    std::string expected;
+  };
+  const auto with = [&](std::function<void(RawLibrary&)> change) {
+    return [change, one] {
+      RawLibrary raw;
+      raw.entries.emplace_back("Hill", one);
+      change(raw);
+      return raw.bytes();
+    };
+  };
+  const std::vector<Case> cases{
+      {"45 bytes", [] { return std::vector<std::uint8_t>(45, 0); },
+       "The terrain library is truncated or exceeds 32 MiB."},
+      {"above 32 MiB", [] { return std::vector<std::uint8_t>(kMaxTerrainLibraryBytes + 1, 0); },
+       "The terrain library is truncated or exceeds 32 MiB."},
+      {"a changed digest",
+       [&] {
+         auto bytes = with([](RawLibrary&) {})();
+         bytes.back() ^= 1;
+         return bytes;
+       },
+       "The terrain library checksum is invalid."},
+      {"version 2", with([](RawLibrary& raw) { raw.version = 2; }),
+       "The terrain library format is unsupported; saved data was retained."},
+      {"another magic", with([](RawLibrary& raw) { raw.magic[3] = 'X'; }),
+       "The terrain library format is unsupported; saved data was retained."},
+      {"65 entries", with([](RawLibrary& raw) { raw.count = 65; }),
+       "The terrain library contains too many entries."},
+      {"a name that is not UTF-8", with([&](RawLibrary& raw) { raw.entries[0].first = "Hi\xFF"; }),
+       "Invalid terrain name."},
+      {"a hyphen", with([&](RawLibrary& raw) { raw.entries[0].first = "Hi-ll"; }),
+       "The terrain library has an invalid or duplicate name."},
+      {"Hill and hill", with([&](RawLibrary& raw) { raw.entries.emplace_back("hill", one); }),
+       "The terrain library has an invalid or duplicate name."},
+      {"a record that does not decode",
+       with([&](RawLibrary& raw) { raw.entries[0].second.resize(raw.entries[0].second.size() - 1); }),
+       "Saved terrain checksum does not match. Previous terrain retained."},
+      {"trailing bytes", with([](RawLibrary& raw) { raw.trailing = {0}; }),
+       "The terrain library has trailing bytes."},
+      {"a count above the entries", with([](RawLibrary& raw) { raw.count = 2; }),
+       "The terrain library contains a truncated entry."},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto entries = decode_terrain_library(test.bytes());
+    ASSERT_FALSE(entries);
+    EXPECT_EQ(entries.error().message(), test.expected);
+  }
+}
+
+TEST(TerrainLibrary, TheWriterRefusesWhatTheReaderWouldRefuse) {
+  const auto one = record(1);
+  struct Case {
+    const char* name;
+    std::vector<LibraryEntry> entries;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"a bad name", {{"-x", one}}, "The terrain library has an invalid or duplicate name."},
+      {"a duplicate",
+       {{"Hill", one}, {"HILL", one}},
+       "The terrain library has an invalid or duplicate name."},
+      {"no record", {{"Hill", nullptr}}, "The terrain library contains a truncated entry."},
+      {"65 entries", std::vector<LibraryEntry>(65, LibraryEntry{"Hill", one}),
+       "The terrain library contains too many entries."},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto bytes = encode_terrain_library(test.entries);
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error().message(), test.expected);
+  }
+}
+
+}  // namespace
+}  // namespace zk::terrain
