@@ -57,8 +57,8 @@ TEST_F(ScenePreviewImageTest, TheWalkingTumbetOnAFixtureLandscape) {
   scene_preview_page::accept_walk_scene(view, *prepared);
   for (int i = 0; i < 12; ++i) scene_preview_page::step_scene_preview_walk(view, 1);
   ASSERT_EQ(view.status, "Walking preview advanced.");
-  const scene_preview_page::ScenePreviewSources sources{"Data/land.dat", "Data/Gfx/Gfx.dir",
-                                                        "data\\spr\\wwalk.spr"};
+  scene_preview_page::ScenePreviewSources sources{"Data/land.dat", "Data/Gfx/Gfx.dir",
+                                                  "data\\spr\\wwalk.spr"};
   auto harness = picture_harness(
       [&](ui::Ui& root) { scene_preview_page::scene_preview_window(view, data, sources, {}, root); });
   // Every frame goes to the renderer, as in the program, so that the texture made in the first

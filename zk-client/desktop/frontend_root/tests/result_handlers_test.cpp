@@ -376,10 +376,23 @@ TEST_F(ResultHandlersTest, ALoadedSceneReachesTheScenePreviewPage) {
                                 ui::Vec2{1280.0F, 800.0F});
   harness.frame();
   EXPECT_NE(harness.find_node(ui::Role::Label, "Terrain & tumbets"), nullptr);
-  EXPECT_NE(harness.find_node(ui::Role::Label, "Tumbet archive entry: data\\spr\\wwalk.spr"), nullptr);
   EXPECT_TRUE(view->textures.scene_texture.has_value());
   ASSERT_TRUE(harness.click_node(ui::Role::Button, "Step right"));
   EXPECT_EQ(view->status, "Walking preview advanced.");
+
+  // The sources window edits the selection the settings page's scene check reads.
+  ASSERT_TRUE(harness.click_node(ui::Role::Button, "Scene sources"));
+  std::optional<ui::WidgetId> entry;
+  for (const auto& [id, node] : harness.tree().nodes)
+    if (node.role == ui::Role::TextInput && node.value == std::optional<std::string>("data\\spr\\wwalk.spr"))
+      entry = id;
+  ASSERT_TRUE(entry.has_value());
+  harness.push(ui::InputEvent::accessibility_action(*entry, ui::kActionFocus));
+  harness.frame();
+  harness.push(ui::InputEvent::text_event("x"));
+  harness.frame();
+  EXPECT_EQ(d_.desktop->page_fields().scene_sprite_entry, "data\\spr\\wwalk.sprx");
+  ASSERT_TRUE(harness.click_node(ui::Role::Button, "\u00d7"));
 }
 
 }  // namespace
