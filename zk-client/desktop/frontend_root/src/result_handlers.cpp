@@ -51,6 +51,7 @@
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_adoption/adoption.h"
+#include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_jobs/import_results.h"
 #include "zk/terrain_editor_jobs/preparation_results.h"
@@ -173,6 +174,7 @@ class DesktopPageServices final : public shell::ShellPageServices {
     fields.scene_terrain_file = std::move(sources.terrain);
     fields.scene_sprite_archive = std::move(sources.archive);
     fields.scene_sprite_entry = std::move(sources.entry);
+    desktop.set_scene_preview_scale_mode(scene_preview_scale_mode_of(*scene_preview_));
   }
   // The library's resource viewer; what it edits lives as long as these services.
   void resource_viewer_page(shell::DesktopState& desktop, ui::Ui& ui) override {
@@ -190,6 +192,16 @@ class DesktopPageServices final : public shell::ShellPageServices {
 };
 
 }  // namespace
+
+terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode_of(
+    const scene_preview_page::ScenePreviewView& view) {
+  using Mode = terrain_editor::ScenePreviewScaleMode;
+  const std::optional<presentation::CameraView>& camera = view.textures.camera;
+  const bool smooth = camera ? camera->smooth_zoom : view.textures.smooth;
+  if (!smooth) return Mode::Classic;
+  if (camera && camera->zoom_mode.kind == presentation::CameraZoomMode::Kind::Fit) return Mode::FitScene;
+  return Mode::Smooth;
+}
 
 std::unique_ptr<shell::ShellPageServices> desktop_page_services(
     std::shared_ptr<hotseat::LocalMatchFlow> flow,

@@ -25,6 +25,7 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/jobs/source_jobs.h"
+#include "zk/presentation/camera_step.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/setup_memory/setup_profile.h"
@@ -38,6 +39,7 @@
 #include "zk/team_form/team_editor_page.h"
 #include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/terrain_adoption/adoption.h"
+#include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/testkit/game_writer.h"
@@ -393,6 +395,36 @@ TEST_F(ResultHandlersTest, ALoadedSceneReachesTheScenePreviewPage) {
   harness.frame();
   EXPECT_EQ(d_.desktop->page_fields().scene_sprite_entry, "data\\spr\\wwalk.sprx");
   ASSERT_TRUE(harness.click_node(ui::Role::Button, "\u00d7"));
+
+  // The desktop mirrors the view's mode each frame: classic, then smooth while fitted, then smooth
+  // at a chosen zoom.
+  EXPECT_EQ(d_.desktop->scene_preview_scale_mode(), terrain_editor::ScenePreviewScaleMode::Classic);
+  ASSERT_TRUE(harness.click_node(ui::Role::RadioButton, "Smooth"));
+  harness.frame();
+  EXPECT_EQ(d_.desktop->scene_preview_scale_mode(), terrain_editor::ScenePreviewScaleMode::FitScene);
+  ASSERT_TRUE(harness.click_node(ui::Role::Button, "1\u00d7 pixels"));
+  harness.frame();
+  EXPECT_EQ(d_.desktop->scene_preview_scale_mode(), terrain_editor::ScenePreviewScaleMode::Smooth);
+  ASSERT_TRUE(harness.click_node(ui::Role::RadioButton, "Classic"));
+  harness.frame();
+  EXPECT_EQ(d_.desktop->scene_preview_scale_mode(), terrain_editor::ScenePreviewScaleMode::Classic);
+}
+
+// Before the view has a camera, the filtering choice alone names the mode.
+TEST(ScenePreviewScaleMode, FollowsTheViewsFilteringAndFit) {
+  using terrain_editor::ScenePreviewScaleMode;
+  scene_preview_page::ScenePreviewView view;
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::Classic);
+  view.textures.smooth = true;
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::Smooth);
+  view.textures.camera = presentation::new_camera_view(1920, 696, 640.0, 320.0, 1.0);
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::Classic);
+  view.textures.camera->smooth_zoom = true;
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::FitScene);
+  presentation::set_camera_zoom(*view.textures.camera, 2.5);
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::Smooth);
+  view.textures.camera->smooth_zoom = false;
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::Classic);
 }
 
 }  // namespace

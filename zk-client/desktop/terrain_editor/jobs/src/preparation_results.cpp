@@ -52,11 +52,11 @@ std::shared_ptr<const terrain_editor::TerrainPreview> result_preview(
 
 // The preview shown as the appearance with `flags`; the upload's sentence, or none.
 std::optional<std::string> show_result_preview(TerrainEditorState& editor, const ui::UiContext* context,
-                                               const terrain::TerrainBuildResult& result,
-                                               std::uint64_t flags) {
+                                               const terrain::TerrainBuildResult& result, std::uint64_t flags,
+                                               terrain_editor::ScenePreviewScaleMode scale_mode) {
   if (context == nullptr) return std::nullopt;
   if (std::expected<void, std::string> uploaded = terrain_editor::upload_terrain_appearance(
-          editor, *context, *result_preview(result), result.identity, flags);
+          editor, *context, *result_preview(result), result.identity, flags, scale_mode);
       !uploaded)
     return std::move(uploaded).error();
   return std::nullopt;
@@ -94,7 +94,8 @@ void apply_terrain_preparation_result(TerrainDesktop& desktop, const ui::UiConte
     const std::uint64_t flags = terrain_editor::appearance_flags(
         kind, result.request.roughness_short, result.request.roughness_long, result.request.shape_seed);
     editor.editor_status =
-        show_result_preview(editor, context, result, flags).value_or(std::string(kShapePreviewReadyText));
+        show_result_preview(editor, context, result, flags, desktop.scene_preview_scale_mode)
+            .value_or(std::string(kShapePreviewReadyText));
     return;
   }
   if (result.terrain == nullptr) {
@@ -122,7 +123,8 @@ void apply_terrain_preparation_result(TerrainDesktop& desktop, const ui::UiConte
   }
   if (job.random_state) desktop.frontend_random_state = *job.random_state;
   terrain_editor::refresh_terrain_fields(editor);
-  editor.editor_status = show_result_preview(editor, context, result, terrain_editor::kAppearanceComplete)
+  editor.editor_status = show_result_preview(editor, context, result, terrain_editor::kAppearanceComplete,
+                                             desktop.scene_preview_scale_mode)
                              .value_or(std::string(kTerrainPreviewReadyText));
 }
 
