@@ -77,8 +77,8 @@ void BM_ScenePreviewFrame(benchmark::State& state) {
   scene_preview_page::accept_walk_scene(view, prepared);
   data_source::DataSourceState data;
   data.derived.walk_scene = std::make_shared<data_source::PreparedWalkScene>(prepared);
-  const scene_preview_page::ScenePreviewSources sources{"Data/land.dat", "Data/Gfx/Gfx.dir",
-                                                        "data\\spr\\wwalk.spr"};
+  scene_preview_page::ScenePreviewSources sources{"Data/land.dat", "Data/Gfx/Gfx.dir",
+                                                  "data\\spr\\wwalk.spr"};
   ui_testkit::UiHarness harness(
       [&](ui::Ui& ui) { scene_preview_page::scene_preview_window(view, data, sources, {}, ui); },
       {1280.0F, 800.0F});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gl_fixture.h"
+#include "zk/ui/texture_filter.h"
 
 namespace zk::render {
 namespace {
@@ -76,6 +77,9 @@ TEST_F(GlTest, TheBindingFollowsEachOptionByte) {
       {{1, 1, 1}, GL_LINEAR, GL_LINEAR, GL_REPEAT},
       {{2, 0, 2}, GL_NEAREST, GL_NEAREST, GL_MIRRORED_REPEAT},  // the pixel-art filter samples nearest
       {{1, 0, 7}, GL_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE},     // an unknown wrap clamps
+      // The filter choices as the pages make them reach the sampler as chosen.
+      {ui::texture_filter_options(ui::TextureFilter::Nearest), GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE},
+      {ui::texture_filter_options(ui::TextureFilter::Linear, 1), GL_LINEAR, GL_LINEAR, GL_REPEAT},
   };
   for (const auto& c : cases) {
     const GlSampler sampler = create_texture_binding(c.options);

@@ -1,5 +1,5 @@
 // The texture registry: ids, queued changes, patches of held images, the indexed one-pixel shortcut,
-// handles that free their texture, and colour images.
+// handles that free their texture, colour images, and the filter bytes of the options.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,6 +10,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/held_textures.h"
 #include "zk/ui/texture.h"
+#include "zk/ui/texture_filter.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace {
@@ -25,6 +26,15 @@ TexturesDelta take_changes(const UiContext& context) {
   TextureRegistry& registry = *context.state().textures;
   std::unique_lock lock(registry.lock);
   return std::exchange(registry.manager.pending, TexturesDelta{});
+}
+
+// The options carry the renderer's filter bytes, not the enumerators' numbers: the renderer samples
+// linearly only for 1.
+TEST(Textures, FilterChoicesBecomeTheRenderersBytes) {
+  EXPECT_EQ(texture_filter_byte(TextureFilter::Nearest), 2);
+  EXPECT_EQ(texture_filter_byte(TextureFilter::Linear), 1);
+  EXPECT_EQ(texture_filter_options(TextureFilter::Nearest), (TextureOptions{2, 2, 0}));
+  EXPECT_EQ(texture_filter_options(TextureFilter::Linear, 2), (TextureOptions{1, 1, 2}));
 }
 
 TEST(Textures, IdsCountFromOne) {

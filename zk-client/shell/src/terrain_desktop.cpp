@@ -16,16 +16,18 @@ terrain_editor_jobs::TerrainDesktop terrain_desktop_of(DesktopState& desktop,
                                                        std::string_view setup_terrain_resource) {
   DesktopAudioRecords& audio = desktop.audio_records();
   std::uint32_t& random = audio.cd.random != nullptr ? *audio.cd.random : audio.frontend_random;
-  return terrain_editor_jobs::TerrainDesktop{desktop.terrain_editor(),
-                                             desktop.data(),
-                                             random,
-                                             static_cast<std::uint8_t>(desktop.shell().page),
-                                             desktop.shell().sub_page,
-                                             match_running || desktop.match_runtime() != nullptr,
-                                             setup_terrain_path,
-                                             setup_terrain_resource,
-                                             desktop.setup_fingerprint(),
-                                             {}};
+  terrain_editor_jobs::TerrainDesktop view{desktop.terrain_editor(),
+                                           desktop.data(),
+                                           random,
+                                           static_cast<std::uint8_t>(desktop.shell().page),
+                                           desktop.shell().sub_page,
+                                           match_running || desktop.match_runtime() != nullptr,
+                                           setup_terrain_path,
+                                           setup_terrain_resource,
+                                           desktop.setup_fingerprint(),
+                                           {}};
+  view.scene_preview_scale_mode = desktop.scene_preview_scale_mode();
+  return view;
 }
 
 }  // namespace zk::shell

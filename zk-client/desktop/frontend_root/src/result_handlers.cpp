@@ -53,6 +53,7 @@
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_adoption/adoption.h"
+#include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_family/family_file_jobs.h"
 #include "zk/terrain_editor_family/family_restore_jobs.h"
@@ -178,14 +179,20 @@ class DesktopPageServices final : public shell::ShellPageServices {
   void reset_bank_workspace(shell::DesktopState& /*desktop*/) override {
     if (banks_ != nullptr) frontend_root::reset_bank_workspace(*banks_);
   }
-  // The scene preview loads the selection that the settings page's scene check reads.
+  // The scene preview loads the selection that the settings page's scene check reads, its sources
+  // window edits that selection, and it steps with the preview keys in force.
   void scene_preview_window(shell::DesktopState& desktop, ui::Ui& ui) override {
     if (scene_preview_ == nullptr) return;
-    const shell::ShellPageFields& fields = desktop.page_fields();
-    scene_preview_page::scene_preview_window(
-        *scene_preview_, desktop.data(),
-        {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry},
-        desktop.setup_fingerprint(), ui);
+    scene_preview_->step_keys = {desktop.preview_step_left(), desktop.preview_step_right()};
+    shell::ShellPageFields& fields = desktop.page_fields();
+    scene_preview_page::ScenePreviewSources sources{fields.scene_terrain_file, fields.scene_sprite_archive,
+                                                    fields.scene_sprite_entry};
+    scene_preview_page::scene_preview_window(*scene_preview_, desktop.data(), sources,
+                                             desktop.setup_fingerprint(), ui);
+    fields.scene_terrain_file = std::move(sources.terrain);
+    fields.scene_sprite_archive = std::move(sources.archive);
+    fields.scene_sprite_entry = std::move(sources.entry);
+    desktop.set_scene_preview_scale_mode(scene_preview_scale_mode_of(*scene_preview_));
   }
   // The library's resource viewer; what it edits lives as long as these services.
   void resource_viewer_page(shell::DesktopState& desktop, ui::Ui& ui) override {
@@ -203,6 +210,16 @@ class DesktopPageServices final : public shell::ShellPageServices {
 };
 
 }  // namespace
+
+terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode_of(
+    const scene_preview_page::ScenePreviewView& view) {
+  using Mode = terrain_editor::ScenePreviewScaleMode;
+  const std::optional<presentation::CameraView>& camera = view.textures.camera;
+  const bool smooth = camera ? camera->smooth_zoom : view.textures.smooth;
+  if (!smooth) return Mode::Classic;
+  if (camera && camera->zoom_mode.kind == presentation::CameraZoomMode::Kind::Fit) return Mode::FitScene;
+  return Mode::Smooth;
+}
 
 std::unique_ptr<shell::ShellPageServices> desktop_page_services(
     std::shared_ptr<hotseat::LocalMatchFlow> flow,

@@ -27,6 +27,9 @@ struct LocalMatchSettings;
 namespace zk::scene_preview_page {
 struct ScenePreviewView;
 }
+namespace zk::terrain_editor {
+enum class ScenePreviewScaleMode : std::uint8_t;
+}
 namespace zk::shell {
 class DesktopState;
 class ShellPageServices;
@@ -57,6 +60,12 @@ class SetupPoolTeams final : public shell::TeamPoolService {
     std::shared_ptr<hotseat::LocalMatchFlow> flow,
     std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview = nullptr,
     std::shared_ptr<ModernBanks> banks = nullptr);
+
+// The scene preview's view mode as the desktop mirrors it: "Classic" while the view draws whole
+// pixels, else "Fit scene" while its camera fits the scene and "Smooth" at a chosen zoom; before the
+// first camera, the filtering choice alone.
+[[nodiscard]] terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode_of(
+    const scene_preview_page::ScenePreviewView& view);
 
 // The nine bytes of local match settings a setup profile keeps: the six tumbet counts, the starting
 // team, the setting byte after it (always 0 here) and the grenade fuse.

@@ -25,6 +25,7 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/jobs/source_jobs.h"
+#include "zk/presentation/camera_step.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/setup_memory/setup_profile.h"
@@ -38,6 +39,7 @@
 #include "zk/team_form/team_editor_page.h"
 #include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/terrain_adoption/adoption.h"
+#include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/testkit/game_writer.h"
@@ -376,10 +378,53 @@ TEST_F(ResultHandlersTest, ALoadedSceneReachesTheScenePreviewPage) {
                                 ui::Vec2{1280.0F, 800.0F});
   harness.frame();
   EXPECT_NE(harness.find_node(ui::Role::Label, "Terrain & tumbets"), nullptr);
-  EXPECT_NE(harness.find_node(ui::Role::Label, "Tumbet archive entry: data\\spr\\wwalk.spr"), nullptr);
   EXPECT_TRUE(view->textures.scene_texture.has_value());
   ASSERT_TRUE(harness.click_node(ui::Role::Button, "Step right"));
   EXPECT_EQ(view->status, "Walking preview advanced.");
+
+  // The sources window edits the selection the settings page's scene check reads.
+  ASSERT_TRUE(harness.click_node(ui::Role::Button, "Scene sources"));
+  std::optional<ui::WidgetId> entry;
+  for (const auto& [id, node] : harness.tree().nodes)
+    if (node.role == ui::Role::TextInput && node.value == std::optional<std::string>("data\\spr\\wwalk.spr"))
+      entry = id;
+  ASSERT_TRUE(entry.has_value());
+  harness.push(ui::InputEvent::accessibility_action(*entry, ui::kActionFocus));
+  harness.frame();
+  harness.push(ui::InputEvent::text_event("x"));
+  harness.frame();
+  EXPECT_EQ(d_.desktop->page_fields().scene_sprite_entry, "data\\spr\\wwalk.sprx");
+  ASSERT_TRUE(harness.click_node(ui::Role::Button, "\u00d7"));
+
+  // The desktop mirrors the view's mode each frame: classic, then smooth while fitted, then smooth
+  // at a chosen zoom.
+  EXPECT_EQ(d_.desktop->scene_preview_scale_mode(), terrain_editor::ScenePreviewScaleMode::Classic);
+  ASSERT_TRUE(harness.click_node(ui::Role::RadioButton, "Smooth"));
+  harness.frame();
+  EXPECT_EQ(d_.desktop->scene_preview_scale_mode(), terrain_editor::ScenePreviewScaleMode::FitScene);
+  ASSERT_TRUE(harness.click_node(ui::Role::Button, "1\u00d7 pixels"));
+  harness.frame();
+  EXPECT_EQ(d_.desktop->scene_preview_scale_mode(), terrain_editor::ScenePreviewScaleMode::Smooth);
+  ASSERT_TRUE(harness.click_node(ui::Role::RadioButton, "Classic"));
+  harness.frame();
+  EXPECT_EQ(d_.desktop->scene_preview_scale_mode(), terrain_editor::ScenePreviewScaleMode::Classic);
+}
+
+// Before the view has a camera, the filtering choice alone names the mode.
+TEST(ScenePreviewScaleMode, FollowsTheViewsFilteringAndFit) {
+  using terrain_editor::ScenePreviewScaleMode;
+  scene_preview_page::ScenePreviewView view;
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::Classic);
+  view.textures.smooth = true;
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::Smooth);
+  view.textures.camera = presentation::new_camera_view(1920, 696, 640.0, 320.0, 1.0);
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::Classic);
+  view.textures.camera->smooth_zoom = true;
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::FitScene);
+  presentation::set_camera_zoom(*view.textures.camera, 2.5);
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::Smooth);
+  view.textures.camera->smooth_zoom = false;
+  EXPECT_EQ(scene_preview_scale_mode_of(view), ScenePreviewScaleMode::Classic);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "zk/scene_preview/airborne_step.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/scene_preview_page/scene_preview_textures.h"
+#include "zk/scene_preview_page/scene_sources_window.h"
 #include "zk/terrain_source/scene_preview_terrain.h"
+#include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text_layout.h"
@@ -43,16 +45,15 @@ void label(ui::Ui& ui, std::string_view text, std::optional<float> size = std::n
                ui::kWrapAtWidth);
 }
 
-bool button(ui::Ui& ui, std::string_view text) {
-  return ui::ui_button(ui, ui::ButtonParams{.text = ui::widget_text_from_str(text)}).clicked;
-}
-
-// Draws `draw` into a horizontal row of its own, disabled unless `enabled`.
-template <class Draw>
-void row(ui::Ui& ui, bool enabled, Draw draw) {
-  ui::Ui region = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0, .disabled = !enabled});
-  draw(region);
-  static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
+// A button that is enabled only when `enabled`; its response tells whether it was clicked and
+// whether it holds the keyboard focus.
+ui::Response button(ui::Ui& ui, std::string_view text, bool enabled = true) {
+  const bool was = ui.enabled();
+  ui.set_enabled(was && enabled);
+  ui::Response response = ui::ui_button(ui, ui::ButtonParams{.text = ui::widget_text_from_str(text)});
+  ui.set_enabled(was);
+  response.clicked = response.clicked && enabled;
+  return response;
 }
 
 // Whether the tumbet is in its fall and the fall's steps are allowed.
@@ -137,8 +138,13 @@ void paint_scene_marker(ui::Ui& ui, const ScenePreviewView& view, const ui::Rect
   static_cast<void>(ui::painter_galley(painter, {x + 6, y + 3}, std::move(galley), kMarkerColour));
 }
 
+struct ShownSceneView {
+  ui::WidgetId id{};
+  std::optional<std::array<std::uint16_t, 2>> picked;  // the landscape pixel a Ctrl-click picked
+};
+
 // The view: the filtering controls, the landscape in the image viewport and the tumbet over it.
-void scene_view(ui::Ui& ui, ScenePreviewView& view) {
+ShownSceneView scene_view(ui::Ui& ui, ScenePreviewView& view) {
   ScenePreviewTextures& textures = view.textures;
   presentation::CameraView& camera = *textures.camera;
   presentation::set_camera_integral_zoom(camera, textures.smooth);
@@ -155,17 +161,40 @@ void scene_view(ui::Ui& ui, ScenePreviewView& view) {
                   left, right));
   presentation::presentation_camera_samplers(ui.context(), *textures.scene_texture,
                                              first_pixel(*textures.last_scene_image), camera);
-  if (!textures.atlas_texture || textures.last_atlas_image == nullptr) return;
+  const ShownSceneView shown{painted.response.id, painted.pixel};
+  if (!textures.atlas_texture || textures.last_atlas_image == nullptr) return shown;
   presentation::presentation_camera_samplers(ui.context(), *textures.atlas_texture,
                                              first_pixel(*textures.last_atlas_image), camera);
   const ui::Rect clip = painted.response.rect.intersect(ui.clip_rect());
   paint_scene_instances(ui, view, painted.picture, clip);
   paint_scene_marker(ui, view, painted.picture, clip);
+  return shown;
 }
 
 bool ready_to_walk(const ScenePreviewView& view) {
   return view.loaded && view.loaded->scene.walker.has_value() &&
          view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk;
+}
+
+// Puts the tumbet back to rest at the landscape point, ready to walk, unless it already rests there;
+// a point off the landscape or a refused placement is said on the status line and the pose kept.
+bool rest_at(ScenePreviewView& view, std::int32_t x, std::int32_t y) {
+  terrain_source::PreviewScene& scene = view.loaded->scene;
+  const terrain::PlaneLayout& layout = scene.terrain.layout();
+  if (x < 0 || y < 0 || x >= layout.width || y >= layout.height) {
+    view.status = anchor_outside_text(x, y);
+    return false;
+  }
+  const bool at_pose = scene.pose_state == terrain_source::kPoseReadyToWalk &&
+                       scene.pose == std::array<std::int32_t, 2>{x * 65536, y * 65536};
+  if (at_pose) return true;
+  auto placed = scene_preview::place_preview_tumbet(scene, static_cast<std::uint16_t>(x),
+                                                    static_cast<std::uint16_t>(y));
+  if (!placed) {
+    view.status = placed.error().message();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -235,7 +264,23 @@ void accept_walk_scene(ScenePreviewView& view, const data_source::PreparedWalkSc
   const terrain_source::PreviewScene& scene = view.loaded->scene;
   view.anchor = anchor_of(scene.pose);
   view.upload_forced = true;
+  view.sources_open = false;
   view.status = "Terrain and tumbet loaded.";
+}
+
+std::optional<std::int32_t> scene_preview_step_key_direction(std::span<const ui::InputEvent> events,
+                                                             const std::array<ui::Key, 2>& step_keys) {
+  bool left = false;
+  bool right = false;
+  for (const ui::InputEvent& event : events) {
+    if (event.kind != ui::EventKind::Key || !event.pressed || event.repeat ||
+        event.modifiers != ui::Modifiers{})
+      continue;
+    left = left || event.key == step_keys[0];
+    right = right || event.key == step_keys[1];
+  }
+  if (left == right) return std::nullopt;
+  return left ? -1 : 1;
 }
 
 void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction) {
@@ -280,25 +325,28 @@ void reset_scene_preview_movement(ScenePreviewView& view) {
 
 bool place_scene_preview_anchor(ScenePreviewView& view, std::int32_t x, std::int32_t y) {
   if (!view.loaded) return false;
-  terrain_source::PreviewScene& scene = view.loaded->scene;
-  const terrain::PlaneLayout& layout = scene.terrain.layout();
-  if (x < 0 || y < 0 || x >= layout.width || y >= layout.height) {
-    view.status = anchor_outside_text(x, y);
-    return true;
-  }
-  const bool at_pose = scene.pose_state == terrain_source::kPoseReadyToWalk &&
-                       scene.pose == std::array<std::int32_t, 2>{x * 65536, y * 65536};
-  if (!at_pose) {
-    auto placed = scene_preview::place_preview_tumbet(scene, static_cast<std::uint16_t>(x),
-                                                      static_cast<std::uint16_t>(y));
-    if (!placed) {
-      view.status = placed.error().message();
-      return true;
-    }
-  }
+  if (!rest_at(view, x, y)) return true;
   view.anchor = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
-  view.status = "Preview anchor moved. Press Step left or Step right to step.";
+  view.status = fmt::format("Preview anchor moved. Press {} or {} to step.", ui::key_name(view.step_keys[0]),
+                            ui::key_name(view.step_keys[1]));
   return true;
+}
+
+void follow_scene_preview_anchor(ScenePreviewView& view) {
+  if (!view.loaded) return;
+  static_cast<void>(rest_at(view, view.anchor[0], view.anchor[1]));
+}
+
+void focus_scene_preview_tumbet(ScenePreviewView& view) {
+  if (!view.loaded || !view.textures.camera) return;
+  presentation::CameraView& camera = *view.textures.camera;
+  const std::int32_t x = view.anchor[0];
+  const std::int32_t y = view.anchor[1];
+  const bool on_landscape = x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) <= camera.world_width &&
+                            static_cast<std::uint32_t>(y) <= camera.world_height;
+  if (!on_landscape && !camera.focus_bounds) return;
+  presentation::set_camera_zoom(camera, kFocusTumbetZoom);
+  presentation::focus_camera_on_point(camera, {static_cast<double>(x), static_cast<double>(y)});
 }
 
 ScenePreviewPictures scene_preview_pictures(const ScenePreviewView& view) {
@@ -315,8 +363,8 @@ void cancel_scene_preview_load(data_source::DataSourceState& data) {
 }
 
 void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
-                          const ScenePreviewSources& sources,
-                          const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui) {
+                          ScenePreviewSources& sources, const std::array<std::uint8_t, 32>& setup_fingerprint,
+                          ui::Ui& ui) {
   // A new game-data folder drops the accepted scene; the page's copy goes with it.
   if (view.loaded && data.derived.walk_scene == nullptr) {
     view.loaded.reset();
@@ -333,47 +381,74 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
   const bool idle = data.slot.empty();
   label(ui, "Terrain & tumbets", kTitleSize);
   label(ui, "Movement preview", std::nullopt, kSubtitleColour);
-  row(ui, idle && ready_to_walk(view), [&](ui::Ui& region) {
-    if (button(region, "Step left")) step_scene_preview_walk(view, -1);
-    if (button(region, "Step right")) step_scene_preview_walk(view, 1);
-  });
-  row(ui, idle && view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk,
-      [&](ui::Ui& region) {
-        if (button(region, "Reset movement")) reset_scene_preview_movement(view);
-      });
+  if (button(ui, kSceneSourcesTitle).clicked) view.sources_open = !view.sources_open;
+
+  const bool loaded = view.loaded.has_value();
+  const bool walking = loaded && view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk;
+  std::array<ui::WidgetId, 3> step_targets{};  // the two step buttons and the view
+  bool stepped_or_placed = false;
+  {
+    ui::Ui region = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
+    const bool can_walk = idle && ready_to_walk(view);
+    const ui::Response left = button(region, "Step left", can_walk);
+    if (left.clicked) step_scene_preview_walk(view, -1);
+    const ui::Response right = button(region, "Step right", can_walk);
+    if (right.clicked) step_scene_preview_walk(view, 1);
+    step_targets[0] = left.id;
+    step_targets[1] = right.id;
+    stepped_or_placed = left.clicked || right.clicked;
+    if (button(region, "Step falling", idle && loaded && falling(view.loaded->scene)).clicked)
+      step_scene_preview_fall(view);
+    if (button(region, "Reset movement", idle && loaded && !walking).clicked)
+      reset_scene_preview_movement(view);
+    if (button(region, "Focus tumbet", loaded).clicked) focus_scene_preview_tumbet(view);
+    static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
+  }
   label(ui, scene_preview_help_line(view.step_keys), kSmallSize);
-  const bool out_of_walk = view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk;
-  if (out_of_walk) {
-    // Shown only out of the walk, so that the walking page keeps its layout.
-    row(ui, idle && falling(view.loaded->scene), [&](ui::Ui& region) {
-      if (button(region, "Step falling")) step_scene_preview_fall(view);
-    });
+  if (view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk) {
     label(ui,
           falling(view.loaded->scene) ? "Manual falling preview: each click advances one update."
                                       : "Falling preview stopped. Reset movement to continue.",
           kSmallSize);
   }
-  if (!view.status.empty()) label(ui, view.status);
+  label(ui, view.status);
   if (!idle) {
     static_cast<void>(ui::ui_spinner(ui));
-    if (button(ui, "Cancel loading")) cancel_scene_preview_load(data);
+    if (button(ui, "Cancel loading").clicked) cancel_scene_preview_load(data);
   }
 
-  label(ui, fmt::format("Terrain filename: {}", sources.terrain), kSmallSize);
-  label(ui, fmt::format("Tumbet archive filename: {}", sources.archive), kSmallSize);
-  label(ui, fmt::format("Tumbet archive entry: {}", sources.entry), kSmallSize);
-  label(ui, fmt::format("Preview anchor: X {}, Y {}", view.anchor[0], view.anchor[1]), kSmallSize);
-  row(ui, idle && data.asset_store != nullptr, [&](ui::Ui& region) {
-    if (button(region, "Load terrain and tumbet"))
-      start_scene_preview_load(data, sources, view.anchor, setup_fingerprint);
-  });
-  if (data.asset_store == nullptr) label(ui, "Choose a game-data folder in Settings first.", kSmallSize);
+  // The sources window is drawn before the view takes the page's remaining height; it lies on its
+  // own layer above the page.
+  const SceneSourcesFrame sources_frame = scene_sources_window(ui, view, data, sources, setup_fingerprint);
+  if (sources_frame.anchor_changed) follow_scene_preview_anchor(view);
 
   if (view.loaded && view.textures.scene_texture && view.textures.camera && view.textures.last_scene_image) {
-    scene_view(ui, view);
+    const ShownSceneView shown = scene_view(ui, view);
+    step_targets[2] = shown.id;
+    if (shown.picked && data.slot.empty()) {
+      static_cast<void>(place_scene_preview_anchor(view, (*shown.picked)[0], (*shown.picked)[1]));
+      stepped_or_placed = true;
+    }
   } else if (idle) {
     label(ui, kNoPreviewPrompt);
   }
+
+  // The step keys, while the focus rests on a step button or the view and no field of the sources
+  // window takes the keys as text.
+  const std::optional<ui::WidgetId> focus = ui::focused_widget(ui.context());
+  const bool focus_rests = focus.has_value() && focus == view.last_focus &&
+                           std::find(step_targets.begin(), step_targets.end(), *focus) != step_targets.end();
+  view.last_focus = focus;
+  if (stepped_or_placed || !focus_rests || sources_frame.field_focused || !data.slot.empty() ||
+      !ready_to_walk(view))
+    return;
+  const std::optional<std::int32_t> direction =
+      ui::with_input(ui.context(), [&](const ui::InputState& input) {
+        return input.focused ? scene_preview_step_key_direction(input.events, view.step_keys) : std::nullopt;
+      });
+  if (!direction) return;
+  step_scene_preview_walk(view, *direction);
+  ui::request_repaint(ui.context());
 }
 
 }  // namespace zk::scene_preview_page

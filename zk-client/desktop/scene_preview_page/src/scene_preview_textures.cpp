@@ -1,6 +1,4 @@
-// The preview textures: their upload and their sampling rule. A whole-number zoom is told apart from
-// a fractional one with a small tolerance, so that a zoom that is 2 in all but its last bits still
-// draws sharp.
+// The preview textures: their upload and their sampling rule, which is the camera's own.
 #include "zk/scene_preview_page/scene_preview_textures.h"
 
 #include <cmath>
@@ -9,11 +7,11 @@
 
 #include "zk/base/crash.h"
 #include "zk/ui/context.h"
+#include "zk/ui/texture_filter.h"
 
 namespace zk::scene_preview_page {
 
 namespace {
-constexpr double kWholeZoomTolerance = 1e-6;
 
 // Creates the named texture with the image, or gives the existing one the image.
 void put_texture(std::optional<ui::TextureHandle>& texture, std::string_view name,
@@ -35,12 +33,8 @@ bool same_identity(const std::optional<scene_preview_jobs::PreviewIdentity>& las
 
 ui::TextureOptions preview_texture_sampling(const std::optional<presentation::CameraView>& camera,
                                             bool smooth) noexcept {
-  const auto both = [](std::uint8_t filter) { return ui::TextureOptions{filter, filter, 0}; };
-  if (!camera) return both(smooth ? kLinearFilter : kDefaultFilter);
-  if (!camera->smooth_zoom) return both(kNearestFilter);
-  const double zoom = presentation::camera_effective_zoom(*camera);
-  const bool whole = zoom >= 1.0 && std::fabs(zoom - std::round(zoom)) < kWholeZoomTolerance;
-  return both(whole ? kNearestFilter : kLinearFilter);
+  if (!camera) return smooth ? ui::texture_filter_options(ui::TextureFilter::Linear) : ui::TextureOptions{};
+  return ui::texture_filter_options(presentation::camera_texture_filter(*camera));
 }
 
 void replace_texture_image(const ui::TextureHandle& texture, std::shared_ptr<const ui::ColorImage> image,

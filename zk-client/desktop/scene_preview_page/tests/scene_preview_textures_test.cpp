@@ -8,6 +8,7 @@
 
 #include "zk/presentation/image_viewport.h"
 #include "zk/ui/context.h"
+#include "zk/ui/texture_filter.h"
 
 namespace zk::scene_preview_page::textures_test {
 namespace {
@@ -20,10 +21,13 @@ TEST(PreviewTextureSampling, NearestAtWholeZoomsAndInClassicModeLinearOtherwise)
     std::uint8_t filter;
   };
   const Case cases[] = {
-      {"smooth at 2.0", true, 2.0, kNearestFilter},   {"smooth at 2.5", true, 2.5, kLinearFilter},
-      {"smooth at 0.5", true, 0.5, kLinearFilter},    {"smooth at 1.0", true, 1.0, kNearestFilter},
-      {"classic at 2.5", false, 2.5, kNearestFilter}, {"classic at 0.5", false, 0.5, kNearestFilter},
-      {"classic at 2.0", false, 2.0, kNearestFilter},
+      {"smooth at 2.0", true, 2.0, ui::kNearestTextureFilter},
+      {"smooth at 2.5", true, 2.5, ui::kLinearTextureFilter},
+      {"smooth at 0.5", true, 0.5, ui::kLinearTextureFilter},
+      {"smooth at 1.0", true, 1.0, ui::kNearestTextureFilter},
+      {"classic at 2.5", false, 2.5, ui::kNearestTextureFilter},
+      {"classic at 0.5", false, 0.5, ui::kNearestTextureFilter},
+      {"classic at 2.0", false, 2.0, ui::kNearestTextureFilter},
   };
   for (const Case& c : cases) {
     presentation::CameraView camera = presentation::new_camera_view(1920, 696, 640.0, 320.0, 1.0);
@@ -74,8 +78,7 @@ TEST(ScenePreviewTextures, TheFirstUploadCreatesBothTexturesAndAFittedCamera) {
   EXPECT_EQ(t.camera->viewport_height, kSceneCameraViewportHeight);
   EXPECT_FALSE(t.camera->smooth_zoom);
   // Before the camera existed the classic choice sampled with the default filter.
-  EXPECT_EQ(presentation::texture_sampler_options(context, t.scene_texture->id()),
-            (ui::TextureOptions{kDefaultFilter, kDefaultFilter, 0}));
+  EXPECT_EQ(presentation::texture_sampler_options(context, t.scene_texture->id()), ui::TextureOptions{});
 }
 
 TEST(ScenePreviewTextures, AStepThatKeepsThePictureSizeSendsNothing) {

@@ -9,6 +9,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
+#include "zk/ui/texture_filter.h"
 
 namespace zk::terrain_editor {
 
@@ -50,8 +51,9 @@ std::expected<void, std::string> upload_terrain_appearance(
 
   if (editor.appearance_fingerprint == fingerprint && editor.appearance_texture) return {};
   ui::ColorImage image = ui::color_image_from_rgba({consumed.width, consumed.height}, *consumed.rgba);
-  const ui::TextureOptions options =
-      scale_mode == ScenePreviewScaleMode::Classic ? ui::TextureOptions{} : ui::TextureOptions{1, 1, 0};
+  const ui::TextureOptions options = scale_mode == ScenePreviewScaleMode::Classic
+                                         ? ui::TextureOptions{}
+                                         : ui::texture_filter_options(ui::TextureFilter::Linear);
   editor.appearance_texture =
       ui::load_ui_texture(context, std::string(kAppearanceTextureName), std::move(image), options);
   editor.appearance_fingerprint = fingerprint;

@@ -15,9 +15,12 @@
 //                                 x 104..124, y 8..35; x 256..352, y 0..64), every built-in match sprite
 //                                 (movement, actions, markers, team colours and clouds, idle
 //                                 animations) and the up and down variants of the companion bases
-//                                 among them, each a fixture sprite (below), the eighteen girder images
-//                                 data\img\grds0.img to grds8.img and grdl0.img to grdl8.img (cell k:
-//                                 (10 + k) × 3, 8-bit, every pixel colour 1 of the palette (k, 1, 2)),
+//                                 among them, each a fixture sprite (below) but the walk sprite
+//                                 data\spr\wwalk.spr (a flat-walking sprite of 10 × 16 pixels with
+//                                 fifteen frames, as the scene preview walks it), the eighteen
+//                                 girder images data\img\grds0.img to grds8.img and grdl0.img to
+//                                 grdl8.img (cell k: (10 + k) × 3, 8-bit, every pixel colour 1 of
+//                                 the palette (k, 1, 2)),
 //                                 and the seven team fonts data\fnt\stdred1.fnt, stdblu1, stdgrn1,
 //                                 stdyel1, stdppl1, stdcyn1 and stdwht1.fnt (the font writer's sample
 //                                 font with two colours of the team's own)

@@ -53,10 +53,11 @@ std::shared_ptr<const terrain_editor::TerrainPreview> terrain_result_preview(
 std::optional<std::string> show_terrain_result_preview(TerrainEditorState& editor,
                                                        const ui::UiContext* context,
                                                        const terrain::TerrainBuildResult& result,
-                                                       std::uint64_t flags) {
+                                                       std::uint64_t flags,
+                                                       terrain_editor::ScenePreviewScaleMode scale_mode) {
   if (context == nullptr) return std::nullopt;
   if (std::expected<void, std::string> uploaded = terrain_editor::upload_terrain_appearance(
-          editor, *context, *terrain_result_preview(result), result.identity, flags);
+          editor, *context, *terrain_result_preview(result), result.identity, flags, scale_mode);
       !uploaded)
     return std::move(uploaded).error();
   return std::nullopt;
@@ -91,8 +92,9 @@ void apply_terrain_preparation_result(TerrainDesktop& desktop, const ui::UiConte
                                                         : terrain_editor::kAppearanceShapePreview;
     const std::uint64_t flags = terrain_editor::appearance_flags(
         kind, result.request.roughness_short, result.request.roughness_long, result.request.shape_seed);
-    editor.editor_status = show_terrain_result_preview(editor, context, result, flags)
-                               .value_or(std::string(kShapePreviewReadyText));
+    editor.editor_status =
+        show_terrain_result_preview(editor, context, result, flags, desktop.scene_preview_scale_mode)
+            .value_or(std::string(kShapePreviewReadyText));
     return;
   }
   if (result.terrain == nullptr) {
@@ -120,9 +122,10 @@ void apply_terrain_preparation_result(TerrainDesktop& desktop, const ui::UiConte
   }
   if (job.random_state) desktop.frontend_random_state = *job.random_state;
   terrain_editor::refresh_terrain_fields(editor);
-  editor.editor_status =
-      show_terrain_result_preview(editor, context, result, terrain_editor::kAppearanceComplete)
-          .value_or(std::string(kTerrainPreviewReadyText));
+  editor.editor_status = show_terrain_result_preview(editor, context, result,
+                                                     terrain_editor::kAppearanceComplete,
+                                                     desktop.scene_preview_scale_mode)
+                             .value_or(std::string(kTerrainPreviewReadyText));
 }
 
 }  // namespace zk::terrain_editor_jobs

@@ -63,7 +63,8 @@ std::optional<std::string> SetupTerrainAdoption::upload_appearance(const ui::UiC
   const terrain_editor::AppearanceFingerprint fingerprint =
       editor.appearance_fingerprint.value_or(terrain_editor::AppearanceFingerprint{});
   if (std::expected<void, std::string> uploaded = terrain_editor::upload_terrain_appearance(
-          editor, *shown, *preview, fingerprint, terrain_editor::kAppearanceComplete);
+          editor, *shown, *preview, fingerprint, terrain_editor::kAppearanceComplete,
+          desktop_.scene_preview_scale_mode);
       !uploaded)
     return std::move(uploaded).error();
   return std::nullopt;

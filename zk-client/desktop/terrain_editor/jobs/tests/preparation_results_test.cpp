@@ -1,8 +1,8 @@
 // A finished preparation in the editor: a Quick Game landscape goes on to the Setup preparation with
 // the random state it carries, a preparation for the editor keeps its state and shows the preview
 // text, results that no longer answer the job are refused with the source sentence, a shape preview
-// and a terrain without its geometry keep the document, and a result off the terrain pages is left
-// alone.
+// and a terrain without its geometry keep the document, a result off the terrain pages is left
+// alone, and the prepared look is sampled by the scene preview's view mode.
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,14 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/preparation_results.h"
 #include "zk/terrain_editor_jobs/setup_adoption.h"
 #include "zk/testkit/lnd_writer.h"
+#include "zk/ui/context.h"
+#include "zk/ui/texture.h"
 
 namespace zk::terrain_editor_jobs {
 namespace {
@@ -122,6 +125,29 @@ TEST(TerrainPreparationResult, APreparationForTheEditorKeepsItsStateAndSaysThePr
   EXPECT_EQ(rig.editor.request_draft.shape_seed, rig.editor.document.current->request.shape_seed);
   EXPECT_EQ(rig.editor.shape_code_text, terrain::format_terrain_code(rig.editor.document.current->request));
   EXPECT_TRUE(rig.data.slot.empty()) << "nothing more is started";
+}
+
+// The prepared look is sampled by the scene preview's view mode in force on the desktop: plainly in
+// "Classic", smoothly in the other two.
+TEST(TerrainPreparationResult, TheAppearanceIsSampledByTheScenePreviewsViewMode) {
+  using terrain_editor::ScenePreviewScaleMode;
+  struct Case {
+    ScenePreviewScaleMode mode;
+    ui::TextureOptions options;
+  };
+  for (const Case c : {Case{ScenePreviewScaleMode::Classic, ui::TextureOptions{}},
+                       Case{ScenePreviewScaleMode::Smooth, ui::TextureOptions{1, 1, 0}},
+                       Case{ScenePreviewScaleMode::FitScene, ui::TextureOptions{1, 1, 0}}}) {
+    ResultRig rig;
+    const ui::UiContext context;
+    rig.editor.terrain_job.preparation->follow_up = 2;
+    rig.desktop.scene_preview_scale_mode = c.mode;
+    apply_terrain_preparation_result(rig.desktop, &context, rig.complete());
+    EXPECT_EQ(rig.editor.editor_status, kTerrainPreviewReadyText);
+    ASSERT_TRUE(rig.editor.appearance_texture.has_value());
+    EXPECT_EQ(ui::texture_options(context, rig.editor.appearance_texture->id()), c.options)
+        << static_cast<int>(c.mode);
+  }
 }
 
 TEST(TerrainPreparationResult, AResultThatNoLongerAnswersTheJobKeepsTheTerrainAndTheStream) {

@@ -5,6 +5,7 @@
 
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/ui/texture_filter.h"
 
 namespace zk::terrain_editor_live {
 
@@ -16,7 +17,7 @@ bool same_source(const std::optional<LiveSource>& a, const std::optional<LiveSou
 }
 
 ui::TextureOptions sampling(bool smooth) {
-  return smooth ? ui::TextureOptions{0, 0, 0} : ui::TextureOptions{1, 1, 0};
+  return ui::texture_filter_options(smooth ? ui::TextureFilter::Linear : ui::TextureFilter::Nearest);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ TEST(LiveCanvasTexture, FullRenderFirstThenOnlyTheChangedRectangle) {
   EXPECT_EQ(result.kind, LiveUpload::Full);
   ASSERT_TRUE(cache.texture);
   EXPECT_EQ(ui::texture_meta(context, cache.texture->id()), (std::array<std::uint64_t, 2>{1920, 696}));
+  // Smoothing samples linearly (the renderer's byte 1).
+  EXPECT_EQ(ui::texture_options(context, cache.texture->id()), (ui::TextureOptions{1, 1, 0}));
 
   EXPECT_EQ(update_live_canvas_texture(cache, context, look, std::nullopt, drawing, true).kind,
             LiveUpload::None);
@@ -40,7 +42,8 @@ TEST(LiveCanvasTexture, FullRenderFirstThenOnlyTheChangedRectangle) {
   const LiveSource source{std::make_shared<const std::vector<std::uint8_t>>(1920u * 696u * 4u, 1),
                           std::make_shared<const std::vector<std::uint8_t>>(drawing)};
   EXPECT_EQ(update_live_canvas_texture(cache, context, other, source, drawing, false).kind, LiveUpload::Full);
-  EXPECT_EQ(ui::texture_options(context, cache.texture->id()), (ui::TextureOptions{1, 1, 0}));
+  // Without smoothing the canvas is sampled by the nearest texel (the renderer's byte 2).
+  EXPECT_EQ(ui::texture_options(context, cache.texture->id()), (ui::TextureOptions{2, 2, 0}));
 }
 
 TEST(LiveCanvasTexture, ADisplayOfSmallTexturesCannotTakeIt) {

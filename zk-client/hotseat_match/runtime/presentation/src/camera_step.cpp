@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "zk/ui/texture_filter.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
 
@@ -249,8 +250,7 @@ constexpr std::uint8_t kClampToEdge = 0;
 
 void presentation_camera_samplers(const ui::UiContext& context, const ui::TextureHandle& texture,
                                   ui::Color32 first_texel, const CameraView& camera) {
-  const auto filter = static_cast<std::uint8_t>(camera_texture_filter(camera));
-  const ui::TextureOptions wanted{filter, filter, kClampToEdge};
+  const ui::TextureOptions wanted = ui::texture_filter_options(camera_texture_filter(camera), kClampToEdge);
   const ui::TextureId id = texture.id();
 
   // The liveness of recorded textures is read before the memory lock is taken, so that the texture

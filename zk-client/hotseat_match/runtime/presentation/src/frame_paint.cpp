@@ -12,6 +12,7 @@
 #include "zk/presentation/camera_step.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/texture.h"
+#include "zk/ui/texture_filter.h"
 
 namespace zk::presentation {
 
@@ -23,8 +24,7 @@ constexpr std::uint8_t kFramePaintClampToEdge = 0;
 
 [[nodiscard]] ui::TextureOptions frame_paint_options(const CameraView* camera) noexcept {
   const TextureFilter filter = camera != nullptr ? camera_texture_filter(*camera) : TextureFilter::Nearest;
-  const auto byte = static_cast<std::uint8_t>(filter);
-  return ui::TextureOptions{byte, byte, kFramePaintClampToEdge};
+  return ui::texture_filter_options(filter, kFramePaintClampToEdge);
 }
 
 // The page's palette image as an indexed image: the shared index plane with the colours of its

@@ -8,6 +8,7 @@
 #include "zk/presentation/palette.h"
 #include "zk/ui/index_plane.h"
 #include "zk/ui/texture.h"
+#include "zk/ui/texture_filter.h"
 
 namespace zk::presentation {
 
@@ -109,8 +110,7 @@ void ensure_match_terrain_texture(std::optional<ui::TextureHandle>& slot, const 
                                   const std::shared_ptr<const ui::IndexedImage>& shaded,
                                   const CameraView& camera) {
   if (slot) return;
-  const auto filter = static_cast<std::uint8_t>(camera_texture_filter(camera));
-  const ui::TextureOptions options{filter, filter, 0};
+  const ui::TextureOptions options = ui::texture_filter_options(camera_texture_filter(camera));
   ui::ImageSource image;
   if (shaded) {
     image = shaded;

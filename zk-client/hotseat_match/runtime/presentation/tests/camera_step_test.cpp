@@ -231,7 +231,8 @@ TEST(CameraStep, SamplersSendAnUpdateOnlyWhenTheFilterChanges) {
   ui::TexturesDelta delta = take_texture_changes(context);
   ASSERT_EQ(delta.changes[texture.id()].size(), 1u);
   const ui::TextureChange& change = delta.changes[texture.id()][0];
-  const ui::TextureOptions nearest{1, 1, 0};
+  // The renderer's own filter bytes: 2 samples the nearest texel, 1 linearly.
+  const ui::TextureOptions nearest{2, 2, 0};
   EXPECT_EQ(change.options, nearest);
   EXPECT_EQ(change.position, (std::optional<std::array<std::uint64_t, 2>>{{0, 0}}));
 
@@ -241,7 +242,7 @@ TEST(CameraStep, SamplersSendAnUpdateOnlyWhenTheFilterChanges) {
   presentation_camera_samplers(context, texture, ui::Color32{7}, camera);
   delta = take_texture_changes(context);
   ASSERT_EQ(delta.changes[texture.id()].size(), 1u);
-  const ui::TextureOptions linear{0, 0, 0};
+  const ui::TextureOptions linear{1, 1, 0};
   EXPECT_EQ(delta.changes[texture.id()][0].options, linear);
 }
 
@@ -253,7 +254,7 @@ TEST(CameraStep, UnregisteredTextureIsAlwaysSentItsOptions) {
   presentation_camera_samplers(context, unknown, ui::Color32{3}, camera);
   ui::TexturesDelta delta = take_texture_changes(context);
   ASSERT_EQ(delta.changes[unknown.id()].size(), 1u);
-  EXPECT_EQ(delta.changes[unknown.id()][0].options, (ui::TextureOptions{1, 1, 0}));
+  EXPECT_EQ(delta.changes[unknown.id()][0].options, (ui::TextureOptions{2, 2, 0}));
   {
     ui::WidgetMemoryGuard guard(context);
     const auto record = guard.memory().get<AppliedCameraSamplers>(ui::widget_id_from_key(kCameraSamplersKey));

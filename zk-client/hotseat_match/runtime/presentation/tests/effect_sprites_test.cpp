@@ -252,7 +252,7 @@ TEST(EffectSprites, DrawPaintsTheWholeFrameOnlyWhenVisible) {
   // No camera: the page samples the nearest texel and gets no sampler updates.
   const std::vector<ui::TextureChange>& changes = shown.texture_changes.changes.at(id);
   ASSERT_EQ(changes.size(), 1u);
-  EXPECT_EQ(changes[0].options, (ui::TextureOptions{1, 1, 0}));
+  EXPECT_EQ(changes[0].options, (ui::TextureOptions{2, 2, 0}));
 
   atlas.sprites[0].steps[1].frame_index = 40;
   const ui::FrameOutput failed = paint_frame(context, kWideClip, [&](const ui::Painter& painter) {

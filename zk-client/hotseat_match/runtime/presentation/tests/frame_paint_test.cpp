@@ -25,8 +25,9 @@ namespace {
 
 const ui::LayerId kLayer{ui::widget_id_from_key("frame-paint-test"), 1};
 const ui::Rect kClip{{0, 0}, {640, 480}};
-const ui::TextureOptions kNearest{1, 1, 0};
-const ui::TextureOptions kLinear{0, 0, 0};
+// The renderer's own filter bytes: 2 samples the nearest texel, 1 linearly.
+const ui::TextureOptions kNearest{2, 2, 0};
+const ui::TextureOptions kLinear{1, 1, 0};
 
 SceneAtlasPlacement placement(std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h,
                               std::int32_t hx, std::int32_t hy) {

@@ -134,9 +134,9 @@ TEST(NormalTerrainPalette, TextureSamplingFollowsTheCamera) {
   struct Case {
     bool smooth;
     double zoom;
-    std::uint8_t filter;  // 1 nearest, 0 linear
+    std::uint8_t filter;  // the renderer's bytes: 2 nearest, 1 linear
   };
-  for (const Case c : {Case{false, 2.5, 1}, Case{true, 2.5, 0}, Case{true, 2.0, 1}, Case{true, 0.75, 0}}) {
+  for (const Case c : {Case{false, 2.5, 2}, Case{true, 2.5, 1}, Case{true, 2.0, 2}, Case{true, 0.75, 1}}) {
     ui::UiContext context;
     CameraView camera = new_camera_view(2, 1, 640, 480, 1.0);
     camera.smooth_zoom = c.smooth;

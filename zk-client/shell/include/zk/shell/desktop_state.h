@@ -91,6 +91,7 @@ struct TeamListFields;
 }
 namespace zk::terrain_editor {
 struct TerrainEditorState;
+enum class ScenePreviewScaleMode : std::uint8_t;
 }
 
 namespace zk::scheme_editor_storage {
@@ -420,6 +421,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The terrain editor's block, which the workshop's terrain tool, the Play page and the Setup share.
   [[nodiscard]] terrain_editor::TerrainEditorState& terrain_editor() { return *terrain_editor_; }
   [[nodiscard]] const terrain_editor::TerrainEditorState& terrain_editor() const { return *terrain_editor_; }
+  // The scene preview window's view mode, mirrored each frame the window draws; the terrain editor
+  // samples its appearance by it. "Classic" until the window was drawn.
+  [[nodiscard]] terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode() const {
+    return scene_preview_scale_mode_;
+  }
+  void set_scene_preview_scale_mode(terrain_editor::ScenePreviewScaleMode mode) {
+    scene_preview_scale_mode_ = mode;
+  }
   // What the original-style team list keeps between frames: the typed legacy team file ("Teams/
   // ZKTEAM.st1" at first) and the page that started the running team operation.
   [[nodiscard]] team_editor_storage::TeamListFields& team_list_fields() { return *team_list_fields_; }
@@ -606,6 +615,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::unique_ptr<setup_memory::SetupMemoryFields> setup_memory_;
   std::unique_ptr<team_editor_storage::TeamEditorState> team_editor_;
   std::unique_ptr<terrain_editor::TerrainEditorState> terrain_editor_;
+  terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode_{};
   std::unique_ptr<team_editor_storage::TeamListFields> team_list_fields_;
   std::unique_ptr<scheme_editor_storage::SchemeEditorState> scheme_editor_;
   menu::MenuState menu_;

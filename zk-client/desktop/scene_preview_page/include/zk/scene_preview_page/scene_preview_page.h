@@ -1,13 +1,16 @@
 // The scene preview page: a landscape of the game data with one tumbet on it, outside any match.
-// The user loads the selected terrain and tumbet on the data worker, then walks the tumbet left or
-// right one step at a time; a walk off the ground leaves it falling until its movement is reset.
+// The user names the terrain and tumbet in the floating "Scene sources" window and loads them on the
+// data worker, then walks the tumbet left or right one step at a time, places it with a Ctrl-click
+// or by the anchor fields, and follows a walk off the ground one update of its fall at a time.
 // The page shows the landscape from the "scene-preview" texture in the image viewport and draws the
 // tumbet over it from the "scene-atlas" texture; a step changes only the tumbet's quads.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +20,7 @@
 #include "zk/ui/geometry.h"
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
+#include "zk/ui/widget_id.h"
 
 namespace zk::ui {
 class Ui;
@@ -31,6 +35,13 @@ namespace zk::scene_preview_page {
 
 inline constexpr std::string_view kNoPreviewPrompt =
     "Load your terrain and tumbet sprites through Scene sources.";
+inline constexpr std::string_view kSceneSourcesTitle = "Scene sources";
+// The floating sources window's widget key; its geometry lives under it in the UI memory.
+inline constexpr std::string_view kSceneSourcesKey = "scene-source-window";
+inline constexpr std::size_t kMaxSceneSourcePathChars = 4096;
+inline constexpr std::size_t kMaxSceneSourceEntryChars = 255;
+// "Focus tumbet" zooms to this many physical pixels per landscape pixel.
+inline constexpr double kFocusTumbetZoom = 4.0;
 
 // The selection the page loads: the landscape, the sprite archive and its entry.
 struct ScenePreviewSources {
@@ -45,11 +56,17 @@ struct ScenePreviewView {
   // Set when a newly loaded scene waits for its forced upload (fresh pictures, a fitted camera).
   bool upload_forced = false;
   std::string status;
-  // The step-left and step-right keys of the preview preferences.
+  // The step-left and step-right keys of the preview preferences, which the desktop puts in force
+  // before each frame.
   std::array<ui::Key, 2> step_keys{ui::Key::A, ui::Key::D};
+  // The widget that held the keyboard focus at the end of the last frame: a step key steps only
+  // when the focus has rested on a step button or the view since then.
+  std::optional<ui::WidgetId> last_focus;
   // The placement point in landscape pixels, as the anchor fields hold it (16-bit signed): a point
   // left of or above the landscape is refused where it is used, never wrapped.
   std::array<std::int16_t, 2> anchor{100, 100};
+  // The "Scene sources" window is shown; a loaded scene closes it.
+  bool sources_open = false;
 };
 
 // The tumbet marker in landscape pixels: the bounding box of the instances the scene shows.
@@ -78,6 +95,11 @@ struct SceneMarker {
 // anchor follows its pose.
 void accept_walk_scene(ScenePreviewView& view, const data_source::PreparedWalkScene& prepared);
 
+// The direction the frame's step keys ask for: -1 or +1 when exactly one of the two keys was pressed
+// (a press, not a repeat, with no modifier held); none when both or neither were.
+[[nodiscard]] std::optional<std::int32_t> scene_preview_step_key_direction(
+    std::span<const ui::InputEvent> events, const std::array<ui::Key, 2>& step_keys);
+
 // One walking step to the left (-1) or the right (+1); the status says how it went.
 void step_scene_preview_walk(ScenePreviewView& view, std::int32_t direction);
 
@@ -87,6 +109,14 @@ void step_scene_preview_fall(ScenePreviewView& view);
 
 // Puts the tumbet back to rest at the anchor.
 void reset_scene_preview_movement(ScenePreviewView& view);
+
+// "Focus tumbet": zooms the scene camera to 4 and centres it on the anchor, when the camera exists
+// and the anchor lies on the landscape (or the camera confines its centre); otherwise nothing.
+void focus_scene_preview_tumbet(ScenePreviewView& view);
+
+// The anchor fields changed: a scene that is not ready to walk at the anchor is put back to rest
+// there, the status kept. An anchor off the landscape is refused on the status line, the pose kept.
+void follow_scene_preview_anchor(ScenePreviewView& view);
 
 // Places the tumbet at a landscape point, ready to walk: the scene is left as it is when the point
 // is its pose and it is ready to walk; a point off the landscape is refused on the status line and
@@ -107,9 +137,10 @@ void start_scene_preview_load(data_source::DataSourceState& data, const ScenePre
 // "Loading cancelled. Previous resources retained." and the shown scene stays. Nothing while idle.
 void cancel_scene_preview_load(data_source::DataSourceState& data);
 
-// The page for one frame. `setup_fingerprint` binds a load to the setup it was started from.
+// The page for one frame; the sources window edits `sources`. `setup_fingerprint` binds a load to
+// the setup it was started from.
 void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
-                          const ScenePreviewSources& sources,
-                          const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui);
+                          ScenePreviewSources& sources, const std::array<std::uint8_t, 32>& setup_fingerprint,
+                          ui::Ui& ui);
 
 }  // namespace zk::scene_preview_page

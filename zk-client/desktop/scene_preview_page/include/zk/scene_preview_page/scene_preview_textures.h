@@ -32,11 +32,6 @@ inline constexpr std::string_view kSceneAtlasTexture = "scene-atlas";
 inline constexpr double kSceneCameraViewportWidth = 640.0;
 inline constexpr double kSceneCameraViewportHeight = 320.0;
 
-// The filter values: 1 linear, 2 nearest, and 0 the library's default (also drawn nearest).
-inline constexpr std::uint8_t kDefaultFilter = 0;
-inline constexpr std::uint8_t kLinearFilter = 1;
-inline constexpr std::uint8_t kNearestFilter = 2;
-
 // The textures, the images they were last given and the camera they are drawn under.
 struct ScenePreviewTextures {
   std::optional<presentation::CameraView> camera;
@@ -59,8 +54,9 @@ struct ScenePreviewPictures {
   const scene_preview_jobs::PreviewIdentity* identity = nullptr;
 };
 
-// Without a camera: linear when the smooth choice is set, the default otherwise. In classic mode:
-// nearest. In smooth mode: nearest at a whole-number zoom of at least 1, linear otherwise.
+// Without a camera: linear when the smooth choice is set, the options' default (drawn nearest)
+// otherwise. With one, the camera's filter (`presentation::camera_texture_filter`): nearest in classic
+// mode; in smooth mode nearest at a whole-number zoom of at least 1, linear otherwise.
 [[nodiscard]] ui::TextureOptions preview_texture_sampling(
     const std::optional<presentation::CameraView>& camera, bool smooth) noexcept;
 

@@ -181,9 +181,11 @@ void apply_selected_variation(TerrainDesktop& desktop, const ui::UiContext* cont
   desktop.frontend_random_state = job.random_state;
   editor.family_dirty = true;
   terrain_editor::refresh_terrain_fields(editor);
-  editor.editor_status = terrain_editor_jobs::show_terrain_result_preview(editor, context, *landscape,
-                                                                          terrain_editor::kAppearanceComplete)
-                             .value_or(std::string(kVariationSelectedText));
+  editor.editor_status =
+      terrain_editor_jobs::show_terrain_result_preview(editor, context, *landscape,
+                                                       terrain_editor::kAppearanceComplete,
+                                                       desktop.scene_preview_scale_mode)
+          .value_or(std::string(kVariationSelectedText));
 }
 
 }  // namespace zk::terrain_editor_refresh

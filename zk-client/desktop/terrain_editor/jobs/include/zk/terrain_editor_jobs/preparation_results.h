@@ -41,11 +41,13 @@ inline constexpr std::string_view kNoSourceGeometryText =
 [[nodiscard]] std::shared_ptr<const terrain_editor::TerrainPreview> terrain_result_preview(
     const terrain::TerrainBuildResult& result);
 
-// Uploads the result's picture as the editor's appearance with `flags`; the upload's sentence, or
-// none. Without a UI context nothing is uploaded.
+// Uploads the result's picture as the editor's appearance with `flags`, sampled as the scene
+// preview's `scale_mode` shows it; the upload's sentence, or none. Without a UI context nothing is
+// uploaded.
 [[nodiscard]] std::optional<std::string> show_terrain_result_preview(
     terrain_editor::TerrainEditorState& editor, const ui::UiContext* context,
-    const terrain::TerrainBuildResult& result, std::uint64_t flags);
+    const terrain::TerrainBuildResult& result, std::uint64_t flags,
+    terrain_editor::ScenePreviewScaleMode scale_mode);
 
 // Whether the editor's one job is a general preparation waiting for its result.
 [[nodiscard]] bool preparation_result_pending(const TerrainDesktop& desktop);

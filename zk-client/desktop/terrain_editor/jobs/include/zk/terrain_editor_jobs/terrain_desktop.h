@@ -1,6 +1,7 @@
 // What the terrain editor's operations read and change of the desktop beyond their own block: the
 // shell page, the running match, the data operation slot with the opened game data, the desktop
-// status line, the Setup's terrain reference and fingerprint, and the front end's random stream.
+// status line, the Setup's terrain reference and fingerprint, the front end's random stream and the
+// scene preview's view mode.
 // The shell builds one view per call.
 #pragma once
 
@@ -15,7 +16,8 @@ struct DataSourceState;
 }
 namespace zk::terrain_editor {
 struct TerrainEditorState;
-}
+enum class ScenePreviewScaleMode : std::uint8_t;
+}  // namespace zk::terrain_editor
 
 namespace zk::terrain_editor_jobs {
 
@@ -39,6 +41,8 @@ struct TerrainDesktop {
   std::array<std::uint8_t, 32> setup_fingerprint{};
   // Queues a front-end sound cue by its number; none where nothing plays.
   std::function<void(std::uint8_t)> frontend_sound;
+  // The scene preview window's view mode, by which the appearance texture is sampled.
+  terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode{};
 };
 
 // Whether the desktop's data operation slot is busy.

@@ -15,6 +15,7 @@
 
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
+#include "zk/ui/texture_filter.h"
 
 namespace zk::presentation {
 
@@ -100,8 +101,9 @@ void clamp_camera_pan(CameraView& camera) noexcept;
 void focus_camera_on_active_tumbet(CameraView& camera,
                                    std::optional<std::array<std::int32_t, 2>> active_tumbet) noexcept;
 
-// Nearest-texel sampling unless smoothing is on and the zoom is fractional or below 1.
-enum class TextureFilter : std::uint8_t { Linear = 0, Nearest = 1 };
+// Nearest-texel sampling unless smoothing is on and the zoom is fractional or below 1. The filter
+// reaches a texture's options through `ui::texture_filter_options`.
+using ui::TextureFilter;
 [[nodiscard]] TextureFilter camera_texture_filter(const CameraView& camera) noexcept;
 
 // The options the sampling below last applied to each world texture, kept in the context's typed

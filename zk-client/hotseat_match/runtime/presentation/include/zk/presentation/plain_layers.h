@@ -16,13 +16,15 @@
 #include "zk/presentation/fade_pair.h"
 #include "zk/presentation/plain_theme_sprites.h"
 #include "zk/ui/texture.h"
+#include "zk/ui/texture_filter.h"
 
 namespace zk::presentation {
 
 struct ThemeArtwork;
 
 // The sampling of every theme artwork texture: whole pixels, as the earlier game drew them.
-inline constexpr ui::TextureOptions kThemeLayerTextureOptions{1, 1, 0};
+inline constexpr ui::TextureOptions kThemeLayerTextureOptions =
+    ui::texture_filter_options(ui::TextureFilter::Nearest);
 
 // The recipient state of a frame shaded for (darken, brighten): none when the state already serves
 // that pair (or the frame has no palette identity and the pair is (0, 0)), else the new state. The
