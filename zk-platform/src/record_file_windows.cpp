@@ -8,21 +8,12 @@
 #include <filesystem>
 #include <limits>
 
+#include "windows_errors.h"
 #include "zk/platform/record_file.h"
 
 namespace zk::platform {
-namespace {
 
-constexpr DWORD kRecordShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr DWORD kRecordNameSurrogateBit = 0x20000000;
-// The lock is a byte far past any record's end: Windows locks are mandatory for the bytes they
-// cover, and readers of the file must never be stopped by a writer's lock.
-constexpr DWORD kLockOffsetLow = 0xFFFFFFFEU;
-constexpr DWORD kLockOffsetHigh = 0x7FFFFFFFU;
-// Seconds between 1601-01-01, where Windows file times start, and 1970-01-01.
-constexpr std::int64_t kRecordFileTimeEpochSeconds = 11'644'473'600;
-
-int record_errno_from_win32(DWORD code) noexcept {
+int errno_from_win32(std::uint32_t code) noexcept {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -64,13 +55,28 @@ int record_errno_from_win32(DWORD code) noexcept {
       return ELOOP;
     case ERROR_DIR_NOT_EMPTY:
       return ENOTEMPTY;
+    case ERROR_BAD_EXE_FORMAT:
+      return ENOEXEC;
+    case ERROR_BROKEN_PIPE:
+      return EPIPE;
     default:
       return EIO;
   }
 }
 
+namespace {
+
+constexpr DWORD kRecordShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kRecordNameSurrogateBit = 0x20000000;
+// The lock is a byte far past any record's end: Windows locks are mandatory for the bytes they
+// cover, and readers of the file must never be stopped by a writer's lock.
+constexpr DWORD kLockOffsetLow = 0xFFFFFFFEU;
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFFU;
+// Seconds between 1601-01-01, where Windows file times start, and 1970-01-01.
+constexpr std::int64_t kRecordFileTimeEpochSeconds = 11'644'473'600;
+
 std::unexpected<int> record_last_error() noexcept {
-  return std::unexpected(record_errno_from_win32(GetLastError()));
+  return std::unexpected(errno_from_win32(GetLastError()));
 }
 
 void close_record_handle(std::intptr_t handle) noexcept {
@@ -146,7 +152,7 @@ ErrnoResult<HANDLE> open_record_entry(const std::string& path) {
 // missing, so the nearest existing folder on the way decides.
 std::unexpected<int> missing_or_below_file(const std::string& path) {
   const DWORD code = GetLastError();
-  const int number = record_errno_from_win32(code);
+  const int number = errno_from_win32(code);
   if (number != ENOENT) return std::unexpected(number);
   std::filesystem::path ancestor =
       std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path();
@@ -220,7 +226,7 @@ ErrnoResult<bool> lock_file_exclusively(const FileHandle& file, bool wait) {
   if (LockFileEx(record_native(file), flags, 0, 1, 0, &where)) return true;
   const DWORD code = GetLastError();
   if (!wait && (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING)) return false;
-  return std::unexpected(record_errno_from_win32(code));
+  return std::unexpected(errno_from_win32(code));
 }
 
 ErrnoResult<std::size_t> read_file(const FileHandle& file, std::span<std::uint8_t> buffer) {

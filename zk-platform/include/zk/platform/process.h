@@ -1,0 +1,48 @@
+// Starting other programs. A program is named by its full path and never looked up on the search
+// path; its arguments reach it each as one argument, exactly as given, and no shell ever sees them.
+// Failures are POSIX error numbers on every system, as in record_file.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "zk/platform/record_file.h"
+
+namespace zk::platform {
+
+// How a program that was waited for ended: its exit code when it ended by itself (nothing when a
+// signal ended it), and the first bytes of what it wrote to its error output.
+struct ProcessOutcome {
+  std::optional<int> exit_code;
+  std::string error_output;
+};
+
+// Runs `program` with `arguments` and waits until it ends. Its input and standard output are the
+// null device; its error output is read to its end, and its first `kept_error_bytes` bytes are kept
+// (the rest is read and dropped). EINVAL for an argument holding a NUL character (or, on Windows, a
+// program path holding a quotation mark); the system's number when the program cannot be started.
+[[nodiscard]] ErrnoResult<ProcessOutcome> run_process(const std::string& program,
+                                                      std::span<const std::string> arguments,
+                                                      std::size_t kept_error_bytes);
+
+// Starts `program` with `arguments` and does not wait for it: nothing of it is kept (on POSIX
+// systems a worker collects its exit status), and its standard streams are the null device.
+[[nodiscard]] ErrnoResult<void> start_process(const std::string& program,
+                                              std::span<const std::string> arguments);
+
+// The command line a Windows program is given for `program` and `arguments`: the program in
+// quotation marks, then each argument quoted and escaped where it must be, so that the C runtime's
+// split (the rules of CommandLineToArgvW) gives every argument back unchanged.
+[[nodiscard]] std::string windows_command_line(std::string_view program, std::span<const std::string> arguments);
+
+// The full path of the running program.
+[[nodiscard]] ErrnoResult<std::string> running_program_path();
+
+// This process's number.
+[[nodiscard]] std::uint32_t current_process_id() noexcept;
+
+}  // namespace zk::platform
