@@ -2,9 +2,6 @@
 // earlier updates, and the replacement of a portable copy and of an application bundle, whose
 // failures put every file back as it was, byte for byte.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "zk/platform/record_file.h"
+#if !defined(_WIN32)
 #include "zk/testkit/kill_loop.h"
+#endif
 #include "zk/update/install.h"
 #include "zk/update_archive/update_archive.h"
 
@@ -29,9 +29,9 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zk-update-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
+    const auto made = platform::create_private_folder(platform::temporary_folder(), "zk-update-test-");
+    if (!made) throw std::runtime_error("no temporary folder");
+    path_ = fs::path(*made).make_preferred();
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -39,7 +39,7 @@ class TempFolder {
     fs::remove_all(path_, ignored);
   }
   [[nodiscard]] std::string path(std::string_view name = {}) const {
-    return name.empty() ? path_.string() : (path_ / name).string();
+    return name.empty() ? path_.string() : (path_ / name).make_preferred().string();
   }
   void write(std::string_view name, std::string_view text, fs::perms perms = fs::perms(0644)) const {
     fs::create_directories(fs::path(path(name)).parent_path());
@@ -60,7 +60,7 @@ std::string read(const std::string& path) {
 std::map<std::string, std::string> snapshot(const std::string& folder) {
   std::map<std::string, std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).string();
+    const std::string name = fs::relative(entry.path(), folder).generic_string();
     entries[name] = entry.is_directory() ? "/" : read(entry.path().string());
   }
   return entries;
@@ -113,13 +113,15 @@ TEST(DetectInstallTarget, AReadOnlyFolderIsUnsupported) {
   // The process file system refuses new files to every user, the superuser included.
   EXPECT_EQ(detect_install_target("/proc/zk-client", 4321), unsupported);
   EXPECT_EQ(detect_install_target("zk-client", 4321), unsupported);
-  if (::geteuid() != 0) {
-    const TempFolder folder;
-    folder.write("bin/zk-client", "x", fs::perms(0755));
-    fs::permissions(folder.path("bin"), fs::perms(0555));
+  // A folder without the write right, where the system keeps that right from this user (the
+  // superuser, and Windows, which reads no such bits on a folder, may write there anyway).
+  const TempFolder folder;
+  folder.write("bin/zk-client", "x", fs::perms(0755));
+  fs::permissions(folder.path("bin"), fs::perms(0555));
+  if (!platform::create_new_file_without_links(folder.path("bin/probe"))) {
     EXPECT_EQ(detect_install_target(folder.path("bin/zk-client"), 4321), unsupported);
-    fs::permissions(folder.path("bin"), fs::perms(0755));
   }
+  fs::permissions(folder.path("bin"), fs::perms(0755));
 }
 
 TEST(DetectInstallTarget, KnowsTheWindowsInstallersFolderInAnyCase) {
@@ -198,9 +200,11 @@ TEST_F(ReplaceFiles, ReplacesTheExecutableUnderItsOwnNameAndTheFilesBesideIt) {
   EXPECT_EQ(read(folder_.path("notes.txt")), "new notes");
   EXPECT_EQ(read(folder_.path("data.pak")), "old data");
   EXPECT_EQ(read(folder_.path("pelmora.old")), "old program");
-  EXPECT_EQ(mode_of(folder_.path("pelmora")), 0755U);
-  EXPECT_EQ(mode_of(folder_.path("readme.txt")), 0644U);
-  EXPECT_EQ(mode_of(folder_.path("notes.txt")), 0644U);
+  if (!platform::windows_build()) {  // Windows files have no POSIX modes
+    EXPECT_EQ(mode_of(folder_.path("pelmora")), 0755U);
+    EXPECT_EQ(mode_of(folder_.path("readme.txt")), 0644U);
+    EXPECT_EQ(mode_of(folder_.path("notes.txt")), 0644U);
+  }
   EXPECT_FALSE(fs::exists(folder_.path(".pelmora.new")));
   EXPECT_FALSE(fs::exists(folder_.path(".readme.txt.new")));
 }
@@ -271,6 +275,8 @@ TEST_F(ReplaceFiles, AFileThatCannotBeStagedStopsTheInstallBeforeAnyRename) {
   EXPECT_EQ(snapshot(folder_.path()), before);
 }
 
+// The killed-writer rig forks, which Windows cannot.
+#if !defined(_WIN32)
 std::string run_program(const std::string& path) {
   const std::string command = "'" + path + "' 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -302,6 +308,8 @@ TEST_F(ReplaceFiles, ACopyKilledDuringTheSwapStillStarts) {
   }
 }
 
+#endif
+
 class ReplaceBundle : public ::testing::Test {
  protected:
   ReplaceBundle() {
@@ -325,8 +333,10 @@ TEST_F(ReplaceBundle, SwapsTheBundleWholeAndLeavesNothingBeside) {
                                                        {"Pelmora.app/Contents/MacOS", "/"},
                                                        {"Pelmora.app/Contents/MacOS/zk-client", "new"}};
   EXPECT_EQ(snapshot(folder_.path()), expected);
-  EXPECT_EQ(mode_of(folder_.path("Pelmora.app/Contents/MacOS/zk-client")), 0755U);
-  EXPECT_EQ(mode_of(folder_.path("Pelmora.app/Contents/Info.plist")), 0644U);
+  if (!platform::windows_build()) {
+    EXPECT_EQ(mode_of(folder_.path("Pelmora.app/Contents/MacOS/zk-client")), 0755U);
+    EXPECT_EQ(mode_of(folder_.path("Pelmora.app/Contents/Info.plist")), 0644U);
+  }
 }
 
 TEST_F(ReplaceBundle, RefusesABundleThatDoesNotFitAndRemovesItsStaging) {
