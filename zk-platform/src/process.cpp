@@ -29,6 +29,19 @@ void append_argument(std::string& line, std::string_view argument) {
 
 }  // namespace
 
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    if (running()) (void)kill_and_wait();
+    native_ = other.native_;
+    other.native_ = -1;
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  if (running()) (void)kill_and_wait();
+}
+
 std::string windows_command_line(std::string_view program, std::span<const std::string> arguments) {
   // The program's own part ends at the next quotation mark, with no escapes; a path cannot hold one.
   std::string line = "\"" + std::string(program) + "\"";

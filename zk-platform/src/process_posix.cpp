@@ -1,6 +1,8 @@
 // Programs started through posix_spawn: the argument vector is handed to the program as it is, with
 // no shell between.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <fstream>
 #include <vector>
 
 #include "zk/platform/process.h"
@@ -95,6 +98,40 @@ ErrnoResult<void> start_process(const std::string& program, std::span<const std:
   const pid_t started = *child;
   (void)start_detached_thread("zk-process-wait", [started] { (void)wait_for(started); });
   return {};
+}
+
+ErrnoResult<ChildProcess> start_child_process(const std::string& program, std::span<const std::string> arguments) {
+  const auto child = spawn(program, arguments, -1);
+  if (!child) return std::unexpected(child.error());
+  return ChildProcess(*child);
+}
+
+ErrnoResult<bool> ChildProcess::kill_and_wait() {
+  if (!running()) return std::unexpected(ECHILD);
+  const auto child = static_cast<pid_t>(native_);
+  native_ = -1;
+  if (::kill(child, SIGKILL) != 0 && errno != ESRCH) return std::unexpected(errno);
+  const int status = wait_for(child);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+ErrnoResult<ChildProcess> fork_child(const std::function<void()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return std::unexpected(errno);
+  if (child == 0) {
+    // The copy must not outlive this process.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    body();
+    ::_exit(0);
+  }
+  return ChildProcess(child);
+}
+
+std::vector<std::string> process_arguments() {
+  std::vector<std::string> arguments;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  for (std::string argument; std::getline(in, argument, '\0');) arguments.push_back(argument);
+  return arguments;
 }
 
 ErrnoResult<std::string> running_program_path() {

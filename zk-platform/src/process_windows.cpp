@@ -3,6 +3,7 @@
 // which the program's C runtime splits back into the same arguments. No shell is involved. Only the
 // handles a child is meant to have are passed on to it.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
@@ -149,6 +150,43 @@ ErrnoResult<void> start_process(const std::string& program, std::span<const std:
   if (!process) return std::unexpected(process.error());
   CloseHandle(*process);
   return {};
+}
+
+ErrnoResult<ChildProcess> start_child_process(const std::string& program, std::span<const std::string> arguments) {
+  OwnedHandle input = null_device(GENERIC_READ);
+  OwnedHandle output = null_device(GENERIC_WRITE);
+  if (input.handle == nullptr || output.handle == nullptr) return process_last_error();
+  const auto process = create_process(program, arguments, {input.handle, output.handle, output.handle});
+  if (!process) return std::unexpected(process.error());
+  return ChildProcess(reinterpret_cast<std::intptr_t>(*process));
+}
+
+ErrnoResult<bool> ChildProcess::kill_and_wait() {
+  // The exit code a killed child is given, which a program ending by itself is unlikely to choose.
+  constexpr UINT kKilledExitCode = 0xDEAD;
+  if (!running()) return std::unexpected(ECHILD);
+  OwnedHandle child(reinterpret_cast<HANDLE>(native_));
+  native_ = -1;
+  const bool terminated = TerminateProcess(child.handle, kKilledExitCode) != 0;
+  WaitForSingleObject(child.handle, INFINITE);
+  DWORD code = 0;
+  if (!GetExitCodeProcess(child.handle, &code)) return process_last_error();
+  return terminated && code == kKilledExitCode;
+}
+
+ErrnoResult<ChildProcess> fork_child(const std::function<void()>& body) {
+  (void)body;
+  return std::unexpected(ENOSYS);
+}
+
+std::vector<std::string> process_arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* split = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (split == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(process_narrow(split[i]));
+  LocalFree(split);
+  return arguments;
 }
 
 ErrnoResult<std::string> running_program_path() {

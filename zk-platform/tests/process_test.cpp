@@ -2,11 +2,6 @@
 // child, which writes back the arguments it was given, spills error output or leaves a mark.
 #include "zk/platform/process.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#include <shellapi.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,33 +23,14 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kChildMark = "--zk-process-child";
 
-// This process's arguments as the system split them, the program's own first.
-std::vector<std::string> own_arguments() {
-  std::vector<std::string> arguments;
-#if defined(_WIN32)
-  int count = 0;
-  LPWSTR* split = CommandLineToArgvW(GetCommandLineW(), &count);
-  for (int i = 0; split != nullptr && i < count; ++i) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, split[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(bytes > 0 ? bytes - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, split[i], -1, text.data(), bytes, nullptr, nullptr);
-    arguments.push_back(std::move(text));
-  }
-  LocalFree(split);
-#else
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  for (std::string argument; std::getline(in, argument, '\0');) arguments.push_back(argument);
-#endif
-  return arguments;
-}
-
 // Started as the child (the mark first of its arguments), the binary does the child's part before
 // any test runs and ends with the exit code it was given:
 //   echo OUT CODE ARG...   writes each ARG, each ended by a NUL byte, to the file OUT
 //   spill COUNT CODE       writes COUNT bytes "x" to its error output
 //   mark PATH              writes "done" to PATH.part, then renames it PATH
+//   spin PATH              leaves the mark PATH as above, then waits until it is killed
 const bool kRanAsChild = [] {
-  const std::vector<std::string> arguments = own_arguments();
+  const std::vector<std::string> arguments = process_arguments();
   if (arguments.size() < 3 || arguments[1] != kChildMark) return false;
   const std::string& mode = arguments[2];
   if (mode == "echo" && arguments.size() >= 5) {
@@ -67,10 +43,11 @@ const bool kRanAsChild = [] {
     std::cerr << std::string(std::strtoul(arguments[3].c_str(), nullptr, 10), 'x') << std::flush;
     std::_Exit(std::atoi(arguments[4].c_str()));
   }
-  if (mode == "mark" && arguments.size() == 4) {
+  if ((mode == "mark" || mode == "spin") && arguments.size() == 4) {
     std::ofstream(arguments[3] + ".part", std::ios::binary) << "done";
     std::error_code ignored;
     fs::rename(arguments[3] + ".part", arguments[3], ignored);
+    while (mode == "spin") std::this_thread::sleep_for(1s);
     std::_Exit(0);
   }
   std::_Exit(99);
@@ -176,6 +153,23 @@ TEST_F(Process, AStartedProgramRunsOnWithoutBeingWaitedFor) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "done");
   // The worker that collects its exit status ends with it.
   EXPECT_TRUE(wait_until_no_detached_thread_runs(60s));
+}
+
+TEST_F(Process, AChildIsEndedAtOnceByItsKill) {
+  auto started = start_child_process(program_, child({"spin", path("spinning")}));
+  ASSERT_TRUE(started.has_value()) << started.error();
+  EXPECT_TRUE(started->running());
+  // Its own sign that it runs, then the kill.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!fs::exists(path("spinning")) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(fs::exists(path("spinning"))) << "the child did not start within a minute";
+  const auto killed = started->kill_and_wait();
+  ASSERT_TRUE(killed.has_value()) << killed.error();
+  EXPECT_TRUE(*killed);
+  EXPECT_FALSE(started->running());
+  EXPECT_EQ(started->kill_and_wait().error(), ECHILD);
 }
 
 TEST(RunningProgram, ItsPathNamesThisTestBinary) {

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "zk/platform/process.h"
 #include "zk/platform/record_file.h"
-#if !defined(_WIN32)
 #include "zk/testkit/kill_loop.h"
-#endif
 #include "zk/update/install.h"
 #include "zk/update_archive/update_archive.h"
 
@@ -275,40 +274,44 @@ TEST_F(ReplaceFiles, AFileThatCannotBeStagedStopsTheInstallBeforeAnyRename) {
   EXPECT_EQ(snapshot(folder_.path()), before);
 }
 
-// The killed-writer rig forks, which Windows cannot.
-#if !defined(_WIN32)
-std::string run_program(const std::string& path) {
-  const std::string command = "'" + path + "' 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  ::pclose(pipe);
-  return out;
-}
+// The two programs a killed copy swaps between; each says its name on its error output.
+constexpr std::string_view kFirstProgram = "#!/bin/sh\necho first >&2\n";
+constexpr std::string_view kSecondProgram = "#!/bin/sh\necho second >&2\n";
 
-TEST_F(ReplaceFiles, ACopyKilledDuringTheSwapStillStarts) {
-  const std::string first = "#!/bin/sh\necho first\n";
-  const std::string second = "#!/bin/sh\necho second\n";
-  folder_.write("pelmora", first, fs::perms(0755));
-  testkit::KillLoop loop(125, 3'000);
-  for (int round = 0; round < 12; ++round) {
-    const auto killed = loop.kill_saving_child([&] {
+// The killed child: it installs the two programs by turns into the copy in the folder it is given.
+const bool kSwapChildRegistered =
+    testkit::register_saving_child("update-swap", [](const std::vector<std::string>& arguments) {
+      const std::string folder = arguments.at(0);
+      const InstallTarget target = install_target::ReplaceFiles{folder + "/pelmora"};
       for (int i = 0;; ++i) {
-        auto files = entries(
-            {{"readme.txt", i % 2 == 0 ? "second" : "first"}, {"zk-client", i % 2 == 0 ? second : first}});
-        (void)apply(files);
-        remove_update_leftovers(folder_.path("pelmora"), folder_.path("no-temporary-folder"));
+        const std::string_view program = i % 2 == 0 ? kSecondProgram : kFirstProgram;
+        const std::vector<ArchiveEntry> files{
+            {.name = "readme.txt", .data = bytes_of(i % 2 == 0 ? "second" : "first"), .mode = 0644},
+            {.name = "zk-client", .data = bytes_of(program), .mode = 0755}};
+        (void)apply_update_files(target, files, 77);
+        remove_update_leftovers(folder + "/pelmora", folder + "/no-temporary-folder");
       }
     });
+
+TEST_F(ReplaceFiles, ACopyKilledDuringTheSwapStillStarts) {
+  ASSERT_TRUE(kSwapChildRegistered);
+  folder_.write("pelmora", std::string(kFirstProgram), fs::perms(0755));
+  testkit::KillLoop loop(125, 3'000);
+  const std::vector<std::string> arguments{folder_.path()};
+  for (int round = 0; round < 12; ++round) {
+    const auto killed = loop.kill_started_child("update-swap", arguments);
     ASSERT_TRUE(killed) << killed.error();
-    const std::string output = run_program(folder_.path("pelmora"));
-    EXPECT_TRUE(output == "first\n" || output == "second\n") << "round " << round << ": " << output;
+    // The program is one of the two, whole, under its own name; where scripts run, it starts.
+    const std::string program = read(folder_.path("pelmora"));
+    EXPECT_TRUE(program == kFirstProgram || program == kSecondProgram) << "round " << round << ": " << program;
+    if (!platform::windows_build()) {
+      const auto ran = platform::run_process(folder_.path("pelmora"), {}, 100);
+      ASSERT_TRUE(ran) << ran.error();
+      EXPECT_TRUE(ran->error_output == "first\n" || ran->error_output == "second\n")
+          << "round " << round << ": " << ran->error_output;
+    }
   }
 }
-
-#endif
 
 class ReplaceBundle : public ::testing::Test {
  protected:
