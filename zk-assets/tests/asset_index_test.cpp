@@ -1,17 +1,25 @@
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include "asset_test_print.h"
+#include "hooked_file_system.h"
 
+#include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "zk/assets/asset_store.h"
+#include "zk/platform/record_file.h"
 #include "zk/testkit/game_folder.h"
 
 namespace zk::assets {
 namespace {
+
 
 using testkit::GameFolder;
 using Cause = AssetError::Cause;
@@ -55,15 +63,29 @@ TEST(AssetIndex, LimitsAboveTheirBoundsAreRefusedBeforeTheDiskIsRead) {
 
 TEST(AssetIndex, RootMustBeAnUnlinkedFolder) {
   GameFolder folder;
-  folder.add_file("file.bin", "x").add_folder("real").add_link("link", folder.path("real"));
+  folder.add_file("file.bin", "x").add_folder("real");
   const auto file = build_asset_index(folder.path("file.bin"), standard_asset_source_limits());
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error().message(),
             "Selected asset root \"" + folder.path("file.bin") + "\" is not a directory");
-  const auto link = build_asset_index(folder.path("link"), standard_asset_source_limits());
-  ASSERT_FALSE(link);
-  EXPECT_EQ(link.error().message(),
+  // A link as the root, made where the system makes links and answered for by the double
+  // everywhere.
+  HookedFileSystem double_fs;
+  double_fs.linked_names = {"link"};
+  folder.add_folder("link");
+  const auto answered = build_asset_index(double_fs, folder.path("link"), standard_asset_source_limits());
+  ASSERT_FALSE(answered);
+  EXPECT_EQ(answered.error().message(),
             "Asset path \"" + folder.path("link") + "\" contains a symlink; supply regular data files");
+  if (testkit::symbolic_links_followed()) {
+    folder.remove("link").add_link("link", folder.path("real"));
+    const auto link = build_asset_index(folder.path("link"), standard_asset_source_limits());
+    ASSERT_FALSE(link);
+    EXPECT_EQ(link.error().message(),
+              "Asset path \"" + folder.path("link") + "\" contains a symlink; supply regular data files");
+  } else {
+    std::cout << kNoLinksMessage << "\n";
+  }
   const auto absent = build_asset_index(folder.path("absent"), standard_asset_source_limits());
   ASSERT_FALSE(absent);
   EXPECT_EQ(absent.error().cause, Cause::Io);
@@ -75,9 +97,7 @@ TEST(AssetIndex, IndexesFilesAndFoldersInDiskCaseUnderLowerCaseKeys) {
   folder.add_file("Data/Gfx/Gfx.dir", "0123456789").add_file("Data/land.dat", "ab").add_folder("Empty");
   const auto store = build_asset_index(folder.root() + "/Data/..", standard_asset_source_limits());
   ASSERT_TRUE(store) << store.error().debug_string();
-  char* canonical = ::realpath(folder.root().c_str(), nullptr);
-  EXPECT_EQ(store->root, canonical);
-  std::free(canonical);
+  EXPECT_EQ(store->root, platform::native_file_system().canonical_path(folder.root()).value());
   std::vector<std::string> keys;
   for (const auto& [key, entry] : store->index) keys.push_back(key);
   EXPECT_EQ(keys,
@@ -98,12 +118,35 @@ TEST(AssetIndex, IndexesFilesAndFoldersInDiskCaseUnderLowerCaseKeys) {
 TEST(AssetIndex, NamesThatDifferOnlyByCaseAreRefusedSmallerFirst) {
   GameFolder folder;
   folder.add_folder("data").add_folder("Data");
+  if (std::distance(std::filesystem::directory_iterator(folder.root()), std::filesystem::directory_iterator()) != 2) {
+    GTEST_SKIP() << "this system's folders keep one of two names that differ only by case";
+  }
   const auto store = build_asset_index(folder.root(), standard_asset_source_limits());
   ASSERT_FALSE(store);
   EXPECT_EQ(store.error(), AssetError::case_collision("Data", "data"));
 }
 
 TEST(AssetIndex, ALinkedFileOrFolderAnywhereFailsTheBuild) {
+  // As the double answers for a link, everywhere.
+  {
+    struct Case {
+      std::string linked;
+      std::string entry;
+      std::string reported;
+    };
+    for (const Case& c : {Case{"file.lnk", "Unused/deep/file.lnk", "Unused/deep/file.lnk"},
+                          Case{"Linked", "Linked/inside.bin", "Linked"}}) {
+      GameFolder folder;
+      folder.add_file("Data/a.bin", "x").add_file(c.entry, "x");
+      HookedFileSystem double_fs;
+      double_fs.linked_names = {c.linked};
+      const auto store = build_asset_index(double_fs, folder.root(), standard_asset_source_limits());
+      ASSERT_FALSE(store) << c.linked;
+      EXPECT_EQ(store.error(), AssetError::symlink(c.reported));
+    }
+  }
+  // As the system makes them.
+  if (!testkit::symbolic_links_followed()) GTEST_SKIP() << kNoLinksMessage;
   GameFolder target;
   target.add_file("t.bin", "x");
   {
@@ -123,6 +166,9 @@ TEST(AssetIndex, ALinkedFileOrFolderAnywhereFailsTheBuild) {
 }
 
 TEST(AssetIndex, UndecodableAndBackslashNamesAreUnsupportedEntries) {
+  // Windows names are UTF-16 (the file system tests cover those that are not valid) and a
+  // backslash there separates folders.
+  if (platform::windows_build()) GTEST_SKIP() << "this system's names are neither bytes nor hold a backslash";
   {
     GameFolder folder;
     folder.add_file("bad\xFFname", "x");
@@ -140,13 +186,16 @@ TEST(AssetIndex, UndecodableAndBackslashNamesAreUnsupportedEntries) {
 }
 
 TEST(AssetIndex, NamesBreakingThePathRulesAndSpecialFilesAreRefused) {
-  {
+  // Windows opens its device there instead of making a file (the path rules' own tests cover the
+  // name on every system).
+  if (!platform::windows_build()) {
     GameFolder folder;
     folder.add_file("Data/CON.txt", "x");
     const auto store = build_asset_index(folder.root(), standard_asset_source_limits());
     ASSERT_FALSE(store);
     EXPECT_EQ(store.error(), AssetError::invalid_path("Data/CON.txt", AssetPathProblem::ReservedWindowsName));
   }
+#if !defined(_WIN32)  // Windows has no named pipe in a folder
   {
     GameFolder folder;
     folder.add_folder("Data");
@@ -155,6 +204,7 @@ TEST(AssetIndex, NamesBreakingThePathRulesAndSpecialFilesAreRefused) {
     ASSERT_FALSE(store);
     EXPECT_EQ(store.error(), AssetError::unsupported_entry("Data/pipe"));
   }
+#endif
 }
 
 TEST(AssetIndex, EntryCountLimitCountsFilesAndFolders) {

@@ -4,14 +4,27 @@
 
 #include "asset_test_print.h"
 
+#include <functional>
 #include <string>
 
 #include "hooked_file_system.h"
 #include "zk/assets/asset_stream.h"
+#include "zk/platform/record_file.h"
 #include "zk/testkit/game_folder.h"
 
 namespace zk::assets {
 namespace {
+
+
+// Swaps a real link in where the system makes links that are followed, and has the double answer
+// for the name as a link elsewhere (wine).
+void swap_in_link(HookedFileSystem& fs, std::string_view name, const std::function<void()>& make_link) {
+  if (testkit::symbolic_links_followed()) {
+    make_link();
+  } else {
+    fs.linked_names = {std::string(name)};
+  }
+}
 
 using testkit::GameFolder;
 using Cause = AssetError::Cause;
@@ -64,11 +77,13 @@ TEST(AssetResolve, LastWriteTimeChangeIsNoticedToTheNanosecond) {
   GameFolder folder;
   folder.add_file("Data/x.bin", "abc").set_modified("Data/x.bin", 1500000000, 100);
   const AssetStore store = build(folder);
-  folder.set_modified("Data/x.bin", 1500000000, 101);
+  // The smallest step the system keeps: a nanosecond, or a tick of 100 on Windows.
+  folder.set_modified("Data/x.bin", 1500000000, platform::windows_build() ? 200 : 101);
   EXPECT_EQ(resolve_native_asset_path(store, "Data/x.bin").error(), AssetError::source_changed("Data/x.bin"));
 }
 
 TEST(AssetResolve, FolderReplacedByALinkIsASymlinkAtItsPrefix) {
+  if (!testkit::symbolic_links_followed()) GTEST_SKIP() << kNoLinksMessage;
   GameFolder folder;
   GameFolder elsewhere;
   folder.add_file("Data/Sub/x.bin", "abc");
@@ -111,7 +126,9 @@ TEST(AssetOpen, LinkSwappedInAfterTheChecksIsNotFollowed) {
   auto store = build_asset_index(fs, folder.root(), standard_asset_source_limits());
   ASSERT_TRUE(store) << store.error().debug_string();
   fs.trigger_name = "x.bin";
-  fs.before_open = [&] { folder.remove("Data/x.bin").add_link("Data/x.bin", secret.path("secret.bin")); };
+  fs.before_open = [&] {
+    swap_in_link(fs, "x.bin", [&] { folder.remove("Data/x.bin").add_link("Data/x.bin", secret.path("secret.bin")); });
+  };
   const auto file = read_asset_file(*store, "Data/x.bin");
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error(), AssetError::symlink("Data/x.bin"));
@@ -144,7 +161,9 @@ TEST(AssetOpen, FolderSwappedForALinkAfterTheChecksIsNotFollowed) {
   auto store = build_asset_index(fs, folder.root(), standard_asset_source_limits());
   ASSERT_TRUE(store) << store.error().debug_string();
   fs.trigger_name = "Data";
-  fs.before_open = [&] { folder.rename("Data", "Moved").add_link("Data", elsewhere.root()); };
+  fs.before_open = [&] {
+    swap_in_link(fs, "Data", [&] { folder.rename("Data", "Moved").add_link("Data", elsewhere.root()); });
+  };
   const auto file = open_indexed_asset_file(*store, "Data/x.bin");
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error(), AssetError::symlink("Data"));
@@ -157,7 +176,9 @@ TEST(AssetIndexWalk, FolderSwappedForALinkBeforeItIsDescendedIntoFailsTheBuild) 
   folder.add_file("Data/Sub/x.bin", "abc");
   elsewhere.add_file("x.bin", "abc");
   fs.trigger_name = "Sub";
-  fs.before_open = [&] { folder.rename("Data/Sub", "Moved").add_link("Data/Sub", elsewhere.root()); };
+  fs.before_open = [&] {
+    swap_in_link(fs, "Sub", [&] { folder.rename("Data/Sub", "Moved").add_link("Data/Sub", elsewhere.root()); });
+  };
   const auto store = build_asset_index(fs, folder.root(), standard_asset_source_limits());
   ASSERT_FALSE(store);
   EXPECT_EQ(store.error(), AssetError::symlink("Data/Sub"));

@@ -127,6 +127,53 @@ bool names_open_file(const std::string& path, const FileHandle& file) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+ErrnoResult<FileHandle> open_file_for_replacing_without_links(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(errno);
+  return FileHandle(fd, close_record_descriptor);
+}
+
+ErrnoResult<void> set_file_permissions(const FileHandle& file, std::uint32_t mode) {
+  if (::fchmod(record_descriptor(file), static_cast<mode_t>(mode)) != 0) return std::unexpected(errno);
+  return {};
+}
+
+ErrnoResult<void> create_hard_link(const std::string& existing, const std::string& new_name) {
+  if (::link(existing.c_str(), new_name.c_str()) != 0) return std::unexpected(errno);
+  return {};
+}
+
+ErrnoResult<void> remove_folder(const std::string& path) {
+  if (::rmdir(path.c_str()) != 0) return std::unexpected(errno);
+  return {};
+}
+
+ErrnoResult<std::string> create_private_folder(const std::string& parent, std::string_view prefix) {
+  std::string pattern = (parent.ends_with('/') ? parent : parent + "/") + std::string(prefix) + "XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return std::unexpected(errno);
+  return pattern;
+}
+
+ErrnoResult<void> flush_folder_to_storage(const std::string& path) {
+  const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return std::unexpected(errno);
+  const int flushed = ::fsync(folder);
+  const int error = errno;
+  ::close(folder);
+  if (flushed != 0) return std::unexpected(error);
+  return {};
+}
+
+bool owned_by_current_user(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && info.st_uid == ::geteuid();
+}
+
+std::string temporary_folder() {
+  const char* folder = std::getenv("TMPDIR");
+  return absolute_variable(folder) ? std::string(folder) : std::string("/tmp");
+}
+
 ApplicationDataEnvironment application_data_environment() {
   return ApplicationDataEnvironment{std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
                                     std::getenv("APPDATA")};

@@ -2,27 +2,23 @@
 // LockFileEx, FlushFileBuffers and MoveFileExW. Paths are UTF-8 with either separator and may be
 // longer than 260 characters.
 #include <windows.h>
+#include <aclapi.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
+#include "windows_errors.h"
+#include "zk/base/secure_random.h"
 #include "zk/platform/record_file.h"
 
 namespace zk::platform {
-namespace {
 
-constexpr DWORD kRecordShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr DWORD kRecordNameSurrogateBit = 0x20000000;
-// The lock is a byte far past any record's end: Windows locks are mandatory for the bytes they
-// cover, and readers of the file must never be stopped by a writer's lock.
-constexpr DWORD kLockOffsetLow = 0xFFFFFFFEU;
-constexpr DWORD kLockOffsetHigh = 0x7FFFFFFFU;
-// Seconds between 1601-01-01, where Windows file times start, and 1970-01-01.
-constexpr std::int64_t kRecordFileTimeEpochSeconds = 11'644'473'600;
-
-int record_errno_from_win32(DWORD code) noexcept {
+int errno_from_win32(std::uint32_t code) noexcept {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -64,13 +60,28 @@ int record_errno_from_win32(DWORD code) noexcept {
       return ELOOP;
     case ERROR_DIR_NOT_EMPTY:
       return ENOTEMPTY;
+    case ERROR_BAD_EXE_FORMAT:
+      return ENOEXEC;
+    case ERROR_BROKEN_PIPE:
+      return EPIPE;
     default:
       return EIO;
   }
 }
 
+namespace {
+
+constexpr DWORD kRecordShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kRecordNameSurrogateBit = 0x20000000;
+// The lock is a byte far past any record's end: Windows locks are mandatory for the bytes they
+// cover, and readers of the file must never be stopped by a writer's lock.
+constexpr DWORD kLockOffsetLow = 0xFFFFFFFEU;
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFFU;
+// Seconds between 1601-01-01, where Windows file times start, and 1970-01-01.
+constexpr std::int64_t kRecordFileTimeEpochSeconds = 11'644'473'600;
+
 std::unexpected<int> record_last_error() noexcept {
-  return std::unexpected(record_errno_from_win32(GetLastError()));
+  return std::unexpected(errno_from_win32(GetLastError()));
 }
 
 void close_record_handle(std::intptr_t handle) noexcept {
@@ -146,7 +157,7 @@ ErrnoResult<HANDLE> open_record_entry(const std::string& path) {
 // missing, so the nearest existing folder on the way decides.
 std::unexpected<int> missing_or_below_file(const std::string& path) {
   const DWORD code = GetLastError();
-  const int number = record_errno_from_win32(code);
+  const int number = errno_from_win32(code);
   if (number != ENOENT) return std::unexpected(number);
   std::filesystem::path ancestor =
       std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path();
@@ -220,7 +231,7 @@ ErrnoResult<bool> lock_file_exclusively(const FileHandle& file, bool wait) {
   if (LockFileEx(record_native(file), flags, 0, 1, 0, &where)) return true;
   const DWORD code = GetLastError();
   if (!wait && (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING)) return false;
-  return std::unexpected(record_errno_from_win32(code));
+  return std::unexpected(errno_from_win32(code));
 }
 
 ErrnoResult<std::size_t> read_file(const FileHandle& file, std::span<std::uint8_t> buffer) {
@@ -274,6 +285,108 @@ bool names_open_file(const std::string& path, const FileHandle& file) {
   const auto opened = record_metadata_of(record_native(file));
   const auto named = file_entry_without_links(path);
   return opened && named && !named->link && opened->device == named->device && opened->inode == named->inode;
+}
+
+ErrnoResult<FileHandle> open_file_for_replacing_without_links(const std::string& path) {
+  const auto wide = record_wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  const HANDLE handle = CreateFileW(wide->c_str(), GENERIC_WRITE, kRecordShareAll, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return missing_or_below_file(path);
+  FileHandle file(reinterpret_cast<std::intptr_t>(handle), close_record_handle);
+  // A name surrogate opened as itself is refused before anything is cut, as O_NOFOLLOW refuses a link.
+  const auto entry = record_metadata_of(handle);
+  if (!entry) return std::unexpected(entry.error());
+  if (entry->link) return std::unexpected(ELOOP);
+  if (!entry->regular) return std::unexpected(EISDIR);
+  FILE_END_OF_FILE_INFO end{};
+  if (!SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end)) return record_last_error();
+  return file;
+}
+
+ErrnoResult<void> set_file_permissions(const FileHandle& file, std::uint32_t mode) {
+  (void)file;
+  (void)mode;
+  return {};
+}
+
+ErrnoResult<void> create_hard_link(const std::string& existing, const std::string& new_name) {
+  const auto wide_existing = record_wide_path(existing);
+  if (!wide_existing) return std::unexpected(wide_existing.error());
+  const auto wide_new = record_wide_path(new_name);
+  if (!wide_new) return std::unexpected(wide_new.error());
+  if (!CreateHardLinkW(wide_new->c_str(), wide_existing->c_str(), nullptr)) return record_last_error();
+  return {};
+}
+
+ErrnoResult<void> remove_folder(const std::string& path) {
+  const auto wide = record_wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  if (!RemoveDirectoryW(wide->c_str())) return record_last_error();
+  return {};
+}
+
+ErrnoResult<std::string> create_private_folder(const std::string& parent, std::string_view prefix) {
+  constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string stem = (parent.ends_with('/') || parent.ends_with('\\') ? parent : parent + "/") +
+                           std::string(prefix);
+  // A taken name is tried again with other letters, a bounded number of times, as mkdtemp does.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::array<std::uint8_t, 6> random{};
+    if (!base::secure_random_bytes(random)) return std::unexpected(EIO);
+    std::string path = stem;
+    for (const std::uint8_t byte : random) path += kLetters[byte % kLetters.size()];
+    const auto wide = record_wide_path(path);
+    if (!wide) return std::unexpected(wide.error());
+    if (CreateDirectoryW(wide->c_str(), nullptr)) return path;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return record_last_error();
+  }
+  return std::unexpected(EEXIST);
+}
+
+ErrnoResult<void> flush_folder_to_storage(const std::string& path) {
+  (void)path;
+  return {};
+}
+
+bool owned_by_current_user(const std::string& path) {
+  const auto wide = record_wide_path(path);
+  if (!wide) return false;
+  const HANDLE entry = CreateFileW(wide->c_str(), READ_CONTROL, kRecordShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD read = GetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                     nullptr, nullptr, &descriptor);
+  CloseHandle(entry);
+  if (read != ERROR_SUCCESS) return false;
+  bool same = false;
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    DWORD bytes = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &bytes);
+    std::vector<std::uint8_t> user(bytes);
+    if (bytes != 0 && GetTokenInformation(token, TokenUser, user.data(), bytes, &bytes)) {
+      same = EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, owner) != 0;
+    }
+    CloseHandle(token);
+  }
+  LocalFree(descriptor);
+  return same;
+}
+
+std::string temporary_folder() {
+  std::array<wchar_t, MAX_PATH + 2> buffer{};
+  const DWORD length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (length == 0 || length >= buffer.size()) return "C:\\Windows\\Temp";
+  std::wstring_view folder(buffer.data(), length);
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.remove_suffix(1);
+  const int size = static_cast<int>(folder.size());
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, folder.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, folder.data(), size, text.data(), bytes, nullptr, nullptr);
+  return text;
 }
 
 ApplicationDataEnvironment application_data_environment() {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "zk/platform/clock.h"
+#include "zk/platform/net_route.h"
 
 namespace zk::platform {
 namespace {
@@ -34,7 +35,9 @@ TEST(SocketAddressText, ParsesAndPrintsBothFamilies) {
   for (const Case& c : cases) {
     const std::optional<SocketAddress> parsed = parse_socket_address(c.text);
     EXPECT_EQ(parsed.has_value(), c.valid) << c.text;
-    if (parsed) EXPECT_EQ(socket_address_text(*parsed), c.text);
+    if (parsed) {
+      EXPECT_EQ(socket_address_text(*parsed), c.text);
+    }
   }
   EXPECT_EQ(parse_socket_address("[2001:db8::1]:9000")->ip.family, IpAddress::Family::V6);
 }
@@ -53,6 +56,30 @@ TEST(UdpSocket, DeliversADatagramOverLoopback) {
   ASSERT_TRUE(got.has_value()) << got.error().text;
   EXPECT_EQ(got->size, 3U);
   EXPECT_EQ(got->from, *sender->local_address());
+}
+
+// A datagram longer than the buffer arrives cut to it, and a datagram sent earlier to a port nobody
+// listens on does not turn the next wait into a reset: both read alike on every system.
+TEST(UdpSocket, ALongerDatagramIsCutAndAnUnreachablePortResetsNothing) {
+  auto receiver = UdpSocket::bind(kLoopbackAnyPort);
+  auto closed = UdpSocket::bind(kLoopbackAnyPort);
+  ASSERT_TRUE(receiver && closed);
+  const SocketAddress nobody = *closed->local_address();
+  closed->close();
+  ASSERT_TRUE(receiver->set_receive_timeout(2000ms));
+  const std::array<std::uint8_t, 1> ping{'p'};
+  ASSERT_TRUE(receiver->send_to(nobody, ping));
+  const std::array<std::uint8_t, 6> payload{'a', 'b', 'c', 'd', 'e', 'f'};
+  ASSERT_TRUE(receiver->send_to(*receiver->local_address(), payload));
+  std::array<std::uint8_t, 4> buffer{};
+  const auto got = receiver->receive_from(buffer);
+  ASSERT_TRUE(got.has_value()) << got.error().text;
+  EXPECT_EQ(got->size, 4U);
+  EXPECT_EQ(buffer, (std::array<std::uint8_t, 4>{'a', 'b', 'c', 'd'}));
+  ASSERT_TRUE(receiver->set_receive_timeout(20ms));
+  const auto nothing = receiver->receive_from(buffer);
+  ASSERT_FALSE(nothing);
+  EXPECT_TRUE(nothing.error().timed_out()) << nothing.error().text;
 }
 
 TEST(UdpSocket, ReceivesTheWaitingDatagramsInOneBatch) {
@@ -143,6 +170,13 @@ TEST(TcpStream, ARefusedConnectionIsAnError) {
   auto listener = TcpListener::bind(kLoopbackAnyPort);
   ASSERT_TRUE(listener);
   EXPECT_TRUE(listener->accept(0ms).error().timed_out());
+}
+
+TEST(DatagramRoute, TheSourceTowardsLoopbackIsLoopbackWithAChosenPort) {
+  const auto source = datagram_source_towards(kLoopbackAnyPort, SocketAddress{IpAddress::loopback_v4(), 9});
+  ASSERT_TRUE(source.has_value()) << source.error().text;
+  EXPECT_EQ(source->ip, IpAddress::loopback_v4());
+  EXPECT_NE(source->port, 0);
 }
 
 TEST(ResolveHost, ReadsALiteralAddress) {

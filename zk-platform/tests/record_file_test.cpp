@@ -143,6 +143,69 @@ TEST_F(RecordFile, ASecondWriterWaitsForTheLock) {
   EXPECT_TRUE(answer.get());
 }
 
+TEST_F(RecordFile, AFileIsCutAndRewrittenInPlaceButALinkAtItsNameIsRefused) {
+  put(path("file"), "a longer old text");
+  {
+    auto file = open_file_for_replacing_without_links(path("file"));
+    ASSERT_TRUE(file) << file.error();
+    ASSERT_TRUE(write_whole(*file, bytes_of("new")));
+    ASSERT_TRUE(set_file_permissions(*file, 0640));
+  }
+  EXPECT_EQ(text_of(path("file")), "new");
+  if (!windows_build()) {
+    EXPECT_EQ(fs::status(path("file")).permissions(), fs::perms(0640));
+  }
+  ASSERT_TRUE(open_file_for_replacing_without_links(path("created")));
+  EXPECT_EQ(text_of(path("created")), "");
+  fs::create_directory(root_ / "folder");
+  EXPECT_FALSE(open_file_for_replacing_without_links(path("folder")));
+  std::error_code error;
+  fs::create_symlink(root_ / "file", root_ / "link", error);
+  if (error || !file_entry_without_links(path("link")).value().link) {
+    GTEST_SKIP() << "this system makes no symbolic links here";
+  }
+  EXPECT_EQ(open_file_for_replacing_without_links(path("link")).error(), ELOOP);
+  EXPECT_EQ(text_of(path("file")), "new");
+}
+
+TEST_F(RecordFile, FoldersAndSecondNamesAreMadeAndRemoved) {
+  const auto first = create_private_folder(root_.string(), "zk-private-");
+  const auto second = create_private_folder(root_.string(), "zk-private-");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  const std::string name = fs::path(*first).filename().string();
+  EXPECT_EQ(name.size(), std::string("zk-private-").size() + 6) << name;
+  EXPECT_TRUE(name.starts_with("zk-private-")) << name;
+  EXPECT_TRUE(fs::is_directory(*first));
+  EXPECT_TRUE(owned_by_current_user(*first));
+  EXPECT_FALSE(owned_by_current_user(path("missing")));
+  if (!windows_build()) {
+    EXPECT_EQ(fs::status(*first).permissions(), fs::perms(0700));
+  }
+  EXPECT_TRUE(flush_folder_to_storage(*first));
+  EXPECT_EQ(create_private_folder(path("missing"), "x").error(), ENOENT);
+
+  put(path("file"), "shared");
+  ASSERT_TRUE(create_hard_link(path("file"), path("second")));
+  EXPECT_EQ(create_hard_link(path("file"), path("second")).error(), EEXIST);
+  ASSERT_TRUE(remove_file(path("file")));
+  EXPECT_EQ(text_of(path("second")), "shared");
+
+  put(*first + "/inside", "x");
+  EXPECT_FALSE(remove_folder(*first));  // not empty
+  ASSERT_TRUE(remove_file(*first + "/inside"));
+  ASSERT_TRUE(remove_folder(*first));
+  EXPECT_FALSE(fs::exists(*first));
+  EXPECT_EQ(remove_folder(*first).error(), ENOENT);
+}
+
+TEST(TemporaryFolder, IsAnAbsoluteFolderWithoutAFinalSeparator) {
+  const std::string folder = temporary_folder();
+  EXPECT_TRUE(fs::path(folder).is_absolute()) << folder;
+  EXPECT_TRUE(fs::is_directory(folder)) << folder;
+  EXPECT_FALSE(folder.size() > 3 && (folder.ends_with('/') || folder.ends_with('\\'))) << folder;
+}
+
 TEST(ApplicationData, EachSystemHasItsVariable) {
   const std::string absolute_folder = (fs::temp_directory_path() / "settings").string();
   const std::string home = fs::temp_directory_path().string();

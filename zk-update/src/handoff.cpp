@@ -1,25 +1,20 @@
 // Saving a downloaded installer or package and handing it to the system. The package tool runs
-// through pkexec with posix_spawn: every argument is passed on as it is, no shell ever sees them,
-// and the tools are looked for only in the system's own folders.
+// through pkexec and the Windows installer from the system folder, both started by zk_platform:
+// every argument is passed on as it is, no shell ever sees them, and the tools are looked for only
+// in the system's own folders.
 #include "zk/update/handoff.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 
-#include "posix_files.h"
+#include "update_files.h"
 #include "zk/base/ascii.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/sha256.h"
 #include "zk/base/try.h"
-
-extern char** environ;
+#include "zk/platform/process.h"
+#include "zk/platform/record_file.h"
 
 namespace zk::update {
 namespace {
@@ -42,42 +37,27 @@ constexpr std::array<PackageTool, 5> kPackageTools = {{
 }};
 
 std::expected<void, std::string> write_new_file(const std::string& path, base::Bytes bytes) {
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (file < 0) return std::unexpected(system_reason(errno));
-  std::size_t written = 0;
-  int error = 0;
-  while (written < bytes.size() && error == 0) {
-    const ssize_t wrote = ::write(file, bytes.data() + written, bytes.size() - written);
-    if (wrote < 0) {
-      if (errno != EINTR) error = errno;
-    } else {
-      written += static_cast<std::size_t>(wrote);
-    }
-  }
-  if (error == 0 && ::fsync(file) != 0) error = errno;
-  if (::close(file) != 0 && error == 0) error = errno;
-  if (error != 0) return std::unexpected(system_reason(error));
+  auto file = platform::create_new_file_without_links(path);
+  if (!file) return std::unexpected(system_reason(file.error()));
+  auto written = platform::set_file_permissions(*file, 0600);
+  if (written) written = platform::write_whole(*file, bytes);
+  if (written) written = platform::flush_to_storage(*file);
+  if (!written) return std::unexpected(system_reason(written.error()));
   return {};
 }
 
 // The SHA-256 digest of the file as it now lies on the disk.
 std::expected<std::string, std::string> saved_digest(const std::string& path) {
-  const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (file < 0) return std::unexpected(system_reason(errno));
+  const auto file = platform::open_file_without_links(path);
+  if (!file) return std::unexpected(system_reason(file.error()));
   base::Sha256 digest;
   std::array<std::uint8_t, 65'536> buffer{};
   while (true) {
-    const ssize_t got = ::read(file, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(file);
-      return std::unexpected(system_reason(error));
-    }
-    if (got == 0) break;
-    digest.update(std::span(buffer.data(), static_cast<std::size_t>(got)));
+    const auto got = platform::read_file(*file, buffer);
+    if (!got) return std::unexpected(system_reason(got.error()));
+    if (*got == 0) break;
+    digest.update(std::span(buffer.data(), *got));
   }
-  ::close(file);
   const base::Digest value = digest.finish();
   return base::lower_hex_digest(value);
 }
@@ -111,12 +91,14 @@ std::string saved_update_name(std::string_view version, std::uint32_t process_id
 std::expected<std::string, std::string> save_downloaded_file(const std::string& temporary,
                                                              std::string_view name, base::Bytes bytes,
                                                              std::string_view digest) {
-  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
+  const std::string_view separators = platform::windows_build() ? "/\\" : "/";
+  if (name.empty() || name.find_first_of(separators) != std::string_view::npos || name == "." || name == "..") {
     return std::unexpected(std::string("the file name is not a plain name"));
   }
-  std::string folder = temporary + "/Pelmora-update-XXXXXX";
-  if (::mkdtemp(folder.data()) == nullptr) return std::unexpected(system_reason(errno));
-  const std::string path = folder + "/" + std::string(name);
+  const auto made = platform::create_private_folder(temporary, "Pelmora-update-");
+  if (!made) return std::unexpected(system_reason(made.error()));
+  const std::string folder = *made;
+  const std::string path = join(folder, name);
   const auto failed = [&](std::string reason) -> std::expected<std::string, std::string> {
     remove_tree(folder);
     return std::unexpected(std::move(reason));
@@ -129,9 +111,9 @@ std::expected<std::string, std::string> save_downloaded_file(const std::string& 
 }
 
 void remove_saved_file(const std::string& path) {
-  ::unlink(path.c_str());
+  (void)platform::remove_file(path);
   const std::string folder = parent_of(path);
-  if (!folder.empty()) ::rmdir(folder.c_str());
+  if (!folder.empty()) (void)platform::remove_folder(folder);
 }
 
 CommandLine windows_installer_command(const std::string& installer,
@@ -141,17 +123,28 @@ CommandLine windows_installer_command(const std::string& installer,
 }
 
 std::expected<void, base::TextError> start_windows_installer(const std::string& installer) {
-  // This build runs where no Windows installer exists; the command it would start is
-  // windows_installer_command's.
-  (void)installer;
-  return std::unexpected(
-      base::TextError("Could not start the Windows installer: this system has no Windows installer"));
+  const char* root = std::getenv("SystemRoot");
+  return start_windows_installer(installer,
+                                 root != nullptr ? std::optional<std::string_view>(root) : std::nullopt);
+}
+
+std::expected<void, base::TextError> start_windows_installer(const std::string& installer,
+                                                             std::optional<std::string_view> system_root) {
+  constexpr std::string_view kCouldNotStart = "Could not start the Windows installer: ";
+  if (!platform::windows_build()) {
+    return std::unexpected(base::TextError(std::string(kCouldNotStart) + "this system has no Windows installer"));
+  }
+  const CommandLine command = windows_installer_command(installer, system_root);
+  if (const auto started = platform::start_process(command.program, command.arguments); !started) {
+    return std::unexpected(base::TextError(std::string(kCouldNotStart) + system_reason(started.error())));
+  }
+  return {};
 }
 
 std::optional<std::string> find_system_tool(std::string_view name,
                                             std::span<const std::string_view> folders) {
   for (const std::string_view folder : folders) {
-    std::string path = std::string(folder) + "/" + std::string(name);
+    std::string path = join(std::string(folder), name);
     if (is_file_following_links(path)) return path;
   }
   return std::nullopt;
@@ -204,44 +197,13 @@ std::expected<void, base::TextError> install_system_package(PackageFlavour flavo
                                                             const std::string& package,
                                                             std::span<const std::string_view> folders) {
   const CommandLine command = ZK_TRY(package_install_command(flavour, package, folders));
-  int error_pipe[2];
-  if (::pipe2(error_pipe, O_CLOEXEC) != 0) {
+  const auto outcome = platform::run_process(command.program, command.arguments, kKeptErrorBytes);
+  if (!outcome) {
     return std::unexpected(
-        base::TextError("Could not start " + command.program + ": " + system_reason(errno)));
+        base::TextError("Could not start " + command.program + ": " + system_reason(outcome.error())));
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, error_pipe[1], STDERR_FILENO);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(command.program.c_str()));
-  for (const std::string& argument : command.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, command.program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(error_pipe[1]);
-  if (spawned != 0) {
-    ::close(error_pipe[0]);
-    return std::unexpected(
-        base::TextError("Could not start " + command.program + ": " + system_reason(spawned)));
-  }
-  std::string errors;
-  std::array<char, 4096> buffer{};
-  while (true) {
-    const ssize_t got = ::read(error_pipe[0], buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    const std::size_t keep = std::min(static_cast<std::size_t>(got), kKeptErrorBytes - errors.size());
-    errors.append(buffer.data(), keep);
-  }
-  ::close(error_pipe[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) {
-    switch (WEXITSTATUS(status)) {
+  if (outcome->exit_code) {
+    switch (*outcome->exit_code) {
       case 0:
         return {};
       case 126:
@@ -252,7 +214,7 @@ std::expected<void, base::TextError> install_system_package(PackageFlavour flavo
         break;
     }
   }
-  return std::unexpected(base::TextError(package_tool_failure(errors)));
+  return std::unexpected(base::TextError(package_tool_failure(outcome->error_output)));
 }
 
 }  // namespace zk::update

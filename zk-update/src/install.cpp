@@ -3,19 +3,15 @@
 // a portable copy's replacement).
 #include "zk/update/install.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
-#include "posix_files.h"
+#include "update_files.h"
 #include "zk/base/unicode_case.h"
+#include "zk/platform/process.h"
+#include "zk/platform/record_file.h"
 #include "zk/update_archive/update_archive.h"
 
 namespace zk::update {
@@ -28,27 +24,6 @@ constexpr std::string_view kSavedPrefix = "Pelmora-update-";
 
 std::unexpected<base::TextError> fail(std::string message) {
   return std::unexpected(base::TextError(std::move(message)));
-}
-
-std::string name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string join(const std::string& folder, std::string_view name) {
-  return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
-}
-
-std::vector<std::string> folder_names(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* listing = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(listing)) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
-    }
-    ::closedir(listing);
-  }
-  return names;
 }
 
 bool is_saved_download_name(std::string_view name) {
@@ -72,28 +47,28 @@ struct Swap {
 void undo_swap(const Swap& swap) {
   if (swap.replaced || swap.old_moved) {
     if (swap.had_old) {
-      ::rename(swap.backup.c_str(), swap.destination.c_str());
+      (void)platform::replace_file(swap.backup, swap.destination);
     } else {
-      ::unlink(swap.destination.c_str());
+      (void)platform::remove_file(swap.destination);
     }
   } else if (swap.had_old) {
-    ::unlink(swap.backup.c_str());
+    (void)platform::remove_file(swap.backup);
   }
 }
 
 std::expected<void, base::TextError> swap_in(Swap& swap) {
   // A backup left by an earlier attempt goes first; a folder there stays and fails the swap.
-  ::unlink(swap.backup.c_str());
+  (void)platform::remove_file(swap.backup);
   swap.had_old = path_kind(swap.destination) != PathKind::Missing;
-  if (swap.had_old && ::link(swap.destination.c_str(), swap.backup.c_str()) != 0) {
+  if (swap.had_old && !platform::create_hard_link(swap.destination, swap.backup)) {
     // A file system without links: the old file is renamed aside instead.
-    if (::rename(swap.destination.c_str(), swap.backup.c_str()) != 0) {
-      return fail(could_not("replace", swap.backup, errno));
+    if (const auto moved = platform::replace_file(swap.destination, swap.backup); !moved) {
+      return fail(could_not("replace", swap.backup, moved.error()));
     }
     swap.old_moved = true;
   }
-  if (::rename(swap.staged.c_str(), swap.destination.c_str()) != 0) {
-    return fail(could_not("replace", swap.destination, errno));
+  if (const auto replaced = platform::replace_file(swap.staged, swap.destination); !replaced) {
+    return fail(could_not("replace", swap.destination, replaced.error()));
   }
   swap.replaced = true;
   return {};
@@ -139,7 +114,7 @@ std::expected<void, base::TextError> replace_files(const std::string& executable
     const auto written =
         write_update_file(swap.staged, swap.entry->data, installed_mode(swap.executable, swap.entry->mode));
     if (!written) {
-      for (std::size_t j = 0; j <= i; ++j) ::unlink(swaps[j].staged.c_str());
+      for (std::size_t j = 0; j <= i; ++j) (void)platform::remove_file(swaps[j].staged);
       return std::unexpected(written.error());
     }
   }
@@ -149,7 +124,7 @@ std::expected<void, base::TextError> replace_files(const std::string& executable
     const auto swapped = swap_in(swaps[i]);
     if (!swapped) {
       for (std::size_t j = i + 1; j-- > 0;) undo_swap(swaps[j]);
-      for (const Swap& swap : swaps) ::unlink(swap.staged.c_str());
+      for (const Swap& swap : swaps) (void)platform::remove_file(swap.staged);
       sync_folder(folder);
       return swapped;
     }
@@ -195,7 +170,7 @@ std::expected<void, base::TextError> replace_bundle(const std::string& bundle,
       return fail(std::string(kArchiveMismatch));
     if (auto moved = replace_path(bundle, backup); !moved) return moved;
     if (auto swapped = replace_path(staging, bundle); !swapped) {
-      ::rename(backup.c_str(), bundle.c_str());
+      (void)platform::replace_file(backup, bundle);
       return swapped;
     }
     return {};
@@ -209,10 +184,9 @@ std::expected<void, base::TextError> replace_bundle(const std::string& bundle,
 }  // namespace
 
 std::expected<std::string, base::TextError> running_executable_path() {
-  char buffer[PATH_MAX + 1];
-  const ssize_t length = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-  if (length < 0) return fail("Could not find the running client: " + system_reason(errno));
-  return std::string(buffer, static_cast<std::size_t>(length));
+  auto path = platform::running_program_path();
+  if (!path) return fail("Could not find the running client: " + system_reason(path.error()));
+  return std::move(*path);
 }
 
 bool is_development_build(const std::string& executable) {
@@ -226,27 +200,24 @@ bool is_development_build(const std::string& executable) {
 }
 
 std::string temporary_folder() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  if (tmpdir != nullptr && tmpdir[0] == '/') return tmpdir;
-  return "/tmp";
+  return platform::temporary_folder();
 }
 
 void remove_update_leftovers(const std::string& executable, const std::string& temporary) {
   for (const std::string& name : folder_names(temporary)) {
     const std::string path = join(temporary, name);
     if (is_saved_download_name(name)) {
-      ::unlink(path.c_str());
+      (void)platform::remove_file(path);
     } else if (name.starts_with(kSavedPrefix) && path_kind(path) == PathKind::Folder) {
       // A private folder a download was saved in, when it is this user's own.
-      struct stat info {};
-      if (::lstat(path.c_str(), &info) == 0 && info.st_uid == ::geteuid()) remove_tree(path);
+      if (platform::owned_by_current_user(path)) remove_tree(path);
     }
   }
   const std::string folder = parent_of(executable);
   const std::string exe = name_of(executable);
   if (folder.empty() || exe.empty()) return;
-  ::unlink(join(folder, exe + ".old").c_str());
-  ::unlink(join(folder, "." + exe + ".new").c_str());
+  (void)platform::remove_file(join(folder, exe + ".old"));
+  (void)platform::remove_file(join(folder, "." + exe + ".new"));
   // Companion files kept aside by a replacement, and staged ones of an attempt that was killed:
   // ".{name}.old" and ".{name}.new" beside a file {name}. A system folder holds no portable copy,
   // so nothing there is swept.
@@ -257,7 +228,9 @@ void remove_update_leftovers(const std::string& executable, const std::string& t
     if (name.size() > 5 && name.starts_with('.') && (name.ends_with(".old") || name.ends_with(".new"))) {
       const std::string companion = join(folder, name.substr(1, name.size() - 5));
       const std::string path = join(folder, name);
-      if (path_kind(path) == PathKind::File && path_kind(companion) == PathKind::File) ::unlink(path.c_str());
+      if (path_kind(path) == PathKind::File && path_kind(companion) == PathKind::File) {
+        (void)platform::remove_file(path);
+      }
     }
   }
 }
@@ -274,18 +247,14 @@ bool is_windows_installer_folder(std::string_view parent_folder, std::string_vie
 
 InstallTarget detect_install_target(const std::string& executable, std::uint32_t process_id) {
   const std::string folder = parent_of(executable);
-#if defined(_WIN32)
-  if (const char* local = std::getenv("LOCALAPPDATA");
-      local != nullptr && !folder.empty() && is_windows_installer_folder(folder, local)) {
+  if (const char* local = std::getenv("LOCALAPPDATA"); platform::windows_build() && local != nullptr &&
+                                                          !folder.empty() && is_windows_installer_folder(folder, local)) {
     return install_target::WindowsInstaller{};
   }
-#endif
   if (!folder.empty()) {
     const std::string probe = join(folder, ".pelmora-write-test-" + std::to_string(process_id));
-    const int file = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file >= 0) {
-      ::close(file);
-      ::unlink(probe.c_str());
+    if (platform::create_new_file_without_links(probe)) {
+      (void)platform::remove_file(probe);
       return install_target::ReplaceFiles{executable};
     }
   }
@@ -306,27 +275,17 @@ std::expected<void, base::TextError> apply_update_files(const InstallTarget& tar
 
 std::expected<void, base::TextError> write_update_file(const std::string& path, base::Bytes bytes,
                                                        std::uint32_t mode) {
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (file < 0) return fail(could_not("write", path, errno));
-  std::size_t written = 0;
-  int error = 0;
-  while (written < bytes.size() && error == 0) {
-    const ssize_t wrote = ::write(file, bytes.data() + written, bytes.size() - written);
-    if (wrote < 0) {
-      if (errno != EINTR) error = errno;
-    } else {
-      written += static_cast<std::size_t>(wrote);
-    }
-  }
-  if (error == 0 && ::fchmod(file, static_cast<mode_t>(mode)) != 0) error = errno;
-  if (error == 0 && ::fsync(file) != 0) error = errno;
-  if (::close(file) != 0 && error == 0) error = errno;
-  if (error != 0) return fail(could_not("write", path, error));
+  auto file = platform::open_file_for_replacing_without_links(path);
+  if (!file) return fail(could_not("write", path, file.error()));
+  auto written = platform::write_whole(*file, bytes);
+  if (written) written = platform::set_file_permissions(*file, mode);
+  if (written) written = platform::flush_to_storage(*file);
+  if (!written) return fail(could_not("write", path, written.error()));
   return {};
 }
 
 std::expected<void, base::TextError> replace_path(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return fail(could_not("replace", to, errno));
+  if (const auto moved = platform::replace_file(from, to); !moved) return fail(could_not("replace", to, moved.error()));
   return {};
 }
 

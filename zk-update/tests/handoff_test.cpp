@@ -1,7 +1,6 @@
 // The hand-off to the system: asset and saved names, the private saving of a download, the Windows
 // installer's command line, and the package tools run through a fake pkexec from test folders.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "zk/base/sha256.h"
+#include "zk/platform/record_file.h"
 #include "zk/update/handoff.h"
 
 namespace zk::update {
@@ -19,16 +19,16 @@ namespace fs = std::filesystem;
 class Folder {
  public:
   Folder() {
-    std::string pattern = (fs::temp_directory_path() / "zk-handoff-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
+    const auto made = platform::create_private_folder(platform::temporary_folder(), "zk-handoff-test-");
+    if (!made) throw std::runtime_error("no temporary folder");
+    path_ = fs::path(*made).make_preferred();
   }
   ~Folder() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
   }
   [[nodiscard]] std::string path(std::string_view name = {}) const {
-    return name.empty() ? path_.string() : (path_ / name).string();
+    return name.empty() ? path_.string() : (path_ / name).make_preferred().string();
   }
   // A shell script that the fake pkexec or a fake tool runs.
   void script(std::string_view name, std::string_view body) const {
@@ -63,11 +63,13 @@ TEST(Handoff, SavesADownloadInAPrivateFolderAndChecksItAgain) {
   ASSERT_TRUE(second) << second.error();
   EXPECT_NE(*first, *second);
   EXPECT_EQ(file_text(*first), std::string(bytes.begin(), bytes.end()));
-  const fs::path folder = fs::path(*first).parent_path();
+  const fs::path folder = fs::path(*first).make_preferred().parent_path();
   EXPECT_EQ(folder.parent_path().string(), temp.path());
   EXPECT_TRUE(folder.filename().string().starts_with("Pelmora-update-"));
-  EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0700));
-  EXPECT_EQ(fs::status(*first).permissions(), fs::perms(0600));
+  if (!platform::windows_build()) {  // Windows files have no POSIX modes
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0700));
+    EXPECT_EQ(fs::status(*first).permissions(), fs::perms(0600));
+  }
   remove_saved_file(*first);
   EXPECT_FALSE(fs::exists(folder));
 
@@ -86,9 +88,14 @@ TEST(Handoff, StartsTheWindowsInstallerFromTheSystemFolder) {
             (CommandLine{"C:\\Windows\\System32\\msiexec.exe",
                          {"/i", "C:\\Temp\\a b.msi", "/passive", "/norestart"}}));
   EXPECT_EQ(windows_installer_command("x.msi", "D:\\WINNT").program, "D:\\WINNT\\System32\\msiexec.exe");
-  const auto started = start_windows_installer("x.msi");
+  // Other systems have no installer to start; on Windows a system folder without the installer
+  // gives the system's reason.
+  const Folder empty;
+  const auto started = start_windows_installer("x.msi", empty.path());
   ASSERT_FALSE(started);
-  EXPECT_TRUE(started.error().message().starts_with("Could not start the Windows installer: "));
+  EXPECT_EQ(started.error().message(), platform::windows_build()
+                                           ? "Could not start the Windows installer: No such file or directory"
+                                           : "Could not start the Windows installer: this system has no Windows installer");
 }
 
 TEST(Handoff, FindsToolsOnlyInTheGivenFolders) {
@@ -102,7 +109,9 @@ TEST(Handoff, FindsToolsOnlyInTheGivenFolders) {
   EXPECT_EQ(find_system_tool("dnf", folders), std::nullopt);
   EXPECT_EQ(find_system_tool("zypper", folders), std::nullopt);
   EXPECT_EQ(find_system_tool("rpm", folders), root.path("sbin/rpm"));
-  EXPECT_EQ(find_system_tool("sh"), std::optional<std::string>("/usr/bin/sh"));
+  if (!platform::windows_build()) {
+    EXPECT_EQ(find_system_tool("sh"), std::optional<std::string>("/usr/bin/sh"));
+  }
 }
 
 class PackageTools : public ::testing::Test {
@@ -159,6 +168,7 @@ TEST_F(PackageTools, WithoutAToolOfTheFlavourNothingRuns) {
 }
 
 TEST_F(PackageTools, PassesThePackageAsOneArgumentAndReportsTheOutcome) {
+  if (platform::windows_build()) GTEST_SKIP() << "pkexec and the package tools are POSIX programs run by sh";
   const std::string package = root_.path("a package; rm -rf $HOME.deb");
   struct Case {
     const char* what;

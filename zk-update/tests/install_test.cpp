@@ -2,9 +2,6 @@
 // earlier updates, and the replacement of a portable copy and of an application bundle, whose
 // failures put every file back as it was, byte for byte.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "zk/platform/process.h"
+#include "zk/platform/record_file.h"
 #include "zk/testkit/kill_loop.h"
 #include "zk/update/install.h"
 #include "zk/update_archive/update_archive.h"
@@ -29,9 +28,9 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zk-update-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
+    const auto made = platform::create_private_folder(platform::temporary_folder(), "zk-update-test-");
+    if (!made) throw std::runtime_error("no temporary folder");
+    path_ = fs::path(*made).make_preferred();
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -39,7 +38,7 @@ class TempFolder {
     fs::remove_all(path_, ignored);
   }
   [[nodiscard]] std::string path(std::string_view name = {}) const {
-    return name.empty() ? path_.string() : (path_ / name).string();
+    return name.empty() ? path_.string() : (path_ / name).make_preferred().string();
   }
   void write(std::string_view name, std::string_view text, fs::perms perms = fs::perms(0644)) const {
     fs::create_directories(fs::path(path(name)).parent_path());
@@ -60,7 +59,7 @@ std::string read(const std::string& path) {
 std::map<std::string, std::string> snapshot(const std::string& folder) {
   std::map<std::string, std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).string();
+    const std::string name = fs::relative(entry.path(), folder).generic_string();
     entries[name] = entry.is_directory() ? "/" : read(entry.path().string());
   }
   return entries;
@@ -113,13 +112,15 @@ TEST(DetectInstallTarget, AReadOnlyFolderIsUnsupported) {
   // The process file system refuses new files to every user, the superuser included.
   EXPECT_EQ(detect_install_target("/proc/zk-client", 4321), unsupported);
   EXPECT_EQ(detect_install_target("zk-client", 4321), unsupported);
-  if (::geteuid() != 0) {
-    const TempFolder folder;
-    folder.write("bin/zk-client", "x", fs::perms(0755));
-    fs::permissions(folder.path("bin"), fs::perms(0555));
+  // A folder without the write right, where the system keeps that right from this user (the
+  // superuser, and Windows, which reads no such bits on a folder, may write there anyway).
+  const TempFolder folder;
+  folder.write("bin/zk-client", "x", fs::perms(0755));
+  fs::permissions(folder.path("bin"), fs::perms(0555));
+  if (!platform::create_new_file_without_links(folder.path("bin/probe"))) {
     EXPECT_EQ(detect_install_target(folder.path("bin/zk-client"), 4321), unsupported);
-    fs::permissions(folder.path("bin"), fs::perms(0755));
   }
+  fs::permissions(folder.path("bin"), fs::perms(0755));
 }
 
 TEST(DetectInstallTarget, KnowsTheWindowsInstallersFolderInAnyCase) {
@@ -198,9 +199,11 @@ TEST_F(ReplaceFiles, ReplacesTheExecutableUnderItsOwnNameAndTheFilesBesideIt) {
   EXPECT_EQ(read(folder_.path("notes.txt")), "new notes");
   EXPECT_EQ(read(folder_.path("data.pak")), "old data");
   EXPECT_EQ(read(folder_.path("pelmora.old")), "old program");
-  EXPECT_EQ(mode_of(folder_.path("pelmora")), 0755U);
-  EXPECT_EQ(mode_of(folder_.path("readme.txt")), 0644U);
-  EXPECT_EQ(mode_of(folder_.path("notes.txt")), 0644U);
+  if (!platform::windows_build()) {  // Windows files have no POSIX modes
+    EXPECT_EQ(mode_of(folder_.path("pelmora")), 0755U);
+    EXPECT_EQ(mode_of(folder_.path("readme.txt")), 0644U);
+    EXPECT_EQ(mode_of(folder_.path("notes.txt")), 0644U);
+  }
   EXPECT_FALSE(fs::exists(folder_.path(".pelmora.new")));
   EXPECT_FALSE(fs::exists(folder_.path(".readme.txt.new")));
 }
@@ -271,34 +274,42 @@ TEST_F(ReplaceFiles, AFileThatCannotBeStagedStopsTheInstallBeforeAnyRename) {
   EXPECT_EQ(snapshot(folder_.path()), before);
 }
 
-std::string run_program(const std::string& path) {
-  const std::string command = "'" + path + "' 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  ::pclose(pipe);
-  return out;
-}
+// The two programs a killed copy swaps between; each says its name on its error output.
+constexpr std::string_view kFirstProgram = "#!/bin/sh\necho first >&2\n";
+constexpr std::string_view kSecondProgram = "#!/bin/sh\necho second >&2\n";
 
-TEST_F(ReplaceFiles, ACopyKilledDuringTheSwapStillStarts) {
-  const std::string first = "#!/bin/sh\necho first\n";
-  const std::string second = "#!/bin/sh\necho second\n";
-  folder_.write("pelmora", first, fs::perms(0755));
-  testkit::KillLoop loop(125, 3'000);
-  for (int round = 0; round < 12; ++round) {
-    const auto killed = loop.kill_saving_child([&] {
+// The killed child: it installs the two programs by turns into the copy in the folder it is given.
+const bool kSwapChildRegistered =
+    testkit::register_saving_child("update-swap", [](const std::vector<std::string>& arguments) {
+      const std::string folder = arguments.at(0);
+      const InstallTarget target = install_target::ReplaceFiles{folder + "/pelmora"};
       for (int i = 0;; ++i) {
-        auto files = entries(
-            {{"readme.txt", i % 2 == 0 ? "second" : "first"}, {"zk-client", i % 2 == 0 ? second : first}});
-        (void)apply(files);
-        remove_update_leftovers(folder_.path("pelmora"), folder_.path("no-temporary-folder"));
+        const std::string_view program = i % 2 == 0 ? kSecondProgram : kFirstProgram;
+        const std::vector<ArchiveEntry> files{
+            {.name = "readme.txt", .data = bytes_of(i % 2 == 0 ? "second" : "first"), .mode = 0644},
+            {.name = "zk-client", .data = bytes_of(program), .mode = 0755}};
+        (void)apply_update_files(target, files, 77);
+        remove_update_leftovers(folder + "/pelmora", folder + "/no-temporary-folder");
       }
     });
+
+TEST_F(ReplaceFiles, ACopyKilledDuringTheSwapStillStarts) {
+  ASSERT_TRUE(kSwapChildRegistered);
+  folder_.write("pelmora", std::string(kFirstProgram), fs::perms(0755));
+  testkit::KillLoop loop(125, 3'000);
+  const std::vector<std::string> arguments{folder_.path()};
+  for (int round = 0; round < 12; ++round) {
+    const auto killed = loop.kill_started_child("update-swap", arguments);
     ASSERT_TRUE(killed) << killed.error();
-    const std::string output = run_program(folder_.path("pelmora"));
-    EXPECT_TRUE(output == "first\n" || output == "second\n") << "round " << round << ": " << output;
+    // The program is one of the two, whole, under its own name; where scripts run, it starts.
+    const std::string program = read(folder_.path("pelmora"));
+    EXPECT_TRUE(program == kFirstProgram || program == kSecondProgram) << "round " << round << ": " << program;
+    if (!platform::windows_build()) {
+      const auto ran = platform::run_process(folder_.path("pelmora"), {}, 100);
+      ASSERT_TRUE(ran) << ran.error();
+      EXPECT_TRUE(ran->error_output == "first\n" || ran->error_output == "second\n")
+          << "round " << round << ": " << ran->error_output;
+    }
   }
 }
 
@@ -325,8 +336,10 @@ TEST_F(ReplaceBundle, SwapsTheBundleWholeAndLeavesNothingBeside) {
                                                        {"Pelmora.app/Contents/MacOS", "/"},
                                                        {"Pelmora.app/Contents/MacOS/zk-client", "new"}};
   EXPECT_EQ(snapshot(folder_.path()), expected);
-  EXPECT_EQ(mode_of(folder_.path("Pelmora.app/Contents/MacOS/zk-client")), 0755U);
-  EXPECT_EQ(mode_of(folder_.path("Pelmora.app/Contents/Info.plist")), 0644U);
+  if (!platform::windows_build()) {
+    EXPECT_EQ(mode_of(folder_.path("Pelmora.app/Contents/MacOS/zk-client")), 0755U);
+    EXPECT_EQ(mode_of(folder_.path("Pelmora.app/Contents/Info.plist")), 0644U);
+  }
 }
 
 TEST_F(ReplaceBundle, RefusesABundleThatDoesNotFitAndRemovesItsStaging) {

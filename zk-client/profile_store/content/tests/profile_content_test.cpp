@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,15 @@ using namespace std::string_view_literals;
 constexpr std::string_view kTeams = "teams-v1.zklib";
 constexpr std::uint64_t kTeamsLimit = 42'096;
 constexpr NewerVersionGuard kTeamsGuard{{'Z', 'K', 'T', 'E', 'A', 'M', 'S', 0}, 2};
+
+// An absolute user folder of this system, never created.
+std::string users_folder() { return platform::windows_build() ? "C:/Users" : "/home"; }
+std::string home_folder() { return users_folder() + "/u"; }
+
+// Whether the links the test kit makes are links here; wine makes ones that are neither followed nor
+// seen as links, so the cases built on them are left out there, each saying so.
+bool links_made() { return testkit::symbolic_links_followed(); }
+constexpr std::string_view kNoLinks = "this system makes no link that is followed; its link cases are left out";
 
 std::vector<std::uint8_t> guarded_bytes(std::uint32_t version, std::size_t size = 16) {
   std::vector<std::uint8_t> bytes(kTeamsGuard.magic.begin(), kTeamsGuard.magic.end());
@@ -73,34 +83,36 @@ struct Folders {
 
 TEST(ProfileContentFile, TheStoreTakesSafeNamesInAnAbsoluteFolder) {
   ProfileFolderStore store;
-  const auto file = store.profile_content_file("/home/u/.config/pelmora", {}, "language.zklang", 4259840);
+  const std::string home = home_folder();
+  const auto file = store.profile_content_file(home + "/.config/pelmora", {}, "language.zklang", 4259840);
   ASSERT_TRUE(file.has_value()) << file.error();
-  EXPECT_EQ(file->path(), "/home/u/.config/pelmora/language.zklang");
+  EXPECT_EQ(file->path(), home + "/.config/pelmora/language.zklang");
   EXPECT_FALSE(file->newer_version_guard.has_value());
-  EXPECT_EQ(store.profile_content_file("/home/u", {}, "a.bin", 1)->path(), "/home/u/a.bin");
-  EXPECT_TRUE(store.profile_content_file("/home/u", {}, kTeams, kTeamsLimit).has_value());
+  EXPECT_EQ(store.profile_content_file(home, {}, "a.bin", 1)->path(), home + "/a.bin");
+  EXPECT_TRUE(store.profile_content_file(home, {}, kTeams, kTeamsLimit).has_value());
 
   const std::string long_name(129, 'n');
-  EXPECT_TRUE(store.profile_content_file("/home/u", {}, std::string(128, 'n'), 10).has_value());
+  EXPECT_TRUE(store.profile_content_file(home, {}, std::string(128, 'n'), 10).has_value());
   for (const std::string_view name :
        {".hidden"sv, ".teams-v1.zklib.tmp.0"sv, "a/b"sv, "a\\b"sv, std::string_view(long_name)}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(store.profile_content_file("/home/u", {}, name, 10).error(), kInvalidContentFile);
+    EXPECT_EQ(store.profile_content_file(home, {}, name, 10).error(), kInvalidContentFile);
   }
   // The game-data path rules refuse with their own sentence: no part, a device name, a root, a NUL.
   for (const std::string_view name : {""sv, "con"sv, "LPT1"sv, "/"sv, "\\"sv, "a\0b"sv, "a:b"sv, "dot."sv}) {
     SCOPED_TRACE(name);
-    const auto refused = store.profile_content_file("/home/u", {}, name, 10);
+    const auto refused = store.profile_content_file(home, {}, name, 10);
     ASSERT_FALSE(refused.has_value());
     EXPECT_NE(refused.error(), kInvalidContentFile);
     EXPECT_FALSE(refused.error().empty());
   }
-  for (const std::string_view folder : {"relative"sv, "/"sv, "/home/u/"sv, "/home/./u"sv, "/home/../u"sv}) {
+  for (const std::string& folder : {std::string("relative"), std::string("/"), home + "/", users_folder() + "/./u",
+                                    users_folder() + "/../u"}) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(store.profile_content_file(std::string(folder), {}, "a", 10).error(),
+    EXPECT_EQ(store.profile_content_file(folder, {}, "a", 10).error(),
               kUnboundedContentDirectory);
   }
-  EXPECT_EQ(store.profile_content_file("/" + std::string(4096, 'u'), {}, "a", 10).error(),
+  EXPECT_EQ(store.profile_content_file(users_folder() + "/" + std::string(4096, 'u'), {}, "a", 10).error(),
             kUnboundedContentDirectory);
 }
 
@@ -111,7 +123,7 @@ TEST(ProfileContentFile, LimitsFromOneByteTo32MiB) {
   };
   for (const Case& c : {Case{0, false}, Case{1, true}, Case{33'554'432, true}, Case{33'554'433, false}}) {
     SCOPED_TRACE(c.limit);
-    const auto file = profile_content_file("/home/u", {}, "a", c.limit);
+    const auto file = profile_content_file(home_folder(), {}, "a", c.limit);
     EXPECT_EQ(file.has_value(), c.accepted);
     if (!c.accepted) {
       EXPECT_EQ(file.error(), kInvalidContentFile);
@@ -126,13 +138,17 @@ TEST(ProfileContentFile, TheFolderMustLieOutsideEveryGameDataFolder) {
   testkit::GameFolder user;
   game.add_file("Data/readme.txt", std::vector<std::uint8_t>{1});
   game.add_folder("Data2");
-  user.add_folder("link-parent").add_link("link-parent/into-game", game.root());
   ProfileFolderStore store;
   const std::vector<std::string> roots{user.path("elsewhere-that-exists"), game.path("Data")};
   fs::create_directories(roots[0]);
-  for (const std::string& folder :
-       {game.path("Data"), game.path("Data/Sub"), game.path("Data/not/created/yet"),
-        user.path("link-parent/into-game/Data/sub")}) {
+  std::vector<std::string> inside{game.path("Data"), game.path("Data/Sub"), game.path("Data/not/created/yet")};
+  if (links_made()) {
+    user.add_folder("link-parent").add_link("link-parent/into-game", game.root());
+    inside.push_back(user.path("link-parent/into-game/Data/sub"));
+  } else {
+    std::cout << kNoLinks << "\n";
+  }
+  for (const std::string& folder : inside) {
     SCOPED_TRACE(folder);
     EXPECT_EQ(store.profile_content_file(folder, roots, "language.zklang", 4259840).error(),
               kContentInsideGameData);
@@ -195,27 +211,42 @@ TEST(UserStorage, ResolvesTheUserFolderOrGivesTheCallersMessage) {
 
 TEST(ContentEntries, FoldersAndDestinationsAreLookedAtWithoutFollowingLinks) {
   Folders f;
-  f.user.add_file("file", "x").add_link("folder-link", f.user.path("pelmora")).add_folder("folder");
-  f.user.add_link("file-link", f.user.path("file"));
+  f.user.add_file("file", "x").add_folder("folder");
+  // The kinds this system can make: links where they are links, a named pipe where a folder can hold
+  // one (Windows has none).
+  std::vector<std::string_view> not_folders{"file"};
+  std::vector<std::string_view> not_files{"folder"};
+  if (links_made()) {
+    f.user.add_link("folder-link", f.user.path("pelmora")).add_link("file-link", f.user.path("file"));
+    not_folders.push_back("folder-link");
+    not_files.insert(not_files.end(), {"folder-link", "file-link"});
+  } else {
+    std::cout << kNoLinks << "\n";
+  }
 #if !defined(_WIN32)
-  ::mkfifo(f.user.path("pipe").c_str(), 0600);  // Windows has no named pipe in a folder
+  ASSERT_EQ(::mkfifo(f.user.path("pipe").c_str(), 0600), 0);
+  not_folders.push_back("pipe");
+  EXPECT_EQ(check_content_destination(f.user.path("pipe")).value(), true);
 #endif
   const auto folder = [&](std::string_view name) {
     return ProfileContentFile{f.user.path(name), "a", {}, std::nullopt, 10};
   };
   EXPECT_EQ(content_directory_exists(folder("pelmora")).value(), true);
   EXPECT_EQ(content_directory_exists(folder("missing")).value(), false);
-  for (const std::string_view name : {"file"sv, "folder-link"sv, "pipe"sv}) {
-    if (platform::windows_build() && name == "pipe") continue;
-    EXPECT_EQ(content_directory_exists(folder(name)).error(), kNotRealDirectory) << name;
+  for (const std::string_view name : not_folders) {
+    const auto exists = content_directory_exists(folder(name));
+    ASSERT_FALSE(exists.has_value()) << name;
+    EXPECT_EQ(exists.error(), kNotRealDirectory) << name;
   }
   EXPECT_EQ(content_directory_exists(folder("file/below")).error(), "Not a directory (os error 20)");
 
   EXPECT_EQ(check_content_destination(f.user.path("missing")).value(), false);
   EXPECT_EQ(check_content_destination(f.user.path("file")).value(), true);
-  EXPECT_EQ(check_content_destination(f.user.path("pipe")).value(), true);
-  for (const std::string_view name : {"folder"sv, "folder-link"sv, "file-link"sv})
-    EXPECT_EQ(check_content_destination(f.user.path(name)).error(), kDestinationNotRegular) << name;
+  for (const std::string_view name : not_files) {
+    const auto destination = check_content_destination(f.user.path(name));
+    ASSERT_FALSE(destination.has_value()) << name;
+    EXPECT_EQ(destination.error(), kDestinationNotRegular) << name;
+  }
 }
 
 TEST(ContentRead, AMissingFolderUnderAnAllowedParentIsCreatedByTheFirstWrite) {
@@ -255,12 +286,17 @@ TEST(ContentRead, ExactlyTheLimitIsReadAndOneByteMoreIsRefused) {
 TEST(ContentRead, LinksFoldersAndPipesAtTheDestinationAreRefused) {
   Folders f;
   const ProfileContentFile file = f.teams();
-  f.game.add_file("Data/teams.bin", "game bytes");
-  f.user.add_link("pelmora/teams-v1.zklib", f.game.path("Data/teams.bin"));
-  EXPECT_EQ(read_profile_content(file).error(), kDestinationNotRegular);
-  EXPECT_EQ(write_profile_content(file, std::vector<std::uint8_t>{1}).error(), kDestinationNotRegular);
-  EXPECT_EQ(file_bytes(f.game.path("Data/teams.bin")).size(), 10U);
-  f.user.remove("pelmora/teams-v1.zklib").add_folder("pelmora/teams-v1.zklib");
+  if (links_made()) {
+    f.game.add_file("Data/teams.bin", "game bytes");
+    f.user.add_link("pelmora/teams-v1.zklib", f.game.path("Data/teams.bin"));
+    EXPECT_EQ(read_profile_content(file).error(), kDestinationNotRegular);
+    EXPECT_EQ(write_profile_content(file, std::vector<std::uint8_t>{1}).error(), kDestinationNotRegular);
+    EXPECT_EQ(file_bytes(f.game.path("Data/teams.bin")).size(), 10U);
+    f.user.remove("pelmora/teams-v1.zklib");
+  } else {
+    std::cout << kNoLinks << "\n";
+  }
+  f.user.add_folder("pelmora/teams-v1.zklib");
   EXPECT_EQ(read_profile_content(file).error(), kDestinationNotRegular);
   EXPECT_EQ(write_profile_content(file, std::vector<std::uint8_t>{1}).error(), kDestinationNotRegular);
   EXPECT_TRUE(fs::is_directory(file.path()));
@@ -273,8 +309,15 @@ TEST(ContentRead, LinksFoldersAndPipesAtTheDestinationAreRefused) {
 
 TEST(ContentRead, AContentFolderThatIsALinkOrAFileIsRefused) {
   Folders f;
-  f.user.add_folder("real").add_link("linked", f.user.path("real")).add_file("plain", "x");
-  for (const std::string_view name : {"linked"sv, "plain"sv}) {
+  f.user.add_folder("real").add_file("plain", "x");
+  std::vector<std::string_view> refused{"plain"};
+  if (links_made()) {
+    f.user.add_link("linked", f.user.path("real"));
+    refused.push_back("linked");
+  } else {
+    std::cout << kNoLinks << "\n";
+  }
+  for (const std::string_view name : refused) {
     SCOPED_TRACE(name);
     const ProfileContentFile file{f.user.path(name), std::string(kTeams), {}, std::nullopt, kTeamsLimit};
     EXPECT_EQ(read_profile_content(file).error(), kNotRealDirectory);

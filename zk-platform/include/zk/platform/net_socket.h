@@ -22,9 +22,14 @@
 
 namespace zk::platform {
 
-// The system's handle of an open socket.
+// The system's handle of an open socket (a SOCKET on Windows).
+#if defined(_WIN32)
+using NativeSocket = std::uintptr_t;
+inline constexpr NativeSocket kNoSocket = ~NativeSocket{0};
+#else
 using NativeSocket = int;
 inline constexpr NativeSocket kNoSocket = -1;
+#endif
 
 struct IpAddress {
   enum class Family : std::uint8_t { V4, V6 };
@@ -56,7 +61,7 @@ struct SocketAddress {
 // The form `parse_socket_address` reads.
 [[nodiscard]] std::string socket_address_text(const SocketAddress& address);
 
-// A failed socket call: the system's error code and its text.
+// A failed socket call: the system's error code (errno, or the Winsock code on Windows) and its text.
 struct SocketError {
   int code = 0;
   std::string text;

@@ -59,6 +59,37 @@ using ErrnoResult = std::expected<T, int>;
 // Removes the name `path` (a file, or a link itself).
 [[nodiscard]] ErrnoResult<void> remove_file(const std::string& path);
 
+// Opens `path` for writing, creating the file or cutting the one there to nothing; a link at the
+// name is refused (ELOOP), never followed.
+[[nodiscard]] ErrnoResult<FileHandle> open_file_for_replacing_without_links(const std::string& path);
+
+// Gives an open file the POSIX permission bits `mode`. Windows keeps no such bits: there the file
+// is left as it is.
+[[nodiscard]] ErrnoResult<void> set_file_permissions(const FileHandle& file, std::uint32_t mode);
+
+// Makes `new_name` a second name of the file at `existing` (a hard link); EEXIST when it is taken.
+[[nodiscard]] ErrnoResult<void> create_hard_link(const std::string& existing, const std::string& new_name);
+
+// Removes the empty folder `path`.
+[[nodiscard]] ErrnoResult<void> remove_folder(const std::string& path);
+
+// Creates a new folder in `parent` that only this user may use, named `prefix` followed by six
+// random letters and digits, and returns its path ("/" joined). On Windows the folder keeps the
+// access of the folder it is made in (a user's temporary folder is that user's alone).
+[[nodiscard]] ErrnoResult<std::string> create_private_folder(const std::string& parent, std::string_view prefix);
+
+// Forces the entries of the folder `path` (names made, renamed or removed in it) to the storage
+// device. Windows writes a folder's entries through without being asked, so there it does nothing.
+[[nodiscard]] ErrnoResult<void> flush_folder_to_storage(const std::string& path);
+
+// Whether the entry at `path` (a final link is not followed) belongs to the user this program runs
+// as; false when that cannot be told.
+[[nodiscard]] bool owned_by_current_user(const std::string& path);
+
+// The user's temporary folder: TMPDIR when it is absolute, else "/tmp"; on Windows the system's
+// temporary folder for the user (GetTempPathW), without a final separator.
+[[nodiscard]] std::string temporary_folder();
+
 // Whether `path` names, without following a final link, the file open as `file`.
 [[nodiscard]] bool names_open_file(const std::string& path, const FileHandle& file);
 

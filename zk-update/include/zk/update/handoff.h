@@ -1,6 +1,6 @@
 // Handing a downloaded installer or system package to the system. A download is saved in a private
-// folder of its own in the temporary folder (made with mkdtemp, mode 0700), as a new file that no
-// link can redirect, and its digest is checked again after it is written; the package tool is then
+// folder of its own in the temporary folder (mode 0700 where files have modes), as a new file that
+// no link can redirect, and its digest is checked again after it is written; the package tool is then
 // run through the privilege prompt with the saved path as one argument, never through a shell.
 #pragma once
 
@@ -46,8 +46,12 @@ struct CommandLine {
 // "{SystemRoot or C:\Windows}\System32\msiexec.exe" "/i" path "/passive" "/norestart".
 [[nodiscard]] CommandLine windows_installer_command(const std::string& installer,
                                                     std::optional<std::string_view> system_root);
-// Starts the Windows installer without waiting; "Could not start the Windows installer: {reason}".
+// Starts the Windows installer (windows_installer_command's, with the SystemRoot variable) without
+// waiting; "Could not start the Windows installer: {reason}". Other systems have no such installer.
 [[nodiscard]] std::expected<void, base::TextError> start_windows_installer(const std::string& installer);
+// The same with the system folder given.
+[[nodiscard]] std::expected<void, base::TextError> start_windows_installer(
+    const std::string& installer, std::optional<std::string_view> system_root);
 
 // The folders a system tool is looked for in, in this order (never the search path).
 inline constexpr std::string_view kSystemToolFolders[] = {"/usr/bin", "/usr/sbin", "/bin", "/sbin"};
