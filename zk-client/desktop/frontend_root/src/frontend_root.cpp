@@ -294,6 +294,10 @@ WorkshopSchemeSelections& OriginalRootFrame::workshop_selections() {
   return *records_->teams->banks->schemes.for_setup;
 }
 
+void OriginalRootFrame::use_scene_preview(std::shared_ptr<const scene_preview_page::ScenePreviewView> view) {
+  records_->setup.use_scene_preview(std::move(view));
+}
+
 const std::shared_ptr<PlayTerrainJob>& OriginalRootFrame::play_terrain_job() const {
   return records_->play.terrain_job();
 }
@@ -761,6 +765,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   std::shared_ptr<ModernTerrain> terrain = std::move(parts.terrain);
   parts.team_editor = &desktop.team_editor();
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
+  root->use_scene_preview(scene_preview);
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();
   desktop.set_page_services(desktop_page_services(flow, scene_preview, teams->banks));

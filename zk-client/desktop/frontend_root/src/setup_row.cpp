@@ -12,6 +12,7 @@
 #include "workshop_selections.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -193,14 +194,15 @@ void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, 
   if (desktop.page() != shell::ShellPage::Setup) return;
   UnbuiltEditorStates editors;
   setup_modern::open_setup_editor(
-      setup_modern::EditorOpeningDesktop{.shell = &desktop.shell(),
-                                         .schemes = {.documents = &desktop.scheme_documents(),
-                                                     .file_name = nullptr,
-                                                     .discard_prompt_open = nullptr,
-                                                     .dialogs = &desktop.scheme_editor()},
-                                         .editors = &editors,
-                                         .match_preparation = match_preparing || desktop.match_preparation().has_value(),
-                                         .bank_library_load_attempted = false},
+      setup_modern::EditorOpeningDesktop{
+          .shell = &desktop.shell(),
+          .schemes = {.documents = &desktop.scheme_documents(),
+                      .file_name = nullptr,
+                      .discard_prompt_open = nullptr,
+                      .dialogs = &desktop.scheme_editor()},
+          .editors = &editors,
+          .match_preparation = match_preparing || desktop.match_preparation().has_value(),
+          .bank_library_load_attempted = false},
       kind);
 }
 
@@ -274,8 +276,14 @@ void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f, 
 class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
  public:
   DesktopSetupUpkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow::Fields& fields,
-                     PlayTerrainJob* terrain, WorkshopSchemeSelections* workshop)
-      : desktop_(desktop), flow_(flow), f_(fields), terrain_(terrain), workshop_(workshop) {}
+                     PlayTerrainJob* terrain, WorkshopSchemeSelections* workshop,
+                     const scene_preview_page::ScenePreviewView* scene_preview = nullptr)
+      : desktop_(desktop),
+        flow_(flow),
+        f_(fields),
+        terrain_(terrain),
+        workshop_(workshop),
+        scene_preview_(scene_preview) {}
 
   [[nodiscard]] bool match_preparation_running() const override {
     return flow_.state().preparation.has_value() || desktop_.match_preparation().has_value();
@@ -353,11 +361,14 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
       return std::nullopt;
     return std::vector<std::uint8_t>(terrain.begin(), terrain.end());
   }
+  // The tumbet stands where the scene preview page would place it.
   void start_scene_preview_load() override {
     const shell::ShellPageFields& fields = desktop_.page_fields();
+    const std::array<std::int16_t, 2> anchor =
+        scene_preview_ != nullptr ? scene_preview_->anchor : scene_preview_page::ScenePreviewView{}.anchor;
     scene_preview_page::start_scene_preview_load(
         desktop_.data(), {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry},
-        scene_preview_page::ScenePreviewView{}.anchor, desktop_.setup_fingerprint());
+        anchor, desktop_.setup_fingerprint());
   }
 
  private:
@@ -492,6 +503,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   SetupRow::Fields& f_;
   PlayTerrainJob* terrain_;
   WorkshopSchemeSelections* workshop_;
+  const scene_preview_page::ScenePreviewView* scene_preview_;
 };
 
 void remember_setup_before_missions(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
@@ -623,7 +635,8 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
     page_fields.landscape_regeneration_requested = false;
     f.upkeep.fresh_landscape_requested = true;
   }
-  DesktopSetupUpkeep services(desktop, flow, f, terrain_job_.get(), workshop_selections_.get());
+  DesktopSetupUpkeep services(desktop, flow, f, terrain_job_.get(), workshop_selections_.get(),
+                              scene_preview_.get());
   const std::uint8_t answer = setup_memory::restore_last_battle_setup(f.upkeep, services, from_root_frame);
   desktop.page_fields().status_line = std::move(f.upkeep.status_line);
   // A fresh landscape that could not be prepared says why on the page's line.

@@ -14,6 +14,9 @@
 namespace zk::hotseat {
 class LocalMatchFlow;
 }  // namespace zk::hotseat
+namespace zk::scene_preview_page {
+struct ScenePreviewView;
+}  // namespace zk::scene_preview_page
 namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
@@ -59,6 +62,11 @@ class SetupRow {
   // The setup's landscape preparation, which the Play screen shares: a restored landscape is prepared
   // through it.
   void use_terrain_job(std::shared_ptr<PlayTerrainJob> job) { terrain_job_ = std::move(job); }
+  // The scene preview page's view, whose anchor the setup's own scene load places the tumbet at;
+  // without one the load takes a new view's anchor.
+  void use_scene_preview(std::shared_ptr<const scene_preview_page::ScenePreviewView> view) {
+    scene_preview_ = std::move(view);
+  }
   // The schemes the Workshop chose for the setup, selected by the upkeep.
   void use_workshop_selections(std::shared_ptr<WorkshopSchemeSelections> selections) {
     workshop_selections_ = std::move(selections);
@@ -88,6 +96,7 @@ class SetupRow {
   std::unique_ptr<Fields> fields_;
   std::shared_ptr<WorkshopSchemeSelections> workshop_selections_;
   std::shared_ptr<PlayTerrainJob> terrain_job_;
+  std::shared_ptr<const scene_preview_page::ScenePreviewView> scene_preview_;
   bool default_match_wanted_ = false;
 };
 

@@ -1,6 +1,7 @@
 // The root frame's local setup row over a real desktop: the original-style setup page drawn on the
 // Setup page with the shell's retained team pool, the team slots applied through the shell, the
 // tumbets per team handed to the local match flow, and Start match starting the match through it.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -257,7 +258,6 @@ TEST_F(SetupRowTest, TheEditorTabsOpenTheEditorsOnTheSetupsOwnSchemes) {
       << "the option editor starts from the setup's scheme";
 }
 
-
 // The desktop's original-style root frame over a local match flow with the desktop's hotseat
 // settings, drawn by a harness at 1000 × 600.
 std::shared_ptr<hotseat::LocalMatchFlow> flow_with_settings(const hotseat::test::HotseatDesktop& d) {
@@ -268,8 +268,10 @@ std::shared_ptr<hotseat::LocalMatchFlow> flow_with_settings(const hotseat::test:
 struct RootRig {
   explicit RootRig(hotseat::test::HotseatDesktop& d)
       : flow(flow_with_settings(d)),
-        root(RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow}),
-        harness([this, &d](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); }, ui::Vec2{1000.0F, 600.0F}) {}
+        root(
+            RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow}),
+        harness([this, &d](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
+                ui::Vec2{1000.0F, 600.0F}) {}
   std::shared_ptr<hotseat::LocalMatchFlow> flow;
   OriginalRootFrame root;
   ui_testkit::UiHarness harness;
@@ -580,6 +582,58 @@ TEST(SetupRowRestoration, TheSetupLoadsTheScenePreviewOfItsTerrainSourceOnce) {
   EXPECT_FALSE(d.desktop->data_job_running());
   EXPECT_NE(d.desktop->data().status_line, "Loading terrain and tumbet\u2026");
   d.desktop->set_result_handlers(nullptr);
+}
+
+// The setup's own scene load places the tumbet at the scene preview page's anchor, not at a new
+// view's: an anchor the page holds left of or above the landscape is refused with its sentence,
+// naming that anchor, before any load starts; one inside it starts the load.
+TEST(SetupRowRestoration, TheSetupsSceneLoadPlacesTheTumbetAtThePagesAnchor) {
+  struct Case {
+    const char* name;
+    std::array<std::int16_t, 2> anchor;
+    bool loads;
+  };
+  const Case cases[] = {{"left of the landscape", {-4, 30}, false},
+                        {"above the landscape", {30, -2}, false},
+                        {"inside the landscape", {150, 40}, true}};
+  for (const Case& c : cases) {
+    hotseat::test::HotseatDesktop d;
+    auto flow = desktop_local_match_flow(std::nullopt);
+    flow->state().settings = d.hotseat.settings;
+    auto view = std::make_shared<scene_preview_page::ScenePreviewView>();
+    view->anchor = c.anchor;
+    OriginalRootFrame root(
+        RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+    root.use_scene_preview(view);
+    d.desktop->set_result_handlers(
+        desktop_result_handlers(*d.desktop, flow, nullptr, nullptr, nullptr, root.play_terrain_job(), view));
+    ui_testkit::UiHarness harness(
+        [&](ui::Ui& ui) {
+          d.desktop->pump_data_job(ui.context());
+          root.frontend_root_frame(*d.desktop, ui);
+        },
+        ui::Vec2{1000.0F, 600.0F});
+    d.desktop->page_fields().scene_terrain_file = std::string(testkit::kMatchLandscape);
+    d.desktop->page_fields().scene_sprite_archive = std::string(testkit::kMatchSpriteArchive);
+    harness.frame();
+    if (!c.loads) {
+      EXPECT_FALSE(d.desktop->data_job_running()) << c.name;
+      EXPECT_EQ(d.desktop->data().status_line,
+                fmt::format("Preview anchor ({}, {}) lies outside the landscape; the previous pose has been "
+                            "retained.",
+                            c.anchor[0], c.anchor[1]));
+      d.desktop->set_result_handlers(nullptr);
+      continue;
+    }
+    EXPECT_TRUE(d.desktop->data_job_running()) << c.name;
+    EXPECT_EQ(d.desktop->data().status_line, "Loading terrain and tumbet\u2026");
+    for (int i = 0; i < 2'000 && d.desktop->data_job_running(); ++i) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(d.desktop->data_job_running());
+    d.desktop->set_result_handlers(nullptr);
+  }
 }
 
 }  // namespace

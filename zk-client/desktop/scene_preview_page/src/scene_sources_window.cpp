@@ -15,6 +15,7 @@
 #include "zk/scene_preview_page/resource_image_preview_page.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/ui/context.h"
+#include "zk/ui/floating_window.h"
 #include "zk/ui/numeric_entry.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/scroll_area.h"
@@ -76,19 +77,6 @@ ui::Response ss_anchor_field(ui::Ui& ui, std::string_view caption, std::int16_t&
   return response;
 }
 
-void ss_move_onto_screen(ui::Rect& rect, const ui::Rect& screen) {
-  if (rect.min.x < screen.min.x) {
-    const float shift = screen.min.x - rect.min.x;
-    rect.min.x += shift;
-    rect.max.x += shift;
-  }
-  if (rect.min.y < screen.min.y) {
-    const float shift = screen.min.y - rect.min.y;
-    rect.min.y += shift;
-    rect.max.y += shift;
-  }
-}
-
 // The window's fields and its load button.
 SceneSourcesFrame ss_sources_content(ui::Ui& ui, ScenePreviewView& view, data_source::DataSourceState& data,
                                      ScenePreviewSources& sources,
@@ -143,89 +131,36 @@ SceneSourcesFrame scene_sources_window(ui::Ui& page, ScenePreviewView& view,
   if (!view.sources_open) return {};
   const ui::UiContext& context = page.context();
   const ui::WidgetId id = ui::widget_id_from_key(kSceneSourcesKey);
-  const ui::WidgetId geometry_id = ui::widget_id_with_key(id, "window-geometry");
   const ui::Rect screen = ui::screen_rect(context);
   const float available = page.available_width();
-  std::optional<ui::Rect> stored;
-  {
-    const ui::WidgetMemoryGuard guard(context);
-    stored = guard.memory().get<ui::Rect>(geometry_id);
-  }
   const ui::Rect start = scene_sources_held_rect(
-      stored.value_or(scene_sources_initial_rect(screen, available)), screen, available);
-  ui::Rect rect = start;
+      ui::floating_window_stored_rect(context, id).value_or(scene_sources_initial_rect(screen, available)),
+      screen, available);
 
-  const ui::LayerId layer{id, kSsForegroundOrder};
-  ui::set_layer_rect(context, layer, rect);
-  const ui::Painter frame = ui::make_painter(context, layer, screen);
-  ui::UiBuilder builder;
-  builder.id = id;
-  builder.layer = layer;
-  builder.max_rect = ui::Rect{{rect.min.x + kSsMargin, rect.min.y + kSsMargin},
-                              {rect.max.x - kSsMargin, rect.max.y - kSsMargin}}
-                         .intersect(screen);
-  ui::Ui content = ui::ui_new(context, id, builder);
-  static_cast<void>(
-      ui::painter_add(frame, ui::Shape{ui::RectShape{rect,
-                                                     {},
-                                                     content.style().window_fill,
-                                                     content.style().widgets.noninteractive.bg_stroke,
-                                                     ui::StrokeKind::Inside}}));
-
-  // The title row: the title, the close box at its right and the drag handle over the rest.
-  const float row_width = std::max(content.max_rect().width(), kSsCloseBox);
-  const ui::Rect title_row = ui::Rect::from_min_size(content.max_rect().min, {row_width, kSsTitleHeight});
-  ui::Ui title = ui::ui_new_child(content, ui::UiBuilder{.max_rect = title_row});
-  ui::Ui title_label = ui::ui_new_child(
-      title,
-      ui::UiBuilder{.max_rect = ui::Rect{title_row.min, {title_row.max.x - kSsCloseBox, title_row.max.y}}});
-  static_cast<void>(ui::ui_label(
-      title_label, ui::WidgetText{.text = std::string(kSceneSourcesTitle), .size = kSsTitleSize}, 255));
-  const ui::Rect close_rect =
-      ui::Rect::from_min_size({title_row.max.x - kSsCloseBox, title_row.min.y}, {kSsCloseBox, kSsCloseBox});
-  ui::Ui close_region = ui::ui_new_child(title, ui::UiBuilder{.max_rect = close_rect});
-  const bool close =
-      ui::ui_button(close_region, ui::ButtonParams{.id = ui::widget_id_with_key(id, "close"),
-                                                   .text = ui::widget_text_from_str(kSsCloseText),
-                                                   .min_size = {kSsCloseBox, kSsCloseBox}})
-          .clicked;
-  const ui::Rect drag_rect{title_row.min, {close_rect.min.x, title_row.max.y}};
-  const ui::Response drag =
-      ui::context_interact(context, drag_rect, screen, ui::widget_id_with_key(id, "title-drag"),
-                           ui::Sense{ui::Sense::kDrag}, true, layer, {});
-  if (drag.dragged) {
-    rect.min = {rect.min.x + drag.drag_delta.x, rect.min.y + drag.drag_delta.y};
-    rect.max = {rect.max.x + drag.drag_delta.x, rect.max.y + drag.drag_delta.y};
-  }
-
-  ui::Ui body = ui::ui_new_child(
-      content, ui::UiBuilder{.max_rect = ui::Rect{{content.max_rect().min.x, title_row.max.y},
-                                                  content.max_rect().max}});
-  ui::ScrollArea area;
-  area.id_salt = ui::widget_id_with_key(id, "content").value;
-  area.max_height = std::max(content.max_rect().max.y - title_row.max.y, 1.0F);
+  const ui::FloatingWindowFrame frame{
+      .id = id,
+      .title = kSceneSourcesTitle,
+      .close_text = kSsCloseText,
+      .inset = kSsMargin,
+      .title_height = kSsTitleHeight,
+      .title_size = kSsTitleSize,
+      .min_title_width = kSsCloseBox,
+      .close_box = kSsCloseBox,
+      .grip = kSsGrip,
+      .resize_min_width = kSsResizeMinWidth,
+      .resize_min_height = kSsResizeMinHeight,
+      .order = kSsForegroundOrder,
+  };
   SceneSourcesFrame result;
-  static_cast<void>(ui::scroll_area_show(body, area, [&](ui::Ui& fields) {
-    result = ss_sources_content(fields, view, data, sources, setup_fingerprint);
-  }));
-
-  // The resize grip at the lower right corner.
-  const ui::Rect grip =
-      ui::Rect::from_min_size({rect.max.x - kSsGrip, rect.max.y - kSsGrip}, {kSsGrip, kSsGrip});
-  const ui::Response resize =
-      ui::context_interact(context, grip, screen, ui::widget_id_with_key(id, "resize"),
-                           ui::Sense{ui::Sense::kDrag}, true, layer, {});
-  static_cast<void>(ui::painter_rect_filled(frame, grip, content.style().widgets.inactive.bg_fill));
-  if (resize.dragged) {
-    rect.max.x = std::max(rect.max.x + resize.drag_delta.x, rect.min.x + kSsResizeMinWidth);
-    rect.max.y = std::max(rect.max.y + resize.drag_delta.y, rect.min.y + kSsResizeMinHeight);
-  }
-  ss_move_onto_screen(rect, screen);
-  {
-    const ui::WidgetMemoryGuard guard(context);
-    guard.memory().put<ui::Rect>(geometry_id, rect);
-  }
-  if (rect != start) ui::request_repaint(context);
+  const bool close =
+      ui::floating_window_show(context, frame, start, start, [&](ui::Ui& body, const ui::Rect&) {
+        ui::ScrollArea area;
+        area.id_salt = ui::widget_id_with_key(id, "content").value;
+        area.max_height = std::max(body.max_rect().height(), 1.0F);
+        static_cast<void>(ui::scroll_area_show(body, area, [&](ui::Ui& fields) {
+          result = ss_sources_content(fields, view, data, sources, setup_fingerprint);
+        }));
+      }).close;
   if (close) view.sources_open = false;
   return result;
 }

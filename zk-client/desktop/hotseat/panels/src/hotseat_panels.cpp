@@ -16,6 +16,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/floating_window.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -126,103 +127,39 @@ bool controls_window_open(const ui::UiContext& context) {
 void game_controls_window(shell::DesktopState& desktop, const ui::UiContext& context,
                           InMatchPanelServices& services) {
   const ui::WidgetId id = window_id();
-  const ui::WidgetId geometry_id = ui::widget_id_with_key(id, "window-geometry");
   const ui::Rect screen = ui::screen_rect(context);
-  std::optional<ui::Rect> stored;
-  {
-    const ui::WidgetMemoryGuard guard(context);
-    stored = guard.memory().get<ui::Rect>(geometry_id);
-  }
-  const ui::Rect start = stored.value_or(default_controls_window_rect(screen));
+  const ui::Rect start =
+      ui::floating_window_stored_rect(context, id).value_or(default_controls_window_rect(screen));
   ui::Rect rect = start;
   rect.max.x =
       rect.min.x + std::clamp(rect.width(), kWindowMinWidth, std::max(screen.width(), kWindowMinWidth));
 
-  const ui::LayerId layer{id, kForegroundOrder};
-  ui::set_layer_rect(context, layer, rect);
-  const ui::Painter frame = ui::make_painter(context, layer, screen);
-  ui::UiBuilder builder;
-  builder.id = id;
-  builder.layer = layer;
-  builder.max_rect = ui::Rect{{rect.min.x + kWindowInset, rect.min.y + kWindowInset},
-                              {rect.max.x - kWindowInset, rect.max.y - kWindowInset}}
-                         .intersect(screen);
-  ui::Ui content = ui::ui_new(context, id, builder);
-  static_cast<void>(
-      ui::painter_add(frame, ui::Shape{ui::RectShape{rect,
-                                                     {},
-                                                     content.style().window_fill,
-                                                     content.style().widgets.noninteractive.bg_stroke,
-                                                     ui::StrokeKind::Inside}}));
-
-  // The title row: the title, the close box at its top-right and the drag handle over the rest.
-  const float row_width = std::max(content.max_rect().width(), kMinTitleWidth);
-  const ui::Rect title_row = ui::Rect::from_min_size(content.max_rect().min, {row_width, kWindowTitleHeight});
-  ui::Ui title = ui::ui_new_child(content, ui::UiBuilder{.max_rect = title_row});
-  const ui::Rect title_text =
-      ui::Rect::from_min_size({title_row.min.x + kTitleTextInset,
-                               title_row.min.y + (kWindowTitleHeight - kWindowTitleSize * 1.25F) / 2.0F},
-                              {row_width - kWindowCloseBox - kTitleTextInset, kWindowTitleHeight});
-  ui::Ui title_label = ui::ui_new_child(title, ui::UiBuilder{.max_rect = title_text});
-  static_cast<void>(sized_label(title_label, std::string(kControlsWindowTitle), kWindowTitleSize));
-  const ui::Rect close_rect = ui::Rect::from_min_size({title_row.max.x - kWindowCloseBox, title_row.min.y},
-                                                      {kWindowCloseBox, kWindowCloseBox});
-  ui::Ui close_region = ui::ui_new_child(title, ui::UiBuilder{.max_rect = close_rect});
-  ui::ButtonParams close_params;
-  close_params.id = ui::widget_id_with_key(id, "close");
-  close_params.text = ui::widget_text_from_str(kCloseBoxText);
-  close_params.min_size = {kWindowCloseBox, kWindowCloseBox};
-  close_params.small = true;
-  const bool close = ui::ui_button(close_region, std::move(close_params)).clicked;
-  const ui::Rect drag_rect{title_row.min, {close_rect.min.x, title_row.max.y}};
-  const ui::Response drag =
-      ui::context_interact(context, drag_rect, screen, ui::widget_id_with_key(id, "title-drag"),
-                           ui::Sense{ui::Sense::kDrag}, true, layer, {});
-  if (drag.dragged) {
-    rect.min = {rect.min.x + drag.drag_delta.x, rect.min.y + drag.drag_delta.y};
-    rect.max = {rect.max.x + drag.drag_delta.x, rect.max.y + drag.drag_delta.y};
-  }
-
+  const ui::FloatingWindowFrame frame{
+      .id = id,
+      .title = kControlsWindowTitle,
+      .close_text = kCloseBoxText,
+      .inset = kWindowInset,
+      .title_height = kWindowTitleHeight,
+      .title_size = kWindowTitleSize,
+      .title_offset = {kTitleTextInset, (kWindowTitleHeight - kWindowTitleSize * 1.25F) / 2.0F},
+      .min_title_width = kMinTitleWidth,
+      .close_box = kWindowCloseBox,
+      .small_close = true,
+      .grip = kWindowGrip,
+      .resize_min_width = kWindowResizeMinWidth,
+      .resize_min_height = kWindowResizeMinHeight,
+      .resize_within_screen = true,
+      .order = kForegroundOrder,
+  };
   // The editor in a scroll area below the title row.
-  ui::Ui body = ui::ui_new_child(
-      content, ui::UiBuilder{.max_rect = ui::Rect{{content.max_rect().min.x, title_row.max.y},
-                                                  content.max_rect().max}});
-  ui::ScrollArea area;
-  area.id_salt = ui::widget_id_with_key(id, "editor").value;
-  area.max_height = std::max(rect.height() - kWindowEditorMargin, kWindowEditorMinHeight);
-  static_cast<void>(ui::scroll_area_show(
-      body, area, [&](ui::Ui& editor) { services.game_controls_editor(desktop, editor); }));
-
-  // The resize grip at the bottom-right corner.
-  const ui::Rect grip = ui::Rect::from_min_size({rect.max.x - kWindowGrip, rect.max.y - kWindowGrip},
-                                                {kWindowGrip, kWindowGrip});
-  const ui::Response resize =
-      ui::context_interact(context, grip, screen, ui::widget_id_with_key(id, "resize"),
-                           ui::Sense{ui::Sense::kDrag}, true, layer, {});
-  static_cast<void>(ui::painter_rect_filled(frame, grip, content.style().widgets.inactive.bg_fill));
-  if (resize.dragged) {
-    rect.max.x = std::clamp(rect.max.x + resize.drag_delta.x, rect.min.x + kWindowResizeMinWidth,
-                            std::max(screen.max.x, rect.min.x + kWindowResizeMinWidth));
-    rect.max.y = std::clamp(rect.max.y + resize.drag_delta.y, rect.min.y + kWindowResizeMinHeight,
-                            std::max(screen.max.y, rect.min.y + kWindowResizeMinHeight));
-  }
-
-  // A window dragged past the top or left edge comes back onto the screen; the other edges may hide it.
-  if (rect.min.x < screen.min.x) {
-    const float shift = screen.min.x - rect.min.x;
-    rect.min.x += shift;
-    rect.max.x += shift;
-  }
-  if (rect.min.y < screen.min.y) {
-    const float shift = screen.min.y - rect.min.y;
-    rect.min.y += shift;
-    rect.max.y += shift;
-  }
-  {
-    const ui::WidgetMemoryGuard guard(context);
-    guard.memory().put<ui::Rect>(geometry_id, rect);
-  }
-  if (rect != start) ui::request_repaint(context);
+  const bool close =
+      ui::floating_window_show(context, frame, start, rect, [&](ui::Ui& body, const ui::Rect& window) {
+        ui::ScrollArea area;
+        area.id_salt = ui::widget_id_with_key(id, "editor").value;
+        area.max_height = std::max(window.height() - kWindowEditorMargin, kWindowEditorMinHeight);
+        static_cast<void>(ui::scroll_area_show(
+            body, area, [&](ui::Ui& editor) { services.game_controls_editor(desktop, editor); }));
+      }).close;
 
   if (close) {
     set_window_open(context, false);

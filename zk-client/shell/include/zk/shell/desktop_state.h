@@ -92,7 +92,7 @@ struct TeamListFields;
 namespace zk::terrain_editor {
 struct TerrainEditorState;
 enum class ScenePreviewScaleMode : std::uint8_t;
-}
+}  // namespace zk::terrain_editor
 
 namespace zk::scheme_editor_storage {
 struct SchemeEditorState;

@@ -78,6 +78,9 @@ struct AboutFields;
 struct AboutDesktop;
 }  // namespace zk::frontend_ui
 
+namespace zk::scene_preview_page {
+struct ScenePreviewView;
+}  // namespace zk::scene_preview_page
 namespace zk::team_editor_storage {
 struct TeamEditorState;
 }
@@ -272,6 +275,8 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   [[nodiscard]] const std::shared_ptr<PlayTerrainJob>& play_terrain_job() const;
   // The schemes the Workshop's tools applied for the setup, which the setup's upkeep selects.
   [[nodiscard]] WorkshopSchemeSelections& workshop_selections();
+  // The scene preview page's view, whose anchor the setup's own scene load uses.
+  void use_scene_preview(std::shared_ptr<const scene_preview_page::ScenePreviewView> view);
 
  private:
   // The front end's own upkeep of every frame off the match pages: the front-end samples and the
