@@ -50,6 +50,7 @@
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_pages/row_list.h"
@@ -202,6 +203,11 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
           return multiplayer_tick::start_hosting(state, desktop.multiplayer_desktop(), *hosted, private_game,
                                                  std::nullopt);
         },
+        .verify_replay = {},
+        .join_address = [&desktop, &state](std::string_view address) -> std::optional<std::string> {
+          return multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), address);
+        },
+        .save_servers = [&desktop] { (void)desktop.save_servers(); },
     };
     multiplayer_screen::multiplayer_central_panel(desk, panel);
     return true;

@@ -185,22 +185,25 @@ std::optional<std::size_t> multiplayer_game_list(ui::Ui& ui, const MultiplayerIc
       row_builder.disabled = !row.compatible;
       ui::Ui region = ui::ui_new_child(content, row_builder);
       const ui::Response response = ui::ui_interact(region, row_rect, id, ui::kSenseClickFocusable);
-      const ui::Painter painter = ui::make_painter(
-          context, content.layer(), ui::rect_never_inverted(row_rect.intersect(content.clip_rect())));
-      if (row.selected) (void)ui::painter_rect_filled(painter, row_rect, style.selected_fill);
+      const ui::Rect visible = ui::rect_never_inverted(row_rect.intersect(content.clip_rect()));
+      // A row scrolled out of view keeps its widget and node but lays out no text.
+      const bool shown = visible.width() > 0.0F && visible.height() > 0.0F;
+      const ui::Painter painter = ui::make_painter(context, content.layer(), visible);
+      if (shown && row.selected) (void)ui::painter_rect_filled(painter, row_rect, style.selected_fill);
       const ui::Color32 colour = row.selected ? style.selected_stroke.color
                                               : (response.interactive ? frontend_controls::kTextBlack
                                                                       : frontend_controls::kDisabledRowText);
       float text_left = row_rect.min.x + kRowTextIndent;
-      if (icon) {
+      if (shown && icon) {
         const ui::Rect icon_rect =
             ui::Rect::from_min_size({row_rect.min.x + kRowTextIndent, row_rect.min.y}, icon->size);
         (void)ui::painter_image(painter, icon->texture, icon_rect, icon->uv, kUntinted);
         text_left = icon_rect.max.x + kRowTextIndent;
       }
-      (void)dialog_geometry::paint_text(painter, {text_left, row_rect.center().y},
-                                        dialog_geometry::kAlignLeftCentre, row.name, style.font, colour);
-      if (row.has_players)
+      if (shown)
+        (void)dialog_geometry::paint_text(painter, {text_left, row_rect.center().y},
+                                          dialog_geometry::kAlignLeftCentre, row.name, style.font, colour);
+      if (shown && row.has_players)
         (void)dialog_geometry::paint_text(painter, {split + 2.0F, row_rect.center().y},
                                           dialog_geometry::kAlignLeftCentre, std::to_string(row.players),
                                           style.font, colour);

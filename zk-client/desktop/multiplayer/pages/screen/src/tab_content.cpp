@@ -2,6 +2,7 @@
 #include "screen_tabs.h"
 
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_rooms/rooms_tab.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 
@@ -20,6 +21,16 @@ void draw_tab_content(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) 
     case multiplayer::kInternetTab:
       internet_tab(desk, ui, origin);
       break;
+    case multiplayer::kRoomsTab: {
+      multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
+      multiplayer_rooms::RoomsDesk rooms{.player = player,
+                                         .icons = desk.icons,
+                                         .request_sound = desk.request_sound,
+                                         .host_game = desk.host_game,
+                                         .join_address = desk.join_address};
+      multiplayer_rooms::rooms_tab(rooms, ui, origin);
+      break;
+    }
     case multiplayer::kLocalNetworkTab:
       local_network_tab(desk, ui, origin);
       break;
