@@ -11,6 +11,8 @@
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer_tick/own_teams.h"
+#include "zk/multiplayer_tick/room_operations.h"
 #include "zk/multiplayer_tick/worker_services.h"
 #include "zk/network_host/room_round.h"
 #include "zk/network_match/network_match_runtime.h"
@@ -188,15 +190,8 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
   game.online = network_host::OnlineState::LobbyOpen;
   state.waiting_for_members.reset();
   state.waiting_for_names.clear();
-  if (auto* host = std::get_if<network_host::HostLobby>(&game.lobby)) {
-    std::optional<network_host::NextRoundSetup> next;
-    if (state.room_offer) {
-      next = network_host::NextRoundSetup{state.room_offer->setup, state.room_offer->teams};
-      // Every round of a series plays a match of its own.
-      if (next->setup.seed_present) ++next->setup.seed;
-      state.room_offer->setup = next->setup;
-    }
-    state.status_text = network_host::reopen_room_after_round(*host, game.series, std::move(next)).value_or("");
+  if (std::holds_alternative<network_host::HostLobby>(game.lobby)) {
+    state.status_text = prepare_room_setup(state, desktop.hosted_setup()).value_or("");
   } else if (auto* member = std::get_if<network_host::MemberLobby>(&game.lobby)) {
     // The announcement of the round just played is spent; a newer one the host already sent stays.
     if (member->started == member_start_) member->started.reset();
@@ -206,6 +201,13 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
   if (state.status_text.empty())
     state.status_text = network_series::series_status_sentence(
         game.series, std::holds_alternative<network_host::HostLobby>(game.lobby));
+  // This machine's own teams go into the next round: the host's Setup takes its members' offers
+  // again (tried on the worker), a member offers its own teams again.
+  const HostDryRunService dry_run = host_dry_run_service(desktop);
+  const std::optional<formats::TeamPool>& pool = desktop.shell().team_pool;
+  if (auto refused = enter_own_teams(state, desktop.multiplayer_desktop(), pool ? &*pool : nullptr,
+                                     dry_run ? &dry_run : nullptr))
+    state.status_text = std::move(*refused);
   return true;
 }
 

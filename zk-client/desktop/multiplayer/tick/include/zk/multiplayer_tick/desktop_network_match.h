@@ -57,9 +57,10 @@ class DesktopNetworkMatch {
   // After a round of the network match this record started: the round is counted into the series,
   // the kept shared replay saved, the finished match ended and the player's shell state before it
   // put back, and the game is in its lobby again. The host reopens its room for the next round
-  // with the room's Setup (its seed, when it has one, the next one) and every member confirms
-  // again. Then, while the status line is empty, it tells where the series stands. False (and
-  // nothing done) when no network match of this record runs.
+  // with the Setup prepared from its local setup (prepare_room_setup) and every member confirms
+  // again. Then, while the status line is empty, it tells where the series stands, and this
+  // machine's own teams are entered for the next round (enter_own_teams). False (and nothing done)
+  // when no network match of this record runs.
   bool continue_after_round(shell::DesktopState& desktop);
 
   // Whether the desktop's running match is the network match this record started.
