@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_match/network_match_runtime.h"
+#include "zk/network_session/lockstep_core.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
@@ -69,6 +71,11 @@ struct DesktopMachine {
 
   // Replaces the frame below, as a desktop drawn by another owner runs it.
   std::function<void()> custom_frame;
+  // Whether this machine surrenders on its own turns.
+  bool surrenders = true;
+  // The digests of every tick its matches applied, by match seed and tick: the snapshot and the
+  // chained digest.
+  std::map<std::pair<std::uint32_t, std::uint64_t>, std::pair<net::DigestRecord, net::DigestRecord>> digests;
 
   DesktopMachine(const std::string& name, const platform::MonotonicClock& clock) {
     folder.add_match_data(preparation::test::preparation_data());
@@ -134,11 +141,18 @@ struct DesktopMachine {
       surrendered_at.reset();
     }
     const std::uint64_t tick = running->world_tick().value_or(0);
-    if (tick > 0 && running->local_turn() && running->pending_actions().empty() &&
+    if (surrenders && tick > 0 && running->local_turn() && running->pending_actions().empty() &&
         (!surrendered_at || tick >= *surrendered_at + kSurrenderSpacing) &&
         running->gate_network_action(replay::RecordedInput{kSurrender, 0, {}}))
       surrendered_at = tick;
     match_hosting::drive_running_match(*desktop, harness->context(), end);
+    if (const network_session::LockstepCore* core = network_session::session_core(running->session());
+        core != nullptr && state().game.match_setup)
+      for (auto record = core->records.tick_records.rbegin(); record != core->records.tick_records.rend(); ++record)
+        if (!digests.try_emplace({state().game.match_setup->seed, record->tick}, record->snapshot_digest,
+                                 record->chained_digest)
+                 .second)
+          break;  // the older ones are in already
   }
 };
 
