@@ -143,8 +143,10 @@ class SeriesMilestone : public ::testing::Test, public NetworkDesktops {
 TEST_F(SeriesMilestone, APasswordSeriesWithAWatcherOverFaultyLinksIsPlayedAlikeEverywhere) {
   for (const char* name : {"Hostess", "Guest", "Green", "Watcher"})
     machines.push_back(std::make_unique<DesktopMachine>(name, clock));
-  host().surrenders = false;
-  machines.at(3)->surrenders = false;
+  // The host's team wins: it skips each of its turns, as its player would, and the watcher plays
+  // no turn at all.
+  host().turn_play = DesktopMachine::TurnPlay::kSkip;
+  machines.at(3)->turn_play = DesktopMachine::TurnPlay::kNothing;
 
   // A password game; each joiner reaches it through a faulty link of its own.
   multiplayer::HostRequest request = two_team_request();
