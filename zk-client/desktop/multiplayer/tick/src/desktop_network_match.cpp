@@ -2,6 +2,7 @@
 // reason it shares fed into the tick, its shared replay kept, and its end with the game.
 #include "zk/multiplayer_tick/desktop_network_match.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -82,6 +83,8 @@ TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
     installed_ = nullptr;
     before_.reset();
   }
+  // Without a starting session or a running match nobody awaits a catch-up any more.
+  if (!state.game.session && !running(desktop)) admitted_while_starting_.clear();
   // The host's trial of its members' teams runs on its worker over shares of the game data and the
   // rebuild; a member offers the records of the player's own team pool (the one before the
   // match's, while a match runs).
@@ -90,7 +93,8 @@ TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
   TickInput input{.clock = clock_,
                   .team_pool = pool ? &*pool : nullptr,
                   .host_dry_run = dry_run ? &dry_run : nullptr,
-                  .running_cells = running(desktop) ? cells_.get() : nullptr};
+                  .running_cells = running(desktop) ? cells_.get() : nullptr,
+                  .admitted_while_starting = &admitted_while_starting_};
   if (cells_ != nullptr) input.running_end_reason = network_match::end_reason(*cells_);
   TickOutcome outcome = tick_network_game(state, desktop.multiplayer_desktop(), input);
   keep_shared_replay(desktop);
@@ -157,6 +161,14 @@ std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState&
   desktop.shell() = std::move(*rebuilt);
   cells_ = runtime->cells();
   installed_ = runtime.get();
+  // Whoever the host admitted while the match started and is still in the lobby is caught up by
+  // the running match, as one admitted now would be.
+  if (const auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby))
+    for (const net::PeerId id : admitted_while_starting_)
+      if (std::any_of(host->members.begin(), host->members.end(),
+                      [id](const net::LobbyMember& member) { return member.id == id; }))
+        network_match::request_catch_up(*cells_, id);
+  admitted_while_starting_.clear();
   member_start_.reset();
   if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby)) member_start_ = member->started;
   leave.session = nullptr;

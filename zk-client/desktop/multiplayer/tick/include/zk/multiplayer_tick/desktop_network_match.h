@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zk/multiplayer_tick/multiplayer_tick.h"
 #include "zk/platform/clock.h"
@@ -84,6 +85,8 @@ class DesktopNetworkMatch {
   std::unique_ptr<shell::ShellState> before_;
   // On a member, the host's announcement this match was started on.
   std::optional<network_host::MemberStart> member_start_;
+  // On the host, the players admitted while the match was starting, caught up once it runs.
+  std::vector<net::PeerId> admitted_while_starting_;
 };
 
 }  // namespace zk::multiplayer_tick
