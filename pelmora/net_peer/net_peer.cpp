@@ -6,6 +6,11 @@
 //
 //   zk_net_peer (--host PORT | --join enet://127.0.0.1:PORT) --game-folder DIR --script FILE
 //               --players N --input-delay D --digest-log FILE --replay-out FILE --deadline-seconds S
+//   zk_net_peer --lobby (--host PORT | --join enet://127.0.0.1:PORT) --game-folder DIR --players N
+//               --digest-log FILE --deadline-seconds S
+//
+// With --lobby the machine plays through the desktop's multiplayer tick instead (lobby_peer.h): the
+// host hosts its game, the joiners join it, and the network match starts from the lobby.
 //
 // The digest log has one line per applied tick: the tick, the snapshot digest and the chained digest
 // in hexadecimal. Exit 0 after the match with its shared replay written, 1 with a failure's sentence
@@ -29,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "lobby_peer.h"
 #include "players_draft.h"
 #include "preparation_fixture.h"
 #include "zk/assets/asset_store.h"
@@ -73,6 +79,7 @@ struct Options {
   std::string digest_log;
   std::string replay_out;
   std::uint32_t deadline_seconds = 120;
+  bool lobby = false;
 };
 
 std::expected<std::uint64_t, std::string> number(std::string_view text, std::uint64_t most) {
@@ -90,6 +97,10 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
+    if (flag == "--lobby") {
+      options.lobby = true;
+      continue;
+    }
     if (i + 1 >= argc) return std::unexpected("no value for " + std::string(flag));
     const std::string_view value = argv[++i];
     if (flag == "--host") {
@@ -127,8 +138,9 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
     }
   }
   if (options.host_port.has_value() == options.join.has_value()) return std::unexpected("--host or --join");
-  if (options.game_folder.empty() || options.digest_log.empty() || options.replay_out.empty())
-    return std::unexpected("--game-folder, --digest-log and --replay-out are needed");
+  if (options.game_folder.empty() || options.digest_log.empty())
+    return std::unexpected("--game-folder and --digest-log are needed");
+  if (!options.lobby && options.replay_out.empty()) return std::unexpected("--replay-out is needed");
   return options;
 }
 
@@ -446,5 +458,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zk_net_peer: %s\n", options.error().c_str());
     return kSessionFailed;
   }
+  if (options->lobby)
+    return net_peer::run_lobby({.host_port = options->host_port,
+                                .join = options->join,
+                                .game_folder = options->game_folder,
+                                .players = options->players,
+                                .digest_log = options->digest_log,
+                                .deadline_seconds = options->deadline_seconds});
   return run(*options);
 }

@@ -3,6 +3,7 @@
 // datagrams of each joiner, starts the host and its joiners as zk_net_peer processes, and waits for
 // them within a time limit. Every program ends the match with its replay written; their digest logs
 // agree line by line, their replays byte for byte, and the host's replay is proven from its Setup.
+// Two programs also play a game through the multiplayer tick, from the lobby to the match's end.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -178,6 +179,48 @@ TEST_P(NetPeerPrograms, PlayTheMatchAlikeOverFaultyLoopbackLinks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Joiners, NetPeerPrograms, testing::Values(std::size_t{2}, std::size_t{3}));
+
+// Two programs play a network game through the desktop's multiplayer tick, from hosting and joining
+// over a faulty link on 127.0.0.1 to the end of the match started from the lobby: both end with the
+// same digest log.
+TEST(NetPeerLobby, TwoProgramsPlayFromTheLobbyToTheEndAlike) {
+  testkit::GameFolder folder;
+  folder.add_match_data(preparation::test::preparation_data());
+  testkit::GameFolder work;
+  const std::uint16_t port = free_port();
+  ASSERT_NE(port, 0);
+  net_testkit::UdpFaultSettings faults;
+  faults.loss = 0.05;
+  faults.duplication = 0.02;
+  faults.reorder_depth = 2;
+  faults.delay = 20ms;
+  faults.jitter = 10ms;
+  faults.seed = 0x10BB;
+  auto link = net_testkit::UdpFaultLink::start({platform::IpAddress::loopback_v4(), port}, faults);
+  ASSERT_TRUE(link.has_value()) << link.error();
+
+  const auto common = [&](std::size_t machine) {
+    return std::vector<std::string>{"--lobby",
+                                    "--game-folder",
+                                    folder.root(),
+                                    "--players",
+                                    "2",
+                                    "--digest-log",
+                                    work.path("lobby" + std::to_string(machine + 1) + ".txt"),
+                                    "--deadline-seconds",
+                                    std::string(kDeadlineSeconds)};
+  };
+  std::vector<std::string> host = {ZK_NET_PEER, "--host", std::to_string(port)};
+  for (std::string& argument : common(0)) host.push_back(std::move(argument));
+  std::vector<std::string> join = {ZK_NET_PEER, "--join", "enet://127.0.0.1:" + std::to_string((*link)->address().port)};
+  for (std::string& argument : common(1)) join.push_back(std::move(argument));
+  const std::vector<pid_t> pids{spawn(host), spawn(join)};
+  const std::vector<int> codes = wait_for(pids);
+  for (std::size_t i = 0; i < codes.size(); ++i) ASSERT_EQ(codes[i], 0) << "machine " << i + 1;
+  const std::vector<std::string> hosted = lines_of(work.path("lobby1.txt"));
+  ASSERT_GT(hosted.size(), 10u);
+  EXPECT_EQ(lines_of(work.path("lobby2.txt")), hosted);
+}
 
 }  // namespace
 }  // namespace zk

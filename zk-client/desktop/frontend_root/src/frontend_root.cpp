@@ -346,6 +346,9 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // Then the network game's share of the multiplayer tick: its lobby traffic, its start, its
     // running match installed as the desktop's, and its end.
     (void)records_->network_match.frame(desktop);
+    // The sounds the tick asked for (a player heard on the local network, an own team entered).
+    for (const std::uint8_t sound : std::exchange(desktop.multiplayer_state().frontend_sound_requests, {}))
+      parts_.audio->request_frontend_sound(desktop, sound);
     // The setup's landscape preview is refreshed before any page draws it; a series' next round is
     // played on the setup's landscape, whose preview the between-rounds page shows.
     PlayTerrainJob& terrain = *records_->play.terrain_job();
@@ -765,6 +768,8 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     desktop.set_music_step([audio, &desktop] { audio->step_music(desktop); });
   }
   std::shared_ptr<hotseat::LocalMatchFlow> flow = parts.local_match;
+  // A hosted network game offers the local setup, which the flow's settings complete.
+  desktop.set_hosted_setup(std::make_shared<hotseat::DesktopHostedSetup>(desktop, flow));
   auto scene_preview = std::make_shared<scene_preview_page::ScenePreviewView>();
   std::shared_ptr<bank_editor_storage::BankLibraryStore> bank_library = std::move(parts.bank_library);
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library = std::move(parts.scheme_library);

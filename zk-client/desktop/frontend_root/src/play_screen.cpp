@@ -255,6 +255,7 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
     return true;
   }
   flow.state().settings.landscape_path = path;
+  keep_setup_landscape(desktop, result->encoded, &result->request);
   job.saved = requested;
   job.saved_mode = job.requested_mode;
   job.installed = result->encoded;

@@ -462,17 +462,19 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     if (flow_ == nullptr) return;
     hotseat::LocalMatchSettings& settings = flow_->state().settings;
     const bool match_active = desktop_.match_runtime() != nullptr || flow_->state().preparation.has_value();
-    const auto install = [&state, &settings,
+    const auto install = [this, &state, &settings,
                           match_active](data_source::BoxedRecord record) -> std::expected<void, std::string> {
       const auto* terrain = static_cast<const terrain_adoption::AdoptedTerrain*>(record.get());
       if (terrain == nullptr) return std::unexpected(std::string(kSelectionChanged));
       std::shared_ptr<const std::vector<std::uint8_t>> landscape = terrain->request.landscape;
       if (auto installed = data_source::install_user_terrain(state, match_active,
                                                              std::string(terrain::kSelectedUserTerrain), 0,
-                                                             std::move(landscape), std::move(record));
+                                                             landscape, std::move(record));
           !installed)
         return installed;
       settings.landscape_path = std::string(terrain::kSelectedUserTerrain);
+      // An adopted editor terrain has no build request of its own.
+      keep_setup_landscape(desktop_, std::move(landscape), nullptr);
       return {};
     };
     terrain_editor_jobs::TerrainDesktop view =

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "zk/shell/team_pool_service.h"
 
@@ -34,6 +35,10 @@ namespace zk::shell {
 class DesktopState;
 class ShellPageServices;
 }  // namespace zk::shell
+
+namespace zk::terrain {
+struct TerrainBuildRequest;
+}  // namespace zk::terrain
 
 namespace zk::frontend_root {
 
@@ -72,6 +77,12 @@ class SetupPoolTeams final : public shell::TeamPoolService {
 [[nodiscard]] std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSettings& settings);
 void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
                                const std::array<std::uint8_t, 9>& bytes);
+
+// The selected user terrain the terrain jobs just installed, handed to the desktop's hosted setup
+// (when the front end installed it) with the request it was built from (none for one held without
+// one); the host's room then offers it while the setup names it.
+void keep_setup_landscape(shell::DesktopState& desktop, std::shared_ptr<const std::vector<std::uint8_t>> landscape,
+                          const terrain::TerrainBuildRequest* request);
 
 // The handlers over `desktop`, which outlives them, and the local match flow whose settings name the
 // setup's landscape and sprite archive; the audio results go to `audio` (the desktop's audio, which

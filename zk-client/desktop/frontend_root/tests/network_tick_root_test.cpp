@@ -1,6 +1,7 @@
 // The multiplayer tick under the root frame: a game the desktop hosts takes in its lobby traffic
 // every frame, so that a joiner on loopback is admitted and receives the lobby with nothing but the
-// desktop's frames on the host's side.
+// desktop's frames on the host's side; the installed front end gives the hosted room the local
+// setup (the default one for a player who never opened it) and plays the sounds the tick asks for.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,9 @@
 #include "loopback_lobby.h"
 #include "network_desktops.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/desktop_hosted_setup.h"
+#include "zk/multiplayer_tick/multiplayer_jobs.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer_tick/multiplayer_tick.h"
@@ -89,6 +93,81 @@ TEST(RootNetworkTick, TheRootFrameInstallsTheNetworkMatchItsTickStarts) {
   EXPECT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Running);
   EXPECT_TRUE(host.state().status_text.empty()) << host.state().status_text;
   net.leave_all();
+}
+
+// The front end's audio that notes the sounds asked of it.
+class NotedSounds final : public FrontendAudio {
+ public:
+  explicit NotedSounds(std::vector<std::uint8_t>& noted) : noted_(noted) {}
+  void request_frontend_sound(shell::DesktopState& /*desktop*/, std::uint8_t sound) override { noted_.push_back(sound); }
+
+ private:
+  std::vector<std::uint8_t>& noted_;
+};
+
+TEST(RootNetworkTick, TheFrameGivesTheSoundsTheTickAskedForToTheFrontEndsAudio) {
+  hotseat::test::HotseatDesktop d;
+  std::vector<std::uint8_t> noted;
+  RootFrameParts parts;
+  parts.audio = std::make_unique<NotedSounds>(noted);
+  OriginalRootFrame root{std::move(parts)};
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
+                                ui::Vec2{1280.0F, 720.0F});
+  d.desktop->multiplayer_state().frontend_sound_requests = {14, 9, 14};
+  harness.frame();
+  EXPECT_EQ(noted, (std::vector<std::uint8_t>{14, 9, 14}));
+  EXPECT_TRUE(d.desktop->multiplayer_state().frontend_sound_requests.empty());
+  harness.frame();
+  EXPECT_EQ(noted.size(), 3U) << "each sound is played once";
+}
+
+// A desktop with the front end installed over a game-data folder, on the multiplayer pages, whose
+// setup was never opened: hosting from the local-network tab prepares the default local setup
+// (the two starter teams) and the game's lobby offers it.
+TEST(RootNetworkTick, APlayerWhoNeverOpenedTheSetupHostsTheDefaultLocalSetup) {
+  // The folder a desktop opens, its sprite archive and its current landscape those the match
+  // preparation's fixture plays on.
+  testkit::GameFolder game;
+  game.add_required_files();
+  const testkit::MatchDataFixture data = preparation::test::preparation_data();
+  game.add_match_data(data);
+  game.add_file("Data/land.dat", data.landscape);
+  std::unique_ptr<shell::DesktopState> desktop =
+      shell::DesktopState::new_desktop(game.root(), shell::DataFolderDiscovery::none());
+  install_frontend_root(*desktop);
+  auto* hosted = dynamic_cast<hotseat::DesktopHostedSetup*>(desktop->hosted_setup());
+  ASSERT_NE(hosted, nullptr) << "the front end installs the desktop's hosted setup";
+
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+  harness.set_app(desktop.get());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((desktop->data().asset_store == nullptr || desktop->data_job_running()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_NE(desktop->data().asset_store, nullptr) << desktop->data().status_line;
+  shell::ShellState& shell = desktop->shell();
+  while (shell.page != shell::ShellPage::Home) ASSERT_TRUE(shell::shell_back(shell));
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomeMultiplayer));
+  ASSERT_TRUE(shell.app->setup_draft().teams.empty());
+
+  multiplayer::MultiplayerState& state = desktop->multiplayer_state();
+  state = multiplayer::loopback_state("Hostess");
+  state.multiplayer_tab = multiplayer::kLocalNetworkTab;
+  state.game_port_text = std::to_string(multiplayer::free_port());
+  ASSERT_EQ(multiplayer_tick::start_hosting(state, desktop->multiplayer_desktop(), *hosted, false, std::nullopt),
+            std::nullopt)
+      << state.status_text;
+  EXPECT_EQ(multiplayer::network_game_state(state), multiplayer::NetworkGameState::Lobby);
+  const auto& lobby = std::get<network_host::HostLobby>(state.game.lobby);
+  ASSERT_TRUE(lobby.setup.has_value());
+  EXPECT_EQ(lobby.setup->team_selection, (std::array<std::int32_t, 6>{0, 1, -1, -1, -1, -1}));
+  EXPECT_EQ(desktop->shell().page, shell::ShellPage::Multiplayer);
+  EXPECT_EQ(desktop->shell().app->setup_draft().teams.size(), 2U);
+  harness.frame();
+  EXPECT_EQ(multiplayer::network_game_state(state), multiplayer::NetworkGameState::Lobby) << state.status_text;
+  multiplayer::leave_network_session(state);
 }
 
 }  // namespace

@@ -25,7 +25,9 @@
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/base/sha256.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/desktop_hosted_setup.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
 #include "zk/settings_file/record_storage.h"
@@ -240,7 +242,11 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
   }
 
   // The current request's result is installed; once the slot holds another landscape (an adoption
-  // on Setup, a restored profile), the selection no longer stands for the setup's landscape.
+  // on Setup, a restored profile), the selection no longer stands for the setup's landscape. The
+  // hosted setup keeps it with its digest while it is installed.
+  auto hosted = std::make_shared<hotseat::DesktopHostedSetup>(*d_.desktop, *flow_);
+  d_.desktop->set_hosted_setup(hosted);
+  EXPECT_EQ(hosted->current_room_setup().landscape_digest, std::nullopt);
   PlayTerrainJob job;
   job.pending = true;
   job.request_tag = 7;
@@ -251,9 +257,12 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
   EXPECT_NE(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()),
             nullptr);
+  EXPECT_EQ(hosted->current_room_setup().landscape_digest, base::sha256(*result->encoded));
   d_.desktop->data().user_terrain.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, 2);
   EXPECT_EQ(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()),
             nullptr);
+  EXPECT_EQ(hosted->current_room_setup().landscape_digest, std::nullopt);
+  d_.desktop->set_hosted_setup(nullptr);
 }
 
 // One human team opens the Missions from the start: the setup stored as they open names the team by

@@ -152,6 +152,9 @@ Participants split_players_and_watchers(std::span<const net::LobbyMember> member
                        });
     (plays ? out.players : out.spectators).push_back(member.id);
   }
+  // A session names its participants in ascending order, whichever order they were admitted in.
+  std::sort(out.players.begin(), out.players.end(),
+            [](net::PeerId a, net::PeerId b) { return a.value < b.value; });
   return out;
 }
 

@@ -171,7 +171,10 @@ TEST(StartBlocker, TheFirstBlockingSentenceInOrder) {
   EXPECT_EQ(start_blocker(lobby), "Waiting for Host to be ready.");
 }
 
-TEST(StartBlocker, PlayersAreTheHostAndSlotOwnersInMemberOrder) {
+// The players come in ascending id order, as a session's configuration names its participants,
+// also when the members were admitted in another order (a password answered late); the spectators
+// keep the member order.
+TEST(StartBlocker, PlayersAreTheHostAndSlotOwnersInIdOrder) {
   const std::vector<net::LobbyMember> members = {{"Host", kHost, false, 0},
                                                  {"A", kSecond, false, 0},
                                                  {"B", kThird, false, 0},
@@ -180,6 +183,17 @@ TEST(StartBlocker, PlayersAreTheHostAndSlotOwnersInMemberOrder) {
       {net::kMemberSlot, net::PeerId{4}}, {net::kSetupSlot, {}}, {net::kMemberSlot, kSecond}};
   EXPECT_EQ(split_players_and_watchers(members, slots),
             (Participants{{kHost, kSecond, net::PeerId{4}}, {kThird}}));
+
+  const std::vector<net::LobbyMember> late = {{"Host", kHost, false, 0},
+                                              {"C", net::PeerId{5}, false, 0},
+                                              {"B", net::PeerId{4}, false, 0},
+                                              {"A", kSecond, false, 0},
+                                              {"D", kThird, false, 0}};
+  const std::vector<net::TeamSlot> held = {{net::kMemberSlot, net::PeerId{5}},
+                                           {net::kMemberSlot, kSecond},
+                                           {net::kMemberSlot, net::PeerId{4}}};
+  EXPECT_EQ(split_players_and_watchers(late, held),
+            (Participants{{kHost, kSecond, net::PeerId{4}, net::PeerId{5}}, {kThird}}));
 }
 
 TEST(SessionIdentity, TwoStartsInOneNanosecondDiffer) {

@@ -2,6 +2,7 @@
 // reason it shares fed into the tick, its shared replay kept, and its end with the game.
 #include "zk/multiplayer_tick/desktop_network_match.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -11,6 +12,8 @@
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer_tick/own_teams.h"
+#include "zk/multiplayer_tick/room_operations.h"
 #include "zk/multiplayer_tick/worker_services.h"
 #include "zk/network_host/room_round.h"
 #include "zk/network_match/network_match_runtime.h"
@@ -80,6 +83,8 @@ TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
     installed_ = nullptr;
     before_.reset();
   }
+  // Without a starting session or a running match nobody awaits a catch-up any more.
+  if (!state.game.session && !running(desktop)) admitted_while_starting_.clear();
   // The host's trial of its members' teams runs on its worker over shares of the game data and the
   // rebuild; a member offers the records of the player's own team pool (the one before the
   // match's, while a match runs).
@@ -88,7 +93,8 @@ TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
   TickInput input{.clock = clock_,
                   .team_pool = pool ? &*pool : nullptr,
                   .host_dry_run = dry_run ? &dry_run : nullptr,
-                  .running_cells = running(desktop) ? cells_.get() : nullptr};
+                  .running_cells = running(desktop) ? cells_.get() : nullptr,
+                  .admitted_while_starting = &admitted_while_starting_};
   if (cells_ != nullptr) input.running_end_reason = network_match::end_reason(*cells_);
   TickOutcome outcome = tick_network_game(state, desktop.multiplayer_desktop(), input);
   keep_shared_replay(desktop);
@@ -155,6 +161,14 @@ std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState&
   desktop.shell() = std::move(*rebuilt);
   cells_ = runtime->cells();
   installed_ = runtime.get();
+  // Whoever the host admitted while the match started and is still in the lobby is caught up by
+  // the running match, as one admitted now would be.
+  if (const auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby))
+    for (const net::PeerId id : admitted_while_starting_)
+      if (std::any_of(host->members.begin(), host->members.end(),
+                      [id](const net::LobbyMember& member) { return member.id == id; }))
+        network_match::request_catch_up(*cells_, id);
+  admitted_while_starting_.clear();
   member_start_.reset();
   if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby)) member_start_ = member->started;
   leave.session = nullptr;
@@ -188,15 +202,8 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
   game.online = network_host::OnlineState::LobbyOpen;
   state.waiting_for_members.reset();
   state.waiting_for_names.clear();
-  if (auto* host = std::get_if<network_host::HostLobby>(&game.lobby)) {
-    std::optional<network_host::NextRoundSetup> next;
-    if (state.room_offer) {
-      next = network_host::NextRoundSetup{state.room_offer->setup, state.room_offer->teams};
-      // Every round of a series plays a match of its own.
-      if (next->setup.seed_present) ++next->setup.seed;
-      state.room_offer->setup = next->setup;
-    }
-    state.status_text = network_host::reopen_room_after_round(*host, game.series, std::move(next)).value_or("");
+  if (std::holds_alternative<network_host::HostLobby>(game.lobby)) {
+    state.status_text = prepare_room_setup(state, desktop.hosted_setup()).value_or("");
   } else if (auto* member = std::get_if<network_host::MemberLobby>(&game.lobby)) {
     // The announcement of the round just played is spent; a newer one the host already sent stays.
     if (member->started == member_start_) member->started.reset();
@@ -206,6 +213,13 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
   if (state.status_text.empty())
     state.status_text = network_series::series_status_sentence(
         game.series, std::holds_alternative<network_host::HostLobby>(game.lobby));
+  // This machine's own teams go into the next round: the host's Setup takes its members' offers
+  // again (tried on the worker), a member offers its own teams again.
+  const HostDryRunService dry_run = host_dry_run_service(desktop);
+  const std::optional<formats::TeamPool>& pool = desktop.shell().team_pool;
+  if (auto refused = enter_own_teams(state, desktop.multiplayer_desktop(), pool ? &*pool : nullptr,
+                                     dry_run ? &dry_run : nullptr))
+    state.status_text = std::move(*refused);
   return true;
 }
 

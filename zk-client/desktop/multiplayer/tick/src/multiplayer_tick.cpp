@@ -111,16 +111,20 @@ void keep_waiting_list(multiplayer::MultiplayerState& state, const network_sessi
 }
 
 // A player the host admitted once its match started is caught up: by the preparing session while
-// it starts (a failure is the status line), by the running match (its catch-up queue) while it runs.
-void catch_up_newcomer(multiplayer::MultiplayerState& state, net::PeerId id,
-                       network_match::NetworkMatchCells* running_cells) {
+// it starts (a failure is the status line), which sends the configuration alone and leaves the
+// rest to the match once it runs; by the running match (its catch-up queue) while it runs.
+void catch_up_newcomer(multiplayer::MultiplayerState& state, net::PeerId id, const TickInput& input) {
   if (state.game.session && std::holds_alternative<network_session::Starting>(state.game.session->stage)) {
     if (auto sent = network_session::send_catch_up_to_peer(*state.game.session, id); !sent)
       state.status_text = net::transport_error_text(sent.error());
+    if (input.admitted_while_starting != nullptr &&
+        std::find(input.admitted_while_starting->begin(), input.admitted_while_starting->end(), id) ==
+            input.admitted_while_starting->end())
+      input.admitted_while_starting->push_back(id);
     return;
   }
-  if (running_cells != nullptr && state.game.online == network_host::OnlineState::MatchRunning)
-    network_match::request_catch_up(*running_cells, id);
+  if (input.running_cells != nullptr && state.game.online == network_host::OnlineState::MatchRunning)
+    network_match::request_catch_up(*input.running_cells, id);
 }
 
 // The lobby's events after its traffic: the host takes its queued events, refreshes its room's
@@ -133,7 +137,7 @@ void follow_lobby_events(multiplayer::MultiplayerState& state, network_host::Mul
     bool room_changed = false;
     for (const network_host::LobbyEvent& event : network_host::drain_lobby_events(*host)) {
       if (const auto* joined = std::get_if<network_host::lobby_event::MemberJoined>(&event))
-        catch_up_newcomer(state, joined->member, input.running_cells);
+        catch_up_newcomer(state, joined->member, input);
       const bool offers = std::holds_alternative<network_host::lobby_event::TeamsOffered>(event) ||
                           std::holds_alternative<network_host::lobby_event::MemberLeft>(event);
       offers_changed = offers_changed || offers;

@@ -1,8 +1,8 @@
 // The network match on real desktops over loopback ENet: a host and a member meet in the lobby, get
 // ready and start; the tick's match start installs each machine's network runtime as its desktop's
 // running match, the end reason it shares ends the game with its text, the shared replay it leaves
-// is kept, and a start without the game-data folder leaves the game with its sentence, telling the
-// other machines.
+// is kept, a start without the game-data folder leaves the game with its sentence, telling the
+// other machines, and a player who joins a starting or running match is caught up and watches.
 #include "zk/multiplayer_tick/desktop_network_match.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +148,51 @@ TEST_F(DesktopNetworkMatchTest, APlayerWhoJoinsTheRunningMatchIsCaughtUpAndWatch
   EXPECT_TRUE(member().match->running(*member().desktop));
   ASSERT_TRUE(frames_until([&] { return watcher.runtime()->world_tick().value_or(0) > 0; }))
       << watcher.runtime()->status_line();
+}
+
+// A player who joins while the match is still starting watches it too: the host's starting session,
+// which waits for a member that has not yet reported, sends the newcomer the match's configuration;
+// once the match runs, the host's running match catches the watcher up, and the watcher's own
+// network match starts from it and runs.
+TEST_F(DesktopNetworkMatchTest, APlayerWhoJoinsTheStartingMatchIsCaughtUpAndWatches) {
+  add_machines();
+  for (auto& machine : machines) play_on(*machine);
+  ASSERT_NO_FATAL_FAILURE(meet());
+  // The member holds still, so that the host's start waits for it.
+  member().custom_frame = [] {};
+  ASSERT_NO_FATAL_FAILURE(go());
+  const auto host_starting = [&] {
+    return host().state().game.session &&
+           std::holds_alternative<network_session::Starting>(host().state().game.session->stage);
+  };
+  ASSERT_TRUE(frames_until(host_starting)) << host().state().status_text;
+
+  machines.push_back(std::make_unique<DesktopMachine>("Watcher", clock));
+  DesktopMachine& watcher = *machines.back();
+  play_on(watcher);
+  ASSERT_EQ(multiplayer::join_game_by_address(watcher.state(), watcher.desktop->multiplayer_desktop(),
+                                              fmt::format("enet://127.0.0.1:{}", multiplayer::hosted_port(host().state()))),
+            std::nullopt);
+  ASSERT_TRUE(frames_until([&] { return std::get<network_host::HostLobby>(host().state().game.lobby).members.size() == 3; }))
+      << watcher.state().status_text << " / " << host().state().status_text;
+  EXPECT_TRUE(host_starting()) << "the watcher was admitted while the match started";
+  EXPECT_FALSE(host().match->running(*host().desktop));
+
+  play_on(member());
+  ASSERT_TRUE(frames_until([&] { return all_running(); })) << [&] {
+    std::string text;
+    for (auto& machine : machines)
+      text += fmt::format("{}: {} {} '{}'; ", machine->state().player_name, machine->match->running(*machine->desktop),
+                          static_cast<int>(multiplayer::network_game_state(machine->state())),
+                          machine->state().status_text);
+    return text;
+  }();
+  ASSERT_TRUE(frames_until([&] { return watcher.runtime()->world_tick().value_or(0) > 0; }))
+      << watcher.runtime()->status_line();
+  // It only watches: every team's private sounds are its to hear, and no turn is its own.
+  const std::vector<bool> mask = watcher.runtime()->team_mask();
+  EXPECT_TRUE(std::all_of(mask.begin(), mask.end(), [](bool heard) { return heard; }));
+  EXPECT_FALSE(watcher.runtime()->local_turn());
 }
 
 }  // namespace

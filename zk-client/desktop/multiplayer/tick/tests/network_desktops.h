@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +30,8 @@
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_match/network_match_runtime.h"
+#include "zk/network_session/lockstep_core.h"
+#include "zk/platform/thread.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
@@ -42,8 +45,7 @@ using multiplayer::MultiplayerState;
 using multiplayer::NetworkGameState;
 
 inline constexpr std::uint32_t kFirstSeed = 4242;
-inline constexpr std::uint8_t kSurrender = 15;
-// A surrender is given again at the earliest this many ticks later (a machine may play two teams).
+// A turn input is given again at the earliest this many ticks later (a machine may play two teams).
 inline constexpr std::uint64_t kSurrenderSpacing = 25;
 
 // A team of the fixture's pool: its name and the names of its tumbets.
@@ -63,12 +65,20 @@ struct DesktopMachine {
   std::unique_ptr<DesktopNetworkMatch> match;
   std::unique_ptr<ui_testkit::UiHarness> harness;
   match_hosting::MatchEndServices end;
-  // The runtime this machine surrenders in and the tick of its last surrender.
+  // The runtime this machine plays its turns in and the tick of its last turn-ending input.
   const network_match::NetworkMatchRuntime* surrendering = nullptr;
   std::optional<std::uint64_t> surrendered_at;
 
   // Replaces the frame below, as a desktop drawn by another owner runs it.
   std::function<void()> custom_frame;
+  // What this machine plays on each of its own turns: a surrender, which ends the match quickly; a
+  // skip of the turn, given as the player's Skip Go does, so that its team stays in the match but no
+  // turn of its runs to its full time; or nothing (a watcher, or a player who lets the turn run out).
+  enum class TurnPlay { kSurrender, kSkip, kNothing };
+  TurnPlay turn_play = TurnPlay::kSurrender;
+  // The digests of every tick its matches applied, by match seed and tick: the snapshot and the
+  // chained digest.
+  std::map<std::pair<std::uint32_t, std::uint64_t>, std::pair<net::DigestRecord, net::DigestRecord>> digests;
 
   DesktopMachine(const std::string& name, const platform::MonotonicClock& clock) {
     folder.add_match_data(preparation::test::preparation_data());
@@ -120,7 +130,8 @@ struct DesktopMachine {
 
   // One frame as the desktop runs it: the tick with the match start, then the running match driven
   // (its audio let go, as the desktop does without an audio output). On each of its own turns the
-  // machine surrenders, which ends the match quickly.
+  // machine plays its turn input through the runtime's gameplay action, the way a player's input
+  // reaches the match, again after a while if the turn goes on.
   void frame() {
     if (custom_frame) {
       custom_frame();
@@ -134,11 +145,21 @@ struct DesktopMachine {
       surrendered_at.reset();
     }
     const std::uint64_t tick = running->world_tick().value_or(0);
-    if (tick > 0 && running->local_turn() && running->pending_actions().empty() &&
+    if (turn_play != TurnPlay::kNothing && tick > 0 && running->local_turn() && running->pending_actions().empty() &&
         (!surrendered_at || tick >= *surrendered_at + kSurrenderSpacing) &&
-        running->gate_network_action(replay::RecordedInput{kSurrender, 0, {}}))
+        running->submit_gameplay_action(runtime::GameplayAction{turn_play == TurnPlay::kSurrender
+                                                                    ? runtime::GameplayKind::kSurrender
+                                                                    : runtime::GameplayKind::kSkipTurn,
+                                                                0}))
       surrendered_at = tick;
     match_hosting::drive_running_match(*desktop, harness->context(), end);
+    if (const network_session::LockstepCore* core = network_session::session_core(running->session());
+        core != nullptr && state().game.match_setup)
+      for (auto record = core->records.tick_records.rbegin(); record != core->records.tick_records.rend(); ++record)
+        if (!digests.try_emplace({state().game.match_setup->seed, record->tick}, record->snapshot_digest,
+                                 record->chained_digest)
+                 .second)
+          break;  // the older ones are in already
   }
 };
 
@@ -230,8 +251,12 @@ class NetworkDesktops {
                        [](const auto& machine) { return machine->match->running(*machine->desktop); });
   }
 
+  // Every machine leaves its game; then the workers their lobbies started (a host's trial of its
+  // members' teams, which a round's end may have begun) are waited for, so that none outlives the
+  // test.
   void leave_all() {
     for (auto& machine : machines) multiplayer::leave_network_session(machine->state());
+    EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
   }
 };
 

@@ -1,8 +1,8 @@
 // A network series between real desktops over loopback ENet: the member offers a team of its own,
 // which is merged into the host's Setup within the limits; the real runtimes play the match to its
 // end; the results lead every machine back to the lobby with the round counted alike; the host's
-// room reopens and every member confirms again; the next Go! starts round two with the next seed,
-// which is played to its end and counted too.
+// room reopens and every member confirms again, with the member's own team entered again; the next
+// Go! starts round two with the next seed, which is played to its end and counted too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,10 +112,16 @@ TEST_F(NetworkSeriesTest, AMergedTeamPlaysARoundThatIsCountedAndTheNextGoStartsR
   EXPECT_TRUE(std::none_of(lobby().members.begin(), lobby().members.end(),
                            [](const net::LobbyMember& each) { return each.ready; }));
 
+  // The member's own team is entered for round two too: the host's Setup takes its offer again.
+  ASSERT_TRUE(frames_until([&] { return lobby().setup && lobby().setup->team_selection[2] >= 0; }))
+      << host().state().status_text;
+  EXPECT_EQ(lobby().setup->seed, kFirstSeed + 1);
+
   // Round two: the member takes a free team again, everyone confirms, Go!.
   ASSERT_TRUE(frames_until([&] {
     const auto* lobby_view = std::get_if<network_host::MemberLobby>(&member().state().game.lobby);
-    return lobby_view != nullptr && lobby_view->setup && lobby_view->setup->seed == kFirstSeed + 1;
+    return lobby_view != nullptr && lobby_view->setup && lobby_view->setup->seed == kFirstSeed + 1 &&
+           lobby_view->setup->team_selection[2] >= 0 && lobby_view->view && lobby_view->view->slots.size() == 3;
   }));
   for (std::size_t slot = 0; slot < lobby().slots.size(); ++slot)
     if (lobby().slots[slot].kind == net::kFreeSlot)

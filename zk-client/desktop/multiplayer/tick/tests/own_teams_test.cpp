@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer_tick/multiplayer_tick.h"
 #include "zk/network_host/lobby_leave.h"
@@ -181,6 +182,48 @@ TEST(OwnTeamsOverLoopback, AnOfferedTeamEntersTheHostsSetupOnceAndLeavesWhenWith
   ASSERT_TRUE(ticks_until(machines, [&] { return setup_teams(host_lobby(host)) == 2 && holds_setup(member, 2); }));
   EXPECT_EQ(*host_lobby(host).setup, two_team_request().room_setup);
   EXPECT_EQ(member.frontend_sound_requests, std::vector<std::uint8_t>{14});
+}
+
+// For the next round the member offers its own teams again and the host's Setup takes the offers
+// again; a member who offered nothing and a game outside a lobby send nothing.
+TEST(EnterOwnTeams, TheNextRoundTakesTheOffersAgain) {
+  StillMatchDesktop desktop;
+  const formats::TeamPool own = pool_of({"Red Tide"});
+  MultiplayerState host = multiplayer::loopback_state("Hostess");
+  ASSERT_EQ(multiplayer::host_network_game(host, desktop, two_team_request()), std::nullopt);
+  ASSERT_EQ(multiplayer::set_room_door(host, true), std::nullopt);
+  MultiplayerState member = multiplayer::loopback_state("Guest");
+  ASSERT_EQ(multiplayer::join_game_by_address(member, desktop,
+                                              fmt::format("enet://127.0.0.1:{}", multiplayer::hosted_port(host))),
+            std::nullopt);
+  std::vector<Machine> machines{{&host, &desktop}, {&member, &desktop, &own}};
+  ASSERT_TRUE(ticks_until(machines, [&] { return holds_setup(member, 2); }));
+  EXPECT_EQ(enter_own_teams(member, desktop, &own, nullptr), std::nullopt) << "nothing offered, nothing sent";
+  ASSERT_EQ(pack_own_teams(member, &own, {0}), std::nullopt);
+  ASSERT_TRUE(ticks_until(machines, [&] { return setup_teams(host_lobby(host)) == 3; })) << host.status_text;
+
+  // The room reopens with its own Setup, as after a round: the member's offer comes again and the
+  // host's Setup takes it again.
+  network_host::HostLobby& lobby = host_lobby(host);
+  ASSERT_TRUE(network_host::host_reset_slots_and_apply_setup(lobby, two_team_request().room_setup,
+                                                             two_team_request().teams));
+  lobby.offered_teams.clear();
+  ASSERT_EQ(setup_teams(lobby), 2u);
+  EXPECT_EQ(enter_own_teams(member, desktop, &own, nullptr), std::nullopt);
+  EXPECT_EQ(member.offered_own_teams, std::vector<std::size_t>{0});
+  ASSERT_TRUE(ticks_until(machines, [&] { return setup_teams(host_lobby(host)) == 3; })) << host.status_text;
+
+  // The host's own entry brings its Setup up to date with the offers it holds.
+  ASSERT_TRUE(network_host::host_reset_slots_and_apply_setup(host_lobby(host), two_team_request().room_setup,
+                                                             two_team_request().teams));
+  EXPECT_EQ(enter_own_teams(host, desktop, nullptr, nullptr), std::nullopt);
+  EXPECT_EQ(setup_teams(host_lobby(host)), 3u);
+
+  MultiplayerState idle = multiplayer::loopback_state("Ann");
+  idle.offered_own_teams = {0};
+  EXPECT_EQ(enter_own_teams(idle, desktop, &own, nullptr), "Join a game first.");
+  multiplayer::leave_network_session(member);
+  multiplayer::leave_network_session(host);
 }
 
 // Without offers and with the Setup as the room has it, the rebuild sends nothing: no new revision.

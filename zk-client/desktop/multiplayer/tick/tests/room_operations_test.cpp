@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer_tick/multiplayer_tick.h"
 #include "zk/platform/one_message_channel.h"
 #include "zk/testkit/team_writer.h"
@@ -238,6 +239,57 @@ TEST(RoomAdvertThroughTheTick, AMemberWhoJoinsIsListed) {
   std::optional<network_discovery::ListingUpdate> last;
   while (auto update = receiver.wait()) last = std::move(update);
   EXPECT_EQ(last, host.published_room_advert);
+}
+
+// Back in the lobby after a round the room's next Setup is the local setup prepared again; a
+// preparation that fails keeps the room's previous Setup and is the sentence; without the front
+// end's local setup the room's own Setup plays again with the next seed. Either way the start is
+// forgotten and every player confirms again.
+TEST(PrepareRoomSetup, TheNextRoundIsTheLocalSetupPreparedAgain) {
+  struct Case {
+    const char* name;
+    bool hosted;
+    std::optional<std::string> refusal;
+    std::uint32_t seed;  // the room's Setup afterwards
+    std::optional<std::string> text;
+  };
+  const std::vector<Case> cases{
+      {"prepared", true, std::nullopt, 77, std::nullopt},
+      {"refused", true, "Set up teams and schemes in local Setup first: no teams", 5,
+       "Set up teams and schemes in local Setup first: no teams"},
+      {"no local setup", false, std::nullopt, 6, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StillMatchDesktop desktop;
+    FakeHostedSetup hosted;
+    hosted.snapshot.counts[0] = 9;
+    hosted.setup.seed = 77;
+    hosted.setup.seed_present = true;
+    hosted.refusal = c.refusal;
+    multiplayer::HostRequest request = multiplayer::three_team_request();
+    request.room_setup.seed = 5;
+    request.room_setup.seed_present = true;
+    MultiplayerState host = multiplayer::loopback_state("Hostess");
+    ASSERT_EQ(multiplayer::host_network_game(host, desktop, request), std::nullopt);
+    network_host::HostLobby& lobby = host_lobby(host);
+    lobby.started = true;  // as after the round's start
+    const std::uint32_t revision = lobby.revision;
+
+    EXPECT_EQ(prepare_room_setup(host, c.hosted ? &hosted : nullptr), c.text);
+    EXPECT_FALSE(lobby.started);
+    EXPECT_GT(lobby.revision, revision) << "every player confirms again";
+    ASSERT_TRUE(lobby.setup.has_value());
+    EXPECT_EQ(lobby.setup->seed, c.seed);
+    ASSERT_TRUE(host.room_offer.has_value());
+    EXPECT_EQ(host.room_offer->setup, *lobby.setup);
+    EXPECT_EQ(host.applied_room_setup == hosted.snapshot, c.hosted && !c.refusal);
+    multiplayer::leave_network_session(host);
+  }
+  MultiplayerState idle = multiplayer::loopback_state("Ann");
+  FakeHostedSetup hosted;
+  EXPECT_EQ(prepare_room_setup(idle, &hosted), "Only the host can apply settings.");
+  EXPECT_EQ(hosted.prepared, 0);
 }
 
 }  // namespace

@@ -313,4 +313,12 @@ std::optional<std::string> poll_host_dry_run(multiplayer::MultiplayerState& stat
   return outcome;
 }
 
+std::optional<std::string> enter_own_teams(multiplayer::MultiplayerState& state,
+                                           network_host::MultiplayerDesktop& desktop, const formats::TeamPool* pool,
+                                           const HostDryRunService* dry_run) {
+  if (std::holds_alternative<network_host::HostLobby>(state.game.lobby)) return sync_host_setup(state, desktop, dry_run);
+  if (state.offered_own_teams.empty()) return std::nullopt;
+  return pack_own_teams(state, pool, state.offered_own_teams);
+}
+
 }  // namespace zk::multiplayer_tick

@@ -13,6 +13,7 @@
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/host_lobby.h"
+#include "zk/network_host/room_round.h"
 
 namespace zk::multiplayer_tick {
 namespace {
@@ -119,6 +120,37 @@ void leave_room(multiplayer::MultiplayerState& state) {
     (void)endpoint->receive(arrived);
   }
   state.status_text = std::string(kLeftRoomText);
+}
+
+std::optional<std::string> prepare_room_setup(multiplayer::MultiplayerState& state,
+                                              multiplayer::HostedSetupDesktop* hosted) {
+  auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby);
+  if (lobby == nullptr) return std::string(kOnlyHostSettingsText);
+  std::optional<std::string> failure;
+  std::optional<network_host::NextRoundSetup> next;
+  std::optional<multiplayer::RoomSetupSnapshot> snapshot;
+  if (hosted != nullptr) {
+    if (auto prepared = hosted->prepare_hosted_setup()) {
+      next = network_host::NextRoundSetup{std::move(prepared->setup), std::move(prepared->teams)};
+      snapshot = hosted->current_room_setup();
+    } else {
+      failure = std::move(prepared.error());
+    }
+  } else if (state.room_offer) {
+    // Every round of a series plays a match of its own.
+    next = network_host::NextRoundSetup{state.room_offer->setup, state.room_offer->teams};
+    if (next->setup.seed_present) ++next->setup.seed;
+  }
+  std::optional<multiplayer::RoomOffer> offer;
+  if (next) offer = multiplayer::RoomOffer{next->setup, next->teams};
+  std::optional<std::string> reopened = network_host::reopen_room_after_round(*lobby, state.game.series, std::move(next));
+  // The offer follows the Setup only when the room took it.
+  if (offer && lobby->setup && *lobby->setup == offer->setup) {
+    state.room_offer = std::move(offer);
+    if (snapshot) state.applied_room_setup = std::move(snapshot);
+  }
+  if (!failure) failure = std::move(reopened);
+  return failure;
 }
 
 }  // namespace zk::multiplayer_tick

@@ -78,7 +78,8 @@ struct NetworkGame {
   std::vector<net::PeerId> last_broadcast;
 };
 
-// The players (the host and every member owning a slot) and the spectators, both in member order.
+// The players (the host and every member owning a slot) in ascending id order, as a session names
+// its participants, and the spectators in member order.
 struct Participants {
   std::vector<net::PeerId> players;
   std::vector<net::PeerId> spectators;

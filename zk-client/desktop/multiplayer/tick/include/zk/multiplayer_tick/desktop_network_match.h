@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zk/multiplayer_tick/multiplayer_tick.h"
 #include "zk/platform/clock.h"
@@ -57,9 +58,10 @@ class DesktopNetworkMatch {
   // After a round of the network match this record started: the round is counted into the series,
   // the kept shared replay saved, the finished match ended and the player's shell state before it
   // put back, and the game is in its lobby again. The host reopens its room for the next round
-  // with the room's Setup (its seed, when it has one, the next one) and every member confirms
-  // again. Then, while the status line is empty, it tells where the series stands. False (and
-  // nothing done) when no network match of this record runs.
+  // with the Setup prepared from its local setup (prepare_room_setup) and every member confirms
+  // again. Then, while the status line is empty, it tells where the series stands, and this
+  // machine's own teams are entered for the next round (enter_own_teams). False (and nothing done)
+  // when no network match of this record runs.
   bool continue_after_round(shell::DesktopState& desktop);
 
   // Whether the desktop's running match is the network match this record started.
@@ -83,6 +85,8 @@ class DesktopNetworkMatch {
   std::unique_ptr<shell::ShellState> before_;
   // On a member, the host's announcement this match was started on.
   std::optional<network_host::MemberStart> member_start_;
+  // On the host, the players admitted while the match was starting, caught up once it runs.
+  std::vector<net::PeerId> admitted_while_starting_;
 };
 
 }  // namespace zk::multiplayer_tick

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "zk/formats/team_record.h"
 #include "zk/multiplayer/multiplayer_state.h"
@@ -49,6 +50,9 @@ struct TickInput {
   // The cells the running network match shares, while one runs: a player the host admits then is
   // caught up by the match.
   network_match::NetworkMatchCells* running_cells = nullptr;
+  // The players the host admitted while its match was starting: the starting session could send
+  // them its configuration only, so the match catches them up once it runs (none kept without it).
+  std::vector<net::PeerId>* admitted_while_starting = nullptr;
 };
 
 enum class TickOutcome : std::uint8_t {

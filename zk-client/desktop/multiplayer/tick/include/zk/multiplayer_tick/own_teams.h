@@ -72,4 +72,13 @@ using HostDryRunService = std::function<multiplayer::HostDryRunAnswer(const netw
 [[nodiscard]] std::optional<std::string> poll_host_dry_run(multiplayer::MultiplayerState& state,
                                                            const HostDryRunService* dry_run);
 
+// Back in the lobby after a round, this machine's own teams are entered for the next one: a
+// member offers its offered own teams again (nothing when it offered none); the host brings the
+// reopened room's Setup up to date with its members' offers (`sync_host_setup`). Nothing, or the
+// sentence.
+[[nodiscard]] std::optional<std::string> enter_own_teams(multiplayer::MultiplayerState& state,
+                                                         network_host::MultiplayerDesktop& desktop,
+                                                         const formats::TeamPool* pool,
+                                                         const HostDryRunService* dry_run);
+
 }  // namespace zk::multiplayer_tick

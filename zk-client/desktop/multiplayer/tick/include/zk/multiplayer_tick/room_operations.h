@@ -46,4 +46,14 @@ inline constexpr std::string_view kLeftRoomText = "You left the room.";
 // room nothing happens.
 void leave_room(multiplayer::MultiplayerState& state);
 
+// Host only, back in the lobby after a round: the next round's Setup is prepared from the local
+// setup (`prepare_hosted_setup`, its seed the draft's own or the seed store's next) and the room
+// reopens with it; without the front end's local setup the room's own Setup plays again with its
+// seed, when it has one, the next. The room forgets its start and every member confirms again. The
+// offer and the snapshot of the local setup follow what was applied; the first failure's sentence
+// is returned, and a Setup that could not be prepared or applied leaves the room with its previous
+// one.
+[[nodiscard]] std::optional<std::string> prepare_room_setup(multiplayer::MultiplayerState& state,
+                                                            multiplayer::HostedSetupDesktop* hosted);
+
 }  // namespace zk::multiplayer_tick
