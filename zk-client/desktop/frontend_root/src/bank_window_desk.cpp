@@ -44,7 +44,9 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
       .bank_tool = data.bank_tool,
       .language = tool_language(desktop),
       .bitmaps = &bitmaps,
+      .catalogue_loaded = data.derived.speech_cue_catalogue != nullptr,
       .leave = [&desktop] { desktop.leave_current_page(); },
+      .request_leave_page = [&desktop] { desktop.request_leave_page(); },
   };
   return bank_frontend::draw_bank_editor_window(desk, root);
 }

@@ -10,6 +10,7 @@
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
+#include "zk/bank_frontend/bank_editor_page.h"
 #include "zk/data_source/data_job.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/ui/context.h"
@@ -94,9 +95,20 @@ bool draw_bank_editor_window(BankEditorWindowDesk& desk, ui::Ui& ui) {
     ui::UiBuilder page_builder;
     page_builder.id = ui::widget_id_with_key(content.id(), kBankEditorRegionKey);
     page_builder.max_rect = ui::Rect::from_min_size(origin, kBankPageSize);
-    page_builder.disabled = dialog_up;
     ui::Ui page = ui::ui_new_child(content, page_builder);
     frontend_controls::apply_original_visuals(page);
+    BankEditorPageDesk page_desk{.state = state,
+                                 .tool = &desk.record.tool,
+                                 .slot = window.slot,
+                                 .audio = window.audio,
+                                 .sources = desk.sources,
+                                 .catalogue_loaded = desk.catalogue_loaded,
+                                 .bitmaps = desk.bitmaps,
+                                 .dialog_up = dialog_up,
+                                 .origin = origin,
+                                 .high_contrast = desk.high_contrast,
+                                 .request_leave_page = desk.request_leave_page};
+    bank_editor_page(page_desk, page);
   });
 
   bank_editor::replace_named_bank_prompt(state, desk.sources, context);

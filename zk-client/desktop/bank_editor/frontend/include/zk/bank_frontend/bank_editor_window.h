@@ -80,8 +80,13 @@ struct BankEditorWindowDesk {
   BankToolLanguage language;
   // The front end's imported menu art; without bitmap 227 the window does not draw.
   const dialog_geometry::FrontendBitmaps* bitmaps = nullptr;
+  // A speech cue catalogue is loaded.
+  bool catalogue_loaded = false;
+  bool high_contrast = false;
   // Leaves the bank editor page (after the unsaved-changes confirmation's Discard or a save).
   std::function<void()> leave{};
+  // The shell's guarded leave of the page (the page's Back and Finish).
+  std::function<void()> request_leave_page{};
 };
 
 // The page origin in a content block at `content_min` over a `visible` area: the page area centred
