@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "workshop_screen.h"
+#include "zk/bank_preview/speech_cue_catalogue.h"
 #include "zk/frontend_languages/desktop_language.h"
 #include "zk/frontend_languages/language_document.h"
 #include "zk/shell/desktop_state.h"
@@ -44,7 +45,10 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
       .bank_tool = data.bank_tool,
       .language = tool_language(desktop),
       .bitmaps = &bitmaps,
-      .catalogue_loaded = data.derived.speech_cue_catalogue != nullptr,
+      .catalogue = data.derived.speech_cue_catalogue == nullptr
+                       ? nullptr
+                       : static_cast<const bank_preview::SpeechCueCatalogue*>(data.derived.speech_cue_catalogue.get()),
+      .source_bank_folder = data.derived.source_bank_folder,
       .leave = [&desktop] { desktop.leave_current_page(); },
       .request_leave_page = [&desktop] { desktop.request_leave_page(); },
   };

@@ -11,6 +11,7 @@
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_frontend/bank_editor_page.h"
+#include "zk/bank_frontend/scheme_dialogs.h"
 #include "zk/data_source/data_job.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/ui/context.h"
@@ -102,7 +103,7 @@ bool draw_bank_editor_window(BankEditorWindowDesk& desk, ui::Ui& ui) {
                                  .slot = window.slot,
                                  .audio = window.audio,
                                  .sources = desk.sources,
-                                 .catalogue_loaded = desk.catalogue_loaded,
+                                 .catalogue_loaded = desk.catalogue != nullptr,
                                  .bitmaps = desk.bitmaps,
                                  .dialog_up = dialog_up,
                                  .origin = origin,
@@ -110,6 +111,14 @@ bool draw_bank_editor_window(BankEditorWindowDesk& desk, ui::Ui& ui) {
                                  .request_leave_page = desk.request_leave_page};
     bank_editor_page(page_desk, page);
   });
+
+  SchemeDialogsDesk schemes{.state = state,
+                            .tool = &desk.record.tool,
+                            .save_as = {.data_job_busy = !window.slot.empty(),
+                                        .catalogue = desk.catalogue,
+                                        .source_bank_folder = desk.source_bank_folder,
+                                        .game = desk.sources}};
+  draw_scheme_dialogs(schemes, context);
 
   bank_editor::replace_named_bank_prompt(state, desk.sources, context);
   bank_editor::BankPromptServices prompts{desk.store, window.slot, desk.sources};

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "zk/bank_editor_storage/bank_editing_state.h"
@@ -31,6 +32,10 @@ class BankLibraryStore;
 namespace zk::ui {
 class Ui;
 }  // namespace zk::ui
+
+namespace zk::bank_library {
+struct SpeechCueCatalogue;
+}  // namespace zk::bank_library
 
 namespace zk::bank_frontend {
 
@@ -80,8 +85,10 @@ struct BankEditorWindowDesk {
   BankToolLanguage language;
   // The front end's imported menu art; without bitmap 227 the window does not draw.
   const dialog_geometry::FrontendBitmaps* bitmaps = nullptr;
-  // A speech cue catalogue is loaded.
-  bool catalogue_loaded = false;
+  // The loaded speech cue catalogue (none while it is not loaded) and the earlier-game bank folder a
+  // new bank takes its sounds from.
+  const bank_library::SpeechCueCatalogue* catalogue = nullptr;
+  std::string source_bank_folder;
   bool high_contrast = false;
   // Leaves the bank editor page (after the unsaved-changes confirmation's Discard or a save).
   std::function<void()> leave{};
