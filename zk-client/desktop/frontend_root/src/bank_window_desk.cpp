@@ -49,6 +49,7 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
                        ? nullptr
                        : static_cast<const bank_preview::SpeechCueCatalogue*>(data.derived.speech_cue_catalogue.get()),
       .source_bank_folder = data.derived.source_bank_folder,
+      .typed_data_folder = data.typed_folder_path,
       .leave = [&desktop] { desktop.leave_current_page(); },
       .request_leave_page = [&desktop] { desktop.request_leave_page(); },
   };

@@ -12,6 +12,7 @@
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_frontend/bank_editor_page.h"
 #include "zk/bank_frontend/scheme_dialogs.h"
+#include "zk/bank_frontend/user_wav_files_page.h"
 #include "zk/data_source/data_job.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/ui/context.h"
@@ -119,6 +120,30 @@ bool draw_bank_editor_window(BankEditorWindowDesk& desk, ui::Ui& ui) {
                                         .source_bank_folder = desk.source_bank_folder,
                                         .game = desk.sources}};
   draw_scheme_dialogs(schemes, context);
+
+  if (state.sound_selection_open) {
+    UserWavFilesDesk files{.state = state,
+                           .tool = &desk.record.tool,
+                           .slot = window.slot,
+                           .audio = window.audio,
+                           .sources = desk.sources,
+                           .data_status = desk.data_status,
+                           .typed_data_folder = desk.typed_data_folder};
+    const UserWavFilesResponse answer = draw_user_wav_files_page(files, context);
+    bool close = false;
+    if (answer.open_selected) {
+      bank_editor::BankSoundDesk sound{window.slot, window.audio, desk.sources};
+      bank_editor::start_user_wav_import(state, sound);
+      close = state.job == storage::BankJob::ImportUserWav;
+    } else if (answer.cancelled || answer.dismissed) {
+      bank_editor::stop_bank_preview(state, window.slot, window.audio);
+      close = true;
+    }
+    if (close) {
+      state.sound_selection_open = false;
+      state.focus_set_sound = true;
+    }
+  }
 
   bank_editor::replace_named_bank_prompt(state, desk.sources, context);
   bank_editor::BankPromptServices prompts{desk.store, window.slot, desk.sources};

@@ -89,6 +89,8 @@ struct BankEditorWindowDesk {
   // new bank takes its sounds from.
   const bank_library::SpeechCueCatalogue* catalogue = nullptr;
   std::string source_bank_folder;
+  // The folder typed in the game-data panel, protected like the game data.
+  std::string_view typed_data_folder;
   bool high_contrast = false;
   // Leaves the bank editor page (after the unsaved-changes confirmation's Discard or a save).
   std::function<void()> leave{};
