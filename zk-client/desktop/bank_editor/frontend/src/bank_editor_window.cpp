@@ -11,6 +11,7 @@
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_frontend/bank_editor_page.h"
+#include "zk/bank_frontend/bank_metadata_dialog.h"
 #include "zk/bank_frontend/scheme_dialogs.h"
 #include "zk/bank_frontend/user_wav_files_page.h"
 #include "zk/data_source/data_job.h"
@@ -120,6 +121,10 @@ bool draw_bank_editor_window(BankEditorWindowDesk& desk, ui::Ui& ui) {
                                         .source_bank_folder = desk.source_bank_folder,
                                         .game = desk.sources}};
   draw_scheme_dialogs(schemes, context);
+  if (state.metadata_dialog) {
+    BankMetadataDesk metadata{.state = state, .slot = window.slot, .sources = desk.sources};
+    draw_bank_metadata_dialog(metadata, context);
+  }
 
   if (state.sound_selection_open) {
     UserWavFilesDesk files{.state = state,
