@@ -14,6 +14,7 @@
 #include "zk/bank_frontend/bank_metadata_dialog.h"
 #include "zk/bank_frontend/scheme_dialogs.h"
 #include "zk/bank_frontend/user_wav_files_page.h"
+#include "zk/bank_frontend_files/bank_files.h"
 #include "zk/data_source/data_job.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/ui/context.h"
@@ -121,6 +122,25 @@ bool draw_bank_editor_window(BankEditorWindowDesk& desk, ui::Ui& ui) {
                                         .source_bank_folder = desk.source_bank_folder,
                                         .game = desk.sources}};
   draw_scheme_dialogs(schemes, context);
+  {
+    bank_frontend_files::BankFilesDesk files{.state = state,
+                                             .store = desk.store,
+                                             .slot = window.slot,
+                                             .audio = window.audio,
+                                             .sources = desk.sources,
+                                             .data_status = desk.data_status,
+                                             .catalogue_file_name = desk.catalogue_file_name,
+                                             .source_bank_folder = desk.source_bank_folder_field,
+                                             .catalogue_loaded = desk.catalogue != nullptr,
+                                             .catalogue_summary = desk.catalogue_summary,
+                                             .load_catalogue = desk.load_catalogue,
+                                             .page = {window.shell_page, window.sub_page},
+                                             .audio_status = desk.audio_status,
+                                             .retry_audio = desk.retry_audio,
+                                             .returning_to_team = desk.returning_to_team,
+                                             .leave = desk.leave};
+    bank_frontend_files::bank_files_window(files, context);
+  }
   if (state.metadata_dialog) {
     BankMetadataDesk metadata{.state = state, .slot = window.slot, .sources = desk.sources};
     draw_bank_metadata_dialog(metadata, context);

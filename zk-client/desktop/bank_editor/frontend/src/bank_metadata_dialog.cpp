@@ -50,19 +50,6 @@ bool same_optional_folder(const std::optional<std::string>& a, const std::option
 
 }  // namespace
 
-storage::MetadataDraft new_metadata_draft(const storage::BankEditingState& state,
-                                          const storage::BankJobSources& sources) {
-  return storage::MetadataDraft{.library_snapshot = state.library.working_library,
-                                .bank_name = state.drafts.bank_name,
-                                .phrase_name = state.drafts.display_name,
-                                .phrase_description = state.drafts.description,
-                                .game_data_folder = sources.game_data_folder,
-                                .bank_identity = state.selected_user_bank.value_or(0),
-                                .phrase_index = state.sample_index,
-                                .game_data = sources.game_data,
-                                .data_generation = sources.data_generation};
-}
-
 void apply_bank_metadata(BankMetadataDesk& desk) {
   storage::BankEditingState& state = desk.state;
   if (!desk.slot.empty()) {

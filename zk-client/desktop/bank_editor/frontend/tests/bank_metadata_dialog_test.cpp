@@ -11,6 +11,7 @@
 #include "zk/assets/asset_path.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_frontend/bank_metadata_dialog.h"
+#include "zk/bank_frontend_files/bank_files.h"
 #include "zk/bank_library/bank_edit_history.h"
 #include "zk/bank_library/bank_library.h"
 #include "zk/data_source/data_job.h"
@@ -49,7 +50,7 @@ struct Metadata {
   Metadata() {
     state.library = bank_library::new_bank_edit_history(metadata_library());
     bank_editor_storage::select_bank_sample(state, 7, 0);
-    state.metadata_dialog = new_metadata_draft(state, {});
+    state.metadata_dialog = bank_frontend_files::new_metadata_draft(state, {});
   }
 };
 

@@ -91,6 +91,16 @@ struct BankEditorWindowDesk {
   std::string source_bank_folder;
   // The folder typed in the game-data panel, protected like the game data.
   std::string_view typed_data_folder;
+  // The bank files window's catalogue fields (the file and the source bank folder), the loaded
+  // catalogue's summary and the start of its load; the audio's status and retry; whether the editor
+  // was opened from the team editor.
+  std::string* catalogue_file_name = nullptr;
+  std::string* source_bank_folder_field = nullptr;
+  std::string_view catalogue_summary;
+  std::function<void()> load_catalogue{};
+  std::string_view audio_status;
+  std::function<void()> retry_audio{};
+  bool returning_to_team = false;
   bool high_contrast = false;
   // Leaves the bank editor page (after the unsaved-changes confirmation's Discard or a save).
   std::function<void()> leave{};

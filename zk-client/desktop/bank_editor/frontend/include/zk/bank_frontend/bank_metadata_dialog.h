@@ -36,11 +36,6 @@ struct BankMetadataDesk {
   bank_editor_storage::BankJobSources sources;
 };
 
-// The draft of the selected bank and phrase as they are now (the bank files page opens the dialog
-// with it).
-[[nodiscard]] bank_editor_storage::MetadataDraft new_metadata_draft(const bank_editor_storage::BankEditingState& state,
-                                                                    const bank_editor_storage::BankJobSources& sources);
-
 // Applies the draft's texts when nothing it was opened on changed; reports through `status`.
 void apply_bank_metadata(BankMetadataDesk& desk);
 
