@@ -44,6 +44,9 @@ class FrameRunner {
     state.counters["shapes"] = static_cast<double>(shapes);
   }
 
+  // The context, for the textures a page draws.
+  [[nodiscard]] const ui::UiContext& context() const { return context_; }
+
   // One frame with the given input events.
   ui::FrameOutput run(std::vector<ui::InputEvent> events = {}) {
     ui::FrameInput input;

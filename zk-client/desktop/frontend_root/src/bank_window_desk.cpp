@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "workshop_screen.h"
+#include "zk/bank_preview/speech_cue_catalogue.h"
+#include "zk/data_source/folder_panel.h"
 #include "zk/frontend_languages/desktop_language.h"
 #include "zk/frontend_languages/language_document.h"
 #include "zk/shell/desktop_state.h"
@@ -44,7 +46,25 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
       .bank_tool = data.bank_tool,
       .language = tool_language(desktop),
       .bitmaps = &bitmaps,
+      .catalogue = data.derived.speech_cue_catalogue == nullptr
+                       ? nullptr
+                       : static_cast<const bank_preview::SpeechCueCatalogue*>(data.derived.speech_cue_catalogue.get()),
+      .source_bank_folder = data.derived.source_bank_folder,
+      .typed_data_folder = data.typed_folder_path,
+      .source_bank_folder_field = &data.derived.source_bank_folder,
+      .catalogue_summary = data.derived.speech_catalogue_summary,
+      .load_catalogue =
+          [&desktop] {
+            data_source::start_speech_cue_catalogue_load(
+                desktop.data(),
+                bank_preview::speech_cue_catalogue_job(std::string(bank_preview::kDefaultCatalogue)),
+                desktop.setup_fingerprint());
+          },
+      .audio_status = data.audio_status,
+      .retry_audio = [&desktop] { desktop.request_audio_retry(); },
+      .returning_to_team = desktop.leave_fields().bank.saved_shell.has_value(),
       .leave = [&desktop] { desktop.leave_current_page(); },
+      .request_leave_page = [&desktop] { desktop.request_leave_page(); },
   };
   return bank_frontend::draw_bank_editor_window(desk, root);
 }

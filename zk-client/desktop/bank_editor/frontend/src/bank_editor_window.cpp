@@ -10,6 +10,11 @@
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
+#include "zk/bank_frontend/bank_editor_page.h"
+#include "zk/bank_frontend/bank_metadata_dialog.h"
+#include "zk/bank_frontend/scheme_dialogs.h"
+#include "zk/bank_frontend/user_wav_files_page.h"
+#include "zk/bank_frontend_files/bank_files.h"
 #include "zk/data_source/data_job.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/ui/context.h"
@@ -94,10 +99,76 @@ bool draw_bank_editor_window(BankEditorWindowDesk& desk, ui::Ui& ui) {
     ui::UiBuilder page_builder;
     page_builder.id = ui::widget_id_with_key(content.id(), kBankEditorRegionKey);
     page_builder.max_rect = ui::Rect::from_min_size(origin, kBankPageSize);
-    page_builder.disabled = dialog_up;
     ui::Ui page = ui::ui_new_child(content, page_builder);
     frontend_controls::apply_original_visuals(page);
+    BankEditorPageDesk page_desk{.state = state,
+                                 .tool = &desk.record.tool,
+                                 .slot = window.slot,
+                                 .audio = window.audio,
+                                 .sources = desk.sources,
+                                 .catalogue_loaded = desk.catalogue != nullptr,
+                                 .bitmaps = desk.bitmaps,
+                                 .dialog_up = dialog_up,
+                                 .origin = origin,
+                                 .high_contrast = desk.high_contrast,
+                                 .request_leave_page = desk.request_leave_page};
+    bank_editor_page(page_desk, page);
   });
+
+  SchemeDialogsDesk schemes{.state = state,
+                            .tool = &desk.record.tool,
+                            .save_as = {.data_job_busy = !window.slot.empty(),
+                                        .catalogue = desk.catalogue,
+                                        .source_bank_folder = desk.source_bank_folder,
+                                        .game = desk.sources}};
+  draw_scheme_dialogs(schemes, context);
+  {
+    bank_frontend_files::BankFilesDesk files{.state = state,
+                                             .store = desk.store,
+                                             .slot = window.slot,
+                                             .audio = window.audio,
+                                             .sources = desk.sources,
+                                             .data_status = desk.data_status,
+                                             .catalogue_file_name = desk.catalogue_file_name,
+                                             .source_bank_folder = desk.source_bank_folder_field,
+                                             .catalogue_loaded = desk.catalogue != nullptr,
+                                             .catalogue_summary = desk.catalogue_summary,
+                                             .load_catalogue = desk.load_catalogue,
+                                             .page = {window.shell_page, window.sub_page},
+                                             .audio_status = desk.audio_status,
+                                             .retry_audio = desk.retry_audio,
+                                             .returning_to_team = desk.returning_to_team,
+                                             .leave = desk.leave};
+    bank_frontend_files::bank_files_window(files, context);
+  }
+  if (state.metadata_dialog) {
+    BankMetadataDesk metadata{.state = state, .slot = window.slot, .sources = desk.sources};
+    draw_bank_metadata_dialog(metadata, context);
+  }
+
+  if (state.sound_selection_open) {
+    UserWavFilesDesk files{.state = state,
+                           .tool = &desk.record.tool,
+                           .slot = window.slot,
+                           .audio = window.audio,
+                           .sources = desk.sources,
+                           .data_status = desk.data_status,
+                           .typed_data_folder = desk.typed_data_folder};
+    const UserWavFilesResponse answer = draw_user_wav_files_page(files, context);
+    bool close = false;
+    if (answer.open_selected) {
+      bank_editor::BankSoundDesk sound{window.slot, window.audio, desk.sources};
+      bank_editor::start_user_wav_import(state, sound);
+      close = state.job == storage::BankJob::ImportUserWav;
+    } else if (answer.cancelled || answer.dismissed) {
+      bank_editor::stop_bank_preview(state, window.slot, window.audio);
+      close = true;
+    }
+    if (close) {
+      state.sound_selection_open = false;
+      state.focus_set_sound = true;
+    }
+  }
 
   bank_editor::replace_named_bank_prompt(state, desk.sources, context);
   bank_editor::BankPromptServices prompts{desk.store, window.slot, desk.sources};

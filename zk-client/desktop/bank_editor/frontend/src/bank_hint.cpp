@@ -35,7 +35,7 @@ frontend_menu::TemplateFont hint_font() {
 }  // namespace
 
 std::optional<std::uint16_t> bank_hint_string_id(std::uint8_t hint) {
-  if (hint < kFirstHint || hint - kFirstHint >= kHintStrings.size()) return std::nullopt;
+  if (hint < kFirstHint || static_cast<std::size_t>(hint - kFirstHint) >= kHintStrings.size()) return std::nullopt;
   return kHintStrings[hint - kFirstHint];
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "zk/bank_editor_storage/bank_editing_state.h"
@@ -31,6 +32,10 @@ class BankLibraryStore;
 namespace zk::ui {
 class Ui;
 }  // namespace zk::ui
+
+namespace zk::bank_library {
+struct SpeechCueCatalogue;
+}  // namespace zk::bank_library
 
 namespace zk::bank_frontend {
 
@@ -80,8 +85,27 @@ struct BankEditorWindowDesk {
   BankToolLanguage language;
   // The front end's imported menu art; without bitmap 227 the window does not draw.
   const dialog_geometry::FrontendBitmaps* bitmaps = nullptr;
+  // The loaded speech cue catalogue (none while it is not loaded) and the earlier-game bank folder a
+  // new bank takes its sounds from.
+  const bank_library::SpeechCueCatalogue* catalogue = nullptr;
+  std::string source_bank_folder;
+  // The folder typed in the game-data panel, protected like the game data.
+  std::string_view typed_data_folder;
+  // The bank files window's catalogue fields (the file and the source bank folder), the loaded
+  // catalogue's summary and the start of its load; the audio's status and retry; whether the editor
+  // was opened from the team editor.
+  std::string* catalogue_file_name = nullptr;
+  std::string* source_bank_folder_field = nullptr;
+  std::string_view catalogue_summary;
+  std::function<void()> load_catalogue{};
+  std::string_view audio_status;
+  std::function<void()> retry_audio{};
+  bool returning_to_team = false;
+  bool high_contrast = false;
   // Leaves the bank editor page (after the unsaved-changes confirmation's Discard or a save).
   std::function<void()> leave{};
+  // The shell's guarded leave of the page (the page's Back and Finish).
+  std::function<void()> request_leave_page{};
 };
 
 // The page origin in a content block at `content_min` over a `visible` area: the page area centred

@@ -235,6 +235,8 @@ struct BankEditingState {
   bool open_dirty_confirm_open = false;
   bool new_scheme_open = false;
   bool remove_bank_open = false;
+  // The new scheme dialog's name field; kept when the dialog closes, so the last name comes back.
+  std::string new_scheme_name;
   // One-shot requests that the page button which opened a closing dialog take the keyboard focus in
   // the next frame: the bank library button, "Save as…", "Delete…", "Open saved banks…" and "Set…".
   bool focus_bank_files = false;

@@ -1,0 +1,142 @@
+// The bank files window and page through the UI test kit, with the program's bank library store and
+// no user storage: the controls a missing selection disables, the unsaved-changes line, the
+// team hand-off only from the team editor, the open confirmation loading at once without changes,
+// the unsaved-changes confirmation keeping both questions when the save is refused, and the ways
+// the window closes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_audio_output.h"
+#include "zk/audio/audio_host.h"
+#include "zk/bank_editor_storage/bank_editing_state.h"
+#include "zk/bank_editor_storage/bank_library_store.h"
+#include "zk/bank_frontend_files/bank_files.h"
+#include "zk/bank_library/bank_edit_history.h"
+#include "zk/bank_library/bank_library.h"
+#include "zk/data_source/data_job.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::bank_frontend_files {
+namespace {
+
+using ui::Role;
+
+struct Files {
+  std::shared_ptr<audio::testing::FakeAudioOutput> output =
+      std::make_shared<audio::testing::FakeAudioOutput>();
+  audio::AudioHost host{output};
+  data_source::DataJobSlot slot;
+  bank_editor_storage::BankEditingState state;
+  std::shared_ptr<bank_editor_storage::BankLibraryStore> store = bank_editor_storage::file_bank_library_store({});
+  bool returning = false;
+  ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
+                                  BankFilesDesk desk{.state = state,
+                                                     .store = *store,
+                                                     .slot = slot,
+                                                     .audio = host,
+                                                     .returning_to_team = returning};
+                                  bank_files_window(desk, ui.context());
+                                },
+                                ui::Vec2{800.0F, 700.0F}};
+  Files() {
+    bank_library::BankLibrary library;
+    bank_library::SoundBank bank;
+    bank.identity = 2;
+    bank.name = "Voices";
+    bank.catalogue = std::make_shared<const std::vector<std::uint8_t>>();
+    library.banks.push_back(std::move(bank));
+    library.next_bank_identity = 3;
+    state.library = bank_library::new_bank_edit_history(std::move(library));
+    state.bank_files_open = true;
+  }
+  [[nodiscard]] bool enabled(std::string_view name) const {
+    const ui::AccessNode* node = harness.find_node(Role::Button, name);
+    EXPECT_NE(node, nullptr) << name;
+    return node != nullptr && !node->disabled;
+  }
+  [[nodiscard]] bool shows(std::string_view text) const { return harness.find_node(Role::Label, text) != nullptr; }
+  void press(std::string_view name) {
+    ASSERT_TRUE(harness.click_node(Role::Button, name)) << name;
+    harness.frames(2);
+  }
+};
+
+TEST(BankFilesPage, WithNothingSelectedTheBankCommandsAreDisabled) {
+  Files f;
+  f.harness.frames(2);
+  for (std::string_view name : {kSaveBankAs, kEditBankMetadata, kResetToImported, kRemoveSelectedSound})
+    EXPECT_FALSE(f.enabled(name)) << name;
+  EXPECT_TRUE(f.enabled(kOpenSavedBanks));
+  EXPECT_TRUE(f.enabled(kSaveBankLibrary));
+  EXPECT_FALSE(f.enabled(kUndoBankChange)) << "no undo step yet";
+  EXPECT_TRUE(f.shows(kSavedLibraryUnchanged));
+  EXPECT_EQ(f.harness.find_node(Role::Button, kAssignAndReturn), nullptr) << "not opened from the team editor";
+  EXPECT_TRUE(f.shows(std::string(bank_editor_storage::kUserStorageUnavailable)));
+
+  bank_editor_storage::select_bank_sample(f.state, 2, 0);
+  f.returning = true;
+  f.harness.frames(2);
+  EXPECT_TRUE(f.enabled(kSaveBankAs));
+  EXPECT_TRUE(f.enabled(kEditBankMetadata));
+  EXPECT_NE(f.harness.find_node(Role::Button, kAssignAndReturn), nullptr);
+  // Drafts not yet applied count as unsaved changes.
+  f.state.drafts_dirty = true;
+  f.harness.frames(1);
+  EXPECT_TRUE(f.shows(kUnsavedBankChanges));
+  // "Edit bank metadata…" replaces the window by the metadata dialog.
+  f.press(kEditBankMetadata);
+  EXPECT_FALSE(f.state.bank_files_open);
+  ASSERT_TRUE(f.state.metadata_dialog.has_value());
+  EXPECT_EQ(f.state.metadata_dialog->bank_identity, 2U);
+  EXPECT_FALSE(f.state.focus_bank_files);
+}
+
+TEST(BankFilesWindow, OpeningWithoutChangesLoadsAtOnce) {
+  Files f;
+  f.harness.frames(2);
+  f.press(kOpenSavedBanks);
+  ASSERT_TRUE(f.state.open_confirm_open);
+  EXPECT_FALSE(f.enabled(kSaveBankLibrary)) << "the page is disabled under the confirmation";
+  f.press(kOpenUserBankLibrary);
+  EXPECT_FALSE(f.state.open_confirm_open);
+  EXPECT_TRUE(f.state.library_load_requested) << "the load was asked for";
+  EXPECT_EQ(f.state.status, bank_editor_storage::kUserStorageUnavailable);
+  EXPECT_TRUE(f.state.bank_files_open);
+}
+
+TEST(BankFilesWindow, SavingThenOpeningWithoutStorageKeepsBothQuestions) {
+  Files f;
+  bank_editor_storage::select_bank_sample(f.state, 2, 0);
+  f.state.drafts_dirty = true;
+  f.state.open_confirm_open = true;
+  f.harness.frames(2);
+  f.press(kOpenUserBankLibrary);
+  ASSERT_TRUE(f.state.open_dirty_confirm_open);
+  f.press(kSaveBanksThenOpen);
+  EXPECT_TRUE(f.state.open_confirm_open);
+  EXPECT_TRUE(f.state.open_dirty_confirm_open);
+  EXPECT_FALSE(f.state.open_after_save);
+  EXPECT_TRUE(f.shows(std::string(bank_editor_storage::kUserStorageUnavailable)));
+  f.press(kKeepEditingBanks);
+  EXPECT_FALSE(f.state.open_confirm_open);
+  EXPECT_FALSE(f.state.open_dirty_confirm_open);
+  // The page takes the request for "Open saved banks…" as the worker is idle.
+  EXPECT_FALSE(f.state.focus_open_saved_banks);
+}
+
+TEST(BankFilesWindow, ReturnClosesTheWindowAndFocusesTheBankLibraryButton) {
+  Files f;
+  f.harness.frames(2);
+  f.press(kReturnToSoundConfiguration);
+  EXPECT_FALSE(f.state.bank_files_open);
+  EXPECT_TRUE(f.state.focus_bank_files);
+}
+
+}  // namespace
+}  // namespace zk::bank_frontend_files
