@@ -10,11 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/terrain/terrain_files.h"
 #include "zk/workshop_terrain_page/named_terrain_store.h"
 
 namespace zk::frontend_root {
 
-inline constexpr std::string_view kTerrainLibraryFile = "terrain-library-v1.zkterrains";
+inline constexpr std::string_view kTerrainLibraryFile = terrain::kTerrainLibraryFileName;
 inline constexpr std::string_view kLibraryFullText = "The user terrain library contains 64 terrains.";
 
 // The game-data folders the user's content must stay out of, read when a job starts.
