@@ -337,42 +337,43 @@ void run_terrain_storage_action(TerrainDesktop& desktop, const TerrainStorageSer
 bool apply_terrain_storage_result(TerrainDesktop& desktop, const TerrainStorageServices& services,
                                   const ui::UiContext* context, const data_source::DataJobMessage& result) {
   TerrainEditorState& editor = desktop.editor;
-  const std::shared_ptr<const data_source::UserContent> content = loaded_content(result);
-  const std::optional<std::string> saved = saved_name(result);
-  if (content == nullptr && !saved) return false;
-  const std::string_view name = content != nullptr ? std::string_view(content->name) : std::string_view(*saved);
   const std::optional<TerrainJobKind> kind = editor.terrain_job.kind;
-
-  if (name == terrain::kTerrainFamilyFileName && kind == TerrainJobKind::FamilyFile) {
-    if (content != nullptr)
-      return terrain_editor_family::take_family_file_loaded(
-          desktop, context, std::get<data_source::UserContentLoaded>(result));
-    const bool was_save = editor.terrain_job.family_file && editor.terrain_job.family_file->save;
-    if (!was_save) {
-      editor.terrain_job = terrain_editor::TerrainJob{};
-      editor.family_load_in_progress = false;
-      editor.editor_status = std::string(terrain_editor_family::kFamilyWrongOperationText);
-      return true;
-    }
-    if (!terrain_editor_family::take_family_file_saved(desktop, std::get<data_source::UserContentSaved>(result)))
-      return false;
-    if (std::exchange(editor.leave_after_save, false)) leave(services);
-    return true;
-  }
-  if (name != terrain::kUserTerrainFileName) return false;
-  if (saved && kind == TerrainJobKind::UserTerrainSave) {
-    terrain_editor::TerrainJob job = std::exchange(editor.terrain_job, terrain_editor::TerrainJob{});
-    editor.stored_terrain = std::move(job.saving_terrain);
-    editor.editor_status = std::string(kTerrainSavedText);
-    if (std::exchange(editor.leave_after_save, false)) leave(services);
-    return true;
-  }
-  if (content != nullptr && kind == TerrainJobKind::UserTerrainLoad) {
+  // An answer is opened only while one of the editor's own storage jobs holds the slot: the answers
+  // of other libraries' jobs have records of their own.
+  const bool family_save = kind == TerrainJobKind::FamilyFile && editor.terrain_job.family_file &&
+                           editor.terrain_job.family_file->save;
+  if (const auto* loaded_message = std::get_if<data_source::UserContentLoaded>(&result)) {
+    if (kind == TerrainJobKind::FamilyFile)
+      return terrain_editor_family::take_family_file_loaded(desktop, context, *loaded_message);
+    if (kind != TerrainJobKind::UserTerrainLoad) return false;
+    const std::shared_ptr<const data_source::UserContent> content = loaded_content(result);
+    if (content == nullptr || content->name != terrain::kUserTerrainFileName) return false;
     const terrain_editor::TerrainJob job = std::exchange(editor.terrain_job, terrain_editor::TerrainJob{});
     install_loaded_user_terrain(desktop, context, job, *content);
     return true;
   }
-  return false;
+  const auto* saved_message = std::get_if<data_source::UserContentSaved>(&result);
+  if (saved_message == nullptr) return false;
+  if (kind == TerrainJobKind::FamilyFile && !family_save) {
+    // A restore answered by a save: the job ends with the sentence, when the answer is the family's.
+    const std::optional<std::string> name = saved_name(result);
+    if (name != terrain::kTerrainFamilyFileName) return false;
+    editor.terrain_job = terrain_editor::TerrainJob{};
+    editor.family_load_in_progress = false;
+    editor.editor_status = std::string(terrain_editor_family::kFamilyWrongOperationText);
+    return true;
+  }
+  if (family_save) {
+    if (!terrain_editor_family::take_family_file_saved(desktop, *saved_message)) return false;
+    if (std::exchange(editor.leave_after_save, false)) leave(services);
+    return true;
+  }
+  if (kind != TerrainJobKind::UserTerrainSave || saved_name(result) != terrain::kUserTerrainFileName) return false;
+  terrain_editor::TerrainJob job = std::exchange(editor.terrain_job, terrain_editor::TerrainJob{});
+  editor.stored_terrain = std::move(job.saving_terrain);
+  editor.editor_status = std::string(kTerrainSavedText);
+  if (std::exchange(editor.leave_after_save, false)) leave(services);
+  return true;
 }
 
 }  // namespace zk::terrain_editor_storage
