@@ -179,9 +179,10 @@ class DesktopLeaveServices final : public LeavePageServices {
     terrain_editor_jobs::TerrainDesktop view = terrain_view();
     terrain_editor_jobs::finish_unanswered_terrain_job(view);
   }
-  // Leaving waits for the family file's save.
+  // Leaving waits for the family file's save and for the user terrain file's.
   [[nodiscard]] bool terrain_save_in_progress() const override {
-    return terrain_editor_family::family_save_in_progress(terrain_desktop_of(desktop_));
+    return terrain_editor_family::family_save_in_progress(terrain_desktop_of(desktop_)) ||
+           desktop_.terrain_editor().terrain_job.kind == terrain_editor::TerrainJobKind::UserTerrainSave;
   }
   void drop_terrain_request() override {
     terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();

@@ -3,27 +3,16 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/terrain_desktop.h"
-#include "zk/terrain_editor/terrain_editor_state.h"
-#include "zk/terrain_editor_jobs/preparation_jobs.h"
+#include "zk/terrain_editor_pump/terrain_job_pump.h"
+#include "zk/terrain_editor_storage/user_terrain_file.h"
 
 namespace zk::shell {
 
-void ShellPageServices::pump_terrain_jobs(DesktopState& desktop, const ui::UiContext& /*context*/) {
-  const std::optional<terrain_editor::TerrainJobKind> kind = desktop.terrain_editor().terrain_job.kind;
-  if (!kind) return;
-  // The storage jobs (the user terrain, the named library and the family files) end through their
-  // own results.
-  switch (*kind) {
-    case terrain_editor::TerrainJobKind::UserTerrainLoad:
-    case terrain_editor::TerrainJobKind::UserTerrainSave:
-    case terrain_editor::TerrainJobKind::NamedLibrary:
-    case terrain_editor::TerrainJobKind::FamilyFile:
-      return;
-    default:
-      break;
-  }
+void ShellPageServices::pump_terrain_jobs(DesktopState& desktop, const ui::UiContext& context) {
   terrain_editor_jobs::TerrainDesktop view = terrain_desktop_of(desktop);
-  terrain_editor_jobs::finish_unanswered_terrain_job(view);
+  const terrain_editor_storage::TerrainStorageServices services{
+      desktop.user_folder(), [&desktop] { desktop.leave_current_page(); }, {}};
+  terrain_editor_pump::pump_terrain_jobs(view, services, &context);
 }
 
 }  // namespace zk::shell

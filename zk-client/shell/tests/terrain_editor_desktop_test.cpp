@@ -69,20 +69,28 @@ TEST(TerrainEditorDesktop, LeavingTheSetupDuringARegenerationKeepsTheLandscapeAn
   EXPECT_EQ(rig.desktop->page(), ShellPage::Setup) << "the first leave only cancels the regeneration";
 }
 
-TEST(TerrainEditorDesktop, ThePumpEndsAnUnansweredPreparationButNotAStorageJob) {
+TEST(TerrainEditorDesktop, ThePumpRestoresTheUserTerrainOnceAndEndsUnansweredJobs) {
   TerrainDesktopRig rig;
   terrain_editor::TerrainEditorState& editor = rig.desktop->terrain_editor();
   ShellPageServices services;
   const ui::UiContext context;
+  // The first frame asks for the user terrain file once; this desktop knows no user folder.
+  services.pump_terrain_jobs(*rig.desktop, context);
+  EXPECT_TRUE(editor.user_terrain_load_started);
+  EXPECT_EQ(editor.editor_status, "User storage is unavailable. Terrain can still be used for this run.");
+
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::TerrainPreparation;
   rig.desktop->data().status_line = "The generator stopped.";
   services.pump_terrain_jobs(*rig.desktop, context);
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_EQ(editor.editor_status, "The generator stopped. Previous terrain and saved data retained.");
 
+  // A save whose data operation ended with an error answer is ended the same way.
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::UserTerrainSave;
+  rig.desktop->data().status_line = "The disk is full.";
   services.pump_terrain_jobs(*rig.desktop, context);
-  EXPECT_EQ(editor.terrain_job.kind, terrain_editor::TerrainJobKind::UserTerrainSave);
+  EXPECT_TRUE(editor.terrain_job.none());
+  EXPECT_EQ(editor.editor_status, "The disk is full. Previous terrain and saved data retained.");
 }
 
 TEST(TerrainEditorDesktop, PreparationsReadTheStreamTheAudioOwnsOnceAttached) {

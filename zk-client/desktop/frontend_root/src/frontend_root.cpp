@@ -8,6 +8,7 @@
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
+#include "named_terrain_file_store.h"
 #include "play_screen.h"
 #include "result_handlers.h"
 #include "results_screen.h"
@@ -797,7 +798,17 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   }
   if (scheme_library) teams->banks->schemes.store = std::move(scheme_library);
   std::shared_ptr<PlayTerrainJob> play_terrain = root->play_terrain_job();
-  teams->banks->terrain = terrain != nullptr ? std::move(terrain) : std::make_shared<ModernTerrain>();
+  if (terrain == nullptr) {
+    // The program keeps the workshop's saved terrains in the user's folder, out of the opened
+    // game-data folder.
+    terrain = std::make_shared<ModernTerrain>();
+    terrain->store = file_named_terrain_store([&desktop] {
+      std::vector<std::string> roots;
+      if (desktop.data().data_folder) roots.push_back(*desktop.data().data_folder);
+      return roots;
+    });
+  }
+  teams->banks->terrain = std::move(terrain);
   teams->banks->terrain->play = play_terrain;
   teams->banks->terrain->flow = flow;
   teams->banks->terrain->editor = &desktop.terrain_editor();

@@ -58,7 +58,9 @@
 #include "zk/terrain_editor_jobs/import_results.h"
 #include "zk/terrain_editor_jobs/preparation_results.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
+#include "zk/terrain_editor_pump/terrain_job_pump.h"
 #include "zk/terrain_editor_refresh/variation_selection.h"
+#include "zk/terrain_editor_storage/user_terrain_file.h"
 
 namespace zk::frontend_root {
 
@@ -272,22 +274,24 @@ class ModernTerrainLibrary final : public data_source::UserContentLibrary {
                    const data_source::UserContentLoaded& loaded) override {
     // The restored family's thumbnails are painted by the chooser when it shows them.
     terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
-    return terrain_editor_family::take_family_file_loaded(view, nullptr, loaded) ||
+    return terrain_editor_storage::apply_terrain_storage_result(view, storage_services(), nullptr,
+                                                                data_source::DataJobMessage{loaded}) ||
            take_named_terrains_loaded(terrain_, loaded);
   }
+  // A leave that waited for the editor's save goes on once it is written.
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
     terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
-    if (terrain_editor_family::take_family_file_saved(view, saved)) {
-      // A leave that waited for the family's save goes on.
-      terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
-      if (std::exchange(editor.leave_after_save, false)) desktop_.leave_current_page();
-      return true;
-    }
-    return take_named_terrains_saved(terrain_, saved);
+    return terrain_editor_storage::apply_terrain_storage_result(view, storage_services(), nullptr,
+                                                                data_source::DataJobMessage{saved}) ||
+           take_named_terrains_saved(terrain_, saved);
   }
 
  private:
+  [[nodiscard]] terrain_editor_storage::TerrainStorageServices storage_services() const {
+    return {desktop_.user_folder(), [this] { desktop_.leave_current_page(); }, {}};
+  }
+
   shell::DesktopState& desktop_;
   ModernTerrain& terrain_;
 };
@@ -425,7 +429,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         return;
       }
       if (result != nullptr && terrain_editor_jobs::preparation_result_pending(view)) {
-        terrain_editor_jobs::apply_terrain_preparation_result(view, context, *result);
+        terrain_editor_pump::apply_preparation_with_storage(
+            view, {desktop_.user_folder(), [this] { desktop_.leave_current_page(); }, {}}, context, *result);
         return;
       }
     }

@@ -38,6 +38,7 @@
 #include "fake_bank_library_store.h"
 #include "fake_named_terrain_store.h"
 #include "fake_scheme_library_store.h"
+#include "named_terrain_file_store.h"
 #include "terrain_workshop_screen.h"
 #include "workshop_screen.h"
 #include "zk/app/app_types.h"
@@ -45,6 +46,7 @@
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/banks_page/banks_page.h"
+#include "zk/base/sha256.h"
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/chooser/chooser_import.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
@@ -74,6 +76,8 @@
 #include "zk/start_library/start_library.h"
 #include "zk/team_editor_storage/team_library_file.h"
 #include "zk/terrain/family_file.h"
+#include "zk/terrain/saved_terrain.h"
+#include "zk/terrain/terrain_library.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_live/live_canvas.h"
@@ -1131,6 +1135,55 @@ TEST(WorkshopWalk,
   EXPECT_EQ(terrain.block().document.undo_history.size(), undo_before + 1);
   EXPECT_EQ(set_bits(*terrain.block().document.undo_history.back().drawing), set_bits(painted));
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
+}
+
+// The program's store keeps a saved terrain in the named terrain library file of the user's folder:
+// a terrain made from a code and saved as "Island 2" is in the file, and a desktop rebuilt on the same
+// folders lists it when the tool opens.
+TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndListedAfterARebuild) {
+  WorkshopWalk w(true);
+  w.terrain->store = file_named_terrain_store({});
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  const ModernTerrain& terrain = *w.terrain;
+  ASSERT_TRUE(terrain.library.has_value()) << terrain.block().editor_status;
+  EXPECT_TRUE(terrain.library->empty()) << "no file yet is an empty library";
+  w.click_id(terrain_control("code"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), "Island"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("load"));
+  w.until_jobs_done();
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  const base::Digest landscape = base::sha256(*terrain.block().document.current->landscape);
+  w.click_id(terrain_control("name"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), "Island 2"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("save"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.notice(), "Terrain saved: Island 2");
+
+  std::ifstream file(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  const auto entries = terrain::decode_terrain_library(bytes);
+  ASSERT_TRUE(entries) << entries.error().message();
+  ASSERT_EQ(entries->size(), 1U);
+  EXPECT_EQ((*entries)[0].name, "Island 2");
+  const auto stored = terrain::decode_saved_terrain(*(*entries)[0].record);
+  ASSERT_TRUE(stored) << stored.error().message();
+  EXPECT_EQ(base::sha256(*stored->landscape), landscape);
+
+  w.start_desktop();
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(terrain.library.has_value()) << terrain.block().editor_status;
+  ASSERT_EQ(terrain.library->size(), 1U);
+  EXPECT_EQ((*terrain.library)[0].name, "Island 2");
+  EXPECT_EQ(base::sha256(*(*terrain.library)[0].terrain.landscape), landscape);
 }
 
 // Bitmaps the import cannot use and a path it cannot read: each ends with its sentence in the status

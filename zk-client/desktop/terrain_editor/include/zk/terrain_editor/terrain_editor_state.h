@@ -5,9 +5,11 @@
 // document's current terrain. Everything runs on the UI thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,8 +136,37 @@ struct FamilyFileJob {
   std::optional<std::string> folder_stamp;
   std::shared_ptr<chooser::FamilyPreparationSlot> slot;
 };
+// What the user terrain file's load worker prepares for the editor: the decoded terrain, the look of
+// its embedded landscape, that landscape's digest, and the file's length and last 32 bytes (its
+// stored digest), by which the answer is matched to this preparation.
+struct UserTerrainSnapshot {
+  TerrainChoice terrain;
+  TerrainPreview preview;
+  std::array<std::uint8_t, 32> landscape_digest{};
+  std::uint64_t file_length = 0;
+  std::array<std::uint8_t, 32> file_digest{};
+};
+
+// The slot the load worker and the editor share: the worker replaces what it holds, the editor
+// takes it out. Each holds the lock only for that.
+class UserTerrainSlot {
+ public:
+  void put(UserTerrainSnapshot snapshot) {
+    const std::lock_guard lock(mutex_);
+    snapshot_ = std::move(snapshot);
+  }
+  [[nodiscard]] std::optional<UserTerrainSnapshot> take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(snapshot_, std::nullopt);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<UserTerrainSnapshot> snapshot_;
+};
+
 // The editor's one terrain job: none, or one kind with the identities it expects back. The kinds
-// 0, 2, 4, 5 and 9 keep their records beside.
+// 0, 2, 4, 5, 6, 7 and 9 keep their records beside.
 struct TerrainJob {
   std::optional<TerrainJobKind> kind;
   std::uint64_t request_id = 0;
@@ -145,6 +176,10 @@ struct TerrainJob {
   std::optional<StartLibraryRegenerationJob> regeneration;
   std::optional<SetupAdoptionJob> adoption;
   std::optional<FamilyFileJob> family_file;
+  // Kind 6: the slot the user terrain's load worker fills.
+  std::shared_ptr<UserTerrainSlot> user_terrain_slot;
+  // Kind 7: the terrain being written to the user terrain file.
+  std::optional<TerrainChoice> saving_terrain;
 
   [[nodiscard]] bool none() const noexcept { return !kind.has_value(); }
 };
@@ -190,6 +225,8 @@ struct TerrainEditorState {
   std::optional<TerrainChoice> retained_setup_terrain;
   std::optional<std::string> retained_setup_terrain_folder;
   std::optional<TerrainChoice> handoff_terrain;
+  // The terrain last written to the user terrain file in this run.
+  std::optional<TerrainChoice> stored_terrain;
   TerrainJob terrain_job;
   std::optional<std::pair<std::int32_t, std::int32_t>> last_brush_point;
 

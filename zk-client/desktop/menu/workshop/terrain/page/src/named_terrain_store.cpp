@@ -1,4 +1,4 @@
-// The program's named terrain store while saved terrains are not kept.
+// The named terrain store of a desktop that keeps no saved terrains.
 #include "zk/workshop_terrain_page/named_terrain_store.h"
 
 namespace zk::workshop_terrain_page {

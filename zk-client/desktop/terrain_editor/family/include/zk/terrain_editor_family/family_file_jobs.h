@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zk/profile_content/profile_content.h"
+#include "zk/terrain/terrain_files.h"
 #include "zk/terrain_editor_jobs/terrain_desktop.h"
 
 namespace zk::data_source {
@@ -21,7 +22,7 @@ struct UserContentSaved;
 
 namespace zk::terrain_editor_family {
 
-inline constexpr std::string_view kFamilyFileName = "terrain-family-v1.zkfamily";
+inline constexpr std::string_view kFamilyFileName = terrain::kTerrainFamilyFileName;
 inline constexpr std::uint64_t kFamilyFileLimit = 2'097'152;
 inline constexpr std::string_view kNoLandscapeChoicesText = "No landscape choices to retain.";
 inline constexpr std::string_view kFamilyOtherFolderText =

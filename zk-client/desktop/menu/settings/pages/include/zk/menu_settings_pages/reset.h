@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "zk/menu_settings_pages/settings_rows.h"
+#include "zk/terrain/terrain_files.h"
 
 namespace zk::mission_progress {
 struct MissionProgress;
@@ -40,9 +41,9 @@ inline constexpr std::array<std::string_view, 10> kSettingsFiles{
 inline constexpr std::array<std::string_view, 15> kSavedDataFiles{"missions-v1.zkprogress",
                                                                   "teams-v1.zklib",
                                                                   "schemes-v1.zkschemes",
-                                                                  "terrain-v1.zkterrain",
-                                                                  "terrain-library-v1.zkterrains",
-                                                                  "terrain-family-v1.zkfamily",
+                                                                  terrain::kUserTerrainFileName,
+                                                                  terrain::kTerrainLibraryFileName,
+                                                                  terrain::kTerrainFamilyFileName,
                                                                   "sound-banks-v1.zklib",
                                                                   "bank-editor-wave-directory.txt",
                                                                   "play-setup-v1.conf",

@@ -1,7 +1,7 @@
 // The seam of the named terrain library's file: loading the user's saved terrains and writing them,
 // each as the job of the desktop's data job slot, and telling the answers of those jobs apart from
-// the answers of other jobs. The file itself belongs to the terrain editor's library; until it is
-// built the program keeps no saved terrains, and says so.
+// the answers of other jobs. The program's store keeps them in the named terrain library file of the
+// user's folder; the unavailable store stands for desktops that keep none, and says so.
 #pragma once
 
 #include <expected>
@@ -52,8 +52,7 @@ class NamedTerrainStore {
       const data_source::UserContentSaved& saved) = 0;
 };
 
-// The program's store until the library's file exists: every load and save is refused with
-// `kNoTerrainStorage`.
+// A store that keeps no saved terrains: every load and save is refused with `kNoTerrainStorage`.
 [[nodiscard]] std::shared_ptr<NamedTerrainStore> unavailable_named_terrain_store();
 
 }  // namespace zk::workshop_terrain_page
