@@ -365,7 +365,9 @@ TEST(RoundSeries, DecidedByItsRule) {
     series.target = c.target;
     const auto winner = series_winner(series);
     EXPECT_EQ(winner.has_value(), c.winner.has_value());
-    if (winner && c.winner) EXPECT_EQ(winner->value, *c.winner);
+    if (winner && c.winner) {
+      EXPECT_EQ(winner->value, *c.winner);
+    }
   }
 }
 

@@ -150,9 +150,10 @@ std::uint64_t time_seeded_random_u64() {
   }();
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
-  const unsigned __int128 time = nanos > 0 ? static_cast<unsigned __int128>(nanos) : 0;
+  // The time as 16 little-endian bytes, whose upper half a non-negative 64-bit count leaves zero.
+  const std::uint64_t time = nanos > 0 ? static_cast<std::uint64_t>(nanos) : 0;
   std::array<std::uint8_t, 24> input{};
-  for (std::size_t i = 0; i < 16; ++i) input[i] = static_cast<std::uint8_t>(time >> (8 * i));
+  for (std::size_t i = 0; i < 8; ++i) input[i] = static_cast<std::uint8_t>(time >> (8 * i));
   const std::uint64_t value = base::siphash13(key, input);
   ++key.k0;
   return value;

@@ -369,7 +369,9 @@ TEST(ProjectileTableUndo, MovesHandOverTheRoomOfTheLog) {
     const ProjectileTable before = home;
     ProjectileTable worked;
     worked = std::move(home);
-    if (tick > 0) EXPECT_GE(worked.log_capacity(), kReached);
+    if (tick > 0) {
+      EXPECT_GE(worked.log_capacity(), kReached);
+    }
     worked.open_undo();
     for (std::size_t i = 0; i < kReached; ++i) worked[i * 3].order = 100 + tick;
     worked.push_back(ProjectileRecord{});

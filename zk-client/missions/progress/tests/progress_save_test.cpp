@@ -3,18 +3,17 @@
 // temporary user folder, read-only and writable again.
 #include "zk/mission_progress/progress_save.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "mission_test_support.h"
+#include "zk/testkit/kill_loop.h"
 
 namespace zk::mission_progress {
 namespace {
@@ -222,7 +221,7 @@ class UserFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("zk-mission-progress-" + std::to_string(::getpid()) + "-" +
+              ("zk-mission-progress-" + std::to_string(std::random_device{}()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
@@ -248,7 +247,17 @@ TEST_F(UserFolder, TheWinLandsInTheFileAndSurvivesAReadOnlyFolder) {
   const MissionOutcome second = won_outcome(first.won()->next, 2);
   std::filesystem::permissions(folder_,
                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (::geteuid() != 0) {
+  // Where the system keeps the write right from this user (not for the superuser, nor on Windows,
+  // which reads no such bits on a folder).
+  const std::filesystem::path probe = folder_ / "probe";
+  const bool kept_from_writing = !std::ofstream(probe, std::ios::binary).is_open();
+  if (!kept_from_writing) {
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+    std::filesystem::remove(probe);
+    std::filesystem::permissions(folder_,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  if (kept_from_writing) {
     const auto refused = save_mission_progress_job({file, second}, cancelled, store);
     ASSERT_FALSE(refused.has_value());
     EXPECT_FALSE(refused.error().empty());
@@ -279,32 +288,36 @@ TEST_F(UserFolder, AForeignFileIsRefusedAndKept) {
 namespace zk::mission_progress {
 namespace {
 
+// The killed child: it saves the two records by turns into the folder it is given.
+const bool kSaveChildRegistered =
+    testkit::register_saving_child("mission-progress-save", [](const std::vector<std::string>& arguments) {
+      const MissionProgressFile file{arguments.at(0), kMissionProgressBytes};
+      const MissionOutcome first = won_outcome(MissionProgress{}, 1);
+      const MissionOutcome second = won_outcome(first.won()->next, 2);
+      const auto old_bytes = encode_mission_progress(first.won()->next);
+      const auto new_bytes = encode_mission_progress(second.won()->next);
+      for (int i = 0;; ++i) {
+        if (!user_folder_progress_store().save(file, i % 2 == 0 ? new_bytes : old_bytes)) std::_Exit(2);
+      }
+    });
+
 // A process killed while it saves leaves the old record or the new one, never a mix: the writer
 // replaces the file only with a complete temporary.
 TEST_F(UserFolder, AKilledSaveLeavesTheOldOrTheNewRecord) {
+  ASSERT_TRUE(kSaveChildRegistered);
   const MissionProgressFile file{folder_.string(), kMissionProgressBytes};
   const MissionOutcome first = won_outcome(MissionProgress{}, 1);
   const MissionOutcome second = won_outcome(first.won()->next, 2);
   const auto old_bytes = encode_mission_progress(first.won()->next);
-  const auto new_bytes = encode_mission_progress(second.won()->next);
   ASSERT_TRUE(user_folder_progress_store().save(file, old_bytes).has_value());
-  for (const int delay_us : {0, 200, 1000, 3000}) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (int i = 0; i < 2000; ++i) {
-        const auto& bytes = i % 2 == 0 ? new_bytes : old_bytes;
-        if (!user_folder_progress_store().save(file, bytes)) ::_exit(2);
-      }
-      ::_exit(0);
-    }
-    ::usleep(static_cast<useconds_t>(delay_us));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+  testkit::KillLoop loop(31, 3'000);
+  const std::vector<std::string> arguments{folder_.string()};
+  for (int round = 0; round < 4; ++round) {
+    const auto killed = loop.kill_started_child("mission-progress-save", arguments);
+    ASSERT_TRUE(killed) << killed.error();
     const auto loaded = load_mission_progress(user_folder_progress_store(), file);
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
-    EXPECT_TRUE(*loaded == first.won()->next || *loaded == second.won()->next) << delay_us;
+    EXPECT_TRUE(*loaded == first.won()->next || *loaded == second.won()->next) << "round " << round;
   }
 }
 

@@ -421,40 +421,40 @@ TEST_F(CloseTurn, TheFirstRuleThatAppliesSpeaks) {
     std::uint32_t sample;
   };
   const std::vector<Case> cases{
-      {"team-mate harm", [](engine::Statistics& s, auto&) { s.summary.team_mate_harm_team = 2; }, 2, 49},
+      {"team-mate harm", [](engine::Statistics& stats, auto&) { stats.summary.team_mate_harm_team = 2; }, 2, 49},
       {"team-mate harm of a team that is out gives way to the compliment",
-       [](engine::Statistics& s, auto& totals) {
-         s.summary.team_mate_harm_team = 2;
-         totals[1] = 0;
-         s.commentary.compliment_teams = {0, 0, 1, 2};
+       [](engine::Statistics& stats, auto& team_totals) {
+         stats.summary.team_mate_harm_team = 2;
+         team_totals[1] = 0;
+         stats.commentary.compliment_teams = {0, 0, 1, 2};
        },
        1, 12},
       {"perfect",
-       [](engine::Statistics& s, auto&) {
-         s.commentary.compliment_teams = {2, 1, 1, 1};
+       [](engine::Statistics& stats, auto&) {
+         stats.commentary.compliment_teams = {2, 1, 1, 1};
        },
        2, 44},
       {"amazing",
-       [](engine::Statistics& s, auto&) {
-         s.commentary.compliment_teams = {0, 2, 1, 1};
+       [](engine::Statistics& stats, auto&) {
+         stats.commentary.compliment_teams = {0, 2, 1, 1};
        },
        2, 1},
       {"excellent",
-       [](engine::Statistics& s, auto&) {
-         s.commentary.compliment_teams = {0, 0, 1, 2};
+       [](engine::Statistics& stats, auto&) {
+         stats.commentary.compliment_teams = {0, 0, 1, 2};
        },
        1, 12},
       {"brilliant, whether or not the team may speak",
-       [](engine::Statistics& s, auto& totals) {
-         s.commentary.compliment_teams = {0, 0, 0, 2};
-         totals[1] = 0;
+       [](engine::Statistics& stats, auto& team_totals) {
+         stats.commentary.compliment_teams = {0, 0, 0, 2};
+         team_totals[1] = 0;
        },
        2, 3},
-      {"revenge", [](engine::Statistics& s, auto&) { s.summary.revenge_team = 1; }, 1, 45},
+      {"revenge", [](engine::Statistics& stats, auto&) { stats.summary.revenge_team = 1; }, 1, 45},
       {"fatality by the owner's team",
-       [](engine::Statistics& s, auto& totals) {
-         s.commentary.fatality_pending = 1;
-         totals[1] = 0;
+       [](engine::Statistics& stats, auto& team_totals) {
+         stats.commentary.fatality_pending = 1;
+         team_totals[1] = 0;
        },
        1, 13},
   };

@@ -18,7 +18,9 @@ TEST(ResolveBankSoundPath, CueFileNames) {
   for (const Case& c : cases) {
     const auto result = resolve_bank_sound_path(SpeechCue{"", std::string(c.file), ""}, "");
     EXPECT_EQ(result.has_value(), c.ok) << c.file;
-    if (!result) EXPECT_EQ(result.error(), kSingleWavCue);
+    if (!result) {
+      EXPECT_EQ(result.error(), kSingleWavCue);
+    }
   }
 }
 
