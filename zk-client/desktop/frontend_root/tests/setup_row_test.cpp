@@ -23,6 +23,7 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/platform/thread.h"
+#include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_records.h"
