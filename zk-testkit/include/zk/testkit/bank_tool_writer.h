@@ -1,7 +1,7 @@
 // Test-only writer of the earlier game's sound-bank tool as the original-style bank editor reads it:
 // a PE32 image whose resources are string-table blocks in the given languages, bitmap 130 and the
 // dialog templates the editor looks up. Nothing real is ever read; tests patch the written bytes or
-// change the spec to build the inputs the reader must refuse.
+// change the description given to the writer to build the inputs the reader must refuse.
 #pragma once
 
 #include <cstdint>
