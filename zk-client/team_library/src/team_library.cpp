@@ -120,6 +120,13 @@ std::expected<LibraryTeamId, std::string> append_library_team(TeamLibrary& libra
   return id;
 }
 
+std::vector<std::uint8_t> concatenate_team_records(const TeamLibrary& library) {
+  std::vector<std::uint8_t> records;
+  records.reserve(library.teams.size() * formats::kTeamRecordBytes);
+  for (const LibraryTeam& team : library.teams) records.insert(records.end(), team.record.begin(), team.record.end());
+  return records;
+}
+
 const LibraryTeam* find_library_team(const TeamLibrary& library, LibraryTeamId id) noexcept {
   const auto found = std::ranges::find(library.teams, id, &LibraryTeam::id);
   return found == library.teams.end() ? nullptr : &*found;

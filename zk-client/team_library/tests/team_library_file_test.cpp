@@ -3,7 +3,9 @@
 // identity rules of adding a team.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "old_layout_library.h"
 #include "team_library_test_records.h"
@@ -290,6 +292,17 @@ TEST(TeamLibraryRecords, ReadTheNameControllerAndStatisticsWords) {
   EXPECT_EQ(team_statistic(record, kTeamWonOffset), -4);
   EXPECT_EQ(find_library_team(three_teams(), 3)->record, team_record("Bots", 75, "Posh"));
   EXPECT_EQ(find_library_team(three_teams(), 2), nullptr);
+}
+
+TEST(ConcatenateTeamRecords, GivesEachTeamsRecordInTheLibrarysOrder) {
+  EXPECT_TRUE(concatenate_team_records(TeamLibrary{}).empty());
+  TeamLibrary library;
+  library.teams = {{7, team_record("Second")}, {2, team_record("First", 50)}};
+  const std::vector<std::uint8_t> records = concatenate_team_records(library);
+  ASSERT_EQ(records.size(), 2 * formats::kTeamRecordBytes);
+  EXPECT_TRUE(std::equal(library.teams[0].record.begin(), library.teams[0].record.end(), records.begin()));
+  EXPECT_TRUE(std::equal(library.teams[1].record.begin(), library.teams[1].record.end(),
+                         records.begin() + formats::kTeamRecordBytes));
 }
 
 }  // namespace

@@ -22,14 +22,6 @@ namespace storage = team_editor_storage;
 using team_library::LibraryTeamId;
 using team_library::TeamLibrary;
 
-std::vector<std::uint8_t> library_records(const TeamLibrary& library) {
-  std::vector<std::uint8_t> records;
-  records.reserve(library.teams.size() * formats::kTeamRecordBytes);
-  for (const team_library::LibraryTeam& team : library.teams)
-    records.insert(records.end(), team.record.begin(), team.record.end());
-  return records;
-}
-
 std::optional<LibraryTeamId> first_team_holding(const TeamLibrary& library, base::Bytes record) {
   for (const team_library::LibraryTeam& team : library.teams) {
     if (std::ranges::equal(team.record, record)) return team.id;
@@ -173,7 +165,7 @@ std::expected<SelectionSlots, std::string> resolve_match_selections(const TeamLi
     if (at == current.teams.end()) return std::unexpected(std::string(kSelectedTeamDeleted));
     indexes[i] = static_cast<std::int32_t>(at - current.teams.begin());
   }
-  auto pool = formats::retain_team_pool(base::Bytes(library_records(current)));
+  auto pool = formats::retain_team_pool(base::Bytes(team_library::concatenate_team_records(current)));
   if (!pool) return std::unexpected(pool.error().message());
   if (auto selection = team_library::select_pool_teams(*pool, indexes); !selection)
     return std::unexpected(std::move(selection).error());
@@ -199,7 +191,8 @@ void use_selected_teams_in_setup(SetupTeamDesk& desk, storage::TeamEditorState& 
     state.team_status = std::move(indexes).error();
     return;
   }
-  auto pool = formats::retain_team_pool(base::Bytes(library_records(state.library_state.current)));
+  auto pool =
+      formats::retain_team_pool(base::Bytes(team_library::concatenate_team_records(state.library_state.current)));
   if (!pool) {
     state.team_status = pool.error().message();
     return;

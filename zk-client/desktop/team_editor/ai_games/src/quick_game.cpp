@@ -88,16 +88,8 @@ std::string free_team_name(const TeamLibrary& library, std::string_view name) {
   return fmt::format("{} {}", base, kLastNameNumber + 1);
 }
 
-std::vector<std::uint8_t> all_records(const TeamLibrary& library) {
-  std::vector<std::uint8_t> records;
-  records.reserve(library.teams.size() * formats::kTeamRecordBytes);
-  for (const team_library::LibraryTeam& team : library.teams)
-    records.insert(records.end(), team.record.begin(), team.record.end());
-  return records;
-}
-
 std::expected<formats::TeamPool, std::string> library_pool(const TeamLibrary& library) {
-  auto pool = formats::retain_team_pool(base::Bytes(all_records(library)));
+  auto pool = formats::retain_team_pool(base::Bytes(team_library::concatenate_team_records(library)));
   if (!pool) return std::unexpected(pool.error().message());
   return std::move(*pool);
 }

@@ -91,6 +91,9 @@ struct TeamLibrary {
 [[nodiscard]] std::expected<LibraryTeamId, std::string> append_library_team(TeamLibrary& library,
                                                                             const TeamRecord& record);
 
+// The library's team records one after another in the library's order: n teams give n × 412 bytes.
+[[nodiscard]] std::vector<std::uint8_t> concatenate_team_records(const TeamLibrary& library);
+
 // The team with the identity, or none.
 [[nodiscard]] const LibraryTeam* find_library_team(const TeamLibrary& library, LibraryTeamId id) noexcept;
 
