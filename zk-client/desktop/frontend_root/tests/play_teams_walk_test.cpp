@@ -96,7 +96,9 @@ struct PlayTeamsWalk {
   void until_jobs_done() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     harness.frames(2);
-    while (!desktop->data().slot.empty() && std::chrono::steady_clock::now() < deadline) {
+    // The team editor's own operation (a load whose answer a waiting edit takes next) counts too.
+    while ((!desktop->data().slot.empty() || team_editor_storage::storage_pending(desktop->team_editor())) &&
+           std::chrono::steady_clock::now() < deadline) {
       harness.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
