@@ -92,17 +92,23 @@ struct PlayTeamsWalk {
   PlayTeamsWalk& operator=(const PlayTeamsWalk&) = delete;
   ~PlayTeamsWalk() { harness.set_app(nullptr); }
 
-  // Frames until the data job slot is empty; a real worker, so the wait is bounded in time.
+  // Frames until the data job slot is empty and the team editor has no operation of its own; a real
+  // worker, so the wait is bounded in time. A job that the trailing frames start (a page's own load
+  // after the one waited for) is waited for too.
   void until_jobs_done() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto busy = [this] {
+      return !desktop->data().slot.empty() || team_editor_storage::storage_pending(desktop->team_editor());
+    };
     harness.frames(2);
-    // The team editor's own operation (a load whose answer a waiting edit takes next) counts too.
-    while ((!desktop->data().slot.empty() || team_editor_storage::storage_pending(desktop->team_editor())) &&
-           std::chrono::steady_clock::now() < deadline) {
-      harness.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (;;) {
+      while (busy() && std::chrono::steady_clock::now() < deadline) {
+        harness.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      harness.frames(3);
+      if (!busy() || std::chrono::steady_clock::now() >= deadline) return;
     }
-    harness.frames(3);
   }
   void key(Key k) {
     harness.key(k);
