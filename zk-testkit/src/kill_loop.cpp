@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "zk/platform/process.h"
@@ -76,8 +75,16 @@ std::expected<void, std::string> KillLoop::kill_saving_child(const std::function
 }
 
 std::vector<std::uint8_t> stored_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // One read of the file's size: the kill tests compare a file after each of hundreds of kills, and
+  // a byte-by-byte stream costs more than the save being checked.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return {};
+  return bytes;
 }
 
 std::vector<std::string> folder_entry_names(const std::string& folder) {

@@ -1,6 +1,7 @@
 // Opening, reading and writing record files, with the destination and newer-version checks.
 #include "zk/settings_file/record_storage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -79,9 +80,17 @@ std::expected<RecordStorage, base::TextError> open_record_storage(std::string_vi
 
 std::expected<std::vector<std::uint8_t>, std::string> read_file_to_vec(const platform::FileHandle& file,
                                                                        std::size_t limit) {
-  std::vector<std::uint8_t> bytes(limit + 1);
+  // The buffer grows with what the file holds, never past limit + 1: a small file under a large
+  // limit takes only what it needs, not the whole bound.
+  constexpr std::size_t kFirstChunk = 64 * 1024;
+  const std::size_t bound = limit + 1;
+  std::vector<std::uint8_t> bytes(std::min(bound, kFirstChunk));
   std::size_t filled = 0;
-  while (filled < bytes.size()) {
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (bytes.size() == bound) break;
+      bytes.resize(bytes.size() > bound / 2 ? bound : bytes.size() * 2);
+    }
     const auto got = platform::read_file(file, std::span(bytes).subspan(filled));
     if (!got) return std::unexpected(errno_text(got.error()));
     if (*got == 0) break;

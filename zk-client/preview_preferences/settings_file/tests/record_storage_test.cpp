@@ -94,6 +94,32 @@ TEST_F(RecordFolder, TheSizeLimitIsInclusive) {
             "Window preferences exceed 96 bytes.");
 }
 
+// The buffer grows as the file is read: every size around its first chunk and its doublings reads
+// whole up to the limit, and one byte more than the limit is all that is read of a longer file.
+TEST_F(RecordFolder, AFileIsReadWholeUpToOneByteOverTheLimit) {
+  struct Case {
+    std::size_t size;
+    std::size_t limit;
+  };
+  constexpr std::size_t k64 = 64 * 1024;
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{0, 10}, Case{10, 10}, Case{11, 10}, Case{5000, 10},
+                       Case{k64 - 1, 1'000'000}, Case{k64, 1'000'000}, Case{k64 + 1, 1'000'000},
+                       Case{300'000, 1'000'000}, Case{k64, k64 - 1}, Case{k64 + 5, k64}, Case{200'000, 130'000},
+                       Case{1'000'001, 1'000'000}, Case{1'000'002, 1'000'000}}) {
+    std::string text(c.size, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+    const fs::path path = root_ / "bytes.bin";
+    put(path, text);
+    const auto file = platform::open_file_without_links(path.string());
+    ASSERT_TRUE(file) << c.size;
+    const auto read = read_file_to_vec(*file, c.limit);
+    ASSERT_TRUE(read) << c.size;
+    const std::size_t expected = std::min(c.size, c.limit + 1);
+    ASSERT_EQ(read->size(), expected) << c.size << " of " << c.limit;
+    EXPECT_TRUE(std::equal(read->begin(), read->end(), text.begin())) << c.size << " of " << c.limit;
+  }
+}
+
 TEST_F(RecordFolder, LinksAreRefusedForReadingAndWriting) {
   fs::create_directories(root_ / "elsewhere");
   put(root_ / "elsewhere" / "menu-v1.conf", "theirs");
