@@ -160,8 +160,10 @@ TeamsOutcome teams_column(PlayContext& play, menu::MenuFrame& frame, const Rect&
                                   .x;
     // In a narrow column the button gives way to the count rather than covering it.
     const float left = std::max(content.max.x - label_width - 2.0F * u, count_end + 0.5F * u);
-    const Rect button{{left, column.min.y + 1.3F * u},
-                      {std::max(left + u, content.max.x), column.min.y + 3.3F * u}};
+    // Centred on the title's line and short enough that its shadow clears the first team's remove
+    // mark below it.
+    const Rect button{{left, column.min.y + 1.5F * u},
+                      {std::max(left + u, content.max.x), column.min.y + 3.1F * u}};
     const ui::WidgetId id = ui::widget_id_from_key(kTeamEditorKey);
     if (play.setup.focus_team_editor) frame.focus.focused = id;
     if (menu::menu_button(frame, id, button, kTeamEditorLabel, menu::MenuButtonStyle::Compact, enabled)
