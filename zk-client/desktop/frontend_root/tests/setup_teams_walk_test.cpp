@@ -24,6 +24,10 @@
 #include "modern_pages.h"
 #include "result_handlers.h"
 #include "workshop_screen.h"
+#include "zk/bank_editor_picker/team_hand_off.h"
+#include "zk/bank_editor_storage/bank_editing_state.h"
+#include "zk/bank_library/bank_edit_history.h"
+#include "zk/bank_library/bank_library.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -320,6 +324,8 @@ TEST_P(SetupTeamsWalk, TheClassicTeamEditorIsTheTeamLibraryPageWithTheTeamDetail
 // sound banks" opens the sound bank editor from the Setup with the shell kept to return to.
 TEST_P(SetupTeamsWalk, TheClassicSpeechBankWindowAssignsABankAndOpensTheSoundBankEditor) {
   if (GetParam()) GTEST_SKIP() << "the modern menus' team editor is drawn by their own pages";
+  // The desktop's pages with the bank editor over the root frame's editor state, as the program has.
+  desktop_->set_page_services(desktop_page_services(flow_, nullptr, root_->modern_teams()->banks));
   ui::ColorImage image;
   image.size = {640, 480};
   image.source_size = {640.0F, 480.0F};
@@ -369,6 +375,43 @@ TEST_P(SetupTeamsWalk, TheClassicSpeechBankWindowAssignsABankAndOpensTheSoundBan
   EXPECT_EQ(desktop_->shell().sub_page, 4);
   ASSERT_TRUE(desktop_->leave_fields().bank.saved_shell.has_value());
   EXPECT_EQ(desktop_->leave_fields().bank.saved_shell->sub_page, 0);
+
+  // A user bank of one phrase with a sound of the user's own, selected in the bank editor.
+  ASSERT_TRUE(frames_until([&] { return banks.editor.library_settled && desktop_->data().slot.empty(); }))
+      << report();
+  bank_library::SoundBank mine;
+  mine.identity = 1;
+  mine.name = "Mine";
+  const bank_library::BankPhrase hello{"Hello", "Hello.wav", "", bank_library::SoundKind::Speech};
+  mine.sources[bank_library::phrase_sound_key(hello)] = bank_library::UserAudio{
+      std::make_shared<const std::vector<std::uint8_t>>(testkit::write_pcm_wav(1, 22'050, 16, 441))};
+  mine.phrases.push_back(hello);
+  bank_library::BankLibrary library;
+  library.next_bank_identity = 2;
+  library.banks.push_back(mine);
+  // Made but never saved, it cannot be handed to the team: the editor stays and says so.
+  banks.editor.library.working_library = library;
+  bank_editor_storage::select_bank_sample(banks.editor, 1, 0);
+  ASSERT_TRUE(frames_until([&] {
+    return harness_->find_node(Role::Button, "Assign saved bank and return to team") != nullptr;
+  })) << report();
+  ASSERT_TRUE(harness_->act_on_node(Role::Button, "Assign saved bank and return to team", ui::kActionClick));
+  EXPECT_EQ(banks.editor.status, bank_editor_picker::kChooseSoundBank);
+  EXPECT_EQ(desktop_->shell().sub_page, 4);
+  EXPECT_EQ(team.field_draft->speech_bank, "Default");
+
+  // Saved, it is handed over: the bank editor returns to the team editor, whose draft takes the
+  // bank's token, and no bank stays chosen.
+  banks.editor.library = bank_library::new_bank_edit_history(library);
+  bank_editor_storage::select_bank_sample(banks.editor, 1, 0);
+  frame();
+  ASSERT_TRUE(harness_->act_on_node(Role::Button, "Assign saved bank and return to team", ui::kActionClick));
+  EXPECT_EQ(desktop_->page(), shell::ShellPage::SetupEditor);
+  EXPECT_EQ(desktop_->shell().sub_page, 0) << banks.editor.status;
+  ASSERT_TRUE(team.field_draft.has_value());
+  EXPECT_EQ(team.field_draft->speech_bank, "ZKB-0000000000000001");
+  EXPECT_EQ(desktop_->leave_fields().team.status, shell::kBankAssigned);
+  EXPECT_FALSE(banks.editor.chosen_bank_for_team);
 }
 
 TEST_P(SetupTeamsWalk, AnEmptyClassicSetupReceivesTheTwoHumanTeamsOfTheUsersLibrary) {
