@@ -1,14 +1,21 @@
-// The sound bank editor end to end, headless through the UI test kit over the program's desktop with
-// the root frame installed as the program installs it: the program's own bank library store in a
-// temporary user folder, the program's audio over a fake output device, and a game folder with the
-// speech cue catalogue, the default bank's phrases and the front-end import (whose backdrop the
-// classic team library page stands on). From the Title to the classic Home page, Library and its
-// sound banks section: the catalogue is loaded, "My voices" is made from it, a user sound folder
-// outside the game data is inspected, its WAV replaces the first phrase, the phrase is previewed (a
-// voice on the speech channel of the output) and the library is saved. A desktop started again on
-// the same user folder finds the bank from a team's speech bank window through "Open sound
-// banks", hands it back with "Assign saved bank and return to team", and the matches' cue audio
-// resolves the phrase of the team's bank to the user's WAV.
+// The sound bank editor end to end in both front ends, headless through the UI test kit over the
+// program's desktop with the root frame installed as the program installs it: the program's own bank
+// library store in a temporary user folder, the program's audio over a fake output device, and a
+// game folder with the speech cue catalogue, the default bank's phrases and the front-end import
+// (whose backdrop the classic sound bank and team library pages stand on).
+//
+// Classic: from the Title to the classic Home page, Library and its sound banks section, which is
+// the original-style bank editor window: the bank library window loads the catalogue, the new scheme
+// dialog makes "My voices" from it, the user WAV files page inspects a user sound folder outside the
+// game data and its WAV replaces the first phrase, Play previews it (a voice on the speech channel of
+// the output) and the bank library window saves the library. A desktop started again on the same
+// user folder finds the bank from a team's speech bank window through "Open sound banks", chooses it
+// in the bank picker and hands it back with the bank library window's "Assign saved bank and return
+// to team".
+//
+// Modern: the Play screen's team editor opens the modern bank editor screen, which does the same.
+//
+// Either way the matches' cue audio then resolves the phrase of the team's bank to the user's WAV.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,23 +35,32 @@
 #include "zk/audio/voices.h"
 #include "zk/bank_codec/bank_library_file.h"
 #include "zk/bank_editor/bank_previews.h"
+#include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
+#include "zk/bank_frontend/bank_editor_page.h"
+#include "zk/bank_frontend/scheme_dialogs.h"
+#include "zk/bank_frontend/user_bank_picker.h"
+#include "zk/bank_frontend/user_wav_files_page.h"
+#include "zk/bank_frontend_files/bank_files.h"
 #include "zk/bank_library/bank_library.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_present/cue_present.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
+#include "zk/menu_play/play_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_form/team_editor_page.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/menu_bundle_writer.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::frontend_root {
@@ -56,11 +72,14 @@ using ui::Role;
 // The preview of a Speech phrase plays on the speech channel, the host's channel 2.
 static_assert(static_cast<int>(audio::AudioChannel::Speech) == 2);
 
+using bank_frontend::kBankFilesButton;
+using bank_frontend_files::kAssignAndReturn;
+using bank_frontend_files::kSaveBankLibrary;
+
+// The modern bank editor screen's controls.
 constexpr std::string_view kSoundFolderField = "User sound folder (outside game data)";
 constexpr std::string_view kSoundFileField = "User WAV filename relative to that folder";
-constexpr std::string_view kSaveLibrary = "Save sound bank library";
 constexpr std::string_view kReplacePhrase = "Replace phrase with user WAV";
-constexpr std::string_view kAssignAndReturn = "Assign saved bank and return to team";
 
 struct BankEditorWalk {
   testkit::GameFolder game;
@@ -149,13 +168,13 @@ struct BankEditorWalk {
     ASSERT_TRUE(harness.act_on_node(role, name, ui::kActionClick)) << name << "; " << report();
     harness.frames(2);
   }
-  // The text field whose caption label reads `caption` (the field's node names the label as the
-  // one that labels it).
+  // The text field named `caption`: by its own label, or by the caption label that labels it.
   [[nodiscard]] const ui::AccessNode* field(std::string_view caption, ui::WidgetId* found = nullptr) const {
     const std::optional<ui::WidgetId> label = harness.find_node_id(Role::Label, caption);
-    if (!label) return nullptr;
     for (const auto& [id, node] : harness.tree().nodes) {
-      if (node.role == Role::TextInput && std::ranges::find(node.labelled_by, *label) != node.labelled_by.end()) {
+      if (node.role != Role::TextInput) continue;
+      if (node.label == std::string(caption) ||
+          (label && std::ranges::find(node.labelled_by, *label) != node.labelled_by.end())) {
         if (found != nullptr) *found = id;
         return &node;
       }
@@ -206,6 +225,63 @@ struct BankEditorWalk {
           "the classic Home page with its artwork");
     ASSERT_EQ(desktop->page(), ShellPage::Home);
   }
+  // From the Title through the controls choice to the modern hub, its Play card (the battle's Play
+  // screen over the shell's Setup) and the Play screen's "Team editor" button, by keys: the Setup
+  // team editor on the user's library, with the first library team chosen in "Team to edit".
+  void walk_to_modern_team_editor() {
+    until([&] { return desktop->asset_store() != nullptr && idle(); }, "the game data");
+    ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+    desktop->set_modern_menu(true);
+    until([&] { return harness.find_node(Role::Button, "Press any button") != nullptr; }, "the Title");
+    for (int i = 0; i < 4 && menu::menu_top(desktop->menu()) != menu::MenuScreen::Home; ++i) {
+      harness.key(ui::Key::Enter);
+      harness.frames(3);
+    }
+    ASSERT_EQ(menu::menu_top(desktop->menu()), menu::MenuScreen::Home);
+    const ui::WidgetId play = ui::widget_id_from_key_pair("menu-hub-card", "Play");
+    for (int i = 0; i < 8 && desktop->menu().ui.focus.focused != play; ++i) {
+      harness.key(ui::Key::ArrowLeft);
+      harness.frames(2);
+    }
+    ASSERT_EQ(desktop->menu().ui.focus.focused, play);
+    harness.key(ui::Key::Enter);
+    until([&] { return idle() && menu::menu_top(desktop->menu()) == menu::MenuScreen::Play; }, "the Play screen");
+    ASSERT_EQ(desktop->page(), ShellPage::Setup) << report();
+    const ui::WidgetId editor = ui::widget_id_from_key(menu_play::kTeamEditorKey);
+    for (int i = 0; i < 12 && desktop->menu().ui.focus.focused != editor; ++i) {
+      harness.key(ui::Key::ArrowUp);
+      harness.frames(2);
+    }
+    ASSERT_EQ(desktop->menu().ui.focus.focused, editor);
+    harness.key(ui::Key::Enter);
+    until(
+        [&] {
+          return idle() && desktop->team_editor().library_loaded &&
+                 harness.find_node(Role::ComboBox, team_form::kTeamToEditLabel) != nullptr;
+        },
+        "the modern team editor's library");
+    ASSERT_EQ(desktop->page(), ShellPage::SetupEditor) << report();
+    ASSERT_EQ(desktop->shell().sub_page, 0) << report();
+    activate(Role::ComboBox, team_form::kTeamToEditLabel);
+    const ui::AccessNode* first = nullptr;
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (node.role == Role::ListBoxOption && node.label && node.label->starts_with("Player 1")) first = &node;
+    ASSERT_NE(first, nullptr) << nodes();
+    const std::string row = *first->label;
+    activate(Role::ListBoxOption, row);
+    until([&] { return idle() && desktop->team_editor().field_draft.has_value(); }, "the chosen team's fields");
+    ASSERT_EQ(desktop->team_editor().field_draft->name, "Player 1");
+  }
+  // The modern team editor's "Open sound banks": the modern bank editor screen on the Setup's bank
+  // sub-page, drawn by the shell's page dispatch, once the saved library has answered.
+  void open_modern_bank_editor() {
+    until([&] { return idle() && enabled("Open sound banks"); }, "the team editor's speech bank section");
+    activate(Role::Button, "Open sound banks");
+    ASSERT_EQ(desktop->page(), ShellPage::SetupEditor) << report();
+    ASSERT_EQ(desktop->shell().sub_page, data_source::kSubPageSoundBanks) << report();
+    until([&] { return idle() && button(kSaveBankLibrary) != nullptr; }, "the modern bank editor's saved library");
+    ASSERT_EQ(button(kBankFilesButton), nullptr) << "the modern screen, not the original-style window";
+  }
   // Home, Library, and one of its sections.
   void open_library_section(std::string_view section) {
     activate(Role::Button, "Library");
@@ -213,9 +289,23 @@ struct BankEditorWalk {
     activate(Role::Button, section);
     ASSERT_EQ(desktop->page(), ShellPage::LibraryEditor) << report();
   }
-  // The bank editor page once the saved library's load, which its first frame starts, has answered.
+  // The bank editor window once the saved library's load, which its first frame starts, has answered.
   void until_bank_editor_idle() {
-    until([&] { return idle() && button(kSaveLibrary) != nullptr; }, "the bank editor's saved library");
+    until([&] { return idle() && button(kBankFilesButton) != nullptr; }, "the bank editor window's saved library");
+  }
+  // The bank library window opened from the page's bank library button.
+  void open_bank_files() {
+    activate(Role::Button, kBankFilesButton);
+    ASSERT_NE(button(bank_frontend_files::kReturnToSoundConfiguration), nullptr) << nodes();
+  }
+  void close_bank_files() {
+    activate(Role::Button, bank_frontend_files::kReturnToSoundConfiguration);
+    ASSERT_EQ(button(bank_frontend_files::kReturnToSoundConfiguration), nullptr);
+  }
+  // The bank picker's anchor shows the chosen bank's name.
+  [[nodiscard]] std::string picked_bank() const {
+    const ui::AccessNode* picker = harness.find_node(Role::ComboBox, bank_frontend::kUserBankPickerLabel);
+    return picker != nullptr ? picker->description.value_or("") : "no picker";
   }
   [[nodiscard]] bank_library::BankLibrary banks_on_disk() const {
     std::ifstream file(user.path("sound-banks-v1.zklib"), std::ios::binary);
@@ -234,6 +324,170 @@ TEST(BankEditorWalk, AUserBankMadeFromTheCatalogueSpeaksWithTheUsersWavForATeamA
   if (::testing::Test::HasFatalFailure()) return;
   EXPECT_EQ(w.desktop->shell().sub_page, data_source::kSubPageSoundBanks);
   w.until_bank_editor_idle();
+  // The classic sound bank page is the original-style window over the menu backdrop.
+  EXPECT_TRUE(w.shows_label(bank_frontend::kBankPanelCaption)) << w.nodes();
+  EXPECT_EQ(w.picked_bank(), bank_frontend::kChooseAUserBank);
+  // Without a file the empty library is the saved one: nothing to make a bank from yet.
+  w.open_bank_files();
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_TRUE(w.shows_label(bank_frontend_files::kSavedLibraryUnchanged));
+  EXPECT_FALSE(w.enabled(bank_frontend_files::kSaveBankAs));
+  EXPECT_EQ(w.button(kAssignAndReturn), nullptr) << "not opened from the team editor";
+
+  // The bank library window loads the speech cue catalogue on the data worker.
+  w.activate(Role::Button, bank_frontend_files::kLoadSpeechCatalogue);
+  w.until([&] { return w.idle() && w.enabled(bank_frontend_files::kSaveBankAs); }, "the speech cue catalogue");
+  EXPECT_EQ(w.desktop->data().status_line, "Speech cue catalogue loaded.");
+
+  // "Save bank as…" with no bank chosen makes one from the catalogue in the new scheme dialog; it
+  // is chosen on its first phrase.
+  w.activate(Role::Button, bank_frontend_files::kSaveBankAs);
+  EXPECT_EQ(w.button(bank_frontend_files::kReturnToSoundConfiguration), nullptr) << "the window gave way";
+  w.type_into(bank_frontend::kNewSchemeNameDescription, "My voices");
+  if (::testing::Test::HasFatalFailure()) return;
+  w.activate(Role::Button, bank_frontend::kCreateScheme);
+  EXPECT_EQ(w.button(bank_frontend::kCreateScheme), nullptr) << "the dialog closed";
+  EXPECT_EQ(w.picked_bank(), "My voices");
+  {
+    const ui::AccessNode* hello = w.harness.find_node(Role::ListBoxOption, "Hello");
+    ASSERT_NE(hello, nullptr) << w.nodes();
+    EXPECT_EQ(hello->selected, true);
+  }
+  EXPECT_TRUE(w.shows_label(bank_editor_storage::kUserSchemeCreated));
+
+  // "Set…" opens the user WAV files page: the user's sound folder, outside the game data, is
+  // inspected on the worker, listed and remembered.
+  w.activate(Role::Button, "Set\u2026");
+  EXPECT_FALSE(w.enabled(bank_frontend::kOpenSelectedWav)) << "no folder inspected yet";
+  w.type_into(bank_frontend::kUserSoundFolderLabel, w.sounds.root());
+  if (::testing::Test::HasFatalFailure()) return;
+  w.activate(Role::Button, bank_frontend::kInspectUserSoundFolder);
+  w.until([&] { return w.idle() && w.harness.find_node(Role::ListBoxOption, "yes.wav") != nullptr; },
+          "the user sound folder's inspection");
+  {
+    std::ifstream record(w.user.path(std::string(bank_editor_storage::kWavFolderRecordName)), std::ios::binary);
+    const std::string folder{std::istreambuf_iterator<char>(record), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(folder, std::filesystem::canonical(w.sounds.root()).string());
+  }
+
+  // Its WAV, picked in the list and read on the worker, replaces the first phrase's sound.
+  w.activate(Role::ListBoxOption, "yes.wav");
+  ASSERT_NE(w.field(bank_frontend::kUserWavFileLabel), nullptr) << w.nodes();
+  EXPECT_EQ(w.field(bank_frontend::kUserWavFileLabel)->value, "yes.wav");
+  w.activate(Role::Button, bank_frontend::kOpenSelectedWav);
+  w.until(
+      [&] {
+        return w.idle() && w.shows_label("User sound retained: 11025 Hz, 1 channels, 2205 frames. Save the bank "
+                                         "to commit it.");
+      },
+      "the user WAV's import");
+  EXPECT_EQ(w.button(bank_frontend::kOpenSelectedWav), nullptr) << "the page closed";
+
+  // Play previews the phrase: the user's sound on the speech channel of the output.
+  w.until([&] { return w.audio->host().output_state() == audio::AudioOutputState::Ready; }, "the audio output");
+  w.activate(Role::Button, "Play");
+  w.until([&] { return w.idle() && w.speech_voice(); }, "the phrase preview's voice on the speech channel");
+  EXPECT_TRUE(w.shows_label(bank_editor::kPreviewPlaying));
+  {
+    const std::vector<float> buffer = w.output->pull(1'024);
+    EXPECT_TRUE(std::ranges::any_of(buffer, [](float sample) { return sample != 0.0F; }))
+        << "the output renders the previewed sound";
+  }
+  w.activate(Role::Button, "Stop");
+  EXPECT_FALSE(w.speech_voice());
+  EXPECT_TRUE(w.shows_label(bank_editor::kPreviewStopped));
+
+  // The bank library window saves atomically on the worker into the user folder: the bank with the
+  // user's bytes.
+  w.open_bank_files();
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_TRUE(w.shows_label(bank_frontend_files::kUnsavedBankChanges));
+  w.activate(Role::Button, kSaveBankLibrary);
+  w.until([&] { return w.idle() && w.shows_label(bank_frontend_files::kSavedLibraryUnchanged); },
+          "the bank library's save");
+  {
+    const bank_library::BankLibrary disk = w.banks_on_disk();
+    ASSERT_EQ(disk.banks.size(), 1U);
+    const bank_library::SoundBank& saved = disk.banks[0];
+    EXPECT_EQ(saved.name, "My voices");
+    ASSERT_FALSE(saved.phrases.empty());
+    const auto sound = saved.sources.find(bank_library::phrase_sound_key(saved.phrases[0]));
+    ASSERT_NE(sound, saved.sources.end());
+    const auto* user_audio = std::get_if<bank_library::UserAudio>(&sound->second);
+    ASSERT_NE(user_audio, nullptr);
+    EXPECT_EQ(*user_audio->bytes, w.fixture_wav);
+  }
+  w.close_bank_files();
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::string token = bank_library::user_bank_token(w.banks_on_disk().banks[0].identity);
+
+  // A new run on the same user folder: Library, Teams, the first team's speech bank window.
+  w.start_desktop();
+  w.walk_to_classic_home();
+  if (::testing::Test::HasFatalFailure()) return;
+  w.open_library_section("Teams");
+  if (::testing::Test::HasFatalFailure()) return;
+  // The user folder's starter teams are read on the worker; the first opens in the team details.
+  w.until(
+      [&] { return w.idle() && w.desktop->team_editor().field_draft.has_value() && w.button("Choose speech bank"); },
+      "the team library's first team in its details");
+  EXPECT_EQ(w.desktop->team_editor().field_draft->name, "Player 1");
+  EXPECT_EQ(w.desktop->team_editor().field_draft->speech_bank, "Default");
+  w.activate(Role::Button, "Choose speech bank");
+  w.until([&] { return w.idle() && w.enabled("Open sound banks"); }, "the speech bank window");
+
+  // "Open sound banks" leaves for the bank editor window with the team editor kept to return to; the
+  // saved library read again holds the bank, which the bank picker chooses.
+  w.activate(Role::Button, "Open sound banks");
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.report();
+  ASSERT_EQ(w.desktop->shell().sub_page, data_source::kSubPageSoundBanks) << w.report();
+  w.until_bank_editor_idle();
+  w.activate(Role::ComboBox, bank_frontend::kUserBankPickerLabel);
+  w.until([&] { return w.idle() && w.harness.find_node(Role::ListBoxOption, "My voices") != nullptr; },
+          "the saved bank in the bank picker");
+  w.activate(Role::ListBoxOption, "My voices");
+  EXPECT_EQ(w.picked_bank(), "My voices");
+  // The list stays open for another choice; the pointer on the anchor closes it.
+  ASSERT_TRUE(w.harness.click_node(Role::ComboBox, bank_frontend::kUserBankPickerLabel));
+  w.harness.frames(2);
+  EXPECT_EQ(w.harness.find_node(Role::ListBoxOption, "My voices"), nullptr) << "the list closed";
+  EXPECT_EQ(w.picked_bank(), "My voices");
+
+  // Handed back from the bank library window: the bank editor returns to the team editor, whose
+  // team takes the bank's token.
+  w.open_bank_files();
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(w.enabled(kAssignAndReturn)) << "opened from the team editor" << w.nodes();
+  w.activate(Role::Button, kAssignAndReturn);
+  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.report();
+  EXPECT_EQ(w.desktop->shell().sub_page, 0) << w.report();
+  const team_editor_storage::TeamEditorState& team = w.desktop->team_editor();
+  ASSERT_TRUE(team.field_draft.has_value());
+  EXPECT_EQ(team.field_draft->speech_bank, token);
+  EXPECT_EQ(w.desktop->leave_fields().team.status, shell::kBankAssigned);
+
+  // The matches' cue audio prepares the team's bank's phrase from the user's WAV.
+  const std::shared_ptr<const cue_present::UserBankLibrary> banks = w.audio->desk().banks;
+  ASSERT_NE(banks, nullptr);
+  auto source = banks->prepare_cue_source(*w.desktop->asset_store(), cue_present::CueCategory::Speech,
+                                          team.field_draft->speech_bank, "Hello.wav");
+  ASSERT_TRUE(source.has_value()) << source.error();
+  ASSERT_TRUE(source->has_value());
+  EXPECT_EQ((*source)->length, w.fixture_wav.size());
+}
+
+// The same road in the modern front end, whose way to the bank editor is the team editor that the
+// Play screen opens: there "Open sound banks" shows the modern bank editor screen. Its speech cue
+// browser loads the catalogue, "My voices" is made from it, the user sound folder is inspected, its
+// WAV replaces the first phrase and is previewed on the speech channel, and the library is saved. A
+// new desktop on the same user folder chooses the bank in the screen and hands it to the team with
+// "Assign saved bank and return to team"; the matches' cue audio resolves the phrase to the WAV.
+TEST(BankEditorWalk, TheModernBankEditorScreenMakesTheBankAndHandsItToTheTeamAfterARestart) {
+  BankEditorWalk w;
+  w.walk_to_modern_team_editor();
+  if (::testing::Test::HasFatalFailure()) return;
+  w.open_modern_bank_editor();
+  if (::testing::Test::HasFatalFailure()) return;
   // Without a file the empty library is the saved one: nothing to create a bank from yet.
   EXPECT_FALSE(w.enabled("Create user bank from catalogue"));
   EXPECT_TRUE(w.shows_label("Saved bank library unchanged"));
@@ -291,43 +545,28 @@ TEST(BankEditorWalk, AUserBankMadeFromTheCatalogueSpeaksWithTheUsersWavForATeamA
   EXPECT_TRUE(w.shows_label(bank_editor::kPreviewStopped));
 
   // Saved atomically on the worker into the user folder: the bank with the user's bytes.
-  w.activate(Role::Button, kSaveLibrary);
+  w.activate(Role::Button, kSaveBankLibrary);
   w.until([&] { return w.idle() && w.shows_label("Saved bank library unchanged"); }, "the bank library's save");
   {
     const bank_library::BankLibrary disk = w.banks_on_disk();
     ASSERT_EQ(disk.banks.size(), 1U);
-    const bank_library::SoundBank& saved = disk.banks[0];
-    EXPECT_EQ(saved.name, "My voices");
-    ASSERT_FALSE(saved.phrases.empty());
-    const auto sound = saved.sources.find(bank_library::phrase_sound_key(saved.phrases[0]));
-    ASSERT_NE(sound, saved.sources.end());
+    EXPECT_EQ(disk.banks[0].name, "My voices");
+    ASSERT_FALSE(disk.banks[0].phrases.empty());
+    const auto sound = disk.banks[0].sources.find(bank_library::phrase_sound_key(disk.banks[0].phrases[0]));
+    ASSERT_NE(sound, disk.banks[0].sources.end());
     const auto* user_audio = std::get_if<bank_library::UserAudio>(&sound->second);
     ASSERT_NE(user_audio, nullptr);
     EXPECT_EQ(*user_audio->bytes, w.fixture_wav);
   }
   const std::string token = bank_library::user_bank_token(w.banks_on_disk().banks[0].identity);
 
-  // A new run on the same user folder: Library, Teams, the first team's speech bank window.
+  // A new run on the same user folder: the team editor again, the saved library read again holds
+  // the bank, which the screen's drop-down chooses.
   w.start_desktop();
-  w.walk_to_classic_home();
+  w.walk_to_modern_team_editor();
   if (::testing::Test::HasFatalFailure()) return;
-  w.open_library_section("Teams");
+  w.open_modern_bank_editor();
   if (::testing::Test::HasFatalFailure()) return;
-  // The user folder's starter teams are read on the worker; the first opens in the team details.
-  w.until(
-      [&] { return w.idle() && w.desktop->team_editor().field_draft.has_value() && w.button("Choose speech bank"); },
-      "the team library's first team in its details");
-  EXPECT_EQ(w.desktop->team_editor().field_draft->name, "Player 1");
-  EXPECT_EQ(w.desktop->team_editor().field_draft->speech_bank, "Default");
-  w.activate(Role::Button, "Choose speech bank");
-  w.until([&] { return w.idle() && w.enabled("Open sound banks"); }, "the speech bank window");
-
-  // "Open sound banks" leaves for the bank editor with the team editor kept to return to; the saved
-  // library read again holds the bank.
-  w.activate(Role::Button, "Open sound banks");
-  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.report();
-  ASSERT_EQ(w.desktop->shell().sub_page, data_source::kSubPageSoundBanks) << w.report();
-  w.until_bank_editor_idle();
   ASSERT_NE(w.button(kAssignAndReturn), nullptr) << "opened from the team editor";
   w.choose("User bank to edit", "My voices");
   if (::testing::Test::HasFatalFailure()) return;
@@ -335,7 +574,7 @@ TEST(BankEditorWalk, AUserBankMadeFromTheCatalogueSpeaksWithTheUsersWavForATeamA
 
   // Handed back: the bank editor returns to the team editor, whose team takes the bank's token.
   w.activate(Role::Button, kAssignAndReturn);
-  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.report();
+  EXPECT_EQ(w.desktop->page(), ShellPage::SetupEditor) << w.report();
   EXPECT_EQ(w.desktop->shell().sub_page, 0) << w.report();
   const team_editor_storage::TeamEditorState& team = w.desktop->team_editor();
   ASSERT_TRUE(team.field_draft.has_value());
