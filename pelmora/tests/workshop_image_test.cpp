@@ -23,6 +23,7 @@
 #include "picture_check.h"
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
+#include "zk/audio/audio_host.h"
 #include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/data_source/data_job.h"
@@ -104,11 +105,7 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
   std::expected<void, std::string> start_bank_library_save(const bank_library::BankLibrary&) override {
     return {};
   }
-  std::expected<void, std::string> inspect_wav_folder(const std::string&) override { return {}; }
-  std::expected<void, std::string> start_wav_import(const banks_page::WavFolderInspection&,
-                                                    const std::string&) override {
-    return {};
-  }
+  audio::AudioHost& audio_host() override { return host; }
   bool folder_exists(const std::string&) const override { return false; }
   std::expected<void, std::string> play_bank_sound(const bank_library::SoundSource&) override { return {}; }
   std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths&) override {
@@ -123,8 +120,9 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
                                               {"Fire", "Fire.wav", "The moment a weapon is launched."},
                                               {"Victory", "Victory.wav", "The last team standing."}};
   bool speech_data = true;
-  // Nothing runs on it.
+  // Nothing runs on it, and nothing plays on the host.
   data_source::DataJobSlot slot;
+  audio::AudioHost host{nullptr};
 };
 
 // A theme look of our own: warm earth in diagonal bands.

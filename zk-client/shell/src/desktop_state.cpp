@@ -56,6 +56,8 @@
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/terrain_desktop.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_library/team_fields.h"
+#include "zk/team_library/team_library_document.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_family/family_file_jobs.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
@@ -129,6 +131,14 @@ class DesktopSpeechServices final : public bank_preview::SpeechPreviewServices {
   DesktopState& desktop_;
 };
 
+// The team editor's draft with `name` as its speech bank.
+team_library::TeamFields team_fields_with_bank(const team_editor_storage::TeamEditorState& team,
+                                               std::string_view name) {
+  team_library::TeamFields fields = *team.field_draft;
+  fields.speech_bank = std::string(name);
+  return fields;
+}
+
 class DesktopLeaveServices final : public LeavePageServices {
  public:
   explicit DesktopLeaveServices(DesktopState& desktop) : desktop_(desktop) {}
@@ -162,16 +172,31 @@ class DesktopLeaveServices final : public LeavePageServices {
   [[nodiscard]] bool bank_library_changed() const override {
     return desktop_.page_services().bank_library_changed(desktop_);
   }
-  [[nodiscard]] std::expected<void, std::string> apply_bank_choice(std::string_view /*name*/) override {
-    return std::unexpected(std::string(kTeamEditorClosed));
+  // The bank chosen in the bank editor must speak; the front end's bank state says whether it does.
+  [[nodiscard]] std::expected<void, std::string> apply_bank_choice(std::string_view name) override {
+    return desktop_.page_services().verify_team_bank_choice(desktop_, name);
   }
   void reset_bank_workspace() override { desktop_.page_services().reset_bank_workspace(desktop_); }
-  [[nodiscard]] bool team_draft_present() const override { return false; }
-  [[nodiscard]] std::expected<void, std::string> validate_team_bank(
-      std::string_view /*name*/) const override {
-    return std::unexpected(std::string(kNoTeamForBank));
+  // The team editor's draft of the selected team takes the bank: the rules of the team's fields are
+  // checked on a copy of the library first, then the same fields are written into the library and
+  // become the draft.
+  [[nodiscard]] bool team_draft_present() const override {
+    return desktop_.team_editor().field_draft.has_value();
   }
-  void assign_team_bank(std::string_view /*name*/) override {}
+  [[nodiscard]] std::expected<void, std::string> validate_team_bank(std::string_view name) const override {
+    const team_editor_storage::TeamEditorState& team = desktop_.team_editor();
+    if (!team.selected_team) return std::unexpected(std::string(kNoTeamForBank));
+    if (!team.field_draft) return std::unexpected(std::string(kTeamEditorClosed));
+    team_library::TeamLibraryDocument trial = team.library_state;
+    return team_library::validate_team_fields(trial, *team.selected_team, team_fields_with_bank(team, name));
+  }
+  void assign_team_bank(std::string_view name) override {
+    team_editor_storage::TeamEditorState& team = desktop_.team_editor();
+    if (!team.selected_team || !team.field_draft) return;
+    team_library::TeamFields fields = team_fields_with_bank(team, name);
+    if (team_library::validate_team_fields(team.library_state, *team.selected_team, fields))
+      team.field_draft = std::move(fields);
+  }
   void reset_team_workspace() override {}
   void close_team_editor() override {}
   // A terrain job whose data operation ended unanswered is ended before the page is left.
@@ -473,7 +498,7 @@ bool DesktopState::save_servers() {
   return changed;
 }
 
-void DesktopState::speech_bank_section(ui::Ui& ui) {
+bool DesktopState::speech_bank_section(ui::Ui& ui) {
   bank_preview::SpeechBankSection section{.preview = speech_preview_,
                                           .data = data_,
                                           .catalogue_file = speech_catalogue_file_,
@@ -483,8 +508,9 @@ void DesktopState::speech_bank_section(ui::Ui& ui) {
                                           .audio_last_error = audio_host().last_error(),
                                           .audio_retry = audio_retry_requested_,
                                           .fingerprint = setup_fingerprint()};
-  bank_preview::speech_bank_preview_section(section, ui);
+  const bool load_started = bank_preview::speech_bank_preview_section(section, ui);
   data_.speech_preview_request = speech_preview_.owns_data_job;
+  return load_started;
 }
 
 void DesktopState::apply_speech_preview_result(

@@ -333,8 +333,9 @@ void draw_editor(DesktopState& desktop, ui::Ui& ui) {
       services.terrain_editor_page(desktop, ui);
       return;
     case EditorKind::SoundBanks:
-      // The speech bank preview comes first in the page, the bank editor's parts after it.
-      desktop.speech_bank_section(ui);
+      // The speech bank preview comes first in the page, the bank editor's parts after it; a
+      // catalogue load started there is the bank editor page's, which its cancel may stop.
+      if (desktop.speech_bank_section(ui)) services.speech_catalogue_load_started(desktop);
       services.user_bank_editor_page(desktop, ui);
       return;
   }

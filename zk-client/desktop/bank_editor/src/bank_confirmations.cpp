@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -119,12 +120,35 @@ BankPromptOutcome unsaved_bank_changes_prompt(BankEditingState& state, BankPromp
   return BankPromptOutcome::Stay;
 }
 
-void replace_named_bank_prompt(BankEditingState& state, const bank_editor_storage::BankJobSources& sources,
-                               const ui::UiContext& context) {
-  if (!state.overwrite) return;
-  const bank_editor_storage::BankOverwrite pair = *state.overwrite;
-  const bank_library::SoundBank* target = bank_library::find_bank(state.library.working_library, pair.target);
-  const std::string title = replace_bank_title(target != nullptr ? std::string_view(target->name) : "");
+std::string replace_bank_prompt_title(const BankEditingState& state) {
+  const bank_library::SoundBank* target =
+      state.overwrite ? bank_library::find_bank(state.library.working_library, state.overwrite->target)
+                      : nullptr;
+  return replace_bank_title(target != nullptr ? std::string_view(target->name) : "");
+}
+
+BankReplaceAnswer answer_replace_named_bank(BankEditingState& state,
+                                            const bank_editor_storage::BankJobSources& sources,
+                                            bool replace) {
+  if (!state.overwrite) return BankReplaceAnswer::None;
+  const bank_editor_storage::BankOverwrite pair = *std::exchange(state.overwrite, std::nullopt);
+  state.overwrite_prompt_closed = true;
+  if (!replace) return BankReplaceAnswer::Kept;
+  if (auto copied = bank_editor_storage::confirm_bank_overwrite(state, pair.source, pair.target, sources);
+      !copied) {
+    state.status = std::move(copied.error());
+    return BankReplaceAnswer::Refused;
+  }
+  bank_editor_storage::select_bank_sample(state, pair.target, state.sample_index);
+  state.status = std::string(kBankReplaced);
+  return BankReplaceAnswer::Replaced;
+}
+
+BankReplaceAnswer replace_named_bank_prompt(BankEditingState& state,
+                                            const bank_editor_storage::BankJobSources& sources,
+                                            const ui::UiContext& context) {
+  if (!state.overwrite) return BankReplaceAnswer::None;
+  const std::string title = replace_bank_prompt_title(state);
   bool replace = false;
   bool keep_existing = false;
   confirmation_frame(context, kCopyOverwriteKey, [&](ui::Ui& content) {
@@ -141,20 +165,10 @@ void replace_named_bank_prompt(BankEditingState& state, const bank_editor_storag
     focus_safe_button(state, context, keep);
   });
   state.prompt_focus_pending = false;
-  if (!replace && !keep_existing) return;
-  state.overwrite.reset();
-  state.overwrite_prompt_closed = true;
-  if (replace) {
-    if (auto copied = bank_editor_storage::confirm_bank_overwrite(state, pair.source, pair.target, sources);
-        !copied) {
-      state.status = std::move(copied.error());
-      return;
-    }
-    bank_editor_storage::select_bank_sample(state, pair.target, state.sample_index);
-    state.status = std::string(kBankReplaced);
-    return;
-  }
-  focus_before_prompt(state, context);
+  if (!replace && !keep_existing) return BankReplaceAnswer::None;
+  const BankReplaceAnswer answer = answer_replace_named_bank(state, sources, replace);
+  if (answer == BankReplaceAnswer::Kept) focus_before_prompt(state, context);
+  return answer;
 }
 
 }  // namespace zk::bank_editor

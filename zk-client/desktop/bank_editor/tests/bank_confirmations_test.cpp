@@ -63,6 +63,7 @@ struct PromptPage {
   std::shared_ptr<bank_editor_storage::BankLibraryStore> store =
       bank_editor_storage::file_bank_library_store({});
   std::vector<BankPromptOutcome> outcomes;
+  std::vector<BankReplaceAnswer> replace_answers;
   std::optional<ui::WidgetId> before;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) { draw(ui); }, ui::Vec2{800.0F, 600.0F}};
 
@@ -93,7 +94,9 @@ struct PromptPage {
     }
     bank_editor_storage::BankJobSources sources;
     sources.user_folder = user.root();
-    replace_named_bank_prompt(state, sources, ui.context());
+    if (const BankReplaceAnswer answer = replace_named_bank_prompt(state, sources, ui.context());
+        answer != BankReplaceAnswer::None)
+      replace_answers.push_back(answer);
     BankPromptServices services{*store, slot, sources};
     outcomes.push_back(unsaved_bank_changes_prompt(state, services, ui.context()));
   }
@@ -158,6 +161,9 @@ TEST(BankConfirmations, EachOpensOnItsSafeButtonAndItGivesTheFocusBack) {
     EXPECT_EQ(page.focused(), page.before) << c.safe;
     EXPECT_FALSE(page.left());
     EXPECT_EQ(page.state.library.working_library, page.state.library.saved_library) << "nothing copied";
+    EXPECT_EQ(page.replace_answers, c.replace ? std::vector<BankReplaceAnswer>{BankReplaceAnswer::Kept}
+                                              : std::vector<BankReplaceAnswer>{})
+        << c.safe;
   }
   EXPECT_EQ(replace_bank_title("Other"), "Replace bank Other?");
 }
@@ -249,6 +255,7 @@ TEST(BankConfirmations, ReplaceCopiesTheEditedBankOverTheNamedOneAndSelectsIt) {
   EXPECT_FALSE(page.state.overwrite.has_value());
   EXPECT_TRUE(page.state.overwrite_prompt_closed);
   EXPECT_EQ(page.state.status, kBankReplaced);
+  EXPECT_EQ(page.replace_answers, std::vector<BankReplaceAnswer>{BankReplaceAnswer::Replaced});
   EXPECT_EQ(page.state.selected_user_bank, std::optional<std::uint64_t>(2));
   const SoundBank* target = bank_library::find_bank(page.state.library.working_library, 2);
   ASSERT_NE(target, nullptr);
@@ -267,6 +274,7 @@ TEST(BankConfirmations, AMissingTargetStillShowsTheConfirmationAndReplaceReports
   EXPECT_EQ(page.state.library.working_library, working);
   EXPECT_NE(page.state.status, kBankReplaced);
   EXPECT_FALSE(page.state.status.empty());
+  EXPECT_EQ(page.replace_answers, std::vector<BankReplaceAnswer>{BankReplaceAnswer::Refused});
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "zk/ui/accessibility.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -36,6 +38,26 @@ TEST(BankEffectChoice, ListsTheFifteenEffectsNoneSelected) {
   }
   EXPECT_EQ(rows, 15);
   EXPECT_NE(page.harness.find_node(Role::ListBoxOption, "TumbetDiePart5.wav"), nullptr);
+}
+
+// The closed drop-down is wide enough for its whole caption beside its arrow.
+TEST(BankEffectChoice, TheCaptionEndsBeforeTheArrow) {
+  BankPage page;
+  const ui::FrameOutput& output = page.harness.frame();
+  const ui::AccessNode* anchor = page.harness.find_node(Role::ComboBox, "Add supported gameplay effect");
+  ASSERT_NE(anchor, nullptr);
+  ASSERT_TRUE(anchor->bounds.has_value());
+  std::optional<float> caption_end;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* text = std::get_if<ui::TextShape>(&clipped.shape.value);
+    if (text != nullptr && text->galley->job && text->galley->job->text == "Add supported gameplay effect")
+      caption_end = text->pos.x + text->galley->rect.width();
+  }
+  ASSERT_TRUE(caption_end.has_value());
+  const ui::Style style;
+  const float arrow_start =
+      static_cast<float>((*anchor->bounds)[2]) - style.button_padding.x - style.icon_width;
+  EXPECT_LE(*caption_end, arrow_start);
 }
 
 TEST(BankEffectChoice, AChoiceWithABankSelectedAsksForItsImport) {

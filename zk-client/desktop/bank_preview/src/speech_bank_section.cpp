@@ -60,11 +60,12 @@ SpeechPreviewView speech_preview_view(const data_source::DataSourceState& data, 
                            .game_data_open = data.asset_store != nullptr};
 }
 
-void speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
+bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
   data_source::DataSourceState& data = section.data;
   const bool idle = data.slot.empty();
   const bool folder_open = data.asset_store != nullptr;
   std::uint8_t& focus = section.preview.focused_controls;
+  bool load_started = false;
 
   ui::ui_label(ui, ui::WidgetText{.text = "Sound banks", .size = kHeadingSize}, kWrap);
   sb_label(ui, "Browse the speech cue names, WAV filenames and descriptions supplied with the game.");
@@ -83,9 +84,11 @@ void speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
     const ui::Response load = ui::ui_button(
         region, ui::ButtonParams{.text = ui::widget_text_from_str("Load speech cue catalogue")});
     sb_keep_in_view(load, focus, 1);
-    if (load.clicked)
+    if (load.clicked) {
       data_source::start_speech_cue_catalogue_load(data, speech_cue_catalogue_job(section.catalogue_file),
                                                    section.fingerprint);
+      load_started = !data.slot.empty();
+    }
   });
   if (!data.slot.empty()) {
     ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
@@ -98,11 +101,11 @@ void speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
   sb_label(ui, data.status_line);
 
   const SpeechCueCatalogue* catalogue = loaded_catalogue(data);
-  if (catalogue == nullptr) return;
+  if (catalogue == nullptr) return load_started;
   sb_label(ui, data.derived.speech_catalogue_summary);
   if (catalogue->entries.empty()) {
     sb_label(ui, "This catalogue contains no speech cues.");
-    return;
+    return load_started;
   }
   std::uint64_t selected =
       std::min<std::uint64_t>(data.derived.speech_cue_selection.value_or(0), catalogue->entries.size() - 1);
@@ -170,6 +173,7 @@ void speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
   sb_label(ui, data.status_line);
   if (section.audio_last_error != 255) sb_label(ui, data_source::audio_error_text(section.audio_last_error));
   sb_label(ui, "Preview only. Team bank assignment and bank editing are still in development.");
+  return load_started;
 }
 
 }  // namespace zk::bank_preview

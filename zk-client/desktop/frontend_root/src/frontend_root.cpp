@@ -597,13 +597,17 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
                              parts_.local_match->state().preparation.has_value()))
     return;
   OriginalPages& pages = *parts_.pages;
-  // The team editor pages are the original-style team library page once its backdrop is imported.
+  // With the classic menus the team editor pages are the original-style team library page, and the
+  // sound bank pages the original-style bank editor window, once the backdrop is imported. The
+  // modern menus import the same artwork, and keep their own team editor and bank editor screen,
+  // which the shell's page draws.
+  const bool classic = !desktop.menu().modern;
   if (pages.team_library_page(desktop, root) ||
-      draw_desktop_team_library_page(desktop, root, records_->bitmaps, records_->team_page_texts,
-                                     records_->teams->banks.get()) ||
+      (classic && draw_desktop_team_library_page(desktop, root, records_->bitmaps, records_->team_page_texts,
+                                                 records_->teams->banks.get())) ||
       pages.terrain_pages(desktop, root) || pages.bank_editor_window(desktop, root) ||
-      draw_desktop_bank_editor_window(desktop, root, records_->bitmaps, records_->teams->banks.get(),
-                                      records_->bank_window) ||
+      (classic && draw_desktop_bank_editor_window(desktop, root, records_->bitmaps, records_->teams->banks.get(),
+                                                  records_->bank_window)) ||
       pages.original_settings_page(desktop, root) ||
       records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps, records_->samples)) {
     return;

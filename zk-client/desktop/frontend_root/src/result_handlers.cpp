@@ -17,6 +17,8 @@
 #include "zk/about_document/about_document.h"
 #include "zk/app/app_state.h"
 #include "zk/artwork_panel/artwork_panel.h"
+#include "zk/bank_editor_picker/speech_bank_choice.h"
+#include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/base/bytes.h"
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/result_pump.h"
@@ -145,6 +147,12 @@ class DesktopPageServices final : public shell::ShellPageServices {
   void user_bank_editor_page(shell::DesktopState& desktop, ui::Ui& ui) override {
     if (banks_ != nullptr) draw_modern_bank_editor(desktop, *banks_, ui);
   }
+  // The load belongs to the page and sub-page shown, until it ends.
+  void speech_catalogue_load_started(shell::DesktopState& desktop) override {
+    if (banks_ != nullptr)
+      banks_->editor.catalogue_load_page =
+          bank_editor_storage::BankPage{static_cast<std::uint8_t>(desktop.page()), desktop.shell().sub_page};
+  }
   // Leaving the bank editor page goes through the editor's state: its previews stop and unsaved
   // changes open its confirmation.
   void read_bank_leave_fields(const shell::DesktopState& /*desktop*/,
@@ -162,6 +170,13 @@ class DesktopPageServices final : public shell::ShellPageServices {
   }
   bool bank_library_changed(const shell::DesktopState& /*desktop*/) const override {
     return banks_ != nullptr && frontend_root::bank_library_changed(*banks_);
+  }
+  // A bank handed to the team editor speaks as a match's cue would: a user bank by its token in the
+  // saved library, a game bank by its name in the game data.
+  std::expected<void, std::string> verify_team_bank_choice(const shell::DesktopState& desktop,
+                                                           std::string_view name) const override {
+    if (banks_ == nullptr) return std::unexpected(std::string(shell::kTeamEditorClosed));
+    return bank_editor_picker::verify_speech_bank_choice(banks_->editor, name, desktop.asset_store().get());
   }
   void reset_bank_workspace(shell::DesktopState& /*desktop*/) override {
     if (banks_ != nullptr) frontend_root::reset_bank_workspace(*banks_);

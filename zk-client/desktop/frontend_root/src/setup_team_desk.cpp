@@ -297,6 +297,8 @@ std::expected<void, std::string> open_sound_banks_from_team_editor(shell::Deskto
   leave.shell_restored = false;
   leave.unsaved_choice_open = false;
   leave.pending_choice.reset();
+  // The team editor stays open beneath, to take the bank chosen in the bank editor.
+  desktop.leave_fields().team.editor_open = true;
   banks.editor.unsaved_return_open = false;
   banks.editor.chosen_bank_for_team.reset();
   return {};

@@ -22,7 +22,6 @@
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
-#include "zk/bank_jobs/bank_sample_import.h"
 #include "zk/bank_preview/speech_cue_catalogue.h"
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/data_source/data_job.h"
@@ -30,7 +29,6 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/frontend_artwork.h"
-#include "zk/data_source/wave_folder_job.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_languages/desktop_language.h"
@@ -203,26 +201,9 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   std::expected<void, std::string> start_bank_library_save(const bank_library::BankLibrary& list) override {
     return banks_.store->start_bank_library_save(desktop_.data().slot, desktop_.user_folder(), list);
   }
-  // The user's folder is never one of the game-data folders: the inspection refuses those.
-  std::expected<void, std::string> inspect_wav_folder(const std::string& folder) override {
-    const std::string data = desktop_.data_folder();
-    std::vector<std::string> protected_folders = bank_editor_storage::protected_game_folders(
-        data.empty() ? std::nullopt : std::optional<std::string>(data), desktop_.data().typed_folder_path);
-    return data_source::data_inspection_job_start(
-        desktop_.data().slot, [folder, protected_folders = std::move(protected_folders)](
-                                  const data_source::DataJobContext& context) {
-          return data_source::inspect_user_wav_folder_job(folder, protected_folders, context);
-        });
-  }
-  std::expected<void, std::string> start_wav_import(const banks_page::WavFolderInspection& folder,
-                                                    const std::string& file_name) override {
-    if (folder.store == nullptr) return std::unexpected(std::string(banks_page::kInspectFolderFirst));
-    return data_source::data_inspection_job_start(
-        desktop_.data().slot, [request = bank_jobs::BankSampleRequest{file_name, folder.store}](
-                                  const data_source::DataJobContext& context) mutable {
-          return bank_jobs::run_bank_sample_import_job(std::move(request), context);
-        });
-  }
+  // The user's WAV folder is never one of the game-data folders: its inspection refuses those.
+  std::string typed_data_folder() const override { return desktop_.data().typed_folder_path; }
+  audio::AudioHost& audio_host() override { return desktop_.audio_host(); }
   bool folder_exists(const std::string& folder) const override {
     std::error_code error;
     return std::filesystem::is_directory(folder, error);
@@ -658,6 +639,9 @@ void read_bank_leave_fields(const ModernBanks& banks, shell::BankLeaveFields& fi
   const bank_editor_storage::BankEditingState& editor = banks.editor;
   fields.replace_confirmation_open = editor.overwrite.has_value();
   fields.unsaved_choice_open = editor.unsaved_return_open;
+  // The bank chosen for the team editor is handed over once the editor is left without unsaved
+  // changes; a leave that stops before that keeps it chosen.
+  fields.pending_choice = editor.chosen_bank_for_team;
   switch (editor.job) {
     case BankJob::None:
       fields.pending_request = shell::BankRequest::None;
@@ -676,6 +660,7 @@ void read_bank_leave_fields(const ModernBanks& banks, shell::BankLeaveFields& fi
 
 void take_bank_leave_fields(ModernBanks& banks, shell::BankLeaveFields& fields) {
   bank_editor_storage::BankEditingState& editor = banks.editor;
+  editor.chosen_bank_for_team = std::exchange(fields.pending_choice, std::nullopt);
   if (!fields.replace_confirmation_open && editor.overwrite) {
     editor.overwrite.reset();
     editor.overwrite_prompt_closed = true;
@@ -713,8 +698,7 @@ void reset_bank_workspace(ModernBanks& banks) { bank_editor_storage::discard_ban
 bool take_bank_wav(shell::DesktopState& desktop, ModernBanks& banks,
                    data_source::BankSampleImported imported) {
   bank_editor::BankSoundDesk desk{desktop.data().slot, desktop.audio_host(), bank_job_sources(desktop)};
-  if (bank_editor::apply_sound_read_result(banks.editor, desk, imported.path, imported.bytes)) return true;
-  return banks_page::take_bank_sample(banks.editor, imported.path, std::move(imported.bytes));
+  return bank_editor::apply_sound_read_result(banks.editor, desk, imported.path, std::move(imported.bytes));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // match's pause, and a frontend cue loaded on the data worker and played.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -299,6 +300,87 @@ TEST_F(RootDesktopAudio, LeavingTheBankEditorStopsItsPreviewAndAsksBeforeDroppin
   EXPECT_NE(d_.desktop->page(), shell::ShellPage::LibraryEditor);
   EXPECT_FALSE(editor.unsaved_return_open);
   EXPECT_FALSE(bank_editor_storage::bank_library_dirty(editor));
+}
+
+// The confirmation's buttons answer the pointer as they answer the accessibility action. Its first
+// frame shows it at the default size and asks for the next frame at once, which places it by the
+// size it measured; the program draws that frame without waiting for input, and so does this test
+// (a click aimed at the first frame's default placement would miss buttons that the next frame has
+// moved). A click on "Continue bank editing" keeps the page and its edit, a click on "Discard bank
+// changes and return" leaves it.
+TEST_F(RootDesktopAudio, TheUnsavedBankChangesConfirmationAnswersAPointerClick) {
+  d_.desktop->set_page_services(desktop_page_services(flow_, nullptr, root_->modern_teams()->banks));
+  bank_editor_storage::BankEditingState& editor = root_->modern_teams()->banks->editor;
+  d_.desktop->shell().page = shell::ShellPage::LibraryEditor;
+  d_.desktop->shell().sub_page = data_source::kSubPageSoundBanks;
+  frame();
+  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().slot.empty(); }));
+  // Frames as the program draws them: the next one at once while the last asked for it.
+  const auto asks_at_once = [&] {
+    const auto root = harness_->output().viewport_outputs.find(0);
+    return root != harness_->output().viewport_outputs.end() &&
+           root->second.repaint_delay == ui::RepaintDelay{};
+  };
+  const auto settle = [&] {
+    for (int i = 0; i < 8 && asks_at_once(); ++i) frame();
+    EXPECT_FALSE(asks_at_once());
+  };
+  const auto button_bounds = [&](std::string_view name) {
+    const ui::AccessNode* node = harness_->find_node(ui::Role::Button, name);
+    EXPECT_NE(node, nullptr) << name;
+    return node != nullptr && node->bounds ? std::optional(*node->bounds) : std::nullopt;
+  };
+  editor.drafts_dirty = true;
+  editor.chosen_bank_for_team = "ZKB-0000000000000001";
+  // Escape is the classic front end's back request; the frame that takes it shows the confirmation.
+  harness_->key(ui::Key::Escape);
+  frame();
+  ASSERT_TRUE(editor.unsaved_return_open);
+  const std::optional<std::array<double, 4>> first = button_bounds(bank_editor::kContinueEditing);
+  EXPECT_TRUE(asks_at_once()) << "the first frame is placed by the default size";
+  settle();
+  const std::optional<std::array<double, 4>> placed = button_bounds(bank_editor::kContinueEditing);
+  EXPECT_NE(first, placed) << "the next frame is placed by the measured size";
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, bank_editor::kContinueEditing));
+  EXPECT_FALSE(editor.unsaved_return_open);
+  EXPECT_FALSE(editor.chosen_bank_for_team);
+  EXPECT_TRUE(editor.drafts_dirty);
+  frame();
+  EXPECT_EQ(harness_->find_node(ui::Role::Button, bank_editor::kContinueEditing), nullptr);
+  EXPECT_EQ(d_.desktop->page(), shell::ShellPage::LibraryEditor);
+
+  // Opened again, it starts at the size it measured before and takes a click in its first frame.
+  harness_->key(ui::Key::Escape);
+  frame();
+  ASSERT_TRUE(editor.unsaved_return_open);
+  EXPECT_EQ(button_bounds(bank_editor::kContinueEditing), placed);
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, bank_editor::kDiscardAndReturn));
+  settle();
+  EXPECT_NE(d_.desktop->page(), shell::ShellPage::LibraryEditor);
+  EXPECT_FALSE(editor.unsaved_return_open);
+  EXPECT_FALSE(bank_editor_storage::bank_library_dirty(editor));
+}
+
+// A speech cue catalogue load started by the bank editor page's browser is the page's own until it
+// ends, so that the page's cancel may stop it.
+TEST_F(RootDesktopAudio, TheBankEditorPageOwnsTheCatalogueLoadItsBrowserStarts) {
+  d_.desktop->set_page_services(desktop_page_services(flow_, nullptr, root_->modern_teams()->banks));
+  bank_editor_storage::BankEditingState& editor = root_->modern_teams()->banks->editor;
+  d_.desktop->shell().page = shell::ShellPage::LibraryEditor;
+  d_.desktop->shell().sub_page = data_source::kSubPageSoundBanks;
+  frame();
+  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().slot.empty(); }));
+  EXPECT_FALSE(editor.catalogue_load_page);
+  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "Load speech cue catalogue", ui::kActionClick));
+  // The load's answer is taken in a later frame: its job still holds the slot.
+  ASSERT_FALSE(d_.desktop->data().slot.empty());
+  const bank_editor_storage::BankPage shown{static_cast<std::uint8_t>(shell::ShellPage::LibraryEditor),
+                                            data_source::kSubPageSoundBanks};
+  EXPECT_EQ(editor.catalogue_load_page, shown);
+  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().slot.empty(); }));
+  frame();
+  EXPECT_NE(d_.desktop->data().derived.speech_cue_catalogue, nullptr);
+  EXPECT_FALSE(editor.catalogue_load_page) << "an ended load is no page's";
 }
 
 // The shell's leave protocol sees the editor's job and confirmations, and what it decides comes back

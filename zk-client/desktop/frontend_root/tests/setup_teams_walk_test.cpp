@@ -24,6 +24,12 @@
 #include "modern_pages.h"
 #include "result_handlers.h"
 #include "workshop_screen.h"
+#include "zk/bank_editor_picker/team_hand_off.h"
+#include "zk/bank_editor_storage/bank_editing_state.h"
+#include "zk/bank_frontend/bank_editor_page.h"
+#include "zk/bank_frontend_files/bank_files.h"
+#include "zk/bank_library/bank_edit_history.h"
+#include "zk/bank_library/bank_library.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -313,13 +319,15 @@ TEST_P(SetupTeamsWalk, TheClassicTeamEditorIsTheTeamLibraryPageWithTheTeamDetail
   ASSERT_TRUE(frames_until([&] { return desktop_->page() == shell::ShellPage::Setup; })) << report();
 }
 
-// An empty classic setup receives the user's two human teams, here the fresh folder's starter teams,
-// and the game data's own team file is not read.
 // The team options window in speech mode holds the team editors' speech bank section over the
 // program's sound bank state: the game data's "Default" bank is assigned to the open team, and "Open
-// sound banks" opens the sound bank editor from the Setup with the shell kept to return to.
+// sound banks" opens the sound bank editor from the Setup with the shell kept to return to. That
+// editor is the original-style window, whose bank library window hands a saved bank back to the
+// team and refuses one that was never saved.
 TEST_P(SetupTeamsWalk, TheClassicSpeechBankWindowAssignsABankAndOpensTheSoundBankEditor) {
   if (GetParam()) GTEST_SKIP() << "the modern menus' team editor is drawn by their own pages";
+  // The desktop's pages with the bank editor over the root frame's editor state, as the program has.
+  desktop_->set_page_services(desktop_page_services(flow_, nullptr, root_->modern_teams()->banks));
   ui::ColorImage image;
   image.size = {640, 480};
   image.source_size = {640.0F, 480.0F};
@@ -369,8 +377,57 @@ TEST_P(SetupTeamsWalk, TheClassicSpeechBankWindowAssignsABankAndOpensTheSoundBan
   EXPECT_EQ(desktop_->shell().sub_page, 4);
   ASSERT_TRUE(desktop_->leave_fields().bank.saved_shell.has_value());
   EXPECT_EQ(desktop_->leave_fields().bank.saved_shell->sub_page, 0);
+
+  // A user bank of one phrase with a sound of the user's own, selected in the bank editor.
+  ASSERT_TRUE(frames_until([&] { return banks.editor.library_settled && desktop_->data().slot.empty(); }))
+      << report();
+  bank_library::SoundBank mine;
+  mine.identity = 1;
+  mine.name = "Mine";
+  const bank_library::BankPhrase hello{"Hello", "Hello.wav", "", bank_library::SoundKind::Speech};
+  mine.sources[bank_library::phrase_sound_key(hello)] = bank_library::UserAudio{
+      std::make_shared<const std::vector<std::uint8_t>>(testkit::write_pcm_wav(1, 22'050, 16, 441))};
+  mine.phrases.push_back(hello);
+  bank_library::BankLibrary library;
+  library.next_bank_identity = 2;
+  library.banks.push_back(mine);
+  // The classic sound bank page is the original-style bank editor window; its bank library window
+  // holds the way back to the team.
+  ASSERT_TRUE(frames_until([&] {
+    return harness_->find_node(Role::Button, bank_frontend::kBankFilesButton) != nullptr;
+  })) << report();
+  ASSERT_TRUE(harness_->act_on_node(Role::Button, bank_frontend::kBankFilesButton, ui::kActionClick));
+  // Made but never saved, it cannot be handed to the team: the editor stays and says so.
+  banks.editor.library.working_library = library;
+  bank_editor_storage::select_bank_sample(banks.editor, 1, 0);
+  ASSERT_TRUE(frames_until([&] {
+    return harness_->find_node(Role::Button, bank_frontend_files::kAssignAndReturn) != nullptr;
+  })) << report();
+  ASSERT_TRUE(harness_->act_on_node(Role::Button, bank_frontend_files::kAssignAndReturn, ui::kActionClick));
+  frame();
+  EXPECT_EQ(banks.editor.status, bank_editor_picker::kChooseSoundBank);
+  EXPECT_EQ(desktop_->shell().sub_page, 4);
+  EXPECT_EQ(team.field_draft->speech_bank, "Default");
+  EXPECT_NE(harness_->find_node(Role::Label, bank_editor_picker::kChooseSoundBank), nullptr)
+      << "the bank library window shows why";
+
+  // Saved, it is handed over: the bank editor returns to the team editor, whose draft takes the
+  // bank's token, and no bank stays chosen.
+  banks.editor.library = bank_library::new_bank_edit_history(library);
+  bank_editor_storage::select_bank_sample(banks.editor, 1, 0);
+  frame();
+  ASSERT_TRUE(harness_->act_on_node(Role::Button, bank_frontend_files::kAssignAndReturn, ui::kActionClick));
+  frame();
+  EXPECT_EQ(desktop_->page(), shell::ShellPage::SetupEditor);
+  EXPECT_EQ(desktop_->shell().sub_page, 0) << banks.editor.status;
+  ASSERT_TRUE(team.field_draft.has_value());
+  EXPECT_EQ(team.field_draft->speech_bank, "ZKB-0000000000000001");
+  EXPECT_EQ(desktop_->leave_fields().team.status, shell::kBankAssigned);
+  EXPECT_FALSE(banks.editor.chosen_bank_for_team);
 }
 
+// An empty classic setup receives the user's two human teams, here the fresh folder's starter teams,
+// and the game data's own team file is not read.
 TEST_P(SetupTeamsWalk, AnEmptyClassicSetupReceivesTheTwoHumanTeamsOfTheUsersLibrary) {
   if (GetParam()) GTEST_SKIP() << "the modern Play page's battle starts from the teams its user adds";
   shell::ShellState& shell = desktop_->shell();

@@ -103,11 +103,6 @@ std::expected<void, std::string> save_bank_as(BankEditingState& state, std::stri
   return {};
 }
 
-std::expected<void, std::string> replace_saved_bank(BankEditingState& state, std::uint64_t source,
-                                                    std::uint64_t target) {
-  return bank_library::overwrite_bank_with_copy(state.library, source, target);
-}
-
 std::expected<void, std::string> delete_user_bank(BankEditingState& state) {
   if (!selected_user_bank(state)) return std::unexpected(std::string(kChooseBankAndCue));
   return bank_library::delete_bank(state.library, *state.selected_user_bank);
@@ -222,6 +217,9 @@ void cancel_bank_operation(BankEditingState& state, data_source::DataJobSlot& sl
     settle_bank_job(state, slot, data_status, sources);
     return;
   }
+  // A save is never cancelled: the file it writes is replaced only once complete, so it finishes and
+  // its result is applied like any other.
+  if (state.job == BankJob::LibrarySave) return;
   if (state.job == BankJob::None) {
     if (!shown || state.catalogue_load_page != shown) return;
     state.catalogue_load_page.reset();

@@ -152,9 +152,9 @@ TEST(BankJobContext, AnAnswerFitsOnlyWhileWhatItsJobDependsOnIsUnchanged) {
          o.game_data = std::make_shared<const assets::AssetStore>();
        },
        false},
-      {"a newer data generation", BankJob::WavImport,
+      {"a newer data generation", BankJob::ImportUserWav,
        [](BankEditingState&, BankJobSources& o) { o.data_generation = 5; }, false},
-      {"another WAV file", BankJob::WavImport,
+      {"another WAV file", BankJob::ImportUserWav,
        [](BankEditingState& s, BankJobSources&) { s.wav_candidate = "b"; }, false},
       {"no user folder", BankJob::LibraryLoad,
        [](BankEditingState&, BankJobSources& o) { o.user_folder.reset(); }, false},
@@ -217,7 +217,8 @@ TEST(BankJobs, CancellingEndsABankJobWhoseWorkerStillRunsAndSettlesOneThatEndedU
                         Case{"an idle slot without a job", false, BankJob::None, false, false},
                         Case{"another page's job", true, BankJob::None, false, false},
                         Case{"a running load", true, BankJob::LibraryLoad, true, false},
-                        Case{"a running inspection", true, BankJob::WavFolderInspection, true, false}}) {
+                        Case{"a running inspection", true, BankJob::WavFolderInspection, true, false},
+                        Case{"a running save", true, BankJob::LibrarySave, false, false}}) {
     HeldSlot held;
     data_source::DataJobSlot idle;
     data_source::DataJobSlot* slot = c.busy ? &held.slot : &idle;

@@ -218,6 +218,30 @@ TEST(BankJobResults, AnEditDuringASaveKeepsTheSaveAndTheNewerEdits) {
   EXPECT_EQ(*state.shared_library, snapshot);
 }
 
+TEST(BankJobResults, ACancelDuringASaveLeavesItRunningAndItsResultIsApplied) {
+  testkit::GameFolder user;
+  ThreadJoiningSlot jobs;
+  auto store = file_bank_library_store({});
+  BankEditingState state;
+  state.library.working_library = library_of({bank_with(5, "Mine", {"A.wav"})}, 6);
+  const BankLibrary snapshot = state.library.working_library;
+  start_bank_library_save(state, *store, jobs.slot, user.root(), {});
+  ASSERT_EQ(state.job, BankJob::LibrarySave);
+  // The leave asked to go once the save is done and the team waits for a bank of it.
+  state.return_after_save = true;
+  state.chosen_bank_for_team = "ZKB-0000000000000005";
+  cancel_bank_operation(state, jobs.slot, "Stopped.", {}, BankPage{10, 2});
+  EXPECT_FALSE(jobs.slot.cancel_requested);
+  EXPECT_EQ(state.job, BankJob::LibrarySave);
+  EXPECT_EQ(state.status, kSavingBanks);
+  EXPECT_TRUE(state.return_after_save);
+  EXPECT_EQ(state.chosen_bank_for_team, "ZKB-0000000000000005");
+  ASSERT_TRUE(answer_save(state, *store, jobs));
+  EXPECT_EQ(state.status, "Sound banks saved. Saved banks are available after restarting.");
+  EXPECT_EQ(state.library.saved_library, snapshot);
+  EXPECT_TRUE(fs::exists(fs::path(user.root()) / "sound-banks-v1.zklib"));
+}
+
 TEST(BankJobResults, ASaveWhileAnotherDataJobRunsIsRefusedAndDropsTheBankChosenForTheTeam) {
   testkit::GameFolder user;
   ThreadJoiningSlot jobs;

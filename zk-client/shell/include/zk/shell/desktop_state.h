@@ -546,7 +546,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The speech bank preview of the sound bank page: its section, the finished read of its pending
   // request (the opened file or the job's error text), and its stop, which abandons the request and
   // silences the Speech voices it started.
-  void speech_bank_section(ui::Ui& ui);
+  // True when the section started the speech cue catalogue's load in this frame.
+  bool speech_bank_section(ui::Ui& ui);
   void apply_speech_preview_result(std::expected<data_source::AudioSampleOpened, std::string> result);
   void stop_speech_previews();
   [[nodiscard]] const bank_preview::SpeechPreviewState& speech_preview() const { return speech_preview_; }

@@ -11,11 +11,13 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "zk/frontend_ui/home_state.h"
 #include "zk/shell/app_model.h"
+#include "zk/shell/leave_page.h"
 #include "zk/shell/team_pool_service.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/widget_id.h"
@@ -154,6 +156,8 @@ class ShellPageServices {
   // The modern scheme editor page of the kind, unless a front end draws another.
   virtual void scheme_editor_page(DesktopState& desktop, ui::Ui& ui, bool weapons);
   virtual void user_bank_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}
+  // The bank editor page's speech cue browser started the catalogue's load in this frame.
+  virtual void speech_catalogue_load_started(DesktopState& /*desktop*/) {}
   // The bank editor's part in leaving its page, over the front end's editor state. Before each leave
   // the protocol's bank fields are read from the editor (an open confirmation, the job in flight);
   // after it they are given back (a confirmation to open, a save to finish first, a job given up, the
@@ -164,6 +168,12 @@ class ShellPageServices {
   virtual void finish_bank_editing(DesktopState& /*desktop*/) {}
   virtual void stop_bank_preview(DesktopState& /*desktop*/) {}
   [[nodiscard]] virtual bool bank_library_changed(const DesktopState& /*desktop*/) const { return false; }
+  // Whether the speech bank chosen in the bank editor for the team editor speaks (the bank's name or a
+  // user bank's token); without a bank editor no bank can be handed over.
+  [[nodiscard]] virtual std::expected<void, std::string> verify_team_bank_choice(
+      const DesktopState& /*desktop*/, std::string_view /*name*/) const {
+    return std::unexpected(std::string(kTeamEditorClosed));
+  }
   virtual void reset_bank_workspace(DesktopState& /*desktop*/) {}
   // Once a frame on the terrain editor page: a preparation, import or adoption whose data operation
   // ended without a result that was taken is ended, keeping the terrain and the saved data.

@@ -60,11 +60,26 @@ struct BankPromptServices {
                                                             BankPromptServices& services,
                                                             const ui::UiContext& context);
 
-// Draws and handles the replace confirmation while `overwrite` is present. "Replace named bank" copies
-// the source bank's edits over the target bank (keeping the target's identity) and selects it, or
-// reports why it could not; "Keep existing bank" copies nothing and gives the focus back.
-void replace_named_bank_prompt(bank_editor_storage::BankEditingState& state,
-                               const bank_editor_storage::BankJobSources& sources,
-                               const ui::UiContext& context);
+// How the replace confirmation was answered in this frame: not at all (it stays open, or it was not
+// open), the copy was made, the copy was refused (the status line says why), or the existing bank
+// was kept.
+enum class BankReplaceAnswer : std::uint8_t { None = 0, Replaced = 1, Refused = 2, Kept = 3 };
+
+// The heading of the replace confirmation: the target bank's name in the working library (empty
+// when it is gone).
+[[nodiscard]] std::string replace_bank_prompt_title(const bank_editor_storage::BankEditingState& state);
+
+// Carries out a button of the replace confirmation: it closes (`overwrite` none,
+// `overwrite_prompt_closed` set); "Replace named bank" copies the source bank's edits over the target
+// bank (keeping the target's identity) and selects it, or puts why it could not on the status line;
+// "Keep existing bank" copies nothing. Does nothing while the confirmation is not open.
+BankReplaceAnswer answer_replace_named_bank(bank_editor_storage::BankEditingState& state,
+                                            const bank_editor_storage::BankJobSources& sources, bool replace);
+
+// Draws and handles the replace confirmation while `overwrite` is present, with
+// `answer_replace_named_bank` for its buttons; "Keep existing bank" also gives the focus back.
+BankReplaceAnswer replace_named_bank_prompt(bank_editor_storage::BankEditingState& state,
+                                            const bank_editor_storage::BankJobSources& sources,
+                                            const ui::UiContext& context);
 
 }  // namespace zk::bank_editor

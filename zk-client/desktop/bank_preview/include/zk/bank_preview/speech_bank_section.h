@@ -46,7 +46,8 @@ struct SpeechBankSection {
 [[nodiscard]] SpeechPreviewView speech_preview_view(const data_source::DataSourceState& data,
                                                     std::uint8_t page, std::uint8_t sub_page);
 
-// Draws the section for one frame and carries out what its controls ask for.
-void speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui);
+// Draws the section for one frame and carries out what its controls ask for. True when its "Load
+// speech cue catalogue" started the catalogue's load in this frame.
+bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui);
 
 }  // namespace zk::bank_preview

@@ -1,21 +1,13 @@
-// The sound bank editor's state as the speech banks page edits it, and the bank library's edits on
-// the user's banks: choosing a bank and a cue, applying the metadata drafts, saving a bank under a
-// name (a copy of a user bank, or a new user bank made from a game bank's cues), replacing a saved
-// bank's sounds, deleting a bank, replacing a cue's sound with the user's WAV bytes and restoring its
-// original sound, and dropping every unsaved edit. Each edit is the bank library's operation on the
-// editor's edit history, with the page's selection and drafts as its arguments; a refusal leaves the
-// history as it was. A bank job remembers the editor's state when it starts, so that a job that ends
-// without its answer gives it back.
 // The sound bank editor's state, one record for the whole run that every page showing bank state
 // works on (the Workshop's speech banks page, the bank editor screens, the team pages that offer
 // speech banks): the saved and working libraries with the undo ring, the drafts, the selection, the
 // one status line, the bank job in flight with what it depends on, and the fields of the hand-off of
 // a chosen bank to the team editor. With it, the bank library's edits on the user's banks: choosing a
 // bank and a phrase, applying the metadata drafts, saving a bank under a name (a copy of a user bank,
-// or a new user bank made from a game bank's cues), replacing a saved bank's sounds, deleting a bank,
-// replacing a phrase's sound with the user's WAV bytes and restoring its original sound, and dropping
-// every unsaved edit. Each edit is the bank library's operation on the editor's edit history, with the
-// selection and drafts as its arguments; a refusal leaves the history as it was.
+// or a new user bank made from a game bank's cues), deleting a bank, replacing a phrase's sound with
+// the user's WAV bytes and restoring its original sound, and dropping every unsaved edit. Each edit
+// is the bank library's operation on the editor's edit history, with the selection and drafts as its
+// arguments; a refusal leaves the history as it was.
 #pragma once
 
 #include <cstddef>
@@ -56,7 +48,6 @@ enum class BankJob : std::uint8_t {
   LibraryLoad = 1,
   LibrarySave = 2,
   WavFolderInspection = 3,
-  WavImport = 4,
   // The sound reads of the previews and of the import of a user WAV into a phrase; what each waits
   // for is its `BankSoundRead`.
   PreviewBankSound = 5,
@@ -295,10 +286,6 @@ using bank_library::kMaxDisplayNameBytes;
 [[nodiscard]] std::expected<void, std::string> save_bank_as(
     BankEditingState& state, std::string_view name, const bank_library::SpeechCueCatalogue* catalogue);
 
-// The target bank becomes a copy of the source bank; it keeps its identity, name and place.
-[[nodiscard]] std::expected<void, std::string> replace_saved_bank(BankEditingState& state,
-                                                                  std::uint64_t source, std::uint64_t target);
-
 // Removes the selected user bank from the working list.
 [[nodiscard]] std::expected<void, std::string> delete_user_bank(BankEditingState& state);
 
@@ -354,8 +341,9 @@ inline constexpr std::string_view kCatalogueLoadCancelled =
 // job ends at once, as a job without its answer does, with `kBankOperationCancelled`. Without one, a
 // speech cue catalogue load that the page now shown started is stopped and owned by no page any more,
 // with `kCatalogueLoadCancelled`. With the slot idle a job that ended without its answer is settled
-// as `settle_bank_job` settles it (`data_status` is the data job's sentence); with another data job
-// running nothing changes, not even the status line.
+// as `settle_bank_job` settles it (`data_status` is the data job's sentence); with a save of the library
+// or another data job running nothing changes, not even the status line: the save finishes and its
+// result is applied.
 void cancel_bank_operation(BankEditingState& state, data_source::DataJobSlot& slot,
                            std::string_view data_status, const BankJobSources& sources,
                            std::optional<BankPage> shown = std::nullopt);

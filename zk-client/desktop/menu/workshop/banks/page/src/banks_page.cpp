@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "zk/bank_editor/bank_confirmations.h"
+#include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/menu/menu_modal.h"
@@ -48,7 +50,8 @@ enum class Action : std::uint8_t {
 
 constexpr std::array<workshop::PromptButton, 3> kUnsavedButtons{
     {{"Save", 0}, {"Discard", 2}, {"Keep editing", 2}}};
-constexpr std::array<workshop::PromptButton, 2> kReplaceButtons{{{"Replace", 0}, {"Keep it", 2}}};
+constexpr std::array<workshop::PromptButton, 2> kReplaceButtons{
+    {{bank_editor::kReplaceNamedBank, 0}, {bank_editor::kKeepExistingBank, 2}}};
 
 ui::WidgetId page_id(std::string_view key) {
   return ui::widget_id_with_key(ui::widget_id_from_key(kBanksPageKey), key);
@@ -169,20 +172,19 @@ void take_dialog_answer(BankPageDesktop& desktop, BankEditingState& editor, Bank
   editor.wav_candidate = name;
   editor.wav_folder = folder;
   editor.wav_inspection.reset();
-  if (auto started = desktop.inspect_wav_folder(folder); !started) {
+  bank_editor_storage::start_wav_folder_inspection(editor, desktop.data_slot(), desktop.job_sources(),
+                                                   desktop.typed_data_folder());
+  if (editor.job != BankJob::WavFolderInspection) {
     editor.wav_folder = std::move(before.folder);
     editor.wav_candidate = std::move(before.file);
-    editor.status = std::move(started.error());
     page.pending_wav.reset();
     return;
   }
-  editor.job = BankJob::WavFolderInspection;
-  capture_bank_job_context(editor, desktop.job_sources());
   editor.wav_choice_before = std::move(before);
-  editor.status = std::string(kInspectingWavFolder);
 }
 
-// Step 3: the pending WAV file is imported once its folder's inspection is in.
+// Step 3: the pending WAV file is imported once its folder's inspection is in: the editor reads it
+// from the inspected folder, and its answer replaces the selected cue's sound.
 void apply_pending_wav(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page) {
   if (!page.pending_wav || editor.job != BankJob::None || !desktop.data_job_idle()) return;
   const std::string name = *std::exchange(page.pending_wav, std::nullopt);
@@ -199,15 +201,13 @@ void apply_pending_wav(BankPageDesktop& desktop, BankEditingState& editor, BankP
   }
   BankWavChoice before{editor.wav_folder, editor.wav_candidate};
   editor.wav_candidate = name;
-  if (auto started = desktop.start_wav_import(*editor.wav_inspection, name); !started) {
+  bank_editor::BankSoundDesk sound{desktop.data_slot(), desktop.audio_host(), desktop.job_sources()};
+  bank_editor::start_user_wav_import(editor, sound);
+  if (editor.job != BankJob::ImportUserWav) {
     editor.wav_candidate = std::move(before.file);
-    editor.status = std::move(started.error());
     return;
   }
-  editor.job = BankJob::WavImport;
-  capture_bank_job_context(editor, desktop.job_sources());
   editor.wav_choice_before = std::move(before);
-  editor.status = std::string(kValidatingWav);
 }
 
 void leave(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page) {
@@ -326,19 +326,12 @@ void load_saved_banks(BankPageDesktop& desktop, BankEditingState& editor) {
   record_bank_library_load_start(editor, desktop.start_bank_library_load(), desktop.job_sources());
 }
 
-bool take_bank_sample(BankEditingState& editor, std::string_view path, std::vector<std::uint8_t> bytes) {
-  if (editor.job != BankJob::WavImport || path != editor.wav_candidate) return false;
-  editor.job = BankJob::None;
-  end_bank_job_answered(editor);
-  auto replaced =
-      replace_bank_sound(editor, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
-  editor.status = replaced ? std::string() : std::move(replaced.error());
-  return true;
-}
-
 void workshop_banks_page(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page,
                          menu::MenuFrame& frame, const Rect& window, double opened_at) {
   const float u = frame.unit;
+  // The menu's focus comes back on its own after a prompt: the mark that the replace confirmation
+  // closed is the bank editor screen's, and lasts one frame.
+  editor.overwrite_prompt_closed = false;
   housekeeping(desktop, editor, page);
   take_dialog_answer(desktop, editor, page, frame);
   apply_pending_wav(desktop, editor, page);
@@ -530,20 +523,17 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditingState& editor, Ban
     action = Action::Close;
   frame.focus.layer -= 1;
 
-  // The prompts, or the picker's list.
+  // The prompts, or the picker's list. Saving under another user bank's name asks as the bank editor
+  // does, with its texts and its answers; a replaced bank is then saved. Like the bank editor's, the
+  // question stays until one of its buttons is used: Back does not answer it.
   if (!page.picker_open && editor.overwrite) {
-    const std::string message = "A saved bank is already called " + editor.overwrite->target_name +
-                                ". Replace its sounds with these?";
-    if (const auto chosen = workshop::menu_choice_prompt(frame, page_id("overwrite"), "Replace bank?",
-                                                         message, kReplaceButtons, 1)) {
-      const BankOverwrite overwrite = *std::exchange(editor.overwrite, std::nullopt);
-      if (*chosen == 0) {
-        if (auto replaced = replace_saved_bank(editor, overwrite.source, overwrite.target); replaced) {
-          select_bank_sample(editor, overwrite.target, editor.sample_index);
-          start_save(desktop, editor);
-        } else {
-          editor.status = std::move(replaced.error());
-        }
+    frame.focus.actions.back = false;
+    const std::string title = bank_editor::replace_bank_prompt_title(editor);
+    if (const auto chosen = workshop::menu_choice_prompt(frame, page_id("overwrite"), title,
+                                                         bank_editor::kReplaceQuestion, kReplaceButtons, 1)) {
+      if (bank_editor::answer_replace_named_bank(editor, desktop.job_sources(), *chosen == 0) ==
+          bank_editor::BankReplaceAnswer::Replaced) {
+        start_save(desktop, editor);
       } else {
         page.pending_saved_name.reset();
         page.close_after_save = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "test_catalogue.h"
+#include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_library/bank_sizes.h"
 #include "zk/banks_page/banks_page.h"
@@ -119,7 +120,7 @@ TEST(BankEdits, AUserBankIsCopiedUnderANewNameAndAnotherUserBanksNameAsksToRepla
   EXPECT_EQ(state.overwrite->target_name, "First");
   EXPECT_TRUE((state.library.working_library == before));
 
-  ASSERT_TRUE(replace_saved_bank(state, 3, 1).has_value());
+  ASSERT_TRUE(bank_editor_storage::confirm_bank_overwrite(state, 3, 1, {}).has_value());
   EXPECT_EQ(state.library.working_library.banks[0].name, "First");
   EXPECT_EQ(state.library.working_library.banks[0].phrases.size(), 1U);
 }

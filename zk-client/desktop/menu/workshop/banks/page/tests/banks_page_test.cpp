@@ -15,13 +15,18 @@
 #include <variant>
 #include <vector>
 
+#include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
 #include "test_catalogue.h"
+#include "zk/audio/audio_host.h"
+#include "zk/bank_editor/bank_confirmations.h"
+#include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_library/bank_library.h"
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/data_source/data_job.h"
+#include "zk/data_source/data_job_message.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
@@ -73,15 +78,7 @@ class FakePageDesktop final : public BankPageDesktop {
   std::expected<void, std::string> start_bank_library_save(const bank_library::BankLibrary& list) override {
     return store.start_bank_library_save(slot, folder, list);
   }
-  std::expected<void, std::string> inspect_wav_folder(const std::string& wav_folder) override {
-    inspected.push_back(wav_folder);
-    return {};
-  }
-  std::expected<void, std::string> start_wav_import(const WavFolderInspection& inspection,
-                                                    const std::string& file) override {
-    imports.push_back(inspection.folder + "|" + file);
-    return {};
-  }
+  audio::AudioHost& audio_host() override { return host; }
   bool folder_exists(const std::string& /*folder*/) const override { return true; }
   std::optional<std::string> user_folder() const override { return folder; }
   std::expected<void, std::string> play_bank_sound(const bank_library::SoundSource& /*sound*/) override {
@@ -109,8 +106,9 @@ class FakePageDesktop final : public BankPageDesktop {
   std::optional<std::string> catalogue_refusal;
   std::string status = "Stopped.";
   bool data_open = true;
-  std::vector<std::string> inspected;
-  std::vector<std::string> imports;
+  std::shared_ptr<audio::testing::FakeAudioOutput> output =
+      std::make_shared<audio::testing::FakeAudioOutput>();
+  audio::AudioHost host{output};
   std::vector<workshop_banks::BankSoundPaths> played_paths;
   bool playing = false;
   int plays = 0;
@@ -180,6 +178,12 @@ struct BanksPage {
         } else if (const auto* loaded = std::get_if<data_source::UserContentLoaded>(message)) {
           if (auto result = desktop.store.bank_library_loaded(*loaded))
             finish_bank_library_load(editor, *result);
+        } else if (const auto* inspected = std::get_if<data_source::WaveFolderInspected>(message)) {
+          static_cast<void>(apply_wav_folder_inspection(editor, {inspected->folder, inspected->store},
+                                                        desktop.folder, desktop.job_sources()));
+        } else if (const auto* read = std::get_if<data_source::BankSampleImported>(message)) {
+          bank_editor::BankSoundDesk sound{desktop.slot, desktop.host, desktop.job_sources()};
+          static_cast<void>(bank_editor::apply_sound_read_result(editor, sound, read->path, read->bytes));
         }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -328,11 +332,17 @@ TEST(BanksPage, SavingUnderAnotherUserBanksNameAsksAndReplaceGivesItTheseSounds)
   p.click(p.id("save"));
   ASSERT_TRUE(p.editor.overwrite);
   p.harness.frame();
-  EXPECT_TRUE(p.shows("Replace bank?"));
-  EXPECT_TRUE(p.shows("A saved bank is already called First. Replace its sounds with these?"));
-  // Back keeps it: nothing changes and the save is dropped.
+  // The bank editor's replace confirmation, with its texts.
+  EXPECT_TRUE(p.shows(bank_editor::replace_bank_title("First")));
+  EXPECT_TRUE(p.shows(bank_editor::kReplaceQuestion));
+  // Back does not answer it: it stays open and nothing changes.
   p.harness.key(ui::Key::Escape);
   p.harness.frames(2);
+  EXPECT_TRUE(p.editor.overwrite);
+  EXPECT_TRUE(p.shows(bank_editor::kKeepExistingBank));
+  // "Keep existing bank" copies nothing and drops the save.
+  p.click(ui::widget_id_with_index(p.id("overwrite"), 1));
+  p.harness.frame();
   EXPECT_FALSE(p.editor.overwrite);
   EXPECT_FALSE(p.page.pending_saved_name);
   EXPECT_EQ(p.editor.library.working_library.banks[0].phrases.size(), 2U);
@@ -348,6 +358,8 @@ TEST(BanksPage, SavingUnderAnotherUserBanksNameAsksAndReplaceGivesItTheseSounds)
   EXPECT_EQ(p.editor.selected_user_bank, 1U);
   EXPECT_EQ(p.editor.library.working_library.banks[0].name, "First");
   EXPECT_EQ(p.editor.library.working_library.banks[0].phrases.size(), 1U);
+  // The replaced bank is saved at once, as a save of the page is (this desktop has no user folder).
+  EXPECT_EQ(p.editor.status, kUserStorageUnavailable);
 }
 
 TEST(BanksPage, DeleteBankAsksWithTheBanksNameAndDeleteRemovesIt) {
@@ -514,18 +526,26 @@ TEST(BanksPage, AWavChosenInTheDialogIsInspectedImportedAndMarksItsCueChanged) {
   EXPECT_EQ(p.menu.notice.message, kUnusablePath);
   EXPECT_FALSE(p.page.file_dialog_pending);
 
+  // The chosen file's folder is inspected on the data job slot, then the file is read from it.
+  testkit::GameFolder sounds;
+  sounds.add_file("yes.wav", testkit::write_pcm_wav(1, 8'000, 8, 4));
   p.click(p.id("replace"));
-  p.harness.answer_dialog("/home/user/sounds/yes.wav");
+  p.harness.answer_dialog(sounds.root() + "/yes.wav");
   p.harness.frame();
-  ASSERT_EQ(p.desktop.inspected, std::vector<std::string>{"/home/user/sounds"});
   EXPECT_EQ(p.editor.job, BankJob::WavFolderInspection);
   EXPECT_EQ(p.editor.status, kInspectingWavFolder);
-  ASSERT_TRUE(apply_wav_folder_inspection(p.editor, {"/home/user/sounds", nullptr}, std::nullopt));
+  p.until_idle();
+  ASSERT_TRUE(p.editor.wav_inspection);
   p.harness.frame();
-  ASSERT_EQ(p.desktop.imports, std::vector<std::string>{"/home/user/sounds|yes.wav"});
+  EXPECT_EQ(p.editor.job, BankJob::ImportUserWav);
   EXPECT_EQ(p.editor.status, kValidatingWav);
-  EXPECT_FALSE(take_bank_sample(p.editor, "other.wav", {1, 2}));
-  ASSERT_TRUE(take_bank_sample(p.editor, "yes.wav", testkit::write_pcm_wav(1, 8'000, 8, 4)));
+  // An answer for another file is not the import's.
+  bank_editor::BankSoundDesk sound{p.desktop.slot, p.desktop.host, p.desktop.job_sources()};
+  EXPECT_FALSE(bank_editor::apply_sound_read_result(p.editor, sound, "other.wav", {1, 2}));
+  p.until_idle();
+  EXPECT_EQ(p.editor.job, BankJob::None);
+  EXPECT_EQ(p.editor.status,
+            "User sound retained: 8000 Hz, 1 channels, 4 frames. Save the bank to commit it.");
   p.harness.frames(2);
   // The selected cue is the first in the bank's order, "Oops", shown with its changed mark.
   EXPECT_TRUE(p.shows("Oops \u25CF"));
@@ -691,12 +711,15 @@ TEST(BanksPageJobs, AnInspectionThatEndsWithoutItsAnswerGivesBackTheFolderAndFil
   p.editor.wav_folder = "/home/user/before";
   p.editor.wav_candidate = "before.wav";
   p.harness.frames(2);
+  // A folder that is not there: its inspection ends without an answer.
+  testkit::GameFolder home;
+  const std::string missing = home.root() + "/sounds";
   p.click(p.id("replace"));
-  p.harness.answer_dialog("/home/user/sounds/yes.wav");
+  p.harness.answer_dialog(missing + "/yes.wav");
   p.harness.frame();
   ASSERT_EQ(p.editor.job, BankJob::WavFolderInspection);
-  EXPECT_EQ(p.editor.wav_folder, "/home/user/sounds");
-  // The fake's job never holds the slot: the next frame finds the slot idle without an answer.
+  EXPECT_EQ(p.editor.wav_folder, missing);
+  p.until_idle();
   p.harness.frame();
   EXPECT_EQ(p.editor.job, BankJob::None);
   EXPECT_EQ(p.editor.status, "Stopped." + std::string(kPreviousRetained));
@@ -705,7 +728,8 @@ TEST(BanksPageJobs, AnInspectionThatEndsWithoutItsAnswerGivesBackTheFolderAndFil
   EXPECT_EQ(p.editor.selected_user_bank, 1U);
   // The chosen file no longer waits for an inspection.
   p.harness.frames(2);
-  EXPECT_TRUE(p.desktop.imports.empty());
+  EXPECT_FALSE(p.page.pending_wav);
+  EXPECT_EQ(p.editor.job, BankJob::None);
 }
 
 TEST(BanksPageJobs, TheRememberedWavFolderIsTheFoldersStartOnTheFirstFrame) {

@@ -2,8 +2,10 @@
 // bank (their own banks and the game's), browses and hears its cues, saves a game bank as a user
 // bank of their own, replaces a cue's sound with a WAV file chosen in the native dialog, restores a
 // cue's original sound, saves and deletes banks, and leaves, being asked about unsaved changes.
-// File work runs as jobs of the desktop's data job slot; their answers come back through
-// `finish_bank_library_job`, `apply_wav_folder_inspection` and `take_bank_sample` in later frames.
+// File work runs as the sound bank editor's jobs on the desktop's data job slot; their answers come
+// back through `finish_bank_library_load`, `finish_bank_library_save`, `apply_wav_folder_inspection`
+// and `apply_sound_read_result` in later frames. Saving under another user bank's name asks first, with
+// the bank editor's replace confirmation.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
@@ -22,6 +25,9 @@
 #include "zk/ui/geometry.h"
 #include "zk/workshop_banks/bank_checks.h"
 
+namespace zk::audio {
+class AudioHost;
+}
 namespace zk::menu {
 struct MenuFrame;
 }
@@ -58,7 +64,6 @@ using bank_editor_storage::kWavFolderRecordName;
 using bank_editor_storage::load_remembered_wav_folder;
 using bank_editor_storage::remember_wav_folder;
 using bank_editor_storage::replace_bank_sound;
-using bank_editor_storage::replace_saved_bank;
 using bank_editor_storage::restore_original_sound;
 using bank_editor_storage::save_bank_as;
 using bank_editor_storage::select_bank_sample;
@@ -90,9 +95,8 @@ inline constexpr std::string_view kLoadingSpeechCues = "Loading speech cues\u202
 inline constexpr std::string_view kCatalogueNotLoaded = "The speech cue catalogue could not be loaded.";
 // The bank list of a game folder without speech banks, before a bank of the user's own is saved.
 inline constexpr std::string_view kNoSpeechBanks = "The game data has no speech banks.";
-inline constexpr std::string_view kInspectingWavFolder = "Inspecting the user WAV folder\u2026";
-inline constexpr std::string_view kValidatingWav = "Validating the complete user PCM WAV\u2026";
-inline constexpr std::string_view kInspectFolderFirst = "Inspect a user sound folder first.";
+using bank_editor_storage::kInspectingWavFolder;
+inline constexpr std::string_view kValidatingWav = bank_editor::kValidatingUserWav;
 inline constexpr std::size_t kBankNameLimit = 32;
 
 // The selection the name field was last filled for.
@@ -156,11 +160,11 @@ class BankPageDesktop {
   [[nodiscard]] virtual std::expected<void, std::string> start_bank_library_load() = 0;
   [[nodiscard]] virtual std::expected<void, std::string> start_bank_library_save(
       const bank_library::BankLibrary& banks) = 0;
-  // Inspects the user's WAV folder, and reads a file of the inspected folder and checks it as a
-  // user PCM WAV, each as the data job.
-  [[nodiscard]] virtual std::expected<void, std::string> inspect_wav_folder(const std::string& folder) = 0;
-  [[nodiscard]] virtual std::expected<void, std::string> start_wav_import(const WavFolderInspection& folder,
-                                                                          const std::string& file_name) = 0;
+  // The folder typed in the game-data panel, which a user WAV folder must lie outside of as it must
+  // lie outside the game data in use.
+  [[nodiscard]] virtual std::string typed_data_folder() const { return {}; }
+  // The audio host that the editor's sound reads are previewed on.
+  [[nodiscard]] virtual audio::AudioHost& audio_host() = 0;
   // Whether a folder exists on disk, for the dialog's starting folder.
   [[nodiscard]] virtual bool folder_exists(const std::string& folder) const = 0;
   // The user data folder, where the WAV folder is remembered across runs; none keeps it for the run.
@@ -204,11 +208,9 @@ struct BankPickerEntry {
 void load_saved_banks(BankPageDesktop& desktop, BankEditingState& editor);
 
 // The answers of the bank jobs are the editor state's own (`finish_bank_library_load`,
-// `finish_bank_library_save`).
+// `finish_bank_library_save`, `apply_wav_folder_inspection` and the bank editor's
+// `apply_sound_read_result`).
 using bank_editor_storage::finish_bank_library_load;
 using bank_editor_storage::finish_bank_library_save;
-// True when the answer was the page's: the imported bytes become the selected cue's sound. (A WAV
-// folder's inspection is the editor state's own, `apply_wav_folder_inspection`.)
-bool take_bank_sample(BankEditingState& editor, std::string_view path, std::vector<std::uint8_t> bytes);
 
 }  // namespace zk::banks_page
