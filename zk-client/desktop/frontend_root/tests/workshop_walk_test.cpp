@@ -34,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "classic_start_library.h"
 #include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
 #include "fake_named_terrain_store.h"
@@ -139,24 +140,8 @@ void add_mission_one(testkit::GameFolder& folder) {
   add("MISSION.LEV", testkit::write_deflated_lev(testkit::write_level_payload(level)));
 }
 
-// The earlier game's five starting terrains as "Levels/start.dat" on the Gulf theme with blue water:
-// the first and fourth with their whole drawing, the others with a thumbnail.
-constexpr std::array<std::string_view, 5> kClassicNames = {"Meadow", "Canyon", "Islands", "Caves", "Ridge"};
-std::vector<std::uint8_t> classic_start_library() {
-  std::vector<std::vector<std::uint8_t>> levels;
-  for (std::size_t k = 0; k < kClassicNames.size(); ++k) {
-    const bool drawing = k == 0 || k == 3;
-    testkit::LevelPayloadSpec spec;
-    spec.modes = {1, static_cast<std::uint8_t>(drawing ? 2 : 0)};
-    spec.generator_words = {0x1235U + 2U * static_cast<std::uint32_t>(k), 77, static_cast<std::uint32_t>(-5),
-                            250, 40};
-    spec.names = {std::string(kClassicNames[k]), "", "", "Gulf", "Blue"};
-    spec.graphic_flag = drawing ? 1 : 0;
-    if (drawing) spec.mask.assign(terrain::kDrawingBytes, 0x80);
-    levels.push_back(testkit::write_level_payload(spec));
-  }
-  return testkit::write_legacy_terrain(levels);
-}
+using test::classic_start_library;
+using test::kClassicNames;
 
 struct WorkshopWalk {
   testkit::GameFolder game;
