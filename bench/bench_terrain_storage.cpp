@@ -4,7 +4,8 @@
 // (6 terrains) and at the largest file that fits (17 terrains). Encoding and decoding the whole
 // library runs on the data worker (goal: at most 150 ms each way). The UI thread's share of a
 // completed load is the SHA-256 of the received file, compared with the digest the worker took of
-// what it read (goal: at most 8 ms).
+// what it read (goal: at most 8 ms); a family completion hashes the family file, at most 2 MiB, in
+// the same way.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "zk/base/sha256.h"
+#include "zk/terrain/family_file.h"
 #include "zk/terrain/landscape_writer.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_library.h"
@@ -114,5 +116,18 @@ void BM_TerrainLibraryCompletionDigest(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TerrainLibraryCompletionDigest)->Arg(6)->Arg(17)->Unit(benchmark::kMillisecond);
+
+// The family file's largest size: what a family completion hashes on the UI thread.
+void BM_FamilyCompletionDigest(benchmark::State& state) {
+  std::vector<std::uint8_t> bytes(kMaxFamilyFileBytes);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131U);
+  const zk::base::Digest prepared = zk::base::sha256(bytes);
+  for (auto _ : state) {
+    const bool same = zk::base::sha256(bytes) == prepared;
+    if (!same) state.SkipWithError("the digests differ");
+    benchmark::DoNotOptimize(same);
+  }
+}
+BENCHMARK(BM_FamilyCompletionDigest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
