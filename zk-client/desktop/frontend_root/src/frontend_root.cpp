@@ -5,6 +5,7 @@
 #include "zk/mission_original_page/mission_result_dialog.h"
 #include "zk/mission_progress/mission_settlement.h"
 
+#include "bank_window_desk.h"
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
@@ -15,7 +16,6 @@
 #include "settings_row.h"
 #include "settings_screen.h"
 #include "setup_row.h"
-#include "bank_window_desk.h"
 #include "setup_team_desk.h"
 #include "terrain_workshop_screen.h"
 #include "workshop_screen.h"
@@ -66,7 +66,9 @@
 #include "zk/setup_modern/setup_escape.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
+#include "zk/shell/terrain_desktop.h"
 #include "zk/shell/top_destinations.h"
+#include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
@@ -359,6 +361,12 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
         terrain, parts_.local_match->state().settings.landscape_path, desktop.data()));
     parts_.match_host->drive_match(desktop, context);
     release_ended_match_textures(desktop, context);
+    // A regeneration of the Setup's landscape whose data operation ended without an applied result
+    // is concluded here: the Setup keeps its landscape and the status line says what ended it.
+    if (desktop.page() == ShellPage::Setup) {
+      terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
+      terrain_editor_jobs::conclude_setup_regeneration(view);
+    }
   }
   take_installed_bitmaps(desktop);
   desktop.set_setup_dialog_present(dialog_geometry::frontend_bitmap_248(records_->bitmaps) != nullptr);

@@ -31,6 +31,8 @@
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"
 #include "zk/terrain_editor_live/live_texture.h"
+#include "zk/terrain_editor_pump/terrain_job_pump.h"
+#include "zk/terrain_editor_storage/user_terrain_file.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/context.h"
@@ -154,11 +156,15 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     return terrain_editor_live::LiveSource{std::move(picture), t_.live_worker.drawing};
   }
   void pump_terrain_jobs() override {
+    // The editor block's one pump, as every terrain page runs it: a job whose data operation ended
+    // without its answer is over, the user terrain file is restored once a run and a changed family
+    // is saved on an idle frame.
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    const terrain_editor_storage::TerrainStorageServices services{
+        desktop_.user_folder(), [this] { leave_tool(); }, {}};
+    terrain_editor_pump::pump_terrain_jobs(view, services, context_);
     const data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) return;
-    // The editor block's job whose data operation ended without its answer is over.
-    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
-    terrain_editor_jobs::finish_unanswered_terrain_job(view);
     // A preparation that ended without its answer (failed or cancelled) is over.
     if (t_.preparing) {
       t_.preparing.reset();

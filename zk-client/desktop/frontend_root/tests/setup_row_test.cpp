@@ -136,6 +136,42 @@ TEST_F(SetupRowTest, TheTerrainBoxRegeneratesTheSelectedLandscapeUntilThePageIsL
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
 }
 
+// A regeneration whose data operation ends without an applied result (no handler takes it here) is
+// concluded by the root frame on the Setup page: the job ends, the Setup keeps its landscape and the
+// stream, and the status line says what ended it.
+TEST_F(SetupRowTest, ARegenerationEndedWithoutItsResultIsConcludedAndTheSetupKeepsItsLandscape) {
+  terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
+  flow_->state().settings.landscape_path = "UserTerrain/Selected.lnd";
+  terrain::SavedTerrain selected;
+  selected.request = terrain_editor::initial_request_draft();
+  selected.request.theme = terrain_editor::list_terrain_themes(d_.folder.store.get(), false).at(0);
+  selected.request.water = terrain_editor::list_water_folders(d_.folder.store.get()).at(0);
+  selected.request.shape_seed = 5150;
+  selected.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, std::uint8_t{1});
+  selected.landscape_type = 1;
+  editor.retained_setup_terrain = selected;
+  const std::uint32_t stream = d_.desktop->audio_records().frontend_random;
+
+  harness_->frame();
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Choose terrain"));
+  ASSERT_TRUE(editor.regeneration_pending);
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!d_.desktop->data().slot.empty() && std::chrono::steady_clock::now() < bound) {
+    static_cast<void>(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(30)));
+    d_.desktop->pump_data_job(harness_->context());
+  }
+  ASSERT_TRUE(d_.desktop->data().slot.empty());
+  EXPECT_TRUE(editor.regeneration_pending) << "nothing has concluded it before the next frame";
+  harness_->frame();
+  EXPECT_FALSE(editor.regeneration_pending);
+  EXPECT_TRUE(editor.terrain_job.none());
+  EXPECT_TRUE(editor.editor_status.ends_with(terrain_editor_jobs::kUnansweredSuffix)) << editor.editor_status;
+  EXPECT_EQ(d_.desktop->data().status_line, editor.editor_status);
+  EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
+  EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
+  EXPECT_EQ(d_.desktop->audio_records().frontend_random, stream);
+}
+
 // The terrain box's regeneration carried to its end: the worker generates the landscape, the editor
 // prepares it for the Setup, and the adoption makes it the Setup's selected user terrain, whose
 // notice the box then shows; the stream keeps the state the regeneration drew.

@@ -34,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "classic_start_library.h"
 #include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
 #include "fake_named_terrain_store.h"
@@ -85,6 +86,7 @@
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/legacy_terrain_writer.h"
+#include "zk/testkit/lnd_writer.h"
 #include "zk/testkit/menu_bundle_writer.h"
 #include "zk/testkit/mission_writer.h"
 #include "zk/testkit/scheme_writer.h"
@@ -139,24 +141,8 @@ void add_mission_one(testkit::GameFolder& folder) {
   add("MISSION.LEV", testkit::write_deflated_lev(testkit::write_level_payload(level)));
 }
 
-// The earlier game's five starting terrains as "Levels/start.dat" on the Gulf theme with blue water:
-// the first and fourth with their whole drawing, the others with a thumbnail.
-constexpr std::array<std::string_view, 5> kClassicNames = {"Meadow", "Canyon", "Islands", "Caves", "Ridge"};
-std::vector<std::uint8_t> classic_start_library() {
-  std::vector<std::vector<std::uint8_t>> levels;
-  for (std::size_t k = 0; k < kClassicNames.size(); ++k) {
-    const bool drawing = k == 0 || k == 3;
-    testkit::LevelPayloadSpec spec;
-    spec.modes = {1, static_cast<std::uint8_t>(drawing ? 2 : 0)};
-    spec.generator_words = {0x1235U + 2U * static_cast<std::uint32_t>(k), 77, static_cast<std::uint32_t>(-5),
-                            250, 40};
-    spec.names = {std::string(kClassicNames[k]), "", "", "Gulf", "Blue"};
-    spec.graphic_flag = drawing ? 1 : 0;
-    if (drawing) spec.mask.assign(terrain::kDrawingBytes, 0x80);
-    levels.push_back(testkit::write_level_payload(spec));
-  }
-  return testkit::write_legacy_terrain(levels);
-}
+using test::classic_start_library;
+using test::kClassicNames;
 
 struct WorkshopWalk {
   testkit::GameFolder game;
@@ -1377,6 +1363,45 @@ TEST(WorkshopWalk, TheTerrainToolWorksOnTheDesktopsTerrainEditorBlock) {
   EXPECT_EQ(editor.editor_status, "Terrain ready. Paint with the left button, erase with the right.");
 }
 
+// The tool runs the editor block's one pump: the terrain kept in the user's folder is restored into
+// the editor when the tool first opens, and only once a run, so that a terrain made afterwards stays.
+TEST(WorkshopWalk, TheTerrainToolRestoresTheUserTerrainFileOnceARun) {
+  WorkshopWalk w(true);
+  terrain::TerrainRequest request = terrain_editor::initial_request_draft();
+  request.theme = std::string(testkit::kFixtureThemeFolder);
+  request.water = "Data/Water/Blue";
+  request.shape_seed = 4321;
+  const auto kept = terrain::import_lnd_into_request(
+      request,
+      std::make_shared<const std::vector<std::uint8_t>>(testkit::write_lnd(testkit::full_size_lnd_spec())));
+  ASSERT_TRUE(kept) << kept.error().message();
+  const auto bytes = terrain::encode_saved_terrain(*kept);
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  w.user.add_file("terrain-v1.zkterrain", *bytes);
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  terrain_editor::TerrainEditorState& editor = w.terrain->block();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  EXPECT_EQ(editor.document.current->request.shape_seed, 4321U);
+  EXPECT_EQ(base::sha256(*editor.document.current->landscape), base::sha256(*kept->landscape));
+  EXPECT_TRUE(editor.user_terrain_load_started);
+
+  // A terrain made in the tool stays when it is opened again.
+  w.click_id(terrain_control("new"));
+  w.until_jobs_done();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  const std::uint32_t made = editor.document.current->request.shape_seed;
+  ASSERT_NE(made, 4321U);
+  w.click_id(terrain_control("cancel"));
+  w.until_jobs_done();
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(editor.document.current.has_value());
+  EXPECT_EQ(editor.document.current->request.shape_seed, made);
+}
+
 // The program has no named terrain store yet: the library never loads and "Save" stays disabled;
 // Cancel goes back to the Workshop.
 TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWorkshop) {
@@ -1559,7 +1584,15 @@ TEST(WorkshopWalk, ASavedFamilyIsRestoredAfterARebuildAndItsOuterVariationBecome
   ASSERT_TRUE(editor.document.current.has_value());
   EXPECT_EQ(editor.document.current->request.shape_seed, outer.request.shape_seed);
   EXPECT_TRUE(editor.terrain_family->thumbnails[1].has_value()) << "the replacement's own thumbnail";
-  EXPECT_TRUE(editor.family_dirty);
+  // The tool runs the editor's pump, which saves the changed family on an idle frame: the file holds
+  // the new centre.
+  EXPECT_FALSE(editor.family_dirty);
+  std::ifstream file(w.user.path("terrain-family-v1.zkfamily"), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  const auto written = terrain::decode_terrain_family(bytes);
+  ASSERT_TRUE(written) << written.error().message();
+  EXPECT_EQ(written->cards[0].request.shape_seed, outer.request.shape_seed);
 }
 
 // Without game data the canvas has no theme to load a look from, so it shows the drawing's mask,
