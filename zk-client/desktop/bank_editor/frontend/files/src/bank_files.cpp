@@ -193,11 +193,14 @@ bool bank_files_page(BankFilesDesk& desk, ui::Ui& ui) {
   label(ui, bank_library_location(desk.sources.user_folder));
   bool focus_requested = false;
   row(ui, [&](ui::Ui& line) {
-    const bool focus = idle && state.focus_open_saved_banks;
-    focus_requested = focus;
-    if (idle) state.focus_open_saved_banks = false;
     const ui::Response open = lists::focus_visible_button_enabled(line, idle, kOpenSavedBanks);
+    // The request waits for a pass in which the button takes input: while the worker is busy, and in
+    // the pass that the UI library runs again when a closed confirmation's modal layer was carried
+    // into the frame.
+    const bool focus = state.focus_open_saved_banks && open.interactive;
+    focus_requested = focus;
     if (focus) {
+      state.focus_open_saved_banks = false;
       ui::request_focus(line.context(), open.id);
       ui::request_focus_and_scroll(open);
     }

@@ -1,7 +1,8 @@
 // The bank files window and page through the UI test kit, with the program's bank library store and
 // no user storage: the controls a missing selection disables, the unsaved-changes line, the
 // team hand-off only from the team editor, the open confirmation loading at once without changes,
-// the unsaved-changes confirmation keeping both questions when the save is refused, the
+// the unsaved-changes confirmation keeping both questions when the save is refused, "Open saved
+// banks…" taking the focus back once the worker is idle after either confirmation is left, the
 // catalogue fields' limits with the load reading the typed file, and the ways the window closes.
 #include <gtest/gtest.h>
 
@@ -80,6 +81,10 @@ struct Files {
   void press(std::string_view name) {
     ASSERT_TRUE(harness.click_node(Role::Button, name)) << name;
     harness.frames(2);
+  }
+  [[nodiscard]] bool focused(Role role, std::string_view name) const {
+    const std::optional<ui::WidgetId> id = harness.find_node_id(role, name);
+    return id.has_value() && harness.tree().focus == *id;
   }
   // The named field's text replaced as a person types over it: focused, all selected, then typed.
   void type_into(std::string_view field, const std::string& text) {
@@ -179,6 +184,40 @@ TEST(BankFilesWindow, SavingThenOpeningWithoutStorageKeepsBothQuestions) {
   EXPECT_FALSE(f.state.open_dirty_confirm_open);
   // The page takes the request for "Open saved banks…" as the worker is idle.
   EXPECT_FALSE(f.state.focus_open_saved_banks);
+}
+
+// Leaving either confirmation by its cancel button gives the focus back to "Open saved banks…",
+// at once with an idle worker and otherwise in the first frame after the worker's job ended.
+TEST(BankFilesWindow, LeavingAConfirmationFocusesOpenSavedBanksOnceTheWorkerIsIdle) {
+  struct Case {
+    bool unsaved;
+    std::string_view leave;
+    bool busy;
+  };
+  for (const Case c : {Case{false, kCancelOpeningBanks, false}, Case{true, kKeepEditingBanks, false},
+                       Case{false, kCancelOpeningBanks, true}, Case{true, kKeepEditingBanks, true}}) {
+    SCOPED_TRACE(std::string(c.leave) + (c.busy ? " while busy" : ""));
+    Files f;
+    f.state.drafts_dirty = c.unsaved;
+    f.harness.frames(2);
+    f.press(kOpenSavedBanks);
+    if (c.unsaved) f.press(kOpenUserBankLibrary);
+    ASSERT_EQ(f.state.open_dirty_confirm_open, c.unsaved);
+    ASSERT_TRUE(f.focused(Role::Button, c.leave)) << "the confirmation's first focus";
+    HeldJob job;
+    if (c.busy) ASSERT_TRUE(job.start(f.slot));
+    f.press(c.leave);
+    EXPECT_FALSE(f.state.open_confirm_open);
+    EXPECT_FALSE(f.state.open_dirty_confirm_open);
+    if (c.busy) {
+      EXPECT_TRUE(f.state.focus_open_saved_banks) << "kept while the worker is busy";
+      EXPECT_FALSE(f.focused(Role::Button, kOpenSavedBanks));
+      ASSERT_TRUE(job.release(f.slot));
+      f.harness.frames(2);
+    }
+    EXPECT_FALSE(f.state.focus_open_saved_banks);
+    EXPECT_TRUE(f.focused(Role::Button, kOpenSavedBanks));
+  }
 }
 
 // The catalogue file field holds at most 4,096 characters and the source bank folder 255; the
