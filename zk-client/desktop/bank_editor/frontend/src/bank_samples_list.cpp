@@ -49,7 +49,8 @@ bool completes_double_click(const ui::UiContext& context, std::uint64_t phrase_i
   const ui::WidgetMemoryGuard guard(context);
   const auto last = ui::widget_state_get_pair(guard.memory(), key);
   if (last && (*last)[0] == phrase_index &&
-      now - std::bit_cast<double>((*last)[1]) <= kBankSampleDoubleClickSeconds) {
+      std::llround((now - std::bit_cast<double>((*last)[1])) * 1000.0) <=
+          kBankSampleDoubleClickMilliseconds) {
     (void)guard.memory().take_value<std::array<std::uint64_t, 2>>(key);
     return true;
   }
