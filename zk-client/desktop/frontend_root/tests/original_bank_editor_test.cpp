@@ -4,10 +4,12 @@
 // before a further press leaves the page. And a walk from the title over the fixture game folder and
 // a fresh user folder: the classic team editor's speech bank window opens the sound bank page, whose
 // bank files window loads the speech cue catalogue named in its field, a new scheme is created from
-// it and saved into the user's library, and "Assign saved bank and return to team" goes back to the
-// team editor.
+// it, its sample takes a WAV of an inspected user sound folder and a description from the metadata
+// dialog, the library is saved into the user's folder, and "Assign saved bank and return to team"
+// goes back to the team editor.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "hotseat_fixture.h"
@@ -27,6 +30,7 @@
 #include "zk/bank_codec/bank_library_file.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_editor_storage/save_as.h"
+#include "zk/bank_library/bank_library.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -36,6 +40,7 @@
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_form/team_fields_form.h"
 #include "zk/testkit/cue_writer.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/testkit/riff_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
@@ -108,6 +113,7 @@ class OriginalBankWalk : public ::testing::Test {
     d_.folder.folder.add_file(std::string(kCatalogue), catalogue_bytes_);
     d_.folder.folder.add_file("Data/Wav/Speech/Hello.wav", testkit::write_pcm_wav(1, 22'050, 16, 400));
     d_.folder.open();
+    sounds_.add_file("Cheer.wav", testkit::write_pcm_wav(1, 22'050, 16, 800));
     std::filesystem::create_directories(d_.user_folder());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = d_.user_folder();
@@ -155,8 +161,16 @@ class OriginalBankWalk : public ::testing::Test {
     }
     return condition();
   }
-  // A click on the named control, then two frames for what it opens.
+  // A click on the named control where the last frame drew it, then two frames for what it opens.
+  // A control that a scroll area is still moving into view is clicked once it rests.
   [[nodiscard]] bool click(Role role, std::string_view name) {
+    std::optional<std::array<double, 4>> bounds;
+    for (int i = 0; i < 10; ++i) {
+      const ui::AccessNode* node = harness_->find_node(role, name);
+      if (node != nullptr && node->bounds.has_value() && node->bounds == bounds) break;
+      bounds = node != nullptr ? node->bounds : std::nullopt;
+      frame();
+    }
     if (!harness_->click_node(role, name)) return false;
     frame();
     frame();
@@ -203,6 +217,8 @@ class OriginalBankWalk : public ::testing::Test {
   hotseat::test::HotseatDesktop d_;
   hotseat::test::FakeClock clock_;
   std::vector<std::uint8_t> catalogue_bytes_;
+  // The user's own sound folder, outside the game data.
+  testkit::GameFolder sounds_;
   std::unique_ptr<shell::DesktopState> desktop_;
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   std::unique_ptr<OriginalRootFrame> root_;
@@ -277,6 +293,35 @@ TEST_F(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
             std::optional<std::uint64_t>(banks.library.working_library.banks[0].identity));
   EXPECT_TRUE(enabled("Play")) << "the new bank's phrase";
 
+  // "Set…" opens the user WAV files page: a user sound folder outside the game data is inspected and
+  // its WAV replaces the selected sample's sound.
+  ASSERT_TRUE(click(Role::Button, "Set\u2026"));
+  ASSERT_TRUE(type_into("User sound folder", sounds_.root())) << report();
+  ASSERT_TRUE(click(Role::Button, "Inspect user sound folder"));
+  ASSERT_TRUE(frames_until([&] {
+    return idle() && harness_->find_node(Role::ListBoxOption, "Cheer.wav") != nullptr;
+  })) << report();
+  ASSERT_TRUE(click(Role::ListBoxOption, "Cheer.wav"));
+  EXPECT_EQ(banks.wav_candidate, "Cheer.wav");
+  ASSERT_TRUE(click(Role::Button, "Open selected WAV"));
+  ASSERT_TRUE(frames_until([&] { return idle() && banks.job == bank_editor_storage::BankJob::None; }))
+      << report();
+  EXPECT_FALSE(banks.sound_selection_open);
+  const auto user_sound = [](const bank_library::SoundBank& bank) {
+    const std::optional<bank_library::SoundSource> sound =
+        bank_library::lookup_bank_sound(bank, bank_library::SoundKind::Speech, "Hello.wav");
+    return sound.has_value() && std::holds_alternative<bank_library::UserAudio>(*sound);
+  };
+  EXPECT_TRUE(user_sound(banks.library.working_library.banks[0])) << report();
+
+  // The metadata dialog, from the bank files window, gives the sample a description.
+  ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
+  ASSERT_TRUE(click(Role::Button, "Edit bank metadata\u2026"));
+  ASSERT_TRUE(type_into("Sample description", "Cheering from the user's folder")) << report();
+  ASSERT_TRUE(click(Role::Button, "Apply metadata"));
+  EXPECT_EQ(banks.status, "Metadata applied to the working bank. Save the library to retain it.");
+  EXPECT_EQ(banks.library.working_library.banks[0].phrases[0].description, "Cheering from the user's folder");
+
   // Saved through the bank files window by the real worker into the user's folder.
   ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
   EXPECT_TRUE(shows("Unsaved bank changes"));
@@ -290,6 +335,8 @@ TEST_F(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
   EXPECT_EQ(saved->banks[0].name, "Voices 2");
   ASSERT_EQ(saved->banks[0].phrases.size(), 1U);
   EXPECT_EQ(saved->banks[0].phrases[0].file_name, "Hello.wav");
+  EXPECT_EQ(saved->banks[0].phrases[0].description, "Cheering from the user's folder");
+  EXPECT_TRUE(user_sound(saved->banks[0]));
 
   // "Assign saved bank and return to team" leaves the bank editor for the team editor it came from.
   // The button lies below the visible part of the window's scroll area: a screen reader's click.
