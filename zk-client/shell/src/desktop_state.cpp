@@ -760,6 +760,8 @@ base::Digest DesktopState::setup_fingerprint() const {
       .scene_terrain_file = page_fields_.scene_terrain_file,
       .scene_sprite_archive = page_fields_.scene_sprite_archive,
       .scene_sprite_entry = page_fields_.scene_sprite_entry,
+      .speech_catalogue_file = speech_catalogue_file_,
+      .speech_bank_folder = data_.derived.source_bank_folder,
       .text_size_factor = comfort_display_.text_scale,
   };
   return frontend_setup::setup_fingerprint(fields);

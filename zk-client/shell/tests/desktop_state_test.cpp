@@ -94,7 +94,7 @@ TEST(DesktopState, TheCommandLineFolderBecomesTheTypedFolderOnTheHomePage) {
   EXPECT_EQ(without->data_status(), "Choose your Tumbets 2 folder to begin.");
 }
 
-TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupAndTheTypedFolder) {
+TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupTheTypedFolderAndTheCatalogueFields) {
   const auto desktop = new_test_desktop(std::nullopt);
   const base::Digest first = desktop->setup_fingerprint();
   EXPECT_EQ(desktop->setup_fingerprint(), first);
@@ -108,7 +108,14 @@ TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupAndTheTypedFolder) {
   const base::Digest with_weapons = desktop->setup_fingerprint();
   EXPECT_NE(with_weapons, seeded);
   desktop->set_typed_data_folder("/games/other");
-  EXPECT_NE(desktop->setup_fingerprint(), with_weapons);
+  const base::Digest other_folder = desktop->setup_fingerprint();
+  EXPECT_NE(other_folder, with_weapons);
+  // The bank pages' speech cue catalogue file and source bank folder.
+  desktop->speech_catalogue_file() = "Data/Wav/Other.wdb";
+  const base::Digest other_catalogue = desktop->setup_fingerprint();
+  EXPECT_NE(other_catalogue, other_folder);
+  desktop->data().derived.source_bank_folder = "Pirates";
+  EXPECT_NE(desktop->setup_fingerprint(), other_catalogue);
 }
 
 TEST(DesktopState, TheFirstFrameShowsTheWelcomeCardWithTheStartingDataStatus) {

@@ -3,6 +3,7 @@
 #include "bank_window_desk.h"
 
 #include <memory>
+#include <string>
 
 #include "workshop_screen.h"
 #include "zk/bank_preview/speech_cue_catalogue.h"
@@ -46,18 +47,21 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
       .bank_tool = data.bank_tool,
       .language = tool_language(desktop),
       .bitmaps = &bitmaps,
-      .catalogue = data.derived.speech_cue_catalogue == nullptr
-                       ? nullptr
-                       : static_cast<const bank_preview::SpeechCueCatalogue*>(data.derived.speech_cue_catalogue.get()),
+      .catalogue =
+          data.derived.speech_cue_catalogue == nullptr
+              ? nullptr
+              : static_cast<const bank_preview::SpeechCueCatalogue*>(data.derived.speech_cue_catalogue.get()),
       .source_bank_folder = data.derived.source_bank_folder,
       .typed_data_folder = data.typed_folder_path,
+      .catalogue_file_name = &desktop.speech_catalogue_file(),
       .source_bank_folder_field = &data.derived.source_bank_folder,
       .catalogue_summary = data.derived.speech_catalogue_summary,
+      // The load reads the file named in the "Catalogue filename" field, which the workshop's speech
+      // bank section edits too.
       .load_catalogue =
           [&desktop] {
             data_source::start_speech_cue_catalogue_load(
-                desktop.data(),
-                bank_preview::speech_cue_catalogue_job(std::string(bank_preview::kDefaultCatalogue)),
+                desktop.data(), bank_preview::speech_cue_catalogue_job(desktop.speech_catalogue_file()),
                 desktop.setup_fingerprint());
           },
       .audio_status = data.audio_status,

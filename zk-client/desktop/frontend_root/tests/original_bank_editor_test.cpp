@@ -1,19 +1,47 @@
 // The original-style bank editor through the root frame, with the menu backdrop imported: the
 // library's sound bank page is the bank editor window with the tool's built-in layout, its bank
 // library button opens the bank files window, and Escape closes that window, one dialog per press,
-// before a further press leaves the page.
+// before a further press leaves the page. And a walk from the title over the fixture game folder and
+// a fresh user folder: the classic team editor's speech bank window opens the sound bank page, whose
+// bank files window loads the speech cue catalogue named in its field, a new scheme is created from
+// it, its sample takes a WAV of an inspected user sound folder and a description from the metadata
+// dialog, the library is saved into the user's folder, and "Assign saved bank and return to team"
+// goes back to the team editor.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
+#include "hotseat_fixture.h"
+#include "modern_pages.h"
+#include "result_handlers.h"
+#include "workshop_screen.h"
 #include "zk/app/app_types.h"
+#include "zk/bank_codec/bank_library_file.h"
+#include "zk/bank_editor_storage/bank_editing_state.h"
+#include "zk/bank_editor_storage/save_as.h"
+#include "zk/bank_library/bank_library.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
+#include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_form/team_fields_form.h"
+#include "zk/testkit/cue_writer.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/riff_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
@@ -70,6 +98,255 @@ TEST(OriginalBankEditor, TheLibrarysSoundBankPageIsTheBankEditorWindowAndEscapeC
   rig.harness.key(ui::Key::Escape);
   rig.harness.frames(3);
   EXPECT_NE(rig.desktop->page(), ShellPage::LibraryEditor) << "with no dialog open Escape leaves the page";
+}
+
+// The desktop over the fixture game folder with a speech cue catalogue of one cue and its WAV in the
+// default speech bank, a fresh user folder and the program's page services and result handlers, in
+// the classic front end.
+class OriginalBankWalk : public ::testing::Test {
+ protected:
+  static constexpr std::string_view kCatalogue = "Data/Wav/Voices.wdb";
+
+  void SetUp() override {
+    const std::vector<testkit::CueContent> cues = {{"Hello", "Hello.wav", "A greeting"}};
+    catalogue_bytes_ = testkit::write_cue_list(cues);
+    d_.folder.folder.add_file(std::string(kCatalogue), catalogue_bytes_);
+    d_.folder.folder.add_file("Data/Wav/Speech/Hello.wav", testkit::write_pcm_wav(1, 22'050, 16, 400));
+    d_.folder.open();
+    sounds_.add_file("Cheer.wav", testkit::write_pcm_wav(1, 22'050, 16, 800));
+    std::filesystem::create_directories(d_.user_folder());
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = d_.user_folder();
+    desktop_ = shell::DesktopState::new_desktop(std::nullopt, discovery);
+    desktop_->data().asset_store = d_.folder.store;
+    desktop_->set_modern_menu(false);
+    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;
+    flow_->state().settings.tumbet_archive_path = d_.hotseat.settings.tumbet_archive_path;
+    flow_->state().seed = d_.hotseat.seed;
+    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
+        .match_host = hosted_match(std::nullopt, flow_->match_end()),
+        .local_match = flow_,
+        .team_editor = &desktop_->team_editor(),
+    });
+    desktop_->set_page_services(desktop_page_services(flow_));
+    desktop_->set_result_handlers(desktop_result_handlers(*desktop_, flow_, nullptr, nullptr,
+                                                          root_->modern_teams(), root_->play_terrain_job()));
+    harness_ = std::make_unique<ui_testkit::UiHarness>(
+        [this](ui::Ui& ui) {
+          desktop_->pump_data_job(ui.context());
+          root_->frontend_root_frame(*desktop_, ui);
+        },
+        ui::Vec2{1280.0F, 800.0F});
+  }
+  void TearDown() override {
+    harness_.reset();
+    desktop_->set_result_handlers(nullptr);
+    desktop_->end_match();
+    root_.reset();
+  }
+  void frame() {
+    clock_.advance_frame();
+    (void)harness_->frame();
+  }
+  // Frames until the condition holds, with a short sleep between them for the data worker; bounded
+  // in wall-clock time.
+  template <typename Condition>
+  bool frames_until(Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+      if (condition()) return true;
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+  }
+  // A click on the named control where the last frame drew it, then two frames for what it opens.
+  // A control that a scroll area is still moving into view is clicked once it rests.
+  [[nodiscard]] bool click(Role role, std::string_view name) {
+    std::optional<std::array<double, 4>> bounds;
+    for (int i = 0; i < 10; ++i) {
+      const ui::AccessNode* node = harness_->find_node(role, name);
+      if (node != nullptr && node->bounds.has_value() && node->bounds == bounds) break;
+      bounds = node != nullptr ? node->bounds : std::nullopt;
+      frame();
+    }
+    if (!harness_->click_node(role, name)) return false;
+    frame();
+    frame();
+    return true;
+  }
+  // The named field's text replaced as a person types over it: clicked, all selected, then typed.
+  [[nodiscard]] bool type_into(std::string_view field, const std::string& text) {
+    if (!click(Role::TextInput, field)) return false;
+    harness_->key(ui::Key::A, ui::Modifiers{.ctrl = true});
+    harness_->push(ui::InputEvent::text_event(text));
+    frame();
+    frame();
+    return true;
+  }
+  [[nodiscard]] bool shows(std::string_view text) const {
+    return harness_->find_node(Role::Label, text) != nullptr;
+  }
+  [[nodiscard]] bool enabled(std::string_view name) const {
+    const ui::AccessNode* node = harness_->find_node(Role::Button, name);
+    return node != nullptr && !node->disabled;
+  }
+  [[nodiscard]] bank_editor_storage::BankEditingState& editor() {
+    return root_->modern_teams()->banks->editor;
+  }
+  [[nodiscard]] bool idle() const { return desktop_->data().slot.empty(); }
+  // What a failed wait shows: the page, the status lines and the bank editor's status.
+  [[nodiscard]] std::string report() {
+    return "page " + std::to_string(static_cast<int>(desktop_->page())) + "/" +
+           std::to_string(desktop_->shell().sub_page) + " / data: " + desktop_->data().status_line +
+           " / banks: " + editor().status + " / team: " + desktop_->team_editor().team_status;
+  }
+  // The saved bank library file of the user folder, decoded.
+  [[nodiscard]] std::expected<bank_library::BankLibrary, std::string> saved_library_file() const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(d_.user_folder())) {
+      if (entry.path().filename() != "sound-banks-v1.zklib") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
+      return bank_codec::decode_bank_library(base::Bytes(bytes));
+    }
+    return std::unexpected(std::string("no library file"));
+  }
+
+  hotseat::test::HotseatDesktop d_;
+  hotseat::test::FakeClock clock_;
+  std::vector<std::uint8_t> catalogue_bytes_;
+  // The user's own sound folder, outside the game data.
+  testkit::GameFolder sounds_;
+  std::unique_ptr<shell::DesktopState> desktop_;
+  std::shared_ptr<hotseat::LocalMatchFlow> flow_;
+  std::unique_ptr<OriginalRootFrame> root_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+TEST_F(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewSchemeIsSavedBeforeReturning) {
+  for (int i = 0; i < 5; ++i) frame();
+  ASSERT_EQ(desktop_->page(), ShellPage::Home);
+  ASSERT_TRUE(click(Role::Button, "Play"));
+  ASSERT_TRUE(click(Role::Button, "Local hotseat setup"));
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->page() == ShellPage::Setup && desktop_->team_editor().library_loaded && idle();
+  })) << report();
+  // The menu artwork import's backdrop, which the classic team and bank pages draw over.
+  ui::ColorImage image;
+  image.size = {640, 480};
+  image.source_size = {640.0F, 480.0F};
+  image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
+  root_->import_frontend_bitmap(
+      dialog_geometry::kBackdropBitmapId,
+      ui::load_ui_texture(harness_->context(), "walk bitmap 227", std::move(image), {}));
+
+  // The team details dialog of a new team, and its speech bank window.
+  ASSERT_TRUE(click(Role::Button, "Create new team"));
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->page() == ShellPage::SetupEditor && shows("Team details dialog");
+  })) << report();
+  ASSERT_TRUE(click(Role::Button, "Choose speech bank"));
+  team_editor_storage::TeamEditorState& team = desktop_->team_editor();
+  ASSERT_TRUE(team.options_open && team.options_speech_mode);
+  ASSERT_TRUE(frames_until([&] { return editor().library_load_requested && idle(); })) << report();
+
+  // "Open sound banks": the bank editor window with the built-in layout, no user bank yet.
+  ASSERT_TRUE(click(Role::Button, team_form::kOpenSoundBanksButton));
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->page() == ShellPage::SetupEditor && desktop_->shell().sub_page == 4 &&
+           shows("Sound Configuration") && idle();
+  })) << report();
+  EXPECT_TRUE(shows("Sound banks"));
+  for (const char* name : {"Play", "Stop", "Set\u2026", "Restore", "Delete\u2026"})
+    EXPECT_FALSE(enabled(name)) << name << " without a user bank";
+
+  // The bank files window: the catalogue named in its field is loaded.
+  ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
+  ASSERT_NE(harness_->find_node(Role::Button, "Return to Sound Configuration"), nullptr);
+  EXPECT_NE(harness_->find_node(Role::Button, "Assign saved bank and return to team"), nullptr)
+      << "opened from the team editor";
+  const ui::AccessNode* field = harness_->find_node(Role::TextInput, "Catalogue filename");
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->value, std::optional<std::string>("Data/Wav/names.wdb")) << "the default catalogue";
+  EXPECT_FALSE(enabled("Save bank as\u2026")) << "no bank and no catalogue yet";
+  ASSERT_TRUE(type_into("Catalogue filename", std::string(kCatalogue)));
+  EXPECT_EQ(desktop_->speech_catalogue_file(), kCatalogue);
+  ASSERT_TRUE(click(Role::Button, "Load speech cue catalogue"));
+  const std::string summary =
+      std::string(kCatalogue) + " (" + std::to_string(catalogue_bytes_.size()) + " bytes): 1 speech cues.";
+  ASSERT_TRUE(frames_until([&] { return shows(summary) && idle(); })) << report();
+
+  // "Save bank as…" closes the window for the new scheme dialog, which creates "Voices 2" from the
+  // catalogue.
+  ASSERT_TRUE(click(Role::Button, "Save bank as\u2026"));
+  EXPECT_EQ(harness_->find_node(Role::Button, "Return to Sound Configuration"), nullptr);
+  ASSERT_NE(harness_->find_node(Role::Button, "Create scheme"), nullptr);
+  ASSERT_TRUE(type_into("New sound-bank scheme name", "Voices 2")) << report();
+  ASSERT_TRUE(click(Role::Button, "Create scheme"));
+  EXPECT_EQ(editor().status, bank_editor_storage::kUserSchemeCreated);
+  const bank_editor_storage::BankEditingState& banks = editor();
+  ASSERT_EQ(banks.library.working_library.banks.size(), 1U);
+  EXPECT_EQ(banks.library.working_library.banks[0].name, "Voices 2");
+  ASSERT_EQ(banks.selected_user_bank,
+            std::optional<std::uint64_t>(banks.library.working_library.banks[0].identity));
+  EXPECT_TRUE(enabled("Play")) << "the new bank's phrase";
+
+  // "Set…" opens the user WAV files page: a user sound folder outside the game data is inspected and
+  // its WAV replaces the selected sample's sound.
+  ASSERT_TRUE(click(Role::Button, "Set\u2026"));
+  ASSERT_TRUE(type_into("User sound folder", sounds_.root())) << report();
+  ASSERT_TRUE(click(Role::Button, "Inspect user sound folder"));
+  ASSERT_TRUE(frames_until([&] {
+    return idle() && harness_->find_node(Role::ListBoxOption, "Cheer.wav") != nullptr;
+  })) << report();
+  ASSERT_TRUE(click(Role::ListBoxOption, "Cheer.wav"));
+  EXPECT_EQ(banks.wav_candidate, "Cheer.wav");
+  ASSERT_TRUE(click(Role::Button, "Open selected WAV"));
+  ASSERT_TRUE(frames_until([&] { return idle() && banks.job == bank_editor_storage::BankJob::None; }))
+      << report();
+  EXPECT_FALSE(banks.sound_selection_open);
+  const auto user_sound = [](const bank_library::SoundBank& bank) {
+    const std::optional<bank_library::SoundSource> sound =
+        bank_library::lookup_bank_sound(bank, bank_library::SoundKind::Speech, "Hello.wav");
+    return sound.has_value() && std::holds_alternative<bank_library::UserAudio>(*sound);
+  };
+  EXPECT_TRUE(user_sound(banks.library.working_library.banks[0])) << report();
+
+  // The metadata dialog, from the bank files window, gives the sample a description.
+  ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
+  ASSERT_TRUE(click(Role::Button, "Edit bank metadata\u2026"));
+  ASSERT_TRUE(type_into("Sample description", "Cheering from the user's folder")) << report();
+  ASSERT_TRUE(click(Role::Button, "Apply metadata"));
+  EXPECT_EQ(banks.status, "Metadata applied to the working bank. Save the library to retain it.");
+  EXPECT_EQ(banks.library.working_library.banks[0].phrases[0].description, "Cheering from the user's folder");
+
+  // Saved through the bank files window by the real worker into the user's folder.
+  ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
+  EXPECT_TRUE(shows("Unsaved bank changes"));
+  ASSERT_TRUE(click(Role::Button, "Save sound bank library"));
+  ASSERT_TRUE(frames_until([&] {
+    return idle() && banks.job == bank_editor_storage::BankJob::None && shows("Saved bank library unchanged");
+  })) << report();
+  auto saved = saved_library_file();
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  ASSERT_EQ(saved->banks.size(), 1U);
+  EXPECT_EQ(saved->banks[0].name, "Voices 2");
+  ASSERT_EQ(saved->banks[0].phrases.size(), 1U);
+  EXPECT_EQ(saved->banks[0].phrases[0].file_name, "Hello.wav");
+  EXPECT_EQ(saved->banks[0].phrases[0].description, "Cheering from the user's folder");
+  EXPECT_TRUE(user_sound(saved->banks[0]));
+
+  // "Assign saved bank and return to team" leaves the bank editor for the team editor it came from.
+  // The button lies below the visible part of the window's scroll area: a screen reader's click.
+  ASSERT_TRUE(harness_->act_on_node(Role::Button, "Assign saved bank and return to team", ui::kActionClick));
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->page() == ShellPage::SetupEditor && desktop_->shell().sub_page == 0 &&
+           shows("Team details dialog");
+  })) << report();
+  EXPECT_FALSE(desktop_->leave_fields().bank.saved_shell.has_value());
+  EXPECT_FALSE(shows("Sound Configuration"));
 }
 
 }  // namespace

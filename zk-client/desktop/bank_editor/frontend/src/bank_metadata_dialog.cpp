@@ -10,6 +10,7 @@
 #include "zk/bank_library/bank_operations.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/frontend_controls/classic_controls.h"
 #include "zk/frontend_controls/classic_modal.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/visuals.h"
@@ -27,20 +28,14 @@ namespace storage = bank_editor_storage;
 
 constexpr float kFieldWidth = 380.0F;
 constexpr float kContentWidth = 390.0F;
-constexpr float kFieldRowHeight = 60.0F;
 constexpr std::uint64_t kMaxBankNameChars = 32;
 
+// An original-style field in the dialog's flow: the next line starts under it.
 void text_field(ui::Ui& ui, std::string_view label, std::string_view key, std::string& text, std::uint64_t limit,
                 bool enabled) {
-  const bool before = ui.enabled();
-  ui.set_enabled(before && enabled);
-  bool changed = false;
-  ui::UiBuilder builder;
-  builder.max_rect = ui::Rect::from_min_size(ui.cursor(), {kFieldWidth, kFieldRowHeight});
-  ui::Ui row = ui::ui_new_child(ui, builder);
-  lists::labelled_text_field(row, label, key, text, limit, changed);
-  (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
-  ui.set_enabled(before);
+  const ui::Response field =
+      frontend_controls::original_edit_field(ui, std::string(label), key, text, limit, kFieldWidth, enabled);
+  (void)ui::ui_allocate_space(ui, field.rect.width(), field.rect.height());
 }
 
 bool same_optional_folder(const std::optional<std::string>& a, const std::optional<std::string>& b) {

@@ -7,12 +7,14 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/accessibility_records.h"
 #include "zk/frontend_controls/focus_cue.h"
-#include "zk/frontend_controls/original_text.h"
+#include "zk/frontend_controls/original_buttons.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/ui/accessibility.h"
@@ -21,6 +23,8 @@
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
+#include "zk/ui/widget_text.h"
+#include "zk/ui/widgets.h"
 
 namespace zk::bank_frontend {
 namespace {
@@ -49,7 +53,8 @@ bool completes_double_click(const ui::UiContext& context, std::uint64_t phrase_i
   const ui::WidgetMemoryGuard guard(context);
   const auto last = ui::widget_state_get_pair(guard.memory(), key);
   if (last && (*last)[0] == phrase_index &&
-      now - std::bit_cast<double>((*last)[1]) <= kBankSampleDoubleClickSeconds) {
+      std::llround((now - std::bit_cast<double>((*last)[1])) * 1000.0) <=
+          kBankSampleDoubleClickMilliseconds) {
     (void)guard.memory().take_value<std::array<std::uint64_t, 2>>(key);
     return true;
   }
@@ -68,6 +73,8 @@ void outline(const ui::Painter& painter, const Rect& r, float width, Color32 col
 }
 
 // A text left-aligned at `left`, vertically centred in the row and clipped to `clip`.
+// A row's text in its own colour (the original-style static texts are always black), in the classic
+// font, from `left` and centred on the row's height, clipped to `clip`.
 void row_text(ui::Ui& row, ui::WidgetId id, const Rect& strip, float left, const Rect& clip,
               const std::string& text, Color32 colour) {
   ui::UiBuilder builder;
@@ -76,8 +83,11 @@ void row_text(ui::Ui& row, ui::WidgetId id, const Rect& strip, float left, const
   ui::Ui region = ui::ui_new_child(row, builder);
   frontend_controls::apply_original_visuals(region);
   ui::ui_set_clip_rect(region, clip.intersect(row.clip_rect()));
-  ui::ui_style_mut(region).override_text_color = colour;
-  (void)frontend_controls::original_label_str(region, region.max_rect(), text);
+  const std::shared_ptr<const ui::Galley> galley =
+      ui::context_text_layout(region.context())
+          ->layout_no_wrap(text, frontend_controls::style_font(region), colour);
+  const float top = std::floor(strip.min.y + (strip.height() - galley->rect.height()) / 2.0F);
+  (void)ui::painter_galley(region.painter(), {left, top}, galley, colour);
 }
 
 }  // namespace
@@ -93,8 +103,10 @@ BankSamplesListOutput bank_samples_list(dialog_geometry::DialogGeometry& geometr
   frontend_controls::apply_original_visuals(list);
   ui::ui_set_clip_rect(list, input.rect);
   if (!input.bank_selected) {
-    ui::ui_style_mut(list).override_text_color = kRowText;
-    (void)frontend_controls::original_label_str(list, list.max_rect(), kNoBankSamplesGuidance);
+    // In the rows' colour: the original-style static texts are black, like the list's fill.
+    ui::WidgetText guidance = ui::widget_text_from_str(kNoBankSamplesGuidance);
+    guidance.color = kRowText;
+    (void)ui::ui_label(list, std::move(guidance), ui::kWrapAtWidth);
     return out;
   }
   const Color32 selected_fill = input.high_contrast ? kContrastFill : kSelectedFill;

@@ -13,6 +13,7 @@
 #include "zk/bank_library/bank_library.h"
 #include "zk/data_source/data_job.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/frontend_controls/classic_controls.h"
 #include "zk/frontend_controls/classic_modal.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/original_buttons.h"
@@ -43,7 +44,6 @@ constexpr std::uint8_t kPlayHint = 11;
 constexpr std::uint8_t kStopHint = 12;
 constexpr float kFieldWidth = 380.0F;
 constexpr float kListHeight = 120.0F;
-constexpr float kFieldRowHeight = 60.0F;
 
 bool ends_with_wav(std::string_view path) {
   if (path.size() < 4) return false;
@@ -56,16 +56,11 @@ const frontend_menu::DialogTemplate* preview_template(const BankToolCache* tool)
   return found == tool->resources->dialogs.end() ? nullptr : &found->second;
 }
 
+// An original-style field in the page's flow: the next line starts under it.
 void text_field(ui::Ui& ui, std::string_view label, std::string_view key, std::string& text, bool enabled) {
-  const bool before = ui.enabled();
-  ui.set_enabled(before && enabled);
-  bool changed = false;
-  ui::UiBuilder builder;
-  builder.max_rect = ui::Rect::from_min_size(ui.cursor(), {kFieldWidth, kFieldRowHeight});
-  ui::Ui row = ui::ui_new_child(ui, builder);
-  lists::labelled_text_field(row, label, key, text, kMaxWavPathChars, changed);
-  (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
-  ui.set_enabled(before);
+  const ui::Response field = frontend_controls::original_edit_field(ui, std::string(label), key, text,
+                                                                    kMaxWavPathChars, kFieldWidth, enabled);
+  (void)ui::ui_allocate_space(ui, field.rect.width(), field.rect.height());
 }
 
 // The row of dialog 131: the phrase's description, "Preview:" and the candidate's Play and Stop.

@@ -2,7 +2,8 @@
 // bitmap 227, asks for the saved library once, reads the tool's resources from the inspected bytes
 // once per game data and language (the built-in layout until they arrive), registers the background
 // with repeating wrap, drops a Save as snapshot without its confirmation, remembers the focus while
-// no dialog is open, and places the page area centred or at the corner.
+// no dialog is open, places the page area centred or at the corner, and refuses a typed WAV name that
+// climbs out of the inspected folder for the preview and the import alike.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,15 +12,23 @@
 #include <vector>
 
 #include "fake_audio_output.h"
+#include "zk/assets/asset_error.h"
+#include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/audio/audio_host.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/bank_frontend/bank_editor_window.h"
+#include "zk/bank_frontend/user_wav_files_page.h"
+#include "zk/bank_library/bank_edit_history.h"
+#include "zk/bank_library/bank_library.h"
 #include "zk/data_source/data_job.h"
 #include "zk/testkit/bank_tool_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/riff_writer.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/input.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -31,6 +40,22 @@ std::shared_ptr<const assets::AssetStore> window_store_of(const testkit::GameFol
   auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
   EXPECT_TRUE(store.has_value());
   return std::make_shared<const assets::AssetStore>(std::move(*store));
+}
+
+// Bank 3 "Voices" with one phrase at its default sound.
+bank_library::BankLibrary one_bank_library() {
+  bank_library::SoundBank bank;
+  bank.identity = 3;
+  bank.name = "Voices";
+  bank.catalogue = std::make_shared<const std::vector<std::uint8_t>>();
+  const bank_library::BankPhrase phrase{"Bye", "Bye.wav", "", bank_library::SoundKind::Speech};
+  bank.sources[bank_library::phrase_sound_key(phrase)] =
+      bank_library::GameFile{assets::normalize_asset_path("Data/Wav/Speech/Bye.wav").value()};
+  bank.phrases.push_back(phrase);
+  bank_library::BankLibrary library;
+  library.banks.push_back(std::move(bank));
+  library.next_bank_identity = 4;
+  return library;
 }
 
 struct FramedWindow {
@@ -180,6 +205,83 @@ TEST(BankEditorWindow, ThePageAreaIsCentredOnWholePointsOrKeptAtTheCorner) {
     const ui::Vec2 origin = bank_page_origin({10.0F, 20.0F}, c.visible);
     EXPECT_EQ(origin.x, c.origin.x) << c.visible.x;
     EXPECT_EQ(origin.y, c.origin.y) << c.visible.y;
+  }
+}
+
+// Each dialog opened by a page button and closed by its own cancel gives the focus back to that
+// button once it is gone.
+TEST(BankEditorWindow, ADialogClosedByItsCancelFocusesTheButtonThatOpenedIt) {
+  struct Case {
+    std::string_view opener;
+    std::string_view cancel;
+  };
+  for (const Case c : {Case{"Bank library, metadata and sound files", "Return to Sound Configuration"},
+                       Case{"Save as\u2026", "Cancel new scheme"}, Case{"Delete\u2026", "Keep user bank"},
+                       Case{"Set\u2026", kCancelSoundSelection}}) {
+    SCOPED_TRACE(c.opener);
+    FramedWindow w;
+    w.state.library = bank_library::new_bank_edit_history(one_bank_library());
+    bank_editor_storage::select_bank_sample(w.state, 3, 0);
+    w.harness.frames(2);
+    ASSERT_TRUE(w.harness.click_node(ui::Role::Button, c.opener));
+    w.harness.frames(2);
+    ASSERT_TRUE(w.harness.click_node(ui::Role::Button, c.cancel));
+    w.harness.frames(3);
+    EXPECT_EQ(w.harness.find_node(ui::Role::Button, c.cancel), nullptr) << "closed";
+    const std::optional<ui::WidgetId> opener = w.harness.find_node_id(ui::Role::Button, c.opener);
+    ASSERT_TRUE(opener.has_value());
+    std::string focused = "none";
+    for (const auto& [id, node] : w.harness.tree().nodes)
+      if (id == w.harness.tree().focus) focused = node.label.value_or("");
+    EXPECT_EQ(w.harness.tree().focus, *opener) << "focus is on " << focused;
+  }
+}
+
+// A WAV name typed on the files page is a relative path inside the inspected folder: one with a ".."
+// component is refused by the path normalisation when it is previewed or opened, the page stays
+// open, no job starts and the libraries stay as they were.
+TEST(BankEditorWindow, ATypedWavNameThatClimbsOutOfTheFolderIsRefusedForPreviewAndImport) {
+  testkit::GameFolder outer;
+  outer.add_file("outside.wav", testkit::write_pcm_wav(1, 22'050, 16, 64));
+  outer.add_file("sounds/A.wav", testkit::write_pcm_wav(1, 22'050, 16, 64));
+  testkit::GameFolder inner;
+  inner.add_file("A.wav", testkit::write_pcm_wav(1, 22'050, 16, 64));
+
+  FramedWindow w;
+  const bank_library::BankLibrary library = one_bank_library();
+  w.state.library = bank_library::new_bank_edit_history(library);
+  bank_editor_storage::select_bank_sample(w.state, 3, 0);
+  w.state.wav_inspection = bank_editor_storage::WavFolderInspection{inner.root(), window_store_of(inner)};
+  w.state.sound_selection_open = true;
+  w.harness.frames(2);
+  ASSERT_NE(w.harness.find_node(ui::Role::ListBoxOption, "A.wav"), nullptr);
+
+  for (const std::string name : {"../outside.wav", "sub/../../outside.wav", "../sounds/A.wav"}) {
+    SCOPED_TRACE(name);
+    const auto normalised = assets::normalize_asset_path(name);
+    ASSERT_FALSE(normalised.has_value());
+    const std::string refusal = normalised.error().message();
+    const std::optional<ui::WidgetId> field = w.harness.find_node_id(ui::Role::TextInput, kUserWavFileLabel);
+    ASSERT_TRUE(field.has_value());
+    ui::request_focus(w.harness.context(), *field);
+    (void)w.harness.frame();
+    w.harness.key(ui::Key::A, ui::Modifiers{.ctrl = true});
+    w.harness.push(ui::InputEvent::text_event(name));
+    w.harness.frames(2);
+    ASSERT_EQ(w.state.wav_candidate, name);
+    for (const std::string_view button : {std::string_view("Play candidate"), kOpenSelectedWav}) {
+      SCOPED_TRACE(button);
+      w.state.status.clear();
+      ASSERT_TRUE(w.harness.click_node(ui::Role::Button, button));
+      w.harness.frames(2);
+      EXPECT_EQ(w.state.status, refusal);
+      EXPECT_TRUE(w.slot.empty()) << "no read started";
+      EXPECT_EQ(w.state.job, bank_editor_storage::BankJob::None);
+      EXPECT_TRUE(w.state.sound_selection_open) << "the page stays open";
+      EXPECT_EQ(w.state.library.working_library, library);
+      EXPECT_TRUE(w.state.library.undo_history.empty());
+      EXPECT_EQ(w.state.selected_user_bank, std::optional<std::uint64_t>(3));
+    }
   }
 }
 

@@ -111,6 +111,25 @@ TEST(BankSamplesList, TwoClicksOnOneRowWithinHalfASecondActivateOnceAndOtherRows
   EXPECT_EQ(l.picks.back(), 0U);
 }
 
+// The second click's frame comes one frame after the first, so the time between them is the
+// frame's sixtieth of a second plus what the test adds.
+TEST(BankSamplesList, HalfASecondBetweenTheClicksIsStillADoubleClickAndAHundredthMoreIsNot) {
+  struct Case {
+    double gap;
+    bool activates;
+  };
+  for (const Case c : {Case{0.49, true}, Case{0.5, true}, Case{0.51, false}, Case{1.0, false}}) {
+    SCOPED_TRACE(c.gap);
+    List l;
+    l.harness.frames(2);
+    l.click("Alas");
+    l.harness.advance_time(c.gap - 1.0 / 60.0);
+    l.click("Alas");
+    EXPECT_EQ(l.activations, c.activates ? 1 : 0);
+    EXPECT_EQ(l.picks.back(), 1U);
+  }
+}
+
 TEST(BankSamplesList, TheKeysMoveThePickAndWhileBusyNothingIsPicked) {
   List l;
   l.harness.frames(2);

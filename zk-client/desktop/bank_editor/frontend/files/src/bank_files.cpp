@@ -13,6 +13,7 @@
 #include "zk/bank_library/bank_edit_history.h"
 #include "zk/bank_library/bank_operations.h"
 #include "zk/data_source/data_job.h"
+#include "zk/frontend_controls/classic_controls.h"
 #include "zk/frontend_controls/classic_modal.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/visuals.h"
@@ -32,7 +33,6 @@ namespace storage = bank_editor_storage;
 
 constexpr float kPageWidth = 460.0F;
 constexpr float kFieldWidth = 380.0F;
-constexpr float kFieldRowHeight = 60.0F;
 constexpr float kScreenAllowance = 120.0F;
 constexpr float kLeastScrollHeight = 100.0F;
 constexpr std::uint64_t kCatalogueNameChars = 4096;
@@ -42,17 +42,12 @@ void label(ui::Ui& ui, std::string text) {
   (void)ui::ui_label(ui, ui::widget_text_from_string(std::move(text)), ui::kWrapAtWidth);
 }
 
-void text_field(ui::Ui& ui, std::string_view caption, std::string_view key, std::string& text, std::uint64_t limit,
-                bool enabled) {
-  const bool before = ui.enabled();
-  ui.set_enabled(before && enabled);
-  bool changed = false;
-  ui::UiBuilder builder;
-  builder.max_rect = ui::Rect::from_min_size(ui.cursor(), {kFieldWidth, kFieldRowHeight});
-  ui::Ui row = ui::ui_new_child(ui, builder);
-  lists::labelled_text_field(row, caption, key, text, limit, changed);
-  (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
-  ui.set_enabled(before);
+// An original-style field in the page's flow: the next line starts under it.
+void text_field(ui::Ui& ui, const std::string& caption, std::string_view key, std::string& text,
+                std::uint64_t limit, bool enabled) {
+  const ui::Response field =
+      frontend_controls::original_edit_field(ui, caption, key, text, limit, kFieldWidth, enabled);
+  (void)ui::ui_allocate_space(ui, field.rect.width(), field.rect.height());
 }
 
 template <class F>
@@ -198,11 +193,14 @@ bool bank_files_page(BankFilesDesk& desk, ui::Ui& ui) {
   label(ui, bank_library_location(desk.sources.user_folder));
   bool focus_requested = false;
   row(ui, [&](ui::Ui& line) {
-    const bool focus = idle && state.focus_open_saved_banks;
-    focus_requested = focus;
-    if (idle) state.focus_open_saved_banks = false;
     const ui::Response open = lists::focus_visible_button_enabled(line, idle, kOpenSavedBanks);
+    // The request waits for a pass in which the button takes input: while the worker is busy, and in
+    // the pass that the UI library runs again when a closed confirmation's modal layer was carried
+    // into the frame.
+    const bool focus = state.focus_open_saved_banks && open.interactive;
+    focus_requested = focus;
     if (focus) {
+      state.focus_open_saved_banks = false;
       ui::request_focus(line.context(), open.id);
       ui::request_focus_and_scroll(open);
     }

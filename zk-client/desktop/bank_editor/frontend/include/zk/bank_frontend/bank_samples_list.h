@@ -27,8 +27,10 @@ inline constexpr std::string_view kBankSampleKey = "original-bank-sample";
 inline constexpr std::string_view kBankLastClickKey = "original-bank-last-click";
 inline constexpr std::string_view kBankSamplesLabel = "Bank samples";
 inline constexpr float kBankSampleRowHeight = 16.0F;
-// Two clicks on one row at most this far apart make a double click.
-inline constexpr double kBankSampleDoubleClickSeconds = 0.5;
+// Two clicks on one row at most half a second apart make a double click. The gap between two input
+// times is taken in whole milliseconds, so that the rounding of the clock's readings cannot move a
+// gap of exactly half a second to either side.
+inline constexpr long long kBankSampleDoubleClickMilliseconds = 500;
 
 struct BankSamplesListInput {
   ui::Rect rect{};
