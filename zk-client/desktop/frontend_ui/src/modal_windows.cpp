@@ -68,21 +68,19 @@ bool root_window_open(bool more_options_open, std::uint8_t frontend_modal) {
 
 ModalClose modal_frame(const ui::UiContext& context, std::string_view key,
                        const std::function<bool(ui::Ui& content)>& contents) {
-  frontend_controls::ClassicModal modal(context,
-                                        frontend_controls::ClassicModalIds(ui::widget_id_from_key(key)),
-                                        {.reaches_screen_bottom = false});
-  frontend_controls::apply_original_visuals(modal.content());
-  const bool button = contents(modal.content());
-  const ui::Rect frame = modal.finish();
-
-  // The window takes Escape before anything behind it can see it; the click that opened it never
-  // closes it.
-  const bool escape = frontend_controls::consume_escape(context);
-  const bool outside = modal.clicked_outside(frame);
-  if (escape || outside) modal.forget_presence();
-  if (escape) return ModalClose::Escape;
-  if (outside) return ModalClose::Outside;
-  return button ? ModalClose::Button : ModalClose::Open;
+  // The root frame's windows end at their measured height; their own scroll areas hold what is
+  // taller.
+  const auto frame =
+      frontend_controls::original_modal_frame(context, key, contents, {.reaches_screen_bottom = false});
+  switch (frame.outcome.dismissal) {
+    case frontend_controls::ModalDismissal::Escape:
+      return ModalClose::Escape;
+    case frontend_controls::ModalDismissal::Outside:
+      return ModalClose::Outside;
+    case frontend_controls::ModalDismissal::None:
+      break;
+  }
+  return frame.result ? ModalClose::Button : ModalClose::Open;
 }
 
 ModalClose home_information_window(const ui::UiContext& context, std::uint8_t& frontend_modal,

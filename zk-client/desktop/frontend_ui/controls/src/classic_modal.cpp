@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "zk/frontend_controls/frame_bound.h"
+#include "zk/frontend_controls/visuals.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
@@ -14,10 +15,9 @@
 namespace zk::frontend_controls {
 namespace {
 
-constexpr ui::Vec2 kDefaultSize{480.0F, 240.0F};
+constexpr ui::Vec2 kDefaultSize = kModalDefaultSize;
 constexpr ui::Vec2 kSmallestSize{80.0F, 32.0F};
-// Kept free between the window and each edge of the screen.
-constexpr float kScreenMargin = 12.0F;
+constexpr float kScreenMargin = kModalScreenMargin;
 constexpr std::uint8_t kLayerOrder = 2;
 
 // Halves away from zero, as std::round does.
@@ -127,10 +127,39 @@ void ClassicModal::forget_presence() const {
   static_cast<void>(guard.memory().take_value<std::array<std::uint64_t, 2>>(ids_.presence));
 }
 
+void ClassicModal::forget_size() const {
+  const ui::WidgetMemoryGuard guard(context_);
+  static_cast<void>(guard.memory().take_value<ui::Vec2>(ids_.size));
+}
+
 bool consume_escape(const ui::UiContext& context) {
   return ui::with_input(context, [](ui::InputState& input) {
     return ui::consume_key(input, ui::Modifiers{}, ui::Key::Escape) > 0;
   });
+}
+
+ModalFrameOutcome original_modal_frame(const ui::UiContext& context, std::string_view key,
+                                       const std::function<void(ui::Ui& content)>& content,
+                                       const ClassicModalLook& look) {
+  ClassicModal modal(context, ClassicModalIds(ui::widget_id_from_key(key)), look);
+  apply_original_visuals(modal.content());
+  if (content) content(modal.content());
+  ModalFrameOutcome outcome;
+  outcome.frame = modal.finish();
+  outcome.first_frame = modal.first_frame();
+  // Escape is taken after the content, so a field of the dialog sees it first, and before any
+  // dialog drawn later in the frame or the page behind can; the click that opened the dialog never
+  // closes it.
+  if (consume_escape(context)) {
+    outcome.dismissal = ModalDismissal::Escape;
+  } else if (modal.clicked_outside(outcome.frame)) {
+    outcome.dismissal = ModalDismissal::Outside;
+  }
+  if (outcome.dismissed()) {
+    modal.forget_presence();
+    modal.forget_size();
+  }
+  return outcome;
 }
 
 }  // namespace zk::frontend_controls

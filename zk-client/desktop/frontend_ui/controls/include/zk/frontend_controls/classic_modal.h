@@ -1,10 +1,18 @@
 // The frame of the original-style front end's modal windows: a dimmed screen that takes the clicks
 // behind the window, the window centred on the size it measured in the frame before (the screen less
 // a margin at the most), its content, and its frame painted once the content is known.
+// `original_modal_frame` is the whole frame of one dialog for one frame: the window, its content, and
+// its two dismissals (Escape, and a click outside it after its opening frame), which forget the
+// measured size so that the next opening starts again from the default size.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "zk/ui/ui.h"
 
@@ -56,6 +64,8 @@ class ClassicModal {
   [[nodiscard]] bool pointer_outside(const ui::Rect& frame) const;
   // Forgets the showing, so that the next opening counts as a first frame again.
   void forget_presence() const;
+  // Forgets the measured size, so that the next opening is placed by the default size.
+  void forget_size() const;
 
  private:
   const ui::UiContext& context_;
@@ -70,7 +80,51 @@ class ClassicModal {
   std::optional<ui::Ui> content_;
 };
 
-// Takes an Escape press of this frame; true when there was one.
+// Takes every Escape press of this frame; true when there was one.
 [[nodiscard]] bool consume_escape(const ui::UiContext& context);
+
+// The window size a modal window starts from when it has measured none, and what each side of the
+// screen keeps free around it.
+inline constexpr ui::Vec2 kModalDefaultSize{480.0F, 240.0F};
+inline constexpr float kModalScreenMargin = 12.0F;
+
+enum class ModalDismissal : std::uint8_t { None = 0, Escape = 1, Outside = 2 };
+
+// What one frame of a dialog came to besides its content's result.
+struct ModalFrameOutcome {
+  ModalDismissal dismissal = ModalDismissal::None;
+  // The window's frame rectangle of this frame.
+  ui::Rect frame{};
+  // The frame in which the dialog opened.
+  bool first_frame = false;
+  [[nodiscard]] bool dismissed() const noexcept { return dismissal != ModalDismissal::None; }
+};
+
+template <class Result>
+struct ModalFrameResult {
+  Result result;
+  ModalFrameOutcome outcome;
+  [[nodiscard]] bool dismissed() const noexcept { return outcome.dismissed(); }
+};
+
+// One frame of the original-style dialog under `key`, called every frame while the dialog is open
+// and never while it is closed. `content` draws the dialog's controls into the window (in the
+// classic look); dialogs drawn later in a frame lie above earlier ones. Escape presses are taken
+// after the content, so the first dialog drawn in a frame takes them all. The frame never closes a
+// dialog: the caller decides what a dismissal means.
+ModalFrameOutcome original_modal_frame(const ui::UiContext& context, std::string_view key,
+                                       const std::function<void(ui::Ui& content)>& content,
+                                       const ClassicModalLook& look = {});
+
+// The same for a content that returns a result (a button's click, an answer).
+template <class Content>
+requires(!std::is_void_v<std::invoke_result_t<Content&, ui::Ui&>>) auto original_modal_frame(
+    const ui::UiContext& context, std::string_view key, Content&& content, const ClassicModalLook& look = {})
+    -> ModalFrameResult<std::invoke_result_t<Content&, ui::Ui&>> {
+  std::optional<std::invoke_result_t<Content&, ui::Ui&>> result;
+  const ModalFrameOutcome outcome = original_modal_frame(
+      context, key, [&](ui::Ui& ui) { result.emplace(content(ui)); }, look);
+  return {std::move(*result), outcome};
+}
 
 }  // namespace zk::frontend_controls
