@@ -181,7 +181,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
         .icons = &icons,
         .request_sound = [this,
                           &desktop](std::uint8_t sound) { audio_.request_frontend_sound(desktop, sound); },
-        .save_connection = {},
+        .save_connection = [&desktop](std::uint8_t mode) { desktop.store_connection(mode); },
         .leave_page = [&desktop] { desktop.request_leave_page(); },
         .leave_game =
             [&desktop, &state] {
