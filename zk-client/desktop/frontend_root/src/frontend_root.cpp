@@ -169,6 +169,9 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
     status_icons_ = icon_strips(artwork.multiplayer_small_cells);
     member_icons_ = icon_strips(artwork.multiplayer_row_cells);
     const multiplayer_pages::MultiplayerIcons icons{status_icons_, member_icons_, &artwork.menu_textures};
+    // The nation drop-down shows the flags of the imported flag strips: entry n is nation n.
+    flag_table_ = multiplayer_pages::nation_flag_table(icon_strips(artwork.multiplayer_tall_cells),
+                                                       &artwork.menu_textures);
     const frontend_menu::DialogTemplate* page_template = nullptr;
     if (artwork.dialog_templates) {
       const auto found = artwork.dialog_templates->find(kMultiplayerTemplate);
@@ -197,7 +200,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
           if (status.starts_with(kSettingsNotSaved)) return status;
           return std::nullopt;
         },
-        .flags = {},
+        .flags = multiplayer::NationFlags{flag_table_},
         .host_game = [&desktop, &state](bool private_game) -> std::optional<std::string> {
           multiplayer::HostedSetupDesktop* hosted = desktop.hosted_setup();
           if (hosted == nullptr) return std::string(kNoLocalSetup);
@@ -236,6 +239,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   std::vector<multiplayer_pages::IconStrip> status_icons_;
   std::vector<multiplayer_pages::IconStrip> member_icons_;
+  std::vector<std::optional<multiplayer::NationFlagImage>> flag_table_;
 };
 
 }  // namespace
