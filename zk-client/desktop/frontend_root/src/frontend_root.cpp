@@ -58,6 +58,7 @@
 #include "zk/multiplayer_screen/multiplayer_screen.h"
 #include "zk/multiplayer_tick/desktop_network_match.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
+#include "zk/multiplayer_tick/shared_replays.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
@@ -207,7 +208,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
           return multiplayer_tick::start_hosting(state, desktop.multiplayer_desktop(), *hosted, private_game,
                                                  std::nullopt);
         },
-        .verify_replay = {},
+        .verify_replay = [&desktop] { multiplayer_tick::verify_shared_replay(desktop); },
         .join_address = [&desktop, &state](std::string_view address) -> std::optional<std::string> {
           return multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), address);
         },
