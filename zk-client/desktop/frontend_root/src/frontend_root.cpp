@@ -192,6 +192,9 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
               network_host::LobbyPageFields fields;
               network_host::apply_lobby_actions(state.game, desktop.multiplayer_desktop(),
                                                 network_host::LobbyActions{.leave = true}, fields);
+              // The lobby's leave ends the game only: the multiplayer state's share of it (the
+              // hosted game's listing with the lobby service, its responder and join code) goes too.
+              multiplayer::leave_network_session(state);
               if (!fields.status.empty()) state.status_text = std::move(fields.status);
             },
         .save_settings = [&desktop](std::string_view name,
