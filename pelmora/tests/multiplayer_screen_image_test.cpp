@@ -1,19 +1,21 @@
 // The original-style multiplayer screen as a player sees it at 800 x 600: the Internet tab listing 20
 // games of the lobby service, without the earlier game's resources and with stand-ins for its page
-// bitmaps and status icons made here; the Local network tab with players nearby; the Rooms tab
-// listing rooms; a room page with members and chat; and the Options tab. Rendered under Xvfb and
-// read back, written to the build's test-picture folder for a person to look at and compared with
-// their committed pictures in pelmora/tests/data. After a change of the screen's painting, look at
-// the new pictures and write them as the references with
+// bitmaps, status icons and nation flags made here; the Local network tab with players nearby; the
+// Rooms tab listing rooms; a room page with members and chat; and the Options tab. Rendered under
+// Xvfb and read back, written to the build's test-picture folder for a person to look at and
+// compared with their committed pictures in pelmora/tests/data. After a change of the screen's
+// painting, look at the new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 //       --gtest_filter='MultiplayerScreenImageTest.*'
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,21 @@ ui::TextureHandle status_strip(const ui::UiContext& context) {
   return ui::load_ui_texture(context, "multiplayer status icons", std::move(image), {});
 }
 
+// The first nation flag strip: 30 cells of 44 x 36 on a pale face, nation 3's a red, white and blue
+// flag in three bands.
+ui::TextureHandle flag_strip(const ui::UiContext& context) {
+  ui::ColorImage image;
+  image.size = {1320, 36};
+  image.source_size = {1320.0F, 36.0F};
+  image.pixels.assign(1320U * 36U, ui::Color32::rgba(220, 220, 220, 255));
+  const std::array<ui::Color32, 3> bands{ui::Color32::rgba(200, 30, 40, 255),
+                                         ui::Color32::rgba(255, 255, 255, 255),
+                                         ui::Color32::rgba(30, 60, 160, 255)};
+  for (std::uint64_t y = 0; y < 36; ++y)
+    for (std::uint64_t x = 0; x < 44; ++x) image.pixels[y * 1320 + 3 * 44 + x] = bands[y / 12];
+  return ui::load_ui_texture(context, "multiplayer nation flags", std::move(image), {});
+}
+
 network_discovery::LobbyGame listed(std::string id, std::string name, std::uint8_t players,
                                     bool room = false) {
   network_discovery::LobbyGame game;
@@ -111,8 +128,13 @@ class MultiplayerScreenImageTest : public pelmora_pictures::PictureTest {
         bitmaps_.emplace(340, status_strip(ui.context()));
         for (std::uint16_t i = 0; i < 26; ++i)
           strips_.push_back({340, static_cast<std::uint16_t>(i * 22), 22, 18, 572});
+        bitmaps_.emplace(394, flag_strip(ui.context()));
+        for (std::uint16_t i = 0; i < 30; ++i)
+          flag_cells_.push_back({394, static_cast<std::uint16_t>(i * 44), 44, 36, 1320});
+        flags_ = multiplayer_pages::nation_flag_table(flag_cells_, &bitmaps_);
       }
       icons_ = multiplayer_pages::MultiplayerIcons{strips_, {}, &bitmaps_};
+      desk_.flags = multiplayer::NationFlags{flags_};
       desk_.bitmaps = artwork_ ? &bitmaps_ : nullptr;
       desk_.icons = artwork_ ? &icons_ : nullptr;
       multiplayer_screen::multiplayer_central_panel(desk_, ui);
@@ -143,6 +165,8 @@ class MultiplayerScreenImageTest : public pelmora_pictures::PictureTest {
   bool artwork_ = false;
   std::map<std::uint16_t, ui::TextureHandle> bitmaps_;
   std::vector<multiplayer_pages::IconStrip> strips_;
+  std::vector<multiplayer_pages::IconStrip> flag_cells_;
+  std::vector<std::optional<multiplayer::NationFlagImage>> flags_;
   multiplayer_pages::MultiplayerIcons icons_{};
   std::unique_ptr<ui_testkit::UiHarness> harness_;
 };

@@ -625,6 +625,15 @@ void DesktopState::store_player(std::string name, std::uint8_t nation) {
   save_multiplayer_settings(multiplayer_, protected_folders());
 }
 
+void DesktopState::store_connection(std::uint8_t connection) {
+  multiplayer_state_->connection_mode = connection;
+  MultiplayerSettings& settings = multiplayer_.settings;
+  if (settings.connection == connection) return;
+  settings.connection = connection;
+  save_multiplayer_settings(multiplayer_, protected_folders());
+  if (!multiplayer_.status.empty()) multiplayer_state_->status_text = multiplayer_.status;
+}
+
 void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup& applied) {
   remember_battle_setup(battle_setup_, applied, protected_folders());
 }

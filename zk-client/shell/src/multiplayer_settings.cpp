@@ -19,6 +19,7 @@ using settings_file::kMultiplayerRecord;
 
 constexpr std::string_view kMultiplayerHead = "zk-multiplayer\nversion=1\n";
 constexpr std::uint8_t kLastNation = 49;
+constexpr std::uint8_t kLastConnection = 2;
 
 [[nodiscard]] std::unexpected<base::TextError> ms_refused(std::string_view text) {
   return std::unexpected(base::TextError(text));
@@ -39,6 +40,9 @@ constexpr std::uint8_t kLastNation = 49;
 [[nodiscard]] std::expected<void, base::TextError> ms_write(const MultiplayerSettingsState& state,
                                                             std::span<const std::string> protected_folders) {
   if (state.settings.nation > kLastNation) return ms_refused("The multiplayer Nation is outside 1 to 49.");
+  // The reader accepts 0 to 2 only: a record it would refuse is never written.
+  if (state.settings.connection > kLastConnection)
+    return ms_refused("The multiplayer connection is outside 0 to 2.");
   ZK_TRY(settings_file::resolve_user_settings_path(protected_folders, state.storage->directory));
   const std::string text = ZK_TRY(encode_multiplayer_settings(state.settings));
   return settings_file::write_settings_atomically(*state.storage, text);
@@ -111,8 +115,11 @@ void load_multiplayer_settings(MultiplayerSettingsState& state, const settings_f
 void save_multiplayer_settings(MultiplayerSettingsState& state,
                                std::span<const std::string> protected_folders) {
   if (!state.storage) return;
+  // The status tells of the latest save: a save that succeeds after one that failed clears it.
   if (auto written = ms_write(state, protected_folders); !written) {
     state.status = fmt::format("Multiplayer settings not saved: {}", written.error().message());
+  } else {
+    state.status.clear();
   }
 }
 

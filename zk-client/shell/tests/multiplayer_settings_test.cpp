@@ -4,6 +4,7 @@
 // names from the front end's strings.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "zk/frontend_languages/desktop_language.h"
+#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/multiplayer_settings.h"
@@ -136,6 +138,60 @@ TEST(MultiplayerSettings, ThePlayerCardsNameAndNationComeBackAfterARestart) {
   EXPECT_EQ(again->player_name(), "a.b");
   EXPECT_EQ(again->player_nation(), 14);
   EXPECT_TRUE(again->multiplayer_settings().status.empty());
+}
+
+// The connection the multiplayer screen's tabs choose is saved with the player, and a desktop
+// started again on a saved local-network choice opens the screen on that tab; the same choice again
+// writes nothing.
+TEST(MultiplayerSettings, TheConnectionChoiceIsSavedAndReopensItsTab) {
+  testkit::GameFolder user;
+  {
+    const auto desktop = desktop_on(user.root());
+    desktop->store_player("a.b", 14);
+    desktop->store_connection(2);
+    EXPECT_EQ(desktop->multiplayer_state().connection_mode, 2);
+    EXPECT_EQ(desktop->multiplayer_settings().settings.connection, 2);
+    EXPECT_TRUE(desktop->multiplayer_state().status_text.empty()) << desktop->multiplayer_state().status_text;
+    // Unchanged, the record is not written again: a record removed stays removed.
+    std::filesystem::remove(user.path("multiplayer-v1.conf"));
+    desktop->store_connection(2);
+    EXPECT_FALSE(std::filesystem::exists(user.path("multiplayer-v1.conf")));
+    desktop->store_connection(1);
+    desktop->store_connection(2);
+  }
+  EXPECT_EQ(read_text(user.path("multiplayer-v1.conf")),
+            "zk-multiplayer\nversion=1\nname=a.b\nconnection=2\nnation=14\n");
+  const auto again = desktop_on(user.root());
+  EXPECT_EQ(again->multiplayer_state().connection_mode, 2);
+  EXPECT_EQ(again->multiplayer_state().multiplayer_tab, multiplayer::kLocalNetworkTab);
+}
+
+// A choice that cannot be saved holds for the run and says why on the multiplayer status line; the
+// next save that succeeds empties the record's status again.
+TEST(MultiplayerSettings, AConnectionThatCannotBeSavedHoldsForTheRun) {
+  testkit::GameFolder user;
+  const auto desktop = desktop_on(user.root());
+  // A folder where the record goes keeps every save from replacing it.
+  const std::string path = user.path("multiplayer-v1.conf");
+  std::filesystem::remove(path);
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  desktop->store_connection(2);
+  EXPECT_EQ(desktop->multiplayer_state().connection_mode, 2);
+  const std::string& status = desktop->multiplayer_state().status_text;
+  EXPECT_TRUE(status.starts_with("Multiplayer settings not saved: ")) << status;
+  EXPECT_EQ(desktop->multiplayer_settings().status, status);
+
+  std::filesystem::remove(path);
+  desktop->store_connection(1);
+  EXPECT_TRUE(desktop->multiplayer_settings().status.empty()) << desktop->multiplayer_settings().status;
+  EXPECT_EQ(read_text(path), "zk-multiplayer\nversion=1\nname=\nconnection=1\nnation=0\n");
+
+  // A connection the reader would refuse is never written.
+  MultiplayerSettingsState state{.storage = desktop->multiplayer_settings().storage,
+                                 .settings = {.connection = 3}};
+  save_multiplayer_settings(state, {});
+  EXPECT_EQ(state.status, "Multiplayer settings not saved: The multiplayer connection is outside 0 to 2.");
+  EXPECT_EQ(read_text(path), "zk-multiplayer\nversion=1\nname=\nconnection=1\nnation=0\n");
 }
 
 TEST(NationStrings, TheImportedLanguageFirstThenTheFrontEndsTable) {

@@ -58,6 +58,7 @@
 #include "zk/multiplayer_screen/multiplayer_screen.h"
 #include "zk/multiplayer_tick/desktop_network_match.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
+#include "zk/multiplayer_tick/shared_replays.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
@@ -171,6 +172,9 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
     status_icons_ = icon_strips(artwork.multiplayer_small_cells);
     member_icons_ = icon_strips(artwork.multiplayer_row_cells);
     const multiplayer_pages::MultiplayerIcons icons{status_icons_, member_icons_, &artwork.menu_textures};
+    // The nation drop-down shows the flags of the imported flag strips: entry n is nation n.
+    flag_table_ = multiplayer_pages::nation_flag_table(icon_strips(artwork.multiplayer_tall_cells),
+                                                       &artwork.menu_textures);
     const frontend_menu::DialogTemplate* page_template = nullptr;
     if (artwork.dialog_templates) {
       const auto found = artwork.dialog_templates->find(kMultiplayerTemplate);
@@ -183,13 +187,16 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
         .icons = &icons,
         .request_sound = [this,
                           &desktop](std::uint8_t sound) { audio_.request_frontend_sound(desktop, sound); },
-        .save_connection = {},
+        .save_connection = [&desktop](std::uint8_t mode) { desktop.store_connection(mode); },
         .leave_page = [&desktop] { desktop.request_leave_page(); },
         .leave_game =
             [&desktop, &state] {
               network_host::LobbyPageFields fields;
               network_host::apply_lobby_actions(state.game, desktop.multiplayer_desktop(),
                                                 network_host::LobbyActions{.leave = true}, fields);
+              // The lobby's leave ends the game only: the multiplayer state's share of it (the
+              // hosted game's listing with the lobby service, its responder and join code) goes too.
+              multiplayer::leave_network_session(state);
               if (!fields.status.empty()) state.status_text = std::move(fields.status);
             },
         .save_settings = [&desktop](std::string_view name,
@@ -199,14 +206,14 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
           if (status.starts_with(kSettingsNotSaved)) return status;
           return std::nullopt;
         },
-        .flags = {},
+        .flags = multiplayer::NationFlags{flag_table_},
         .host_game = [&desktop, &state](bool private_game) -> std::optional<std::string> {
           multiplayer::HostedSetupDesktop* hosted = desktop.hosted_setup();
           if (hosted == nullptr) return std::string(kNoLocalSetup);
           return multiplayer_tick::start_hosting(state, desktop.multiplayer_desktop(), *hosted, private_game,
                                                  std::nullopt);
         },
-        .verify_replay = {},
+        .verify_replay = [&desktop] { multiplayer_tick::verify_shared_replay(desktop); },
         .join_address = [&desktop, &state](std::string_view address) -> std::optional<std::string> {
           return multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), address);
         },
@@ -238,6 +245,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   std::vector<multiplayer_pages::IconStrip> status_icons_;
   std::vector<multiplayer_pages::IconStrip> member_icons_;
+  std::vector<std::optional<multiplayer::NationFlagImage>> flag_table_;
 };
 
 }  // namespace

@@ -32,7 +32,6 @@ constexpr float kAnchorFlagLeft = 2.0F;
 constexpr float kAnchorFlagRight = 16.0F;
 constexpr ui::Color32 kHiddenText = ui::Color32::rgba(0, 0, 0, 0);
 constexpr ui::Color32 kBlackText = ui::Color32::rgba(0, 0, 0, 255);
-const ui::Rect kFullUv{{0.0F, 0.0F}, {1.0F, 1.0F}};
 
 [[nodiscard]] ui::WidgetText nation_text(std::string text, bool flag) {
   ui::WidgetText out = ui::widget_text_from_string(text);
@@ -61,7 +60,7 @@ void paint_nation_flag(const ui::Painter& painter, const ui::Rect& rect, const N
   const ui::Vec2 centre = rect.center();
   const ui::Rect target{{centre.x - size.x * 0.5F, centre.y - size.y * 0.5F},
                         {centre.x + size.x * 0.5F, centre.y + size.y * 0.5F}};
-  (void)ui::painter_image(painter, image.texture, target, kFullUv, ui::Color32::rgba(255, 255, 255, 255));
+  (void)ui::painter_image(painter, image.texture, target, image.uv, ui::Color32::rgba(255, 255, 255, 255));
 }
 
 NationChoiceResult multiplayer_nation_dropdown(ui::Ui& ui, PlayerNationState& state, const NationFlags& flags,

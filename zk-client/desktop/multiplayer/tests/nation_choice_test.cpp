@@ -145,6 +145,23 @@ TEST(NationFlag, IsScaledIntoItsBoxAndABitmapOfNoWidthDrawsNothing) {
   EXPECT_TRUE(meshes_of(harness.frame()).empty());
 }
 
+// A flag cut from a strip shows its own cell: the image's texture coordinates, not the whole strip.
+TEST(NationFlag, AStripCellIsPaintedFromItsOwnTextureCoordinates) {
+  std::vector<std::optional<NationFlagImage>> table(3);
+  table[2] = NationFlagImage{ui::TextureId{}, 44, 36, ui::Rect{{0.25F, 0.0F}, {0.5F, 1.0F}}};
+  UiHarness harness([&](ui::Ui& ui) {
+    paint_nation_flag(ui.painter(), ui::Rect{{0, 0}, {44, 36}}, NationFlags{table}, 2);
+  });
+  std::vector<ui::MeshShape> meshes = meshes_of(harness.frame());
+  ASSERT_EQ(meshes.size(), 1U);
+  const std::vector<ui::Vertex>& v = meshes[0].mesh->vertices;
+  ASSERT_EQ(v.size(), 4U);
+  EXPECT_FLOAT_EQ(v[0].uv.x, 0.25F);
+  EXPECT_FLOAT_EQ(v[0].uv.y, 0.0F);
+  EXPECT_FLOAT_EQ(v[2].uv.x, 0.5F);
+  EXPECT_FLOAT_EQ(v[2].uv.y, 1.0F);
+}
+
 TEST(NationChoice, TheFocusedAnchorAndTheFocusedRowShowTheDottedCue) {
   NationPage page;
   page.state.nation = 5;

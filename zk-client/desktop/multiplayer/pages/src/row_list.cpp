@@ -78,6 +78,21 @@ std::optional<IconImage> icon_image(std::span<const IconStrip> table, std::size_
   return image;
 }
 
+std::vector<std::optional<multiplayer::NationFlagImage>> nation_flag_table(
+    std::span<const IconStrip> flags, const std::map<std::uint16_t, ui::TextureHandle>* textures) {
+  std::vector<std::optional<multiplayer::NationFlagImage>> table;
+  table.reserve(flags.size());
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    const std::optional<IconImage> image = icon_image(flags, i, textures);
+    if (!image) {
+      table.emplace_back();
+      continue;
+    }
+    table.push_back(multiplayer::NationFlagImage{image->texture, flags[i].width, flags[i].height, image->uv});
+  }
+  return table;
+}
+
 std::optional<RowIcon> row_icon(PressMode mode, const MultiplayerListRow& row,
                                 const RowDecoration* decoration) {
   const RowDecoration plain{};

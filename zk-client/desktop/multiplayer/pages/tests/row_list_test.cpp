@@ -295,5 +295,39 @@ TEST(MultiplayerRowList, AMissingTextureOrIndexDrawsNoIcon) {
   EXPECT_EQ(icon_image(strips, 26, nullptr), std::nullopt);
 }
 
+// The flag table's entry n is nation n's flag: a 44 x 36 cell of one of the two flag strips, with
+// the cell's texture coordinates; an entry whose strip has no texture has no flag.
+TEST(NationFlagTable, EachEntryIsItsCellOfTheFlagStrips) {
+  std::vector<IconStrip> cells;
+  for (std::uint16_t i = 0; i < 30; ++i)
+    cells.push_back({394, static_cast<std::uint16_t>(i * 44), 44, 36, 1320});
+  for (std::uint16_t i = 0; i < 22; ++i)
+    cells.push_back({395, static_cast<std::uint16_t>(i * 44), 44, 36, 970});
+  std::map<std::uint16_t, ui::TextureHandle> textures;
+  UiHarness harness{[&](ui::Ui& ui) {
+    if (textures.empty())
+      textures.emplace(
+          394, ui::load_ui_texture(ui.context(), "flags",
+                                   ui::color_image_new({1320, 36}, std::vector<ui::Color32>(1320 * 36)), {}));
+  }};
+  (void)harness.frame();
+  const std::vector<std::optional<multiplayer::NationFlagImage>> table = nation_flag_table(cells, &textures);
+  ASSERT_EQ(table.size(), 52U);
+  ASSERT_TRUE(table[3].has_value());
+  EXPECT_EQ(table[3]->texture, textures.at(394).id());
+  EXPECT_EQ(table[3]->width, 44U);
+  EXPECT_EQ(table[3]->height, 36U);
+  EXPECT_FLOAT_EQ(table[3]->uv.min.x, 132.0F / 1320.0F);
+  EXPECT_FLOAT_EQ(table[3]->uv.max.x, 176.0F / 1320.0F);
+  EXPECT_FLOAT_EQ(table[3]->uv.max.y, 1.0F);
+  EXPECT_FALSE(table[31].has_value()) << "the second strip has no texture";
+  const multiplayer::NationFlags flags{table};
+  EXPECT_TRUE(multiplayer::nation_flag_exists(flags, 29));
+  EXPECT_FALSE(multiplayer::nation_flag_exists(flags, 30));
+  EXPECT_TRUE(nation_flag_table(cells, nullptr).size() == 52U);
+  EXPECT_FALSE(nation_flag_table(cells, nullptr)[1].has_value());
+  EXPECT_TRUE(nation_flag_table({}, &textures).empty());
+}
+
 }  // namespace
 }  // namespace zk::multiplayer_pages

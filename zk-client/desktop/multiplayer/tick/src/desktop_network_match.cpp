@@ -1,6 +1,7 @@
 // The network game's match on the desktop: its start once the session's match is prepared, the end
 // reason it shares fed into the tick, its shared replay kept, and its end with the game.
 #include "zk/multiplayer_tick/desktop_network_match.h"
+#include "zk/multiplayer_tick/shared_replays.h"
 
 #include <algorithm>
 #include <utility>
@@ -75,6 +76,8 @@ bool DesktopNetworkMatch::running(shell::DesktopState& desktop) const {
 
 TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
   multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  // A shared replay's proof, started from the Options tab, answers whatever the game does.
+  poll_shared_replay(desktop);
   // A match the desktop no longer runs (the results left for the lobby, another match replaced
   // it) shares nothing any more.
   if (cells_ != nullptr && !running(desktop)) {

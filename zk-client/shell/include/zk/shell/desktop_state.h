@@ -439,6 +439,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] const std::string& player_name() const { return multiplayer_.settings.name; }
   [[nodiscard]] std::uint8_t player_nation() const { return multiplayer_.settings.nation; }
   void store_player(std::string name, std::uint8_t nation);
+  // The connection choice of the multiplayer settings (1 Internet, 2 local network), which the
+  // multiplayer screen's tabs change: it is in force at once and saved when it differs from the
+  // record's; a failed save's sentence goes to the multiplayer status line.
+  void store_connection(std::uint8_t connection);
   [[nodiscard]] const MultiplayerSettingsState& multiplayer_settings() const { return multiplayer_; }
   // The multiplayer share of the desktop, built once with its defaults and given the multiplayer
   // settings and servers read at start.

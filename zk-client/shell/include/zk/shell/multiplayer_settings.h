@@ -54,8 +54,9 @@ void load_multiplayer_settings(MultiplayerSettingsState& state, const settings_f
                                std::span<const std::string> protected_folders);
 
 // Writes the settings in force; without storage nothing happens. A nation of 50 or more is refused
-// with "The multiplayer Nation is outside 1 to 49."; any failure leaves "Multiplayer settings not
-// saved: {reason}" on the status line and the old file in place.
+// with "The multiplayer Nation is outside 1 to 49." and a connection above 2 with "The multiplayer
+// connection is outside 0 to 2."; any failure leaves "Multiplayer settings not saved: {reason}" on
+// the status line and the old file in place, and a save that succeeds empties the status.
 void save_multiplayer_settings(MultiplayerSettingsState& state,
                                std::span<const std::string> protected_folders);
 

@@ -27,11 +27,13 @@ struct PlayerNationState {
   std::uint8_t nation = 0;
 };
 
-// The image of one flag the front end holds, with the bitmap's size in pixels.
+// The image of one flag the front end holds, with the flag's size in pixels: a whole bitmap, or
+// the cell of a strip that `uv` names in the bitmap's texture coordinates.
 struct NationFlagImage {
   ui::TextureId texture{};
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  ui::Rect uv{{0.0F, 0.0F}, {1.0F, 1.0F}};
 };
 
 // The front end's flag table: entry n is nation n's flag, absent when the bitmap it names is not

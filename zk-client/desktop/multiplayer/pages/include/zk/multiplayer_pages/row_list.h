@@ -12,7 +12,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "zk/multiplayer/nation_choice.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
@@ -52,6 +54,12 @@ struct IconImage {
 };
 [[nodiscard]] std::optional<IconImage> icon_image(std::span<const IconStrip> table, std::size_t index,
                                                   const std::map<std::uint16_t, ui::TextureHandle>* textures);
+
+// The nation flags of the imported flag table (entry n for nation n, cut from the multiplayer
+// strips) as the nation drop-down paints them: one entry per table entry, absent where the icon has
+// no picture (see `icon_image`). Empty without a table.
+[[nodiscard]] std::vector<std::optional<multiplayer::NationFlagImage>> nation_flag_table(
+    std::span<const IconStrip> flags, const std::map<std::uint16_t, ui::TextureHandle>* textures);
 
 struct MultiplayerListRow {
   std::string label{};

@@ -50,9 +50,9 @@ class DesktopNetworkMatch {
   DesktopNetworkMatch& operator=(const DesktopNetworkMatch&) = delete;
   ~DesktopNetworkMatch();
 
-  // One frame of the desktop's network game: the tick with the running match's end reason, the
-  // match start once the tick reports it prepared, the shared replay kept, and the running match
-  // ended with the game.
+  // One frame of the desktop's network game: the answer of a shared replay's proof taken
+  // (poll_shared_replay), the tick with the running match's end reason, the match start once the
+  // tick reports it prepared, the shared replay kept, and the running match ended with the game.
   TickOutcome frame(shell::DesktopState& desktop);
 
   // After a round of the network match this record started: the round is counted into the series,

@@ -1,0 +1,389 @@
+// The original-style multiplayer screen walked end to end on two desktops over loopback, each over
+// a game folder and a user folder written by our own writers, with the root frame installed as the
+// program installs it, driven by clicks and typed values through the UI test kit and read back
+// through the accessibility tree: from the Title to the Multiplayer page; the Options tab's servers
+// pointed at a lobby directory stand-in on 127.0.0.1 and saved; the player name typed and a nation
+// chosen; the tab changes that save the connection choice; a shared replay's check refused for want
+// of a path; a game created from the Internet tab, listed on the other desktop, which joins it by its
+// row and reaches the game lobby; Leave game on both, after which the game is no longer listed; a
+// room created on the Rooms tab, entered from the other desktop, chatted in and left; on the local
+// network tab each player nearby the other, and a game created there listed and joined by its row;
+// and the saved records read back by a new desktop state. Every socket is on 127.0.0.1 with a port the system
+// chooses; every wait is bounded in wall-clock time, and no worker outlives the walk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "loopback_lobby.h"
+#include "preparation_fixture.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/menu/menu_root.h"
+#include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/net_testkit/lobby_directory_stand_in.h"
+#include "zk/network_host/network_game.h"
+#include "zk/network_replay/shared_replay_desktop.h"
+#include "zk/platform/thread.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using namespace std::chrono_literals;
+using shell::DesktopState;
+using shell::ShellPage;
+using ui::Role;
+
+[[nodiscard]] std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One desktop of the walk: the fixture's game folder (its sprite archive and current landscape
+// those the match preparation's fixture plays on) and a user folder of its own.
+struct WalkDesktop {
+  testkit::GameFolder game;
+  testkit::GameFolder user;
+  std::unique_ptr<DesktopState> desktop;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+
+  WalkDesktop() {
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    game.add_required_files();
+    const testkit::MatchDataFixture data = preparation::test::preparation_data();
+    game.add_match_data(data);
+    game.add_file("Data/land.dat", data.landscape);
+    desktop = DesktopState::new_desktop(game.root(), discovery());
+    install_frontend_root(*desktop);
+    harness.set_app(desktop.get());
+  }
+
+  [[nodiscard]] shell::DataFolderDiscovery discovery() const {
+    shell::DataFolderDiscovery found = shell::DataFolderDiscovery::none();
+    found.user_folder = user.root();
+    return found;
+  }
+  [[nodiscard]] multiplayer::MultiplayerState& state() { return desktop->multiplayer_state(); }
+  [[nodiscard]] const ui::AccessNode* node(Role role, std::string_view name) const {
+    return harness.find_node(role, name);
+  }
+  // The node of any role with this accessible name.
+  [[nodiscard]] std::optional<ui::WidgetId> named(std::string_view name) const {
+    for (const auto& [id, shown] : harness.tree().nodes)
+      if (ui_testkit::node_name(shown) == name) return id;
+    return std::nullopt;
+  }
+  [[nodiscard]] std::optional<ui::WidgetId> named_starting(std::string_view prefix) const {
+    for (const auto& [id, shown] : harness.tree().nodes)
+      if (ui_testkit::node_name(shown).starts_with(prefix)) return id;
+    return std::nullopt;
+  }
+  [[nodiscard]] bool shows(std::string_view name) const { return named(name).has_value(); }
+  [[nodiscard]] bool shows_containing(std::string_view part) const {
+    for (const auto& [id, shown] : harness.tree().nodes)
+      if (ui_testkit::node_name(shown).find(part) != std::string::npos) return true;
+    return false;
+  }
+  // Clicks the centre of the node and runs a frame.
+  bool click(std::optional<ui::WidgetId> id) {
+    if (!id) return false;
+    const ui::AccessNode* shown = harness.node(*id);
+    if (shown == nullptr || !shown->bounds) return false;
+    const std::array<double, 4>& b = *shown->bounds;
+    harness.click_at({static_cast<float>((b[0] + b[2]) * 0.5), static_cast<float>((b[1] + b[3]) * 0.5)});
+    (void)harness.frame();
+    return true;
+  }
+  bool button(std::string_view name) { return click(harness.find_node_id(Role::Button, name)); }
+  // The tab row's tabs are the options of the "Multiplayer pages" list.
+  bool tab(std::string_view name) { return click(harness.find_node_id(Role::ListBoxOption, name)); }
+  // The text field's whole value replaced, as an assistive tool sets it, and a frame run.
+  bool set_text(std::string_view field, std::string text) {
+    const std::optional<ui::WidgetId> id = harness.find_node_id(Role::TextInput, field);
+    if (!id) return false;
+    harness.push(ui::InputEvent::set_value_text(*id, std::move(text)));
+    (void)harness.frame();
+    return true;
+  }
+
+  // From the Title through the controls choice to the original-style home page and its Multiplayer
+  // entry.
+  void walk_to_multiplayer() {
+    harness.frame();
+    for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(desktop->data_job_running()) << "the inspection did not finish";
+    ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+    for (int i = 0; i < 200 && node(Role::Button, "Press any button") == nullptr; ++i) harness.frame();
+    ASSERT_NE(node(Role::Button, "Press any button"), nullptr) << "the Title";
+    harness.key(ui::Key::Enter);
+    harness.frames(3);
+    ASSERT_EQ(menu::menu_top(desktop->menu()), menu::MenuScreen::ControlsChoice);
+    harness.key(ui::Key::Enter);
+    harness.frames(3);
+    ASSERT_EQ(desktop->page(), ShellPage::Home);
+    desktop->set_modern_menu(false);
+    harness.frames(2);
+    stay_on_loopback();
+    ASSERT_TRUE(harness.click_node(Role::Button, "Multiplayer"));
+    harness.frames(2);
+    ASSERT_EQ(desktop->page(), ShellPage::Multiplayer);
+    ASSERT_TRUE(shows("Multiplayer pages")) << "the tab row";
+  }
+
+  // What no page offers, as a machine on a loopback network has it: the game and the local
+  // network bound to 127.0.0.1, the local network searched there, this computer's address, and a
+  // game port the system chose a moment ago. Until the Options tab names the stand-in, the servers
+  // are a loopback port where nothing listens, so that entering the screen reaches nothing beyond
+  // this machine.
+  void stay_on_loopback() {
+    const multiplayer::MultiplayerState loopback = multiplayer::loopback_state("");
+    multiplayer::MultiplayerState& mine = state();
+    mine.lobby_service_text = loopback.lobby_service_text;
+    mine.relay_server_text = loopback.relay_server_text;
+    mine.lan_responder_bind = loopback.lan_responder_bind;
+    mine.lan_presence_bind = loopback.lan_presence_bind;
+    mine.lan_presence_targets = loopback.lan_presence_targets;
+    mine.local_ip_text = loopback.local_ip_text;
+    mine.game_bind_address = loopback.game_bind_address;
+    mine.game_port_text = std::to_string(multiplayer::free_port());
+  }
+
+  // The Options tab: the lobby service at the stand-in, no relay, the local network searched on
+  // loopback, saved; the name typed and left to rest until it is saved.
+  void set_up(const std::string& lobby_service, std::string_view name, std::uint8_t nation) {
+    ASSERT_TRUE(tab("Options"));
+    ASSERT_EQ(state().multiplayer_tab, multiplayer::kOptionsTab);
+    ASSERT_TRUE(set_text("Lobby service (nohub)", lobby_service));
+    ASSERT_TRUE(set_text("Relay (Noray), empty to host directly", ""));
+    ASSERT_TRUE(set_text("LAN interface", "127.0.0.1"));
+    ASSERT_TRUE(set_text("LAN search address", "127.0.0.1"));
+    ASSERT_TRUE(button("Save"));
+    EXPECT_EQ(state().lobby_service_text, lobby_service) << state().status_text;
+    EXPECT_TRUE(state().relay_server_text.empty());
+
+    ASSERT_TRUE(set_text("Player name", std::string(name)));
+    harness.advance_time(0.3);
+    harness.frames(2);
+    EXPECT_EQ(desktop->player_name(), state().player_name) << "saved once typing rested";
+
+    ASSERT_TRUE(harness.click_node(Role::ComboBox, "Nation \u2014"));
+    (void)harness.frame();
+    ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, fmt::format("Nation {}", nation), ui::kActionClick));
+    (void)harness.frame();
+    EXPECT_EQ(state().nation, nation);
+    EXPECT_EQ(desktop->player_nation(), nation);
+  }
+};
+
+// Frames of both desktops until `done`, at most `bound` of wall-clock time.
+bool frames_until(WalkDesktop& a, WalkDesktop& b, const std::function<bool()>& done,
+                  std::chrono::seconds bound = 60s) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (std::chrono::steady_clock::now() < deadline) {
+    (void)a.harness.frame();
+    (void)b.harness.frame();
+    if (done()) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
+TEST(MultiplayerWalk, FromTheTitleTwoDesktopsMeetOnTheInternetRoomsAndLocalNetworkTabs) {
+  auto directory = net_testkit::LobbyDirectoryStandIn::start();
+  ASSERT_TRUE(directory.has_value()) << directory.error();
+  WalkDesktop host;
+  WalkDesktop guest;
+  ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
+  ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
+  ASSERT_NO_FATAL_FAILURE(host.set_up((*directory)->address(), "Ann Lee", 7));
+  ASSERT_NO_FATAL_FAILURE(guest.set_up((*directory)->address(), "Bob", 12));
+  EXPECT_EQ(host.state().player_name, "Ann.Lee");
+
+  // The Options tab keeps the connection choice; the local network tab chooses it and saves it.
+  const std::string record = host.user.path("multiplayer-v1.conf");
+  EXPECT_EQ(read_text(record), "zk-multiplayer\nversion=1\nname=Ann.Lee\nconnection=0\nnation=7\n");
+  ASSERT_TRUE(host.tab("Local network"));
+  EXPECT_EQ(host.state().connection_mode, 2);
+  EXPECT_EQ(read_text(record), "zk-multiplayer\nversion=1\nname=Ann.Lee\nconnection=2\nnation=7\n");
+
+  // "Verify replay" with no path says so on the status line.
+  ASSERT_TRUE(host.tab("Options"));
+  ASSERT_TRUE(host.button("Verify replay"));
+  EXPECT_EQ(host.state().status_text, network_replay::kTypePathText);
+  EXPECT_TRUE(host.shows(network_replay::kTypePathText));
+
+  // The host creates a listed game from the Internet tab, which the lobby service then lists.
+  ASSERT_TRUE(host.tab("Internet"));
+  EXPECT_EQ(read_text(record), "zk-multiplayer\nversion=1\nname=Ann.Lee\nconnection=1\nnation=7\n");
+  ASSERT_TRUE(frames_until(host, guest, [&] { return !host.state().multiplayer_job; }));
+  ASSERT_TRUE(host.button("Create a Game"));
+  ASSERT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Lobby)
+      << host.state().status_text;
+  EXPECT_TRUE(host.state().status_text.starts_with("Hosting on port ")) << host.state().status_text;
+  // A game opens with its door closed and is listed once it opens. The game lobby page that offers
+  // Open Door is not drawn yet: its operation stands in for the click.
+  ASSERT_EQ(multiplayer::set_room_door(host.state(), true), std::nullopt);
+  ASSERT_TRUE(frames_until(host, guest, [&] { return (*directory)->listings() == 1; }))
+      << host.state().status_text;
+  EXPECT_TRUE(host.shows("Your game"));
+  EXPECT_TRUE(host.shows("Leave game"));
+
+  // The guest lists it, chooses its row and joins it; its screen shows the game's lobby.
+  ASSERT_TRUE(guest.tab("Internet"));
+  ASSERT_TRUE(frames_until(host, guest, [&] {
+    if (!guest.state().multiplayer_job && !guest.named_starting("Ann.Lee's game"))
+      (void)guest.button("Refresh");
+    return guest.named_starting("Ann.Lee's game").has_value();
+  })) << guest.state().status_text;
+  ASSERT_TRUE(guest.click(guest.named_starting("Ann.Lee's game")));
+  ASSERT_TRUE(guest.button("Join A Game"));
+  ASSERT_TRUE(frames_until(host, guest,
+                           [&] {
+                             return multiplayer::room_member_list(guest.state().game).size() == 2 &&
+                                    multiplayer::room_member_list(host.state().game).size() == 2;
+                           }))
+      << guest.state().status_text << " / " << host.state().status_text;
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.shows("Game lobby"));
+  EXPECT_EQ(multiplayer::room_member_list(host.state().game).at(1).name, "Bob");
+  EXPECT_EQ(multiplayer::room_member_list(host.state().game).at(1).nation, 12);
+  EXPECT_EQ(multiplayer::room_member_list(guest.state().game).at(0).name, "Ann.Lee");
+
+  // Leave game returns to the tabs.
+  ASSERT_TRUE(guest.button("Leave game"));
+  EXPECT_EQ(multiplayer::network_game_state(guest.state()), multiplayer::NetworkGameState::Idle);
+  EXPECT_EQ(guest.state().status_text, "You left the game.");
+  ASSERT_TRUE(host.button("Leave game"));
+  EXPECT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Idle);
+  EXPECT_EQ(host.state().status_text, "You left the game.");
+  // The game the host left is no longer listed, and nothing of it is kept.
+  EXPECT_FALSE(host.state().lobby_worker.has_value());
+  EXPECT_FALSE(host.state().hosted_game_address.has_value());
+  EXPECT_TRUE((*directory)
+                  ->wait_for_lines(
+                      [](const std::vector<std::string>& lines) {
+                        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                          return line.find("delete") != std::string::npos;
+                        });
+                      },
+                      10s));
+  // The leave ran at the end of that frame: the next one draws the tab row again.
+  (void)host.harness.frame();
+  (void)guest.harness.frame();
+
+  // The host creates a room on the Rooms tab (on the port after its game's, where nothing listens
+  // now); the guest lists it, enters it, says hello and leaves.
+  ASSERT_TRUE(host.tab("Rooms"));
+  ASSERT_TRUE(host.set_text("Room name", "Friday hall"));
+  ASSERT_TRUE(frames_until(host, guest, [&] { return !host.state().multiplayer_job; }));
+  ASSERT_TRUE(host.button("Create Room"));
+  ASSERT_TRUE(host.state().room_connection.has_value()) << host.state().status_text;
+  EXPECT_EQ(host.state().status_text, "You created the room Friday hall.");
+  ASSERT_TRUE(guest.tab("Rooms"));
+  ASSERT_TRUE(frames_until(host, guest, [&] {
+    if (!guest.state().multiplayer_job && !guest.named_starting("Friday hall")) (void)guest.button("Refresh");
+    return guest.named_starting("Friday hall").has_value();
+  })) << guest.state().status_text;
+  ASSERT_TRUE(guest.click(guest.named_starting("Friday hall")));
+  ASSERT_TRUE(guest.button("Enter Room"));
+  ASSERT_TRUE(frames_until(host, guest, [&] {
+    return guest.state().room_connection &&
+           multiplayer::room_member_list(*guest.state().room_connection).size() == 2 &&
+           multiplayer::room_member_list(*host.state().room_connection).size() == 2;
+  })) << guest.state().status_text;
+  EXPECT_TRUE(guest.shows("Leave Room")) << "the room page";
+  EXPECT_TRUE(guest.shows("Games in this room"));
+  ASSERT_TRUE(guest.harness.click_node(Role::TextInput, "Room chat"));
+  ASSERT_TRUE(guest.set_text("Room chat", "Hello room"));
+  guest.harness.key(ui::Key::Enter);
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.state().chat_draft.empty()) << guest.state().status_text;
+  ASSERT_TRUE(frames_until(host, guest, [&] { return host.shows_containing("Hello room"); }))
+      << host.state().status_text;
+  ASSERT_TRUE(guest.button("Leave Room"));
+  EXPECT_FALSE(guest.state().room_connection.has_value());
+  EXPECT_EQ(guest.state().status_text, "You left the room.");
+  ASSERT_TRUE(frames_until(
+      host, guest, [&] { return multiplayer::room_member_list(*host.state().room_connection).size() == 1; }));
+  ASSERT_TRUE(host.button("Leave Room"));
+  EXPECT_FALSE(host.state().room_connection.has_value());
+
+  // The local network: each desktop's presence bound on loopback and sent to the other's, the
+  // host's game answering the guest's search there. Both see each other nearby; the host creates a
+  // game on the tab, which the guest lists and joins by its row.
+  const std::uint16_t host_presence = multiplayer::free_port();
+  const std::uint16_t guest_presence = multiplayer::free_port();
+  const std::uint16_t responder = multiplayer::free_port();
+  host.state().lan_presence_bind = multiplayer::loopback(host_presence);
+  host.state().lan_presence_targets = {multiplayer::loopback(guest_presence)};
+  host.state().lan_responder_bind = multiplayer::loopback(responder);
+  guest.state().lan_presence_bind = multiplayer::loopback(guest_presence);
+  guest.state().lan_presence_targets = {multiplayer::loopback(host_presence)};
+  ASSERT_TRUE(guest.tab("Options"));
+  ASSERT_TRUE(guest.set_text("LAN search address", fmt::format("127.0.0.1:{}", responder)));
+  ASSERT_TRUE(host.tab("Local network"));
+  ASSERT_TRUE(guest.tab("Local network"));
+  ASSERT_TRUE(frames_until(host, guest, [&] { return host.shows("Bob") && guest.shows("Ann.Lee"); }))
+      << host.state().status_text << " / " << guest.state().status_text;
+  ASSERT_TRUE(host.set_text("Port", std::to_string(multiplayer::free_port())));
+  ASSERT_TRUE(host.button("Create a Game"));
+  ASSERT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Lobby)
+      << host.state().status_text;
+  ASSERT_EQ(multiplayer::set_room_door(host.state(), true), std::nullopt);
+  // The browser asks again every few seconds by itself; Refresh asks at once.
+  ASSERT_TRUE(guest.button("Refresh"));
+  ASSERT_TRUE(frames_until(host, guest, [&] { return guest.named_starting("Ann.Lee's game").has_value(); }))
+      << guest.state().lan_browse_error.value_or("");
+  ASSERT_TRUE(guest.click(guest.named_starting("Ann.Lee's game")));
+  ASSERT_TRUE(guest.button("Join A Game"));
+  ASSERT_TRUE(frames_until(host, guest,
+                           [&] {
+                             return multiplayer::room_member_list(guest.state().game).size() == 2 &&
+                                    multiplayer::room_member_list(host.state().game).size() == 2;
+                           }))
+      << guest.state().status_text << " / " << host.state().status_text;
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.shows("Game lobby"));
+  ASSERT_TRUE(guest.button("Leave game"));
+  ASSERT_TRUE(host.button("Leave game"));
+  EXPECT_FALSE(host.state().lan_presence.has_value()) << "the game's answers stop with it";
+
+  // A new desktop state over the host's user folder reads the saved player and servers back.
+  const std::unique_ptr<DesktopState> again = DesktopState::new_desktop(std::nullopt, host.discovery());
+  EXPECT_EQ(again->player_name(), "Ann.Lee");
+  EXPECT_EQ(again->player_nation(), 7);
+  EXPECT_EQ(again->multiplayer_state().connection_mode, 2);
+  EXPECT_EQ(again->multiplayer_state().multiplayer_tab, multiplayer::kLocalNetworkTab);
+  EXPECT_EQ(again->multiplayer_state().lobby_service_text, (*directory)->address());
+  EXPECT_TRUE(again->multiplayer_state().relay_server_text.empty());
+  // No worker of either desktop outlives the games and the room they left.
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
