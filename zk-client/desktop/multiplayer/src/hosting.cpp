@@ -63,11 +63,10 @@ void start_relay_join(MultiplayerState& state, std::string address, std::string 
   auto [sender, receiver] = platform::one_message_channel<RelayJoinAnswer>();
   auto shared_sender = std::make_shared<platform::MessageSender<RelayJoinAnswer>>(std::move(sender));
   const std::uint16_t registrar = state.relay_registrar_port;
-  auto started = platform::start_detached_thread(
-      "zk-relay-join", [address, shared_sender, registrar]() {
-        // A receiver that is gone drops the transport with the message.
-        (void)shared_sender->send(network_transport::open_join_transport(address, registrar));
-      });
+  auto started = state.workers.start("zk-relay-join", [address, shared_sender, registrar]() {
+    // A receiver that is gone drops the transport with the message.
+    (void)shared_sender->send(network_transport::open_join_transport(address, registrar));
+  });
   if (!started) {
     state.status_text = started.error();
     return;
@@ -263,7 +262,9 @@ std::optional<std::string> host_network_game(MultiplayerState& state, network_ho
                                       : fmt::format("enet://{}:{}", known_local_address(state), port);
   if (request.internet && (request.private_game || !state.lobby_worker)) {
     const std::string listed = relayed ? address : fmt::format("enet://0.0.0.0:{}", port);
-    auto worker = network_discovery::start_lobby_worker(state.lobby_service_text, listed, request.private_game);
+    auto worker =
+        network_discovery::start_lobby_worker(state.lobby_service_text, listed, request.private_game,
+                                              network_discovery::kLobbyConnectionLimits, &state.workers);
     if (worker) {
       state.lobby_worker = std::move(*worker);
     } else {

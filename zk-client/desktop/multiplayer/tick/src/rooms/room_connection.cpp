@@ -326,7 +326,9 @@ std::optional<std::string> open_room(MultiplayerState& state, const multiplayer:
   const std::string address = relayed ? opened->invite_code.value_or(std::string{})
                                       : fmt::format("enet://0.0.0.0:{}", opened->port);
   std::optional<network_discovery::LobbyWorker> advertiser;
-  if (auto started = network_discovery::start_lobby_worker(state.lobby_service_text, address, false))
+  if (auto started =
+          network_discovery::start_lobby_worker(state.lobby_service_text, address, false,
+                                                network_discovery::kLobbyConnectionLimits, &state.workers))
     advertiser = std::move(*started);
   RoomConnection room{.name = request.name, .address = address, .cell = std::move(cell), .role = std::move(lobby)};
   room.advertiser = std::move(advertiser);
@@ -359,7 +361,7 @@ void enter_room(MultiplayerState& state, std::string_view address) {
     auto [sender, receiver] = platform::one_message_channel<multiplayer::RelayJoinAnswer>();
     auto shared_sender = std::make_shared<platform::MessageSender<multiplayer::RelayJoinAnswer>>(std::move(sender));
     const std::uint16_t registrar = state.relay_registrar_port;
-    auto started = platform::start_detached_thread("zk-relay-join", [trimmed, shared_sender, registrar]() {
+    auto started = state.workers.start("zk-relay-join", [trimmed, shared_sender, registrar]() {
       // A receiver that is gone drops the transport with the message.
       (void)shared_sender->send(network_transport::open_join_transport(trimmed, registrar));
     });
