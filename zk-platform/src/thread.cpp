@@ -115,4 +115,86 @@ bool wait_until_no_detached_thread_runs(std::chrono::milliseconds bound) {
   return workers.changed.wait_for(guard, bound, [&workers] { return workers.count == 0; });
 }
 
+namespace thread_detail {
+// The running workers of one group and the signal of their ends; shared with the workers, so that a
+// worker let go at its group's bound ends safely after the group.
+struct WorkerCount {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::size_t count = 0;
+};
+}  // namespace thread_detail
+
+namespace {
+
+// Runs a group's body; what the body held goes before the worker leaves its group's count, also
+// when the body throws.
+class GroupWorker {
+ public:
+  GroupWorker(std::shared_ptr<thread_detail::WorkerCount> count, std::function<void()> body)
+      : count_(std::move(count)), body_(std::move(body)) {}
+  void operator()() {
+    struct Leave {
+      GroupWorker& worker;
+      ~Leave() {
+        worker.body_ = nullptr;
+        {
+          const std::lock_guard guard(worker.count_->lock);
+          --worker.count_->count;
+        }
+        worker.count_->changed.notify_all();
+      }
+    } leave{*this};
+    body_();
+  }
+
+ private:
+  std::shared_ptr<thread_detail::WorkerCount> count_;
+  std::function<void()> body_;
+};
+
+}  // namespace
+
+WorkerGroup::WorkerGroup() noexcept = default;
+
+WorkerGroup::WorkerGroup(WorkerGroup&& other) noexcept : count_(std::move(other.count_)) {}
+
+WorkerGroup& WorkerGroup::operator=(WorkerGroup&& other) noexcept {
+  // The workers this group had go with `other`, which waits for them when it ends.
+  count_.swap(other.count_);
+  return *this;
+}
+
+WorkerGroup::~WorkerGroup() {
+  static_cast<void>(wait_until_none_runs(kWorkerGroupBound));
+}
+
+std::expected<void, std::string> WorkerGroup::start(std::string_view name, std::function<void()> body,
+                                                    std::size_t stack_bytes) {
+  if (!count_) count_ = std::make_shared<thread_detail::WorkerCount>();
+  {
+    const std::lock_guard guard(count_->lock);
+    ++count_->count;
+  }
+  auto started = start_detached_thread(name, GroupWorker(count_, std::move(body)), stack_bytes);
+  if (!started) {
+    // The body was dropped without running: no worker of this group started.
+    const std::lock_guard guard(count_->lock);
+    --count_->count;
+  }
+  return started;
+}
+
+std::size_t WorkerGroup::running() const {
+  if (!count_) return 0;
+  const std::lock_guard guard(count_->lock);
+  return count_->count;
+}
+
+bool WorkerGroup::wait_until_none_runs(std::chrono::milliseconds bound) const {
+  if (!count_) return true;
+  std::unique_lock guard(count_->lock);
+  return count_->changed.wait_for(guard, bound, [this] { return count_->count == 0; });
+}
+
 }  // namespace zk::platform

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace zk::platform {
 namespace {
@@ -82,6 +84,70 @@ TEST(DetachedThread, ARefusedStartCountsNoWorker) {
   ASSERT_FALSE(start_detached_thread(
       "zk-tiny", [] {}, 1));
   EXPECT_EQ(running_detached_threads(), 0U);
+}
+
+// A group's end waits for the body it started, also one that has not begun when the group ends; what
+// the body read is still there when it reads it.
+TEST(WorkerGroup, ItsEndWaitsForItsWorkers) {
+  using namespace std::chrono_literals;
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  {
+    auto read = std::make_unique<int>(41);
+    WorkerGroup group;
+    ASSERT_TRUE(group.start("zk-group", [finished, read = read.get()] {
+      std::this_thread::sleep_for(100ms);
+      finished->store(*read == 41);
+    }));
+    EXPECT_EQ(group.running(), 1U);
+    // `read` goes after the group, which waits for the worker.
+  }
+  EXPECT_TRUE(finished->load());
+}
+
+// The wait is for the group's own workers: another worker still running does not hold it. A moved-to
+// group takes the other's workers and hands its earlier ones to the moved-from group, whose end
+// waits for them.
+TEST(WorkerGroup, TheWaitIsForTheGroupsOwnWorkersAndMovesWithThem) {
+  using namespace std::chrono_literals;
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  std::promise<void> outside_gate;
+  std::shared_future<void> outside_opened = outside_gate.get_future().share();
+  ASSERT_TRUE(start_detached_thread("zk-outside", [outside_opened] { outside_opened.wait(); }));
+  const auto gated = [opened](std::shared_ptr<std::atomic<bool>> done) {
+    return [opened, done = std::move(done)] {
+      opened.wait();
+      std::this_thread::sleep_for(50ms);
+      done->store(true);
+    };
+  };
+  auto earlier_done = std::make_shared<std::atomic<bool>>(false);
+  auto later_done = std::make_shared<std::atomic<bool>>(false);
+  WorkerGroup kept;
+  ASSERT_TRUE(kept.start("zk-earlier", gated(earlier_done)));
+  {
+    WorkerGroup moved;
+    ASSERT_TRUE(moved.start("zk-later", gated(later_done)));
+    EXPECT_TRUE(WorkerGroup().wait_until_none_runs(0ms)) << "a group that started nothing waits for nothing";
+    kept = std::move(moved);
+    EXPECT_EQ(kept.running(), 1U);
+    EXPECT_EQ(moved.running(), 1U);
+    EXPECT_FALSE(kept.wait_until_none_runs(20ms));
+    gate.set_value();
+  }
+  EXPECT_TRUE(earlier_done->load()) << "the moved-from group waited for the earlier worker";
+  EXPECT_TRUE(kept.wait_until_none_runs(10s)) << "the worker outside the group still runs";
+  EXPECT_TRUE(later_done->load());
+  outside_gate.set_value();
+  EXPECT_TRUE(wait_until_no_detached_thread_runs(10s));
+}
+
+TEST(WorkerGroup, ARefusedStartCountsNoWorker) {
+  WorkerGroup group;
+  ASSERT_FALSE(group.start(
+      "zk-tiny", [] {}, 1));
+  EXPECT_EQ(group.running(), 0U);
+  EXPECT_TRUE(group.wait_until_none_runs(std::chrono::milliseconds(0)));
 }
 
 TEST(SystemThreadName, KeepsFifteenBytesAndNeverCutsACharacter) {

@@ -215,8 +215,10 @@ base::TextError not_started(const std::string& system_text) {
 // Runs `body` once on a named thread; the shared state carries the move-only channel ends.
 template <class State>
 std::expected<void, base::TextError> start_job(std::string_view name, std::shared_ptr<State> state,
-                                               void (*body)(State&)) {
-  auto started = platform::start_detached_thread(name, [state, body] { body(*state); });
+                                               void (*body)(State&), platform::WorkerGroup* workers) {
+  auto run = [state, body] { body(*state); };
+  auto started = workers != nullptr ? workers->start(name, std::move(run))
+                                    : platform::start_detached_thread(name, std::move(run));
   if (!started) return std::unexpected(not_started(started.error()));
   return {};
 }
@@ -246,51 +248,62 @@ struct PublishJob {
 }  // namespace
 
 std::expected<platform::MessageReceiver<LobbyListMessage>, base::TextError> start_lobby_list_job(
-    std::string_view service, const LobbyConnectionLimits& limits) {
+    std::string_view service, const LobbyConnectionLimits& limits, platform::WorkerGroup* workers) {
   auto [sender, receiver] = platform::one_message_channel<LobbyListMessage>();
   auto state = std::make_shared<ListJob>(ListJob{std::move(sender), std::string(service), limits});
-  const auto started = start_job<ListJob>(kLobbyListThreadName, std::move(state), [](ListJob& job) {
-    lobby_list_job(std::move(job.result), std::move(job.service), job.limits);
-  });
+  const auto started = start_job<ListJob>(
+      kLobbyListThreadName, std::move(state),
+      [](ListJob& job) { lobby_list_job(std::move(job.result), std::move(job.service), job.limits); },
+      workers);
   if (!started) return std::unexpected(started.error());
   return std::move(receiver);
 }
 
 std::expected<platform::MessageReceiver<LobbyJoinMessage>, base::TextError> start_quick_join_job(
-    std::string_view service, const LobbyConnectionLimits& limits) {
+    std::string_view service, const LobbyConnectionLimits& limits, platform::WorkerGroup* workers) {
   auto [sender, receiver] = platform::one_message_channel<LobbyJoinMessage>();
   auto state = std::make_shared<JoinJob>(JoinJob{std::move(sender), std::string(service), {}, limits});
-  const auto started = start_job<JoinJob>(kQuickJoinThreadName, std::move(state), [](JoinJob& job) {
-    quick_join_job(std::move(job.result), std::move(job.service), job.limits);
-  });
+  const auto started = start_job<JoinJob>(
+      kQuickJoinThreadName, std::move(state),
+      [](JoinJob& job) { quick_join_job(std::move(job.result), std::move(job.service), job.limits); },
+      workers);
   if (!started) return std::unexpected(started.error());
   return std::move(receiver);
 }
 
 std::expected<platform::MessageReceiver<LobbyJoinMessage>, base::TextError> start_join_job(
-    std::string_view service, std::string_view listing_id, const LobbyConnectionLimits& limits) {
+    std::string_view service, std::string_view listing_id, const LobbyConnectionLimits& limits,
+    platform::WorkerGroup* workers) {
   auto [sender, receiver] = platform::one_message_channel<LobbyJoinMessage>();
   auto state = std::make_shared<JoinJob>(
       JoinJob{std::move(sender), std::string(service), std::string(listing_id), limits});
-  const auto started = start_job<JoinJob>(kJoinThreadName, std::move(state), [](JoinJob& job) {
-    join_by_code_job(std::move(job.result), std::move(job.service), std::move(job.listing_id), job.limits);
-  });
+  const auto started = start_job<JoinJob>(
+      kJoinThreadName, std::move(state),
+      [](JoinJob& job) {
+        join_by_code_job(std::move(job.result), std::move(job.service), std::move(job.listing_id),
+                         job.limits);
+      },
+      workers);
   if (!started) return std::unexpected(started.error());
   return std::move(receiver);
 }
 
 std::expected<LobbyWorker, base::TextError> start_lobby_worker(std::string_view service,
                                                                std::string_view game_address, bool hidden,
-                                                               const LobbyConnectionLimits& limits) {
+                                                               const LobbyConnectionLimits& limits,
+                                                               platform::WorkerGroup* workers) {
   auto [updates, update_receiver] = listing_update_channel();
   auto [sender, receiver] = platform::one_message_channel<std::string>();
   auto state = std::make_shared<PublishJob>(PublishJob{std::move(update_receiver), std::move(sender),
                                                        std::string(service), std::string(game_address),
                                                        hidden, limits});
-  const auto started = start_job<PublishJob>(kPublishThreadName, std::move(state), [](PublishJob& job) {
-    publish_listing_job(std::move(job.updates), std::move(job.result), std::move(job.service),
-                        std::move(job.game_address), job.hidden, job.limits);
-  });
+  const auto started = start_job<PublishJob>(
+      kPublishThreadName, std::move(state),
+      [](PublishJob& job) {
+        publish_listing_job(std::move(job.updates), std::move(job.result), std::move(job.service),
+                            std::move(job.game_address), job.hidden, job.limits);
+      },
+      workers);
   if (!started) return std::unexpected(started.error());
   return LobbyWorker{std::move(updates), std::move(receiver)};
 }

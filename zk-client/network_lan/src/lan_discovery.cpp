@@ -340,24 +340,24 @@ bool answer_due(LanAnswerMemory& memory, const platform::SocketAddress& source, 
 
 std::size_t answer_lan_queries(platform::UdpSocket& socket, const LanInstanceId& instance_id,
                                const LanPresenceFields& fields, LanAnswerMemory& memory, LanInstant now) {
-  std::vector<std::vector<std::uint8_t>> answers;
-  std::vector<platform::SocketAddress> targets;
-  answers.reserve(kLanAnswerLimit);
-  targets.reserve(kLanAnswerLimit);
   const std::vector<std::uint8_t> presence = write_lan_presence(kLanProtocolVersion, 0, instance_id, fields);
+  // The presence is written once; each answer is a copy of it carrying its query's nonce in bytes 8
+  // to 15, the frame's answers side by side in one buffer.
+  std::vector<std::uint8_t> answers(presence.size() * kLanAnswerLimit);
+  std::array<platform::OutgoingDatagram, kLanAnswerLimit> outgoing{};
+  std::size_t count = 0;
   receive_bounded(socket, kLanAnswerLimit, [&](base::Bytes datagram, const platform::SocketAddress& from) {
     const std::optional<std::uint64_t> nonce = read_lan_query(datagram);
-    if (!nonce || !local_network_source(from.ip) || !answer_due(memory, from, now)) return;
-    // The presence is written once; each answer carries its query's nonce in bytes 8 to 15.
-    answers.push_back(presence);
-    for (std::size_t i = 0; i < 8; ++i) answers.back()[8 + i] = static_cast<std::uint8_t>(*nonce >> (8 * i));
-    targets.push_back(from);
+    if (count == kLanAnswerLimit || !nonce || !local_network_source(from.ip) ||
+        !answer_due(memory, from, now))
+      return;
+    std::uint8_t* answer = answers.data() + count * presence.size();
+    std::copy(presence.begin(), presence.end(), answer);
+    for (std::size_t i = 0; i < 8; ++i) answer[8 + i] = static_cast<std::uint8_t>(*nonce >> (8 * i));
+    outgoing[count++] = platform::OutgoingDatagram{from, base::Bytes(answer, presence.size())};
   });
   // The answers go out together, after the reads.
-  std::vector<platform::OutgoingDatagram> outgoing;
-  outgoing.reserve(answers.size());
-  for (std::size_t i = 0; i < answers.size(); ++i) outgoing.push_back(platform::OutgoingDatagram{targets[i], as_bytes(answers[i])});
-  return platform::send_datagrams(socket, outgoing);
+  return platform::send_datagrams(socket, std::span(outgoing).first(count));
 }
 
 std::expected<PlayerBeacons, std::string> open_player_beacons(const platform::SocketAddress& bind) {

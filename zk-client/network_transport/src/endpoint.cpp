@@ -73,13 +73,14 @@ void relay_contact_job(std::string server_text, platform::MessageSender<RelayCon
 }
 
 std::expected<platform::MessageReceiver<RelayContactAnswer>, std::string> start_relay_contact(
-    std::string server_text, std::uint16_t registrar_port) {
+    std::string server_text, std::uint16_t registrar_port, platform::WorkerGroup* workers) {
   auto [sender, receiver] = platform::one_message_channel<RelayContactAnswer>();
   auto shared_sender = std::make_shared<platform::MessageSender<RelayContactAnswer>>(std::move(sender));
-  auto started = platform::start_detached_thread(
-      "zk-relay-contact", [text = std::move(server_text), shared_sender, registrar_port]() mutable {
-        relay_contact_job(std::move(text), std::move(*shared_sender), registrar_port);
-      });
+  auto run = [text = std::move(server_text), shared_sender, registrar_port]() mutable {
+    relay_contact_job(std::move(text), std::move(*shared_sender), registrar_port);
+  };
+  auto started = workers != nullptr ? workers->start("zk-relay-contact", std::move(run))
+                                    : platform::start_detached_thread("zk-relay-contact", std::move(run));
   if (!started) return std::unexpected(started.error());
   return std::move(receiver);
 }

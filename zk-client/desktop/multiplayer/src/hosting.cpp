@@ -63,11 +63,10 @@ void start_relay_join(MultiplayerState& state, std::string address, std::string 
   auto [sender, receiver] = platform::one_message_channel<RelayJoinAnswer>();
   auto shared_sender = std::make_shared<platform::MessageSender<RelayJoinAnswer>>(std::move(sender));
   const std::uint16_t registrar = state.relay_registrar_port;
-  auto started = platform::start_detached_thread(
-      "zk-relay-join", [address, shared_sender, registrar]() {
-        // A receiver that is gone drops the transport with the message.
-        (void)shared_sender->send(network_transport::open_join_transport(address, registrar));
-      });
+  auto started = state.workers.start("zk-relay-join", [address, shared_sender, registrar]() {
+    // A receiver that is gone drops the transport with the message.
+    (void)shared_sender->send(network_transport::open_join_transport(address, registrar));
+  });
   if (!started) {
     state.status_text = started.error();
     return;
@@ -142,53 +141,38 @@ void handle_member_traffic(MultiplayerState& state, network_host::MemberLobby& l
   std::vector<net::TransportEvent> events = std::move(state.held_lobby_events);
   state.held_lobby_events.clear();
   auto received = lobby.endpoint->receive(events);
+  // The game's password is the one in the join field when the host's challenge arrives.
+  const std::optional<std::string> typed =
+      state.join_password_text.empty() ? std::nullopt : std::optional<std::string>(state.join_password_text);
+  const network_host::HostEventsPass pass = network_host::handle_host_events(
+      lobby, events,
+      [&lobby](net::LobbyMessage& message) -> std::expected<void, net::NetworkError> {
+        network_host::handle_host_message(lobby, net::kHostPeer, message);
+        return {};
+      },
+      &typed);
   std::optional<std::string> ended;
   // A message from the host that does not decode ends this frame's handling; what came after it
   // waits for the next frame.
   std::optional<std::string> failure;
-  std::size_t next = 0;
-  for (; next < events.size() && !ended && !failure; ++next) {
-    net::TransportEvent& event = events[next];
-    if (const auto* gone = std::get_if<net::TransportDisconnected>(&event)) {
+  switch (pass.stop) {
+    case network_host::HostEventsPass::Stop::None:
+      break;
+    case network_host::HostEventsPass::Stop::Disconnected:
       ended = lobby.refusal ? std::string(net::join_refusal_text(*lobby.refusal))
-                            : disconnect_reason_text(gone->reason);
-      continue;
-    }
-    const auto* packet = std::get_if<net::TransportReceived>(&event);
-    if (packet == nullptr || packet->peer != net::kHostPeer) continue;
-    if (!net::is_lobby_message(packet->bytes)) {
-      auto frame = net::decode_session_frame(packet->bytes);
-      if (!frame) continue;
-      if (const auto* delivery = std::get_if<net::ChatDelivery>(&*frame)) {
-        network_host::refresh_member_roster(lobby);
-        (void)net::record_chat_delivery(lobby.chat, *delivery);
-      }
-      continue;
-    }
-    auto decoded = net::decode_lobby_message(packet->bytes);
-    if (!decoded) {
-      // Another game version is a refusal; any other fault is shown.
-      if (decoded.error().kind == net::SessionError::Kind::Version) {
-        lobby.refusal = net::JoinRefusal::VersionMismatch;
-        continue;
-      }
-      failure = net::transport_error_text(lobby_protocol_error(decoded.error()));
-      continue;
-    }
-    const net::LobbyMessage& message = *decoded;
-    if (std::holds_alternative<net::Leave>(message)) {
+                            : disconnect_reason_text(pass.reason);
+      break;
+    case network_host::HostEventsPass::Stop::HostLeft:
       ended = std::string(kHostClosedGameText);
-      continue;
-    }
-    const bool first_challenge = std::holds_alternative<net::Challenge>(message) && lobby.password_requirement == 2;
-    if (std::holds_alternative<net::Challenge>(message) && !first_challenge) continue;
-    network_host::handle_host_message(lobby, net::kHostPeer, message);
-    if (first_challenge) {
-      lobby.typed_password =
-          state.join_password_text.empty() ? std::nullopt : std::optional<std::string>(state.join_password_text);
-      if (auto sent = network_host::send_join_request(lobby); !sent) ended = net::transport_error_text(sent.error());
-    }
+      break;
+    case network_host::HostEventsPass::Stop::Undecodable:
+      failure = net::transport_error_text(lobby_protocol_error(*pass.error));
+      break;
+    case network_host::HostEventsPass::Stop::Failed:
+      ended = net::transport_error_text(*pass.failure);
+      break;
   }
+  const std::size_t next = pass.next;
   if (failure && !ended) {
     const std::size_t kept = std::min(events.size() - next, kMaxHeldLobbyEvents);
     state.held_lobby_events.assign(std::make_move_iterator(events.begin() + static_cast<std::ptrdiff_t>(next)),
@@ -263,7 +247,9 @@ std::optional<std::string> host_network_game(MultiplayerState& state, network_ho
                                       : fmt::format("enet://{}:{}", known_local_address(state), port);
   if (request.internet && (request.private_game || !state.lobby_worker)) {
     const std::string listed = relayed ? address : fmt::format("enet://0.0.0.0:{}", port);
-    auto worker = network_discovery::start_lobby_worker(state.lobby_service_text, listed, request.private_game);
+    auto worker =
+        network_discovery::start_lobby_worker(state.lobby_service_text, listed, request.private_game,
+                                              network_discovery::kLobbyConnectionLimits, &state.workers);
     if (worker) {
       state.lobby_worker = std::move(*worker);
     } else {

@@ -10,6 +10,7 @@
 #include "zk/base/secure_random.h"
 #include "zk/base/sha256.h"
 #include "zk/net/chat.h"
+#include "zk/net/session_frame.h"
 
 namespace zk::network_host {
 namespace {
@@ -109,6 +110,64 @@ std::expected<void, net::NetworkError> submit_join_password(MemberLobby& lobby, 
   if (password.empty()) return std::unexpected(net::NetworkError::of_message(std::string(kTypePasswordText)));
   lobby.typed_password = std::string(password);
   return send_join_request(lobby);
+}
+
+HostEventsPass handle_host_events(MemberLobby& lobby, std::span<net::TransportEvent> events,
+                                  const HostMessageTaker& take,
+                                  const std::optional<std::string>* at_challenge) {
+  HostEventsPass pass;
+  for (; pass.next < events.size(); ++pass.next) {
+    net::TransportEvent& event = events[pass.next];
+    if (const auto* gone = std::get_if<net::TransportDisconnected>(&event)) {
+      pass.stop = HostEventsPass::Stop::Disconnected;
+      pass.reason = gone->reason;
+      break;
+    }
+    const auto* packet = std::get_if<net::TransportReceived>(&event);
+    if (packet == nullptr || packet->peer != net::kHostPeer) continue;
+    if (!net::is_lobby_message(packet->bytes)) {
+      auto frame = net::decode_session_frame(packet->bytes);
+      if (!frame) continue;
+      if (const auto* delivery = std::get_if<net::ChatDelivery>(&*frame)) {
+        refresh_member_roster(lobby);
+        (void)net::record_chat_delivery(lobby.chat, *delivery);
+      }
+      continue;
+    }
+    auto decoded = net::decode_lobby_message(packet->bytes);
+    if (!decoded) {
+      // Another game version is a refusal, told once the host disconnects.
+      if (decoded.error().kind == net::SessionError::Kind::Version) {
+        lobby.refusal = net::JoinRefusal::VersionMismatch;
+        continue;
+      }
+      pass.stop = HostEventsPass::Stop::Undecodable;
+      pass.error = std::move(decoded.error());
+      break;
+    }
+    net::LobbyMessage& message = *decoded;
+    if (std::holds_alternative<net::Leave>(message)) {
+      pass.stop = HostEventsPass::Stop::HostLeft;
+      break;
+    }
+    std::expected<void, net::NetworkError> taken;
+    if (std::holds_alternative<net::Challenge>(message)) {
+      // Only the first challenge counts: its salt stays.
+      if (lobby.password_requirement != 2) continue;
+      handle_host_message(lobby, net::kHostPeer, message);
+      if (at_challenge != nullptr) lobby.typed_password = *at_challenge;
+      taken = send_join_request(lobby);
+    } else {
+      taken = take(message);
+    }
+    if (!taken) {
+      pass.stop = HostEventsPass::Stop::Failed;
+      pass.failure = std::move(taken.error());
+      break;
+    }
+  }
+  if (pass.stop != HostEventsPass::Stop::None) ++pass.next;
+  return pass;
 }
 
 std::expected<GameFileDigest, std::string> read_game_file_digest(const assets::AssetStore& store,

@@ -182,6 +182,89 @@ TEST(JoinRequest, APasswordIsAskedForThenProvedAndNeverSent) {
   EXPECT_TRUE(join_proof_accepted(host, kSalt, requests[0].password_proof));
 }
 
+[[nodiscard]] net::TransportEvent from_host(const net::LobbyMessage& message,
+                                            net::PeerId peer = net::kHostPeer) {
+  auto bytes = net::encode_lobby_message(message);
+  EXPECT_TRUE(bytes.has_value());
+  return net::TransportReceived{peer, 0, bytes.value_or(std::vector<std::uint8_t>{})};
+}
+
+// A member's pass over its host's events: the first challenge is answered with the password given
+// for it and later ones are ignored, other peers' messages are ignored, the rest goes to the taker;
+// the pass stops after a disconnect, the host's Leave, a message that does not decode, or a failed
+// taker, and says which event comes next.
+TEST(HostEvents, ThePassAnswersTheFirstChallengeHandsOnTheRestAndStopsWhereItMust) {
+  LobbyRig rig(1);
+  MemberLobby& member = rig.members[0];
+  const net::Challenge challenge{kSalt, true};
+  const net::TransportEvent view = from_host(net::View{});
+  net::TransportEvent undecodable = from_host(net::Leave{});
+  std::get<net::TransportReceived>(undecodable).bytes.resize(4);
+  const net::TransportEvent gone = net::TransportDisconnected{net::kHostPeer, net::DisconnectReason{}};
+  struct Case {
+    std::string name;
+    std::vector<net::TransportEvent> events;
+    HostEventsPass::Stop stop;
+    std::size_t next;
+    int taken;
+  };
+  const std::vector<Case> cases{
+      {"all handled",
+       {from_host(challenge), from_host(net::Challenge{}), from_host(net::View{}, test::kThird), view, view},
+       HostEventsPass::Stop::None,
+       5,
+       2},
+      {"disconnected", {view, gone, view}, HostEventsPass::Stop::Disconnected, 2, 1},
+      {"the host left", {from_host(net::Leave{}), view}, HostEventsPass::Stop::HostLeft, 1, 0},
+      {"undecodable", {view, undecodable, view, view}, HostEventsPass::Stop::Undecodable, 2, 1},
+  };
+  for (const Case& each : cases) {
+    member.password_requirement = 2;
+    member.join_sent = false;
+    member.typed_password.reset();
+    (void)requests_at_host(rig);
+    std::vector<net::TransportEvent> events = each.events;
+    int taken = 0;
+    const std::optional<std::string> password = std::string("open sesame");
+    const HostEventsPass pass = handle_host_events(
+        member, events,
+        [&](net::LobbyMessage& message) -> std::expected<void, net::NetworkError> {
+          EXPECT_TRUE(std::holds_alternative<net::View>(message)) << each.name;
+          ++taken;
+          return {};
+        },
+        &password);
+    EXPECT_EQ(pass.stop, each.stop) << each.name;
+    EXPECT_EQ(pass.next, each.next) << each.name;
+    EXPECT_EQ(taken, each.taken) << each.name;
+    if (each.stop == HostEventsPass::Stop::Undecodable) EXPECT_TRUE(pass.error.has_value()) << each.name;
+  }
+  // The first case's challenge: the join request went out once, with the proof of the password given.
+  member.password_requirement = 2;
+  member.join_sent = false;
+  (void)requests_at_host(rig);
+  std::vector<net::TransportEvent> twice{from_host(challenge), from_host(net::Challenge{})};
+  const std::optional<std::string> password = std::string("open sesame");
+  const HostEventsPass pass = handle_host_events(
+      member, twice, [](net::LobbyMessage&) -> std::expected<void, net::NetworkError> { return {}; },
+      &password);
+  EXPECT_EQ(pass.stop, HostEventsPass::Stop::None);
+  EXPECT_EQ(member.challenge_salt, kSalt) << "the first challenge's salt stays";
+  const auto requests = requests_at_host(rig);
+  ASSERT_EQ(requests.size(), 1U);
+  ASSERT_TRUE(requests[0].password_proof.has_value());
+  EXPECT_EQ(*requests[0].password_proof, room_password_proof(kSalt, "open sesame"));
+
+  // A taker's failure ends the pass with it.
+  std::vector<net::TransportEvent> failing{view, view};
+  const HostEventsPass failed = handle_host_events(member, failing, [](net::LobbyMessage&) {
+    return std::expected<void, net::NetworkError>(std::unexpected(net::NetworkError::of_message("refused")));
+  });
+  EXPECT_EQ(failed.stop, HostEventsPass::Stop::Failed);
+  EXPECT_EQ(failed.next, 1U);
+  EXPECT_EQ(failed.failure, net::NetworkError::of_message("refused"));
+}
+
 TEST(GameFiles, TheHostsFilesAreComparedWithTheLocalCopies) {
   testkit::GameFolder folder;
   folder.add_file("Data/Land/Here.lnd", "land bytes");

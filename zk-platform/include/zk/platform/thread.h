@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,38 @@ inline constexpr std::size_t kSystemThreadNameBytes = 15;
 // Waits until no such worker is running, at most `bound`; true when none is running. A worker that
 // ends signals the waiters, so nobody polls.
 [[nodiscard]] bool wait_until_no_detached_thread_runs(std::chrono::milliseconds bound);
+
+namespace thread_detail {
+struct WorkerCount;
+}
+
+// How long an owner waits for its workers when it goes away.
+inline constexpr std::chrono::milliseconds kWorkerGroupBound{30'000};
+
+// The workers one owner started, so that the owner waits for them when it goes away: a worker reads
+// what it was given and the program's own tables, and one that outlived its owner at the program's
+// exit would read them after they were destroyed. The wait is bounded by `kWorkerGroupBound`; a
+// worker that runs longer is let go, still counted by `running_detached_threads`. A moved-to group
+// takes the other's workers and hands its own to the moved-from group, whose end waits for them.
+class WorkerGroup {
+ public:
+  WorkerGroup() noexcept;
+  WorkerGroup(WorkerGroup&& other) noexcept;
+  WorkerGroup& operator=(WorkerGroup&& other) noexcept;
+  WorkerGroup(const WorkerGroup&) = delete;
+  WorkerGroup& operator=(const WorkerGroup&) = delete;
+  ~WorkerGroup();
+
+  // As `start_detached_thread`, the worker counted in this group until its body has returned and
+  // what it held is gone.
+  [[nodiscard]] std::expected<void, std::string> start(std::string_view name, std::function<void()> body,
+                                                       std::size_t stack_bytes = kWorkerStackBytes);
+  [[nodiscard]] std::size_t running() const;
+  // Waits until none of this group's workers runs, at most `bound`; true when none runs.
+  [[nodiscard]] bool wait_until_none_runs(std::chrono::milliseconds bound) const;
+
+ private:
+  std::shared_ptr<thread_detail::WorkerCount> count_;
+};
 
 }  // namespace zk::platform

@@ -27,6 +27,7 @@
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer_tick/desktop_network_match.h"
+#include "zk/multiplayer_tick/room_operations.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_match/network_match_runtime.h"
@@ -251,11 +252,14 @@ class NetworkDesktops {
                        [](const auto& machine) { return machine->match->running(*machine->desktop); });
   }
 
-  // Every machine leaves its game; then the workers their lobbies started (a host's trial of its
-  // members' teams, which a round's end may have begun) are waited for, so that none outlives the
-  // test.
+  // Every machine leaves its game and its room; then the workers their lobbies started (a host's
+  // trial of its members' teams, which a round's end may have begun, a room's advertiser) are waited
+  // for, so that none outlives the test.
   void leave_all() {
-    for (auto& machine : machines) multiplayer::leave_network_session(machine->state());
+    for (auto& machine : machines) {
+      multiplayer::leave_network_session(machine->state());
+      leave_room(machine->state());
+    }
     EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
   }
 };

@@ -417,5 +417,39 @@ TEST(HostDryRun, OneTrialAtATimeAndAnOutOfDateOneIsDropped) {
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(30)));
 }
 
+// A host that goes away while its trial runs waits for it: the trial reads what it was given (here
+// a record that goes right after the host) only while that still exists. Without the wait the trial
+// would read the record after it was freed, as one outliving the program reads its tables at exit.
+TEST(HostDryRun, AHostThatGoesAwayWaitsForItsTrial) {
+  StillMatchDesktop desktop;
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  auto record = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"Ann", "Bert"});
+  const HostDryRunService trial =
+      [finished, started,
+       read = record.get()](const network_lobby::NetworkSetup& setup) -> multiplayer::HostDryRunAnswer {
+    started->store(true);
+    std::this_thread::sleep_for(300ms);
+    read->push_back("Guest's team");
+    finished->store(true);
+    const std::size_t teams = setup.team_pool ? setup.team_pool->size() / formats::kTeamRecordBytes : 0;
+    return std::vector<network_host::SetupTeamEntry>(teams, network_host::SetupTeamEntry{0, 0});
+  };
+  {
+    MultiplayerState host = multiplayer::loopback_state("Hostess");
+    ASSERT_EQ(multiplayer::host_network_game(host, desktop, two_team_request()), std::nullopt);
+    network_host::HostLobby& lobby = host_lobby(host);
+    const net::PeerId guest{2};
+    lobby.members.push_back(net::LobbyMember{.name = "Guest", .id = guest});
+    lobby.offered_teams = {{guest, {testkit::write_team_record({.name = "Red Tide"})}}};
+    ASSERT_EQ(sync_host_setup(host, desktop, &trial), std::nullopt);
+    ASSERT_TRUE(host.host_dry_run.answer.has_value());
+    EXPECT_EQ(host.workers.running(), 1U);
+  }
+  EXPECT_TRUE(finished->load()) << "the host went away before its trial ended";
+  record.reset();
+  EXPECT_TRUE(started->load());
+}
+
 }  // namespace
 }  // namespace zk::multiplayer_tick::own_team_tests

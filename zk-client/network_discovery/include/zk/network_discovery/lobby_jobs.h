@@ -20,6 +20,10 @@
 #include "zk/network_discovery/lobby_game.h"
 #include "zk/platform/one_message_channel.h"
 
+namespace zk::platform {
+class WorkerGroup;
+}
+
 namespace zk::network_discovery {
 
 // The network protocol version and the rules revision this program publishes and joins.
@@ -105,22 +109,26 @@ void publish_listing_job(ListingUpdateReceiver updates, platform::MessageSender<
                          LobbyConnectionLimits limits);
 
 // A starter's failure when the system refuses the thread: "the lobby job could not start: {}" with
-// the system's text. Nothing is started then.
+// the system's text. Nothing is started then. With `workers` the job is one of that owner's workers,
+// which the owner waits for when it goes away.
 [[nodiscard]] std::expected<platform::MessageReceiver<LobbyListMessage>, base::TextError>
-start_lobby_list_job(std::string_view service, const LobbyConnectionLimits& limits = kLobbyConnectionLimits);
+start_lobby_list_job(std::string_view service, const LobbyConnectionLimits& limits = kLobbyConnectionLimits,
+                     platform::WorkerGroup* workers = nullptr);
 [[nodiscard]] std::expected<platform::MessageReceiver<LobbyJoinMessage>, base::TextError>
-start_quick_join_job(std::string_view service, const LobbyConnectionLimits& limits = kLobbyConnectionLimits);
+start_quick_join_job(std::string_view service, const LobbyConnectionLimits& limits = kLobbyConnectionLimits,
+                     platform::WorkerGroup* workers = nullptr);
 [[nodiscard]] std::expected<platform::MessageReceiver<LobbyJoinMessage>, base::TextError> start_join_job(
     std::string_view service, std::string_view listing_id,
-    const LobbyConnectionLimits& limits = kLobbyConnectionLimits);
+    const LobbyConnectionLimits& limits = kLobbyConnectionLimits, platform::WorkerGroup* workers = nullptr);
 
 struct LobbyWorker {
   ListingUpdateSender updates;
   platform::MessageReceiver<std::string> listing_id;
 };
 // Starts the publisher for a game address ("enet://0.0.0.0:PORT" or a relay invite code).
+// The publisher ends once its `updates` are gone.
 [[nodiscard]] std::expected<LobbyWorker, base::TextError> start_lobby_worker(
     std::string_view service, std::string_view game_address, bool hidden,
-    const LobbyConnectionLimits& limits = kLobbyConnectionLimits);
+    const LobbyConnectionLimits& limits = kLobbyConnectionLimits, platform::WorkerGroup* workers = nullptr);
 
 }  // namespace zk::network_discovery

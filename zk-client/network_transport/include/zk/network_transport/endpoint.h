@@ -17,6 +17,10 @@
 #include "zk/platform/one_message_channel.h"
 #include "zk/relay_client/relay_client.h"
 
+namespace zk::platform {
+class WorkerGroup;
+}
+
 namespace zk::network_transport {
 
 // The settings of every host transport.
@@ -58,10 +62,11 @@ using RelayContactAnswer = std::variant<relay_client::RelayRegistration, std::st
 // sends the outcome; when nobody takes it, the registration is dropped and its sockets closed.
 void relay_contact_job(std::string server_text, platform::MessageSender<RelayContactAnswer> reply,
                        std::uint16_t registrar_port = relay_client::kRegistrarPort);
-// Starts the job on the worker "zk-relay-contact"; the error is the system's text for a worker that
-// could not start.
+// Starts the job on the worker "zk-relay-contact", one of `workers` when given; the error is the
+// system's text for a worker that could not start.
 [[nodiscard]] std::expected<platform::MessageReceiver<RelayContactAnswer>, std::string> start_relay_contact(
-    std::string server_text, std::uint16_t registrar_port = relay_client::kRegistrarPort);
+    std::string server_text, std::uint16_t registrar_port = relay_client::kRegistrarPort,
+    platform::WorkerGroup* workers = nullptr);
 
 // "Connecting to the host… 1:02:05".
 [[nodiscard]] std::string connecting_status_text(std::uint64_t elapsed_seconds);

@@ -23,12 +23,13 @@
 #include "zk/network_discovery/lobby_game.h"
 #include "zk/network_discovery/lobby_jobs.h"
 #include "zk/network_host/network_game.h"
-#include "zk/network_replay/shared_replay_desktop.h"
 #include "zk/network_lan/lan_discovery.h"
+#include "zk/network_replay/shared_replay_desktop.h"
 #include "zk/network_transport/endpoint.h"
 #include "zk/platform/duration.h"
 #include "zk/platform/net_socket.h"
 #include "zk/platform/one_message_channel.h"
+#include "zk/platform/thread.h"
 #include "zk/relay_client/relay_client.h"
 
 namespace zk::multiplayer {
@@ -182,6 +183,11 @@ struct RoomConnection {
 inline constexpr std::size_t kMaxRoomRecipients = 14;
 
 struct MultiplayerState {
+  // The workers of the jobs below (listings, joins, relay contacts, the host's trials, the Setup
+  // checks). First, so that it goes last: the channels and the publisher's queue close before the
+  // state waits for the workers, which then end at once or within their own bounds.
+  platform::WorkerGroup workers{};
+
   // Typed fields, settings and the status line.
   std::string player_name{};
   std::uint8_t connection_mode = 0;  // 1 Internet, 2 local network

@@ -29,7 +29,8 @@ namespace {
 void start_lobby_refresh(multiplayer::MultiplayerState& state) {
   // A listing under way answers this refresh too: no second worker.
   if (state.multiplayer_job && std::holds_alternative<multiplayer::LobbyRefreshJob>(*state.multiplayer_job)) return;
-  auto started = network_discovery::start_lobby_list_job(state.lobby_service_text);
+  auto started = network_discovery::start_lobby_list_job(
+      state.lobby_service_text, network_discovery::kLobbyConnectionLimits, &state.workers);
   if (!started) {
     state.status_text = std::move(started.error()).message();
     return;
@@ -39,7 +40,8 @@ void start_lobby_refresh(multiplayer::MultiplayerState& state) {
 }
 
 void start_quick_join(multiplayer::MultiplayerState& state) {
-  auto started = network_discovery::start_quick_join_job(state.lobby_service_text);
+  auto started = network_discovery::start_quick_join_job(
+      state.lobby_service_text, network_discovery::kLobbyConnectionLimits, &state.workers);
   if (!started) {
     state.status_text = std::move(started.error()).message();
     return;
@@ -62,7 +64,8 @@ void submit_join_code(multiplayer::MultiplayerState& state) {
 }
 
 void start_join_job(multiplayer::MultiplayerState& state, std::string code, bool room) {
-  auto started = network_discovery::start_join_job(state.lobby_service_text, code);
+  auto started = network_discovery::start_join_job(state.lobby_service_text, code,
+                                                   network_discovery::kLobbyConnectionLimits, &state.workers);
   if (!started) {
     state.status_text = std::move(started.error()).message();
     return;
@@ -72,7 +75,8 @@ void start_join_job(multiplayer::MultiplayerState& state, std::string code, bool
 }
 
 void start_relay_hosting(multiplayer::MultiplayerState& state, std::string relay, multiplayer::HostRequest request) {
-  auto started = network_transport::start_relay_contact(std::move(relay), state.relay_registrar_port);
+  auto started =
+      network_transport::start_relay_contact(std::move(relay), state.relay_registrar_port, &state.workers);
   if (!started) {
     state.status_text = std::move(started.error());
     return;
@@ -83,7 +87,8 @@ void start_relay_hosting(multiplayer::MultiplayerState& state, std::string relay
 
 void start_relay_hosting(multiplayer::MultiplayerState& state, std::string relay,
                          multiplayer::RoomCreationRequest request) {
-  auto started = network_transport::start_relay_contact(std::move(relay), state.relay_registrar_port);
+  auto started =
+      network_transport::start_relay_contact(std::move(relay), state.relay_registrar_port, &state.workers);
   if (!started) {
     state.status_text = std::move(started.error());
     return;
@@ -157,8 +162,9 @@ void ensure_setup_check(multiplayer::MultiplayerState& state, const net::DigestR
   }
   auto [sender, receiver] = platform::one_message_channel<multiplayer::SetupCheckAnswer>();
   auto shared_sender = std::make_shared<platform::MessageSender<multiplayer::SetupCheckAnswer>>(std::move(sender));
-  auto started = platform::start_detached_thread(
-      "zk-setup-check", [check = *service, setup, shared_sender]() { (void)shared_sender->send(check(setup)); });
+  auto started = state.workers.start("zk-setup-check", [check = *service, setup, shared_sender]() {
+    (void)shared_sender->send(check(setup));
+  });
   if (!started) {
     state.setup_check_result =
         multiplayer::SetupCheckResult{digest, multiplayer::SetupCheckResult::Outcome::Failed, std::move(started.error())};

@@ -210,8 +210,8 @@ namespace {
   if (slot.answer || !slot.waiting) return std::nullopt;
   auto [sender, receiver] = platform::one_message_channel<multiplayer::HostDryRunAnswer>();
   auto shared_sender = std::make_shared<platform::MessageSender<multiplayer::HostDryRunAnswer>>(std::move(sender));
-  auto started = platform::start_detached_thread(
-      "zk-host-dry-run", [trial = dry_run, setup = slot.waiting->setup, shared_sender]() {
+  auto started =
+      state.workers.start("zk-host-dry-run", [trial = dry_run, setup = slot.waiting->setup, shared_sender]() {
         (void)shared_sender->send(trial(setup));
       });
   if (!started) {

@@ -204,51 +204,35 @@ void take_listings(network_host::MemberLobby& lobby, const net::MemberEntries& l
     pass.failure = net::NetworkError::of_transport(polled.error());
     return pass;
   }
-  for (net::TransportEvent& event : events) {
-    if (const auto* gone = std::get_if<net::TransportDisconnected>(&event)) {
+  // A room keeps only its members, its chat and its listed games: the rest of a game's lobby
+  // messages mean nothing here.
+  const network_host::HostEventsPass events_pass = network_host::handle_host_events(
+      lobby, events, [&lobby](net::LobbyMessage& message) -> std::expected<void, net::NetworkError> {
+        if (std::holds_alternative<net::JoinRefused>(message)) {
+          network_host::handle_host_message(lobby, net::kHostPeer, message);
+        } else if (auto* view = std::get_if<net::View>(&message)) {
+          take_view(lobby, std::move(*view));
+        } else if (const auto* listings = std::get_if<net::MemberEntries>(&message)) {
+          take_listings(lobby, *listings);
+        }
+        return {};
+      });
+  switch (events_pass.stop) {
+    case network_host::HostEventsPass::Stop::None:
+      break;
+    case network_host::HostEventsPass::Stop::Disconnected:
       pass.closed = lobby.refusal ? std::string(net::join_refusal_text(*lobby.refusal))
-                                  : multiplayer::disconnect_reason_text(gone->reason);
-      return pass;
-    }
-    auto* packet = std::get_if<net::TransportReceived>(&event);
-    if (packet == nullptr || packet->peer != net::kHostPeer) continue;
-    if (!net::is_lobby_message(packet->bytes)) {
-      auto frame = net::decode_session_frame(packet->bytes);
-      if (!frame) continue;
-      if (const auto* delivery = std::get_if<net::ChatDelivery>(&*frame)) {
-        network_host::refresh_member_roster(lobby);
-        (void)net::record_chat_delivery(lobby.chat, *delivery);
-      }
-      continue;
-    }
-    auto decoded = net::decode_lobby_message(packet->bytes);
-    if (!decoded) {
-      if (decoded.error().kind == net::SessionError::Kind::Version) {
-        lobby.refusal = net::JoinRefusal::VersionMismatch;
-        continue;
-      }
-      pass.failure = net::NetworkError::of_protocol(decoded.error().message());
-      return pass;
-    }
-    net::LobbyMessage& message = *decoded;
-    if (std::holds_alternative<net::JoinRefused>(message)) {
-      network_host::handle_host_message(lobby, net::kHostPeer, message);
-    } else if (auto* view = std::get_if<net::View>(&message)) {
-      take_view(lobby, std::move(*view));
-    } else if (const auto* listings = std::get_if<net::MemberEntries>(&message)) {
-      take_listings(lobby, *listings);
-    } else if (std::holds_alternative<net::Challenge>(message)) {
-      // Only the first challenge counts: its salt stays.
-      if (lobby.password_requirement != 2) continue;
-      network_host::handle_host_message(lobby, net::kHostPeer, message);
-      if (auto sent = network_host::send_join_request(lobby); !sent) {
-        pass.closed = net::transport_error_text(sent.error());
-        return pass;
-      }
-    } else if (std::holds_alternative<net::Leave>(message)) {
+                                  : multiplayer::disconnect_reason_text(events_pass.reason);
+      break;
+    case network_host::HostEventsPass::Stop::HostLeft:
       pass.closed = std::string(multiplayer::kHostClosedGameText);
-      return pass;
-    }
+      break;
+    case network_host::HostEventsPass::Stop::Undecodable:
+      pass.failure = net::NetworkError::of_protocol(events_pass.error->message());
+      break;
+    case network_host::HostEventsPass::Stop::Failed:
+      pass.closed = net::transport_error_text(*events_pass.failure);
+      break;
   }
   return pass;
 }
@@ -326,7 +310,9 @@ std::optional<std::string> open_room(MultiplayerState& state, const multiplayer:
   const std::string address = relayed ? opened->invite_code.value_or(std::string{})
                                       : fmt::format("enet://0.0.0.0:{}", opened->port);
   std::optional<network_discovery::LobbyWorker> advertiser;
-  if (auto started = network_discovery::start_lobby_worker(state.lobby_service_text, address, false))
+  if (auto started =
+          network_discovery::start_lobby_worker(state.lobby_service_text, address, false,
+                                                network_discovery::kLobbyConnectionLimits, &state.workers))
     advertiser = std::move(*started);
   RoomConnection room{.name = request.name, .address = address, .cell = std::move(cell), .role = std::move(lobby)};
   room.advertiser = std::move(advertiser);
@@ -359,7 +345,7 @@ void enter_room(MultiplayerState& state, std::string_view address) {
     auto [sender, receiver] = platform::one_message_channel<multiplayer::RelayJoinAnswer>();
     auto shared_sender = std::make_shared<platform::MessageSender<multiplayer::RelayJoinAnswer>>(std::move(sender));
     const std::uint16_t registrar = state.relay_registrar_port;
-    auto started = platform::start_detached_thread("zk-relay-join", [trimmed, shared_sender, registrar]() {
+    auto started = state.workers.start("zk-relay-join", [trimmed, shared_sender, registrar]() {
       // A receiver that is gone drops the transport with the message.
       (void)shared_sender->send(network_transport::open_join_transport(trimmed, registrar));
     });

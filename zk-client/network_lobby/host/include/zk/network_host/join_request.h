@@ -1,5 +1,6 @@
-// A member's join request with its password proof, and the check of the game files a host's match
-// names against this computer's copies. The password never travels: the member sends the SHA-256
+// A member's join request with its password proof, the member's pass over the events from its host
+// that answers the challenge with it, and the check of the game files a host's match names against
+// this computer's copies. The password never travels: the member sends the SHA-256
 // of a fixed label, the salt the host gave that connection and the password, and the host compares
 // it with its own in a time that does not depend on where they differ. The typed password is kept
 // in memory only.
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +17,8 @@
 
 #include "zk/net/digest_record.h"
 #include "zk/net/network_error.h"
+#include "zk/net/session_error.h"
+#include "zk/net/transport.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_lobby/network_setup.h"
 
@@ -62,6 +66,31 @@ inline constexpr std::string_view kTypePasswordText = "Type the game's password.
 // with no request sent. Otherwise the request goes out.
 [[nodiscard]] std::expected<void, net::NetworkError> submit_join_password(MemberLobby& lobby,
                                                                           std::string_view typed);
+
+// Where a member's pass over the events from its host stopped, and the first event it left: the
+// events' count when it went through them all.
+struct HostEventsPass {
+  enum class Stop : std::uint8_t { None, Disconnected, HostLeft, Undecodable, Failed };
+  Stop stop = Stop::None;
+  std::size_t next = 0;
+  net::DisconnectReason reason{};              // Disconnected
+  std::optional<net::SessionError> error{};    // Undecodable
+  std::optional<net::NetworkError> failure{};  // Failed: of the join request or of the taker
+};
+// What the member makes of a lobby message from its host that the pass does not handle itself; a
+// failure ends the pass.
+using HostMessageTaker = std::function<std::expected<void, net::NetworkError>(net::LobbyMessage&)>;
+
+// A member's pass over the events from its host, in their order (a game's lobby and a room's alike):
+// a chat delivery goes to the lobby's chat, a lobby message of another game version is the refusal
+// `VersionMismatch`, the first challenge is taken in and answered with the join request (with the
+// password `at_challenge` when given, else the one typed before) and later ones are ignored; every
+// other lobby message goes to `take`. Events from other peers are ignored. The pass stops after a
+// disconnect, the host's Leave, a lobby message that does not decode, or a failure of the join
+// request or of `take`.
+[[nodiscard]] HostEventsPass handle_host_events(MemberLobby& lobby, std::span<net::TransportEvent> events,
+                                                const HostMessageTaker& take,
+                                                const std::optional<std::string>* at_challenge = nullptr);
 
 // A game file of the host's match with its digest, as this computer holds it.
 struct GameFileDigest {
