@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "network_desktops.h"
@@ -39,8 +42,13 @@ class NetworkSeriesTest : public ::testing::Test, public NetworkDesktops {
         << host().state().status_text << " / " << member().state().status_text;
   }
 
-  // The results lead every machine back to the lobby: the round counted alike everywhere.
+  // The results lead every machine back to the lobby: the round counted alike everywhere, its
+  // winner's series entry one win up.
   void back_to_lobby(std::uint16_t rounds) {
+    const std::optional<std::string> winner = host().round_winner();
+    std::map<std::string, int> wins_before;
+    for (const auto& victory : host().state().game.series.victories)
+      wins_before[victory.team.name] = victory.wins;
     for (auto& machine : machines) {
       SCOPED_TRACE(machine->state().player_name);
       EXPECT_TRUE(machine->match->continue_after_round(*machine->desktop));
@@ -51,6 +59,13 @@ class NetworkSeriesTest : public ::testing::Test, public NetworkDesktops {
       EXPECT_FALSE(machine->state().status_text.empty());
     }
     EXPECT_EQ(host().state().game.series, member().state().game.series);
+    if (winner) {
+      const auto& victories = host().state().game.series.victories;
+      const auto entry = std::find_if(victories.begin(), victories.end(),
+                                      [&](const auto& victory) { return victory.team.name == *winner; });
+      ASSERT_NE(entry, victories.end()) << *winner;
+      EXPECT_EQ(entry->wins, wins_before[*winner] + 1) << *winner;
+    }
     // A second request finds no finished match.
     EXPECT_FALSE(host().match->continue_after_round(*host().desktop));
   }
@@ -71,8 +86,9 @@ TEST_F(NetworkSeriesTest, AMergedTeamPlaysARoundThatIsCountedAndTheNextGoStartsR
   const auto bytes = formats::team_record_bytes(*record);
   auto* joined = std::get_if<network_host::MemberLobby>(&member().state().game.lobby);
   ASSERT_NE(joined, nullptr);
-  ASSERT_TRUE(network_host::send_lobby_message(*joined->endpoint, net::kHostPeer,
-                                               net::OfferedTeams{{std::vector<std::uint8_t>(bytes.begin(), bytes.end())}})
+  ASSERT_TRUE(network_host::send_lobby_message(
+                  *joined->endpoint, net::kHostPeer,
+                  net::OfferedTeams{{std::vector<std::uint8_t>(bytes.begin(), bytes.end())}})
                   .has_value());
   // The tick rebuilds the host's Setup from the offer: three teams, each held to the three-team
   // limit of six tumbets.
@@ -121,7 +137,8 @@ TEST_F(NetworkSeriesTest, AMergedTeamPlaysARoundThatIsCountedAndTheNextGoStartsR
   ASSERT_TRUE(frames_until([&] {
     const auto* lobby_view = std::get_if<network_host::MemberLobby>(&member().state().game.lobby);
     return lobby_view != nullptr && lobby_view->setup && lobby_view->setup->seed == kFirstSeed + 1 &&
-           lobby_view->setup->team_selection[2] >= 0 && lobby_view->view && lobby_view->view->slots.size() == 3;
+           lobby_view->setup->team_selection[2] >= 0 && lobby_view->view &&
+           lobby_view->view->slots.size() == 3;
   }));
   for (std::size_t slot = 0; slot < lobby().slots.size(); ++slot)
     if (lobby().slots[slot].kind == net::kFreeSlot)
