@@ -190,6 +190,12 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
   end_match(desktop);
   if (game.online == network_host::OnlineState::Idle) return true;
 
+  // The series is between rounds: its page is made after the first round, with the chat draft
+  // empty, and keeps its choices after the later ones.
+  if (!state.between_round_page) {
+    state.between_round_page.emplace();
+    state.chat_draft.clear();
+  }
   game.online = network_host::OnlineState::LobbyOpen;
   state.waiting_for_members.reset();
   state.waiting_for_names.clear();
@@ -211,6 +217,7 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
   if (auto refused = enter_own_teams(state, desktop.multiplayer_desktop(), pool ? &*pool : nullptr,
                                      dry_run ? &dry_run : nullptr))
     state.status_text = std::move(*refused);
+  keep_between_round_page(state);
   return true;
 }
 

@@ -59,6 +59,29 @@ class NetworkSeriesTest : public ::testing::Test, public NetworkDesktops {
       EXPECT_FALSE(machine->state().status_text.empty());
     }
     EXPECT_EQ(host().state().game.series, member().state().game.series);
+    // Every machine is between rounds, its page's rows the shared Setup's teams with the series'
+    // victories; once the host's Setup for the next round has the member's team again and reached
+    // the member, both show the same.
+    for (auto& machine : machines) {
+      SCOPED_TRACE(machine->state().player_name);
+      ASSERT_TRUE(machine->state().between_round_page.has_value());
+      EXPECT_TRUE(machine->state().chat_draft.empty());
+      EXPECT_FALSE(machine->state().between_round_page->rows.empty());
+    }
+    ASSERT_TRUE(frames_until([&] {
+      const auto* view = std::get_if<network_host::MemberLobby>(&member().state().game.lobby);
+      return lobby().setup && lobby().setup->team_selection[2] >= 0 && view != nullptr &&
+             view->setup == lobby().setup &&
+             member().state().between_round_page->rows == host().state().between_round_page->rows;
+    }));
+    int shown_wins = 0;
+    for (const multiplayer::RosterRow& row : host().state().between_round_page->rows) {
+      ASSERT_TRUE(row.victories.has_value()) << row.name;
+      shown_wins += *row.victories;
+    }
+    int series_wins = 0;
+    for (const auto& victory : host().state().game.series.victories) series_wins += victory.wins;
+    EXPECT_EQ(shown_wins, series_wins);
     if (winner) {
       const auto& victories = host().state().game.series.victories;
       const auto entry = std::find_if(victories.begin(), victories.end(),
@@ -119,7 +142,12 @@ TEST_F(NetworkSeriesTest, AMergedTeamPlaysARoundThatIsCountedAndTheNextGoStartsR
   ASSERT_NO_FATAL_FAILURE(go());
   ASSERT_NO_FATAL_FAILURE(play_to_results());
   for (auto& machine : machines) EXPECT_EQ(machine->state().game.match_setup->team_selection[2], 2);
+  // What the player typed before the round is not the between-round page's.
+  for (auto& machine : machines) machine->state().chat_draft = "typed in the lobby";
   ASSERT_NO_FATAL_FAILURE(back_to_lobby(1));
+  // The page's choices last into the next rounds.
+  host().state().between_round_page->private_board = true;
+  host().state().between_round_page->sort_by_victories = true;
   // The host's room is open to the next round: its start forgotten, its Setup the room's with the
   // next seed, and everyone asked to confirm again.
   EXPECT_FALSE(lobby().started);
@@ -157,6 +185,15 @@ TEST_F(NetworkSeriesTest, AMergedTeamPlaysARoundThatIsCountedAndTheNextGoStartsR
   ASSERT_NO_FATAL_FAILURE(back_to_lobby(2));
   EXPECT_EQ(host().state().game.series.target, 2);
   EXPECT_FALSE(host().state().game.series.incomplete);
+  EXPECT_TRUE(host().state().between_round_page->private_board);
+  EXPECT_TRUE(host().state().between_round_page->sort_by_victories);
+
+  // Leaving the game by the lobby's Leave drops the page at the next frame.
+  network_host::apply_lobby_actions(member().state().game, member().desktop->multiplayer_desktop(),
+                                    network_host::LobbyActions{.leave = true}, page);
+  ASSERT_TRUE(member().state().between_round_page.has_value());
+  member().frame();
+  EXPECT_FALSE(member().state().between_round_page.has_value());
 }
 
 }  // namespace

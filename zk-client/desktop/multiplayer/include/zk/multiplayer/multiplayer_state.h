@@ -7,10 +7,10 @@
 
 #include <array>
 #include <cstddef>
-#include <expected>
-#include <memory>
 #include <cstdint>
 #include <deque>
+#include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +18,14 @@
 #include <variant>
 #include <vector>
 
+#include "zk/multiplayer/between_round_state.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/net/session_error.h"
 #include "zk/network_discovery/lobby_game.h"
 #include "zk/network_discovery/lobby_jobs.h"
 #include "zk/network_host/network_game.h"
-#include "zk/network_replay/shared_replay_desktop.h"
 #include "zk/network_lan/lan_discovery.h"
+#include "zk/network_replay/shared_replay_desktop.h"
 #include "zk/network_transport/endpoint.h"
 #include "zk/platform/duration.h"
 #include "zk/platform/net_socket.h"
@@ -84,9 +85,9 @@ struct HostRequest {
   std::vector<network_host::SetupTeamEntry> teams;
   std::optional<std::string> password;
   std::optional<std::string> title;
-  std::uint16_t port = 0;      // 0: a port the system chooses
-  bool private_game = false;   // joiners need the join code
-  bool internet = false;       // listed with the lobby service; otherwise on the local network
+  std::uint16_t port = 0;     // 0: a port the system chooses
+  bool private_game = false;  // joiners need the join code
+  bool internet = false;      // listed with the lobby service; otherwise on the local network
 };
 
 // The one lobby-service or relay job of the multiplayer pages, with the receiving end of its
@@ -282,6 +283,9 @@ struct MultiplayerState {
   std::vector<std::size_t> offered_own_teams{};
   std::vector<std::size_t> in_game_own_teams{};
   std::vector<std::vector<std::uint8_t>> held_other_teams{};
+  // While a network series is between rounds, the between-round page's state: made after the first
+  // round, kept from round to round, dropped when the player leaves, joins or hosts a game.
+  std::optional<BetweenRoundState> between_round_page{};
   // The shared replay of the last network match, saved and loaded from the Options tab.
   network_replay::SharedReplayDesktop shared_replay{};
   // The frontend sounds the tick asks for, in order (14: an own team entered the host's Setup; 12 and

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/multiplayer/between_round_state.h"
 #include "zk/network_lobby/network_setup.h"
 #include "zk/network_series/network_series.h"
 
@@ -28,8 +29,11 @@ namespace zk::multiplayer_between_round {
 
 // A champion whose team is no longer in the shared Setup.
 inline constexpr std::string_view kTeamThatLeftText = "A team that left";
-// At most this many private-chat recipients are chosen.
-inline constexpr std::size_t kMaxRecipients = 14;
+
+// The page's state and its rows are the multiplayer state's.
+using multiplayer::BetweenRoundState;
+using multiplayer::kMaxRecipients;
+using multiplayer::RosterRow;
 
 // One selected team of a Setup: its whole record, its name (the name window up to its first zero
 // byte, each byte the character of that code, written as UTF-8; empty without a zero byte) and its
@@ -39,25 +43,6 @@ struct TeamPoolRow {
   std::string name;
   std::int32_t difficulty = 0;
   friend bool operator==(const TeamPoolRow&, const TeamPoolRow&) = default;
-};
-
-// One row of the teams table; no victories when this machine cannot show them.
-struct RosterRow {
-  std::string name;
-  std::int32_t difficulty = 0;
-  std::optional<std::uint8_t> victories;
-  friend bool operator==(const RosterRow&, const RosterRow&) = default;
-};
-
-// The page's own state while a network series is between rounds; it lasts from round to round.
-struct BetweenRoundState {
-  std::optional<std::size_t> selected_row;  // an index into `rows`
-  std::vector<std::uint32_t> recipients;    // at most kMaxRecipients member ids
-  std::vector<RosterRow> rows;              // in the Setup's slot order
-  std::uint64_t chat_lines_seen = 0;
-  bool private_board = false;
-  bool sort_by_victories = false;
-  friend bool operator==(const BetweenRoundState&, const BetweenRoundState&) = default;
 };
 
 // The series champion as the texts word it: no target, or the champion's name (none while there is
