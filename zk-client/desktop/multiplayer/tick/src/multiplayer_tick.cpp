@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "zk/joiner_view/host_setup_view.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/room_setup.h"
@@ -241,6 +242,8 @@ void keep_between_round_page(multiplayer::MultiplayerState& state) {
 TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
                               const TickInput& input) {
   const TickOutcome outcome = tick_game(state, desktop, input);
+  // What the pages show of the lobby follows this frame's traffic.
+  joiner_view::refresh_host_setup_view(state);
   keep_between_round_page(state);
   return outcome;
 }

@@ -74,6 +74,11 @@ class NetworkSeriesTest : public ::testing::Test, public NetworkDesktops {
              view->setup == lobby().setup &&
              member().state().between_round_page->rows == host().state().between_round_page->rows;
     }));
+    // The member's view of the host's Setup shows the one it received, the round's Setup before it.
+    const auto* joined = std::get_if<network_host::MemberLobby>(&member().state().game.lobby);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(member().state().host_setup_view.shown_host_setup, joined->setup);
+    EXPECT_TRUE(member().state().host_setup_view.previous_host_setup.has_value());
     int shown_wins = 0;
     for (const multiplayer::RosterRow& row : host().state().between_round_page->rows) {
       ASSERT_TRUE(row.victories.has_value()) << row.name;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "zk/multiplayer/between_round_state.h"
+#include "zk/multiplayer/host_setup_view_state.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/net/session_error.h"
 #include "zk/network_discovery/lobby_game.h"
@@ -214,6 +215,8 @@ struct MultiplayerState {
   std::optional<net::PeerId> selected_member{};
   std::uint8_t selected_room_setting = 0;
   std::uint8_t selected_host_weapon = 0;  // 0 to 37
+  // A joiner's view of the host's Setup and room settings, brought up to date once a frame.
+  HostSetupViewState host_setup_view{};
   bool focus_player_name = false;
 
   // The local network.

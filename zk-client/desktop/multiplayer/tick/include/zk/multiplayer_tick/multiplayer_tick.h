@@ -69,7 +69,8 @@ enum class TickOutcome : std::uint8_t {
 // from the Setup the room shares now and the series' victories (kept while there is no Setup).
 void keep_between_round_page(multiplayer::MultiplayerState& state);
 
-// One frame of the network game, the between-round page's rows last. Texts replace `status_text`
+// One frame of the network game, a joiner's view of the host's Setup and the between-round page's
+// rows last. Texts replace `status_text`
 // whole; a failure never stops the tick.
 // A member whose start fails after the host's announcement leaves the game with the failure's
 // text, so that the host, whose match already waits for that member, removes it.
