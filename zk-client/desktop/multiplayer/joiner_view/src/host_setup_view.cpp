@@ -39,11 +39,14 @@ void refresh_host_setup_view(multiplayer::MultiplayerState& state) {
   }
 
   if (!member->setup) return;
-  // The digest was computed once when the Setup arrived; a whole comparison of Setups of up to
-  // 1 MiB is needed only when the digests agree.
-  if (view.shown_host_setup && view.shown_setup_digest == member->setup_digest &&
-      *view.shown_host_setup == *member->setup)
+  // The lobby checked the digest against the received encoding when the Setup arrived: the same
+  // digest is the same Setup, without reading up to 1 MiB every frame. Another digest may still be
+  // an equal Setup (encoded otherwise), which then changes nothing but the digest kept.
+  if (view.shown_host_setup && view.shown_setup_digest == member->setup_digest) return;
+  if (view.shown_host_setup && *view.shown_host_setup == *member->setup) {
+    view.shown_setup_digest = member->setup_digest;
     return;
+  }
   view.previous_host_setup = std::move(view.shown_host_setup);
   view.shown_host_setup = *member->setup;
   view.shown_setup_digest = member->setup_digest;

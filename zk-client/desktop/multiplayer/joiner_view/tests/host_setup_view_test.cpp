@@ -95,6 +95,13 @@ TEST_F(HostSetupViewTest, ASetupReceivedAgainChangesNothingAndADrawingAloneIsANe
   receive(11);
   refresh_host_setup_view(state_);
   EXPECT_EQ(view(), before);
+  // Equal values under another digest (encoded otherwise) keep the history too.
+  member().setup_digest.bytes[2] = 9;
+  refresh_host_setup_view(state_);
+  EXPECT_EQ(view().previous_host_setup, before.previous_host_setup);
+  EXPECT_EQ(view().shown_host_setup, before.shown_host_setup);
+  EXPECT_EQ(view().shown_setup_digest, member().setup_digest);
+  member().setup_digest.bytes[2] = 0;
 
   // Only the terrain drawing differs (the digest of its encoding differs too).
   member().setup->terrain_record = network_lobby::TerrainRecord{};

@@ -30,8 +30,8 @@ struct RoomSettingsView {
 
 struct HostSetupViewState {
   std::optional<network_lobby::NetworkSetup> shown_host_setup;
-  // The digest the lobby gave the shown Setup when it arrived: a Setup received again is compared
-  // by digest first and as a whole only when the digests agree.
+  // The digest of the shown Setup's encoding, checked by the lobby when it arrived: a Setup with
+  // the same digest is the same Setup; one with another digest is compared as a whole.
   net::DigestRecord shown_setup_digest{};
   std::optional<network_lobby::NetworkSetup> previous_host_setup;
   std::optional<RoomSettingsView> shown_room_settings;
