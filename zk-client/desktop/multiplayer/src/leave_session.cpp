@@ -20,6 +20,9 @@ void leave_network_session(MultiplayerState& state) {
   state.offered_own_teams.clear();
   state.in_game_own_teams.clear();
   state.held_other_teams.clear();
+  state.between_round_page.reset();
+  state.host_setup_view = {};
+  state.selected_host_weapon = 0;
   state.selected_member.reset();
   state.lobby_worker.reset();
   state.lan_presence.reset();

@@ -20,6 +20,9 @@ TEST(LeaveSession, AfterLeavingAHostedGameNothingOfItRemains) {
   state.offered_own_teams = {1};
   state.in_game_own_teams = {1};
   state.held_other_teams = {std::vector<std::uint8_t>(412, 1)};
+  state.between_round_page = BetweenRoundState{.recipients = {2}, .private_board = true};
+  state.host_setup_view.shown_room_settings = RoomSettingsView{.revision = 4};
+  state.selected_host_weapon = 3;
   ASSERT_EQ(network_game_state(state), NetworkGameState::Lobby);
   leave_network_session(state);
   EXPECT_EQ(network_game_state(state), NetworkGameState::Idle);
@@ -34,6 +37,9 @@ TEST(LeaveSession, AfterLeavingAHostedGameNothingOfItRemains) {
   EXPECT_TRUE(state.offered_own_teams.empty());
   EXPECT_TRUE(state.in_game_own_teams.empty());
   EXPECT_TRUE(state.held_other_teams.empty());
+  EXPECT_FALSE(state.between_round_page.has_value());
+  EXPECT_EQ(state.host_setup_view, HostSetupViewState{});
+  EXPECT_EQ(state.selected_host_weapon, 0);
 }
 
 TEST(LeaveSession, LeavingWhileIdleKeepsTheTypedFields) {

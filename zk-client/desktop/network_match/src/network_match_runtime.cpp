@@ -85,18 +85,6 @@ NetworkMatchRuntime::~NetworkMatchRuntime() {
   if (std::holds_alternative<Running>(session_.stage)) network_session::leave_session(session_);
 }
 
-std::optional<std::size_t> NetworkMatchRuntime::winning_team_position() const {
-  if (network_session::session_core(session_) == nullptr) return std::nullopt;
-  const std::shared_ptr<const runtime::RoundOutcome> outcome = winning_team();
-  if (outcome == nullptr || !outcome->winning_team) return std::nullopt;
-  const runtime::MatchRuntimeState& state = running().state();
-  if (state.engine == nullptr) return std::nullopt;
-  const auto& teams = state.engine->configuration.teams;
-  for (std::size_t i = 0; i < teams.size(); ++i)
-    if (teams[i].app_id == *outcome->winning_team) return i;
-  return std::nullopt;
-}
-
 network_session::LockstepCore& NetworkMatchRuntime::core() {
   network_session::LockstepCore* found = network_session::session_core(session_);
   ZK_CHECK(found != nullptr, kStartedSessionText);

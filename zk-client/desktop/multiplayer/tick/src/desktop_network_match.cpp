@@ -8,11 +8,11 @@
 #include <variant>
 
 #include "zk/cue_audio/match_cue_audio.h"
-#include "zk/formats/team_record.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer_between_round/series_views.h"
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/multiplayer_tick/room_operations.h"
 #include "zk/multiplayer_tick/worker_services.h"
@@ -41,26 +41,19 @@ namespace {
   return start != nullptr && start->runtime != nullptr ? start : nullptr;
 }
 
-// The series' name for the team at `position` among the Setup's selected slots: its whole record
-// and its name, one character per byte up to the first zero.
-[[nodiscard]] std::optional<network_series::SeriesTeam> series_team_at(const network_lobby::NetworkSetup& setup,
-                                                                      std::size_t position) {
-  if (!setup.team_pool) return std::nullopt;
-  std::size_t seen = 0;
-  for (const std::int32_t slot : setup.team_selection) {
-    if (slot < 0) continue;
-    if (seen++ != position) continue;
-    auto record = formats::team_pool_record(*setup.team_pool, static_cast<std::size_t>(slot));
-    if (!record) return std::nullopt;
-    network_series::SeriesTeam team;
-    team.record = formats::team_record_bytes(*record);
-    for (const std::uint8_t byte : formats::team_name_window(*record)) {
-      if (byte == 0) break;
-      team.name.push_back(static_cast<char>(byte));
-    }
-    return team;
-  }
-  return std::nullopt;
+// The round on the results as the series counts it, read while the desktop still holds the
+// match's own shell: its local setup is the one the round was played from.
+[[nodiscard]] std::optional<multiplayer_between_round::RoundOutcome> finished_round(
+    const shell::DesktopState& desktop, const network_host::NetworkGame& game) {
+  if (!game.match_setup) return std::nullopt;
+  const shell::ShellState& shell = desktop.shell();
+  multiplayer_between_round::RoundOutcomeSource source{
+      .results_shown = shell.page == shell::ShellPage::Results,
+      .round_series = shell.app->state().series ? &*shell.app->state().series : nullptr,
+      .team_pool = shell.team_pool ? &*shell.team_pool : nullptr,
+      .room_series = &game.series};
+  std::ranges::copy(shell.pool_slots, source.team_slots.begin());
+  return multiplayer_between_round::network_round_outcome(source, *game.match_setup);
 }
 
 }  // namespace
@@ -141,16 +134,16 @@ std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState&
   if (!rebuilt) return std::move(rebuilt).error();
   const std::shared_ptr<const assets::AssetStore> store = desktop.asset_store();
   if (store == nullptr) return std::string(kChooseOriginalGameDataText);
-  if (auto projected = network_start::network_cue_projection(*start, store, cue_audio::OriginalCueProjectionBuilder{});
+  if (auto projected =
+          network_start::network_cue_projection(*start, store, cue_audio::OriginalCueProjectionBuilder{});
       !projected)
     return std::move(projected).error();
   const app::MatchStartRequest request = hotseat::match_start_record(start->runtime->prepared());
 
   runtime = std::make_unique<network_match::NetworkMatchRuntime>(
-      std::move(session), network_match::NetworkMatchRuntimeServices{.clock = clock_,
-                                                                     .asset_store = store,
-                                                                     .match_setup = setup,
-                                                                     .record_shared_replay = true});
+      std::move(session),
+      network_match::NetworkMatchRuntimeServices{
+          .clock = clock_, .asset_store = store, .match_setup = setup, .record_shared_replay = true});
   leave.session = &runtime->session();
   // The runtime's match checked as a local setup: two to six teams and an active tumbet.
   const std::shared_ptr<const runtime::TurnHud> snapshot = runtime->hud_snapshot();
@@ -173,7 +166,8 @@ std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState&
         network_match::request_catch_up(*cells_, id);
   admitted_while_starting_.clear();
   member_start_.reset();
-  if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby)) member_start_ = member->started;
+  if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby))
+    member_start_ = member->started;
   leave.session = nullptr;
   match_hosting::install_match_runtime(desktop, *match_session, std::move(runtime));
   state.game.online = network_host::OnlineState::MatchRunning;
@@ -190,18 +184,21 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
 
   // The round is counted with the target it was played for; without an outcome it still counts
   // as played, and the series' victories are no longer reliable here.
-  if (runtime->winning_team() != nullptr && game.match_setup) {
-    std::optional<network_series::SeriesTeam> winner;
-    if (const std::optional<std::size_t> position = runtime->winning_team_position())
-      winner = series_team_at(*game.match_setup, *position);
-    (void)network_series::record_series_round(game.series, true, game.series.target, winner);
-  } else {
+  if (const std::optional<multiplayer_between_round::RoundOutcome> outcome = finished_round(desktop, game))
+    (void)network_series::record_series_round(game.series, outcome->first_to, outcome->target,
+                                              outcome->winner);
+  else
     network_series::record_uncounted_round(game.series);
-  }
   keep_shared_replay(desktop);
   end_match(desktop);
   if (game.online == network_host::OnlineState::Idle) return true;
 
+  // The series is between rounds: its page is made after the first round, with the chat draft
+  // empty, and keeps its choices after the later ones.
+  if (!state.between_round_page) {
+    state.between_round_page.emplace();
+    state.chat_draft.clear();
+  }
   game.online = network_host::OnlineState::LobbyOpen;
   state.waiting_for_members.reset();
   state.waiting_for_names.clear();
@@ -223,6 +220,7 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
   if (auto refused = enter_own_teams(state, desktop.multiplayer_desktop(), pool ? &*pool : nullptr,
                                      dry_run ? &dry_run : nullptr))
     state.status_text = std::move(*refused);
+  keep_between_round_page(state);
   return true;
 }
 

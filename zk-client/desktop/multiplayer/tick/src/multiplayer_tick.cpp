@@ -6,9 +6,11 @@
 #include <string>
 #include <variant>
 
+#include "zk/joiner_view/host_setup_view.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/room_setup.h"
+#include "zk/multiplayer_between_round/series_views.h"
 #include "zk/multiplayer_tick/local_network.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/own_teams.h"
@@ -44,7 +46,8 @@ void end_game(multiplayer::MultiplayerState& state, std::uint8_t reason) {
 void show_connecting_progress(multiplayer::MultiplayerState& state, const platform::MonotonicClock& clock) {
   if (!state.join_started_at) return;
   const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby);
-  const bool waiting = state.game.online != network_host::OnlineState::Idle && member != nullptr && !member->view;
+  const bool waiting =
+      state.game.online != network_host::OnlineState::Idle && member != nullptr && !member->view;
   if (!waiting || !state.status_text.starts_with(kConnectingPrefix)) {
     state.join_started_at.reset();
     return;
@@ -55,8 +58,8 @@ void show_connecting_progress(multiplayer::MultiplayerState& state, const platfo
 
 // A member whose lobby took the host's announcement and has no session yet starts its own; a start
 // that fails leaves the game, since the host's match already waits for this member.
-void start_member_on_announcement(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
-                                  bool& ended) {
+void start_member_on_announcement(multiplayer::MultiplayerState& state,
+                                  network_host::MultiplayerDesktop& desktop, bool& ended) {
   const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby);
   if (member == nullptr || !member->started || state.game.session ||
       state.game.online != network_host::OnlineState::LobbyOpen)
@@ -76,14 +79,15 @@ void keep_waiting_list(multiplayer::MultiplayerState& state, const network_sessi
   if (auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby)) {
     if (std::holds_alternative<network_session::Starting>(session.stage))
       for (const net::PeerId id : session.members)
-        if (id != session.local_peer && std::find(session.confirmed.begin(), session.confirmed.end(), id) ==
-                                            session.confirmed.end())
+        if (id != session.local_peer &&
+            std::find(session.confirmed.begin(), session.confirmed.end(), id) == session.confirmed.end())
           waiting.push_back(id);
     if (!state.waiting_for_members || *state.waiting_for_members != waiting) {
       if (host->endpoint && host->members.size() >= 2)
         for (const net::LobbyMember& member : host->members) {
           if (member.id == net::kHostPeer) continue;
-          if (auto sent = network_host::send_lobby_message(*host->endpoint, member.id, net::MemberIdList{waiting});
+          if (auto sent =
+                  network_host::send_lobby_message(*host->endpoint, member.id, net::MemberIdList{waiting});
               !sent)
             state.status_text = net::transport_error_text(sent.error());
         }
@@ -106,7 +110,8 @@ void keep_waiting_list(multiplayer::MultiplayerState& state, const network_sessi
 // The first end notice a starting session queued, if any; the queue stays for whoever drains it.
 [[nodiscard]] std::optional<std::uint8_t> queued_end_notice(const network_session::NetworkSession& session) {
   for (const network_session::SessionEvent& event : session.events)
-    if (const auto* end = std::get_if<network_session::session_event::SessionEnded>(&event)) return end->reason;
+    if (const auto* end = std::get_if<network_session::session_event::SessionEnded>(&event))
+      return end->reason;
   return std::nullopt;
 }
 
@@ -147,7 +152,8 @@ void follow_lobby_events(multiplayer::MultiplayerState& state, network_host::Mul
     }
     if (room_changed) multiplayer::publish_room_advert(state);
     if (offers_changed)
-      if (auto refused = sync_host_setup(state, desktop, input.host_dry_run)) state.status_text = std::move(*refused);
+      if (auto refused = sync_host_setup(state, desktop, input.host_dry_run))
+        state.status_text = std::move(*refused);
     if (auto refused = poll_host_dry_run(state, input.host_dry_run)) state.status_text = std::move(*refused);
     return;
   }
@@ -162,8 +168,19 @@ std::optional<std::string_view> match_end_text(std::uint8_t reason) {
   return kEndTexts[reason];
 }
 
-TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
-                              const TickInput& input) {
+namespace {
+
+// The Setup the room shares now: the host's own, or the one a member received last.
+[[nodiscard]] const network_lobby::NetworkSetup* shared_setup(const network_host::NetworkGame& game) {
+  if (const auto* host = std::get_if<network_host::HostLobby>(&game.lobby))
+    return host->setup ? &*host->setup : nullptr;
+  if (const auto* member = std::get_if<network_host::MemberLobby>(&game.lobby))
+    return member->setup ? &*member->setup : nullptr;
+  return nullptr;
+}
+
+TickOutcome tick_game(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
+                      const TickInput& input) {
   const platform::SteadyMonotonicClock steady;
   const platform::MonotonicClock& clock = input.clock != nullptr ? *input.clock : steady;
   // The hosted game answers the local network's game queries; the local-network tab lists games
@@ -178,7 +195,8 @@ TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host
   apply_multiplayer_job(state, desktop, clock.now().value_or(platform::Duration{}));
 
   // A running match that reports an end other than its own conclusion ends the game.
-  if (input.running_end_reason != kMatchOverReason && input.running_end_reason != network_session::kNoEndReason) {
+  if (input.running_end_reason != kMatchOverReason &&
+      input.running_end_reason != network_session::kNoEndReason) {
     end_game(state, input.running_end_reason);
     return TickOutcome::Ended;
   }
@@ -206,6 +224,28 @@ TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host
   }
   if (std::holds_alternative<network_session::Running>(session.stage)) return TickOutcome::MatchPrepared;
   return TickOutcome::Continue;
+}
+
+}  // namespace
+
+void keep_between_round_page(multiplayer::MultiplayerState& state) {
+  if (!state.between_round_page) return;
+  if (state.game.online == network_host::OnlineState::Idle) {
+    state.between_round_page.reset();
+    return;
+  }
+  if (const network_lobby::NetworkSetup* setup = shared_setup(state.game))
+    multiplayer_between_round::between_round_roster_rows(*state.between_round_page, *setup,
+                                                         state.game.series);
+}
+
+TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
+                              const TickInput& input) {
+  const TickOutcome outcome = tick_game(state, desktop, input);
+  // What the pages show of the lobby follows this frame's traffic.
+  joiner_view::refresh_host_setup_view(state);
+  keep_between_round_page(state);
+  return outcome;
 }
 
 }  // namespace zk::multiplayer_tick

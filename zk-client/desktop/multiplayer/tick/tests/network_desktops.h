@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,8 @@
 #include "zk/network_match/network_match_runtime.h"
 #include "zk/network_session/lockstep_core.h"
 #include "zk/platform/thread.h"
+#include "zk/runtime/round_outcome.h"
+#include "zk/runtime/turn_hud.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
@@ -54,7 +57,8 @@ inline testkit::TeamRecordContent fixture_team(const std::string& name, const st
   testkit::TeamRecordContent team;
   team.name = name;
   team.speech_bank = bank;
-  for (std::size_t m = 0; m < team.tumbets.size(); ++m) team.tumbets[m] = name.substr(0, 2) + std::to_string(m + 1);
+  for (std::size_t m = 0; m < team.tumbets.size(); ++m)
+    team.tumbets[m] = name.substr(0, 2) + std::to_string(m + 1);
   return team;
 }
 
@@ -102,6 +106,17 @@ struct DesktopMachine {
   [[nodiscard]] network_match::NetworkMatchRuntime* runtime() {
     return dynamic_cast<network_match::NetworkMatchRuntime*>(desktop->match_runtime());
   }
+  // The name the running match gives the team that won it; none for a draw or before its end.
+  [[nodiscard]] std::optional<std::string> round_winner() {
+    network_match::NetworkMatchRuntime* running = runtime();
+    if (running == nullptr) return std::nullopt;
+    const auto outcome = running->winning_team();
+    const auto hud = running->hud_snapshot();
+    if (outcome == nullptr || !outcome->winning_team || hud == nullptr) return std::nullopt;
+    for (const runtime::HudTeamRow& row : hud->team_rows)
+      if (row.team == *outcome->winning_team) return row.name;
+    return std::nullopt;
+  }
 
   // The host's Setup of two pool teams (one reserved for nobody), the fixture's landscape and
   // sprite archive with this folder's digests, default options and playable weapons, and a seed.
@@ -146,7 +161,8 @@ struct DesktopMachine {
       surrendered_at.reset();
     }
     const std::uint64_t tick = running->world_tick().value_or(0);
-    if (turn_play != TurnPlay::kNothing && tick > 0 && running->local_turn() && running->pending_actions().empty() &&
+    if (turn_play != TurnPlay::kNothing && tick > 0 && running->local_turn() &&
+        running->pending_actions().empty() &&
         (!surrendered_at || tick >= *surrendered_at + kSurrenderSpacing) &&
         running->submit_gameplay_action(runtime::GameplayAction{turn_play == TurnPlay::kSurrender
                                                                     ? runtime::GameplayKind::kSurrender
@@ -156,9 +172,11 @@ struct DesktopMachine {
     match_hosting::drive_running_match(*desktop, harness->context(), end);
     if (const network_session::LockstepCore* core = network_session::session_core(running->session());
         core != nullptr && state().game.match_setup)
-      for (auto record = core->records.tick_records.rbegin(); record != core->records.tick_records.rend(); ++record)
-        if (!digests.try_emplace({state().game.match_setup->seed, record->tick}, record->snapshot_digest,
-                                 record->chained_digest)
+      for (auto record = core->records.tick_records.rbegin(); record != core->records.tick_records.rend();
+           ++record)
+        if (!digests
+                 .try_emplace({state().game.match_setup->seed, record->tick}, record->snapshot_digest,
+                              record->chained_digest)
                  .second)
           break;  // the older ones are in already
   }
@@ -220,8 +238,9 @@ class NetworkDesktops {
               std::nullopt)
         << host().state().status_text;
     ASSERT_EQ(multiplayer::set_room_door(host().state(), true), std::nullopt);
-    ASSERT_EQ(multiplayer::join_game_by_address(member().state(), member().desktop->multiplayer_desktop(),
-                                                fmt::format("enet://127.0.0.1:{}", multiplayer::hosted_port(host().state()))),
+    ASSERT_EQ(multiplayer::join_game_by_address(
+                  member().state(), member().desktop->multiplayer_desktop(),
+                  fmt::format("enet://127.0.0.1:{}", multiplayer::hosted_port(host().state()))),
               std::nullopt);
     ASSERT_TRUE(frames_until([&] {
       const auto* lobby = std::get_if<network_host::MemberLobby>(&member().state().game.lobby);

@@ -7,7 +7,8 @@
 namespace zk::multiplayer {
 
 // The game leaves (an idle one sends nothing); the hosted game's address, join code and private
-// flag, the rename retry, the joining time, the waiting lists and the own-team lists are forgotten;
+// flag, the rename retry, the joining time, the waiting lists, the own-team lists, the
+// between-round page and the view of the host's Setup are forgotten;
 // the lobby-service worker stops, the local-network presence socket closes and a relay join under
 // way is given up (its worker drops the transport it opens).
 void leave_network_session(MultiplayerState& state);

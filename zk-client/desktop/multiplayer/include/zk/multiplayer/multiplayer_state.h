@@ -7,10 +7,10 @@
 
 #include <array>
 #include <cstddef>
-#include <expected>
-#include <memory>
 #include <cstdint>
 #include <deque>
+#include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +18,8 @@
 #include <variant>
 #include <vector>
 
+#include "zk/multiplayer/between_round_state.h"
+#include "zk/multiplayer/host_setup_view_state.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/net/session_error.h"
 #include "zk/network_discovery/lobby_game.h"
@@ -85,9 +87,9 @@ struct HostRequest {
   std::vector<network_host::SetupTeamEntry> teams;
   std::optional<std::string> password;
   std::optional<std::string> title;
-  std::uint16_t port = 0;      // 0: a port the system chooses
-  bool private_game = false;   // joiners need the join code
-  bool internet = false;       // listed with the lobby service; otherwise on the local network
+  std::uint16_t port = 0;     // 0: a port the system chooses
+  bool private_game = false;  // joiners need the join code
+  bool internet = false;      // listed with the lobby service; otherwise on the local network
 };
 
 // The one lobby-service or relay job of the multiplayer pages, with the receiving end of its
@@ -219,6 +221,8 @@ struct MultiplayerState {
   std::optional<net::PeerId> selected_member{};
   std::uint8_t selected_room_setting = 0;
   std::uint8_t selected_host_weapon = 0;  // 0 to 37
+  // A joiner's view of the host's Setup and room settings, brought up to date once a frame.
+  HostSetupViewState host_setup_view{};
   bool focus_player_name = false;
 
   // The local network.
@@ -288,6 +292,9 @@ struct MultiplayerState {
   std::vector<std::size_t> offered_own_teams{};
   std::vector<std::size_t> in_game_own_teams{};
   std::vector<std::vector<std::uint8_t>> held_other_teams{};
+  // While a network series is between rounds, the between-round page's state: made after the first
+  // round, kept from round to round, dropped when the player leaves, joins or hosts a game.
+  std::optional<BetweenRoundState> between_round_page{};
   // The shared replay of the last network match, saved and loaded from the Options tab.
   network_replay::SharedReplayDesktop shared_replay{};
   // The frontend sounds the tick asks for, in order (14: an own team entered the host's Setup; 12 and

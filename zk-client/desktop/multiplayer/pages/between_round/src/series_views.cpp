@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "zk/app/round_series.h"
 #include "zk/formats/team_record.h"
 
 namespace zk::multiplayer_between_round {
@@ -27,10 +28,45 @@ constexpr std::size_t kDifficultyOffset = 384;
 }
 
 [[nodiscard]] std::int32_t difficulty_of(const network_series::TeamRecordBytes& record) {
-  const std::uint32_t word = std::uint32_t{record[kDifficultyOffset]} | std::uint32_t{record[kDifficultyOffset + 1]} << 8 |
-                             std::uint32_t{record[kDifficultyOffset + 2]} << 16 |
-                             std::uint32_t{record[kDifficultyOffset + 3]} << 24;
+  const std::uint32_t word =
+      std::uint32_t{record[kDifficultyOffset]} | std::uint32_t{record[kDifficultyOffset + 1]} << 8 |
+      std::uint32_t{record[kDifficultyOffset + 2]} << 16 | std::uint32_t{record[kDifficultyOffset + 3]} << 24;
   return static_cast<std::int32_t>(word);
+}
+
+// The Setup is the local setup the round was played from: the same team records (or none on both
+// sides) and the same six slots.
+[[nodiscard]] bool matches_local_setup(const RoundOutcomeSource& source,
+                                       const network_lobby::NetworkSetup& setup) {
+  if (source.team_pool == nullptr || !setup.team_pool) {
+    if (source.team_pool != nullptr || setup.team_pool) return false;
+  } else if (!std::ranges::equal(source.team_pool->bytes(), *setup.team_pool)) {
+    return false;
+  }
+  return std::ranges::equal(source.team_slots, setup.team_selection);
+}
+
+struct RoundTarget {
+  bool first_to = false;
+  std::uint8_t target = 0;
+};
+
+[[nodiscard]] RoundTarget round_target(const RoundOutcomeSource& source) {
+  const app::SeriesOutcome outcome = app::series_outcome(*source.round_series);
+  switch (outcome.kind) {
+    case app::SeriesOutcome::Kind::FirstToTarget:
+      return {true, outcome.target};
+    case app::SeriesOutcome::Kind::FirstToTwo:
+      return {true, 2};
+    case app::SeriesOutcome::Kind::OneWin:
+      return {};
+    case app::SeriesOutcome::Kind::NoRule:
+      break;
+  }
+  // A network round leaves the local series without a rule; the room's series was begun with the
+  // wins target it is played for.
+  if (source.room_series == nullptr) return {};
+  return {source.room_series->enabled, source.room_series->target};
 }
 
 }  // namespace
@@ -49,7 +85,8 @@ std::optional<std::vector<TeamPoolRow>> collect_team_pool_rows(const network_lob
     row.name = name_of(formats::team_name_window(*record));
     row.difficulty = difficulty_of(row.record);
     if (row.name.empty()) return std::nullopt;
-    if (std::any_of(rows.begin(), rows.end(), [&](const TeamPoolRow& other) { return other.name == row.name; }))
+    if (std::any_of(rows.begin(), rows.end(),
+                    [&](const TeamPoolRow& other) { return other.name == row.name; }))
       return std::nullopt;
     rows.push_back(std::move(row));
   }
@@ -68,8 +105,9 @@ void between_round_roster_rows(BetweenRoundState& state, const network_lobby::Ne
   for (const TeamPoolRow& team : *teams) {
     RosterRow row{team.name, team.difficulty, std::nullopt};
     if (!series.incomplete) {
-      const auto entry = std::find_if(series.victories.begin(), series.victories.end(),
-                                      [&](const network_series::SeriesVictory& each) { return each.team.record == team.record; });
+      const auto entry = std::find_if(
+          series.victories.begin(), series.victories.end(),
+          [&](const network_series::SeriesVictory& each) { return each.team.record == team.record; });
       row.victories = entry == series.victories.end() ? std::uint8_t{0} : entry->wins;
     }
     rows.push_back(std::move(row));
@@ -102,11 +140,39 @@ SeriesChampionView network_series_champion(const network_series::NetworkSeries& 
   view.champion_name = std::string(kTeamThatLeftText);
   if (setup == nullptr) return view;
   if (const std::optional<std::vector<TeamPoolRow>> teams = collect_team_pool_rows(*setup)) {
-    const auto found = std::find_if(teams->begin(), teams->end(),
-                                    [&](const TeamPoolRow& team) { return team.record == series.series_winner->record; });
+    const auto found = std::find_if(teams->begin(), teams->end(), [&](const TeamPoolRow& team) {
+      return team.record == series.series_winner->record;
+    });
     if (found != teams->end()) view.champion_name = found->name;
   }
   return view;
+}
+
+std::optional<RoundOutcome> network_round_outcome(const RoundOutcomeSource& source,
+                                                  const network_lobby::NetworkSetup& setup) {
+  if (!source.results_shown || source.round_series == nullptr || source.round_series->rounds.empty())
+    return std::nullopt;
+  const std::optional<std::vector<TeamPoolRow>> rows = collect_team_pool_rows(setup);
+  if (!rows || !matches_local_setup(source, setup)) return std::nullopt;
+  const app::RetainedRound& round = source.round_series->rounds.back();
+  if (round.setup.teams.size() != rows->size()) return std::nullopt;
+
+  RoundOutcome outcome;
+  outcome.teams.reserve(rows->size());
+  for (std::size_t i = 0; i < rows->size(); ++i)
+    outcome.teams.push_back(RoundTeam{round.setup.teams[i].team_id.value,
+                                      network_series::SeriesTeam{(*rows)[i].record, (*rows)[i].name}});
+  if (round.outcome == app::kOutcomeWinner) {
+    const auto winner = std::ranges::find(outcome.teams, round.winner.value, &RoundTeam::team_id);
+    if (winner == outcome.teams.end()) return std::nullopt;
+    outcome.winner = winner->team;
+  } else if (round.outcome != app::kOutcomeDraw) {
+    return std::nullopt;
+  }
+  const RoundTarget target = round_target(source);
+  outcome.first_to = target.first_to;
+  outcome.target = target.target;
+  return outcome;
 }
 
 }  // namespace zk::multiplayer_between_round

@@ -164,9 +164,6 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   [[nodiscard]] std::expected<void, base::TextError> gate_network_action(const replay::RecordedInput& input);
   // Whether the turn in progress is this machine's.
   [[nodiscard]] bool local_turn() const;
-  // Where the round's winner stands among the match's teams (the Setup's selected slots in order);
-  // none while the round goes on, for a draw, or once the session no longer holds the match.
-  [[nodiscard]] std::optional<std::size_t> winning_team_position() const;
   // One flag per configured team: whose team-private sounds this machine hears.
   [[nodiscard]] std::vector<bool> team_mask() const;
 

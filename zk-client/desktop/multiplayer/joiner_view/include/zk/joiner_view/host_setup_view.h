@@ -1,0 +1,19 @@
+// A joiner's view of what the host shares: once a frame the host's room settings and the Setup
+// the joiner received are brought into the view state, and whenever either changes the value shown
+// so far becomes the previous one, which the panels compare with to mark the host's last change.
+#pragma once
+
+namespace zk::multiplayer {
+struct MultiplayerState;
+}
+
+namespace zk::joiner_view {
+
+// Nothing for the host, or outside the lobby. Without the host's lobby view the view state is
+// cleared. New room settings (a new revision, even with the same values) move the shown ones into
+// the previous ones; a received Setup that differs from the shown one does the same with the
+// Setups. A Setup received again (the same digest, or another digest with equal values) changes
+// nothing.
+void refresh_host_setup_view(multiplayer::MultiplayerState& state);
+
+}  // namespace zk::joiner_view
