@@ -181,6 +181,18 @@ struct RoomConnection {
 
 inline constexpr std::size_t kMaxRoomRecipients = 14;
 
+// The lobby's installed Setup as the lobby pages share it from frame to frame: one immutable copy
+// per installed Setup, made the first frame it shows and kept while the lobby holds the Setup of the
+// same digest; a newly installed Setup gets a new copy, and an older one lives on for whoever still
+// holds it. With it the names of its teams in slot order.
+struct SharedLobbySetup {
+  bool host = false;
+  net::DigestRecord digest{};
+  std::size_t encoded_size = 0;
+  std::shared_ptr<const network_lobby::NetworkSetup> setup;
+  std::vector<std::string> team_names;
+};
+
 struct MultiplayerState {
   // Typed fields, settings and the status line.
   std::string player_name{};
@@ -282,6 +294,8 @@ struct MultiplayerState {
   std::vector<std::size_t> offered_own_teams{};
   std::vector<std::size_t> in_game_own_teams{};
   std::vector<std::vector<std::uint8_t>> held_other_teams{};
+  // The lobby pages' copy of the lobby's installed Setup.
+  std::optional<SharedLobbySetup> lobby_setup_share{};
   // The shared replay of the last network match, saved and loaded from the Options tab.
   network_replay::SharedReplayDesktop shared_replay{};
   // The frontend sounds the tick asks for, in order (14: an own team entered the host's Setup; 12 and
