@@ -184,6 +184,18 @@ struct RoomConnection {
 
 inline constexpr std::size_t kMaxRoomRecipients = 14;
 
+// The lobby's installed Setup as the lobby pages share it from frame to frame: one immutable copy
+// per installed Setup, made the first frame it shows and kept while the lobby holds the Setup of the
+// same digest; a newly installed Setup gets a new copy, and an older one lives on for whoever still
+// holds it. With it the names of its teams in slot order.
+struct SharedLobbySetup {
+  bool host = false;
+  net::DigestRecord digest{};
+  std::size_t encoded_size = 0;
+  std::shared_ptr<const network_lobby::NetworkSetup> setup;
+  std::vector<std::string> team_names;
+};
+
 struct MultiplayerState {
   // The workers of the jobs below (listings, joins, relay contacts, the host's trials, the Setup
   // checks). First, so that it goes last: the channels and the publisher's queue close before the
@@ -295,6 +307,8 @@ struct MultiplayerState {
   // While a network series is between rounds, the between-round page's state: made after the first
   // round, kept from round to round, dropped when the player leaves, joins or hosts a game.
   std::optional<BetweenRoundState> between_round_page{};
+  // The lobby pages' copy of the lobby's installed Setup.
+  std::optional<SharedLobbySetup> lobby_setup_share{};
   // The shared replay of the last network match, saved and loaded from the Options tab.
   network_replay::SharedReplayDesktop shared_replay{};
   // The frontend sounds the tick asks for, in order (14: an own team entered the host's Setup; 12 and
