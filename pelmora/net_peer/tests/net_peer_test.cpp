@@ -152,7 +152,11 @@ TEST_P(NetPeerPrograms, PlayTheMatchAlikeOverFaultyLoopbackLinks) {
 
   const std::vector<std::string> hosted = lines_of(work.path("digests1.txt"));
   ASSERT_GT(hosted.size(), 100u);
-  EXPECT_LT(hosted.size(), 3000u);
+  // The scripts end the match in some 1,100 (two players) to 1,600 (three) ticks on an idle machine.
+  // A loaded one takes more, since an input takes effect a round trip after its step and the frames
+  // that catch up run several ticks: 3,049 were seen beside a full test run on three cores. Turns
+  // that ran their whole time instead of the scripts' would take far longer.
+  EXPECT_LT(hosted.size(), 6000u);
   const std::vector<std::uint8_t> replay = bytes_of(work.path("replay1.bin"));
   ASSERT_FALSE(replay.empty());
   for (std::size_t i = 1; i < players; ++i) {
