@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -39,6 +40,9 @@
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_form/team_fields_form.h"
+#include "zk/team_frontend/team_library_page.h"
+#include "zk/team_library/team_fields.h"
+#include "zk/team_library/team_library.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/riff_writer.h"
@@ -52,6 +56,14 @@ namespace {
 
 using shell::ShellPage;
 using ui::Role;
+
+// The team's token of a user bank written out here, not through the library's own helper: "ZKB-" and
+// the identity as 16 upper-case hex digits.
+std::string user_bank_token_text(std::uint64_t identity) {
+  std::string text = "ZKB-";
+  for (int shift = 60; shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(identity >> shift) & 0xFU];
+  return text;
+}
 
 struct OriginalBankRig {
   std::unique_ptr<shell::DesktopState> desktop =
@@ -129,7 +141,9 @@ class OriginalBankWalk : public ::testing::Test {
         .local_match = flow_,
         .team_editor = &desktop_->team_editor(),
     });
-    desktop_->set_page_services(desktop_page_services(flow_));
+    // The page services over the root frame's bank editor, as the program installs them: the leave
+    // hands the bank chosen there to the team.
+    desktop_->set_page_services(desktop_page_services(flow_, nullptr, root_->modern_teams()->banks));
     desktop_->set_result_handlers(desktop_result_handlers(*desktop_, flow_, nullptr, nullptr,
                                                           root_->modern_teams(), root_->play_terrain_job()));
     harness_ = std::make_unique<ui_testkit::UiHarness>(
@@ -212,6 +226,17 @@ class OriginalBankWalk : public ::testing::Test {
       return bank_codec::decode_bank_library(base::Bytes(bytes));
     }
     return std::unexpected(std::string("no library file"));
+  }
+  // The saved team library file of the user folder, decoded.
+  [[nodiscard]] std::expected<team_library::TeamLibrary, std::string> saved_team_library_file() const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(d_.user_folder())) {
+      if (entry.path().filename() != team_library::kTeamLibraryFileName) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
+      return team_library::decode_team_library(base::Bytes(bytes));
+    }
+    return std::unexpected(std::string("no team library file"));
   }
 
   hotseat::test::HotseatDesktop d_;
@@ -347,6 +372,28 @@ TEST_F(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
   })) << report();
   EXPECT_FALSE(desktop_->leave_fields().bank.saved_shell.has_value());
   EXPECT_FALSE(shows("Sound Configuration"));
+
+  // The team's draft holds the saved bank's token, "ZKB-" and the bank's identity in 16 hex digits,
+  // and saving the team library writes it into the team's record of the user's file.
+  const std::string token = user_bank_token_text(saved->banks[0].identity);
+  ASSERT_TRUE(team.field_draft.has_value());
+  EXPECT_EQ(team.field_draft->speech_bank, token) << report();
+  ASSERT_TRUE(team.selected_team.has_value());
+  const team_library::LibraryTeamId team_id = *team.selected_team;
+  // The speech bank window, still open over the team details, is closed before the library is saved.
+  EXPECT_TRUE(team.options_open && team.options_speech_mode);
+  EXPECT_FALSE(enabled(team_frontend::kSaveLibraryButton)) << "under the speech bank window";
+  ASSERT_TRUE(click(Role::Button, team_frontend::kReturnToTeamDetails));
+  EXPECT_FALSE(team.options_open);
+  ASSERT_TRUE(click(Role::Button, team_frontend::kSaveLibraryButton));
+  ASSERT_TRUE(frames_until([&] {
+    return idle() && team.team_status == team_editor_storage::kTeamLibrarySaved;
+  })) << report();
+  auto teams = saved_team_library_file();
+  ASSERT_TRUE(teams.has_value()) << teams.error();
+  const team_library::LibraryTeam* saved_team = team_library::find_library_team(*teams, team_id);
+  ASSERT_NE(saved_team, nullptr);
+  EXPECT_EQ(team_library::decode_team_fields(saved_team->record).speech_bank, token);
 }
 
 }  // namespace
