@@ -56,7 +56,8 @@ ui::Response bank_effect_dropdown(ui::Ui& ui, BankEffectChoiceState& state) {
                        anchor.rect.max.x > visible.max.x || anchor.rect.max.y > visible.max.y;
   if (anchor.gained_focus || (ui::focused_widget(ui.context()) == anchor.id && clipped))
     ui::scroll_to_response(anchor, kScrollCentre);
-  (void)ui::ui_label(ui, std::string(kEffectNote));
+  // The note wraps at the width its area gives, never running past the area's right edge.
+  (void)ui::ui_label(ui, ui::widget_text_from_str(kEffectNote), ui::kWrapAtWidth);
   return anchor;
 }
 

@@ -10,6 +10,7 @@
 
 #include "zk/ui/accessibility.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/text.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -58,6 +59,32 @@ TEST(BankEffectChoice, TheCaptionEndsBeforeTheArrow) {
   const float arrow_start =
       static_cast<float>((*anchor->bounds)[2]) - style.button_padding.x - style.icon_width;
   EXPECT_LE(*caption_end, arrow_start);
+}
+
+// In an area narrower than the note, the note wraps onto several rows that end inside the area.
+TEST(BankEffectChoice, TheNoteWrapsWithinItsArea) {
+  constexpr float kAreaWidth = 300.0F;
+  BankEffectChoiceState state;
+  ui_testkit::UiHarness harness{[&](ui::Ui& ui) {
+    ui::UiBuilder builder;
+    builder.max_rect = ui::Rect::from_min_size(ui.max_rect().min, {kAreaWidth, 400.0F});
+    ui::Ui area = ui::ui_new_child(ui, builder);
+    (void)bank_effect_dropdown(area, state);
+  }};
+  const ui::FrameOutput& output = harness.frame();
+  const ui::Galley* note = nullptr;
+  float left = 0.0F;
+  for (const ui::ClippedShape& clipped : output.shapes) {
+    const auto* text = std::get_if<ui::TextShape>(&clipped.shape.value);
+    if (text != nullptr && text->galley->job && text->galley->job->text.starts_with("Effects overlays")) {
+      note = text->galley.get();
+      left = text->pos.x;
+    }
+  }
+  ASSERT_NE(note, nullptr);
+  EXPECT_GT(note->rows.size(), 1U);
+  EXPECT_LE(left + note->rect.width(), kAreaWidth);
+  EXPECT_NE(harness.find_node(Role::Label, std::string(note->job->text)), nullptr) << "read whole";
 }
 
 TEST(BankEffectChoice, AChoiceWithABankSelectedAsksForItsImport) {

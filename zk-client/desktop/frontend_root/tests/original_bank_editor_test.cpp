@@ -6,10 +6,12 @@
 // bank files window loads the speech cue catalogue named in its field, a new scheme is created from
 // it, its sample takes a WAV of an inspected user sound folder and a description from the metadata
 // dialog, the library is saved into the user's folder, and "Assign saved bank and return to team"
-// goes back to the team editor.
+// goes back to the team editor, whose draft and then saved team record hold the bank's token; the walk
+// goes once by pointer and once by keys only.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -39,6 +41,9 @@
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_form/team_fields_form.h"
+#include "zk/team_frontend/team_library_page.h"
+#include "zk/team_library/team_fields.h"
+#include "zk/team_library/team_library.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/riff_writer.h"
@@ -52,6 +57,14 @@ namespace {
 
 using shell::ShellPage;
 using ui::Role;
+
+// The team's token of a user bank written out here, not through the library's own helper: "ZKB-" and
+// the identity as 16 upper-case hex digits.
+std::string user_bank_token_text(std::uint64_t identity) {
+  std::string text = "ZKB-";
+  for (int shift = 60; shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(identity >> shift) & 0xFU];
+  return text;
+}
 
 struct OriginalBankRig {
   std::unique_ptr<shell::DesktopState> desktop =
@@ -102,8 +115,9 @@ TEST(OriginalBankEditor, TheLibrarysSoundBankPageIsTheBankEditorWindowAndEscapeC
 
 // The desktop over the fixture game folder with a speech cue catalogue of one cue and its WAV in the
 // default speech bank, a fresh user folder and the program's page services and result handlers, in
-// the classic front end.
-class OriginalBankWalk : public ::testing::Test {
+// the classic front end. The walk goes by pointer, or (with the parameter) by keys only: Tab to each
+// control, Enter to press it.
+class OriginalBankWalk : public ::testing::TestWithParam<bool> {
  protected:
   static constexpr std::string_view kCatalogue = "Data/Wav/Voices.wdb";
 
@@ -129,7 +143,9 @@ class OriginalBankWalk : public ::testing::Test {
         .local_match = flow_,
         .team_editor = &desktop_->team_editor(),
     });
-    desktop_->set_page_services(desktop_page_services(flow_));
+    // The page services over the root frame's bank editor, as the program installs them: the leave
+    // hands the bank chosen there to the team.
+    desktop_->set_page_services(desktop_page_services(flow_, nullptr, root_->modern_teams()->banks));
     desktop_->set_result_handlers(desktop_result_handlers(*desktop_, flow_, nullptr, nullptr,
                                                           root_->modern_teams(), root_->play_terrain_job()));
     harness_ = std::make_unique<ui_testkit::UiHarness>(
@@ -176,9 +192,45 @@ class OriginalBankWalk : public ::testing::Test {
     frame();
     return true;
   }
-  // The named field's text replaced as a person types over it: clicked, all selected, then typed.
+  [[nodiscard]] bool by_keys() const { return GetParam(); }
+  // One key pressed and released, then two frames for what it opens.
+  void press(ui::Key key, ui::Modifiers modifiers = {}) {
+    harness_->key(key, modifiers);
+    frame();
+    frame();
+  }
+  [[nodiscard]] bool focused_on(Role role, std::string_view name) const {
+    for (const auto& [id, node] : harness_->tree().nodes)
+      if (id == harness_->tree().focus) return node.role == role && node.label == std::string(name);
+    return false;
+  }
+  // The focused node's role and name, for a failure's message.
+  [[nodiscard]] std::string focus_name() const {
+    for (const auto& [id, node] : harness_->tree().nodes)
+      if (id == harness_->tree().focus)
+        return std::string(ui::role_name(node.role)) + ":" + node.label.value_or("");
+    return "none";
+  }
+  // Tab until the named control holds the focus, at most a round of a page's controls.
+  [[nodiscard]] bool tab_to(Role role, std::string_view name) {
+    for (int i = 0; i < 80 && !focused_on(role, name); ++i) press(ui::Key::Tab);
+    return focused_on(role, name);
+  }
+  // The named control pressed: clicked, or by keys reached with Tab and pressed with Enter (a list's
+  // row with Space, which selects it).
+  [[nodiscard]] bool activate(Role role, std::string_view name) {
+    if (!by_keys()) return click(role, name);
+    if (!tab_to(role, name)) {
+      ADD_FAILURE() << "Tab did not reach " << name << "; the focus is on " << focus_name();
+      return false;
+    }
+    press(role == Role::ListBoxOption ? ui::Key::Space : ui::Key::Enter);
+    return true;
+  }
+  // The named field's text replaced as a person types over it: clicked or reached with Tab, all
+  // selected, then typed.
   [[nodiscard]] bool type_into(std::string_view field, const std::string& text) {
-    if (!click(Role::TextInput, field)) return false;
+    if (by_keys() ? !tab_to(Role::TextInput, field) : !click(Role::TextInput, field)) return false;
     harness_->key(ui::Key::A, ui::Modifiers{.ctrl = true});
     harness_->push(ui::InputEvent::text_event(text));
     frame();
@@ -213,6 +265,17 @@ class OriginalBankWalk : public ::testing::Test {
     }
     return std::unexpected(std::string("no library file"));
   }
+  // The saved team library file of the user folder, decoded.
+  [[nodiscard]] std::expected<team_library::TeamLibrary, std::string> saved_team_library_file() const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(d_.user_folder())) {
+      if (entry.path().filename() != team_library::kTeamLibraryFileName) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
+      return team_library::decode_team_library(base::Bytes(bytes));
+    }
+    return std::unexpected(std::string("no team library file"));
+  }
 
   hotseat::test::HotseatDesktop d_;
   hotseat::test::FakeClock clock_;
@@ -225,11 +288,11 @@ class OriginalBankWalk : public ::testing::Test {
   std::unique_ptr<ui_testkit::UiHarness> harness_;
 };
 
-TEST_F(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewSchemeIsSavedBeforeReturning) {
+TEST_P(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewSchemeIsSavedBeforeReturning) {
   for (int i = 0; i < 5; ++i) frame();
   ASSERT_EQ(desktop_->page(), ShellPage::Home);
-  ASSERT_TRUE(click(Role::Button, "Play"));
-  ASSERT_TRUE(click(Role::Button, "Local hotseat setup"));
+  ASSERT_TRUE(activate(Role::Button, "Play"));
+  ASSERT_TRUE(activate(Role::Button, "Local hotseat setup"));
   ASSERT_TRUE(frames_until([&] {
     return desktop_->page() == ShellPage::Setup && desktop_->team_editor().library_loaded && idle();
   })) << report();
@@ -243,17 +306,17 @@ TEST_F(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
       ui::load_ui_texture(harness_->context(), "walk bitmap 227", std::move(image), {}));
 
   // The team details dialog of a new team, and its speech bank window.
-  ASSERT_TRUE(click(Role::Button, "Create new team"));
+  ASSERT_TRUE(activate(Role::Button, "Create new team"));
   ASSERT_TRUE(frames_until([&] {
     return desktop_->page() == ShellPage::SetupEditor && shows("Team details dialog");
   })) << report();
-  ASSERT_TRUE(click(Role::Button, "Choose speech bank"));
+  ASSERT_TRUE(activate(Role::Button, "Choose speech bank"));
   team_editor_storage::TeamEditorState& team = desktop_->team_editor();
   ASSERT_TRUE(team.options_open && team.options_speech_mode);
   ASSERT_TRUE(frames_until([&] { return editor().library_load_requested && idle(); })) << report();
 
   // "Open sound banks": the bank editor window with the built-in layout, no user bank yet.
-  ASSERT_TRUE(click(Role::Button, team_form::kOpenSoundBanksButton));
+  ASSERT_TRUE(activate(Role::Button, team_form::kOpenSoundBanksButton));
   ASSERT_TRUE(frames_until([&] {
     return desktop_->page() == ShellPage::SetupEditor && desktop_->shell().sub_page == 4 &&
            shows("Sound Configuration") && idle();
@@ -263,7 +326,7 @@ TEST_F(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
     EXPECT_FALSE(enabled(name)) << name << " without a user bank";
 
   // The bank files window: the catalogue named in its field is loaded.
-  ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
+  ASSERT_TRUE(activate(Role::Button, "Bank library, metadata and sound files"));
   ASSERT_NE(harness_->find_node(Role::Button, "Return to Sound Configuration"), nullptr);
   EXPECT_NE(harness_->find_node(Role::Button, "Assign saved bank and return to team"), nullptr)
       << "opened from the team editor";
@@ -273,18 +336,18 @@ TEST_F(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
   EXPECT_FALSE(enabled("Save bank as\u2026")) << "no bank and no catalogue yet";
   ASSERT_TRUE(type_into("Catalogue filename", std::string(kCatalogue)));
   EXPECT_EQ(desktop_->speech_catalogue_file(), kCatalogue);
-  ASSERT_TRUE(click(Role::Button, "Load speech cue catalogue"));
+  ASSERT_TRUE(activate(Role::Button, "Load speech cue catalogue"));
   const std::string summary =
       std::string(kCatalogue) + " (" + std::to_string(catalogue_bytes_.size()) + " bytes): 1 speech cues.";
   ASSERT_TRUE(frames_until([&] { return shows(summary) && idle(); })) << report();
 
   // "Save bank as…" closes the window for the new scheme dialog, which creates "Voices 2" from the
   // catalogue.
-  ASSERT_TRUE(click(Role::Button, "Save bank as\u2026"));
+  ASSERT_TRUE(activate(Role::Button, "Save bank as\u2026"));
   EXPECT_EQ(harness_->find_node(Role::Button, "Return to Sound Configuration"), nullptr);
   ASSERT_NE(harness_->find_node(Role::Button, "Create scheme"), nullptr);
   ASSERT_TRUE(type_into("New sound-bank scheme name", "Voices 2")) << report();
-  ASSERT_TRUE(click(Role::Button, "Create scheme"));
+  ASSERT_TRUE(activate(Role::Button, "Create scheme"));
   EXPECT_EQ(editor().status, bank_editor_storage::kUserSchemeCreated);
   const bank_editor_storage::BankEditingState& banks = editor();
   ASSERT_EQ(banks.library.working_library.banks.size(), 1U);
@@ -295,15 +358,15 @@ TEST_F(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
 
   // "Set…" opens the user WAV files page: a user sound folder outside the game data is inspected and
   // its WAV replaces the selected sample's sound.
-  ASSERT_TRUE(click(Role::Button, "Set\u2026"));
+  ASSERT_TRUE(activate(Role::Button, "Set\u2026"));
   ASSERT_TRUE(type_into("User sound folder", sounds_.root())) << report();
-  ASSERT_TRUE(click(Role::Button, "Inspect user sound folder"));
+  ASSERT_TRUE(activate(Role::Button, "Inspect user sound folder"));
   ASSERT_TRUE(frames_until([&] {
     return idle() && harness_->find_node(Role::ListBoxOption, "Cheer.wav") != nullptr;
   })) << report();
-  ASSERT_TRUE(click(Role::ListBoxOption, "Cheer.wav"));
+  ASSERT_TRUE(activate(Role::ListBoxOption, "Cheer.wav"));
   EXPECT_EQ(banks.wav_candidate, "Cheer.wav");
-  ASSERT_TRUE(click(Role::Button, "Open selected WAV"));
+  ASSERT_TRUE(activate(Role::Button, "Open selected WAV"));
   ASSERT_TRUE(frames_until([&] { return idle() && banks.job == bank_editor_storage::BankJob::None; }))
       << report();
   EXPECT_FALSE(banks.sound_selection_open);
@@ -315,17 +378,17 @@ TEST_F(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
   EXPECT_TRUE(user_sound(banks.library.working_library.banks[0])) << report();
 
   // The metadata dialog, from the bank files window, gives the sample a description.
-  ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
-  ASSERT_TRUE(click(Role::Button, "Edit bank metadata\u2026"));
+  ASSERT_TRUE(activate(Role::Button, "Bank library, metadata and sound files"));
+  ASSERT_TRUE(activate(Role::Button, "Edit bank metadata\u2026"));
   ASSERT_TRUE(type_into("Sample description", "Cheering from the user's folder")) << report();
-  ASSERT_TRUE(click(Role::Button, "Apply metadata"));
+  ASSERT_TRUE(activate(Role::Button, "Apply metadata"));
   EXPECT_EQ(banks.status, "Metadata applied to the working bank. Save the library to retain it.");
   EXPECT_EQ(banks.library.working_library.banks[0].phrases[0].description, "Cheering from the user's folder");
 
   // Saved through the bank files window by the real worker into the user's folder.
-  ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
+  ASSERT_TRUE(activate(Role::Button, "Bank library, metadata and sound files"));
   EXPECT_TRUE(shows("Unsaved bank changes"));
-  ASSERT_TRUE(click(Role::Button, "Save sound bank library"));
+  ASSERT_TRUE(activate(Role::Button, "Save sound bank library"));
   ASSERT_TRUE(frames_until([&] {
     return idle() && banks.job == bank_editor_storage::BankJob::None && shows("Saved bank library unchanged");
   })) << report();
@@ -339,15 +402,46 @@ TEST_F(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
   EXPECT_TRUE(user_sound(saved->banks[0]));
 
   // "Assign saved bank and return to team" leaves the bank editor for the team editor it came from.
-  // The button lies below the visible part of the window's scroll area: a screen reader's click.
-  ASSERT_TRUE(harness_->act_on_node(Role::Button, "Assign saved bank and return to team", ui::kActionClick));
+  // The button lies below the visible part of the window's scroll area: a screen reader's click, or
+  // by keys the focus, which scrolls it into view.
+  if (by_keys())
+    ASSERT_TRUE(activate(Role::Button, "Assign saved bank and return to team"));
+  else
+    ASSERT_TRUE(harness_->act_on_node(Role::Button, "Assign saved bank and return to team", ui::kActionClick));
   ASSERT_TRUE(frames_until([&] {
     return desktop_->page() == ShellPage::SetupEditor && desktop_->shell().sub_page == 0 &&
            shows("Team details dialog");
   })) << report();
   EXPECT_FALSE(desktop_->leave_fields().bank.saved_shell.has_value());
   EXPECT_FALSE(shows("Sound Configuration"));
+
+  // The team's draft holds the saved bank's token, "ZKB-" and the bank's identity in 16 hex digits,
+  // and saving the team library writes it into the team's record of the user's file.
+  const std::string token = user_bank_token_text(saved->banks[0].identity);
+  ASSERT_TRUE(team.field_draft.has_value());
+  EXPECT_EQ(team.field_draft->speech_bank, token) << report();
+  ASSERT_TRUE(team.selected_team.has_value());
+  const team_library::LibraryTeamId team_id = *team.selected_team;
+  // The speech bank window, still open over the team details, is closed before the library is saved.
+  EXPECT_TRUE(team.options_open && team.options_speech_mode);
+  EXPECT_FALSE(enabled(team_frontend::kSaveLibraryButton)) << "under the speech bank window";
+  ASSERT_TRUE(activate(Role::Button, team_frontend::kReturnToTeamDetails));
+  EXPECT_FALSE(team.options_open);
+  ASSERT_TRUE(activate(Role::Button, team_frontend::kSaveLibraryButton));
+  ASSERT_TRUE(frames_until([&] {
+    return idle() && team.team_status == team_editor_storage::kTeamLibrarySaved;
+  })) << report();
+  auto teams = saved_team_library_file();
+  ASSERT_TRUE(teams.has_value()) << teams.error();
+  const team_library::LibraryTeam* saved_team = team_library::find_library_team(*teams, team_id);
+  ASSERT_NE(saved_team, nullptr);
+  EXPECT_EQ(team_library::decode_team_fields(saved_team->record).speech_bank, token);
 }
+
+INSTANTIATE_TEST_SUITE_P(PointerAndKeys, OriginalBankWalk, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("ByKeys") : std::string("ByPointer");
+                         });
 
 }  // namespace
 }  // namespace zk::frontend_root

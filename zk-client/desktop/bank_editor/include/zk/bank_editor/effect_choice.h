@@ -47,7 +47,8 @@ struct BankEffectChoiceState {
   std::string message;
 };
 
-// The drop-down and its note below it; returns the anchor's response.
+// The drop-down and its note below it, wrapped within the width of `ui`; returns the anchor's
+// response.
 ui::Response bank_effect_dropdown(ui::Ui& ui, BankEffectChoiceState& state);
 
 }  // namespace zk::bank_editor
