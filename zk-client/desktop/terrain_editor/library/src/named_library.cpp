@@ -55,9 +55,11 @@ std::vector<std::string> game_data_roots(const TerrainDesktop& desktop) {
   return roots;
 }
 
-const terrain::LibraryEntry* entry_named(const std::vector<terrain::LibraryEntry>& entries, std::string_view name) {
-  const auto found = std::ranges::find_if(
-      entries, [name](const terrain::LibraryEntry& entry) { return terrain::library_has_name(entry.name, name); });
+const terrain::LibraryEntry* entry_named(const std::vector<terrain::LibraryEntry>& entries,
+                                         std::string_view name) {
+  const auto found = std::ranges::find_if(entries, [name](const terrain::LibraryEntry& entry) {
+    return terrain::library_has_name(entry.name, name);
+  });
   return found != entries.end() ? &*found : nullptr;
 }
 
@@ -65,13 +67,16 @@ const terrain::LibraryEntry* entry_named(const std::vector<terrain::LibraryEntry
 std::expected<void, std::string> prepare_snapshot(const std::vector<std::uint8_t>& bytes,
                                                   const std::optional<std::string>& select_name,
                                                   terrain_editor::NamedLibrarySlot& slot) {
-  std::expected<std::vector<terrain::LibraryEntry>, base::TextError> entries = terrain::decode_terrain_library(bytes);
+  std::expected<std::vector<terrain::LibraryEntry>, base::TextError> entries =
+      terrain::decode_terrain_library(bytes);
   if (!entries) return std::unexpected(entries.error().message());
   terrain_editor::NamedLibrarySnapshot snapshot;
   if (select_name) {
     const terrain::LibraryEntry* entry = entry_named(*entries, *select_name);
-    if (entry == nullptr || entry->record == nullptr) return std::unexpected(std::string(kSelectedTerrainGoneText));
-    std::expected<terrain::SavedTerrain, base::TextError> decoded = terrain::decode_saved_terrain(*entry->record);
+    if (entry == nullptr || entry->record == nullptr)
+      return std::unexpected(std::string(kSelectedTerrainGoneText));
+    std::expected<terrain::SavedTerrain, base::TextError> decoded =
+        terrain::decode_saved_terrain(*entry->record);
     if (!decoded) return std::unexpected(decoded.error().message());
     const std::span<const std::uint8_t> landscape = decoded->landscape != nullptr
                                                         ? std::span<const std::uint8_t>(*decoded->landscape)
@@ -103,14 +108,18 @@ std::expected<void, std::string> prepare_snapshot(const std::vector<std::uint8_t
   return {};
 }
 
-data_source::DataJobMessage loaded(const profile_content::ProfileContentFile& file, std::vector<std::uint8_t> bytes) {
+data_source::DataJobMessage loaded(const profile_content::ProfileContentFile& file,
+                                   std::vector<std::uint8_t> bytes) {
   return data_source::UserContentLoaded{.outcome = std::make_shared<const data_source::UserContent>(
                                             data_source::UserContent{file.name, std::move(bytes), nullptr})};
 }
 
-data_source::DataJobMessage cancelled() { return data_source::Failed{std::string(profile_content::kContentCancelled)}; }
+data_source::DataJobMessage cancelled() {
+  return data_source::Failed{std::string(profile_content::kContentCancelled)};
+}
 
-std::expected<void, std::string> started_on_slot(TerrainDesktop& desktop, std::expected<void, std::string> started) {
+std::expected<void, std::string> started_on_slot(TerrainDesktop& desktop,
+                                                 std::expected<void, std::string> started) {
   if (!started) return started;
   data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
   return {};
@@ -121,8 +130,8 @@ bool may_start(const TerrainDesktop& desktop) {
 }
 
 // A finished load: the entries (and the selected terrain) of the file the worker prepared.
-void install_loaded_library(TerrainDesktop& desktop, const ui::UiContext* context, const terrain_editor::TerrainJob& job,
-                            const data_source::UserContent& content) {
+void install_loaded_library(TerrainDesktop& desktop, const ui::UiContext* context,
+                            const terrain_editor::TerrainJob& job, const data_source::UserContent& content) {
   TerrainEditorState& editor = desktop.editor;
   NamedTerrainLibrary& library = editor.named_library;
   const NamedLibraryJob& load = *job.named_library;
@@ -140,7 +149,8 @@ void install_loaded_library(TerrainDesktop& desktop, const ui::UiContext* contex
       editor.editor_status = std::string(kLibraryNotPreparedText);
       return;
     }
-    if (content.bytes.size() != snapshot->file_length || last_digest(content.bytes) != snapshot->file_digest) {
+    if (content.bytes.size() != snapshot->file_length ||
+        last_digest(content.bytes) != snapshot->file_digest) {
       editor.editor_status = std::string(kLibraryChangedText);
       return;
     }
@@ -209,15 +219,16 @@ std::expected<profile_content::ProfileContentFile, std::string> named_library_co
 }
 
 std::expected<void, std::string> vet_terrain_library(std::span<const std::uint8_t> bytes) {
-  std::expected<std::vector<terrain::LibraryEntry>, base::TextError> decoded = terrain::decode_terrain_library(bytes);
+  std::expected<std::vector<terrain::LibraryEntry>, base::TextError> decoded =
+      terrain::decode_terrain_library(bytes);
   if (!decoded) return std::unexpected(decoded.error().message());
   return {};
 }
 
-data_source::DataJobMessage named_library_load_worker(const profile_content::ProfileContentFile& file,
-                                                      const std::optional<std::string>& select_name,
-                                                      const data_source::DataJobContext& context,
-                                                      const std::shared_ptr<terrain_editor::NamedLibrarySlot>& slot) {
+data_source::DataJobMessage named_library_load_worker(
+    const profile_content::ProfileContentFile& file, const std::optional<std::string>& select_name,
+    const data_source::DataJobContext& context,
+    const std::shared_ptr<terrain_editor::NamedLibrarySlot>& slot) {
   if (context.cancelled()) return cancelled();
   // A file a newer version wrote is refused before it is read.
   if (std::expected<void, std::string> kept = profile_content::check_newer_version(file); !kept)
@@ -264,11 +275,12 @@ void start_named_terrain_library_load(TerrainDesktop& desktop, const std::option
   }
   auto slot = std::make_shared<terrain_editor::NamedLibrarySlot>();
   if (std::expected<void, std::string> started = started_on_slot(
-          desktop, data_source::data_inspection_job_start(
-                       desktop.data.slot, [file = std::move(*file), select_name,
-                                           slot](const data_source::DataJobContext& context) {
-                         return named_library_load_worker(file, select_name, context, slot);
-                       }));
+          desktop, data_source::data_inspection_job_start(desktop.data.slot,
+                                                          [file = std::move(*file), select_name,
+                                                           slot](const data_source::DataJobContext& context) {
+                                                            return named_library_load_worker(
+                                                                file, select_name, context, slot);
+                                                          }));
       !started) {
     if (ticket) editor.document.outstanding_request.reset();
     editor.editor_status = std::move(started.error());
@@ -331,7 +343,8 @@ void request_named_terrain_delete(TerrainDesktop& desktop) {
   library.pending_change = terrain_editor::LibraryDelete{*library.selected_name};
 }
 
-void confirm_named_library_change(TerrainDesktop& desktop, const std::optional<std::string>& user_folder, bool yes) {
+void confirm_named_library_change(TerrainDesktop& desktop, const std::optional<std::string>& user_folder,
+                                  bool yes) {
   TerrainEditorState& editor = desktop.editor;
   const terrain_editor::PendingLibraryChange change =
       std::exchange(editor.named_library.pending_change, terrain_editor::PendingLibraryChange{});
@@ -351,10 +364,9 @@ void confirm_named_library_change(TerrainDesktop& desktop, const std::optional<s
   if (!changed) editor.editor_status = std::move(changed.error());
 }
 
-std::expected<void, std::string> change_named_terrain_library(TerrainDesktop& desktop,
-                                                              const std::optional<std::string>& user_folder,
-                                                              const std::string& name,
-                                                              const std::optional<terrain_editor::TerrainChoice>& terrain) {
+std::expected<void, std::string> change_named_terrain_library(
+    TerrainDesktop& desktop, const std::optional<std::string>& user_folder, const std::string& name,
+    const std::optional<terrain_editor::TerrainChoice>& terrain) {
   TerrainEditorState& editor = desktop.editor;
   // Copying the list copies names and buffer handles, not records.
   std::vector<terrain::LibraryEntry> entries = editor.named_library.entries;
@@ -367,13 +379,15 @@ std::expected<void, std::string> change_named_terrain_library(TerrainDesktop& de
     entries.erase(found);
   } else {
     if (!terrain::is_valid_library_name(name)) return std::unexpected(std::string(kNameRuleText));
-    std::expected<std::vector<std::uint8_t>, base::TextError> record = terrain::encode_saved_terrain(*terrain);
+    std::expected<std::vector<std::uint8_t>, base::TextError> record =
+        terrain::encode_saved_terrain(*terrain);
     if (!record) return std::unexpected(record.error().message());
     terrain::LibraryEntry entry{name, std::make_shared<const std::vector<std::uint8_t>>(std::move(*record))};
     if (const auto found = std::ranges::find_if(entries, same_name); found != entries.end()) {
       *found = std::move(entry);
     } else {
-      if (entries.size() >= terrain::kMaxLibraryTerrains) return std::unexpected(std::string(kLibraryFullText));
+      if (entries.size() >= terrain::kMaxLibraryTerrains)
+        return std::unexpected(std::string(kLibraryFullText));
       entries.push_back(std::move(entry));
     }
   }
@@ -384,10 +398,11 @@ std::expected<void, std::string> change_named_terrain_library(TerrainDesktop& de
   std::expected<std::vector<std::uint8_t>, base::TextError> bytes = terrain::encode_terrain_library(entries);
   if (!bytes) return std::unexpected(bytes.error().message());
   if (bytes->size() > file->limit) return std::unexpected(std::string(profile_content::kUserContentTooLarge));
-  if (terrain_editor_jobs::data_operation_running(desktop)) return std::unexpected(std::string(data_source::kDataJobBusy));
+  if (terrain_editor_jobs::data_operation_running(desktop))
+    return std::unexpected(std::string(data_source::kDataJobBusy));
   if (std::expected<void, std::string> started = started_on_slot(
-          desktop, profile_content_workers::start_content_save(desktop.data.slot, std::move(*file), std::move(*bytes),
-                                                               vet_terrain_library));
+          desktop, profile_content_workers::start_content_save(desktop.data.slot, std::move(*file),
+                                                               std::move(*bytes), vet_terrain_library));
       !started)
     return started;
   editor.terrain_job = terrain_editor::TerrainJob{};
@@ -402,9 +417,11 @@ std::expected<void, std::string> change_named_terrain_library(TerrainDesktop& de
 }
 
 bool apply_named_library_result(TerrainDesktop& desktop, const ui::UiContext* context,
-                                const data_source::DataJobMessage& result, const std::function<void()>& leave) {
+                                const data_source::DataJobMessage& result,
+                                const std::function<void()>& leave) {
   TerrainEditorState& editor = desktop.editor;
-  if (editor.terrain_job.kind != TerrainJobKind::NamedLibrary || !editor.terrain_job.named_library) return false;
+  if (editor.terrain_job.kind != TerrainJobKind::NamedLibrary || !editor.terrain_job.named_library)
+    return false;
   const bool save = editor.terrain_job.named_library->save;
   if (std::holds_alternative<data_source::UserContentLoaded>(result)) {
     const std::shared_ptr<const data_source::UserContent> content = loaded_content(result);

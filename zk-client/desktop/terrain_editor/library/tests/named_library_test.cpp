@@ -1,9 +1,9 @@
-// The named terrain library: a terrain saved under a name is listed and selected back into the editor
-// after a rebuild; a broken name is refused once until it is edited; an existing name is replaced
-// only after the user's yes and keeps its sorted place; a full library refuses a new name before
-// it would refuse a replacement; a delete asks first and needs a matching entry; a file changed between the worker's read
-// and the completion, a selection outrun by an edit and an answer of the wrong operation install
-// nothing; a damaged file is refused with its sentence and kept.
+// The named terrain library: a terrain saved under a name is listed and selected back into the
+// editor after a rebuild; a broken name is refused once until it is edited; an existing name is
+// replaced only after the user's yes and keeps its sorted place; a full library refuses a new name
+// before it would refuse a replacement; a delete asks first and needs a matching entry; a file
+// changed between the worker's read and the completion, a selection outrun by an edit and an answer
+// of the wrong operation install nothing; a damaged file is refused with its sentence and kept.
 
 #include "zk/terrain_editor_library/named_library.h"
 
@@ -50,13 +50,15 @@ terrain::SavedTerrain sample_terrain(std::uint32_t decoration) {
   request.decoration_seed = decoration;
   const terrain::SharedBytes landscape =
       std::make_shared<const std::vector<std::uint8_t>>(testkit::write_lnd(testkit::full_size_lnd_spec()));
-  std::expected<terrain::SavedTerrain, base::TextError> made = terrain::import_lnd_into_request(request, landscape);
+  std::expected<terrain::SavedTerrain, base::TextError> made =
+      terrain::import_lnd_into_request(request, landscape);
   EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().message());
   return made ? std::move(*made) : terrain::SavedTerrain{};
 }
 
 terrain::LibraryEntry entry_of(std::string name, const terrain::SavedTerrain& terrain) {
-  return {std::move(name), std::make_shared<const std::vector<std::uint8_t>>(*terrain::encode_saved_terrain(terrain))};
+  return {std::move(name),
+          std::make_shared<const std::vector<std::uint8_t>>(*terrain::encode_saved_terrain(terrain))};
 }
 
 std::vector<std::string> names_of(const std::vector<terrain::LibraryEntry>& entries) {
@@ -77,13 +79,20 @@ struct LibraryRig {
   std::vector<std::uint8_t> cues;
   int leaves = 0;
   std::optional<std::string> folder = user.root();
-  TerrainDesktop desktop{editor, data, random, terrain_editor_jobs::kLibraryEditorPage,
-                         terrain_editor_jobs::kTerrainSubPage, false, "data/land.dat", {}};
+  TerrainDesktop desktop{editor,
+                         data,
+                         random,
+                         terrain_editor_jobs::kLibraryEditorPage,
+                         terrain_editor_jobs::kTerrainSubPage,
+                         false,
+                         "data/land.dat",
+                         {}};
 
   LibraryRig() {
     data.data_folder = game.root();
     desktop.frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
-    data.slot.start_thread = [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+    data.slot.start_thread = [this](std::string_view,
+                                    std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
     };
@@ -154,7 +163,8 @@ TEST(NamedLibrary, ATerrainSavedUnderANameIsListedAndSelectedBackAfterARebuild) 
     ASSERT_TRUE(rig.editor.stored_terrain.has_value());
     EXPECT_EQ(*rig.editor.stored_terrain, terrain);
     EXPECT_EQ(rig.cues, std::vector<std::uint8_t>{kSoundClick});
-    EXPECT_EQ(testkit::folder_entry_names(rig.user.root()), std::vector<std::string>{std::string(kLibraryFileName)});
+    EXPECT_EQ(testkit::folder_entry_names(rig.user.root()),
+              std::vector<std::string>{std::string(kLibraryFileName)});
     written = read_file(rig.file());
   }
   LibraryRig rig;
@@ -230,12 +240,14 @@ TEST(NamedLibrary, AnExistingNameIsReplacedOnlyAfterYesAndKeepsItsSortedPlace) {
   rig.install(terrain);
   rig.editor.named_library.typed_name = "HILL";
   save_named_terrain(rig.desktop, rig.folder);
-  ASSERT_TRUE(std::holds_alternative<terrain_editor::LibraryReplace>(rig.editor.named_library.pending_change));
+  ASSERT_TRUE(
+      std::holds_alternative<terrain_editor::LibraryReplace>(rig.editor.named_library.pending_change));
   EXPECT_TRUE(rig.editor.terrain_job.none());
   // No new question is asked while one waits.
   rig.editor.named_library.selected_name = "A";
   request_named_terrain_delete(rig.desktop);
-  EXPECT_TRUE(std::holds_alternative<terrain_editor::LibraryReplace>(rig.editor.named_library.pending_change));
+  EXPECT_TRUE(
+      std::holds_alternative<terrain_editor::LibraryReplace>(rig.editor.named_library.pending_change));
   confirm_named_library_change(rig.desktop, rig.folder, true);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(rig.editor.named_library.pending_change));
   rig.finish_save();
@@ -258,10 +270,12 @@ TEST(NamedLibrary, AFullLibraryRefusesANewNameButNotAReplacement) {
   for (int i = 0; i < 64; ++i) entries.push_back({"T" + std::to_string(i), first.record});
   rig.editor.named_library.entries = entries;
   rig.editor.named_library.loaded = true;
-  const std::expected<void, std::string> refused = change_named_terrain_library(rig.desktop, rig.folder, "New", terrain);
+  const std::expected<void, std::string> refused =
+      change_named_terrain_library(rig.desktop, rig.folder, "New", terrain);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), kLibraryFullText);
-  const std::expected<void, std::string> replaced = change_named_terrain_library(rig.desktop, rig.folder, "t5", terrain);
+  const std::expected<void, std::string> replaced =
+      change_named_terrain_library(rig.desktop, rig.folder, "t5", terrain);
   ASSERT_FALSE(replaced.has_value());
   EXPECT_EQ(replaced.error(), "The user terrain library exceeds 32 MiB.");
   EXPECT_TRUE(rig.held.empty());
@@ -289,7 +303,8 @@ TEST(NamedLibrary, ADeleteAsksFirstAndNeedsAMatchingEntry) {
   rig.finish_save();
   EXPECT_EQ(names_of(rig.editor.named_library.entries), std::vector<std::string>{"Dale"});
   EXPECT_FALSE(rig.editor.named_library.selected_name.has_value());
-  EXPECT_EQ(names_of(*terrain::decode_terrain_library(read_file(rig.file()))), std::vector<std::string>{"Dale"});
+  EXPECT_EQ(names_of(*terrain::decode_terrain_library(read_file(rig.file()))),
+            std::vector<std::string>{"Dale"});
   // The selected name no longer matches an entry.
   rig.editor.named_library.selected_name = "Hill";
   request_named_terrain_delete(rig.desktop);

@@ -39,19 +39,24 @@ inline constexpr std::string_view kLibraryLoadedText =
     "Named terrain library loaded. Apply selects a loaded landscape for Setup.";
 inline constexpr std::string_view kSavingLibraryText = "Saving the named terrain library…";
 inline constexpr std::string_view kLibrarySavedText = "Named terrain library saved.";
-inline constexpr std::string_view kNameRuleText = "Use 1–32 letters or digits; spaces may follow the first character.";
+inline constexpr std::string_view kNameRuleText =
+    "Use 1–32 letters or digits; spaces may follow the first character.";
 inline constexpr std::string_view kUpdateBeforeSavingText = "Update the edited terrain before saving.";
 inline constexpr std::string_view kSelectSavedTerrainText = "Select a saved terrain first.";
 inline constexpr std::string_view kLibraryFullText = "The user terrain library contains 64 terrains.";
 inline constexpr std::string_view kSelectedTerrainGoneText =
     "The selected terrain no longer exists in the saved library.";
-inline constexpr std::string_view kLibraryPreparationUnavailableText = "Terrain library preparation is unavailable.";
-inline constexpr std::string_view kLibraryNotPreparedText = "The terrain library was not prepared by this request.";
-inline constexpr std::string_view kLibraryChangedText = "Terrain library completion changed after preparation.";
+inline constexpr std::string_view kLibraryPreparationUnavailableText =
+    "Terrain library preparation is unavailable.";
+inline constexpr std::string_view kLibraryNotPreparedText =
+    "The terrain library was not prepared by this request.";
+inline constexpr std::string_view kLibraryChangedText =
+    "Terrain library completion changed after preparation.";
 inline constexpr std::string_view kSelectedTerrainNoImageText = "The selected terrain has no image.";
 inline constexpr std::string_view kSelectedTerrainTooLargeText =
     "This display cannot show the selected terrain. Previous terrain retained.";
-inline constexpr std::string_view kLibraryWrongOperationText = "Terrain library completion has the wrong operation.";
+inline constexpr std::string_view kLibraryWrongOperationText =
+    "Terrain library completion has the wrong operation.";
 inline constexpr std::string_view kLibraryStorageUnavailableText =
     "User storage is unavailable. Terrain can still be used for this run.";
 
@@ -76,7 +81,8 @@ inline constexpr std::uint8_t kSoundAsk = 25;
 // before the read, after it and before the answer.
 [[nodiscard]] data_source::DataJobMessage named_library_load_worker(
     const profile_content::ProfileContentFile& file, const std::optional<std::string>& select_name,
-    const data_source::DataJobContext& context, const std::shared_ptr<terrain_editor::NamedLibrarySlot>& slot);
+    const data_source::DataJobContext& context,
+    const std::shared_ptr<terrain_editor::NamedLibrarySlot>& slot);
 
 // Reads the library in the background; with a name, that entry goes into the editor when the read
 // completes. Dropped without a word while a data operation or a terrain job runs.
@@ -85,7 +91,8 @@ void start_named_terrain_library_load(terrain_editor_jobs::TerrainDesktop& deskt
                                       const std::optional<std::string>& select_name = std::nullopt);
 
 // Stores the editor's current terrain under the typed name; asks first when the name exists.
-void save_named_terrain(terrain_editor_jobs::TerrainDesktop& desktop, const std::optional<std::string>& user_folder);
+void save_named_terrain(terrain_editor_jobs::TerrainDesktop& desktop,
+                        const std::optional<std::string>& user_folder);
 
 // Asks whether the selected entry shall be deleted.
 void request_named_terrain_delete(terrain_editor_jobs::TerrainDesktop& desktop);
