@@ -1,7 +1,6 @@
 // The workshop's saved terrains in the named terrain library file.
 #include "named_terrain_file_store.h"
 
-#include <array>
 #include <expected>
 #include <optional>
 #include <span>
@@ -14,22 +13,14 @@
 #include "zk/profile_content_workers/content_workers.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_library.h"
+#include "zk/terrain_editor_library/named_library.h"
 
 namespace zk::frontend_root {
 namespace {
 
 namespace page = workshop_terrain_page;
 
-constexpr std::array<std::uint8_t, 8> kLibraryMagic = {'Z', 'K', 'T', 'L', 'I', 'B', 26, 0};
-constexpr std::string_view kUserStorageUnavailable =
-    "User storage is unavailable. Terrain can still be used for this run.";
-
-std::expected<void, std::string> vet_library(std::span<const std::uint8_t> bytes) {
-  std::expected<std::vector<terrain::LibraryEntry>, base::TextError> decoded =
-      terrain::decode_terrain_library(bytes);
-  if (!decoded) return std::unexpected(decoded.error().message());
-  return {};
-}
+using terrain_editor_library::vet_terrain_library;
 
 class FileNamedTerrainStore final : public page::NamedTerrainStore {
  public:
@@ -40,7 +31,7 @@ class FileNamedTerrainStore final : public page::NamedTerrainStore {
     std::expected<profile_content::ProfileContentFile, std::string> file = library_file(user_folder);
     if (!file) return std::unexpected(std::move(file.error()));
     if (std::expected<void, std::string> started =
-            profile_content_workers::start_content_load(slot, std::move(*file), vet_library);
+            profile_content_workers::start_content_load(slot, std::move(*file), vet_terrain_library);
         !started)
       return started;
     pending_ = Pending::Load;
@@ -68,7 +59,7 @@ class FileNamedTerrainStore final : public page::NamedTerrainStore {
     if (bytes->size() > file->limit)
       return std::unexpected(std::string(profile_content::kUserContentTooLarge));
     if (std::expected<void, std::string> started = profile_content_workers::start_content_save(
-            slot, std::move(*file), std::move(*bytes), vet_library);
+            slot, std::move(*file), std::move(*bytes), vet_terrain_library);
         !started)
       return started;
     // The list is kept in the file's order, which is the answer once the save has finished.
@@ -119,17 +110,8 @@ class FileNamedTerrainStore final : public page::NamedTerrainStore {
 
   std::expected<profile_content::ProfileContentFile, std::string> library_file(
       const std::optional<std::string>& user_folder) const {
-    std::expected<profile_content::UserStorage, std::string> storage = profile_content::resolve_user_storage(
-        user_folder, roots_ ? roots_() : std::vector<std::string>{}, kUserStorageUnavailable);
-    if (!storage) return std::unexpected(std::move(storage.error()));
-    std::expected<profile_content::ProfileContentFile, std::string> file =
-        profile_content::profile_content_file(std::move(storage->directory),
-                                              std::move(storage->game_data_roots), kTerrainLibraryFile,
-                                              terrain::kMaxTerrainLibraryBytes);
-    if (!file) return file;
-    file->newer_version_guard =
-        profile_content::NewerVersionGuard{kLibraryMagic, terrain::kTerrainLibraryVersion};
-    return file;
+    return terrain_editor_library::named_library_content_file(user_folder,
+                                                              roots_ ? roots_() : std::vector<std::string>{});
   }
 
   TerrainLibraryRoots roots_;

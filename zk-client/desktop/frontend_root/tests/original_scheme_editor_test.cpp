@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -235,8 +236,10 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
   ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(rig.desktop->scheme_documents(), scheme_library::SchemeKind::Weapons,
                                                             testkit::write_playable_weapon_scheme()));
-  // The desktop's own start-up jobs go first; the library's first load starts once the slot is free.
-  for (int round = 0; round < 4 && !rig.desktop->scheme_editor().scheme_library_loaded; ++round) {
+  // The desktop's own start-up jobs go first; the library's first load starts once the slot is free,
+  // however many jobs run before it.
+  const auto load_deadline = std::chrono::steady_clock::now() + shell::testing::kJobBound;
+  while (!rig.desktop->scheme_editor().scheme_library_loaded && std::chrono::steady_clock::now() < load_deadline) {
     rig.harness.frames(2);
     ASSERT_TRUE(steps.until_jobs_done()) << "the library's first load";
   }
@@ -272,6 +275,8 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
   rig.harness.push(ui::InputEvent::text_event("Fast"));
   rig.harness.frame();
   ASSERT_EQ(rig.desktop->scheme_editor().user_copy_name, "Fast");
+  // The save is refused while any job holds the data slot: the button is pressed once it is free.
+  ASSERT_TRUE(steps.until_jobs_done()) << "the jobs before the save";
   rig.press("Save user scheme");
   ASSERT_TRUE(steps.until_jobs_done()) << "the library's save";
   rig.harness.frames(2);
@@ -309,10 +314,14 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
       rig.desktop->scheme_documents(), scheme_library::SchemeKind::Weapons,
       std::vector<std::uint8_t>(rig.desktop->shell().weapons_file.begin(), rig.desktop->shell().weapons_file.end())));
   rig.harness.frames(3);
+  // The reopened editor may read its library again before the row can name the saved scheme.
+  ASSERT_TRUE(steps.until_jobs_done()) << "the reopened editor's jobs";
   ASSERT_TRUE(rig.shows("Fast")) << "the preset row names the saved scheme";
   rig.press("Delete\u2026");
   ASSERT_NE(rig.named("Delete saved scheme"), nullptr) << "the delete question";
   EXPECT_TRUE(fast_in(read_library())) << "nothing is deleted before the answer";
+  ASSERT_TRUE(steps.until_jobs_done()) << "the jobs before the delete";
+  ASSERT_NE(rig.named("Delete saved scheme"), nullptr) << "the delete question stays while the jobs end";
   rig.press("Delete saved scheme");
   ASSERT_TRUE(steps.until_jobs_done()) << "the library's save";
   rig.harness.frames(2);

@@ -25,6 +25,7 @@
 #include "zk/terrain_editor_jobs/code_entry.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/setup_adoption.h"
+#include "zk/terrain_editor_library/named_library.h"
 
 namespace zk::terrain_editor_storage {
 
@@ -338,6 +339,9 @@ bool apply_terrain_storage_result(TerrainDesktop& desktop, const TerrainStorageS
                                   const ui::UiContext* context, const data_source::DataJobMessage& result) {
   TerrainEditorState& editor = desktop.editor;
   const std::optional<TerrainJobKind> kind = editor.terrain_job.kind;
+  if (kind == TerrainJobKind::NamedLibrary)
+    return terrain_editor_library::apply_named_library_result(desktop, context, result,
+                                                              [&services] { leave(services); });
   // An answer is opened only while one of the editor's own storage jobs holds the slot: the answers
   // of other libraries' jobs have records of their own.
   const bool family_save = kind == TerrainJobKind::FamilyFile && editor.terrain_job.family_file &&

@@ -27,6 +27,7 @@
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_jobs/code_entry.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
+#include "zk/terrain_editor_library/named_library.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/kill_loop.h"
 #include "zk/testkit/lnd_writer.h"
@@ -387,6 +388,32 @@ TEST(TerrainStorageResults, OthersResultsAreLeftToThem) {
                                            content(std::string(terrain::kTerrainFamilyFileName))));
   EXPECT_TRUE(rig.editor.terrain_job.none());
   EXPECT_EQ(rig.editor.editor_status, "Terrain family completion has the wrong operation.");
+}
+
+}  // namespace
+}  // namespace zk::terrain_editor_storage
+
+namespace zk::terrain_editor_storage {
+namespace {
+
+// The named library's answers come through the editor's one storage handler, and a save made before
+// leaving leaves the page once it has finished.
+TEST(UserTerrainFile, TheNamedLibrarysAnswersAreAppliedByTheStorageHandler) {
+  StorageRig rig;
+  terrain_editor_library::start_named_terrain_library_load(rig.desktop, rig.services.user_folder);
+  ASSERT_EQ(rig.editor.terrain_job.kind, TerrainJobKind::NamedLibrary) << rig.editor.editor_status;
+  ASSERT_TRUE(apply_terrain_storage_result(rig.desktop, rig.services, nullptr, rig.answer()));
+  EXPECT_TRUE(rig.editor.named_library.loaded);
+  EXPECT_EQ(rig.editor.editor_status, terrain_editor_library::kLibraryLoadedText);
+  ASSERT_TRUE(terrain_editor_library::change_named_terrain_library(rig.desktop, rig.services.user_folder, "Hill",
+                                                                   sample_terrain(3))
+                  .has_value());
+  rig.editor.leave_after_save = true;
+  ASSERT_TRUE(apply_terrain_storage_result(rig.desktop, rig.services, nullptr, rig.answer()));
+  EXPECT_EQ(rig.editor.editor_status, terrain_editor_library::kLibrarySavedText);
+  EXPECT_EQ(rig.editor.named_library.entries.size(), 1U);
+  EXPECT_EQ(rig.leaves, 1);
+  EXPECT_FALSE(rig.editor.leave_after_save);
 }
 
 }  // namespace

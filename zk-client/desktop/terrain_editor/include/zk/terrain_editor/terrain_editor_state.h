@@ -14,9 +14,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_code.h"
+#include "zk/terrain/terrain_library.h"
 #include "zk/terrain_document/terrain_document.h"
 #include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_choices.h"
@@ -165,8 +168,79 @@ class UserTerrainSlot {
   std::optional<UserTerrainSnapshot> snapshot_;
 };
 
+// What the named library's load worker prepares: the file's entries, its length and its last 32
+// bytes (the SHA-256 of all before them, which the worker's reader checked); with an entry to select, its decoded terrain, the look of its embedded landscape, that
+// landscape's digest and the last 32 bytes of its record.
+struct NamedLibrarySelection {
+  TerrainChoice terrain;
+  std::optional<TerrainPreview> preview;
+  std::array<std::uint8_t, 32> landscape_digest{};
+  std::array<std::uint8_t, 32> record_digest{};
+};
+struct NamedLibrarySnapshot {
+  std::vector<terrain::LibraryEntry> entries;
+  std::uint64_t file_length = 0;
+  std::array<std::uint8_t, 32> file_digest{};
+  std::optional<NamedLibrarySelection> selection;
+};
+
+// The slot the named library's load worker and the editor share, as the user terrain's.
+class NamedLibrarySlot {
+ public:
+  void put(NamedLibrarySnapshot snapshot) {
+    const std::lock_guard lock(mutex_);
+    snapshot_ = std::move(snapshot);
+  }
+  [[nodiscard]] std::optional<NamedLibrarySnapshot> take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(snapshot_, std::nullopt);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<NamedLibrarySnapshot> snapshot_;
+};
+
+// What a kind 8 job keeps: a load (the name to select, if any, and the slot its worker fills; the
+// selection's request identity and revision are the job's own), or a save (the list written, the
+// name added or replaced, none for a delete, and the terrain stored under it).
+struct NamedLibraryJob {
+  bool save = false;
+  std::optional<std::string> select_name;
+  std::shared_ptr<NamedLibrarySlot> slot;
+  std::vector<terrain::LibraryEntry> entries;
+  std::optional<std::string> changed_name;
+  std::optional<TerrainChoice> stored;
+};
+
+// A question the named library waits on the user for: delete an entry, or replace one by a terrain.
+struct LibraryDelete {
+  std::string name;
+};
+struct LibraryReplace {
+  std::string name;
+  TerrainChoice terrain;
+};
+using PendingLibraryChange = std::variant<std::monostate, LibraryDelete, LibraryReplace>;
+
+// The named terrain library as the editor keeps it; `entries` is valid once `loaded` is set.
+struct NamedTerrainLibrary {
+  std::vector<terrain::LibraryEntry> entries;
+  std::string current_name;
+  std::string name_error;
+  std::optional<std::string> selected_name;
+  std::optional<std::string> typed_name;
+  PendingLibraryChange pending_change;
+  bool loaded = false;
+  bool load_requested = false;
+  bool name_error_shown = false;
+  // One-shot requests to the pages: move the keyboard focus to the save control or the name field.
+  bool focus_save_control = false;
+  bool focus_name_field = false;
+};
+
 // The editor's one terrain job: none, or one kind with the identities it expects back. The kinds
-// 0, 2, 4, 5, 6, 7 and 9 keep their records beside.
+// 0, 2, 4, 5, 6, 7, 8 and 9 keep their records beside.
 struct TerrainJob {
   std::optional<TerrainJobKind> kind;
   std::uint64_t request_id = 0;
@@ -180,6 +254,7 @@ struct TerrainJob {
   std::shared_ptr<UserTerrainSlot> user_terrain_slot;
   // Kind 7: the terrain being written to the user terrain file.
   std::optional<TerrainChoice> saving_terrain;
+  std::optional<NamedLibraryJob> named_library;
 
   [[nodiscard]] bool none() const noexcept { return !kind.has_value(); }
 };
@@ -228,6 +303,7 @@ struct TerrainEditorState {
   // The terrain last written to the user terrain file in this run.
   std::optional<TerrainChoice> stored_terrain;
   TerrainJob terrain_job;
+  NamedTerrainLibrary named_library;
   std::optional<std::pair<std::int32_t, std::int32_t>> last_brush_point;
 
   bool family_dirty = false;

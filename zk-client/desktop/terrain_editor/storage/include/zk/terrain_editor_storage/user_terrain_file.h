@@ -92,8 +92,8 @@ void run_terrain_storage_action(terrain_editor_jobs::TerrainDesktop& desktop,
 // is the preparation for the Setup).
 [[nodiscard]] std::optional<TerrainStorageAction> storage_action_of_follow_up(std::uint8_t follow_up) noexcept;
 
-// Applies a finished storage job of the editor (the user terrain's load or save, the family file's
-// load or save); true when the result was the editor's and has been consumed, false when it is
+// Applies a finished storage job of the editor (the user terrain's, the named library's or the
+// family file's load or save); true when the result was the editor's and has been consumed, false when it is
 // someone else's. Without a UI context no texture is uploaded.
 [[nodiscard]] bool apply_terrain_storage_result(terrain_editor_jobs::TerrainDesktop& desktop,
                                                 const TerrainStorageServices& services,
