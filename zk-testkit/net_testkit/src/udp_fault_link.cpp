@@ -2,6 +2,7 @@
 // queue ordered by release time, unless the seeded draws or a blackout drop it.
 #include "zk/net_testkit/udp_fault_link.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
@@ -9,6 +10,12 @@
 #include <queue>
 #include <random>
 #include <vector>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <poll.h>
+#endif
 
 namespace zk::net_testkit {
 namespace {
@@ -46,6 +53,34 @@ struct UdpFaultLink::Service {
   std::atomic<bool> stopping{false};
   std::atomic<std::size_t> forwarded{0};
   std::atomic<std::size_t> dropped{0};
+
+  // The longest a quiet link sleeps before it looks at its stop flag again.
+  static constexpr std::chrono::milliseconds kLongestQuiet{5};
+
+  // Sleeps until a datagram arrives on any of the link's sockets or the next delayed one is due,
+  // at most `kLongestQuiet`; a quiet link then costs no turns of the loop.
+  void wait_for_work() {
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kLongestQuiet);
+    if (!delayed.empty()) {
+      const auto due = delayed.top().release - Clock::now();
+      // Rounded up, so that the delayed datagram is due when the wait ends.
+      wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(due), 0ms, wait);
+    }
+    if (wait == 0ms) return;
+#ifdef _WIN32
+    std::vector<WSAPOLLFD> sockets;
+    sockets.push_back(WSAPOLLFD{static_cast<SOCKET>(front.native()), POLLRDNORM, 0});
+    for (const auto& [address, socket] : upstream)
+      sockets.push_back(WSAPOLLFD{static_cast<SOCKET>(socket->native()), POLLRDNORM, 0});
+    (void)::WSAPoll(sockets.data(), static_cast<ULONG>(sockets.size()), static_cast<INT>(wait.count()));
+#else
+    std::vector<pollfd> sockets;
+    sockets.push_back(pollfd{front.native(), POLLIN, 0});
+    for (const auto& [address, socket] : upstream) sockets.push_back(pollfd{socket->native(), POLLIN, 0});
+    // An interrupted or failed wait only makes the loop look again sooner.
+    (void)::poll(sockets.data(), static_cast<nfds_t>(sockets.size()), static_cast<int>(wait.count()));
+#endif
+  }
 
   double draw() { return std::uniform_real_distribution<double>(0.0, 1.0)(random); }
 
@@ -165,7 +200,7 @@ std::expected<std::unique_ptr<UdpFaultLink>, std::string> UdpFaultLink::start(
 UdpFaultLink::UdpFaultLink(std::unique_ptr<Service> service) : service_(std::move(service)) {
   thread_ = std::thread([service = service_.get()] {
     while (!service->stopping.load()) {
-      if (!service->serve_once()) std::this_thread::sleep_for(200us);
+      if (!service->serve_once()) service->wait_for_work();
     }
   });
 }

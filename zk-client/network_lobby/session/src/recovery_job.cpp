@@ -40,10 +40,12 @@ RecoveryJob& RecoveryJob::operator=(RecoveryJob&& other) noexcept {
   if (this != &other) {
     cancel();
     shared_ = std::move(other.shared_);
+    workers_ = std::move(other.workers_);
   }
   return *this;
 }
 
+// The worker, asked to stop, is waited for by the group as it goes after this.
 RecoveryJob::~RecoveryJob() { cancel(); }
 
 std::expected<RecoveryJob, std::string> RecoveryJob::start(std::shared_ptr<const SessionRebuildSource> source,
@@ -60,9 +62,10 @@ std::expected<RecoveryJob, std::string> RecoveryJob::start(std::shared_ptr<const
     }
     shared->finished_signal.notify_all();
   };
-  if (auto started = platform::start_detached_thread(kRecoveryWorkerName, std::move(body)); !started)
+  platform::WorkerGroup workers;
+  if (auto started = workers.start(kRecoveryWorkerName, std::move(body)); !started)
     return std::unexpected(std::move(started.error()));
-  return RecoveryJob(std::move(shared));
+  return RecoveryJob(std::move(shared), std::move(workers));
 }
 
 std::uint64_t RecoveryJob::progress() const noexcept {

@@ -1,12 +1,20 @@
 // Session start against the checked Setup and recovery from the host's record over the scripted
 // match: the rebuilt commits, the record at tick 0, the checkpoints and the final digests that catch
-// a rebuild that differs, the host that cannot recover itself, and a cancelled recovery.
+// a rebuild that differs, the host that cannot recover itself, a cancelled recovery, and the
+// recovery job that waits for its worker when it goes.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "scripted_match.h"
+#include "zk/network_session/network_session.h"
+#include "zk/network_session/recovery_job.h"
 
 namespace zk::network_session::start_test {
 namespace {
@@ -226,6 +234,57 @@ TEST(SessionStart, RestoringTakesTheRecordsBookkeeping) {
   EXPECT_EQ(state->last_control_sequence, 1u);
   EXPECT_TRUE(state->disconnected.contains(kMember));
   EXPECT_EQ(restore_from_record(host.records.state, *record).error().kind, Kind::HostOnly);
+}
+
+// A rebuild source whose preparation, once under way, still writes to a record of the test's: it
+// tells the test that it began, lingers, and then writes.
+class LingeringSource final : public SessionRebuildSource {
+ public:
+  LingeringSource(std::vector<std::string>* record, std::shared_ptr<std::promise<void>> began)
+      : record_(record), began_(std::move(began)) {}
+  [[nodiscard]] std::expected<PreparedLockstepMatch, std::string> rebuild_match_runtime() const override {
+    began_->set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    record_->push_back("prepared");
+    return test::scripted_prepared(fresh_match());
+  }
+
+ private:
+  std::vector<std::string>* record_;
+  std::shared_ptr<std::promise<void>> began_;
+};
+
+// A recovery job that goes, dropped or replaced by another, while its worker prepares the match
+// waits for the worker, so that the record the preparation writes to may go right after. Without
+// the wait the worker would write to the freed record.
+TEST(RecoveryJob, AJobThatGoesWaitsForItsWorker) {
+  const net::SessionConfig config = test::scripted_config(0);
+  LockstepCore host = played_host(config, 50);
+  auto record = build_recovery_record(host);
+  ASSERT_TRUE(record.has_value());
+
+  struct Case {
+    const char* name;
+    void (*go)(std::optional<RecoveryJob>& job);
+  };
+  const Case cases[] = {
+      {"dropped", [](std::optional<RecoveryJob>& job) { job.reset(); }},
+      {"replaced", [](std::optional<RecoveryJob>& job) { *job = RecoveryJob{}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto written = std::make_unique<std::vector<std::string>>();
+    auto began = std::make_shared<std::promise<void>>();
+    std::future<void> begun = began->get_future();
+    auto started =
+        RecoveryJob::start(std::make_shared<LingeringSource>(written.get(), began), config, kMember, *record);
+    ASSERT_TRUE(started.has_value()) << started.error();
+    std::optional<RecoveryJob> job(std::move(*started));
+    ASSERT_EQ(begun.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    c.go(job);
+    EXPECT_EQ(*written, std::vector<std::string>{"prepared"});
+    written.reset();
+  }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // re-applied on it. The window goes on meanwhile; the receive pump asks the job for its answer once
 // per call and keeps the old core until a rebuilt one is answered. The worker holds only its own
 // copies and a share of the rebuild source, so the session may be dropped while it runs: dropping
-// the job cancels it between two ticks.
+// the job cancels it between two ticks and waits for the worker, bounded by the worker group's
+// bound, since a source's preparation may read the program's own tables, which must not go first.
 #pragma once
 
 #include <atomic>
@@ -17,6 +18,7 @@
 
 #include "zk/net/integrity.h"
 #include "zk/network_session/lockstep_core.h"
+#include "zk/platform/thread.h"
 
 namespace zk::network_session {
 
@@ -30,6 +32,8 @@ class RecoveryJob {
  public:
   RecoveryJob() = default;  // no job
   RecoveryJob(RecoveryJob&& other) noexcept = default;
+  // A job assigned over another cancels it and hands its worker to the moved-from job, whose end
+  // waits for it.
   RecoveryJob& operator=(RecoveryJob&& other) noexcept;
   RecoveryJob(const RecoveryJob&) = delete;
   RecoveryJob& operator=(const RecoveryJob&) = delete;
@@ -55,8 +59,12 @@ class RecoveryJob {
   struct Shared;
 
  private:
-  explicit RecoveryJob(std::shared_ptr<Shared> shared) noexcept : shared_(std::move(shared)) {}
+  RecoveryJob(std::shared_ptr<Shared> shared, platform::WorkerGroup workers) noexcept
+      : shared_(std::move(shared)), workers_(std::move(workers)) {}
   std::shared_ptr<Shared> shared_;
+  // The worker, waited for when the job goes; it stays after the answer is taken, as the worker
+  // may still be letting go of what it held.
+  platform::WorkerGroup workers_;
 };
 
 }  // namespace zk::network_session
