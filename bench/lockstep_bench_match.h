@@ -33,7 +33,9 @@ inline std::expected<network_session::PreparedLockstepMatch, std::string> starte
 inline net::SessionConfig session_config(const network_session::CheckedSetupValues& checked) {
   network_session::SessionInputs inputs;
   inputs.participants = {net::kHostPeer};
-  for (const network_session::ControllerKind& kind : checked.controllers) {
+  // The controllers by team number, in the match's turn order.
+  for (std::size_t team = 0; team < checked.controllers.size(); ++team) {
+    const network_session::ControllerKind& kind = checked.controllers[checked.setup_position(team).value_or(team)];
     inputs.controllers.push_back(
         kind.computer ? net::TeamController{net::TeamController::Kind::Computer, {}, kind.level}
                       : net::TeamController{net::TeamController::Kind::Player, net::kHostPeer, 0});

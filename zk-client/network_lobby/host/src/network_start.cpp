@@ -198,9 +198,13 @@ std::expected<net::SessionConfig, std::string> build_session_configuration(
     const network_session::CheckedSetupValues& checked) {
   if (lobby.slots.size() != checked.controllers.size()) return std::unexpected(std::string(kSlotsDifferText));
   network_session::SessionInputs inputs;
+  // The session names the controllers by team number, which the match gives its teams in their
+  // turn order; a slot is the Setup's team at its position.
   for (std::size_t i = 0; i < lobby.slots.size(); ++i) {
-    const net::TeamSlot& slot = lobby.slots[i];
-    const network_session::ControllerKind& prepared = checked.controllers[i];
+    const std::optional<std::size_t> position = checked.setup_position(i);
+    if (!position) return std::unexpected(std::string(kSlotsDifferText));
+    const net::TeamSlot& slot = lobby.slots[*position];
+    const network_session::ControllerKind& prepared = checked.controllers[*position];
     if (slot.kind == net::kSetupSlot && prepared.computer) {
       inputs.controllers.push_back(
           net::TeamController{net::TeamController::Kind::Computer, {}, prepared.level});

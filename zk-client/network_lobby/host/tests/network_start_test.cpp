@@ -5,6 +5,7 @@
 #include "lobby_rig.h"
 #include "zk/base/sha256.h"
 #include "zk/network_host/network_game.h"
+#include "zk/network_session/session_start.h"
 
 namespace zk::network_host {
 namespace {
@@ -226,6 +227,53 @@ TEST(SessionConfiguration, EachSlotGivesOneControllerAgainstThePreparedTeams) {
   EXPECT_EQ(
       build_session_configuration(lobby, players, identity, checked_values({{true, 5}, {true, 5}})).error(),
       "Every human team needs a player before the match can start.");
+}
+
+// The match numbers its teams by their turns: each team number's controller is the slot of the
+// Setup position the start order put first, second and so on, the prepared teams' kinds checked at
+// the same positions; positions that do not cover the slots one to one are refused.
+TEST(SessionConfiguration, ControllersFollowTheMatchesTurnOrderOverTheSlots) {
+  HostLobby lobby = blocker_lobby();
+  lobby.slots = {net::TeamSlot{net::kMemberSlot, kHost}, net::TeamSlot{net::kSetupSlot, {}},
+                 net::TeamSlot{net::kMemberSlot, kThird}};
+  lobby.revision = 4;
+  const std::vector<net::PeerId> players = {kHost, kThird};
+  const net::TeamController host{net::TeamController::Kind::Player, kHost, 0};
+  const net::TeamController third{net::TeamController::Kind::Player, kThird, 0};
+  const net::TeamController computer{net::TeamController::Kind::Computer, {}, 60};
+  struct Case {
+    std::vector<std::uint8_t> positions;
+    std::vector<net::TeamController> wanted;
+  };
+  const std::vector<Case> cases = {
+      {{}, {host, computer, third}},
+      {{0, 1, 2}, {host, computer, third}},
+      {{2, 0, 1}, {third, host, computer}},
+      {{1, 2, 0}, {computer, third, host}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.positions.size());
+    network_session::CheckedSetupValues checked = checked_values({{}, {true, 60}, {}});
+    checked.team_positions = each.positions;
+    auto config = build_session_configuration(lobby, players, net::SessionIdentity{3}, checked);
+    ASSERT_TRUE(config.has_value()) << config.error();
+    EXPECT_EQ(config->controllers, each.wanted);
+    // A member prepared the same match: the configuration agrees with its checked values.
+    EXPECT_TRUE(network_session::check_session_setup(*config, checked).has_value());
+  }
+  for (const std::vector<std::uint8_t>& broken :
+       {std::vector<std::uint8_t>{0, 1}, std::vector<std::uint8_t>{0, 0, 1}, std::vector<std::uint8_t>{0, 1, 3}}) {
+    network_session::CheckedSetupValues checked = checked_values({{}, {true, 60}, {}});
+    checked.team_positions = broken;
+    EXPECT_EQ(build_session_configuration(lobby, players, net::SessionIdentity{3}, checked).error(),
+              "The lobby's team slots differ from the prepared Setup.");
+  }
+  // A configuration in the Setup's order does not agree with a match that plays another order.
+  network_session::CheckedSetupValues shuffled = checked_values({{}, {true, 60}, {}});
+  shuffled.team_positions = {1, 0, 2};
+  net::SessionConfig in_setup_order =
+      *build_session_configuration(lobby, players, net::SessionIdentity{3}, checked_values({{}, {true, 60}, {}}));
+  EXPECT_FALSE(network_session::check_session_setup(in_setup_order, shuffled).has_value());
 }
 
 TEST(NetworkGo, RefusalsBeforeTheLobbyIsLookedAt) {

@@ -147,8 +147,22 @@ CheckedSetupValues checked_setup_values(const network_start::NetworkMatchStart& 
   for (const replay::TeamController& controller : start.controllers)
     checked.controllers.push_back(
         ControllerKind{controller.present, controller.present ? controller.level : std::uint8_t{0}});
+  checked.team_positions = start.setup_positions;
   checked.seed = start.runtime->state().engine->seed;
   return checked;
+}
+
+std::optional<std::size_t> CheckedSetupValues::setup_position(std::size_t index) const {
+  if (index >= controllers.size()) return std::nullopt;
+  if (team_positions.empty()) return index;
+  if (team_positions.size() != controllers.size()) return std::nullopt;
+  // Positions that name one team twice cover the controllers nowhere.
+  std::vector<bool> seen(controllers.size(), false);
+  for (const std::uint8_t position : team_positions) {
+    if (position >= controllers.size() || seen[position]) return std::nullopt;
+    seen[position] = true;
+  }
+  return team_positions[index];
 }
 
 std::string LockstepError::message() const {

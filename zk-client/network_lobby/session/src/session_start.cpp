@@ -89,7 +89,14 @@ std::expected<void, LockstepError> check_session_setup(const net::SessionConfig&
   bool same = config.seed == checked.seed && config.controllers.size() == checked.controllers.size();
   for (std::size_t i = 0; same && i < config.controllers.size(); ++i) {
     const net::TeamController& wanted = config.controllers[i];
-    const ControllerKind& prepared = checked.controllers[i];
+    // The configuration's controllers are in the match's turn order, the prepared ones in the
+    // Setup's.
+    const std::optional<std::size_t> position = checked.setup_position(i);
+    if (!position) {
+      same = false;
+      break;
+    }
+    const ControllerKind& prepared = checked.controllers[*position];
     same = wanted.kind == net::TeamController::Kind::Computer
                ? prepared.computer && prepared.level == wanted.level
                : !prepared.computer;

@@ -117,6 +117,82 @@ TEST_F(DesktopNetworkMatchTest, AMatchPlayedToItsEndKeepsItsSharedReplay) {
   EXPECT_EQ(multiplayer::network_game_state(host().state()), NetworkGameState::Running);
 }
 
+// Each player plays the team of the slot it holds, whichever order the round's seed gives the teams
+// their turns in: on every machine's own turn the tumbet that has the turn is of that slot's team,
+// in both rounds of a series (two seeds, which order the two teams differently).
+TEST_F(DesktopNetworkMatchTest, EachPlayerPlaysTheTeamOfTheSlotItHoldsInEveryRound) {
+  ASSERT_NO_FATAL_FAILURE(meet());
+  auto& lobby = std::get<network_host::HostLobby>(host().state().game.lobby);
+  // The Setup's teams in slot order.
+  const std::vector<std::string> slot_teams{"Red Foxes", "Blue Owls"};
+  std::vector<std::string> first_turns;
+  for (std::uint32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    network_host::LobbyPageFields page;
+    if (round > 0) {
+      // The member takes a free team again, everyone confirms.
+      for (std::size_t slot = 0; slot < lobby.slots.size(); ++slot)
+        if (lobby.slots[slot].kind == net::kFreeSlot)
+          network_host::apply_lobby_actions(member().state().game, member().desktop->multiplayer_desktop(),
+                                            network_host::LobbyActions{.pick_slot = slot}, page);
+      ASSERT_TRUE(frames_until([&] {
+        return std::none_of(lobby.slots.begin(), lobby.slots.end(),
+                            [](const net::TeamSlot& slot) { return slot.kind == net::kFreeSlot; });
+      })) << page.status;
+      ASSERT_NO_FATAL_FAILURE(get_ready());
+    }
+    ASSERT_TRUE(lobby.setup.has_value());
+    ASSERT_EQ(lobby.setup->seed, kFirstSeed + round);
+    ASSERT_EQ(lobby.setup->team_selection[0], 0);
+    ASSERT_EQ(lobby.setup->team_selection[1], 1);
+    ASSERT_EQ(lobby.slots.size(), slot_teams.size());
+    // The team each machine holds: the host its slot, the member the other.
+    std::vector<std::string> held(machines.size());
+    for (std::size_t slot = 0; slot < lobby.slots.size(); ++slot) {
+      ASSERT_EQ(lobby.slots[slot].kind, net::kMemberSlot);
+      held[lobby.slots[slot].owner == net::kHostPeer ? 0 : 1] = slot_teams[slot];
+    }
+    ASSERT_NE(held[0], held[1]);
+
+    for (auto& machine : machines) machine->turn_play = DesktopMachine::TurnPlay::kSkip;
+    ASSERT_NO_FATAL_FAILURE(go());
+    ASSERT_TRUE(frames_until([&] { return all_running(); })) << member().state().status_text;
+    // The team of the tumbet that has the turn, on the turns each machine calls its own.
+    std::vector<std::vector<std::string>> own_turns(machines.size());
+    std::optional<std::string> first;
+    ASSERT_TRUE(frames_until([&] {
+      for (std::size_t i = 0; i < machines.size(); ++i) {
+        network_match::NetworkMatchRuntime* running = machines[i]->runtime();
+        if (running == nullptr) continue;
+        const network_session::LockstepCore* core = network_session::session_core(running->session());
+        const auto hud = running->hud_snapshot();
+        if (core == nullptr || hud == nullptr || !running->local_turn()) continue;
+        const std::optional<net::ActorRef> actor = core->match->current_actor();
+        if (!actor || actor->team < 1 || actor->team > hud->team_rows.size()) continue;
+        const std::string& team = hud->team_rows[actor->team - 1u].name;
+        if (!first) first = team;
+        if (own_turns[i].empty() || own_turns[i].back() != team) own_turns[i].push_back(team);
+      }
+      return std::none_of(own_turns.begin(), own_turns.end(), [](const auto& turns) { return turns.empty(); });
+    }, 120s));
+    for (std::size_t i = 0; i < machines.size(); ++i)
+      EXPECT_EQ(own_turns[i], std::vector<std::string>{held[i]}) << machines[i]->state().player_name;
+    first_turns.push_back(*first);
+
+    // The round played to its end, and everyone back in the lobby.
+    for (auto& machine : machines) machine->turn_play = DesktopMachine::TurnPlay::kSurrender;
+    ASSERT_TRUE(frames_until([&] {
+      return std::all_of(machines.begin(), machines.end(), [](const auto& machine) {
+        return machine->desktop->page() == shell::ShellPage::Results && machine->runtime() != nullptr &&
+               machine->runtime()->winning_team() != nullptr;
+      });
+    }, 120s)) << host().state().status_text << " / " << member().state().status_text;
+    for (auto& machine : machines) EXPECT_TRUE(machine->match->continue_after_round(*machine->desktop));
+  }
+  // The two seeds gave the first turn to different teams: the start order was shuffled.
+  EXPECT_NE(first_turns[0], first_turns[1]);
+}
+
 // A frame that drives the match without ever surrendering, so that it runs on.
 void play_on(DesktopMachine& machine) {
   machine.custom_frame = [&machine] {

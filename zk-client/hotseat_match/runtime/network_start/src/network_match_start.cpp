@@ -107,7 +107,21 @@ std::expected<NetworkMatchStart, NetworkStartError> start_network_runtime(
   if (!initial) return std::unexpected(NetworkStartError::of_message(std::move(initial).error()));
   start.initial_projection = std::move(initial->buffer);
   start.initial_digest = replay::projection_digest(start.initial_projection);
-  start.controllers = replay::team_controllers(engine);
+  // The match numbers its teams in their turn order; the lobby knows them in the Setup's.
+  const std::vector<replay::TeamController> by_number = replay::team_controllers(engine);
+  std::vector<std::uint8_t> positions;
+  positions.reserve(by_number.size());
+  start.controllers.assign(by_number.size(), replay::TeamController{});
+  std::vector<bool> placed(by_number.size(), false);
+  for (std::size_t k = 0; k < by_number.size(); ++k) {
+    const std::uint8_t position = engine.configuration.start_order_constructor[k];
+    if (position >= by_number.size() || placed[position])
+      return std::unexpected(NetworkStartError::of_message(std::string(kTeamOrderText)));
+    placed[position] = true;
+    start.controllers[position] = by_number[k];
+    positions.push_back(position);
+  }
+  start.setup_positions = std::move(positions);
   return start;
 }
 

@@ -41,7 +41,8 @@ std::vector<std::uint8_t> local_initial_projection(const PreparationFolder& fold
 TEST(NetworkMatchStart, StartsTheMatchThatIsPreparedLocally) {
   PreparationFolder folder;
   Started s;
-  auto started = start_network_match(test::host_setup(folder), folder.store, s.services);
+  const network_lobby::NetworkSetup setup = test::host_setup(folder);
+  auto started = start_network_match(setup, folder.store, s.services);
   ASSERT_TRUE(started.has_value()) << started.error();
   ASSERT_NE(started->runtime, nullptr);
   EXPECT_EQ(s.draft.calls, 1);
@@ -56,6 +57,17 @@ TEST(NetworkMatchStart, StartsTheMatchThatIsPreparedLocally) {
   EXPECT_EQ(started->rules_digest, net::digest_record(replay::rules_digest(engine.configuration)));
   EXPECT_EQ(started->controllers, std::vector<replay::TeamController>(2));
   EXPECT_EQ(engine.seed, test::kHostSeed);
+  // Each team number names the Setup position (among the Setup's selected teams) of the team the
+  // match plays under it.
+  std::vector<std::uint64_t> selected;
+  for (std::size_t slot = 0; slot < setup.team_selection.size(); ++slot)
+    if (setup.team_selection[slot] >= 0) selected.push_back(slot);
+  ASSERT_EQ(started->setup_positions.size(), engine.configuration.teams.size());
+  for (std::size_t k = 0; k < engine.configuration.teams.size(); ++k) {
+    const std::uint8_t position = started->setup_positions[k];
+    ASSERT_LT(position, selected.size());
+    EXPECT_EQ(engine.configuration.teams[k].selected_slot, selected[position]) << k;
+  }
 
   // The start kept its configuration projection: the first snapshot reuses it and gives the initial
   // projection again.

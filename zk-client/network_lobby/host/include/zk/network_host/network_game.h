@@ -100,7 +100,8 @@ struct Participants {
 // A fresh identity from the wall clock, this process and the process-wide counter.
 [[nodiscard]] net::SessionIdentity derive_session_identity();
 
-// The host's session configuration: one controller per team slot against the prepared teams.
+// The host's session configuration: one controller per team slot against the prepared teams, in the
+// match's turn order (team number k + 1 is the slot at the prepared teams' position for k).
 [[nodiscard]] std::expected<net::SessionConfig, std::string> build_session_configuration(
     const HostLobby& lobby, std::span<const net::PeerId> players, const net::SessionIdentity& identity,
     const network_session::CheckedSetupValues& checked);

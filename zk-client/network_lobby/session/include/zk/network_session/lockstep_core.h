@@ -86,9 +86,18 @@ struct CheckedSetupValues {
   net::RulesIdentity rules;
   std::vector<net::AssetIdentity> assets;
   net::DigestRecord initial_state_digest{};
+  // One per team in the Setup's team order (the lobby's slot order).
   std::vector<ControllerKind> controllers;
+  // The Setup position of each team number: the session's controllers are in the match's turn
+  // order, and its team number k + 1 is the Setup's team at position team_positions[k]. Empty when
+  // the two orders are one.
+  std::vector<std::uint8_t> team_positions;
   std::uint32_t seed = 0;
   friend bool operator==(const CheckedSetupValues&, const CheckedSetupValues&) = default;
+
+  // The Setup position of the team at `index` of the match's turn order; none when the positions
+  // do not cover the controllers one to one, or `index` is beyond them.
+  [[nodiscard]] std::optional<std::size_t> setup_position(std::size_t index) const;
 
   [[nodiscard]] net::PreparedMatchValues prepared() const {
     return net::PreparedMatchValues{rules, assets, initial_state_digest};
@@ -100,7 +109,8 @@ inline constexpr std::uint16_t kSnapshotVersion = 1;
 
 // The checked values of a started match for its Setup: the rules identity over the start's rules
 // digest, one asset identity over the SHA-256 of the landscape digest and then the sprite archive
-// digest, the initial digest, the controllers and the engine's seed.
+// digest, the initial digest, the controllers in the Setup's order with the Setup position of each
+// team number, and the engine's seed.
 [[nodiscard]] CheckedSetupValues checked_setup_values(const network_start::NetworkMatchStart& start,
                                                       const network_lobby::NetworkSetup& setup);
 

@@ -48,6 +48,7 @@ inline constexpr std::string_view kMissionNotMultiplayerText =
     "Mission configuration is not a multiplayer session.";
 inline constexpr std::string_view kLocalCommandRefusalText =
     "Presentation/base visits and local pause/Draw/Sudden Death cannot be peer gameplay commands.";
+inline constexpr std::string_view kTeamOrderText = "The match's turn order does not cover its teams.";
 
 // What the setup draft rebuilt from a Setup gives the match preparation: the checked setup with the
 // services behind it, the draft's fixed seed and its starting-order override.
@@ -132,7 +133,12 @@ struct NetworkMatchStart {
   net::DigestRecord rules_digest{};
   std::vector<std::uint8_t> initial_projection;
   replay::Sha256Digest initial_digest{};
+  // The teams' computer-player controllers in the Setup's team order, which is the lobby's slot
+  // order.
   std::vector<replay::TeamController> controllers;
+  // Where each team number stands in the Setup: the match's start order numbers its teams by their
+  // turns, and team number k + 1 is the Setup's team at position setup_positions[k].
+  std::vector<std::uint8_t> setup_positions;
 };
 
 // The host's Setup prepared here: the host's terrain rebuilt from the Setup's record (which stands
