@@ -287,6 +287,8 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // The pages draw the installed artwork's menu bitmaps once there are any.
   void take_installed_bitmaps(const shell::DesktopState& desktop);
   void dispatch_page(shell::DesktopState& desktop, ui::Ui& root);
+  // The original-style terrain page on the terrain editor pages; false when it cannot be drawn.
+  [[nodiscard]] bool draw_terrain_page(shell::DesktopState& desktop, ui::Ui& root);
   void home_branch(shell::DesktopState& desktop, ui::Ui& root);
   [[nodiscard]] frontend_ui::AboutDesktop about_desktop(shell::DesktopState& desktop);
   void framed_page(shell::DesktopState& desktop, ui::Ui& region);

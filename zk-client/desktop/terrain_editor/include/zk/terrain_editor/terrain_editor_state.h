@@ -242,6 +242,10 @@ struct TerrainEditorState {
   // a landscape: the five starting terrains, once loaded, go on to the preparation of their centre.
   bool select_tab_open = false;
   bool family_load_requested = false;
+  // The original-style terrain page's other tab is Edit drawing rather than Preview.
+  bool drawing_tab_chosen = false;
+  // A data operation was started from inside the terrain page's files window.
+  bool operation_from_files = false;
 
   std::uint8_t brush_mode = 0;  // 0 paints, 1 erases
   std::uint16_t brush_radius = kDefaultBrushRadius;
