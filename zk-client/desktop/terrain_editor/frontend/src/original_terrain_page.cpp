@@ -288,8 +288,6 @@ void page_controls(PageFrame& f, ui::Ui& page, Vec2 origin) {
 }
 
 void tab_body(PageFrame& f, ui::Ui& page, Vec2 origin) {
-  frontend_controls::paint_bevel(page.painter(), at(origin, Rect{{8.0F, 37.0F}, {628.0F, 363.0F}}), false,
-                                 kBodyGrey);
   switch (f.tab) {
     case TerrainPageTab::SelectLandscape:
       if (f.sections.select_landscape) f.sections.select_landscape(page, origin);
@@ -353,6 +351,10 @@ void page_body(PageFrame& f, ui::Ui& ui) {
         f.geometry.dialog_template ? &*f.geometry.dialog_template : nullptr;
     font_roles::apply_template_fonts(page, dialog != nullptr && dialog->font ? &*dialog->font : nullptr);
     frontend_controls::apply_original_visuals(page);
+    // The body panel lies under the page's buttons: on Preview and Edit drawing the template puts
+    // Back, "Files and tools" and the commit button inside it.
+    frontend_controls::paint_bevel(page.painter(), at(origin, Rect{{8.0F, 37.0F}, {628.0F, 363.0F}}), false,
+                                   kBodyGrey);
     page_controls(f, page, origin);
     tab_body(f, page, origin);
     cancel_and_status(f, page, origin);
