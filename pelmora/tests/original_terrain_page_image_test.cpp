@@ -1,6 +1,7 @@
 // The original-style terrain page as a player sees it, at 700 x 600 over a stand-in for bitmap 227:
 // the Preview, Select landscape and Edit drawing tabs (the last with "Cancel terrain operation"
-// while a terrain job runs), and the files window open over the inert page. Rendered under Xvfb and
+// while a terrain job runs), the files window open over the inert page, and the landscape code
+// dialog showing a refusal. Rendered under Xvfb and
 // read back, written to the build's test-picture folder for a person to look at and compared with
 // their committed pictures in pelmora/tests/data. After a change of the page's painting, look at the
 // new pictures and write them as the references with
@@ -122,6 +123,16 @@ TEST_F(OriginalTerrainPageImageTest, FilesWindowOverTheInertPage) {
   const std::vector<std::uint8_t> pixels = picture();
   pelmora_pictures::check_picture("original_terrain_page_files_window.png", kWidth, kHeight, pixels);
   EXPECT_NE(harness_->find_node(ui::Role::Button, "Return to landscape"), nullptr);
+}
+
+TEST_F(OriginalTerrainPageImageTest, LandscapeCodeDialogWithARefusal) {
+  editor().code_dialog = terrain_editor::LandscapeCodeDialog{
+      "\xC3\xA9t\xC3\xA9",
+      "Select Original text (Windows-1252) for supported non-ASCII characters. Previous terrain retained.",
+      true, 2};
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_code_dialog.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::TextInput, "Landscape code draft"), nullptr);
 }
 
 }  // namespace

@@ -570,7 +570,7 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
     }
   }
   // The original-style terrain page closes its topmost window or dialog first.
-  if (!desktop.menu().modern && terrain_frontend::terrain_page_escape(desktop)) {
+  if (!desktop.menu().modern && terrain_frontend::terrain_page_escape(desktop, terrain_page_resources(desktop))) {
     consume_escape(context);
     return;
   }
@@ -604,7 +604,7 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
   desktop.request_leave_page();
 }
 
-bool OriginalRootFrame::draw_terrain_page(DesktopState& desktop, ui::Ui& root) {
+terrain_frontend::TerrainPageResources OriginalRootFrame::terrain_page_resources(DesktopState& desktop) {
   // The page's texts follow the front-end strings of the installed artwork.
   frontend_menu::FrontendStringTables& texts = records_->terrain_page_texts;
   const data_source::InstalledArtwork& artwork = desktop.data().artwork;
@@ -613,11 +613,14 @@ bool OriginalRootFrame::draw_terrain_page(DesktopState& desktop, ui::Ui& root) {
   } else if (!texts.base.empty()) {
     texts.base.clear();
   }
-  const terrain_frontend::TerrainPageResources resources{
-      .strings = &texts,
-      .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
-      .bitmaps = &records_->bitmaps};
-  return terrain_frontend::original_terrain_page(desktop, root, resources);
+  return {.strings = &texts,
+          .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
+          .bitmaps = &records_->bitmaps,
+          .frontend_sound = [this, &desktop](std::uint8_t cue) { parts_.audio->request_frontend_sound(desktop, cue); }};
+}
+
+bool OriginalRootFrame::draw_terrain_page(DesktopState& desktop, ui::Ui& root) {
+  return terrain_frontend::original_terrain_page(desktop, root, terrain_page_resources(desktop));
 }
 
 void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {

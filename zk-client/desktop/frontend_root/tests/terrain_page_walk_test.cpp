@@ -2,8 +2,8 @@
 // UI test kit over the program's desktop with the root frame installed as the program installs it:
 // from the title the user takes the classic menus, opens the local setup from Play and its
 // "Terrain editor" tab; the page shows its tab row, Back, "Files and tools" and "Use landscape";
-// the files window opens and Escape closes it; Edit drawing is chosen by the keys; Back returns to
-// the Setup.
+// the files window opens and Escape closes it; Edit drawing is chosen by the keys; the landscape
+// code dialog closes on Escape and applies a typed code on Enter; Back returns to the Setup.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -128,6 +128,26 @@ TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   w.harness.frame();
   EXPECT_TRUE(w.desktop->terrain_editor().drawing_tab_chosen);
   EXPECT_FALSE(w.desktop->terrain_editor().select_tab_open);
+
+  // The landscape code dialog (the Select landscape tab's chooser opens it): Escape closes it
+  // without leaving the page; a typed code is applied by Enter.
+  w.desktop->terrain_editor().code_dialog = terrain_editor::LandscapeCodeDialog{"", "", true, 2};
+  w.harness.frames(2);
+  ASSERT_NE(w.node(Role::TextInput, "Landscape code draft"), nullptr);
+  EXPECT_TRUE(w.node(Role::Button, "Terrain files and tools")->disabled)
+      << "the page is inert under the dialog";
+  w.steps->key(Key::Escape);
+  EXPECT_FALSE(w.desktop->terrain_editor().code_dialog.has_value());
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
+  w.desktop->terrain_editor().code_dialog = terrain_editor::LandscapeCodeDialog{"", "", true, 2};
+  w.harness.frames(2);
+  w.harness.push(ui::InputEvent::text_event("Island"));
+  w.harness.frame();
+  w.steps->key(Key::Enter);
+  EXPECT_FALSE(w.desktop->terrain_editor().code_dialog.has_value());
+  EXPECT_EQ(w.desktop->terrain_editor().shape_code_text, "Island");
+  w.until_jobs_done();
+  w.harness.frame();
 
   // Back returns to the Setup.
   w.click(Role::Button, "Back");

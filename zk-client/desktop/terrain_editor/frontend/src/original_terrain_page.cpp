@@ -3,6 +3,8 @@
 // body, the status line, the files window and the dialogs, in this order.
 #include "zk/terrain_frontend/original_terrain_page.h"
 
+#include "zk/terrain_frontend/landscape_code_dialog.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "page_texts.h"
 #include "zk/data_source/data_job.h"
 #include "zk/font_roles/font_roles.h"
 #include "zk/frontend_controls/accessibility_records.h"
@@ -133,21 +136,6 @@ constexpr std::array<TabSpec, 3> kTabs{{
   return found == templates->end() ? nullptr : &found->second;
 }
 
-// A front-end string by number with its built-in fallback.
-[[nodiscard]] std::string text_or(const TerrainPageResources& resources, std::uint16_t id,
-                                  std::string_view fallback) {
-  if (resources.strings == nullptr || id == 0) return std::string(fallback);
-  return terrain_editor::frontend_text_or(*resources.strings, id, fallback);
-}
-
-// A front-end string as help text: none when it is missing or empty.
-[[nodiscard]] std::optional<std::string> help_text(const TerrainPageResources& resources, std::uint16_t id) {
-  if (resources.strings == nullptr) return std::nullopt;
-  std::optional<std::string> text = hints::original_string(*resources.strings, id);
-  if (text && text->empty()) text.reset();
-  return text;
-}
-
 [[nodiscard]] ui::Ui child_at(ui::Ui& ui, std::string_view key, const Rect& rect, bool disabled) {
   ui::UiBuilder builder;
   builder.id = ui::widget_id_with_key(ui.id(), key);
@@ -198,9 +186,9 @@ void tab_row(PageFrame& f, ui::Ui& page, Vec2 origin) {
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
     const TabSpec& spec = kTabs[i];
     responses[i] = frontend_controls::original_toggle_button(
-        row, at(origin, spec.rect), spec.key, text_or(f.resources, spec.label_string, spec.fallback),
+        row, at(origin, spec.rect), spec.key, page_text_or(f.resources, spec.label_string, spec.fallback),
         static_cast<std::size_t>(f.tab) == i);
-    hints::accessible_text_node(row, responses[i], help_text(f.resources, spec.help_string));
+    hints::accessible_text_node(row, responses[i], page_help_text(f.resources, spec.help_string));
   }
   std::optional<std::size_t> chosen;
   if (responses[0].clicked) {
@@ -249,17 +237,17 @@ void page_controls(PageFrame& f, ui::Ui& page, Vec2 origin) {
       : drawing ? dialog_geometry::template_control_rect(f.geometry, kBackControl, {321, 87, 76, 14})
                 : dialog_geometry::template_control_rect(f.geometry, kBackControl, {110, 66, 85, 14});
   const ui::Response back = frontend_controls::original_push_button(
-      page, back_rect, "terrain-back", text_or(f.resources, editor.drawing_tab_chosen ? 744 : 732, "Back"),
-      true, false);
+      page, back_rect, "terrain-back",
+      page_text_or(f.resources, editor.drawing_tab_chosen ? 744 : 732, "Back"), true, false);
   if (!select) dialog_geometry::register_tab_stop(f.geometry, kBackControl, back);
-  if (!select) hints::accessible_text_node(page, back, help_text(f.resources, drawing ? 628 : 617));
+  if (!select) hints::accessible_text_node(page, back, page_help_text(f.resources, drawing ? 628 : 617));
   if (back.clicked) leave_page(f.desktop);
 
   tab_row(f, page, origin);
 
   // Files and tools; its label already follows a tab chosen in this frame.
   std::string files_label(kFilesFallback);
-  const std::optional<std::string> files_string = help_text(f.resources, kFilesLabelString);
+  const std::optional<std::string> files_string = page_help_text(f.resources, kFilesLabelString);
   if (editor.drawing_tab_chosen && files_string) files_label = *files_string;
   const Rect files_rect =
       drawing ? dialog_geometry::template_control_rect(f.geometry, kFilesControl, {86, 71, 58, 14})
@@ -452,16 +440,16 @@ bool original_terrain_page(shell::DesktopState& desktop, ui::Ui& ui, const Terra
   if (editor.files_panel_open) files_window(f, ui.context());
   if (!editor.files_panel_open && sections.named_terrain_dialogs)
     sections.named_terrain_dialogs(ui.context());
-  if (editor.code_dialog && sections.landscape_code_dialog) sections.landscape_code_dialog(ui.context());
+  if (editor.code_dialog) show_landscape_code_dialog(desktop, ui.context(), resources);
   return true;
 }
 
-bool terrain_page_escape(shell::DesktopState& desktop) {
+bool terrain_page_escape(shell::DesktopState& desktop, const TerrainPageResources& resources) {
   if (!on_terrain_page(desktop)) return false;
   TerrainEditorState& editor = desktop.terrain_editor();
+  // A code dialog without a Cancel button keeps the Escape.
   if (editor.code_dialog) {
-    editor.code_dialog.reset();
-    editor.focus_code_button = true;
+    (void)cancel_landscape_code_dialog(desktop, resources);
     return true;
   }
   if (editor.files_panel_open) {

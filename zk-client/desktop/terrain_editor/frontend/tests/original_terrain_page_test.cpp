@@ -38,21 +38,16 @@ struct Rig {
   TerrainPageResources resources{&strings, &templates, &bitmaps};
   std::vector<std::function<void()>> held;
   std::optional<bool> drew;
-  int code_dialog_frames = 0;
+  std::vector<std::uint8_t> cues;
   ui_testkit::UiHarness harness;
 
   explicit Rig(ui::Vec2 screen = {800.0F, 700.0F})
-      : harness(
-            [this](ui::Ui& ui) {
-              TerrainPageSections sections;
-              sections.landscape_code_dialog = [this](const ui::UiContext&) { ++code_dialog_frames; };
-              drew = original_terrain_page(*desktop, ui, resources, sections);
-            },
-            screen) {
+      : harness([this](ui::Ui& ui) { drew = original_terrain_page(*desktop, ui, resources); }, screen) {
     ui::ColorImage image;
     image.size = {640, 480};
     image.source_size = {640.0F, 480.0F};
     image.pixels.assign(640U * 480U, ui::Color32::rgba(30, 60, 90, 255));
+    resources.frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
     bitmaps.insert_or_assign(227, ui::load_ui_texture(harness.context(), "bitmap 227", std::move(image), {}));
     desktop->shell().page = shell::ShellPage::SetupEditor;
     desktop->shell().sub_page = 3;
@@ -202,13 +197,13 @@ TEST(OriginalTerrainPage, TheCommitButtonNamesItsPageAndWaitsForATerrainAndAnIdl
 
 TEST(OriginalTerrainPage, WithTheCodeDialogOpenThePageIsDrawnButInert) {
   Rig rig;
-  rig.editor().code_dialog = std::pair<std::string, std::string>{"", ""};
+  rig.editor().code_dialog = terrain_editor::LandscapeCodeDialog{};
   rig.harness.frame();
   ASSERT_NE(rig.node(Role::Button, "Terrain files and tools"), nullptr);
   EXPECT_TRUE(rig.node(Role::Button, "Terrain files and tools")->disabled);
   rig.act(Role::Tab, "Edit drawing");
   EXPECT_FALSE(rig.editor().drawing_tab_chosen);
-  EXPECT_GE(rig.code_dialog_frames, 2);
+  EXPECT_NE(rig.node(Role::Button, "OK"), nullptr) << "the code dialog is drawn over the page";
 }
 
 TEST(OriginalTerrainPage, TheFilesWindowOpensAndEscapeClosesItGivingTheFocusBack) {

@@ -191,6 +191,16 @@ struct DrawingCursor {
 
 [[nodiscard]] terrain::TerrainRequest initial_request_draft();
 
+// The original-style terrain page's landscape code dialog while it is open: the typed text, the
+// refusal shown under its buttons, the one-shot focus request of its field, and the kind of code
+// typed (3 Windows-1252 text, any other value original text).
+struct LandscapeCodeDialog {
+  std::string draft;
+  std::string problem;
+  bool focus_draft = false;
+  std::uint8_t code_kind = 2;
+};
+
 struct TerrainEditorState {
   terrain_document::TerrainDocument document;
   std::optional<std::uint64_t> mask_texture_revision;
@@ -217,7 +227,7 @@ struct TerrainEditorState {
   std::string editor_status{kInitialEditorStatus};
   // What the Setup says of its terrain once the editor's terrain was adopted for it.
   std::string setup_terrain_notice;
-  std::optional<std::pair<std::string, std::string>> code_dialog;
+  std::optional<LandscapeCodeDialog> code_dialog;
   bool files_panel_open = false;
   bool focus_files_button = false;
   bool focus_code_button = false;

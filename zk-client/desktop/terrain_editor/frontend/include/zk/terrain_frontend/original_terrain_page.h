@@ -37,23 +37,25 @@ inline constexpr std::string_view kTerrainOperationCancelledText =
 enum class TerrainPageTab : std::uint8_t { SelectLandscape = 0, Preview = 1, EditDrawing = 2 };
 
 // What the page is drawn from: the front-end strings, the dialog templates and the front-end
-// bitmaps (bitmap 227 must be among them).
+// bitmaps (bitmap 227 must be among them), and the front-end sound cues it requests (none where
+// nothing plays).
 struct TerrainPageResources {
   const frontend_menu::FrontendStringTables* strings = nullptr;
   const frontend_menu::DialogTemplates* templates = nullptr;
   const dialog_geometry::FrontendBitmaps* bitmaps = nullptr;
+  std::function<void(std::uint8_t cue)> frontend_sound;
 };
 
 // The parts drawn inside the page: the three tab bodies in the page's region, the files window's
-// content (true when the user asked to return to the landscape), and the dialogs. An absent body
-// draws nothing; an absent files page offers only the way back to the landscape.
+// content (true when the user asked to return to the landscape), and the named-terrain dialogs. An
+// absent body draws nothing; an absent files page offers only the way back to the landscape. The
+// landscape code dialog is the page's own.
 struct TerrainPageSections {
   std::function<void(ui::Ui& page, ui::Vec2 origin)> select_landscape;
   std::function<void(ui::Ui& page, dialog_geometry::DialogGeometry& geometry)> preview;
   std::function<void(ui::Ui& page, ui::Vec2 origin, dialog_geometry::DialogGeometry& geometry)> edit_drawing;
   std::function<bool(ui::Ui& window)> files_page;
   std::function<void(const ui::UiContext& context)> named_terrain_dialogs;
-  std::function<void(const ui::UiContext& context)> landscape_code_dialog;
 };
 
 // The tab the terrain editor's fields select.
@@ -70,9 +72,9 @@ bool original_terrain_page(shell::DesktopState& desktop, ui::Ui& ui, const Terra
                            const TerrainPageSections& sections = {});
 
 // Escape on the terrain page: closes the topmost of the page's dialogs and windows (the landscape
-// code dialog, then the files window, which gives the focus back to "Files and tools"); false when
-// none is open or the terrain page is not shown, and the frame goes on to leave the page.
-[[nodiscard]] bool terrain_page_escape(shell::DesktopState& desktop);
+// code dialog as its Cancel does, then the files window, which gives the focus back to "Files and tools");
+// false when none is open or the terrain page is not shown, and the frame goes on to leave the page.
+[[nodiscard]] bool terrain_page_escape(shell::DesktopState& desktop, const TerrainPageResources& resources);
 
 // Whether "Cancel terrain operation" is offered: a data operation runs for a terrain job that is not
 // a save (of the user's terrain file, the named library or the terrain family).
