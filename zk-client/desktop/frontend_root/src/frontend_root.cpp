@@ -72,6 +72,7 @@
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/terrain_frontend/original_terrain_page.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -262,6 +263,8 @@ struct OriginalRootFrame::Records {
   frontend_ui::WeaponEditorFocus weapon_focus;
   // The front-end texts of the team library page, kept between frames.
   frontend_menu::FrontendStringTables team_page_texts;
+  // The front-end texts of the terrain page, kept between frames.
+  frontend_menu::FrontendStringTables terrain_page_texts;
   // The original-style bank editor window's tool resources, kept for the run.
   bank_frontend::BankWindowRecord bank_window;
   SetupRow setup;
@@ -566,6 +569,11 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
       return;
     }
   }
+  // The original-style terrain page closes its topmost window or dialog first.
+  if (!desktop.menu().modern && terrain_frontend::terrain_page_escape(desktop, terrain_page_resources(desktop))) {
+    consume_escape(context);
+    return;
+  }
   if (pages.terrain_editor_escape(desktop) || pages.bank_editor_escape(desktop) ||
       pages.setup_page_escape(desktop)) {
     return;
@@ -596,6 +604,25 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
   desktop.request_leave_page();
 }
 
+terrain_frontend::TerrainPageResources OriginalRootFrame::terrain_page_resources(DesktopState& desktop) {
+  // The page's texts follow the front-end strings of the installed artwork.
+  frontend_menu::FrontendStringTables& texts = records_->terrain_page_texts;
+  const data_source::InstalledArtwork& artwork = desktop.data().artwork;
+  if (artwork.selected_strings) {
+    if (texts.base != *artwork.selected_strings) texts.base = *artwork.selected_strings;
+  } else if (!texts.base.empty()) {
+    texts.base.clear();
+  }
+  return {.strings = &texts,
+          .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
+          .bitmaps = &records_->bitmaps,
+          .frontend_sound = [this, &desktop](std::uint8_t cue) { parts_.audio->request_frontend_sound(desktop, cue); }};
+}
+
+bool OriginalRootFrame::draw_terrain_page(DesktopState& desktop, ui::Ui& root) {
+  return terrain_frontend::original_terrain_page(desktop, root, terrain_page_resources(desktop));
+}
+
 void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   const ShellPage page = desktop.page();
   // The local setup page draws its own fallback while the setup dialog's artwork is not imported,
@@ -621,7 +648,8 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   if (pages.team_library_page(desktop, root) ||
       (classic && draw_desktop_team_library_page(desktop, root, records_->bitmaps, records_->team_page_texts,
                                                  records_->teams->banks.get())) ||
-      pages.terrain_pages(desktop, root) || pages.bank_editor_window(desktop, root) ||
+      pages.terrain_pages(desktop, root) || (classic && draw_terrain_page(desktop, root)) ||
+      pages.bank_editor_window(desktop, root) ||
       (classic && draw_desktop_bank_editor_window(desktop, root, records_->bitmaps, records_->teams->banks.get(),
                                                   records_->bank_window)) ||
       pages.original_settings_page(desktop, root) ||

@@ -81,6 +81,9 @@ struct AboutDesktop;
 namespace zk::scene_preview_page {
 struct ScenePreviewView;
 }  // namespace zk::scene_preview_page
+namespace zk::terrain_frontend {
+struct TerrainPageResources;
+}
 namespace zk::team_editor_storage {
 struct TeamEditorState;
 }
@@ -287,6 +290,9 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // The pages draw the installed artwork's menu bitmaps once there are any.
   void take_installed_bitmaps(const shell::DesktopState& desktop);
   void dispatch_page(shell::DesktopState& desktop, ui::Ui& root);
+  // The original-style terrain page on the terrain editor pages; false when it cannot be drawn.
+  [[nodiscard]] bool draw_terrain_page(shell::DesktopState& desktop, ui::Ui& root);
+  [[nodiscard]] terrain_frontend::TerrainPageResources terrain_page_resources(shell::DesktopState& desktop);
   void home_branch(shell::DesktopState& desktop, ui::Ui& root);
   [[nodiscard]] frontend_ui::AboutDesktop about_desktop(shell::DesktopState& desktop);
   void framed_page(shell::DesktopState& desktop, ui::Ui& region);

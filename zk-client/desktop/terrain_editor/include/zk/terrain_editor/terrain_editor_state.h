@@ -266,6 +266,16 @@ struct DrawingCursor {
 
 [[nodiscard]] terrain::TerrainRequest initial_request_draft();
 
+// The original-style terrain page's landscape code dialog while it is open: the typed text, the
+// refusal shown under its buttons, the one-shot focus request of its field, and the kind of code
+// typed (3 Windows-1252 text, any other value original text).
+struct LandscapeCodeDialog {
+  std::string draft;
+  std::string problem;
+  bool focus_draft = false;
+  std::uint8_t code_kind = 2;
+};
+
 struct TerrainEditorState {
   terrain_document::TerrainDocument document;
   std::optional<std::uint64_t> mask_texture_revision;
@@ -292,7 +302,7 @@ struct TerrainEditorState {
   std::string editor_status{kInitialEditorStatus};
   // What the Setup says of its terrain once the editor's terrain was adopted for it.
   std::string setup_terrain_notice;
-  std::optional<std::pair<std::string, std::string>> code_dialog;
+  std::optional<LandscapeCodeDialog> code_dialog;
   bool files_panel_open = false;
   bool focus_files_button = false;
   bool focus_code_button = false;
@@ -318,6 +328,10 @@ struct TerrainEditorState {
   // a landscape: the five starting terrains, once loaded, go on to the preparation of their centre.
   bool select_tab_open = false;
   bool family_load_requested = false;
+  // The original-style terrain page's other tab is Edit drawing rather than Preview.
+  bool drawing_tab_chosen = false;
+  // A data operation was started from inside the terrain page's files window.
+  bool operation_from_files = false;
 
   std::uint8_t brush_mode = 0;  // 0 paints, 1 erases
   std::uint16_t brush_radius = kDefaultBrushRadius;

@@ -1,0 +1,139 @@
+// The original-style terrain page as a player sees it, at 700 x 600 over a stand-in for bitmap 227:
+// the Preview, Select landscape and Edit drawing tabs (the last with "Cancel terrain operation"
+// while a terrain job runs), the files window open over the inert page, and the landscape code
+// dialog showing a refusal. Rendered under Xvfb and
+// read back, written to the build's test-picture folder for a person to look at and compared with
+// their committed pictures in pelmora/tests/data. After a change of the page's painting, look at the
+// new pictures and write them as the references with
+//   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
+// run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gl_fixture.h"
+#include "picture_check.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_frontend/original_terrain_page.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/texture.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::pelmora_original_terrain_page_image_test {
+namespace {
+
+constexpr std::uint32_t kWidth = 700;
+constexpr std::uint32_t kHeight = 600;
+
+// A bitmap stand-in: a plain face with a darker border, so that its place and size show.
+ui::TextureHandle stand_in(const ui::UiContext& context, std::uint64_t width, std::uint64_t height,
+                           ui::Color32 face) {
+  ui::ColorImage image;
+  image.size = {width, height};
+  image.source_size = {static_cast<float>(width), static_cast<float>(height)};
+  image.pixels.assign(width * height, face);
+  for (std::uint64_t y = 0; y < height; ++y)
+    for (std::uint64_t x = 0; x < width; ++x)
+      if (x < 2 || y < 2 || x + 2 >= width || y + 2 >= height)
+        image.pixels[y * width + x] = ui::Color32::rgba(60, 60, 60, 255);
+  return ui::load_ui_texture(context, "bitmap 227", std::move(image), {});
+}
+
+class OriginalTerrainPageImageTest : public pelmora_pictures::PictureTest {
+ protected:
+  OriginalTerrainPageImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
+  void SetUp() override {
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    desktop_->shell().page = shell::ShellPage::SetupEditor;
+    desktop_->shell().sub_page = 3;
+    desktop_->data().slot.start_thread =
+        [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+      held_.push_back(std::move(body));
+      return {};
+    };
+    harness_ = picture_harness([this](ui::Ui& ui) {
+      const terrain_frontend::TerrainPageResources resources{&strings_, nullptr, &bitmaps_};
+      (void)terrain_frontend::original_terrain_page(*desktop_, ui, resources);
+    });
+    bitmaps_.emplace(227, stand_in(harness_->context(), 640, 480, ui::Color32::rgba(40, 70, 110, 255)));
+  }
+  void TearDown() override {
+    harness_.reset();
+    pelmora_pictures::PictureTest::TearDown();
+  }
+  terrain_editor::TerrainEditorState& editor() { return desktop_->terrain_editor(); }
+
+  [[nodiscard]] std::vector<std::uint8_t> picture() {
+    // The first frame's output carries the new textures, and the page's first frame restores the
+    // saved terrain once, which replaces the status line.
+    (void)draw_output(harness_->frame());
+    editor().editor_status = "Choose a landscape, preview it or edit its drawing.";
+    (void)draw_output(harness_->frame());
+    return draw_output(harness_->frame());
+  }
+
+  std::unique_ptr<shell::DesktopState> desktop_ =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  std::vector<std::function<void()>> held_;
+  dialog_geometry::FrontendBitmaps bitmaps_;
+  frontend_menu::FrontendStringTables strings_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+TEST_F(OriginalTerrainPageImageTest, PreviewTab) {
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_preview.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Button, "Use landscape"), nullptr);
+}
+
+TEST_F(OriginalTerrainPageImageTest, SelectLandscapeTab) {
+  editor().select_tab_open = true;
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_select.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Tab, "Select landscape"), nullptr);
+}
+
+TEST_F(OriginalTerrainPageImageTest, EditDrawingTabWithARunningJob) {
+  editor().drawing_tab_chosen = true;
+  editor().terrain_job.kind = terrain_editor::TerrainJobKind::TerrainPreparation;
+  ASSERT_TRUE(
+      data_source::data_inspection_job_start(desktop_->data().slot, [](const data_source::DataJobContext&) {
+        return data_source::DataJobMessage{};
+      }).has_value());
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_drawing.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Button, "Cancel terrain operation"), nullptr);
+}
+
+TEST_F(OriginalTerrainPageImageTest, FilesWindowOverTheInertPage) {
+  editor().files_panel_open = true;
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_files_window.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Button, "Return to landscape"), nullptr);
+}
+
+TEST_F(OriginalTerrainPageImageTest, LandscapeCodeDialogWithARefusal) {
+  editor().code_dialog = terrain_editor::LandscapeCodeDialog{
+      "\xC3\xA9t\xC3\xA9",
+      "Select Original text (Windows-1252) for supported non-ASCII characters. Previous terrain retained.",
+      true, 2};
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_code_dialog.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::TextInput, "Landscape code draft"), nullptr);
+}
+
+}  // namespace
+}  // namespace zk::pelmora_original_terrain_page_image_test
