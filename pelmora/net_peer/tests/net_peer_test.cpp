@@ -36,8 +36,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kWaitLimit = 150s;
-constexpr std::string_view kDeadlineSeconds = "140";
+// Each program's own deadline, and the test's wait a little beyond it: a guard against a program
+// that never ends, not a measure of speed. A match takes some 30 to 60 s on an idle machine; beside
+// a whole test run's other jobs, whose drawing tests start a rendering thread per core, one took
+// more than 140 s.
+constexpr auto kWaitLimit = 410s;
+constexpr std::string_view kDeadlineSeconds = "400";
 
 using net_peer::PlayersDraft;
 
