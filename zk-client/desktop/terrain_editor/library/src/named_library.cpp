@@ -17,6 +17,7 @@
 #include "zk/terrain_document/terrain_document.h"
 #include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor_jobs/code_entry.h"
+#include "zk/terrain_editor_library/content_load.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 
@@ -31,22 +32,9 @@ using terrain_editor::TerrainJobKind;
 using terrain_editor_jobs::TerrainDesktop;
 
 constexpr std::array<std::uint8_t, 8> kLibraryMagic = {'Z', 'K', 'T', 'L', 'I', 'B', 26, 0};
-constexpr std::size_t kDigestBytes = 32;
-
-bool terrain_editor_page(const TerrainDesktop& desktop) {
-  return (desktop.page == terrain_editor_jobs::kSetupEditorPage ||
-          desktop.page == terrain_editor_jobs::kLibraryEditorPage) &&
-         desktop.sub_page == terrain_editor_jobs::kTerrainSubPage;
-}
 
 void play(const TerrainDesktop& desktop, std::uint8_t cue) {
   if (desktop.frontend_sound) desktop.frontend_sound(cue);
-}
-
-std::array<std::uint8_t, kDigestBytes> last_digest(std::span<const std::uint8_t> bytes) {
-  std::array<std::uint8_t, kDigestBytes> tail{};
-  if (bytes.size() >= kDigestBytes) std::copy(bytes.end() - kDigestBytes, bytes.end(), tail.begin());
-  return tail;
 }
 
 std::vector<std::string> game_data_roots(const TerrainDesktop& desktop) {
@@ -105,23 +93,6 @@ std::expected<void, std::string> prepare_snapshot(const std::vector<std::uint8_t
   snapshot.file_digest = last_digest(bytes);
   snapshot.entries = std::move(*entries);
   slot.put(std::move(snapshot));
-  return {};
-}
-
-data_source::DataJobMessage loaded(const profile_content::ProfileContentFile& file,
-                                   std::vector<std::uint8_t> bytes) {
-  return data_source::UserContentLoaded{.outcome = std::make_shared<const data_source::UserContent>(
-                                            data_source::UserContent{file.name, std::move(bytes), nullptr})};
-}
-
-data_source::DataJobMessage cancelled() {
-  return data_source::Failed{std::string(profile_content::kContentCancelled)};
-}
-
-std::expected<void, std::string> started_on_slot(TerrainDesktop& desktop,
-                                                 std::expected<void, std::string> started) {
-  if (!started) return started;
-  data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
   return {};
 }
 
@@ -229,27 +200,12 @@ data_source::DataJobMessage named_library_load_worker(
     const profile_content::ProfileContentFile& file, const std::optional<std::string>& select_name,
     const data_source::DataJobContext& context,
     const std::shared_ptr<terrain_editor::NamedLibrarySlot>& slot) {
-  if (context.cancelled()) return cancelled();
-  // A file a newer version wrote is refused before it is read.
-  if (std::expected<void, std::string> kept = profile_content::check_newer_version(file); !kept)
-    return data_source::Failed{std::move(kept.error())};
-  std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read =
-      profile_content::read_profile_content(file);
-  if (!read) return data_source::Failed{std::move(read.error())};
-  if (!*read) return loaded(file, {});
-  if (context.cancelled()) return cancelled();
-  std::vector<std::uint8_t> bytes = std::move(**read);
   // A worker that fails on the way leaves the slot empty and says so.
   if (slot == nullptr) return data_source::Failed{std::string(kLibraryPreparationUnavailableText)};
-  try {
-    if (std::expected<void, std::string> prepared = prepare_snapshot(bytes, select_name, *slot); !prepared)
-      return data_source::Failed{std::move(prepared.error())};
-  } catch (const std::exception&) {
-    (void)slot->take();
-    return data_source::Failed{std::string(kLibraryPreparationUnavailableText)};
-  }
-  if (context.cancelled()) return cancelled();
-  return loaded(file, std::move(bytes));
+  return load_content_for_preparation(
+      file, context, kLibraryPreparationUnavailableText,
+      [&](const std::vector<std::uint8_t>& bytes) { return prepare_snapshot(bytes, select_name, *slot); },
+      [&] { (void)slot->take(); });
 }
 
 void start_named_terrain_library_load(TerrainDesktop& desktop, const std::optional<std::string>& user_folder,

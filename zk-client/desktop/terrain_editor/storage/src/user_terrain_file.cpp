@@ -25,6 +25,7 @@
 #include "zk/terrain_editor_jobs/code_entry.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/setup_adoption.h"
+#include "zk/terrain_editor_library/content_load.h"
 #include "zk/terrain_editor_library/named_library.h"
 
 namespace zk::terrain_editor_storage {
@@ -34,27 +35,18 @@ namespace {
 using terrain_editor::TerrainEditorState;
 using terrain_editor::TerrainJobKind;
 using terrain_editor_jobs::TerrainDesktop;
+using terrain_editor_library::last_digest;
+using terrain_editor_library::load_content_for_preparation;
+using terrain_editor_library::started_on_slot;
+using terrain_editor_library::terrain_editor_page;
 
 constexpr std::array<std::uint8_t, 8> kUserTerrainMagic = {'Z', 'K', 'T', 'E', 'R', 'R', 26, 0};
-constexpr std::size_t kDigestBytes = 32;
-
-bool terrain_editor_page(const TerrainDesktop& desktop) {
-  return (desktop.page == terrain_editor_jobs::kSetupEditorPage ||
-          desktop.page == terrain_editor_jobs::kLibraryEditorPage) &&
-         desktop.sub_page == terrain_editor_jobs::kTerrainSubPage;
-}
 
 // The terrain's bytes are written only when the reader takes them.
 std::expected<void, std::string> vet_terrain(std::span<const std::uint8_t> bytes) {
   std::expected<terrain::SavedTerrain, base::TextError> decoded = terrain::decode_saved_terrain(bytes);
   if (!decoded) return std::unexpected(decoded.error().message());
   return {};
-}
-
-std::array<std::uint8_t, kDigestBytes> last_digest(std::span<const std::uint8_t> bytes) {
-  std::array<std::uint8_t, kDigestBytes> tail{};
-  if (bytes.size() >= kDigestBytes) std::copy(bytes.end() - kDigestBytes, bytes.end(), tail.begin());
-  return tail;
 }
 
 // The worker's steps after the read: decode, open the landscape, fill the slot.
@@ -79,23 +71,6 @@ std::expected<void, std::string> prepare_snapshot(const std::vector<std::uint8_t
   snapshot.file_digest = last_digest(bytes);
   snapshot.terrain = std::move(*decoded);
   slot.put(std::move(snapshot));
-  return {};
-}
-
-data_source::DataJobMessage loaded(const profile_content::ProfileContentFile& file,
-                                   std::vector<std::uint8_t> bytes) {
-  return data_source::UserContentLoaded{.outcome = std::make_shared<const data_source::UserContent>(
-                                            data_source::UserContent{file.name, std::move(bytes), nullptr})};
-}
-
-data_source::DataJobMessage cancelled() {
-  return data_source::Failed{std::string(profile_content::kContentCancelled)};
-}
-
-// Starts the slot's job and, on success, records the Setup's fingerprint with it.
-std::expected<void, std::string> started_on_slot(TerrainDesktop& desktop, std::expected<void, std::string> started) {
-  if (!started) return started;
-  data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
   return {};
 }
 
@@ -213,27 +188,12 @@ std::expected<profile_content::ProfileContentFile, std::string> user_terrain_con
 data_source::DataJobMessage user_terrain_load_worker(const profile_content::ProfileContentFile& file,
                                                      const data_source::DataJobContext& context,
                                                      const std::shared_ptr<terrain_editor::UserTerrainSlot>& slot) {
-  if (context.cancelled()) return cancelled();
-  // A file a newer version wrote is refused before it is read.
-  if (std::expected<void, std::string> kept = profile_content::check_newer_version(file); !kept)
-    return data_source::Failed{std::move(kept.error())};
-  std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read =
-      profile_content::read_profile_content(file);
-  if (!read) return data_source::Failed{std::move(read.error())};
-  if (!*read) return loaded(file, {});
-  if (context.cancelled()) return cancelled();
-  std::vector<std::uint8_t> bytes = std::move(**read);
   // A worker that fails on the way leaves the slot empty and says so.
-  try {
-    if (slot == nullptr) return data_source::Failed{std::string(kPreparationUnavailableText)};
-    if (std::expected<void, std::string> prepared = prepare_snapshot(bytes, *slot); !prepared)
-      return data_source::Failed{std::move(prepared.error())};
-  } catch (const std::exception&) {
-    (void)slot->take();
-    return data_source::Failed{std::string(kPreparationUnavailableText)};
-  }
-  if (context.cancelled()) return cancelled();
-  return loaded(file, std::move(bytes));
+  if (slot == nullptr) return data_source::Failed{std::string(kPreparationUnavailableText)};
+  return load_content_for_preparation(
+      file, context, kPreparationUnavailableText,
+      [&](const std::vector<std::uint8_t>& bytes) { return prepare_snapshot(bytes, *slot); },
+      [&] { (void)slot->take(); });
 }
 
 void load_user_terrain(TerrainDesktop& desktop, const TerrainStorageServices& services) {
