@@ -30,6 +30,12 @@ class Input {
  public:
   explicit Input(Bytes bytes) : bytes_(bytes) {}
   [[nodiscard]] bool done() const { return at_ >= bytes_.size(); }
+  // The input's bytes from `from` to where it stands now.
+  [[nodiscard]] Bytes since(std::size_t from) const {
+    const std::size_t end = std::min(at_, bytes_.size());
+    return bytes_.subspan(std::min(from, end), end - std::min(from, end));
+  }
+  [[nodiscard]] std::size_t at() const { return at_; }
   std::uint8_t u8() { return done() ? 0 : bytes_[at_++]; }
   std::uint32_t u16() { return std::uint32_t{u8()} | std::uint32_t{u8()} << 8; }
   std::uint32_t u32() { return u16() | u16() << 16; }
@@ -110,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if ((control & 2) != 0) member.view = member.view ? std::nullopt : std::optional(zk::net::LobbyView{});
     if ((control & 4) != 0) {
+      const std::size_t start = in.at();
       const Bytes message = in.take(in.u16());
       std::optional<zk::network_lobby::NetworkSetup> setup;
       if (auto decoded = zk::network_lobby::decode_setup_message(message))
@@ -117,7 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       else
         setup = raw_setup(in);
       member.setup = std::move(setup);
-      member.setup_digest = zk::net::DigestRecord{zk::base::sha256(message)};
+      // The digest names the Setup as the lobby's does, which checks every received Setup against
+      // its digest: here the bytes it was made from, so that two different Setups never share one.
+      member.setup_digest = zk::net::DigestRecord{zk::base::sha256(in.since(start))};
     }
     const zk::multiplayer::HostSetupViewState before = state.host_setup_view;
     zk::joiner_view::refresh_host_setup_view(state);
