@@ -307,6 +307,25 @@ struct BankEditorWalk {
     const ui::AccessNode* picker = harness.find_node(Role::ComboBox, bank_frontend::kUserBankPickerLabel);
     return picker != nullptr ? picker->description.value_or("") : "no picker";
   }
+  // "Assign saved bank and return to team": the bank editor returns to the team editor on `page`,
+  // whose team takes `token`, and the matches' cue audio prepares that bank's phrase from the user's
+  // WAV.
+  void assign_and_return(ShellPage page, const std::string& token) {
+    activate(Role::Button, kAssignAndReturn);
+    EXPECT_EQ(desktop->page(), page) << report();
+    EXPECT_EQ(desktop->shell().sub_page, 0) << report();
+    const team_editor_storage::TeamEditorState& team = desktop->team_editor();
+    ASSERT_TRUE(team.field_draft.has_value());
+    EXPECT_EQ(team.field_draft->speech_bank, token);
+    EXPECT_EQ(desktop->leave_fields().team.status, shell::kBankAssigned);
+    const std::shared_ptr<const cue_present::UserBankLibrary> banks = audio->desk().banks;
+    ASSERT_NE(banks, nullptr);
+    auto source = banks->prepare_cue_source(*desktop->asset_store(), cue_present::CueCategory::Speech,
+                                            team.field_draft->speech_bank, "Hello.wav");
+    ASSERT_TRUE(source.has_value()) << source.error();
+    ASSERT_TRUE(source->has_value());
+    EXPECT_EQ((*source)->length, fixture_wav.size());
+  }
   [[nodiscard]] bank_library::BankLibrary banks_on_disk() const {
     std::ifstream file(user.path("sound-banks-v1.zklib"), std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
@@ -458,22 +477,7 @@ TEST(BankEditorWalk, AUserBankMadeFromTheCatalogueSpeaksWithTheUsersWavForATeamA
   w.open_bank_files();
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(w.enabled(kAssignAndReturn)) << "opened from the team editor" << w.nodes();
-  w.activate(Role::Button, kAssignAndReturn);
-  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.report();
-  EXPECT_EQ(w.desktop->shell().sub_page, 0) << w.report();
-  const team_editor_storage::TeamEditorState& team = w.desktop->team_editor();
-  ASSERT_TRUE(team.field_draft.has_value());
-  EXPECT_EQ(team.field_draft->speech_bank, token);
-  EXPECT_EQ(w.desktop->leave_fields().team.status, shell::kBankAssigned);
-
-  // The matches' cue audio prepares the team's bank's phrase from the user's WAV.
-  const std::shared_ptr<const cue_present::UserBankLibrary> banks = w.audio->desk().banks;
-  ASSERT_NE(banks, nullptr);
-  auto source = banks->prepare_cue_source(*w.desktop->asset_store(), cue_present::CueCategory::Speech,
-                                          team.field_draft->speech_bank, "Hello.wav");
-  ASSERT_TRUE(source.has_value()) << source.error();
-  ASSERT_TRUE(source->has_value());
-  EXPECT_EQ((*source)->length, w.fixture_wav.size());
+  w.assign_and_return(ShellPage::LibraryEditor, token);
 }
 
 // The same road in the modern front end, whose way to the bank editor is the team editor that the
@@ -573,22 +577,7 @@ TEST(BankEditorWalk, TheModernBankEditorScreenMakesTheBankAndHandsItToTheTeamAft
   EXPECT_EQ(w.harness.find_node(Role::ComboBox, "User bank to edit")->value, "My voices");
 
   // Handed back: the bank editor returns to the team editor, whose team takes the bank's token.
-  w.activate(Role::Button, kAssignAndReturn);
-  EXPECT_EQ(w.desktop->page(), ShellPage::SetupEditor) << w.report();
-  EXPECT_EQ(w.desktop->shell().sub_page, 0) << w.report();
-  const team_editor_storage::TeamEditorState& team = w.desktop->team_editor();
-  ASSERT_TRUE(team.field_draft.has_value());
-  EXPECT_EQ(team.field_draft->speech_bank, token);
-  EXPECT_EQ(w.desktop->leave_fields().team.status, shell::kBankAssigned);
-
-  // The matches' cue audio prepares the team's bank's phrase from the user's WAV.
-  const std::shared_ptr<const cue_present::UserBankLibrary> banks = w.audio->desk().banks;
-  ASSERT_NE(banks, nullptr);
-  auto source = banks->prepare_cue_source(*w.desktop->asset_store(), cue_present::CueCategory::Speech,
-                                          team.field_draft->speech_bank, "Hello.wav");
-  ASSERT_TRUE(source.has_value()) << source.error();
-  ASSERT_TRUE(source->has_value());
-  EXPECT_EQ((*source)->length, w.fixture_wav.size());
+  w.assign_and_return(ShellPage::SetupEditor, token);
 }
 
 }  // namespace
