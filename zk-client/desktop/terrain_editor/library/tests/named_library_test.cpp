@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <variant>
@@ -36,11 +34,6 @@ namespace {
 
 using terrain_editor::TerrainJobKind;
 using terrain_editor_jobs::TerrainDesktop;
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 terrain::SavedTerrain sample_terrain(std::uint32_t decoration) {
   terrain::TerrainRequest request = terrain_editor::initial_request_draft();
@@ -165,7 +158,7 @@ TEST(NamedLibrary, ATerrainSavedUnderANameIsListedAndSelectedBackAfterARebuild) 
     EXPECT_EQ(rig.cues, std::vector<std::uint8_t>{kSoundClick});
     EXPECT_EQ(testkit::folder_entry_names(rig.user.root()),
               std::vector<std::string>{std::string(kLibraryFileName)});
-    written = read_file(rig.file());
+    written = testkit::stored_bytes(rig.file());
   }
   LibraryRig rig;
   rig.user.add_file(std::string(kLibraryFileName), written);
@@ -254,7 +247,7 @@ TEST(NamedLibrary, AnExistingNameIsReplacedOnlyAfterYesAndKeepsItsSortedPlace) {
   EXPECT_EQ(names_of(rig.editor.named_library.entries), (std::vector<std::string>{"A", "c", "HILL"}));
   EXPECT_EQ(rig.editor.named_library.selected_name, "HILL");
   const std::expected<std::vector<terrain::LibraryEntry>, base::TextError> written =
-      terrain::decode_terrain_library(read_file(rig.file()));
+      terrain::decode_terrain_library(testkit::stored_bytes(rig.file()));
   ASSERT_TRUE(written.has_value());
   EXPECT_EQ(names_of(*written), (std::vector<std::string>{"A", "c", "HILL"}));
   EXPECT_EQ(*terrain::decode_saved_terrain(*(*written)[2].record), terrain);
@@ -303,7 +296,7 @@ TEST(NamedLibrary, ADeleteAsksFirstAndNeedsAMatchingEntry) {
   rig.finish_save();
   EXPECT_EQ(names_of(rig.editor.named_library.entries), std::vector<std::string>{"Dale"});
   EXPECT_FALSE(rig.editor.named_library.selected_name.has_value());
-  EXPECT_EQ(names_of(*terrain::decode_terrain_library(read_file(rig.file()))),
+  EXPECT_EQ(names_of(*terrain::decode_terrain_library(testkit::stored_bytes(rig.file()))),
             std::vector<std::string>{"Dale"});
   // The selected name no longer matches an entry.
   rig.editor.named_library.selected_name = "Hill";
@@ -388,24 +381,24 @@ TEST(NamedLibrary, ADamagedOrNewerFileIsRefusedWithItsSentenceAndKept) {
     rig.user.add_file(std::string(kLibraryFileName), c.bytes);
     start_named_terrain_library_load(rig.desktop, rig.folder, c.select);
     EXPECT_EQ(failure_text(rig.answer()), c.text);
-    EXPECT_EQ(read_file(rig.file()), c.bytes);
+    EXPECT_EQ(testkit::stored_bytes(rig.file()), c.bytes);
   }
   LibraryRig rig;
   rig.user.add_file(std::string(kLibraryFileName), newer);
   start_named_terrain_library_load(rig.desktop, rig.folder);
   EXPECT_NE(failure_text(rig.answer()).find(kLibraryFileName), std::string::npos);
-  EXPECT_EQ(read_file(rig.file()), newer);
+  EXPECT_EQ(testkit::stored_bytes(rig.file()), newer);
   // A save starts from the entries in memory and refuses to write over the newer file.
   rig.editor.named_library.loaded = true;
   ASSERT_TRUE(change_named_terrain_library(rig.desktop, rig.folder, "Hill", terrain).has_value());
   EXPECT_FALSE(failure_text(rig.answer()).empty());
-  EXPECT_EQ(read_file(rig.file()), newer);
+  EXPECT_EQ(testkit::stored_bytes(rig.file()), newer);
 }
 
 TEST(NamedLibrary, AnEmptyLibraryOfFortySixBytesLoadsEmptyAndALoadIsDroppedWhileAJobRuns) {
   LibraryRig rig;
   rig.write_library({});
-  EXPECT_EQ(read_file(rig.file()).size(), 46U);
+  EXPECT_EQ(testkit::stored_bytes(rig.file()).size(), 46U);
   rig.editor.named_library.selected_name = "Hill";
   rig.load();
   EXPECT_TRUE(rig.editor.named_library.loaded);

@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <variant>
@@ -37,11 +35,6 @@ namespace {
 
 using terrain_editor::TerrainJobKind;
 using terrain_editor_jobs::TerrainDesktop;
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A complete terrain of the program's own landscape shape.
 terrain::SavedTerrain sample_terrain(std::uint32_t decoration) {
@@ -128,7 +121,7 @@ TEST(UserTerrainFile, ASavedTerrainIsVersionThreeAndIsRestoredAfterARebuild) {
     ASSERT_TRUE(rig.editor.stored_terrain.has_value());
     EXPECT_EQ(*rig.editor.stored_terrain, terrain);
     EXPECT_EQ(rig.leaves, 0);
-    written = read_file(rig.file());
+    written = testkit::stored_bytes(rig.file());
     ASSERT_GE(written.size(), 12U);
     EXPECT_EQ(written[8], 3);
     EXPECT_EQ(written, *terrain::encode_saved_terrain(terrain));
@@ -216,7 +209,7 @@ TEST(UserTerrainFile, AFileOfANewerVersionIsRefusedOnLoadingAndKeptBySaving) {
   const data_source::DataJobMessage saved = rig.answer();
   EXPECT_NE(failure_text(saved).find(profile_content::kNewerVersionKept), std::string::npos)
       << failure_text(saved);
-  EXPECT_EQ(read_file(rig.file()), newer);
+  EXPECT_EQ(testkit::stored_bytes(rig.file()), newer);
 }
 
 TEST(UserTerrainFile, AFinishedLoadEndsByItsOwnOutcome) {
