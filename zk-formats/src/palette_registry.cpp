@@ -29,11 +29,15 @@ std::expected<PaletteRegistry, base::TextError> new_terrain_palette_registry() {
 }
 
 std::optional<std::uint8_t> find_registered_colour(const PaletteRegistry& registry, ColourKey key) noexcept {
-  for (const std::uint8_t slot : registry.order()) {
+  // The index never fills (256 colours in 512 places), so a probe always meets an empty place.
+  const ColourKey wanted = key & kColourKeyMask;
+  for (std::size_t at = PaletteRegistry::index_start(key);; at = (at + 1) % PaletteRegistry::kIndexSize) {
+    const std::uint16_t held = registry.index_[at];
+    if (held == 0) return std::nullopt;
+    const auto slot = static_cast<std::uint8_t>(held - 1);
     const auto& entry = registry.slot(slot);
-    if (entry.used != 0 && (entry.key & kColourKeyMask) == (key & kColourKeyMask)) return slot;
+    if (entry.used != 0 && (entry.key & kColourKeyMask) == wanted) return slot;
   }
-  return std::nullopt;
 }
 
 std::optional<std::uint8_t> palette_index_for(PaletteRegistry& registry, ColourKey key) noexcept {
@@ -42,6 +46,9 @@ std::optional<std::uint8_t> palette_index_for(PaletteRegistry& registry, ColourK
   const std::uint8_t slot = registry.free_[--registry.free_count_];
   registry.order_[registry.order_count_++] = slot;
   registry.slots_[slot] = {1, key};
+  std::size_t at = PaletteRegistry::index_start(key);
+  while (registry.index_[at] != 0) at = (at + 1) % PaletteRegistry::kIndexSize;
+  registry.index_[at] = static_cast<std::uint16_t>(slot + 1);
   registry.dirty_ = true;
   return slot;
 }

@@ -50,6 +50,10 @@ TEST(PaletteRegistry, SingleSlotRangeAndReversedRange) {
   for (unsigned k = 0; k < 256; ++k)
     EXPECT_EQ(palette_index_for(all, colour_key(0, 0, static_cast<std::uint8_t>(k))), 255 - k);
   EXPECT_EQ(palette_index_for(all, colour_key(1, 0, 0)), std::nullopt);
+  // A full registry still finds each colour, and looking for one it never took ends.
+  for (unsigned k = 0; k < 256; ++k)
+    EXPECT_EQ(find_registered_colour(all, colour_key(0, 0, static_cast<std::uint8_t>(k))), 255 - k);
+  EXPECT_EQ(find_registered_colour(all, colour_key(0, 1, 0)), std::nullopt);
 }
 
 TEST(PaletteRegistry, KeysCompareInTheirLowFortyEightBits) {

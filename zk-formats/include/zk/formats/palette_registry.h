@@ -64,10 +64,18 @@ class PaletteRegistry {
   friend std::expected<PaletteRegistry, PaletteRangeError> palette_registry_with_range(std::uint8_t,
                                                                                        std::uint8_t) noexcept;
   friend std::optional<std::uint8_t> palette_index_for(PaletteRegistry&, ColourKey) noexcept;
+  friend std::optional<std::uint8_t> find_registered_colour(const PaletteRegistry&, ColourKey) noexcept;
 
   PaletteRegistry() = default;
 
+  // The registered colours by key, open-addressed and at most half full: slot + 1, or 0 where empty.
+  static constexpr std::size_t kIndexSize = 2 * kPaletteSlotCount;
+  [[nodiscard]] static std::size_t index_start(ColourKey key) noexcept {
+    return static_cast<std::size_t>(((key & kColourKeyMask) * 0x9E3779B97F4A7C15ull) >> 55);
+  }
+
   std::array<Slot, kPaletteSlotCount> slots_{};
+  std::array<std::uint16_t, kIndexSize> index_{};
   std::array<std::uint8_t, kPaletteSlotCount> free_{};
   std::size_t free_count_ = 0;
   std::array<std::uint8_t, kPaletteSlotCount> order_{};
