@@ -47,9 +47,9 @@ struct TerrainPageResources {
 };
 
 // The parts drawn inside the page: the three tab bodies in the page's region, the files window's
-// content (true when the user asked to return to the landscape), and the named-terrain dialogs. An
-// absent body draws nothing; an absent files page offers only the way back to the landscape. The
-// landscape code dialog is the page's own.
+// content (true when the user asked to return to the landscape), and the named-terrain dialogs,
+// drawn above the files window. An absent body draws nothing; an absent files page offers only the
+// way back to the landscape. The landscape code dialog is the page's own.
 struct TerrainPageSections {
   std::function<void(ui::Ui& page, ui::Vec2 origin)> select_landscape;
   std::function<void(ui::Ui& page, dialog_geometry::DialogGeometry& geometry)> preview;
@@ -71,9 +71,11 @@ struct TerrainPageSections {
 bool original_terrain_page(shell::DesktopState& desktop, ui::Ui& ui, const TerrainPageResources& resources,
                            const TerrainPageSections& sections = {});
 
-// Escape on the terrain page: closes the topmost of the page's dialogs and windows (the landscape
-// code dialog as its Cancel does, then the files window, which gives the focus back to "Files and tools");
-// false when none is open or the terrain page is not shown, and the frame goes on to leave the page.
+// Escape on the terrain page: handles the first of the name notice (closed, the name field taking the
+// focus again), the landscape code dialog (closed as its Cancel does), a named terrain question
+// (answered No), the "Save named terrain as" dialog (closed as its Cancel does) and the files window
+// (closed, "Files and tools" taking the focus); false when none is open or the terrain page is not
+// shown, and the frame goes on to leave the page.
 [[nodiscard]] bool terrain_page_escape(shell::DesktopState& desktop, const TerrainPageResources& resources);
 
 // Whether "Cancel terrain operation" is offered: a data operation runs for a terrain job that is not
