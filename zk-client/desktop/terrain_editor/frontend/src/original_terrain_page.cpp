@@ -304,6 +304,11 @@ void cancel_and_status(PageFrame& f, ui::Ui& page, Vec2 origin) {
         "Cancel terrain operation", true, false);
     if (cancel.clicked) cancel_terrain_operation(f.desktop);
   }
+  // On Edit drawing the status line lies below the 431-point backdrop, where its black text would
+  // stand on the black screen: a light band of the body's grey lies under it there.
+  if (drawing)
+    frontend_controls::paint_bevel(page.painter(), sized(origin, 8.0F, 505.0F, 620.0F, 44.0F), false,
+                                   kBodyGrey);
   ui::Ui strip = child_at(page, "terrain-original-status",
                           sized(origin, 119.0F, drawing ? 513.0F : 389.0F, 490.0F, 33.0F), false);
   (void)hints::original_status_help(strip, f.editor.editor_status);
