@@ -217,12 +217,15 @@ void draw_terrain_canvas(TerrainEditorState& editor, ui::Ui& ui) {
   if (!ui.enabled()) return;
 
   // The pointer: a press or drag start begins a stroke, each frame of it paints from where the last
-  // ended, and a click or the drag's end commits it.
-  if (response.clicked || response.drag_started) {
+  // ended, and a click or the drag's end commits it. The release that ends a drag inside the canvas
+  // counts as the drag's end only: as a click it would stamp the last disc again and report the
+  // stroke as leaving the drawing unchanged.
+  const bool clicked = response.clicked && !(response.drag_released && editor.last_brush_point);
+  if (clicked || response.drag_started) {
     ui::request_focus_and_scroll(response);
     editor.last_brush_point.reset();
   }
-  if (response.clicked || response.dragged) {
+  if (clicked || response.dragged) {
     const std::optional<ui::Vec2> pointer =
         ui::with_input(context, [](ui::InputState& input) { return input.pointer; });
     if (pointer) {
@@ -235,7 +238,7 @@ void draw_terrain_canvas(TerrainEditorState& editor, ui::Ui& ui) {
       set_cursor(editor, at);
     }
   }
-  if (response.drag_released || response.clicked) {
+  if (response.drag_released || clicked) {
     terrain_document::commit_pending_snapshot(editor.document);
     editor.last_brush_point.reset();
   }
