@@ -618,9 +618,11 @@ terrain_frontend::TerrainPageResources OriginalRootFrame::terrain_page_resources
   return {.strings = &texts,
           .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
           .bitmaps = &records_->bitmaps,
-          .frontend_sound = [this, &desktop](std::uint8_t cue) {
-            parts_.audio->request_frontend_sound(desktop, cue);
-          }};
+          .frontend_sound =
+              [this, &desktop](std::uint8_t cue) { parts_.audio->request_frontend_sound(desktop, cue); },
+          .setup_terrain_path = parts_.local_match->state().settings.landscape_path,
+          .setup_terrain_resource = parts_.local_match->state().settings.tumbet_archive_path,
+          .match_preparing = parts_.local_match->state().preparation.has_value()};
 }
 
 bool OriginalRootFrame::draw_terrain_page(DesktopState& desktop, ui::Ui& root) {

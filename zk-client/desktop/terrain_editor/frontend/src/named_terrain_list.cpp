@@ -121,11 +121,9 @@ void list_area(shell::DesktopState& desktop, ui::Ui& area, const TerrainPageReso
   if (save.clicked && has_terrain) {
     play_cue(resources, kSaveNamedCue);
     terrain_editor_jobs::TerrainDesktop view = page_terrain_desktop(desktop, resources);
-    const terrain_editor_storage::TerrainStorageServices services{
-        desktop.user_folder(), [&desktop] { desktop.leave_current_page(); },
-        [&desktop] { terrain_editor_library::begin_named_terrain_entry(desktop.terrain_editor()); }};
     terrain_editor_storage::commit_terrain_drafts(
-        view, services, terrain_editor_storage::TerrainStorageAction::BeginNameEntry);
+        view, shell::terrain_storage_services(desktop),
+        terrain_editor_storage::TerrainStorageAction::BeginNameEntry);
   } else if (load.clicked && chosen) {
     play_cue(resources, kLoadNamedCue);
     const std::optional<std::string> name = library.selected_name;

@@ -171,10 +171,12 @@ void leave_page(shell::DesktopState& desktop) {
   desktop.request_leave_page();
 }
 
-void commit_landscape(shell::DesktopState& desktop) {
-  terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
-  const terrain_editor_storage::TerrainStorageServices services{
-      desktop.user_folder(), [&desktop] { desktop.leave_current_page(); }, {}};
+// The landscape is prepared for the Setup's terrain file and sprite archive.
+void commit_landscape(shell::DesktopState& desktop, const TerrainPageResources& resources) {
+  terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(
+      desktop, resources.setup_terrain_path, resources.match_preparing, resources.setup_terrain_resource);
+  view.frontend_sound = resources.frontend_sound;
+  const terrain_editor_storage::TerrainStorageServices services = shell::terrain_storage_services(desktop);
   const bool setup_editor = desktop.shell().page == shell::ShellPage::SetupEditor;
   terrain_editor_storage::commit_terrain_drafts(
       view, services,
@@ -278,7 +280,7 @@ void page_controls(PageFrame& f, ui::Ui& page, Vec2 origin) {
       page, commit_rect, "terrain-apply", setup_editor ? "Use landscape" : "Keep landscape", commit_enabled,
       false);
   if (drawing) dialog_geometry::register_tab_stop(f.geometry, kCommitControl, commit);
-  if (commit.clicked && commit_enabled) commit_landscape(f.desktop);
+  if (commit.clicked && commit_enabled) commit_landscape(f.desktop, f.resources);
 }
 
 void tab_body(PageFrame& f, ui::Ui& page, Vec2 origin) {

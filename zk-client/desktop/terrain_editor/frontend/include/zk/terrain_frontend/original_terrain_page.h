@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_menu/menu_resources.h"
@@ -37,13 +38,19 @@ inline constexpr std::string_view kTerrainOperationCancelledText =
 enum class TerrainPageTab : std::uint8_t { SelectLandscape = 0, Preview = 1, EditDrawing = 2 };
 
 // What the page is drawn from: the front-end strings, the dialog templates and the front-end
-// bitmaps (bitmap 227 must be among them), and the front-end sound cues it requests (none where
-// nothing plays).
+// bitmaps (bitmap 227 must be among them), the front-end sound cues it requests (none where
+// nothing plays) and the Setup's terrain as the front end holds it.
 struct TerrainPageResources {
   const frontend_menu::FrontendStringTables* strings = nullptr;
   const frontend_menu::DialogTemplates* templates = nullptr;
   const dialog_geometry::FrontendBitmaps* bitmaps = nullptr;
   std::function<void(std::uint8_t cue)> frontend_sound;
+  // The file the Setup's terrain comes from and its sprite archive, which only the front end knows
+  // and with which the landscape is prepared for the Setup; and whether the front end prepares a
+  // match.
+  std::string setup_terrain_path;
+  std::string setup_terrain_resource;
+  bool match_preparing = false;
 };
 
 // The parts drawn inside the page: the three tab bodies in the page's region, the files window's
