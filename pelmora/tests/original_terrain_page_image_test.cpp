@@ -1,7 +1,9 @@
-// The original-style terrain page as a player sees it, at 700 x 600 over a stand-in for bitmap 227:
-// the Preview, Select landscape and Edit drawing tabs (the last with "Cancel terrain operation"
-// while a terrain job runs), the files window open over the inert page, and the landscape code
-// dialog showing a refusal. Rendered under Xvfb and
+// The original-style terrain page as a player sees it, at 700 x 600 over a stand-in for bitmap 227,
+// drawn with the program's sections: the Preview, Select landscape and Edit drawing tabs (the last
+// with "Cancel terrain operation" while a terrain job runs), the canvas after a scripted stroke, the
+// files window with the named terrain list open over the inert page, the landscape code dialog
+// showing a refusal, the "Save named terrain as" dialog and the delete question. Rendered under
+// Xvfb and
 // read back, written to the build's test-picture folder for a person to look at and compared with
 // their committed pictures in pelmora/tests/data. After a change of the page's painting, look at the
 // new pictures and write them as the references with
@@ -23,8 +25,11 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/terrain/generated_terrain.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_frontend/drawing_canvas.h"
 #include "zk/terrain_frontend/original_terrain_page.h"
+#include "zk/terrain_frontend/terrain_page_sections.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/texture.h"
@@ -66,7 +71,8 @@ class OriginalTerrainPageImageTest : public pelmora_pictures::PictureTest {
     };
     harness_ = picture_harness([this](ui::Ui& ui) {
       const terrain_frontend::TerrainPageResources resources{&strings_, nullptr, &bitmaps_};
-      (void)terrain_frontend::original_terrain_page(*desktop_, ui, resources);
+      (void)terrain_frontend::original_terrain_page(
+          *desktop_, ui, resources, terrain_frontend::terrain_page_sections(*desktop_, resources));
     });
     bitmaps_.emplace(227, stand_in(harness_->context(), 640, 480, ui::Color32::rgba(40, 70, 110, 255)));
   }
@@ -75,6 +81,13 @@ class OriginalTerrainPageImageTest : public pelmora_pictures::PictureTest {
     pelmora_pictures::PictureTest::TearDown();
   }
   terrain_editor::TerrainEditorState& editor() { return desktop_->terrain_editor(); }
+  // An empty drawing as the editor's terrain.
+  void empty_drawing() {
+    terrain_editor::TerrainChoice terrain;
+    terrain.request = terrain_editor::initial_request_draft();
+    terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, 0);
+    editor().document.current = std::move(terrain);
+  }
 
   [[nodiscard]] std::vector<std::uint8_t> picture() {
     // The first frame's output carries the new textures, and the page's first frame restores the
@@ -133,6 +146,48 @@ TEST_F(OriginalTerrainPageImageTest, LandscapeCodeDialogWithARefusal) {
   const std::vector<std::uint8_t> pixels = picture();
   pelmora_pictures::check_picture("original_terrain_page_code_dialog.png", kWidth, kHeight, pixels);
   EXPECT_NE(harness_->find_node(ui::Role::TextInput, "Landscape code draft"), nullptr);
+}
+
+TEST_F(OriginalTerrainPageImageTest, CanvasAfterAScriptedStroke) {
+  editor().drawing_tab_chosen = true;
+  empty_drawing();
+  // A hill across the drawing, a cave erased into it, the cursor left at the last point.
+  editor().brush_radius = 45;
+  for (int x = 0; x < 1920; x += 40)
+    terrain_frontend::brush_terrain_at(editor(), {x, 560 - (x % 400) / 4},
+                                       {x + 40, 560 - ((x + 40) % 400) / 4}, false);
+  terrain_frontend::brush_terrain_at(editor(), {0, 650}, {1919, 650}, true);
+  editor().brush_mode = 1;
+  editor().brush_radius = 30;
+  terrain_frontend::brush_terrain_at(editor(), {700, 600}, {1100, 620}, true);
+  editor().drawing_cursor = {1100, 620};
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_canvas.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Image, terrain_frontend::kCanvasLabel), nullptr);
+}
+
+TEST_F(OriginalTerrainPageImageTest, SaveNamedTerrainDialog) {
+  empty_drawing();
+  editor().files_panel_open = true;
+  editor().named_library.load_requested = true;
+  editor().named_library.loaded = true;
+  editor().named_library.typed_name = "Island 2";
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_save_dialog.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::TextInput, "Terrain save name"), nullptr);
+}
+
+TEST_F(OriginalTerrainPageImageTest, DeleteQuestion) {
+  empty_drawing();
+  editor().files_panel_open = true;
+  editor().named_library.load_requested = true;
+  editor().named_library.loaded = true;
+  editor().named_library.entries.push_back(terrain::LibraryEntry{"Island 2", nullptr});
+  editor().named_library.selected_name = "Island 2";
+  editor().named_library.pending_change = terrain_editor::LibraryDelete{"Island 2"};
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_question.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Button, "Yes"), nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_library/named_library.h"
 
 namespace zk::shell {
 
@@ -28,6 +29,11 @@ terrain_editor_jobs::TerrainDesktop terrain_desktop_of(DesktopState& desktop,
                                            {}};
   view.scene_preview_scale_mode = desktop.scene_preview_scale_mode();
   return view;
+}
+
+terrain_editor_storage::TerrainStorageServices terrain_storage_services(DesktopState& desktop) {
+  return {desktop.user_folder(), [&desktop] { desktop.leave_current_page(); },
+          [&desktop] { terrain_editor_library::begin_named_terrain_entry(desktop.terrain_editor()); }};
 }
 
 }  // namespace zk::shell

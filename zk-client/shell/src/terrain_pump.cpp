@@ -10,9 +10,7 @@ namespace zk::shell {
 
 void ShellPageServices::pump_terrain_jobs(DesktopState& desktop, const ui::UiContext& context) {
   terrain_editor_jobs::TerrainDesktop view = terrain_desktop_of(desktop);
-  const terrain_editor_storage::TerrainStorageServices services{
-      desktop.user_folder(), [&desktop] { desktop.leave_current_page(); }, {}};
-  terrain_editor_pump::pump_terrain_jobs(view, services, &context);
+  terrain_editor_pump::pump_terrain_jobs(view, terrain_storage_services(desktop), &context);
 }
 
 }  // namespace zk::shell

@@ -70,9 +70,10 @@
 #include "zk/shell/terrain_desktop.h"
 #include "zk/shell/top_destinations.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
+#include "zk/terrain_frontend/original_terrain_page.h"
+#include "zk/terrain_frontend/terrain_page_sections.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
-#include "zk/terrain_frontend/original_terrain_page.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -570,7 +571,8 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
     }
   }
   // The original-style terrain page closes its topmost window or dialog first.
-  if (!desktop.menu().modern && terrain_frontend::terrain_page_escape(desktop, terrain_page_resources(desktop))) {
+  if (!desktop.menu().modern &&
+      terrain_frontend::terrain_page_escape(desktop, terrain_page_resources(desktop))) {
     consume_escape(context);
     return;
   }
@@ -616,11 +618,17 @@ terrain_frontend::TerrainPageResources OriginalRootFrame::terrain_page_resources
   return {.strings = &texts,
           .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
           .bitmaps = &records_->bitmaps,
-          .frontend_sound = [this, &desktop](std::uint8_t cue) { parts_.audio->request_frontend_sound(desktop, cue); }};
+          .frontend_sound =
+              [this, &desktop](std::uint8_t cue) { parts_.audio->request_frontend_sound(desktop, cue); },
+          .setup_terrain_path = parts_.local_match->state().settings.landscape_path,
+          .setup_terrain_resource = parts_.local_match->state().settings.tumbet_archive_path,
+          .match_preparing = parts_.local_match->state().preparation.has_value()};
 }
 
 bool OriginalRootFrame::draw_terrain_page(DesktopState& desktop, ui::Ui& root) {
-  return terrain_frontend::original_terrain_page(desktop, root, terrain_page_resources(desktop));
+  const terrain_frontend::TerrainPageResources resources = terrain_page_resources(desktop);
+  return terrain_frontend::original_terrain_page(desktop, root, resources,
+                                                 terrain_frontend::terrain_page_sections(desktop, resources));
 }
 
 void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
@@ -650,8 +658,8 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
                                                  records_->teams->banks.get())) ||
       pages.terrain_pages(desktop, root) || (classic && draw_terrain_page(desktop, root)) ||
       pages.bank_editor_window(desktop, root) ||
-      (classic && draw_desktop_bank_editor_window(desktop, root, records_->bitmaps, records_->teams->banks.get(),
-                                                  records_->bank_window)) ||
+      (classic && draw_desktop_bank_editor_window(desktop, root, records_->bitmaps,
+                                                  records_->teams->banks.get(), records_->bank_window)) ||
       pages.original_settings_page(desktop, root) ||
       records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps, records_->samples)) {
     return;

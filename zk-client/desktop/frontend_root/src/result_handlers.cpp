@@ -304,7 +304,7 @@ class ModernTerrainLibrary final : public data_source::UserContentLibrary {
 
  private:
   [[nodiscard]] terrain_editor_storage::TerrainStorageServices storage_services() const {
-    return {desktop_.user_folder(), [this] { desktop_.leave_current_page(); }, {}};
+    return shell::terrain_storage_services(desktop_);
   }
 
   shell::DesktopState& desktop_;
@@ -444,8 +444,9 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         return;
       }
       if (result != nullptr && terrain_editor_jobs::preparation_result_pending(view)) {
-        terrain_editor_pump::apply_preparation_with_storage(
-            view, {desktop_.user_folder(), [this] { desktop_.leave_current_page(); }, {}}, context, *result);
+        // A name entry that waited for the drafts' preparation opens the save dialog once it is done.
+        terrain_editor_pump::apply_preparation_with_storage(view, shell::terrain_storage_services(desktop_),
+                                                            context, *result);
         return;
       }
     }

@@ -3,14 +3,21 @@
 // from the title the user takes the classic menus, opens the local setup from Play and its
 // "Terrain editor" tab; the page shows its tab row, Back, "Files and tools" and "Use landscape";
 // the files window opens and Escape closes it; Edit drawing is chosen by the keys; the landscape
-// code dialog closes on Escape and applies a typed code on Enter; Back returns to the Setup.
+// code dialog closes on Escape and applies a typed code on Enter; Back returns to the Setup. A second
+// walk draws on a prepared landscape, undoes and redoes the stroke, saves it as "Island 2" from the
+// files window's named terrain list, is refused "Island-2" with its sentence, deletes "Island 2"
+// after its question and uses the drawn landscape on the Setup.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "desktop_walk.h"
 #include "zk/data_source/data_source_state.h"
@@ -18,7 +25,11 @@
 #include "zk/menu/menu_root.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/terrain/terrain_files.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_library/named_library.h"
+#include "zk/terrain_frontend/drawing_canvas.h"
+#include "zk/terrain_frontend/named_terrain_list.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
@@ -40,8 +51,10 @@ struct TerrainPageWalk {
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
   std::optional<shell::testing::DesktopWalk> steps;
 
-  TerrainPageWalk() {
+  explicit TerrainPageWalk(bool match_data = false) {
     game.add_required_files();
+    // The match data's theme and water, which the drawn landscape is prepared with.
+    if (match_data) game.add_match_data(testkit::match_data_fixture());
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
@@ -67,38 +80,56 @@ struct TerrainPageWalk {
   [[nodiscard]] const ui::AccessNode* node(Role role, std::string_view name) const {
     return harness.find_node(role, name);
   }
+  void act(Role role, std::string_view name, std::uint8_t action = ui::kActionClick) {
+    const std::optional<ui::WidgetId> id = harness.find_node_id(role, name);
+    ASSERT_TRUE(id.has_value()) << name << steps->buttons();
+    harness.push(ui::InputEvent::accessibility_action(*id, action));
+    steps->frames(2);
+  }
+  void set_text(std::string_view name, std::string text) {
+    const std::optional<ui::WidgetId> id = harness.find_node_id(Role::TextInput, name);
+    ASSERT_TRUE(id.has_value()) << name;
+    harness.push(ui::InputEvent::set_value_text(*id, std::move(text)));
+    steps->frames(2);
+  }
+  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+
+  // From the title to the classic Setup's terrain editor page.
+  void open_terrain_page() {
+    ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+    for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps->key(Key::Enter);
+    ASSERT_EQ(top(), MenuScreen::Home);
+    ASSERT_TRUE(steps->click(ui::widget_id_from_key_pair("menu-hub-card", "Settings")));
+    harness.frames(30);
+    ASSERT_EQ(top(), MenuScreen::Settings);
+    steps->key(Key::E);
+    click(Role::CheckBox, "Classic menus");
+    ASSERT_FALSE(desktop->menu().modern);
+
+    // Play, the local setup and its terrain editor tab.
+    click(Role::Button, "Play");
+    if (desktop->page() == shell::ShellPage::Play) click(Role::Button, "Local hotseat setup");
+    ASSERT_EQ(desktop->page(), shell::ShellPage::Setup);
+    until_jobs_done();
+    // The menu artwork's backdrop, as its import installs it.
+    ui::ColorImage image;
+    image.size = {640, 480};
+    image.source_size = {640.0F, 480.0F};
+    image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
+    desktop->data().artwork.menu_textures.insert_or_assign(
+        227, ui::load_ui_texture(harness.context(), "walk bitmap 227", std::move(image), {}));
+    click(Role::Button, "Terrain editor");
+    ASSERT_EQ(desktop->page(), shell::ShellPage::SetupEditor);
+    ASSERT_EQ(desktop->shell().sub_page, 3);
+    until_jobs_done();
+    harness.frame();
+  }
 };
 
 TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   TerrainPageWalk w;
-  ASSERT_NE(w.desktop->asset_store(), nullptr) << w.desktop->data_status();
-  for (int i = 0; i < 4 && w.top() != MenuScreen::Home; ++i) w.steps->key(Key::Enter);
-  ASSERT_EQ(w.top(), MenuScreen::Home);
-  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key_pair("menu-hub-card", "Settings")));
-  w.harness.frames(30);
-  ASSERT_EQ(w.top(), MenuScreen::Settings);
-  w.steps->key(Key::E);
-  w.click(Role::CheckBox, "Classic menus");
-  ASSERT_FALSE(w.desktop->menu().modern);
-
-  // Play, the local setup and its terrain editor tab.
-  w.click(Role::Button, "Play");
-  if (w.desktop->page() == shell::ShellPage::Play) w.click(Role::Button, "Local hotseat setup");
-  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup);
-  w.until_jobs_done();
-  // The menu artwork's backdrop, as its import installs it.
-  ui::ColorImage image;
-  image.size = {640, 480};
-  image.source_size = {640.0F, 480.0F};
-  image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
-  w.desktop->data().artwork.menu_textures.insert_or_assign(
-      227, ui::load_ui_texture(w.harness.context(), "walk bitmap 227", std::move(image), {}));
-  w.click(Role::Button, "Terrain editor");
-  ASSERT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
-  ASSERT_EQ(w.desktop->shell().sub_page, 3);
-  w.until_jobs_done();
-
-  w.harness.frame();
+  w.open_terrain_page();
+  if (::testing::Test::HasFatalFailure()) return;
 
   // The page's controls, each with its label; the tabs as one list.
   for (const std::string_view tab : {"Select landscape", "Preview", "Edit drawing"})
@@ -153,6 +184,130 @@ TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   w.click(Role::Button, "Back");
   w.harness.frame();
   EXPECT_EQ(w.desktop->page(), shell::ShellPage::Setup);
+}
+
+// The drawn landscape's whole road on the classic page: a landscape prepared from a typed code, a
+// stroke painted, undone and redone on the canvas, the drawing saved as "Island 2" from the named
+// terrain list, "Island-2" refused with its sentence, "Island 2" deleted after Yes, and the drawing
+// used as the Setup's terrain.
+TEST(TerrainPageWalk, ADrawnLandscapeIsSavedUnderANameDeletedAndUsedOnTheSetup) {
+  TerrainPageWalk w(true);
+  w.open_terrain_page();
+  if (::testing::Test::HasFatalFailure()) return;
+  terrain_editor::TerrainEditorState& editor = w.editor();
+
+  // A landscape: the Preview tab, still to come, chooses the theme and water; the code dialog
+  // prepares the typed code with them.
+  editor.request_draft.theme = "Data/Level/Fixture";
+  editor.request_draft.water = "Data/Water/Blue";
+  editor.code_dialog = terrain_editor::LandscapeCodeDialog{"", "", true, 2};
+  w.harness.frames(2);
+  w.harness.push(ui::InputEvent::text_event("Island"));
+  w.harness.frame();
+  w.steps->key(Key::Enter);
+  w.until_jobs_done();
+  w.harness.frames(2);
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+
+  // Edit drawing, and a stroke across the canvas.
+  w.act(Role::Tab, "Edit drawing");
+  ASSERT_TRUE(editor.drawing_tab_chosen);
+  const ui::AccessNode* canvas = w.node(Role::Image, terrain_frontend::kCanvasLabel);
+  ASSERT_TRUE(canvas != nullptr && canvas->bounds) << w.steps->buttons();
+  const std::array<double, 4> box = *canvas->bounds;
+  const terrain::SharedBytes before = editor.document.current->drawing;
+  const float y = static_cast<float>(box[1] + (box[3] - box[1]) * 0.3);
+  w.harness.move_to({static_cast<float>(box[0] + 20.0), y});
+  w.harness.press();
+  w.steps->frames(1);
+  for (int step = 1; step <= 6; ++step) {
+    w.harness.move_to({static_cast<float>(box[0] + 20.0 + 30.0 * step), y});
+    w.steps->frames(1);
+  }
+  w.harness.release();
+  w.steps->frames(2);
+  ASSERT_EQ(editor.document.undo_history.size(), 1U) << editor.editor_status;
+  EXPECT_EQ(editor.editor_status, terrain_frontend::kDrawingEditedText);
+  const terrain::SharedBytes painted = editor.document.current->drawing;
+  ASSERT_NE(painted, before);
+  // Undo and redo by their keys on the focused canvas.
+  w.steps->key(Key::Z, ui::Modifiers{.ctrl = true, .command = true});
+  EXPECT_EQ(*editor.document.current->drawing, *before) << "undone";
+  w.steps->key(Key::Y, ui::Modifiers{.ctrl = true, .command = true});
+  EXPECT_EQ(*editor.document.current->drawing, *painted) << "redone";
+
+  // The files window's named terrain list: the library loads once, then the drawing is saved as
+  // "Island 2" after its preparation.
+  w.click(Role::Button, "Terrain files and tools");
+  w.until_jobs_done();
+  w.harness.frames(2);
+  for (const std::string_view button :
+       {terrain_frontend::kRefreshLibraryText, terrain_frontend::kSaveNamedTerrainText,
+        terrain_frontend::kLoadNamedTerrainText, terrain_frontend::kDeleteNamedTerrainText})
+    EXPECT_NE(w.node(Role::Button, button), nullptr) << button << w.steps->buttons();
+  ASSERT_TRUE(editor.named_library.loaded) << editor.editor_status;
+  w.set_text("Terrain name", "Island 2");
+  w.act(Role::Button, terrain_frontend::kSaveNamedTerrainText);
+  w.until_jobs_done();
+  w.harness.frames(2);
+  ASSERT_EQ(editor.named_library.typed_name, std::optional<std::string>("Island 2")) << editor.editor_status;
+  ASSERT_NE(w.node(Role::TextInput, "Terrain save name"), nullptr);
+  w.act(Role::Button, "OK");
+  w.until_jobs_done();
+  w.harness.frames(2);
+  EXPECT_EQ(editor.editor_status, terrain_editor_library::kLibrarySavedText);
+  ASSERT_EQ(editor.named_library.entries.size(), 1U);
+  EXPECT_EQ(editor.named_library.entries[0].name, "Island 2");
+  EXPECT_TRUE(
+      std::filesystem::exists(std::filesystem::path(w.user.root()) / terrain::kTerrainLibraryFileName));
+  ASSERT_NE(w.node(Role::ListBoxOption, "Island 2"), nullptr);
+
+  // "Island-2" is refused with its sentence; Escape closes the notice, then the dialog.
+  w.act(Role::Button, terrain_frontend::kSaveNamedTerrainText);
+  w.until_jobs_done();
+  w.harness.frames(2);
+  ASSERT_TRUE(editor.named_library.typed_name.has_value()) << editor.editor_status;
+  w.set_text("Terrain save name", "Island-2");
+  w.act(Role::Button, "OK");
+  EXPECT_TRUE(editor.named_library.name_error_shown);
+  EXPECT_NE(w.node(Role::Label, terrain_editor_library::kNameRuleText), nullptr);
+  w.steps->key(Key::Escape);
+  EXPECT_FALSE(editor.named_library.name_error_shown);
+  ASSERT_TRUE(editor.named_library.typed_name.has_value());
+  w.steps->key(Key::Escape);
+  EXPECT_FALSE(editor.named_library.typed_name.has_value());
+  EXPECT_TRUE(editor.files_panel_open) << "the files window stays";
+  ASSERT_EQ(editor.named_library.entries.size(), 1U);
+
+  // "Island 2" is deleted after Yes.
+  w.act(Role::ListBoxOption, "Island 2");
+  w.act(Role::Button, terrain_frontend::kDeleteNamedTerrainText);
+  ASSERT_NE(w.node(Role::Label, "Delete saved terrain"), nullptr) << w.steps->buttons();
+  w.act(Role::Button, "Yes");
+  w.until_jobs_done();
+  w.harness.frames(2);
+  EXPECT_TRUE(editor.named_library.entries.empty()) << editor.editor_status;
+  EXPECT_EQ(w.node(Role::ListBoxOption, "Island 2"), nullptr);
+
+  // Back to the landscape, and "Use landscape": once its preparation and the adoption have run, the
+  // Setup's terrain is the drawn one.
+  w.act(Role::Button, "Return to landscape");
+  ASSERT_FALSE(editor.files_panel_open);
+  w.act(Role::Button, "Use landscape");
+  const auto deadline = std::chrono::steady_clock::now() + shell::testing::kJobBound;
+  while (!w.desktop->data().slot.empty() || !editor.terrain_job.none() ||
+         w.desktop->data().user_terrain.landscape == nullptr) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+        << editor.editor_status << " | slot empty " << w.desktop->data().slot.empty() << " | job "
+        << (editor.terrain_job.kind ? static_cast<int>(*editor.terrain_job.kind) : -1) << " | page "
+        << static_cast<int>(w.desktop->page()) << " | " << w.desktop->data().status_line;
+    w.steps->frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(editor.document.current.has_value());
+  EXPECT_EQ(*editor.document.current->drawing, *painted);
+  EXPECT_NE(w.desktop->data().user_terrain.landscape, nullptr) << editor.editor_status;
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
 }
 
 }  // namespace

@@ -50,7 +50,6 @@ constexpr std::int32_t kDefaultWidthUnits = 186;
 constexpr std::int32_t kDefaultHeightUnits = 55;
 constexpr std::uint8_t kWindows1252Kind = 3;
 constexpr std::string_view kFieldLabel = "Landscape code draft";
-constexpr ui::Color32 kCueBlack = ui::Color32::rgba(0, 0, 0, 255);
 
 [[nodiscard]] const frontend_menu::DialogTemplate* code_template(const TerrainPageResources& resources) {
   if (resources.templates == nullptr) return nullptr;

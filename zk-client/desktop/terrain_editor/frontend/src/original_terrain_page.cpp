@@ -4,6 +4,7 @@
 #include "zk/terrain_frontend/original_terrain_page.h"
 
 #include "zk/terrain_frontend/landscape_code_dialog.h"
+#include "zk/terrain_frontend/named_terrain_dialogs.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "page_texts.h"
 #include "zk/data_source/data_job.h"
@@ -51,8 +53,6 @@ using ui::Vec2;
 
 constexpr ui::Color32 kPageBlack = ui::Color32::rgba(0, 0, 0, 255);
 constexpr ui::Color32 kBodyGrey = ui::Color32::rgba(245, 245, 245, 255);
-constexpr ui::Color32 kUntinted = ui::Color32::rgba(255, 255, 255, 255);
-constexpr Rect kWholeUv{{0.0F, 0.0F}, {1.0F, 1.0F}};
 
 constexpr std::uint32_t kBackControl = 2;
 constexpr std::uint32_t kFilesControl = 1058;
@@ -61,7 +61,7 @@ constexpr std::uint16_t kFilesLabelString = 447;
 constexpr std::string_view kFilesFallback = "Files and tools";
 constexpr std::string_view kFilesAccessibleFallback = "Terrain files and tools";
 constexpr std::string_view kTabListLabel = "Landscape pages";
-constexpr std::string_view kReturnToLandscape = "Return to landscape";
+constexpr std::string_view kPageReturnToLandscape = "Return to landscape";
 constexpr float kFilesWindowHeightReserve = 120.0F;
 constexpr float kFilesWindowMinHeight = 100.0F;
 
@@ -146,8 +146,14 @@ constexpr std::array<TabSpec, 3> kTabs{{
   return child;
 }
 
+[[nodiscard]] bool named_dialog_open(const TerrainEditorState& editor) {
+  const terrain_editor::NamedTerrainLibrary& library = editor.named_library;
+  return library.typed_name.has_value() || library.name_error_shown ||
+         !std::holds_alternative<std::monostate>(library.pending_change);
+}
+
 [[nodiscard]] bool page_dialog_open(const TerrainEditorState& editor) {
-  return editor.files_panel_open || editor.code_dialog.has_value();
+  return editor.files_panel_open || editor.code_dialog.has_value() || named_dialog_open(editor);
 }
 
 // Everything one frame of the page works with once the page check passed.
@@ -165,10 +171,12 @@ void leave_page(shell::DesktopState& desktop) {
   desktop.request_leave_page();
 }
 
-void commit_landscape(shell::DesktopState& desktop) {
-  terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
-  const terrain_editor_storage::TerrainStorageServices services{
-      desktop.user_folder(), [&desktop] { desktop.leave_current_page(); }, {}};
+// The landscape is prepared for the Setup's terrain file and sprite archive.
+void commit_landscape(shell::DesktopState& desktop, const TerrainPageResources& resources) {
+  terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(
+      desktop, resources.setup_terrain_path, resources.match_preparing, resources.setup_terrain_resource);
+  view.frontend_sound = resources.frontend_sound;
+  const terrain_editor_storage::TerrainStorageServices services = shell::terrain_storage_services(desktop);
   const bool setup_editor = desktop.shell().page == shell::ShellPage::SetupEditor;
   terrain_editor_storage::commit_terrain_drafts(
       view, services,
@@ -272,7 +280,7 @@ void page_controls(PageFrame& f, ui::Ui& page, Vec2 origin) {
       page, commit_rect, "terrain-apply", setup_editor ? "Use landscape" : "Keep landscape", commit_enabled,
       false);
   if (drawing) dialog_geometry::register_tab_stop(f.geometry, kCommitControl, commit);
-  if (commit.clicked && commit_enabled) commit_landscape(f.desktop);
+  if (commit.clicked && commit_enabled) commit_landscape(f.desktop, f.resources);
 }
 
 void tab_body(PageFrame& f, ui::Ui& page, Vec2 origin) {
@@ -298,6 +306,11 @@ void cancel_and_status(PageFrame& f, ui::Ui& page, Vec2 origin) {
         "Cancel terrain operation", true, false);
     if (cancel.clicked) cancel_terrain_operation(f.desktop);
   }
+  // On Edit drawing the status line lies below the 431-point backdrop, where its black text would
+  // stand on the black screen: a light band of the body's grey lies under it there.
+  if (drawing)
+    frontend_controls::paint_bevel(page.painter(), sized(origin, 8.0F, 505.0F, 620.0F, 44.0F), false,
+                                   kBodyGrey);
   ui::Ui strip = child_at(page, "terrain-original-status",
                           sized(origin, 119.0F, drawing ? 513.0F : 389.0F, 490.0F, 33.0F), false);
   (void)hints::original_status_help(strip, f.editor.editor_status);
@@ -369,13 +382,13 @@ void files_window(PageFrame& f, const ui::UiContext& context) {
           }
           ui::ButtonParams params;
           params.id = ui::widget_id_from_key("terrain-return-to-landscape");
-          params.text = ui::widget_text_from_str(kReturnToLandscape);
+          params.text = ui::widget_text_from_str(kPageReturnToLandscape);
           back = ui::ui_button(inner, std::move(params)).clicked;
         });
         return back;
       });
-  // While a named-terrain dialog waits, a dismissal leaves the window open; none exists yet.
-  if (shown.result || shown.dismissed()) {
+  // While a named-terrain dialog waits above the window, a dismissal leaves the window open.
+  if (shown.result || (shown.dismissed() && !named_dialog_open(editor))) {
     editor.files_panel_open = false;
     editor.focus_files_button = true;
     editor.saved_focus.reset();
@@ -437,9 +450,10 @@ bool original_terrain_page(shell::DesktopState& desktop, ui::Ui& ui, const Terra
     editor.operation_from_files = false;
   }
   // 20 to 22. The files window, then the dialogs.
+  // The named list inside the files window leaves its dialogs to the page, so that they lie above
+  // the window.
   if (editor.files_panel_open) files_window(f, ui.context());
-  if (!editor.files_panel_open && sections.named_terrain_dialogs)
-    sections.named_terrain_dialogs(ui.context());
+  if (sections.named_terrain_dialogs) sections.named_terrain_dialogs(ui.context());
   if (editor.code_dialog) show_landscape_code_dialog(desktop, ui.context(), resources);
   return true;
 }
@@ -447,11 +461,15 @@ bool original_terrain_page(shell::DesktopState& desktop, ui::Ui& ui, const Terra
 bool terrain_page_escape(shell::DesktopState& desktop, const TerrainPageResources& resources) {
   if (!on_terrain_page(desktop)) return false;
   TerrainEditorState& editor = desktop.terrain_editor();
+  if (close_name_notice(desktop)) return true;
   // A code dialog without a Cancel button keeps the Escape.
   if (editor.code_dialog) {
     (void)cancel_landscape_code_dialog(desktop, resources);
     return true;
   }
+  if (answer_named_terrain_question_no(desktop, resources)) return true;
+  // So does a save dialog without one.
+  if (cancel_named_terrain_save(desktop, resources)) return true;
   if (editor.files_panel_open) {
     editor.files_panel_open = false;
     editor.focus_files_button = true;

@@ -252,6 +252,13 @@ void start_named_terrain_library_load(TerrainDesktop& desktop, const std::option
   editor.editor_status = std::string(kLoadingLibraryText);
 }
 
+void begin_named_terrain_entry(TerrainEditorState& editor) {
+  NamedTerrainLibrary& library = editor.named_library;
+  library.typed_name = library.current_name;
+  library.name_error.clear();
+  library.name_error_shown = false;
+}
+
 void save_named_terrain(TerrainDesktop& desktop, const std::optional<std::string>& user_folder) {
   TerrainEditorState& editor = desktop.editor;
   NamedTerrainLibrary& library = editor.named_library;

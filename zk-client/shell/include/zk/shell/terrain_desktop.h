@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "zk/terrain_editor_jobs/terrain_desktop.h"
+#include "zk/terrain_editor_storage/user_terrain_file.h"
 
 namespace zk::shell {
 
@@ -17,5 +18,9 @@ class DesktopState;
 [[nodiscard]] terrain_editor_jobs::TerrainDesktop terrain_desktop_of(
     DesktopState& desktop, std::string_view setup_terrain_path = {}, bool match_running = false,
     std::string_view setup_terrain_resource = {});
+
+// What the terrain editor's storage reaches of the desktop: the user's folder, the leave of the
+// current page and the opening of the named library's save dialog once the drafts are prepared.
+[[nodiscard]] terrain_editor_storage::TerrainStorageServices terrain_storage_services(DesktopState& desktop);
 
 }  // namespace zk::shell

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_menu/menu_resources.h"
@@ -37,19 +38,25 @@ inline constexpr std::string_view kTerrainOperationCancelledText =
 enum class TerrainPageTab : std::uint8_t { SelectLandscape = 0, Preview = 1, EditDrawing = 2 };
 
 // What the page is drawn from: the front-end strings, the dialog templates and the front-end
-// bitmaps (bitmap 227 must be among them), and the front-end sound cues it requests (none where
-// nothing plays).
+// bitmaps (bitmap 227 must be among them), the front-end sound cues it requests (none where
+// nothing plays) and the Setup's terrain as the front end holds it.
 struct TerrainPageResources {
   const frontend_menu::FrontendStringTables* strings = nullptr;
   const frontend_menu::DialogTemplates* templates = nullptr;
   const dialog_geometry::FrontendBitmaps* bitmaps = nullptr;
   std::function<void(std::uint8_t cue)> frontend_sound;
+  // The file the Setup's terrain comes from and its sprite archive, which only the front end knows
+  // and with which the landscape is prepared for the Setup; and whether the front end prepares a
+  // match.
+  std::string setup_terrain_path;
+  std::string setup_terrain_resource;
+  bool match_preparing = false;
 };
 
 // The parts drawn inside the page: the three tab bodies in the page's region, the files window's
-// content (true when the user asked to return to the landscape), and the named-terrain dialogs. An
-// absent body draws nothing; an absent files page offers only the way back to the landscape. The
-// landscape code dialog is the page's own.
+// content (true when the user asked to return to the landscape), and the named-terrain dialogs,
+// drawn above the files window. An absent body draws nothing; an absent files page offers only the
+// way back to the landscape. The landscape code dialog is the page's own.
 struct TerrainPageSections {
   std::function<void(ui::Ui& page, ui::Vec2 origin)> select_landscape;
   std::function<void(ui::Ui& page, dialog_geometry::DialogGeometry& geometry)> preview;
@@ -71,9 +78,11 @@ struct TerrainPageSections {
 bool original_terrain_page(shell::DesktopState& desktop, ui::Ui& ui, const TerrainPageResources& resources,
                            const TerrainPageSections& sections = {});
 
-// Escape on the terrain page: closes the topmost of the page's dialogs and windows (the landscape
-// code dialog as its Cancel does, then the files window, which gives the focus back to "Files and tools");
-// false when none is open or the terrain page is not shown, and the frame goes on to leave the page.
+// Escape on the terrain page: handles the first of the name notice (closed, the name field taking the
+// focus again), the landscape code dialog (closed as its Cancel does), a named terrain question
+// (answered No), the "Save named terrain as" dialog (closed as its Cancel does) and the files window
+// (closed, "Files and tools" taking the focus); false when none is open or the terrain page is not
+// shown, and the frame goes on to leave the page.
 [[nodiscard]] bool terrain_page_escape(shell::DesktopState& desktop, const TerrainPageResources& resources);
 
 // Whether "Cancel terrain operation" is offered: a data operation runs for a terrain job that is not

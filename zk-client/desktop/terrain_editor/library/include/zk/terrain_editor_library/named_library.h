@@ -90,6 +90,10 @@ void start_named_terrain_library_load(terrain_editor_jobs::TerrainDesktop& deskt
                                       const std::optional<std::string>& user_folder,
                                       const std::optional<std::string>& select_name = std::nullopt);
 
+// Opens the "Save named terrain as" dialog with the name last accepted (the list's name field) and
+// no notice; the storage action that begins the name entry runs it.
+void begin_named_terrain_entry(terrain_editor::TerrainEditorState& editor);
+
 // Stores the editor's current terrain under the typed name; asks first when the name exists.
 void save_named_terrain(terrain_editor_jobs::TerrainDesktop& desktop,
                         const std::optional<std::string>& user_folder);

@@ -1,0 +1,121 @@
+// The original-style terrain page on Edit drawing: one whole UI frame of the page with its files
+// window open over it (the named terrain list inside) on a 1280 x 800 window with the accessibility
+// tree on, after a pending stroke of 100 pointer samples at brush radius 45, so that the frame
+// uploads the changed mask; and the same frame with the drawing unchanged, which uploads nothing.
+// The goal is 2 ms per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/frontend_menu/menu_resources.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain/generated_terrain.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_frontend/drawing_canvas.h"
+#include "zk/terrain_frontend/original_terrain_page.h"
+#include "zk/terrain_frontend/terrain_page_sections.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/texture.h"
+#include "zk/ui/ui.h"
+
+#include "frame_runner.h"
+
+namespace {
+
+using namespace zk;
+
+constexpr std::uint16_t kStrokeRadius = 45;
+constexpr int kStrokeSamples = 100;
+
+class TerrainPageApp final : public ui::DesktopApp {
+ public:
+  TerrainPageApp() {
+    desktop_->shell().page = shell::ShellPage::SetupEditor;
+    desktop_->shell().sub_page = 3;
+    terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
+    editor.drawing_tab_chosen = true;
+    editor.files_panel_open = true;
+    editor.named_library.load_requested = true;
+    editor.named_library.loaded = true;
+    editor.brush_radius = kStrokeRadius;
+    // The first stroke paints: strokes turn from erasing to painting and back.
+    editor.brush_mode = 1;
+    terrain_editor::TerrainChoice terrain;
+    terrain.request = terrain_editor::initial_request_draft();
+    terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, 0);
+    editor.document.current = std::move(terrain);
+  }
+  void load_backdrop(const ui::UiContext& context) {
+    ui::ColorImage image;
+    image.size = {640, 480};
+    image.source_size = {640.0F, 480.0F};
+    image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
+    bitmaps_.insert_or_assign(227, ui::load_ui_texture(context, "bitmap 227", std::move(image), {}));
+  }
+  // A stroke of 100 pointer samples across the drawing, painting and erasing by turns so that
+  // every stroke changes the drawing; it stays pending, as while the button is held.
+  void stroke() {
+    terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
+    editor.brush_mode = editor.brush_mode == 0 ? 1 : 0;
+    for (int i = 0; i < kStrokeSamples; ++i) {
+      const terrain_document::BrushPoint from{100 + i * 17, 200 + (i % 10) * 20};
+      const terrain_document::BrushPoint to{117 + i * 17, 200 + ((i + 1) % 10) * 20};
+      terrain_frontend::brush_terrain_at(editor, from, to, false);
+    }
+  }
+  [[nodiscard]] std::uint64_t shown_revision() const {
+    const auto& mask = desktop_->terrain_editor().document.mask_texture;
+    return mask ? mask->revision : 0;
+  }
+  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
+  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
+  void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
+    (void)terrain_frontend::original_terrain_page(
+        *desktop_, root, resources_, terrain_frontend::terrain_page_sections(*desktop_, resources_));
+  }
+
+ private:
+  std::unique_ptr<shell::DesktopState> desktop_ =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  dialog_geometry::FrontendBitmaps bitmaps_;
+  frontend_menu::FrontendStringTables strings_;
+  terrain_frontend::TerrainPageResources resources_{&strings_, nullptr, &bitmaps_, {}};
+};
+
+void BM_TerrainPageFrameAfterStroke(benchmark::State& state) {
+  TerrainPageApp app;
+  bench_frames::FrameRunner frames(app, {1280.0F, 800.0F});
+  app.load_backdrop(frames.context());
+  (void)frames.run();
+  std::uint64_t uploads = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = app.shown_revision();
+    app.stroke();
+    const ui::FrameOutput output = frames.run();
+    benchmark::DoNotOptimize(output.shapes.size());
+    uploads += app.shown_revision() != before ? 1U : 0U;
+  }
+  state.counters["mask_uploads_per_frame"] =
+      benchmark::Counter(static_cast<double>(uploads) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_TerrainPageFrameAfterStroke)->Unit(benchmark::kMicrosecond);
+
+void BM_TerrainPageFrameUnchanged(benchmark::State& state) {
+  TerrainPageApp app;
+  bench_frames::FrameRunner frames(app, {1280.0F, 800.0F});
+  app.load_backdrop(frames.context());
+  (void)frames.run();
+  const std::uint64_t shown = app.shown_revision();
+  frames.measure(state, {});
+  // No upload without a change of the revision.
+  state.counters["mask_uploaded"] = app.shown_revision() != shown ? 1.0 : 0.0;
+}
+BENCHMARK(BM_TerrainPageFrameUnchanged)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
