@@ -18,6 +18,7 @@
 #include "zk/joiner_view/option_summary.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_pages/row_list.h"
+#include "zk/net/digest_record.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/ui/accessibility.h"
@@ -216,7 +217,7 @@ void draw_landscape(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogG
     return 0;
   });
   const network_lobby::NetworkSetup* setup = view.shown_host_setup ? &*view.shown_host_setup : nullptr;
-  draw_received_landscape_preview(desktop, ui, preview, setup);
+  draw_received_landscape_preview(desktop, ui, preview, setup, view.shown_setup_digest);
 }
 
 void draw_network(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry) {
@@ -359,9 +360,9 @@ std::vector<HostSetupRow> host_network_rows(const multiplayer::HostSetupViewStat
 }
 
 void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const ui::Rect& rect,
-                                     const network_lobby::NetworkSetup* setup) {
-  if (setup != nullptr && desktop.check_setup)
-    desktop.check_setup(desktop.state.host_setup_view.shown_setup_digest, *setup);
+                                     const network_lobby::NetworkSetup* setup,
+                                     const net::DigestRecord& digest) {
+  if (setup != nullptr && desktop.check_setup) desktop.check_setup(digest, *setup);
   frontend_controls::paint_bevel(ui.painter(), rect, true, kBlackFace);
   const ui::Response response =
       ui::ui_interact(ui, rect, ui::widget_id_with_key(ui.id(), kPreviewKey), ui::kSenseNone);
@@ -379,7 +380,7 @@ bool draw_host_setup_view(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::D
   if (!view.shown_host_setup) {
     if (tab == kLandscapeTab)
       draw_received_landscape_preview(desktop, ui, control_rect(geometry, kPreviewControl, kPreviewRect),
-                                      nullptr);
+                                      nullptr, view.shown_setup_digest);
     const ui::Rect message = tab == kOptionsTab ? control_rect(geometry, kOptionsControl, kOptionsRect)
                                                 : control_rect(geometry, kPanelControl, kPanelRect);
     host_setup_message_box(ui, message, kHostSetupKey, kWaitingForSetupText);

@@ -108,10 +108,13 @@ struct HostLandscapeText {
 [[nodiscard]] std::vector<HostSetupRow> host_network_rows(const multiplayer::HostSetupViewState& view,
                                                           const frontend_menu::FrontendStringTables* strings);
 
-// The picture box of the host's landscape at `rect`: a black sunken box that makes sure the Setup is
-// checked and registers an image node "Host landscape preview". Without a Setup nothing is checked.
+// The picture box of the host's landscape at `rect`: a black sunken box that makes sure the Setup
+// is checked (by `digest`, the digest the lobby kept when the Setup arrived, so that it is not
+// encoded and hashed again every frame) and registers an image node "Host landscape preview".
+// Without a Setup nothing is checked.
 void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const ui::Rect& rect,
-                                     const network_lobby::NetworkSetup* setup);
+                                     const network_lobby::NetworkSetup* setup,
+                                     const net::DigestRecord& digest);
 
 // Draws the chosen tab's panel into the lobby page's dialog area. False for the Teams and Your
 // Teams tabs, which the page draws itself; true for tabs 2 to 5. The widgets it makes join the
