@@ -138,19 +138,33 @@ HostSetupListResponse host_setup_list_box(ui::Ui& ui, const multiplayer_pages::M
   area.auto_shrink_x = false;
   area.auto_shrink_y = false;
   area.bar_thickness = kScrollBarWidth;
-  (void)ui::scroll_area_show(list, area, [&](ui::Ui& content) {
+  // The icons of the rows, and whether the rows are taller than the box: then the scroll bar takes
+  // its width at the right and the rows end before it, so that their values stay readable.
+  std::vector<std::optional<multiplayer_pages::IconImage>> icons_of(rows.size());
+  float total = 0.0F;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool selected = selectable && i == selected_row;
+    const std::size_t icon_index = selected          ? kSelectedRowIcon
+                                   : rows[i].changed ? kChangedRowIcon
+                                                     : kPlainRowIcon;
+    if (icons != nullptr)
+      icons_of[i] = multiplayer_pages::icon_image(icons->status, icon_index, icons->textures);
+    total += icons_of[i] ? icons_of[i]->size.y : kHostSetupRowHeight;
+  }
+  const bool overflow = total > visible;
+  (void)ui::scroll_area_show(list, area, [&](ui::Ui& outer) {
+    ui::UiBuilder rows_builder;
+    const ui::Vec2 top = outer.cursor();
+    const float width = std::max(outer.available_width() - (overflow ? kScrollBarWidth : 0.0F), 0.0F);
+    rows_builder.max_rect = ui::Rect{top, {top.x + width, top.y + std::max(total, 0.0F)}};
+    ui::Ui content = ui::ui_new_child(outer, rows_builder);
     // The rows follow each other without gaps, as in the earlier game's list boxes.
     ui::ui_spacing_mut(content).y = 0.0F;
     std::vector<ui::Response> responses;
     responses.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const bool selected = selectable && i == selected_row;
-      const std::size_t icon_index = selected          ? kSelectedRowIcon
-                                     : rows[i].changed ? kChangedRowIcon
-                                                       : kPlainRowIcon;
-      std::optional<multiplayer_pages::IconImage> icon;
-      if (icons != nullptr) icon = multiplayer_pages::icon_image(icons->status, icon_index, icons->textures);
-      ui::Response response = host_setup_list_row(content, rows[i], selected, icon);
+      ui::Response response = host_setup_list_row(content, rows[i], selected, icons_of[i]);
       if (!result.sound_due) {
         if (const std::optional<std::uint8_t> sound = multiplayer_pages::multiplayer_tree_press(
                 context, response, multiplayer_pages::PressMode::Press)) {
@@ -172,6 +186,7 @@ HostSetupListResponse host_setup_list_box(ui::Ui& ui, const multiplayer_pages::M
       result.sound_cue = multiplayer_pages::kPressSound;
     }
     frontend_controls::accessible_list_node(content, std::string(accessible_title), responses, false);
+    (void)ui::ui_allocate_space(outer, std::max(outer.available_width(), 0.0F), std::max(total, 0.0F));
   });
   return result;
 }

@@ -158,6 +158,7 @@ TEST(HostSetupListBox, RowsAreListedWithTheirTextsAndNoIconsAre13PointsHigh) {
     ASSERT_TRUE(rect.has_value()) << text;
     EXPECT_FLOAT_EQ(rect->height(), kHostSetupRowHeight) << text;
     EXPECT_FLOAT_EQ(rect->min.x, kBox.min.x + 2.0F) << text;
+    EXPECT_FLOAT_EQ(rect->max.x, kBox.max.x - 2.0F) << text << ": no scroll bar, the full width";
     EXPECT_FLOAT_EQ(rect->min.y, top) << text << ": the rows follow each other without gaps";
     top += kHostSetupRowHeight;
   }
@@ -292,6 +293,7 @@ TEST(HostSetupListBox, ScrollsWithinItsContentAndKeepsAPendingRequest) {
   ASSERT_TRUE(requested.has_value());
   EXPECT_GE(requested->min.y, kBox.min.y + 2.0F - 0.5F);
   EXPECT_LE(requested->max.y, inner_bottom + 0.5F);
+  EXPECT_FLOAT_EQ(requested->max.x, kBox.max.x - 2.0F - 8.0F) << "the rows end before the scroll bar";
   {
     ui::WidgetMemoryGuard guard(page.harness.context());
     (void)guard.memory().take_value<ui::ScrollRequest>(ids.request);
