@@ -1,17 +1,22 @@
 // Cost of a joiner's view of the host's Setup each frame, with a Setup of about 1 MiB (a full team
 // pool, both schemes and a large game configuration): the refresh when nothing changed (goal: at
-// most 20 µs), the refresh that takes a new Setup, and the Options tab's 32 rows with their marks.
-// The view's drawn frame (goal: at most 1 ms) joins these once its panels exist.
+// most 20 µs), the refresh that takes a new Setup, the Options tab's 32 rows with their marks, and
+// one headless frame of the view on each of its tabs, marks against an earlier Setup included (goal:
+// at most 1 ms).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/joiner_view/host_setup_panels.h"
 #include "zk/joiner_view/host_setup_view.h"
 #include "zk/joiner_view/option_summary.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
 
 namespace {
 
@@ -89,5 +94,25 @@ void BM_OptionRows(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_OptionRows)->Unit(benchmark::kMicrosecond);
+
+void BM_ViewFrame(benchmark::State& bench) {
+  Joiner joiner;
+  joiner.member().view->teams_per_player = 2;
+  joiner.receive(large_setup(1), 1);
+  zk::joiner_view::refresh_host_setup_view(joiner.state);
+  joiner.receive(large_setup(2), 2);
+  zk::joiner_view::refresh_host_setup_view(joiner.state);
+  joiner.state.joiner_lobby_tab = static_cast<std::uint8_t>(bench.range(0));
+  zk::ui_testkit::UiHarness harness([&joiner](zk::ui::Ui& ui) {
+    zk::joiner_view::refresh_host_setup_view(joiner.state);
+    zk::joiner_view::HostSetupDesk desk{joiner.state};
+    zk::dialog_geometry::DialogGeometry geometry;
+    benchmark::DoNotOptimize(zk::joiner_view::draw_host_setup_view(desk, ui, geometry));
+  });
+  for (auto _ : bench) benchmark::DoNotOptimize(harness.frame());
+}
+BENCHMARK(BM_ViewFrame)
+    ->DenseRange(zk::joiner_view::kOptionsTab, zk::joiner_view::kNetworkTab)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

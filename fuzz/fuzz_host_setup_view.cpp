@@ -2,9 +2,10 @@
 // host's room settings, drop or restore the lobby view, or deliver a Setup (decoded from a Setup
 // message when the bytes form one, else built from raw option scheme, weapon scheme and team
 // record images of whatever length). After each step the view is refreshed, the Options tab's rows
-// are made for the shown scheme against the previous one, and the between-round rows and the
-// series champion are made from the shown Setup. The view keeps at most one step of history, the
-// rows borrow only the Setup's own bytes, and nothing reads outside them.
+// are made for the shown scheme against the previous one, the between-round rows and the series
+// champion are made from the shown Setup, and one frame of the host setup view is drawn on the tab
+// and with the weapon row the input chooses. The view keeps at most one step of history, the rows
+// borrow only the Setup's own bytes, and nothing reads outside them.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "fuzz_seeds.h"
 #include "zk/base/bytes.h"
 #include "zk/base/sha256.h"
+#include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/joiner_view/host_setup_panels.h"
 #include "zk/joiner_view/host_setup_view.h"
 #include "zk/joiner_view/option_summary.h"
 #include "zk/multiplayer/multiplayer_state.h"
@@ -21,6 +24,8 @@
 #include "zk/network_lobby/setup_message.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
 
 namespace {
 
@@ -95,6 +100,28 @@ void check_rows(const zk::multiplayer::HostSetupViewState& view) {
   (void)zk::multiplayer_between_round::network_series_champion(series, &*view.shown_host_setup);
 }
 
+// One frame of the view on tab `tab` % 6 with weapon row `weapon` chosen (up to 255: past the last
+// row); tabs 2 to 5 always draw.
+void draw_view(zk::multiplayer::MultiplayerState& state, std::uint8_t tab, std::uint8_t weapon) {
+  static zk::multiplayer::MultiplayerState* shown = nullptr;
+  static std::optional<bool> drawn;
+  static zk::ui_testkit::UiHarness harness([](zk::ui::Ui& ui) {
+    if (shown == nullptr) return;
+    zk::joiner_view::HostSetupDesk desk{*shown};
+    zk::dialog_geometry::DialogGeometry geometry;
+    const bool result = zk::joiner_view::draw_host_setup_view(desk, ui, geometry);
+    if (!drawn) drawn = result;
+  });
+  state.joiner_lobby_tab = static_cast<std::uint8_t>(tab % 6);
+  state.selected_host_weapon = weapon;
+  shown = &state;
+  drawn.reset();
+  (void)harness.frame();
+  shown = nullptr;
+  require(drawn == (state.joiner_lobby_tab >= zk::joiner_view::kOptionsTab));
+  require(state.selected_host_weapon == weapon);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -142,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(view.previous_host_setup == before.shown_host_setup);
     if (member.setup) require(view.shown_host_setup == member.setup);
     check_rows(view);
+    draw_view(state, static_cast<std::uint8_t>(control >> 3), in.u8());
   }
   return 0;
 }

@@ -59,7 +59,10 @@
 #include "zk/multiplayer_tick/desktop_network_match.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/shared_replays.h"
+#include "zk/multiplayer_tick/worker_services.h"
+#include "zk/net/digest_record.h"
 #include "zk/network_host/lobby_actions.h"
+#include "zk/network_lobby/network_setup.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
@@ -177,6 +180,12 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
     // The nation drop-down shows the flags of the imported flag strips: entry n is nation n.
     flag_table_ = multiplayer_pages::nation_flag_table(icon_strips(artwork.multiplayer_tall_cells),
                                                        &artwork.menu_textures);
+    // The network pages' texts follow the front-end strings of the installed artwork.
+    if (artwork.selected_strings) {
+      if (strings_.base != *artwork.selected_strings) strings_.base = *artwork.selected_strings;
+    } else if (!strings_.base.empty()) {
+      strings_.base.clear();
+    }
     const frontend_menu::DialogTemplate* page_template = nullptr;
     if (artwork.dialog_templates) {
       const auto found = artwork.dialog_templates->find(kMultiplayerTemplate);
@@ -220,6 +229,20 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
           return multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), address);
         },
         .save_servers = [&desktop] { (void)desktop.save_servers(); },
+        .dialogs = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
+        .strings = &strings_,
+        .apply_lobby_actions =
+            [&desktop, &state](const network_host::LobbyActions& actions,
+                               network_host::LobbyPageFields& fields) {
+              network_host::apply_lobby_actions(state.game, desktop.multiplayer_desktop(), actions, fields);
+            },
+        .room_setup_changed = [&desktop] { return desktop.multiplayer_desktop().room_setup_changed(); },
+        .check_setup =
+            [&desktop, &state](const net::DigestRecord& digest, const network_lobby::NetworkSetup& setup) {
+              const multiplayer_tick::SetupCheckService service =
+                  multiplayer_tick::setup_check_service(desktop);
+              multiplayer_tick::ensure_setup_check(state, digest, setup, service ? &service : nullptr);
+            },
     };
     multiplayer_screen::multiplayer_central_panel(desk, panel);
     return true;
@@ -248,6 +271,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
   std::vector<multiplayer_pages::IconStrip> status_icons_;
   std::vector<multiplayer_pages::IconStrip> member_icons_;
   std::vector<std::optional<multiplayer::NationFlagImage>> flag_table_;
+  frontend_menu::FrontendStringTables strings_;
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "zk/hints/hint_footer.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_between_round/between_round_page.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/ui/context.h"
@@ -178,7 +179,8 @@ void tab_row(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
 
 void title_tab(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin) {
   const bool host = std::holds_alternative<network_host::HostLobby>(state.game.lobby);
-  const std::string_view label = host ? "Your game" : "Game lobby";
+  const std::string_view label =
+      state.between_round_page ? kBetweenRoundsTitle : (host ? "Your game" : "Game lobby");
   (void)frontend_controls::original_toggle_button(ui, at(origin, 4.0F, kTabTop, 120.0F, kTabHeight),
                                                   kLobbyTabKey, std::string(label), true);
 }
@@ -286,7 +288,22 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
     title_tab(state, ui, origin);
   }
   const ui::Response back = back_button(desk, ui, origin, idle);
-  if (idle) draw_tab_content(desk, ui, origin);
+  if (idle) {
+    draw_tab_content(desk, ui, origin);
+  } else if (state.between_round_page) {
+    // Between the rounds of a network series the page takes the lobby's place until the host's Go.
+    multiplayer_between_round::BetweenRoundDesk between{state};
+    between.dialogs = desk.dialogs;
+    between.strings = desk.strings;
+    between.bitmaps = desk.bitmaps;
+    between.icons = desk.icons;
+    between.request_sound = desk.request_sound;
+    between.apply_actions = desk.apply_lobby_actions;
+    between.room_setup_changed = desk.room_setup_changed;
+    between.check_setup = desk.check_setup;
+    (void)multiplayer_between_round::network_between_round_page(between, ui,
+                                                                {origin.x, origin.y + kBetweenRoundTop});
+  }
   status_line(state, ui, origin);
   if (!frontend_controls::is_activated(ui, back)) return;
   if (idle) {

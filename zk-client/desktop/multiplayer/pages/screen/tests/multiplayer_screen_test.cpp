@@ -1,7 +1,8 @@
 // The multiplayer screen's frame driven headless: the page centred on whole points and scrolled in
 // a small window, the tab row with its sound, connection mode and single lobby refresh, the title
-// tab of a network game, Back and Leave game, and the status line with its default sentences and
-// the hints that wait until the pointer moves.
+// tab of a network game, the between-round page in the lobby's place between the rounds of a series,
+// Back and Leave game, and the status line with its default sentences and the hints that wait until
+// the pointer moves.
 #include "zk/multiplayer_screen/multiplayer_screen.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_pages/page_parts.h"
+#include "zk/network_host/host_lobby.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
@@ -190,6 +192,23 @@ TEST(MultiplayerScreenFrame, BackLeavesThePageAndLeaveGameTheGame) {
   ASSERT_TRUE(page.click("Back"));
   EXPECT_EQ(page.left_page, 1);
   EXPECT_EQ(page.left_game, 0);
+}
+
+TEST(MultiplayerScreenFrame, BetweenRoundsTheBetweenRoundPageTakesTheLobbysPlace) {
+  ScreenPage page;
+  page.state.game.lobby = network_host::make_member_lobby(nullptr, "Bob");
+  std::get<network_host::MemberLobby>(page.state.game.lobby).view = net::LobbyView{};
+  page.state.game.online = network_host::OnlineState::BetweenRounds;
+  (void)page.harness.frame();
+  EXPECT_NE(page.harness.find_node(Role::Button, "Game lobby"), nullptr);
+  EXPECT_EQ(page.harness.find_node(Role::ListBox, "Network between-round teams"), nullptr);
+
+  page.state.between_round_page = multiplayer::BetweenRoundState{};
+  (void)page.harness.frame();
+  EXPECT_NE(page.harness.find_node(Role::Button, kBetweenRoundsTitle), nullptr);
+  EXPECT_NE(page.harness.find_node(Role::ListBox, "Network between-round teams"), nullptr);
+  EXPECT_NE(page.harness.find_node(Role::Button, "Private"), nullptr);
+  EXPECT_NE(page.harness.find_node(Role::Button, "Leave game"), nullptr);
 }
 
 TEST(MultiplayerScreenHints, ANewSentenceWaitsForThePointerToMoveMoreThanFourPoints) {

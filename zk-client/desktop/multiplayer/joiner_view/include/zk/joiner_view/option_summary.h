@@ -12,21 +12,13 @@
 #include <vector>
 
 #include "zk/base/bytes.h"
+#include "zk/joiner_view/host_setup_row.h"
 
 namespace zk::network_lobby {
 struct NetworkSetup;
 }
 
 namespace zk::joiner_view {
-
-// One row of a host setup panel: the label, the value (empty when the row has none) and whether
-// it differs from the Setup the host shared before.
-struct HostSetupRow {
-  std::string label;
-  std::string value;
-  bool changed = false;
-  friend bool operator==(const HostSetupRow&, const HostSetupRow&) = default;
-};
 
 // The image when it is one the Options tab reads: 131 bytes (words 0 to 30) or 135 (words 0 to 31)
 // starting with "OPTFILE"; none otherwise.

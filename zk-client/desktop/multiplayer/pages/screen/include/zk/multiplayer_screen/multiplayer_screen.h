@@ -19,6 +19,7 @@
 
 namespace zk::frontend_menu {
 struct DialogTemplate;
+struct FrontendStringTables;
 }  // namespace zk::frontend_menu
 
 namespace zk::multiplayer {
@@ -28,6 +29,19 @@ struct MultiplayerState;
 namespace zk::multiplayer_pages {
 struct MultiplayerIcons;
 }  // namespace zk::multiplayer_pages
+
+namespace zk::net {
+struct DigestRecord;
+}  // namespace zk::net
+
+namespace zk::network_host {
+struct LobbyActions;
+struct LobbyPageFields;
+}  // namespace zk::network_host
+
+namespace zk::network_lobby {
+struct NetworkSetup;
+}  // namespace zk::network_lobby
 
 namespace zk::ui {
 class Ui;
@@ -87,7 +101,23 @@ struct MultiplayerScreenDesk {
   // "Save": the servers draft is checked, used and written to the servers record; the outcome
   // reaches the status line.
   std::function<void()> save_servers{};
+  // The imported dialog templates and front-end strings of the network pages (none: their built-in
+  // rectangles and texts).
+  const std::map<std::uint16_t, frontend_menu::DialogTemplate>* dialogs = nullptr;
+  const frontend_menu::FrontendStringTables* strings = nullptr;
+  // The network pages' actions of a frame carried out against the network game.
+  std::function<void(const network_host::LobbyActions&, network_host::LobbyPageFields&)>
+      apply_lobby_actions{};
+  // Whether the host's room settings or local setup changed since it applied them.
+  std::function<bool()> room_setup_changed{};
+  // Makes sure the host's Setup with this digest is checked against this player's game data.
+  std::function<void(const net::DigestRecord&, const network_lobby::NetworkSetup&)> check_setup{};
 };
+
+// The title tab's label during a network game.
+inline constexpr std::string_view kBetweenRoundsTitle = "Between rounds";
+// The between-round page lies this far below the screen's origin.
+inline constexpr float kBetweenRoundTop = 26.0F;
 
 // The sentence the status line shows: the status text (with the in-game page's message on a second
 // line), else nothing during a network game, else the tab's own sentence.
