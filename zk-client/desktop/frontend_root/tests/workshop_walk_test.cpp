@@ -168,7 +168,8 @@ struct WorkshopWalk {
   // the program's audio over a test device plays them (`audio`).
   explicit WorkshopWalk(bool terrain_themes = false, bool terrain_store = true, bool mission_one = false,
                         bool frontend_import = false, bool speech_data = true, bool file_store = false) {
-    if (!terrain_store) terrain->store = workshop_terrain_page::unavailable_named_terrain_store();
+    if (!terrain_store)
+      terrain->store = std::make_shared<workshop_terrain_page::testing::UnavailableNamedTerrainStore>();
     game.add_required_files();
     if (frontend_import) game.add_file("frontend.exe", testkit::write_full_frontend_exe());
     if (terrain_themes) game.add_match_data(testkit::match_data_fixture());
@@ -1402,8 +1403,8 @@ TEST(WorkshopWalk, TheTerrainToolRestoresTheUserTerrainFileOnceARun) {
   EXPECT_EQ(editor.document.current->request.shape_seed, made);
 }
 
-// The program has no named terrain store yet: the library never loads and "Save" stays disabled;
-// Cancel goes back to the Workshop.
+// A desktop that keeps no saved terrains: the library never loads and "Save" stays disabled; Cancel
+// goes back to the Workshop.
 TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWorkshop) {
   WorkshopWalk w(true, false);
   w.walk_to_home();
