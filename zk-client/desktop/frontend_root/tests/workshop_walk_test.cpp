@@ -253,8 +253,8 @@ struct WorkshopWalk {
     harness.key(key);
     harness.frames(3);
   }
-  void click_id(ui::WidgetId id) {
-    const ui::AccessNode* node = harness.node(id);
+  void click_id(ui::WidgetId id) { click_node(harness.node(id)); }
+  void click_node(const ui::AccessNode* node) {
     ASSERT_NE(node, nullptr);
     ASSERT_TRUE(node->bounds.has_value());
     const auto& b = *node->bounds;
@@ -1125,9 +1125,10 @@ TEST(WorkshopWalk,
 }
 
 // The program's store keeps a saved terrain in the named terrain library file of the user's folder:
-// a terrain made from a code and saved as "Island 2" is in the file, and a desktop rebuilt on the same
-// folders lists it when the tool opens.
-TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndListedAfterARebuild) {
+// a terrain made from a code and saved as "Island 2" is in the file, and after a restart (a new tool
+// and a new desktop state on the same folders) the tool lists it and selects it back with the same
+// landscape digest.
+TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterARestart) {
   WorkshopWalk w(true);
   w.terrain->store = file_named_terrain_store({});
   w.walk_to_home();
@@ -1162,15 +1163,34 @@ TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndListedAfterARebuil
   ASSERT_TRUE(stored) << stored.error().message();
   EXPECT_EQ(base::sha256(*stored->landscape), landscape);
 
+  // A restart: a new terrain tool and a new desktop state over the same folders, so that nothing of
+  // the first run is held in memory.
+  w.terrain = std::make_shared<ModernTerrain>();
+  w.terrain->store = file_named_terrain_store({});
   w.start_desktop();
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(terrain.library.has_value()) << terrain.block().editor_status;
-  ASSERT_EQ(terrain.library->size(), 1U);
-  EXPECT_EQ((*terrain.library)[0].name, "Island 2");
-  EXPECT_EQ(base::sha256(*(*terrain.library)[0].terrain.landscape), landscape);
+  const ModernTerrain& again = *w.terrain;
+  ASSERT_TRUE(again.library.has_value()) << again.block().editor_status;
+  ASSERT_EQ(again.library->size(), 1U);
+  EXPECT_EQ((*again.library)[0].name, "Island 2");
+  EXPECT_EQ(base::sha256(*(*again.library)[0].terrain.landscape), landscape);
+  EXPECT_FALSE(again.block().document.current.has_value()) << "the new run has no terrain yet";
+
+  // Chosen from the saved terrains, it is read from the file again and becomes the tool's terrain.
+  w.click_id(terrain_control("saved"));
+  const ui::WidgetId saved_list = ui::widget_id_with_index(
+      terrain_control("drop"), static_cast<std::size_t>(workshop_terrain_page::TerrainListKind::Saved));
+  const ui::AccessNode* row = w.harness.node(ui::widget_id_with_key_index(saved_list, "entry", 0));
+  ASSERT_NE(row, nullptr) << "the saved terrains' list";
+  EXPECT_EQ(row->label, "Island 2");
+  w.click_node(row);
+  w.until_jobs_done();
+  ASSERT_TRUE(again.block().document.current.has_value()) << again.block().editor_status;
+  EXPECT_EQ(base::sha256(*again.block().document.current->landscape), landscape);
+  EXPECT_EQ(again.name, "Island 2");
 }
 
 // Bitmaps the import cannot use and a path it cannot read: each ends with its sentence in the status
