@@ -74,6 +74,7 @@
 #include "zk/scheme_library/scheme_library.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/terrain_desktop.h"
 #include "zk/start_library/start_library.h"
 #include "zk/team_editor_storage/team_library_file.h"
 #include "zk/terrain/family_file.h"
@@ -81,6 +82,8 @@
 #include "zk/terrain/terrain_library.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_family_types/family_types.h"
+#include "zk/terrain_editor_jobs/terrain_desktop.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/testkit/cue_writer.h"
@@ -1614,6 +1617,59 @@ TEST(WorkshopWalk, ASavedFamilyIsRestoredAfterARebuildAndItsOuterVariationBecome
   const auto written = terrain::decode_terrain_family(bytes);
   ASSERT_TRUE(written) << written.error().message();
   EXPECT_EQ(written->cards[0].request.shape_seed, outer.request.shape_seed);
+}
+
+// A family type chosen for the five starting terrains of the chooser's Random tab: the refresh's
+// thumbnails and then its centre are prepared one after the other on the data job slot, each result
+// coming back through the front end's result handler, and the family changes only at the end; the
+// tool's pump then saves the changed family.
+TEST(WorkshopWalk, AFamilyTypeRefreshesTheThumbnailsAndTheCentreThroughTheResultHandler) {
+  WorkshopWalk w(true);
+  testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
+  w.game.add_file("Levels/start.dat", classic_start_library());
+  w.start_desktop();
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  w.click_id(terrain_control("browse"));
+  w.harness.frames(60);
+  w.until_jobs_done();
+  const terrain_editor::TerrainEditorState& editor = w.terrain->block();
+  ASSERT_TRUE(editor.terrain_family.has_value()) << editor.editor_status;
+  const terrain_editor::TerrainFamily before = *editor.terrain_family;
+  const std::uint8_t type = before.cards[0].preference == 2 ? 1 : 2;
+
+  terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(*w.desktop);
+  const auto applied = terrain_editor_family_types::apply_family_type(view, &w.harness.context(), type);
+  ASSERT_TRUE(applied.has_value()) << applied.error();
+  EXPECT_EQ(editor.terrain_job.kind, terrain_editor::TerrainJobKind::FamilyRefresh);
+  EXPECT_EQ(editor.terrain_family->cards[0].preference, before.cards[0].preference) << "not yet";
+  w.until([&] { return editor.terrain_job.none() && w.desktop->data().slot.empty(); });
+  EXPECT_EQ(
+      editor.editor_status,
+      "Terrain type selected. Seeds and roughness retained; all five silhouettes updated. Apply selects "
+      "the complete center for Setup.");
+  ASSERT_TRUE(editor.document.current.has_value());
+  for (std::size_t k = 0; k < terrain::kFamilyCards; ++k) {
+    SCOPED_TRACE(k);
+    const terrain_editor::TerrainFamilyCard& card = editor.terrain_family->cards[k];
+    EXPECT_EQ(card.preference, type);
+    EXPECT_EQ(card.request.cavern, type == 2 ? 1U : 0U);
+    EXPECT_EQ(card.request.top_border, type == 2 ? 1U : 0U);
+    EXPECT_EQ(card.request.shape_seed, before.cards[k].request.shape_seed) << "seeds stay";
+    EXPECT_TRUE(editor.terrain_family->thumbnails[k].has_value());
+  }
+  EXPECT_EQ(editor.document.current->request.cavern, type == 2 ? 1U : 0U);
+  w.harness.frames(5);
+  w.until_jobs_done();
+  EXPECT_FALSE(editor.family_dirty);
+  std::ifstream file(w.user.path("terrain-family-v1.zkfamily"), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  const auto written = terrain::decode_terrain_family(bytes);
+  ASSERT_TRUE(written) << written.error().message();
+  EXPECT_EQ(written->cards[0].preference, type);
 }
 
 // Without game data the canvas has no theme to load a look from, so it shows the drawing's mask,
