@@ -2,10 +2,10 @@
 // tests' game folder with five starting terrains of our own in "Levels/start.dat" (two of them with
 // their whole drawing, three with a thumbnail, each a hill of its own shape), walked from the title
 // through Play and its terrain preview to the chooser, which loads the five into the terrain
-// editor's family on the data job slot (the user folder holds no saved family), and to its Classic
-// tab. Rendered under Xvfb at 1280 x 800 and compared with its committed reference in
-// pelmora/tests/data; after a change of the chooser's painting, look at the new picture and write it
-// as the reference with
+// editor's family on the data job slot (the user folder holds no saved family): its Random tab with
+// the five landscape cards, and its Classic tab. Rendered under Xvfb at 1280 x 800 and compared with its
+// committed reference in pelmora/tests/data; after a change of the chooser's painting, look at the new
+// picture and write it as the reference with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
@@ -185,6 +185,33 @@ class TerrainChooserImageTest : public pelmora_pictures::PictureTest {
     }
     return nullptr;
   }
+  // From the title to the hub, then Play, and its terrain preview opens the chooser over the battle
+  // setup; its Random tab asks for the saved family, and without one the five starting terrains are
+  // loaded into the editor's family.
+  void open_chooser() {
+    settle();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
+    for (int i = 0; i < 200 && harness_->find_node(Role::Button, "Press any button") == nullptr; ++i)
+      frames(1);
+    key(Key::Enter);
+    ASSERT_EQ(top(), MenuScreen::ControlsChoice);
+    frames(60);
+    click(button_starting("Modern controls."), "Modern controls.");
+    for (int i = 0; i < 60 && top() != MenuScreen::Home; ++i) frames(1);
+    ASSERT_EQ(top(), MenuScreen::Home);
+    for (int i = 0; i < 300 && !desktop_->menu().ui.notice.title.empty(); ++i) frames(1);
+    click(harness_->node(ui::widget_id_from_key_pair("menu-hub-card", "Play")), "Play");
+    settle();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(top(), MenuScreen::Play);
+    click(harness_->find_node(Role::Button, "Terrain preview. Select to browse and edit terrain."),
+          "preview");
+    settle();
+    ASSERT_FALSE(HasFatalFailure());
+    frames(60);
+    ASSERT_EQ(desktop_->page(), shell::ShellPage::SetupEditor);
+  }
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop_->menu()); }
 
   testkit::GameFolder folder_;
@@ -196,30 +223,8 @@ class TerrainChooserImageTest : public pelmora_pictures::PictureTest {
 
 TEST_F(TerrainChooserImageTest, TheClassicTabWithTheFiveStartingTerrainsOverThePlayPage) {
   if (!surface_ready()) return;
-  // From the title to the hub, then Play.
-  settle();
+  open_chooser();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
-  for (int i = 0; i < 200 && harness_->find_node(Role::Button, "Press any button") == nullptr; ++i) frames(1);
-  key(Key::Enter);
-  ASSERT_EQ(top(), MenuScreen::ControlsChoice);
-  frames(60);
-  click(button_starting("Modern controls."), "Modern controls.");
-  for (int i = 0; i < 60 && top() != MenuScreen::Home; ++i) frames(1);
-  ASSERT_EQ(top(), MenuScreen::Home);
-  for (int i = 0; i < 300 && !desktop_->menu().ui.notice.title.empty(); ++i) frames(1);
-  click(harness_->node(ui::widget_id_from_key_pair("menu-hub-card", "Play")), "Play");
-  settle();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(top(), MenuScreen::Play);
-
-  // The terrain preview opens the chooser over the battle setup; its Random tab asks for the saved
-  // family, and without one the five starting terrains are loaded into the editor's family.
-  click(harness_->find_node(Role::Button, "Terrain preview. Select to browse and edit terrain."), "preview");
-  settle();
-  ASSERT_FALSE(HasFatalFailure());
-  frames(60);
-  ASSERT_EQ(desktop_->page(), shell::ShellPage::SetupEditor);
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
   click(harness_->node(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1)), "Classic");
   settle();
@@ -230,6 +235,21 @@ TEST_F(TerrainChooserImageTest, TheClassicTabWithTheFiveStartingTerrainsOverTheP
   for (int i = 0; i < 300 && !desktop_->menu().ui.notice.title.empty(); ++i) frames(1);
   frames(kSettle);
   pelmora_pictures::check_picture("terrain_chooser_classic.png", kWidth, kHeight,
+                                  draw_output(harness_->frame()));
+}
+
+TEST_F(TerrainChooserImageTest, TheRandomTabWithTheFiveLandscapeCardsOverThePlayPage) {
+  if (!surface_ready()) return;
+  open_chooser();
+  ASSERT_FALSE(HasFatalFailure());
+  const terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
+  ASSERT_TRUE(editor.terrain_family.has_value()) << editor.editor_status;
+  for (int i = 0; i < 300 && !desktop_->menu().ui.notice.title.empty(); ++i) frames(1);
+  frames(kSettle);
+  // The five cards, each with its thumbnail painted from its silhouette.
+  for (std::size_t k = 0; k < terrain_editor::kFamilyCards; ++k)
+    EXPECT_TRUE(editor.terrain_family->thumbnails[k].has_value()) << k;
+  pelmora_pictures::check_picture("terrain_chooser_random.png", kWidth, kHeight,
                                   draw_output(harness_->frame()));
 }
 

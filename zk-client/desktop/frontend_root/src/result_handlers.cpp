@@ -61,6 +61,7 @@
 #include "zk/terrain_editor_jobs/preparation_results.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 #include "zk/terrain_editor_pump/terrain_job_pump.h"
+#include "zk/terrain_editor_refresh/family_refresh.h"
 #include "zk/terrain_editor_refresh/variation_selection.h"
 #include "zk/terrain_editor_storage/user_terrain_file.h"
 
@@ -429,8 +430,9 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   }
 
   // A terrain the terrain editor's job waits for lands in the editor (one prepared for the Setup
-  // goes on to its adoption, and the two results of a variation choice rebuild the family); a
-  // terrain the Play screen asked for becomes the setup's landscape.
+  // goes on to its adoption, the two results of a variation choice rebuild the family, and a
+  // family refresh goes on card by card); a terrain the Play screen asked for becomes the setup's
+  // landscape.
   void terrain_prepared(data_source::DataSourceState& /*state*/, data_source::TerrainPrepared prepared,
                         const ui::UiContext* context) override {
     if (flow_ != nullptr) {
@@ -441,6 +443,10 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       const auto result = std::static_pointer_cast<const terrain::TerrainBuildResult>(prepared.preparation);
       if (result != nullptr && terrain_editor_refresh::variation_result_pending(view)) {
         terrain_editor_refresh::apply_variation_selection_result(view, context, result);
+        return;
+      }
+      if (result != nullptr && terrain_editor_refresh::family_refresh_result_pending(view)) {
+        terrain_editor_refresh::apply_family_refresh_result(view, context, *result);
         return;
       }
       if (result != nullptr && terrain_editor_jobs::preparation_result_pending(view)) {

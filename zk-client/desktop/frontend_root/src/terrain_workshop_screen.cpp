@@ -57,6 +57,7 @@ constexpr std::string_view kForSetup =
     "Preparing terrain for Setup\u2026 Previous terrain remains selected until preparation succeeds.";
 constexpr std::string_view kLoadingLibrary = "Loading saved terrains\u2026";
 constexpr std::string_view kSavingTerrain = "Saving the terrain\u2026";
+constexpr std::string_view kSavedTerrainsUnread = "The saved terrains have not been read yet.";
 constexpr std::string_view kNoClassicTerrains = "The classic terrains are not available in this version.";
 constexpr std::string_view kWaitForImport = "Wait for the current terrain operation or cancel it first.";
 constexpr std::string_view kLoadingDrawing =
@@ -514,7 +515,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   // as the data job.
   void write(const std::string& target) {
     if (!t_.library || !e_.document.current) {
-      e_.editor_status = std::string(page::kNoTerrainStorage);
+      e_.editor_status = std::string(kSavedTerrainsUnread);
       return;
     }
     page::NamedTerrains next = *t_.library;

@@ -74,6 +74,7 @@
 #include "zk/scheme_library/scheme_library.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/terrain_desktop.h"
 #include "zk/start_library/start_library.h"
 #include "zk/team_editor_storage/team_library_file.h"
 #include "zk/terrain/family_file.h"
@@ -81,6 +82,8 @@
 #include "zk/terrain/terrain_library.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_family_types/family_types.h"
+#include "zk/terrain_editor_jobs/terrain_desktop.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/testkit/cue_writer.h"
@@ -168,7 +171,8 @@ struct WorkshopWalk {
   // the program's audio over a test device plays them (`audio`).
   explicit WorkshopWalk(bool terrain_themes = false, bool terrain_store = true, bool mission_one = false,
                         bool frontend_import = false, bool speech_data = true, bool file_store = false) {
-    if (!terrain_store) terrain->store = workshop_terrain_page::unavailable_named_terrain_store();
+    if (!terrain_store)
+      terrain->store = std::make_shared<workshop_terrain_page::testing::UnavailableNamedTerrainStore>();
     game.add_required_files();
     if (frontend_import) game.add_file("frontend.exe", testkit::write_full_frontend_exe());
     if (terrain_themes) game.add_match_data(testkit::match_data_fixture());
@@ -252,8 +256,8 @@ struct WorkshopWalk {
     harness.key(key);
     harness.frames(3);
   }
-  void click_id(ui::WidgetId id) {
-    const ui::AccessNode* node = harness.node(id);
+  void click_id(ui::WidgetId id) { click_node(harness.node(id)); }
+  void click_node(const ui::AccessNode* node) {
     ASSERT_NE(node, nullptr);
     ASSERT_TRUE(node->bounds.has_value());
     const auto& b = *node->bounds;
@@ -1124,9 +1128,10 @@ TEST(WorkshopWalk,
 }
 
 // The program's store keeps a saved terrain in the named terrain library file of the user's folder:
-// a terrain made from a code and saved as "Island 2" is in the file, and a desktop rebuilt on the same
-// folders lists it when the tool opens.
-TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndListedAfterARebuild) {
+// a terrain made from a code and saved as "Island 2" is in the file, and after a restart (a new tool
+// and a new desktop state on the same folders) the tool lists it and selects it back with the same
+// landscape digest.
+TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterARestart) {
   WorkshopWalk w(true);
   w.terrain->store = file_named_terrain_store({});
   w.walk_to_home();
@@ -1161,15 +1166,34 @@ TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndListedAfterARebuil
   ASSERT_TRUE(stored) << stored.error().message();
   EXPECT_EQ(base::sha256(*stored->landscape), landscape);
 
+  // A restart: a new terrain tool and a new desktop state over the same folders, so that nothing of
+  // the first run is held in memory.
+  w.terrain = std::make_shared<ModernTerrain>();
+  w.terrain->store = file_named_terrain_store({});
   w.start_desktop();
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(terrain.library.has_value()) << terrain.block().editor_status;
-  ASSERT_EQ(terrain.library->size(), 1U);
-  EXPECT_EQ((*terrain.library)[0].name, "Island 2");
-  EXPECT_EQ(base::sha256(*(*terrain.library)[0].terrain.landscape), landscape);
+  const ModernTerrain& again = *w.terrain;
+  ASSERT_TRUE(again.library.has_value()) << again.block().editor_status;
+  ASSERT_EQ(again.library->size(), 1U);
+  EXPECT_EQ((*again.library)[0].name, "Island 2");
+  EXPECT_EQ(base::sha256(*(*again.library)[0].terrain.landscape), landscape);
+  EXPECT_FALSE(again.block().document.current.has_value()) << "the new run has no terrain yet";
+
+  // Chosen from the saved terrains, it is read from the file again and becomes the tool's terrain.
+  w.click_id(terrain_control("saved"));
+  const ui::WidgetId saved_list = ui::widget_id_with_index(
+      terrain_control("drop"), static_cast<std::size_t>(workshop_terrain_page::TerrainListKind::Saved));
+  const ui::AccessNode* row = w.harness.node(ui::widget_id_with_key_index(saved_list, "entry", 0));
+  ASSERT_NE(row, nullptr) << "the saved terrains' list";
+  EXPECT_EQ(row->label, "Island 2");
+  w.click_node(row);
+  w.until_jobs_done();
+  ASSERT_TRUE(again.block().document.current.has_value()) << again.block().editor_status;
+  EXPECT_EQ(base::sha256(*again.block().document.current->landscape), landscape);
+  EXPECT_EQ(again.name, "Island 2");
 }
 
 // Bitmaps the import cannot use and a path it cannot read: each ends with its sentence in the status
@@ -1402,8 +1426,8 @@ TEST(WorkshopWalk, TheTerrainToolRestoresTheUserTerrainFileOnceARun) {
   EXPECT_EQ(editor.document.current->request.shape_seed, made);
 }
 
-// The program has no named terrain store yet: the library never loads and "Save" stays disabled;
-// Cancel goes back to the Workshop.
+// A desktop that keeps no saved terrains: the library never loads and "Save" stays disabled; Cancel
+// goes back to the Workshop.
 TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWorkshop) {
   WorkshopWalk w(true, false);
   w.walk_to_home();
@@ -1593,6 +1617,59 @@ TEST(WorkshopWalk, ASavedFamilyIsRestoredAfterARebuildAndItsOuterVariationBecome
   const auto written = terrain::decode_terrain_family(bytes);
   ASSERT_TRUE(written) << written.error().message();
   EXPECT_EQ(written->cards[0].request.shape_seed, outer.request.shape_seed);
+}
+
+// A family type chosen for the five starting terrains of the chooser's Random tab: the refresh's
+// thumbnails and then its centre are prepared one after the other on the data job slot, each result
+// coming back through the front end's result handler, and the family changes only at the end; the
+// tool's pump then saves the changed family.
+TEST(WorkshopWalk, AFamilyTypeRefreshesTheThumbnailsAndTheCentreThroughTheResultHandler) {
+  WorkshopWalk w(true);
+  testkit::fixture_theme().write_theme_folder(w.game, "Data/Level/Gulf");
+  w.game.add_file("Levels/start.dat", classic_start_library());
+  w.start_desktop();
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  w.click_id(terrain_control("browse"));
+  w.harness.frames(60);
+  w.until_jobs_done();
+  const terrain_editor::TerrainEditorState& editor = w.terrain->block();
+  ASSERT_TRUE(editor.terrain_family.has_value()) << editor.editor_status;
+  const terrain_editor::TerrainFamily before = *editor.terrain_family;
+  const std::uint8_t type = before.cards[0].preference == 2 ? 1 : 2;
+
+  terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(*w.desktop);
+  const auto applied = terrain_editor_family_types::apply_family_type(view, &w.harness.context(), type);
+  ASSERT_TRUE(applied.has_value()) << applied.error();
+  EXPECT_EQ(editor.terrain_job.kind, terrain_editor::TerrainJobKind::FamilyRefresh);
+  EXPECT_EQ(editor.terrain_family->cards[0].preference, before.cards[0].preference) << "not yet";
+  w.until([&] { return editor.terrain_job.none() && w.desktop->data().slot.empty(); });
+  EXPECT_EQ(
+      editor.editor_status,
+      "Terrain type selected. Seeds and roughness retained; all five silhouettes updated. Apply selects "
+      "the complete center for Setup.");
+  ASSERT_TRUE(editor.document.current.has_value());
+  for (std::size_t k = 0; k < terrain::kFamilyCards; ++k) {
+    SCOPED_TRACE(k);
+    const terrain_editor::TerrainFamilyCard& card = editor.terrain_family->cards[k];
+    EXPECT_EQ(card.preference, type);
+    EXPECT_EQ(card.request.cavern, type == 2 ? 1U : 0U);
+    EXPECT_EQ(card.request.top_border, type == 2 ? 1U : 0U);
+    EXPECT_EQ(card.request.shape_seed, before.cards[k].request.shape_seed) << "seeds stay";
+    EXPECT_TRUE(editor.terrain_family->thumbnails[k].has_value());
+  }
+  EXPECT_EQ(editor.document.current->request.cavern, type == 2 ? 1U : 0U);
+  w.harness.frames(5);
+  w.until_jobs_done();
+  EXPECT_FALSE(editor.family_dirty);
+  std::ifstream file(w.user.path("terrain-family-v1.zkfamily"), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  const auto written = terrain::decode_terrain_family(bytes);
+  ASSERT_TRUE(written) << written.error().message();
+  EXPECT_EQ(written->cards[0].preference, type);
 }
 
 // Without game data the canvas has no theme to load a look from, so it shows the drawing's mask,

@@ -20,6 +20,8 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 
+#include "family_job_checks.h"
+
 namespace zk::terrain_editor_refresh {
 
 namespace {
@@ -28,20 +30,10 @@ using terrain_editor::TerrainEditorState;
 using terrain_editor::VariationSelectionJob;
 using terrain_editor_jobs::TerrainDesktop;
 
-constexpr std::uint32_t kThumbnailKind = 4;
-constexpr std::size_t kThumbnailBytes =
-    std::size_t{terrain_editor::kFamilyThumbnailWidth} * terrain_editor::kFamilyThumbnailHeight * 4U;
-
-void forget_pending_preparation(terrain_document::TerrainDocument& document) {
-  document.outstanding_request.reset();
-  document.code_for_request.reset();
-}
-
-bool terrain_editor_page(const TerrainDesktop& desktop) {
-  return (desktop.page == terrain_editor_jobs::kSetupEditorPage ||
-          desktop.page == terrain_editor_jobs::kLibraryEditorPage) &&
-         desktop.sub_page == terrain_editor_jobs::kTerrainSubPage;
-}
+using family_jobs::forget_pending_preparation;
+using family_jobs::kThumbnailBytes;
+using family_jobs::kThumbnailKind;
+using family_jobs::terrain_editor_page;
 
 // Whether the job still answers the page, the folder, the game data and the document.
 bool job_current(const TerrainDesktop& desktop, const VariationSelectionJob& job) {
@@ -182,9 +174,8 @@ void apply_selected_variation(TerrainDesktop& desktop, const ui::UiContext* cont
   editor.family_dirty = true;
   terrain_editor::refresh_terrain_fields(editor);
   editor.editor_status =
-      terrain_editor_jobs::show_terrain_result_preview(editor, context, *landscape,
-                                                       terrain_editor::kAppearanceComplete,
-                                                       desktop.scene_preview_scale_mode)
+      terrain_editor_jobs::show_terrain_result_preview(
+          editor, context, *landscape, terrain_editor::kAppearanceComplete, desktop.scene_preview_scale_mode)
           .value_or(std::string(kVariationSelectedText));
 }
 

@@ -132,6 +132,27 @@ struct VariationSelectionJob {
   std::shared_ptr<const terrain::TerrainBuildResult> landscape;
 };
 
+// What a kind 1 job keeps: the family's cards, thumbnails and silhouettes being refreshed one
+// preparation at a time, the cards in `card_order` first (drawn cards keep theirs), then, with
+// `finish_with_centre`, the complete centre. Every preparation answers `request_id`; the family
+// takes the working copies only when the refresh ends.
+struct FamilyRefreshJob {
+  FamilyThumbnails thumbnails;
+  std::array<TerrainFamilyCard, kFamilyCards> cards;
+  std::string theme;
+  std::string water;
+  std::optional<std::string> folder_stamp;
+  std::shared_ptr<const assets::AssetStore> asset_store;
+  std::vector<std::size_t> card_order;
+  std::uint64_t request_id = 0;
+  std::uint64_t revision = 0;
+  FamilyPictures pictures;
+  std::size_t cursor = 0;
+  std::uint32_t random_state = 0;
+  bool finish_with_centre = false;
+  bool centre_started = false;
+};
+
 // What a kind 9 job keeps: a save of the family file, or a restore with the game-data folder the
 // restored family must belong to and the slot its worker leaves the checked family in.
 struct FamilyFileJob {
@@ -255,6 +276,7 @@ struct TerrainJob {
   // Kind 7: the terrain being written to the user terrain file.
   std::optional<TerrainChoice> saving_terrain;
   std::optional<NamedLibraryJob> named_library;
+  std::optional<FamilyRefreshJob> family_refresh;
 
   [[nodiscard]] bool none() const noexcept { return !kind.has_value(); }
 };

@@ -9,6 +9,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,30 @@
 #include "zk/workshop_terrain_page/named_terrain_store.h"
 
 namespace zk::workshop_terrain_page::testing {
+
+// A store that keeps no saved terrains: every load and save is refused with `kNoTerrainStorage`.
+inline constexpr std::string_view kNoTerrainStorage = "This desktop keeps no saved terrains.";
+
+class UnavailableNamedTerrainStore final : public NamedTerrainStore {
+ public:
+  std::expected<void, std::string> start_named_terrain_load(
+      data_source::DataJobSlot& /*slot*/, const std::optional<std::string>& /*folder*/) override {
+    return std::unexpected(std::string(kNoTerrainStorage));
+  }
+  std::expected<void, std::string> start_named_terrain_save(data_source::DataJobSlot& /*slot*/,
+                                                            const std::optional<std::string>& /*folder*/,
+                                                            NamedTerrains /*terrains*/) override {
+    return std::unexpected(std::string(kNoTerrainStorage));
+  }
+  std::optional<std::expected<NamedTerrains, std::string>> named_terrains_loaded(
+      const data_source::UserContentLoaded& /*loaded*/) override {
+    return std::nullopt;
+  }
+  std::optional<std::expected<NamedTerrains, std::string>> named_terrains_saved(
+      const data_source::UserContentSaved& /*saved*/) override {
+    return std::nullopt;
+  }
+};
 
 inline constexpr settings_file::RecordKind kTestTerrainsRecord{
     "test-terrains-v1.conf", "pelmora-test-terrains", "Test terrains", "record", 64u << 20};

@@ -1,7 +1,7 @@
 // The seam of the named terrain library's file: loading the user's saved terrains and writing them,
 // each as the job of the desktop's data job slot, and telling the answers of those jobs apart from
 // the answers of other jobs. The program's store keeps them in the named terrain library file of the
-// user's folder; the unavailable store stands for desktops that keep none, and says so.
+// user's folder.
 #pragma once
 
 #include <expected>
@@ -20,8 +20,6 @@ struct UserContentSaved;
 }  // namespace zk::data_source
 
 namespace zk::workshop_terrain_page {
-
-inline constexpr std::string_view kNoTerrainStorage = "Saved terrains are not part of this version yet.";
 
 struct NamedTerrain {
   std::string name;
@@ -51,8 +49,5 @@ class NamedTerrainStore {
   [[nodiscard]] virtual std::optional<std::expected<NamedTerrains, std::string>> named_terrains_saved(
       const data_source::UserContentSaved& saved) = 0;
 };
-
-// A store that keeps no saved terrains: every load and save is refused with `kNoTerrainStorage`.
-[[nodiscard]] std::shared_ptr<NamedTerrainStore> unavailable_named_terrain_store();
 
 }  // namespace zk::workshop_terrain_page
