@@ -70,9 +70,10 @@
 #include "zk/shell/terrain_desktop.h"
 #include "zk/shell/top_destinations.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
+#include "zk/terrain_editor_panel/terrain_escape.h"
+#include "zk/terrain_frontend/original_terrain_page.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
-#include "zk/terrain_frontend/original_terrain_page.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -569,11 +570,13 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
       return;
     }
   }
-  // The original-style terrain page closes its topmost window or dialog first.
-  if (!desktop.menu().modern && terrain_frontend::terrain_page_escape(desktop, terrain_page_resources(desktop))) {
-    consume_escape(context);
+  // The original-style terrain page closes its topmost window or dialog first; the files panel
+  // closes without taking the press from the page.
+  if (!desktop.menu().modern &&
+      terrain_editor_panel::handle_terrain_escape(desktop, context, [this, &desktop](std::uint8_t cue) {
+        parts_.audio->request_frontend_sound(desktop, cue);
+      }))
     return;
-  }
   if (pages.terrain_editor_escape(desktop) || pages.bank_editor_escape(desktop) ||
       pages.setup_page_escape(desktop)) {
     return;
@@ -616,7 +619,9 @@ terrain_frontend::TerrainPageResources OriginalRootFrame::terrain_page_resources
   return {.strings = &texts,
           .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
           .bitmaps = &records_->bitmaps,
-          .frontend_sound = [this, &desktop](std::uint8_t cue) { parts_.audio->request_frontend_sound(desktop, cue); }};
+          .frontend_sound = [this, &desktop](std::uint8_t cue) {
+            parts_.audio->request_frontend_sound(desktop, cue);
+          }};
 }
 
 bool OriginalRootFrame::draw_terrain_page(DesktopState& desktop, ui::Ui& root) {
@@ -650,8 +655,8 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
                                                  records_->teams->banks.get())) ||
       pages.terrain_pages(desktop, root) || (classic && draw_terrain_page(desktop, root)) ||
       pages.bank_editor_window(desktop, root) ||
-      (classic && draw_desktop_bank_editor_window(desktop, root, records_->bitmaps, records_->teams->banks.get(),
-                                                  records_->bank_window)) ||
+      (classic && draw_desktop_bank_editor_window(desktop, root, records_->bitmaps,
+                                                  records_->teams->banks.get(), records_->bank_window)) ||
       pages.original_settings_page(desktop, root) ||
       records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps, records_->samples)) {
     return;

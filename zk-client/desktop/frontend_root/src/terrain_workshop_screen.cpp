@@ -30,6 +30,7 @@
 #include "zk/terrain_editor_jobs/setup_adoption.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"
+#include "zk/terrain_editor_live/live_editor.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/terrain_editor_pump/terrain_job_pump.h"
 #include "zk/terrain_editor_storage/user_terrain_file.h"
@@ -322,17 +323,12 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   std::vector<std::string> list_water_folders() const override {
     return terrain_editor::list_water_folders(desktop_.asset_store().get());
   }
+  // The live editor's change on the block: the current terrain and the family's cards take the
+  // folders, and a refusal puts the whole draft back.
   std::expected<void, std::string> change_terrain_resources(std::optional<std::string> theme,
                                                             std::optional<std::string> water) override {
-    if (!desktop_.data().slot.empty())
-      return std::unexpected(std::string("Finish the terrain operation before changing its resources."));
-    if (theme) e_.request_draft.theme = std::move(*theme);
-    if (water) e_.request_draft.water = std::move(*water);
-    if (e_.document.current) {
-      e_.document.current->request.theme = e_.request_draft.theme;
-      e_.document.current->request.water = e_.request_draft.water;
-    }
-    return {};
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    return terrain_editor_live::change_live_terrain_resources(view, std::move(theme), std::move(water));
   }
   // The bitmap is the user's own file: the data job indexes its folder under the import bounds and
   // reads it once from there (16 MiB at most); nothing is written anywhere.
