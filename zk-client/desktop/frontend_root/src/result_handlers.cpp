@@ -444,8 +444,13 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         return;
       }
       if (result != nullptr && terrain_editor_jobs::preparation_result_pending(view)) {
+        const terrain::SharedBytes before =
+            view.editor.document.current ? view.editor.document.current->landscape : nullptr;
         terrain_editor_pump::apply_preparation_with_storage(
             view, {desktop_.user_folder(), [this] { desktop_.leave_current_page(); }, {}}, context, *result);
+        // The workshop's terrain tool shows the installed terrain's own picture.
+        if (desktop_.menu().modern && modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr)
+          keep_workshop_appearance(*modern_teams_->banks->terrain, before, *result);
         return;
       }
     }
