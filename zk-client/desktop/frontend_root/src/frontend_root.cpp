@@ -73,6 +73,7 @@
 #include "zk/shell/terrain_desktop.h"
 #include "zk/shell/top_destinations.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
+#include "zk/terrain_editor_panel/terrain_escape.h"
 #include "zk/terrain_frontend/original_terrain_page.h"
 #include "zk/terrain_frontend/terrain_page_sections.h"
 #include "zk/ui/context.h"
@@ -594,12 +595,13 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
       return;
     }
   }
-  // The original-style terrain page closes its topmost window or dialog first.
+  // The original-style terrain page closes its topmost window or dialog first; the files panel
+  // closes without taking the press from the page.
   if (!desktop.menu().modern &&
-      terrain_frontend::terrain_page_escape(desktop, terrain_page_resources(desktop))) {
-    consume_escape(context);
+      terrain_editor_panel::handle_terrain_escape(desktop, context, [this, &desktop](std::uint8_t cue) {
+        parts_.audio->request_frontend_sound(desktop, cue);
+      }))
     return;
-  }
   if (pages.terrain_editor_escape(desktop) || pages.bank_editor_escape(desktop) ||
       pages.setup_page_escape(desktop)) {
     return;

@@ -450,9 +450,14 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         return;
       }
       if (result != nullptr && terrain_editor_jobs::preparation_result_pending(view)) {
+        const terrain::SharedBytes before =
+            view.editor.document.current ? view.editor.document.current->landscape : nullptr;
         // A name entry that waited for the drafts' preparation opens the save dialog once it is done.
         terrain_editor_pump::apply_preparation_with_storage(view, shell::terrain_storage_services(desktop_),
                                                             context, *result);
+        // The workshop's terrain tool shows the installed terrain's own picture.
+        if (desktop_.menu().modern && modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr)
+          keep_workshop_appearance(*modern_teams_->banks->terrain, before, *result);
         return;
       }
     }

@@ -30,6 +30,7 @@
 #include "zk/terrain_editor_jobs/setup_adoption.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"
+#include "zk/terrain_editor_live/live_editor.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/terrain_editor_pump/terrain_job_pump.h"
 #include "zk/terrain_editor_storage/user_terrain_file.h"
@@ -164,6 +165,8 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     const terrain_editor_storage::TerrainStorageServices services{
         desktop_.user_folder(), [this] { leave_tool(); }, {}};
     terrain_editor_pump::pump_terrain_jobs(view, services, context_);
+    // A code load whose job ended without installing a terrain is over.
+    if (e_.terrain_job.none()) t_.code_load_pending = false;
     const data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) return;
     // A preparation that ended without its answer (failed or cancelled) is over.
@@ -278,37 +281,13 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     t_.using_tag = t_.play->request_tag;
     e_.editor_status = std::string(kForSetup);
   }
+  // "Load code" and "New terrain" (an empty code) go through the live editor: the code is checked,
+  // stored in the block and prepared as the block's terrain job, whose result the editor installs.
   std::expected<void, std::string> load_terrain_code_text(std::string_view code) override {
-    data_source::DataSourceState& data = desktop_.data();
-    if (!data.slot.empty()) return std::unexpected(std::string(kWaitForJob));
-    if (data.asset_store == nullptr) return fail(kNoGameData);
-    // A blank code draws from the desktop's one front-end random stream, which keeps the draw only
-    // when the code was read.
-    std::uint32_t& random = shell::terrain_desktop_of(desktop_).frontend_random_state;
-    terrain::FrontendRandom stream{random};
-    auto parsed = terrain::parse_terrain_code_of_kind(terrain::TerrainCodeKind::OriginalAscii, code, stream);
-    if (!parsed) return fail(parsed.error().message());
-    random = stream.state;
-    terrain::TerrainRequest request = e_.request_draft;
-    request.shape_seed = parsed->shape_seed;
-    if (parsed->roughness) {
-      request.roughness_short = parsed->roughness->short_roughness;
-      request.roughness_long = parsed->roughness->long_roughness;
-    }
-    request.drawing_mode = 0;
-    if (auto valid = terrain::validate_terrain_request(request); !valid) return fail(valid.error().message());
-    terrain::TerrainBuildRequest build =
-        terrain_document::terrain_preparation_request(request, nullptr, ++t_.request_tag);
-    if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
-        !started) {
-      return fail(started.error());
-    }
-    e_.request_draft = request;
-    e_.shape_code_text = std::string(code);
-    e_.shape_code_kind = terrain::TerrainCodeKind::OriginalAscii;
-    t_.preparing = request;
-    e_.editor_status = std::string(kPreparing);
-    return {};
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    auto loaded = terrain_editor_live::load_live_terrain_code(view, code);
+    t_.code_load_pending = loaded.has_value();
+    return loaded;
   }
   std::expected<void, std::string> change_terrain_type(bool cavern) override {
     e_.request_draft.cavern = cavern ? 1 : 0;
@@ -323,17 +302,12 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   std::vector<std::string> list_water_folders() const override {
     return terrain_editor::list_water_folders(desktop_.asset_store().get());
   }
+  // The live editor's change on the block: the current terrain and the family's cards take the
+  // folders, and a refusal puts the whole draft back.
   std::expected<void, std::string> change_terrain_resources(std::optional<std::string> theme,
                                                             std::optional<std::string> water) override {
-    if (!desktop_.data().slot.empty())
-      return std::unexpected(std::string("Finish the terrain operation before changing its resources."));
-    if (theme) e_.request_draft.theme = std::move(*theme);
-    if (water) e_.request_draft.water = std::move(*water);
-    if (e_.document.current) {
-      e_.document.current->request.theme = e_.request_draft.theme;
-      e_.document.current->request.water = e_.request_draft.water;
-    }
-    return {};
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    return terrain_editor_live::change_live_terrain_resources(view, std::move(theme), std::move(water));
   }
   // The bitmap is the user's own file: the data job indexes its folder under the import bounds and
   // reads it once from there (16 MiB at most); nothing is written anywhere.
@@ -782,6 +756,26 @@ bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPre
     terrain.appearance_terrain.reset();
   }
   return true;
+}
+
+void keep_workshop_appearance(ModernTerrain& terrain, const terrain::SharedBytes& before,
+                              const terrain::TerrainBuildResult& result) {
+  if (!std::exchange(terrain.code_load_pending, false) || terrain.editor == nullptr ||
+      result.encoded == nullptr)
+    return;
+  const std::optional<terrain::SavedTerrain>& current = terrain.block().document.current;
+  if (!current || current->landscape == nullptr || current->landscape == before) return;
+  terrain.block().editor_status = std::string(kTerrainMade);
+  const std::optional<terrain::ResourceImage>& image = result.resource.image;
+  if (image && image->width == kAppearanceWidth && image->height == kAppearanceHeight &&
+      image->rgba.size() == std::size_t{kAppearanceWidth} * kAppearanceHeight * 4) {
+    terrain.appearance_pixels = image->rgba;
+    terrain.appearance_terrain = current->landscape;
+  } else {
+    terrain.appearance_pixels.reset();
+    terrain.appearance.reset();
+    terrain.appearance_terrain.reset();
+  }
 }
 
 bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserContentLoaded& loaded) {

@@ -43,6 +43,9 @@ struct UserContentSaved;
 namespace zk::hotseat {
 class LocalMatchFlow;
 }
+namespace zk::terrain {
+struct TerrainBuildResult;
+}
 namespace zk::menu {
 struct MenuFrame;
 }
@@ -70,6 +73,9 @@ struct ModernTerrain {
   workshop_terrain_page::TerrainWorkshopState page;
   std::uint64_t request_tag = kWorkshopTerrainTags;
   std::optional<terrain::TerrainRequest> preparing;  // the request of the running preparation
+  // "Load code" or "New terrain" started the block's terrain job, whose installed result the tool
+  // shows with its own picture.
+  bool code_load_pending = false;
   // "Use terrain" waits for the setup's landscape preparation of this tag before it leaves.
   std::optional<std::uint64_t> using_tag;
   // The Play page's terrain record, which "Use terrain" prepares the setup's landscape through.
@@ -139,6 +145,13 @@ bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPre
 // An imported bitmap the workshop asked for becomes the document's terrain with the editor's theme,
 // water and code; false when the import was not the workshop's.
 bool take_workshop_import(ModernTerrain& terrain, const data_source::TerrainImported& imported);
+
+// A preparation of the block's terrain job that the tool's "Load code" or "New terrain" started, once
+// the editor installed it as the document's terrain: its picture shows on the canvas until the
+// drawing is edited, and the status says the terrain is ready. `before` is the landscape the document
+// held before the result.
+void keep_workshop_appearance(ModernTerrain& terrain, const terrain::SharedBytes& before,
+                              const terrain::TerrainBuildResult& result);
 
 // The answers of the named terrain library's jobs, when the job in the slot was the library's.
 bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserContentLoaded& loaded);

@@ -85,19 +85,13 @@ std::string_view last_path_component(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-ui::Response terrain_resource_row(ui::Ui& ui, std::string_view folder, std::string_view label, bool selected,
-                                  const ThemeColourTable& colours) {
-  ui::UiBuilder builder;
-  builder.layout = 0;
-  ui::Ui row = ui::ui_new_child(ui, builder);
+void theme_swatch(ui::Ui& row, std::string_view label, std::optional<ui::Color32> colour) {
   const ui::WidgetId swatch_id = ui::ui_take_auto_id(row);
   const ui::Rect swatch = ui::ui_allocate_space(row, kSwatchSide, kSwatchSide);
-  const auto colour = colours.find(folder);
   std::string description(label);
-  if (colour != colours.end()) {
-    (void)ui::painter_rect_filled(row.painter(), swatch, colour->second);
-    description +=
-        fmt::format(" colour: {}, {}, {}", colour->second.r(), colour->second.g(), colour->second.b());
+  if (colour) {
+    (void)ui::painter_rect_filled(row.painter(), swatch, *colour);
+    description += fmt::format(" colour: {}, {}, {}", colour->r(), colour->g(), colour->b());
   } else {
     ui::RectShape outline;
     outline.rect = swatch;
@@ -108,7 +102,17 @@ ui::Response terrain_resource_row(ui::Ui& ui, std::string_view folder, std::stri
   ui::ControlInfo info;
   info.kind = ui::kKindImage;
   info.label = std::move(description);
-  ui::describe_widget_node(ui.context(), swatch_id, swatch, std::move(info));
+  ui::describe_widget_node(row.context(), swatch_id, swatch, std::move(info));
+}
+
+ui::Response terrain_resource_row(ui::Ui& ui, std::string_view folder, std::string_view label, bool selected,
+                                  const ThemeColourTable& colours) {
+  ui::UiBuilder builder;
+  builder.layout = 0;
+  ui::Ui row = ui::ui_new_child(ui, builder);
+  const auto colour = colours.find(folder);
+  theme_swatch(row, label,
+               colour != colours.end() ? std::optional<ui::Color32>(colour->second) : std::nullopt);
   ui::Response response = ui::popup_row(row, selected, label);
   (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
   return response;

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data_job_test_support.h"
@@ -241,8 +245,9 @@ TEST(ThemeLookLoader, WithoutGameDataNothingLoadsAndAFailureIsNotRetried) {
   EXPECT_EQ(threads.names.size(), 2U);
 }
 
-// A loader asked for another theme before the first answered drops that answer unread.
-TEST(ThemeLookLoader, AChangedThemeDropsTheEarlierLoadsAnswer) {
+// A loader asked for another theme while its helper loads tells that helper to stop, drops its
+// answer, and only then starts the new theme's helper.
+TEST(ThemeLookLoader, AChangedThemeStopsTheEarlierHelperAndStartsOnceItAnswered) {
   testkit::GameFolder folder;
   testkit::fixture_theme().write_theme_folder(folder);
   const auto store = store_of(folder);
@@ -251,14 +256,165 @@ TEST(ThemeLookLoader, AChangedThemeDropsTheEarlierLoadsAnswer) {
   ThemeLookLoader loader;
   EXPECT_EQ(theme_look_for(loader, threads.starter(), store, testkit::kFixtureThemeFolder), nullptr);
   EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
-  ASSERT_EQ(threads.held.size(), 2U);
-  threads.held[0]();  // the fixture theme's answer finds no one listening
+  ASSERT_EQ(threads.held.size(), 1U) << "the second theme waits for the first helper";
+  ASSERT_NE(loader.stop, nullptr);
+  EXPECT_TRUE(loader.stop->load()) << "the first helper is told to stop";
+  EXPECT_TRUE(theme_look_loading(loader));
+  threads.held[0]();  // it reads the archive, sees its flag and decodes nothing
   EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
+  ASSERT_EQ(threads.held.size(), 2U) << "the latest theme's helper starts once the first answered";
+  EXPECT_TRUE(loader.failure.empty()) << "the stopped helper's answer is dropped";
   EXPECT_TRUE(theme_look_loading(loader));
   threads.held[1]();
   EXPECT_EQ(theme_look_for(loader, threads.starter(), store, "Data/Level/Nowhere"), nullptr);
   EXPECT_FALSE(theme_look_loading(loader));
   EXPECT_FALSE(loader.failure.empty());
+  EXPECT_NE(loader.failure, kCanvasHelperStoppedText);
+}
+
+TEST(ThemeTextureJob, AStoppedLoadDecodesNothing) {
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  const auto store = store_of(folder);
+  auto stop = std::make_shared<std::atomic<bool>>(true);
+  EXPECT_EQ(answer_text(load_theme_texture_job(testkit::kFixtureThemeFolder, store.get(), stop)),
+            kCanvasHelperStoppedText);
+  stop->store(false);
+  EXPECT_EQ(answer_text(load_theme_texture_job(testkit::kFixtureThemeFolder, store.get(), stop)), "pixels");
+}
+
+// Helper threads that really run, each counted from its start to its end. A helper's body waits at
+// a gate until the test opens it, so that theme changes arrive while it works; the loader must not
+// start another one meanwhile. The test waits for the helpers' own ends, never for a number of
+// frames or for a time.
+class GatedThreads {
+ public:
+  ~GatedThreads() {
+    open_gates();
+    wait_all_ended();
+  }
+  data_source::ThreadStarter starter() {
+    return [this](std::string_view name, std::function<void()> body) -> std::expected<void, std::string> {
+      {
+        std::unique_lock lock(mutex_);
+        names_.emplace_back(name);
+        // Every earlier helper has answered before this one starts; it may still be returning, so
+        // its end is awaited (bounded). One that is still held at its gate never ends here.
+        const bool ended = ended_.wait_for(lock, std::chrono::seconds(5), [this] { return running_ == 0; });
+        if (!ended) ++overlaps_;
+        ++running_;
+      }
+      std::thread([this, body = std::move(body)] {
+        {
+          std::unique_lock lock(mutex_);
+          gate_.wait(lock, [this] { return open_; });
+        }
+        body();
+        const std::lock_guard lock(mutex_);
+        --running_;
+        ++finished_;
+        ended_.notify_all();
+      }).detach();
+      return {};
+    };
+  }
+  void open_gates() {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    gate_.notify_all();
+  }
+  // Waits until `count` helpers have ended; false after 30 seconds.
+  bool wait_ended(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, std::chrono::seconds(30), [&] { return finished_ >= count; });
+  }
+  void wait_all_ended() {
+    std::unique_lock lock(mutex_);
+    ended_.wait_for(lock, std::chrono::seconds(30), [this] { return running_ == 0; });
+  }
+  std::size_t started() {
+    const std::lock_guard lock(mutex_);
+    return names_.size();
+  }
+  std::size_t running() {
+    const std::lock_guard lock(mutex_);
+    return running_;
+  }
+  std::size_t overlaps() {
+    const std::lock_guard lock(mutex_);
+    return overlaps_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable gate_;
+  std::condition_variable ended_;
+  bool open_ = false;
+  std::vector<std::string> names_;
+  std::size_t running_ = 0;
+  std::size_t finished_ = 0;
+  std::size_t overlaps_ = 0;
+};
+
+TEST(ThemeLookLoader, TenThemeChangesInTenFramesRunOneHelperAndShowTheLastTheme) {
+  testkit::GameFolder folder;
+  std::vector<std::string> themes;
+  for (int i = 0; i < 10; ++i) {
+    themes.push_back("Data/Level/Theme" + std::to_string(i));
+    testkit::fixture_theme()
+        .set("text.img", testkit::write_sample_img8(256, 256, static_cast<std::uint8_t>(2 + i % 6)))
+        .write_theme_folder(folder, themes.back());
+  }
+  const auto store = store_of(folder);
+  const ColoursAnswer last = load_theme_texture_job(themes.back(), store.get());
+  ASSERT_TRUE(last) << last.error();
+  ASSERT_NE(*last->rgba, *load_theme_texture_job(themes.front(), store.get())->rgba);
+
+  GatedThreads threads;
+  ThemeLookLoader loader;
+  const data_source::ThreadStarter starter = threads.starter();
+  for (std::size_t frame = 0; frame < themes.size(); ++frame) {
+    EXPECT_EQ(theme_look_for(loader, starter, store, themes[frame]), nullptr);
+    EXPECT_LE(threads.running(), 1U) << "frame " << frame;
+  }
+  EXPECT_EQ(threads.started(), 1U) << "the first helper still works; the others wait";
+  threads.open_gates();
+  // The first helper ends; the next frame starts the last theme's, whose end the test waits for.
+  ASSERT_TRUE(threads.wait_ended(1));
+  EXPECT_EQ(theme_look_for(loader, starter, store, themes.back()), nullptr);
+  ASSERT_TRUE(threads.wait_ended(2));
+  const ThemeLookPixels look = theme_look_for(loader, starter, store, themes.back());
+  ASSERT_NE(look, nullptr) << loader.failure;
+  EXPECT_EQ(*look, *last->rgba) << "the shown look is the last theme's";
+  EXPECT_EQ(threads.started(), 2U);
+  EXPECT_EQ(threads.overlaps(), 0U);
+  EXPECT_FALSE(theme_look_loading(loader));
+}
+
+// The live canvas's decoder slot keeps to one decoder in the same way.
+TEST(LiveCanvasWorker, TenSourceChangesRunOneDecoderAndKeepTheLast) {
+  std::vector<SharedResourceBytes> sources;
+  for (int i = 0; i < 10; ++i)
+    sources.push_back(shared(testkit::write_sample_img8(1920, 696, static_cast<std::uint8_t>(2 + i % 6))));
+  GatedThreads threads;
+  LiveCanvasWorker worker;
+  const data_source::ThreadStarter starter = threads.starter();
+  for (const SharedResourceBytes& source : sources) {
+    if (!live_worker_is_for(worker, "Data/Level/Art", source))
+      start_live_canvas_worker(worker, starter, "Data/Level/Art", source, nullptr);
+    EXPECT_EQ(poll_live_worker_result(worker), nullptr);
+    EXPECT_LE(threads.running(), 1U);
+  }
+  EXPECT_EQ(threads.started(), 1U);
+  threads.open_gates();
+  ASSERT_TRUE(threads.wait_ended(1));
+  EXPECT_EQ(poll_live_worker_result(worker), nullptr);
+  ASSERT_TRUE(threads.wait_ended(2));
+  const SharedResourceBytes picture = poll_live_worker_result(worker);
+  ASSERT_NE(picture, nullptr) << worker.failure;
+  EXPECT_EQ(*picture, *decode_live_canvas_source(sources.back())->rgba);
+  EXPECT_EQ(threads.started(), 2U);
+  EXPECT_EQ(threads.overlaps(), 0U);
 }
 
 // A starter that keeps each body to run it when the test says, as a thread would later.
@@ -326,19 +482,23 @@ TEST(LiveCanvasWorker, DecodesTheSourceForItsThemeAndSourceOnItsThread) {
   }
 }
 
-// A new theme and source pair starts a new decoder and drops the old one's result unread: the old
-// thread's send fails and only the new picture arrives. A decoder that dies unanswered says so.
-TEST(LiveCanvasWorker, ANewPairDropsTheOldResult) {
+// A new theme and source pair tells the running decoder to stop and starts once it has answered:
+// the old answer is dropped and only the new picture arrives. A decoder that dies unanswered says
+// so.
+TEST(LiveCanvasWorker, ANewPairStopsTheOldDecoderAndDropsItsResult) {
   HeldThreads threads;
   LiveCanvasWorker worker;
   const SharedResourceBytes first = shared(testkit::write_sample_img8(1920, 696, 8));
   const SharedResourceBytes second = shared(testkit::write_lnd(testkit::full_size_lnd_spec()));
   start_live_canvas_worker(worker, threads.starter(), "Data/Level/Art", first, nullptr);
   start_live_canvas_worker(worker, threads.starter(), "Data/Level/Art", second, nullptr);
-  ASSERT_EQ(threads.bodies.size(), 2U);
-  threads.bodies[0]();
+  ASSERT_EQ(threads.bodies.size(), 1U) << "the second pair waits for the first decoder";
+  EXPECT_TRUE(live_worker_is_for(worker, "Data/Level/Art", second));
+  threads.bodies[0]();  // told to stop, it decodes nothing
   EXPECT_EQ(poll_live_worker_result(worker), nullptr);
+  ASSERT_EQ(threads.bodies.size(), 2U);
   EXPECT_TRUE(worker.running.has_value());
+  EXPECT_TRUE(worker.failure.empty());
   threads.bodies[1]();
   const SharedResourceBytes picture = poll_live_worker_result(worker);
   ASSERT_NE(picture, nullptr);

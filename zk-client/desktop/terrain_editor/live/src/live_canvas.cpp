@@ -27,6 +27,11 @@ std::int32_t saturating_int(float value) {
   return static_cast<std::int32_t>(value);
 }
 
+// Rounded half away from zero into 32 bits, beyond the range its ends.
+std::int32_t rounded_int(float value) {
+  return saturating_int(std::round(value));
+}
+
 bool drawing_bit(std::span<const std::uint8_t> drawing, std::int32_t x, std::int32_t y) {
   const std::size_t index = static_cast<std::size_t>(y) * kDrawingRowBytes + static_cast<std::size_t>(x) / 8;
   return index < drawing.size() && ((drawing[index] >> (x % 8)) & 1) != 0;
@@ -90,28 +95,44 @@ std::expected<void, std::string> paint_live_stroke(TerrainDocument& document, bo
   };
   if (!square) return dab(from, to, radius);
 
-  // The square swept along the segment: per row of the band, one run from the leftmost to the
-  // rightmost column any square of the sweep covers.
-  const std::int32_t r = radius;
-  const std::int32_t dx = to.x - from.x;
-  const std::int32_t dy = to.y - from.y;
-  const std::int32_t n = std::max({std::abs(dx), std::abs(dy), 1});
-  const std::int32_t top = std::clamp(std::min(from.y, to.y) - r, 0, kDrawingHeight - 1);
-  const std::int32_t bottom = std::clamp(std::max(from.y, to.y) + r, 0, kDrawingHeight - 1);
+  // The square swept along the segment: per row of the band, the part of the segment whose square
+  // reaches the row, widened by the radius. Each run is painted as a stroke of radius 1, so the
+  // square reaches one pixel past each run and into the rows beside it.
+  // Wide arithmetic keeps points anywhere in the 32-bit range from overflowing.
+  const std::int64_t r = radius;
+  const std::int64_t y0 = from.y;
+  const std::int64_t y1 = to.y;
+  const auto top = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min(y0, y1) - r));
+  const auto bottom =
+      static_cast<std::int32_t>(std::min<std::int64_t>(kDrawingHeight - 1, std::max(y0, y1) + r));
+  struct Run {
+    std::int32_t y, x_lo, x_hi;
+  };
+  const auto widened = [r](float x, std::int64_t by) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{rounded_int(x)} + by * r,
+                                                              std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+  };
+  std::vector<Run> runs;
+  if (top <= bottom) runs.reserve(static_cast<std::size_t>(bottom - top + 1));
   for (std::int32_t y = top; y <= bottom; ++y) {
-    std::int32_t left = std::numeric_limits<std::int32_t>::max();
-    std::int32_t right = std::numeric_limits<std::int32_t>::min();
-    for (std::int32_t s = 0; s <= n; ++s) {
-      const std::int32_t cx = from.x + s * dx / n;
-      const std::int32_t cy = from.y + s * dy / n;
-      if (std::abs(cy - y) > r) continue;
-      left = std::min(left, cx - r);
-      right = std::max(right, cx + r);
+    float lo = 0.0F;
+    float hi = 1.0F;
+    if (y0 != y1) {
+      const auto dy = static_cast<float>(y1 - y0);
+      const float t_a = static_cast<float>(y - (r + y0)) / dy;
+      const float t_b = static_cast<float>(y + (r - y0)) / dy;
+      lo = std::max(0.0F, std::min(t_a, t_b));
+      hi = std::min(1.0F, std::max(t_a, t_b));
+      if (lo > hi) continue;
     }
-    if (left > right) continue;
-    if (auto painted = dab({std::max(left, 0), y}, {std::min(right, kDrawingWidth - 1), y}, 1); !painted) {
-      return painted;
-    }
+    const auto dx = static_cast<float>(std::int64_t{to.x} - from.x);
+    const float x_a = lo * dx + static_cast<float>(from.x);
+    const float x_b = hi * dx + static_cast<float>(from.x);
+    runs.push_back(Run{y, widened(std::min(x_a, x_b), -1), widened(std::max(x_a, x_b), 1)});
+  }
+  for (const Run& run : runs) {
+    if (auto painted = dab({run.x_lo, run.y}, {run.x_hi, run.y}, 1); !painted) return painted;
   }
   return {};
 }

@@ -201,6 +201,52 @@ TEST(RenderLiveTerrainRegion, LookSourceAndTransparency) {
   EXPECT_EQ(with_source[8], 200);
 }
 
+// The composition's worked examples: the look tiles every 256 pixels; over a base image a pixel
+// shows the base colour while its bit is as it was, the look where terrain was added, and nothing
+// where it was erased; an empty rectangle is empty and the whole picture has 1,336,320 pixels.
+TEST(RenderLiveTerrainRegion, WorkedExamples) {
+  std::vector<std::uint8_t> look(256 * 256 * 4);
+  for (std::size_t i = 0; i < look.size(); ++i) look[i] = static_cast<std::uint8_t>(i % 253 + 1);
+  const auto look_pixel = [&](std::size_t x, std::size_t y) {
+    const std::size_t at = (y * 256 + x) * 4;
+    return std::vector<std::uint8_t>(look.begin() + static_cast<std::ptrdiff_t>(at),
+                                     look.begin() + static_cast<std::ptrdiff_t>(at + 4));
+  };
+  const auto set = [](std::vector<std::uint8_t>& drawing, std::size_t x, std::size_t y) {
+    drawing[y * 240 + x / 8] |= static_cast<std::uint8_t>(1U << (x % 8));
+  };
+  const auto one = [&](const LiveSource* source, const std::vector<std::uint8_t>& drawing, std::int32_t x,
+                       std::int32_t y) {
+    return render_live_terrain_region(look, source, drawing, {x, y, x + 1, y + 1});
+  };
+  std::vector<std::uint8_t> drawing(kBytes, 0);
+  set(drawing, 300, 10);
+  set(drawing, 10, 260);
+  EXPECT_EQ(one(nullptr, drawing, 300, 10), look_pixel(44, 10));
+  EXPECT_EQ(one(nullptr, drawing, 10, 260), look_pixel(10, 4));
+  EXPECT_EQ(one(nullptr, drawing, 11, 260), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+
+  // Base drawing: (1, 0) and (2, 0) set; current drawing: (1, 0) and (3, 0) set.
+  std::vector<std::uint8_t> base(kBytes, 0);
+  set(base, 1, 0);
+  set(base, 2, 0);
+  std::vector<std::uint8_t> current(kBytes, 0);
+  set(current, 1, 0);
+  set(current, 3, 0);
+  auto picture = std::make_shared<std::vector<std::uint8_t>>(1920u * 696u * 4u, 90);
+  const LiveSource source{picture, std::make_shared<const std::vector<std::uint8_t>>(base)};
+  const std::vector<std::uint8_t> base_colour{90, 90, 90, 90};
+  EXPECT_EQ(one(&source, current, 1, 0), base_colour) << "set in both";
+  EXPECT_EQ(one(&source, current, 3, 0), look_pixel(3, 0)) << "set only now";
+  EXPECT_EQ(one(&source, current, 2, 0), (std::vector<std::uint8_t>{0, 0, 0, 0})) << "set only before";
+  EXPECT_EQ(one(&source, current, 4, 0), base_colour) << "clear in both";
+
+  EXPECT_TRUE(render_live_terrain_region(look, nullptr, drawing, {5, 5, 5, 9}).empty());
+  EXPECT_TRUE(render_live_terrain_region(look, nullptr, drawing, {5, 5, 9, 5}).empty());
+  EXPECT_EQ(render_live_terrain_region(look, &source, current, {0, 0, 1920, 696}).size(),
+            std::size_t{1'336'320} * 4);
+}
+
 TEST(ChangedDrawingRect, WholeBytesAndInclusiveRows) {
   std::vector<std::uint8_t> shown(kBytes, 0);
   std::vector<std::uint8_t> drawing = shown;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ struct TerrainResourceValues {
 
 // The part after the last "/" (the whole text without one).
 [[nodiscard]] std::string_view last_path_component(std::string_view path);
+
+// The 14 x 14 swatch of a theme taken from the row `row` (its next automatic id, reacting to nothing):
+// filled with the colour, or a grey outlined empty square without one; its image node is labelled
+// "{label} colour: r, g, b" or "{label} colour unavailable".
+void theme_swatch(ui::Ui& row, std::string_view label, std::optional<ui::Color32> colour);
 
 // A row of a terrain resource list: the 14 x 14 swatch (an outlined empty square without a colour)
 // with its image node, then a popup row with the label. Returns the popup row's response.
