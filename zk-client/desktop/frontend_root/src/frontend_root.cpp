@@ -219,6 +219,11 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
           return multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), address);
         },
         .save_servers = [&desktop] { (void)desktop.save_servers(); },
+        .network = &desktop.multiplayer_desktop(),
+        .hosted = desktop.hosted_setup(),
+        .team_pool = desktop.shell().team_pool ? &*desktop.shell().team_pool : nullptr,
+        .dialog_templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
+        .copy_text = [&desktop](std::string text) { desktop.queue_clipboard_text(std::move(text)); },
     };
     multiplayer_screen::multiplayer_central_panel(desk, panel);
     return true;

@@ -24,6 +24,7 @@
 #include "zk/hints/hint_footer.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_lobby/game_lobby_page.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/ui/context.h"
@@ -286,7 +287,21 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
     title_tab(state, ui, origin);
   }
   const ui::Response back = back_button(desk, ui, origin, idle);
-  if (idle) draw_tab_content(desk, ui, origin);
+  if (idle) {
+    draw_tab_content(desk, ui, origin);
+  } else if (!state.between_round_page) {
+    multiplayer_lobby::LobbyPageDesk lobby{.state = state,
+                                           .network = desk.network,
+                                           .hosted = desk.hosted,
+                                           .team_pool = desk.team_pool,
+                                           .icons = desk.icons,
+                                           .bitmaps = desk.bitmaps,
+                                           .dialog_templates = desk.dialog_templates,
+                                           .strings = desk.strings,
+                                           .request_sound = desk.request_sound,
+                                           .copy_text = desk.copy_text};
+    (void)multiplayer_lobby::game_lobby_page(lobby, ui, origin);
+  }
   status_line(state, ui, origin);
   if (!frontend_controls::is_activated(ui, back)) return;
   if (idle) {

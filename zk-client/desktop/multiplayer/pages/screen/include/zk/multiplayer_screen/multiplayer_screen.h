@@ -17,13 +17,23 @@
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
+namespace zk::formats {
+class TeamPool;
+}  // namespace zk::formats
+
 namespace zk::frontend_menu {
 struct DialogTemplate;
+struct FrontendStringTables;
 }  // namespace zk::frontend_menu
 
 namespace zk::multiplayer {
 struct MultiplayerState;
+class HostedSetupDesktop;
 }  // namespace zk::multiplayer
+
+namespace zk::network_host {
+class MultiplayerDesktop;
+}  // namespace zk::network_host
 
 namespace zk::multiplayer_pages {
 struct MultiplayerIcons;
@@ -87,6 +97,15 @@ struct MultiplayerScreenDesk {
   // "Save": the servers draft is checked, used and written to the servers record; the outcome
   // reaches the status line.
   std::function<void()> save_servers{};
+  // During a network game: the lobby's view of the desktop, the local setup the host applies, the
+  // player's own teams, the game lobby's dialog templates (203 and 205), the front end's strings and
+  // the clipboard. Without them the lobby page draws its fallbacks and carries out nothing.
+  network_host::MultiplayerDesktop* network = nullptr;
+  multiplayer::HostedSetupDesktop* hosted = nullptr;
+  const formats::TeamPool* team_pool = nullptr;
+  const std::map<std::uint16_t, frontend_menu::DialogTemplate>* dialog_templates = nullptr;
+  const frontend_menu::FrontendStringTables* strings = nullptr;
+  std::function<void(std::string)> copy_text{};
 };
 
 // The sentence the status line shows: the status text (with the in-game page's message on a second
