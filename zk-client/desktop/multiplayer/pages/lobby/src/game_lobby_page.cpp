@@ -22,6 +22,7 @@
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_lobby/lobby_state.h"
+#include "zk/multiplayer_lobby/lobby_tabs.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/network_host/lobby_actions.h"
@@ -448,7 +449,7 @@ std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& pa
   const std::uint8_t tab = view->is_host ? state.host_lobby_tab : state.joiner_lobby_tab;
   if (view->is_host) {
     if (tab == kSettingsTab) {
-      // The room settings tab.
+      room_settings_tab(desk, ui, geometry, view->starting);
     } else {
       teams_list(desk, ui, geometry, *view, requests);
       go_button(desk, ui, geometry, *view, requests);
@@ -458,7 +459,7 @@ std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& pa
     const bool host_setup_drawn = false;
     if (!host_setup_drawn) {
       if (tab == kYourTeamsTab) {
-        // The own teams tab.
+        own_teams_tab(desk, ui, geometry, view->starting, team_slot_rows(*view));
       } else if (tab == kTeamsTab || tab > kNetworkTab) {
         teams_list(desk, ui, geometry, *view, requests);
         eyes_button(desk, ui, geometry, *view);
