@@ -59,6 +59,7 @@
 #include "zk/multiplayer_tick/desktop_network_match.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/shared_replays.h"
+#include "zk/multiplayer_tick/worker_services.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
@@ -181,6 +182,8 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
       const auto found = artwork.dialog_templates->find(kMultiplayerTemplate);
       if (found != artwork.dialog_templates->end()) page_template = &found->second;
     }
+    // A member's check of the host's Setup runs over the game data open now.
+    const multiplayer_tick::SetupCheckService setup_check = multiplayer_tick::setup_check_service(desktop);
     multiplayer_screen::MultiplayerScreenDesk desk{
         .state = state,
         .bitmaps = &bitmaps_,
@@ -224,6 +227,8 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
         .team_pool = desktop.shell().team_pool ? &*desktop.shell().team_pool : nullptr,
         .dialog_templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
         .copy_text = [&desktop](std::string text) { desktop.queue_clipboard_text(std::move(text)); },
+        .setup_check = setup_check ? &setup_check : nullptr,
+        .save_replay = [&desktop] { multiplayer_tick::save_network_replay(desktop); },
     };
     multiplayer_screen::multiplayer_central_panel(desk, panel);
     return true;

@@ -200,14 +200,17 @@ void title_tab(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin) {
   return response;
 }
 
-void status_line(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin) {
+void status_line(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin,
+                 const std::optional<std::string>& page_message) {
   ui::UiBuilder builder;
   builder.id = ui::widget_id_from_key(kStatusKey);
   builder.max_rect = at(origin, 119.0F, 380.0F, 490.0F, 40.0F);
   ui::Ui line = ui::ui_new_child(ui, builder);
   ui::ui_set_clip_rect(line, ui::rect_never_inverted(builder.max_rect->intersect(ui.clip_rect())));
   frontend_controls::apply_original_visuals(line);
-  (void)hints::original_status_help(line, multiplayer_status_sentence(state, std::nullopt));
+  (void)hints::original_status_help(
+      line, multiplayer_status_sentence(
+                state, page_message ? std::optional<std::string_view>(*page_message) : std::nullopt));
 }
 
 }  // namespace
@@ -287,6 +290,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
     title_tab(state, ui, origin);
   }
   const ui::Response back = back_button(desk, ui, origin, idle);
+  std::optional<std::string> page_message;
   if (idle) {
     draw_tab_content(desk, ui, origin);
   } else if (!state.between_round_page) {
@@ -300,9 +304,11 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
                                            .strings = desk.strings,
                                            .request_sound = desk.request_sound,
                                            .copy_text = desk.copy_text};
-    (void)multiplayer_lobby::game_lobby_page(lobby, ui, origin);
+    if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
+            multiplayer_lobby::game_lobby_page(lobby, ui, origin))
+      page_message = in_game_action_bar(desk, ui, origin, *summary);
   }
-  status_line(state, ui, origin);
+  status_line(state, ui, origin, page_message);
   if (!frontend_controls::is_activated(ui, back)) return;
   if (idle) {
     // A name typed just before is saved before the page is left.

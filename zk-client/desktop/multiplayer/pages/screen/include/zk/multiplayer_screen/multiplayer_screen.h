@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
@@ -31,9 +32,17 @@ struct MultiplayerState;
 class HostedSetupDesktop;
 }  // namespace zk::multiplayer
 
+namespace zk::multiplayer_lobby {
+struct InGamePageSummary;
+}  // namespace zk::multiplayer_lobby
+
 namespace zk::network_host {
 class MultiplayerDesktop;
 }  // namespace zk::network_host
+
+namespace zk::network_lobby {
+struct NetworkSetup;
+}  // namespace zk::network_lobby
 
 namespace zk::multiplayer_pages {
 struct MultiplayerIcons;
@@ -67,6 +76,14 @@ inline constexpr std::string_view kOptionsSentence =
     "Choose the Internet servers and local-network search, or check a shared replay.";
 inline constexpr std::string_view kBackHint = "Return to the main menu.";
 inline constexpr std::string_view kLeaveGameHint = "Leave this game and return to the multiplayer menu.";
+
+inline constexpr std::string_view kReadyKey = "multiplayer-ready";
+inline constexpr std::string_view kLobbyActionKey = "multiplayer-lobby-action";
+inline constexpr std::string_view kCancelChangesHint = "Forget the settings changed since the last Apply.";
+inline constexpr std::string_view kApplySetupHint =
+    "Share the next landscape from your local Setup; every player confirms it.";
+inline constexpr std::string_view kSaveReplayHint =
+    "Save the last match so others can watch it with their own game data.";
 
 // What the screen asks of the desktop around it.
 struct MultiplayerScreenDesk {
@@ -106,6 +123,12 @@ struct MultiplayerScreenDesk {
   const std::map<std::uint16_t, frontend_menu::DialogTemplate>* dialog_templates = nullptr;
   const frontend_menu::FrontendStringTables* strings = nullptr;
   std::function<void(std::string)> copy_text{};
+  // A member's check of the host's Setup against this computer's game data, run on a worker; none
+  // without a game-data folder.
+  const std::function<std::expected<void, std::string>(const network_lobby::NetworkSetup&)>* setup_check =
+      nullptr;
+  // "Save shared replay": the last network match's replay saved; the outcome reaches the status line.
+  std::function<void()> save_replay{};
 };
 
 // The sentence the status line shows: the status text (with the in-game page's message on a second
@@ -118,6 +141,14 @@ struct MultiplayerScreenDesk {
 
 // The whole page in the frame's central panel: black around it, the artwork, the screen.
 void multiplayer_central_panel(MultiplayerScreenDesk& desk, ui::Ui& panel);
+
+// The bar below an in-game page: Ready for everyone; for the host Cancel changes while the room
+// settings or the local setup changed, and Apply Setup between rounds; Save shared replay while the
+// last network match can be saved. Its Ready goes to the lobby at once. Returns the page message the
+// status line shows under the status text: the host's start blocker, or what a member's check of the
+// host's Setup says, or the hint for a member who only watches.
+std::optional<std::string> in_game_action_bar(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin,
+                                              const multiplayer_lobby::InGamePageSummary& summary);
 
 // The page's content at `origin`.
 void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);
