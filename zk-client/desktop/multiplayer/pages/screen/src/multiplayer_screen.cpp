@@ -26,6 +26,7 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_lobby/game_lobby_page.h"
 #include "zk/multiplayer_pages/page_parts.h"
+#include "zk/multiplayer_screen/multiplayer_modals.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -274,6 +275,7 @@ void multiplayer_central_panel(MultiplayerScreenDesk& desk, ui::Ui& panel) {
     frontend_controls::apply_original_visuals(screen);
     multiplayer_screen(desk, screen, origin);
   });
+  draw_multiplayer_modals(desk, central);
 }
 
 void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
@@ -308,6 +310,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
             multiplayer_lobby::game_lobby_page(lobby, ui, origin))
       page_message = in_game_action_bar(desk, ui, origin, *summary);
   }
+  if (!idle) join_password_prompt(desk, ui, origin);
   status_line(state, ui, origin, page_message);
   if (!frontend_controls::is_activated(ui, back)) return;
   if (idle) {
