@@ -55,6 +55,7 @@
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_pages/row_list.h"
+#include "zk/multiplayer_screen/multiplayer_modals.h"
 #include "zk/multiplayer_screen/multiplayer_screen.h"
 #include "zk/multiplayer_tick/desktop_network_match.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
@@ -167,6 +168,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
 
   bool multiplayer_pages(DesktopState& desktop, ui::Ui& panel) override {
     multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+    shown_state_ = &state;
     // A game is hosted from the local match flow's setup unless the desktop was given another.
     if (desktop.hosted_setup() == nullptr && flow_)
       desktop.set_hosted_setup(std::make_shared<hotseat::DesktopHostedSetup>(desktop, *flow_));
@@ -236,6 +238,12 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
   void leave_network_session(DesktopState& desktop) override {
     multiplayer::leave_network_session(desktop.multiplayer_state());
   }
+  // The rename, connecting and waiting modals take Escape themselves: the rename closes, the others
+  // leave the game with their own sentence.
+  [[nodiscard]] bool handles_escape() const override {
+    return shown_state_ != nullptr &&
+           multiplayer_screen::multiplayer_modal(*shown_state_) != multiplayer_screen::MultiplayerModal::None;
+  }
 
  private:
   static constexpr std::uint16_t kMultiplayerTemplate = 198;
@@ -257,6 +265,8 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
   std::vector<multiplayer_pages::IconStrip> status_icons_;
   std::vector<multiplayer_pages::IconStrip> member_icons_;
   std::vector<std::optional<multiplayer::NationFlagImage>> flag_table_;
+  // The state the screen last drew, which Escape's routing asks about before the next frame.
+  const multiplayer::MultiplayerState* shown_state_ = nullptr;
 };
 
 }  // namespace

@@ -475,6 +475,16 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
     return member != nullptr && member->view && member->view->teams_per_player == 2;
   }));
 
+  // Escape over the rename dialog closes the dialog only: the game goes on.
+  guest.state().rename_retry = multiplayer::RenameRetry{"Bob", std::nullopt};
+  guest.harness.frames(2);
+  ASSERT_TRUE(guest.shows("Enter New Name"));
+  guest.harness.key(ui::Key::Escape);
+  guest.harness.frames(2);
+  EXPECT_FALSE(guest.state().rename_retry.has_value());
+  EXPECT_TRUE(guest.state().focus_player_name);
+  EXPECT_EQ(multiplayer::network_game_state(guest.state()), multiplayer::NetworkGameState::Lobby);
+
   ASSERT_TRUE(guest.button("Leave game"));
   ASSERT_TRUE(host.button("Leave game"));
   EXPECT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Idle);
