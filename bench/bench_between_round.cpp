@@ -8,7 +8,7 @@
 
 #include "zk/base/sha256.h"
 #include "zk/multiplayer/multiplayer_state.h"
-#include "zk/multiplayer_between_round/between_round_page.h"
+#include "zk/between_round_page/between_round_page.h"
 #include "zk/net/digest_record.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_lobby/setup_message.h"

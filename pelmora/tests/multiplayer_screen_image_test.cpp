@@ -1,7 +1,10 @@
 // The original-style multiplayer screen as a player sees it at 800 x 600: the Internet tab listing 20
 // games of the lobby service, without the earlier game's resources and with stand-ins for its page
 // bitmaps, status icons and nation flags made here; the Local network tab with players nearby; the
-// Rooms tab listing rooms; a room page with members and chat; and the Options tab. Rendered under
+// Rooms tab listing rooms; a room page with members and chat; the Options tab; the game lobby as host
+// on its Teams and Settings tabs and as a member on its Teams and Your Teams tabs, each with the
+// action bar below; and the connecting, waiting and rename modals and the join password prompt.
+// Rendered under
 // Xvfb and read back, written to the build's test-picture folder for a person to look at and
 // compared with their committed pictures in pelmora/tests/data. After a change of the screen's
 // painting, look at the new pictures and write them as the references with
@@ -23,6 +26,7 @@
 
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "zk/formats/team_record.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_pages/row_list.h"
 #include "zk/multiplayer_screen/multiplayer_screen.h"
@@ -31,6 +35,8 @@
 #include "zk/network_discovery/lobby_jobs.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_lan/lan_discovery.h"
+#include "zk/platform/clock.h"
+#include "zk/testkit/team_writer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/texture.h"
@@ -168,6 +174,7 @@ class MultiplayerScreenImageTest : public pelmora_pictures::PictureTest {
   std::vector<multiplayer_pages::IconStrip> flag_cells_;
   std::vector<std::optional<multiplayer::NationFlagImage>> flags_;
   multiplayer_pages::MultiplayerIcons icons_{};
+  std::optional<formats::TeamPool> pool_;
   std::unique_ptr<ui_testkit::UiHarness> harness_;
 };
 
@@ -227,6 +234,110 @@ TEST_F(MultiplayerScreenImageTest, TheOptionsTab) {
   state_.replay_path_text = "replays/friday.zksr";
   const std::vector<std::uint8_t> pixels = picture();
   pelmora_pictures::check_picture("multiplayer_options_tab.png", kWidth, kHeight, pixels);
+}
+
+// Red, Blue, Green and Gold in the Setup's team pool, three tumbets each.
+network_lobby::NetworkSetup four_team_setup() {
+  network_lobby::NetworkSetup setup;
+  setup.team_settings = {3, 3, 3, 3, 0, 0, 0, 0, 3};
+  std::vector<testkit::TeamRecordContent> teams(4);
+  const std::array<const char*, 4> names{"Red Foxes", "Blue Owls", "Green Elks", "Gold Hares"};
+  for (std::size_t i = 0; i < teams.size(); ++i) teams[i].name = names[i];
+  setup.team_pool = testkit::write_team_pool(teams);
+  setup.team_selection = {0, 1, 2, 3, -1, -1};
+  return setup;
+}
+
+void chat_lines(net::ChatState& chat) {
+  for (const char* line : {"Ann: welcome, take a team", "Bo: I play the Blue Owls", "Cy: I watch this one"}) {
+    chat.history.push_back({line, {}, false, net::ChatKind::Say});
+    ++chat.line_counter;
+  }
+}
+
+TEST_F(MultiplayerScreenImageTest, TheGameLobbyAsHostOnItsTeamsAndSettingsTabs) {
+  artwork_ = true;
+  state_.game.lobby = network_host::make_host_lobby(nullptr, "Ann");
+  state_.game.online = network_host::OnlineState::LobbyOpen;
+  auto& host = std::get<network_host::HostLobby>(state_.game.lobby);
+  host.members.front().ready = true;
+  host.members.front().nation = 3;
+  host.members.push_back({"Bo", net::PeerId{2}, false, 3});
+  host.members.push_back({"Cy", net::PeerId{3}, false, 0});
+  host.setup = four_team_setup();
+  host.slots = {{net::kMemberSlot, net::PeerId{1}},
+                {net::kMemberSlot, net::PeerId{2}},
+                {net::kSetupSlot, {}},
+                {net::kFreeSlot, {}}};
+  chat_lines(host.chat);
+  state_.join_code = "fox-17";
+  state_.selected_member = net::PeerId{3};
+  std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("multiplayer_lobby_host_teams.png", kWidth, kHeight, pixels);
+
+  state_.host_lobby_tab = 1;
+  state_.selected_room_setting = 1;
+  pixels = picture();
+  pelmora_pictures::check_picture("multiplayer_lobby_host_settings.png", kWidth, kHeight, pixels);
+}
+
+TEST_F(MultiplayerScreenImageTest, TheGameLobbyAsAMemberOnItsTeamsAndYourTeamsTabs) {
+  artwork_ = true;
+  state_.player_name = "Bo";
+  state_.game.lobby = network_host::make_member_lobby(nullptr, "Bo");
+  state_.game.online = network_host::OnlineState::LobbyOpen;
+  auto& member = std::get<network_host::MemberLobby>(state_.game.lobby);
+  net::LobbyView view;
+  view.members = {
+      {"Ann", net::PeerId{1}, true, 3}, {"Bo", net::PeerId{2}, false, 3}, {"Cy", net::PeerId{3}, false, 0}};
+  view.slots = {
+      {net::kMemberSlot, net::PeerId{1}}, {net::kFreeSlot, {}}, {net::kSetupSlot, {}}, {net::kFreeSlot, {}}};
+  view.teams_per_player = 2;
+  member.view = view;
+  member.setup = four_team_setup();
+  chat_lines(member.chat);
+  std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("multiplayer_lobby_member_teams.png", kWidth, kHeight, pixels);
+
+  std::vector<testkit::TeamRecordContent> own(3);
+  own[0].name = "Night Owls";
+  own[1].name = "Hill Goats";
+  own[2].name = "Sea Otters";
+  pool_ = formats::retain_team_pool(base::Bytes(testkit::write_team_pool(own))).value();
+  desk_.team_pool = &*pool_;
+  state_.offered_own_teams = {0, 2};
+  state_.in_game_own_teams = {0};
+  state_.joiner_lobby_tab = 1;
+  pixels = picture();
+  pelmora_pictures::check_picture("multiplayer_lobby_member_your_teams.png", kWidth, kHeight, pixels);
+}
+
+TEST_F(MultiplayerScreenImageTest, TheConnectingWaitingAndRenameModalsAndThePasswordPrompt) {
+  state_.game.lobby = network_host::make_member_lobby(nullptr, "Ann");
+  state_.game.online = network_host::OnlineState::LobbyOpen;
+  state_.join_target_text = "enet://192.168.1.21:27215";
+  // A start the clock has not reached reads 0:00:00 however long the frames take.
+  const platform::Duration now = platform::SteadyMonotonicClock{}.now().value_or(platform::Duration{});
+  state_.join_started_at = platform::Duration{now.seconds + 3600, now.nanoseconds};
+  std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("multiplayer_connecting_modal.png", kWidth, kHeight, pixels);
+
+  auto& member = std::get<network_host::MemberLobby>(state_.game.lobby);
+  member.password_requirement = 1;
+  state_.join_password_text = "open sesame";
+  pixels = picture();
+  pelmora_pictures::check_picture("multiplayer_password_prompt.png", kWidth, kHeight, pixels);
+
+  member.join_sent = true;
+  member.view = net::LobbyView{};
+  member.started.emplace();
+  for (int i = 1; i <= 15; ++i) state_.waiting_for_names.push_back(fmt::format("Player {}", i));
+  pixels = picture();
+  pelmora_pictures::check_picture("multiplayer_waiting_modal.png", kWidth, kHeight, pixels);
+
+  state_.rename_retry = multiplayer::RenameRetry{"Ann", std::string("enet://192.168.1.21:27215")};
+  pixels = picture();
+  pelmora_pictures::check_picture("multiplayer_rename_modal.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_pages/row_list.h"
+#include "zk/multiplayer_screen/multiplayer_modals.h"
 #include "zk/multiplayer_screen/multiplayer_screen.h"
 #include "zk/multiplayer_tick/desktop_network_match.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
@@ -171,6 +172,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
 
   bool multiplayer_pages(DesktopState& desktop, ui::Ui& panel) override {
     multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+    shown_state_ = &state;
     // A game is hosted from the local match flow's setup unless the desktop was given another.
     if (desktop.hosted_setup() == nullptr && flow_)
       desktop.set_hosted_setup(std::make_shared<hotseat::DesktopHostedSetup>(desktop, *flow_));
@@ -192,6 +194,8 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
       const auto found = artwork.dialog_templates->find(kMultiplayerTemplate);
       if (found != artwork.dialog_templates->end()) page_template = &found->second;
     }
+    // A member's check of the host's Setup runs over the game data open now.
+    const multiplayer_tick::SetupCheckService setup_check = multiplayer_tick::setup_check_service(desktop);
     multiplayer_screen::MultiplayerScreenDesk desk{
         .state = state,
         .bitmaps = &bitmaps_,
@@ -230,8 +234,6 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
           return multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), address);
         },
         .save_servers = [&desktop] { (void)desktop.save_servers(); },
-        .dialogs = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
-        .strings = &strings_,
         .apply_lobby_actions =
             [&desktop, &state](const network_host::LobbyActions& actions,
                                network_host::LobbyPageFields& fields) {
@@ -244,12 +246,26 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
                   multiplayer_tick::setup_check_service(desktop);
               multiplayer_tick::ensure_setup_check(state, digest, setup, service ? &service : nullptr);
             },
+        .network = &desktop.multiplayer_desktop(),
+        .hosted = desktop.hosted_setup(),
+        .team_pool = desktop.shell().team_pool ? &*desktop.shell().team_pool : nullptr,
+        .dialog_templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
+        .strings = &strings_,
+        .copy_text = [&desktop](std::string text) { desktop.queue_clipboard_text(std::move(text)); },
+        .setup_check = setup_check ? &setup_check : nullptr,
+        .save_replay = [&desktop] { multiplayer_tick::save_network_replay(desktop); },
     };
     multiplayer_screen::multiplayer_central_panel(desk, panel);
     return true;
   }
   void leave_network_session(DesktopState& desktop) override {
     multiplayer::leave_network_session(desktop.multiplayer_state());
+  }
+  // The rename, connecting and waiting modals take Escape themselves: the rename closes, the others
+  // leave the game with their own sentence.
+  [[nodiscard]] bool handles_escape() const override {
+    return shown_state_ != nullptr &&
+           multiplayer_screen::multiplayer_modal(*shown_state_) != multiplayer_screen::MultiplayerModal::None;
   }
 
  private:
@@ -273,6 +289,8 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
   std::vector<multiplayer_pages::IconStrip> member_icons_;
   std::vector<std::optional<multiplayer::NationFlagImage>> flag_table_;
   frontend_menu::FrontendStringTables strings_;
+  // The state the screen last drew, which Escape's routing asks about before the next frame.
+  const multiplayer::MultiplayerState* shown_state_ = nullptr;
 };
 
 }  // namespace

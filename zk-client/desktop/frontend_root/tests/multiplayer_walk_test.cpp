@@ -8,8 +8,9 @@
 // row and reaches the game lobby; Leave game on both, after which the game is no longer listed; a
 // room created on the Rooms tab, entered from the other desktop, chatted in and left; on the local
 // network tab each player nearby the other, and a game created there listed and joined by its row;
-// and the saved records read back by a new desktop state. Every socket is on 127.0.0.1 with a port the system
-// chooses; every wait is bounded in wall-clock time, and no worker outlives the walk.
+// and the saved records read back by a new desktop state. Then on the game lobby page: a game's door
+// opened, an open team taken, a chat line sent and the room settings applied. Every socket is on 127.0.0.1
+// with a port the system chooses; every wait is bounded in wall-clock time, and no worker outlives the walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -98,6 +100,11 @@ struct WalkDesktop {
   [[nodiscard]] std::optional<ui::WidgetId> named_starting(std::string_view prefix) const {
     for (const auto& [id, shown] : harness.tree().nodes)
       if (ui_testkit::node_name(shown).starts_with(prefix)) return id;
+    return std::nullopt;
+  }
+  [[nodiscard]] std::optional<ui::WidgetId> named_ending(std::string_view suffix) const {
+    for (const auto& [id, shown] : harness.tree().nodes)
+      if (ui_testkit::node_name(shown).ends_with(suffix)) return id;
     return std::nullopt;
   }
   [[nodiscard]] bool shows(std::string_view name) const { return named(name).has_value(); }
@@ -245,9 +252,10 @@ TEST(MultiplayerWalk, FromTheTitleTwoDesktopsMeetOnTheInternetRoomsAndLocalNetwo
   ASSERT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Lobby)
       << host.state().status_text;
   EXPECT_TRUE(host.state().status_text.starts_with("Hosting on port ")) << host.state().status_text;
-  // A game opens with its door closed and is listed once it opens. The game lobby page that offers
-  // Open Door is not drawn yet: its operation stands in for the click.
-  ASSERT_EQ(multiplayer::set_room_door(host.state(), true), std::nullopt);
+  // A game opens with its door closed and is listed once the game lobby page's Open Door opens it.
+  (void)host.harness.frame();
+  ASSERT_TRUE(host.button("Open Door"));
+  EXPECT_EQ(host.state().status_text, multiplayer::kDoorOpenText);
   ASSERT_TRUE(frames_until(host, guest, [&] { return (*directory)->listings() == 1; }))
       << host.state().status_text;
   EXPECT_TRUE(host.shows("Your game"));
@@ -354,7 +362,8 @@ TEST(MultiplayerWalk, FromTheTitleTwoDesktopsMeetOnTheInternetRoomsAndLocalNetwo
   ASSERT_TRUE(host.button("Create a Game"));
   ASSERT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Lobby)
       << host.state().status_text;
-  ASSERT_EQ(multiplayer::set_room_door(host.state(), true), std::nullopt);
+  (void)host.harness.frame();
+  ASSERT_TRUE(host.button("Open Door"));
   // The browser asks again every few seconds by itself; Refresh asks at once.
   ASSERT_TRUE(guest.button("Refresh"));
   ASSERT_TRUE(frames_until(host, guest, [&] { return guest.named_starting("Ann.Lee's game").has_value(); }))
@@ -382,6 +391,103 @@ TEST(MultiplayerWalk, FromTheTitleTwoDesktopsMeetOnTheInternetRoomsAndLocalNetwo
   EXPECT_EQ(again->multiplayer_state().lobby_service_text, (*directory)->address());
   EXPECT_TRUE(again->multiplayer_state().relay_server_text.empty());
   // No worker of either desktop outlives the games and the room they left.
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
+}
+
+// The game lobby page on both desktops: the host creates a game on the local network tab and opens
+// its door on the page; the guest joins it by its address, takes an open team from the page's team
+// list and chats; the host sees the guest among the players, raises the teams per player on the
+// Settings tab and applies it, and the guest's lobby follows.
+TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
+  WalkDesktop host;
+  WalkDesktop guest;
+  ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
+  ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
+  for (auto [desktop, name] : {std::pair{&host, "Ann"}, std::pair{&guest, "Bob"}}) {
+    ASSERT_TRUE(desktop->tab("Local network"));
+    ASSERT_TRUE(desktop->set_text("Player name", name));
+  }
+  const std::uint16_t port = multiplayer::free_port();
+  ASSERT_TRUE(host.set_text("Port", std::to_string(port)));
+  ASSERT_TRUE(host.button("Create a Game"));
+  ASSERT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Lobby)
+      << host.state().status_text;
+  (void)host.harness.frame();
+  EXPECT_TRUE(host.shows("Your game"));
+  ASSERT_TRUE(host.button("Open Door"));
+  EXPECT_TRUE(std::get<network_host::HostLobby>(host.state().game.lobby).door_open);
+  (void)host.harness.frame();
+  EXPECT_TRUE(host.shows("Close Door"));
+
+  ASSERT_TRUE(guest.set_text("Host address (enet://IP:PORT or noray://SERVER/ID)",
+                             fmt::format("enet://127.0.0.1:{}", port)));
+  ASSERT_TRUE(guest.button("Join"));
+  ASSERT_TRUE(frames_until(host, guest,
+                           [&] {
+                             const auto* member =
+                                 std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
+                             return member != nullptr && member->view && member->view->members.size() == 2 &&
+                                    member->setup.has_value();
+                           }))
+      << guest.state().status_text << " / " << host.state().status_text;
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.shows("Game lobby"));
+  EXPECT_TRUE(guest.shows("Remove My Team"));
+  EXPECT_TRUE(guest.shows("Having a Look"));
+
+  // The host gave the guest a team as it joined. The guest gives it up with Remove My Team and takes
+  // it again from the page's team list.
+  const auto guest_slots = [&] {
+    const auto& slots = std::get<network_host::HostLobby>(host.state().game.lobby).slots;
+    return std::count_if(slots.begin(), slots.end(), [](const net::TeamSlot& slot) {
+      return slot.kind == net::kMemberSlot && slot.owner == net::PeerId{2};
+    });
+  };
+  ASSERT_TRUE(
+      frames_until(host, guest, [&] { return guest_slots() == 1 && guest.shows_containing(": Bob"); }));
+  ASSERT_TRUE(guest.button("Remove My Team"));
+  ASSERT_TRUE(frames_until(host, guest, [&] {
+    return guest_slots() == 0 && guest.named_ending(" select to play").has_value();
+  })) << guest.state().status_text;
+  ASSERT_TRUE(guest.click(guest.named_ending(" select to play")));
+  ASSERT_TRUE(frames_until(host, guest, [&] { return guest_slots() == 1; })) << guest.state().status_text;
+  ASSERT_TRUE(
+      frames_until(host, guest, [&] { return host.shows("Bob") && guest.shows_containing(": Bob"); }));
+
+  // The guest's chat line reaches the host.
+  ASSERT_TRUE(guest.set_text("Message", "hello from Bob"));
+  ASSERT_TRUE(guest.button("Send"));
+  EXPECT_TRUE(guest.state().chat_draft.empty()) << guest.state().status_text;
+  ASSERT_TRUE(frames_until(host, guest, [&] { return host.shows_containing("hello from Bob"); }));
+
+  // The host raises the teams per player on the Settings tab and applies it.
+  ASSERT_TRUE(host.button("Settings"));
+  ASSERT_TRUE(host.click(host.named("Teams Per Player: 1")));
+  ASSERT_TRUE(host.harness.act_on_node(Role::Slider, "Teams Per Player", ui::kActionIncrement));
+  (void)host.harness.frame();
+  (void)host.harness.frame();
+  ASSERT_TRUE(host.state().room_settings_draft.has_value());
+  EXPECT_EQ(host.state().room_settings_draft->teams_per_player, 2);
+  ASSERT_TRUE(host.button("Apply"));
+  EXPECT_EQ(host.state().status_text, "Settings applied. Every player confirms them again.");
+  ASSERT_TRUE(frames_until(host, guest, [&] {
+    const auto* member = std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
+    return member != nullptr && member->view && member->view->teams_per_player == 2;
+  }));
+
+  // Escape over the rename dialog closes the dialog only: the game goes on.
+  guest.state().rename_retry = multiplayer::RenameRetry{"Bob", std::nullopt};
+  guest.harness.frames(2);
+  ASSERT_TRUE(guest.shows("Enter New Name"));
+  guest.harness.key(ui::Key::Escape);
+  guest.harness.frames(2);
+  EXPECT_FALSE(guest.state().rename_retry.has_value());
+  EXPECT_TRUE(guest.state().focus_player_name);
+  EXPECT_EQ(multiplayer::network_game_state(guest.state()), multiplayer::NetworkGameState::Lobby);
+
+  ASSERT_TRUE(guest.button("Leave game"));
+  ASSERT_TRUE(host.button("Leave game"));
+  EXPECT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Idle);
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
 }
 

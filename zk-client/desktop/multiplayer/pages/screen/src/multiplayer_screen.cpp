@@ -24,8 +24,10 @@
 #include "zk/hints/hint_footer.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/multiplayer/multiplayer_state.h"
-#include "zk/multiplayer_between_round/between_round_page.h"
+#include "zk/between_round_page/between_round_page.h"
+#include "zk/multiplayer_lobby/game_lobby_page.h"
 #include "zk/multiplayer_pages/page_parts.h"
+#include "zk/multiplayer_screen/multiplayer_modals.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -201,14 +203,17 @@ void title_tab(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin) {
   return response;
 }
 
-void status_line(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin) {
+void status_line(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin,
+                 const std::optional<std::string>& page_message) {
   ui::UiBuilder builder;
   builder.id = ui::widget_id_from_key(kStatusKey);
   builder.max_rect = at(origin, 119.0F, 380.0F, 490.0F, 40.0F);
   ui::Ui line = ui::ui_new_child(ui, builder);
   ui::ui_set_clip_rect(line, ui::rect_never_inverted(builder.max_rect->intersect(ui.clip_rect())));
   frontend_controls::apply_original_visuals(line);
-  (void)hints::original_status_help(line, multiplayer_status_sentence(state, std::nullopt));
+  (void)hints::original_status_help(
+      line, multiplayer_status_sentence(
+                state, page_message ? std::optional<std::string_view>(*page_message) : std::nullopt));
 }
 
 }  // namespace
@@ -272,6 +277,7 @@ void multiplayer_central_panel(MultiplayerScreenDesk& desk, ui::Ui& panel) {
     frontend_controls::apply_original_visuals(screen);
     multiplayer_screen(desk, screen, origin);
   });
+  draw_multiplayer_modals(desk, central);
 }
 
 void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
@@ -288,12 +294,13 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
     title_tab(state, ui, origin);
   }
   const ui::Response back = back_button(desk, ui, origin, idle);
+  std::optional<std::string> page_message;
   if (idle) {
     draw_tab_content(desk, ui, origin);
   } else if (state.between_round_page) {
     // Between the rounds of a network series the page takes the lobby's place until the host's Go.
     multiplayer_between_round::BetweenRoundDesk between{state};
-    between.dialogs = desk.dialogs;
+    between.dialogs = desk.dialog_templates;
     between.strings = desk.strings;
     between.bitmaps = desk.bitmaps;
     between.icons = desk.icons;
@@ -301,10 +308,28 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
     between.apply_actions = desk.apply_lobby_actions;
     between.room_setup_changed = desk.room_setup_changed;
     between.check_setup = desk.check_setup;
-    (void)multiplayer_between_round::network_between_round_page(between, ui,
-                                                                {origin.x, origin.y + kBetweenRoundTop});
+    if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
+            multiplayer_between_round::network_between_round_page(between, ui,
+                                                                  {origin.x, origin.y + kBetweenRoundTop}))
+      page_message = in_game_action_bar(desk, ui, origin, *summary);
+  } else {
+    multiplayer_lobby::LobbyPageDesk lobby{.state = state,
+                                           .network = desk.network,
+                                           .hosted = desk.hosted,
+                                           .team_pool = desk.team_pool,
+                                           .icons = desk.icons,
+                                           .bitmaps = desk.bitmaps,
+                                           .dialog_templates = desk.dialog_templates,
+                                           .strings = desk.strings,
+                                           .request_sound = desk.request_sound,
+                                           .copy_text = desk.copy_text,
+                                           .check_setup = desk.check_setup};
+    if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
+            multiplayer_lobby::game_lobby_page(lobby, ui, origin))
+      page_message = in_game_action_bar(desk, ui, origin, *summary);
   }
-  status_line(state, ui, origin);
+  if (!idle) join_password_prompt(desk, ui, origin);
+  status_line(state, ui, origin, page_message);
   if (!frontend_controls::is_activated(ui, back)) return;
   if (idle) {
     // A name typed just before is saved before the page is left.

@@ -244,3 +244,23 @@ TEST(MultiplayerScreenHints, ANewSentenceWaitsForThePointerToMoveMoreThanFourPoi
 
 }  // namespace
 }  // namespace zk::multiplayer_screen
+
+namespace zk::multiplayer_screen {
+namespace {
+
+TEST(MultiplayerScreenLobby, DuringANetworkGameTheGameLobbyShowsUnlessTheRoundsAreBetween) {
+  ScreenPage page;
+  page.state.game.lobby = network_host::make_host_lobby(nullptr, "Ann");
+  page.state.game.online = network_host::OnlineState::LobbyOpen;
+  (void)page.harness.frame();
+  EXPECT_NE(page.harness.find_node(Role::Button, "Leave game"), nullptr);
+  EXPECT_NE(page.harness.find_node(Role::ListBoxOption, "Ann"), nullptr) << "Ann watches: she holds no team";
+  EXPECT_NE(page.harness.find_node(Role::Button, "Close Door"), nullptr);
+  page.state.between_round_page.emplace();
+  (void)page.harness.frame();
+  EXPECT_EQ(page.harness.find_node(Role::Button, "Close Door"), nullptr);
+  EXPECT_NE(page.harness.find_node(Role::Button, "Leave game"), nullptr);
+}
+
+}  // namespace
+}  // namespace zk::multiplayer_screen

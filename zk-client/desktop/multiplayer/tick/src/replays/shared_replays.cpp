@@ -72,6 +72,20 @@ void verify_shared_replay(shell::DesktopState& desktop) {
   state.status_text = replay.status_line;
 }
 
+void save_network_replay(shell::DesktopState& desktop) {
+  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  network_replay::SharedReplayDesktop& replay = state.shared_replay;
+  sync_shared_replay_desktop(desktop);
+  const std::shared_ptr<const network_replay::SharedReplaySetupSource> source =
+      shared_replay_source(desktop.session_setup_rebuild());
+  if (!source) {
+    state.status_text = std::string(shell::kNoSessionSetupRebuildText);
+    return;
+  }
+  network_replay::save_shared_replay(replay, *source);
+  state.status_text = replay.status_line;
+}
+
 void poll_shared_replay(shell::DesktopState& desktop) {
   multiplayer::MultiplayerState& state = desktop.multiplayer_state();
   network_replay::SharedReplayDesktop& replay = state.shared_replay;

@@ -33,6 +33,11 @@ void sync_shared_replay_desktop(shell::DesktopState& desktop);
 // Without the shell's setup rebuild it says "This program cannot prepare a network match.".
 void verify_shared_replay(shell::DesktopState& desktop);
 
+// "Save shared replay": the kept replay of the last network match is written to the replays folder;
+// its sentence replaces the multiplayer status text. Without the shell's setup rebuild it says "This
+// program cannot prepare a network match.".
+void save_network_replay(shell::DesktopState& desktop);
+
 // Once a frame: when the running proof has answered, its sentence replaces the multiplayer status
 // text and the proof's job goes.
 void poll_shared_replay(shell::DesktopState& desktop);

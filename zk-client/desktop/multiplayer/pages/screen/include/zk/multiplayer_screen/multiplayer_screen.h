@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,6 +18,10 @@
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
+namespace zk::formats {
+class TeamPool;
+}  // namespace zk::formats
+
 namespace zk::frontend_menu {
 struct DialogTemplate;
 struct FrontendStringTables;
@@ -24,7 +29,20 @@ struct FrontendStringTables;
 
 namespace zk::multiplayer {
 struct MultiplayerState;
+class HostedSetupDesktop;
 }  // namespace zk::multiplayer
+
+namespace zk::multiplayer_lobby {
+struct InGamePageSummary;
+}  // namespace zk::multiplayer_lobby
+
+namespace zk::network_host {
+class MultiplayerDesktop;
+}  // namespace zk::network_host
+
+namespace zk::network_lobby {
+struct NetworkSetup;
+}  // namespace zk::network_lobby
 
 namespace zk::multiplayer_pages {
 struct MultiplayerIcons;
@@ -72,6 +90,14 @@ inline constexpr std::string_view kOptionsSentence =
 inline constexpr std::string_view kBackHint = "Return to the main menu.";
 inline constexpr std::string_view kLeaveGameHint = "Leave this game and return to the multiplayer menu.";
 
+inline constexpr std::string_view kReadyKey = "multiplayer-ready";
+inline constexpr std::string_view kLobbyActionKey = "multiplayer-lobby-action";
+inline constexpr std::string_view kCancelChangesHint = "Forget the settings changed since the last Apply.";
+inline constexpr std::string_view kApplySetupHint =
+    "Share the next landscape from your local Setup; every player confirms it.";
+inline constexpr std::string_view kSaveReplayHint =
+    "Save the last match so others can watch it with their own game data.";
+
 // What the screen asks of the desktop around it.
 struct MultiplayerScreenDesk {
   multiplayer::MultiplayerState& state;
@@ -101,10 +127,6 @@ struct MultiplayerScreenDesk {
   // "Save": the servers draft is checked, used and written to the servers record; the outcome
   // reaches the status line.
   std::function<void()> save_servers{};
-  // The imported dialog templates and front-end strings of the network pages (none: their built-in
-  // rectangles and texts).
-  const std::map<std::uint16_t, frontend_menu::DialogTemplate>* dialogs = nullptr;
-  const frontend_menu::FrontendStringTables* strings = nullptr;
   // The network pages' actions of a frame carried out against the network game.
   std::function<void(const network_host::LobbyActions&, network_host::LobbyPageFields&)>
       apply_lobby_actions{};
@@ -112,6 +134,22 @@ struct MultiplayerScreenDesk {
   std::function<bool()> room_setup_changed{};
   // Makes sure the host's Setup with this digest is checked against this player's game data.
   std::function<void(const net::DigestRecord&, const network_lobby::NetworkSetup&)> check_setup{};
+  // During a network game: the lobby's view of the desktop, the local setup the host applies, the
+  // player's own teams, the imported dialog templates and front-end strings of the network pages
+  // (none: their built-in rectangles and texts) and the clipboard. Without them the lobby page draws
+  // its fallbacks and carries out nothing.
+  network_host::MultiplayerDesktop* network = nullptr;
+  multiplayer::HostedSetupDesktop* hosted = nullptr;
+  const formats::TeamPool* team_pool = nullptr;
+  const std::map<std::uint16_t, frontend_menu::DialogTemplate>* dialog_templates = nullptr;
+  const frontend_menu::FrontendStringTables* strings = nullptr;
+  std::function<void(std::string)> copy_text{};
+  // A member's check of the host's Setup against this computer's game data, run on a worker; none
+  // without a game-data folder.
+  const std::function<std::expected<void, std::string>(const network_lobby::NetworkSetup&)>* setup_check =
+      nullptr;
+  // "Save shared replay": the last network match's replay saved; the outcome reaches the status line.
+  std::function<void()> save_replay{};
 };
 
 // The title tab's label during a network game.
@@ -129,6 +167,14 @@ inline constexpr float kBetweenRoundTop = 26.0F;
 
 // The whole page in the frame's central panel: black around it, the artwork, the screen.
 void multiplayer_central_panel(MultiplayerScreenDesk& desk, ui::Ui& panel);
+
+// The bar below an in-game page: Ready for everyone; for the host Cancel changes while the room
+// settings or the local setup changed, and Apply Setup between rounds; Save shared replay while the
+// last network match can be saved. Its Ready goes to the lobby at once. Returns the page message the
+// status line shows under the status text: the host's start blocker, or what a member's check of the
+// host's Setup says, or the hint for a member who only watches.
+std::optional<std::string> in_game_action_bar(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin,
+                                              const multiplayer_lobby::InGamePageSummary& summary);
 
 // The page's content at `origin`.
 void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);

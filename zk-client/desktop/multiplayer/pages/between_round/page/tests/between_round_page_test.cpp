@@ -3,7 +3,7 @@
 // chosen on the private board (arrowing through the members chooses nobody), the teams table with
 // its order, selection and victories, the message entry's send with its private routing, and the
 // host's Go.
-#include "zk/multiplayer_between_round/between_round_page.h"
+#include "zk/between_round_page/between_round_page.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ struct Page {
   std::vector<std::uint8_t> sounds;
   std::vector<std::pair<network_host::LobbyActions, network_host::LobbyPageFields>> applied;
   bool setup_changed = false;
-  std::optional<BetweenRoundSummary> summary;
+  std::optional<multiplayer_lobby::InGamePageSummary> summary;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
     BetweenRoundDesk desk{state};
     desk.request_sound = [this](std::uint8_t cue) { sounds.push_back(cue); };
@@ -154,7 +154,7 @@ TEST(NetworkBetweenRoundPage, AJoinerSeesTheTeamsWithTheirOwnVictoriesAndNoGo) {
   page.frame();
   ASSERT_TRUE(page.summary.has_value());
   EXPECT_FALSE(page.summary->is_host);
-  EXPECT_TRUE(page.summary->has_setup);
+  EXPECT_TRUE(page.summary->setup != nullptr);
   EXPECT_EQ(page.node(Role::Button, "Go"), nullptr);
   EXPECT_NE(page.node(Role::ListBox, kTeamsListLabel), nullptr);
   ASSERT_EQ(page.round().rows.size(), 3U);

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "zk/multiplayer_lobby/game_lobby_page.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
@@ -81,19 +82,9 @@ struct BetweenRoundDesk {
   std::function<void(const net::DigestRecord&, const network_lobby::NetworkSetup&)> check_setup{};
 };
 
-// What the action bar reads of this frame's lobby.
-struct BetweenRoundSummary {
-  std::optional<std::string> start_blocker;
-  bool has_setup = false;
-  bool is_host = false;
-  bool local_ready = false;
-  bool starting = false;
-  friend bool operator==(const BetweenRoundSummary&, const BetweenRoundSummary&) = default;
-};
-
 // One frame of the page with its dialog's origin at `origin`; nothing without a lobby (or without
 // the between-round state).
-std::optional<BetweenRoundSummary> network_between_round_page(BetweenRoundDesk& desk, ui::Ui& ui,
-                                                              ui::Vec2 origin);
+std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(BetweenRoundDesk& desk, ui::Ui& ui,
+                                                                              ui::Vec2 origin);
 
 }  // namespace zk::multiplayer_between_round

@@ -1,6 +1,6 @@
 // The network between-round page: its layout from the earlier game's dialog template, the two chat
 // boards with their members and recipients, the message entry, the teams table and the host's Go.
-#include "zk/multiplayer_between_round/between_round_page.h"
+#include "zk/between_round_page/between_round_page.h"
 
 #include <algorithm>
 #include <numeric>
@@ -224,8 +224,8 @@ std::optional<std::uint8_t> teams_table(BetweenRoundDesk& desk, ui::Ui& ui,
 
 }  // namespace
 
-std::optional<BetweenRoundSummary> network_between_round_page(BetweenRoundDesk& desk, ui::Ui& ui,
-                                                              ui::Vec2 origin) {
+std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(BetweenRoundDesk& desk, ui::Ui& ui,
+                                                                              ui::Vec2 origin) {
   multiplayer::MultiplayerState& state = desk.state;
   const ui::UiContext& context = ui.context();
   // 1. This frame's lobby.
@@ -428,8 +428,7 @@ std::optional<BetweenRoundSummary> network_between_round_page(BetweenRoundDesk& 
   }
 
   // 16. What the action bar reads.
-  return BetweenRoundSummary{lobby->start_blocker, lobby->setup != nullptr, lobby->is_host,
-                             lobby->local_ready, lobby->starting};
+  return multiplayer_lobby::in_game_page_summary(*lobby);
 }
 
 }  // namespace zk::multiplayer_between_round

@@ -1,0 +1,213 @@
+// Lobby states as a host's own lobby or a member's copy of the host's view may hold them, with peer
+// texts (names, chat lines, team names) of any length and bytes, through `apply_lobby_state` into
+// frames of the game lobby page on every tab with random pointer and key input: no frame may crash,
+// the page returns a summary exactly when there is a lobby, and a member's page sends the host only
+// frames that decode.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "fuzz_seeds.h"
+#include "zk/formats/team_record.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_lobby/game_lobby_page.h"
+#include "zk/multiplayer_lobby/lobby_state.h"
+#include "zk/net/lobby_message.h"
+#include "zk/net/session_frame.h"
+#include "zk/network_host/host_lobby.h"
+#include "zk/network_host/network_game.h"
+#include "zk/testkit/team_writer.h"
+#include "zk/ui/input.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace {
+
+using namespace zk;
+
+constexpr std::size_t kMaxText = 300;
+constexpr int kFrames = 4;
+
+class Reader {
+ public:
+  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  std::string text() {
+    const std::size_t length = std::min<std::size_t>(byte() | (std::size_t{byte()} << 8), kMaxText);
+    std::string out;
+    for (std::size_t i = 0; i < length && at_ < size_; ++i) out.push_back(static_cast<char>(data_[at_++]));
+    return out;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+// Every frame a member sends must decode: a lobby message, or a chat line as a session frame.
+class CheckedEndpoint final : public network_transport::SessionEndpoint {
+ public:
+  explicit CheckedEndpoint(std::optional<net::PeerId> local) : local_(local) {}
+  [[nodiscard]] std::optional<net::PeerId> local_peer() const override { return local_; }
+  [[nodiscard]] std::optional<std::chrono::nanoseconds> peer_round_trip(net::PeerId) const override {
+    return std::nullopt;
+  }
+  [[nodiscard]] std::expected<void, net::TransportError> send(std::optional<net::PeerId>, std::uint8_t,
+                                                              base::Bytes bytes) override {
+    require(net::decode_lobby_message(bytes).has_value() || net::decode_session_frame(bytes).has_value());
+    return {};
+  }
+  [[nodiscard]] std::expected<void, net::TransportError> receive(std::vector<net::TransportEvent>&) override {
+    return {};
+  }
+  void disconnect(std::optional<net::PeerId>) override {}
+
+ private:
+  std::optional<net::PeerId> local_;
+};
+
+class FuzzDesktop final : public network_host::MultiplayerDesktop {
+ public:
+  [[nodiscard]] bool has_game_data() const override { return false; }
+  [[nodiscard]] bool room_setup_changed() const override { return changed; }
+  [[nodiscard]] bool censor_chat() const override { return false; }
+  [[nodiscard]] std::optional<net::ChatWordList> chat_word_list() const override { return std::nullopt; }
+  [[nodiscard]] std::expected<network_session::PreparedLockstepMatch, std::string> prepare_network_round(
+      const network_lobby::NetworkSetup&) override {
+    return std::unexpected(std::string("No game data."));
+  }
+  [[nodiscard]] std::unique_ptr<network_session::SessionRebuildSource> rebuild_source(
+      const network_lobby::NetworkSetup&) override {
+    return nullptr;
+  }
+  bool changed = false;
+};
+
+std::vector<net::LobbyMember> members(Reader& in) {
+  std::vector<net::LobbyMember> out(in.byte() % 9U);
+  for (net::LobbyMember& member : out) {
+    member.name = in.text();
+    member.id = net::PeerId{in.byte() % 10U};
+    member.ready = (in.byte() & 1U) != 0;
+    member.nation = in.byte();
+  }
+  return out;
+}
+
+std::vector<net::TeamSlot> slots(Reader& in) {
+  std::vector<net::TeamSlot> out(in.byte() % 7U);
+  for (net::TeamSlot& slot : out) slot = net::TeamSlot{in.byte() % 4U, net::PeerId{in.byte() % 10U}};
+  return out;
+}
+
+network_lobby::NetworkSetup setup(Reader& in) {
+  network_lobby::NetworkSetup made;
+  std::vector<testkit::TeamRecordContent> teams(in.byte() % 7U);
+  for (testkit::TeamRecordContent& team : teams) team.name = in.text().substr(0, 60);
+  made.team_pool = testkit::write_team_pool(teams);
+  for (std::int32_t& position : made.team_selection) position = static_cast<std::int8_t>(in.byte()) % 8;
+  for (std::uint8_t& setting : made.team_settings) setting = in.byte();
+  return made;
+}
+
+void chat(Reader& in, net::ChatState& log) {
+  const std::size_t count = in.byte() % 65U;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string text = in.text();
+    log.history.push_back(
+        net::ChatLine{text, text, (in.byte() & 1U) != 0, static_cast<net::ChatKind>(in.byte() % 4U)});
+  }
+  log.line_counter = log.history.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Reader in(data, size);
+  multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
+  const std::uint8_t role = in.byte() % 3U;
+  if (role == 1) {
+    state.game.lobby =
+        network_host::make_host_lobby(std::make_unique<CheckedEndpoint>(net::kHostPeer), in.text());
+    auto& host = std::get<network_host::HostLobby>(state.game.lobby);
+    for (net::LobbyMember& member : members(in)) host.members.push_back(std::move(member));
+    host.slots = slots(in);
+    if ((in.byte() & 1U) != 0) host.setup = setup(in);
+    chat(in, host.chat);
+    host.door_open = (in.byte() & 1U) != 0;
+    host.started = (in.byte() & 1U) != 0;
+    host.series_locked = (in.byte() & 1U) != 0;
+  } else if (role == 2) {
+    const std::uint8_t own = in.byte() % 10U;
+    state.game.lobby = network_host::make_member_lobby(
+        std::make_unique<CheckedEndpoint>(own == 0 ? std::nullopt : std::optional(net::PeerId{own})),
+        in.text());
+    auto& member = std::get<network_host::MemberLobby>(state.game.lobby);
+    if ((in.byte() & 1U) != 0) {
+      net::LobbyView view;
+      view.members = members(in);
+      view.slots = slots(in);
+      view.teams_per_player = in.byte();
+      member.view = std::move(view);
+    }
+    if ((in.byte() & 1U) != 0) member.setup = setup(in);
+    chat(in, member.chat);
+    if ((in.byte() & 1U) != 0) member.started.emplace();
+  }
+  state.game.online = static_cast<network_host::OnlineState>(in.byte() % 4U);
+  state.host_lobby_tab = in.byte();
+  state.joiner_lobby_tab = in.byte();
+  state.selected_room_setting = in.byte();
+  if ((in.byte() & 1U) != 0) state.selected_member = net::PeerId{in.byte() % 10U};
+  if ((in.byte() & 1U) != 0) state.join_code = in.text();
+  state.chat_draft = in.text();
+  for (std::size_t i = in.byte() % 4U; i > 0; --i) state.offered_own_teams.push_back(in.byte() % 8U);
+  std::vector<testkit::TeamRecordContent> own(in.byte() % 4U);
+  for (testkit::TeamRecordContent& team : own) team.name = in.text().substr(0, 60);
+  std::optional<formats::TeamPool> pool;
+  if (!own.empty())
+    if (auto retained = formats::retain_team_pool(base::Bytes(testkit::write_team_pool(own))))
+      pool = std::move(*retained);
+
+  FuzzDesktop desktop;
+  desktop.changed = (in.byte() & 1U) != 0;
+  multiplayer_lobby::LobbyPageDesk desk{
+      .state = state, .network = &desktop, .team_pool = pool ? &*pool : nullptr};
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& ui) {
+        const bool lobby = multiplayer_lobby::apply_lobby_state(state).has_value();
+        const auto summary = multiplayer_lobby::game_lobby_page(desk, ui, {0.0F, 0.0F});
+        require(summary.has_value() == lobby);
+      },
+      ui::Vec2{800.0F, 600.0F});
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const float x = static_cast<float>(in.byte()) * 2.6F;
+    const float y = static_cast<float>(in.byte()) * 1.8F;
+    harness.click_at({x, y});
+    harness.key(static_cast<ui::Key>(in.byte() % 9U + static_cast<std::uint8_t>(ui::Key::ArrowDown)));
+    (void)harness.frame();
+  }
+  return 0;
+}
+
+std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
+  std::vector<std::vector<std::uint8_t>> seeds;
+  // A host with two members in three slots, a Setup of two teams and a chat line, on each tab.
+  for (std::uint8_t tab = 0; tab < 2; ++tab)
+    seeds.push_back({1,   3,   0, 'A', 'n', 'n', 2,   3,   0, 'B', 'o',  'b',  2,    0,    0,  3, 0,
+                     'C', 'y', 3, 1,   0,   3,   2,   1,   0, 0,   2,    2,    1,    2,    3,  0, 'R',
+                     'e', 'd', 4, 0,   'B', 'l', 'u', 'e', 0, 1,   0xff, 0xff, 0xff, 0xff, 3,  3, 0,
+                     0,   0,   0, 0,   0,   3,   1,   2,   0, 'h', 'i',  0,    0,    1,    0,  0, 1,
+                     tab, 0,   7, 1,   2,   0,   0,   0,   0, 0,   100,  60,   1,    120,  90, 2});
+  // A member with the host's view, on its Your Teams tab with two own teams.
+  seeds.push_back({2,   2,   3,   0,   'B', 'o', 'b', 1, 2,   3,   0,   'A', 'n', 'n', 1, 0,  0,   2, 0,
+                   'B', 'o', 'b', 2,   0,   0,   2,   0, 0,   2,   1,   2,   0,   1,   0, 1,  0,   1, 1,
+                   2,   2,   0,   'F', 'o', 'x', 3,   0, 'O', 'w', 'l', 0,   200, 40,  1, 40, 200, 0});
+  seeds.push_back({});
+  return seeds;
+}

@@ -1,0 +1,483 @@
+// The game lobby page. Member names, team names and chat lines come from peers as the lobby traffic
+// cleaned them; each is drawn clipped to its row or well.
+#include "zk/multiplayer_lobby/game_lobby_page.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "zk/base/decimal_seed.h"
+#include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/font_roles/font_roles.h"
+#include "zk/frontend_controls/classic_controls.h"
+#include "zk/frontend_controls/original_buttons.h"
+#include "zk/frontend_controls/original_text.h"
+#include "zk/frontend_controls/visuals.h"
+#include "zk/frontend_menu/menu_resources.h"
+#include "zk/hints/accessible_text.h"
+#include "zk/joiner_view/host_setup_panels.h"
+#include "zk/joiner_view/host_setup_view.h"
+#include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_lobby/lobby_state.h"
+#include "zk/multiplayer_lobby/lobby_tabs.h"
+#include "zk/multiplayer_pages/page_parts.h"
+#include "zk/multiplayer_tick/own_teams.h"
+#include "zk/network_host/lobby_actions.h"
+#include "zk/network_host/lobby_leave.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
+
+namespace zk::multiplayer_lobby {
+
+namespace {
+
+using dialog_geometry::DialogUnitsRect;
+using multiplayer::MultiplayerState;
+using multiplayer_pages::MultiplayerListRow;
+using multiplayer_pages::RowDecoration;
+
+constexpr std::uint32_t kHostMember = 1;
+
+constexpr DialogUnitsRect kHostTabsRect{7, 133, 407, 74};
+constexpr DialogUnitsRect kJoinerTabsRect{5, 132, 406, 74};
+constexpr DialogUnitsRect kDoorRect{362, 150, 47, 55};
+constexpr DialogUnitsRect kHostTeamsRect{11, 149, 295, 55};
+constexpr DialogUnitsRect kJoinerTeamsRect{62, 148, 345, 55};
+constexpr DialogUnitsRect kGoRect{310, 150, 47, 55};
+constexpr DialogUnitsRect kEyesRect{10, 148, 50, 55};
+constexpr ui::Vec2 kTabSize{90.0F, 20.0F};
+
+constexpr std::uint16_t kGoBitmap = 233;
+constexpr std::uint16_t kGoFocusedBitmap = 234;
+constexpr std::uint16_t kEyesBitmap = 258;
+constexpr std::uint16_t kEyesPressedBitmap = 256;
+constexpr std::uint16_t kEyesFocusedBitmap = 257;
+
+constexpr std::uint16_t kTeamsString = 45;
+constexpr std::uint16_t kChatEntryString = 248;
+
+struct TabLabel {
+  std::string_view label;
+  std::int32_t offset_units = 0;
+  std::uint16_t string = 0;
+};
+constexpr std::array<TabLabel, 2> kHostTabs{{{"Teams", 0, 275}, {"Settings", 62, 276}}};
+constexpr std::array<TabLabel, 6> kJoinerTabs{{{"Teams", 0, 275},
+                                               {"Your Teams", 62, 276},
+                                               {"Options", 124, 277},
+                                               {"Weapons", 186, 291},
+                                               {"Landscape", 248, 292},
+                                               {"Network", 310, 293}}};
+
+[[nodiscard]] ui::Rect at(ui::Vec2 origin, float x, float y, float width, float height) {
+  return ui::Rect::from_min_size({origin.x + x, origin.y + y}, {width, height});
+}
+
+[[nodiscard]] bool enter_pressed(const ui::UiContext& context) {
+  return ui::with_input(context, [](ui::InputState& input) {
+    for (const ui::InputEvent& event : input.events)
+      if (event.kind == ui::EventKind::Key && event.pressed && event.key == ui::Key::Enter) return true;
+    return false;
+  });
+}
+
+[[nodiscard]] std::optional<std::string> frontend_string(const LobbyPageDesk& desk, std::uint16_t id) {
+  if (desk.strings == nullptr) return std::nullopt;
+  return hints::original_string(*desk.strings, id);
+}
+
+void sound(const LobbyPageDesk& desk, std::optional<std::uint8_t> cue) {
+  if (cue && desk.request_sound) desk.request_sound(*cue);
+}
+
+[[nodiscard]] std::size_t held_slot_count(const LobbyPageState& view, std::uint32_t member) {
+  return static_cast<std::size_t>(std::ranges::count_if(view.team_slots, [&](const net::TeamSlot& slot) {
+    return slot.kind == net::kMemberSlot && slot.owner.value == member;
+  }));
+}
+
+[[nodiscard]] const LobbyMemberEntry* find_entry(const LobbyPageState& view, std::uint32_t member) {
+  const auto found = std::ranges::find(view.members, member, &LobbyMemberEntry::member_id);
+  return found == view.members.end() ? nullptr : &*found;
+}
+
+[[nodiscard]] std::string team_name(const LobbyPageState& view, std::size_t slot) {
+  if (slot < view.team_names.size()) return view.team_names[slot];
+  return fmt::format("Team {}", slot + 1);
+}
+
+// The frame's requests and what the page tells the lobby with them.
+struct Requests {
+  network_host::LobbyActions actions{};
+};
+
+// The players with their teams, then the computer teams; a row chosen selects its player.
+void players_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageState& view,
+                 Requests& requests) {
+  MultiplayerState& state = desk.state;
+  const ui::FontId font = frontend_controls::style_font(ui);
+  frontend_controls::original_group_frame(ui, at(origin, 10.0F, 32.0F, 160.0F, 152.0F), "Players & Teams",
+                                          font);
+  std::vector<MultiplayerListRow> rows;
+  std::vector<RowDecoration> decorations;
+  // The member of each player row; none for a team or computer row.
+  std::vector<std::optional<std::uint32_t>> row_members;
+  const std::optional<std::uint32_t> selected =
+      state.selected_member ? std::optional(state.selected_member->value) : std::nullopt;
+  for (const LobbyMemberEntry& member : view.members) {
+    const std::size_t held = held_slot_count(view, member.member_id);
+    if (held == 0) continue;
+    std::string label = member.name;
+    if (member.member_id == kHostMember) label += " (host)";
+    if (member.ready) label += " \u2014 ready";
+    rows.push_back({std::move(label), selected == member.member_id, true});
+    decorations.push_back(
+        {multiplayer_pages::kLobbyMember, held, multiplayer_pages::kHighlightedWhenSelected, member.nation});
+    row_members.emplace_back(member.member_id);
+    for (std::size_t slot = 0; slot < view.team_slots.size(); ++slot) {
+      const net::TeamSlot& team = view.team_slots[slot];
+      if (team.kind != net::kMemberSlot || team.owner.value != member.member_id) continue;
+      rows.push_back({fmt::format("    {}", team_name(view, slot)), false, true});
+      decorations.push_back({multiplayer_pages::kTeamRow, 0, multiplayer_pages::kNotHighlighted, 0});
+      row_members.emplace_back(std::nullopt);
+    }
+  }
+  for (std::size_t slot = 0; slot < view.team_slots.size(); ++slot) {
+    if (view.team_slots[slot].kind != net::kSetupSlot) continue;
+    rows.push_back({fmt::format("Computer: {}", team_name(view, slot)), false, true});
+    decorations.push_back({multiplayer_pages::kTeamRow, 0, multiplayer_pages::kNotHighlighted, 0});
+    row_members.emplace_back(std::nullopt);
+  }
+  const multiplayer_pages::RowListResult result = multiplayer_pages::multiplayer_row_list(
+      ui, at(origin, 16.0F, 46.0F, 148.0F, 134.0F), kPlayersKey, rows, decorations, desk.icons,
+      {multiplayer_pages::PressMode::DoublePress});
+  sound(desk, result.activated);
+  if (result.chosen && *result.chosen < row_members.size())
+    if (const std::optional<std::uint32_t> member = row_members[*result.chosen])
+      state.selected_member = net::PeerId{*member};
+
+  const ui::Rect button = at(origin, 16.0F, 188.0F, 148.0F, 20.0F);
+  if (view.is_host) {
+    const bool enabled = !view.starting && selected && *selected != kHostMember &&
+                         find_entry(view, *selected) != nullptr && held_slot_count(view, *selected) > 0;
+    const ui::Response dismiss = frontend_controls::original_push_button(
+        ui, button, "multiplayer-dismiss-player", "Dismiss", enabled, false);
+    if (frontend_controls::is_activated(ui, dismiss) && enabled)
+      requests.actions.remove_player = net::PeerId{*selected};
+  } else {
+    std::optional<std::size_t> first_held;
+    for (std::size_t slot = 0; slot < view.team_slots.size() && !first_held; ++slot)
+      if (view.team_slots[slot].kind == net::kMemberSlot &&
+          view.team_slots[slot].owner.value == view.local_member && view.local_member != 0)
+        first_held = slot;
+    const bool enabled = !view.starting && first_held.has_value();
+    const ui::Response remove = frontend_controls::original_push_button(ui, button, "multiplayer-remove-team",
+                                                                        "Remove My Team", enabled, false);
+    if (frontend_controls::is_activated(ui, remove) && enabled) requests.actions.release_slot = first_held;
+  }
+}
+
+void chat_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageState& view,
+              Requests& requests) {
+  MultiplayerState& state = desk.state;
+  const ui::UiContext& context = ui.context();
+  const ui::FontId font = frontend_controls::style_font(ui);
+  frontend_controls::original_group_frame(ui, at(origin, 178.0F, 32.0F, 280.0F, 152.0F), "Chat", font);
+  std::vector<multiplayer_pages::ChatLogLine> lines;
+  lines.reserve(view.chat_lines.size());
+  for (const net::ChatLine& line : view.chat_lines)
+    lines.push_back({line.text, static_cast<std::uint8_t>(line.kind)});
+  multiplayer_pages::multiplayer_chat_panel(ui, at(origin, 184.0F, 46.0F, 268.0F, 108.0F), lines);
+  const ui::Response entry =
+      multiplayer_pages::multiplayer_text_field(ui, at(origin, 184.0F, 158.0F, 268.0F, 20.0F), kChatEntryKey,
+                                                "Message", state.chat_draft, true, kChatCharacterLimit);
+  if (std::optional<std::string> text = frontend_string(desk, kChatEntryString))
+    hints::accessible_text_node(ui, entry, text);
+  // An empty draft sent with Enter is the lobby's to refuse, with its sentence.
+  if (ui::focused_widget(context) == entry.id && enter_pressed(context)) requests.actions.send_chat = true;
+  const bool typed = !base::trim_unicode_white_space(state.chat_draft).empty();
+  const ui::Response send = frontend_controls::original_push_button(
+      ui, at(origin, 184.0F, 188.0F, 60.0F, 20.0F), "multiplayer-send", "Send", typed, false);
+  if (frontend_controls::is_activated(ui, send) && typed) requests.actions.send_chat = true;
+
+  if (!view.is_host || !state.join_code) return;
+  (void)frontend_controls::original_label_str(ui, at(origin, 252.0F, 191.0F, 136.0F, 14.0F),
+                                              fmt::format("Join code: {}", *state.join_code));
+  const ui::Response copy = frontend_controls::original_push_button(
+      ui, at(origin, 392.0F, 188.0F, 60.0F, 20.0F), "multiplayer-copy-code", "Copy", true, false);
+  multiplayer_pages::offer_multiplayer_hint(ui, copy, kCopyCodeHint);
+  if (frontend_controls::is_activated(ui, copy)) {
+    if (desk.copy_text) desk.copy_text(*state.join_code);
+    state.status_text = std::string(kCodeCopiedText);
+  }
+}
+
+// The members who hold no team.
+void watchers_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageState& view,
+                  Requests& requests) {
+  MultiplayerState& state = desk.state;
+  const ui::FontId font = frontend_controls::style_font(ui);
+  frontend_controls::original_group_frame(ui, at(origin, 466.0F, 32.0F, 160.0F, 152.0F), "Having a Look",
+                                          font);
+  const std::optional<std::uint32_t> selected =
+      state.selected_member ? std::optional(state.selected_member->value) : std::nullopt;
+  std::vector<MultiplayerListRow> rows;
+  std::vector<RowDecoration> decorations;
+  std::vector<std::uint32_t> row_members;
+  for (const LobbyMemberEntry& member : view.members) {
+    if (held_slot_count(view, member.member_id) > 0) continue;
+    rows.push_back({member.name, selected == member.member_id, true});
+    decorations.push_back(
+        {multiplayer_pages::kLobbyMember, 0, multiplayer_pages::kHighlightedWhenSelected, member.nation});
+    row_members.push_back(member.member_id);
+  }
+  const float height = view.is_host ? 134.0F : 162.0F;
+  const multiplayer_pages::RowListResult result = multiplayer_pages::multiplayer_row_list(
+      ui, at(origin, 472.0F, 46.0F, 148.0F, height), kWatchersKey, rows, decorations, desk.icons, {});
+  if (result.chosen && *result.chosen < row_members.size())
+    state.selected_member = net::PeerId{row_members[*result.chosen]};
+  if (!view.is_host) return;
+  const bool enabled = !view.starting && selected && *selected != kHostMember &&
+                       find_entry(view, *selected) != nullptr && held_slot_count(view, *selected) == 0;
+  const ui::Response dismiss =
+      frontend_controls::original_push_button(ui, at(origin, 472.0F, 188.0F, 148.0F, 20.0F),
+                                              "multiplayer-dismiss-watcher", "Dismiss", enabled, false);
+  if (frontend_controls::is_activated(ui, dismiss) && enabled)
+    requests.actions.remove_player = net::PeerId{*selected};
+}
+
+// The tab row; a member's view of the host's Setup is brought up to date first.
+void tab_row(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+             const LobbyPageState& view) {
+  MultiplayerState& state = desk.state;
+  const bool host = view.is_host;
+  if (!host) joiner_view::refresh_host_setup_view(state);
+  const std::uint32_t control = host ? kHostTabsControl : kJoinerTabsControl;
+  const ui::Rect place =
+      dialog_geometry::template_control_rect(geometry, control, host ? kHostTabsRect : kJoinerTabsRect);
+  const std::span<const TabLabel> tabs =
+      host ? std::span<const TabLabel>(kHostTabs) : std::span<const TabLabel>(kJoinerTabs);
+  std::uint8_t& current = host ? state.host_lobby_tab : state.joiner_lobby_tab;
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const float shift = static_cast<float>(dialog_geometry::dialog_units_to_points(
+        tabs[i].offset_units, dialog_geometry::DialogAxis::Horizontal));
+    const ui::Rect rect = ui::Rect::from_min_size({place.min.x + shift, place.min.y}, kTabSize);
+    const ui::Response tab = frontend_controls::original_toggle_button_id(
+        ui, rect, host ? kHostTabKey : kJoinerTabKey, tabs[i].label, std::string(tabs[i].label), true,
+        current == i);
+    if (std::optional<std::string> text = frontend_string(desk, tabs[i].string))
+      hints::accessible_text_node(ui, tab, text);
+    dialog_geometry::register_tab_stop(geometry, control, tab);
+    if (!frontend_controls::is_activated(ui, tab)) continue;
+    if (host) {
+      current = static_cast<std::uint8_t>(i);
+    } else if (current != i) {
+      current = static_cast<std::uint8_t>(i);
+      sound(desk, kJoinerTabSound);
+    }
+  }
+}
+
+void door_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                 const LobbyPageState& view) {
+  MultiplayerState& state = desk.state;
+  const auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby);
+  const bool open = lobby != nullptr && lobby->door_open;
+  const ui::Rect rect = dialog_geometry::template_control_rect(geometry, kDoorControl, kDoorRect);
+  const bool enabled = !view.starting;
+  const ui::Response door = frontend_controls::original_push_button(
+      ui, rect, "multiplayer-door", open ? "Close Door" : "Open Door", enabled, false);
+  dialog_geometry::register_tab_stop(geometry, kDoorControl, door);
+  if (!frontend_controls::is_activated(ui, door) || !enabled) return;
+  sound(desk, kDoorSound);
+  if (std::optional<std::string> text = multiplayer::set_room_door(state, !open))
+    state.status_text = std::move(*text);
+}
+
+// The game's teams; a free row chosen takes it, a row of the player's own gives it up.
+void teams_list(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                const LobbyPageState& view, Requests& requests) {
+  const ui::Rect rect = dialog_geometry::template_control_rect(
+      geometry, kTeamRowsControl, view.is_host ? kHostTeamsRect : kJoinerTeamsRect);
+  const std::string hint = frontend_string(desk, kTeamsString).value_or(std::string(kTeamsHint));
+  multiplayer_pages::multiplayer_hint_area(ui, rect, kTeamsKey, hint);
+  const std::vector<MultiplayerListRow> rows = team_slot_rows(view);
+  const std::vector<ui::WidgetId> before = ui::focus_candidates(ui.context());
+  const multiplayer_pages::RowListResult result = multiplayer_pages::multiplayer_row_list(
+      ui, rect, kTeamsKey, rows, {}, nullptr,
+      {multiplayer_pages::PressMode::None, multiplayer_pages::KeyChoice::Confirms});
+  dialog_geometry::register_added_tab_stops(geometry, ui.context(), kTeamRowsControl, before);
+  if (!result.chosen || *result.chosen >= view.team_slots.size() || !rows[*result.chosen].enabled) return;
+  const net::TeamSlot& slot = view.team_slots[*result.chosen];
+  if (slot.kind == net::kFreeSlot) {
+    requests.actions.pick_slot = *result.chosen;
+  } else if (slot.kind == net::kMemberSlot && slot.owner.value == view.local_member) {
+    requests.actions.release_slot = *result.chosen;
+  }
+}
+
+void go_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+               const LobbyPageState& view, Requests& requests) {
+  const ui::Rect rect = dialog_geometry::template_control_rect(geometry, kGoControl, kGoRect);
+  const bool changed = desk.network != nullptr && desk.network->room_setup_changed();
+  const bool enabled = !view.starting && !changed && !view.start_blocker;
+  ui::Response go;
+  if (desk.bitmaps != nullptr && desk.bitmaps->contains(kGoBitmap)) {
+    go = frontend_controls::original_image_button(
+        ui, *desk.bitmaps, rect, rect,
+        frontend_controls::image_button_bitmaps(kGoBitmap, kGoBitmap, kGoFocusedBitmap), "Go", enabled,
+        false);
+  } else {
+    go = frontend_controls::original_push_button(ui, rect, "multiplayer-go", "Go", enabled, false);
+  }
+  dialog_geometry::register_tab_stop(geometry, kGoControl, go);
+  if (!frontend_controls::is_activated(ui, go) || !enabled) return;
+  sound(desk, kGoSound);
+  requests.actions.start_match = true;
+}
+
+void eyes_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                 const LobbyPageState& view) {
+  MultiplayerState& state = desk.state;
+  const ui::Rect rect = dialog_geometry::template_control_rect(geometry, kEyesControl, kEyesRect);
+  const bool enabled =
+      !view.starting && ((view.local_member != 0 && held_slot_count(view, view.local_member) > 0) ||
+                         !state.offered_own_teams.empty());
+  ui::Response eyes;
+  if (desk.bitmaps != nullptr && desk.bitmaps->contains(kEyesBitmap)) {
+    eyes = frontend_controls::original_image_button(
+        ui, *desk.bitmaps, rect, rect,
+        frontend_controls::image_button_bitmaps(kEyesBitmap, kEyesPressedBitmap, kEyesFocusedBitmap), "Eyes",
+        enabled, false);
+  } else {
+    eyes = frontend_controls::original_push_button(ui, rect, "multiplayer-eyes", "Eyes", enabled, false);
+  }
+  dialog_geometry::register_tab_stop(geometry, kEyesControl, eyes);
+  if (!frontend_controls::is_activated(ui, eyes) || !enabled) return;
+  sound(desk, kEyesSound);
+  if (std::optional<std::string> refused = watch_instead(state, desk.team_pool)) {
+    state.status_text = std::move(*refused);
+  } else {
+    state.status_text = std::string(network_host::kWatchGameText);
+  }
+}
+
+// The frame's requests carried out by the lobby; its sentence goes to the status line.
+void hand_over(LobbyPageDesk& desk, const Requests& requests) {
+  MultiplayerState& state = desk.state;
+  if (desk.network == nullptr) return;
+  network_host::LobbyPageFields fields;
+  fields.chat_draft = std::move(state.chat_draft);
+  fields.removal_choice = state.selected_member;
+  network_host::apply_lobby_actions(state.game, *desk.network, requests.actions, fields);
+  state.chat_draft = std::move(fields.chat_draft);
+  // A dismissed member is no longer selected.
+  if (requests.actions.remove_player) state.selected_member = fields.removal_choice;
+  if (!fields.status.empty()) state.status_text = std::move(fields.status);
+}
+
+}  // namespace
+
+InGamePageSummary in_game_page_summary(const LobbyPageState& view) {
+  return InGamePageSummary{view.start_blocker, view.setup, view.is_host, view.local_ready, view.starting};
+}
+
+std::vector<MultiplayerListRow> team_slot_rows(const LobbyPageState& view) {
+  std::vector<MultiplayerListRow> rows;
+  rows.reserve(view.team_slots.size());
+  for (std::size_t slot = 0; slot < view.team_slots.size(); ++slot) {
+    const net::TeamSlot& team = view.team_slots[slot];
+    std::string occupant;
+    bool enabled = false;
+    if (team.kind == net::kFreeSlot) {
+      occupant = std::string(kOpenSlotText);
+      enabled = !view.starting;
+    } else if (team.kind == net::kSetupSlot) {
+      occupant = "Computer";
+    } else {
+      const LobbyMemberEntry* holder = find_entry(view, team.owner.value);
+      occupant = holder != nullptr ? holder->name : fmt::format("Player {}", team.owner.value);
+      enabled = !view.starting && view.local_member != 0 && team.owner.value == view.local_member;
+    }
+    rows.push_back({fmt::format("{}: {}", team_name(view, slot), occupant), false, enabled});
+  }
+  return rows;
+}
+
+std::optional<std::string> watch_instead(MultiplayerState& state, const formats::TeamPool* pool) {
+  if (!state.offered_own_teams.empty())
+    if (std::optional<std::string> refused = multiplayer_tick::pack_own_teams(state, pool, {}))
+      return refused;
+  if (auto released = network_host::release_own_team_slots(state.game); !released) return released.error();
+  return std::nullopt;
+}
+
+std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& parent, ui::Vec2 origin) {
+  MultiplayerState& state = desk.state;
+  const std::optional<LobbyPageState> view = apply_lobby_state(state);
+  if (!view) return std::nullopt;
+
+  dialog_geometry::DialogGeometry geometry;
+  geometry.origin = origin;
+  const std::uint16_t template_id = view->is_host ? kHostTemplate : kJoinerTemplate;
+  if (desk.dialog_templates != nullptr)
+    if (const auto found = desk.dialog_templates->find(template_id); found != desk.dialog_templates->end())
+      geometry.dialog_template = dialog_geometry::clone_dialog_template(found->second);
+
+  // The page's own region, so that the template's fonts stay on the page.
+  ui::UiBuilder builder;
+  builder.id = ui::widget_id_from_key("multiplayer-game-lobby");
+  builder.max_rect = parent.max_rect();
+  ui::Ui ui = ui::ui_new_child(parent, builder);
+  font_roles::apply_template_fonts(ui, geometry.dialog_template && geometry.dialog_template->font
+                                           ? &*geometry.dialog_template->font
+                                           : nullptr);
+  frontend_controls::apply_original_visuals(ui);
+
+  Requests requests;
+  players_box(desk, ui, origin, *view, requests);
+  chat_box(desk, ui, origin, *view, requests);
+  watchers_box(desk, ui, origin, *view, requests);
+  tab_row(desk, ui, geometry, *view);
+  if (view->is_host) door_button(desk, ui, geometry, *view);
+
+  const std::uint8_t tab = view->is_host ? state.host_lobby_tab : state.joiner_lobby_tab;
+  if (view->is_host) {
+    if (tab == kSettingsTab) {
+      room_settings_tab(desk, ui, geometry, view->starting);
+    } else {
+      teams_list(desk, ui, geometry, *view, requests);
+      go_button(desk, ui, geometry, *view, requests);
+    }
+  } else {
+    // The host setup view draws a member's tabs 2 to 5 and says so; the page draws tabs 0 and 1.
+    joiner_view::HostSetupDesk host_setup{.state = state,
+                                          .strings = desk.strings,
+                                          .dialogs = desk.dialog_templates,
+                                          .bitmaps = desk.bitmaps,
+                                          .icons = desk.icons,
+                                          .request_sound = desk.request_sound,
+                                          .check_setup = desk.check_setup};
+    const bool host_setup_drawn = joiner_view::draw_host_setup_view(host_setup, ui, geometry);
+    if (!host_setup_drawn) {
+      if (tab == kYourTeamsTab) {
+        own_teams_tab(desk, ui, geometry, view->starting, team_slot_rows(*view));
+      } else if (tab == kTeamsTab || tab > kNetworkTab) {
+        teams_list(desk, ui, geometry, *view, requests);
+        eyes_button(desk, ui, geometry, *view);
+      }
+    }
+  }
+  dialog_geometry::apply_dialog_tab_order(geometry, ui);
+
+  hand_over(desk, requests);
+  return in_game_page_summary(*view);
+}
+
+}  // namespace zk::multiplayer_lobby

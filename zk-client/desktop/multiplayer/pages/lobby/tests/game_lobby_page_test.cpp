@@ -1,0 +1,325 @@
+// The game lobby page driven headless over a host's own lobby and a member's copy of the host's
+// view: the players and their teams, the watchers, the chat, the join code, the door, the team
+// slots with Go or Eyes, the buttons' rules and the starting state, the keyboard that only moves
+// through the team slots until Space chooses one, the template's keyboard order, and what the page
+// returns for the action bar.
+#include "zk/multiplayer_lobby/game_lobby_page.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "zk/frontend_menu/menu_resources.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_lobby/lobby_state.h"
+#include "zk/net/lobby_message.h"
+#include "zk/network_host/host_lobby.h"
+#include "zk/network_host/lobby_actions.h"
+#include "zk/network_host/lobby_leave.h"
+#include "zk/network_host/network_game.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui/ui.h"
+#include "zk/ui_testkit/harness.h"
+
+#include "lobby_page_fixture.h"
+
+namespace zk::multiplayer_lobby {
+namespace {
+
+using network_host::HostLobby;
+using network_host::MemberLobby;
+using test::LobbyPage;
+using ui::Role;
+
+TEST(GameLobbyPage, OutsideALobbyThePageDrawsNothingAndReturnsNothing) {
+  LobbyPage page(multiplayer::new_multiplayer_state());
+  (void)page.frame();
+  EXPECT_EQ(page.summary, std::nullopt);
+  EXPECT_FALSE(page.shows("Players & Teams"));
+  EXPECT_EQ(page.harness.find_node(Role::ListBox, "Players & Teams"), nullptr);
+}
+
+TEST(GameLobbyPage, TheHostSeesItsPlayersWithTheirTeamsAndTheWatchersApart) {
+  LobbyPage page(test::hosting_state());
+  HostLobby& host = page.host();
+  host.members.front().ready = true;
+  host.members.push_back({"Bob", net::PeerId{2}, false, 4});
+  host.members.push_back({"Cy", net::PeerId{3}, false, 0});
+  // Three teams in the Setup's pool, four slots: the fourth has no name and reads "Team 4".
+  host.slots = {{net::kMemberSlot, net::PeerId{1}},
+                {net::kSetupSlot, {}},
+                {net::kMemberSlot, net::PeerId{2}},
+                {net::kFreeSlot, {}}};
+  page.state.lobby_setup_share.reset();
+  (void)page.frame();
+  EXPECT_EQ(
+      page.options("multiplayer-players"),
+      (std::vector<std::string>{"Ann (host) \u2014 ready", "    Red", "Bob", "    Green", "Computer: Blue"}));
+  EXPECT_EQ(page.options("multiplayer-watchers"), (std::vector<std::string>{"Cy"}));
+  EXPECT_EQ(page.options("multiplayer-teams"),
+            (std::vector<std::string>{"Red: Ann", "Blue: Computer", "Green: Bob",
+                                      "Team 4: Open \u2014 select to play"}));
+  ASSERT_TRUE(page.summary.has_value());
+  EXPECT_TRUE(page.summary->is_host);
+  EXPECT_TRUE(page.summary->local_ready);
+  EXPECT_FALSE(page.summary->starting);
+  EXPECT_NE(page.summary->setup, nullptr);
+  // A watcher who takes a slot moves to Players & Teams.
+  host.slots[3] = {net::kMemberSlot, net::PeerId{3}};
+  (void)page.frame();
+  EXPECT_TRUE(page.options("multiplayer-watchers").empty());
+  EXPECT_EQ(page.options("multiplayer-players").back(), "Computer: Blue");
+  EXPECT_EQ(page.options("multiplayer-players")[4], "Cy");
+}
+
+TEST(GameLobbyPage, AChosenPlayerRowSelectsItsMemberAndTeamAndComputerRowsChangeNothing) {
+  LobbyPage page(test::hosting_state());
+  HostLobby& host = page.host();
+  host.members.push_back({"Bob", net::PeerId{2}, false, 0});
+  host.slots = {{net::kMemberSlot, net::PeerId{2}}, {net::kSetupSlot, {}}, {net::kFreeSlot, {}}};
+  (void)page.frame();
+  ASSERT_TRUE(page.click(Role::ListBoxOption, "Bob"));
+  EXPECT_EQ(page.state.selected_member, net::PeerId{2});
+  ASSERT_TRUE(page.click(Role::ListBoxOption, "    Red"));
+  EXPECT_EQ(page.state.selected_member, net::PeerId{2});
+  ASSERT_TRUE(page.click(Role::ListBoxOption, "Computer: Blue"));
+  EXPECT_EQ(page.state.selected_member, net::PeerId{2});
+}
+
+TEST(GameLobbyPage, EachDismissButtonOnlyTakesAMemberOfItsOwnBoxAndNeverTheHost) {
+  struct Case {
+    std::optional<std::uint32_t> selected;
+    bool players_dismiss;
+    bool watchers_dismiss;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, false, false},  // nobody selected
+      {1, false, false},             // the host itself
+      {2, true, false},              // a player
+      {3, false, true},              // a watcher
+      {9, false, false},             // no longer in the lobby
+  };
+  for (const Case& each : cases) {
+    LobbyPage page(test::hosting_state());
+    HostLobby& host = page.host();
+    host.members.push_back({"Bob", net::PeerId{2}, false, 0});
+    host.members.push_back({"Cy", net::PeerId{3}, false, 0});
+    host.slots = {
+        {net::kMemberSlot, net::PeerId{1}}, {net::kMemberSlot, net::PeerId{2}}, {net::kFreeSlot, {}}};
+    if (each.selected) page.state.selected_member = net::PeerId{*each.selected};
+    (void)page.frame();
+    EXPECT_EQ(page.enabled("multiplayer-dismiss-player"), each.players_dismiss) << each.selected.value_or(0);
+    EXPECT_EQ(page.enabled("multiplayer-dismiss-watcher"), each.watchers_dismiss)
+        << each.selected.value_or(0);
+  }
+}
+
+TEST(GameLobbyPage, DismissRemovesTheSelectedPlayerAndClearsTheSelection) {
+  LobbyPage page(test::hosting_state());
+  HostLobby& host = page.host();
+  host.members.push_back({"Bob", net::PeerId{2}, false, 0});
+  host.slots = {{net::kMemberSlot, net::PeerId{1}}, {net::kMemberSlot, net::PeerId{2}}, {net::kFreeSlot, {}}};
+  page.state.selected_member = net::PeerId{2};
+  (void)page.frame();
+  ASSERT_TRUE(page.click_key("multiplayer-dismiss-player"));
+  EXPECT_EQ(page.state.selected_member, std::nullopt);
+  EXPECT_EQ(network_host::find_member(page.host(), net::PeerId{2}), nullptr);
+}
+
+TEST(GameLobbyPage, TheChatEntryTakesAtMost200CharactersAndEnterSendsEvenAnEmptyDraft) {
+  LobbyPage page(test::hosting_state());
+  page.host().members.push_back({"Bob", net::PeerId{2}, false, 0});
+  (void)page.frame();
+  EXPECT_FALSE(page.enabled("multiplayer-send"));
+  ASSERT_TRUE(page.set_text("Message", std::string(250, 'a')));
+  EXPECT_EQ(page.state.chat_draft, std::string(200, 'a'));
+  EXPECT_TRUE(page.enabled("multiplayer-send"));
+  ASSERT_TRUE(page.set_text("Message", ""));
+  page.focus(Role::TextInput, "Message");
+  page.harness.key(ui::Key::Enter);
+  (void)page.frame();
+  EXPECT_EQ(page.state.status_text, network_host::kTypeMessageText);
+  ASSERT_TRUE(page.set_text("Message", "hello"));
+  ASSERT_TRUE(page.click_key("multiplayer-send"));
+  EXPECT_TRUE(page.state.chat_draft.empty()) << page.state.status_text;
+  ASSERT_FALSE(page.host().chat.history.empty());
+  EXPECT_NE(page.host().chat.history.back().text.find("hello"), std::string::npos);
+}
+
+TEST(GameLobbyPage, CopyPutsTheJoinCodeOnTheClipboardAndTheDoorOpensAndCloses) {
+  LobbyPage page(test::hosting_state());
+  (void)page.frame();
+  EXPECT_FALSE(page.shows("Join code: ab-12"));
+  page.state.join_code = "ab-12";
+  (void)page.frame();
+  EXPECT_TRUE(page.shows("Join code: ab-12"));
+  ASSERT_TRUE(page.click_key("multiplayer-copy-code"));
+  EXPECT_EQ(page.clipboard, (std::vector<std::string>{"ab-12"}));
+  EXPECT_EQ(page.state.status_text, kCodeCopiedText);
+
+  ASSERT_TRUE(page.host().door_open);
+  ASSERT_TRUE(page.click(Role::Button, "Close Door"));
+  EXPECT_FALSE(page.host().door_open);
+  EXPECT_EQ(page.sounds, (std::vector<std::uint8_t>{kDoorSound}));
+  EXPECT_TRUE(page.shows("Open Door"));
+  ASSERT_TRUE(page.click(Role::Button, "Open Door"));
+  EXPECT_TRUE(page.host().door_open);
+}
+
+TEST(GameLobbyPage, GoWaitsForTheStartBlockerAndForAppliedSettings) {
+  LobbyPage page(test::hosting_state());
+  (void)page.frame();
+  ASSERT_TRUE(page.summary.has_value());
+  EXPECT_EQ(page.summary->start_blocker, std::string(network_host::kWaitingForPlayerText));
+  EXPECT_FALSE(page.enabled("multiplayer-go"));
+  page.host().members.push_back({"Bob", net::PeerId{2}, false, 0});
+  page.host().slots = {
+      {net::kMemberSlot, net::PeerId{1}}, {net::kMemberSlot, net::PeerId{2}}, {net::kSetupSlot, {}}};
+  page.host().door_open = false;
+  (void)page.frame();
+  const std::optional<std::string> blocker = page.summary->start_blocker;
+  EXPECT_EQ(page.enabled("multiplayer-go"), !blocker.has_value()) << blocker.value_or("");
+  page.network.changed = true;
+  (void)page.frame();
+  EXPECT_FALSE(page.enabled("multiplayer-go"));
+}
+
+TEST(GameLobbyPage, WhileStartingEveryControlThatChangesTheGameIsDisabledButChatWorks) {
+  LobbyPage page(test::hosting_state());
+  HostLobby& host = page.host();
+  host.members.push_back({"Bob", net::PeerId{2}, false, 0});
+  host.slots = {{net::kMemberSlot, net::PeerId{1}}, {net::kMemberSlot, net::PeerId{2}}, {net::kFreeSlot, {}}};
+  host.started = true;
+  page.state.selected_member = net::PeerId{2};
+  page.state.chat_draft = "hi";
+  (void)page.frame();
+  ASSERT_TRUE(page.summary.has_value());
+  EXPECT_TRUE(page.summary->starting);
+  for (const std::string_view key : {"multiplayer-dismiss-player", "multiplayer-door", "multiplayer-go"})
+    EXPECT_FALSE(page.enabled(key)) << key;
+  for (const std::string& row : page.options("multiplayer-teams")) {
+    const ui::AccessNode* node = page.harness.find_node(Role::ListBoxOption, row);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->disabled) << row;
+  }
+  EXPECT_TRUE(page.enabled("multiplayer-send"));
+}
+
+TEST(GameLobbyPage, TheHostTakesAndGivesUpAFreeSlotAndOthersRowsChangeNothing) {
+  LobbyPage page(test::hosting_state());
+  HostLobby& host = page.host();
+  host.members.push_back({"Bob", net::PeerId{2}, false, 0});
+  host.slots = {{net::kFreeSlot, {}}, {net::kMemberSlot, net::PeerId{2}}, {net::kSetupSlot, {}}};
+  host.reservations = {std::nullopt, std::nullopt, std::nullopt};
+  (void)page.frame();
+  ASSERT_TRUE(page.click(Role::ListBoxOption, "Red: Open \u2014 select to play"));
+  EXPECT_EQ(page.host().slots[0], (net::TeamSlot{net::kMemberSlot, net::PeerId{1}}))
+      << page.state.status_text;
+  ASSERT_TRUE(page.click(Role::ListBoxOption, "Red: Ann"));
+  EXPECT_EQ(page.host().slots[0].kind, net::kFreeSlot) << page.state.status_text;
+  // Bob's row and the computer's are not the host's to choose.
+  const ui::AccessNode* bob = page.harness.find_node(Role::ListBoxOption, "Blue: Bob");
+  ASSERT_NE(bob, nullptr);
+  EXPECT_TRUE(bob->disabled);
+}
+
+TEST(GameLobbyPage, AMemberWithoutASlotCannotRemoveATeamAndMayWatchOnceItOffered) {
+  LobbyPage page(test::joined_state(net::PeerId{2}));
+  test::give_view(page.member(), {{net::kFreeSlot, {}}, {net::kMemberSlot, net::PeerId{1}}});
+  (void)page.frame();
+  ASSERT_TRUE(page.summary.has_value());
+  EXPECT_FALSE(page.summary->is_host);
+  EXPECT_FALSE(page.enabled("multiplayer-remove-team"));
+  EXPECT_FALSE(page.enabled("multiplayer-eyes"));
+  EXPECT_FALSE(page.has_key("multiplayer-door"));
+  EXPECT_FALSE(page.has_key("multiplayer-go"));
+  page.state.offered_own_teams = {0};
+  (void)page.frame();
+  EXPECT_TRUE(page.enabled("multiplayer-eyes"));
+  EXPECT_FALSE(page.enabled("multiplayer-remove-team"));
+}
+
+TEST(GameLobbyPage, RemoveMyTeamGivesUpTheMembersFirstSlotAndEyesReleasesEverySlotToWatch) {
+  LobbyPage page(test::joined_state(net::PeerId{2}));
+  test::give_view(page.member(), {{net::kMemberSlot, net::PeerId{1}},
+                                  {net::kMemberSlot, net::PeerId{2}},
+                                  {net::kMemberSlot, net::PeerId{2}}});
+  (void)page.frame();
+  ASSERT_TRUE(page.click_key("multiplayer-remove-team"));
+  EXPECT_EQ(page.endpoint->messages(), (std::vector<net::LobbyMessage>{net::ReleaseSlot{1}}));
+  page.endpoint->sent.clear();
+  ASSERT_TRUE(page.click_key("multiplayer-eyes"));
+  EXPECT_EQ(page.endpoint->messages(),
+            (std::vector<net::LobbyMessage>{net::ReleaseSlot{1}, net::ReleaseSlot{2}}));
+  EXPECT_EQ(page.state.status_text, network_host::kWatchGameText);
+  EXPECT_EQ(page.sounds, (std::vector<std::uint8_t>{kEyesSound}));
+}
+
+TEST(GameLobbyPage, ArrowingThroughTheTeamSlotsSendsNothingAndSpacePicksTheFocusedOne) {
+  LobbyPage page(test::joined_state(net::PeerId{2}));
+  test::give_view(page.member(), {{net::kFreeSlot, {}}, {net::kFreeSlot, {}}, {net::kFreeSlot, {}}});
+  (void)page.frame();
+  const std::vector<std::string> rows = page.options("multiplayer-teams");
+  ASSERT_EQ(rows.size(), 3U);
+  page.focus(Role::ListBoxOption, rows[0]);
+  for (const ui::Key key : {ui::Key::ArrowDown, ui::Key::ArrowDown, ui::Key::ArrowUp}) {
+    page.harness.key(key);
+    (void)page.frame();
+  }
+  EXPECT_TRUE(page.endpoint->sent.empty());
+  EXPECT_EQ(ui::focused_widget(page.harness.context()),
+            page.harness.find_node_id(Role::ListBoxOption, rows[1]));
+  page.harness.key(ui::Key::Space);
+  (void)page.frame();
+  EXPECT_EQ(page.endpoint->messages(), (std::vector<net::LobbyMessage>{net::PickSlot{1}}));
+}
+
+TEST(GameLobbyPage, AMemberChangesTabsWithASoundAndTabsTwoToFiveLeaveTheTeamsOut) {
+  LobbyPage page(test::joined_state(net::PeerId{2}));
+  test::give_view(page.member(), {{net::kFreeSlot, {}}});
+  (void)page.frame();
+  ASSERT_TRUE(page.click(Role::Button, "Teams"));  // the current tab: no sound
+  EXPECT_TRUE(page.sounds.empty());
+  ASSERT_TRUE(page.click(Role::Button, "Options"));
+  EXPECT_EQ(page.state.joiner_lobby_tab, kOptionsTab);
+  EXPECT_EQ(page.sounds, (std::vector<std::uint8_t>{kJoinerTabSound}));
+  EXPECT_TRUE(page.options("multiplayer-teams").empty());
+  EXPECT_FALSE(page.has_key("multiplayer-eyes"));
+  ASSERT_TRUE(page.click(Role::Button, "Teams"));
+  EXPECT_EQ(page.state.joiner_lobby_tab, kTeamsTab);
+  EXPECT_EQ(page.options("multiplayer-teams").size(), 1U);
+}
+
+TEST(GameLobbyPage, TheKeyboardFollowsTheTemplatesControlOrder) {
+  LobbyPage page(test::hosting_state());
+  page.host().slots = {{net::kFreeSlot, {}}, {net::kFreeSlot, {}}};
+  frontend_menu::DialogTemplate host_template;
+  host_template.rect = {0, 0, 424, 265};
+  // Go, then the door, then the tabs, then the team rows: the door, drawn after the tabs, comes
+  // before them. Go waits for a second player and is no stop.
+  for (const std::uint32_t control : {kGoControl, kDoorControl, kHostTabsControl, kTeamRowsControl})
+    host_template.controls.push_back(frontend_menu::DialogControl{.id = static_cast<std::uint16_t>(control)});
+  page.templates.emplace(kHostTemplate, host_template);
+  (void)page.frame();
+  page.focus(Role::ListBoxOption, "Ann");
+  std::vector<std::string> order;
+  for (int i = 0; i < 5; ++i) {
+    page.harness.key(ui::Key::Tab);
+    (void)page.frame();
+    const std::optional<ui::WidgetId> focused = ui::focused_widget(page.harness.context());
+    const ui::AccessNode* node = focused ? page.harness.node(*focused) : nullptr;
+    order.push_back(node != nullptr ? ui_testkit::node_name(*node) : std::string{});
+  }
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Close Door", "Teams", "Settings", "Red: Open \u2014 select to play",
+                                      "Blue: Open \u2014 select to play"}));
+}
+
+}  // namespace
+}  // namespace zk::multiplayer_lobby
