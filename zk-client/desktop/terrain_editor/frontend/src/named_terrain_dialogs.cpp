@@ -346,27 +346,4 @@ void named_terrain_dialogs(shell::DesktopState& desktop, const ui::UiContext& co
   question(desktop, context, resources);
 }
 
-bool close_name_notice(shell::DesktopState& desktop) {
-  NamedTerrainLibrary& library = desktop.terrain_editor().named_library;
-  if (!library.name_error_shown) return false;
-  shut_name_notice(library);
-  return true;
-}
-
-bool answer_named_terrain_question_no(shell::DesktopState& desktop, const TerrainPageResources& resources) {
-  if (std::holds_alternative<std::monostate>(desktop.terrain_editor().named_library.pending_change))
-    return false;
-  terrain_editor_jobs::TerrainDesktop view = page_terrain_desktop(desktop, resources);
-  terrain_editor_library::confirm_named_library_change(view, desktop.user_folder(), false);
-  return true;
-}
-
-bool cancel_named_terrain_save(shell::DesktopState& desktop, const TerrainPageResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  if (!editor.named_library.typed_name) return false;
-  if (save_template_facts(page_template(resources, kSaveNameTemplate)).cancel)
-    close_save_dialog(editor, resources);
-  return true;
-}
-
 }  // namespace zk::terrain_frontend

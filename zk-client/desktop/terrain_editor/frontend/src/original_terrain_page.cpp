@@ -458,27 +458,6 @@ bool original_terrain_page(shell::DesktopState& desktop, ui::Ui& ui, const Terra
   return true;
 }
 
-bool terrain_page_escape(shell::DesktopState& desktop, const TerrainPageResources& resources) {
-  if (!on_terrain_page(desktop)) return false;
-  TerrainEditorState& editor = desktop.terrain_editor();
-  if (close_name_notice(desktop)) return true;
-  // A code dialog without a Cancel button keeps the Escape.
-  if (editor.code_dialog) {
-    (void)cancel_landscape_code_dialog(desktop, resources);
-    return true;
-  }
-  if (answer_named_terrain_question_no(desktop, resources)) return true;
-  // So does a save dialog without one.
-  if (cancel_named_terrain_save(desktop, resources)) return true;
-  if (editor.files_panel_open) {
-    editor.files_panel_open = false;
-    editor.focus_files_button = true;
-    editor.saved_focus.reset();
-    return true;
-  }
-  return false;
-}
-
 bool terrain_operation_cancellable(const shell::DesktopState& desktop) {
   if (!data_operation_runs(desktop)) return false;
   const terrain_editor::TerrainJob& job = desktop.terrain_editor().terrain_job;

@@ -225,38 +225,8 @@ TEST(OriginalTerrainPage, TheFilesWindowOpensAndEscapeClosesItGivingTheFocusBack
   EXPECT_EQ(rig.harness.find_node_id(Role::Button, "Terrain files and tools"), rig.harness.tree().focus);
 }
 
-TEST(OriginalTerrainPage, EscapeTakesTheNoticeTheCodeDialogTheQuestionTheSaveDialogAndTheWindowInTurn) {
-  Rig rig;
-  terrain_editor::TerrainEditorState& editor = rig.editor();
-  editor.files_panel_open = true;
-  editor.named_library.typed_name = "Island-2";
-  editor.named_library.name_error = "refused";
-  editor.named_library.name_error_shown = true;
-  editor.named_library.pending_change = terrain_editor::LibraryDelete{"Island 2"};
-  editor.code_dialog = terrain_editor::LandscapeCodeDialog{};
-  rig.harness.frame();
-
-  ASSERT_TRUE(terrain_page_escape(*rig.desktop, rig.resources));
-  EXPECT_FALSE(editor.named_library.name_error_shown) << "the notice first";
-  EXPECT_TRUE(editor.named_library.focus_name_field);
-  EXPECT_TRUE(editor.code_dialog.has_value());
-  ASSERT_TRUE(terrain_page_escape(*rig.desktop, rig.resources));
-  EXPECT_FALSE(editor.code_dialog.has_value()) << "then the code dialog";
-  EXPECT_FALSE(std::holds_alternative<std::monostate>(editor.named_library.pending_change));
-  ASSERT_TRUE(terrain_page_escape(*rig.desktop, rig.resources));
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(editor.named_library.pending_change)) << "answered No";
-  EXPECT_TRUE(editor.named_library.typed_name.has_value());
-  ASSERT_TRUE(terrain_page_escape(*rig.desktop, rig.resources));
-  EXPECT_FALSE(editor.named_library.typed_name.has_value()) << "then the save dialog";
-  EXPECT_TRUE(editor.files_panel_open);
-  ASSERT_TRUE(terrain_page_escape(*rig.desktop, rig.resources));
-  EXPECT_FALSE(editor.files_panel_open) << "and last the files window";
-  EXPECT_FALSE(terrain_page_escape(*rig.desktop, rig.resources));
-  // Closing the code dialog, answering No and cancelling the save dialog each have their cue.
-  EXPECT_EQ(rig.cues, (std::vector<std::uint8_t>{21, 25, 21}));
-}
-
-TEST(OriginalTerrainPage, ASaveDialogWithoutCancelKeepsEscapeAndTheNamedDialogsMakeThePageInert) {
+// Escape's order over these dialogs is the terrain editor panel's (its own tests).
+TEST(OriginalTerrainPage, TheNamedDialogsMakeThePageInert) {
   Rig rig;
   frontend_menu::DialogTemplate no_cancel;
   no_cancel.rect = {0, 0, 186, 55};
@@ -264,7 +234,6 @@ TEST(OriginalTerrainPage, ASaveDialogWithoutCancelKeepsEscapeAndTheNamedDialogsM
   rig.editor().named_library.typed_name = "Island 2";
   rig.harness.frame();
   EXPECT_TRUE(rig.node(Role::Button, "Terrain files and tools")->disabled);
-  EXPECT_TRUE(terrain_page_escape(*rig.desktop, rig.resources));
   EXPECT_TRUE(rig.editor().named_library.typed_name.has_value());
   EXPECT_TRUE(rig.cues.empty());
 }

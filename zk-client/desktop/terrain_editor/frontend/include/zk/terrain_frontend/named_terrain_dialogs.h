@@ -34,13 +34,4 @@ inline constexpr std::uint8_t kSaveNameCancelledCue = 21;
 void named_terrain_dialogs(shell::DesktopState& desktop, const ui::UiContext& context,
                            const TerrainPageResources& resources);
 
-// The three dialogs' share of Escape on the terrain page, each true when it took the press.
-// Closes the name notice and gives the focus back to the name field.
-bool close_name_notice(shell::DesktopState& desktop);
-// Answers an open question No.
-bool answer_named_terrain_question_no(shell::DesktopState& desktop, const TerrainPageResources& resources);
-// Closes the save dialog as its Cancel does when its template has a Cancel button or is missing;
-// without one the dialog stays open and still takes the press.
-bool cancel_named_terrain_save(shell::DesktopState& desktop, const TerrainPageResources& resources);
-
 }  // namespace zk::terrain_frontend

@@ -78,13 +78,6 @@ struct TerrainPageSections {
 bool original_terrain_page(shell::DesktopState& desktop, ui::Ui& ui, const TerrainPageResources& resources,
                            const TerrainPageSections& sections = {});
 
-// Escape on the terrain page: handles the first of the name notice (closed, the name field taking the
-// focus again), the landscape code dialog (closed as its Cancel does), a named terrain question
-// (answered No), the "Save named terrain as" dialog (closed as its Cancel does) and the files window
-// (closed, "Files and tools" taking the focus); false when none is open or the terrain page is not
-// shown, and the frame goes on to leave the page.
-[[nodiscard]] bool terrain_page_escape(shell::DesktopState& desktop, const TerrainPageResources& resources);
-
 // Whether "Cancel terrain operation" is offered: a data operation runs for a terrain job that is not
 // a save (of the user's terrain file, the named library or the terrain family).
 [[nodiscard]] bool terrain_operation_cancellable(const shell::DesktopState& desktop);
