@@ -308,10 +308,11 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
     between.apply_actions = desk.apply_lobby_actions;
     between.room_setup_changed = desk.room_setup_changed;
     between.check_setup = desk.check_setup;
+    // The bar lies below the page, at its place from the page's own origin.
+    const ui::Vec2 page_origin{origin.x, origin.y + kBetweenRoundTop};
     if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
-            multiplayer_between_round::network_between_round_page(between, ui,
-                                                                  {origin.x, origin.y + kBetweenRoundTop}))
-      page_message = in_game_action_bar(desk, ui, origin, *summary);
+            multiplayer_between_round::network_between_round_page(between, ui, page_origin))
+      page_message = in_game_action_bar(desk, ui, page_origin, *summary);
   } else {
     multiplayer_lobby::LobbyPageDesk lobby{.state = state,
                                            .network = desk.network,
