@@ -11,6 +11,7 @@
 
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_panels.h"
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu/menu_text.h"
@@ -293,12 +294,8 @@ OnlineFace online_root_page(menu::MenuFrame& frame, const OnlineRootLink& link, 
   if (!view.status_message.empty() && view.status_message != lobby.message) {
     const float panel_top = block.max.y + u;
     const float text_top = panel_top + 0.7F * u;
-    // The text's height is known once it is laid out: it is measured on a painter that clips
-    // everything away.
-    ui::Painter measure = painter;
-    measure.clip = Rect{{0.0F, 0.0F}, {0.0F, 0.0F}};
-    const float text_height = menu::paint_menu_body_text(measure, left + u, text_top, column - 2.0F * u,
-                                                         view.status_message, 0.85F * u, kCream);
+    const float text_height =
+        menu::measure_body_text_height(view.status_message, 0.85F * u, column - 2.0F * u);
     const Rect panel{{left, panel_top},
                      {right, std::min(panel_top + text_height + 1.4F * u, servers_rect.min.y - u)}};
     if (panel.height() > 2.0F * u) {

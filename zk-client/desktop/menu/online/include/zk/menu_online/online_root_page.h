@@ -5,6 +5,7 @@
 // queued for the desktop, which applies the queue in order after the frame's drawing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -124,8 +125,34 @@ struct JoinCode {
   std::string code;
   friend bool operator==(const JoinCode&, const JoinCode&) = default;
 };
-using OnlineAction = std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin,
-                                  JoinAddress, JoinCode>;
+// The lobby page's choices.
+struct ClaimSlot {
+  std::size_t slot = 0;
+  friend bool operator==(const ClaimSlot&, const ClaimSlot&) = default;
+};
+struct GiveUpSlot {
+  std::size_t slot = 0;
+  friend bool operator==(const GiveUpSlot&, const GiveUpSlot&) = default;
+};
+struct DismissMember {
+  std::uint32_t member_id = 0;
+  friend bool operator==(const DismissMember&, const DismissMember&) = default;
+};
+// The own teams (indices into the view's own team names) offered from now on, in order.
+struct OfferTeams {
+  std::vector<std::size_t> teams;
+  friend bool operator==(const OfferTeams&, const OfferTeams&) = default;
+};
+// Every offered team withdrawn and every held slot freed.
+struct Spectate {
+  friend bool operator==(const Spectate&, const Spectate&) = default;
+};
+struct LeaveGame {
+  friend bool operator==(const LeaveGame&, const LeaveGame&) = default;
+};
+using OnlineAction =
+    std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin, JoinAddress,
+                 JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame>;
 
 // What "Join a friend" made of the typed text: an address (the trimmed text, scheme included), an
 // invite code, or the refusal's notice title.
