@@ -1099,12 +1099,12 @@ void DesktopState::update(const ui::UiContext& context, const ui::FrameEnvironme
 
 namespace {
 
-// The hub's pages with the Play, Settings and Results screens lent for the frame.
+// The hub's pages with the Play, Settings, Results and Online screens lent for the frame.
 class PagesWithPlay final : public menu::MenuScreenPages {
  public:
   PagesWithPlay(menu::MenuScreenPages& hub, menu::MenuScreenPages* play, menu::MenuScreenPages* settings,
-                menu::MenuScreenPages* results)
-      : hub_(hub), play_(play), settings_(settings), results_(results) {}
+                menu::MenuScreenPages* results, menu::MenuScreenPages* online)
+      : hub_(hub), play_(play), settings_(settings), results_(results), online_(online) {}
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                    menu::MenuScreen screen) override {
     if (screen == menu::MenuScreen::Play && play_ != nullptr)
@@ -1113,6 +1113,8 @@ class PagesWithPlay final : public menu::MenuScreenPages {
       return settings_->screen_page(state, frame, content, screen);
     if (screen == menu::MenuScreen::Results && results_ != nullptr)
       return results_->screen_page(state, frame, content, screen);
+    if (screen == menu::MenuScreen::Online && online_ != nullptr)
+      return online_->screen_page(state, frame, content, screen);
     return hub_.screen_page(state, frame, content, screen);
   }
   void modal(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& screen,
@@ -1126,16 +1128,18 @@ class PagesWithPlay final : public menu::MenuScreenPages {
   menu::MenuScreenPages* play_;
   menu::MenuScreenPages* settings_;
   menu::MenuScreenPages* results_;
+  menu::MenuScreenPages* online_;
 };
 
 }  // namespace
 
 bool DesktopState::offer_modern_menu(ui::Ui& root) {
-  PagesWithPlay pages(*menu_pages_, play_screen_, settings_screen_, results_screen_);
+  PagesWithPlay pages(*menu_pages_, play_screen_, settings_screen_, results_screen_, online_screen_);
   const menu::MenuDesktopView view{
       .game_data_open = data_.asset_store != nullptr,
       .shell_at_home = shell_.page == ShellPage::Home,
       .shell_at_setup = shell_.page == ShellPage::Setup && play_screen_ != nullptr,
+      .shell_at_multiplayer = shell_.page == ShellPage::Multiplayer && online_screen_ != nullptr,
       .data_job_running = !data_.slot.empty(),
       .data_status = data_.status_line,
       .problem_files = problem_files_,

@@ -9,6 +9,7 @@
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
+#include "online_screen.h"
 #include "named_terrain_file_store.h"
 #include "play_screen.h"
 #include "result_handlers.h"
@@ -316,6 +317,7 @@ struct OriginalRootFrame::Records {
   PlayScreen play;
   SettingsScreen settings_screen;
   ResultsScreen results;
+  OnlineScreen online;
   OriginalSchemeEditor schemes;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
@@ -457,6 +459,9 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // The Play screen stands for the Setup page while the modern menu draws.
     records_->play.lend(desktop, *parts_.local_match, records_->setup, records_->teams.get());
     desktop.set_play_screen(&records_->play);
+    // The Online screen stands for the Multiplayer page while the modern menu draws.
+    records_->online.lend(desktop);
+    desktop.set_online_screen(&records_->online);
     records_->settings_screen.lend(desktop, parts_.local_match.get(), parts_.audio->desktop_audio(), context);
     desktop.set_settings_screen(&records_->settings_screen);
     if (desktop.offer_modern_menu(root)) {

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -27,7 +27,6 @@
 
 #include "desktop_walk.h"
 #include "zk/frontend_root/frontend_root.h"
-#include "zk/multiplayer_screen/multiplayer_screen.h"
 #include "zk/frontend_ui/page_frame.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_missions/missions_page.h"
@@ -99,7 +98,7 @@ struct QuietPress {
   std::string_view name;
   bool prefix;
 };
-constexpr std::array<QuietPress, 15> kQuietPresses{{
+constexpr std::array<QuietPress, 16> kQuietPresses{{
     {"", "Clear ", true},
     {"", "Retry original menu artwork", false},
     {"Settings Game data", "Check now", false},
@@ -115,6 +114,8 @@ constexpr std::array<QuietPress, 15> kQuietPresses{{
     {"Settings", "Cancel audio changes", false},
     {"Settings", "Move up", false},
     {"Settings", "Check all", false},
+    // The servers dialog is not drawn over the online root yet: the press only opens its state.
+    {"Online", "Servers\u2026", false},
 }};
 
 bool listed(std::span<const QuietPress> table, std::string_view page, std::string_view name) {
@@ -191,8 +192,9 @@ class EveryCardWalk : public ::testing::Test {
   }
   [[nodiscard]] bool still() const {
     constexpr ui::RepaintDelay kOneFrame{0, static_cast<std::uint32_t>(kFrameSeconds * 1e9)};
-    return std::ranges::all_of(harness_.output().viewport_outputs,
-                               [&](const auto& viewport) { return viewport.second.repaint_delay > kOneFrame; });
+    return std::ranges::all_of(harness_.output().viewport_outputs, [&](const auto& viewport) {
+      return viewport.second.repaint_delay > kOneFrame;
+    });
   }
 
   // From the title to the hub: the title's key, then the controls choice's first card.
@@ -576,16 +578,13 @@ std::vector<WalkPage> EveryCardWalk::modern_pages() {
         std::pair{"Teams", MenuScreen::Teams}}) {
     pages.push_back({title, [this, title, screen] { open_card(title, screen); }});
   }
-  // The Online card opens the shell's multiplayer page: the multiplayer screen with its tabs.
-  pages.push_back({"Online",
-                   [this] {
+  // The Online card opens the shell's multiplayer page, where the modern menu shows its online root.
+  pages.push_back({"Online", [this] {
                      ASSERT_TRUE(steps_->click(ui::widget_id_from_key_pair("menu-hub-card", "Online")));
                      settle();
                      ASSERT_EQ(desktop_->page(), ShellPage::Multiplayer) << steps_->buttons();
-                     EXPECT_NE(steps_->node(Role::ListBox, multiplayer_screen::kTabListName), nullptr)
-                         << fingerprint();
-                   },
-                   false});
+                     EXPECT_NE(steps_->node(Role::Button, "Host game"), nullptr) << fingerprint();
+                   }});
   for (std::size_t tier = 1; tier < 3; ++tier) {
     pages.push_back({"Missions tier " + std::to_string(tier), [this, tier] {
                        open_card("Missions", MenuScreen::Missions);
@@ -633,7 +632,9 @@ void EveryCardWalk::walk_modern(const std::function<bool(const WalkPage&)>& part
 
 // The modern walk runs in three parts, so that its pages are walked side by side: the settings tabs
 // alone hold some two hundred controls, the key bindings' among them.
-bool settings_page(const WalkPage& page) { return page.name.starts_with("Settings "); }
+bool settings_page(const WalkPage& page) {
+  return page.name.starts_with("Settings ");
+}
 
 TEST_F(EveryCardWalk, TheModernFrontEnd) {
   walk_modern([](const WalkPage& page) { return !settings_page(page); });

@@ -523,6 +523,8 @@ std::optional<MenuScreen> menu_shell_target(const MenuState& state, const MenuDe
   if (desktop.results_to_show) return MenuScreen::Results;
   if (desktop.shell_at_setup && desktop.game_data_open && menu_top(state) != MenuScreen::Welcome)
     return MenuScreen::Play;
+  if (desktop.shell_at_multiplayer && desktop.game_data_open && menu_top(state) != MenuScreen::Welcome)
+    return MenuScreen::Online;
   const std::uint8_t sub = desktop.shell_sub_page;
   if (desktop.shell_page == kShellSetupEditorPage) {
     if ((sub == 1 || sub == 2) && desktop.setup_dialog_open) return MenuScreen::Play;

@@ -242,6 +242,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The modern menu's Play screen, which the menu draws while the shell stands on its Setup page;
   // the front end's root lends it for the frame. Without one the Setup page stays original-style.
   void set_play_screen(menu::MenuScreenPages* play) { play_screen_ = play; }
+  // The modern Online screen that stands for the Multiplayer page while the modern menu draws;
+  // none leaves that page to the original-style multiplayer screen. It must outlive its frames.
+  void set_online_screen(menu::MenuScreenPages* online) { online_screen_ = online; }
   // The screens the modern menu draws: the hub's alone until the front end installs its own, which
   // draw the hub over `hub_desktop()` beside the other screens.
   void set_menu_pages(std::unique_ptr<menu::MenuScreenPages> pages);
@@ -625,6 +628,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   menu::MenuState menu_;
   std::unique_ptr<menu::MenuScreenPages> menu_pages_;
   menu::MenuScreenPages* play_screen_ = nullptr;
+  menu::MenuScreenPages* online_screen_ = nullptr;
   menu::MenuScreenPages* settings_screen_ = nullptr;
   ResultsScreenPages* results_screen_ = nullptr;
   bool setup_dialog_present_ = false;

@@ -98,6 +98,8 @@ struct MenuDesktopView {
   // The shell stands on its local Setup page and the pages draw the Play screen for it: the menu
   // shows the Play screen there instead of the original-style page.
   bool shell_at_setup = false;
+  // The shell stands on its Multiplayer page and the pages draw the Online screen for it.
+  bool shell_at_multiplayer = false;
   bool data_job_running = false;
   std::string_view data_status{};
   // Of the last inspection; empty when there was none or it found nothing wanting.

@@ -1,0 +1,181 @@
+// The Online screen: the page's view, its frame, and its actions applied to the desktop's
+// multiplayer state after the page has drawn.
+#include "online_screen.h"
+
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "zk/menu/menu_focus.h"
+#include "zk/menu_online/lobby_page_view.h"
+#include "zk/menu_online/online_lobby_page.h"
+#include "zk/menu_online/online_root_page.h"
+#include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/servers.h"
+#include "zk/multiplayer_tick/multiplayer_jobs.h"
+#include "zk/multiplayer_tick/own_teams.h"
+#include "zk/network_host/lobby_actions.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using menu_online::OnlineAction;
+
+// The search of the shown tab again: the lobby listing on the Internet tab (while no other online
+// job runs), a fresh local-network browser on the Local network tab.
+void refresh_online_search(multiplayer::MultiplayerState& state) {
+  if (state.multiplayer_tab == multiplayer::kLocalNetworkTab) {
+    state.lan_browser.reset();
+    state.lan_selected_game.reset();
+    return;
+  }
+  if (!state.multiplayer_job) multiplayer_tick::start_lobby_refresh(state);
+}
+
+// One lobby choice carried out by the lobby's own operations; a failure's sentence goes to the
+// status line.
+void apply_lobby_choice(shell::DesktopState& desktop, const network_host::LobbyActions& actions) {
+  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  network_host::LobbyPageFields fields;
+  fields.chat_draft = state.chat_draft;
+  network_host::apply_lobby_actions(state.game, desktop.multiplayer_desktop(), actions, fields);
+  if (!fields.status.empty()) state.status_text = std::move(fields.status);
+}
+
+[[nodiscard]] const formats::TeamPool* own_team_pool(const shell::DesktopState& desktop) {
+  const std::optional<formats::TeamPool>& pool = desktop.shell().team_pool;
+  return pool ? &*pool : nullptr;
+}
+
+void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> teams) {
+  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  if (std::optional<std::string> refused =
+          multiplayer_tick::pack_own_teams(state, own_team_pool(desktop), std::move(teams)))
+    state.status_text = std::move(*refused);
+}
+
+// The slots this player holds, in slot order.
+[[nodiscard]] std::vector<std::size_t> own_slots(shell::DesktopState& desktop) {
+  std::vector<std::size_t> held;
+  const std::optional<menu_online::LobbyPageView> view =
+      menu_online::build_lobby_page_view(desktop.multiplayer_state(), {});
+  if (!view) return held;
+  for (std::size_t i = 0; i < view->slots.size(); ++i) {
+    const menu_online::LobbySlotView& slot = view->slots[i];
+    if (slot.kind == menu_online::kMemberSlot && slot.holder == view->own_member_id) held.push_back(i);
+  }
+  return held;
+}
+
+void apply_online_action(shell::DesktopState& desktop, const OnlineAction& action) {
+  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  std::visit(
+      [&](const auto& chosen) {
+        using Action = std::decay_t<decltype(chosen)>;
+        if constexpr (std::is_same_v<Action, menu_online::SelectOnlineTab>) {
+          state.multiplayer_tab = chosen.tab;
+          if (chosen.chosen) {
+            state.status_text.clear();
+            state.selected_game.reset();
+            state.lan_selected_game.reset();
+            if (chosen.tab == multiplayer::kInternetTab) state.lobby_refresh_requested = false;
+          }
+          // Stored at once and saved when it differs from the record.
+          if (chosen.save_preference) desktop.store_connection(*chosen.save_preference);
+        } else if constexpr (std::is_same_v<Action, menu_online::StartLobbyListing>) {
+          state.lobby_refresh_requested = true;
+          multiplayer_tick::start_lobby_refresh(state);
+        } else if constexpr (std::is_same_v<Action, menu_online::RefreshOnlineSearch>) {
+          refresh_online_search(state);
+        } else if constexpr (std::is_same_v<Action, menu_online::StartQuickJoin>) {
+          multiplayer_tick::start_quick_join(state);
+        } else if constexpr (std::is_same_v<Action, menu_online::JoinAddress>) {
+          if (std::optional<std::string> refused =
+                  multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), chosen.address))
+            state.status_text = std::move(*refused);
+        } else if constexpr (std::is_same_v<Action, menu_online::JoinCode>) {
+          state.join_code_text = chosen.code;
+          multiplayer_tick::submit_join_code(state);
+        } else if constexpr (std::is_same_v<Action, menu_online::ClaimSlot>) {
+          apply_lobby_choice(desktop, network_host::LobbyActions{.pick_slot = chosen.slot});
+        } else if constexpr (std::is_same_v<Action, menu_online::GiveUpSlot>) {
+          apply_lobby_choice(desktop, network_host::LobbyActions{.release_slot = chosen.slot});
+        } else if constexpr (std::is_same_v<Action, menu_online::DismissMember>) {
+          apply_lobby_choice(desktop,
+                             network_host::LobbyActions{.remove_player = net::PeerId{chosen.member_id}});
+        } else if constexpr (std::is_same_v<Action, menu_online::OfferTeams>) {
+          offer_own_teams(desktop, chosen.teams);
+        } else if constexpr (std::is_same_v<Action, menu_online::Spectate>) {
+          // Watching only: every offer withdrawn, then every slot this player holds freed.
+          offer_own_teams(desktop, {});
+          const std::vector<std::size_t> held = own_slots(desktop);
+          for (const std::size_t slot : held)
+            apply_lobby_choice(desktop, network_host::LobbyActions{.release_slot = slot});
+        } else if constexpr (std::is_same_v<Action, menu_online::LeaveGame>) {
+          apply_lobby_choice(desktop, network_host::LobbyActions{.leave = true});
+          // The lobby's leave ends the game only: the multiplayer state's share of it (the hosted
+          // game's listing, its responder and join code) goes too.
+          multiplayer::leave_network_session(state);
+        }
+      },
+      action);
+}
+
+}  // namespace
+
+OnlineScreen::OnlineScreen()
+    : page_(std::make_unique<menu_online::OnlinePageState>()),
+      lobby_fields_(std::make_unique<menu_online::LobbyPageFields>()) {}
+
+OnlineScreen::~OnlineScreen() = default;
+
+bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
+                               menu::MenuScreen screen) {
+  if (screen != menu::MenuScreen::Online || desktop_ == nullptr) return false;
+  shell::DesktopState& desktop = *desktop_;
+  const menu_online::OnlineRootView view = menu_online::online_root_view(
+      desktop.multiplayer_state(), desktop.multiplayer_settings().settings.connection);
+  const menu_online::OnlineRootLink link{state.events, state.page_prompts};
+  const menu_online::OnlinePageServices services{[] { return multiplayer::local_ip_address(); }};
+  std::vector<OnlineAction> actions;
+  const menu_online::OnlineFace face =
+      menu_online::online_root_page(frame, link, *page_, view, content, services, actions);
+  if (face == menu_online::OnlineFace::Lobby) {
+    multiplayer::MultiplayerState& multiplayer = desktop.multiplayer_state();
+    menu_online::LobbyViewInputs inputs;
+    inputs.own_team_names = multiplayer_tick::own_team_names(own_team_pool(desktop));
+    inputs.member_status = multiplayer_tick::spectator_hint(multiplayer);
+    if (const std::optional<menu_online::LobbyPageView> lobby =
+            menu_online::build_lobby_page_view(multiplayer, std::move(inputs))) {
+      menu_online::online_lobby_page(frame, *lobby_fields_, *lobby, content, actions);
+    }
+    // Back in the lobby leaves the game.
+    if (state.modal == menu::kNoModal && frame.focus.actions.back) {
+      frame.focus.actions.back = false;
+      frame.cues.push_back(menu::kCueModalOpened);
+      actions.emplace_back(menu_online::LeaveGame{});
+    }
+  }
+  // The session is changed only now that the page has drawn, in the order of the choices.
+  for (const OnlineAction& action : actions) apply_online_action(desktop, action);
+  // Back on the root closes its open dialog, else leaves the Multiplayer page for the page before it.
+  if (face == menu_online::OnlineFace::Root && state.modal == menu::kNoModal && frame.focus.actions.back) {
+    frame.focus.actions.back = false;
+    frame.cues.push_back(menu::kCueBack);
+    if (page_->dialog != menu_online::OnlineDialog::None) {
+      page_->dialog = menu_online::OnlineDialog::None;
+    } else {
+      desktop.request_leave_page();
+    }
+  }
+  return true;
+}
+
+}  // namespace zk::frontend_root

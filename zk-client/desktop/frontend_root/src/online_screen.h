@@ -1,0 +1,50 @@
+// The modern menu's Online screen over the desktop: while the shell stands on its Multiplayer page
+// and the modern menu draws, the menu root draws the Online section there instead of the
+// original-style multiplayer screen. The screen builds the page's view of the multiplayer state
+// each frame, keeps the page's fields between frames, and applies the page's actions after it has
+// drawn, in the order raised, with the multiplayer state's real services: the tab and the saved
+// connection preference, the lobby listing, quick join, joins by address and by invite code, and in
+// a game's lobby the slot claims and give-ups, the host's dismissals, the own teams offered, watching
+// only and leaving. Back on the root leaves the Multiplayer page; Back in a lobby leaves the game.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "zk/menu/menu_root.h"
+
+namespace zk::shell {
+class DesktopState;
+}  // namespace zk::shell
+namespace zk::menu_online {
+struct OnlinePageState;
+struct LobbyPageFields;
+}  // namespace zk::menu_online
+
+namespace zk::frontend_root {
+
+class OnlineScreen final : public menu::MenuScreenPages {
+ public:
+  OnlineScreen();
+  OnlineScreen(const OnlineScreen&) = delete;
+  OnlineScreen& operator=(const OnlineScreen&) = delete;
+  ~OnlineScreen() override;
+
+  // The desktop this frame's screen draws over; it must outlive the frame.
+  void lend(shell::DesktopState& desktop) { desktop_ = &desktop; }
+
+  bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
+                   menu::MenuScreen screen) override;
+  // The hub draws the root's dialogs.
+  void modal(menu::MenuState& /*state*/, menu::MenuFrame& /*frame*/, const ui::Rect& /*screen*/,
+             menu::HubModal /*modal*/) override {}
+
+  [[nodiscard]] const menu_online::OnlinePageState& page_state() const { return *page_; }
+
+ private:
+  shell::DesktopState* desktop_ = nullptr;
+  std::unique_ptr<menu_online::OnlinePageState> page_;
+  std::unique_ptr<menu_online::LobbyPageFields> lobby_fields_;
+};
+
+}  // namespace zk::frontend_root

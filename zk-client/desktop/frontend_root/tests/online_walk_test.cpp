@@ -1,0 +1,267 @@
+// The modern menu's Online section end to end, headless through the UI test kit over the
+// program's desktop with the root frame installed as the program installs it: from the title
+// through the hub's Online card the shell's Multiplayer page shows the online root (not the
+// original-style multiplayer screen). The servers are a loopback port where nothing listens, set
+// before the first frame the section draws, so that the Internet tab's listing fails at once; the
+// Local network tab saves the connection choice in the multiplayer record; without a player name
+// Host game opens the player card; a typed address joins through the multiplayer state's join, the
+// game's lobby page stands in for the root, and Back there leaves the game and brings the root back;
+// Back on the root leaves for the hub.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "desktop_walk.h"
+#include "loopback_lobby.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/menu/menu_root.h"
+#include "zk/menu_online/online_lobby_page.h"
+#include "zk/menu_online/online_root_page.h"
+#include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/network_host/network_game.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using menu::MenuScreen;
+using shell::ShellPage;
+using ui::Key;
+using ui::Role;
+
+[[nodiscard]] std::string online_record_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct OnlineWalk {
+  testkit::GameFolder game;
+  testkit::GameFolder user;
+  std::unique_ptr<shell::DesktopState> desktop;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+  std::optional<shell::testing::DesktopWalk> steps;
+
+  OnlineWalk() {
+    game.add_required_files();
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = user.root();
+    desktop = shell::DesktopState::new_desktop(game.root(), discovery);
+    install_frontend_root(*desktop);
+    // Nothing beyond this machine is reached: the servers are a loopback port where nothing
+    // listens, and the local network is searched on loopback.
+    const multiplayer::MultiplayerState loopback = multiplayer::loopback_state("");
+    multiplayer::MultiplayerState& mine = state();
+    mine.lobby_service_text = loopback.lobby_service_text;
+    mine.relay_server_text = loopback.relay_server_text;
+    mine.lan_responder_bind = loopback.lan_responder_bind;
+    mine.lan_presence_bind = loopback.lan_presence_bind;
+    mine.lan_presence_targets = loopback.lan_presence_targets;
+    mine.lan_search_text = loopback.lan_search_text;
+    mine.lan_interface_text = loopback.lan_interface_text;
+    mine.local_ip_text = loopback.local_ip_text;
+    mine.game_bind_address = loopback.game_bind_address;
+    harness.set_app(desktop.get());
+    steps.emplace(harness, *desktop);
+    EXPECT_TRUE(steps->until_jobs_done()) << "the data job did not answer";
+  }
+  OnlineWalk(const OnlineWalk&) = delete;
+  OnlineWalk& operator=(const OnlineWalk&) = delete;
+  ~OnlineWalk() {
+    harness.set_app(nullptr);
+    steps.reset();
+    desktop.reset();
+  }
+
+  [[nodiscard]] multiplayer::MultiplayerState& state() { return desktop->multiplayer_state(); }
+  [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
+  // Frames until `done`, at most ten seconds of wall-clock time.
+  template <typename Done>
+  [[nodiscard]] bool frames_until(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      steps->frames(1);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  void open_online() {
+    for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps->key(Key::Enter);
+    ASSERT_EQ(top(), MenuScreen::Home);
+    ASSERT_TRUE(steps->click(ui::widget_id_from_key_pair("menu-hub-card", "Online")));
+    steps->frames(2);
+    ASSERT_EQ(desktop->page(), ShellPage::Multiplayer);
+    ASSERT_EQ(top(), MenuScreen::Online);
+  }
+  [[nodiscard]] const ui::AccessNode* node(ui::WidgetId id) const { return harness.node(id); }
+};
+
+TEST(OnlineWalk, TheOnlineCardLeadsFromTheTitleToTheOnlineRootAndItsChoicesReachTheMultiplayerState) {
+  OnlineWalk w;
+  ASSERT_NE(w.desktop->asset_store(), nullptr) << w.desktop->data_status();
+  ASSERT_NO_FATAL_FAILURE(w.open_online());
+  const ui::WidgetId host = ui::widget_id_from_key(menu_online::kOnlineHostKey);
+  const ui::WidgetId quick = ui::widget_id_from_key(menu_online::kOnlineQuickKey);
+  ASSERT_NE(w.node(host), nullptr) << w.steps->buttons();
+  EXPECT_NE(w.node(quick), nullptr);
+  EXPECT_NE(w.harness.find_node(Role::TextInput, "Invite code or address"), nullptr);
+  EXPECT_NE(w.harness.find_node(Role::Button, "Servers\u2026"), nullptr);
+
+  // The Internet tab asked the lobby service for its games, which cannot answer here: the listing
+  // ends with its sentence, and hosting on the Internet waits for a lobby.
+  EXPECT_TRUE(w.state().lobby_refresh_requested);
+  ASSERT_TRUE(w.frames_until([&] {
+    return !w.state().multiplayer_job &&
+           w.state().lobby_listing_error.kind == multiplayer::LobbyListingOutcome::Kind::Failed;
+  })) << w.state().status_text;
+  w.steps->frames(2);
+  ASSERT_NE(w.node(host), nullptr);
+  EXPECT_TRUE(w.node(host)->disabled);
+
+  // The Local network tab: stored and saved in the multiplayer record, no Quick join, and hosting
+  // is offered.
+  const std::string record = w.user.path("multiplayer-v1.conf");
+  ASSERT_TRUE(
+      w.steps->click(ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineTabsKey), 1)));
+  w.steps->frames(2);
+  EXPECT_EQ(w.state().multiplayer_tab, multiplayer::kLocalNetworkTab);
+  EXPECT_EQ(w.state().connection_mode, 2);
+  EXPECT_NE(online_record_text(record).find("connection=2\n"), std::string::npos)
+      << online_record_text(record);
+  EXPECT_EQ(w.node(quick), nullptr);
+  ASSERT_NE(w.node(host), nullptr);
+  EXPECT_FALSE(w.node(host)->disabled);
+
+  // Without a player name Host game asks for one on the player card.
+  ASSERT_TRUE(w.desktop->player_name().empty());
+  ASSERT_TRUE(w.steps->click(host));
+  w.steps->frames(1);
+  EXPECT_EQ(w.desktop->menu().ui.notice.title, menu_online::kChoosePlayerNameNotice.title);
+  EXPECT_EQ(w.desktop->menu().modal, menu::kPlayerCardModal);
+  // Escape ends the name's editing first, then closes the card.
+  for (int i = 0; i < 3 && w.desktop->menu().modal != menu::kNoModal; ++i) {
+    w.steps->key(Key::Escape);
+    w.steps->frames(2);
+  }
+  ASSERT_EQ(w.desktop->menu().modal, menu::kNoModal);
+  ASSERT_EQ(w.top(), MenuScreen::Online);
+
+  // With a name, a typed address joins through the multiplayer state; the section shows the game
+  // then, and leaving it brings the root back.
+  w.desktop->store_player("Ada", 3);
+  const ui::WidgetId field = ui::widget_id_from_key(menu_online::kOnlineJoinFieldKey);
+  ASSERT_TRUE(w.steps->click(field));
+  const std::string address = "enet://127.0.0.1:" + std::to_string(multiplayer::free_port());
+  w.harness.push(ui::InputEvent::set_value_text(field, address));
+  w.steps->frames(1);
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineJoinKey)));
+  w.steps->frames(1);
+  EXPECT_EQ(multiplayer::network_game_state(w.state()), multiplayer::NetworkGameState::Lobby)
+      << w.state().status_text;
+  EXPECT_EQ(w.node(host), nullptr) << "the game's lobby stands in for the root";
+  // Back in the game's lobby leaves the game, and the root comes back.
+  w.steps->key(Key::Escape);
+  w.steps->frames(2);
+  EXPECT_EQ(multiplayer::network_game_state(w.state()), multiplayer::NetworkGameState::Idle);
+  ASSERT_NE(w.node(host), nullptr);
+  EXPECT_EQ(w.desktop->page(), ShellPage::Multiplayer);
+
+  // Back closes the servers dialog first, then leaves the Multiplayer page for the hub.
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineServersKey)));
+  w.steps->frames(1);
+  w.steps->key(Key::Escape);
+  w.steps->frames(2);
+  EXPECT_EQ(w.desktop->page(), ShellPage::Multiplayer);
+  EXPECT_EQ(w.top(), MenuScreen::Online);
+  w.steps->key(Key::Escape);
+  w.steps->frames(3);
+  EXPECT_EQ(w.desktop->page(), ShellPage::Home);
+  EXPECT_EQ(w.top(), MenuScreen::Home);
+}
+
+// Two desktops over loopback: one hosts a game of three open teams through the multiplayer state's
+// hosting; the other joins it by address from the online root and sees the game's lobby page with
+// the host's slots; through its slot rows it gives up the slot the host gave it and claims the open
+// one, and the host's lobby follows.
+TEST(OnlineWalk, AJoinerClaimsASlotOfAHostedGameFromTheLobbyPage) {
+  OnlineWalk host;
+  OnlineWalk guest;
+  ASSERT_NO_FATAL_FAILURE(host.open_online());
+  ASSERT_NO_FATAL_FAILURE(guest.open_online());
+  host.desktop->store_player("Ann", 7);
+  guest.desktop->store_player("Bob", 12);
+  const auto both_until = [&](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      host.steps->frames(1);
+      guest.steps->frames(1);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  };
+
+  ASSERT_EQ(multiplayer::host_network_game(host.state(), host.desktop->multiplayer_desktop(),
+                                           multiplayer::three_team_request()),
+            std::nullopt)
+      << host.state().status_text;
+  ASSERT_EQ(multiplayer::set_room_door(host.state(), true), std::nullopt);
+  const std::uint16_t port = multiplayer::hosted_port(host.state());
+  ASSERT_NE(port, 0);
+
+  const ui::WidgetId field = ui::widget_id_from_key(menu_online::kOnlineJoinFieldKey);
+  ASSERT_TRUE(guest.steps->click(field));
+  guest.harness.push(ui::InputEvent::set_value_text(field, "enet://127.0.0.1:" + std::to_string(port)));
+  guest.steps->frames(1);
+  ASSERT_TRUE(guest.steps->click(ui::widget_id_from_key(menu_online::kOnlineJoinKey)));
+  // The host holds the first slot and gave the joiner the next; the third is open.
+  const auto slot_id = [](std::size_t index) {
+    return ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kLobbySlotKey), index);
+  };
+  const auto slot_reads = [&](std::size_t index, std::string_view caption) {
+    const ui::AccessNode* slot = guest.node(slot_id(index));
+    return slot != nullptr && ui_testkit::node_name(*slot).find(caption) != std::string::npos;
+  };
+  const auto host_slot = [&](std::size_t index) -> std::optional<net::TeamSlot> {
+    const auto* lobby = std::get_if<network_host::HostLobby>(&host.state().game.lobby);
+    if (lobby == nullptr || index >= lobby->slots.size()) return std::nullopt;
+    return lobby->slots[index];
+  };
+  ASSERT_TRUE(both_until([&] {
+    return slot_reads(1, "You \u00B7 choose to give up") && slot_reads(2, "Open");
+  })) << guest.state().status_text
+      << "; " << guest.steps->buttons();
+  EXPECT_TRUE(guest.node(slot_id(0))->disabled) << "the host's slot";
+  const std::uint32_t guest_id = host_slot(1).value_or(net::TeamSlot{}).owner.value;
+  ASSERT_NE(guest_id, 0U);
+
+  // Giving up its slot and claiming the open one moves the joiner there in the host's lobby.
+  ASSERT_TRUE(guest.steps->click(slot_id(1)));
+  ASSERT_TRUE(both_until([&] { return host_slot(1) && host_slot(1)->kind == net::kFreeSlot; }))
+      << host.state().status_text << " / " << guest.state().status_text;
+  ASSERT_TRUE(both_until([&] { return slot_reads(2, "Open"); }));
+  ASSERT_TRUE(guest.steps->click(slot_id(2)));
+  ASSERT_TRUE(both_until([&] {
+    return host_slot(2) && host_slot(2)->kind == net::kMemberSlot && host_slot(2)->owner.value == guest_id;
+  })) << host.state().status_text
+      << " / " << guest.state().status_text;
+  EXPECT_TRUE(both_until([&] { return slot_reads(2, "You \u00B7 choose to give up"); }));
+}
+
+}  // namespace
+}  // namespace zk::frontend_root

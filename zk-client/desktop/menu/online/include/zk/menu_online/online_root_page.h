@@ -1,0 +1,213 @@
+// The online root page of the modern menu: the Internet and Local network tabs, Host game, Quick
+// join, "Join a friend" by invite code or by an "enet://" or "noray://" address, the Servers…
+// button, the status panel, and the places of the game browser and the online dialogs. The page
+// only checks and dispatches: every choice that changes the network state is an `OnlineAction`
+// queued for the desktop, which applies the queue in order after the frame's drawing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "zk/menu_online/online_text_field.h"
+#include "zk/ui/geometry.h"
+
+namespace zk::menu {
+struct MenuFrame;
+struct MenuRootEvent;
+struct MenuPromptEntry;
+}  // namespace zk::menu
+namespace zk::multiplayer {
+struct MultiplayerState;
+}  // namespace zk::multiplayer
+
+namespace zk::menu_online {
+
+// The online session as the page sees it.
+enum class OnlineSessionState : std::uint8_t { NoSession = 0, Lobby = 1, Starting = 2, Match = 3 };
+
+// The dialog open over the online root.
+enum class OnlineDialog : std::uint8_t {
+  HostGame = 0,
+  Dialog = 1,
+  Servers = 3,
+  LeaveConfirmation = 4,
+  None = 255,
+};
+
+// The connection tabs as the multiplayer state keeps them, and the saved connection preference.
+inline constexpr std::uint8_t kInternetTab = 0;
+inline constexpr std::uint8_t kLocalNetworkTab = 2;
+inline constexpr std::uint8_t kPreferInternet = 1;
+inline constexpr std::uint8_t kPreferLocalNetwork = 2;
+
+// The longest text the join field takes, and the longest invite code.
+inline constexpr std::uint64_t kJoinFieldChars = 256;
+inline constexpr std::size_t kMaxInviteCodeBytes = 32;
+
+// The page's fields that outlive a frame, kept by the desktop's online screen.
+struct OnlinePageState {
+  OnlineFields fields{};
+  std::optional<double> join_shake_start{};
+  std::optional<double> local_address_refreshed_at{};
+  std::optional<double> root_last_drawn_at{};
+  std::optional<double> lobby_frame_opened_at{};
+  OnlineDialog dialog = OnlineDialog::None;
+  double dialog_opened_at = 0.0;
+  bool offline = false;
+  std::string local_address_text{};
+  // The texts the game browser and the online dialogs keep; the root only clears them.
+  std::optional<std::string> dialog_text{};
+  std::optional<std::string> join_text{};
+  // The game browser's first visible row.
+  std::size_t browser_first_row = 0;
+};
+
+// What the lobby service can do for this frame: usable, offline, or why it cannot be reached.
+struct LobbyStatus {
+  enum class Kind : std::uint8_t { Usable = 0, Offline = 1, Message = 2 };
+  Kind kind = Kind::Usable;
+  std::string message{};
+  friend bool operator==(const LobbyStatus&, const LobbyStatus&) = default;
+};
+
+// What the page reads of the multiplayer state each frame.
+struct OnlineRootView {
+  OnlineSessionState session = OnlineSessionState::NoSession;
+  std::uint8_t connection_tab = kInternetTab;
+  std::uint8_t saved_connection = kPreferInternet;
+  bool lobby_requested = false;
+  bool online_job_running = false;
+  bool lobby_list_job_running = false;
+  bool room_open = false;
+  // The lobby service's last failure; none when it answered or was never asked.
+  std::optional<std::string> lobby_service_message{};
+  std::string status_message{};
+  std::string player_name{};
+};
+
+// The view of the multiplayer state for this frame (a tab of the original-style pages reads as the
+// Internet tab).
+[[nodiscard]] OnlineRootView online_root_view(const multiplayer::MultiplayerState& state,
+                                              std::uint8_t saved_connection);
+
+// The choices of the online pages, applied by the desktop after the frame in the order raised.
+struct SelectOnlineTab {
+  std::uint8_t tab = kInternetTab;
+  // The connection preference to store and save, when it differs from the saved one.
+  std::optional<std::uint8_t> save_preference{};
+  // Chosen by the user: the status line and the list position are cleared with it. A tab of the
+  // original-style pages set back to the Internet tab is not.
+  bool chosen = true;
+  friend bool operator==(const SelectOnlineTab&, const SelectOnlineTab&) = default;
+};
+// The lobby service's games and rooms are listed for the game browser.
+struct StartLobbyListing {
+  friend bool operator==(const StartLobbyListing&, const StartLobbyListing&) = default;
+};
+// The search of the shown tab again (the lobby listing, when no online job runs).
+struct RefreshOnlineSearch {
+  friend bool operator==(const RefreshOnlineSearch&, const RefreshOnlineSearch&) = default;
+};
+struct StartQuickJoin {
+  friend bool operator==(const StartQuickJoin&, const StartQuickJoin&) = default;
+};
+struct JoinAddress {
+  std::string address;
+  friend bool operator==(const JoinAddress&, const JoinAddress&) = default;
+};
+struct JoinCode {
+  std::string code;
+  friend bool operator==(const JoinCode&, const JoinCode&) = default;
+};
+// The lobby page's choices.
+struct ClaimSlot {
+  std::size_t slot = 0;
+  friend bool operator==(const ClaimSlot&, const ClaimSlot&) = default;
+};
+struct GiveUpSlot {
+  std::size_t slot = 0;
+  friend bool operator==(const GiveUpSlot&, const GiveUpSlot&) = default;
+};
+struct DismissMember {
+  std::uint32_t member_id = 0;
+  friend bool operator==(const DismissMember&, const DismissMember&) = default;
+};
+// The own teams (indices into the view's own team names) offered from now on, in order.
+struct OfferTeams {
+  std::vector<std::size_t> teams;
+  friend bool operator==(const OfferTeams&, const OfferTeams&) = default;
+};
+// Every offered team withdrawn and every held slot freed.
+struct Spectate {
+  friend bool operator==(const Spectate&, const Spectate&) = default;
+};
+struct LeaveGame {
+  friend bool operator==(const LeaveGame&, const LeaveGame&) = default;
+};
+using OnlineAction =
+    std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin, JoinAddress,
+                 JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame>;
+
+// What "Join a friend" made of the typed text: an address (the trimmed text, scheme included), an
+// invite code, or the refusal's notice title.
+struct JoinTarget {
+  enum class Kind : std::uint8_t { Address = 0, Code = 1 };
+  Kind kind = Kind::Address;
+  std::string text;
+  friend bool operator==(const JoinTarget&, const JoinTarget&) = default;
+};
+inline constexpr std::string_view kTypeInviteText = "Type the invite code or address the host gave you";
+inline constexpr std::string_view kEnterAddressText = "Enter an enet:// or noray:// address";
+inline constexpr std::string_view kNotInviteCodeText = "That is not an invite code";
+[[nodiscard]] std::variant<JoinTarget, std::string_view> parse_join_target(std::string_view typed);
+
+// The notices of the page.
+struct OnlineNotice {
+  std::string_view title;
+  std::string_view message;
+};
+inline constexpr OnlineNotice kChoosePlayerNameNotice{"Choose a player name", "Others see it in the lobby"};
+inline constexpr OnlineNotice kLobbyAnsweringNotice{"Just a moment", "The lobby service is answering"};
+inline constexpr OnlineNotice kOfflineNotice{"You're offline", "Host on the local network instead"};
+inline constexpr OnlineNotice kLobbyUnreachableNotice{"Can't reach the lobby",
+                                                      "Host on the local network instead"};
+inline constexpr OnlineNotice kCodeNeedsInternetNotice{
+    "Invite codes need an internet connection", "Use the host's enet:// address on your local network"};
+inline constexpr OnlineNotice kCodeNeedsLobbyNotice{"Invite codes need the lobby service",
+                                                    "A direct enet:// or noray:// address does not"};
+
+// The widget keys of the page.
+inline constexpr std::string_view kOnlineTabsKey = "online-tabs";
+inline constexpr std::string_view kOnlineHostKey = "online-host";
+inline constexpr std::string_view kOnlineQuickKey = "online-quick";
+inline constexpr std::string_view kOnlineJoinFieldKey = "online-join-field";
+inline constexpr std::string_view kOnlineJoinKey = "online-join";
+inline constexpr std::string_view kOnlineServersKey = "online-servers";
+
+// What the page asks of the machine while it draws: the local address, read at most every 5 s
+// ("Unavailable" without one).
+struct OnlinePageServices {
+  std::function<std::string()> local_address;
+};
+
+// The page's link to the menu root: the root's event queue and the page's prompts for the frame.
+struct OnlineRootLink {
+  std::vector<menu::MenuRootEvent>& events;
+  std::optional<std::vector<menu::MenuPromptEntry>>& prompts;
+};
+
+// The face the page showed: the root (this page), or the lobby or the match, which other pages draw.
+enum class OnlineFace : std::uint8_t { Root = 0, Lobby = 1, Match = 2 };
+
+// Draws the Online section for one frame in `page`, queueing the user's choices in `actions`.
+OnlineFace online_root_page(menu::MenuFrame& frame, const OnlineRootLink& link, OnlinePageState& state,
+                            const OnlineRootView& view, const ui::Rect& page,
+                            const OnlinePageServices& services, std::vector<OnlineAction>& actions);
+
+}  // namespace zk::menu_online

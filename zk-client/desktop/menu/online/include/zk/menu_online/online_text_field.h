@@ -1,0 +1,69 @@
+// The text fields of the online pages: each is a menu text field bound by a small index to a buffer
+// that outlives the frame, and a field that holds the keyboard keeps it from frame to frame through a
+// focus request, so that someone typing is not thrown out of the field when the page is redrawn
+// around it.
+//
+// Indices 0 to 8 name buffers of the multiplayer state (8 is the same buffer as 7, the typed game
+// password); 9 to 14 are the online pages' own fields (9 is the join field of the online root); 15
+// to 17 are optional texts created empty on first use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zk/ui/geometry.h"
+#include "zk/ui/widget_id.h"
+
+namespace zk::menu {
+struct MenuFrame;
+}  // namespace zk::menu
+namespace zk::multiplayer {
+struct MultiplayerState;
+}  // namespace zk::multiplayer
+
+namespace zk::menu_online {
+
+inline constexpr std::uint8_t kOnlineFieldCount = 18;
+inline constexpr std::uint8_t kChatField = 0;
+inline constexpr std::uint8_t kGamePasswordField = 7;
+inline constexpr std::uint8_t kJoinField = 9;
+inline constexpr std::uint8_t kFirstPageField = 9;
+inline constexpr std::uint8_t kFirstOptionalField = 15;
+
+// The field that asks to keep the keyboard: the request made for the next frame, and the one that
+// holds in this frame.
+struct OnlineFieldFocus {
+  std::optional<ui::WidgetId> next{};
+  std::optional<ui::WidgetId> current{};
+};
+
+// The online pages' own buffers (indices 9 to 17) and the focus request.
+struct OnlineFields {
+  std::array<std::string, kFirstOptionalField - kFirstPageField> page{};
+  std::array<std::optional<std::string>, kOnlineFieldCount - kFirstOptionalField> optional{};
+  OnlineFieldFocus focus{};
+};
+
+// At the start of every frame: the request made in the previous frame holds in this one, and a new
+// one must be made for the next; so a request lives one frame unless it is renewed.
+void advance_online_field_focus(OnlineFieldFocus& focus);
+
+// The buffer of a field index (0 to 17); an optional buffer is created empty on first use. An index
+// above 17 is a program error.
+[[nodiscard]] std::string& online_field_buffer(multiplayer::MultiplayerState& state, OnlineFields& fields,
+                                               std::uint8_t index);
+
+// Shows the field over `buffer` and keeps the keyboard in it while it is being typed in. True on
+// the frame the user ends the edit with Enter, which pages treat like their confirming button.
+bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::WidgetId id, const ui::Rect& rect,
+                       std::string& buffer, std::string_view hint, std::uint64_t max_chars, bool dark);
+
+// The same over the buffer of a field index.
+bool online_text_field(menu::MenuFrame& frame, multiplayer::MultiplayerState& state, OnlineFields& fields,
+                       ui::WidgetId id, const ui::Rect& rect, std::uint8_t index, std::string_view hint,
+                       std::uint64_t max_chars, bool dark);
+
+}  // namespace zk::menu_online

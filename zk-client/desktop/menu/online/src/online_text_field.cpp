@@ -1,0 +1,89 @@
+// The online text fields: the index-to-buffer map and the focus request that keeps the keyboard in
+// a field that is being typed in.
+#include "zk/menu_online/online_text_field.h"
+
+#include <utility>
+
+#include "zk/base/crash.h"
+#include "zk/menu/menu_focus.h"
+#include "zk/menu/menu_widgets.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/ui/context.h"
+#include "zk/ui/ui.h"
+
+namespace zk::menu_online {
+
+void advance_online_field_focus(OnlineFieldFocus& focus) {
+  focus.current = focus.next;
+  focus.next.reset();
+}
+
+std::string& online_field_buffer(multiplayer::MultiplayerState& state, OnlineFields& fields,
+                                 std::uint8_t index) {
+  ZK_CHECK(index < kOnlineFieldCount, "online text field index out of range");
+  switch (index) {
+    case kChatField:
+      return state.chat_draft;
+    case 1:
+      return state.join_address_text;
+    case 2:
+      return state.game_port_text;
+    case 3:
+      return state.lobby_service_text;
+    case 4:
+      return state.relay_server_text;
+    case 5:
+      return state.join_code_text;
+    case 6:
+      return state.room_name_text;
+    case kGamePasswordField:
+    case kGamePasswordField + 1:
+      return state.join_password_text;
+    default:
+      break;
+  }
+  if (index < kFirstOptionalField) return fields.page[index - kFirstPageField];
+  std::optional<std::string>& optional = fields.optional[index - kFirstOptionalField];
+  if (!optional) optional.emplace();
+  return *optional;
+}
+
+bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::WidgetId id, const ui::Rect& rect,
+                       std::string& buffer, std::string_view hint, std::uint64_t max_chars, bool dark) {
+  // The field edits its own copy and hands it back whole, so that no other field sees the text
+  // half-edited.
+  std::string text = std::exchange(buffer, std::string{});
+  (void)menu::menu_text_field(frame, id, rect, text, hint, max_chars, dark);
+  buffer = std::move(text);
+  const bool submitted = menu::enter_key_pressed(frame.focus) && frame.focus.text_in_edit == id;
+
+  const ui::UiContext& context = frame.ui.context();
+  // The field takes the menu focus and the keyboard back when it asked to keep them and the focus
+  // went nowhere the user chose: it was dropped by a redraw, or moved down by the Enter that ended
+  // an edit. A click or a move onto another item lets the field go.
+  const menu::MenuFocus& menu_focus = frame.focus;
+  const bool enter_move = menu_focus.direction == menu::kDirectionDown;
+  const bool kept = !menu_focus.focused || *menu_focus.focused == id || enter_move;
+  if (focus.current == id && kept) {
+    if (frame.focus.focused != id) {
+      frame.focus.focused = id;
+      frame.focus.focus_changed_to = id;
+    }
+    if (ui::focused_widget(context) != id) ui::request_focus(context, id);
+  } else if (!kept && ui::focused_widget(context) == id) {
+    // The menu focus is on another item the user chose: the typing goes with it.
+    ui::surrender_focus(context, id);
+  }
+  // The request is renewed for as long as the field holds the keyboard.
+  if (ui::focused_widget(context) == id) focus.next = id;
+  return submitted;
+}
+
+bool online_text_field(menu::MenuFrame& frame, multiplayer::MultiplayerState& state, OnlineFields& fields,
+                       ui::WidgetId id, const ui::Rect& rect, std::uint8_t index, std::string_view hint,
+                       std::uint64_t max_chars, bool dark) {
+  return online_text_field(frame, fields.focus, id, rect, online_field_buffer(state, fields, index), hint,
+                           max_chars, dark);
+}
+
+}  // namespace zk::menu_online

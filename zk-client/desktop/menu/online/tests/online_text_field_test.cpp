@@ -1,0 +1,84 @@
+// The online text fields: one buffer per index, optional buffers created empty, and a field that is
+// typed in keeps its text and the keyboard while the page is redrawn around it.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "online_page_rig.h"
+#include "zk/menu_online/online_text_field.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/ui/context.h"
+#include "zk/ui/widget_id.h"
+
+namespace zk::menu_online {
+namespace {
+
+TEST(OnlineTextField, EveryIndexIsOneBufferAndTheTwoPasswordIndicesShareOne) {
+  multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
+  OnlineFields fields;
+  std::set<const std::string*> seen;
+  for (std::uint8_t index = 0; index < kOnlineFieldCount; ++index) {
+    const std::string* buffer = &online_field_buffer(state, fields, index);
+    if (index == kGamePasswordField + 1) {
+      EXPECT_EQ(buffer, &online_field_buffer(state, fields, kGamePasswordField));
+      continue;
+    }
+    EXPECT_TRUE(seen.insert(buffer).second) << int{index};
+  }
+  EXPECT_EQ(&online_field_buffer(state, fields, kChatField), &state.chat_draft);
+  EXPECT_EQ(&online_field_buffer(state, fields, kGamePasswordField), &state.join_password_text);
+}
+
+TEST(OnlineTextField, AnOptionalBufferNeverUsedIsAnEmptyText) {
+  multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
+  OnlineFields fields;
+  EXPECT_FALSE(fields.optional[16 - kFirstOptionalField].has_value());
+  EXPECT_EQ(online_field_buffer(state, fields, 16), "");
+  EXPECT_TRUE(fields.optional[16 - kFirstOptionalField].has_value());
+  online_field_buffer(state, fields, 16) = "Room";
+  EXPECT_EQ(online_field_buffer(state, fields, 16), "Room");
+  EXPECT_EQ(online_field_buffer(state, fields, 17), "");
+}
+
+TEST(OnlineTextField, TypingInTheJoinFieldKeepsTheTextAndTheKeyboardAcrossRedraws) {
+  testing::OnlinePageRig rig;
+  rig.view.lobby_requested = true;
+  rig.frames(2);
+  rig.type_join("abc-");
+  const ui::WidgetId field = ui::widget_id_from_key(kOnlineJoinFieldKey);
+  EXPECT_EQ(rig.join_text(), "abc-");
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()), field);
+  rig.frames(5);
+  EXPECT_EQ(rig.join_text(), "abc-");
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()), field);
+  EXPECT_EQ(rig.menu.focus.focused, field);
+  // A redraw that lost the menu focus (the page was rebuilt around the field) gives it back.
+  rig.menu.focus.focused.reset();
+  rig.frames(2);
+  EXPECT_EQ(rig.menu.focus.focused, field);
+  EXPECT_EQ(ui::focused_widget(rig.harness.context()), field);
+  rig.harness.push(ui::InputEvent::set_value_text(field, "abc-DEF"));
+  rig.frame();
+  EXPECT_EQ(rig.join_text(), "abc-DEF");
+  // Moving the focus away is the user's: the field lets go.
+  ASSERT_TRUE(rig.click(ui::widget_id_from_key(kOnlineServersKey)));
+  rig.frames(2);
+  EXPECT_NE(rig.menu.focus.focused, field);
+  EXPECT_NE(ui::focused_widget(rig.harness.context()), field);
+  EXPECT_EQ(rig.join_text(), "abc-DEF");
+}
+
+TEST(OnlineTextField, EnterInTheJoinFieldJoinsAsTheButtonDoes) {
+  testing::OnlinePageRig rig;
+  rig.view.lobby_requested = true;
+  rig.frames(2);
+  rig.type_join("enet://10.0.0.9:27215");
+  (void)rig.take_actions();
+  rig.harness.key(ui::Key::Enter);
+  rig.frame();
+  EXPECT_EQ(rig.take_user_actions(), std::vector<OnlineAction>{JoinAddress{"enet://10.0.0.9:27215"}});
+}
+
+}  // namespace
+}  // namespace zk::menu_online
