@@ -60,4 +60,13 @@ std::expected<void, std::string> upload_terrain_appearance(
   return {};
 }
 
+bool keep_terrain_mask_current(TerrainEditorState& editor, const ui::UiContext& context) {
+  terrain_document::TerrainDocument& document = editor.document;
+  if (editor.mask_texture_revision != document.revision && document.mask_texture)
+    document.mask_texture->revision = document.revision + 1;
+  if (!terrain_document::upload_terrain_mask_texture(document, context)) return false;
+  editor.mask_texture_revision = document.revision;
+  return true;
+}
+
 }  // namespace zk::terrain_editor

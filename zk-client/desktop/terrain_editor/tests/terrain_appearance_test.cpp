@@ -1,11 +1,15 @@
 // The appearance texture: the display's limit, the skipped upload of an image already shown, the
-// flags and the complete terrain it records, and the upload after a refusal.
+// flags and the complete terrain it records, the upload after a refusal, and the mask texture kept
+// current.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "zk/terrain/saved_terrain.h"
 #include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/ui/context.h"
@@ -124,8 +128,31 @@ TEST(UploadTerrainAppearance, SmoothModesSampleTheTextureSmoothly) {
   EXPECT_EQ(ui::texture_options(context, editor.appearance_texture->id()), (ui::TextureOptions{1, 1, 0}));
 }
 
-TEST(AppearanceFlags, PacksKindRoughnessAndSeed) {
-  EXPECT_EQ(appearance_flags(kAppearanceThumbnailPreview, 0x12, 0x34, 0xDEADBEEF), 0xDEADBEEF00341203ULL);
+TEST(AppearanceFlags, PacksKindRoughnessAndSeedAndReadsThemBack) {
+  const std::uint64_t flags = appearance_flags(kAppearanceThumbnailPreview, 0x12, 0x34, 0xDEADBEEF);
+  EXPECT_EQ(flags, 0xDEADBEEF00341203ULL);
+  EXPECT_EQ(appearance_kind(flags), kAppearanceThumbnailPreview);
+  EXPECT_EQ(appearance_roughness(flags), (std::array<std::uint8_t, 2>{0x12, 0x34}));
+  EXPECT_EQ(appearance_code(flags), 0xDEADBEEFU);
+}
+
+TEST(KeepTerrainMaskCurrent, UploadsOnANewRevisionOrAForgottenOneAndNotForADisplayTooNarrow) {
+  const ui::UiContext context;
+  TerrainEditorState editor = editor_with_terrain();
+  editor.document.current->drawing =
+      std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, std::uint8_t{0});
+  ASSERT_TRUE(keep_terrain_mask_current(editor, context));
+  ASSERT_TRUE(editor.document.mask_texture.has_value());
+  EXPECT_EQ(editor.document.mask_texture->revision, 12U);
+  EXPECT_EQ(editor.mask_texture_revision, std::optional<std::uint64_t>{12});
+  // A refreshed editor forgets the revision it showed: the next call uploads again.
+  editor.mask_texture_revision.reset();
+  ASSERT_TRUE(keep_terrain_mask_current(editor, context));
+  EXPECT_EQ(editor.mask_texture_revision, std::optional<std::uint64_t>{12});
+  limit_textures(context, 1919.0F);
+  editor.mask_texture_revision.reset();
+  EXPECT_FALSE(keep_terrain_mask_current(editor, context));
+  EXPECT_FALSE(editor.mask_texture_revision.has_value());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The terrain editor's appearance texture: each new look of its terrain (a shape preview, a complete
 // landscape, a restored or imported terrain) becomes the one texture "terrain-editor-appearance",
 // with a record of what it shows. An image the display cannot hold is refused before any pixel is
-// copied, and an image already shown is not uploaded again.
+// copied, and an image already shown is not uploaded again. The drawing's mask texture is kept current
+// here too, for every place that shows the drawing.
 #pragma once
 
 #include <array>
@@ -41,6 +42,18 @@ inline constexpr std::uint64_t kAppearanceThumbnailPreview = 3;
          (std::uint64_t{shape_seed} << 32U);
 }
 
+// The flags word's parts: the kind, the two roughness percentages and the shape seed.
+[[nodiscard]] constexpr std::uint8_t appearance_kind(std::uint64_t flags) {
+  return static_cast<std::uint8_t>(flags & 0xFFU);
+}
+[[nodiscard]] constexpr std::array<std::uint8_t, 2> appearance_roughness(std::uint64_t flags) {
+  return {static_cast<std::uint8_t>((flags >> 8U) & 0xFFU),
+          static_cast<std::uint8_t>((flags >> 16U) & 0xFFU)};
+}
+[[nodiscard]] constexpr std::uint32_t appearance_code(std::uint64_t flags) {
+  return static_cast<std::uint32_t>(flags >> 32U);
+}
+
 // The scene preview window's view mode; the appearance is sampled plainly in the first.
 enum class ScenePreviewScaleMode : std::uint8_t { Classic = 0, Smooth = 1, FitScene = 2 };
 
@@ -59,5 +72,10 @@ using AppearanceFingerprint = std::array<std::uint8_t, 32>;
     TerrainEditorState& editor, const ui::UiContext& context, TerrainPreview preview,
     const AppearanceFingerprint& fingerprint, std::uint64_t flags,
     ScenePreviewScaleMode scale_mode = ScenePreviewScaleMode::Classic);
+
+// Keeps the drawing's mask texture showing the document's revision, uploading it again when the
+// editor forgot the revision it showed (its fields were refreshed). False when there is no drawing
+// to show or the display cannot hold the 1920-pixel-wide mask.
+[[nodiscard]] bool keep_terrain_mask_current(TerrainEditorState& editor, const ui::UiContext& context);
 
 }  // namespace zk::terrain_editor

@@ -21,6 +21,7 @@
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain/terrain_library.h"
 #include "zk/terrain_document/terrain_document.h"
+#include "zk/terrain_editor/landscape_view.h"
 #include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_choices.h"
 #include "zk/terrain_editor/terrain_family.h"
@@ -359,6 +360,8 @@ struct TerrainEditorState {
   std::uint16_t brush_radius = kDefaultBrushRadius;
   DrawingCursor drawing_cursor;
   ShapeCodeKind shape_code_kind = ShapeCodeKind::ShapeCode;
+  // The Preview tab's full landscape viewport: its offset and its two drags.
+  LandscapeViewState landscape_view;
 };
 
 // The unsigned decimal text of a 32-bit value: no sign, no leading zeros.
