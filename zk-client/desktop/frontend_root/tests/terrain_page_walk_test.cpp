@@ -170,6 +170,8 @@ TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   w.steps->key(Key::Escape);
   EXPECT_FALSE(w.desktop->terrain_editor().code_dialog.has_value());
   EXPECT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
+  // OK waits while a data operation runs: the walk waits for the jobs the page started to end.
+  w.until_jobs_done();
   w.desktop->terrain_editor().code_dialog = terrain_editor::LandscapeCodeDialog{"", "", true, 2};
   w.harness.frames(2);
   w.harness.push(ui::InputEvent::text_event("Island"));
