@@ -1,6 +1,7 @@
 // The terrain editor panel as a player sees it, at 1000 x 2200, drawn with the program's sections:
 // at rest over an empty drawing, busy with the progress line and its cancel while a terrain job runs,
-// and after a scripted stroke with the drawing changed. Rendered under Xvfb and read back, written
+// and after a scripted stroke with the drawing changed; and opened from the Library of the program's
+// desktop with the root frame installed, where the original-style terrain page has no backdrop. Rendered under Xvfb and read back, written
 // to the build's test-picture folder for a person to look at and compared with their committed
 // pictures in pelmora/tests/data. After a change of the panel's painting, look at the new pictures
 // and write them as the references with
@@ -9,23 +10,29 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/frontend_root/frontend_root.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/terrain/generated_terrain.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_panel/editor_panel.h"
 #include "zk/terrain_frontend/drawing_canvas.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui_testkit/harness.h"
@@ -117,6 +124,57 @@ TEST_F(TerrainEditorPanelImageTest, AfterAStroke) {
   const ui::AccessNode* undo = harness_->find_node(ui::Role::Button, terrain_editor_panel::kUndoLabel);
   ASSERT_NE(undo, nullptr);
   EXPECT_FALSE(undo->disabled);
+}
+
+// The program's desktop over the fixture game folder, its Library's terrain editor opened.
+class OpenedTerrainEditorPanelImageTest : public pelmora_pictures::PictureTest {
+ protected:
+  OpenedTerrainEditorPanelImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+  void SetUp() override {
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    game_.add_required_files();
+    desktop_ = shell::DesktopState::new_desktop(game_.root(), shell::DataFolderDiscovery::none());
+    // Every job after the folder's inspection waits, so that nothing changes the picture.
+    desktop_->data().slot.start_thread = [this](std::string_view, std::function<void()> body) {
+      jobs_.push_back(std::move(body));
+      return std::expected<void, std::string>{};
+    };
+    frontend_root::install_frontend_root(*desktop_);
+    desktop_->set_modern_menu(false);
+    harness_ = picture_harness(nullptr);
+    harness_->set_app(desktop_.get());
+    for (int i = 0; i < 1000 && desktop_->asset_store() == nullptr; ++i) {
+      pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
+  }
+  void TearDown() override {
+    if (harness_) harness_->set_app(nullptr);
+    harness_.reset();
+    desktop_.reset();
+    pelmora_pictures::PictureTest::TearDown();
+  }
+
+  testkit::GameFolder game_;
+  std::deque<std::function<void()>> jobs_;
+  std::unique_ptr<shell::DesktopState> desktop_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+TEST_F(OpenedTerrainEditorPanelImageTest, FromTheLibrary) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(shell::open_home_destination(desktop_->shell(), shell::kHomeLibrary));
+  ASSERT_TRUE(shell::open_resource_editor(desktop_->shell(), shell::EditorKind::Terrain).has_value());
+  for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
+  desktop_->terrain_editor().editor_status = "Choose a landscape, preview it or edit its drawing.";
+  pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
+  const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
+  pelmora_pictures::check_picture("terrain_editor_panel_opened.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Button, terrain_editor_panel::kKeepForLibraryLabel), nullptr);
+  EXPECT_NE(harness_->find_node(ui::Role::Label, "Browse and import"), nullptr);
 }
 
 }  // namespace
