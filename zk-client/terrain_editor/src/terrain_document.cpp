@@ -330,6 +330,30 @@ std::vector<std::uint8_t> terrain_mask_rgba(const SavedTerrain& terrain) {
   return rgba;
 }
 
+namespace {
+
+// The mask image in one pass, eight pixels a drawing byte, without a byte buffer between.
+ui::ColorImage terrain_mask_image(const SavedTerrain& terrain) {
+  const ui::Color32 solid = ui::Color32::rgba(kMaskSolid[0], kMaskSolid[1], kMaskSolid[2], kMaskSolid[3]);
+  const ui::Color32 clear = ui::Color32::rgba(kMaskClear[0], kMaskClear[1], kMaskClear[2], kMaskClear[3]);
+  ui::ColorImage image;
+  image.size = {kDrawingWidth, kDrawingHeight};
+  image.source_size = {static_cast<float>(kDrawingWidth), static_cast<float>(kDrawingHeight)};
+  image.pixels.assign(static_cast<std::size_t>(kDrawingWidth) * kDrawingHeight, clear);
+  if (!terrain.drawing || terrain.drawing->size() != kDrawingBytes) return image;
+  const std::vector<std::uint8_t>& bits = *terrain.drawing;
+  ui::Color32* out = image.pixels.data();
+  for (std::size_t i = 0; i < kDrawingBytes; ++i, out += 8) {
+    const std::uint8_t byte = bits[i];
+    if (byte == 0) continue;
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if (((byte >> bit) & 1U) != 0) out[bit] = solid;
+  }
+  return image;
+}
+
+}  // namespace
+
 bool upload_terrain_mask_texture(TerrainDocument& document, const ui::UiContext& context) {
   if (!document.current) return false;
   const std::optional<float> side =
@@ -337,8 +361,7 @@ bool upload_terrain_mask_texture(TerrainDocument& document, const ui::UiContext&
   // A device that has not reported its limit is not held to one.
   if (side && !(std::isfinite(*side) && *side >= static_cast<float>(kDrawingWidth))) return false;
   if (document.mask_texture && document.mask_texture->revision == document.revision) return true;
-  const std::vector<std::uint8_t> rgba = terrain_mask_rgba(*document.current);
-  ui::ColorImage image = ui::color_image_from_rgba({kDrawingWidth, kDrawingHeight}, rgba);
+  ui::ColorImage image = terrain_mask_image(*document.current);
   if (document.mask_texture) {
     ui::set_ui_texture(document.mask_texture->handle, std::move(image), ui::TextureOptions{});
   } else {

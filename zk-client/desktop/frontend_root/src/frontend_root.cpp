@@ -75,6 +75,7 @@
 #include "zk/shell/terrain_desktop.h"
 #include "zk/shell/top_destinations.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
+#include "zk/terrain_editor_panel/editor_panel.h"
 #include "zk/terrain_editor_panel/terrain_escape.h"
 #include "zk/terrain_frontend/original_terrain_page.h"
 #include "zk/terrain_frontend/terrain_page_sections.h"
@@ -841,6 +842,11 @@ class FrontendPageServices final : public shell::ShellPageServices {
  public:
   void frontend_artwork_import_panel(DesktopState& desktop, ui::Ui& ui) override {
     artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
+  }
+  // The terrain editor panel on the terrain editor sub-page where the original-style page does not
+  // draw.
+  void terrain_editor_page(DesktopState& desktop, ui::Ui& ui) override {
+    terrain_editor_panel::draw_terrain_editor_panel(desktop, ui);
   }
   // The original-style team library page on the team editor pages.
   void team_editor_page(DesktopState& desktop, ui::Ui& ui) override {

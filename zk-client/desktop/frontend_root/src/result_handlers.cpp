@@ -60,6 +60,7 @@
 #include "zk/terrain_editor_jobs/import_results.h"
 #include "zk/terrain_editor_jobs/preparation_results.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
+#include "zk/terrain_editor_panel/editor_panel.h"
 #include "zk/terrain_editor_pump/terrain_job_pump.h"
 #include "zk/terrain_editor_refresh/family_refresh.h"
 #include "zk/terrain_editor_refresh/variation_selection.h"
@@ -143,6 +144,16 @@ class DesktopPageServices final : public shell::ShellPageServices {
     }
     (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
                                          banks_.get());
+  }
+  // The terrain editor sub-page where the original-style terrain page does not draw: the terrain
+  // editor panel, which prepares the terrain for the flow's terrain file and sprite archive.
+  void terrain_editor_page(shell::DesktopState& desktop, ui::Ui& ui) override {
+    const auto& state = flow_->state();
+    terrain_frontend::TerrainPageResources resources;
+    resources.setup_terrain_path = state.settings.landscape_path;
+    resources.setup_terrain_resource = state.settings.tumbet_archive_path;
+    resources.match_preparing = state.preparation.has_value();
+    terrain_editor_panel::draw_terrain_editor_panel(desktop, ui, resources);
   }
   // The bank editor pages: the modern bank editor screen.
   void user_bank_editor_page(shell::DesktopState& desktop, ui::Ui& ui) override {

@@ -1,12 +1,14 @@
 // The terrain editor's drop-downs.
 #include "zk/terrain_editor/terrain_choices.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "zk/assets/asset_store.h"
 #include "zk/assets/folder_search.h"
 #include "zk/base/ascii.h"
 #include "zk/frontend_controls/focus_cue.h"
@@ -66,6 +68,25 @@ ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportKind& forma
   frontend_controls::paint_focus_cue(scope, response.anchor, kCueBlack, true);
   response.anchor.changed = format != before;
   return response.anchor;
+}
+
+std::vector<std::string> game_data_terrain_files(const assets::AssetStore& store, std::size_t limit) {
+  static constexpr std::array<std::string_view, 4> kNamedFiles = {"data/land.dat", "levels/start.dat",
+                                                                  "levels/preview.dat", "levels/grafitti.dat"};
+  constexpr std::string_view kLandscapeSuffix = ".lnd";
+  std::vector<std::string> files;
+  for (const auto& [key, entry] : store.index) {
+    if (files.size() >= limit) break;
+    if (entry.stamp.directory || entry.path.empty()) continue;
+    const std::string_view path = entry.path;
+    const bool landscape =
+        path.size() >= kLandscapeSuffix.size() &&
+        base::ascii_equal_ignoring_case(path.substr(path.size() - kLandscapeSuffix.size()), kLandscapeSuffix);
+    const bool named = std::ranges::any_of(
+        kNamedFiles, [&](std::string_view name) { return base::ascii_equal_ignoring_case(path, name); });
+    if (landscape || named) files.push_back(entry.path);
+  }
+  return files;
 }
 
 std::vector<std::string> terrain_water_folders(const assets::AssetStore& store) {

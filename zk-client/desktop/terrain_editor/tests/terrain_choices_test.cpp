@@ -1,5 +1,5 @@
-// The terrain editor's drop-downs: the import format rows and the picked-file rule, the first 32
-// water folders in index order, and a folder choice that copies the chosen path.
+// The terrain editor's drop-downs: the import format rows and the picked-file rule, the game data's
+// terrain files with their limit, the first 32 water folders in index order, and a folder choice that copies the chosen path.
 #include "zk/terrain_editor/terrain_choices.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +82,34 @@ TEST(TerrainWaterFolders, TheFirstThirtyTwoInIndexOrder) {
   ASSERT_EQ(folders.size(), 32U);
   EXPECT_EQ(folders[0], "Water/W00");
   EXPECT_EQ(folders[31], "Water/W31");
+}
+
+TEST(GameDataTerrainFiles, ListsTerrainFilesInIndexOrderInTheirStoredCase) {
+  assets::AssetStore store = store_of({"Data/land.dat", "Data/Maps/Hill.LND", "Data/Maps/old.lnd.bak",
+                                       "LEVELS/Preview.Dat", "levels/GRAFITTI.dat", "Levels/start.dat",
+                                       "Levels/start.dat.old", "Other/land.dat", "Data/Folder.lnd"});
+  // A folder with a landscape's name is passed over.
+  store.index.at("data/folder.lnd").stamp.directory = true;
+  const std::vector<std::string> files = game_data_terrain_files(store, 128);
+  const std::vector<std::string> expected = {"Data/land.dat", "Data/Maps/Hill.LND", "levels/GRAFITTI.dat",
+                                             "LEVELS/Preview.Dat", "Levels/start.dat"};
+  EXPECT_EQ(files, expected);
+}
+
+TEST(GameDataTerrainFiles, TheLimitCountsListedPathsOnly) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 130; ++i) {
+    char path[32];
+    std::snprintf(path, sizeof path, "Maps/M%03d.lnd", i);
+    paths.emplace_back(path);
+    std::snprintf(path, sizeof path, "Maps/M%03d.txt", i);
+    paths.emplace_back(path);
+  }
+  const std::vector<std::string> files = game_data_terrain_files(store_of(paths), 128);
+  ASSERT_EQ(files.size(), 128U);
+  EXPECT_EQ(files.front(), "Maps/M000.lnd");
+  EXPECT_EQ(files.back(), "Maps/M127.lnd");
+  EXPECT_TRUE(game_data_terrain_files(store_of(paths), 0).empty());
 }
 
 TEST(TerrainFolderChoice, ChoosingAFolderCopiesItsWholePath) {

@@ -10,6 +10,7 @@
 
 #include "zk/base/text_error.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/terrain/generated_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_document/terrain_document.h"
 #include "zk/terrain_editor/terrain_appearance.h"
@@ -85,7 +86,11 @@ void apply_terrain_preparation_result(TerrainDesktop& desktop, const ui::UiConte
   const terrain_editor::TerrainPreparationJob job = std::move(*editor.terrain_job.preparation);
   editor.terrain_job = terrain_editor::TerrainJob{};
 
-  if (result.encoded == nullptr) {
+  // The pipeline encodes a monochrome shape preview too (as a drawing, not a landscape): only a
+  // result whose terrain has colours, or that carries landscape bytes without a terrain, is complete.
+  const bool complete =
+      result.encoded != nullptr && (result.terrain == nullptr || result.terrain->colour_plane.has_value());
+  if (!complete) {
     // A shape preview: only the appearance changes.
     forget_result_preparation(editor.document);
     const std::uint64_t kind = result.request.kind == 4 ? terrain_editor::kAppearanceThumbnailPreview

@@ -84,7 +84,9 @@ struct ResultRig {
     result.request_tag = job().request_id;
     result.encoded =
         std::make_shared<const std::vector<std::uint8_t>>(testkit::write_lnd(testkit::full_size_lnd_spec()));
-    result.terrain = std::make_shared<const terrain::GeneratedTerrain>();
+    terrain::GeneratedTerrain terrain;
+    terrain.colour_plane.emplace();
+    result.terrain = std::make_shared<const terrain::GeneratedTerrain>(std::move(terrain));
     result.resource.image = terrain::ResourceImage{std::vector<std::uint8_t>(4 * 4 * 4, 9), 4, 4};
     return result;
   }
@@ -190,6 +192,13 @@ TEST(TerrainPreparationResult, AShapePreviewOrATerrainWithoutGeometryKeepsTheDoc
   };
   const std::vector<Case> cases = {
       {"shape preview", [](terrain::TerrainBuildResult& result) { result.encoded.reset(); },
+       kShapePreviewReadyText},
+      // The pipeline's shape preview: its monochrome drawing encoded, a terrain without colours.
+      {"encoded monochrome preview",
+       [](terrain::TerrainBuildResult& result) {
+         result.encoded = std::make_shared<const std::vector<std::uint8_t>>(16, std::uint8_t{1});
+         result.terrain = std::make_shared<const terrain::GeneratedTerrain>();
+       },
        kShapePreviewReadyText},
       {"no geometry", [](terrain::TerrainBuildResult& result) { result.terrain.reset(); },
        kNoSourceGeometryText},

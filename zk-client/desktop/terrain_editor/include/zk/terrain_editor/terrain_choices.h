@@ -2,6 +2,7 @@
 // and the theme and water folder choices of the terrain code profile panel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,13 @@ enum class TerrainImportKind : std::uint8_t {
 // The label "Import format" and its drop-down; `enabled` is false while a background data job is
 // pending. The response's changed flag tells that the format changed.
 ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportKind& format, bool enabled);
+
+// The candidate paths of a game-data folder's terrain files, at most `limit` of them, in index order
+// (ascending lower-cased path) and in the letter case the store holds: files (never folders) whose
+// path, lower-cased in ASCII, ends in ".lnd" or is "data/land.dat", "levels/start.dat",
+// "levels/preview.dat" or "levels/grafitti.dat". The limit counts paths listed, not entries passed.
+[[nodiscard]] std::vector<std::string> game_data_terrain_files(const assets::AssetStore& store,
+                                                               std::size_t limit);
 
 // The folder part of the first 32 indexed files named water.dir in any letter case, in index order.
 [[nodiscard]] std::vector<std::string> terrain_water_folders(const assets::AssetStore& store);

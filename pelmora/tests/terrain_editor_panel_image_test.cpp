@@ -1,0 +1,181 @@
+// The terrain editor panel as a player sees it, at 1000 x 2200, drawn with the program's sections:
+// at rest over an empty drawing, busy with the progress line and its cancel while a terrain job runs,
+// and after a scripted stroke with the drawing changed; and opened from the Library of the program's
+// desktop with the root frame installed, where the original-style terrain page has no backdrop. Rendered under Xvfb and read back, written
+// to the build's test-picture folder for a person to look at and compared with their committed
+// pictures in pelmora/tests/data. After a change of the panel's painting, look at the new pictures
+// and write them as the references with
+//   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
+// run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gl_fixture.h"
+#include "picture_check.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain/generated_terrain.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_panel/editor_panel.h"
+#include "zk/terrain_frontend/drawing_canvas.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::pelmora_terrain_editor_panel_image_test {
+namespace {
+
+constexpr std::uint32_t kWidth = 1000;
+constexpr std::uint32_t kHeight = 2200;
+
+class TerrainEditorPanelImageTest : public pelmora_pictures::PictureTest {
+ protected:
+  TerrainEditorPanelImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+
+  void SetUp() override {
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    desktop_->shell().page = shell::ShellPage::SetupEditor;
+    desktop_->shell().sub_page = 3;
+    desktop_->data().slot.start_thread =
+        [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+      held_.push_back(std::move(body));
+      return {};
+    };
+    editor().named_library.load_requested = true;
+    editor().named_library.loaded = true;
+    harness_ = picture_harness(
+        [this](ui::Ui& ui) { terrain_editor_panel::draw_terrain_editor_panel(*desktop_, ui); });
+  }
+  void TearDown() override {
+    harness_.reset();
+    pelmora_pictures::PictureTest::TearDown();
+  }
+  terrain_editor::TerrainEditorState& editor() { return desktop_->terrain_editor(); }
+  void empty_drawing() {
+    terrain_editor::TerrainChoice terrain;
+    terrain.request = terrain_editor::initial_request_draft();
+    terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, 0);
+    editor().document.current = std::move(terrain);
+  }
+  [[nodiscard]] std::vector<std::uint8_t> picture(std::string status) {
+    // The first frame's output carries the new textures.
+    (void)draw_output(harness_->frame());
+    editor().editor_status = std::move(status);
+    (void)draw_output(harness_->frame());
+    return draw_output(harness_->frame());
+  }
+
+  std::unique_ptr<shell::DesktopState> desktop_ =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  std::vector<std::function<void()>> held_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+TEST_F(TerrainEditorPanelImageTest, AtRest) {
+  empty_drawing();
+  const std::vector<std::uint8_t> pixels = picture("Choose a landscape, preview it or edit its drawing.");
+  pelmora_pictures::check_picture("terrain_editor_panel_rest.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Button, terrain_editor_panel::kApplyToSetupLabel), nullptr);
+}
+
+TEST_F(TerrainEditorPanelImageTest, BusyWithProgress) {
+  empty_drawing();
+  editor().terrain_job.kind = terrain_editor::TerrainJobKind::TerrainPreparation;
+  ASSERT_TRUE(
+      data_source::data_inspection_job_start(desktop_->data().slot, [](const data_source::DataJobContext&) {
+        return data_source::DataJobMessage{};
+      }).has_value());
+  const std::vector<std::uint8_t> pixels = picture("Preparing the terrain…");
+  pelmora_pictures::check_picture("terrain_editor_panel_busy.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Button, terrain_editor_panel::kCancelOperationLabel), nullptr);
+}
+
+TEST_F(TerrainEditorPanelImageTest, AfterAStroke) {
+  empty_drawing();
+  // A hill across the drawing, a cave erased into it, the cursor left at the last point.
+  editor().brush_radius = 45;
+  for (int x = 0; x < 1920; x += 40)
+    terrain_frontend::brush_terrain_at(editor(), {x, 560 - (x % 400) / 4}, {x + 40, 560 - ((x + 40) % 400) / 4},
+                                       false);
+  terrain_frontend::brush_terrain_at(editor(), {0, 650}, {1919, 650}, true);
+  editor().brush_mode = 1;
+  editor().brush_radius = 30;
+  terrain_frontend::brush_terrain_at(editor(), {700, 600}, {1100, 620}, true);
+  editor().drawing_cursor = {1100, 620};
+  const std::vector<std::uint8_t> pixels = picture(editor().editor_status);
+  pelmora_pictures::check_picture("terrain_editor_panel_stroke.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Label, terrain_editor_panel::kDrawingChangedText), nullptr);
+  const ui::AccessNode* undo = harness_->find_node(ui::Role::Button, terrain_editor_panel::kUndoLabel);
+  ASSERT_NE(undo, nullptr);
+  EXPECT_FALSE(undo->disabled);
+}
+
+// The program's desktop over the fixture game folder, its Library's terrain editor opened.
+class OpenedTerrainEditorPanelImageTest : public pelmora_pictures::PictureTest {
+ protected:
+  OpenedTerrainEditorPanelImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+  void SetUp() override {
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    game_.add_required_files();
+    desktop_ = shell::DesktopState::new_desktop(game_.root(), shell::DataFolderDiscovery::none());
+    // Every job after the folder's inspection waits, so that nothing changes the picture.
+    desktop_->data().slot.start_thread = [this](std::string_view, std::function<void()> body) {
+      jobs_.push_back(std::move(body));
+      return std::expected<void, std::string>{};
+    };
+    frontend_root::install_frontend_root(*desktop_);
+    desktop_->set_modern_menu(false);
+    harness_ = picture_harness(nullptr);
+    harness_->set_app(desktop_.get());
+    for (int i = 0; i < 1000 && desktop_->asset_store() == nullptr; ++i) {
+      pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
+  }
+  void TearDown() override {
+    if (harness_) harness_->set_app(nullptr);
+    harness_.reset();
+    desktop_.reset();
+    pelmora_pictures::PictureTest::TearDown();
+  }
+
+  testkit::GameFolder game_;
+  std::deque<std::function<void()>> jobs_;
+  std::unique_ptr<shell::DesktopState> desktop_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+TEST_F(OpenedTerrainEditorPanelImageTest, FromTheLibrary) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(shell::open_home_destination(desktop_->shell(), shell::kHomeLibrary));
+  ASSERT_TRUE(shell::open_resource_editor(desktop_->shell(), shell::EditorKind::Terrain).has_value());
+  for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
+  desktop_->terrain_editor().editor_status = "Choose a landscape, preview it or edit its drawing.";
+  pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
+  const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
+  pelmora_pictures::check_picture("terrain_editor_panel_opened.png", kWidth, kHeight, pixels);
+  EXPECT_NE(harness_->find_node(ui::Role::Button, terrain_editor_panel::kKeepForLibraryLabel), nullptr);
+  EXPECT_NE(harness_->find_node(ui::Role::Label, "Browse and import"), nullptr);
+}
+
+}  // namespace
+}  // namespace zk::pelmora_terrain_editor_panel_image_test

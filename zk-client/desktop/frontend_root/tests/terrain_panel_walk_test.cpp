@@ -1,0 +1,188 @@
+// The terrain editor panel reached from the title, end to end, headless through the UI test kit
+// over the program's desktop with the root frame installed as the program installs it, where the
+// original-style terrain page does not draw (its backdrop is not imported): the user takes the
+// classic menus, opens the local setup from Play and its "Terrain editor" tab, types a canonical
+// code, previews its shape, generates the complete terrain, paints a stroke on the drawing and
+// undoes it, and applies the terrain to the Setup, which says that its other choices were kept.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "desktop_walk.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/menu/menu_root.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain/terrain_code.h"
+#include "zk/terrain_editor/terrain_appearance.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_jobs/setup_adoption.h"
+#include "zk/terrain_frontend/drawing_canvas.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using menu::MenuScreen;
+using ui::Key;
+using ui::Role;
+
+struct TerrainPanelWalk {
+  testkit::GameFolder game;
+  testkit::GameFolder user;
+  std::unique_ptr<shell::DesktopState> desktop;
+  // Tall enough for the whole panel, so that the drawing lies inside the window.
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 2600.0F}};
+  std::optional<shell::testing::DesktopWalk> steps;
+
+  TerrainPanelWalk() {
+    game.add_required_files();
+    game.add_match_data(testkit::match_data_fixture());
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = user.root();
+    desktop = shell::DesktopState::new_desktop(game.root(), discovery);
+    install_frontend_root(*desktop);
+    harness.set_app(desktop.get());
+    steps.emplace(harness, *desktop);
+    until_jobs_done();
+  }
+  TerrainPanelWalk(const TerrainPanelWalk&) = delete;
+  TerrainPanelWalk& operator=(const TerrainPanelWalk&) = delete;
+  ~TerrainPanelWalk() {
+    harness.set_app(nullptr);
+    steps.reset();
+    desktop.reset();
+  }
+
+  void until_jobs_done() { ASSERT_TRUE(steps->until_jobs_done()) << "the data job did not answer"; }
+  void click(Role role, std::string_view name) {
+    ASSERT_TRUE(steps->click(role, name)) << name << steps->buttons();
+  }
+  [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
+  [[nodiscard]] const ui::AccessNode* node(Role role, std::string_view name) const {
+    return harness.find_node(role, name);
+  }
+  void act(Role role, std::string_view name) {
+    const std::optional<ui::WidgetId> id = harness.find_node_id(role, name);
+    ASSERT_TRUE(id.has_value()) << name << steps->buttons();
+    harness.push(ui::InputEvent::accessibility_action(*id, ui::kActionClick));
+    steps->frames(2);
+  }
+  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  // Until the data operation and the editor's terrain job are over, bounded in time.
+  void until_terrain_settled() {
+    const auto deadline = std::chrono::steady_clock::now() + shell::testing::kJobBound;
+    while (!desktop->data().slot.empty() || !editor().terrain_job.none()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << editor().editor_status;
+      steps->frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    steps->frames(2);
+  }
+
+  void open_terrain_panel() {
+    ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
+    for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps->key(Key::Enter);
+    ASSERT_EQ(top(), MenuScreen::Home);
+    ASSERT_TRUE(steps->click(ui::widget_id_from_key_pair("menu-hub-card", "Settings")));
+    harness.frames(30);
+    ASSERT_EQ(top(), MenuScreen::Settings);
+    steps->key(Key::E);
+    click(Role::CheckBox, "Classic menus");
+    ASSERT_FALSE(desktop->menu().modern);
+    click(Role::Button, "Play");
+    if (desktop->page() == shell::ShellPage::Play) click(Role::Button, "Local hotseat setup");
+    ASSERT_EQ(desktop->page(), shell::ShellPage::Setup);
+    until_jobs_done();
+    click(Role::Button, "Terrain editor");
+    ASSERT_EQ(desktop->page(), shell::ShellPage::SetupEditor);
+    ASSERT_EQ(desktop->shell().sub_page, 3);
+    until_terrain_settled();
+  }
+};
+
+TEST(TerrainPanelWalk, ACanonicalCodeIsPreviewedGeneratedPaintedUndoneAndAppliedToTheSetup) {
+  TerrainPanelWalk w;
+  w.open_terrain_panel();
+  if (::testing::Test::HasFatalFailure()) return;
+  terrain_editor::TerrainEditorState& editor = w.editor();
+  ASSERT_NE(w.node(Role::Label, "Browse and import"), nullptr) << w.steps->buttons();
+  ASSERT_NE(w.node(Role::Button, "Apply terrain to setup"), nullptr) << w.steps->buttons();
+
+  // The fixture's theme and water, and a canonical code typed as original text.
+  editor.request_draft.theme = "Data/Level/Fixture";
+  editor.request_draft.water = "Data/Water/Blue";
+  terrain::TerrainRequest shape = editor.request_draft;
+  shape.shape_seed = 0x2468ACE0U;
+  shape.roughness_short = 40;
+  shape.roughness_long = 60;
+  const std::string code = terrain::format_terrain_code(shape);
+  w.act(Role::ComboBox, "Decimal seed");
+  w.act(Role::ListBoxOption, "Original text");
+  w.harness.push(ui::InputEvent::set_value_text(ui::widget_id_from_key("terrain-shape-code"), code));
+  w.steps->frames(2);
+  ASSERT_EQ(editor.shape_code_text, code);
+
+  // The shape's preview, then the complete terrain.
+  w.act(Role::Button, "Preview shape");
+  w.until_terrain_settled();
+  EXPECT_EQ(editor.appearance_flags & 0xFFU, terrain_editor::kAppearanceShapePreview)
+      << editor.editor_status << " | " << w.desktop->data().status_line << " | " << editor.appearance_texture.has_value();
+  w.act(Role::Button, "Generate complete terrain from code");
+  w.until_terrain_settled();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  ASSERT_NE(editor.document.current->landscape, nullptr) << editor.editor_status;
+  EXPECT_EQ(editor.document.current->request.roughness_short, 40);
+  EXPECT_EQ(editor.document.current->request.roughness_long, 60);
+  ASSERT_NE(w.node(Role::Label, "Complete terrain ready for Setup."), nullptr) << w.steps->buttons();
+
+  // A stroke across the drawing, then Undo.
+  const ui::AccessNode* canvas = w.node(Role::Image, terrain_frontend::kCanvasLabel);
+  ASSERT_TRUE(canvas != nullptr && canvas->bounds) << w.steps->buttons();
+  const std::array<double, 4> box = *canvas->bounds;
+  const terrain::SharedBytes before = editor.document.current->drawing;
+  const float y = static_cast<float>(box[1] + (box[3] - box[1]) * 0.3);
+  w.harness.move_to({static_cast<float>(box[0] + 20.0), y});
+  w.harness.press();
+  w.steps->frames(1);
+  for (int step = 1; step <= 6; ++step) {
+    w.harness.move_to({static_cast<float>(box[0] + 20.0 + 30.0 * step), y});
+    w.steps->frames(1);
+  }
+  w.harness.release();
+  w.steps->frames(2);
+  ASSERT_EQ(editor.document.undo_history.size(), 1U) << editor.editor_status;
+  EXPECT_NE(*editor.document.current->drawing, *before);
+  EXPECT_NE(w.node(Role::Label, "Drawing changed. Update preview, Apply or Save to texture these edits."), nullptr);
+  w.act(Role::Button, "Undo terrain change");
+  EXPECT_EQ(*editor.document.current->drawing, *before) << "undone";
+
+  // Apply: the prepared terrain becomes the Setup's and the Setup keeps its other choices.
+  w.act(Role::Button, "Apply terrain to setup");
+  const auto deadline = std::chrono::steady_clock::now() + shell::testing::kJobBound;
+  while (!w.desktop->data().slot.empty() || !editor.terrain_job.none() ||
+         w.desktop->data().user_terrain.landscape == nullptr) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+        << editor.editor_status << " | " << w.desktop->data().status_line;
+    w.steps->frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(w.desktop->data().status_line, terrain_editor_jobs::kTerrainAppliedText);
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+}
+
+}  // namespace
+}  // namespace zk::frontend_root

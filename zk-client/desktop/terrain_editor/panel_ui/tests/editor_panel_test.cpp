@@ -1,0 +1,262 @@
+// The terrain editor panel: the buttons a missing terrain disables, the progress line with the
+// cancel that only a terrain job other than a save offers, the block waiting while an operation
+// runs, the number entries' ranges, the third primary button by the page, the terrain state lines
+// after a stroke, the appearance captions, and New empty drawing with good and bad fields.
+#include "zk/terrain_editor_panel/editor_panel.h"
+#include "zk/terrain_editor_panel/import_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain/saved_terrain.h"
+#include "zk/terrain/terrain_code.h"
+#include "zk/terrain/terrain_math.h"
+#include "zk/terrain_editor/terrain_appearance.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_frontend/original_terrain_page.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
+#include "zk/ui/input.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::terrain_editor_panel {
+namespace {
+
+using terrain_editor::TerrainJobKind;
+using ui::Role;
+
+// The panel on the terrain editor page, with the worker's threads held so that a started job keeps
+// the slot busy.
+struct PanelRig {
+  std::unique_ptr<shell::DesktopState> desktop =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  std::vector<std::function<void()>> held;
+  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { draw_terrain_editor_panel(*desktop, ui); },
+                                ui::Vec2{1000.0F, 4000.0F}};
+
+  explicit PanelRig(shell::ShellPage page = shell::ShellPage::SetupEditor) {
+    desktop->shell().page = page;
+    desktop->shell().sub_page = 3;
+    desktop->data().slot.start_thread = [this](std::string_view,
+                                               std::function<void()> body) -> std::expected<void, std::string> {
+      held.push_back(std::move(body));
+      return {};
+    };
+    // The named library's first load starts on the first idle frame; it is answered as empty.
+    editor().named_library.load_requested = true;
+    editor().named_library.loaded = true;
+    (void)harness.frame();
+  }
+  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  void give_terrain() {
+    terrain::SavedTerrain terrain;
+    terrain.request = editor().request_draft;
+    terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, std::uint8_t{0});
+    terrain.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, std::uint8_t{1});
+    editor().document.current = terrain;
+    (void)harness.frame();
+  }
+  void busy(std::optional<TerrainJobKind> kind) {
+    ASSERT_TRUE(data_source::data_inspection_job_start(desktop->data().slot, [](const data_source::DataJobContext&) {
+                  return data_source::DataJobMessage{};
+                }).has_value());
+    editor().terrain_job = terrain_editor::TerrainJob{};
+    editor().terrain_job.kind = kind;
+    (void)harness.frame();
+  }
+  [[nodiscard]] std::optional<bool> enabled(std::string_view button) const {
+    const ui::AccessNode* node = harness.find_node(Role::Button, button);
+    if (node == nullptr) return std::nullopt;
+    return !node->disabled;
+  }
+  [[nodiscard]] bool shows(std::string_view text) const { return harness.find_node(Role::Label, text) != nullptr; }
+  void set_number(std::string_view label, double number) {
+    const std::optional<ui::WidgetId> id = harness.find_node_id(Role::Slider, label);
+    ASSERT_TRUE(id.has_value()) << label;
+    ui::InputEvent set = ui::InputEvent::accessibility_action(*id, ui::kActionSetValue);
+    set.data = ui::ActionData::Number;
+    set.number = number;
+    harness.push(set);
+    (void)harness.frame();
+  }
+};
+
+TEST(TerrainEditorPanel, WithoutATerrainOnlyTheTerrainFreeActionsWork) {
+  PanelRig rig;
+  for (std::string_view label : {kInvertLabel, kUseBrushLabel, kUpdatePreviewLabel, kApplyToSetupLabel,
+                                 kUndoLabel, kRedoLabel})
+    EXPECT_EQ(rig.enabled(label), std::optional<bool>(false)) << label;
+  for (std::string_view label : {kNewDrawingLabel, kSaveTerrainLabel, kRestoreTerrainLabel, kCancelEditsLabel})
+    EXPECT_EQ(rig.enabled(label), std::optional<bool>(true)) << label;
+  EXPECT_FALSE(rig.shows(kCompleteReadyText));
+  EXPECT_FALSE(rig.shows(kNotSavedText));
+  EXPECT_FALSE(rig.shows(kProgressText));
+  EXPECT_TRUE(rig.shows(rig.editor().editor_status));
+}
+
+TEST(TerrainEditorPanel, TheThirdPrimaryButtonFollowsThePage) {
+  PanelRig setup(shell::ShellPage::SetupEditor);
+  EXPECT_TRUE(setup.enabled(kApplyToSetupLabel).has_value());
+  EXPECT_FALSE(setup.enabled(kKeepForLibraryLabel).has_value());
+  PanelRig library(shell::ShellPage::LibraryEditor);
+  EXPECT_TRUE(library.enabled(kKeepForLibraryLabel).has_value());
+  EXPECT_FALSE(library.enabled(kApplyToSetupLabel).has_value());
+}
+
+TEST(TerrainEditorPanel, ARunningOperationShowsProgressAndOffersCancelOnlyForAnUnsavedJob) {
+  struct Case {
+    std::optional<TerrainJobKind> kind;
+    bool cancel;
+  };
+  const std::vector<Case> cases = {{std::nullopt, false},
+                                   {TerrainJobKind::TerrainPreparation, true},
+                                   {TerrainJobKind::TerrainImport, true},
+                                   {TerrainJobKind::UserTerrainSave, false},
+                                   {TerrainJobKind::NamedLibrary, false}};
+  for (const Case& c : cases) {
+    PanelRig rig;
+    rig.give_terrain();
+    rig.busy(c.kind);
+    EXPECT_TRUE(rig.shows(kProgressText));
+    EXPECT_EQ(rig.enabled(kCancelOperationLabel).has_value(), c.cancel);
+    for (std::string_view label : {kSaveTerrainLabel, kNewDrawingLabel, kCancelEditsLabel, kLoadSelectedLabel})
+      EXPECT_EQ(rig.enabled(label), std::optional<bool>(false)) << label << " waits for the operation";
+  }
+}
+
+TEST(TerrainEditorPanel, CancelDropsTheJobAndSaysSoInTheSameFrame) {
+  PanelRig rig;
+  rig.give_terrain();
+  rig.editor().family_load_in_progress = true;
+  rig.busy(TerrainJobKind::TerrainPreparation);
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, kCancelOperationLabel));
+  EXPECT_EQ(rig.editor().editor_status, terrain_frontend::kTerrainOperationCancelledText);
+  EXPECT_TRUE(rig.editor().terrain_job.none());
+  EXPECT_FALSE(rig.editor().document.outstanding_request.has_value());
+  EXPECT_FALSE(rig.editor().family_load_in_progress);
+  EXPECT_TRUE(rig.editor().document.current.has_value()) << "the previous terrain stays";
+}
+
+TEST(TerrainEditorPanel, TheNumberEntriesKeepTheirRanges) {
+  struct Case {
+    std::string_view label;
+    double typed;
+    std::uint32_t kept;
+  };
+  const std::vector<Case> cases = {{kBrushRadiusLabel, 0, 1},
+                                   {kBrushRadiusLabel, 200, 80},
+                                   {kCursorXLabel, 2000, 1919},
+                                   {kCursorYLabel, 700, 695}};
+  for (const Case& c : cases) {
+    PanelRig rig;
+    rig.set_number(c.label, c.typed);
+    const terrain_editor::TerrainEditorState& e = rig.editor();
+    const std::uint32_t value = c.label == kBrushRadiusLabel ? e.brush_radius
+                                : c.label == kCursorXLabel   ? e.drawing_cursor.x
+                                                             : e.drawing_cursor.y;
+    EXPECT_EQ(value, c.kept) << c.label << " " << c.typed;
+  }
+}
+
+TEST(TerrainEditorPanel, ABrushAtTheCursorChangesTheStateLinesAndCanBeUndone) {
+  PanelRig rig;
+  rig.give_terrain();
+  EXPECT_TRUE(rig.shows(kCompleteReadyText));
+  EXPECT_TRUE(rig.shows(kNotSavedText));
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, kUseBrushLabel));
+  (void)rig.harness.frame();
+  EXPECT_TRUE(rig.shows(kDrawingChangedText));
+  EXPECT_EQ(rig.enabled(kUndoLabel), std::optional<bool>(true));
+  EXPECT_EQ(rig.enabled(kRedoLabel), std::optional<bool>(false));
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, kUndoLabel));
+  (void)rig.harness.frame();
+  EXPECT_TRUE(rig.shows(kCompleteReadyText));
+  EXPECT_EQ(rig.enabled(kRedoLabel), std::optional<bool>(true));
+  rig.editor().stored_terrain = terrain::clone_terrain_request(*rig.editor().document.current);
+  (void)rig.harness.frame();
+  EXPECT_TRUE(rig.shows(kSavedUnchangedText));
+}
+
+TEST(TerrainEditorPanel, TheAppearanceCaptionTellsWhatThePreviewShows) {
+  PanelRig rig;
+  rig.give_terrain();
+  terrain_editor::TerrainEditorState& e = rig.editor();
+  e.appearance_flags = terrain_editor::appearance_flags(terrain_editor::kAppearanceShapePreview, 40, 60, 1234567);
+  EXPECT_EQ(appearance_caption(*rig.desktop),
+            "Shape preview from code 1234567, roughness 40/60 (this preview does not select a complete "
+            "landscape)");
+  e.appearance_flags =
+      terrain_editor::appearance_flags(terrain_editor::kAppearanceThumbnailPreview, 40, 60, 1234567);
+  EXPECT_EQ(appearance_caption(*rig.desktop),
+            "Thumbnail preview from code 1234567, roughness 40/60 (this preview does not select a complete "
+            "landscape)");
+  e.appearance_flags = terrain_editor::kAppearanceComplete;
+  e.appearance_terrain = e.document.current->landscape;
+  EXPECT_EQ(appearance_caption(*rig.desktop), "Complete terrain appearance");
+  // Equal bytes in another buffer are another terrain.
+  e.appearance_terrain = std::make_shared<const std::vector<std::uint8_t>>(*e.document.current->landscape);
+  EXPECT_EQ(appearance_caption(*rig.desktop), "Previous complete appearance (the current terrain differs)");
+  e.appearance_terrain = e.document.current->landscape;
+  e.document.current->stale = 1;
+  EXPECT_EQ(appearance_caption(*rig.desktop), "Previous complete appearance (the current terrain differs)");
+  e.appearance_flags = terrain_editor::kAppearanceImportedDrawing;
+  e.appearance_revision = e.document.revision;
+  EXPECT_EQ(appearance_caption(*rig.desktop), "Imported drawing preview (prepare complete terrain before Apply)");
+  e.appearance_revision = e.document.revision + 1;
+  EXPECT_EQ(appearance_caption(*rig.desktop),
+            "Previous imported drawing preview (the drawing or controls changed)");
+}
+
+TEST(TerrainEditorPanel, NewEmptyDrawingReplacesTheTerrainOrReportsTheFields) {
+  PanelRig rig;
+  rig.give_terrain();
+  rig.editor().document.current->landscape_type = 2;
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, kNewDrawingLabel));
+  const std::optional<terrain::SavedTerrain>& current = rig.editor().document.current;
+  ASSERT_TRUE(current.has_value());
+  EXPECT_TRUE(current->landscape == nullptr || current->landscape->empty())
+      << "a drawing without a complete terrain yet";
+  ASSERT_NE(current->drawing, nullptr);
+  EXPECT_EQ(*current->drawing, std::vector<std::uint8_t>(terrain::kDrawingBytes, 0));
+  EXPECT_EQ(current->landscape_type, std::optional<std::uint8_t>(2));
+  EXPECT_EQ(rig.editor().document.undo_history.size(), 1U);
+
+  PanelRig refused;
+  refused.give_terrain();
+  refused.editor().shape_code_kind = terrain::TerrainCodeKind::ShapeCode;
+  refused.editor().shape_code_text = "not a number";
+  const std::uint64_t revision = refused.editor().document.revision;
+  ASSERT_TRUE(refused.harness.click_node(Role::Button, kNewDrawingLabel));
+  EXPECT_NE(refused.editor().editor_status, std::string(terrain_editor::kInitialEditorStatus));
+  EXPECT_EQ(refused.editor().document.revision, revision);
+  EXPECT_TRUE(refused.editor().document.undo_history.empty());
+  EXPECT_NE(refused.editor().document.current->landscape, nullptr);
+}
+
+TEST(TerrainEditorPanel, AClickThatStartsAnOperationKeepsTheFocus) {
+  PanelRig rig;
+  rig.editor().import_root = "/home/user/terrains";
+  rig.editor().import_file = "hill.lnd";
+  rig.harness.key(ui::Key::Tab);
+  (void)rig.harness.frame();
+  const std::optional<ui::WidgetId> before = rig.editor().saved_focus;
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, kSaveTerrainLabel));
+  EXPECT_EQ(rig.editor().saved_focus, before) << "a click that starts nothing leaves it";
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, kLoadSelectedLabel));
+  ASSERT_FALSE(rig.desktop->data().slot.empty()) << rig.editor().editor_status;
+  EXPECT_EQ(rig.editor().saved_focus, ui::focused_widget(rig.harness.context()));
+  EXPECT_TRUE(rig.editor().saved_focus.has_value());
+}
+
+}  // namespace
+}  // namespace zk::terrain_editor_panel
