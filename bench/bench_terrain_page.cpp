@@ -1,10 +1,11 @@
 // The original-style terrain page on Edit drawing: one whole UI frame of the page with its files
 // window open over it (the named terrain list inside) on a 1280 x 800 window with the accessibility
-// tree on, after a pending stroke of 100 pointer samples at brush radius 45, so that the frame
-// uploads the changed mask; and the same frame with the drawing unchanged, which uploads nothing.
-// The goal is 2 ms per frame.
+// tree on, after a pending stroke of 100 pointer samples at brush radius 45, which the stroke paints
+// into its own drawing in place, so that the frame uploads the mask's changed rectangle only; and
+// the same frame with the drawing unchanged, which uploads nothing. The goal is 2 ms per frame.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,15 +95,26 @@ void BM_TerrainPageFrameAfterStroke(benchmark::State& state) {
   app.load_backdrop(frames.context());
   (void)frames.run();
   std::uint64_t uploads = 0;
+  std::uint64_t pixels = 0;
   for (auto _ : state) {
     const std::uint64_t before = app.shown_revision();
     app.stroke();
     const ui::FrameOutput output = frames.run();
     benchmark::DoNotOptimize(output.shapes.size());
     uploads += app.shown_revision() != before ? 1U : 0U;
+    for (const auto& [id, changes] : output.texture_changes.changes) {
+      for (const ui::TextureChange& change : changes) {
+        const std::array<std::uint64_t, 2> size = ui::image_source_size(change.image);
+        pixels += size[0] * size[1];
+      }
+    }
   }
-  state.counters["mask_uploads_per_frame"] =
-      benchmark::Counter(static_cast<double>(uploads) / static_cast<double>(state.iterations()));
+  const auto per_frame = [&state](std::uint64_t total) {
+    return benchmark::Counter(static_cast<double>(total) / static_cast<double>(state.iterations()));
+  };
+  state.counters["mask_uploads_per_frame"] = per_frame(uploads);
+  // The texels the frame hands the renderer: the stroke's rectangle, not the whole 1920 x 696.
+  state.counters["uploaded_pixels_per_frame"] = per_frame(pixels);
 }
 BENCHMARK(BM_TerrainPageFrameAfterStroke)->Unit(benchmark::kMicrosecond);
 

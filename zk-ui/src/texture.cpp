@@ -1,5 +1,7 @@
 // The texture registry: ids, names, held images and the queue of changes for the GPU side, with the
 // handles whose last clone frees its texture.
+#include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -43,6 +45,17 @@ Color32 first_pixel(const ImageSource& image) {
     return (*colour)->pixels.empty() ? Color32{} : (*colour)->pixels.front();
   }
   return indexed_image_first_color(*std::get<std::shared_ptr<const IndexedImage>>(image));
+}
+
+// A copy of a colour image whose pixels are copied as one block of bytes (the pixel type's default
+// value keeps the vector's own copy from doing that).
+ColorImage block_copy(const ColorImage& from) {
+  ColorImage copy;
+  copy.size = from.size;
+  copy.source_size = from.source_size;
+  copy.pixels.resize(from.pixels.size());
+  std::copy(from.pixels.begin(), from.pixels.end(), copy.pixels.begin());
+  return copy;
 }
 
 }  // namespace
@@ -146,12 +159,11 @@ void record_texture_change(TextureManager& manager, TextureId id, ImageSource im
         const auto* held_indexed = std::get_if<std::shared_ptr<const IndexedImage>>(&held->second);
         auto target = std::make_shared<ColorImage>(
             held_indexed != nullptr ? expand_indexed_image(**held_indexed)
-                                    : *std::get<std::shared_ptr<const ColorImage>>(held->second));
+                                    : block_copy(*std::get<std::shared_ptr<const ColorImage>>(held->second)));
         const std::uint64_t w = size[0];
         for (std::uint64_t r = 0; r < size[1]; ++r) {
-          for (std::uint64_t c = 0; c < w; ++c) {
-            target->pixels[(y + r) * held_size[0] + x + c] = patch->pixels[r * w + c];
-          }
+          std::copy_n(patch->pixels.begin() + static_cast<std::ptrdiff_t>(r * w), w,
+                      target->pixels.begin() + static_cast<std::ptrdiff_t>((y + r) * held_size[0] + x));
         }
         held->second = std::shared_ptr<const ColorImage>(std::move(target));
       }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,11 +98,57 @@ std::int32_t floor_sqrt(std::int64_t value) noexcept {
   return static_cast<std::int32_t>(root);
 }
 
+constexpr ui::Color32 kSolidColour =
+    ui::Color32::rgba(kMaskSolid[0], kMaskSolid[1], kMaskSolid[2], kMaskSolid[3]);
+constexpr ui::Color32 kClearColour =
+    ui::Color32::rgba(kMaskClear[0], kMaskClear[1], kMaskClear[2], kMaskClear[3]);
+
+// The mask picture of the drawing's pixels in the rectangle, bounds included and clamped to the
+// drawing; nothing for an empty rectangle.
+std::optional<ui::ColorImage> mask_image(const SavedTerrain& terrain, std::int32_t left, std::int32_t top,
+                                         std::int32_t right, std::int32_t bottom) {
+  left = clamp_coordinate(left, kDrawingWidth - 1);
+  right = clamp_coordinate(right, kDrawingWidth - 1);
+  top = clamp_coordinate(top, kDrawingHeight - 1);
+  bottom = clamp_coordinate(bottom, kDrawingHeight - 1);
+  if (left > right || top > bottom) return std::nullopt;
+  const auto width = static_cast<std::size_t>(right - left + 1);
+  const auto height = static_cast<std::size_t>(bottom - top + 1);
+  std::vector<ui::Color32> pixels(width * height, kClearColour);
+  if (terrain.drawing && terrain.drawing->size() == kDrawingBytes) {
+    // Each drawing byte's eight pixels, lowest bit first, for the whole bytes inside the rectangle.
+    static const std::array<std::array<ui::Color32, 8>, 256> kByteColours = [] {
+      std::array<std::array<ui::Color32, 8>, 256> table{};
+      for (std::size_t byte = 0; byte < 256; ++byte)
+        for (std::size_t bit = 0; bit < 8; ++bit)
+          table[byte][bit] = ((byte >> bit) & 1u) != 0 ? kSolidColour : kClearColour;
+      return table;
+    }();
+    const auto x0 = static_cast<std::size_t>(left);
+    const auto x1 = static_cast<std::size_t>(right) + 1;
+    const std::size_t whole_from = std::min((x0 + 7) / 8 * 8, x1);
+    const std::size_t whole_to = std::max(x1 / 8 * 8, whole_from);
+    ui::Color32* out = pixels.data();
+    for (std::size_t y = static_cast<std::size_t>(top); y <= static_cast<std::size_t>(bottom); ++y) {
+      const std::uint8_t* row = terrain.drawing->data() + y * kDrawingRowBytes;
+      const auto pixel = [row](std::size_t x) {
+        return ((row[x / 8] >> (x % 8)) & 1u) != 0 ? kSolidColour : kClearColour;
+      };
+      for (std::size_t x = x0; x < whole_from; ++x) *out++ = pixel(x);
+      for (std::size_t x = whole_from; x < whole_to; x += 8, out += 8)
+        std::memcpy(out, kByteColours[row[x / 8]].data(), sizeof(ui::Color32) * 8);
+      for (std::size_t x = whole_to; x < x1; ++x) *out++ = pixel(x);
+    }
+  }
+  return ui::color_image_new({width, height}, std::move(pixels));
+}
+
 }  // namespace
 
 // The pending snapshot becomes one undo entry unless the strokes since it left the terrain as it was.
 void commit_pending_snapshot(TerrainDocument& document) {
   std::optional<SavedTerrain> snapshot = std::exchange(document.pending_snapshot, std::nullopt);
+  document.stroke_drawing.reset();
   if (!snapshot) return;
   if (document.current && *snapshot == *document.current) return;
   push_terrain_history(document.undo_history, std::move(*snapshot));
@@ -279,19 +326,22 @@ std::expected<void, base::TextError> paint_terrain_brush(TerrainDocument& docume
   const std::int32_t dx = x1 - x0;
   const std::int32_t dy = y1 - y0;
   const std::int32_t n = std::max({std::abs(dx), std::abs(dy), 1});
-
-  // Histories and the snapshot share the drawing, so the stroke paints into a copy of its own.
-  SavedTerrain& current = *document.current;
-  std::vector<std::uint8_t> drawing(kDrawingBytes, 0);
-  if (current.drawing && current.drawing->size() == kDrawingBytes)
-    std::memcpy(drawing.data(), current.drawing->data(), kDrawingBytes);
-
   const std::int32_t r = radius;
-  // The disc's half width on each row offset 0 ..= r: the largest dx with dx² + dy² ≤ r².
+
+  // The discs' union on each row. Successive centres differ by at most one pixel on each axis, and
+  // the centres whose discs reach a row follow one another, so on every row the union is the one
+  // span from the leftmost to the rightmost disc's end.
   std::array<std::int32_t, kMaxBrushRadius + 1> half_width{};
   for (std::int32_t row = 0; row <= r; ++row)
     half_width[static_cast<std::size_t>(row)] = floor_sqrt(r * r - row * row);
-  bool changed = false;
+  const std::int32_t band_top = std::max(0, std::min(y0, y1) - r);
+  const std::int32_t band_bottom = std::min(kMaxY, std::max(y0, y1) + r);
+  std::array<std::int32_t, kDrawingHeight> span_left;
+  std::array<std::int32_t, kDrawingHeight> span_right;
+  for (std::int32_t y = band_top; y <= band_bottom; ++y) {
+    span_left[static_cast<std::size_t>(y)] = kMaxX + 1;
+    span_right[static_cast<std::size_t>(y)] = -1;
+  }
   for (std::int32_t s = 0; s <= n; ++s) {
     const std::int32_t cx = x0 + s * dx / n;
     const std::int32_t cy = y0 + s * dy / n;
@@ -299,60 +349,76 @@ std::expected<void, base::TextError> paint_terrain_brush(TerrainDocument& docume
     const std::int32_t bottom = std::min(kMaxY, cy + r);
     for (std::int32_t y = top; y <= bottom; ++y) {
       const std::int32_t half = half_width[static_cast<std::size_t>(std::abs(y - cy))];
-      const std::int32_t left = std::max(0, cx - half);
-      const std::int32_t right = std::min(kMaxX, cx + half);
-      if (left > right) continue;
-      changed = fill_row_span(drawing.data() + static_cast<std::size_t>(y) * kDrawingRowBytes, left, right,
-                              !erase) ||
-                changed;
+      auto& left = span_left[static_cast<std::size_t>(y)];
+      auto& right = span_right[static_cast<std::size_t>(y)];
+      left = std::min(left, std::max(0, cx - half));
+      right = std::max(right, std::min(kMaxX, cx + half));
     }
   }
+
+  // Histories and the snapshot share the drawing they were taken from, so a stroke's first
+  // application paints into a copy of its own; later ones paint over that copy while the document
+  // alone holds it.
+  SavedTerrain& current = *document.current;
+  const bool own = document.stroke_drawing && current.drawing.get() == document.stroke_drawing.get() &&
+                   document.stroke_drawing.use_count() == 2;
+  std::shared_ptr<std::vector<std::uint8_t>> fresh;
+  std::uint8_t* drawing = nullptr;
+  if (own) {
+    drawing = document.stroke_drawing->data();
+  } else {
+    fresh = std::make_shared<std::vector<std::uint8_t>>(kDrawingBytes, 0);
+    if (current.drawing && current.drawing->size() == kDrawingBytes)
+      std::memcpy(fresh->data(), current.drawing->data(), kDrawingBytes);
+    drawing = fresh->data();
+  }
+  bool changed = false;
+  DrawingDamage damage{0, 0, kMaxX + 1, kMaxY + 1, -1, -1};
+  for (std::int32_t y = band_top; y <= band_bottom; ++y) {
+    const std::int32_t left = span_left[static_cast<std::size_t>(y)];
+    const std::int32_t right = span_right[static_cast<std::size_t>(y)];
+    if (left > right) continue;
+    if (!fill_row_span(drawing + static_cast<std::size_t>(y) * kDrawingRowBytes, left, right, !erase))
+      continue;
+    changed = true;
+    damage.left = std::min(damage.left, left);
+    damage.right = std::max(damage.right, right);
+    damage.top = std::min(damage.top, y);
+    damage.bottom = y;
+  }
   if (!changed) return {};
-  current.drawing = std::make_shared<const std::vector<std::uint8_t>>(std::move(drawing));
+  if (!own) {
+    current.drawing = fresh;
+    document.stroke_drawing = std::move(fresh);
+  }
   current.stale = 1;
   current.request.drawing_mode = 1;
+  // The damage grows while it runs on from the revision it reached.
+  const std::optional<DrawingDamage>& earlier = document.drawing_damage;
+  if (earlier && earlier->to_revision == document.revision) {
+    damage.from_revision = earlier->from_revision;
+    damage.left = std::min(damage.left, earlier->left);
+    damage.top = std::min(damage.top, earlier->top);
+    damage.right = std::max(damage.right, earlier->right);
+    damage.bottom = std::max(damage.bottom, earlier->bottom);
+  } else {
+    damage.from_revision = document.revision;
+  }
   raise_revision(document);
+  damage.to_revision = document.revision;
+  document.drawing_damage = damage;
   forget_requests(document);
   return {};
 }
 
 std::vector<std::uint8_t> terrain_mask_rgba(const SavedTerrain& terrain) {
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kDrawingWidth) * kDrawingHeight * 4);
-  const bool has_drawing = terrain.drawing && terrain.drawing->size() == kDrawingBytes;
-  std::uint8_t* out = rgba.data();
-  for (std::size_t y = 0; y < kDrawingHeight; ++y) {
-    for (std::size_t x = 0; x < kDrawingWidth; ++x, out += 4) {
-      const bool solid =
-          has_drawing && (((*terrain.drawing)[y * kDrawingRowBytes + x / 8] >> (x % 8)) & 1u) != 0;
-      std::memcpy(out, solid ? kMaskSolid : kMaskClear, 4);
-    }
-  }
+  const ui::ColorImage image = *mask_image(terrain, 0, 0, kDrawingWidth - 1, kDrawingHeight - 1);
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(image.pixels.size() * 4);
+  for (const ui::Color32 colour : image.pixels)
+    rgba.insert(rgba.end(), {colour.r(), colour.g(), colour.b(), colour.a()});
   return rgba;
 }
-
-namespace {
-
-// The mask image in one pass, eight pixels a drawing byte, without a byte buffer between.
-ui::ColorImage terrain_mask_image(const SavedTerrain& terrain) {
-  const ui::Color32 solid = ui::Color32::rgba(kMaskSolid[0], kMaskSolid[1], kMaskSolid[2], kMaskSolid[3]);
-  const ui::Color32 clear = ui::Color32::rgba(kMaskClear[0], kMaskClear[1], kMaskClear[2], kMaskClear[3]);
-  ui::ColorImage image;
-  image.size = {kDrawingWidth, kDrawingHeight};
-  image.source_size = {static_cast<float>(kDrawingWidth), static_cast<float>(kDrawingHeight)};
-  image.pixels.assign(static_cast<std::size_t>(kDrawingWidth) * kDrawingHeight, clear);
-  if (!terrain.drawing || terrain.drawing->size() != kDrawingBytes) return image;
-  const std::vector<std::uint8_t>& bits = *terrain.drawing;
-  ui::Color32* out = image.pixels.data();
-  for (std::size_t i = 0; i < kDrawingBytes; ++i, out += 8) {
-    const std::uint8_t byte = bits[i];
-    if (byte == 0) continue;
-    for (unsigned bit = 0; bit < 8; ++bit)
-      if (((byte >> bit) & 1U) != 0) out[bit] = solid;
-  }
-  return image;
-}
-
-}  // namespace
 
 bool upload_terrain_mask_texture(TerrainDocument& document, const ui::UiContext& context) {
   if (!document.current) return false;
@@ -361,13 +427,25 @@ bool upload_terrain_mask_texture(TerrainDocument& document, const ui::UiContext&
   // A device that has not reported its limit is not held to one.
   if (side && !(std::isfinite(*side) && *side >= static_cast<float>(kDrawingWidth))) return false;
   if (document.mask_texture && document.mask_texture->revision == document.revision) return true;
-  ui::ColorImage image = terrain_mask_image(*document.current);
-  if (document.mask_texture) {
-    ui::set_ui_texture(document.mask_texture->handle, std::move(image), ui::TextureOptions{});
+  const std::optional<DrawingDamage> damage = std::exchange(document.drawing_damage, std::nullopt);
+  if (document.mask_texture && damage && damage->from_revision == document.mask_texture->revision &&
+      damage->to_revision == document.revision) {
+    std::optional<ui::ColorImage> patch =
+        mask_image(*document.current, damage->left, damage->top, damage->right, damage->bottom);
+    if (patch)
+      ui::set_texture_image(
+          document.mask_texture->handle,
+          {static_cast<std::uint64_t>(damage->left), static_cast<std::uint64_t>(damage->top)},
+          std::move(*patch), ui::TextureOptions{});
   } else {
-    document.mask_texture = MaskTexture{
-        ui::load_ui_texture(context, std::string(kMaskTextureName), std::move(image), ui::TextureOptions{}),
-        true, 0};
+    ui::ColorImage image = *mask_image(*document.current, 0, 0, kDrawingWidth - 1, kDrawingHeight - 1);
+    if (document.mask_texture) {
+      ui::set_ui_texture(document.mask_texture->handle, std::move(image), ui::TextureOptions{});
+    } else {
+      document.mask_texture = MaskTexture{
+          ui::load_ui_texture(context, std::string(kMaskTextureName), std::move(image), ui::TextureOptions{}),
+          true, 0};
+    }
   }
   document.mask_texture->shown = true;
   document.mask_texture->revision = document.revision;

@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "zk/terrain/landscape_writer.h"
 #include "zk/ui/context.h"
+#include "zk/ui/held_textures.h"
 #include "zk/ui/input.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/ui_context.h"
+#include "zk/ui_testkit/harness.h"
 
 namespace zk::terrain_document {
 namespace {
@@ -160,6 +167,191 @@ TEST(TerrainBrush, EraseClearsAndLeavesTheSnapshotUntouched) {
   EXPECT_FALSE(pixel(*document.current, 100, 100));
   EXPECT_TRUE(pixel(*document.current, 103, 100));
   EXPECT_EQ(solid_pixels(*document.pending_snapshot), kDrawingBytes * 8);
+}
+
+// The drawing a line of discs leaves, disc by disc: every pixel within the radius of a step's centre.
+std::vector<std::uint8_t> discs_by_reference(std::vector<std::uint8_t> drawing, BrushPoint from,
+                                             BrushPoint to, std::int32_t r, bool erase) {
+  const auto clamp = [](std::int32_t v, std::int32_t high) { return std::clamp(v, 0, high); };
+  const std::int32_t x0 = clamp(from.x, 1919);
+  const std::int32_t y0 = clamp(from.y, 695);
+  const std::int32_t dx = clamp(to.x, 1919) - x0;
+  const std::int32_t dy = clamp(to.y, 695) - y0;
+  const std::int32_t n = std::max({std::abs(dx), std::abs(dy), 1});
+  for (std::int32_t s = 0; s <= n; ++s) {
+    const std::int32_t cx = x0 + s * dx / n;
+    const std::int32_t cy = y0 + s * dy / n;
+    for (std::int32_t y = std::max(0, cy - r); y <= std::min(695, cy + r); ++y) {
+      for (std::int32_t x = std::max(0, cx - r); x <= std::min(1919, cx + r); ++x) {
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) continue;
+        std::uint8_t& byte = drawing[static_cast<std::size_t>(y) * 240 + static_cast<std::size_t>(x) / 8];
+        const auto bit = static_cast<std::uint8_t>(1u << (x % 8));
+        byte = static_cast<std::uint8_t>(erase ? (byte & ~bit) : (byte | bit));
+      }
+    }
+  }
+  return drawing;
+}
+
+// A drawing with a few solid bands, so that painting and erasing both meet set and clear pixels.
+std::vector<std::uint8_t> banded_drawing() {
+  std::vector<std::uint8_t> bytes(kDrawingBytes, 0);
+  for (std::size_t y = 0; y < 696; ++y)
+    for (std::size_t i = 0; i < 240; ++i)
+      if ((y / 37 + i / 11) % 3 == 0) bytes[y * 240 + i] = static_cast<std::uint8_t>(0xA5 ^ (y & 0xFF));
+  return bytes;
+}
+
+TEST(TerrainBrush, StrokesPaintTheUnionOfTheirDiscs) {
+  struct Case {
+    const char* name;
+    BrushPoint from;
+    BrushPoint to;
+    std::uint16_t radius;
+    bool erase;
+  };
+  const Case cases[] = {
+      {"one disc", {700, 300}, {700, 300}, 45, false},
+      {"shallow right", {100, 200}, {117, 220}, 45, false},
+      {"steep up left", {900, 600}, {850, 100}, 17, true},
+      {"long diagonal", {0, 0}, {1919, 695}, 80, false},
+      {"across the left edge", {30, 650}, {-400, 400}, 33, true},
+      {"past the bottom right", {1900, 690}, {2500, 900}, 80, true},
+      {"horizontal", {200, 5}, {1700, 5}, 1, false},
+      {"vertical", {1000, 0}, {1000, 695}, 2, true},
+  };
+  for (const Case& c : cases) {
+    TerrainDocument document;
+    SavedTerrain terrain = drawn_terrain();
+    terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(banded_drawing());
+    replace_terrain_document(document, terrain);
+    ASSERT_TRUE(paint_terrain_brush(document, c.from, c.to, c.radius, c.erase).has_value()) << c.name;
+    EXPECT_TRUE(*document.current->drawing ==
+                discs_by_reference(banded_drawing(), c.from, c.to, c.radius, c.erase))
+        << c.name;
+  }
+}
+
+TEST(TerrainBrush, LaterApplicationsPaintTheStrokesOwnDrawingInPlace) {
+  TerrainDocument document;
+  replace_terrain_document(document, drawn_terrain());
+  const SharedBytes installed = document.current->drawing;
+  ASSERT_TRUE(paint_terrain_brush(document, {100, 100}, {140, 100}, 5, false).has_value());
+  const std::vector<std::uint8_t>* painted = document.current->drawing.get();
+  EXPECT_NE(painted, installed.get()) << "the first application paints a copy";
+  EXPECT_EQ(document.pending_snapshot->drawing, installed);
+  ASSERT_TRUE(paint_terrain_brush(document, {140, 100}, {180, 130}, 5, false).has_value());
+  EXPECT_EQ(document.current->drawing.get(), painted) << "the next one paints over it";
+  EXPECT_TRUE(pixel(*document.current, 180, 130));
+  EXPECT_EQ(solid_pixels(*document.pending_snapshot), 0u) << "the snapshot keeps the drawing as it was";
+
+  // A drawing another holder shares is never painted over: it stays as that holder took it.
+  const SharedBytes taken = document.current->drawing;
+  const std::vector<std::uint8_t> taken_bytes = *taken;
+  ASSERT_TRUE(paint_terrain_brush(document, {500, 500}, {500, 500}, 9, false).has_value());
+  EXPECT_NE(document.current->drawing, taken);
+  EXPECT_EQ(*taken, taken_bytes);
+  EXPECT_TRUE(pixel(*document.current, 500, 500));
+
+  // After the commit the undo entry holds the drawing: the next stroke copies it again.
+  commit_pending_snapshot(document);
+  const SharedBytes committed = document.current->drawing;
+  const std::vector<std::uint8_t> committed_bytes = *committed;
+  ASSERT_TRUE(paint_terrain_brush(document, {800, 300}, {800, 300}, 9, false).has_value());
+  EXPECT_NE(document.current->drawing, committed);
+  EXPECT_EQ(*committed, committed_bytes);
+  commit_pending_snapshot(document);
+  undo_or_redo_terrain(document, true);
+  EXPECT_EQ(*document.current->drawing, committed_bytes);
+  undo_or_redo_terrain(document, true);
+  EXPECT_EQ(document.current->drawing, installed);
+}
+
+// The mask picture the texture holds, as four bytes a pixel.
+std::vector<std::uint8_t> held_mask(const ui::UiContext& context, ui::TextureId id) {
+  for (const ui::HeldTexture& held : ui::held_textures(context)) {
+    if (held.id != id) continue;
+    std::vector<std::uint8_t> rgba;
+    for (const ui::Color32 colour : std::get<std::shared_ptr<const ui::ColorImage>>(held.image)->pixels)
+      rgba.insert(rgba.end(), {colour.r(), colour.g(), colour.b(), colour.a()});
+    return rgba;
+  }
+  return {};
+}
+
+TEST(TerrainMaskTexture, BrushStrokesUploadOnlyTheChangedRectangle) {
+  // The frames hand the texture changes queued since the last one over to the renderer.
+  ui_testkit::UiHarness harness([](ui::Ui&) {});
+  const ui::UiContext& context = harness.context();
+  const auto take_texture_changes = [&harness](const ui::UiContext&) {
+    return harness.frame().texture_changes;
+  };
+  TerrainDocument document;
+  replace_terrain_document(document, drawn_terrain());
+  ASSERT_TRUE(upload_terrain_mask_texture(document, context));
+  const ui::TextureId id = document.mask_texture->handle.id();
+  (void)take_texture_changes(context);
+
+  // Two applications between two frames: one patch over both discs' rectangle.
+  ASSERT_TRUE(paint_terrain_brush(document, {100, 50}, {100, 50}, 10, false).has_value());
+  ASSERT_TRUE(paint_terrain_brush(document, {130, 70}, {130, 70}, 10, false).has_value());
+  ASSERT_TRUE(upload_terrain_mask_texture(document, context));
+  ui::TexturesDelta delta = take_texture_changes(context);
+  ASSERT_EQ(delta.changes.at(id).size(), 1u);
+  const ui::TextureChange& patch = delta.changes.at(id).front();
+  ASSERT_TRUE(patch.position.has_value());
+  EXPECT_EQ(*patch.position, (std::array<std::uint64_t, 2>{90, 40}));
+  EXPECT_EQ(ui::image_source_size(patch.image), (std::array<std::uint64_t, 2>{51, 41}));
+  EXPECT_EQ(held_mask(context, id), terrain_mask_rgba(*document.current))
+      << "the picture is the whole mask's";
+
+  // A disc at the drawing's corner: the patch is clamped to the drawing.
+  ASSERT_TRUE(paint_terrain_brush(document, {1919, 695}, {1919, 695}, 3, false).has_value());
+  ASSERT_TRUE(upload_terrain_mask_texture(document, context));
+  delta = take_texture_changes(context);
+  ASSERT_TRUE(delta.changes.at(id).front().position.has_value());
+  EXPECT_EQ(*delta.changes.at(id).front().position, (std::array<std::uint64_t, 2>{1916, 692}));
+  EXPECT_EQ(held_mask(context, id), terrain_mask_rgba(*document.current));
+
+  // A stroke that changes nothing uploads nothing.
+  ASSERT_TRUE(paint_terrain_brush(document, {100, 50}, {100, 50}, 2, false).has_value());
+  ASSERT_TRUE(upload_terrain_mask_texture(document, context));
+  EXPECT_FALSE(take_texture_changes(context).changes.contains(id));
+
+  // Any other change, or a texture that shows another revision than the damage starts from, takes
+  // the whole mask.
+  struct Case {
+    const char* name;
+    void (*change)(TerrainDocument&);
+  };
+  const Case cases[] = {
+      {"undo after a stroke",
+       [](TerrainDocument& d) {
+         commit_pending_snapshot(d);
+         undo_or_redo_terrain(d, true);
+       }},
+      {"a stroke after a revert",
+       [](TerrainDocument& d) {
+         revert_terrain_document(d);
+         ASSERT_TRUE(paint_terrain_brush(d, {300, 300}, {300, 300}, 4, false).has_value());
+       }},
+      {"a stroke over a forgotten picture",
+       [](TerrainDocument& d) {
+         ASSERT_TRUE(paint_terrain_brush(d, {400, 300}, {400, 300}, 4, false).has_value());
+         d.mask_texture->revision = d.revision + 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(paint_terrain_brush(document, {600, 300}, {650, 320}, 6, false).has_value()) << c.name;
+    ASSERT_TRUE(upload_terrain_mask_texture(document, context));
+    (void)take_texture_changes(context);
+    c.change(document);
+    ASSERT_TRUE(upload_terrain_mask_texture(document, context)) << c.name;
+    delta = take_texture_changes(context);
+    ASSERT_EQ(delta.changes.at(id).size(), 1u) << c.name;
+    EXPECT_FALSE(delta.changes.at(id).front().position.has_value()) << c.name;
+    EXPECT_EQ(held_mask(context, id), terrain_mask_rgba(*document.current)) << c.name;
+  }
 }
 
 TEST(TerrainHistory, ThirtyThirdPushDropsTheOldest) {

@@ -240,6 +240,7 @@ TEST_F(ResultHandlersTest, AQuickGameLandscapeIsPreparedThenAdoptedAsTheSetupsTe
 
   answer();
   EXPECT_EQ(status(), "Terrain applied. Other setup choices retained.") << editor.editor_status;
+  EXPECT_EQ(editor.editor_status, "Terrain applied. Other setup choices retained.");
   EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
   EXPECT_EQ(data.user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
   EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");

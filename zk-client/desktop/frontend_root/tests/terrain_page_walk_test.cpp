@@ -310,6 +310,9 @@ TEST(TerrainPageWalk, ADrawnLandscapeIsSavedUnderANameDeletedAndUsedOnTheSetup) 
   EXPECT_EQ(*editor.document.current->drawing, *painted);
   EXPECT_NE(w.desktop->data().user_terrain.landscape, nullptr) << editor.editor_status;
   EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  // The page's status says what the adoption said, not that the preparation still runs.
+  EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
+  EXPECT_EQ(editor.editor_status, "Terrain applied. Other setup choices retained.");
 }
 
 }  // namespace

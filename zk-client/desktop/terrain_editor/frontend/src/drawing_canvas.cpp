@@ -62,11 +62,12 @@ void set_cursor(TerrainEditorState& editor, BrushPoint point) {
   editor.drawing_cursor.y = static_cast<std::uint32_t>(std::clamp(point.y, 0, kMaxY));
 }
 
-// The mask texture shows the document's revision; a forced refresh (the editor forgot the revision
-// it showed) uploads it again.
+// The mask texture shows the document's revision: a brush stroke's changes go up as their
+// rectangle, anything else as the whole mask. A forced refresh (the editor forgot the revision the
+// texture shows) uploads the whole mask again.
 void keep_mask_current(TerrainEditorState& editor, const ui::UiContext& context) {
   TerrainDocument& document = editor.document;
-  if (editor.mask_texture_revision != document.revision && document.mask_texture)
+  if (document.mask_texture && editor.mask_texture_revision != document.mask_texture->revision)
     document.mask_texture->revision = document.revision + 1;
   if (terrain_document::upload_terrain_mask_texture(document, context))
     editor.mask_texture_revision = document.revision;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -249,14 +252,39 @@ TEST(DrawingCanvas, TheMaskIsUploadedOnlyWhenTheRevisionChanged) {
   const ui::TextureId texture = rig.editor.document.mask_texture->handle.id();
   rig.harness.frames(2);
   EXPECT_EQ(rig.editor.document.mask_texture->revision, revision);
+  // The changes the next two frames hand the renderer for the mask.
+  const auto two_frames = [&rig, texture] {
+    std::vector<ui::TextureChange> changes;
+    for (int i = 0; i < 2; ++i) {
+      const ui::FrameOutput& output = rig.harness.frame();
+      if (const auto found = output.texture_changes.changes.find(texture);
+          found != output.texture_changes.changes.end())
+        changes.insert(changes.end(), found->second.begin(), found->second.end());
+    }
+    return changes;
+  };
   rig.harness.click_at({10.5F, 10.5F});
-  rig.harness.frame();
-  rig.harness.frame();
+  std::vector<ui::TextureChange> changes = two_frames();
   EXPECT_NE(rig.editor.document.revision, revision);
   EXPECT_EQ(rig.editor.mask_texture_revision, rig.editor.document.revision);
   EXPECT_EQ(rig.editor.document.mask_texture->revision, rig.editor.document.revision);
   EXPECT_EQ(rig.editor.document.mask_texture->handle.id(), texture)
       << "the one texture is refreshed in place";
+  // The stroke's disc goes up as its rectangle only.
+  ASSERT_EQ(changes.size(), 1U);
+  ASSERT_TRUE(changes[0].position.has_value());
+  const std::array<std::uint64_t, 2> size = ui::image_source_size(changes[0].image);
+  EXPECT_LE(size[0], 2U * rig.editor.brush_radius + 1U);
+  EXPECT_LE(size[1], 2U * rig.editor.brush_radius + 1U);
+
+  // Once the editor forgets what the texture shows, the next change uploads the whole mask.
+  terrain_editor::refresh_terrain_fields(rig.editor);
+  rig.harness.click_at({200.5F, 100.5F});
+  changes = two_frames();
+  ASSERT_FALSE(changes.empty());
+  EXPECT_FALSE(changes[0].position.has_value());
+  EXPECT_EQ(ui::image_source_size(changes[0].image), (std::array<std::uint64_t, 2>{1920, 696}));
+  EXPECT_EQ(rig.editor.document.mask_texture->revision, rig.editor.document.revision);
 }
 
 TEST(DrawingCanvas, TheBrushReportsItsRefusalAndStillCommitsWhenAsked) {

@@ -38,8 +38,8 @@ SetupTerrainAdoption::SetupTerrainAdoption(TerrainDesktop& desktop, const ui::Ui
       install_(std::move(install)),
       setup_terrain_notice_(setup_terrain_notice) {}
 
-std::expected<void, std::string> SetupTerrainAdoption::adopt(
-    data_source::TerrainEditorAdoptionState& /*editor*/, data_source::TerrainAdopted& result) {
+std::expected<void, std::string> SetupTerrainAdoption::adopt(data_source::TerrainEditorAdoptionState& view,
+                                                             data_source::TerrainAdopted& result) {
   const auto* terrain = static_cast<const terrain_adoption::AdoptedTerrain*>(result.terrain.get());
   if (terrain == nullptr) return std::unexpected(std::string(kStillSharedText));
   AdoptionResult adoption{
@@ -47,7 +47,11 @@ std::expected<void, std::string> SetupTerrainAdoption::adopt(
   if (terrain->resources != nullptr) adoption.picture_sides = prepared_picture_sides(*terrain->resources);
   // The prepared resources are taken over: the result keeps no copy.
   adoption.resources = std::exchange(result.terrain, nullptr);
-  return accept_adopted_terrain(desktop_, context_, std::move(adoption), install_, setup_terrain_notice_);
+  std::expected<void, std::string> accepted =
+      accept_adopted_terrain(desktop_, context_, std::move(adoption), install_, setup_terrain_notice_);
+  // The editor's status says what the adoption said, in place of the preparation's "Preparing…".
+  if (accepted) view.status = std::string(kTerrainAppliedText);
+  return accepted;
 }
 
 void SetupTerrainAdoption::refresh_fields(data_source::TerrainEditorAdoptionState& /*editor*/) {

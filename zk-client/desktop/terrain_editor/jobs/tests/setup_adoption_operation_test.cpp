@@ -88,11 +88,13 @@ TEST(SetupTerrainAdoption, TheViewShowsTheKindFiveJobAsThePendingAdoption) {
 TEST(SetupTerrainAdoption, AnAnsweringResultSwitchesTheSetupThroughTheInstallation) {
   OperationRig rig;
   const ui::UiContext context;
+  ASSERT_EQ(rig.editor.editor_status, kSetupPreparationStatus);
   apply_setup_adoption(rig.desktop, &context, rig.result(), rig.install(), rig.editor.setup_terrain_notice);
   ASSERT_EQ(rig.install_holders.size(), 1U);
   EXPECT_EQ(rig.install_holders[0], 1) << "the prepared resources are taken over, not shared";
   EXPECT_EQ(rig.editor.setup_terrain_notice, kUserTerrainNotice);
   EXPECT_EQ(rig.data.status_line, kTerrainAppliedText);
+  EXPECT_EQ(rig.editor.editor_status, kTerrainAppliedText) << "the preparation's status is answered";
   EXPECT_TRUE(rig.editor.terrain_job.none());
   EXPECT_EQ(rig.random, 4242U);
   ASSERT_TRUE(rig.editor.retained_setup_terrain.has_value());

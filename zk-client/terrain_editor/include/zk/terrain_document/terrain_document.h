@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "zk/base/text_error.h"
 #include "zk/terrain/generated_terrain.h"
@@ -55,6 +57,18 @@ struct MaskTexture {
   std::uint64_t revision = 0;
 };
 
+// The rectangle of drawing pixels, bounds included, that brush strokes changed between two revisions
+// of the document: the mask texture showing `from_revision` needs only this part to show
+// `to_revision`.
+struct DrawingDamage {
+  std::uint64_t from_revision = 0;
+  std::uint64_t to_revision = 0;
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+};
+
 using TerrainHistory = std::deque<SavedTerrain>;
 
 struct TerrainDocument {
@@ -69,6 +83,10 @@ struct TerrainDocument {
   std::uint64_t revision = 0;
   std::uint64_t request_counter = 0;
   std::optional<MaskTexture> mask_texture;
+  // The pending stroke's own drawing, which `current` shows: while nothing else holds it, the next
+  // brush application paints into it instead of into a fresh copy.
+  std::shared_ptr<std::vector<std::uint8_t>> stroke_drawing;
+  std::optional<DrawingDamage> drawing_damage;
 };
 
 // The bytes an entry counts against the history budget: its landscape and its drawing.
@@ -119,7 +137,9 @@ struct BrushPoint {
 };
 
 // Paints (or erases) a disc of `radius` along the line between the two points, both clamped to the
-// drawing.
+// drawing. The first application after the snapshot paints into a copy of the drawing, which later
+// ones paint over in place while no history, snapshot or other holder shares it; the changed pixels'
+// rectangle joins the drawing's damage.
 [[nodiscard]] std::expected<void, base::TextError> paint_terrain_brush(TerrainDocument& document,
                                                                        BrushPoint from, BrushPoint to,
                                                                        std::uint16_t radius, bool erase);
@@ -127,7 +147,9 @@ struct BrushPoint {
 // The 1920 × 696 mask image of a drawing, four bytes a pixel.
 [[nodiscard]] std::vector<std::uint8_t> terrain_mask_rgba(const SavedTerrain& terrain);
 
-// Registers or refreshes the "terrain-editor-mask" texture; true when the mask is shown.
+// Registers or refreshes the "terrain-editor-mask" texture; true when the mask is shown. A texture
+// that shows the revision the drawing's damage starts from, when the damage reaches the current
+// revision, takes only the damaged rectangle; any other change uploads the whole mask.
 [[nodiscard]] bool upload_terrain_mask_texture(TerrainDocument& document, const ui::UiContext& context);
 
 // The build request with which the document's terrain is prepared on the data worker: kind 1 with a
