@@ -175,7 +175,10 @@ struct PreparedRig : PumpRig {
     result.request_tag = editor.terrain_job.preparation->request_id;
     result.encoded =
         std::make_shared<const std::vector<std::uint8_t>>(testkit::write_lnd(testkit::full_size_lnd_spec()));
-    result.terrain = std::make_shared<const terrain::GeneratedTerrain>();
+    // A complete landscape's terrain carries its colours (a shape preview's has none).
+    auto terrain = std::make_shared<terrain::GeneratedTerrain>();
+    terrain->colour_plane.emplace();
+    result.terrain = std::move(terrain);
     result.resource.image = terrain::ResourceImage{std::vector<std::uint8_t>(4 * 4 * 4, 9), 4, 4};
     return result;
   }
