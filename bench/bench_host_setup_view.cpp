@@ -1,10 +1,11 @@
 // Cost of a joiner's view of the host's Setup each frame, with a Setup of about 1 MiB (a full team
 // pool, both schemes and a large game configuration): the refresh when nothing changed (goal: at
 // most 20 µs), the refresh that takes a new Setup, the Options tab's 32 rows with their marks, and
-// one headless frame of the view on each of its tabs, marks against an earlier Setup included (goal:
-// at most 1 ms).
+// one headless frame of the view on each of its tabs, marks against an earlier Setup included, the
+// Landscape tab with the Setup check's picture of the host's terrain (goal: at most 1 ms).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "zk/dialog_geometry/dialog_geometry.h"
@@ -15,6 +16,7 @@
 #include "zk/network_host/host_lobby.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -103,6 +105,12 @@ void BM_ViewFrame(benchmark::State& bench) {
   joiner.receive(large_setup(2), 2);
   zk::joiner_view::refresh_host_setup_view(joiner.state);
   joiner.state.joiner_lobby_tab = static_cast<std::uint8_t>(bench.range(0));
+  // The Setup check passed with the largest picture of the host's terrain, which the Landscape tab
+  // shows (its texture made in the first frame only).
+  const zk::net::DigestRecord shown = joiner.state.host_setup_view.shown_setup_digest;
+  joiner.state.received_terrain_preview = {
+      shown, std::make_shared<const zk::ui::ColorImage>(zk::ui::color_image_new(
+                 {480, 240}, std::vector<zk::ui::Color32>(480 * 240, zk::ui::Color32::rgba(90, 120, 60, 255))))};
   zk::ui_testkit::UiHarness harness([&joiner](zk::ui::Ui& ui) {
     zk::joiner_view::refresh_host_setup_view(joiner.state);
     zk::joiner_view::HostSetupDesk desk{joiner.state};

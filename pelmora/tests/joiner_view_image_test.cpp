@@ -1,7 +1,8 @@
 // A joiner's host setup view and the network between-round page as a player sees them at 800 x 600,
 // without the earlier game's resources: the view's Options, Weapons, Landscape and Network tabs after
 // the host changed its Setup and its room settings once (the changed rows marked), drawn where the
-// game lobby page places them; and the multiplayer screen between the rounds of a series on the
+// game lobby page places them, the Landscape tab with the picture of the host's terrain that the
+// Setup check rebuilt; and the multiplayer screen between the rounds of a series on the
 // public board with its chat and teams, and on the private board with a recipient chosen. Rendered
 // under Xvfb and read back, written to the build's test-picture folder for a person to look at and
 // compared with their committed pictures in pelmora/tests/data. After a change of their painting,
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,6 +71,29 @@ network_lobby::NetworkSetup host_setup(std::int32_t turn_time, std::int32_t bazo
   setup.team_selection = {0, 1, 2, -1, -1, -1};
   setup.sprite_archive_path = "Data/Sprites.dir";
   return setup;
+}
+
+// A landscape as the Setup check's picture shows it: rolling hills of earth with a grass edge under
+// the sky and water along the bottom, 240 x 87 pixels.
+std::shared_ptr<const ui::ColorImage> landscape_picture() {
+  constexpr std::uint64_t kPictureWidth = 240;
+  constexpr std::uint64_t kPictureHeight = 87;
+  std::vector<ui::Color32> pixels;
+  pixels.reserve(kPictureWidth * kPictureHeight);
+  for (std::uint64_t y = 0; y < kPictureHeight; ++y) {
+    for (std::uint64_t x = 0; x < kPictureWidth; ++x) {
+      const double fx = static_cast<double>(x);
+      const double ground = 40.0 + 14.0 * std::sin(fx / 19.0) + 7.0 * std::sin(fx / 7.0 + 1.0);
+      const double fy = static_cast<double>(y);
+      ui::Color32 colour = ui::Color32::rgba(38, 52, 92, 255);
+      if (fy >= ground) colour = fy < ground + 3.0 ? ui::Color32::rgba(70, 150, 50, 255)
+                                                  : ui::Color32::rgba(128, 86, 50, 255);
+      if (y >= kPictureHeight - 9) colour = ui::Color32::rgba(40, 90, 170, 255);
+      pixels.push_back(colour);
+    }
+  }
+  return std::make_shared<const ui::ColorImage>(
+      ui::color_image_new({kPictureWidth, kPictureHeight}, std::move(pixels)));
 }
 
 class JoinerViewImageTest : public pelmora_pictures::PictureTest {
@@ -146,6 +171,9 @@ TEST_F(JoinerViewImageTest, EachTabOfTheHostSetupViewWithTheHostsLastChangeMarke
   view.shown_room_settings =
       multiplayer::RoomSettingsView{4, multiplayer::RoomSettingsBytes{false, true, 2, 3}};
   view.previous_room_settings = multiplayer::RoomSettingsBytes{false, false, 2, 2};
+  // The Setup check passed: the Landscape tab shows its picture of the host's terrain.
+  view.shown_setup_digest.bytes[0] = 5;
+  state_.received_terrain_preview = {view.shown_setup_digest, landscape_picture()};
   view_page();
   const std::array<std::pair<std::uint8_t, const char*>, 4> tabs{
       {{joiner_view::kOptionsTab, "host_setup_options_tab.png"},

@@ -248,6 +248,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
                   multiplayer_tick::setup_check_service(desktop);
               multiplayer_tick::ensure_setup_check(state, digest, setup, service ? &service : nullptr);
             },
+        .asset_store = desktop.data().asset_store,
         .network = &desktop.multiplayer_desktop(),
         .hosted = desktop.hosted_setup(),
         .team_pool = desktop.shell().team_pool ? &*desktop.shell().team_pool : nullptr,

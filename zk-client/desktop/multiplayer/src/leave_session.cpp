@@ -29,6 +29,10 @@ void leave_network_session(MultiplayerState& state) {
   state.relay_join.reset();
   state.setup_check_job.reset();
   state.setup_check_result.reset();
+  state.received_terrain_preview = {};
+  state.preview_asset_store.reset();
+  state.preview_texture_key = {};
+  state.preview_texture.reset();
   state.room_offer.reset();
   state.host_dry_run = {};
   state.room_settings_draft.reset();

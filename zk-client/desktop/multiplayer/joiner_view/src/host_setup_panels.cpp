@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
@@ -22,6 +23,7 @@
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
@@ -57,6 +59,7 @@ constexpr ui::Color32 kBlackFace = ui::Color32::rgba(0, 0, 0, 255);
 constexpr ui::Color32 kBackdropTint = ui::Color32::rgba(255, 255, 255, 255);
 constexpr ui::Color32 kChangedDescription = ui::Color32::rgba(192, 0, 0, 255);
 constexpr std::string_view kChangedProperty = "changed";
+constexpr float kPreviewInset = 3.0F;
 
 [[nodiscard]] std::optional<std::string> front_end_string(const frontend_menu::FrontendStringTables* strings,
                                                           std::uint16_t id) {
@@ -231,6 +234,13 @@ void draw_network(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeo
   queue_sound(desktop, response);
 }
 
+// Whether `now` is the store `held` was made from: the same store, or none for none. A store that
+// was closed and freed is never the one opened next, even at the same address.
+bool same_store(const std::weak_ptr<const assets::AssetStore>& held,
+                const std::shared_ptr<const assets::AssetStore>& now) {
+  return !held.owner_before(now) && !now.owner_before(held);
+}
+
 }  // namespace
 
 std::string tumbets_per_team_text(const network_lobby::NetworkSetup& setup) {
@@ -362,8 +372,31 @@ std::vector<HostSetupRow> host_network_rows(const multiplayer::HostSetupViewStat
 void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const ui::Rect& rect,
                                      const network_lobby::NetworkSetup* setup,
                                      const net::DigestRecord& digest) {
-  if (setup != nullptr && desktop.check_setup) desktop.check_setup(digest, *setup);
+  multiplayer::MultiplayerState& state = desktop.state;
+  if (!same_store(state.preview_asset_store, desktop.asset_store)) {
+    state.received_terrain_preview.image.reset();
+    state.preview_texture.reset();
+    state.preview_asset_store = desktop.asset_store;
+    state.setup_check_job.reset();
+    state.setup_check_result.reset();
+  }
+  if (setup != nullptr) {
+    if (desktop.check_setup) desktop.check_setup(digest, *setup);
+    const multiplayer::ReceivedTerrainPreview& picture = state.received_terrain_preview;
+    if (picture.image && picture.digest == digest && (!state.preview_texture || state.preview_texture_key != digest)) {
+      state.preview_texture =
+          ui::load_ui_texture_shared(ui.context(), kReceivedLandscapeTexture, picture.image, ui::TextureOptions{});
+      state.preview_texture_key = digest;
+    }
+  }
   frontend_controls::paint_bevel(ui.painter(), rect, true, kBlackFace);
+  if (setup != nullptr && state.preview_texture && state.preview_texture_key == digest) {
+    const ui::Rect inner{{rect.min.x + kPreviewInset, rect.min.y + kPreviewInset},
+                         {rect.max.x - kPreviewInset, rect.max.y - kPreviewInset}};
+    if (inner.max.x > inner.min.x && inner.max.y > inner.min.y)
+      (void)ui::painter_image(ui.painter(), state.preview_texture->id(), inner, ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}},
+                              ui::Color32::rgba(255, 255, 255, 255));
+  }
   const ui::Response response =
       ui::ui_interact(ui, rect, ui::widget_id_with_key(ui.id(), kPreviewKey), ui::kSenseNone);
   ui::ControlInfo info;

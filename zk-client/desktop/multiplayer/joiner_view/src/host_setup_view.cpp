@@ -23,6 +23,10 @@ void refresh_host_setup_view(multiplayer::MultiplayerState& state) {
   if (!member->view) {
     view = {};
     state.selected_host_weapon = 0;
+    state.preview_texture.reset();
+    state.preview_texture_key = {};
+    state.received_terrain_preview.image.reset();
+    state.preview_asset_store.reset();
     return;
   }
 
@@ -50,6 +54,9 @@ void refresh_host_setup_view(multiplayer::MultiplayerState& state) {
   view.previous_host_setup = std::move(view.shown_host_setup);
   view.shown_host_setup = *member->setup;
   view.shown_setup_digest = member->setup_digest;
+  // The new Setup's preview is built afresh: the box is empty until its check passes.
+  state.received_terrain_preview.image.reset();
+  state.preview_texture.reset();
 }
 
 }  // namespace zk::joiner_view

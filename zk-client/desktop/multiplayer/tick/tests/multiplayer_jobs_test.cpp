@@ -20,6 +20,7 @@
 #include "zk/multiplayer_tick/multiplayer_tick.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
 #include "zk/platform/thread.h"
+#include "zk/ui/texture.h"
 
 #include "loopback_lobby.h"
 
@@ -244,11 +245,13 @@ TEST(SetupCheck, TheHostsSetupIsCheckedOnceAgainstTheGameData) {
   for (const Case& each : cases) {
     StillMatchDesktop desktop;
     auto checks = std::make_shared<std::atomic<int>>(0);
-    const SetupCheckService service = [checks, refusal = each.refusal](const network_lobby::NetworkSetup&)
+    const auto picture = std::make_shared<const ui::ColorImage>(
+        ui::color_image_new({2, 1}, std::vector<ui::Color32>(2, ui::Color32::rgba(1, 2, 3, 255))));
+    const SetupCheckService service = [checks, picture, refusal = each.refusal](const network_lobby::NetworkSetup&)
         -> multiplayer::SetupCheckAnswer {
       ++*checks;
       if (refusal) return std::unexpected(*refusal);
-      return {};
+      return picture;
     };
     const SetupCheckService* given = each.game_data ? &service : nullptr;
     MultiplayerState host = multiplayer::loopback_state("Hostess");
@@ -278,6 +281,10 @@ TEST(SetupCheck, TheHostsSetupIsCheckedOnceAgainstTheGameData) {
     EXPECT_EQ(setup_check_status(member, given), each.outcome);
     EXPECT_EQ(checks->load(), each.checks);
     EXPECT_FALSE(member.setup_check_job.has_value());
+    // Only a passed check leaves its picture, for the digest it checked.
+    const bool passed = each.game_data && !each.refusal;
+    EXPECT_EQ(member.received_terrain_preview.image, passed ? picture : nullptr);
+    if (passed) EXPECT_EQ(member.received_terrain_preview.digest, member.setup_check_result->digest);
   }
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(30)));
 }

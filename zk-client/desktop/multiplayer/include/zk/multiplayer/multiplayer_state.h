@@ -33,6 +33,11 @@
 #include "zk/platform/one_message_channel.h"
 #include "zk/platform/thread.h"
 #include "zk/relay_client/relay_client.h"
+#include "zk/ui/texture.h"
+
+namespace zk::assets {
+struct AssetStore;
+}
 
 namespace zk::multiplayer {
 
@@ -135,9 +140,15 @@ struct HostDryRun {
   std::optional<HostDryRunRequest> waiting;
 };
 
-// The check of the host's Setup against this player's game data, on its own worker: passed, or the
-// sentence of the step that failed.
-using SetupCheckAnswer = std::expected<void, std::string>;
+// The check of the host's Setup against this player's game data, on its own worker: passed with the
+// picture of the host's terrain as this computer rebuilt it (none when the prepared terrain has no
+// pixels to show), or the sentence of the step that failed.
+using SetupCheckAnswer = std::expected<std::shared_ptr<const ui::ColorImage>, std::string>;
+// The picture of the host's terrain that the last passed check rebuilt, for the Setup of `digest`.
+struct ReceivedTerrainPreview {
+  net::DigestRecord digest{};
+  std::shared_ptr<const ui::ColorImage> image;
+};
 struct SetupCheckJob {
   net::DigestRecord digest{};
   platform::MessageReceiver<SetupCheckAnswer> answer;
@@ -282,6 +293,13 @@ struct MultiplayerState {
   // The check of the host's Setup, beside the job above, and the outcome of the last one.
   std::optional<SetupCheckJob> setup_check_job{};
   std::optional<SetupCheckResult> setup_check_result{};
+  // The joiner's landscape preview: the picture of the last passed check, the game-data store it and
+  // the check were made with (a store opened, closed or replaced since discards both), and the
+  // texture made from the picture with the digest of the Setup it shows.
+  ReceivedTerrainPreview received_terrain_preview{};
+  std::weak_ptr<const assets::AssetStore> preview_asset_store{};
+  net::DigestRecord preview_texture_key{};
+  std::optional<ui::TextureHandle> preview_texture{};
   std::optional<std::string> join_code{};
   // A private game waits for its join code from the lobby-service worker.
   bool join_code_waiting = false;

@@ -463,7 +463,8 @@ std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& pa
                                           .bitmaps = desk.bitmaps,
                                           .icons = desk.icons,
                                           .request_sound = desk.request_sound,
-                                          .check_setup = desk.check_setup};
+                                          .check_setup = desk.check_setup,
+                                          .asset_store = desk.asset_store};
     const bool host_setup_drawn = joiner_view::draw_host_setup_view(host_setup, ui, geometry);
     if (!host_setup_drawn) {
       if (tab == kYourTeamsTab) {

@@ -308,6 +308,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
     between.apply_actions = desk.apply_lobby_actions;
     between.room_setup_changed = desk.room_setup_changed;
     between.check_setup = desk.check_setup;
+    between.asset_store = desk.asset_store;
     // The bar lies below the page, at its place from the page's own origin.
     const ui::Vec2 page_origin{origin.x, origin.y + kBetweenRoundTop};
     if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
@@ -324,7 +325,8 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
                                            .strings = desk.strings,
                                            .request_sound = desk.request_sound,
                                            .copy_text = desk.copy_text,
-                                           .check_setup = desk.check_setup};
+                                           .check_setup = desk.check_setup,
+                                           .asset_store = desk.asset_store};
     if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
             multiplayer_lobby::game_lobby_page(lobby, ui, origin))
       page_message = in_game_action_bar(desk, ui, origin, *summary);

@@ -146,6 +146,7 @@ void ensure_setup_check(multiplayer::MultiplayerState& state, const net::DigestR
       if (*answer) {
         result.outcome = multiplayer::SetupCheckResult::Outcome::Passed;
         result.text.clear();
+        state.received_terrain_preview = multiplayer::ReceivedTerrainPreview{digest, std::move(**answer)};
       } else {
         result.text = answer->error();
       }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
+namespace zk::assets {
+struct AssetStore;
+}
 namespace zk::dialog_geometry {
 struct DialogGeometry;
 }
@@ -61,6 +65,7 @@ inline constexpr std::string_view kHostWeaponSettingsKey = "multiplayer-host-wea
 inline constexpr std::string_view kHostLandscapeKey = "multiplayer-host-landscape";
 inline constexpr std::string_view kHostNetworkKey = "multiplayer-host-network";
 inline constexpr std::string_view kPreviewKey = "received-landscape-preview";
+inline constexpr std::string_view kReceivedLandscapeTexture = "received-network-landscape";
 inline constexpr std::string_view kTerrainEditorLandscape = "Terrain editor landscape";
 inline constexpr std::uint16_t kLandscapeBackdropBitmap = 230;
 inline constexpr std::size_t kWeaponRows = 38;
@@ -78,6 +83,9 @@ struct HostSetupDesk {
   // The check of the host's Setup against this player's game data, for the Setup with this digest
   // (the multiplayer jobs' `ensure_setup_check` with the desktop's check service).
   std::function<void(const net::DigestRecord&, const network_lobby::NetworkSetup&)> check_setup{};
+  // The game-data folder open now (none when no folder is chosen), which the landscape preview and
+  // the Setup check belong to.
+  std::shared_ptr<const assets::AssetStore> asset_store{};
 };
 
 // The landscape panel's text: the landscape's name, its description for a terrain editor
@@ -110,8 +118,11 @@ struct HostLandscapeText {
 
 // The picture box of the host's landscape at `rect`: a black sunken box that makes sure the Setup
 // is checked (by `digest`, the digest the lobby kept when the Setup arrived, so that it is not
-// encoded and hashed again every frame) and registers an image node "Host landscape preview".
-// Without a Setup nothing is checked.
+// encoded and hashed again every frame), shows the picture of the host's terrain once the check
+// passed (the texture "received-network-landscape", made once per picture, inset by 3 points) and
+// registers an image node "Host landscape preview". Without a Setup nothing is checked or shown.
+// Another game-data store than the one the preview was made with (a folder chosen, closed or opened
+// again) first discards the picture, the texture, the running check and its outcome.
 void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const ui::Rect& rect,
                                      const network_lobby::NetworkSetup* setup,
                                      const net::DigestRecord& digest);

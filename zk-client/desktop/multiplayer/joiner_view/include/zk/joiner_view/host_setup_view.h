@@ -10,9 +10,10 @@ struct MultiplayerState;
 namespace zk::joiner_view {
 
 // Nothing for the host, or outside the lobby. Without the host's lobby view the view state is
-// cleared. New room settings (a new revision, even with the same values) move the shown ones into
-// the previous ones; a received Setup that differs from the shown one does the same with the
-// Setups. A Setup received again (the same digest, or another digest with equal values) changes
+// cleared with the landscape preview (its picture, texture and store). New room settings (a new
+// revision, even with the same values) move the shown ones into the previous ones; a received Setup
+// that differs from the shown one does the same with the Setups and drops the preview's picture and
+// texture. A Setup received again (the same digest, or another digest with equal values) changes
 // nothing.
 void refresh_host_setup_view(multiplayer::MultiplayerState& state);
 

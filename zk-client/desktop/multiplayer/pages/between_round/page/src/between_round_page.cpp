@@ -376,6 +376,7 @@ std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(B
     joiner_view::HostSetupDesk preview{state};
     preview.strings = desk.strings;
     preview.check_setup = desk.check_setup;
+    preview.asset_store = desk.asset_store;
     const net::DigestRecord digest =
         state.lobby_setup_share ? state.lobby_setup_share->digest : net::DigestRecord{};
     joiner_view::draw_received_landscape_preview(

@@ -54,7 +54,8 @@ void start_relay_hosting(multiplayer::MultiplayerState& state, std::string relay
 
 // The check of the host's Setup against this player's game data as the desktop runs it on a worker
 // thread: the Setup's match prepared with the local game data (the host's terrain rebuilt from its
-// record). Safe to call on any thread; none without a game-data folder.
+// record) and the picture of its terrain. Safe to call on any thread; none without a game-data
+// folder.
 using SetupCheckService = std::function<multiplayer::SetupCheckAnswer(const network_lobby::NetworkSetup&)>;
 
 inline constexpr std::string_view kChooseGameDataToCheckText = "Choose the game data folder to check the host's Setup.";
@@ -63,9 +64,10 @@ inline constexpr std::string_view kCheckingSetupText = "Checking the host's Setu
 inline constexpr std::string_view kRebuildingTerrainText = "Rebuilding the host's terrain from your game data\u2026";
 
 // Makes sure the Setup with this digest is checked: an outcome already held for it stands; a check
-// running for it is polled without waiting; otherwise a check starts on the worker "zk-setup-check"
-// (one for another digest is dropped). Without `service`: "Choose the game data folder to check the
-// host's Setup.".
+// running for it is polled without waiting, and once it passed its picture becomes
+// `received_terrain_preview`; otherwise a check starts on the worker "zk-setup-check" (one for
+// another digest is dropped). Without `service`: "Choose the game data folder to check the host's
+// Setup.".
 void ensure_setup_check(multiplayer::MultiplayerState& state, const net::DigestRecord& digest,
                         const network_lobby::NetworkSetup& setup, const SetupCheckService* service);
 

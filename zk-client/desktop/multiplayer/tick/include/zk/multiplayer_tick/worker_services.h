@@ -5,6 +5,7 @@
 // thread, so the desktop may change its folder, its setup or its lobby while a worker runs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
@@ -19,6 +20,12 @@ class SessionSetupRebuild;
 namespace zk::shell {
 class DesktopState;
 }
+namespace zk::terrain_source {
+class TerrainSource;
+}
+namespace zk::ui {
+struct ColorImage;
+}
 
 namespace zk::multiplayer_tick {
 
@@ -28,10 +35,18 @@ namespace zk::multiplayer_tick {
 [[nodiscard]] HostDryRunService host_dry_run_service(std::shared_ptr<const assets::AssetStore> store,
                                                      std::shared_ptr<const network_start::SessionSetupRebuild> rebuild);
 
-// The Setup's match prepared from `store` (the host's terrain rebuilt from its record): passed, or
-// the sentence of the step that failed. An empty service without game data.
+// The Setup's match prepared from `store` (the host's terrain rebuilt from its record): passed with
+// the picture of its terrain (`terrain_preview_image`), or the sentence of the step that failed. An
+// empty service without game data.
 [[nodiscard]] SetupCheckService setup_check_service(std::shared_ptr<const assets::AssetStore> store,
                                                     std::shared_ptr<const network_start::SessionSetupRebuild> rebuild);
+
+// The picture of a prepared terrain, at most 480 x 240 pixels: the top-left pixel of each square
+// block, in the landscape's own colours (its empty index as the sky) or, for a terrain without them,
+// its solid pixels as ground against the sky. None for a terrain without pixels.
+inline constexpr std::uint64_t kTerrainPreviewMaxWidth = 480;
+inline constexpr std::uint64_t kTerrainPreviewMaxHeight = 240;
+[[nodiscard]] std::shared_ptr<const ui::ColorImage> terrain_preview_image(const terrain_source::TerrainSource& terrain);
 
 // Both over the desktop's opened game data and installed rebuild, as they are now.
 [[nodiscard]] HostDryRunService host_dry_run_service(const shell::DesktopState& desktop);

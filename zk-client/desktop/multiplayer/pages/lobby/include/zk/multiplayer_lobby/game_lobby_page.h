@@ -22,6 +22,9 @@
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
+namespace zk::assets {
+struct AssetStore;
+}
 namespace zk::dialog_geometry {
 struct DialogGeometry;
 }
@@ -118,8 +121,9 @@ struct LobbyPageDesk {
   std::function<void(std::uint8_t)> request_sound{};
   std::function<void(std::string)> copy_text{};
   // A member's check of the host's Setup with this digest against this player's game data, behind
-  // the Landscape tab's preview.
+  // the Landscape tab's preview, and the game-data folder open now that the preview belongs to.
   std::function<void(const net::DigestRecord&, const network_lobby::NetworkSetup&)> check_setup{};
+  std::shared_ptr<const assets::AssetStore> asset_store{};
 };
 
 // The game's team list, one row per slot: "{team name}: {occupant}", enabled as the slot allows.

@@ -10,6 +10,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
+namespace zk::assets {
+struct AssetStore;
+}
 namespace zk::formats {
 class TeamPool;
 }  // namespace zk::formats
@@ -132,8 +136,10 @@ struct MultiplayerScreenDesk {
       apply_lobby_actions{};
   // Whether the host's room settings or local setup changed since it applied them.
   std::function<bool()> room_setup_changed{};
-  // Makes sure the host's Setup with this digest is checked against this player's game data.
+  // Makes sure the host's Setup with this digest is checked against this player's game data, and
+  // the game-data folder open now, which the landscape preview belongs to.
   std::function<void(const net::DigestRecord&, const network_lobby::NetworkSetup&)> check_setup{};
+  std::shared_ptr<const assets::AssetStore> asset_store{};
   // During a network game: the lobby's view of the desktop, the local setup the host applies, the
   // player's own teams, the imported dialog templates and front-end strings of the network pages
   // (none: their built-in rectangles and texts) and the clipboard. Without them the lobby page draws
@@ -146,8 +152,8 @@ struct MultiplayerScreenDesk {
   std::function<void(std::string)> copy_text{};
   // A member's check of the host's Setup against this computer's game data, run on a worker; none
   // without a game-data folder.
-  const std::function<std::expected<void, std::string>(const network_lobby::NetworkSetup&)>* setup_check =
-      nullptr;
+  const std::function<std::expected<std::shared_ptr<const ui::ColorImage>, std::string>(
+      const network_lobby::NetworkSetup&)>* setup_check = nullptr;
   // "Save shared replay": the last network match's replay saved; the outcome reaches the status line.
   std::function<void()> save_replay{};
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
+namespace zk::assets {
+struct AssetStore;
+}
 namespace zk::frontend_menu {
 struct DialogTemplate;
 struct FrontendStringTables;
@@ -78,8 +82,10 @@ struct BetweenRoundDesk {
   std::function<void(const network_host::LobbyActions&, network_host::LobbyPageFields&)> apply_actions{};
   // Whether the host's room settings or local setup changed since it applied them.
   std::function<bool()> room_setup_changed{};
-  // The Setup check behind the landscape preview.
+  // The Setup check behind the landscape preview, and the game-data folder open now that the
+  // preview belongs to.
   std::function<void(const net::DigestRecord&, const network_lobby::NetworkSetup&)> check_setup{};
+  std::shared_ptr<const assets::AssetStore> asset_store{};
 };
 
 // One frame of the page with its dialog's origin at `origin`; nothing without a lobby (or without
