@@ -9,7 +9,9 @@
 // room created on the Rooms tab, entered from the other desktop, chatted in and left; on the local
 // network tab each player nearby the other, and a game created there listed and joined by its row;
 // and the saved records read back by a new desktop state. Then on the game lobby page: a game's door
-// opened, an open team taken, a chat line sent and the room settings applied. Every socket is on 127.0.0.1
+// opened, an open team taken, a chat line sent and the room settings applied; a password game joined
+// through the join password prompt, Ready on both sides, Go with the waiting dialog and the match run
+// with equal digests on both desktops. Every socket is on 127.0.0.1
 // with a port the system chooses; every wait is bounded in wall-clock time, and no worker outlives the walk.
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +44,8 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
 #include "zk/network_host/network_game.h"
+#include "zk/network_match/network_match_runtime.h"
+#include "zk/network_session/lockstep_core.h"
 #include "zk/network_replay/shared_replay_desktop.h"
 #include "zk/platform/thread.h"
 #include "zk/shell/desktop_state.h"
@@ -206,6 +211,57 @@ struct WalkDesktop {
     EXPECT_EQ(desktop->player_nation(), nation);
   }
 };
+
+// The digests of every tick a desktop's network matches applied, by match seed and tick: the
+// snapshot and the chained digest.
+struct MatchPlay {
+  std::map<std::pair<std::uint32_t, std::uint64_t>, std::pair<net::DigestRecord, net::DigestRecord>> digests;
+
+  void after_frame(WalkDesktop& d) {
+    auto* running = dynamic_cast<network_match::NetworkMatchRuntime*>(d.desktop->match_runtime());
+    if (running == nullptr) return;
+    const network_session::LockstepCore* core = network_session::session_core(running->session());
+    if (core == nullptr || !d.state().game.match_setup) return;
+    for (auto record = core->records.tick_records.rbegin(); record != core->records.tick_records.rend(); ++record)
+      if (!digests
+               .try_emplace({d.state().game.match_setup->seed, record->tick}, record->snapshot_digest,
+                            record->chained_digest)
+               .second)
+        break;  // the older ones are in already
+  }
+};
+
+// Frames of every desktop until `done`, at most `bound` of wall-clock time; after each desktop's
+// frame its match play, when it has one.
+bool frames_until_all(const std::vector<std::pair<WalkDesktop*, MatchPlay*>>& desktops,
+                      const std::function<bool()>& done, std::chrono::seconds bound = 60s) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& [desktop, play] : desktops) {
+      (void)desktop->harness.frame();
+      if (play != nullptr) play->after_frame(*desktop);
+    }
+    if (done()) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
+// Where a desktop's match is, for a failure's message.
+[[nodiscard]] std::string match_text(WalkDesktop& d, const MatchPlay& play) {
+  auto* running = dynamic_cast<network_match::NetworkMatchRuntime*>(d.desktop->match_runtime());
+  if (running == nullptr) return fmt::format("no network match on page {}", static_cast<int>(d.desktop->page()));
+  return fmt::format("page {} tick {} digests {}: {}", static_cast<int>(d.desktop->page()),
+                     running->world_tick().value_or(0), play.digests.size(), running->status_line());
+}
+
+// The names of the buttons a desktop shows, for a failure's message.
+[[nodiscard]] std::string button_names(const WalkDesktop& d) {
+  std::string names;
+  for (const auto& [id, shown] : d.harness.tree().nodes)
+    if (shown.role == Role::Button) names += fmt::format("[{}] ", ui_testkit::node_name(shown));
+  return names;
+}
 
 // Frames of both desktops until `done`, at most `bound` of wall-clock time.
 bool frames_until(WalkDesktop& a, WalkDesktop& b, const std::function<bool()>& done,
@@ -488,6 +544,140 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
   ASSERT_TRUE(guest.button("Leave game"));
   ASSERT_TRUE(host.button("Leave game"));
   EXPECT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Idle);
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
+}
+
+// A password game from the game lobby page to its running match: the host sets a password on the
+// Settings tab and opens the door; the guest joins by address and answers the host through the join
+// password prompt; both press Ready, the host closes the door, presses Go and waits in the waiting
+// dialog until the guest confirms; the match then runs on both desktops with the same digests of
+// every tick.
+TEST(MultiplayerWalk, APasswordGameStartsThroughTheWaitingDialogAndRunsInStepOnBothDesktops) {
+  WalkDesktop host;
+  WalkDesktop guest;
+  ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
+  ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
+  for (auto [desktop, name] : {std::pair{&host, "Ann"}, std::pair{&guest, "Bob"}}) {
+    ASSERT_TRUE(desktop->tab("Local network"));
+    ASSERT_TRUE(desktop->set_text("Player name", name));
+  }
+  const std::uint16_t port = multiplayer::free_port();
+  ASSERT_TRUE(host.set_text("Port", std::to_string(port)));
+  ASSERT_TRUE(host.button("Create a Game"));
+  ASSERT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Lobby)
+      << host.state().status_text;
+  (void)host.harness.frame();
+
+  // The password, typed on the Settings tab and applied.
+  ASSERT_TRUE(host.button("Settings")) << button_names(host);
+  ASSERT_TRUE(host.click(host.named("Password: Off")));
+  ASSERT_TRUE(host.set_text("Game password (empty for none)", "open sesame"));
+  (void)host.harness.frame();
+  ASSERT_TRUE(host.state().room_settings_draft.has_value());
+  EXPECT_EQ(host.state().room_settings_draft->password, std::optional<std::string>("open sesame"));
+  ASSERT_TRUE(host.button("Apply"));
+  EXPECT_EQ(std::get<network_host::HostLobby>(host.state().game.lobby).password,
+            std::optional<std::string>("open sesame"));
+  EXPECT_EQ(host.state().status_text.find("sesame"), std::string::npos) << "the password stays off the status line";
+  ASSERT_TRUE(host.button("Open Door"));
+
+  // The guest joins; the host asks for the password, which the guest types into the prompt.
+  ASSERT_TRUE(guest.set_text("Host address (enet://IP:PORT or noray://SERVER/ID)",
+                             fmt::format("enet://127.0.0.1:{}", port)));
+  ASSERT_TRUE(guest.button("Join"));
+  ASSERT_TRUE(frames_until(host, guest, [&] { return guest.node(Role::TextInput, "Game password") != nullptr; }))
+      << guest.state().status_text << " / " << host.state().status_text;
+  EXPECT_TRUE(guest.shows("Password required"));
+  {
+    const auto* member = std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
+    ASSERT_NE(member, nullptr);
+    EXPECT_FALSE(member->view.has_value()) << "no lobby view before the password";
+  }
+  ASSERT_TRUE(guest.set_text("Game password", "open sesame"));
+  ASSERT_TRUE(guest.button("OK"));
+  EXPECT_EQ(guest.state().status_text.find("sesame"), std::string::npos) << guest.state().status_text;
+  ASSERT_TRUE(frames_until(host, guest,
+                           [&] {
+                             const auto* member =
+                                 std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
+                             return member != nullptr && member->view && member->view->members.size() == 2 &&
+                                    member->setup.has_value();
+                           }))
+      << guest.state().status_text << " / " << host.state().status_text;
+  (void)guest.harness.frame();
+  EXPECT_FALSE(guest.node(Role::TextInput, "Game password") != nullptr) << "the prompt is gone";
+  EXPECT_TRUE(guest.shows("Game lobby"));
+
+  // Ready on both sides: the guest's toggle waits for its own check of the host's Setup.
+  const auto lobby_members = [&] { return std::get<network_host::HostLobby>(host.state().game.lobby).members; };
+  const auto all_ready = [&] {
+    const std::vector<net::LobbyMember> all = lobby_members();
+    return all.size() == 2 &&
+           std::all_of(all.begin(), all.end(), [](const net::LobbyMember& each) { return each.ready; });
+  };
+  ASSERT_TRUE(host.button("Teams")) << button_names(host);
+  // A member's toggle shows what the host's lobby holds, so a press is given again only when the
+  // lobby still has the player unready long after it.
+  std::array<int, 2> since_press{1000, 1000};
+  ASSERT_TRUE(frames_until(host, guest, [&] {
+    const std::vector<net::LobbyMember> all = lobby_members();
+    for (std::size_t i = 0; i < 2; ++i) {
+      WalkDesktop& each = i == 0 ? host : guest;
+      const std::optional<ui::WidgetId> ready = each.named("Ready");
+      const ui::AccessNode* toggle = ready ? each.harness.node(*ready) : nullptr;
+      const bool held = i < all.size() && all[i].ready;
+      if (toggle != nullptr && !toggle->disabled && !held && ++since_press[i] > 200) {
+        (void)each.click(ready);
+        since_press[i] = 0;
+      }
+    }
+    return all_ready();
+  })) << guest.state().status_text << " / " << host.state().status_text;
+  // Each toggle shows the player ready once the host's lobby view says so.
+  const auto shown_ready = [](const WalkDesktop& each) {
+    const std::optional<ui::WidgetId> ready = each.named("Ready");
+    const ui::AccessNode* toggle = ready ? each.harness.node(*ready) : nullptr;
+    return toggle != nullptr && toggle->toggled == std::optional<bool>(true);
+  };
+  EXPECT_TRUE(frames_until(host, guest, [&] { return shown_ready(host) && shown_ready(guest); }));
+
+  // Go, once the door is closed: the host waits in the waiting dialog until the guest confirmed the
+  // start.
+  EXPECT_TRUE(host.shows_containing(network_host::kCloseDoorText)) << "the page message under the status";
+  ASSERT_TRUE(host.button("Close Door"));
+  (void)host.harness.frame();
+  ASSERT_TRUE(host.button("Go")) << button_names(host);
+  (void)host.harness.frame();
+  EXPECT_TRUE(host.shows("Cancel start")) << button_names(host);
+  EXPECT_TRUE(host.named_starting("Waiting for players").has_value() || host.shows_containing("Waiting"));
+
+  // The match runs on both desktops in step: every tick both applied has the same digests.
+  MatchPlay host_play;
+  MatchPlay guest_play;
+  const std::vector<std::pair<WalkDesktop*, MatchPlay*>> both{{&host, &host_play}, {&guest, &guest_play}};
+  ASSERT_TRUE(frames_until_all(both, [&] {
+    return host.desktop->page() == ShellPage::Match && guest.desktop->page() == ShellPage::Match;
+  })) << host.state().status_text << " / " << guest.state().status_text;
+  EXPECT_FALSE(host.shows("Cancel start")) << "the waiting dialog closed with the start";
+  constexpr std::uint64_t kTicks = 300;
+  const auto applied = [](const MatchPlay& play) {
+    return std::any_of(play.digests.begin(), play.digests.end(),
+                       [](const auto& entry) { return entry.first.second >= kTicks; });
+  };
+  ASSERT_TRUE(frames_until_all(both, [&] { return applied(host_play) && applied(guest_play); }, 120s))
+      << match_text(host, host_play) << " / " << match_text(guest, guest_play);
+  std::size_t compared = 0;
+  for (const auto& [tick, digests] : host_play.digests) {
+    const auto other = guest_play.digests.find(tick);
+    if (other == guest_play.digests.end()) continue;
+    ++compared;
+    EXPECT_EQ(digests, other->second) << "tick " << tick.second;
+  }
+  EXPECT_GE(compared, kTicks);
+  EXPECT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Running);
+  EXPECT_EQ(multiplayer::network_game_state(guest.state()), multiplayer::NetworkGameState::Running);
+
+  for (WalkDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
 }
 

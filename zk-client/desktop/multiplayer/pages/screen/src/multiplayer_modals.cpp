@@ -28,6 +28,7 @@
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/join_request.h"
+#include "zk/network_session/network_session.h"
 #include "zk/platform/clock.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
@@ -215,6 +216,9 @@ void connecting_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
 
 MultiplayerModal multiplayer_modal(const MultiplayerState& state) {
   if (state.rename_retry) return MultiplayerModal::Rename;
+  // A start announced is a session that waits for every player's confirmation before its match runs.
+  if (state.game.session && std::holds_alternative<network_session::Starting>(state.game.session->stage))
+    return MultiplayerModal::Waiting;
   if (state.game.online != network_host::OnlineState::LobbyOpen) return MultiplayerModal::None;
   if (const auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby))
     return host->started ? MultiplayerModal::Waiting : MultiplayerModal::None;
