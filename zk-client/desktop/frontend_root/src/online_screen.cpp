@@ -13,12 +13,14 @@
 #include "zk/menu_online/lobby_page_view.h"
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
+#include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/own_teams.h"
+#include "zk/multiplayer_tick/room_operations.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -123,6 +125,10 @@ void apply_online_action(shell::DesktopState& desktop, const OnlineAction& actio
           // The lobby's leave ends the game only: the multiplayer state's share of it (the hosted
           // game's listing, its responder and join code) goes too.
           multiplayer::leave_network_session(state);
+        } else if constexpr (std::is_same_v<Action, menu_online::JoinListedGame>) {
+          multiplayer_tick::start_join_job(state, chosen.lobby_id, chosen.room);
+        } else if constexpr (std::is_same_v<Action, menu_online::LeaveRoom>) {
+          multiplayer_tick::leave_room(state);
         }
       },
       action);
@@ -147,6 +153,10 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
   std::vector<OnlineAction> actions;
   const menu_online::OnlineFace face =
       menu_online::online_root_page(frame, link, *page_, view, content, services, actions);
+  if (face == menu_online::OnlineFace::Root) {
+    const menu_online::BrowserView browser = menu_online::build_browser_view(desktop.multiplayer_state());
+    menu_online::online_browser_page(frame, link, *page_, browser, page_->browser_area, services, actions);
+  }
   if (face == menu_online::OnlineFace::Lobby) {
     multiplayer::MultiplayerState& multiplayer = desktop.multiplayer_state();
     menu_online::LobbyViewInputs inputs;
