@@ -25,6 +25,7 @@
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online_browser/online_browser_page.h"
+#include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/network_game.h"
@@ -229,6 +230,36 @@ TEST(OnlineWalk, TheBrowserShowsTheUnreachableLobbyAndLeadsToTheLocalNetwork) {
   w.steps->frames(1);
   EXPECT_EQ(w.state().multiplayer_tab, multiplayer::kLocalNetworkTab);
   EXPECT_FALSE(w.state().multiplayer_job);
+}
+
+// Host game opens the dialog over the root; its Host goes to the multiplayer state's hosting, whose
+// refusal here (no local setup in this folder) shows in the dialog, which stays open with the draft
+// until Cancel closes it.
+TEST(OnlineWalk, TheHostGameDialogHostsThroughTheMultiplayerStateAndShowsItsRefusal) {
+  OnlineWalk w;
+  ASSERT_NE(w.desktop->asset_store(), nullptr) << w.desktop->data_status();
+  w.desktop->store_player("Ada", 3);
+  ASSERT_NO_FATAL_FAILURE(w.open_online());
+  ASSERT_TRUE(
+      w.steps->click(ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineTabsKey), 1)));
+  w.steps->frames(2);
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineHostKey)));
+  // The dialog springs open before its buttons take clicks.
+  w.steps->frames(40);
+  const ui::WidgetId host = ui::widget_id_from_key(menu_online::kOnlineGameHostKey);
+  ASSERT_NE(w.node(host), nullptr) << w.steps->buttons();
+  EXPECT_EQ(w.node(ui::widget_id_from_key(menu_online::kOnlineGameUnlistedKey)), nullptr);
+  ASSERT_TRUE(w.steps->click(host));
+  w.steps->frames(2);
+  EXPECT_EQ(multiplayer::network_game_state(w.state()), multiplayer::NetworkGameState::Idle);
+  EXPECT_EQ(w.desktop->menu().ui.notice.title, "Game not created");
+  EXPECT_FALSE(w.state().status_text.empty());
+  EXPECT_EQ(w.desktop->menu().ui.notice.message, w.state().status_text);
+  ASSERT_NE(w.node(host), nullptr);
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineGameCancelKey)));
+  w.steps->frames(1);
+  EXPECT_EQ(w.node(host), nullptr);
+  EXPECT_NE(w.node(ui::widget_id_from_key(menu_online::kOnlineHostKey)), nullptr);
 }
 
 // Two desktops over loopback: one hosts a game of three open teams through the multiplayer state's

@@ -77,6 +77,9 @@ struct OnlinePageState {
   // The game browser's first visible row, and the focus it last brought into view.
   std::size_t browser_first_row = 0;
   std::optional<ui::WidgetId> browser_focus_seen{};
+  // The host game dialog's unlisted switch, and whether a dialog waits for the request it started.
+  bool host_unlisted = false;
+  bool dialog_waiting = false;
   // Set by the root each frame it draws: where the game browser goes, and what the lobby service
   // can do.
   ui::Rect browser_area{};
@@ -166,9 +169,28 @@ struct JoinListedGame {
 struct LeaveRoom {
   friend bool operator==(const LeaveRoom&, const LeaveRoom&) = default;
 };
-using OnlineAction = std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin,
-                                  JoinAddress, JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams,
-                                  Spectate, LeaveGame, JoinListedGame, LeaveRoom>;
+// The host game dialog's game: unlisted (join by invite code only), its name as typed (empty: the
+// default) and its password (none: an open game).
+struct HostOnlineGame {
+  bool unlisted = false;
+  std::string name;
+  std::optional<std::string> password;
+  friend bool operator==(const HostOnlineGame&, const HostOnlineGame&) = default;
+};
+// The create room dialog's room: its trimmed name and its password (none: an open room).
+struct CreateOnlineRoom {
+  std::string name;
+  std::optional<std::string> password;
+  friend bool operator==(const CreateOnlineRoom&, const CreateOnlineRoom&) = default;
+};
+// A hosting or room request of a dialog given up.
+struct CancelHostingRequest {
+  friend bool operator==(const CancelHostingRequest&, const CancelHostingRequest&) = default;
+};
+using OnlineAction =
+    std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin, JoinAddress,
+                 JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame,
+                 JoinListedGame, LeaveRoom, HostOnlineGame, CreateOnlineRoom, CancelHostingRequest>;
 
 // What "Join a friend" made of the typed text: an address (the trimmed text, scheme included), an
 // invite code, or the refusal's notice title.
