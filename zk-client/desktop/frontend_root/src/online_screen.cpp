@@ -13,20 +13,49 @@
 #include "zk/menu_online/lobby_page_view.h"
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
+#include "zk/menu_online_browser/online_browser_page.h"
+#include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/own_teams.h"
+#include "zk/multiplayer_tick/room_operations.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/ui/context.h"
 
 namespace zk::frontend_root {
 namespace {
 
 using menu_online::OnlineAction;
+
+constexpr std::string_view kNoLocalSetupText = "There is no local setup to host.";
+
+[[nodiscard]] menu_online::HostOrRoomView host_or_room_view(const multiplayer::MultiplayerState& state) {
+  menu_online::HostOrRoomView view;
+  view.local_network = state.multiplayer_tab == multiplayer::kLocalNetworkTab;
+  view.request_in_flight = state.multiplayer_job.has_value();
+  view.hosting_request_in_flight =
+      state.multiplayer_job && std::holds_alternative<multiplayer::RelayHostingJob>(*state.multiplayer_job);
+  view.hosting = multiplayer::network_game_state(state) != multiplayer::NetworkGameState::Idle;
+  view.in_room = state.room_connection.has_value();
+  view.player_name = state.player_name;
+  view.status_text = state.status_text;
+  return view;
+}
+
+// A dialog's password is the hosting password only for the call that uses it.
+template <typename Call>
+[[nodiscard]] std::optional<std::string> with_password(multiplayer::MultiplayerState& state,
+                                                       std::optional<std::string> password, Call&& call) {
+  std::optional<std::string> previous = std::exchange(state.room_password_field, std::move(password));
+  std::optional<std::string> refused = call();
+  state.room_password_field = std::move(previous);
+  return refused;
+}
 
 // The search of the shown tab again: the lobby listing on the Internet tab (while no other online
 // job runs), a fresh local-network browser on the Local network tab.
@@ -123,6 +152,32 @@ void apply_online_action(shell::DesktopState& desktop, const OnlineAction& actio
           // The lobby's leave ends the game only: the multiplayer state's share of it (the hosted
           // game's listing, its responder and join code) goes too.
           multiplayer::leave_network_session(state);
+        } else if constexpr (std::is_same_v<Action, menu_online::JoinListedGame>) {
+          multiplayer_tick::start_join_job(state, chosen.lobby_id, chosen.room);
+        } else if constexpr (std::is_same_v<Action, menu_online::LeaveRoom>) {
+          multiplayer_tick::leave_room(state);
+        } else if constexpr (std::is_same_v<Action, menu_online::HostOnlineGame>) {
+          multiplayer::HostedSetupDesktop* hosted = desktop.hosted_setup();
+          std::optional<std::string> refused =
+              hosted == nullptr
+                  ? std::optional<std::string>(kNoLocalSetupText)
+                  : with_password(state, chosen.password, [&] {
+                      return multiplayer_tick::start_hosting(
+                          state, desktop.multiplayer_desktop(), *hosted, chosen.unlisted,
+                          chosen.name.empty() ? std::nullopt : std::optional<std::string>(chosen.name));
+                    });
+          if (refused) state.status_text = std::move(*refused);
+        } else if constexpr (std::is_same_v<Action, menu_online::CreateOnlineRoom>) {
+          state.room_name_text = chosen.name;
+          if (std::optional<std::string> refused =
+                  with_password(state, chosen.password, [&] { return multiplayer_tick::create_room(state); }))
+            state.status_text = std::move(*refused);
+        } else if constexpr (std::is_same_v<Action, menu_online::CancelHostingRequest>) {
+          // The registration's worker is abandoned: its answer is never read.
+          if (state.multiplayer_job &&
+              std::holds_alternative<multiplayer::RelayHostingJob>(*state.multiplayer_job))
+            state.multiplayer_job.reset();
+          state.status_text.clear();
         }
       },
       action);
@@ -147,6 +202,22 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
   std::vector<OnlineAction> actions;
   const menu_online::OnlineFace face =
       menu_online::online_root_page(frame, link, *page_, view, content, services, actions);
+  if (face == menu_online::OnlineFace::Root) {
+    const menu_online::BrowserView browser = menu_online::build_browser_view(desktop.multiplayer_state());
+    menu_online::online_browser_page(frame, link, *page_, browser, page_->browser_area, services, actions);
+    if (page_->dialog == menu_online::OnlineDialog::HostGame ||
+        page_->dialog == menu_online::OnlineDialog::CreateRoom) {
+      const menu_online::HostOrRoomMode mode = page_->dialog == menu_online::OnlineDialog::HostGame
+                                                   ? menu_online::HostOrRoomMode::HostGame
+                                                   : menu_online::HostOrRoomMode::CreateRoom;
+      (void)menu_online::host_or_room_dialog(frame, *page_, host_or_room_view(desktop.multiplayer_state()),
+                                             ui::screen_rect(frame.ui.context()), mode, actions);
+    }
+  } else if (page_->dialog == menu_online::OnlineDialog::HostGame) {
+    // The hosted game's lobby stands in for the root: the dialog's wait ends there.
+    (void)menu_online::settle_host_or_room_dialog(
+        frame, *page_, host_or_room_view(desktop.multiplayer_state()), menu_online::HostOrRoomMode::HostGame);
+  }
   if (face == menu_online::OnlineFace::Lobby) {
     multiplayer::MultiplayerState& multiplayer = desktop.multiplayer_state();
     menu_online::LobbyViewInputs inputs;

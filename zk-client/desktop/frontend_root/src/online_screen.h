@@ -3,9 +3,10 @@
 // original-style multiplayer screen. The screen builds the page's view of the multiplayer state
 // each frame, keeps the page's fields between frames, and applies the page's actions after it has
 // drawn, in the order raised, with the multiplayer state's real services: the tab and the saved
-// connection preference, the lobby listing, quick join, joins by address and by invite code, and in
-// a game's lobby the slot claims and give-ups, the host's dismissals, the own teams offered, watching
-// only and leaving. Back on the root leaves the Multiplayer page; Back in a lobby leaves the game.
+// connection preference, the lobby listing, the game browser's joins of listed games and rooms and
+// leaving a room, quick join, joins by address and by invite code, and in a game's lobby the slot
+// claims and give-ups, the host's dismissals, the own teams offered, watching only and leaving. Back on the
+// root leaves the Multiplayer page; Back in a lobby leaves the game.
 #pragma once
 
 #include <memory>

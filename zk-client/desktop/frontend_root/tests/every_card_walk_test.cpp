@@ -92,13 +92,14 @@ std::vector<std::uint8_t> three_teams() {
 // device again; pausing, resuming and stopping the sound, which without an open output have no
 // voice to act on and only set the pause flag; cancelling audio changes when the draft is the
 // applied settings; moving up the first track; and checking every track when every track is
-// checked.
+// checked. On the Online page: the game browser's "Try again", whose lobby service is unreachable
+// again, and its "Refresh", whose search of the local network finds no game again.
 struct QuietPress {
   std::string_view page;  // empty: on every page
   std::string_view name;
   bool prefix;
 };
-constexpr std::array<QuietPress, 16> kQuietPresses{{
+constexpr std::array<QuietPress, 18> kQuietPresses{{
     {"", "Clear ", true},
     {"", "Retry original menu artwork", false},
     {"Settings Game data", "Check now", false},
@@ -116,6 +117,11 @@ constexpr std::array<QuietPress, 16> kQuietPresses{{
     {"Settings", "Check all", false},
     // The servers dialog is not drawn over the online root yet: the press only opens its state.
     {"Online", "Servers\u2026", false},
+    // The walk's lobby service cannot be reached: asked again, it fails again and the game browser
+    // shows the same card.
+    {"Online", "Try again", false},
+    // The local network's search starts afresh and finds no game again.
+    {"Online", "Refresh", false},
 }};
 
 bool listed(std::span<const QuietPress> table, std::string_view page, std::string_view name) {

@@ -24,6 +24,8 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
+#include "zk/menu_online_browser/online_browser_page.h"
+#include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/network_game.h"
@@ -192,6 +194,72 @@ TEST(OnlineWalk, TheOnlineCardLeadsFromTheTitleToTheOnlineRootAndItsChoicesReach
   w.steps->frames(3);
   EXPECT_EQ(w.desktop->page(), ShellPage::Home);
   EXPECT_EQ(w.top(), MenuScreen::Home);
+}
+
+// The game browser over the real multiplayer state: the lobby service that cannot be reached gives
+// the connection card, whose "Play on local network" moves to the Local network tab and saves the
+// choice; the local network's browser lists no game yet and says so.
+TEST(OnlineWalk, TheBrowserShowsTheUnreachableLobbyAndLeadsToTheLocalNetwork) {
+  OnlineWalk w;
+  ASSERT_NE(w.desktop->asset_store(), nullptr) << w.desktop->data_status();
+  w.desktop->store_player("Ada", 3);
+  ASSERT_NO_FATAL_FAILURE(w.open_online());
+  const ui::WidgetId try_again = ui::widget_id_from_key(menu_online::kOnlineTryAgainKey);
+  ASSERT_TRUE(w.frames_until([&] {
+    return !w.state().multiplayer_job &&
+           w.state().lobby_listing_error.kind == multiplayer::LobbyListingOutcome::Kind::Failed &&
+           w.node(try_again) != nullptr;
+  })) << w.state().status_text;
+  EXPECT_NE(w.harness.find_node(Role::Button, "Play on local network"), nullptr);
+  EXPECT_EQ(w.node(ui::widget_id_from_key(menu_online::kOnlineBrowserTitleKey)), nullptr);
+
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineToLanKey)));
+  w.steps->frames(2);
+  EXPECT_EQ(w.state().multiplayer_tab, multiplayer::kLocalNetworkTab);
+  EXPECT_EQ(w.state().connection_mode, 2);
+  EXPECT_NE(online_record_text(w.user.path("multiplayer-v1.conf")).find("connection=2\n"), std::string::npos);
+  const ui::AccessNode* title = w.node(ui::widget_id_from_key(menu_online::kOnlineBrowserTitleKey));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->value, "Local network");
+  const ui::AccessNode* empty = w.node(ui::widget_id_from_key(menu_online::kOnlineBrowserEmptyKey));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->value, std::string(menu_online::kNoLanGamesText));
+
+  // Refresh on the Local network tab searches afresh: the browser is opened again by the tick.
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineRefreshKey)));
+  w.steps->frames(1);
+  EXPECT_EQ(w.state().multiplayer_tab, multiplayer::kLocalNetworkTab);
+  EXPECT_FALSE(w.state().multiplayer_job);
+}
+
+// Host game opens the dialog over the root; its Host goes to the multiplayer state's hosting, whose
+// refusal here (no local setup in this folder) shows in the dialog, which stays open with the draft
+// until Cancel closes it.
+TEST(OnlineWalk, TheHostGameDialogHostsThroughTheMultiplayerStateAndShowsItsRefusal) {
+  OnlineWalk w;
+  ASSERT_NE(w.desktop->asset_store(), nullptr) << w.desktop->data_status();
+  w.desktop->store_player("Ada", 3);
+  ASSERT_NO_FATAL_FAILURE(w.open_online());
+  ASSERT_TRUE(
+      w.steps->click(ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineTabsKey), 1)));
+  w.steps->frames(2);
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineHostKey)));
+  // The dialog springs open before its buttons take clicks.
+  w.steps->frames(40);
+  const ui::WidgetId host = ui::widget_id_from_key(menu_online::kOnlineGameHostKey);
+  ASSERT_NE(w.node(host), nullptr) << w.steps->buttons();
+  EXPECT_EQ(w.node(ui::widget_id_from_key(menu_online::kOnlineGameUnlistedKey)), nullptr);
+  ASSERT_TRUE(w.steps->click(host));
+  w.steps->frames(2);
+  EXPECT_EQ(multiplayer::network_game_state(w.state()), multiplayer::NetworkGameState::Idle);
+  EXPECT_EQ(w.desktop->menu().ui.notice.title, "Game not created");
+  EXPECT_FALSE(w.state().status_text.empty());
+  EXPECT_EQ(w.desktop->menu().ui.notice.message, w.state().status_text);
+  ASSERT_NE(w.node(host), nullptr);
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineGameCancelKey)));
+  w.steps->frames(1);
+  EXPECT_EQ(w.node(host), nullptr);
+  EXPECT_NE(w.node(ui::widget_id_from_key(menu_online::kOnlineHostKey)), nullptr);
 }
 
 // Two desktops over loopback: one hosts a game of three open teams through the multiplayer state's

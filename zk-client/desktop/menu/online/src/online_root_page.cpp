@@ -65,12 +65,6 @@ void show_notice(menu::MenuFrame& frame, std::string_view title, std::string_vie
   menu::show_menu_notice(frame.motion, frame.notice, std::string(title), std::string(message));
 }
 
-void refuse_for_player_name(menu::MenuFrame& frame, const OnlineRootLink& link) {
-  frame.cues.push_back(menu::kCueRefused);
-  show_notice(frame, kChoosePlayerNameNotice.title, kChoosePlayerNameNotice.message);
-  link.events.push_back({menu::MenuRootEventKind::OpenModal, kPlayerNameModal});
-}
-
 [[nodiscard]] bool lobby_usable(const LobbyStatus& status) {
   return status.kind == LobbyStatus::Kind::Usable;
 }
@@ -129,6 +123,12 @@ void refuse_disabled(menu::MenuFrame& frame, const menu::MenuItemResponse& respo
 }
 
 }  // namespace
+
+void refuse_for_player_name(menu::MenuFrame& frame, const OnlineRootLink& link) {
+  frame.cues.push_back(menu::kCueRefused);
+  show_notice(frame, kChoosePlayerNameNotice.title, kChoosePlayerNameNotice.message);
+  link.events.push_back({menu::MenuRootEventKind::OpenModal, kPlayerNameModal});
+}
 
 OnlineRootView online_root_view(const multiplayer::MultiplayerState& state, std::uint8_t saved_connection) {
   OnlineRootView view;
@@ -239,12 +239,14 @@ OnlineFace online_root_page(menu::MenuFrame& frame, const OnlineRootLink& link, 
     lobby = {LobbyStatus::Kind::Message, *view.lobby_service_message};
   }
 
+  state.lobby_status = lobby;
   const Rect screen = ui::screen_rect(frame.ui.context());
   const float width = page.width();
   const float column = std::min(std::max((width - 0.02F * screen.width()) / 3.0F, 18.0F * u), 0.42F * width);
   const float left = page.min.x;
   const float right = left + column;
   const float top = page.min.y + 4.6F * u;
+  state.browser_area = Rect{{std::min(right + 1.5F * u, page.max.x), top}, page.max};
 
   const bool buttons_enabled = !view.online_job_running && (local || lobby_usable(lobby));
   const ui::WidgetId host_id = ui::widget_id_from_key(kOnlineHostKey);

@@ -16,6 +16,7 @@
 
 #include "zk/menu_online/online_text_field.h"
 #include "zk/ui/geometry.h"
+#include "zk/ui/widget_id.h"
 
 namespace zk::menu {
 struct MenuFrame;
@@ -34,7 +35,8 @@ enum class OnlineSessionState : std::uint8_t { NoSession = 0, Lobby = 1, Startin
 // The dialog open over the online root.
 enum class OnlineDialog : std::uint8_t {
   HostGame = 0,
-  Dialog = 1,
+  CreateRoom = 1,
+  RoomChat = 2,
   Servers = 3,
   LeaveConfirmation = 4,
   None = 255,
@@ -50,6 +52,14 @@ inline constexpr std::uint8_t kPreferLocalNetwork = 2;
 inline constexpr std::uint64_t kJoinFieldChars = 256;
 inline constexpr std::size_t kMaxInviteCodeBytes = 32;
 
+// What the lobby service can do for this frame: usable, offline, or why it cannot be reached.
+struct LobbyStatus {
+  enum class Kind : std::uint8_t { Usable = 0, Offline = 1, Message = 2 };
+  Kind kind = Kind::Usable;
+  std::string message{};
+  friend bool operator==(const LobbyStatus&, const LobbyStatus&) = default;
+};
+
 // The page's fields that outlive a frame, kept by the desktop's online screen.
 struct OnlinePageState {
   OnlineFields fields{};
@@ -64,16 +74,16 @@ struct OnlinePageState {
   // The texts the game browser and the online dialogs keep; the root only clears them.
   std::optional<std::string> dialog_text{};
   std::optional<std::string> join_text{};
-  // The game browser's first visible row.
+  // The game browser's first visible row, and the focus it last brought into view.
   std::size_t browser_first_row = 0;
-};
-
-// What the lobby service can do for this frame: usable, offline, or why it cannot be reached.
-struct LobbyStatus {
-  enum class Kind : std::uint8_t { Usable = 0, Offline = 1, Message = 2 };
-  Kind kind = Kind::Usable;
-  std::string message{};
-  friend bool operator==(const LobbyStatus&, const LobbyStatus&) = default;
+  std::optional<ui::WidgetId> browser_focus_seen{};
+  // The host game dialog's unlisted switch, and whether a dialog waits for the request it started.
+  bool host_unlisted = false;
+  bool dialog_waiting = false;
+  // Set by the root each frame it draws: where the game browser goes, and what the lobby service
+  // can do.
+  ui::Rect browser_area{};
+  LobbyStatus lobby_status{};
 };
 
 // What the page reads of the multiplayer state each frame.
@@ -150,9 +160,37 @@ struct Spectate {
 struct LeaveGame {
   friend bool operator==(const LeaveGame&, const LeaveGame&) = default;
 };
+// A game or room the lobby service lists, joined (or entered) by its lobby id.
+struct JoinListedGame {
+  std::string lobby_id;
+  bool room = false;
+  friend bool operator==(const JoinListedGame&, const JoinListedGame&) = default;
+};
+struct LeaveRoom {
+  friend bool operator==(const LeaveRoom&, const LeaveRoom&) = default;
+};
+// The host game dialog's game: unlisted (join by invite code only), its name as typed (empty: the
+// default) and its password (none: an open game).
+struct HostOnlineGame {
+  bool unlisted = false;
+  std::string name;
+  std::optional<std::string> password;
+  friend bool operator==(const HostOnlineGame&, const HostOnlineGame&) = default;
+};
+// The create room dialog's room: its trimmed name and its password (none: an open room).
+struct CreateOnlineRoom {
+  std::string name;
+  std::optional<std::string> password;
+  friend bool operator==(const CreateOnlineRoom&, const CreateOnlineRoom&) = default;
+};
+// A hosting or room request of a dialog given up.
+struct CancelHostingRequest {
+  friend bool operator==(const CancelHostingRequest&, const CancelHostingRequest&) = default;
+};
 using OnlineAction =
     std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin, JoinAddress,
-                 JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame>;
+                 JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame,
+                 JoinListedGame, LeaveRoom, HostOnlineGame, CreateOnlineRoom, CancelHostingRequest>;
 
 // What "Join a friend" made of the typed text: an address (the trimmed text, scheme included), an
 // invite code, or the refusal's notice title.
@@ -201,6 +239,10 @@ struct OnlineRootLink {
   std::vector<menu::MenuRootEvent>& events;
   std::optional<std::vector<menu::MenuPromptEntry>>& prompts;
 };
+
+// A choice that needs a player name without one: the refusal cue, "Choose a player name" and the
+// hub's player card opened.
+void refuse_for_player_name(menu::MenuFrame& frame, const OnlineRootLink& link);
 
 // The face the page showed: the root (this page), or the lobby or the match, which other pages draw.
 enum class OnlineFace : std::uint8_t { Root = 0, Lobby = 1, Match = 2 };
