@@ -62,7 +62,9 @@ std::expected<void, std::string> upload_terrain_appearance(
 
 bool keep_terrain_mask_current(TerrainEditorState& editor, const ui::UiContext& context) {
   terrain_document::TerrainDocument& document = editor.document;
-  if (editor.mask_texture_revision != document.revision && document.mask_texture)
+  // Only a forgotten revision forces the whole mask up again: a brush stroke's newer revision goes
+  // up as its changed rectangle.
+  if (document.mask_texture && editor.mask_texture_revision != document.mask_texture->revision)
     document.mask_texture->revision = document.revision + 1;
   if (!terrain_document::upload_terrain_mask_texture(document, context)) return false;
   editor.mask_texture_revision = document.revision;

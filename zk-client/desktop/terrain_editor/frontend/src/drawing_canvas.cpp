@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "page_texts.h"
+#include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -60,17 +61,6 @@ constexpr ui::Stroke kCrossOver{1.0F, ui::Color32::rgba(255, 255, 255, 255)};
 void set_cursor(TerrainEditorState& editor, BrushPoint point) {
   editor.drawing_cursor.x = static_cast<std::uint32_t>(std::clamp(point.x, 0, kMaxX));
   editor.drawing_cursor.y = static_cast<std::uint32_t>(std::clamp(point.y, 0, kMaxY));
-}
-
-// The mask texture shows the document's revision: a brush stroke's changes go up as their
-// rectangle, anything else as the whole mask. A forced refresh (the editor forgot the revision the
-// texture shows) uploads the whole mask again.
-void keep_mask_current(TerrainEditorState& editor, const ui::UiContext& context) {
-  TerrainDocument& document = editor.document;
-  if (document.mask_texture && editor.mask_texture_revision != document.mask_texture->revision)
-    document.mask_texture->revision = document.revision + 1;
-  if (terrain_document::upload_terrain_mask_texture(document, context))
-    editor.mask_texture_revision = document.revision;
 }
 
 // The canvas's width: the available height's share of the drawing's proportions, the region's width
@@ -203,7 +193,7 @@ void draw_terrain_canvas(TerrainEditorState& editor, ui::Ui& ui) {
     (void)ui::ui_label(ui, ui::widget_text_from_str(kCanvasDisplayLimitText), ui::kWrapAtWidth);
     return;
   }
-  keep_mask_current(editor, context);
+  (void)terrain_editor::keep_terrain_mask_current(editor, context);
 
   const float width = canvas_width(ui);
   const float height = kDrawingHeight * width / kDrawingWidth;

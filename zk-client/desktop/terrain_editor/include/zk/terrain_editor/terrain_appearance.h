@@ -73,8 +73,9 @@ using AppearanceFingerprint = std::array<std::uint8_t, 32>;
     const AppearanceFingerprint& fingerprint, std::uint64_t flags,
     ScenePreviewScaleMode scale_mode = ScenePreviewScaleMode::Classic);
 
-// Keeps the drawing's mask texture showing the document's revision, uploading it again when the
-// editor forgot the revision it showed (its fields were refreshed). False when there is no drawing
+// Keeps the drawing's mask texture showing the document's revision: a brush stroke's changes go up
+// as their rectangle, anything else as the whole mask, and the whole mask again when the editor forgot
+// the revision the texture shows (its fields were refreshed). False when there is no drawing
 // to show or the display cannot hold the 1920-pixel-wide mask.
 [[nodiscard]] bool keep_terrain_mask_current(TerrainEditorState& editor, const ui::UiContext& context);
 
