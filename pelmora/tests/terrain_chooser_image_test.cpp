@@ -3,7 +3,9 @@
 // their whole drawing, three with a thumbnail, each a hill of its own shape), walked from the title
 // through Play and its terrain preview to the chooser, which loads the five into the terrain
 // editor's family on the data job slot (the user folder holds no saved family): its Random tab with
-// the five landscape cards, and its Classic tab. Rendered under Xvfb at 1280 x 800 and compared with its
+// the five landscape cards, and its Classic tab; and after a restart over the same user folder, the
+// Random tab with the five restored cards and the terrain page's list of saved terrains. Rendered
+// under Xvfb at 1280 x 800 and compared with its
 // committed reference in pelmora/tests/data; after a change of the chooser's painting, look at the new
 // picture and write it as the reference with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +37,7 @@
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/terrain/family_file.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/legacy_terrain_writer.h"
@@ -44,6 +48,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop_terrain_page/terrain_chooser.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::pelmora_terrain_chooser {
 namespace {
@@ -114,6 +119,18 @@ class TerrainChooserImageTest : public pelmora_pictures::PictureTest {
     folder_.add_file("Levels/start.dat", start_library());
     still_menus();
     if (HasFatalFailure()) return;
+    start_desktop();
+  }
+  void TearDown() override {
+    if (harness_) harness_->set_app(nullptr);
+  }
+
+  // A desktop over the game and user folders, as the program starts one; a second call is a restart,
+  // with nothing of the first run held in memory.
+  void start_desktop() {
+    if (harness_) harness_->set_app(nullptr);
+    harness_.reset();
+    desktop_.reset();
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user_.root();
     desktop_ = shell::DesktopState::new_desktop(folder_.root(), discovery);
@@ -122,9 +139,6 @@ class TerrainChooserImageTest : public pelmora_pictures::PictureTest {
     harness_ = std::make_unique<ui_testkit::UiHarness>(nullptr, ui::Vec2{kWidth, kHeight});
     ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());
     harness_->set_app(desktop_.get());
-  }
-  void TearDown() override {
-    if (harness_) harness_->set_app(nullptr);
   }
 
   // Reduced motion and the still curtain, so that the picture does not depend on how long the jobs
@@ -250,6 +264,84 @@ TEST_F(TerrainChooserImageTest, TheRandomTabWithTheFiveLandscapeCardsOverThePlay
   for (std::size_t k = 0; k < terrain_editor::kFamilyCards; ++k)
     EXPECT_TRUE(editor.terrain_family->thumbnails[k].has_value()) << k;
   pelmora_pictures::check_picture("terrain_chooser_random.png", kWidth, kHeight,
+                                  draw_output(harness_->frame()));
+}
+
+// The choices kept across a restart: card 3 of the Classic tab becomes the family's centre and the
+// terrain is saved as "Island 2"; leaving the page saves the changed family. After a restart the
+// Random tab shows the five restored cards, and the terrain page's saved terrains' list holds
+// "Island 2".
+TEST_F(TerrainChooserImageTest, AfterARestartTheRandomTabShowsTheRestoredCardsAndTheSavedTerrainIsListed) {
+  if (!surface_ready()) return;
+  open_chooser();
+  ASSERT_FALSE(HasFatalFailure());
+  const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
+  const ui::WidgetId page = ui::widget_id_from_key(workshop_terrain_page::kTerrainPageKey);
+  click(harness_->node(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1)), "Classic");
+  settle();
+  ASSERT_FALSE(HasFatalFailure());
+  click(harness_->node(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), 3)), "card 3");
+  settle();
+  ASSERT_FALSE(HasFatalFailure());
+  {
+    const terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
+    ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+    ASSERT_TRUE(editor.terrain_family.has_value()) << editor.editor_status;
+  }
+  const terrain_editor::TerrainFamily chosen = *desktop_->terrain_editor().terrain_family;
+  // The chosen card went to the Play page's setup; the terrain preview opens the chooser again, and
+  // "Draw your own" opens the terrain page with that terrain.
+  ASSERT_EQ(top(), MenuScreen::Play);
+  click(harness_->find_node(Role::Button, "Terrain preview. Select to browse and edit terrain."), "preview");
+  settle();
+  ASSERT_FALSE(HasFatalFailure());
+  click(harness_->node(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 0), 0)), "Draw your own");
+  settle();
+  ASSERT_FALSE(HasFatalFailure());
+  click(harness_->node(ui::widget_id_with_key(page, "name")), "name");
+  harness_->push(ui::InputEvent::set_value_text(ui::widget_id_with_key(page, "name"), "Island 2"));
+  frames(2);
+  click(harness_->node(ui::widget_id_with_key(page, "save")), "Save");
+  settle();
+  ASSERT_FALSE(HasFatalFailure());
+  click(harness_->node(ui::widget_id_with_key(page, "cancel")), "Cancel");
+  settle();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(std::filesystem::exists(user_.path("terrain-family-v1.zkfamily")))
+      << desktop_->terrain_editor().editor_status;
+  ASSERT_TRUE(std::filesystem::exists(user_.path("terrain-library-v1.zkterrains")))
+      << desktop_->terrain_editor().editor_status;
+
+  start_desktop();
+  open_chooser();
+  ASSERT_FALSE(HasFatalFailure());
+  const terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
+  ASSERT_TRUE(editor.terrain_family.has_value()) << editor.editor_status;
+  EXPECT_EQ(editor.editor_status, "Five saved landscape choices restored. Setup is unchanged until Apply.");
+  for (std::size_t k = 0; k < terrain_editor::kFamilyCards; ++k) {
+    EXPECT_TRUE(
+        terrain::same_terrain_parameters(editor.terrain_family->cards[k].request, chosen.cards[k].request))
+        << k;
+    EXPECT_TRUE(editor.terrain_family->thumbnails[k].has_value()) << k;
+  }
+  for (int i = 0; i < 300 && !desktop_->menu().ui.notice.title.empty(); ++i) frames(1);
+  frames(kSettle);
+  pelmora_pictures::check_picture("terrain_chooser_random_restored.png", kWidth, kHeight,
+                                  draw_output(harness_->frame()));
+
+  click(harness_->node(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 0), 0)), "Draw your own");
+  settle();
+  ASSERT_FALSE(HasFatalFailure());
+  click(harness_->node(ui::widget_id_with_key(page, "saved")), "saved terrains");
+  settle();
+  ASSERT_FALSE(HasFatalFailure());
+  const ui::WidgetId saved_list = ui::widget_id_with_index(
+      ui::widget_id_with_key(page, "drop"), static_cast<std::size_t>(workshop_terrain_page::TerrainListKind::Saved));
+  const ui::AccessNode* row = harness_->node(ui::widget_id_with_key_index(saved_list, "entry", 0));
+  ASSERT_NE(row, nullptr) << "the saved terrains' list";
+  EXPECT_EQ(row->label, "Island 2");
+  frames(kSettle);
+  pelmora_pictures::check_picture("terrain_page_saved_terrains.png", kWidth, kHeight,
                                   draw_output(harness_->frame()));
 }
 
