@@ -1,7 +1,12 @@
 // Pixel writes into GPU textures and the samplers the draw programs read them through.
 #include "texture_upload.h"
 
+#include <bit>
+
 namespace zk::render {
+
+static_assert(sizeof(ui::Color32) == 4, "a pixel is four bytes, as the textures take them");
+
 namespace {
 
 GLint wrap_mode(std::uint8_t wrap) {
@@ -22,14 +27,24 @@ void upload_texture_region(GLuint texture, std::uint32_t x, std::uint32_t y, con
   const auto width = static_cast<GLsizei>(image.size[0]);
   const auto height = static_cast<GLsizei>(image.size[1]);
   if (width == 0 || height == 0) return;
-  staging.clear();
-  staging.reserve(image.pixels.size() * 4);
-  for (const auto& p : image.pixels) staging.insert(staging.end(), {p.r(), p.g(), p.b(), p.a()});
+  const void* bytes = image.pixels.data();
+  if constexpr (std::endian::native != std::endian::little) {
+    staging.resize(image.pixels.size() * 4);
+    std::uint8_t* out = staging.data();
+    for (const auto& p : image.pixels) {
+      out[0] = p.r();
+      out[1] = p.g();
+      out[2] = p.b();
+      out[3] = p.a();
+      out += 4;
+    }
+    bytes = staging.data();
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), width, height, GL_RGBA,
-                  GL_UNSIGNED_BYTE, staging.data());
+                  GL_UNSIGNED_BYTE, bytes);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -11,8 +11,9 @@
 namespace zk::render {
 
 // Writes the image into mip level 0 of the texture with its top-left corner at (x, y), row by row,
-// four bytes a pixel in the order R, G, B, A, gathered in `staging` (emptied first, its capacity
-// kept from call to call). An image with a zero side writes nothing and leaves `staging` as it is.
+// four bytes a pixel in the order R, G, B, A. A little-endian machine holds `Color32` in that order,
+// so the pixels go as they are; elsewhere they are gathered in `staging` (its capacity kept from
+// call to call). An image with a zero side writes nothing and leaves `staging` as it is.
 // Driver errors go to the driver's own error channel.
 void upload_texture_region(GLuint texture, std::uint32_t x, std::uint32_t y, const ui::ColorImage& image,
                            std::vector<std::uint8_t>& staging);

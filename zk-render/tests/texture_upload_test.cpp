@@ -42,15 +42,12 @@ TEST_F(GlTest, AnUploadedRegionLandsAtItsOriginOnly) {
   const Color32 green = Color32::rgba(0, 255, 0, 128);
   std::vector<std::uint8_t> staging;
   upload_texture_region(texture.get(), 1, 1, ui::color_image_new({2, 2}, {red, green, green, red}), staging);
-  EXPECT_EQ(staging,
-            (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 128, 0, 255, 0, 128, 255, 0, 0, 255}));
   const Color32 none{};
   EXPECT_EQ(read_texture(texture, 12),
             (std::vector<Color32>{none, none, none, none, none, red, green, none, none, green, red, none}));
   // A region up to the right and bottom edges is written too.
   upload_texture_region(texture.get(), 3, 2, ui::color_image_new({1, 1}, {green}), staging);
   EXPECT_EQ(read_texture(texture, 12)[11], green);
-  EXPECT_EQ(staging, (std::vector<std::uint8_t>{0, 255, 0, 128}));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

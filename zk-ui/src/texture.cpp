@@ -69,9 +69,11 @@ ColorImage color_image_from_rgba(Size2 size, std::span<const std::uint8_t> rgba)
   ColorImage image;
   image.size = size;
   image.source_size = {static_cast<float>(size[0]), static_cast<float>(size[1])};
-  image.pixels.reserve(pixels);
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    image.pixels.push_back(Color32::rgba(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]));
+  image.pixels.resize(pixels);
+  const std::uint8_t* in = rgba.data();
+  for (Color32& pixel : image.pixels) {
+    pixel = Color32::rgba(in[0], in[1], in[2], in[3]);
+    in += 4;
   }
   return image;
 }
