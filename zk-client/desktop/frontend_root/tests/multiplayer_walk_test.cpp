@@ -12,7 +12,8 @@
 // opened, an open team taken, a chat line sent and the room settings applied; a password game joined
 // through the join password prompt, Ready on both sides, Go with the waiting dialog and the match run
 // with equal digests on both desktops; and a match started from the page played to its end by its
-// players' surrenders. Every socket is on 127.0.0.1
+// players' surrenders, back to the game's lobby from the results, and its shared replay saved from
+// the action bar and read back. Every socket is on 127.0.0.1
 // with a port the system chooses; every wait is bounded in wall-clock time, and no worker outlives the walk.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -47,8 +50,10 @@
 #include "zk/network_host/network_game.h"
 #include "zk/network_match/network_match_runtime.h"
 #include "zk/network_session/lockstep_core.h"
+#include "zk/network_lobby/setup_message.h"
 #include "zk/network_replay/shared_replay_desktop.h"
 #include "zk/platform/thread.h"
+#include "zk/replay/shared_replay.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/shell/desktop_state.h"
@@ -433,6 +438,22 @@ struct NetworkWalk {
     const auto first = running(host())->winning_team();
     for (WalkDesktop* each : desktops) EXPECT_EQ(*running(*each)->winning_team(), *first);
     expect_equal_digests();
+  }
+
+  // Every desktop leaves its results with "Back to setup", which a network round answers by going
+  // back to the game's lobby, now the between-round page.
+  void back_to_lobby() {
+    for (WalkDesktop* each : desktops) {
+      (void)each->harness.frame();
+      ASSERT_TRUE(each->button("Back to setup")) << button_names(*each);
+    }
+    ASSERT_TRUE(frames_until([&] {
+      return std::all_of(desktops.begin(), desktops.end(), [](WalkDesktop* each) {
+        return each->desktop->page() == ShellPage::Multiplayer && each->state().between_round_page.has_value() &&
+               each->desktop->match_runtime() == nullptr;
+      });
+    })) << where();
+    for (WalkDesktop* each : desktops) (void)each->harness.frame();
   }
 
   void expect_equal_digests() const {
@@ -855,8 +876,10 @@ TEST(MultiplayerWalk, APasswordGameStartsThroughTheWaitingDialogAndRunsInStepOnB
 }
 
 // A match started through the game lobby page played to its end: on each desktop's own turn its
-// player surrenders, the round ends on both with the same winner and both show the results.
-TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEnd) {
+// player surrenders, the round ends on both with the same winner and both show the results. Back in
+// the game's lobby each saves the shared replay from the action bar, and the file each wrote reads
+// back through the shared replay reader as the match both played, with the same result.
+TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEndAndItsSharedReplaySaved) {
   WalkDesktop host;
   WalkDesktop guest;
   ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
@@ -867,6 +890,42 @@ TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEnd) {
   ASSERT_NO_FATAL_FAILURE(walk.ready_all());
   ASSERT_NO_FATAL_FAILURE(walk.go());
   ASSERT_NO_FATAL_FAILURE(walk.play_round_to_results());
+  ASSERT_NO_FATAL_FAILURE(walk.back_to_lobby());
+
+  std::vector<replay::SharedReplay> read;
+  for (WalkDesktop* each : {&host, &guest}) {
+    SCOPED_TRACE(each->state().player_name);
+    ASSERT_TRUE(each->state().shared_replay.kept.has_value());
+    const network_replay::KeptSharedReplay kept = *each->state().shared_replay.kept;
+    EXPECT_TRUE(each->shows("Between rounds"));
+    ASSERT_TRUE(each->button("Save shared replay")) << button_names(*each);
+    const std::string path =
+        (std::filesystem::path(each->user.root()) / network_replay::kSharedReplayFolderName /
+         (network_replay::shared_replay_file_stem(kept.label) + std::string(network_replay::kSharedReplayExtension)))
+            .string();
+    EXPECT_EQ(each->state().status_text, fmt::format("Saved the shared replay to {}.", path));
+    const std::string bytes = read_text(path);
+    ASSERT_FALSE(bytes.empty()) << path;
+    auto decoded = replay::decode_shared_replay(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        [](std::span<const std::uint8_t> setup) -> std::expected<void, std::string> {
+          auto made = network_lobby::decode_setup_message(setup);
+          if (!made) return std::unexpected(made.error());
+          return {};
+        });
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().text();
+    EXPECT_EQ(decoded->result_tick, kept.shared.result_tick);
+    EXPECT_EQ(decoded->result_digest, kept.shared.result_digest);
+    EXPECT_EQ(decoded->setup_bytes, kept.shared.setup_bytes);
+    EXPECT_FALSE(decoded->replay.commands.empty()) << "the surrenders";
+    read.push_back(std::move(*decoded));
+  }
+  ASSERT_EQ(read.size(), 2u);
+  // Both desktops kept the one match both played, named by its session.
+  EXPECT_EQ(host.state().shared_replay.kept->label, guest.state().shared_replay.kept->label);
+  EXPECT_EQ(read[0].result_tick, read[1].result_tick);
+  EXPECT_EQ(read[0].result_digest, read[1].result_digest);
+  EXPECT_EQ(read[0].replay.commands.size(), read[1].replay.commands.size());
 
   for (WalkDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
