@@ -11,7 +11,9 @@
 // and the saved records read back by a new desktop state. Then on the game lobby page: a game's door
 // opened, an open team taken, a chat line sent and the room settings applied; a password game joined
 // through the join password prompt, Ready on both sides, Go with the waiting dialog and the match run
-// with equal digests on both desktops. Every socket is on 127.0.0.1
+// with equal digests on both desktops; and a match started from the page played to its end by its
+// players' surrenders, back to the game's lobby from the results, and its shared replay saved from
+// the action bar and read back. Every socket is on 127.0.0.1
 // with a port the system chooses; every wait is bounded in wall-clock time, and no worker outlives the walk.
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -46,8 +50,12 @@
 #include "zk/network_host/network_game.h"
 #include "zk/network_match/network_match_runtime.h"
 #include "zk/network_session/lockstep_core.h"
+#include "zk/network_lobby/setup_message.h"
 #include "zk/network_replay/shared_replay_desktop.h"
 #include "zk/platform/thread.h"
+#include "zk/replay/shared_replay.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/round_outcome.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
@@ -275,6 +283,192 @@ bool frames_until(WalkDesktop& a, WalkDesktop& b, const std::function<bool()>& d
   }
   return false;
 }
+
+// A network game walked on several desktops from their Multiplayer pages, the host first, each with
+// the digests of its matches: the host creates a game on the local network tab and opens its door,
+// the others join by its address, everyone gets ready, and the host closes the door and presses Go.
+struct NetworkWalk {
+  std::vector<WalkDesktop*> desktops;
+  std::vector<MatchPlay> plays;
+  std::uint16_t port = 0;
+  // The runtime each desktop last gave a turn input in, and the world tick it gave it at.
+  std::vector<const network_match::NetworkMatchRuntime*> surrendering;
+  std::vector<std::optional<std::uint64_t>> surrendered_at;
+
+  explicit NetworkWalk(std::vector<WalkDesktop*> all)
+      : desktops(std::move(all)), plays(desktops.size()), surrendering(desktops.size()),
+        surrendered_at(desktops.size()) {}
+
+  [[nodiscard]] WalkDesktop& host() const { return *desktops.front(); }
+
+  // Frames of every desktop until `done`, at most `bound` of wall-clock time.
+  bool frames_until(const std::function<bool()>& done, std::chrono::seconds bound = 60s) {
+    std::vector<std::pair<WalkDesktop*, MatchPlay*>> all;
+    for (std::size_t i = 0; i < desktops.size(); ++i) all.emplace_back(desktops[i], &plays[i]);
+    return frames_until_all(all, done, bound);
+  }
+
+  // The failure's message: where every desktop's match is.
+  [[nodiscard]] std::string where() const {
+    std::string text;
+    for (std::size_t i = 0; i < desktops.size(); ++i)
+      text += fmt::format("[{}: {} / {}] ", desktops[i]->state().player_name, match_text(*desktops[i], plays[i]),
+                          desktops[i]->state().status_text);
+    return text;
+  }
+
+  // Every desktop on the Local network tab with its name; the host's game created and its door
+  // opened.
+  void open_game(const std::vector<std::string>& names) {
+    ASSERT_EQ(names.size(), desktops.size());
+    for (std::size_t i = 0; i < desktops.size(); ++i) {
+      ASSERT_TRUE(desktops[i]->tab("Local network"));
+      ASSERT_TRUE(desktops[i]->set_text("Player name", names[i]));
+    }
+    port = multiplayer::free_port();
+    ASSERT_TRUE(host().set_text("Port", std::to_string(port)));
+    ASSERT_TRUE(host().button("Create a Game"));
+    ASSERT_EQ(multiplayer::network_game_state(host().state()), multiplayer::NetworkGameState::Lobby)
+        << host().state().status_text;
+    (void)host().harness.frame();
+    ASSERT_TRUE(host().button("Open Door"));
+  }
+
+  // The desktop joins the host's game by its address and receives the lobby view and the Setup.
+  void join(WalkDesktop& guest, std::size_t members) {
+    ASSERT_TRUE(guest.set_text("Host address (enet://IP:PORT or noray://SERVER/ID)",
+                               fmt::format("enet://127.0.0.1:{}", port)));
+    ASSERT_TRUE(guest.button("Join"));
+    ASSERT_TRUE(frames_until([&] {
+      const auto* member = std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
+      return member != nullptr && member->view && member->view->members.size() == members &&
+             member->setup.has_value();
+    })) << where();
+    (void)guest.harness.frame();
+    EXPECT_TRUE(guest.shows("Game lobby"));
+  }
+
+  [[nodiscard]] std::vector<net::LobbyMember> lobby_members() const {
+    return std::get<network_host::HostLobby>(host().state().game.lobby).members;
+  }
+
+  // Ready on every desktop, each toggle waiting for its own check of the host's Setup. A member's
+  // toggle shows what the host's lobby holds, so a press is given again only when the lobby still
+  // has the player unready long after it. The host's lobby lists the members in the order they
+  // joined, which is the walk's.
+  void ready_all() {
+    (void)host().button("Teams");
+    std::vector<int> since_press(desktops.size(), 1000);
+    ASSERT_TRUE(frames_until([&] {
+      const std::vector<net::LobbyMember> all = lobby_members();
+      for (std::size_t i = 0; i < desktops.size(); ++i) {
+        WalkDesktop& each = *desktops[i];
+        const std::optional<ui::WidgetId> ready = each.named("Ready");
+        const ui::AccessNode* toggle = ready ? each.harness.node(*ready) : nullptr;
+        const bool held = i < all.size() && all[i].ready;
+        if (toggle != nullptr && !toggle->disabled && !held && ++since_press[i] > 200) {
+          (void)each.click(ready);
+          since_press[i] = 0;
+        }
+      }
+      return all.size() == desktops.size() &&
+             std::all_of(all.begin(), all.end(), [](const net::LobbyMember& each) { return each.ready; });
+    })) << where();
+    // Each toggle shows the player ready once the host's lobby view says so.
+    ASSERT_TRUE(frames_until([&] {
+      return std::all_of(desktops.begin(), desktops.end(), [](WalkDesktop* each) {
+        const std::optional<ui::WidgetId> ready = each->named("Ready");
+        const ui::AccessNode* toggle = ready ? each->harness.node(*ready) : nullptr;
+        return toggle != nullptr && toggle->toggled == std::optional<bool>(true);
+      });
+    })) << where();
+  }
+
+  // The host closes the door and presses Go; every desktop reaches its match.
+  void go() {
+    if (host().shows("Close Door")) ASSERT_TRUE(host().button("Close Door"));
+    (void)host().harness.frame();
+    ASSERT_TRUE(host().button("Go")) << button_names(host());
+    (void)host().harness.frame();
+    EXPECT_TRUE(host().shows("Cancel start")) << button_names(host()) << where();
+    ASSERT_TRUE(frames_until([&] {
+      return std::all_of(desktops.begin(), desktops.end(),
+                         [](WalkDesktop* each) { return each->desktop->page() == ShellPage::Match; });
+    })) << where();
+  }
+
+  // The network match a desktop runs, if it runs one.
+  [[nodiscard]] static network_match::NetworkMatchRuntime* running(WalkDesktop& d) {
+    return dynamic_cast<network_match::NetworkMatchRuntime*>(d.desktop->match_runtime());
+  }
+
+  // On each desktop's own turns its player surrenders the team in turn, the way a player's input
+  // reaches the match, again after a while if the turn goes on (a player may hold two teams).
+  void surrender_on_own_turns() {
+    constexpr std::uint64_t kSpacing = 25;
+    for (std::size_t i = 0; i < desktops.size(); ++i) {
+      network_match::NetworkMatchRuntime* match = running(*desktops[i]);
+      if (match == nullptr) continue;
+      if (match != surrendering[i]) {
+        surrendering[i] = match;
+        surrendered_at[i].reset();
+      }
+      const std::uint64_t tick = match->world_tick().value_or(0);
+      if (tick > 0 && match->local_turn() && match->pending_actions().empty() &&
+          (!surrendered_at[i] || tick >= *surrendered_at[i] + kSpacing) &&
+          match->submit_gameplay_action(runtime::GameplayAction{runtime::GameplayKind::kSurrender, 0}))
+        surrendered_at[i] = tick;
+    }
+  }
+
+  // The round played to its end by surrenders: every desktop shows its results with the same
+  // winner, and every tick two desktops both applied has the same digests.
+  void play_round_to_results() {
+    ASSERT_TRUE(frames_until(
+        [&] {
+          surrender_on_own_turns();
+          return std::all_of(desktops.begin(), desktops.end(), [](WalkDesktop* each) {
+            network_match::NetworkMatchRuntime* match = running(*each);
+            return each->desktop->page() == ShellPage::Results && match != nullptr &&
+                   match->winning_team() != nullptr;
+          });
+        },
+        120s))
+        << where();
+    const auto first = running(host())->winning_team();
+    for (WalkDesktop* each : desktops) EXPECT_EQ(*running(*each)->winning_team(), *first);
+    expect_equal_digests();
+  }
+
+  // Every desktop leaves its results with "Back to setup", which a network round answers by going
+  // back to the game's lobby, now the between-round page.
+  void back_to_lobby() {
+    for (WalkDesktop* each : desktops) {
+      (void)each->harness.frame();
+      ASSERT_TRUE(each->button("Back to setup")) << button_names(*each);
+    }
+    ASSERT_TRUE(frames_until([&] {
+      return std::all_of(desktops.begin(), desktops.end(), [](WalkDesktop* each) {
+        return each->desktop->page() == ShellPage::Multiplayer && each->state().between_round_page.has_value() &&
+               each->desktop->match_runtime() == nullptr;
+      });
+    })) << where();
+    for (WalkDesktop* each : desktops) (void)each->harness.frame();
+  }
+
+  void expect_equal_digests() const {
+    for (std::size_t i = 1; i < desktops.size(); ++i) {
+      std::size_t compared = 0;
+      for (const auto& [tick, digests] : plays[0].digests) {
+        const auto other = plays[i].digests.find(tick);
+        if (other == plays[i].digests.end()) continue;
+        ++compared;
+        EXPECT_EQ(digests, other->second) << "tick " << tick.second << " on " << desktops[i]->state().player_name;
+      }
+      EXPECT_GT(compared, 0u);
+    }
+  }
+};
 
 TEST(MultiplayerWalk, FromTheTitleTwoDesktopsMeetOnTheInternetRoomsAndLocalNetworkTabs) {
   auto directory = net_testkit::LobbyDirectoryStandIn::start();
@@ -676,6 +870,62 @@ TEST(MultiplayerWalk, APasswordGameStartsThroughTheWaitingDialogAndRunsInStepOnB
   EXPECT_GE(compared, kTicks);
   EXPECT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Running);
   EXPECT_EQ(multiplayer::network_game_state(guest.state()), multiplayer::NetworkGameState::Running);
+
+  for (WalkDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
+}
+
+// A match started through the game lobby page played to its end: on each desktop's own turn its
+// player surrenders, the round ends on both with the same winner and both show the results. Back in
+// the game's lobby each saves the shared replay from the action bar, and the file each wrote reads
+// back through the shared replay reader as the match both played, with the same result.
+TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEndAndItsSharedReplaySaved) {
+  WalkDesktop host;
+  WalkDesktop guest;
+  ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
+  ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
+  NetworkWalk walk({&host, &guest});
+  ASSERT_NO_FATAL_FAILURE(walk.open_game({"Ann", "Bob"}));
+  ASSERT_NO_FATAL_FAILURE(walk.join(guest, 2));
+  ASSERT_NO_FATAL_FAILURE(walk.ready_all());
+  ASSERT_NO_FATAL_FAILURE(walk.go());
+  ASSERT_NO_FATAL_FAILURE(walk.play_round_to_results());
+  ASSERT_NO_FATAL_FAILURE(walk.back_to_lobby());
+
+  std::vector<replay::SharedReplay> read;
+  for (WalkDesktop* each : {&host, &guest}) {
+    SCOPED_TRACE(each->state().player_name);
+    ASSERT_TRUE(each->state().shared_replay.kept.has_value());
+    const network_replay::KeptSharedReplay kept = *each->state().shared_replay.kept;
+    EXPECT_TRUE(each->shows("Between rounds"));
+    ASSERT_TRUE(each->button("Save shared replay")) << button_names(*each);
+    const std::string path =
+        (std::filesystem::path(each->user.root()) / network_replay::kSharedReplayFolderName /
+         (network_replay::shared_replay_file_stem(kept.label) + std::string(network_replay::kSharedReplayExtension)))
+            .string();
+    EXPECT_EQ(each->state().status_text, fmt::format("Saved the shared replay to {}.", path));
+    const std::string bytes = read_text(path);
+    ASSERT_FALSE(bytes.empty()) << path;
+    auto decoded = replay::decode_shared_replay(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        [](std::span<const std::uint8_t> setup) -> std::expected<void, std::string> {
+          auto made = network_lobby::decode_setup_message(setup);
+          if (!made) return std::unexpected(made.error());
+          return {};
+        });
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().text();
+    EXPECT_EQ(decoded->result_tick, kept.shared.result_tick);
+    EXPECT_EQ(decoded->result_digest, kept.shared.result_digest);
+    EXPECT_EQ(decoded->setup_bytes, kept.shared.setup_bytes);
+    EXPECT_FALSE(decoded->replay.commands.empty()) << "the surrenders";
+    read.push_back(std::move(*decoded));
+  }
+  ASSERT_EQ(read.size(), 2u);
+  // Both desktops kept the one match both played, named by its session.
+  EXPECT_EQ(host.state().shared_replay.kept->label, guest.state().shared_replay.kept->label);
+  EXPECT_EQ(read[0].result_tick, read[1].result_tick);
+  EXPECT_EQ(read[0].result_digest, read[1].result_digest);
+  EXPECT_EQ(read[0].replay.commands.size(), read[1].replay.commands.size());
 
   for (WalkDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));

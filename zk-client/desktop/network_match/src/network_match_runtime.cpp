@@ -13,6 +13,7 @@
 #include "zk/engine/match_engine.h"
 #include "zk/network_session/session_operations.h"
 #include "zk/network_start/network_match_start.h"
+#include "zk/runtime/match_runtime_state.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/runtime/turn_hud.h"
 #include "zk/ui/ui.h"
@@ -212,8 +213,11 @@ void NetworkMatchRuntime::paint_pointer_sprite(ui::Painter& painter,
 }
 
 void NetworkMatchRuntime::resume_after_stall() {
-  // The clock is credited with the stall and the match holds; there is no replay to stop.
-  running().resume_after_stall();
+  // The running match's clock is credited with the stall; there is no replay to stop. The match
+  // never holds for this machine's drawing: the lockstep ticks it, and whether an input the
+  // lockstep applies is admitted must be the same on every machine, so the local match is not
+  // marked stalled (a stalled local match refuses every player command as paused).
+  runtime::catch_up_state_clock(running().state());
 }
 
 std::shared_ptr<const runtime::TurnHud> NetworkMatchRuntime::hud_snapshot() const {

@@ -410,9 +410,9 @@ void NetworkMatchRuntime::present_frame(ui::Ui& ui) {
   const bool own_turn = local_turn();
   std::expected<view_assembly::ViewRequests, base::TextError> drawn = match.present_frame_requests(ui);
   if (!drawn) {
-    // The match runs on: the clock is credited with the frame and the match holds.
+    // The match runs on: the clock is credited with the frame, as after a stall.
     status_line_ = drawn.error().message();
-    match.resume_after_stall();
+    resume_after_stall();
     paint_end_fade(ui);
     return;
   }

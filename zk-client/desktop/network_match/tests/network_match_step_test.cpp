@@ -256,6 +256,54 @@ TEST(NetworkMatchFrames, AFailedFrameShowsItsSentenceAndTheMatchRunsOn) {
   EXPECT_EQ(runtime->next_tick_at(), Duration::from_millis(80));
 }
 
+// Whether a peer's input is admitted is the same on every machine, whatever this machine's drawing
+// does: a machine whose frames fail, and which was told of a stall, still applies the surrender of
+// the player in turn as the others do, and the match ends on both with agreeing digests.
+TEST(NetworkMatchFrames, AMachineWhoseFramesFailOrStallAppliesEveryInputAsTheOthersDo) {
+  // The preparation tests' game folder holds no palette fonts: every frame fails.
+  auto opened = NetworkMatchRig::open_at_first_turn(0, false, preparation::test::preparation_data());
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  NetworkMatchRig& made = **opened;
+  const std::size_t turn = made.turn_machine();
+  const std::unique_ptr<NetworkMatchRuntime> host = made.take_runtime(0);
+  const std::unique_ptr<NetworkMatchRuntime> member = made.take_runtime(1);
+  NetworkMatchRuntime& mover = turn == 0 ? *host : *member;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { mover.present_frame(ui); }, {640.0F, 480.0F});
+  mover.restart_presentation_clock(runtime::PresentationClockHandle{});
+  runtime::RepaintDeadline deadline;
+  for (int i = 0; i < 3; ++i) {
+    made.rig().clock().advance(Duration::from_millis(20));
+    host->advance(deadline);
+    member->advance(deadline);
+    (void)harness.frame();
+  }
+  view_assembly::RunningLocalMatch& match = test::running_match_of(mover.session());
+  ASSERT_TRUE(match.last_frame().has_value());
+  ASSERT_FALSE(match.last_frame()->has_value()) << "the frames fail";
+  mover.resume_after_stall();
+  ASSERT_TRUE(mover.local_turn());
+  ASSERT_TRUE(mover.submit_gameplay_action(runtime::GameplayAction{runtime::GameplayKind::kSurrender, 0}));
+  const network_session::LockstepCore& host_core = *network_session::session_core(host->session());
+  const network_session::LockstepCore& member_core = *network_session::session_core(member->session());
+  for (int i = 0; i < 3000 && (end_reason(*host->cells()) != kMatchOverReason ||
+                               end_reason(*member->cells()) != kMatchOverReason);
+       ++i) {
+    made.rig().clock().advance(Duration::from_millis(20));
+    host->advance(deadline);
+    member->advance(deadline);
+    (void)harness.frame();
+  }
+  EXPECT_EQ(end_reason(*host->cells()), kMatchOverReason) << host->status_line();
+  EXPECT_EQ(end_reason(*member->cells()), kMatchOverReason) << member->status_line();
+  EXPECT_FALSE(host_core.records.host_mismatch.has_value());
+  EXPECT_FALSE(member_core.records.desynchronized);
+  ASSERT_FALSE(host_core.records.tick_records.empty());
+  ASSERT_FALSE(member_core.records.tick_records.empty());
+  EXPECT_EQ(host_core.records.tick_records.back().tick, member_core.records.tick_records.back().tick);
+  EXPECT_EQ(host_core.records.tick_records.back().chained_digest,
+            member_core.records.tick_records.back().chained_digest);
+}
+
 TEST_F(NetworkMatchStepTest, TheEndOfTheMatchFadesTheFrameOut) {
   const std::unique_ptr<NetworkMatchRuntime> host = rig->take_runtime(rig->turn_machine());
   host->restart_presentation_clock(runtime::PresentationClockHandle{});

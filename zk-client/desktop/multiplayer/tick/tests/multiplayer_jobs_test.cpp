@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer_tick/multiplayer_tick.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
 #include "zk/platform/thread.h"
@@ -33,7 +34,7 @@ using multiplayer::StillMatchDesktop;
 
 class FakeHostedSetup final : public multiplayer::HostedSetupDesktop {
  public:
-  [[nodiscard]] multiplayer::RoomSetupSnapshot current_room_setup() const override { return {}; }
+  [[nodiscard]] multiplayer::RoomSetupSnapshot current_room_setup() const override { return snapshot; }
   [[nodiscard]] std::expected<multiplayer::PreparedHostSetup, std::string> prepare_hosted_setup() override {
     ++prepared;
     if (refusal) return std::unexpected(*refusal);
@@ -42,6 +43,7 @@ class FakeHostedSetup final : public multiplayer::HostedSetupDesktop {
   }
   std::optional<std::string> refusal;
   int prepared = 0;
+  multiplayer::RoomSetupSnapshot snapshot{.landscape_text = "Data/land.dat"};
 };
 
 // Ticks until `done` holds, at most `bound`.
@@ -178,6 +180,12 @@ TEST(StartHosting, OnTheLocalNetworkTabTheGameIsHostedDirectly) {
   EXPECT_EQ(lobby.password, "secret");
   EXPECT_FALSE(state.lobby_worker.has_value());
   EXPECT_FALSE(state.multiplayer_job.has_value());
+  // The local setup the game was prepared from is the one in force: nothing waits to be applied,
+  // so Go is not held back, until the player changes the setup.
+  EXPECT_EQ(state.applied_room_setup, hosted.snapshot);
+  EXPECT_FALSE(multiplayer::room_setup_changed(state, hosted.current_room_setup()));
+  hosted.snapshot.landscape_text = "User/other.dat";
+  EXPECT_TRUE(multiplayer::room_setup_changed(state, hosted.current_room_setup()));
 }
 
 // A private game hosted while the public one's listing runs replaces that listing's worker; its

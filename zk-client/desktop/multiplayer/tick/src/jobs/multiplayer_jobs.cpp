@@ -117,6 +117,9 @@ std::optional<std::string> start_hosting(multiplayer::MultiplayerState& state, n
     return std::string(kTypeGamePasswordText);
   auto prepared = hosted.prepare_hosted_setup();
   if (!prepared) return std::move(prepared.error());
+  // The game opens with the local setup it was prepared from in force, so that Go and the settings
+  // tab see no change until the player makes one.
+  multiplayer::RoomSetupSnapshot applied = hosted.current_room_setup();
   const bool listed = state.multiplayer_tab != multiplayer::kLocalNetworkTab;
   multiplayer::HostRequest request;
   request.room_setup = std::move(prepared->setup);
@@ -128,9 +131,12 @@ std::optional<std::string> start_hosting(multiplayer::MultiplayerState& state, n
   request.internet = listed;
   if (!state.relay_server_text.empty() && listed) {
     start_relay_hosting(state, state.relay_server_text, std::move(request));
+    state.applied_room_setup = std::move(applied);
     return std::nullopt;
   }
-  return multiplayer::host_network_game(state, desktop, std::move(request));
+  std::optional<std::string> refused = multiplayer::host_network_game(state, desktop, std::move(request));
+  if (!refused) state.applied_room_setup = std::move(applied);
+  return refused;
 }
 
 void ensure_setup_check(multiplayer::MultiplayerState& state, const net::DigestRecord& digest,
