@@ -14,6 +14,7 @@
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
+#include "zk/terrain_editor_live/live_editor.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
@@ -68,18 +69,6 @@ std::string trimmed(std::string_view text) {
   while (!text.empty() && space(text.front())) text.remove_prefix(1);
   while (!text.empty() && space(text.back())) text.remove_suffix(1);
   return std::string(text);
-}
-
-// The last path component, leading "-" removed, "_" shown as a space, the first letter upper case.
-std::string folder_display_name(std::string_view folder) {
-  if (const std::size_t slash = folder.find_last_of("/\\"); slash != std::string_view::npos)
-    folder.remove_prefix(slash + 1);
-  while (!folder.empty() && folder.front() == '-') folder.remove_prefix(1);
-  std::string shown(folder);
-  std::ranges::replace(shown, '_', ' ');
-  if (!shown.empty() && shown[0] >= 'a' && shown[0] <= 'z')
-    shown[0] = static_cast<char>(shown[0] - 'a' + 'A');
-  return shown;
 }
 
 // A text field that is read-only in this frame (a list, the replace prompt or the chooser covers the
@@ -451,12 +440,14 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   for (std::size_t i = 0; i < kTopLabels.size(); ++i)
     (void)menu::paint_menu_text(painter, top[i].min.x, y0 + 1.3F * u, kTopLabels[i], 0.78F * u,
                                 menu::menu_style(kLabelBrown, 2));
-  const bool theme_open = lists::menu_dropdown_field(frame, control_id("theme"), top[0], "Theme",
-                                                     folder_display_name(snapshot.theme), idle && !covered)
-                              .activated;
-  const bool water_open = lists::menu_dropdown_field(frame, control_id("water"), top[1], "Water",
-                                                     folder_display_name(snapshot.water), idle && !covered)
-                              .activated;
+  const bool theme_open =
+      lists::menu_dropdown_field(frame, control_id("theme"), top[0], "Theme",
+                                 terrain_editor_live::folder_display_name(snapshot.theme), idle && !covered)
+          .activated;
+  const bool water_open =
+      lists::menu_dropdown_field(frame, control_id("water"), top[1], "Water",
+                                 terrain_editor_live::folder_display_name(snapshot.water), idle && !covered)
+          .activated;
   std::uint8_t kind = snapshot.cavern ? 1 : 0;
   const Rect type_rect{{top[2].min.x, y0 + 2.5F * u}, {top[2].max.x, y0 + 4.7F * u}};
   // The switches stay drawn under a list or a prompt, whose focus layer keeps them from reacting;
@@ -620,8 +611,10 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
     }
     std::vector<lists::MenuDropdownItem> items;
     for (const std::string& entry : raw) {
-      items.push_back({state.list_kind == TerrainListKind::Saved ? entry : folder_display_name(entry), true,
-                       same_ascii(entry, current)});
+      items.push_back({state.list_kind == TerrainListKind::Saved
+                           ? entry
+                           : terrain_editor_live::folder_display_name(entry),
+                       true, same_ascii(entry, current)});
     }
     const Rect anchor = state.list_kind == TerrainListKind::Theme   ? top[0]
                         : state.list_kind == TerrainListKind::Water ? top[1]
