@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -135,7 +136,8 @@ void drawing_section(shell::DesktopState& desktop, ui::Ui& ui) {
   (void)panel_label(ui, kDrawingHeading, kPanelHeadingSize);
   (void)panel_label(ui, kDrawingHelp);
   wrapping_row(ui, [&](ui::Ui& row) {
-    labelled_number<std::uint32_t>(row, kCursorXLabel, editor.drawing_cursor.x, 0, terrain::kDrawingWidth - 1U);
+    labelled_number<std::uint32_t>(row, kCursorXLabel, editor.drawing_cursor.x, 0,
+                                   terrain::kDrawingWidth - 1U);
     labelled_number<std::uint32_t>(row, kCursorYLabel, editor.drawing_cursor.y, 0,
                                    terrain::kDrawingHeight - 1U);
     if (terrain_button(row, kUseBrushLabel, editor.document.current.has_value()).clicked) {
@@ -197,10 +199,9 @@ std::string appearance_caption(const shell::DesktopState& desktop) {
   const TerrainEditorState& editor = desktop.terrain_editor();
   const std::uint64_t flags = editor.appearance_flags;
   const std::optional<terrain::SavedTerrain>& current = editor.document.current;
-  const auto seed = static_cast<std::uint32_t>(flags >> 32U);
-  const auto rough_short = static_cast<std::uint8_t>(flags >> 8U);
-  const auto rough_long = static_cast<std::uint8_t>(flags >> 16U);
-  switch (flags & 0xFFU) {
+  const std::uint32_t seed = terrain_editor::appearance_code(flags);
+  const std::array<std::uint8_t, 2> roughness = terrain_editor::appearance_roughness(flags);
+  switch (terrain_editor::appearance_kind(flags)) {
     case terrain_editor::kAppearanceImportedDrawing:
       return editor.appearance_revision == editor.document.revision
                  ? "Imported drawing preview (prepare complete terrain before Apply)"
@@ -208,12 +209,12 @@ std::string appearance_caption(const shell::DesktopState& desktop) {
     case terrain_editor::kAppearanceShapePreview:
       return fmt::format(
           "Shape preview from code {}, roughness {}/{} (this preview does not select a complete landscape)",
-          seed, rough_short, rough_long);
+          seed, roughness[0], roughness[1]);
     case terrain_editor::kAppearanceThumbnailPreview:
       return fmt::format(
           "Thumbnail preview from code {}, roughness {}/{} (this preview does not select a complete "
           "landscape)",
-          seed, rough_short, rough_long);
+          seed, roughness[0], roughness[1]);
     default:
       break;
   }
@@ -227,16 +228,18 @@ void start_empty_drawing(shell::DesktopState& desktop) {
   TerrainEditorState& editor = desktop.terrain_editor();
   terrain::OneBitPlane blank{std::vector<std::uint8_t>(terrain::kDrawingBytes, 0), terrain::kDrawingWidth,
                              terrain::kDrawingHeight};
-  const terrain::TerrainCode* source =
-      editor.document.current && editor.document.current->source_code ? &*editor.document.current->source_code
-                                                                       : nullptr;
-  std::expected<terrain::TerrainRequest, base::TextError> request = terrain::parse_terrain_code(
-      {editor.request_draft, editor.shape_code_text, editor.shape_code_kind, editor.decoration_seed_text, source});
+  const terrain::TerrainCode* source = editor.document.current && editor.document.current->source_code
+                                           ? &*editor.document.current->source_code
+                                           : nullptr;
+  std::expected<terrain::TerrainRequest, base::TextError> request =
+      terrain::parse_terrain_code({editor.request_draft, editor.shape_code_text, editor.shape_code_kind,
+                                   editor.decoration_seed_text, source});
   if (!request) {
     editor.editor_status = request.error().message();
     return;
   }
-  std::expected<terrain::SavedTerrain, base::TextError> entry = terrain::import_editor_drawing(*request, blank);
+  std::expected<terrain::SavedTerrain, base::TextError> entry =
+      terrain::import_editor_drawing(*request, blank);
   if (!entry) {
     editor.editor_status = entry.error().message();
     return;
@@ -267,7 +270,8 @@ void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
     builder.disabled = !idle;
     ui::Ui block = ui::ui_new_child(ui, builder);
     ui::Ui sections = ui::ui_new_child(block, ui::UiBuilder{});
-    section(sections, "terrain-browser", [&](ui::Ui& region) { draw_terrain_import_browser(desktop, region); });
+    section(sections, "terrain-browser",
+            [&](ui::Ui& region) { draw_terrain_import_browser(desktop, region); });
     section(sections, "terrain-generation-controls",
             [&](ui::Ui& region) { draw_terrain_generation_controls(desktop, region); });
     (void)ui::ui_separator(sections);
