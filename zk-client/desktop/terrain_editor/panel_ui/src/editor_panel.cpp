@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "zk/data_source/data_source_state.h"
+#include "zk/frontend_controls/visuals.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/terrain_desktop.h"
@@ -34,6 +35,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/numeric_entry.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/popup_rows.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
@@ -51,6 +53,7 @@ constexpr float kPanelHeadingSize = 22.0F;
 constexpr std::uint8_t kPanelWrap = 255;
 constexpr float kLandscapeWidth = 1920.0F;
 constexpr float kLandscapeHeight = 696.0F;
+constexpr float kNamedSectionMargin = 6.0F;
 
 [[nodiscard]] bool data_operation_runs(const shell::DesktopState& desktop) {
   return !desktop.data().slot.empty();
@@ -184,6 +187,31 @@ void primary_actions(shell::DesktopState& desktop, ui::Ui& ui,
   });
 }
 
+// The named terrains keep the classic look they have in the original page's files window: black
+// text and controls on the classic face. On the shell's dark page that face is painted behind them
+// as a card of its own, or their black text would not read.
+void named_section(shell::DesktopState& desktop, ui::Ui& ui,
+                   const terrain_frontend::TerrainPageResources& resources) {
+  const std::size_t face_slot = ui::painter_add(ui.painter(), ui::Shape{});
+  ui::UiBuilder builder;
+  builder.id = ui::widget_id_with_key(ui.id(), "terrain-named-section");
+  ui::Rect inner = ui.max_rect();
+  inner.min = {ui.cursor().x + kNamedSectionMargin, ui.cursor().y + kNamedSectionMargin};
+  inner.max.x -= kNamedSectionMargin;
+  builder.max_rect = inner;
+  ui::Ui card = ui::ui_new_child(ui, builder);
+  frontend_controls::apply_original_visuals(card);
+  terrain_frontend::draw_named_terrain_section(desktop, card, resources);
+  const ui::Rect used = card.used_rect();
+  const ui::Rect face{{used.min.x - kNamedSectionMargin, used.min.y - kNamedSectionMargin},
+                      {used.max.x + kNamedSectionMargin, used.max.y + kNamedSectionMargin}};
+  ui::painter_set(ui.context(), face_slot,
+                  ui::Shape{ui::RectShape{.rect = face,
+                                          .fill = frontend_controls::kFace,
+                                          .stroke = ui::Stroke{1.0F, frontend_controls::kOutlineGrey}}});
+  (void)ui::ui_allocate_space(ui, face.width(), face.height());
+}
+
 void appearance_preview(shell::DesktopState& desktop, ui::Ui& ui) {
   const TerrainEditorState& editor = desktop.terrain_editor();
   if (!editor.appearance_texture) return;
@@ -254,7 +282,7 @@ void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
   TerrainEditorState& editor = desktop.terrain_editor();
   // 1 and 2.
   (void)panel_label(ui, editor.editor_status);
-  terrain_frontend::draw_named_terrain_section(desktop, ui, resources);
+  named_section(desktop, ui, resources);
   // 3. A save never offers the cancel.
   if (data_operation_runs(desktop)) {
     (void)panel_label(ui, kProgressText);
