@@ -1,4 +1,4 @@
-// Lower-casing through ICU where the build has it (private to this library), through the generated
+// Case mapping through ICU where the build has it (private to this library), through the generated
 // tables otherwise (unicode_tables.h). ASCII text, the common case, reaches neither.
 #include "zk/base/unicode_case.h"
 
@@ -28,6 +28,19 @@ std::string unicode_lower_case(std::string_view text) {
   return unicode_tables::lower_case(text);
 #else
   return unicode_icu::lower_case(text);
+#endif
+}
+
+std::string unicode_upper_case(std::string_view text) {
+  if (ascii_only(text)) {
+    std::string out(text);
+    for (char& c : out) c = ascii_upper(c);
+    return out;
+  }
+#if defined(_WIN32)
+  return unicode_tables::upper_case(text);
+#else
+  return unicode_icu::upper_case(text);
 #endif
 }
 

@@ -12,7 +12,12 @@
 
 namespace zk::base::unicode_icu {
 
-std::string lower_case(std::string_view text) {
+namespace {
+
+// u_strToLower or u_strToUpper, which take the same arguments.
+using CaseMapper = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+std::string mapped_case(std::string_view text, CaseMapper mapper) {
   std::u16string wide;
   wide.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
@@ -24,32 +29,42 @@ std::string lower_case(std::string_view text) {
       wide += static_cast<char16_t>(c);
     }
   }
-  // Full lower-casing grows a text by at most three code units per unit; one retry with the exact
+  // Full case mapping grows a text by at most three code units per unit; one retry with the exact
   // size the first call reports is enough.
-  std::u16string lower(wide.size() + 8, u'\0');
+  std::u16string mapped(wide.size() + 8, u'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(),
-                                        static_cast<int32_t>(wide.size()), "", &status);
+    const int32_t length = mapper(mapped.data(), static_cast<int32_t>(mapped.size()), wide.data(),
+                                  static_cast<int32_t>(wide.size()), "", &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
-      lower.assign(static_cast<std::size_t>(length), u'\0');
+      mapped.assign(static_cast<std::size_t>(length), u'\0');
       continue;
     }
-    ZK_CHECK(U_SUCCESS(status), "Unicode lower-casing failed on valid text.");
-    lower.resize(static_cast<std::size_t>(length));
+    ZK_CHECK(U_SUCCESS(status), "Unicode case mapping failed on valid text.");
+    mapped.resize(static_cast<std::size_t>(length));
     break;
   }
   std::string out;
-  out.reserve(lower.size() + lower.size() / 2);
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    char32_t c = lower[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < lower.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (lower[i + 1] - 0xDC00);
+  out.reserve(mapped.size() + mapped.size() / 2);
+  for (std::size_t i = 0; i < mapped.size(); ++i) {
+    char32_t c = mapped[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < mapped.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (mapped[i + 1] - 0xDC00);
       ++i;
     }
     append_utf8(out, c);
   }
   return out;
+}
+
+}  // namespace
+
+std::string lower_case(std::string_view text) {
+  return mapped_case(text, u_strToLower);
+}
+
+std::string upper_case(std::string_view text) {
+  return mapped_case(text, u_strToUpper);
 }
 
 bool alphanumeric(char32_t character) noexcept {

@@ -1,7 +1,7 @@
 // The table form of zk_base's Unicode properties (unicode_data.inc, written by
-// scripts/gen-unicode-tables): sorted ranges searched by halving, and the lower case with the final
-// sigma's context rule (a capital sigma preceded by a cased letter, with only case-ignorable code
-// points between, and not followed the same way by one, becomes the final form).
+// scripts/gen-unicode-tables): sorted ranges searched by halving, the upper case, and the lower case
+// with the final sigma's context rule (a capital sigma preceded by a cased letter, with only case-ignorable
+// code points between, and not followed the same way by one, becomes the final form).
 #include "unicode_tables.h"
 
 #include <algorithm>
@@ -21,15 +21,16 @@ struct CodePointRange {
   char32_t last;
 };
 
-// first, first + stride, ..., last all lower-case to themselves plus delta.
-struct LowerCaseRun {
+// first, first + stride, ..., last all map to themselves plus delta.
+struct CaseRun {
   char32_t first;
   char32_t last;
   std::int32_t stride;
   std::int32_t delta;
 };
 
-struct LowerCaseExpansion {
+// A code point that maps to two or three; the tables list them by code point.
+struct CaseExpansion {
   char32_t from;
   char32_t to[3];
   std::size_t length;
@@ -48,14 +49,26 @@ bool in_ranges(std::span<const CodePointRange> ranges, char32_t c) noexcept {
   return it != ranges.begin() && c <= std::prev(it)->last;
 }
 
-char32_t simple_lower(char32_t c) noexcept {
-  const std::span<const LowerCaseRun> runs(kLowerCaseRuns);
+char32_t mapped_one(std::span<const CaseRun> runs, char32_t c) noexcept {
   const auto it = std::upper_bound(runs.begin(), runs.end(), c,
-                                   [](char32_t value, const LowerCaseRun& run) { return value < run.first; });
+                                   [](char32_t value, const CaseRun& run) { return value < run.first; });
   if (it == runs.begin()) return c;
-  const LowerCaseRun& run = *std::prev(it);
+  const CaseRun& run = *std::prev(it);
   if (c > run.last || (c - run.first) % static_cast<char32_t>(run.stride) != 0) return c;
   return static_cast<char32_t>(static_cast<std::int64_t>(c) + run.delta);
+}
+
+// Appends what one code point maps to: its expansion when it has one, else its run's offset.
+void append_mapped(std::string& out, std::span<const CaseRun> runs, std::span<const CaseExpansion> expansions,
+                   char32_t c) {
+  const auto expansion =
+      std::lower_bound(expansions.begin(), expansions.end(), c,
+                       [](const CaseExpansion& e, char32_t value) { return e.from < value; });
+  if (expansion != expansions.end() && expansion->from == c) {
+    for (std::size_t k = 0; k < expansion->length; ++k) append_utf8(out, expansion->to[k]);
+    return;
+  }
+  append_utf8(out, mapped_one(runs, c));
 }
 
 }  // namespace
@@ -98,14 +111,16 @@ std::string lower_case(std::string_view text) {
       append_utf8(out, final ? kFinalSigma : kSmallSigma);
       continue;
     }
-    const auto expansion = std::find_if(std::begin(kLowerCaseExpansions), std::end(kLowerCaseExpansions),
-                                        [c](const LowerCaseExpansion& e) { return e.from == c; });
-    if (expansion != std::end(kLowerCaseExpansions)) {
-      for (std::size_t k = 0; k < expansion->length; ++k) append_utf8(out, expansion->to[k]);
-      continue;
-    }
-    append_utf8(out, simple_lower(c));
+    append_mapped(out, kLowerCaseRuns, kLowerCaseExpansions, c);
   }
+  return out;
+}
+
+std::string upper_case(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  for (std::size_t pos = 0; pos < text.size();)
+    append_mapped(out, kUpperCaseRuns, kUpperCaseExpansions, next_utf8(text, pos));
   return out;
 }
 

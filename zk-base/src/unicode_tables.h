@@ -11,6 +11,8 @@ namespace zk::base::unicode_tables {
 
 // The full lower case of valid UTF-8 text in the root locale, final sigma included.
 [[nodiscard]] std::string lower_case(std::string_view text);
+// The full upper case of valid UTF-8 text in the root locale, which has no context rules.
+[[nodiscard]] std::string upper_case(std::string_view text);
 // Alphabetic, or of any numeric type.
 [[nodiscard]] bool alphanumeric(char32_t c) noexcept;
 // A control, format character, separator, private-use code point, surrogate or unassigned code point.
@@ -27,6 +29,7 @@ namespace zk::base::unicode_tables {
 namespace zk::base::unicode_icu {
 
 [[nodiscard]] std::string lower_case(std::string_view text);
+[[nodiscard]] std::string upper_case(std::string_view text);
 [[nodiscard]] bool alphanumeric(char32_t c) noexcept;
 [[nodiscard]] bool unprintable_category(char32_t c) noexcept;
 [[nodiscard]] bool cased(char32_t c) noexcept;

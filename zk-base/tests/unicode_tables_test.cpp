@@ -1,7 +1,7 @@
 // The generated Unicode tables against ICU, over every code point: the lower case of each code point
-// alone and in the final sigma's contexts, the alphanumeric class and the escaped categories. An ICU
-// update that changes any of them fails here; scripts/gen-unicode-tables then writes the tables anew.
-// The Windows build has no ICU, so there the tables are checked by the worked examples only.
+// alone and in the final sigma's contexts, the upper case of each, the alphanumeric class and the escaped
+// categories. An ICU update that changes any of them fails here; scripts/gen-unicode-tables then writes the
+// tables anew. The Windows build has no ICU, so there the tables are checked by the worked examples only.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,6 +33,22 @@ TEST(UnicodeTables, LowerCaseKeepsTheFinalSigmaRule) {
   for (const Case& c : cases) EXPECT_EQ(unicode_tables::lower_case(c.text), c.lower) << c.text;
 }
 
+TEST(UnicodeTables, UpperCaseExpandsWhereTheDatabaseSays) {
+  struct Case {
+    const char* text;
+    const char* upper;
+  };
+  const Case cases[] = {
+      {"\xC3\x9F", "SS"},                        // ß
+      {"\xC5\x89", "\xCA\xBCN"},                 // ŉ
+      {"\xCE\xB0", "\xCE\xA5\xCC\x88\xCC\x81"},  // ΰ
+      {"\xE1\xBE\x80", "\xE1\xBC\x88\xCE\x99"},  // ᾀ
+      {"\xC3\xBF\xC4\xB1", "\xC5\xB8I"},         // ÿı
+      {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80"},  // 𐐨
+  };
+  for (const Case& c : cases) EXPECT_EQ(unicode_tables::upper_case(c.text), c.upper) << c.text;
+}
+
 #if !defined(_WIN32)
 
 bool encodable(char32_t c) {
@@ -55,9 +71,12 @@ bool sigma_context(char32_t c) {
   return unicode_icu::cased(c) || unicode_icu::case_ignorable(c) || c % 64 == 0;
 }
 
+using CaseMapping = std::string (*)(std::string_view text);
+
 // Texts of many code points at once, each in its own word, so that a difference is found in a few
 // calls and then named code point by code point.
-void compare_lower_case(const char* form, WordWriter word, CodePointFilter taken) {
+void compare_case(const char* form, CaseMapping tables, CaseMapping icu, WordWriter word,
+                  CodePointFilter taken) {
   constexpr char32_t kBlock = 0x2000;
   std::string text;
   for (char32_t first = 0; first <= 0x10FFFF; first += kBlock) {
@@ -67,15 +86,18 @@ void compare_lower_case(const char* form, WordWriter word, CodePointFilter taken
       word(text, c);
       text += ' ';
     }
-    if (unicode_tables::lower_case(text) == unicode_icu::lower_case(text)) continue;
+    if (tables(text) == icu(text)) continue;
     for (char32_t c = first; c < first + kBlock; ++c) {
       if (!encodable(c) || !taken(c)) continue;
       std::string one;
       word(one, c);
-      EXPECT_EQ(unicode_tables::lower_case(one), unicode_icu::lower_case(one))
-          << form << " of U+" << std::hex << static_cast<std::uint32_t>(c);
+      EXPECT_EQ(tables(one), icu(one)) << form << " of U+" << std::hex << static_cast<std::uint32_t>(c);
     }
   }
+}
+
+void compare_lower_case(const char* form, WordWriter word, CodePointFilter taken) {
+  compare_case(form, unicode_tables::lower_case, unicode_icu::lower_case, word, taken);
 }
 
 TEST(UnicodeTables, LowerCaseMatchesIcuOverEveryCodePoint) {
@@ -105,6 +127,12 @@ TEST(UnicodeTables, LowerCaseMatchesIcuOverEveryCodePoint) {
         text += "\xCE\xA3";
       },
       sigma_context);
+}
+
+TEST(UnicodeTables, UpperCaseMatchesIcuOverEveryCodePoint) {
+  compare_case(
+      "the upper case", unicode_tables::upper_case, unicode_icu::upper_case,
+      [](std::string& text, char32_t c) { append_utf8(text, c); }, every);
 }
 
 TEST(UnicodeTables, ClassesMatchIcuOverEveryCodePoint) {

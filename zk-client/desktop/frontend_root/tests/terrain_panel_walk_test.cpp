@@ -4,6 +4,8 @@
 // classic menus, opens the local setup from Play and its "Terrain editor" tab, types a canonical
 // code, previews its shape, generates the complete terrain, paints a stroke on the drawing and
 // undoes it, and applies the terrain to the Setup, which says that its other choices were kept.
+// Then, with the modern menus back, the Workshop's terrain tool paints a stroke on its live canvas
+// into the same editor block.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -31,6 +33,8 @@
 #include "zk/ui/input.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
+#include "zk/workshop/workshop_cards.h"
+#include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -93,6 +97,35 @@ struct TerrainPanelWalk {
     steps->frames(2);
   }
 
+  // From the classic pages to the modern Workshop's terrain tool: out of the terrain editor and the
+  // Setup to the classic Home, its Settings page's "Modern menus", then the hub's Workshop card and
+  // its first tool.
+  void open_workshop_terrain_tool() {
+    for (int i = 0; i < 6 && desktop->page() != shell::ShellPage::Home; ++i) {
+      const std::string_view leave = node(Role::Button, "Cancel terrain edits") != nullptr
+                                         ? "Cancel terrain edits"
+                                     : node(Role::Button, "Back") != nullptr ? "Back"
+                                                                             : "Cancel";
+      click(Role::Button, leave);
+      until_terrain_settled();
+    }
+    ASSERT_EQ(desktop->page(), shell::ShellPage::Home) << steps->buttons();
+    click(Role::Button, "Settings");
+    ASSERT_EQ(desktop->page(), shell::ShellPage::Settings);
+    click(Role::CheckBox, "Modern menus");
+    ASSERT_TRUE(desktop->menu().modern);
+    harness.frames(3);
+    for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps->key(Key::Escape);
+    ASSERT_EQ(top(), MenuScreen::Home);
+    ASSERT_TRUE(steps->click(ui::widget_id_from_key_pair("menu-hub-card", "Workshop")));
+    harness.frames(30);
+    ASSERT_EQ(top(), MenuScreen::Workshop);
+    ASSERT_TRUE(steps->click(workshop::workshop_tool_id(0)));
+    ASSERT_EQ(desktop->page(), shell::ShellPage::LibraryEditor);
+    ASSERT_EQ(desktop->shell().sub_page, 3);
+    until_terrain_settled();
+  }
+
   void open_terrain_panel() {
     ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
     for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps->key(Key::Enter);
@@ -140,7 +173,8 @@ TEST(TerrainPanelWalk, ACanonicalCodeIsPreviewedGeneratedPaintedUndoneAndApplied
   w.act(Role::Button, "Preview shape");
   w.until_terrain_settled();
   EXPECT_EQ(editor.appearance_flags & 0xFFU, terrain_editor::kAppearanceShapePreview)
-      << editor.editor_status << " | " << w.desktop->data().status_line << " | " << editor.appearance_texture.has_value();
+      << editor.editor_status << " | " << w.desktop->data().status_line << " | "
+      << editor.appearance_texture.has_value();
   w.act(Role::Button, "Generate complete terrain from code");
   w.until_terrain_settled();
   ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
@@ -166,7 +200,8 @@ TEST(TerrainPanelWalk, ACanonicalCodeIsPreviewedGeneratedPaintedUndoneAndApplied
   w.steps->frames(2);
   ASSERT_EQ(editor.document.undo_history.size(), 1U) << editor.editor_status;
   EXPECT_NE(*editor.document.current->drawing, *before);
-  EXPECT_NE(w.node(Role::Label, "Drawing changed. Update preview, Apply or Save to texture these edits."), nullptr);
+  EXPECT_NE(w.node(Role::Label, "Drawing changed. Update preview, Apply or Save to texture these edits."),
+            nullptr);
   w.act(Role::Button, "Undo terrain change");
   EXPECT_EQ(*editor.document.current->drawing, *before) << "undone";
 
@@ -182,6 +217,37 @@ TEST(TerrainPanelWalk, ACanonicalCodeIsPreviewedGeneratedPaintedUndoneAndApplied
   }
   EXPECT_EQ(w.desktop->data().status_line, terrain_editor_jobs::kTerrainAppliedText);
   EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+
+  // The Workshop's terrain tool shows the same block's terrain, and a pointer stroke on its live
+  // canvas paints into that block's drawing as one more undo step.
+  const terrain::SharedBytes applied = editor.document.current->drawing;
+  const std::size_t undo_before = editor.document.undo_history.size();
+  w.open_workshop_terrain_tool();
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_EQ(&w.desktop->terrain_editor(), &editor);
+  ASSERT_TRUE(editor.document.current.has_value());
+  EXPECT_EQ(editor.document.current->drawing, applied) << "the panel's terrain, not another";
+  // The canvas is centred between the tool's top row and its bottom row, across the page: a row
+  // through that middle, from a fifth to four fifths of the width, lies on it.
+  const ui::WidgetId page = ui::widget_id_from_key(workshop_terrain_page::kTerrainPageKey);
+  const ui::AccessNode* load = w.harness.node(ui::widget_id_with_key(page, "load"));
+  const ui::AccessNode* use = w.harness.node(ui::widget_id_with_key(page, "use"));
+  ASSERT_TRUE(load != nullptr && load->bounds && use != nullptr && use->bounds) << w.steps->buttons();
+  const float row = static_cast<float>(((*load->bounds)[3] + (*use->bounds)[1]) / 2.0);
+  const float right = static_cast<float>((*use->bounds)[2]);
+  w.harness.move_to({right * 0.2F, row});
+  w.steps->frames(1);
+  w.harness.press();
+  w.steps->frames(1);
+  for (int step = 1; step <= 6; ++step) {
+    w.harness.move_to({right * (0.2F + 0.1F * static_cast<float>(step)), row});
+    w.steps->frames(1);
+  }
+  w.harness.release();
+  w.steps->frames(2);
+  EXPECT_EQ(editor.document.undo_history.size(), undo_before + 1) << editor.editor_status;
+  EXPECT_NE(*editor.document.current->drawing, *applied) << "the stroke is in the block's drawing";
+  EXPECT_EQ(editor.document.undo_history.back().drawing, applied);
 }
 
 }  // namespace

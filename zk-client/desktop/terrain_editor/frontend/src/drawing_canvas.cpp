@@ -165,18 +165,22 @@ void keyboard(TerrainEditorState& editor, const ui::Response& response, const ui
 
 }  // namespace
 
+void commit_terrain_stroke(TerrainEditorState& editor) {
+  terrain_document::commit_pending_snapshot(editor.document);
+  terrain_editor::sync_family_center(editor);
+}
+
 void brush_terrain_at(TerrainEditorState& editor, BrushPoint from, BrushPoint to, bool commit) {
   TerrainDocument& document = editor.document;
   const std::uint64_t revision = document.revision;
   const std::expected<void, base::TextError> painted =
       terrain_document::paint_terrain_brush(document, from, to, editor.brush_radius, editor.brush_mode == 1);
-  if (commit) terrain_document::commit_pending_snapshot(document);
+  if (commit) commit_terrain_stroke(editor);
   if (!painted) {
     editor.editor_status = painted.error().message();
     return;
   }
   if (document.current) editor.request_draft.drawing_mode = document.current->request.drawing_mode;
-  terrain_editor::sync_family_center(editor);
   editor.editor_status =
       std::string(document.revision == revision ? kBrushUnchangedText : kDrawingEditedText);
 }
@@ -230,7 +234,7 @@ void draw_terrain_canvas(TerrainEditorState& editor, ui::Ui& ui) {
     }
   }
   if (response.drag_released || clicked) {
-    terrain_document::commit_pending_snapshot(editor.document);
+    commit_terrain_stroke(editor);
     editor.last_brush_point.reset();
   }
   if (ui::response_has_focus(response)) keyboard(editor, response, ui);

@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "zk/data_source/data_source_state.h"
 #include "zk/terrain/generated_terrain.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_family/family_file_jobs.h"
+#include "zk/terrain_editor_jobs/terrain_desktop.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -155,6 +158,56 @@ TEST(DrawingCanvas, ADragThatLeavesTheCanvasPaintsAtItsClampedEdgeAndIsOneEntry)
   EXPECT_EQ(rig.editor.document.undo_history.size(), 1U);
   EXPECT_FALSE(rig.editor.last_brush_point.has_value());
   EXPECT_EQ(rig.editor.drawing_cursor.x, 1919U);
+}
+
+// The family's centre card follows the drawing when a stroke ends, not while it goes on: a drag
+// leaves the family unmarked (no family save is due, so none takes the data slot mid-stroke) and the
+// centre card as it was; the release brings the card to the stroke's drawing and marks the family.
+TEST(DrawingCanvas, TheFamilysCentreCardFollowsAStrokeWhenItEndsAndNoSaveStartsBefore) {
+  CanvasRig rig;
+  data_source::DataSourceState data;
+  data.data_folder = "/games/pelmora-data";
+  std::uint32_t random = 1;
+  terrain_editor_jobs::TerrainDesktop desktop{rig.editor,
+                                              data,
+                                              random,
+                                              terrain_editor_jobs::kSetupEditorPage,
+                                              terrain_editor_jobs::kTerrainSubPage,
+                                              false,
+                                              "data/land.dat",
+                                              {}};
+  const terrain_editor_family::FamilyStorage storage{std::string("/users/pelmora")};
+  terrain_editor::TerrainFamily family;
+  family.folder_stamp = data.data_folder;
+  for (terrain_editor::TerrainFamilyCard& card : family.cards)
+    card.request = rig.editor.document.current->request;
+  rig.editor.terrain_family = std::move(family);
+  ASSERT_FALSE(terrain_editor_family::terrain_family_save_due(desktop, storage));
+  const terrain_editor::SharedFamilyPicture centre_before = rig.editor.terrain_family->cards[0].drawing;
+
+  rig.harness.frame();
+  rig.harness.move_to({100.0F, 100.0F});
+  rig.harness.press();
+  rig.harness.frame();
+  for (float x = 130.0F; x <= 400.0F; x += 30.0F) {
+    rig.harness.move_to({x, 100.0F});
+    rig.harness.frame();
+    ASSERT_TRUE(rig.editor.last_brush_point.has_value()) << "the stroke goes on";
+    EXPECT_FALSE(rig.editor.family_dirty) << x;
+    EXPECT_FALSE(terrain_editor_family::terrain_family_save_due(desktop, storage)) << x;
+    EXPECT_EQ(rig.editor.terrain_family->cards[0].drawing, centre_before) << x;
+  }
+  ASSERT_GT(rig.solid_count(), 0U);
+  rig.harness.release();
+  rig.harness.frame();
+  EXPECT_EQ(rig.editor.document.undo_history.size(), 1U);
+  const terrain_editor::TerrainFamily& after = *rig.editor.terrain_family;
+  ASSERT_NE(after.cards[0].drawing, nullptr);
+  EXPECT_EQ(after.cards[0].drawing->bytes, *rig.editor.document.current->drawing);
+  EXPECT_EQ(after.pictures[0], after.cards[0].drawing);
+  EXPECT_EQ(after.cards[0].request.drawing_mode, 1U);
+  EXPECT_TRUE(rig.editor.family_dirty);
+  EXPECT_TRUE(terrain_editor_family::terrain_family_save_due(desktop, storage)) << "due once it ended";
 }
 
 TEST(DrawingCanvas, TheArrowKeysMoveTheCursorAndStopAtTheEdges) {

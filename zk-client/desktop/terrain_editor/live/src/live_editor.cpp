@@ -1,8 +1,11 @@
 // The live terrain editor's operations on the editor block.
 #include "zk/terrain_editor_live/live_editor.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "zk/base/debug_text.h"
+#include "zk/base/unicode_case.h"
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_jobs/code_entry.h"
@@ -89,6 +92,23 @@ std::expected<void, std::string> apply_terrain_resources(terrain_editor_jobs::Te
   }
   editor.editor_status = std::string(kResourcesSelectedText);
   return {};
+}
+
+std::string folder_display_name(std::string_view folder) {
+  if (const std::size_t slash = folder.find_last_of("/\\"); slash != std::string_view::npos)
+    folder.remove_prefix(slash + 1);
+  while (!folder.empty() && folder.front() == '-') folder.remove_prefix(1);
+  if (folder.empty()) return {};
+  std::string spaced(folder);
+  std::ranges::replace(spaced, '_', ' ');
+  // The whole name is lowered at once, so that a sigma keeps its final form by its place in the word;
+  // the first character lowers alone to the same leading text, which its upper case then replaces.
+  std::size_t first_end = 0;
+  (void)base::next_utf8(spaced, first_end);
+  const std::string_view first = std::string_view(spaced).substr(0, first_end);
+  const std::string lowered = base::unicode_lower_case(spaced);
+  const std::size_t first_lowered = base::unicode_lower_case(first).size();
+  return base::unicode_upper_case(first) + lowered.substr(first_lowered);
 }
 
 }  // namespace zk::terrain_editor_live

@@ -1,6 +1,7 @@
 // The live editor on the editor block: strokes refused while busy, the square brush's rows and runs,
 // a refused stroke, "Load code" with its kinds, its checks and its busy refusal, and theme and water
-// changes given to the current terrain and the family, or refused with the draft put back.
+// changes given to the current terrain and the family, or refused with the draft put back; and the
+// shown names of theme and water folders.
 #include "zk/terrain_editor_live/live_editor.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,40 @@ TEST(LiveTerrainResources, WithoutTerrainOrFamilyOnlyTheStatusChanges) {
   // A terrain job in progress refuses as a data operation does.
   rig.editor.terrain_job.kind = terrain_editor::TerrainJobKind::TerrainPreparation;
   EXPECT_EQ(apply_terrain_resources(rig.desktop).error(), kFinishBeforeResourcesText);
+}
+
+TEST(FolderDisplayName, ShowsTheLastComponentCapitalised) {
+  struct Case {
+    std::string_view folder;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"levels/-snow_", "Snow "},
+      {"levels\\-snow_", "Snow "},
+      {"a/b/", ""},
+      {"\xC3\x89"
+       "COLE",
+       "\xC3\x89"
+       "cole"},  // ÉCOLE
+      {"-dark_CAVES", "Dark caves"},
+      {"Data/LEVEL/CHEESE", "Cheese"},
+      {"---", ""},
+      {"", ""},
+      {"x\\", ""},
+      {"-_", " "},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9"},  // été
+      {"\xC3\x9F"
+       "ee",
+       "SSee"},  // ß: the capital is two letters
+      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\x9F\xCE\xB4\xCE\xBF\xCF\x82"},  // ΟΔΟΣ: the final sigma
+      {"\xCE\xA3\xCE\x91", "\xCE\xA3\xCE\xB1"},                                  // ΣΑ
+      {"\xC4\xB0STANBUL", "\xC4\xB0stanbul"},  // İ lowers to two, stays one
+      {"\xFF"
+       "AB",
+       "\xEF\xBF\xBD"
+       "ab"},  // an invalid byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(folder_display_name(c.folder), c.shown) << c.folder;
 }
 
 }  // namespace

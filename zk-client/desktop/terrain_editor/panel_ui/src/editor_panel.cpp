@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "zk/data_source/data_source_state.h"
+#include "zk/frontend_controls/visuals.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/terrain_desktop.h"
@@ -33,6 +35,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/numeric_entry.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/popup_rows.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
@@ -50,6 +53,7 @@ constexpr float kPanelHeadingSize = 22.0F;
 constexpr std::uint8_t kPanelWrap = 255;
 constexpr float kLandscapeWidth = 1920.0F;
 constexpr float kLandscapeHeight = 696.0F;
+constexpr float kNamedSectionMargin = 6.0F;
 
 [[nodiscard]] bool data_operation_runs(const shell::DesktopState& desktop) {
   return !desktop.data().slot.empty();
@@ -135,7 +139,8 @@ void drawing_section(shell::DesktopState& desktop, ui::Ui& ui) {
   (void)panel_label(ui, kDrawingHeading, kPanelHeadingSize);
   (void)panel_label(ui, kDrawingHelp);
   wrapping_row(ui, [&](ui::Ui& row) {
-    labelled_number<std::uint32_t>(row, kCursorXLabel, editor.drawing_cursor.x, 0, terrain::kDrawingWidth - 1U);
+    labelled_number<std::uint32_t>(row, kCursorXLabel, editor.drawing_cursor.x, 0,
+                                   terrain::kDrawingWidth - 1U);
     labelled_number<std::uint32_t>(row, kCursorYLabel, editor.drawing_cursor.y, 0,
                                    terrain::kDrawingHeight - 1U);
     if (terrain_button(row, kUseBrushLabel, editor.document.current.has_value()).clicked) {
@@ -182,6 +187,31 @@ void primary_actions(shell::DesktopState& desktop, ui::Ui& ui,
   });
 }
 
+// The named terrains keep the classic look they have in the original page's files window: black
+// text and controls on the classic face. On the shell's dark page that face is painted behind them
+// as a card of its own, or their black text would not read.
+void named_section(shell::DesktopState& desktop, ui::Ui& ui,
+                   const terrain_frontend::TerrainPageResources& resources) {
+  const std::size_t face_slot = ui::painter_add(ui.painter(), ui::Shape{});
+  ui::UiBuilder builder;
+  builder.id = ui::widget_id_with_key(ui.id(), "terrain-named-section");
+  ui::Rect inner = ui.max_rect();
+  inner.min = {ui.cursor().x + kNamedSectionMargin, ui.cursor().y + kNamedSectionMargin};
+  inner.max.x -= kNamedSectionMargin;
+  builder.max_rect = inner;
+  ui::Ui card = ui::ui_new_child(ui, builder);
+  frontend_controls::apply_original_visuals(card);
+  terrain_frontend::draw_named_terrain_section(desktop, card, resources);
+  const ui::Rect used = card.used_rect();
+  const ui::Rect face{{used.min.x - kNamedSectionMargin, used.min.y - kNamedSectionMargin},
+                      {used.max.x + kNamedSectionMargin, used.max.y + kNamedSectionMargin}};
+  ui::painter_set(ui.context(), face_slot,
+                  ui::Shape{ui::RectShape{.rect = face,
+                                          .fill = frontend_controls::kFace,
+                                          .stroke = ui::Stroke{1.0F, frontend_controls::kOutlineGrey}}});
+  (void)ui::ui_allocate_space(ui, face.width(), face.height());
+}
+
 void appearance_preview(shell::DesktopState& desktop, ui::Ui& ui) {
   const TerrainEditorState& editor = desktop.terrain_editor();
   if (!editor.appearance_texture) return;
@@ -197,10 +227,9 @@ std::string appearance_caption(const shell::DesktopState& desktop) {
   const TerrainEditorState& editor = desktop.terrain_editor();
   const std::uint64_t flags = editor.appearance_flags;
   const std::optional<terrain::SavedTerrain>& current = editor.document.current;
-  const auto seed = static_cast<std::uint32_t>(flags >> 32U);
-  const auto rough_short = static_cast<std::uint8_t>(flags >> 8U);
-  const auto rough_long = static_cast<std::uint8_t>(flags >> 16U);
-  switch (flags & 0xFFU) {
+  const std::uint32_t seed = terrain_editor::appearance_code(flags);
+  const std::array<std::uint8_t, 2> roughness = terrain_editor::appearance_roughness(flags);
+  switch (terrain_editor::appearance_kind(flags)) {
     case terrain_editor::kAppearanceImportedDrawing:
       return editor.appearance_revision == editor.document.revision
                  ? "Imported drawing preview (prepare complete terrain before Apply)"
@@ -208,12 +237,12 @@ std::string appearance_caption(const shell::DesktopState& desktop) {
     case terrain_editor::kAppearanceShapePreview:
       return fmt::format(
           "Shape preview from code {}, roughness {}/{} (this preview does not select a complete landscape)",
-          seed, rough_short, rough_long);
+          seed, roughness[0], roughness[1]);
     case terrain_editor::kAppearanceThumbnailPreview:
       return fmt::format(
           "Thumbnail preview from code {}, roughness {}/{} (this preview does not select a complete "
           "landscape)",
-          seed, rough_short, rough_long);
+          seed, roughness[0], roughness[1]);
     default:
       break;
   }
@@ -227,16 +256,18 @@ void start_empty_drawing(shell::DesktopState& desktop) {
   TerrainEditorState& editor = desktop.terrain_editor();
   terrain::OneBitPlane blank{std::vector<std::uint8_t>(terrain::kDrawingBytes, 0), terrain::kDrawingWidth,
                              terrain::kDrawingHeight};
-  const terrain::TerrainCode* source =
-      editor.document.current && editor.document.current->source_code ? &*editor.document.current->source_code
-                                                                       : nullptr;
-  std::expected<terrain::TerrainRequest, base::TextError> request = terrain::parse_terrain_code(
-      {editor.request_draft, editor.shape_code_text, editor.shape_code_kind, editor.decoration_seed_text, source});
+  const terrain::TerrainCode* source = editor.document.current && editor.document.current->source_code
+                                           ? &*editor.document.current->source_code
+                                           : nullptr;
+  std::expected<terrain::TerrainRequest, base::TextError> request =
+      terrain::parse_terrain_code({editor.request_draft, editor.shape_code_text, editor.shape_code_kind,
+                                   editor.decoration_seed_text, source});
   if (!request) {
     editor.editor_status = request.error().message();
     return;
   }
-  std::expected<terrain::SavedTerrain, base::TextError> entry = terrain::import_editor_drawing(*request, blank);
+  std::expected<terrain::SavedTerrain, base::TextError> entry =
+      terrain::import_editor_drawing(*request, blank);
   if (!entry) {
     editor.editor_status = entry.error().message();
     return;
@@ -251,7 +282,7 @@ void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
   TerrainEditorState& editor = desktop.terrain_editor();
   // 1 and 2.
   (void)panel_label(ui, editor.editor_status);
-  terrain_frontend::draw_named_terrain_section(desktop, ui, resources);
+  named_section(desktop, ui, resources);
   // 3. A save never offers the cancel.
   if (data_operation_runs(desktop)) {
     (void)panel_label(ui, kProgressText);
@@ -267,7 +298,8 @@ void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
     builder.disabled = !idle;
     ui::Ui block = ui::ui_new_child(ui, builder);
     ui::Ui sections = ui::ui_new_child(block, ui::UiBuilder{});
-    section(sections, "terrain-browser", [&](ui::Ui& region) { draw_terrain_import_browser(desktop, region); });
+    section(sections, "terrain-browser",
+            [&](ui::Ui& region) { draw_terrain_import_browser(desktop, region); });
     section(sections, "terrain-generation-controls",
             [&](ui::Ui& region) { draw_terrain_generation_controls(desktop, region); });
     (void)ui::ui_separator(sections);

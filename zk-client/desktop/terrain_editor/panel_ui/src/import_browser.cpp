@@ -18,6 +18,7 @@
 #include "zk/terrain_editor/terrain_choices.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_browser/terrain_browser_card.h"
+#include "zk/terrain_editor_family/chooser_previews.h"
 #include "zk/terrain_editor_family_types/family_types.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/terrain_desktop.h"
@@ -53,7 +54,8 @@ std::optional<std::string> original_file_choice(ui::Ui& ui, const std::string& c
                                                 const std::vector<std::string>& candidates) {
   const ui::Response caption = browser_label(ui, kOriginalFileCaption, std::nullopt);
   std::optional<std::string> chosen;
-  ui::ChoicePopup popup{ui::widget_id_from_key("terrain-original-browser"), ui::widget_text_from_string(current)};
+  ui::ChoicePopup popup{ui::widget_id_from_key("terrain-original-browser"),
+                        ui::widget_text_from_string(current)};
   const ui::ChoicePopupResponse response = ui::choice_popup(ui, std::move(popup), [&](ui::Ui& list) {
     for (const std::string& path : candidates)
       if (ui::popup_row(list, path == current, path).clicked) chosen = path;
@@ -100,6 +102,10 @@ terrain_editor_browser::TerrainBrowserServices card_services(shell::DesktopState
   services.choose_card = [&desktop](std::size_t index) {
     terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
     terrain_editor_jobs::submit_landscape_job(view, index);
+  };
+  services.build_chooser_previews = [&desktop, &ui] {
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
+    terrain_editor_family::build_chooser_previews(view, ui.context());
   };
   services.button = [](ui::Ui& region, std::string_view text, bool enabled) {
     return terrain_button(region, text, enabled);

@@ -11,6 +11,7 @@
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/hints/accessible_text.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_browser/terrain_browser_card.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/popup_rows.h"
@@ -60,12 +61,6 @@ void popup_frame(ui::Ui& ui, const ui::Rect& anchor, std::string_view key, bool 
   return slot.empty();
 }
 
-[[nodiscard]] std::string_view family_type_text(std::uint8_t type) {
-  if (type == 2) return kCavernTerrain;
-  if (type == 0) return kRandomType;
-  return kOpenTerrain;
-}
-
 }  // namespace
 
 void drawing_landscape_kind_popup(ui::Ui& ui, const ui::Rect& anchor,
@@ -91,12 +86,12 @@ void terrain_family_type_popup(ui::Ui& ui, const ui::Rect& anchor, const data_so
   static constexpr std::array<std::string_view, 3> kRows = {kRandomType, kOpenTerrain, kCavernTerrain};
   popup_frame(
       ui, anchor, kFamilyTypeKey, data_operation_idle(slot) && family_ready != 0,
-      std::string(family_type_text(family_type)), "Landscape type",
+      std::string(terrain_editor_browser::family_type_text(family_type)), "Landscape type",
       [&](ui::Ui& list) {
         for (std::uint8_t value = 0; value < kRows.size(); ++value)
           value_row(list, family_type, value, family_type == value, kRows[value]);
       },
-      [&] { return std::string(family_type_text(family_type)); });
+      [&] { return std::string(terrain_editor_browser::family_type_text(family_type)); });
 }
 
 void saved_terrain_choice_popup(ui::Ui& ui, const ui::Rect& anchor, std::uint8_t ready,

@@ -1,7 +1,8 @@
 // The terrain editor panel: the buttons a missing terrain disables, the progress line with the
 // cancel that only a terrain job other than a save offers, the block waiting while an operation
 // runs, the number entries' ranges, the third primary button by the page, the terrain state lines
-// after a stroke, the appearance captions, and New empty drawing with good and bad fields.
+// after a stroke, the appearance captions, New empty drawing with good and bad fields, and the
+// named terrains on their classic face.
 #include "zk/terrain_editor_panel/editor_panel.h"
 #include "zk/terrain_editor_panel/import_browser.h"
 
@@ -16,6 +17,7 @@
 
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/frontend_controls/visuals.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/terrain/saved_terrain.h"
@@ -23,10 +25,13 @@
 #include "zk/terrain/terrain_math.h"
 #include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_frontend/named_terrain_list.h"
 #include "zk/terrain_frontend/original_terrain_page.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/text.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::terrain_editor_panel {
@@ -47,8 +52,8 @@ struct PanelRig {
   explicit PanelRig(shell::ShellPage page = shell::ShellPage::SetupEditor) {
     desktop->shell().page = page;
     desktop->shell().sub_page = 3;
-    desktop->data().slot.start_thread = [this](std::string_view,
-                                               std::function<void()> body) -> std::expected<void, std::string> {
+    desktop->data().slot.start_thread =
+        [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
     };
@@ -61,15 +66,17 @@ struct PanelRig {
   void give_terrain() {
     terrain::SavedTerrain terrain;
     terrain.request = editor().request_draft;
-    terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, std::uint8_t{0});
+    terrain.drawing =
+        std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, std::uint8_t{0});
     terrain.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, std::uint8_t{1});
     editor().document.current = terrain;
     (void)harness.frame();
   }
   void busy(std::optional<TerrainJobKind> kind) {
-    ASSERT_TRUE(data_source::data_inspection_job_start(desktop->data().slot, [](const data_source::DataJobContext&) {
-                  return data_source::DataJobMessage{};
-                }).has_value());
+    ASSERT_TRUE(
+        data_source::data_inspection_job_start(desktop->data().slot, [](const data_source::DataJobContext&) {
+          return data_source::DataJobMessage{};
+        }).has_value());
     editor().terrain_job = terrain_editor::TerrainJob{};
     editor().terrain_job.kind = kind;
     (void)harness.frame();
@@ -79,7 +86,9 @@ struct PanelRig {
     if (node == nullptr) return std::nullopt;
     return !node->disabled;
   }
-  [[nodiscard]] bool shows(std::string_view text) const { return harness.find_node(Role::Label, text) != nullptr; }
+  [[nodiscard]] bool shows(std::string_view text) const {
+    return harness.find_node(Role::Label, text) != nullptr;
+  }
   void set_number(std::string_view label, double number) {
     const std::optional<ui::WidgetId> id = harness.find_node_id(Role::Slider, label);
     ASSERT_TRUE(id.has_value()) << label;
@@ -93,10 +102,11 @@ struct PanelRig {
 
 TEST(TerrainEditorPanel, WithoutATerrainOnlyTheTerrainFreeActionsWork) {
   PanelRig rig;
-  for (std::string_view label : {kInvertLabel, kUseBrushLabel, kUpdatePreviewLabel, kApplyToSetupLabel,
-                                 kUndoLabel, kRedoLabel})
+  for (std::string_view label :
+       {kInvertLabel, kUseBrushLabel, kUpdatePreviewLabel, kApplyToSetupLabel, kUndoLabel, kRedoLabel})
     EXPECT_EQ(rig.enabled(label), std::optional<bool>(false)) << label;
-  for (std::string_view label : {kNewDrawingLabel, kSaveTerrainLabel, kRestoreTerrainLabel, kCancelEditsLabel})
+  for (std::string_view label :
+       {kNewDrawingLabel, kSaveTerrainLabel, kRestoreTerrainLabel, kCancelEditsLabel})
     EXPECT_EQ(rig.enabled(label), std::optional<bool>(true)) << label;
   EXPECT_FALSE(rig.shows(kCompleteReadyText));
   EXPECT_FALSE(rig.shows(kNotSavedText));
@@ -129,7 +139,8 @@ TEST(TerrainEditorPanel, ARunningOperationShowsProgressAndOffersCancelOnlyForAnU
     rig.busy(c.kind);
     EXPECT_TRUE(rig.shows(kProgressText));
     EXPECT_EQ(rig.enabled(kCancelOperationLabel).has_value(), c.cancel);
-    for (std::string_view label : {kSaveTerrainLabel, kNewDrawingLabel, kCancelEditsLabel, kLoadSelectedLabel})
+    for (std::string_view label :
+         {kSaveTerrainLabel, kNewDrawingLabel, kCancelEditsLabel, kLoadSelectedLabel})
       EXPECT_EQ(rig.enabled(label), std::optional<bool>(false)) << label << " waits for the operation";
   }
 }
@@ -191,7 +202,8 @@ TEST(TerrainEditorPanel, TheAppearanceCaptionTellsWhatThePreviewShows) {
   PanelRig rig;
   rig.give_terrain();
   terrain_editor::TerrainEditorState& e = rig.editor();
-  e.appearance_flags = terrain_editor::appearance_flags(terrain_editor::kAppearanceShapePreview, 40, 60, 1234567);
+  e.appearance_flags =
+      terrain_editor::appearance_flags(terrain_editor::kAppearanceShapePreview, 40, 60, 1234567);
   EXPECT_EQ(appearance_caption(*rig.desktop),
             "Shape preview from code 1234567, roughness 40/60 (this preview does not select a complete "
             "landscape)");
@@ -211,7 +223,8 @@ TEST(TerrainEditorPanel, TheAppearanceCaptionTellsWhatThePreviewShows) {
   EXPECT_EQ(appearance_caption(*rig.desktop), "Previous complete appearance (the current terrain differs)");
   e.appearance_flags = terrain_editor::kAppearanceImportedDrawing;
   e.appearance_revision = e.document.revision;
-  EXPECT_EQ(appearance_caption(*rig.desktop), "Imported drawing preview (prepare complete terrain before Apply)");
+  EXPECT_EQ(appearance_caption(*rig.desktop),
+            "Imported drawing preview (prepare complete terrain before Apply)");
   e.appearance_revision = e.document.revision + 1;
   EXPECT_EQ(appearance_caption(*rig.desktop),
             "Previous imported drawing preview (the drawing or controls changed)");
@@ -256,6 +269,44 @@ TEST(TerrainEditorPanel, AClickThatStartsAnOperationKeepsTheFocus) {
   ASSERT_FALSE(rig.desktop->data().slot.empty()) << rig.editor().editor_status;
   EXPECT_EQ(rig.editor().saved_focus, ui::focused_widget(rig.harness.context()));
   EXPECT_TRUE(rig.editor().saved_focus.has_value());
+}
+
+void collect_shapes(const ui::Shape& shape, std::vector<const ui::Shape*>& out) {
+  out.push_back(&shape);
+  if (const auto* list = std::get_if<ui::ListShape>(&shape.value))
+    for (const ui::Shape& inner : list->shapes) collect_shapes(inner, out);
+}
+
+// The section's black text would not read on the shell's dark page: it lies on the classic face,
+// which holds the heading, the reload row, the name field and the three buttons.
+TEST(TerrainEditorPanel, TheNamedTerrainsLieOnTheClassicFace) {
+  PanelRig rig;
+  const ui::FrameOutput& output = rig.harness.frame();
+  std::vector<const ui::Shape*> shapes;
+  for (const ui::ClippedShape& clipped : output.shapes) collect_shapes(clipped.shape, shapes);
+  const ui::RectShape* face = nullptr;
+  for (const ui::Shape* shape : shapes)
+    if (const auto* rect = std::get_if<ui::RectShape>(&shape->value);
+        rect && rect->fill == frontend_controls::kFace)
+      face = rect;
+  ASSERT_NE(face, nullptr);
+  for (std::string_view text :
+       {terrain_frontend::kNamedLibraryHeading, terrain_frontend::kRefreshLibraryText,
+        std::string_view("Save named terrain"), std::string_view("Delete named terrain")}) {
+    const ui::TextShape* painted = nullptr;
+    for (const ui::Shape* shape : shapes)
+      if (const auto* t = std::get_if<ui::TextShape>(&shape->value); t && t->galley->job->text == text)
+        painted = t;
+    ASSERT_NE(painted, nullptr) << text;
+    const ui::Rect& laid = painted->galley->rect;
+    const ui::Vec2 top_left{painted->pos.x + laid.min.x, painted->pos.y + laid.min.y};
+    const ui::Vec2 bottom_right{painted->pos.x + laid.max.x, painted->pos.y + laid.max.y};
+    EXPECT_TRUE(face->rect.contains(top_left) && face->rect.contains(bottom_right)) << text;
+    // Dark text on the light face.
+    const ui::Color32 colour =
+        painted->override_color.value_or(painted->galley->job->sections.front().format.color);
+    EXPECT_LT(static_cast<int>(colour.r()) + colour.g() + colour.b(), 3 * 128) << text;
+  }
 }
 
 }  // namespace

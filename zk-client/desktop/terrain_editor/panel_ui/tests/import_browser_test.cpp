@@ -1,7 +1,7 @@
 // The import section: the candidate drop-down with and without game data, the format a chosen file
 // sets and the user folder it empties, typing that leaves the format, the format drop-down, the two
 // import buttons with what they leave in the fields, the refusal of a filename that leaves its typed
-// folder, and the retained Library terrain.
+// folder, the retained Library terrain, and the browser card's missing thumbnails.
 #include "zk/terrain_editor_panel/import_browser.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +57,8 @@ struct BrowserRig {
     desktop->shell().page = shell::ShellPage::SetupEditor;
     desktop->shell().sub_page = 3;
     desktop->data().asset_store = std::move(store);
-    desktop->data().slot.start_thread = [this](std::string_view,
-                                               std::function<void()> body) -> std::expected<void, std::string> {
+    desktop->data().slot.start_thread =
+        [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
     };
@@ -225,6 +225,27 @@ TEST(TerrainImportBrowser, TheRetainedLibraryTerrainComesBackIntoTheDocument) {
   ASSERT_TRUE(rig.harness.click_node(Role::Button, kRetainedLibraryLabel));
   EXPECT_TRUE(rig.editor().document.undo_history.empty());
   EXPECT_EQ(rig.editor().shape_code_text, "4242");
+}
+
+TEST(TerrainImportBrowser, TheBrowserCardPaintsTheFamilysMissingThumbnailsBeforeItsCards) {
+  BrowserRig rig(browser_catalogue(kFiles));
+  rig.desktop->data().data_folder = "/games/pelmora-data";
+  terrain_editor::TerrainFamily family;
+  family.folder_stamp = rig.desktop->data().data_folder;
+  for (terrain_editor::TerrainFamilyCard& card : family.cards) card.request = rig.editor().request_draft;
+  family.pictures[0] =
+      std::make_shared<const terrain_editor::TerrainFamilyPicture>(terrain_editor::TerrainFamilyPicture{
+          std::vector<std::uint8_t>(terrain::kDrawingBytes, std::uint8_t{0x0F}), terrain::kDrawingWidth,
+          terrain::kDrawingHeight});
+  rig.editor().terrain_family = std::move(family);
+  (void)rig.harness.frame();
+  const terrain_editor::FamilyThumbnails& thumbnails = rig.editor().terrain_family->thumbnails;
+  EXPECT_TRUE(thumbnails[0].has_value());
+  EXPECT_FALSE(thumbnails[1].has_value()) << "a card without a silhouette has none";
+  // Painted once: the next frame keeps the texture.
+  const ui::TextureId painted = thumbnails[0]->id();
+  (void)rig.harness.frame();
+  EXPECT_EQ(rig.editor().terrain_family->thumbnails[0]->id(), painted);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
+#include "zk/terrain_editor_live/live_editor.h"
+#include "zk/terrain_editor_live/live_text_field.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
@@ -34,11 +36,6 @@ using ui::Rect;
 constexpr Color32 kLabelBrown = Color32::rgba(107, 58, 18, 255);
 constexpr Color32 kSky = Color32::rgba(38, 52, 92, 255);
 constexpr Color32 kBusyVeil = Color32::rgba(20, 20, 30, 150);
-// The menu's light text field, for a field that takes no input in a frame.
-constexpr Color32 kFieldFace = Color32::rgba(255, 250, 240, 200);
-constexpr Color32 kFieldOutline = Color32::rgba(156, 116, 61, 255);
-constexpr Color32 kFieldText = Color32::rgba(58, 26, 8, 255);
-constexpr Color32 kFieldHint = Color32::rgba(58, 26, 8, 120);
 constexpr std::uint32_t kCardStyle = 47;
 constexpr std::uint8_t kPrimaryBit = 1U << 0U;
 constexpr std::uint8_t kSecondaryBit = 1U << 1U;
@@ -68,34 +65,6 @@ std::string trimmed(std::string_view text) {
   while (!text.empty() && space(text.front())) text.remove_prefix(1);
   while (!text.empty() && space(text.back())) text.remove_suffix(1);
   return std::string(text);
-}
-
-// The last path component, leading "-" removed, "_" shown as a space, the first letter upper case.
-std::string folder_display_name(std::string_view folder) {
-  if (const std::size_t slash = folder.find_last_of("/\\"); slash != std::string_view::npos)
-    folder.remove_prefix(slash + 1);
-  while (!folder.empty() && folder.front() == '-') folder.remove_prefix(1);
-  std::string shown(folder);
-  std::ranges::replace(shown, '_', ' ');
-  if (!shown.empty() && shown[0] >= 'a' && shown[0] <= 'z')
-    shown[0] = static_cast<char>(shown[0] - 'a' + 'A');
-  return shown;
-}
-
-// A text field that is read-only in this frame (a list, the replace prompt or the chooser covers the
-// page, or the canvas paints by keyboard): the box of the menu's light field stays where the field
-// stands, with its text or, while that is empty, its hint, so that the row keeps its shape.
-void read_only_text_box(const ui::Painter& painter, float u, const Rect& rect, std::string_view text,
-                        std::string_view hint) {
-  const std::vector<ui::Vec2> points = menu::rounded_rect_points(rect, 0.6F * u);
-  menu::fill_convex_polygon(painter, points, menu::SolidFill{kFieldFace});
-  menu::stroke_closed_path(painter, points, 2.0F, kFieldOutline);
-  const float size = std::min(rect.height() / 2.0F, 1.2F * u);
-  const std::string_view shown = text.empty() ? hint : text;
-  const menu::MenuStyleWord style = menu::menu_style(text.empty() ? kFieldHint : kFieldText, 2);
-  // Where the field's editor puts its line: at the top of a band 1.4 sizes high, centred in the box.
-  (void)menu::paint_menu_text(painter, rect.min.x + 0.7F * u, rect.center().y - 0.7F * size, shown, size,
-                              style);
 }
 
 // Step 1: jobs, the library's first load and a pending save.
@@ -451,12 +420,14 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   for (std::size_t i = 0; i < kTopLabels.size(); ++i)
     (void)menu::paint_menu_text(painter, top[i].min.x, y0 + 1.3F * u, kTopLabels[i], 0.78F * u,
                                 menu::menu_style(kLabelBrown, 2));
-  const bool theme_open = lists::menu_dropdown_field(frame, control_id("theme"), top[0], "Theme",
-                                                     folder_display_name(snapshot.theme), idle && !covered)
-                              .activated;
-  const bool water_open = lists::menu_dropdown_field(frame, control_id("water"), top[1], "Water",
-                                                     folder_display_name(snapshot.water), idle && !covered)
-                              .activated;
+  const bool theme_open =
+      lists::menu_dropdown_field(frame, control_id("theme"), top[0], "Theme",
+                                 terrain_editor_live::folder_display_name(snapshot.theme), idle && !covered)
+          .activated;
+  const bool water_open =
+      lists::menu_dropdown_field(frame, control_id("water"), top[1], "Water",
+                                 terrain_editor_live::folder_display_name(snapshot.water), idle && !covered)
+          .activated;
   std::uint8_t kind = snapshot.cavern ? 1 : 0;
   const Rect type_rect{{top[2].min.x, y0 + 2.5F * u}, {top[2].max.x, y0 + 4.7F * u}};
   // The switches stay drawn under a list or a prompt, whose focus layer keeps them from reacting;
@@ -465,12 +436,8 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
       menu::menu_two_way_switch(frame, control_id("kind"), type_rect, "Open", "Cavern", kind);
   acted.type = !covered && type_switched;
   const bool editable = !covered && !state.keyboard_painting;
-  if (editable) {
-    (void)menu::menu_text_field(frame, control_id("code"), top[3], state.code_entry, "Landscape code", 32,
-                                false);
-  } else {
-    read_only_text_box(painter, u, top[3], state.code_entry, "Landscape code");
-  }
+  terrain_editor_live::live_text_field(frame, control_id("code"), top[3], state.code_entry, "Landscape code",
+                                       editable);
   acted.load_code = menu::menu_button(frame, control_id("load"), top[4], "Load code",
                                       MenuButtonStyle::Outline, idle && !covered)
                         .activated;
@@ -520,11 +487,7 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
                               bottom[1].center().y - name_size.y / 2.0F, "Name", 0.85F * u,
                               menu::menu_style(kLabelBrown, 2));
   std::string& name = editor.name_draft();
-  if (editable) {
-    (void)menu::menu_text_field(frame, control_id("name"), bottom[2], name, "Terrain name", 32, false);
-  } else {
-    read_only_text_box(painter, u, bottom[2], name, "Terrain name");
-  }
+  terrain_editor_live::live_text_field(frame, control_id("name"), bottom[2], name, "Terrain name", editable);
   acted.save = menu::menu_button(frame, control_id("save"), bottom[3], "Save", MenuButtonStyle::Outline,
                                  library_loaded && snapshot.has_terrain && idle && !covered)
                    .activated;
@@ -620,8 +583,10 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
     }
     std::vector<lists::MenuDropdownItem> items;
     for (const std::string& entry : raw) {
-      items.push_back({state.list_kind == TerrainListKind::Saved ? entry : folder_display_name(entry), true,
-                       same_ascii(entry, current)});
+      items.push_back({state.list_kind == TerrainListKind::Saved
+                           ? entry
+                           : terrain_editor_live::folder_display_name(entry),
+                       true, same_ascii(entry, current)});
     }
     const Rect anchor = state.list_kind == TerrainListKind::Theme   ? top[0]
                         : state.list_kind == TerrainListKind::Water ? top[1]

@@ -32,9 +32,15 @@ inline constexpr std::string_view kCanvasLabel =
     "Terrain drawing. Arrow keys move; Enter or Space uses the selected brush.";
 inline constexpr std::int32_t kShiftCursorStep = 8;
 
+// Ends a stroke: the strokes since the pending snapshot become one undo entry (unless they changed
+// nothing), and only then is the family's centre card brought in step with the drawing, so that a
+// stroke in progress neither copies and compares the drawing at every application nor marks the
+// family for a save that would start, and take the data slot, before the stroke ends.
+void commit_terrain_stroke(terrain_editor::TerrainEditorState& editor);
+
 // Paints (brush mode 0) or erases (mode 1) a line of discs of the brush radius from `from` to `to`;
-// with `commit` the stroke then becomes one undo entry unless it changed nothing. The outcome is the
-// editor's status line: the brush's refusal, "Brush left the drawing unchanged." or the edited text.
+// with `commit` the stroke then ends (`commit_terrain_stroke`). The outcome is the editor's status
+// line: the brush's refusal, "Brush left the drawing unchanged." or the edited text.
 void brush_terrain_at(terrain_editor::TerrainEditorState& editor, terrain_document::BrushPoint from,
                       terrain_document::BrushPoint to, bool commit);
 

@@ -2,7 +2,8 @@
 // terrain editor block. Strokes go straight into the document's drawing, a typed landscape code
 // becomes a terrain preparation through the code entry, and a theme or water change is applied to
 // the current terrain and to the family's cards. Each runs on the UI thread while the page draws and
-// waits for no other thread; a refusal is one sentence, returned or left in `editor_status`.
+// waits for no other thread; a refusal is one sentence, returned or left in `editor_status`. Beside
+// them, the name the workshop shows for a theme or water folder.
 #pragma once
 
 #include <cstdint>
@@ -47,5 +48,10 @@ void paint_live_stroke(terrain_editor_jobs::TerrainDesktop& desktop, terrain_doc
 // request) and to every card of the family.
 [[nodiscard]] std::expected<void, std::string> apply_terrain_resources(
     terrain_editor_jobs::TerrainDesktop& desktop);
+
+// A theme or water folder as the workshop lists it: the last component of the name or path (after
+// '/' or '\\'), leading '-' dropped, '_' shown as a space, the first character upper case and the
+// others lower case by the full Unicode mapping. "-dark_CAVES" is shown as "Dark caves".
+[[nodiscard]] std::string folder_display_name(std::string_view folder);
 
 }  // namespace zk::terrain_editor_live
