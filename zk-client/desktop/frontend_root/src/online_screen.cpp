@@ -10,18 +10,23 @@
 #include <vector>
 
 #include "zk/menu/menu_focus.h"
+#include "zk/menu_hub/hub.h"
 #include "zk/menu_online/lobby_page_view.h"
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
+#include "zk/menu_online/room_view.h"
 #include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
+#include "zk/menu_online_dialogs/online_dialogs.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/own_teams.h"
+#include "zk/multiplayer_tick/room_connection.h"
 #include "zk/multiplayer_tick/room_operations.h"
+#include "zk/multiplayer_tick/shared_replays.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -33,6 +38,8 @@ namespace {
 using menu_online::OnlineAction;
 
 constexpr std::string_view kNoLocalSetupText = "There is no local setup to host.";
+// How a failed save of the multiplayer settings begins.
+constexpr std::string_view kSettingsNotSavedText = "Multiplayer settings not saved";
 
 [[nodiscard]] menu_online::HostOrRoomView host_or_room_view(const multiplayer::MultiplayerState& state) {
   menu_online::HostOrRoomView view;
@@ -45,6 +52,52 @@ constexpr std::string_view kNoLocalSetupText = "There is no local setup to host.
   view.player_name = state.player_name;
   view.status_text = state.status_text;
   return view;
+}
+
+[[nodiscard]] menu_online::OnlineDialogsView online_dialogs_view(const multiplayer::MultiplayerState& state,
+                                                                 bool hub_overlay_open) {
+  menu_online::OnlineDialogsView view;
+  view.host_or_room = host_or_room_view(state);
+  if (state.rename_retry)
+    view.name_refusal = menu_online::NameRefusalView{state.rename_retry->player_name,
+                                                     state.rename_retry->join_address.has_value()};
+  view.room = menu_online::current_room_view(state);
+  view.lobby_server = state.lobby_service_text;
+  view.relay_server = state.relay_server_text;
+  view.hub_overlay_open = hub_overlay_open;
+  return view;
+}
+
+// The name the host refused replaced: the refusal is answered whatever the new name gives; a name
+// that is empty once made canonical changes nothing, another becomes the player name, is saved,
+// and the refused join is tried again with it.
+void retry_with_name(shell::DesktopState& desktop, std::string_view typed) {
+  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  std::optional<multiplayer::RenameRetry> retry = std::exchange(state.rename_retry, std::nullopt);
+  const std::string name = menu_hub::canonical_player_name(typed);
+  if (name.empty()) return;
+  desktop.store_player(name, desktop.player_nation());
+  if (const std::string& saved = desktop.multiplayer_settings().status;
+      saved.starts_with(kSettingsNotSavedText))
+    state.status_text = saved;
+  if (retry && retry->join_address)
+    if (std::optional<std::string> refused =
+            multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), *retry->join_address))
+      state.status_text = std::move(*refused);
+}
+
+// A line to the room, to everyone or on the private board to one member.
+[[nodiscard]] std::optional<std::string> send_room_line(multiplayer::MultiplayerState& state,
+                                                        const menu_online::SendRoomChat& line) {
+  if (state.room_connection) {
+    multiplayer::RoomConnection& room = *state.room_connection;
+    room.private_board = line.recipient.has_value();
+    room.private_recipients.clear();
+    if (line.recipient) room.private_recipients.push_back(net::PeerId{*line.recipient});
+  }
+  std::optional<std::string> refused = multiplayer_tick::send_room_chat(state, line.text);
+  if (refused) state.status_text = *refused;
+  return refused;
 }
 
 // A dialog's password is the hosting password only for the call that uses it.
@@ -103,7 +156,8 @@ void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> team
   return held;
 }
 
-void apply_online_action(shell::DesktopState& desktop, const OnlineAction& action) {
+void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
+                         menu_online::OnlinePageState& page, const OnlineAction& action) {
   multiplayer::MultiplayerState& state = desktop.multiplayer_state();
   std::visit(
       [&](const auto& chosen) {
@@ -178,6 +232,21 @@ void apply_online_action(shell::DesktopState& desktop, const OnlineAction& actio
               std::holds_alternative<multiplayer::RelayHostingJob>(*state.multiplayer_job))
             state.multiplayer_job.reset();
           state.status_text.clear();
+        } else if constexpr (std::is_same_v<Action, menu_online::RetryWithName>) {
+          retry_with_name(desktop, chosen.name);
+        } else if constexpr (std::is_same_v<Action, menu_online::DiscardNameRefusal>) {
+          state.rename_retry.reset();
+        } else if constexpr (std::is_same_v<Action, menu_online::SubmitRoomPassword>) {
+          multiplayer_tick::submit_room_password(state);
+        } else if constexpr (std::is_same_v<Action, menu_online::SendRoomChat>) {
+          menu_online::room_chat_answered(frame, page, send_room_line(state, chosen));
+        } else if constexpr (std::is_same_v<Action, menu_online::UseDefaultServers>) {
+          multiplayer::DefaultServers servers = multiplayer::default_relay_servers();
+          state.servers_draft = std::pair{std::move(servers.lobby), std::move(servers.relay)};
+        } else if constexpr (std::is_same_v<Action, menu_online::SaveServers>) {
+          (void)desktop.save_servers();
+        } else if constexpr (std::is_same_v<Action, menu_online::VerifySharedReplay>) {
+          multiplayer_tick::verify_shared_replay(desktop);
         }
       },
       action);
@@ -205,14 +274,10 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
   if (face == menu_online::OnlineFace::Root) {
     const menu_online::BrowserView browser = menu_online::build_browser_view(desktop.multiplayer_state());
     menu_online::online_browser_page(frame, link, *page_, browser, page_->browser_area, services, actions);
-    if (page_->dialog == menu_online::OnlineDialog::HostGame ||
-        page_->dialog == menu_online::OnlineDialog::CreateRoom) {
-      const menu_online::HostOrRoomMode mode = page_->dialog == menu_online::OnlineDialog::HostGame
-                                                   ? menu_online::HostOrRoomMode::HostGame
-                                                   : menu_online::HostOrRoomMode::CreateRoom;
-      (void)menu_online::host_or_room_dialog(frame, *page_, host_or_room_view(desktop.multiplayer_state()),
-                                             ui::screen_rect(frame.ui.context()), mode, actions);
-    }
+    (void)menu_online::online_dialogs(
+        frame, link, *page_, desktop.multiplayer_state(),
+        online_dialogs_view(desktop.multiplayer_state(), state.modal != menu::kNoModal),
+        ui::screen_rect(frame.ui.context()), actions);
   } else if (page_->dialog == menu_online::OnlineDialog::HostGame) {
     // The hosted game's lobby stands in for the root: the dialog's wait ends there.
     (void)menu_online::settle_host_or_room_dialog(
@@ -235,7 +300,7 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
     }
   }
   // The session is changed only now that the page has drawn, in the order of the choices.
-  for (const OnlineAction& action : actions) apply_online_action(desktop, action);
+  for (const OnlineAction& action : actions) apply_online_action(desktop, frame, *page_, action);
   // Back on the root closes its open dialog, else leaves the Multiplayer page for the page before it.
   if (face == menu_online::OnlineFace::Root && state.modal == menu::kNoModal && frame.focus.actions.back) {
     frame.focus.actions.back = false;

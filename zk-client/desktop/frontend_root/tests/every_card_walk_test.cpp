@@ -99,7 +99,7 @@ struct QuietPress {
   std::string_view name;
   bool prefix;
 };
-constexpr std::array<QuietPress, 18> kQuietPresses{{
+constexpr std::array<QuietPress, 17> kQuietPresses{{
     {"", "Clear ", true},
     {"", "Retry original menu artwork", false},
     {"Settings Game data", "Check now", false},
@@ -115,8 +115,6 @@ constexpr std::array<QuietPress, 18> kQuietPresses{{
     {"Settings", "Cancel audio changes", false},
     {"Settings", "Move up", false},
     {"Settings", "Check all", false},
-    // The servers dialog is not drawn over the online root yet: the press only opens its state.
-    {"Online", "Servers\u2026", false},
     // The walk's lobby service cannot be reached: asked again, it fails again and the game browser
     // shows the same card.
     {"Online", "Try again", false},

@@ -6,7 +6,9 @@
 // Local network tab saves the connection choice in the multiplayer record; without a player name
 // Host game opens the player card; a typed address joins through the multiplayer state's join, the
 // game's lobby page stands in for the root, and Back there leaves the game and brings the root back;
-// Back on the root leaves for the hub.
+// Back on the root leaves for the hub. The servers dialog saves servers that a new desktop reads back
+// and refuses a shared replay that is not there; a name the host refused is replaced in the choose
+// another name dialog, and the join goes on with it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,8 +28,10 @@
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
+#include "zk/menu_online_dialogs/online_dialogs.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/servers.h"
 #include "zk/network_host/network_game.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -183,11 +187,17 @@ TEST(OnlineWalk, TheOnlineCardLeadsFromTheTitleToTheOnlineRootAndItsChoicesReach
   ASSERT_NE(w.node(host), nullptr);
   EXPECT_EQ(w.desktop->page(), ShellPage::Multiplayer);
 
-  // Back closes the servers dialog first, then leaves the Multiplayer page for the hub.
+  // Back closes the servers dialog first (Escape ends the edit of its first field before that),
+  // then leaves the Multiplayer page for the hub.
   ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineServersKey)));
   w.steps->frames(1);
-  w.steps->key(Key::Escape);
-  w.steps->frames(2);
+  const ui::WidgetId servers_close = ui::widget_id_from_key(menu_online::kOnlineServersCloseKey);
+  ASSERT_NE(w.node(servers_close), nullptr);
+  for (int i = 0; i < 3 && w.node(servers_close) != nullptr; ++i) {
+    w.steps->key(Key::Escape);
+    w.steps->frames(2);
+  }
+  EXPECT_EQ(w.node(servers_close), nullptr);
   EXPECT_EQ(w.desktop->page(), ShellPage::Multiplayer);
   EXPECT_EQ(w.top(), MenuScreen::Online);
   w.steps->key(Key::Escape);
@@ -329,6 +339,123 @@ TEST(OnlineWalk, AJoinerClaimsASlotOfAHostedGameFromTheLobbyPage) {
   })) << host.state().status_text
       << " / " << guest.state().status_text;
   EXPECT_TRUE(both_until([&] { return slot_reads(2, "You \u00B7 choose to give up"); }));
+}
+
+// The servers dialog over the online root: its drafts start as the servers in force, "Use
+// defaults" fills them with the default servers, "Save servers" writes the record that a new
+// desktop over the same user folder reads, and "Verify" of a replay file that is not there says so on
+// the dialog's status line. Closing it on the Internet tab leaves the root as it was.
+TEST(OnlineWalk, TheServersDialogSavesServersThatANewDesktopReadsBack) {
+  OnlineWalk w;
+  ASSERT_NO_FATAL_FAILURE(w.open_online());
+  const std::string lobby_in_force = w.state().lobby_service_text;
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineServersKey)));
+  w.steps->frames(40);
+  const ui::WidgetId lobby_field = menu_online::online_server_field_id(menu_online::kLobbyServerDraftField);
+  const ui::WidgetId relay_field = menu_online::online_server_field_id(menu_online::kRelayServerDraftField);
+  ASSERT_NE(w.node(lobby_field), nullptr) << w.steps->buttons();
+  ASSERT_TRUE(w.state().servers_draft);
+  EXPECT_EQ(w.state().servers_draft->first, lobby_in_force);
+
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineServersDefaultsKey)));
+  w.steps->frames(1);
+  EXPECT_EQ(w.state().servers_draft->first, multiplayer::default_relay_servers().lobby);
+  EXPECT_EQ(w.state().lobby_service_text, lobby_in_force) << "nothing is saved yet";
+
+  ASSERT_TRUE(w.steps->click(lobby_field));
+  w.harness.push(ui::InputEvent::set_value_text(lobby_field, "lobby.example.test:9981"));
+  w.steps->frames(1);
+  ASSERT_TRUE(w.steps->click(relay_field));
+  w.harness.push(ui::InputEvent::set_value_text(relay_field, ""));
+  w.steps->frames(1);
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineServersSaveKey)));
+  w.steps->frames(1);
+  EXPECT_EQ(w.state().lobby_service_text, "lobby.example.test:9981") << w.state().status_text;
+  EXPECT_EQ(w.state().relay_server_text, "");
+
+  // A replay file that is not there is refused on the status line.
+  const ui::WidgetId replay_field = menu_online::online_server_field_id(menu_online::kReplayPathField);
+  ASSERT_TRUE(w.steps->click(replay_field));
+  w.harness.push(ui::InputEvent::set_value_text(replay_field, w.user.path("missing.replay")));
+  w.steps->frames(1);
+  w.state().status_text.clear();
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineReplayVerifyKey)));
+  ASSERT_TRUE(w.frames_until([&] { return !w.state().status_text.empty(); }));
+
+  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineServersCloseKey)));
+  w.steps->frames(2);
+  EXPECT_EQ(w.node(lobby_field), nullptr);
+  EXPECT_NE(w.node(ui::widget_id_from_key(menu_online::kOnlineServersKey)), nullptr);
+
+  // A new desktop over the same user folder starts with the saved servers.
+  shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+  discovery.user_folder = w.user.root();
+  const std::unique_ptr<shell::DesktopState> again =
+      shell::DesktopState::new_desktop(w.game.root(), discovery);
+  EXPECT_EQ(again->multiplayer_state().lobby_service_text, "lobby.example.test:9981");
+  EXPECT_EQ(again->multiplayer_state().relay_server_text, "");
+}
+
+// Two desktops over loopback. The host refuses a name only when nothing is left of it once cleaned,
+// which this desktop checks before it joins, so the walk leaves what the session leaves after such
+// a refusal: the refused name with the address joined. The choose another name dialog offers the
+// refused name, refuses an empty one, and with a new name the player name is saved and the same
+// game is joined again, this time into its lobby page.
+TEST(OnlineWalk, ANameTheHostRefusedIsReplacedAndTheJoinGoesOn) {
+  OnlineWalk host;
+  OnlineWalk guest;
+  ASSERT_NO_FATAL_FAILURE(host.open_online());
+  ASSERT_NO_FATAL_FAILURE(guest.open_online());
+  host.desktop->store_player("Ann", 7);
+  guest.desktop->store_player("Ann", 12);
+  const auto both_until = [&](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      host.steps->frames(1);
+      guest.steps->frames(1);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  };
+  ASSERT_EQ(multiplayer::host_network_game(host.state(), host.desktop->multiplayer_desktop(),
+                                           multiplayer::three_team_request()),
+            std::nullopt)
+      << host.state().status_text;
+  ASSERT_EQ(multiplayer::set_room_door(host.state(), true), std::nullopt);
+  const std::uint16_t port = multiplayer::hosted_port(host.state());
+  ASSERT_NE(port, 0);
+
+  guest.state().rename_retry = multiplayer::RenameRetry{"Ann", "enet://127.0.0.1:" + std::to_string(port)};
+  const ui::WidgetId retry = ui::widget_id_from_key(menu_online::kOnlineNameRetryKey);
+  ASSERT_TRUE(both_until([&] { return guest.node(retry) != nullptr; }))
+      << guest.state().status_text << "; " << guest.steps->buttons();
+  guest.steps->frames(40);
+  const ui::WidgetId draft = ui::widget_id_from_key(menu_online::kOnlineNameDraftKey);
+  ASSERT_NE(guest.node(draft), nullptr);
+  EXPECT_EQ(guest.node(draft)->value, std::optional<std::string>("Ann"));
+
+  ASSERT_TRUE(guest.steps->click(draft));
+  guest.harness.push(ui::InputEvent::set_value_text(draft, "  "));
+  guest.steps->frames(1);
+  ASSERT_TRUE(guest.steps->click(retry));
+  EXPECT_EQ(guest.desktop->menu().ui.notice.title, "Type a name");
+  EXPECT_TRUE(guest.state().rename_retry);
+
+  ASSERT_TRUE(guest.steps->click(draft));
+  guest.harness.push(ui::InputEvent::set_value_text(draft, "Bob"));
+  guest.steps->frames(1);
+  ASSERT_TRUE(guest.steps->click(retry));
+  EXPECT_EQ(guest.desktop->player_name(), "Bob");
+  EXPECT_FALSE(guest.state().rename_retry);
+  const auto slot_id = [](std::size_t index) {
+    return ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kLobbySlotKey), index);
+  };
+  EXPECT_TRUE(both_until([&] { return guest.node(slot_id(1)) != nullptr; }))
+      << guest.state().status_text << "; " << guest.steps->buttons();
+  // The new name was saved in the multiplayer record.
+  const std::string record = online_record_text(guest.user.path("multiplayer-v1.conf"));
+  EXPECT_NE(record.find("Bob"), std::string::npos) << record;
 }
 
 }  // namespace

@@ -18,30 +18,33 @@ void advance_online_field_focus(OnlineFieldFocus& focus) {
   focus.next.reset();
 }
 
+std::string& online_edit_buffer(multiplayer::MultiplayerState& state, std::uint8_t number) {
+  switch (number) {
+    case kChatField:
+      return state.chat_draft;
+    case kGamePortField:
+      return state.game_port_text;
+    case kLanInterfaceField:
+      return state.lan_interface_text;
+    case kLanSearchField:
+      return state.lan_search_text;
+    case kLobbyServerDraftField:
+    case kRelayServerDraftField:
+      // The drafts start as the servers in force and are used only once saved.
+      if (!state.servers_draft)
+        state.servers_draft.emplace(state.lobby_service_text, state.relay_server_text);
+      return number == kLobbyServerDraftField ? state.servers_draft->first : state.servers_draft->second;
+    case kReplayPathField:
+      return state.replay_path_text;
+    default:
+      return state.join_password_text;
+  }
+}
+
 std::string& online_field_buffer(multiplayer::MultiplayerState& state, OnlineFields& fields,
                                  std::uint8_t index) {
   ZK_CHECK(index < kOnlineFieldCount, "online text field index out of range");
-  switch (index) {
-    case kChatField:
-      return state.chat_draft;
-    case 1:
-      return state.join_address_text;
-    case 2:
-      return state.game_port_text;
-    case 3:
-      return state.lobby_service_text;
-    case 4:
-      return state.relay_server_text;
-    case 5:
-      return state.join_code_text;
-    case 6:
-      return state.room_name_text;
-    case kGamePasswordField:
-    case kGamePasswordField + 1:
-      return state.join_password_text;
-    default:
-      break;
-  }
+  if (index < kFirstPageField) return online_edit_buffer(state, index);
   if (index < kFirstOptionalField) return fields.page[index - kFirstPageField];
   std::optional<std::string>& optional = fields.optional[index - kFirstOptionalField];
   if (!optional) optional.emplace();
@@ -50,6 +53,12 @@ std::string& online_field_buffer(multiplayer::MultiplayerState& state, OnlineFie
 
 bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::WidgetId id, const ui::Rect& rect,
                        std::string& buffer, std::string_view hint, std::uint64_t max_chars, bool dark) {
+  const ui::UiContext& context = frame.ui.context();
+  // Escape ended the edit at the start of this frame (the menu had the field in edit, and the
+  // keyboard is gone): the field lets the keyboard go instead of taking it back, so that the next
+  // Escape reaches the page.
+  if (frame.focus.text_in_edit == id && ui::focused_widget(context) != id && focus.current == id)
+    focus.current.reset();
   // The field edits its own copy and hands it back whole, so that no other field sees the text
   // half-edited.
   std::string text = std::exchange(buffer, std::string{});
@@ -57,7 +66,6 @@ bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::Widg
   buffer = std::move(text);
   const bool submitted = menu::enter_key_pressed(frame.focus) && frame.focus.text_in_edit == id;
 
-  const ui::UiContext& context = frame.ui.context();
   // The field takes the menu focus and the keyboard back when it asked to keep them and the focus
   // went nowhere the user chose: it was dropped by a redraw, or moved down by the Enter that ended
   // an edit. A click or a move onto another item lets the field go.

@@ -30,6 +30,26 @@ TEST(OnlineTextField, EveryIndexIsOneBufferAndTheTwoPasswordIndicesShareOne) {
   EXPECT_EQ(&online_field_buffer(state, fields, kGamePasswordField), &state.join_password_text);
 }
 
+TEST(OnlineTextField, TheEditBuffersAreTheMultiplayerStatesFieldsAndTheServerDraftsStartAsTheServersInForce) {
+  multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
+  state.lobby_service_text = "lobby.test:9980";
+  state.relay_server_text = "relay.test:8890";
+  EXPECT_EQ(&online_edit_buffer(state, kGamePortField), &state.game_port_text);
+  EXPECT_EQ(&online_edit_buffer(state, kLanInterfaceField), &state.lan_interface_text);
+  EXPECT_EQ(&online_edit_buffer(state, kLanSearchField), &state.lan_search_text);
+  EXPECT_EQ(&online_edit_buffer(state, kReplayPathField), &state.replay_path_text);
+  EXPECT_EQ(&online_edit_buffer(state, kRoomPasswordField), &state.join_password_text);
+  EXPECT_EQ(&online_edit_buffer(state, 200), &state.join_password_text);
+  ASSERT_FALSE(state.servers_draft);
+  EXPECT_EQ(online_edit_buffer(state, kRelayServerDraftField), "relay.test:8890");
+  ASSERT_TRUE(state.servers_draft);
+  online_edit_buffer(state, kLobbyServerDraftField) = "other:1";
+  // The servers in force stay until the drafts are saved.
+  EXPECT_EQ(state.lobby_service_text, "lobby.test:9980");
+  OnlineFields fields;
+  EXPECT_EQ(online_field_buffer(state, fields, kLobbyServerDraftField), "other:1");
+}
+
 TEST(OnlineTextField, AnOptionalBufferNeverUsedIsAnEmptyText) {
   multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
   OnlineFields fields;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "dialog_parts.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_text.h"
@@ -20,8 +21,9 @@ namespace {
 using ui::Color32;
 using ui::Rect;
 
-constexpr Color32 kInk = Color32::rgba(58, 26, 8, 255);
-constexpr Color32 kSoftInk = Color32::rgba(107, 58, 18, 255);
+using dialog_parts::kInk;
+using dialog_parts::kSoftInk;
+using dialog_parts::trimmed;
 constexpr Color32 kErrorRed = Color32::rgba(208, 33, 60, 255);
 constexpr std::uint8_t kRoomNameField = 11;
 constexpr std::uint8_t kNewRoomPasswordField = 12;
@@ -29,16 +31,6 @@ constexpr std::uint8_t kGameNameField = 13;
 constexpr std::uint8_t kNewGamePasswordField = 14;
 constexpr std::uint64_t kNameChars = 48;
 constexpr std::uint64_t kPasswordChars = 64;
-
-[[nodiscard]] bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-[[nodiscard]] std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 [[nodiscard]] std::string& page_field(OnlinePageState& state, std::uint8_t index) {
   return state.fields.page[index - kFirstPageField];
@@ -80,6 +72,15 @@ bool settle_host_or_room_dialog(menu::MenuFrame& frame, OnlinePageState& state, 
                                 HostOrRoomMode mode) {
   if (!state.dialog_waiting || view.hosting_request_in_flight) return true;
   return judge(frame, state, view, mode);
+}
+
+void paint_dialog_message(const ui::Painter& painter, float unit, const Rect& rect, std::string_view text,
+                          Color32 colour) {
+  ui::Painter clipped = painter;
+  clipped.clip = Rect{{std::max(rect.min.x, painter.clip.min.x), std::max(rect.min.y, painter.clip.min.y)},
+                      {std::min(rect.max.x, painter.clip.max.x), std::min(rect.max.y, painter.clip.max.y)}};
+  if (clipped.clip.max.x <= clipped.clip.min.x || clipped.clip.max.y <= clipped.clip.min.y) return;
+  (void)menu::paint_menu_body_text(clipped, rect.min.x, rect.min.y, rect.width(), text, 0.85F * unit, colour);
 }
 
 std::optional<std::string> dialog_password(std::string_view draft) {
@@ -135,15 +136,9 @@ bool host_or_room_dialog(menu::MenuFrame& frame, OnlinePageState& state, const H
   }
   const Rect message{{content.min.x, y}, {content.max.x, std::max(y, content.max.y - 3.4F * u)}};
   if (state.dialog_waiting) {
-    ui::Painter clipped = painter;
-    clipped.clip = message;
-    (void)menu::paint_menu_body_text(clipped, message.min.x, message.min.y, message.width(),
-                                     kContactingRelayText, 0.85F * u, kSoftInk);
+    paint_dialog_message(painter, u, message, kContactingRelayText, kSoftInk);
   } else if (state.dialog_text) {
-    ui::Painter clipped = painter;
-    clipped.clip = message;
-    (void)menu::paint_menu_body_text(clipped, message.min.x, message.min.y, message.width(),
-                                     *state.dialog_text, 0.85F * u, kErrorRed);
+    paint_dialog_message(painter, u, message, *state.dialog_text, kErrorRed);
   }
 
   const float button_top = content.max.y - 2.8F * u;

@@ -80,6 +80,8 @@ struct OnlinePageState {
   // The host game dialog's unlisted switch, and whether a dialog waits for the request it started.
   bool host_unlisted = false;
   bool dialog_waiting = false;
+  // The room chat's recipient: a member chosen for private lines, or none for everyone.
+  std::optional<std::uint32_t> chat_recipient{};
   // Set by the root each frame it draws: where the game browser goes, and what the lobby service
   // can do.
   ui::Rect browser_area{};
@@ -187,10 +189,42 @@ struct CreateOnlineRoom {
 struct CancelHostingRequest {
   friend bool operator==(const CancelHostingRequest&, const CancelHostingRequest&) = default;
 };
+// The host refused the player name: another one (trimmed, not empty) to become the player name,
+// with the refused join tried again; or the refusal let go.
+struct RetryWithName {
+  std::string name;
+  friend bool operator==(const RetryWithName&, const RetryWithName&) = default;
+};
+struct DiscardNameRefusal {
+  friend bool operator==(const DiscardNameRefusal&, const DiscardNameRefusal&) = default;
+};
+// The room's password question answered with the typed join password.
+struct SubmitRoomPassword {
+  friend bool operator==(const SubmitRoomPassword&, const SubmitRoomPassword&) = default;
+};
+// A line to the room (trimmed, not empty): to everyone, or privately to one member.
+struct SendRoomChat {
+  std::string text;
+  std::optional<std::uint32_t> recipient{};
+  friend bool operator==(const SendRoomChat&, const SendRoomChat&) = default;
+};
+// The servers dialog: the default servers put in the drafts (nothing saved), the drafts saved and
+// put in force, and the typed shared replay checked against this computer's game data.
+struct UseDefaultServers {
+  friend bool operator==(const UseDefaultServers&, const UseDefaultServers&) = default;
+};
+struct SaveServers {
+  friend bool operator==(const SaveServers&, const SaveServers&) = default;
+};
+struct VerifySharedReplay {
+  friend bool operator==(const VerifySharedReplay&, const VerifySharedReplay&) = default;
+};
 using OnlineAction =
     std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin, JoinAddress,
                  JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame,
-                 JoinListedGame, LeaveRoom, HostOnlineGame, CreateOnlineRoom, CancelHostingRequest>;
+                 JoinListedGame, LeaveRoom, HostOnlineGame, CreateOnlineRoom, CancelHostingRequest,
+                 RetryWithName, DiscardNameRefusal, SubmitRoomPassword, SendRoomChat, UseDefaultServers,
+                 SaveServers, VerifySharedReplay>;
 
 // What "Join a friend" made of the typed text: an address (the trimmed text, scheme included), an
 // invite code, or the refusal's notice title.

@@ -3,9 +3,11 @@
 // focus request, so that someone typing is not thrown out of the field when the page is redrawn
 // around it.
 //
-// Indices 0 to 8 name buffers of the multiplayer state (8 is the same buffer as 7, the typed game
-// password); 9 to 14 are the online pages' own fields (9 is the join field of the online root); 15
-// to 17 are optional texts created empty on first use.
+// Indices 0 to 8 name buffers of the multiplayer state: 0 the lobby chat, 1 the game port, 2 the
+// local interface address, 3 the local search address, 4 and 5 the servers dialog's lobby-service
+// and relay drafts, 6 the shared replay path, and 7 and 8 the one typed join password. 9 to 14 are
+// the online pages' own fields (9 is the join field of the online root); 15 to 17 are optional
+// texts created empty on first use.
 #pragma once
 
 #include <array>
@@ -28,7 +30,14 @@ namespace zk::menu_online {
 
 inline constexpr std::uint8_t kOnlineFieldCount = 18;
 inline constexpr std::uint8_t kChatField = 0;
+inline constexpr std::uint8_t kGamePortField = 1;
+inline constexpr std::uint8_t kLanInterfaceField = 2;
+inline constexpr std::uint8_t kLanSearchField = 3;
+inline constexpr std::uint8_t kLobbyServerDraftField = 4;
+inline constexpr std::uint8_t kRelayServerDraftField = 5;
+inline constexpr std::uint8_t kReplayPathField = 6;
 inline constexpr std::uint8_t kGamePasswordField = 7;
+inline constexpr std::uint8_t kRoomPasswordField = 8;
 inline constexpr std::uint8_t kJoinField = 9;
 inline constexpr std::uint8_t kFirstPageField = 9;
 inline constexpr std::uint8_t kFirstOptionalField = 15;
@@ -50,6 +59,10 @@ struct OnlineFields {
 // At the start of every frame: the request made in the previous frame holds in this one, and a new
 // one must be made for the next; so a request lives one frame unless it is renewed.
 void advance_online_field_focus(OnlineFieldFocus& focus);
+
+// The multiplayer state's buffer of a field number 0 to 8. The first use of 4 or 5 makes the servers
+// drafts from the servers in force; 7, 8 and any other number are the join password.
+[[nodiscard]] std::string& online_edit_buffer(multiplayer::MultiplayerState& state, std::uint8_t number);
 
 // The buffer of a field index (0 to 17); an optional buffer is created empty on first use. An index
 // above 17 is a program error.

@@ -16,6 +16,9 @@
 namespace zk::menu {
 struct MenuFrame;
 }  // namespace zk::menu
+namespace zk::ui {
+struct Painter;
+}  // namespace zk::ui
 
 namespace zk::menu_online {
 
@@ -44,6 +47,10 @@ inline constexpr std::string_view kOnlineRoomPasswordKey = "online-room-new-pass
 inline constexpr std::string_view kOnlineRoomCancelKey = "online-room-cancel";
 inline constexpr std::string_view kOnlineRoomCreateKey = "online-room-create";
 inline constexpr std::string_view kContactingRelayText = "Contacting the relay server\u2026";
+
+// A dialog's message: the text wrapped in the body face at 0.85 units, clipped to `rect`.
+void paint_dialog_message(const ui::Painter& painter, float unit, const ui::Rect& rect, std::string_view text,
+                          ui::Color32 colour);
 
 // The password a draft asks for: none when it is empty or only white space, else as typed.
 [[nodiscard]] std::optional<std::string> dialog_password(std::string_view draft);

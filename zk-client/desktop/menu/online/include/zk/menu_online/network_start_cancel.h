@@ -1,0 +1,23 @@
+// Cancelling what the online pages are waiting for: a match start the session announced, or a
+// connection to a game that has not answered yet. Either way the network session is left, and the
+// status line says what was cancelled.
+#pragma once
+
+#include <string_view>
+
+namespace zk::multiplayer {
+struct MultiplayerState;
+}  // namespace zk::multiplayer
+
+namespace zk::menu_online {
+
+inline constexpr std::string_view kStartCancelledText = "Start cancelled. Your local Setup is retained.";
+inline constexpr std::string_view kConnectionCancelledText =
+    "Connection cancelled. Your local Setup is retained.";
+
+// The session is left in every case; a pending start gives kStartCancelledText, else a connection
+// attempt of a joining player outside any lobby or room gives kConnectionCancelledText, else the
+// status line stays as it was.
+void cancel_network_start(multiplayer::MultiplayerState& state);
+
+}  // namespace zk::menu_online

@@ -1,0 +1,48 @@
+// Cancelling a pending start or a connection attempt.
+#include "zk/menu_online/network_start_cancel.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/network_host/host_lobby.h"
+#include "zk/network_session/network_session.h"
+
+namespace zk::menu_online {
+namespace {
+
+// A start was announced: the session waits for every player's confirmation, or the lobby took the
+// announcement.
+[[nodiscard]] bool start_pending(const multiplayer::MultiplayerState& state) {
+  if (state.game.session && std::holds_alternative<network_session::Starting>(state.game.session->stage))
+    return true;
+  if (const auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby)) return host->started;
+  if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby))
+    return member->started.has_value();
+  return false;
+}
+
+// A join under way that has not reached the host's lobby yet, while no room is open.
+[[nodiscard]] bool connecting(const multiplayer::MultiplayerState& state) {
+  if (state.room_connection || state.room_relay_join) return false;
+  if (state.relay_join) return true;
+  const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby);
+  return state.join_started_at.has_value() && member != nullptr && !member->view;
+}
+
+}  // namespace
+
+void cancel_network_start(multiplayer::MultiplayerState& state) {
+  std::optional<std::string_view> message;
+  if (start_pending(state)) {
+    message = kStartCancelledText;
+  } else if (connecting(state)) {
+    message = kConnectionCancelledText;
+  }
+  multiplayer::leave_network_session(state);
+  if (message) state.status_text = std::string(*message);
+}
+
+}  // namespace zk::menu_online
