@@ -1,6 +1,8 @@
-// The program's terrain page sections: the drawing canvas in its template control on Edit drawing,
-// the named terrain list in the files window with the way back to the landscape, and the named
-// terrain dialogs above the window.
+// The program's terrain page sections: on Preview the small appearance preview with the full
+// landscape viewport below it (a second preview while there is no appearance), on Edit drawing the
+// appearance preview and the drawing canvas in their template controls, the named terrain list in
+// the files window with the way back to the landscape, and the named terrain dialogs above the
+// window.
 #include "zk/terrain_frontend/terrain_page_sections.h"
 
 #include <string>
@@ -12,6 +14,8 @@
 #include "zk/terrain_frontend/drawing_canvas.h"
 #include "zk/terrain_frontend/named_terrain_dialogs.h"
 #include "zk/terrain_frontend/named_terrain_list.h"
+#include "zk/terrain_frontend_viewport/landscape_viewport.h"
+#include "zk/terrain_frontend_viewport/terrain_appearance_preview.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -23,6 +27,12 @@ namespace {
 
 constexpr std::uint32_t kCanvasControl = 1050;
 constexpr dialog_geometry::DialogUnitsRect kCanvasRect{7, 105, 391, 125};
+constexpr std::uint32_t kDrawingPreviewControl = 1055;
+constexpr dialog_geometry::DialogUnitsRect kDrawingPreviewRect{230, 12, 160, 58};
+constexpr std::uint32_t kSmallPreviewControl = terrain_frontend_viewport::kOverviewControl;
+constexpr dialog_geometry::DialogUnitsRect kSmallPreviewRect{213, 14, 182, 66};
+constexpr std::uint32_t kLargeAreaControl = terrain_frontend_viewport::kViewportControl;
+constexpr dialog_geometry::DialogUnitsRect kLargeAreaRect{5, 90, 395, 120};
 constexpr std::string_view kSectionReturnToLandscape = "Return to landscape";
 
 // The canvas in control 1050, inert while a data operation runs; it takes its place in the
@@ -41,12 +51,42 @@ void drawing_canvas_section(shell::DesktopState& desktop, ui::Ui& page,
   dialog_geometry::register_added_tab_stops(geometry, page.context(), kCanvasControl, before);
 }
 
+// The Preview tab's pictures: the small preview in control 1043, which is also the viewport's
+// overview, and below it in control 1042 the full landscape viewport, or a second preview while no
+// appearance exists.
+void preview_pictures_section(shell::DesktopState& desktop, ui::Ui& page,
+                              dialog_geometry::DialogGeometry& geometry) {
+  terrain_editor::TerrainEditorState& editor = desktop.terrain_editor();
+  const ui::Rect small =
+      dialog_geometry::template_control_rect(geometry, kSmallPreviewControl, kSmallPreviewRect);
+  const ui::Rect large = dialog_geometry::template_control_rect(geometry, kLargeAreaControl, kLargeAreaRect);
+  terrain_frontend_viewport::terrain_appearance_preview(editor, page, small);
+  if (!editor.appearance_texture) {
+    terrain_frontend_viewport::terrain_appearance_preview(editor, page, large);
+    return;
+  }
+  terrain_frontend_viewport::landscape_viewport(editor, desktop.data_job_running(), page, large, small,
+                                                geometry);
+}
+
+// The Edit drawing tab's appearance preview in control 1055.
+void drawing_preview_section(shell::DesktopState& desktop, ui::Ui& page,
+                             const dialog_geometry::DialogGeometry& geometry) {
+  terrain_frontend_viewport::terrain_appearance_preview(
+      desktop.terrain_editor(), page,
+      dialog_geometry::template_control_rect(geometry, kDrawingPreviewControl, kDrawingPreviewRect));
+}
+
 }  // namespace
 
 TerrainPageSections terrain_page_sections(shell::DesktopState& desktop,
                                           const TerrainPageResources& resources) {
   TerrainPageSections sections;
+  sections.preview = [&desktop](ui::Ui& page, dialog_geometry::DialogGeometry& geometry) {
+    preview_pictures_section(desktop, page, geometry);
+  };
   sections.edit_drawing = [&desktop](ui::Ui& page, ui::Vec2, dialog_geometry::DialogGeometry& geometry) {
+    drawing_preview_section(desktop, page, geometry);
     drawing_canvas_section(desktop, page, geometry);
   };
   sections.files_page = [&desktop, &resources](ui::Ui& window) {
