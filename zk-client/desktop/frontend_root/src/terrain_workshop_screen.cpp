@@ -397,24 +397,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   // A card whose silhouette has no thumbnail yet (a restored family's, or a variation's without a
   // texture) is painted once as the chooser paints a preview, where the display can show it.
   void build_chooser_previews() override {
-    if (context_ == nullptr || !e_.terrain_family) return;
-    terrain_editor::TerrainFamily& family = *e_.terrain_family;
-    const std::optional<float> side =
-        ui::with_input(*context_, [](ui::InputState& input) { return input.frame.max_texture_side; });
-    for (std::size_t k = 0; k < terrain_editor::kFamilyCards; ++k) {
-      const terrain_editor::SharedFamilyPicture& picture = family.pictures[k];
-      if (family.thumbnails[k] || picture == nullptr || t_.previews_tried[k] == picture.get()) continue;
-      t_.previews_tried[k] = picture.get();
-      std::expected<terrain::ResourceView, base::TextError> preview =
-          terrain::render_chooser_preview(*picture, nullptr);
-      if (!preview || !preview->image) continue;
-      const terrain::ResourceImage& image = *preview->image;
-      if (side && (static_cast<float>(image.width) > *side || static_cast<float>(image.height) > *side))
-        continue;
-      family.thumbnails[k] = ui::load_ui_texture(
-          *context_, std::string(terrain_editor_family::kRetainedFamilyTexture) + std::to_string(k),
-          ui::color_image_from_rgba({image.width, image.height}, image.rgba), {});
-    }
+    if (context_ != nullptr) terrain_editor_family::build_chooser_previews(e_, *context_);
   }
   // The run's one restore of the saved family; later requests load the starting terrains.
   void start_terrain_family_load() override {

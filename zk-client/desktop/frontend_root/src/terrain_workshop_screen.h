@@ -67,8 +67,6 @@ struct ModernTerrain {
   std::shared_ptr<const void> resources_checked_for;
   // The Classic tab's view of the starting terrains of the block's family.
   std::shared_ptr<const workshop_terrain_page::ChooserStartLibrary> classic_library;
-  // The family's silhouettes the chooser last tried to paint as thumbnails, by card.
-  std::array<const void*, 5> previews_tried{};
   std::string name;
   workshop_terrain_page::TerrainWorkshopState page;
   std::uint64_t request_tag = kWorkshopTerrainTags;

@@ -19,6 +19,7 @@
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/profile_content/profile_content.h"
+#include "zk/terrain/chooser_preview.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"
@@ -184,6 +185,28 @@ bool take_family_file_loaded(TerrainDesktop& desktop, const ui::UiContext* conte
   editor.editor_status = std::string(kFamilyRestoredText);
   if (load_in_progress) terrain_editor_jobs::check_starting_terrain_library(desktop);
   return true;
+}
+
+void build_chooser_previews(terrain_editor::TerrainEditorState& editor, const ui::UiContext& context) {
+  if (!editor.terrain_family) return;
+  terrain_editor::TerrainFamily& family = *editor.terrain_family;
+  const std::optional<float> side =
+      ui::with_input(context, [](ui::InputState& input) { return input.frame.max_texture_side; });
+  for (std::size_t k = 0; k < terrain_editor::kFamilyCards; ++k) {
+    const terrain_editor::SharedFamilyPicture& picture = family.pictures[k];
+    if (family.thumbnails[k] || picture == nullptr || editor.family_previews_tried[k] == picture.get())
+      continue;
+    editor.family_previews_tried[k] = picture.get();
+    std::expected<terrain::ResourceView, base::TextError> preview =
+        terrain::render_chooser_preview(*picture, nullptr);
+    if (!preview || !preview->image) continue;
+    const terrain::ResourceImage& image = *preview->image;
+    if (side && (static_cast<float>(image.width) > *side || static_cast<float>(image.height) > *side))
+      continue;
+    family.thumbnails[k] =
+        ui::load_ui_texture(context, std::string(kRetainedFamilyTexture) + std::to_string(k),
+                            ui::color_image_from_rgba({image.width, image.height}, image.rgba), {});
+  }
 }
 
 }  // namespace zk::terrain_editor_family

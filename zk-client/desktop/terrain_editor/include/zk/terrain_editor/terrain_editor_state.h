@@ -313,6 +313,8 @@ struct TerrainEditorState {
 
   std::optional<TerrainFamily> pending_terrain_family;
   std::optional<TerrainFamily> terrain_family;
+  // The family's silhouettes the choosers last tried to paint as thumbnails, by card.
+  std::array<const void*, kFamilyCards> family_previews_tried{};
   // The look of a terrain being prepared for the Setup, shown once the Setup adopts it.
   std::shared_ptr<const TerrainPreview> setup_preview;
 

@@ -29,6 +29,11 @@ inline constexpr std::string_view kFamilyWrongOperationText =
     "Terrain family completion has the wrong operation.";
 inline constexpr std::string_view kRetainedFamilyTexture = "retained-terrain-family-";
 
+// Paints the thumbnail of every card whose silhouette has none yet, once per silhouette (the editor
+// remembers the ones tried), where the display can show it; the texture is
+// "retained-terrain-family-{card}".
+void build_chooser_previews(terrain_editor::TerrainEditorState& editor, const ui::UiContext& context);
+
 // Starts the run's one restore of the family file; a later request, or a restore that cannot
 // start, loads the starting-terrain library instead.
 void start_terrain_family_load(terrain_editor_jobs::TerrainDesktop& desktop, const FamilyStorage& storage);
