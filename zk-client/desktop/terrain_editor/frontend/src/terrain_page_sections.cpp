@@ -1,6 +1,6 @@
-// The program's terrain page sections: on Preview the small appearance preview with the full
-// landscape viewport below it (a second preview while there is no appearance), on Edit drawing the
-// appearance preview and the drawing canvas in their template controls, the named terrain list in
+// The program's terrain page sections: the chooser on Select landscape, on Preview the small appearance
+// preview with the full landscape viewport below it (a second preview while there is no appearance), on Edit
+// drawing the appearance preview and the drawing canvas in their template controls, the named terrain list in
 // the files window with the way back to the landscape, and the named terrain dialogs above the
 // window.
 #include "zk/terrain_frontend/terrain_page_sections.h"
@@ -14,6 +14,7 @@
 #include "zk/terrain_frontend/drawing_canvas.h"
 #include "zk/terrain_frontend/named_terrain_dialogs.h"
 #include "zk/terrain_frontend/named_terrain_list.h"
+#include "zk/terrain_frontend_chooser/terrain_chooser_tab.h"
 #include "zk/terrain_frontend_viewport/landscape_viewport.h"
 #include "zk/terrain_frontend_viewport/terrain_appearance_preview.h"
 #include "zk/ui/context.h"
@@ -82,6 +83,11 @@ void drawing_preview_section(shell::DesktopState& desktop, ui::Ui& page,
 TerrainPageSections terrain_page_sections(shell::DesktopState& desktop,
                                           const TerrainPageResources& resources) {
   TerrainPageSections sections;
+  sections.select_landscape = [&desktop, &resources](ui::Ui& page, ui::Vec2 origin) {
+    terrain_frontend_chooser::TerrainChooserResources chooser{
+        resources.strings, resources.templates, resources.frontend_sound, {}};
+    terrain_frontend_chooser::terrain_chooser_tab(desktop, page, origin, chooser);
+  };
   sections.preview = [&desktop](ui::Ui& page, dialog_geometry::DialogGeometry& geometry) {
     preview_pictures_section(desktop, page, geometry);
   };
