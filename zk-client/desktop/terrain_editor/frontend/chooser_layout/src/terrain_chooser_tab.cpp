@@ -342,11 +342,14 @@ std::optional<std::uint8_t> browser_actions(Frame& f, ui::Ui& ui) {
   std::optional<std::uint8_t> clicked;
   const bool enabled = !f.busy;
   for (const Action& action : kTemplateActions) {
+    const Rect rect = f.control(action.control, action.rect);
     frontend_controls::ButtonOptions options;
+    options.font = frontend_controls::style_font(ui);
     options.enabled = enabled;
+    options.rect = rect;
     options.text = f.texts.text_or(action.text, action.fallback);
-    const ui::Response response = frontend_controls::original_button_byte(
-        ui, f.control(action.control, action.rect), kBrowserActionKey, action.number, std::move(options));
+    const ui::Response response = frontend_controls::original_button_byte(ui, rect, kBrowserActionKey,
+                                                                          action.number, std::move(options));
     dialog_geometry::register_tab_stop(f.geometry, action.control, response);
     if (action.number == 1) {
       ui::update_widget_node(ui.context(), response.id,
@@ -358,6 +361,7 @@ std::optional<std::uint8_t> browser_actions(Frame& f, ui::Ui& ui) {
   // "Reload landscapes" lies below the template, 492 points right of the dialog origin and 205
   // dialog units below it.
   frontend_controls::ButtonOptions options;
+  options.font = frontend_controls::style_font(ui);
   options.enabled = enabled;
   options.text = std::string(kReloadLandscapesText);
   const Rect reload =
@@ -365,6 +369,7 @@ std::optional<std::uint8_t> browser_actions(Frame& f, ui::Ui& ui) {
                            f.geometry.origin.y + static_cast<float>(dialog_geometry::dialog_units_to_points(
                                                      205, dialog_geometry::DialogAxis::Vertical))},
                           {123.0F, 23.0F});
+  options.rect = reload;
   const ui::Response response =
       frontend_controls::original_button_byte(ui, reload, kBrowserActionKey, 4, std::move(options));
   if (response.clicked && enabled) clicked = 4;
