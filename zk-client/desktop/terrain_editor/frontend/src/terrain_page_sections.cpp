@@ -1,6 +1,6 @@
 // The program's terrain page sections: the three tab bodies (the chooser, the preview and generation
-// tab and the drawing tab), the named terrain list in the files window with the way back to the
-// landscape, and the named terrain dialogs above the window.
+// tab and the drawing tab), the files page in the files window with the named terrain list, and the
+// named terrain dialogs above the window.
 #include "zk/terrain_frontend/terrain_page_sections.h"
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "zk/terrain_frontend/named_terrain_list.h"
 #include "zk/terrain_frontend/preview_tab.h"
 #include "zk/terrain_frontend_chooser/terrain_chooser_tab.h"
+#include "zk/terrain_frontend_files/terrain_files_page.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -21,11 +22,6 @@
 #include "zk/ui/widgets.h"
 
 namespace zk::terrain_frontend {
-namespace {
-
-constexpr std::string_view kSectionReturnToLandscape = "Return to landscape";
-
-}  // namespace
 
 TerrainPageSections terrain_page_sections(shell::DesktopState& desktop,
                                           const TerrainPageResources& resources) {
@@ -43,11 +39,15 @@ TerrainPageSections terrain_page_sections(shell::DesktopState& desktop,
     terrain_drawing_tab(desktop, page, origin, geometry, resources);
   };
   sections.files_page = [&desktop, &resources](ui::Ui& window) {
-    named_terrain_list(desktop, window, resources, NamedListDialogs::LeftToCaller);
-    ui::ButtonParams params;
-    params.id = ui::widget_id_from_key("terrain-return-to-landscape");
-    params.text = ui::widget_text_from_str(kSectionReturnToLandscape);
-    return ui::ui_button(window, std::move(params)).clicked;
+    terrain_frontend_files::TerrainFilesServices services;
+    services.frontend_sound = resources.frontend_sound;
+    services.named_terrain_list = [&desktop, &resources](ui::Ui& ui) {
+      named_terrain_list(desktop, ui, resources, NamedListDialogs::LeftToCaller);
+    };
+    services.generation_controls = resources.generation_controls;
+    services.operation_cancellable = [&desktop] { return terrain_operation_cancellable(desktop); };
+    services.cancel_operation = [&desktop] { cancel_terrain_operation(desktop); };
+    return terrain_frontend_files::terrain_files_page(desktop, window, services);
   };
   sections.named_terrain_dialogs = [&desktop, &resources](const ui::UiContext& context) {
     named_terrain_dialogs(desktop, context, resources);

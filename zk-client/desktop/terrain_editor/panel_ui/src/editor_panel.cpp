@@ -30,6 +30,7 @@
 #include "zk/terrain_editor_storage/user_terrain_file.h"
 #include "zk/terrain_frontend/drawing_canvas.h"
 #include "zk/terrain_frontend/named_terrain_list.h"
+#include "zk/terrain_frontend_files/terrain_files_page.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/numeric_entry.h"
@@ -135,7 +136,8 @@ void drawing_section(shell::DesktopState& desktop, ui::Ui& ui) {
   (void)panel_label(ui, kDrawingHeading, kPanelHeadingSize);
   (void)panel_label(ui, kDrawingHelp);
   wrapping_row(ui, [&](ui::Ui& row) {
-    labelled_number<std::uint32_t>(row, kCursorXLabel, editor.drawing_cursor.x, 0, terrain::kDrawingWidth - 1U);
+    labelled_number<std::uint32_t>(row, kCursorXLabel, editor.drawing_cursor.x, 0,
+                                   terrain::kDrawingWidth - 1U);
     labelled_number<std::uint32_t>(row, kCursorYLabel, editor.drawing_cursor.y, 0,
                                    terrain::kDrawingHeight - 1U);
     if (terrain_button(row, kUseBrushLabel, editor.document.current.has_value()).clicked) {
@@ -224,26 +226,7 @@ std::string appearance_caption(const shell::DesktopState& desktop) {
 }
 
 void start_empty_drawing(shell::DesktopState& desktop) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  terrain::OneBitPlane blank{std::vector<std::uint8_t>(terrain::kDrawingBytes, 0), terrain::kDrawingWidth,
-                             terrain::kDrawingHeight};
-  const terrain::TerrainCode* source =
-      editor.document.current && editor.document.current->source_code ? &*editor.document.current->source_code
-                                                                       : nullptr;
-  std::expected<terrain::TerrainRequest, base::TextError> request = terrain::parse_terrain_code(
-      {editor.request_draft, editor.shape_code_text, editor.shape_code_kind, editor.decoration_seed_text, source});
-  if (!request) {
-    editor.editor_status = request.error().message();
-    return;
-  }
-  std::expected<terrain::SavedTerrain, base::TextError> entry = terrain::import_editor_drawing(*request, blank);
-  if (!entry) {
-    editor.editor_status = entry.error().message();
-    return;
-  }
-  entry->landscape_type = editor.document.current ? editor.document.current->landscape_type : std::nullopt;
-  terrain_document::replace_terrain_drawing(editor.document, std::move(*entry));
-  terrain_editor::refresh_terrain_fields(editor);
+  (void)terrain_frontend_files::start_empty_drawing(desktop);
 }
 
 void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
@@ -267,7 +250,8 @@ void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
     builder.disabled = !idle;
     ui::Ui block = ui::ui_new_child(ui, builder);
     ui::Ui sections = ui::ui_new_child(block, ui::UiBuilder{});
-    section(sections, "terrain-browser", [&](ui::Ui& region) { draw_terrain_import_browser(desktop, region); });
+    section(sections, "terrain-browser",
+            [&](ui::Ui& region) { draw_terrain_import_browser(desktop, region); });
     section(sections, "terrain-generation-controls",
             [&](ui::Ui& region) { draw_terrain_generation_controls(desktop, region); });
     (void)ui::ui_separator(sections);
