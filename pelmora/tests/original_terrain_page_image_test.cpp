@@ -89,6 +89,46 @@ class OriginalTerrainPageImageTest : public pelmora_pictures::PictureTest {
     editor().document.current = std::move(terrain);
   }
 
+  // A landscape picture: sky above a hill line that rises and falls, land below it.
+  [[nodiscard]] ui::TextureHandle landscape(std::uint64_t width, std::uint64_t height, const char* name) {
+    ui::ColorImage image;
+    image.size = {width, height};
+    image.source_size = {static_cast<float>(width), static_cast<float>(height)};
+    image.pixels.resize(width * height);
+    for (std::uint64_t y = 0; y < height; ++y) {
+      for (std::uint64_t x = 0; x < width; ++x) {
+        const std::uint64_t phase =
+            (x * 8U / width) % 2U == 0 ? x % (width / 8U + 1U) : width / 8U - x % (width / 8U + 1U);
+        const bool land = y * 3U > height + phase * height / (width / 4U + 1U);
+        image.pixels[y * width + x] =
+            land ? ui::Color32::rgba(70, 140, 60, 255) : ui::Color32::rgba(120, 170, 220, 255);
+      }
+    }
+    return ui::load_ui_texture(harness_->context(), name, std::move(image), {});
+  }
+  // The five cards of a family with thumbnails, a complete appearance and an empty drawing.
+  void family_and_appearance() {
+    empty_drawing();
+    editor().family_load_requested = true;
+    editor().named_library.load_requested = true;
+    editor().named_library.loaded = true;
+    editor().appearance_texture = landscape(1920, 696, "terrain-editor-appearance");
+    terrain_editor::TerrainFamily family;
+    for (std::size_t k = 0; k < terrain_editor::kFamilyCards; ++k) {
+      family.cards[k].request = terrain_editor::initial_request_draft();
+      family.cards[k].request.shape_seed = 1000 + 2 * static_cast<std::uint32_t>(k);
+      family.cards[k].preference = 1;
+      family.cards[k].label = std::make_shared<const std::string>("Landscape");
+      family.thumbnails[k] = landscape(160, 58,
+                                       k == 0   ? "family-0"
+                                       : k == 1 ? "family-1"
+                                       : k == 2 ? "family-2"
+                                       : k == 3 ? "family-3"
+                                                : "family-4");
+    }
+    editor().terrain_family = std::move(family);
+  }
+
   [[nodiscard]] std::vector<std::uint8_t> picture() {
     // The first frame's output carries the new textures, and the page's first frame restores the
     // saved terrain once, which replaces the status line.
@@ -188,6 +228,28 @@ TEST_F(OriginalTerrainPageImageTest, DeleteQuestion) {
   const std::vector<std::uint8_t> pixels = picture();
   pelmora_pictures::check_picture("original_terrain_page_question.png", kWidth, kHeight, pixels);
   EXPECT_NE(harness_->find_node(ui::Role::Button, "Yes"), nullptr);
+}
+
+// The three tabs over a family of five cards with thumbnails and a complete appearance.
+TEST_F(OriginalTerrainPageImageTest, SelectLandscapeTabOverAFamily) {
+  family_and_appearance();
+  editor().select_tab_open = true;
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_select_family.png", kWidth, kHeight, pixels);
+}
+
+TEST_F(OriginalTerrainPageImageTest, PreviewTabWithTheLandscapeViewport) {
+  family_and_appearance();
+  editor().landscape_view.view_offset = {600, 200};
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_preview_viewport.png", kWidth, kHeight, pixels);
+}
+
+TEST_F(OriginalTerrainPageImageTest, EditDrawingTabOverAnAppearance) {
+  family_and_appearance();
+  editor().drawing_tab_chosen = true;
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("original_terrain_page_drawing_family.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
-#include "online_screen.h"
 #include "named_terrain_file_store.h"
+#include "online_screen.h"
 #include "play_screen.h"
 #include "result_handlers.h"
 #include "results_screen.h"
@@ -76,6 +76,7 @@
 #include "zk/shell/top_destinations.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_panel/editor_panel.h"
+#include "zk/terrain_editor_panel/generation_controls.h"
 #include "zk/terrain_editor_panel/terrain_escape.h"
 #include "zk/terrain_frontend/original_terrain_page.h"
 #include "zk/terrain_frontend/terrain_page_sections.h"
@@ -666,14 +667,17 @@ terrain_frontend::TerrainPageResources OriginalRootFrame::terrain_page_resources
   } else if (!texts.base.empty()) {
     texts.base.clear();
   }
-  return {.strings = &texts,
-          .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
-          .bitmaps = &records_->bitmaps,
-          .frontend_sound =
-              [this, &desktop](std::uint8_t cue) { parts_.audio->request_frontend_sound(desktop, cue); },
-          .setup_terrain_path = parts_.local_match->state().settings.landscape_path,
-          .setup_terrain_resource = parts_.local_match->state().settings.tumbet_archive_path,
-          .match_preparing = parts_.local_match->state().preparation.has_value()};
+  return {
+      .strings = &texts,
+      .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
+      .bitmaps = &records_->bitmaps,
+      .frontend_sound = [this,
+                         &desktop](std::uint8_t cue) { parts_.audio->request_frontend_sound(desktop, cue); },
+      .setup_terrain_path = parts_.local_match->state().settings.landscape_path,
+      .setup_terrain_resource = parts_.local_match->state().settings.tumbet_archive_path,
+      .match_preparing = parts_.local_match->state().preparation.has_value(),
+      .generation_controls =
+          [&desktop](ui::Ui& ui) { terrain_editor_panel::draw_terrain_generation_controls(desktop, ui); }};
 }
 
 bool OriginalRootFrame::draw_terrain_page(DesktopState& desktop, ui::Ui& root) {

@@ -30,7 +30,11 @@ void build_chooser_previews(terrain_editor_jobs::TerrainDesktop& desktop, const 
   for (std::size_t k = 0; k < terrain_editor::kFamilyCards; ++k) {
     const terrain_editor::SharedFamilyPicture& picture = family.pictures[k];
     // The preview has the silhouette's own size, so one the display cannot take is not painted.
-    if (family.thumbnails[k] || picture == nullptr || !fits(picture->width, picture->height)) continue;
+    // A silhouette is tried once: one whose preview cannot be painted is not painted again each frame.
+    if (family.thumbnails[k] || picture == nullptr || editor.family_previews_tried[k] == picture.get() ||
+        !fits(picture->width, picture->height))
+      continue;
+    editor.family_previews_tried[k] = picture.get();
     std::expected<terrain::ResourceView, base::TextError> preview =
         terrain::render_chooser_preview(*picture, nullptr);
     if (!preview || !preview->image) continue;

@@ -19,6 +19,7 @@
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/profile_content/profile_content.h"
+#include "zk/terrain/chooser_preview.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"

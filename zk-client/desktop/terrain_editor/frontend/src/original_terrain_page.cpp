@@ -306,11 +306,6 @@ void cancel_and_status(PageFrame& f, ui::Ui& page, Vec2 origin) {
         "Cancel terrain operation", true, false);
     if (cancel.clicked) cancel_terrain_operation(f.desktop);
   }
-  // On Edit drawing the status line lies below the 431-point backdrop, where its black text would
-  // stand on the black screen: a light band of the body's grey lies under it there.
-  if (drawing)
-    frontend_controls::paint_bevel(page.painter(), sized(origin, 8.0F, 505.0F, 620.0F, 44.0F), false,
-                                   kBodyGrey);
   ui::Ui strip = child_at(page, "terrain-original-status",
                           sized(origin, 119.0F, drawing ? 513.0F : 389.0F, 490.0F, 33.0F), false);
   (void)hints::original_status_help(strip, f.editor.editor_status);
@@ -356,6 +351,12 @@ void page_body(PageFrame& f, ui::Ui& ui) {
     // Back, "Files and tools" and the commit button inside it.
     frontend_controls::paint_bevel(page.painter(), at(origin, Rect{{8.0F, 37.0F}, {628.0F, 363.0F}}), false,
                                    kBodyGrey);
+    // On Edit drawing the tab's Undo, Redo, Save terrain, the brush choice and the status line lie
+    // below the 431-point backdrop, where their black text would stand on the black screen: a light
+    // band of the body's grey lies under them there.
+    if (f.tab == TerrainPageTab::EditDrawing)
+      frontend_controls::paint_bevel(page.painter(), sized(origin, 8.0F, 433.0F, 620.0F, 116.0F), false,
+                                     kBodyGrey);
     page_controls(f, page, origin);
     tab_body(f, page, origin);
     cancel_and_status(f, page, origin);

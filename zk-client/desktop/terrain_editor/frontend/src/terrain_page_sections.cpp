@@ -1,6 +1,6 @@
-// The program's terrain page sections: the drawing canvas in its template control on Edit drawing,
-// the named terrain list in the files window with the way back to the landscape, and the named
-// terrain dialogs above the window.
+// The program's terrain page sections: the three tab bodies (the chooser, the preview and generation
+// tab and the drawing tab), the files page in the files window with the named terrain list, and the
+// named terrain dialogs above the window.
 #include "zk/terrain_frontend/terrain_page_sections.h"
 
 #include <string>
@@ -9,9 +9,12 @@
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/shell/desktop_state.h"
-#include "zk/terrain_frontend/drawing_canvas.h"
+#include "zk/terrain_frontend/drawing_tab.h"
 #include "zk/terrain_frontend/named_terrain_dialogs.h"
 #include "zk/terrain_frontend/named_terrain_list.h"
+#include "zk/terrain_frontend/preview_tab.h"
+#include "zk/terrain_frontend_chooser/terrain_chooser_tab.h"
+#include "zk/terrain_frontend_files/terrain_files_page.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -19,42 +22,32 @@
 #include "zk/ui/widgets.h"
 
 namespace zk::terrain_frontend {
-namespace {
-
-constexpr std::uint32_t kCanvasControl = 1050;
-constexpr dialog_geometry::DialogUnitsRect kCanvasRect{7, 105, 391, 125};
-constexpr std::string_view kSectionReturnToLandscape = "Return to landscape";
-
-// The canvas in control 1050, inert while a data operation runs; it takes its place in the
-// template's keyboard order.
-void drawing_canvas_section(shell::DesktopState& desktop, ui::Ui& page,
-                            dialog_geometry::DialogGeometry& geometry) {
-  ui::UiBuilder builder;
-  builder.id =
-      ui::widget_id_with_key_pair(page.id(), "dialog-template-control", std::to_string(kCanvasControl));
-  builder.max_rect = dialog_geometry::template_control_rect(geometry, kCanvasControl, kCanvasRect);
-  builder.disabled = desktop.data_job_running();
-  ui::Ui region = ui::ui_new_child(page, builder);
-  frontend_controls::apply_original_visuals(region);
-  const std::vector<ui::WidgetId> before = ui::focus_candidates(page.context());
-  draw_terrain_canvas(desktop.terrain_editor(), region);
-  dialog_geometry::register_added_tab_stops(geometry, page.context(), kCanvasControl, before);
-}
-
-}  // namespace
 
 TerrainPageSections terrain_page_sections(shell::DesktopState& desktop,
                                           const TerrainPageResources& resources) {
   TerrainPageSections sections;
-  sections.edit_drawing = [&desktop](ui::Ui& page, ui::Vec2, dialog_geometry::DialogGeometry& geometry) {
-    drawing_canvas_section(desktop, page, geometry);
+  sections.select_landscape = [&desktop, &resources](ui::Ui& page, ui::Vec2 origin) {
+    terrain_frontend_chooser::TerrainChooserResources chooser{
+        resources.strings, resources.templates, resources.frontend_sound, {}};
+    terrain_frontend_chooser::terrain_chooser_tab(desktop, page, origin, chooser);
+  };
+  sections.preview = [&desktop, &resources](ui::Ui& page, dialog_geometry::DialogGeometry& geometry) {
+    preview_generation_tab(desktop, page, geometry, resources);
+  };
+  sections.edit_drawing = [&desktop, &resources](ui::Ui& page, ui::Vec2 origin,
+                                                 dialog_geometry::DialogGeometry& geometry) {
+    terrain_drawing_tab(desktop, page, origin, geometry, resources);
   };
   sections.files_page = [&desktop, &resources](ui::Ui& window) {
-    named_terrain_list(desktop, window, resources, NamedListDialogs::LeftToCaller);
-    ui::ButtonParams params;
-    params.id = ui::widget_id_from_key("terrain-return-to-landscape");
-    params.text = ui::widget_text_from_str(kSectionReturnToLandscape);
-    return ui::ui_button(window, std::move(params)).clicked;
+    terrain_frontend_files::TerrainFilesServices services;
+    services.frontend_sound = resources.frontend_sound;
+    services.named_terrain_list = [&desktop, &resources](ui::Ui& ui) {
+      named_terrain_list(desktop, ui, resources, NamedListDialogs::LeftToCaller);
+    };
+    services.generation_controls = resources.generation_controls;
+    services.operation_cancellable = [&desktop] { return terrain_operation_cancellable(desktop); };
+    services.cancel_operation = [&desktop] { cancel_terrain_operation(desktop); };
+    return terrain_frontend_files::terrain_files_page(desktop, window, services);
   };
   sections.named_terrain_dialogs = [&desktop, &resources](const ui::UiContext& context) {
     named_terrain_dialogs(desktop, context, resources);

@@ -32,6 +32,7 @@
 #include "zk/terrain_editor_storage/user_terrain_file.h"
 #include "zk/terrain_frontend/drawing_canvas.h"
 #include "zk/terrain_frontend/named_terrain_list.h"
+#include "zk/terrain_frontend_files/terrain_files_page.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/numeric_entry.h"
@@ -253,28 +254,7 @@ std::string appearance_caption(const shell::DesktopState& desktop) {
 }
 
 void start_empty_drawing(shell::DesktopState& desktop) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  terrain::OneBitPlane blank{std::vector<std::uint8_t>(terrain::kDrawingBytes, 0), terrain::kDrawingWidth,
-                             terrain::kDrawingHeight};
-  const terrain::TerrainCode* source = editor.document.current && editor.document.current->source_code
-                                           ? &*editor.document.current->source_code
-                                           : nullptr;
-  std::expected<terrain::TerrainRequest, base::TextError> request =
-      terrain::parse_terrain_code({editor.request_draft, editor.shape_code_text, editor.shape_code_kind,
-                                   editor.decoration_seed_text, source});
-  if (!request) {
-    editor.editor_status = request.error().message();
-    return;
-  }
-  std::expected<terrain::SavedTerrain, base::TextError> entry =
-      terrain::import_editor_drawing(*request, blank);
-  if (!entry) {
-    editor.editor_status = entry.error().message();
-    return;
-  }
-  entry->landscape_type = editor.document.current ? editor.document.current->landscape_type : std::nullopt;
-  terrain_document::replace_terrain_drawing(editor.document, std::move(*entry));
-  terrain_editor::refresh_terrain_fields(editor);
+  (void)terrain_frontend_files::start_empty_drawing(desktop);
 }
 
 void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,

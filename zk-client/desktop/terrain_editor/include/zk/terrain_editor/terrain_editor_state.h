@@ -191,8 +191,9 @@ class UserTerrainSlot {
 };
 
 // What the named library's load worker prepares: the file's entries, its length and its last 32
-// bytes (the SHA-256 of all before them, which the worker's reader checked); with an entry to select, its decoded terrain, the look of its embedded landscape, that
-// landscape's digest and the last 32 bytes of its record.
+// bytes (the SHA-256 of all before them, which the worker's reader checked); with an entry to select, its
+// decoded terrain, the look of its embedded landscape, that landscape's digest and the last 32 bytes of its
+// record.
 struct NamedLibrarySelection {
   TerrainChoice terrain;
   std::optional<TerrainPreview> preview;
@@ -313,6 +314,8 @@ struct TerrainEditorState {
 
   std::optional<TerrainFamily> pending_terrain_family;
   std::optional<TerrainFamily> terrain_family;
+  // The family's silhouettes the choosers last tried to paint as thumbnails, by card.
+  std::array<const void*, kFamilyCards> family_previews_tried{};
   // The look of a terrain being prepared for the Setup, shown once the Setup adopts it.
   std::shared_ptr<const TerrainPreview> setup_preview;
 
@@ -358,6 +361,12 @@ struct TerrainEditorState {
 
   std::uint8_t brush_mode = 0;  // 0 paints, 1 erases
   std::uint16_t brush_radius = kDefaultBrushRadius;
+  // The original-style drawing tab's brush diameter (20 to 160); absent until the tab is first shown.
+  std::optional<std::uint16_t> brush_diameter;
+  // The original-style Preview tab's object code field while it is edited, and the decoration seed
+  // whose eight-digit text the field was last given.
+  std::optional<std::string> object_code_edit;
+  std::optional<std::uint32_t> object_code_shown;
   DrawingCursor drawing_cursor;
   ShapeCodeKind shape_code_kind = ShapeCodeKind::ShapeCode;
   // The Preview tab's full landscape viewport: its offset and its two drags.

@@ -51,6 +51,9 @@ struct TerrainPageResources {
   std::string setup_terrain_path;
   std::string setup_terrain_resource;
   bool match_preparing = false;
+  // The terrain editor's generation controls, which the files window holds in a section of its own;
+  // none where they are not offered.
+  std::function<void(ui::Ui& ui)> generation_controls;
 };
 
 // The parts drawn inside the page: the three tab bodies in the page's region, the files window's

@@ -1,7 +1,7 @@
 // The terrain screens' drop-downs: disabled while busy or not ready, their rows and texts with and
 // without the front-end strings, a choice written into the lent value with the closed control one
 // frame behind, the current row changing nothing, and saved names compared byte for byte.
-#include "zk/terrain_editor_panel/terrain_choice_popups.h"
+#include "zk/terrain_editor/terrain_choice_popups.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::terrain_editor_panel {
+namespace zk::terrain_editor {
 namespace {
 
 using ui::Role;
@@ -195,4 +195,4 @@ TEST(SavedTerrainChoicePopup, NamesCompareByteForByte) {
 }
 
 }  // namespace
-}  // namespace zk::terrain_editor_panel
+}  // namespace zk::terrain_editor

@@ -1,5 +1,5 @@
 // The terrain screens' three drop-downs over the generic drop-down.
-#include "zk/terrain_editor_panel/terrain_choice_popups.h"
+#include "zk/terrain_editor/terrain_choice_popups.h"
 
 #include <array>
 #include <string>
@@ -19,7 +19,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
 
-namespace zk::terrain_editor_panel {
+namespace zk::terrain_editor {
 
 namespace {
 
@@ -109,4 +109,4 @@ void saved_terrain_choice_popup(ui::Ui& ui, const ui::Rect& anchor, std::uint8_t
       [&] { return current.value_or(std::string()); });
 }
 
-}  // namespace zk::terrain_editor_panel
+}  // namespace zk::terrain_editor

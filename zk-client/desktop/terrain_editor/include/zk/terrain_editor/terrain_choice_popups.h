@@ -22,7 +22,7 @@ namespace zk::ui {
 class Ui;
 }
 
-namespace zk::terrain_editor_panel {
+namespace zk::terrain_editor {
 
 inline constexpr std::uint16_t kOpenTerrainText = 501;
 inline constexpr std::uint16_t kCavernTerrainText = 502;
@@ -45,4 +45,4 @@ void terrain_family_type_popup(ui::Ui& ui, const ui::Rect& anchor, const data_so
 void saved_terrain_choice_popup(ui::Ui& ui, const ui::Rect& anchor, std::uint8_t ready,
                                 const std::vector<std::string>& names, std::optional<std::string>& current);
 
-}  // namespace zk::terrain_editor_panel
+}  // namespace zk::terrain_editor

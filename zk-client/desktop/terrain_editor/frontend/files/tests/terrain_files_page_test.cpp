@@ -1,0 +1,168 @@
+// The terrain files page: the listing's limit and letter case, the format a chosen row implies, the
+// empty-list messages with the disabled starting terrains, the snapshot buttons without a terrain,
+// "New empty drawing" with and without a readable code, and the page's result.
+
+#include "zk/terrain_frontend_files/terrain_files_page.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zk/assets/asset_store.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain/saved_terrain.h"
+#include "zk/terrain_editor/terrain_choices.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::terrain_frontend_files {
+namespace {
+
+using terrain_editor::TerrainImportKind;
+using ui::Role;
+
+std::shared_ptr<const assets::AssetStore> store_of(const std::vector<std::string>& files) {
+  auto store = std::make_shared<assets::AssetStore>();
+  for (const std::string& path : files) {
+    assets::AssetIndexEntry entry;
+    entry.path = path;
+    entry.length = 10;
+    store->index.emplace(assets::asset_key_lower_case(path), entry);
+  }
+  return store;
+}
+
+struct FilesRig {
+  std::unique_ptr<shell::DesktopState> desktop =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  TerrainFilesServices services;
+  std::optional<bool> returned;
+  int named_lists = 0;
+  ui_testkit::UiHarness harness;
+
+  FilesRig()
+      : harness([this](ui::Ui& ui) { returned = terrain_files_page(*desktop, ui, services); },
+                {700.0F, 900.0F}) {
+    services.named_terrain_list = [this](ui::Ui&) { ++named_lists; };
+    desktop->shell().page = shell::ShellPage::SetupEditor;
+    desktop->shell().sub_page = 3;
+  }
+  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  [[nodiscard]] bool has_text(std::string_view text) const {
+    for (const auto& [id, entry] : harness.tree().nodes)
+      if (entry.label == text || entry.value == text) return true;
+    return false;
+  }
+  [[nodiscard]] bool disabled(std::string_view name) const {
+    const ui::AccessNode* node = harness.find_node(Role::Button, name);
+    EXPECT_NE(node, nullptr) << name;
+    return node == nullptr || node->disabled;
+  }
+};
+
+TEST(TerrainFilesPage, TheListingKeepsTheFirst128LandscapesInTheirOwnLetterCase) {
+  std::vector<std::string> files;
+  for (int k = 0; k < 200; ++k) files.push_back("Maps/M" + std::to_string(1000 + k) + ".lnd");
+  files.push_back("Levels/Grafitti.DAT");
+  files.push_back("levels/other.dat");
+  const std::shared_ptr<const assets::AssetStore> store = store_of(files);
+  const std::vector<std::string> listed = list_original_landscapes(*store);
+  ASSERT_EQ(listed.size(), 128U);
+  EXPECT_EQ(listed.front(), "Levels/Grafitti.DAT") << "index order is lower-cased path order";
+  EXPECT_EQ(listed.back(), "Maps/M1126.lnd");
+  for (const std::string& path : listed) EXPECT_NE(path, "levels/other.dat");
+}
+
+TEST(TerrainFilesPage, AChosenRowSetsTheFormatFromItsNameAndEmptiesTheTypedFolder) {
+  FilesRig rig;
+  struct Case {
+    std::string path;
+    TerrainImportKind format;
+  };
+  const Case cases[] = {
+      {"levels/start.dat", TerrainImportKind::StartingTerrainLibrary},
+      {"data/land.dat", TerrainImportKind::CompleteLandscape},
+      {"LEVELS/FOO.LND", TerrainImportKind::CompleteLandscape},
+      {"levels/preview.dat", TerrainImportKind::MonochromeDrawing},
+      {"Levels/Grafitti.DAT", TerrainImportKind::MonochromeDrawing},
+  };
+  for (const Case& c : cases) {
+    rig.editor().import_root = "/home/user/maps";
+    choose_original_landscape(*rig.desktop, c.path);
+    EXPECT_EQ(rig.editor().import_kind, c.format) << c.path;
+    EXPECT_EQ(rig.editor().import_file, c.path);
+    EXPECT_TRUE(rig.editor().import_root.empty());
+  }
+}
+
+TEST(TerrainFilesPage, WithoutGameDataTheListIsEmptyAndTheStartingTerrainsAreDisabled) {
+  FilesRig rig;
+  rig.harness.frame();
+  EXPECT_TRUE(rig.has_text(kNoDataFolderText));
+  EXPECT_TRUE(rig.disabled("Browse the five original starting terrains"));
+  EXPECT_TRUE(rig.disabled("Save terrain")) << "no current terrain";
+  EXPECT_TRUE(rig.disabled("Invert terrain"));
+  EXPECT_FALSE(rig.disabled("Restore saved terrain"));
+  EXPECT_EQ(rig.harness.find_node(Role::Button, "Cancel terrain operation"), nullptr);
+  EXPECT_GT(rig.named_lists, 0);
+
+  rig.desktop->data().asset_store = store_of({"Readme.txt"});
+  rig.harness.frame();
+  EXPECT_TRUE(rig.has_text(kNoLandscapesText));
+  EXPECT_FALSE(rig.disabled("Browse the five original starting terrains"));
+}
+
+TEST(TerrainFilesPage, AClickedRowFillsTheImportFieldsWithoutLoading) {
+  FilesRig rig;
+  rig.desktop->data().asset_store = store_of({"Levels/Grafitti.DAT", "data/land.dat"});
+  rig.editor().import_root = "/home/user/maps";
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.act_on_node(Role::ListBoxOption, "Levels/Grafitti.DAT", ui::kActionClick));
+  rig.harness.frame();
+  EXPECT_EQ(rig.editor().import_file, "Levels/Grafitti.DAT");
+  EXPECT_EQ(rig.editor().import_kind, TerrainImportKind::MonochromeDrawing);
+  EXPECT_TRUE(rig.editor().import_root.empty());
+  EXPECT_FALSE(rig.desktop->data_job_running());
+}
+
+TEST(TerrainFilesPage, ANewEmptyDrawingOpensTheDrawingTabAndAnUnreadableCodeOnlySetsTheStatus) {
+  FilesRig rig;
+  rig.editor().shape_code_text = "not a number";
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "New empty drawing", ui::kActionClick));
+  EXPECT_FALSE(rig.editor().document.current.has_value());
+  EXPECT_FALSE(rig.editor().drawing_tab_chosen);
+  EXPECT_NE(rig.editor().editor_status, terrain_editor::kInitialEditorStatus);
+
+  rig.editor().shape_code_text = "1000";
+  rig.editor().select_tab_open = true;
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "New empty drawing", ui::kActionClick));
+  ASSERT_TRUE(rig.editor().document.current.has_value());
+  ASSERT_NE(rig.editor().document.current->drawing, nullptr);
+  EXPECT_EQ(rig.editor().document.current->drawing->size(), terrain::kDrawingBytes);
+  EXPECT_TRUE(rig.editor().drawing_tab_chosen);
+  EXPECT_FALSE(rig.editor().select_tab_open);
+  rig.harness.frame();
+  EXPECT_FALSE(rig.disabled("Save terrain"));
+  EXPECT_FALSE(rig.disabled("Invert terrain"));
+}
+
+TEST(TerrainFilesPage, ThePageReturnsTrueOnlyInTheFrameReturnIsActivated) {
+  FilesRig rig;
+  rig.harness.frame();
+  EXPECT_EQ(rig.returned, std::optional<bool>(false));
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Button, kReturnToLandscapeText, ui::kActionClick));
+  EXPECT_EQ(rig.returned, std::optional<bool>(true));
+  rig.harness.frame();
+  EXPECT_EQ(rig.returned, std::optional<bool>(false));
+}
+
+}  // namespace
+}  // namespace zk::terrain_frontend_files
