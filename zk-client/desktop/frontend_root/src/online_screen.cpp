@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "online_session.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu_online/lobby_page_view.h"
 #include "zk/menu_online/online_lobby_page.h"
@@ -16,7 +17,6 @@
 #include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/multiplayer/hosting.h"
-#include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
@@ -31,8 +31,6 @@ namespace zk::frontend_root {
 namespace {
 
 using menu_online::OnlineAction;
-
-constexpr std::string_view kNoLocalSetupText = "There is no local setup to host.";
 
 [[nodiscard]] menu_online::HostOrRoomView host_or_room_view(const multiplayer::MultiplayerState& state) {
   menu_online::HostOrRoomView view;
@@ -148,10 +146,7 @@ void apply_online_action(shell::DesktopState& desktop, const OnlineAction& actio
           for (const std::size_t slot : held)
             apply_lobby_choice(desktop, network_host::LobbyActions{.release_slot = slot});
         } else if constexpr (std::is_same_v<Action, menu_online::LeaveGame>) {
-          apply_lobby_choice(desktop, network_host::LobbyActions{.leave = true});
-          // The lobby's leave ends the game only: the multiplayer state's share of it (the hosted
-          // game's listing, its responder and join code) goes too.
-          multiplayer::leave_network_session(state);
+          cancel_online_attempt(desktop);
         } else if constexpr (std::is_same_v<Action, menu_online::JoinListedGame>) {
           multiplayer_tick::start_join_job(state, chosen.lobby_id, chosen.room);
         } else if constexpr (std::is_same_v<Action, menu_online::LeaveRoom>) {

@@ -6,7 +6,8 @@
 // Local network tab saves the connection choice in the multiplayer record; without a player name
 // Host game opens the player card; a typed address joins through the multiplayer state's join, the
 // game's lobby page stands in for the root, and Back there leaves the game and brings the root back;
-// Back on the root leaves for the hub.
+// Back on the root leaves for the hub. Between the rounds of a network series the Results section's
+// rounds panel stands on the Multiplayer page instead.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,13 +23,16 @@
 #include "loopback_lobby.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
+#include "zk/menu_online/lobby_page_view.h"
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
+#include "zk/menu_results/network_rounds_page.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/network_game.h"
+#include "zk/network_series/network_series.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
@@ -329,6 +333,49 @@ TEST(OnlineWalk, AJoinerClaimsASlotOfAHostedGameFromTheLobbyPage) {
   })) << host.state().status_text
       << " / " << guest.state().status_text;
   EXPECT_TRUE(both_until([&] { return slot_reads(2, "You \u00B7 choose to give up"); }));
+}
+
+// A hosted game between the rounds of its series (as a finished round leaves it): the Results
+// section's rounds panel stands on the Multiplayer page with the series headline and the host's Go!
+// and Ready; Ready reaches the host's lobby; Leave asks first, and leaving ends the game and brings
+// the online root back.
+TEST(OnlineWalk, BetweenRoundsTheRoundsPanelStandsOnTheMultiplayerPageAndLeaveAsksFirst) {
+  OnlineWalk w;
+  w.desktop->store_player("Ann", 7);
+  ASSERT_NO_FATAL_FAILURE(w.open_online());
+  ASSERT_EQ(multiplayer::host_network_game(w.state(), w.desktop->multiplayer_desktop(),
+                                           multiplayer::three_team_request()),
+            std::nullopt)
+      << w.state().status_text;
+  w.state().game.series = network_series::NetworkSeries{.enabled = true, .target = 3, .rounds = 1};
+  w.state().between_round_page.emplace();
+  ASSERT_TRUE(w.frames_until([&] { return w.top() == MenuScreen::Results; })) << w.steps->buttons();
+  EXPECT_EQ(w.desktop->page(), ShellPage::Multiplayer);
+  const auto id = [](std::string_view key) { return ui::widget_id_from_key(key); };
+  ASSERT_TRUE(w.frames_until([&] { return w.node(id(menu_results::kRoundsSeriesKey)) != nullptr; }));
+  EXPECT_EQ(ui_testkit::node_name(*w.node(id(menu_results::kRoundsSeriesKey))),
+            "First to 3 wins takes the series \u00B7 1 round played");
+  ASSERT_NE(w.node(id(menu_results::kRoundsGoKey)), nullptr);
+
+  const auto own_ready = [&] {
+    const std::optional<menu_online::LobbyPageView> view = menu_online::build_lobby_page_view(w.state(), {});
+    return view && view->own_ready;
+  };
+  ASSERT_FALSE(own_ready());
+  ASSERT_TRUE(w.steps->click(id(menu_results::kRoundsReadyKey)));
+  EXPECT_TRUE(w.frames_until(own_ready));
+
+  ASSERT_TRUE(w.steps->click(id(menu_results::kRoundsLeaveKey)));
+  // The confirmation springs open before its buttons take clicks; the game goes on meanwhile.
+  w.steps->frames(40);
+  ASSERT_NE(w.node(id(menu_results::kRoundsConfirmLeaveKey)), nullptr) << w.steps->buttons();
+  EXPECT_NE(multiplayer::network_game_state(w.state()), multiplayer::NetworkGameState::Idle);
+  ASSERT_TRUE(w.steps->click(id(menu_results::kRoundsConfirmLeaveKey)));
+  EXPECT_TRUE(w.frames_until([&] {
+    return multiplayer::network_game_state(w.state()) == multiplayer::NetworkGameState::Idle &&
+           w.top() == MenuScreen::Online;
+  })) << w.steps->buttons();
+  EXPECT_FALSE(w.state().between_round_page.has_value());
 }
 
 }  // namespace
