@@ -5,7 +5,8 @@
 // before the first frame the section draws, so that the Internet tab's listing fails at once; the
 // Local network tab saves the connection choice in the multiplayer record; without a player name
 // Host game opens the player card; a typed address joins through the multiplayer state's join, the
-// game's lobby page stands in for the root, and Back there leaves the game and brings the root back;
+// game's lobby stands in for the root with its Connecting overlay, and Back there cancels the join
+// and brings the root back;
 // Back on the root leaves for the hub. Between the rounds of a network series the Results section's
 // rounds panel stands on the Multiplayer page instead.
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
+#include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/menu_results/network_rounds_page.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
@@ -180,10 +182,14 @@ TEST(OnlineWalk, TheOnlineCardLeadsFromTheTitleToTheOnlineRootAndItsChoicesReach
   EXPECT_EQ(multiplayer::network_game_state(w.state()), multiplayer::NetworkGameState::Lobby)
       << w.state().status_text;
   EXPECT_EQ(w.node(host), nullptr) << "the game's lobby stands in for the root";
-  // Back in the game's lobby leaves the game, and the root comes back.
+  // Nobody answers: the lobby's Connecting overlay waits, and Back there cancels the join; the root
+  // comes back.
+  EXPECT_NE(w.node(ui::widget_id_from_key(menu_online_lobby::kOverlayCancelKey)), nullptr)
+      << w.steps->buttons();
   w.steps->key(Key::Escape);
   w.steps->frames(2);
   EXPECT_EQ(multiplayer::network_game_state(w.state()), multiplayer::NetworkGameState::Idle);
+  EXPECT_EQ(w.state().status_text, "Connection cancelled. Your local Setup is retained.");
   ASSERT_NE(w.node(host), nullptr);
   EXPECT_EQ(w.desktop->page(), ShellPage::Multiplayer);
 
@@ -319,6 +325,8 @@ TEST(OnlineWalk, AJoinerClaimsASlotOfAHostedGameFromTheLobbyPage) {
   })) << guest.state().status_text
       << "; " << guest.steps->buttons();
   EXPECT_TRUE(guest.node(slot_id(0))->disabled) << "the host's slot";
+  // The lobby's frame springs open before its rows take clicks.
+  ASSERT_TRUE(both_until([&, frames = 0]() mutable { return ++frames >= 40; }));
   const std::uint32_t guest_id = host_slot(1).value_or(net::TeamSlot{}).owner.value;
   ASSERT_NE(guest_id, 0U);
 

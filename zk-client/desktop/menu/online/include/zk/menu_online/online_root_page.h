@@ -187,10 +187,14 @@ struct CreateOnlineRoom {
 struct CancelHostingRequest {
   friend bool operator==(const CancelHostingRequest&, const CancelHostingRequest&) = default;
 };
-using OnlineAction =
-    std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin, JoinAddress,
-                 JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame,
-                 JoinListedGame, LeaveRoom, HostOnlineGame, CreateOnlineRoom, CancelHostingRequest>;
+// The typed game password (online text field 7) sent to the host that asked for it.
+struct JoinWithPassword {
+  friend bool operator==(const JoinWithPassword&, const JoinWithPassword&) = default;
+};
+using OnlineAction = std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin,
+                                  JoinAddress, JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams,
+                                  Spectate, LeaveGame, JoinListedGame, LeaveRoom, HostOnlineGame,
+                                  CreateOnlineRoom, CancelHostingRequest, JoinWithPassword>;
 
 // What "Join a friend" made of the typed text: an address (the trimmed text, scheme included), an
 // invite code, or the refusal's notice title.
