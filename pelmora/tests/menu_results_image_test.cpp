@@ -1,7 +1,8 @@
 // The modern menu's Results section as a player sees it, drawn through the menu root with reduced
 // motion over the section's desktop double (the fixture series of three rounds of Reds and Blues),
 // rendered under Xvfb and read back at 1280 x 800: the round outcome with "What next?", the full
-// report's Teams and Awards tabs, and a won mission's card after its progress save failed; and the
+// report's Teams and Awards tabs, a won mission's card after its progress save failed and the host's
+// network rounds panel between the rounds of a network series; and the
 // round outcome as the program shows it after a real match on the fixture game folder, started from
 // the Play screen with two teams of one tumbet and ended by the team in turn giving up; and after a
 // first-to-two series of such rounds, the full report's Teams, Tumbets, Awards and Supplies tabs
@@ -29,6 +30,7 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
+#include "zk/menu_results/network_rounds_page.h"
 #include "zk/menu_results/results_page.h"
 #include "zk/menu_results/round_outcome_page.h"
 #include "zk/menu_results_report/results_report.h"
@@ -114,6 +116,28 @@ TEST_F(MenuResultsImageTest, AWonMissionsCardAfterItsSaveFailed) {
                                                       "The mission progress could not be written.",
                                                       false};
   pelmora_pictures::check_picture("menu_results_mission.png", kWidth, kHeight, picture());
+}
+
+// The network rounds panel of the host between the rounds of a series: two teams tied on most
+// wins, one whose wins this machine missed, a chat, and settings the host changed but has not
+// applied yet.
+TEST_F(MenuResultsImageTest, TheNetworkRoundsPanelOfTheHost) {
+  if (!surface_ready()) return;
+  desktop_.page = menu_results::kShellMultiplayerPage;
+  desktop_.session = menu_results::OnlineSessionState::Lobby;
+  menu_results::NetworkRoundsFacts facts;
+  facts.lobby.is_host = true;
+  facts.lobby.ready_allowed = true;
+  facts.lobby.own_ready = true;
+  facts.lobby.setup_changed = true;
+  facts.lobby.shared_replay_available = true;
+  facts.lobby.chat_lines = {{"Ann: Good game!", "", true, net::ChatKind::Say},
+                            {"Bob: One more, then I must go.", "", false, net::ChatKind::Say}};
+  facts.roster = {{"The Reds", 0, 2}, {"Blue Berets", 0, 2}, {"Greens", 0, std::nullopt}, {"Yellows", 0, 0}};
+  facts.series = menu_results_report::SeriesSummary{.wins_needed = 3, .rounds_played = 4};
+  desktop_.rounds = std::move(facts);
+  desktop_.chat_text = "Ready when you are";
+  pelmora_pictures::check_picture("menu_network_rounds.png", kWidth, kHeight, picture());
 }
 
 // The program's desktop with the root frame installed over its own local match flow, on the fixture

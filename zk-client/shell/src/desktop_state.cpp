@@ -1158,8 +1158,10 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
                           data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,
       .gamepad_connected =
           input_fields_.controller != nullptr && input_fields_.controller->any_pad_connected(),
-      .results_to_show = shell_.page == ShellPage::Results && results_screen_ != nullptr &&
-                         results_screen_->result_to_show(),
+      // The results of a round, and between the rounds of a network series the rounds panel on
+      // the Multiplayer page.
+      .results_to_show = (shell_.page == ShellPage::Results || shell_.page == ShellPage::Multiplayer) &&
+                         results_screen_ != nullptr && results_screen_->result_to_show(),
       .missions_menu_open = shell_.page == ShellPage::Play && page_fields_.missions_open,
       .shell_page = static_cast<std::uint8_t>(shell_.page),
       .shell_sub_page = shell_.sub_page,

@@ -11,6 +11,7 @@
 #include "modern_pages.h"
 #include "named_terrain_file_store.h"
 #include "online_screen.h"
+#include "online_session.h"
 #include "play_screen.h"
 #include "result_handlers.h"
 #include "results_screen.h"
@@ -222,13 +223,13 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
                                     std::uint8_t nation) -> std::optional<std::string> {
           desktop.store_player(std::string(name), nation);
           const std::string& status = desktop.multiplayer_settings().status;
-          if (status.starts_with(kSettingsNotSaved)) return status;
+          if (status.starts_with(kSettingsNotSavedText)) return status;
           return std::nullopt;
         },
         .flags = multiplayer::NationFlags{flag_table_},
         .host_game = [&desktop, &state](bool private_game) -> std::optional<std::string> {
           multiplayer::HostedSetupDesktop* hosted = desktop.hosted_setup();
-          if (hosted == nullptr) return std::string(kNoLocalSetup);
+          if (hosted == nullptr) return std::string(kNoLocalSetupText);
           return multiplayer_tick::start_hosting(state, desktop.multiplayer_desktop(), *hosted, private_game,
                                                  std::nullopt);
         },
@@ -274,8 +275,6 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
 
  private:
   static constexpr std::uint16_t kMultiplayerTemplate = 198;
-  static constexpr std::string_view kSettingsNotSaved = "Multiplayer settings not saved";
-  static constexpr std::string_view kNoLocalSetup = "There is no local setup to host.";
 
   [[nodiscard]] static std::vector<multiplayer_pages::IconStrip> icon_strips(
       const std::vector<data_source::ArtworkCell>& cells) {
@@ -462,9 +461,14 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // The Play screen stands for the Setup page while the modern menu draws.
     records_->play.lend(desktop, *parts_.local_match, records_->setup, records_->teams.get());
     desktop.set_play_screen(&records_->play);
-    // The Online screen stands for the Multiplayer page while the modern menu draws.
+    // The Online screen stands for the Multiplayer page while the modern menu draws, and between
+    // the rounds of a network series the Results screen shows the rounds panel there.
     records_->online.lend(desktop);
     desktop.set_online_screen(&records_->online);
+    if (page == ShellPage::Multiplayer) {
+      records_->results.lend(desktop, *parts_.local_match);
+      desktop.set_results_screen(&records_->results);
+    }
     records_->settings_screen.lend(desktop, parts_.local_match.get(), parts_.audio->desktop_audio(), context);
     desktop.set_settings_screen(&records_->settings_screen);
     if (desktop.offer_modern_menu(root)) {

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "online_session.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu_hub/hub.h"
 #include "zk/menu_online/lobby_page_view.h"
@@ -18,16 +19,20 @@
 #include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/menu_online_dialogs/online_dialogs.h"
+#include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/multiplayer/hosting.h"
-#include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/servers.h"
+#include "zk/multiplayer_screen/multiplayer_modals.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/multiplayer_tick/room_connection.h"
 #include "zk/multiplayer_tick/room_operations.h"
 #include "zk/multiplayer_tick/shared_replays.h"
+#include "zk/net/network_error.h"
+#include "zk/network_host/join_request.h"
 #include "zk/network_host/lobby_actions.h"
+#include "zk/platform/clock.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
@@ -36,10 +41,6 @@ namespace zk::frontend_root {
 namespace {
 
 using menu_online::OnlineAction;
-
-constexpr std::string_view kNoLocalSetupText = "There is no local setup to host.";
-// How a failed save of the multiplayer settings begins.
-constexpr std::string_view kSettingsNotSavedText = "Multiplayer settings not saved";
 
 [[nodiscard]] menu_online::HostOrRoomView host_or_room_view(const multiplayer::MultiplayerState& state) {
   menu_online::HostOrRoomView view;
@@ -156,6 +157,18 @@ void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> team
   return held;
 }
 
+// The typed password goes to the host that asked for it; a game's password is at most 64 bytes,
+// cut before a character that would not fit whole. A failure's sentence goes to the status line
+// (the password never does).
+void join_with_password(multiplayer::MultiplayerState& state) {
+  auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby);
+  if (member == nullptr) return;
+  const std::string typed =
+      multiplayer_screen::cut_to_bytes(state.join_password_text, menu_online_lobby::kGamePasswordChars);
+  if (auto submitted = network_host::submit_join_password(*member, typed); !submitted)
+    state.status_text = net::transport_error_text(submitted.error());
+}
+
 void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
                          menu_online::OnlinePageState& page, const OnlineAction& action) {
   multiplayer::MultiplayerState& state = desktop.multiplayer_state();
@@ -202,10 +215,7 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
           for (const std::size_t slot : held)
             apply_lobby_choice(desktop, network_host::LobbyActions{.release_slot = slot});
         } else if constexpr (std::is_same_v<Action, menu_online::LeaveGame>) {
-          apply_lobby_choice(desktop, network_host::LobbyActions{.leave = true});
-          // The lobby's leave ends the game only: the multiplayer state's share of it (the hosted
-          // game's listing, its responder and join code) goes too.
-          multiplayer::leave_network_session(state);
+          cancel_online_attempt(desktop);
         } else if constexpr (std::is_same_v<Action, menu_online::JoinListedGame>) {
           multiplayer_tick::start_join_job(state, chosen.lobby_id, chosen.room);
         } else if constexpr (std::is_same_v<Action, menu_online::LeaveRoom>) {
@@ -226,6 +236,8 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
           if (std::optional<std::string> refused =
                   with_password(state, chosen.password, [&] { return multiplayer_tick::create_room(state); }))
             state.status_text = std::move(*refused);
+        } else if constexpr (std::is_same_v<Action, menu_online::JoinWithPassword>) {
+          join_with_password(state);
         } else if constexpr (std::is_same_v<Action, menu_online::CancelHostingRequest>) {
           // The registration's worker is abandoned: its answer is never read.
           if (state.multiplayer_job &&
@@ -288,15 +300,22 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
     menu_online::LobbyViewInputs inputs;
     inputs.own_team_names = multiplayer_tick::own_team_names(own_team_pool(desktop));
     inputs.member_status = multiplayer_tick::spectator_hint(multiplayer);
+    // A joiner waits to be let in, or is asked for the game's password, as the multiplayer screen's
+    // modals have it.
+    if (multiplayer_screen::multiplayer_modal(multiplayer) ==
+        multiplayer_screen::MultiplayerModal::Connecting) {
+      const platform::SteadyMonotonicClock clock;
+      inputs.connecting_seconds = multiplayer.join_started_at
+                                      ? platform::elapsed_since(clock, *multiplayer.join_started_at).seconds
+                                      : 0;
+    }
+    inputs.password_needed = multiplayer_screen::join_password_prompt_shown(multiplayer);
     if (const std::optional<menu_online::LobbyPageView> lobby =
             menu_online::build_lobby_page_view(multiplayer, std::move(inputs))) {
-      menu_online::online_lobby_page(frame, *lobby_fields_, *lobby, content, actions);
-    }
-    // Back in the lobby leaves the game.
-    if (state.modal == menu::kNoModal && frame.focus.actions.back) {
-      frame.focus.actions.back = false;
-      frame.cues.push_back(menu::kCueModalOpened);
-      actions.emplace_back(menu_online::LeaveGame{});
+      const menu_online_lobby::LobbyFrameLink lobby_link{state.page_prompts, state.modal != menu::kNoModal,
+                                                         multiplayer.join_password_text,
+                                                         multiplayer.status_text};
+      menu_online_lobby::online_lobby_frame(frame, lobby_link, *page_, *lobby_fields_, *lobby, actions);
     }
   }
   // The session is changed only now that the page has drawn, in the order of the choices.

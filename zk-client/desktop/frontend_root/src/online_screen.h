@@ -5,10 +5,10 @@
 // drawn, in the order raised, with the multiplayer state's real services: the tab and the saved
 // connection preference, the lobby listing, the game browser's joins of listed games and rooms and
 // leaving a room, quick join, joins by address and by invite code, and in a game's lobby the slot
-// claims and give-ups, the host's dismissals, the own teams offered, watching only and leaving. The
-// dialogs over the root host games and create rooms, answer a refused name, a room's password and its
-// chat, and save the servers and check a shared replay. Back on the root leaves the Multiplayer page;
-// Back in a lobby leaves the game.
+// claims and give-ups, the host's dismissals, the own teams offered, watching only, the game's
+// password and leaving. The dialogs over the root host games and create rooms, answer a refused
+// name, a room's password and its chat, and save the servers and check a shared replay. Back on the
+// root leaves the Multiplayer page; in a lobby the lobby frame asks first.
 #pragma once
 
 #include <memory>

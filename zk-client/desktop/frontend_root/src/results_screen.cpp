@@ -11,18 +11,28 @@
 #include <variant>
 
 #include "missions_hosting.h"
+#include "online_session.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
 #include "zk/data_source/data_job.h"
 #include "zk/hotseat/hotseat_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/round_end_flow.h"
+#include "zk/menu_online/lobby_page_view.h"
+#include "zk/menu_results/network_rounds_page.h"
 #include "zk/menu_results/results_page.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_progress/mission_settlement.h"
-#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/missions/mission_result.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_between_round/series_views.h"
+#include "zk/multiplayer_tick/multiplayer_jobs.h"
+#include "zk/multiplayer_tick/own_teams.h"
+#include "zk/multiplayer_tick/room_operations.h"
+#include "zk/multiplayer_tick/shared_replays.h"
+#include "zk/multiplayer_tick/worker_services.h"
+#include "zk/network_host/lobby_actions.h"
 #include "zk/results_views/round_supplies_view.h"
 #include "zk/results_views/series_results_statistics.h"
 #include "zk/runtime/match_runtime.h"
@@ -72,6 +82,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     desk_ = missions ? missions->desk : nullptr;
     refresh_outcome();
     refresh_mission();
+    refresh_rounds();
   }
   [[nodiscard]] bool lent() const { return desktop_ != nullptr && flow_ != nullptr; }
 
@@ -138,14 +149,19 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     return static_cast<std::uint8_t>(desktop_->page());
   }
   [[nodiscard]] bool results_blocked() const override { return desktop_->match_fields().round_record_failed; }
-  [[nodiscard]] bool between_rounds_lobby() const override { return false; }
-  // The network game of the multiplayer state: its lobby (between rounds too) or its running match.
+  // A network series stands between its rounds while the multiplayer state keeps its page.
+  [[nodiscard]] bool between_rounds_lobby() const override {
+    return desktop_->multiplayer_state().between_round_page.has_value();
+  }
+  // The network game of the multiplayer state: its lobby (between rounds too), the next round being
+  // started, or its running match.
   [[nodiscard]] menu_results::OnlineSessionState online_session() const override {
     switch (multiplayer::network_game_state(desktop_->multiplayer_state())) {
       case multiplayer::NetworkGameState::Idle:
         break;
       case multiplayer::NetworkGameState::Lobby:
-        return menu_results::OnlineSessionState::Lobby;
+        return rounds_ && rounds_->lobby.locked ? menu_results::OnlineSessionState::Starting
+                                                : menu_results::OnlineSessionState::Lobby;
       case multiplayer::NetworkGameState::Running:
         return menu_results::OnlineSessionState::Match;
     }
@@ -181,6 +197,35 @@ class DesktopResults final : public menu_results::ResultsDesktop {
                                const results_controls::ContinuationRequest& request) override {
     hotseat::continue_network_series(*desktop_, flow_->state(), flow_->services(), context, request);
   }
+  [[nodiscard]] const menu_results::NetworkRoundsFacts* network_rounds() const override {
+    return rounds_ ? &*rounds_ : nullptr;
+  }
+  [[nodiscard]] std::string& network_chat_text() override { return desktop_->multiplayer_state().chat_draft; }
+  // The lobby's own operations carry the command out; a failure's sentence goes to the status line.
+  void send_lobby_command(const menu_results::RoundsLobbyCommand& command) override {
+    multiplayer::MultiplayerState& state = desktop_->multiplayer_state();
+    network_host::LobbyPageFields fields;
+    fields.chat_draft = state.chat_draft;
+    fields.between_rounds_page = true;
+    network_host::apply_lobby_actions(
+        state.game, desktop_->multiplayer_desktop(),
+        network_host::LobbyActions{
+            .send_chat = command.send_chat, .start_match = command.start, .ready = command.ready},
+        fields);
+    state.chat_draft = std::move(fields.chat_draft);
+    if (!fields.status.empty()) state.status_text = std::move(fields.status);
+  }
+  [[nodiscard]] std::optional<std::string> apply_room_host_actions() override {
+    multiplayer::HostedSetupDesktop* hosted = desktop_->hosted_setup();
+    if (hosted == nullptr) return std::string(kNoLocalSetupText);
+    return multiplayer_tick::apply_room_settings(desktop_->multiplayer_state(),
+                                                 desktop_->multiplayer_desktop(), *hosted);
+  }
+  void set_network_status(std::string text) override {
+    desktop_->multiplayer_state().status_text = std::move(text);
+  }
+  void save_shared_replay() override { multiplayer_tick::save_network_replay(*desktop_); }
+  void cancel_online_attempt() override { frontend_root::cancel_online_attempt(*desktop_); }
   [[nodiscard]] const MissionResultFacts* mission_result() const override {
     return mission_ ? &*mission_ : nullptr;
   }
@@ -287,11 +332,51 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     mission_ = std::move(facts);
   }
 
+  // The rounds panel's facts while the shell stands on the Multiplayer page between the rounds of a
+  // network series: the lobby's view (a joiner may get ready once its check of the host's Setup has
+  // passed; the check's status is its hint), the series' teams and its summary.
+  void refresh_rounds() {
+    rounds_.reset();
+    multiplayer::MultiplayerState& state = desktop_->multiplayer_state();
+    if (desktop_->page() != shell::ShellPage::Multiplayer || !state.between_round_page) return;
+    menu_online::LobbyViewInputs inputs;
+    if (std::holds_alternative<network_host::HostLobby>(state.game.lobby)) {
+      inputs.setup_changed = desktop_->multiplayer_desktop().room_setup_changed();
+    } else {
+      const multiplayer_tick::SetupCheckService service = multiplayer_tick::setup_check_service(*desktop_);
+      inputs.member_status = multiplayer_tick::setup_check_status(state, service ? &service : nullptr);
+      inputs.setup_check_pending = inputs.member_status.has_value();
+      if (!inputs.member_status) inputs.member_status = multiplayer_tick::spectator_hint(state);
+    }
+    std::optional<menu_online::LobbyPageView> lobby =
+        menu_online::build_lobby_page_view(state, std::move(inputs));
+    if (!lobby) return;
+    menu_results::NetworkRoundsFacts facts;
+    facts.roster = state.between_round_page->rows;
+    for (multiplayer::RosterRow& row : facts.roster) row.name = menu_online::clean_peer_text(row.name);
+    const multiplayer_between_round::SeriesChampionView champion =
+        multiplayer_between_round::network_series_champion(state.game.series, lobby->setup.get());
+    if (champion.has_target) {
+      facts.series = menu_results_report::SeriesSummary{
+          .winner = champion.champion_name
+                        ? std::optional<std::string>(menu_online::clean_peer_text(*champion.champion_name))
+                        : std::nullopt,
+          .missed_rounds = champion.victories_unavailable,
+          .wins_needed = std::max<std::uint32_t>(champion.target, 1),
+          .rounds_played = champion.rounds};
+    }
+    facts.lobby = std::move(*lobby);
+    facts.status_message =
+        menu_online::clean_peer_text(state.status_text, 4 * menu_online::kMaxViewTextBytes);
+    rounds_ = std::move(facts);
+  }
+
   shell::DesktopState* desktop_ = nullptr;
   hotseat::LocalMatchFlow* flow_ = nullptr;
   missions::MissionDesk* desk_ = nullptr;
   std::optional<RoundOutcomeRecord> outcome_;
   std::optional<MissionResultFacts> mission_;
+  std::optional<menu_results::NetworkRoundsFacts> rounds_;
 };
 
 }  // namespace

@@ -5,10 +5,12 @@
 // before the first frame the section draws, so that the Internet tab's listing fails at once; the
 // Local network tab saves the connection choice in the multiplayer record; without a player name
 // Host game opens the player card; a typed address joins through the multiplayer state's join, the
-// game's lobby page stands in for the root, and Back there leaves the game and brings the root back;
-// Back on the root leaves for the hub. The servers dialog saves servers that a new desktop reads back
-// and refuses a shared replay that is not there; a name the host refused is replaced in the choose
-// another name dialog, and the join goes on with it.
+// game's lobby stands in for the root with its Connecting overlay, and Back there cancels the join
+// and brings the root back; Back on the root leaves for the hub. The servers dialog saves servers
+// that a new desktop reads back and refuses a shared replay that is not there; a name the host
+// refused is replaced in the choose another name dialog, and the join goes on with it. Between the
+// rounds of a network series the Results section's rounds panel stands on the Multiplayer page
+// instead.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,15 +26,19 @@
 #include "loopback_lobby.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
+#include "zk/menu_online/lobby_page_view.h"
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/menu_online_dialogs/online_dialogs.h"
+#include "zk/menu_online_lobby/online_lobby_frame.h"
+#include "zk/menu_results/network_rounds_page.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/network_host/network_game.h"
+#include "zk/network_series/network_series.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
@@ -180,10 +186,14 @@ TEST(OnlineWalk, TheOnlineCardLeadsFromTheTitleToTheOnlineRootAndItsChoicesReach
   EXPECT_EQ(multiplayer::network_game_state(w.state()), multiplayer::NetworkGameState::Lobby)
       << w.state().status_text;
   EXPECT_EQ(w.node(host), nullptr) << "the game's lobby stands in for the root";
-  // Back in the game's lobby leaves the game, and the root comes back.
+  // Nobody answers: the lobby's Connecting overlay waits, and Back there cancels the join; the root
+  // comes back.
+  EXPECT_NE(w.node(ui::widget_id_from_key(menu_online_lobby::kOverlayCancelKey)), nullptr)
+      << w.steps->buttons();
   w.steps->key(Key::Escape);
   w.steps->frames(2);
   EXPECT_EQ(multiplayer::network_game_state(w.state()), multiplayer::NetworkGameState::Idle);
+  EXPECT_EQ(w.state().status_text, "Connection cancelled. Your local Setup is retained.");
   ASSERT_NE(w.node(host), nullptr);
   EXPECT_EQ(w.desktop->page(), ShellPage::Multiplayer);
 
@@ -325,6 +335,8 @@ TEST(OnlineWalk, AJoinerClaimsASlotOfAHostedGameFromTheLobbyPage) {
   })) << guest.state().status_text
       << "; " << guest.steps->buttons();
   EXPECT_TRUE(guest.node(slot_id(0))->disabled) << "the host's slot";
+  // The lobby's frame springs open before its rows take clicks.
+  ASSERT_TRUE(both_until([&, frames = 0]() mutable { return ++frames >= 40; }));
   const std::uint32_t guest_id = host_slot(1).value_or(net::TeamSlot{}).owner.value;
   ASSERT_NE(guest_id, 0U);
 
@@ -456,6 +468,49 @@ TEST(OnlineWalk, ANameTheHostRefusedIsReplacedAndTheJoinGoesOn) {
   // The new name was saved in the multiplayer record.
   const std::string record = online_record_text(guest.user.path("multiplayer-v1.conf"));
   EXPECT_NE(record.find("Bob"), std::string::npos) << record;
+}
+
+// A hosted game between the rounds of its series (as a finished round leaves it): the Results
+// section's rounds panel stands on the Multiplayer page with the series headline and the host's Go!
+// and Ready; Ready reaches the host's lobby; Leave asks first, and leaving ends the game and brings
+// the online root back.
+TEST(OnlineWalk, BetweenRoundsTheRoundsPanelStandsOnTheMultiplayerPageAndLeaveAsksFirst) {
+  OnlineWalk w;
+  w.desktop->store_player("Ann", 7);
+  ASSERT_NO_FATAL_FAILURE(w.open_online());
+  ASSERT_EQ(multiplayer::host_network_game(w.state(), w.desktop->multiplayer_desktop(),
+                                           multiplayer::three_team_request()),
+            std::nullopt)
+      << w.state().status_text;
+  w.state().game.series = network_series::NetworkSeries{.enabled = true, .target = 3, .rounds = 1};
+  w.state().between_round_page.emplace();
+  ASSERT_TRUE(w.frames_until([&] { return w.top() == MenuScreen::Results; })) << w.steps->buttons();
+  EXPECT_EQ(w.desktop->page(), ShellPage::Multiplayer);
+  const auto id = [](std::string_view key) { return ui::widget_id_from_key(key); };
+  ASSERT_TRUE(w.frames_until([&] { return w.node(id(menu_results::kRoundsSeriesKey)) != nullptr; }));
+  EXPECT_EQ(ui_testkit::node_name(*w.node(id(menu_results::kRoundsSeriesKey))),
+            "First to 3 wins takes the series \u00B7 1 round played");
+  ASSERT_NE(w.node(id(menu_results::kRoundsGoKey)), nullptr);
+
+  const auto own_ready = [&] {
+    const std::optional<menu_online::LobbyPageView> view = menu_online::build_lobby_page_view(w.state(), {});
+    return view && view->own_ready;
+  };
+  ASSERT_FALSE(own_ready());
+  ASSERT_TRUE(w.steps->click(id(menu_results::kRoundsReadyKey)));
+  EXPECT_TRUE(w.frames_until(own_ready));
+
+  ASSERT_TRUE(w.steps->click(id(menu_results::kRoundsLeaveKey)));
+  // The confirmation springs open before its buttons take clicks; the game goes on meanwhile.
+  w.steps->frames(40);
+  ASSERT_NE(w.node(id(menu_results::kRoundsConfirmLeaveKey)), nullptr) << w.steps->buttons();
+  EXPECT_NE(multiplayer::network_game_state(w.state()), multiplayer::NetworkGameState::Idle);
+  ASSERT_TRUE(w.steps->click(id(menu_results::kRoundsConfirmLeaveKey)));
+  EXPECT_TRUE(w.frames_until([&] {
+    return multiplayer::network_game_state(w.state()) == multiplayer::NetworkGameState::Idle &&
+           w.top() == MenuScreen::Online;
+  })) << w.steps->buttons();
+  EXPECT_FALSE(w.state().between_round_page.has_value());
 }
 
 }  // namespace

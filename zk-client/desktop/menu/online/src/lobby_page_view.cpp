@@ -136,6 +136,13 @@ std::optional<LobbyPageView> build_lobby_page_view(multiplayer::MultiplayerState
   view.local_network = state.multiplayer_tab == multiplayer::kLocalNetworkTab;
   view.via_relay = !state.relay_server_text.empty() && !view.local_network;
   view.shared_replay_available = state.shared_replay.kept.has_value();
+  view.connecting_seconds = inputs.connecting_seconds;
+  view.password_needed = inputs.password_needed;
+  if (view.locked) {
+    const std::size_t waiting = std::min(state.waiting_for_names.size(), kMaxViewMembers);
+    for (std::size_t i = 0; i < waiting; ++i)
+      view.waiting_for.push_back(clean_peer_text(state.waiting_for_names[i]));
+  }
   return view;
 }
 

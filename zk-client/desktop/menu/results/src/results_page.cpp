@@ -13,6 +13,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
+#include "zk/menu_results/network_rounds_page.h"
 #include "zk/menu_results/round_outcome_page.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text.h"
@@ -94,7 +95,7 @@ void results_page(ResultsDesktop& desktop, ResultsMenuState& results, menu::Menu
       mission_results_card(desktop, menu, frame, page);
       break;
     case ResultsPageKindCode::NetworkRounds:
-      // The panel between the rounds of a network series comes with the network items.
+      network_rounds_page(desktop, results, menu, frame, page);
       break;
   }
 }

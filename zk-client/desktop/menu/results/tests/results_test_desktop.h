@@ -1,6 +1,6 @@
 // A desktop for the Results section's tests: the report's double with a finished round of the
-// fixture series, its results flags and references, a mission result, and the continuation and
-// mission calls recorded rather than carried out.
+// fixture series, its results flags and references, a mission result, the network rounds panel's
+// facts, and the continuation, mission and network calls recorded rather than carried out.
 #pragma once
 
 #include <optional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report_test_desktop.h"
+#include "zk/menu_results/network_rounds_page.h"
 #include "zk/menu_results/results_page.h"
 
 namespace zk::menu_results::testing {
@@ -25,7 +26,7 @@ class FakeResultsDesktop : public menu_results_report::testing::FakeReportDeskto
   }
   [[nodiscard]] std::uint8_t shell_page() const override { return page; }
   [[nodiscard]] bool results_blocked() const override { return blocked; }
-  [[nodiscard]] bool between_rounds_lobby() const override { return false; }
+  [[nodiscard]] bool between_rounds_lobby() const override { return rounds.has_value(); }
   [[nodiscard]] OnlineSessionState online_session() const override { return session; }
   [[nodiscard]] std::optional<RoundKey> round_references() const override { return references; }
   [[nodiscard]] const RoundOutcomeRecord* round_outcome() const override {
@@ -41,6 +42,25 @@ class FakeResultsDesktop : public menu_results_report::testing::FakeReportDeskto
                                const results_controls::ContinuationRequest& request) override {
     requests.push_back(request);
   }
+  [[nodiscard]] const NetworkRoundsFacts* network_rounds() const override {
+    return rounds ? &*rounds : nullptr;
+  }
+  [[nodiscard]] std::string& network_chat_text() override { return chat_text; }
+  // Each network call is recorded in `network_calls` in the order made.
+  void send_lobby_command(const RoundsLobbyCommand& command) override {
+    commands.push_back(command);
+    network_calls.push_back(command.start ? "start" : command.send_chat ? "chat" : "ready");
+  }
+  [[nodiscard]] std::optional<std::string> apply_room_host_actions() override {
+    network_calls.push_back("apply");
+    return apply_refusal;
+  }
+  void set_network_status(std::string text) override {
+    network_calls.push_back("status");
+    if (rounds) rounds->status_message = std::move(text);
+  }
+  void save_shared_replay() override { network_calls.push_back("replay"); }
+  void cancel_online_attempt() override { network_calls.push_back("leave"); }
   [[nodiscard]] const MissionResultFacts* mission_result() const override {
     return mission ? &*mission : nullptr;
   }
@@ -77,6 +97,11 @@ class FakeResultsDesktop : public menu_results_report::testing::FakeReportDeskto
   int leaves = 0;
   std::int32_t selected = 1;
   int selections = 0;
+  std::optional<NetworkRoundsFacts> rounds{};
+  std::string chat_text{};
+  std::vector<RoundsLobbyCommand> commands{};
+  std::vector<std::string> network_calls{};
+  std::optional<std::string> apply_refusal{};
 };
 
 }  // namespace zk::menu_results::testing

@@ -74,16 +74,26 @@ struct LobbyPageView {
   bool local_network = false;
   bool via_relay = false;
   bool shared_replay_available = false;
+  // A joiner waiting to be let in: the whole seconds since it asked to join; none once the host's
+  // first view arrived or while the host asks for the game's password.
+  std::optional<std::uint64_t> connecting_seconds;
+  // The host asked this joiner for the game's password and has not let it in yet.
+  bool password_needed = false;
+  // While the match is being started: the players who have not confirmed it yet, in their order.
+  std::vector<std::string> waiting_for;
 };
 
 // What the view takes from services above the multiplayer state: the player's own team names (the
 // team library, in its order), a member's status texts (the host's Setup check, or the team hint),
-// whether a member's Setup check is still pending, and whether the host's room setup changed.
+// whether a member's Setup check is still pending, whether the host's room setup changed, and how
+// a joiner's entry stands (waiting to be let in, or asked for the game's password).
 struct LobbyViewInputs {
   std::vector<std::string> own_team_names;
   std::optional<std::string> member_status;
   bool setup_check_pending = false;
   bool setup_changed = false;
+  std::optional<std::uint64_t> connecting_seconds;
+  bool password_needed = false;
 };
 
 // A peer's or the lobby's text as the pages show it: control characters dropped, invalid UTF-8

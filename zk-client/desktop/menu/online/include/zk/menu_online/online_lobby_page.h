@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +20,11 @@ struct MenuFrame;
 
 namespace zk::menu_online {
 
-// The fields of the lobby page that outlive a frame: the cursor over the player's own teams.
+// The fields of the lobby page that outlive a frame: the cursor over the player's own teams, and
+// the opening time of the lobby frame that was last set up (a new one starts with fresh focus).
 struct LobbyPageFields {
   std::size_t own_team_cursor = 0;
+  std::optional<double> frame_set_up_for{};
 };
 
 // The header's title and subtitle.

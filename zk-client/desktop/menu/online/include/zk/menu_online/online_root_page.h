@@ -219,12 +219,16 @@ struct SaveServers {
 struct VerifySharedReplay {
   friend bool operator==(const VerifySharedReplay&, const VerifySharedReplay&) = default;
 };
+// The typed game password (online text field 7) sent to the host that asked for it.
+struct JoinWithPassword {
+  friend bool operator==(const JoinWithPassword&, const JoinWithPassword&) = default;
+};
 using OnlineAction =
     std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin, JoinAddress,
                  JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame,
                  JoinListedGame, LeaveRoom, HostOnlineGame, CreateOnlineRoom, CancelHostingRequest,
                  RetryWithName, DiscardNameRefusal, SubmitRoomPassword, SendRoomChat, UseDefaultServers,
-                 SaveServers, VerifySharedReplay>;
+                 SaveServers, VerifySharedReplay, JoinWithPassword>;
 
 // What "Join a friend" made of the typed text: an address (the trimmed text, scheme included), an
 // invite code, or the refusal's notice title.

@@ -63,6 +63,9 @@ struct MissionResultFacts {
   bool save_job_running = false;
 };
 
+struct NetworkRoundsFacts;
+struct RoundsLobbyCommand;
+
 inline constexpr std::uint8_t kShellResultsPage = 5;
 inline constexpr std::uint8_t kShellMultiplayerPage = 6;
 
@@ -90,6 +93,18 @@ class ResultsDesktop : public menu_results_report::ReportDesktop {
   // control when it is done.
   virtual void continue_network_series(const ui::UiContext& context,
                                        const results_controls::ContinuationRequest& request) = 0;
+  // Between the rounds of a network series: what the rounds panel shows this frame, none outside.
+  [[nodiscard]] virtual const NetworkRoundsFacts* network_rounds() const = 0;
+  // The rounds panel's chat field, which the session sends from.
+  [[nodiscard]] virtual std::string& network_chat_text() = 0;
+  // The rounds panel's choices, carried out after it has drawn: the session's lobby command, the
+  // host's pending settings applied (a refusal's sentence, none when applied), the status message
+  // replaced, the shared replay saved, and the game left while the others play on.
+  virtual void send_lobby_command(const RoundsLobbyCommand& command) = 0;
+  [[nodiscard]] virtual std::optional<std::string> apply_room_host_actions() = 0;
+  virtual void set_network_status(std::string text) = 0;
+  virtual void save_shared_replay() = 0;
+  virtual void cancel_online_attempt() = 0;
   [[nodiscard]] virtual const MissionResultFacts* mission_result() const = 0;
   virtual void retry_mission_progress_save() = 0;
   virtual void leave_mission_results() = 0;

@@ -97,11 +97,15 @@ struct RoundResultRow {
                                              std::span<const ReportTeam> teams,
                                              std::optional<std::string_view> caption);
 
-// What the outcome page knows of the series for the Rounds caption.
+// What the outcome page knows of the series for the Rounds caption, and what the network rounds
+// panel shows of a network series: its winner, whether this machine missed some of its rounds, the
+// wins that take it and the rounds played so far.
 struct SeriesSummary {
   std::optional<std::string> winner{};
   bool missed_rounds = false;
   std::uint32_t wins_needed = 1;
+  std::uint16_t rounds_played = 0;
+  friend bool operator==(const SeriesSummary&, const SeriesSummary&) = default;
 };
 [[nodiscard]] std::string series_victories_text(const SeriesSummary& summary);
 

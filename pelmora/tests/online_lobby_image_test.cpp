@@ -1,0 +1,100 @@
+// The online game lobby's frame as a player sees it, drawn with reduced motion over a lobby view of
+// two players and three team slots, rendered under Xvfb and read back at 1280 x 800: a joiner's
+// lobby, the game password overlay with the host's refusal under its text, and the host's leave
+// confirmation. The pictures are compared with their committed references in pelmora/tests/data;
+// after a change of the lobby's painting, look at the new pictures and write them as the references
+// with
+//   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
+// run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gl_fixture.h"
+#include "picture_check.h"
+#include "zk/menu/menu_focus.h"
+#include "zk/menu/menu_prompts.h"
+#include "zk/menu_online/lobby_page_view.h"
+#include "zk/menu_online/online_lobby_page.h"
+#include "zk/menu_online/online_root_page.h"
+#include "zk/menu_online_lobby/online_lobby_frame.h"
+#include "zk/ui/ui.h"
+
+namespace zk::pelmora_online_lobby {
+namespace {
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 800;
+
+class OnlineLobbyImageTest : public pelmora_pictures::PictureTest {
+ protected:
+  OnlineLobbyImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {
+    view_.title = "Ann's game";
+    view_.members = {{"Ann", 1, true, 14}, {"Bob", 2, false, 7}};
+    view_.slots = {{"The Reds", menu_online::kMemberSlot, 1},
+                   {"Blue Berets", menu_online::kMemberSlot, 2},
+                   {"Team 3", menu_online::kOpenSlot, 0}};
+    view_.own_member_id = 2;
+    view_.own_team_names = {"Blue Berets", "Greens"};
+    view_.offered_teams = {0};
+    view_.in_game_teams = {0};
+    view_.teams_per_player = 2;
+  }
+
+  // A few frames (the frame opens, its focus is seeded) and the last one drawn.
+  std::vector<std::uint8_t> picture() {
+    menu::MenuUiState menu;
+    double time = 10.0;
+    auto harness = picture_harness([&](ui::Ui& ui) {
+      menu.cues.clear();
+      menu::update_menu_motion_clock(menu.motion, time, 1.0F / 60.0F, true, false);
+      time += 1.0 / 60.0;
+      menu::begin_menu_input_frame(menu, ui.context());
+      menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F, nullptr};
+      std::optional<std::vector<menu::MenuPromptEntry>> prompts;
+      std::vector<menu_online::OnlineAction> actions;
+      const menu_online_lobby::LobbyFrameLink link{prompts, false, password_, status_};
+      menu_online_lobby::online_lobby_frame(frame, link, state_, fields_, view_, actions);
+      menu.focus.layer = 0;
+    });
+    for (int i = 0; i < 4; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
+    return draw_output(harness->frame());
+  }
+
+  menu_online::LobbyPageView view_{};
+  menu_online::OnlinePageState state_{};
+  menu_online::LobbyPageFields fields_{};
+  std::string password_{};
+  std::string status_{};
+};
+
+TEST_F(OnlineLobbyImageTest, AJoinersLobby) {
+  if (!surface_ready()) return;
+  pelmora_pictures::check_picture("online_lobby_joiner.png", kWidth, kHeight, picture());
+}
+
+TEST_F(OnlineLobbyImageTest, TheGamePasswordOverlayWithTheHostsRefusal) {
+  if (!surface_ready()) return;
+  view_.password_needed = true;
+  password_ = "swordfish";
+  status_ = "The host refused the password.";
+  pelmora_pictures::check_picture("online_lobby_password.png", kWidth, kHeight, picture());
+}
+
+TEST_F(OnlineLobbyImageTest, TheHostsLeaveConfirmation) {
+  if (!surface_ready()) return;
+  view_.is_host = true;
+  view_.own_member_id = 1;
+  view_.own_team_names.clear();
+  view_.offered_teams.clear();
+  view_.in_game_teams.clear();
+  state_.dialog = menu_online::OnlineDialog::LeaveConfirmation;
+  pelmora_pictures::check_picture("online_lobby_leave.png", kWidth, kHeight, picture());
+}
+
+}  // namespace
+}  // namespace zk::pelmora_online_lobby

@@ -1,0 +1,24 @@
+// Leaving the network game from the modern menu's online pages: one way for the lobby's Leave and
+// the network rounds panel's, with the sentence that says what was cancelled.
+#pragma once
+
+#include <string_view>
+
+namespace zk::shell {
+class DesktopState;
+}  // namespace zk::shell
+
+namespace zk::frontend_root {
+
+// Hosting, or applying the host's settings, needs the local setup the game is hosted from.
+inline constexpr std::string_view kNoLocalSetupText = "There is no local setup to host.";
+// How a failed save of the multiplayer settings begins.
+inline constexpr std::string_view kSettingsNotSavedText = "Multiplayer settings not saved";
+
+// Sends the lobby's leave and ends this machine's share of the game (the hosted game's listing, its
+// responder and join code). The status message then says "Start cancelled. Your local Setup is
+// retained." when a start was under way, "Connection cancelled. Your local Setup is retained." when
+// a joiner's connection had not been answered yet, and otherwise what the leave answered.
+void cancel_online_attempt(shell::DesktopState& desktop);
+
+}  // namespace zk::frontend_root

@@ -1,0 +1,112 @@
+// The game settings panel's values: the tumbets per team and the option scheme's times and energy
+// read from the shared Setup, and the host's edit settled into the room settings draft.
+#include "zk/menu_online_lobby/lobby_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zk/network_lobby/network_setup.h"
+
+namespace zk::menu_online_lobby {
+namespace {
+
+// An option scheme of `size` bytes with "OPTFILE" (or another magic) and the three words set.
+std::vector<std::uint8_t> option_scheme(std::size_t size, std::string_view magic = "OPTFILE") {
+  std::vector<std::uint8_t> bytes(size, 0);
+  std::copy(magic.begin(), magic.end(), bytes.begin());
+  const auto put = [&](std::size_t at, std::int32_t value) {
+    const auto word = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+      bytes[at + i] = static_cast<std::uint8_t>(word >> (8 * i));
+  };
+  put(7, 15);
+  put(11, 45);
+  put(119, -3);
+  return bytes;
+}
+
+TEST(LobbySettings, TheOptionSchemeValuesOnlyFromAWholeSchemeOfTheTwoKnownSizes) {
+  struct Case {
+    std::size_t size;
+    std::string_view magic;
+    bool shown;
+  };
+  for (const Case& c : {Case{131, "OPTFILE", true}, Case{135, "OPTFILE", true}, Case{130, "OPTFILE", false},
+                        Case{136, "OPTFILE", false}, Case{131, "OPTFILX", false}}) {
+    network_lobby::NetworkSetup setup;
+    setup.options_file = option_scheme(c.size, c.magic);
+    const OptionSchemeTexts texts = option_scheme_texts(&setup);
+    if (c.shown) {
+      EXPECT_EQ(texts, (OptionSchemeTexts{"45 s", "15 min", "-3"})) << c.size;
+    } else {
+      EXPECT_EQ(texts, (OptionSchemeTexts{"\u2014", "\u2014", "\u2014"})) << c.size << " " << c.magic;
+    }
+  }
+  EXPECT_EQ(option_scheme_texts(nullptr).turn_time, "\u2014");
+  network_lobby::NetworkSetup without;
+  EXPECT_EQ(option_scheme_texts(&without).starting_energy, "\u2014");
+}
+
+TEST(LobbySettings, TumbetsPerTeamOverTheSlotsTeamsWithoutTumbetsLeftOut) {
+  struct Case {
+    std::array<std::uint8_t, 6> counts;
+    std::size_t slots;
+    std::string_view text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{4, 4, 0, 0, 0, 0}, 3, "4"},
+           {{4, 3, 0, 0, 0, 0}, 2, "Mixed"},
+           {{0, 0, 0, 0, 0, 0}, 6, "\u2014"},
+           {{2, 2, 2, 5, 0, 0}, 3, "2"},  // only the first three are looked at
+           {{7, 1, 0, 0, 0, 0}, 0, "7"},  // without slots the first one is
+           {{1, 1, 1, 1, 1, 9}, 9, "Mixed"},
+       }) {
+    network_lobby::NetworkSetup setup;
+    std::copy(c.counts.begin(), c.counts.end(), setup.team_settings.begin());
+    EXPECT_EQ(tumbets_per_team_text(&setup, c.slots), c.text) << c.slots;
+  }
+  EXPECT_EQ(tumbets_per_team_text(nullptr, 3), "\u2014");
+}
+
+TEST(LobbySettings, TheHostsEditSettlesIntoTheDraft) {
+  struct Case {
+    LobbySettingsEdit edit;
+    std::uint8_t series_victories;
+    multiplayer::RoomSettings expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{.teams_allowed = 0, .teams_per_player = 0, .victories = 0},
+            3,
+            {std::nullopt, std::nullopt, 2, 1, 1}},
+           {{.teams_allowed = 1, .teams_per_player = 9, .victories = 12},
+            3,
+            {std::nullopt, std::nullopt, 2, 5, 9}},
+           {{.teams_allowed = 7, .teams_per_player = 3, .victories = 4},
+            3,
+            {std::nullopt, std::nullopt, 6, 3, 4}},
+           // While a series runs its victories stand.
+           {{.victories_fixed = true, .teams_allowed = 4, .victories = 8},
+            3,
+            {std::nullopt, std::nullopt, 4, 1, 3}},
+           // A blank password is no password; a typed one is kept as typed.
+           {{.password = "   ", .teams_allowed = 2}, 1, {std::nullopt, std::nullopt, 2, 1, 1}},
+           {{.password = " open sesame", .teams_allowed = 2}, 1, {" open sesame", std::nullopt, 2, 1, 1}},
+           // The player's default title is no title of its own.
+           {{.name = "  Ann's game ", .teams_allowed = 2}, 1, {std::nullopt, std::nullopt, 2, 1, 1}},
+           {{.name = "\t", .teams_allowed = 2}, 1, {std::nullopt, std::nullopt, 2, 1, 1}},
+           {{.name = " Island war ", .teams_allowed = 2}, 1, {std::nullopt, "Island war", 2, 1, 1}},
+       }) {
+    EXPECT_EQ(settled_room_settings(c.edit, c.series_victories, "Ann"), c.expected)
+        << c.edit.name.value_or("") << "/" << c.edit.password.value_or("");
+  }
+  const multiplayer::RoomSettings long_name =
+      settled_room_settings({.name = std::string(60, 'x'), .teams_allowed = 2}, 1, "Ann");
+  EXPECT_EQ(long_name.title, std::string(48, 'x'));
+}
+
+}  // namespace
+}  // namespace zk::menu_online_lobby
