@@ -11,7 +11,7 @@
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/hints/accessible_text.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
-#include "zk/terrain_editor_browser/terrain_browser_card.h"
+#include "zk/terrain_editor/terrain_family.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/popup_rows.h"
@@ -26,9 +26,6 @@ namespace {
 constexpr std::string_view kLandscapeKindKey = "drawing-landscape-kind";
 constexpr std::string_view kFamilyTypeKey = "terrain-family-type-choice";
 constexpr std::string_view kSavedTerrainKey = "original-saved-terrain-choice";
-constexpr std::string_view kOpenTerrain = "Open terrain";
-constexpr std::string_view kCavernTerrain = "Cavern terrain";
-constexpr std::string_view kRandomType = "Random type";
 constexpr ui::Color32 kFocusCueColour = ui::Color32::rgba(0, 0, 0, 255);
 
 // One row of a drop-down over a one-byte value: chosen, it writes the value when that changes it.
@@ -66,8 +63,8 @@ void popup_frame(ui::Ui& ui, const ui::Rect& anchor, std::string_view key, bool 
 void drawing_landscape_kind_popup(ui::Ui& ui, const ui::Rect& anchor,
                                   const frontend_menu::FrontendStringTables& texts, std::uint8_t& cavern,
                                   const data_source::DataJobSlot& slot, std::uint8_t shown_kind) {
-  const std::string open = terrain_editor::frontend_text_or(texts, kOpenTerrainText, kOpenTerrain);
-  const std::string cave = terrain_editor::frontend_text_or(texts, kCavernTerrainText, kCavernTerrain);
+  const std::string open = terrain_editor::frontend_text_or(texts, kOpenTerrainText, kFamilyTypeTexts[1]);
+  const std::string cave = terrain_editor::frontend_text_or(texts, kCavernTerrainText, kFamilyTypeTexts[2]);
   // Both the closed control and its value follow the kind shown before this frame's choice.
   const std::string shown = (shown_kind & 1U) != 0 ? cave : open;
   std::optional<std::string> help = hints::original_string(texts, kLandscapeKindHelpText);
@@ -83,15 +80,14 @@ void drawing_landscape_kind_popup(ui::Ui& ui, const ui::Rect& anchor,
 
 void terrain_family_type_popup(ui::Ui& ui, const ui::Rect& anchor, const data_source::DataJobSlot& slot,
                                std::uint8_t family_ready, std::uint8_t& family_type) {
-  static constexpr std::array<std::string_view, 3> kRows = {kRandomType, kOpenTerrain, kCavernTerrain};
   popup_frame(
       ui, anchor, kFamilyTypeKey, data_operation_idle(slot) && family_ready != 0,
-      std::string(terrain_editor_browser::family_type_text(family_type)), "Landscape type",
+      std::string(family_type_text(family_type)), "Landscape type",
       [&](ui::Ui& list) {
-        for (std::uint8_t value = 0; value < kRows.size(); ++value)
-          value_row(list, family_type, value, family_type == value, kRows[value]);
+        for (std::uint8_t value = 0; value < kFamilyTypeTexts.size(); ++value)
+          value_row(list, family_type, value, family_type == value, kFamilyTypeTexts[value]);
       },
-      [&] { return std::string(terrain_editor_browser::family_type_text(family_type)); });
+      [&] { return std::string(family_type_text(family_type)); });
 }
 
 void saved_terrain_choice_popup(ui::Ui& ui, const ui::Rect& anchor, std::uint8_t ready,

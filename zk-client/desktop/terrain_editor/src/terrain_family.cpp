@@ -43,4 +43,10 @@ bool same_family_picture(const SharedFamilyPicture& a, const SharedFamilyPicture
   return a->width == b->width && a->height == b->height && a->bytes == b->bytes;
 }
 
+std::string_view family_type_text(std::uint8_t value) noexcept {
+  if (value == 0) return kFamilyTypeTexts[0];
+  if (value == 2) return kFamilyTypeTexts[2];
+  return kFamilyTypeTexts[1];
+}
+
 }  // namespace zk::terrain_editor

@@ -24,7 +24,6 @@ namespace {
 
 constexpr float kHeadingSize = 22.0F;
 constexpr std::string_view kTypeLabel = "Landscape type";
-constexpr std::array<std::string_view, 3> kTypeRows{"Random type", "Open terrain", "Cavern terrain"};
 
 ui::Response label(ui::Ui& ui, std::string text) {
   return ui::ui_label(ui, ui::widget_text_from_string(text), ui::kWrapAtWidth);
@@ -43,15 +42,15 @@ std::uint8_t type_choice(ui::Ui& ui, std::uint8_t current) {
   const ui::Response caption = ui::ui_label(ui, std::string(kTypeLabel));
   std::uint8_t value = current;
   ui::ChoicePopup popup{ui::widget_id_from_key("terrain-family-type-fallback"),
-                        ui::widget_text_from_str(family_type_text(current))};
+                        ui::widget_text_from_str(terrain_editor::family_type_text(current))};
   const ui::ChoicePopupResponse response = ui::choice_popup(ui, std::move(popup), [&](ui::Ui& list) {
-    for (std::uint8_t n = 0; n < kTypeRows.size(); ++n)
-      (void)ui::popup_value_row(list, value, n, kTypeRows[n]);
+    for (std::uint8_t n = 0; n < terrain_editor::kFamilyTypeTexts.size(); ++n)
+      (void)ui::popup_value_row(list, value, n, terrain_editor::kFamilyTypeTexts[n]);
   });
   ui::ControlInfo info;
   info.kind = ui::kKindComboBox;
   info.label = std::string(kTypeLabel);
-  info.value_text = std::string(family_type_text(current));
+  info.value_text = std::string(terrain_editor::family_type_text(current));
   info.enabled = response.anchor.interactive;
   ui::describe_widget_node(ui.context(), response.anchor.id, response.anchor.rect, std::move(info));
   ui::update_widget_node(ui.context(), response.anchor.id,
@@ -98,12 +97,6 @@ bool card(ui::Ui& ui, const terrain_editor::TerrainFamily& family, std::size_t i
 }
 
 }  // namespace
-
-std::string_view family_type_text(std::uint8_t value) noexcept {
-  if (value == 0) return kTypeRows[0];
-  if (value == 2) return kTypeRows[2];
-  return kTypeRows[1];
-}
 
 std::string card_label_text(const std::shared_ptr<const std::string>& label) {
   if (label == nullptr || label->empty()) return std::string(kNoLabelText);

@@ -31,7 +31,7 @@ TEST(TerrainBrowserCard, TheTypeFallbackLabelsAndCodesAsShown) {
                                                               {2, "Cavern terrain"},
                                                               {3, "Open terrain"},
                                                               {255, "Open terrain"}}) {
-    EXPECT_EQ(family_type_text(value), text) << static_cast<int>(value);
+    EXPECT_EQ(terrain_editor::family_type_text(value), text) << static_cast<int>(value);
   }
   struct LabelCase {
     std::shared_ptr<const std::string> label;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "zk/terrain/family_file.h"
 #include "zk/terrain/terrain_math.h"
@@ -67,5 +68,13 @@ struct TerrainFamily {
 // Two pictures agree when both are absent, are the same shared picture, or have the same size and
 // bytes.
 [[nodiscard]] bool same_family_picture(const SharedFamilyPicture& a, const SharedFamilyPicture& b) noexcept;
+
+// The family's landscape type as its drop-downs name it: "Random type" (0), "Open terrain" (1),
+// "Cavern terrain" (2).
+inline constexpr std::array<std::string_view, 3> kFamilyTypeTexts{"Random type", "Open terrain",
+                                                                  "Cavern terrain"};
+
+// "Random type" for 0, "Cavern terrain" for 2 and "Open terrain" for any other value.
+[[nodiscard]] std::string_view family_type_text(std::uint8_t value) noexcept;
 
 }  // namespace zk::terrain_editor

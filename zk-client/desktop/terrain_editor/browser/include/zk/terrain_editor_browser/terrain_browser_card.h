@@ -49,9 +49,6 @@ struct TerrainBrowserServices {
   std::function<ui::Response(ui::Ui& ui, std::string_view text, bool enabled)> button;
 };
 
-// "Random type" for 0, "Cavern terrain" for 2 and "Open terrain" for any other value.
-[[nodiscard]] std::string_view family_type_text(std::uint8_t value) noexcept;
-
 // The label as the card shows it: the text of printable ASCII bytes, else one of the two notes.
 [[nodiscard]] std::string card_label_text(const std::shared_ptr<const std::string>& label);
 
