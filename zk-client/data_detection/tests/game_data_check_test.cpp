@@ -139,7 +139,9 @@ TEST(GameDataCheck, TheInspectionReadsTheSoundBankToolWithinFourMebibytes) {
     const auto inspected = inspect_game_folder(folder.root());
     ASSERT_TRUE(inspected.has_value()) << c.name;
     ASSERT_EQ(inspected->bank_tool != nullptr, c.read) << c.name;
-    if (c.read) EXPECT_EQ(*inspected->bank_tool, bytes) << c.name;
+    if (c.read) {
+      EXPECT_EQ(*inspected->bank_tool, bytes) << c.name;
+    }
     EXPECT_EQ(read_bank_tool_file(*inspected->store) != nullptr, c.read) << c.name;
   }
 }

@@ -1,5 +1,6 @@
 #include "zk/session_testkit/enet_loopback.h"
 
+#include <optional>
 #include <thread>
 #include <variant>
 
@@ -18,7 +19,32 @@ std::expected<std::unique_ptr<enet_transport::EnetTransport>, std::string> conne
   return std::move(*joiner);
 }
 
+// Why a joiner's connection ended, for the failure of the admission.
+std::string reason_text(const net::DisconnectReason& reason) {
+  switch (reason.kind) {
+    case net::DisconnectReason::Kind::Closed:
+      return "the host closed the connection";
+    case net::DisconnectReason::Kind::Lost:
+      return "the connection was lost";
+    case net::DisconnectReason::Kind::Removed:
+      return "the host removed it";
+    case net::DisconnectReason::Kind::Text:
+      break;
+  }
+  return reason.text;
+}
+
 }  // namespace
+
+EnetLoopbackSettings with_loaded_machine_limits(EnetLoopbackSettings settings,
+                                                std::chrono::seconds lost_after) {
+  settings.config.hello_timeout = std::chrono::seconds(30);
+  settings.config.handshake_timeout = std::chrono::seconds(30);
+  settings.admission_limit = std::chrono::seconds(40);
+  settings.config.peer_timeout_minimum = lost_after;
+  settings.config.peer_timeout_maximum = 2 * lost_after;
+  return settings;
+}
 
 std::expected<std::unique_ptr<EnetLoopback>, std::string> EnetLoopback::open(
     std::size_t joiners, const EnetLoopbackSettings& settings) {
@@ -39,18 +65,25 @@ std::expected<std::unique_ptr<EnetLoopback>, std::string> EnetLoopback::open(
     // Admitted when the joiner knows its id and the host has seen it arrive.
     const net::PeerId expected{static_cast<std::uint32_t>(i + 2)};
     bool host_saw = false;
+    std::optional<std::string> turned_away;  // the joiner's transport ended before its admission
     const auto deadline = std::chrono::steady_clock::now() + settings.admission_limit;
-    while (!(host_saw && (*joiner)->local_peer()) && std::chrono::steady_clock::now() < deadline) {
+    while (!(host_saw && (*joiner)->local_peer()) && !turned_away &&
+           std::chrono::steady_clock::now() < deadline) {
       if (auto polled = (*host)->poll(host_events); !polled) return std::unexpected(polled.error().message());
       if (auto polled = (*joiner)->poll(joiner_events); !polled)
         return std::unexpected(polled.error().message());
       for (const net::TransportEvent& event : host_events)
         if (const auto* connected = std::get_if<net::TransportConnected>(&event))
           host_saw = host_saw || connected->peer == expected;
+      for (const net::TransportEvent& event : joiner_events)
+        if (const auto* gone = std::get_if<net::TransportDisconnected>(&event))
+          turned_away = reason_text(gone->reason);
       host_events.clear();
       joiner_events.clear();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (turned_away)
+      return std::unexpected("joiner " + std::to_string(i) + " was not admitted: " + *turned_away);
     if (!host_saw || (*joiner)->local_peer() != expected || !(*joiner)->resume_token())
       return std::unexpected("joiner " + std::to_string(i) + " was not admitted in time");
     loopback->tokens_.push_back(*(*joiner)->resume_token());

@@ -2,7 +2,8 @@
 // datagrams each way, duplicates 5 %, reorders within 3 and delays by 40 ms ± 30 ms: a host, two
 // members and a watcher agree on every tick's digests for 1,000 ticks, and a member whose program is
 // reset comes back with its resume token, is rebuilt on the recovery worker and agrees again. Every
-// play is bounded in wall-clock time.
+// play is bounded in wall-clock time. A joiner the host turns away fails the loopback's opening at
+// once with the host's reason.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <variant>
 
 #include "fixture_game.h"
+#include "zk/enet_transport/handshake.h"
 #include "zk/session_testkit/enet_loopback.h"
 
 namespace zk::session_testkit {
@@ -20,8 +22,9 @@ using namespace std::chrono_literals;
 using test::FixtureGame;
 namespace event = network_session::session_event;
 
-// A loaded test machine can starve a link's thread for seconds: a connection counts as lost only after
-// `lost_after` without an answer (and at most twice that), so that only a reset member is lost.
+// On a loaded test machine a connection through these links can go silent for many seconds while
+// ENet's retransmissions back off: it counts as lost only after `lost_after` without an answer (and at
+// most twice that), so that only a reset member is lost.
 EnetLoopbackSettings faulty_links(std::uint64_t seed, std::chrono::seconds lost_after) {
   EnetLoopbackSettings settings;
   settings.faults.seed = seed;
@@ -30,9 +33,7 @@ EnetLoopbackSettings faulty_links(std::uint64_t seed, std::chrono::seconds lost_
   settings.faults.reorder_depth = 3;
   settings.faults.delay = 40ms;
   settings.faults.jitter = 30ms;
-  settings.config.peer_timeout_minimum = lost_after;
-  settings.config.peer_timeout_maximum = 2 * lost_after;
-  return settings;
+  return with_loaded_machine_limits(settings, lost_after);
 }
 
 RigSettings enet_play() {
@@ -94,9 +95,25 @@ void expect_no_mismatch(std::vector<RigMachine>& machines) {
   }
 }
 
+TEST(EnetLoopbackAdmission, AJoinerTheHostTurnsAwayFailsTheOpeningAtOnceWithItsReason) {
+  EnetLoopbackSettings settings;
+  settings.config.joiner_limit = 1;
+  settings.admission_limit = 120s;
+  const auto started = std::chrono::steady_clock::now();
+  auto loopback = EnetLoopback::open(2, settings);
+  ASSERT_FALSE(loopback.has_value());
+  const auto sentence = enet_transport::disconnect_code_sentence(
+      static_cast<std::uint32_t>(enet_transport::DisconnectCode::SessionFull));
+  ASSERT_TRUE(sentence.has_value());
+  EXPECT_EQ(loopback.error(), "joiner 1 was not admitted: " + std::string(*sentence));
+  // Well before the admission's bound.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+}
+
 TEST(EnetFixturePlay, EveryMachineAgreesOnEveryTickThroughFaultyLinks) {
   FixtureGame game;
-  auto loopback = EnetLoopback::open(3, faulty_links(61, 20s));
+  // On a loaded machine a silence past 20 s once lost a member, whose own game then stood still.
+  auto loopback = EnetLoopback::open(3, faulty_links(61, 60s));
   ASSERT_TRUE(loopback.has_value()) << loopback.error();
   auto rig = SessionRig::open_connected(game.factory(), enet_play(), (*loopback)->take_transports());
   ASSERT_TRUE(rig.has_value()) << rig.error();
@@ -116,7 +133,7 @@ TEST(EnetFixturePlay, EveryMachineAgreesOnEveryTickThroughFaultyLinks) {
 
 TEST(EnetFixtureRecovery, AResetMemberComesBackWithItsTokenAndIsRebuilt) {
   FixtureGame game;
-  auto loopback = EnetLoopback::open(3, faulty_links(62, 10s));
+  auto loopback = EnetLoopback::open(3, faulty_links(62, 20s));
   ASSERT_TRUE(loopback.has_value()) << loopback.error();
   auto rig = SessionRig::open_connected(game.factory(), enet_play(), (*loopback)->take_transports());
   ASSERT_TRUE(rig.has_value()) << rig.error();
@@ -124,12 +141,13 @@ TEST(EnetFixtureRecovery, AResetMemberComesBackWithItsTokenAndIsRebuilt) {
   ASSERT_TRUE(played.has_value()) << played.error();
   ASSERT_TRUE(*played);
 
-  // The second member's program is reset; the host sees the connection time out and waits.
+  // The second member's program is reset; the host sees the connection time out (within twice the
+  // 20 s) and waits.
   std::vector<RigMachine>& machines = (*rig)->machines();
   constexpr net::PeerId kReset{3};
   (*rig)->reset(2);
   ASSERT_TRUE(frames_until(
-      **rig, [&] { return queued<event::PeerLost>(machines[0], kReset); }, 45s));
+      **rig, [&] { return queued<event::PeerLost>(machines[0], kReset); }, 70s));
   EXPECT_TRUE(network_session::session_core(*machines[0].session)->records.state.paused);
 
   // It comes back with its token: the host sends its catch-up, the member rebuilds on the worker and
@@ -138,7 +156,7 @@ TEST(EnetFixtureRecovery, AResetMemberComesBackWithItsTokenAndIsRebuilt) {
   ASSERT_TRUE(back.has_value()) << back.error();
   (*rig)->rejoin(2, std::move(*back));
   ASSERT_TRUE(frames_until(
-      **rig, [&] { return queued<event::PeerRejoined>(machines[0], kReset); }, 30s));
+      **rig, [&] { return queued<event::PeerRejoined>(machines[0], kReset); }, 60s));
   EXPECT_TRUE(queued<event::RebuildStarted>(machines[2]));
   EXPECT_TRUE(queued<event::PeerRejoined>(machines[2], kReset));  // its own match rebuilt
   const net::SessionState& hosted = network_session::session_core(*machines[0].session)->records.state;

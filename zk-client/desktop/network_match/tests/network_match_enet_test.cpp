@@ -44,11 +44,9 @@ session_testkit::EnetLoopbackSettings faulty_links(std::uint64_t seed) {
   settings.faults.reorder_depth = 3;
   settings.faults.delay = 40ms;
   settings.faults.jitter = 30ms;
-  // A loaded test machine can starve a link's thread for seconds: the connections wait longer than
-  // the program's own limits before they count as lost.
-  settings.config.peer_timeout_minimum = 20s;
-  settings.config.peer_timeout_maximum = 40s;
-  return settings;
+  // A loaded test machine stretches the handshake and silences a connection for many seconds now and
+  // then: the connections wait far longer than the program's own limits before they end.
+  return session_testkit::with_loaded_machine_limits(settings, 60s);
 }
 
 TEST(EnetNetworkMatch, TheMatchIsPlayedToItsEndAlikeThroughFaultyLinksWithAWatcher) {

@@ -47,9 +47,12 @@ TEST(EnetThroughFaults, EveryReliableMessageArrivesOnceAndInOrder) {
   config.message_rate = config.message_burst = 1u << 30;
   config.byte_rate = config.byte_burst = 1u << 31;
   // A loaded test machine can starve the link's thread for seconds: only a connection silent for
-  // longer than that counts as lost.
+  // longer than that counts as lost. Seeded losses can take a joiner's hello several times over while
+  // the retransmissions back off, which can outlast the host's 5 s for it: the handshake gets 30 s.
   config.peer_timeout_minimum = 20s;
   config.peer_timeout_maximum = 40s;
+  config.hello_timeout = 30s;
+  config.handshake_timeout = 30s;
   auto host = host_on_udp(kLocalAny, config);
   ASSERT_TRUE(host);
   net_testkit::UdpFaultSettings faults;

@@ -20,8 +20,19 @@ namespace zk::session_testkit {
 struct EnetLoopbackSettings {
   net_testkit::UdpFaultSettings faults;  // joiner i's link has the seed plus i
   net::TransportConfig config;
-  std::chrono::milliseconds admission_limit{10'000};  // per joiner
+  // Per joiner; a joiner whose transport ends before its admission fails at once with the reason.
+  std::chrono::milliseconds admission_limit{10'000};
 };
+
+// `settings` with the limits of a play through links that lose datagrams on a loaded test machine,
+// where the program's own limits end connections that are only slow. Seeded losses can take a
+// joiner's hello or the host's answer several times over while ENet's retransmissions back off, which
+// outlasts the host's 5 s for the hello: the handshake gets 30 s and the admission 40 s. A loaded
+// machine answers late, which swells ENet's estimate of the round trip's variance and with it every
+// retransmission's wait, so that a few losses in a row silence a connection for 10 to 15 s: a
+// connection counts as lost only after `lost_after` without an answer (and at most twice that).
+[[nodiscard]] EnetLoopbackSettings with_loaded_machine_limits(EnetLoopbackSettings settings,
+                                                              std::chrono::seconds lost_after);
 
 class EnetLoopback {
  public:
