@@ -28,6 +28,7 @@
 #include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/menu_online_dialogs/online_dialogs.h"
+#include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
@@ -115,6 +116,15 @@ struct OnlineDesktop {
       ASSERT_TRUE(steps->click(ui::widget_id_from_key(menu_online::kOnlineGameUnlistedKey)));
     ASSERT_TRUE(steps->click(host));
   }
+  // Back in a game's lobby asks before leaving; its Leave answers.
+  void leave_lobby() {
+    steps->key(ui::Key::Escape);
+    // The question springs open before its buttons take clicks.
+    steps->frames(40);
+    const ui::WidgetId leave = ui::widget_id_from_key(menu_online_lobby::kLeaveGoKey);
+    ASSERT_NE(node(leave), nullptr) << steps->buttons();
+    ASSERT_TRUE(steps->click(leave));
+  }
 };
 
 // Frames of both desktops until `done`, at most 20 seconds.
@@ -175,11 +185,11 @@ TEST(OnlineEndToEndWalk, AGameHostedFromTheDialogIsJoinedByItsBrowserRowAndByIts
 
   // The guest leaves; the host leaves too and hosts again, unlisted: the lobby service gives the
   // game a join code, and the guest joins by it.
-  guest.steps->key(ui::Key::Escape);
+  ASSERT_NO_FATAL_FAILURE(guest.leave_lobby());
   ASSERT_TRUE(both_until(host, guest, [&] {
     return multiplayer::network_game_state(guest.state()) == multiplayer::NetworkGameState::Idle;
   }));
-  host.steps->key(ui::Key::Escape);
+  ASSERT_NO_FATAL_FAILURE(host.leave_lobby());
   ASSERT_TRUE(both_until(host, guest, [&] {
     return multiplayer::network_game_state(host.state()) == multiplayer::NetworkGameState::Idle &&
            host.node(ui::widget_id_from_key(menu_online::kOnlineHostKey)) != nullptr;
