@@ -1,13 +1,17 @@
 // The terrain editor panel: the buttons a missing terrain disables, the progress line with the
 // cancel that only a terrain job other than a save offers, the block waiting while an operation
-// runs, the number entries' ranges, the third primary button by the page, the terrain state lines
-// after a stroke, the appearance captions, New empty drawing with good and bad fields, and the
-// named terrains on their classic face.
+// runs, a cancelled job's late result, the number entries' ranges, Undo waiting for a stroke to end,
+// the third primary button by the page, the terrain state lines after a stroke, the appearance
+// captions and the picture's size, New empty drawing with good and bad fields, and the named
+// terrains on their classic face.
 #include "zk/terrain_editor_panel/editor_panel.h"
+#include "zk/terrain_editor_panel/generation_controls.h"
 #include "zk/terrain_editor_panel/import_browser.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,16 +19,23 @@
 #include <string>
 #include <vector>
 
+#include "zk/assets/asset_path.h"
+#include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/terrain_desktop.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain/terrain_math.h"
+#include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_jobs/preparation_results.h"
+#include "zk/terrain_editor_jobs/terrain_desktop.h"
+#include "zk/terrain_frontend/drawing_canvas.h"
 #include "zk/terrain_frontend/named_terrain_list.h"
 #include "zk/terrain_frontend/original_terrain_page.h"
 #include "zk/ui/accessibility.h"
@@ -32,6 +43,8 @@
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text.h"
+#include "zk/ui/texture.h"
+#include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::terrain_editor_panel {
@@ -46,10 +59,18 @@ struct PanelRig {
   std::unique_ptr<shell::DesktopState> desktop =
       shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   std::vector<std::function<void()>> held;
-  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { draw_terrain_editor_panel(*desktop, ui); },
-                                ui::Vec2{1000.0F, 4000.0F}};
+  // The width of the page's region the panel is drawn into.
+  float width;
+  ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
+                                  ui::UiBuilder builder;
+                                  builder.max_rect = ui::Rect{ui.cursor(), {ui.cursor().x + width, 1.0e6F}};
+                                  ui::Ui page = ui::ui_new_child(ui, builder);
+                                  draw_terrain_editor_panel(*desktop, page);
+                                },
+                                ui::Vec2{std::max(width, 1000.0F) + 40.0F, 4000.0F}};
 
-  explicit PanelRig(shell::ShellPage page = shell::ShellPage::SetupEditor) {
+  explicit PanelRig(shell::ShellPage page = shell::ShellPage::SetupEditor, float region_width = 1000.0F)
+      : width(region_width) {
     desktop->shell().page = page;
     desktop->shell().sub_page = 3;
     desktop->data().slot.start_thread =
@@ -156,6 +177,95 @@ TEST(TerrainEditorPanel, CancelDropsTheJobAndSaysSoInTheSameFrame) {
   EXPECT_FALSE(rig.editor().document.outstanding_request.has_value());
   EXPECT_FALSE(rig.editor().family_load_in_progress);
   EXPECT_TRUE(rig.editor().document.current.has_value()) << "the previous terrain stays";
+}
+
+// A cancelled preparation's worker still answers; its result finds no job and changes nothing.
+TEST(TerrainEditorPanel, AResultDeliveredAfterTheCancelChangesNothing) {
+  PanelRig rig;
+  auto store = std::make_shared<assets::AssetStore>();
+  for (const std::string path : {"Data/LEVEL/CHEESE/Level.dir", "Data/Water/Purple/Water.dir"}) {
+    assets::AssetIndexEntry entry;
+    entry.path = path;
+    store->index.emplace(assets::asset_key_lower_case(path), entry);
+  }
+  rig.desktop->data().asset_store = store;
+  rig.desktop->data().data_folder = "/games/pelmora-data";
+  rig.give_terrain();
+  const std::optional<terrain::SavedTerrain> before = rig.editor().document.current;
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, kGenerateCompleteLabel));
+  ASSERT_TRUE(rig.editor().terrain_job.preparation.has_value()) << rig.editor().editor_status;
+  const std::uint64_t tag = rig.editor().terrain_job.preparation->request_id;
+  (void)rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, kCancelOperationLabel));
+  EXPECT_EQ(rig.editor().editor_status, terrain_frontend::kTerrainOperationCancelledText);
+
+  terrain::TerrainBuildResult late;
+  late.request_tag = tag;
+  late.encoded = std::make_shared<const std::vector<std::uint8_t>>(64, std::uint8_t{7});
+  terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(*rig.desktop);
+  terrain_editor_jobs::apply_terrain_preparation_result(view, &rig.harness.context(), late);
+  (void)rig.harness.frame();
+  EXPECT_EQ(rig.editor().editor_status, terrain_frontend::kTerrainOperationCancelledText);
+  ASSERT_TRUE(rig.editor().document.current.has_value());
+  EXPECT_EQ(rig.editor().document.current->landscape, before->landscape) << "the previous terrain stays";
+  EXPECT_TRUE(rig.editor().document.undo_history.empty());
+  EXPECT_TRUE(rig.editor().terrain_job.none());
+  EXPECT_FALSE(rig.editor().appearance_texture.has_value());
+}
+
+// A pointer stroke that has not ended yet is no undo step: Undo waits for the release.
+TEST(TerrainEditorPanel, UndoWaitsForAStrokeToEnd) {
+  PanelRig rig;
+  rig.give_terrain();
+  const ui::AccessNode* canvas = rig.harness.find_node(Role::Image, terrain_frontend::kCanvasLabel);
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_TRUE(canvas->bounds.has_value());
+  const std::array<double, 4> b = *canvas->bounds;
+  const ui::Vec2 start{static_cast<float>(b[0] + 40.0), static_cast<float>(b[1] + 30.0)};
+  rig.harness.move_to(start);
+  rig.harness.press();
+  (void)rig.harness.frame();
+  rig.harness.move_to({start.x + 60.0F, start.y});
+  (void)rig.harness.frame();
+  (void)rig.harness.frame();
+  ASSERT_TRUE(rig.editor().last_brush_point.has_value()) << "the stroke goes on";
+  EXPECT_EQ(rig.enabled(kUndoLabel), std::optional<bool>(false));
+  EXPECT_EQ(rig.enabled(kRedoLabel), std::optional<bool>(false));
+  rig.harness.release();
+  (void)rig.harness.frame();
+  (void)rig.harness.frame();
+  EXPECT_EQ(rig.editor().document.undo_history.size(), 1U);
+  EXPECT_EQ(rig.enabled(kUndoLabel), std::optional<bool>(true));
+}
+
+// The appearance keeps the landscape's proportions: its full size on a wide page, half of it on a
+// page 960 points wide.
+TEST(TerrainEditorPanel, TheAppearanceFitsThePagesWidth) {
+  struct Case {
+    float page_width;
+    double width;
+    double height;
+  };
+  for (const Case c : {Case{2400.0F, 1920.0, 696.0}, Case{960.0F, 960.0, 348.0}}) {
+    PanelRig rig(shell::ShellPage::SetupEditor, c.page_width);
+    rig.give_terrain();
+    ui::ColorImage image;
+    image.size = {1920, 696};
+    image.source_size = {1920.0F, 696.0F};
+    image.pixels.assign(std::size_t{1920} * 696, ui::Color32::rgba(90, 120, 60, 255));
+    rig.editor().appearance_texture =
+        ui::load_ui_texture(rig.harness.context(), "terrain-editor-appearance", std::move(image), {});
+    rig.editor().appearance_flags = terrain_editor::kAppearanceComplete;
+    rig.editor().appearance_terrain = rig.editor().document.current->landscape;
+    (void)rig.harness.frame();
+    EXPECT_TRUE(rig.shows("Complete terrain appearance"));
+    const ui::AccessNode* shown = rig.harness.find_node(Role::Image, "Image");
+    ASSERT_NE(shown, nullptr) << c.page_width;
+    ASSERT_TRUE(shown->bounds.has_value());
+    const std::array<double, 4> b = *shown->bounds;
+    EXPECT_NEAR(b[2] - b[0], c.width, 0.01) << c.page_width;
+    EXPECT_NEAR(b[3] - b[1], c.height, 0.01) << c.page_width;
+  }
 }
 
 TEST(TerrainEditorPanel, TheNumberEntriesKeepTheirRanges) {
