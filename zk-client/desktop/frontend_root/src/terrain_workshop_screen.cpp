@@ -34,6 +34,7 @@
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/terrain_editor_pump/terrain_job_pump.h"
 #include "zk/terrain_editor_storage/user_terrain_file.h"
+#include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/terrain_jobs/chooser_jobs.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/context.h"
@@ -141,9 +142,9 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     const std::optional<terrain::SavedTerrain>& current = e_.document.current;
     if (!current || current->landscape == nullptr || current->drawing == nullptr) return;
     const std::string& theme = current->request.theme;
-    if (!terrain_jobs::live_worker_is_for(t_.live_worker, theme, current->landscape)) {
+    if (!terrain_jobs::live_worker_is_for(e_.live_canvas_worker, theme, current->landscape)) {
       terrain_jobs::start_live_canvas_worker(
-          t_.live_worker, t_.live_thread, theme, current->landscape,
+          e_.live_canvas_worker, t_.live_thread, theme, current->landscape,
           std::make_shared<const std::vector<std::uint8_t>>(*current->drawing));
     }
     static_cast<void>(look());
@@ -151,11 +152,11 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   std::optional<terrain_editor_live::LiveSource> live_source() override {
     const std::optional<terrain::SavedTerrain>& current = e_.document.current;
     if (!current ||
-        !terrain_jobs::live_worker_is_for(t_.live_worker, current->request.theme, current->landscape))
+        !terrain_jobs::live_worker_is_for(e_.live_canvas_worker, current->request.theme, current->landscape))
       return std::nullopt;
-    terrain::SharedBytes picture = terrain_jobs::poll_live_worker_result(t_.live_worker);
+    terrain::SharedBytes picture = terrain_jobs::poll_live_worker_result(e_.live_canvas_worker);
     if (picture == nullptr) return std::nullopt;
-    return terrain_editor_live::LiveSource{std::move(picture), t_.live_worker.drawing};
+    return terrain_editor_live::LiveSource{std::move(picture), e_.live_canvas_worker.drawing};
   }
   void pump_terrain_jobs() override {
     // The editor block's one pump, as every terrain page runs it: a job whose data operation ended
@@ -559,7 +560,8 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     const std::string& theme =
         e_.document.current ? e_.document.current->request.theme : e_.request_draft.theme;
     if (theme.empty()) return nullptr;
-    return terrain_jobs::theme_look_for(t_.look, t_.look_thread, desktop_.asset_store(), theme);
+    return terrain_jobs::theme_look_for(e_.theme_texture_cache, t_.look_thread, desktop_.asset_store(),
+                                        theme);
   }
 
   // Classic terrain `number` of the starting terrains prepared as a complete landscape for the
@@ -687,8 +689,9 @@ void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, m
   page::terrain_workshop_page(editor, terrain.page, frame, window, hints);
   if (std::exchange(terrain.import_refused, false)) frame.cues.push_back(menu::kCueRefused);
   // The theme's look, and once the drawing is edited the source's picture, are shown when they come.
-  if (terrain_jobs::theme_look_loading(terrain.look) ||
-      (terrain.live_worker.running.has_value() && !editor.current_appearance()))
+  const terrain_editor::TerrainEditorState& block = terrain.block();
+  if (terrain_jobs::theme_look_loading(block.theme_texture_cache) ||
+      (block.live_canvas_worker.running.has_value() && !editor.current_appearance()))
     ui::request_repaint_after(frame.ui.context(), kLookPoll);
 }
 

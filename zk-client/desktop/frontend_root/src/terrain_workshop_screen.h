@@ -26,7 +26,6 @@
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain_document/terrain_document.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
-#include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 #include "zk/workshop_terrain_page/named_terrain_store.h"
@@ -106,8 +105,7 @@ struct ModernTerrain {
   // failed leaves its sentence in the status line and the refusal cue for the page's next frame.
   std::optional<std::uint64_t> importing;
   bool import_refused = false;
-  // The canvas's theme look, loaded on a thread of its own for the terrain's theme.
-  terrain_jobs::ThemeLookLoader look;
+  // Where the canvas's theme look, kept in the block's theme texture cache, starts its thread.
   data_source::ThreadStarter look_thread = data_source::detached_worker_starter();
 
   // The terrain's own picture, made with a terrain the data job prepared: its RGBA rows until the
@@ -116,9 +114,9 @@ struct ModernTerrain {
   std::optional<std::vector<std::uint8_t>> appearance_pixels;
   std::optional<ui::TextureHandle> appearance;
   terrain::SharedBytes appearance_terrain;
-  // The canvas's decoder of the current terrain's source picture, started while the appearance is
-  // on show so that the picture is there by the time the user paints.
-  terrain_jobs::LiveCanvasWorker live_worker;
+  // Where the canvas's decoder of the current terrain's source picture, the block's live canvas
+  // worker, starts its thread; it starts while the appearance is on show so that the picture is
+  // there by the time the user paints.
   data_source::ThreadStarter live_thread = data_source::detached_worker_starter();
 
   [[nodiscard]] terrain_editor::TerrainEditorState& block() {

@@ -43,6 +43,7 @@
 #include "terrain_workshop_screen.h"
 #include "workshop_screen.h"
 #include "zk/app/app_types.h"
+#include "zk/assets/asset_store.h"
 #include "zk/bank_codec/bank_library_file.h"
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
@@ -1006,25 +1007,26 @@ TEST(WorkshopWalk,
   EXPECT_EQ(terrain.appearance_terrain, terrain.block().document.current->landscape);
   EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
   EXPECT_FALSE(terrain.page.canvas.texture.has_value());
-  EXPECT_TRUE(terrain_jobs::live_worker_is_for(w.terrain->live_worker,
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(w.terrain->block().live_canvas_worker,
                                                terrain.block().document.current->request.theme,
                                                terrain.block().document.current->landscape));
-  ASSERT_NE(w.terrain->live_worker.drawing, nullptr);
-  EXPECT_EQ(*w.terrain->live_worker.drawing, before);
+  ASSERT_NE(w.terrain->block().live_canvas_worker.drawing, nullptr);
+  EXPECT_EQ(*w.terrain->block().live_canvas_worker.drawing, before);
   const auto look_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while ((terrain.look.look == nullptr ||
-          terrain_jobs::poll_live_worker_result(w.terrain->live_worker) == nullptr) &&
-         w.terrain->live_worker.failure.empty() && std::chrono::steady_clock::now() < look_deadline) {
+  while ((terrain.block().theme_texture_cache.look == nullptr ||
+          terrain_jobs::poll_live_worker_result(w.terrain->block().live_canvas_worker) == nullptr) &&
+         w.terrain->block().live_canvas_worker.failure.empty() &&
+         std::chrono::steady_clock::now() < look_deadline) {
     w.harness.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_NE(terrain.look.look, nullptr) << terrain.look.failure;
-  const terrain::SharedBytes decoded = w.terrain->live_worker.picture;
-  ASSERT_NE(decoded, nullptr) << w.terrain->live_worker.failure;
+  ASSERT_NE(terrain.block().theme_texture_cache.look, nullptr) << terrain.block().theme_texture_cache.failure;
+  const terrain::SharedBytes decoded = w.terrain->block().live_canvas_worker.picture;
+  ASSERT_NE(decoded, nullptr) << w.terrain->block().live_canvas_worker.failure;
   EXPECT_EQ(*decoded,
             *terrain_jobs::decode_live_canvas_source(terrain.block().document.current->landscape)->rgba);
-  EXPECT_EQ(terrain.look.theme, terrain.block().document.current->request.theme);
-  EXPECT_EQ(terrain.look.look->size(), 256U * 256U * 4U);
+  EXPECT_EQ(terrain.block().theme_texture_cache.theme, terrain.block().document.current->request.theme);
+  EXPECT_EQ(terrain.block().theme_texture_cache.look->size(), 256U * 256U * 4U);
   w.harness.frames(2);
   EXPECT_FALSE(terrain.page.canvas.texture.has_value());
 
@@ -1051,13 +1053,13 @@ TEST(WorkshopWalk,
   EXPECT_FALSE(painted_image(w.harness.output(), terrain.appearance->id()));
   ASSERT_TRUE(terrain.page.canvas.texture.has_value());
   EXPECT_TRUE(painted_image(w.harness.output(), terrain.page.canvas.texture->id()));
-  EXPECT_EQ(terrain.page.canvas.look, terrain.look.look);
+  EXPECT_EQ(terrain.page.canvas.look, terrain.block().theme_texture_cache.look);
   ASSERT_TRUE(terrain.page.canvas.source.has_value());
   EXPECT_EQ(terrain.page.canvas.source->picture, decoded);
   EXPECT_EQ(*terrain.page.canvas.source->drawing, before);
   EXPECT_EQ(terrain.page.canvas.shown_drawing, painted);
   const std::vector<std::uint8_t> pixels = terrain_editor_live::render_live_terrain_region(
-      *terrain.look.look, &*terrain.page.canvas.source, painted, {0, 0, 1920, 696});
+      *terrain.block().theme_texture_cache.look, &*terrain.page.canvas.source, painted, {0, 0, 1920, 696});
   std::size_t kept = 0;
   std::size_t changed = 0;
   for (std::size_t row = 0; row < 696; ++row) {
@@ -1227,19 +1229,20 @@ TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeav
   ASSERT_TRUE(terrain.appearance.has_value());
   EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
   EXPECT_EQ(started, std::vector<std::string>{"terrain-live-canvas"});
-  EXPECT_TRUE(terrain_jobs::live_worker_is_for(terrain.live_worker,
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(terrain.block().live_canvas_worker,
                                                terrain.block().document.current->request.theme, first));
-  EXPECT_EQ(terrain.live_worker.failure, "Could not start thread terrain-live-canvas.");
+  EXPECT_EQ(terrain.block().live_canvas_worker.failure, "Could not start thread terrain-live-canvas.");
   w.harness.frames(3);
   EXPECT_EQ(started.size(), 1U);  // not tried again for the same pair
 
   const auto look_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (terrain.look.look == nullptr && terrain.look.failure.empty() &&
+  while (terrain.block().theme_texture_cache.look == nullptr &&
+         terrain.block().theme_texture_cache.failure.empty() &&
          std::chrono::steady_clock::now() < look_deadline) {
     w.harness.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_NE(terrain.look.look, nullptr) << terrain.look.failure;
+  ASSERT_NE(terrain.block().theme_texture_cache.look, nullptr) << terrain.block().theme_texture_cache.failure;
   const ui::Rect canvas =
       workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
   const ui::Vec2 dab{canvas.min.x + canvas.width() * 0.5F, canvas.min.y + canvas.height() * 0.2F};
@@ -1265,17 +1268,19 @@ TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeav
   ASSERT_NE(terrain.block().document.current->landscape, first) << terrain.block().editor_status;
   EXPECT_EQ(terrain.appearance_terrain, terrain.block().document.current->landscape);
   EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
-  EXPECT_TRUE(terrain_jobs::live_worker_is_for(terrain.live_worker,
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(terrain.block().live_canvas_worker,
                                                terrain.block().document.current->request.theme,
                                                terrain.block().document.current->landscape));
-  EXPECT_EQ(terrain.live_worker.failure, "");
+  EXPECT_EQ(terrain.block().live_canvas_worker.failure, "");
   const auto decode_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (terrain_jobs::poll_live_worker_result(w.terrain->live_worker) == nullptr &&
-         terrain.live_worker.failure.empty() && std::chrono::steady_clock::now() < decode_deadline) {
+  while (terrain_jobs::poll_live_worker_result(w.terrain->block().live_canvas_worker) == nullptr &&
+         terrain.block().live_canvas_worker.failure.empty() &&
+         std::chrono::steady_clock::now() < decode_deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_NE(terrain.live_worker.picture, nullptr) << terrain.live_worker.failure;
-  EXPECT_EQ(*terrain.live_worker.picture,
+  ASSERT_NE(terrain.block().live_canvas_worker.picture, nullptr)
+      << terrain.block().live_canvas_worker.failure;
+  EXPECT_EQ(*terrain.block().live_canvas_worker.picture,
             *terrain_jobs::decode_live_canvas_source(terrain.block().document.current->landscape)->rgba);
 }
 
@@ -1672,6 +1677,64 @@ TEST(WorkshopWalk, AFamilyTypeRefreshesTheThumbnailsAndTheCentreThroughTheResult
   EXPECT_EQ(written->cards[0].preference, type);
 }
 
+// The theme's look belongs to the terrain editor block, not to the tool: a tool opened again over
+// the same desktop paints its canvas with the look the first one loaded, and starts no thread.
+TEST(TerrainWorkshopScreen, AToolOpenedAgainPaintsWithTheLookTheBlockKept) {
+  testkit::GameFolder folder;
+  testkit::fixture_theme().write_theme_folder(folder);
+  auto index = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(index.has_value());
+  const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  desktop->data().asset_store = std::make_shared<const assets::AssetStore>(std::move(*index));
+  desktop->shell().sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
+  terrain_editor::TerrainEditorState& block = desktop->terrain_editor();
+  terrain::SavedTerrain made;
+  made.request.theme = std::string(testkit::kFixtureThemeFolder);
+  made.request.water = "Data/Water/Blue";
+  made.drawing = std::make_shared<const std::vector<std::uint8_t>>(shore_drawing());
+  block.document.current = made;
+  block.request_draft = made.request;
+
+  int look_threads = 0;
+  // The load runs at once on the calling thread, so that its answer waits in the channel.
+  const data_source::ThreadStarter at_once =
+      [&](std::string_view name, std::function<void()> body) -> std::expected<void, std::string> {
+    EXPECT_EQ(name, terrain_jobs::kLiveCanvasThreadName);
+    ++look_threads;
+    body();
+    return {};
+  };
+  const auto draw_tool = [&](ModernTerrain& terrain) {
+    terrain.editor = &block;
+    terrain.look_thread = at_once;
+    menu::MenuUiState menu;
+    ui_testkit::UiHarness harness(
+        [&](ui::Ui& ui) {
+          menu::begin_menu_input_frame(menu, ui.context());
+          menu.motion.reduced_motion = true;
+          menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F};
+          modern_terrain_page(*desktop, terrain, frame, ui::screen_rect(ui.context()));
+        },
+        ui::Vec2{1280.0F, 800.0F});
+    harness.frames(3);
+  };
+  terrain_jobs::ThemeLookPixels kept;
+  {
+    ModernTerrain first;
+    draw_tool(first);
+    ASSERT_NE(block.theme_texture_cache.look, nullptr) << block.theme_texture_cache.failure;
+    EXPECT_EQ(first.page.canvas.look, block.theme_texture_cache.look);
+    kept = block.theme_texture_cache.look;
+  }
+  ASSERT_EQ(look_threads, 1);
+  ModernTerrain again;
+  draw_tool(again);
+  EXPECT_EQ(look_threads, 1) << "the block's look is not loaded again";
+  EXPECT_EQ(block.theme_texture_cache.look, kept);
+  EXPECT_EQ(again.page.canvas.look, kept);
+  EXPECT_TRUE(again.page.canvas.texture.has_value());
+}
+
 // Without game data the canvas has no theme to load a look from, so it shows the drawing's mask,
 // and a bitmap import is refused before any job starts.
 TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRefused) {
@@ -1706,7 +1769,7 @@ TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRef
       ui::Vec2{1280.0F, 800.0F});
   harness.frames(3);
   EXPECT_EQ(look_threads, 0);
-  EXPECT_FALSE(terrain.look.started);
+  EXPECT_FALSE(terrain.block().theme_texture_cache.started);
   EXPECT_FALSE(terrain.page.canvas.texture.has_value());
   EXPECT_TRUE(terrain.block().document.mask_texture.has_value());
 
@@ -1910,7 +1973,8 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
   w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 0), 0));
   ASSERT_FALSE(terrain.page.chooser.has_value());
   ASSERT_EQ(w.top(), MenuScreen::Terrain);
-  w.until([&] { return w.desktop->data().slot.empty() && terrain.look.look != nullptr; });
+  w.until(
+      [&] { return w.desktop->data().slot.empty() && terrain.block().theme_texture_cache.look != nullptr; });
   const std::vector<std::uint8_t> before = *editor.document.current->drawing;
   const ui::Rect canvas =
       workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);

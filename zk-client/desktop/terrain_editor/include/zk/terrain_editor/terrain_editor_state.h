@@ -25,6 +25,7 @@
 #include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_choices.h"
 #include "zk/terrain_editor/terrain_family.h"
+#include "zk/terrain_jobs/canvas_jobs.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/widget_id.h"
 
@@ -318,6 +319,12 @@ struct TerrainEditorState {
   std::array<const void*, kFamilyCards> family_previews_tried{};
   // The look of a terrain being prepared for the Setup, shown once the Setup adopts it.
   std::shared_ptr<const TerrainPreview> setup_preview;
+
+  // The live canvas's helpers, kept across frames and pages: the theme's land texture for the theme
+  // last asked for, and the colour picture of the current terrain's source with the drawing as it
+  // was then. Each runs at most one thread "terrain-live-canvas" at a time.
+  terrain_jobs::ThemeLookLoader theme_texture_cache;
+  terrain_jobs::LiveCanvasWorker live_canvas_worker;
 
   terrain::TerrainRequest request_draft = initial_request_draft();
   std::string shape_code_text = "0";
