@@ -1,7 +1,8 @@
 // The online game lobby's frame as a player sees it, drawn with reduced motion over a lobby view of
 // two players and three team slots, rendered under Xvfb and read back at 1280 x 800: a joiner's
-// lobby, the game password overlay with the host's refusal under its text, and the host's leave
-// confirmation. The pictures are compared with their committed references in pelmora/tests/data;
+// lobby with the game's settings read-only, the game password overlay with the host's refusal
+// under its text, the host's leave confirmation, and the host's lobby with its settings form, a
+// draft pending and the bar's room controls. The pictures are compared with their committed references in pelmora/tests/data;
 // after a change of the lobby's painting, look at the new pictures and write them as the references
 // with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
@@ -9,7 +10,10 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
+#include "zk/network_lobby/network_setup.h"
 #include "zk/ui/ui.h"
 
 namespace zk::pelmora_online_lobby {
@@ -43,6 +48,27 @@ class OnlineLobbyImageTest : public pelmora_pictures::PictureTest {
     view_.offered_teams = {0};
     view_.in_game_teams = {0};
     view_.teams_per_player = 2;
+    view_.room_settings = menu_online::LobbyRoomSettings{true, true, 2, 3};
+    // Five tumbets a team, turns of 45 s in rounds of 15 min, and 100 starting energy.
+    auto setup = std::make_shared<network_lobby::NetworkSetup>();
+    setup->team_settings = {5, 5, 5, 0, 0, 0, 0, 0, 5};
+    std::vector<std::uint8_t> scheme(131, 0);
+    const std::string_view magic = "OPTFILE";
+    std::copy(magic.begin(), magic.end(), scheme.begin());
+    scheme[7] = 15;
+    scheme[11] = 45;
+    scheme[119] = 100;
+    setup->options_file = std::move(scheme);
+    view_.setup = std::move(setup);
+  }
+  void host() {
+    view_.is_host = true;
+    view_.own_member_id = 1;
+    view_.ready_allowed = true;
+    view_.own_team_names.clear();
+    view_.offered_teams.clear();
+    view_.in_game_teams.clear();
+    view_.host_settings = menu_online::LobbyHostSettings{std::nullopt, "Island war", false, 4, 2, 3};
   }
 
   // A few frames (the frame opens, its focus is seeded) and the last one drawn.
@@ -57,7 +83,8 @@ class OnlineLobbyImageTest : public pelmora_pictures::PictureTest {
       menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F, nullptr};
       std::optional<std::vector<menu::MenuPromptEntry>> prompts;
       std::vector<menu_online::OnlineAction> actions;
-      const menu_online_lobby::LobbyFrameLink link{prompts, false, password_, status_};
+      const menu_online_lobby::LobbyFrameLink link{prompts, false, password_, status_,
+                                                   {"Ann", "Standard", "Arsenal"}};
       menu_online_lobby::online_lobby_frame(frame, link, state_, fields_, view_, actions);
       menu.focus.layer = 0;
     });
@@ -87,13 +114,18 @@ TEST_F(OnlineLobbyImageTest, TheGamePasswordOverlayWithTheHostsRefusal) {
 
 TEST_F(OnlineLobbyImageTest, TheHostsLeaveConfirmation) {
   if (!surface_ready()) return;
-  view_.is_host = true;
-  view_.own_member_id = 1;
-  view_.own_team_names.clear();
-  view_.offered_teams.clear();
-  view_.in_game_teams.clear();
+  host();
   state_.dialog = menu_online::OnlineDialog::LeaveConfirmation;
   pelmora_pictures::check_picture("online_lobby_leave.png", kWidth, kHeight, picture());
+}
+
+TEST_F(OnlineLobbyImageTest, TheHostsLobbyWithItsGameSettingsAndADraftPending) {
+  if (!surface_ready()) return;
+  host();
+  view_.draft_exists = true;
+  view_.setup_changed = true;
+  view_.start_blocker = "Close the door before starting.";
+  pelmora_pictures::check_picture("online_lobby_host.png", kWidth, kHeight, picture());
 }
 
 }  // namespace

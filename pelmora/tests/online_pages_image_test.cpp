@@ -137,7 +137,7 @@ TEST_F(OnlinePagesImageTest, TheGameLobbyOfAHost) {
   lobby.ready_allowed = true;
   lobby.invite_code = "abc-DEF_123";
   pages_.lobby = std::move(lobby);
-  pelmora_pictures::check_picture("online_lobby_host.png", kWidth, kHeight, picture());
+  pelmora_pictures::check_picture("online_pages_lobby_host.png", kWidth, kHeight, picture());
 }
 
 }  // namespace

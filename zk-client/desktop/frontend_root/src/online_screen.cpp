@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "online_session.h"
+#include "zk/app/app_types.h"
+#include "zk/base/decimal_seed.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu_hub/hub.h"
 #include "zk/menu_online/lobby_page_view.h"
@@ -19,12 +21,16 @@
 #include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/menu_online_dialogs/online_dialogs.h"
+#include "zk/menu_online_lobby/game_settings_panel.h"
+#include "zk/menu_online_lobby/lobby_settings.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_screen/multiplayer_modals.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
+#include "zk/multiplayer_tick/worker_services.h"
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/multiplayer_tick/room_connection.h"
 #include "zk/multiplayer_tick/room_operations.h"
@@ -33,7 +39,9 @@
 #include "zk/network_host/join_request.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/platform/clock.h"
+#include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/home_destinations.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
 
@@ -129,6 +137,8 @@ void apply_lobby_choice(shell::DesktopState& desktop, const network_host::LobbyA
   network_host::LobbyPageFields fields;
   fields.chat_draft = state.chat_draft;
   network_host::apply_lobby_actions(state.game, desktop.multiplayer_desktop(), actions, fields);
+  // A line sent empties the draft.
+  state.chat_draft = std::move(fields.chat_draft);
   if (!fields.status.empty()) state.status_text = std::move(fields.status);
 }
 
@@ -167,6 +177,14 @@ void join_with_password(multiplayer::MultiplayerState& state) {
       multiplayer_screen::cut_to_bytes(state.join_password_text, menu_online_lobby::kGamePasswordChars);
   if (auto submitted = network_host::submit_join_password(*member, typed); !submitted)
     state.status_text = net::transport_error_text(submitted.error());
+}
+
+// The host's unapplied settings dropped with what was typed for them.
+void cancel_lobby_changes(multiplayer::MultiplayerState& state, menu_online::OnlinePageState& page) {
+  state.room_settings_draft.reset();
+  for (const std::uint8_t field : {menu_online::kLobbyNameDraftField, menu_online::kLobbyPasswordDraftField})
+    page.fields.optional.at(field - menu_online::kFirstOptionalField).reset();
+  state.status_text = std::string(menu_online::kSettingsCancelledText);
 }
 
 void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
@@ -259,12 +277,52 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
           (void)desktop.save_servers();
         } else if constexpr (std::is_same_v<Action, menu_online::VerifySharedReplay>) {
           multiplayer_tick::verify_shared_replay(desktop);
+        } else if constexpr (std::is_same_v<Action, menu_online::SetReady>) {
+          apply_lobby_choice(desktop, network_host::LobbyActions{.ready = chosen.ready});
+        } else if constexpr (std::is_same_v<Action, menu_online::SendChat>) {
+          // A blank draft is not sent.
+          if (!base::trim_unicode_white_space(state.chat_draft).empty())
+            apply_lobby_choice(desktop, network_host::LobbyActions{.send_chat = true});
+        } else if constexpr (std::is_same_v<Action, menu_online::StartMatch>) {
+          frame.cues.push_back(menu::kCueBattleStarted);
+          apply_lobby_choice(desktop, network_host::LobbyActions{.start_match = true});
+        } else if constexpr (std::is_same_v<Action, menu_online::SetDoor>) {
+          if (std::optional<std::string> refused = multiplayer::set_room_door(state, chosen.open))
+            state.status_text = std::move(*refused);
+        } else if constexpr (std::is_same_v<Action, menu_online::ApplySettings>) {
+          multiplayer::HostedSetupDesktop* hosted = desktop.hosted_setup();
+          std::optional<std::string> refused =
+              hosted == nullptr
+                  ? std::optional<std::string>(kNoLocalSetupText)
+                  : multiplayer_tick::apply_room_settings(state, desktop.multiplayer_desktop(), *hosted);
+          if (refused) state.status_text = std::move(*refused);
+        } else if constexpr (std::is_same_v<Action, menu_online::CancelChanges>) {
+          cancel_lobby_changes(state, page);
+        } else if constexpr (std::is_same_v<Action, menu_online::LobbySettings>) {
+          menu_online_lobby::keep_settings_edit(state, chosen);
+        } else if constexpr (std::is_same_v<Action, menu_online::SaveReplay>) {
+          multiplayer_tick::save_network_replay(desktop);
+        } else if constexpr (std::is_same_v<Action, menu_online::CopyInviteCode>) {
+          desktop.queue_clipboard_text(chosen.text);
+          menu::show_menu_notice(frame.motion, frame.notice, std::string(menu_online::kCopiedNotice.title),
+                                 std::string(menu_online::kCopiedNotice.message));
+        } else if constexpr (std::is_same_v<Action, menu_online::OpenPlaySetup>) {
+          // The host changes its teams, schemes or landscape on the Play page's local Setup; the
+          // network game stays open meanwhile.
+          frame.cues.push_back(menu::kCueActivated);
+          desktop.leave_current_page();
+          if (desktop.page() == shell::ShellPage::Home) desktop.open_menu_destination(shell::kMenuDestinationPlay);
         }
       },
       action);
 }
 
 }  // namespace
+
+void apply_online_actions(shell::DesktopState& desktop, menu::MenuFrame& frame,
+                          menu_online::OnlinePageState& page, std::span<const OnlineAction> actions) {
+  for (const OnlineAction& action : actions) apply_online_action(desktop, frame, page, action);
+}
 
 OnlineScreen::OnlineScreen()
     : page_(std::make_unique<menu_online::OnlinePageState>()),
@@ -299,7 +357,16 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
     multiplayer::MultiplayerState& multiplayer = desktop.multiplayer_state();
     menu_online::LobbyViewInputs inputs;
     inputs.own_team_names = multiplayer_tick::own_team_names(own_team_pool(desktop));
-    inputs.member_status = multiplayer_tick::spectator_hint(multiplayer);
+    // The host learns whether its room setup changed since the members confirmed it; a member reads
+    // its check of the host's Setup while it runs (and may not get ready meanwhile), else its hint.
+    if (std::holds_alternative<network_host::HostLobby>(multiplayer.game.lobby)) {
+      inputs.setup_changed = desktop.multiplayer_desktop().room_setup_changed();
+    } else {
+      const multiplayer_tick::SetupCheckService service = multiplayer_tick::setup_check_service(desktop);
+      inputs.member_status = multiplayer_tick::setup_check_status(multiplayer, service ? &service : nullptr);
+      inputs.setup_check_pending = inputs.member_status.has_value();
+      if (!inputs.member_status) inputs.member_status = multiplayer_tick::spectator_hint(multiplayer);
+    }
     // A joiner waits to be let in, or is asked for the game's password, as the multiplayer screen's
     // modals have it.
     if (multiplayer_screen::multiplayer_modal(multiplayer) ==
@@ -312,14 +379,20 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
     inputs.password_needed = multiplayer_screen::join_password_prompt_shown(multiplayer);
     if (const std::optional<menu_online::LobbyPageView> lobby =
             menu_online::build_lobby_page_view(multiplayer, std::move(inputs))) {
-      const menu_online_lobby::LobbyFrameLink lobby_link{state.page_prompts, state.modal != menu::kNoModal,
-                                                         multiplayer.join_password_text,
-                                                         multiplayer.status_text};
+      // The game settings panel's scheme rows name the Play setup's schemes.
+      const app::SetupDraft& draft = desktop.shell().app->setup_draft();
+      const std::string options_label =
+          setup_selectors::scheme_choice_label(desktop.setup_schemes().option_record, draft.options);
+      const std::string weapons_label =
+          setup_selectors::scheme_choice_label(desktop.setup_schemes().weapon_record, draft.weapons);
+      const menu_online_lobby::LobbyFrameLink lobby_link{
+          state.page_prompts, state.modal != menu::kNoModal, multiplayer.join_password_text,
+          multiplayer.status_text, {multiplayer.player_name, options_label, weapons_label}};
       menu_online_lobby::online_lobby_frame(frame, lobby_link, *page_, *lobby_fields_, *lobby, actions);
     }
   }
   // The session is changed only now that the page has drawn, in the order of the choices.
-  for (const OnlineAction& action : actions) apply_online_action(desktop, frame, *page_, action);
+  apply_online_actions(desktop, frame, *page_, actions);
   // Back on the root closes its open dialog, else leaves the Multiplayer page for the page before it.
   if (face == menu_online::OnlineFace::Root && state.modal == menu::kNoModal && frame.focus.actions.back) {
     frame.focus.actions.back = false;

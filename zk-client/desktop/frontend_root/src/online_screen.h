@@ -6,15 +6,18 @@
 // connection preference, the lobby listing, the game browser's joins of listed games and rooms and
 // leaving a room, quick join, joins by address and by invite code, and in a game's lobby the slot
 // claims and give-ups, the host's dismissals, the own teams offered, watching only, the game's
-// password and leaving. The dialogs over the root host games and create rooms, answer a refused
-// name, a room's password and its chat, and save the servers and check a shared replay. Back on the
-// root leaves the Multiplayer page; in a lobby the lobby frame asks first.
+// password, the ready flag, the chat line, the host's Go!, door, settings draft, Apply and Cancel
+// changes, the shared replay saved, the invite code copied, and leaving. The dialogs over the root
+// host games and create rooms, answer a refused name, a room's password and its chat, and save the
+// servers and check a shared replay. Back on the root leaves the Multiplayer page; in a lobby the
+// lobby frame asks first.
 #pragma once
 
 #include <memory>
 #include <span>
 
 #include "zk/menu/menu_root.h"
+#include "zk/menu_online/online_root_page.h"
 
 namespace zk::shell {
 class DesktopState;
@@ -25,6 +28,13 @@ struct LobbyPageFields;
 }  // namespace zk::menu_online
 
 namespace zk::frontend_root {
+
+// The choices of one frame's online pages applied to the desktop, in the order raised: the
+// multiplayer state's services change the session, and the page's own fields, the frame's cues and
+// its notice answer them.
+void apply_online_actions(shell::DesktopState& desktop, menu::MenuFrame& frame,
+                          menu_online::OnlinePageState& page,
+                          std::span<const menu_online::OnlineAction> actions);
 
 class OnlineScreen final : public menu::MenuScreenPages {
  public:

@@ -24,6 +24,7 @@
 
 #include "desktop_walk.h"
 #include "loopback_lobby.h"
+#include "preparation_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_online/lobby_page_view.h"
@@ -32,10 +33,13 @@
 #include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/menu_online_dialogs/online_dialogs.h"
+#include "zk/menu_online_lobby/game_settings_panel.h"
+#include "zk/menu_online_lobby/lobby_bottom_bar.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/menu_results/network_rounds_page.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_series/network_series.h"
@@ -67,8 +71,14 @@ struct OnlineWalk {
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
   std::optional<shell::testing::DesktopWalk> steps;
 
-  OnlineWalk() {
+  // With `match_data` the game data holds a match's files, which a host's Setup is prepared from.
+  explicit OnlineWalk(bool match_data = false) {
     game.add_required_files();
+    if (match_data) {
+      const testkit::MatchDataFixture data = preparation::test::preparation_data();
+      game.add_match_data(data);
+      game.add_file("Data/land.dat", data.landscape);
+    }
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
@@ -511,6 +521,68 @@ TEST(OnlineWalk, BetweenRoundsTheRoundsPanelStandsOnTheMultiplayerPageAndLeaveAs
            w.top() == MenuScreen::Online;
   })) << w.steps->buttons();
   EXPECT_FALSE(w.state().between_round_page.has_value());
+}
+
+// The host's lobby through its game settings panel and bottom bar: a step of Teams allowed is kept
+// as the settings draft, which Cancel changes drops with its status; another step and Apply put it
+// in force; the door button closes the door and Ready marks the host ready.
+TEST(OnlineWalk, TheHostEditsTheGameSettingsCancelsAndAppliesThemFromTheLobby) {
+  OnlineWalk w(true);
+  w.desktop->store_player("Ann", 7);
+  ASSERT_NO_FATAL_FAILURE(w.open_online());
+  ASSERT_EQ(multiplayer::host_network_game(w.state(), w.desktop->multiplayer_desktop(),
+                                           multiplayer::three_team_request()),
+            std::nullopt)
+      << w.state().status_text;
+  const auto id = [](std::string_view key) { return ui::widget_id_from_key(key); };
+  const auto bar = [](std::string_view name) {
+    return ui::widget_id_from_key_pair(menu_online_lobby::kLobbyBarKey, name);
+  };
+  const ui::WidgetId allowed = id(menu_online_lobby::kSettingAllowedKey);
+  ASSERT_TRUE(w.frames_until([&] { return w.node(allowed) != nullptr; })) << w.steps->buttons();
+  // The lobby's frame springs open before its controls take clicks.
+  w.steps->frames(40);
+  const std::optional<multiplayer::RoomSettings> in_force = multiplayer::current_room_settings(w.state());
+  ASSERT_TRUE(in_force);
+  ASSERT_GT(in_force->teams_allowed, 2);
+  // The picker's left arrow stands 4.6 u left of its right edge.
+  const auto step_down = [&] {
+    const ui::AccessNode* picker = w.node(allowed);
+    ASSERT_TRUE(picker != nullptr && picker->bounds);
+    const auto& b = *picker->bounds;
+    w.harness.click_at({static_cast<float>(b[2]) - 4.6F * 16.0F, static_cast<float>((b[1] + b[3]) / 2.0)});
+    w.steps->frames(2);
+  };
+  ASSERT_NO_FATAL_FAILURE(step_down());
+  ASSERT_TRUE(w.state().room_settings_draft);
+  EXPECT_EQ(w.state().room_settings_draft->teams_allowed, in_force->teams_allowed - 1);
+  ASSERT_TRUE(w.steps->click(bar("cancel")));
+  w.steps->frames(1);
+  EXPECT_FALSE(w.state().room_settings_draft);
+  EXPECT_EQ(w.state().status_text, "Unapplied settings cancelled.");
+
+  ASSERT_NO_FATAL_FAILURE(step_down());
+  ASSERT_TRUE(w.state().room_settings_draft);
+  ASSERT_TRUE(w.steps->click(bar("apply")));
+  w.steps->frames(1);
+  EXPECT_FALSE(w.state().room_settings_draft) << w.state().status_text;
+  EXPECT_EQ(w.state().teams_allowed, in_force->teams_allowed - 1) << w.state().status_text;
+
+  const auto door_open = [&] {
+    const auto* lobby = std::get_if<network_host::HostLobby>(&w.state().game.lobby);
+    return lobby != nullptr && lobby->door_open;
+  };
+  const bool was_open = door_open();
+  ASSERT_TRUE(w.steps->click(bar("door")));
+  EXPECT_TRUE(w.frames_until([&] { return door_open() != was_open; })) << w.state().status_text;
+
+  const auto own_ready = [&] {
+    const std::optional<menu_online::LobbyPageView> view = menu_online::build_lobby_page_view(w.state(), {});
+    return view && view->own_ready;
+  };
+  ASSERT_FALSE(own_ready());
+  ASSERT_TRUE(w.steps->click(id(menu_online_lobby::kLobbyReadyKey)));
+  EXPECT_TRUE(w.frames_until(own_ready)) << w.state().status_text;
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include "zk/base/utf8.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer_lobby/lobby_state.h"
+#include "zk/network_host/host_lobby.h"
 
 namespace zk::menu_online {
 namespace {
@@ -136,6 +138,25 @@ std::optional<LobbyPageView> build_lobby_page_view(multiplayer::MultiplayerState
   view.local_network = state.multiplayer_tab == multiplayer::kLocalNetworkTab;
   view.via_relay = !state.relay_server_text.empty() && !view.local_network;
   view.shared_replay_available = state.shared_replay.kept.has_value();
+  if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby);
+      member != nullptr && member->view) {
+    view.room_settings = LobbyRoomSettings{member->view->door_open, member->view->has_password,
+                                           member->view->teams_per_player, member->view->victories_required};
+  } else if (const auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby)) {
+    view.room_settings = LobbyRoomSettings{host->door_open, host->has_password, host->teams_per_player,
+                                           host->victories_required};
+    const std::optional<multiplayer::RoomSettings> editable =
+        state.room_settings_draft ? state.room_settings_draft : multiplayer::current_room_settings(state);
+    if (editable) {
+      view.host_settings =
+          LobbyHostSettings{editable->password,
+                            editable->title ? std::optional(clean_peer_text(*editable->title)) : std::nullopt,
+                            host->series_locked,
+                            editable->teams_allowed,
+                            editable->teams_per_player,
+                            editable->victories_required};
+    }
+  }
   view.connecting_seconds = inputs.connecting_seconds;
   view.password_needed = inputs.password_needed;
   if (view.locked) {

@@ -51,17 +51,6 @@ constexpr std::uint32_t kHostMember = 1;
   return std::ranges::find(list, value) != list.end();
 }
 
-// The refusal of a disabled control that was chosen: the refusal cue once (a confirm already has
-// it from the widget kit) and its notice.
-void refuse_chosen(menu::MenuFrame& frame, const menu::MenuItemResponse& response,
-                   const OnlineNotice& notice) {
-  if (response.enabled || !response.focused) return;
-  const bool clicked = response.pointer_fraction.has_value();
-  if (!clicked && !frame.focus.actions.confirm) return;
-  if (clicked) frame.cues.push_back(menu::kCueRefused);
-  menu::show_menu_notice(frame.motion, frame.notice, std::string(notice.title), std::string(notice.message));
-}
-
 // Splits `width` into parts of the given proportions with `gap` between them.
 template <std::size_t N>
 [[nodiscard]] std::array<Rect, N> split_row(float left, float top, float width, float height, float gap,
@@ -296,6 +285,15 @@ void teams_panel(menu::MenuFrame& frame, LobbyPageFields& fields, const Rect& co
 
 }  // namespace
 
+void refuse_chosen(menu::MenuFrame& frame, const menu::MenuItemResponse& response,
+                   const OnlineNotice& notice) {
+  if (response.enabled || !response.focused) return;
+  const bool clicked = response.pointer_fraction.has_value();
+  if (!clicked && !frame.focus.actions.confirm) return;
+  if (clicked) frame.cues.push_back(menu::kCueRefused);
+  menu::show_menu_notice(frame.motion, frame.notice, std::string(notice.title), std::string(notice.message));
+}
+
 std::string lobby_page_title(const LobbyPageView& view) {
   if (!view.is_host) return "Game lobby";
   return view.unlisted ? "Host private game" : "Host game";
@@ -328,8 +326,8 @@ bool member_holds_slot(const LobbyPageView& view, std::uint32_t member_id) {
   return std::ranges::any_of(view.slots, [&](const LobbySlotView& slot) { return slot_of(slot, member_id); });
 }
 
-void online_lobby_page(menu::MenuFrame& frame, LobbyPageFields& fields, const LobbyPageView& view,
-                       const Rect& page, std::vector<OnlineAction>& actions) {
+LobbyPanels online_lobby_page(menu::MenuFrame& frame, LobbyPageFields& fields, const LobbyPageView& view,
+                              const Rect& page, std::vector<OnlineAction>& actions) {
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
   const std::string title = lobby_page_title(view);
@@ -347,15 +345,18 @@ void online_lobby_page(menu::MenuFrame& frame, LobbyPageFields& fields, const Lo
       split_row<3>(page.min.x, top, page.width(), top_height, gap, {1.0F, 1.8F, 1.0F});
   const std::array<Rect, 3> lower = split_row<3>(page.min.x, top + top_height + gap, page.width(),
                                                  rows - top_height, gap, {1.0F, 1.15F, 1.65F});
-  const Rect players = menu::menu_panel(frame, upper[0], "Players & Teams", 11);
-  (void)menu::menu_panel(frame, upper[1], "Chat", 12);
-  const Rect spectators = menu::menu_panel(frame, upper[2], "Having a Look", 13);
-  const Rect teams = menu::menu_panel(frame, lower[0], "Teams", 14);
-  (void)menu::menu_panel(frame, lower[1], "Landscape", 15);
-  (void)menu::menu_panel(frame, lower[2], "Game settings", 16);
-  players_panel(frame, players, view, actions);
-  spectators_panel(frame, spectators, view, actions);
-  teams_panel(frame, fields, teams, view, actions);
+  LobbyPanels panels;
+  panels.players = menu::menu_panel(frame, upper[0], "Players & Teams", 11);
+  panels.chat = menu::menu_panel(frame, upper[1], "Chat", 12);
+  panels.spectators = menu::menu_panel(frame, upper[2], "Having a Look", 13);
+  panels.teams = menu::menu_panel(frame, lower[0], "Teams", 14);
+  panels.landscape = menu::menu_panel(frame, lower[1], "Landscape", 15);
+  panels.settings = menu::menu_panel(frame, lower[2], "Game settings", 16);
+  panels.bar = Rect{{page.min.x, bar_top}, page.max};
+  players_panel(frame, panels.players, view, actions);
+  spectators_panel(frame, panels.spectators, view, actions);
+  teams_panel(frame, fields, panels.teams, view, actions);
+  return panels;
 }
 
 }  // namespace zk::menu_online

@@ -3,6 +3,7 @@
 // the host's Dismiss, a locked page, and the cleaning of peers' texts.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,33 @@ TEST(OnlineLobbyPage, AMemberHoldingASlotIsAPlayerAndTheOthersWatch) {
   EXPECT_EQ(rig.harness.node(kSpectate), nullptr);
   EXPECT_EQ(rig.harness.node(kAdd), nullptr);
   EXPECT_EQ(rig.harness.node(kRemove), nullptr);
+}
+
+// The member rows stand in their panels: a member holding a slot in "Players & Teams" at the left
+// of the top row, one without in "Having a Look" at its right; once everyone holds a slot no row is
+// left there.
+TEST(OnlineLobbyPage, APlayersRowIsInThePlayersPanelAndAWatchersInTheSpectatorsPanel) {
+  LobbyPageRig rig;
+  rig.view = joiner_view();
+  rig.view.is_host = true;
+  rig.view.own_member_id = 1;
+  const auto centre_x = [&](std::uint32_t member) -> std::optional<double> {
+    const ui::AccessNode* node = rig.harness.node(dismiss_id(member));
+    if (node == nullptr || !node->bounds) return std::nullopt;
+    return ((*node->bounds)[0] + (*node->bounds)[2]) / 2.0;
+  };
+  rig.frames(2);
+  // The page spans 40 to 1240: the players panel is the top row's first fifth or so, the
+  // spectators panel its last.
+  ASSERT_TRUE(centre_x(2) && centre_x(3) && centre_x(4));
+  EXPECT_LT(*centre_x(2), 400.0) << "a member holding a slot plays";
+  EXPECT_LT(*centre_x(3), 400.0);
+  EXPECT_GT(*centre_x(4), 900.0) << "a member without a slot watches";
+  rig.view.slots[1] = {"Team 2", kMemberSlot, 4};
+  rig.frames(2);
+  ASSERT_TRUE(centre_x(4));
+  EXPECT_LT(*centre_x(4), 400.0);
+  for (const std::uint32_t member : {2U, 3U, 4U}) EXPECT_LT(*centre_x(member), 400.0) << member;
 }
 
 TEST(OnlineLobbyPage, OpenSlotsAreClaimedOwnSlotsGivenUpAndOthersCannotBeChosen) {

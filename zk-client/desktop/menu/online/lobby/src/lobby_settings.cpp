@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <variant>
 
 #include "zk/base/bytes.h"
 #include "zk/base/decimal_seed.h"
 #include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/network_host/host_lobby.h"
 #include "zk/network_lobby/network_setup.h"
 
 namespace zk::menu_online_lobby {
@@ -81,6 +85,20 @@ multiplayer::RoomSettings settled_room_settings(const LobbySettingsEdit& edit, s
     if (title != multiplayer::room_title("", player_name)) settings.title = std::move(title);
   }
   return settings;
+}
+
+void keep_settings_edit(multiplayer::MultiplayerState& state, const LobbySettingsEdit& edit) {
+  const auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby);
+  const std::optional<multiplayer::RoomSettings> in_force = multiplayer::current_room_settings(state);
+  if (lobby == nullptr || !in_force) return;
+  LobbySettingsEdit held = edit;
+  held.victories_fixed = lobby->series_locked;
+  multiplayer::RoomSettings settled = settled_room_settings(held, lobby->victories_required, state.player_name);
+  if (settled == *in_force) {
+    state.room_settings_draft.reset();
+  } else {
+    state.room_settings_draft = std::move(settled);
+  }
 }
 
 }  // namespace zk::menu_online_lobby

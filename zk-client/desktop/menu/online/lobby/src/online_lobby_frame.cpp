@@ -12,6 +12,7 @@
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/menu_online/online_text_field.h"
+#include "zk/menu_online_lobby/lobby_bottom_bar.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -206,17 +207,17 @@ void online_lobby_frame(MenuFrame& frame, const LobbyFrameLink& link, menu_onlin
   {
     const menu::MenuFocusLayer layer(frame.focus);
     if (opening) menu::register_focus_order(frame.focus, ui::widget_id_from_key(kLobbyReadyKey));
-    menu_online::online_lobby_page(frame, fields, view, content, actions);
+    const menu_online::LobbyPanels panels =
+        menu_online::online_lobby_page(frame, fields, view, content, actions);
+    game_settings_panel(frame, state.fields, view, panels.settings, link.settings, actions);
+    lobby_bottom_bar(frame, state, view, panels.bar, link.status_message, actions);
     if (overlay) draw_overlay(frame, link, state, view, *overlay, actions);
   }
 
   if (frame.focus.actions.back && !link.root_modal_open) {
     frame.focus.actions.back = false;
     if (!overlay) {
-      frame.cues.push_back(menu::kCueModalOpened);
-      state.dialog_text.reset();
-      state.dialog = OnlineDialog::LeaveConfirmation;
-      state.dialog_opened_at = now;
+      open_leave_confirmation(frame, state);
     } else if (*overlay == LobbyOverlay::LeaveConfirmation) {
       stay(frame, state);
     } else {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "loopback_lobby.h"
+#include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/network_host/host_lobby.h"
 #include "zk/network_lobby/network_setup.h"
 
 namespace zk::menu_online_lobby {
@@ -106,6 +110,44 @@ TEST(LobbySettings, TheHostsEditSettlesIntoTheDraft) {
   const multiplayer::RoomSettings long_name =
       settled_room_settings({.name = std::string(60, 'x'), .teams_allowed = 2}, 1, "Ann");
   EXPECT_EQ(long_name.title, std::string(48, 'x'));
+}
+
+TEST(LobbySettings, TheHostsEditIsItsDraftUntilItComesBackToTheSettingsInForce) {
+  multiplayer::MultiplayerState state = multiplayer::loopback_state("Ann");
+  keep_settings_edit(state, {.teams_allowed = 3});
+  EXPECT_FALSE(state.room_settings_draft) << "outside a hosted game";
+  multiplayer::StillMatchDesktop desktop;
+  ASSERT_EQ(multiplayer::host_network_game(state, desktop, multiplayer::three_team_request()), std::nullopt)
+      << state.status_text;
+  const std::optional<multiplayer::RoomSettings> in_force = multiplayer::current_room_settings(state);
+  ASSERT_TRUE(in_force);
+  const LobbySettingsEdit unchanged{in_force->password,         in_force->title, false,
+                                    in_force->teams_allowed,    in_force->teams_per_player,
+                                    in_force->victories_required};
+  LobbySettingsEdit edit = unchanged;
+  edit.password = "  ";
+  edit.name = " Island war ";
+  edit.teams_allowed = 9;
+  keep_settings_edit(state, edit);
+  ASSERT_TRUE(state.room_settings_draft);
+  EXPECT_EQ(*state.room_settings_draft,
+            (multiplayer::RoomSettings{std::nullopt, "Island war", 6, in_force->teams_per_player,
+                                       in_force->victories_required}));
+  // An edit back to the settings in force leaves no draft.
+  keep_settings_edit(state, unchanged);
+  EXPECT_FALSE(state.room_settings_draft);
+
+  // While a series runs its victories stand, whatever the edit says.
+  auto& lobby = std::get<network_host::HostLobby>(state.game.lobby);
+  lobby.series_locked = true;
+  lobby.victories_required = 3;
+  edit = unchanged;
+  edit.victories = 7;
+  edit.teams_per_player = 2;
+  keep_settings_edit(state, edit);
+  ASSERT_TRUE(state.room_settings_draft);
+  EXPECT_EQ(state.room_settings_draft->victories_required, 3);
+  EXPECT_EQ(state.room_settings_draft->teams_per_player, 2);
 }
 
 }  // namespace

@@ -49,6 +49,26 @@ struct LobbySlotView {
   friend bool operator==(const LobbySlotView&, const LobbySlotView&) = default;
 };
 
+// The room's settings as the lobby announces them.
+struct LobbyRoomSettings {
+  bool door_open = false;
+  bool has_password = false;
+  std::uint8_t teams_per_player = 1;
+  std::uint8_t victories = 1;
+  friend bool operator==(const LobbyRoomSettings&, const LobbyRoomSettings&) = default;
+};
+
+// What the host may edit of its game, from its settings draft or else the settings in force.
+struct LobbyHostSettings {
+  std::optional<std::string> password;
+  std::optional<std::string> game_name;
+  bool victories_fixed = false;  // a series runs: the victories stay until it ends
+  std::uint8_t teams_allowed = 6;
+  std::uint8_t teams_per_player = 1;
+  std::uint8_t victories = 1;
+  friend bool operator==(const LobbyHostSettings&, const LobbyHostSettings&) = default;
+};
+
 struct LobbyPageView {
   std::string title;
   std::vector<LobbyMemberView> members;
@@ -81,6 +101,10 @@ struct LobbyPageView {
   bool password_needed = false;
   // While the match is being started: the players who have not confirmed it yet, in their order.
   std::vector<std::string> waiting_for;
+  // The room's settings (none before a joiner has the host's view), and for the host its editable
+  // ones.
+  std::optional<LobbyRoomSettings> room_settings;
+  std::optional<LobbyHostSettings> host_settings;
 };
 
 // What the view takes from services above the multiplayer state: the player's own team names (the

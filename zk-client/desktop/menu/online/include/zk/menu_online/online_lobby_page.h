@@ -16,6 +16,7 @@
 
 namespace zk::menu {
 struct MenuFrame;
+struct MenuItemResponse;
 }  // namespace zk::menu
 
 namespace zk::menu_online {
@@ -53,8 +54,24 @@ inline constexpr std::string_view kLobbyTeamAddKey = "online-team-add";
 inline constexpr std::string_view kLobbyTeamRemoveKey = "online-team-remove";
 inline constexpr std::string_view kLobbyDismissKey = "online-dismiss";
 
+// The content rectangles of the lobby's six panels, for the parts that other pages draw into them.
+struct LobbyPanels {
+  ui::Rect players{};
+  ui::Rect chat{};
+  ui::Rect spectators{};
+  ui::Rect teams{};
+  ui::Rect landscape{};
+  ui::Rect settings{};
+  // The bottom band below the panels, for the bar and the status line.
+  ui::Rect bar{};
+};
+
+// The refusal of a disabled control that was chosen: the refusal cue once (a confirm already has
+// it from the widget kit) and its notice.
+void refuse_chosen(menu::MenuFrame& frame, const menu::MenuItemResponse& response, const OnlineNotice& notice);
+
 // Draws the lobby in `page` for one frame, queueing the user's choices in `actions`.
-void online_lobby_page(menu::MenuFrame& frame, LobbyPageFields& fields, const LobbyPageView& view,
-                       const ui::Rect& page, std::vector<OnlineAction>& actions);
+LobbyPanels online_lobby_page(menu::MenuFrame& frame, LobbyPageFields& fields, const LobbyPageView& view,
+                              const ui::Rect& page, std::vector<OnlineAction>& actions);
 
 }  // namespace zk::menu_online

@@ -219,16 +219,63 @@ struct SaveServers {
 struct VerifySharedReplay {
   friend bool operator==(const VerifySharedReplay&, const VerifySharedReplay&) = default;
 };
+// The host asks for the Play setup (its teams, schemes or landscape); the network game stays open.
+struct OpenPlaySetup {
+  friend bool operator==(const OpenPlaySetup&, const OpenPlaySetup&) = default;
+};
 // The typed game password (online text field 7) sent to the host that asked for it.
 struct JoinWithPassword {
   friend bool operator==(const JoinWithPassword&, const JoinWithPassword&) = default;
 };
+// The game lobby's own choices: the player's ready flag, the chat draft sent, the host's Go!, door,
+// Apply and Cancel changes, the host's settings draft, the shared replay saved and the invite code
+// copied.
+struct SetReady {
+  bool ready = false;
+  friend bool operator==(const SetReady&, const SetReady&) = default;
+};
+struct SendChat {
+  friend bool operator==(const SendChat&, const SendChat&) = default;
+};
+struct StartMatch {
+  friend bool operator==(const StartMatch&, const StartMatch&) = default;
+};
+struct SetDoor {
+  bool open = false;
+  friend bool operator==(const SetDoor&, const SetDoor&) = default;
+};
+struct ApplySettings {
+  friend bool operator==(const ApplySettings&, const ApplySettings&) = default;
+};
+struct CancelChanges {
+  friend bool operator==(const CancelChanges&, const CancelChanges&) = default;
+};
+// Every editable value of the game settings panel; the same values as those in force clear the
+// draft.
+struct LobbySettings {
+  std::optional<std::string> password{};
+  std::optional<std::string> name{};
+  bool victories_fixed = false;
+  std::uint8_t teams_allowed = 6;
+  std::uint8_t teams_per_player = 1;
+  std::uint8_t victories = 1;
+  friend bool operator==(const LobbySettings&, const LobbySettings&) = default;
+};
+struct SaveReplay {
+  friend bool operator==(const SaveReplay&, const SaveReplay&) = default;
+};
+struct CopyInviteCode {
+  std::string text;
+  friend bool operator==(const CopyInviteCode&, const CopyInviteCode&) = default;
+};
+inline constexpr std::string_view kSettingsCancelledText = "Unapplied settings cancelled.";
 using OnlineAction =
     std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin, JoinAddress,
                  JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame,
                  JoinListedGame, LeaveRoom, HostOnlineGame, CreateOnlineRoom, CancelHostingRequest,
                  RetryWithName, DiscardNameRefusal, SubmitRoomPassword, SendRoomChat, UseDefaultServers,
-                 SaveServers, VerifySharedReplay, JoinWithPassword>;
+                 SaveServers, VerifySharedReplay, JoinWithPassword, SetReady, SendChat, StartMatch, SetDoor,
+                 ApplySettings, CancelChanges, LobbySettings, SaveReplay, CopyInviteCode, OpenPlaySetup>;
 
 // What "Join a friend" made of the typed text: an address (the trimmed text, scheme included), an
 // invite code, or the refusal's notice title.
@@ -255,6 +302,7 @@ inline constexpr OnlineNotice kLobbyUnreachableNotice{"Can't reach the lobby",
                                                       "Host on the local network instead"};
 inline constexpr OnlineNotice kCodeNeedsInternetNotice{
     "Invite codes need an internet connection", "Use the host's enet:// address on your local network"};
+inline constexpr OnlineNotice kCopiedNotice{"Copied", "Send it to your friends"};
 inline constexpr OnlineNotice kCodeNeedsLobbyNotice{"Invite codes need the lobby service",
                                                     "A direct enet:// or noray:// address does not"};
 

@@ -41,6 +41,8 @@ inline constexpr std::uint8_t kRoomPasswordField = 8;
 inline constexpr std::uint8_t kJoinField = 9;
 inline constexpr std::uint8_t kFirstPageField = 9;
 inline constexpr std::uint8_t kFirstOptionalField = 15;
+inline constexpr std::uint8_t kLobbyPasswordDraftField = 16;
+inline constexpr std::uint8_t kLobbyNameDraftField = 17;
 
 // The field that asks to keep the keyboard: the request made for the next frame, and the one that
 // holds in this frame.

@@ -10,11 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "zk/menu_online/online_root_page.h"
 #include "zk/multiplayer/room_setup.h"
 
 namespace zk::network_lobby {
 struct NetworkSetup;
 }  // namespace zk::network_lobby
+namespace zk::multiplayer {
+struct MultiplayerState;
+}  // namespace zk::multiplayer
 
 namespace zk::menu_online_lobby {
 
@@ -36,15 +40,7 @@ struct OptionSchemeTexts {
 [[nodiscard]] OptionSchemeTexts option_scheme_texts(const network_lobby::NetworkSetup* setup);
 
 // The host's edit of the game settings, as the panel raises it.
-struct LobbySettingsEdit {
-  std::optional<std::string> password{};
-  std::optional<std::string> name{};
-  bool victories_fixed = false;
-  std::uint8_t teams_allowed = 6;
-  std::uint8_t teams_per_player = 1;
-  std::uint8_t victories = 1;
-  friend bool operator==(const LobbySettingsEdit&, const LobbySettingsEdit&) = default;
-};
+using LobbySettingsEdit = menu_online::LobbySettings;
 
 inline constexpr std::uint8_t kMinTeamsAllowed = 2;
 inline constexpr std::uint8_t kMaxTeamsAllowed = 6;
@@ -60,5 +56,10 @@ inline constexpr std::size_t kMaxGameNameChars = 48;
 [[nodiscard]] multiplayer::RoomSettings settled_room_settings(const LobbySettingsEdit& edit,
                                                               std::uint8_t series_victories,
                                                               std::string_view player_name);
+
+// The host's edit kept as its settings draft: settled as above (with the running series'
+// victories), and no draft when the settled values are the settings in force. Nothing outside a
+// hosted game.
+void keep_settings_edit(multiplayer::MultiplayerState& state, const LobbySettingsEdit& edit);
 
 }  // namespace zk::menu_online_lobby
