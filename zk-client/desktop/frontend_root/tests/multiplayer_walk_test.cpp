@@ -52,6 +52,7 @@
 #include "zk/network_session/lockstep_core.h"
 #include "zk/network_lobby/setup_message.h"
 #include "zk/network_replay/shared_replay_desktop.h"
+#include "zk/network_series/network_series.h"
 #include "zk/platform/thread.h"
 #include "zk/replay/shared_replay.h"
 #include "zk/runtime/match_runtime.h"
@@ -294,6 +295,7 @@ struct NetworkWalk {
   // The runtime each desktop last gave a turn input in, and the world tick it gave it at.
   std::vector<const network_match::NetworkMatchRuntime*> surrendering;
   std::vector<std::optional<std::uint64_t>> surrendered_at;
+  std::optional<std::size_t> keeper;
 
   explicit NetworkWalk(std::vector<WalkDesktop*> all)
       : desktops(std::move(all)), plays(desktops.size()), surrendering(desktops.size()),
@@ -351,6 +353,18 @@ struct NetworkWalk {
   [[nodiscard]] std::vector<net::LobbyMember> lobby_members() const {
     return std::get<network_host::HostLobby>(host().state().game.lobby).members;
   }
+  // Whether the member holds a team slot in the host's lobby (a watcher is never waited for).
+  [[nodiscard]] bool plays_a_team(net::PeerId id) const {
+    const auto& slots = std::get<network_host::HostLobby>(host().state().game.lobby).slots;
+    return std::any_of(slots.begin(), slots.end(),
+                       [&](const net::TeamSlot& slot) { return slot.kind == net::kMemberSlot && slot.owner == id; });
+  }
+  [[nodiscard]] std::string slot_text() const {
+    std::string text;
+    for (const net::TeamSlot& slot : std::get<network_host::HostLobby>(host().state().game.lobby).slots)
+      text += fmt::format("<slot {} {}> ", static_cast<int>(slot.kind), slot.owner.value);
+    return text;
+  }
 
   // Ready on every desktop, each toggle waiting for its own check of the host's Setup. A member's
   // toggle shows what the host's lobby holds, so a press is given again only when the lobby still
@@ -372,16 +386,19 @@ struct NetworkWalk {
         }
       }
       return all.size() == desktops.size() &&
-             std::all_of(all.begin(), all.end(), [](const net::LobbyMember& each) { return each.ready; });
-    })) << where();
+             std::all_of(all.begin(), all.end(), [&](const net::LobbyMember& each) { return each.ready || !plays_a_team(each.id); });
+    })) << where() << slot_text();
     // Each toggle shows the player ready once the host's lobby view says so.
     ASSERT_TRUE(frames_until([&] {
-      return std::all_of(desktops.begin(), desktops.end(), [](WalkDesktop* each) {
-        const std::optional<ui::WidgetId> ready = each->named("Ready");
-        const ui::AccessNode* toggle = ready ? each->harness.node(*ready) : nullptr;
-        return toggle != nullptr && toggle->toggled == std::optional<bool>(true);
-      });
-    })) << where();
+      const std::vector<net::LobbyMember> all = lobby_members();
+      for (std::size_t i = 0; i < desktops.size(); ++i) {
+        if (i < all.size() && !plays_a_team(all[i].id)) continue;
+        const std::optional<ui::WidgetId> ready = desktops[i]->named("Ready");
+        const ui::AccessNode* toggle = ready ? desktops[i]->harness.node(*ready) : nullptr;
+        if (toggle == nullptr || toggle->toggled != std::optional<bool>(true)) return false;
+      }
+      return true;
+    })) << where() << slot_text();
   }
 
   // The host closes the door and presses Go; every desktop reaches its match.
@@ -403,7 +420,8 @@ struct NetworkWalk {
   }
 
   // On each desktop's own turns its player surrenders the team in turn, the way a player's input
-  // reaches the match, again after a while if the turn goes on (a player may hold two teams).
+  // reaches the match, again after a while if the turn goes on (a player may hold two teams). The
+  // keeper's player skips its turns instead, so that its team wins.
   void surrender_on_own_turns() {
     constexpr std::uint64_t kSpacing = 25;
     for (std::size_t i = 0; i < desktops.size(); ++i) {
@@ -416,7 +434,8 @@ struct NetworkWalk {
       const std::uint64_t tick = match->world_tick().value_or(0);
       if (tick > 0 && match->local_turn() && match->pending_actions().empty() &&
           (!surrendered_at[i] || tick >= *surrendered_at[i] + kSpacing) &&
-          match->submit_gameplay_action(runtime::GameplayAction{runtime::GameplayKind::kSurrender, 0}))
+          match->submit_gameplay_action(runtime::GameplayAction{
+              keeper == i ? runtime::GameplayKind::kSkipTurn : runtime::GameplayKind::kSurrender, 0}))
         surrendered_at[i] = tick;
     }
   }
@@ -928,6 +947,86 @@ TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEndAndItsSharedR
   EXPECT_EQ(read[0].replay.commands.size(), read[1].replay.commands.size());
 
   for (WalkDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
+}
+
+// A series of two rounds on three desktops through the pages: the host sets Victories Required to 2
+// on the Settings tab and applies it, two players join by its address (the second, with no team left
+// in the host's two-team Setup, watches) and, after the check of the Setup, the players get ready; the host closes the door and presses Go. Each round is played to
+// its end by surrenders, with the same winner and digests on every desktop; every desktop goes back
+// from its results to the game's lobby, where the between-round page shows the same victories on
+// all three; the host starts round two from that page once everyone is ready again, and after it the
+// series has the same winner everywhere, shown on every page. One player skips his turns instead of
+// surrendering, so that his team wins both rounds.
+TEST(MultiplayerWalk, AHostAndTwoJoinersPlayASeriesOfTwoRoundsThroughThePages) {
+  WalkDesktop host;
+  WalkDesktop bob;
+  WalkDesktop cid;
+  for (WalkDesktop* each : {&host, &bob, &cid}) ASSERT_NO_FATAL_FAILURE(each->walk_to_multiplayer());
+  NetworkWalk walk({&host, &bob, &cid});
+  ASSERT_NO_FATAL_FAILURE(walk.open_game({"Ann", "Bob", "Cid"}));
+
+  // Victories Required: 2, applied on the Settings tab.
+  ASSERT_TRUE(host.button("Settings")) << button_names(host);
+  ASSERT_TRUE(host.click(host.named("Victories Required: 1")));
+  ASSERT_TRUE(host.harness.act_on_node(Role::Slider, "Victories Required", ui::kActionIncrement));
+  (void)host.harness.frame();
+  (void)host.harness.frame();
+  ASSERT_TRUE(host.state().room_settings_draft.has_value());
+  EXPECT_EQ(host.state().room_settings_draft->victories_required, 2);
+  ASSERT_TRUE(host.button("Apply"));
+  EXPECT_EQ(host.state().status_text, "Settings applied. Every player confirms them again.");
+  EXPECT_EQ(std::get<network_host::HostLobby>(host.state().game.lobby).victories_required, 2);
+  ASSERT_TRUE(host.button("Teams")) << button_names(host);
+
+  ASSERT_NO_FATAL_FAILURE(walk.join(bob, 2));
+  ASSERT_NO_FATAL_FAILURE(walk.join(cid, 3));
+  // The host's Setup holds two teams: Ann and Bob play them, and Cid, who joined last, watches
+  // (this desktop has no team library of its own to offer a third).
+  ASSERT_TRUE(walk.frames_until([&] {
+    const std::vector<net::LobbyMember> all = walk.lobby_members();
+    return all.size() == 3 && walk.plays_a_team(all[0].id) && walk.plays_a_team(all[1].id) &&
+           !walk.plays_a_team(all[2].id);
+  })) << walk.slot_text();
+  // Bob skips his turns while the others surrender: his team wins both rounds.
+  walk.keeper = 1;
+  for (std::uint32_t round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(fmt::format("round {}", round));
+    ASSERT_NO_FATAL_FAILURE(walk.ready_all());
+    ASSERT_NO_FATAL_FAILURE(walk.go());
+    ASSERT_NO_FATAL_FAILURE(walk.play_round_to_results());
+    ASSERT_NO_FATAL_FAILURE(walk.back_to_lobby());
+    // Every desktop counted the round alike.
+    const network_series::NetworkSeries& counted = host.state().game.series;
+    EXPECT_EQ(counted.rounds, round);
+    for (WalkDesktop* each : {&bob, &cid}) {
+      EXPECT_EQ(each->state().game.series.rounds, counted.rounds) << each->state().player_name;
+      EXPECT_EQ(each->state().game.series.victories, counted.victories) << each->state().player_name;
+      EXPECT_EQ(each->state().game.series.series_winner, counted.series_winner) << each->state().player_name;
+    }
+    EXPECT_EQ(counted.series_winner.has_value(), round == 2) << walk.where();
+    if (round == 1) {
+      // The between-round page on every desktop: the teams with their victories, and where the
+      // series stands on the status line.
+      ASSERT_EQ(counted.victories.size(), 1u);
+      EXPECT_EQ(counted.victories[0].wins, 1);
+      for (WalkDesktop* each : {&host, &bob, &cid}) {
+        SCOPED_TRACE(each->state().player_name);
+        EXPECT_TRUE(each->shows("Victories")) << button_names(*each);
+        EXPECT_EQ(each->state().status_text,
+                  network_series::series_status_sentence(counted, each == &host));
+        EXPECT_TRUE(each->shows_containing("First to 2 wins takes the series."));
+      }
+    }
+  }
+  // The series' winner, the same team on every desktop, is named on every page.
+  const std::string winner = host.state().game.series.series_winner->name;
+  for (WalkDesktop* each : {&host, &bob, &cid}) {
+    (void)each->harness.frame();
+    EXPECT_TRUE(each->shows_containing(winner + " wins the series!")) << each->state().status_text;
+  }
+
+  for (WalkDesktop* each : {&cid, &bob, &host}) multiplayer::leave_network_session(each->state());
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
 }
 
