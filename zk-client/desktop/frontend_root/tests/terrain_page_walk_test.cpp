@@ -6,11 +6,15 @@
 // code dialog closes on Escape and applies a typed code on Enter; Back returns to the Setup. A second
 // walk draws on a prepared landscape, undoes and redoes the stroke, saves it as "Island 2" from the
 // files window's named terrain list, is refused "Island-2" with its sentence, deletes "Island 2"
-// after its question and uses the drawn landscape on the Setup.
+// after its question and uses the drawn landscape on the Setup. A third walk, on the game data's five
+// starting terrains, takes the three tabs by keys, prepares a variation, fills, inverts and undoes on
+// Edit drawing, updates the preview, imports "Levels/start.dat" and saves and restores the user
+// terrain from the files window, uses the landscape and plays a match on it.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,18 +22,29 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "classic_start_library.h"
 #include "desktop_walk.h"
+#include "preparation_fixture.h"
+#include "zk/action_replay/action_replay_owner.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
+#include "zk/runtime/match_runtime.h"
+#include "zk/runtime/match_runtime_state.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/terrain/selected_terrain.h"
 #include "zk/terrain/terrain_files.h"
+#include "zk/terrain_editor/terrain_choices.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor_jobs/import_results.h"
 #include "zk/terrain_editor_library/named_library.h"
 #include "zk/terrain_frontend/drawing_canvas.h"
 #include "zk/terrain_frontend/named_terrain_list.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
@@ -47,19 +62,37 @@ using ui::Role;
 struct TerrainPageWalk {
   testkit::GameFolder game;
   testkit::GameFolder user;
+  // The desktop's local match flow, as the program makes it, for the walk that starts a match.
+  std::shared_ptr<hotseat::LocalMatchFlow> flow;
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
   std::optional<shell::testing::DesktopWalk> steps;
 
-  explicit TerrainPageWalk(bool match_data = false) {
+  explicit TerrainPageWalk(bool match_data = false, bool starting_terrains = false) {
     game.add_required_files();
-    // The match data's theme and water, which the drawn landscape is prepared with.
-    if (match_data) game.add_match_data(testkit::match_data_fixture());
+    // The match data's theme and water, which the drawn landscape is prepared with, and the sprites
+    // every match scene needs, for the walk that starts a match on it.
+    if (match_data) {
+      testkit::MatchDataFixture data = testkit::match_data_fixture();
+      data.sprites = preparation::test::preparation_data().sprites;
+      data.water = preparation::test::preparation_data().water;
+      data.level = preparation::test::preparation_data().level;
+      game.add_match_data(data);
+    }
+    // The five starting terrains on their theme, the match data's own, which the Select landscape
+    // tab loads.
+    if (starting_terrains) {
+      game.add_file("Data/Level/Gulf/Level.dir", preparation::test::preparation_data().level.build());
+      game.add_file("Levels/start.dat", test::classic_start_library());
+    }
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
-    install_frontend_root(*desktop);
+    flow = desktop_local_match_flow(user.root());
+    RootFrameParts parts;
+    parts.local_match = flow;
+    install_frontend_root(*desktop, std::move(parts));
     harness.set_app(desktop.get());
     steps.emplace(harness, *desktop);
     until_jobs_done();
@@ -69,6 +102,7 @@ struct TerrainPageWalk {
   ~TerrainPageWalk() {
     harness.set_app(nullptr);
     steps.reset();
+    if (desktop) desktop->end_match();
     desktop.reset();
   }
 
@@ -93,6 +127,37 @@ struct TerrainPageWalk {
     steps->frames(2);
   }
   terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  // Frames until `done` holds, bounded in time: the walk waits for the data worker's own answers.
+  template <class Done>
+  void until(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + shell::testing::kJobBound;
+    while (!done()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+          << "what the walk waits for has not come: " << editor().editor_status << " | "
+          << desktop->data().status_line;
+      steps->frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    steps->frames(2);
+  }
+  // The focused node's role and name, for a failure's message.
+  [[nodiscard]] std::string focus_name() const {
+    const ui::TreeUpdate& tree = harness.tree();
+    for (const auto& [id, node] : tree.nodes)
+      if (id == tree.focus) return std::string(ui::role_name(node.role)) + ":" + node.label.value_or("");
+    return "none";
+  }
+  // Tab pressed until one of the page's tabs holds the focus, at most one round of its controls.
+  [[nodiscard]] bool tab_to_tab_row() {
+    const auto on_tab = [this] {
+      const ui::TreeUpdate& tree = harness.tree();
+      for (const auto& [id, node] : tree.nodes)
+        if (id == tree.focus) return node.role == Role::Tab;
+      return false;
+    };
+    for (int i = 0; i < 60 && !on_tab(); ++i) steps->key(Key::Tab);
+    return on_tab();
+  }
 
   // From the title to the classic Setup's terrain editor page.
   void open_terrain_page() {
@@ -313,6 +378,139 @@ TEST(TerrainPageWalk, ADrawnLandscapeIsSavedUnderANameDeletedAndUsedOnTheSetup) 
   // The page's status says what the adoption said, not that the preparation still runs.
   EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
   EXPECT_EQ(editor.editor_status, "Terrain applied. Other setup choices retained.");
+}
+
+// The whole classic road on the five starting terrains: the three tabs by keys alone; Select
+// landscape loads the family and a variation is prepared; "Terrain code..." opens the code dialog;
+// Preview shows the landscape in the viewport; Edit drawing fills, inverts and undoes; Update preview
+// prepares the drawing; the files window imports the game data's "Levels/start.dat" from its list,
+// saves the terrain to the user terrain file and restores it; "Use landscape" makes it the Setup's
+// terrain, and a match started from the Setup runs on it.
+TEST(TerrainPageWalk, TheThreeTabsChooseDrawImportAndPreviewALandscapeOnWhichAMatchRuns) {
+  TerrainPageWalk w(true, true);
+  w.open_terrain_page();
+  if (::testing::Test::HasFatalFailure()) return;
+  terrain_editor::TerrainEditorState& editor = w.editor();
+
+  // The tabs by keys: Tab reaches the tab row, End and the arrows move along it.
+  ASSERT_TRUE(w.tab_to_tab_row()) << w.focus_name();
+  EXPECT_FALSE(editor.select_tab_open);
+  EXPECT_FALSE(editor.drawing_tab_chosen);
+  w.steps->key(Key::End);
+  EXPECT_TRUE(editor.drawing_tab_chosen) << w.focus_name();
+  EXPECT_FALSE(editor.select_tab_open);
+  w.steps->key(Key::ArrowLeft);
+  EXPECT_FALSE(editor.drawing_tab_chosen) << "Preview";
+  EXPECT_FALSE(editor.select_tab_open);
+  w.steps->key(Key::ArrowLeft);
+  ASSERT_TRUE(editor.select_tab_open) << w.focus_name();
+
+  // Select landscape asks for the family: the user folder holds none, so the starting terrains, and
+  // their centre is prepared.
+  w.until([&] { return editor.terrain_family.has_value() && editor.terrain_job.none(); });
+  ASSERT_TRUE(editor.terrain_family.has_value()) << editor.editor_status << w.steps->buttons();
+  for (int k = 1; k <= 5; ++k)
+    ASSERT_NE(w.node(Role::Button, "Choose original terrain " + std::to_string(k)), nullptr) << k;
+  // A variation: the fourth card, whose preparation the walk waits for.
+  const terrain::SharedBytes centre = editor.document.current ? editor.document.current->landscape : nullptr;
+  w.act(Role::Button, "Choose original terrain 4");
+  w.until([&] {
+    return editor.terrain_job.none() && editor.document.current.has_value() &&
+           editor.document.current->landscape != nullptr && editor.document.current->landscape != centre;
+  });
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  ASSERT_NE(editor.document.current->landscape, nullptr) << editor.editor_status;
+
+  // "Terrain code..." opens the code dialog with the current code; Escape closes it.
+  w.act(Role::Button, "Enter landscape code");
+  ASSERT_TRUE(editor.code_dialog.has_value()) << w.steps->buttons();
+  w.steps->key(Key::Escape);
+  EXPECT_FALSE(editor.code_dialog.has_value());
+
+  // Preview shows the prepared landscape in the full viewport.
+  w.act(Role::Tab, "Preview");
+  EXPECT_FALSE(editor.select_tab_open);
+  ASSERT_TRUE(editor.appearance_texture.has_value()) << editor.editor_status;
+  EXPECT_NE(w.node(Role::Image, "Landscape viewport"), nullptr) << w.steps->buttons();
+
+  // Edit drawing: fill, invert and undo the inversion; each change of the centre card saves the
+  // family in the background, which the walk lets end before the next press.
+  w.act(Role::Tab, "Edit drawing");
+  ASSERT_TRUE(editor.drawing_tab_chosen);
+  w.act(Role::Button, "Fill drawing");
+  ASSERT_TRUE(editor.document.current.has_value());
+  EXPECT_EQ((*editor.document.current->drawing)[100], 255) << editor.editor_status;
+  w.until_jobs_done();
+  w.act(Role::Button, "Invert terrain");
+  EXPECT_EQ((*editor.document.current->drawing)[100], 0) << editor.editor_status;
+  w.until_jobs_done();
+  w.act(Role::Button, "Undo");
+  EXPECT_EQ((*editor.document.current->drawing)[100], 255);
+  const terrain::SharedBytes drawn = editor.document.current->drawing;
+  w.until_jobs_done();
+
+  // Update preview prepares the filled drawing.
+  w.act(Role::Button, "Update preview");
+  w.until([&] { return editor.terrain_job.none() && editor.document.current->stale == 0; });
+  EXPECT_EQ(editor.document.current->stale, 0) << editor.editor_status;
+  EXPECT_EQ(*editor.document.current->drawing, *drawn);
+
+  // The files window: the game data's starting terrains imported from its list, which sets their
+  // format; the current terrain stays.
+  w.click(Role::Button, "Terrain files and tools");
+  w.until_jobs_done();
+  w.act(Role::ListBoxOption, "Levels/start.dat");
+  EXPECT_EQ(editor.import_file, "Levels/start.dat");
+  EXPECT_EQ(editor.import_kind, terrain_editor::TerrainImportKind::StartingTerrainLibrary);
+  w.act(Role::Button, "Load selected terrain or drawing");
+  w.until([&] { return editor.terrain_job.none() && w.desktop->data().slot.empty(); });
+  EXPECT_EQ(editor.editor_status, terrain_editor_jobs::kStartingChoicesLoadedText);
+  ASSERT_TRUE(editor.terrain_family.has_value());
+  EXPECT_EQ(*editor.document.current->drawing, *drawn);
+
+  // The terrain saved to the user terrain file, then restored from it.
+  w.act(Role::Button, "Save terrain");
+  w.until_jobs_done();
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(w.user.root()) / "terrain-v1.zkterrain"))
+      << editor.editor_status;
+  w.act(Role::Button, "Restore saved terrain");
+  w.until_jobs_done();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  EXPECT_EQ(*editor.document.current->drawing, *drawn);
+  w.act(Role::Button, "Return to landscape");
+  ASSERT_FALSE(editor.files_panel_open);
+
+  // "Use landscape" makes it the Setup's terrain.
+  w.act(Role::Button, "Use landscape");
+  w.until([&] {
+    return w.desktop->data().slot.empty() && editor.terrain_job.none() &&
+           w.desktop->data().user_terrain.landscape != nullptr;
+  });
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_EQ(editor.editor_status, "Terrain applied. Other setup choices retained.");
+  EXPECT_EQ(w.flow->state().settings.landscape_path, terrain::kSelectedUserTerrain);
+
+  // Back on the Setup with the user's two starter teams, a match starts on that landscape and runs.
+  if (w.desktop->page() != shell::ShellPage::Setup) w.click(Role::Button, "Back");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  w.until([&] { return w.desktop->data().slot.empty() && w.node(Role::Button, "Start match") != nullptr; });
+  // The game data holds no scheme files: the Setup takes the default options and the playable
+  // weapons, as loaded files would give them.
+  const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
+  ASSERT_TRUE(shell::apply_options_file_to_setup(w.desktop->shell(), base::Bytes(options)));
+  const std::vector<std::uint8_t> weapons = testkit::write_weapon_scheme(testkit::playable_weapon_rows());
+  ASSERT_TRUE(shell::apply_weapons_file_to_setup(w.desktop->shell(), base::Bytes(weapons)));
+  w.click(Role::Button, "Start match");
+  w.until([&] { return w.desktop->match_runtime() != nullptr; });
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Match) << w.desktop->page_fields().status_line;
+  EXPECT_EQ(w.flow->state().settings.landscape_path, terrain::kSelectedUserTerrain);
+  auto* owner = dynamic_cast<action_replay::ActionReplayOwner*>(w.desktop->match_runtime());
+  ASSERT_NE(owner, nullptr);
+  runtime::LocalMatchRuntime& match = owner->live();
+  const auto tick = [&] { return runtime::engine_next_tick(*match.state().engine); };
+  const std::uint64_t started = tick();
+  w.until([&] { return tick() > started + 10; });
+  EXPECT_GT(tick(), started + 10);
 }
 
 }  // namespace

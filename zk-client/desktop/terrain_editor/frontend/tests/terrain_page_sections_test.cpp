@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/terrain/saved_terrain.h"
@@ -329,6 +331,57 @@ TEST(TerrainPreviewTab, TheFieldShowsTheSeedKeepsTypedDigitsAndRefusesAnInvalidC
   rig.editor().request_draft.decoration_seed = 0xABC;
   rig.harness.frame();
   EXPECT_EQ(rig.editor().object_code_edit, std::optional<std::string>("00000ABC"));
+}
+
+// Enter in the focused object code field is "Generate landscape" only while the Preview template is
+// missing or makes control 1047 its default push button: what it leaves on the status line is what a
+// click on the button leaves, or nothing.
+TEST(TerrainPreviewTab, EnterInTheObjectCodeGeneratesOnlyWhenTheTemplateMakesGenerateTheDefault) {
+  constexpr std::uint32_t kShownStyle = 0x10000000;
+  constexpr std::uint32_t kDefaultButtonStyle = 0x1;
+  const auto preview_template = [&](std::optional<std::uint16_t> default_id) {
+    frontend_menu::DialogTemplate dialog;
+    dialog.rect = {0, 0, 405, 215};
+    for (const std::uint16_t id : {std::uint16_t{1}, std::uint16_t{1047}}) {
+      frontend_menu::DialogControl control;
+      control.id = id;
+      control.window_class = {
+          frontend_menu::NameOrOrdinal::Kind::Ordinal, frontend_menu::kButtonClassOrdinal, {}};
+      control.style = kShownStyle | (default_id == id ? kDefaultButtonStyle : 0U);
+      dialog.controls.push_back(control);
+    }
+    return dialog;
+  };
+  struct Case {
+    std::string_view name;
+    std::optional<frontend_menu::DialogTemplate> dialog;
+    bool generates;
+  };
+  const Case cases[] = {
+      {"no templates", std::nullopt, true},
+      {"Generate landscape is the default", preview_template(1047), true},
+      {"another default", preview_template(1), false},
+      {"no default", preview_template(std::nullopt), false},
+  };
+  std::string clicked;
+  {
+    SectionsRig rig;
+    rig.harness.frame();
+    const std::string before = rig.editor().editor_status;
+    rig.act(Role::Button, "Generate landscape");
+    clicked = rig.editor().editor_status;
+    ASSERT_NE(clicked, before) << "a click on the button leaves its own status";
+  }
+  for (const Case& c : cases) {
+    SectionsRig rig;
+    if (c.dialog) rig.templates.insert_or_assign(kPreviewTemplate, *c.dialog);
+    rig.harness.frame();
+    const std::string before = rig.editor().editor_status;
+    rig.act(Role::TextInput, "Object code", ui::kActionFocus);
+    rig.harness.key(ui::Key::Enter);
+    rig.harness.frame();
+    EXPECT_EQ(rig.editor().editor_status, c.generates ? clicked : before) << c.name;
+  }
 }
 
 TEST(TerrainPreviewTab, TheObjectAmountMovesInQuartersAndAnOddAmountStaysUntilMoved) {

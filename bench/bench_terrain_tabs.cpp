@@ -1,0 +1,126 @@
+// The original-style terrain page's three tabs: one whole UI frame of the page on a 1280 x 800 window
+// with the accessibility tree on, over a loaded family of five cards with thumbnails and a 1920 x 696
+// appearance: Select landscape (the five cards with their descriptions, theme, water and type), Preview
+// (the generation controls, the small preview and the full landscape viewport with its overview) and
+// Edit drawing (the brush, the seven actions, the preview and the canvas); and the files page's list of
+// 128 landscapes from a game-data index of 16,384 entries. The goals are 2 ms per tab frame and 1 ms
+// per listing.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zk/assets/asset_path.h"
+#include "zk/assets/asset_store.h"
+#include "zk/dialog_geometry/dialog_geometry.h"
+#include "zk/frontend_menu/menu_resources.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/terrain/saved_terrain.h"
+#include "zk/terrain/terrain_math.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_frontend/original_terrain_page.h"
+#include "zk/terrain_frontend/terrain_page_sections.h"
+#include "zk/terrain_frontend_files/terrain_files_page.h"
+#include "zk/ui/context.h"
+#include "zk/ui/texture.h"
+#include "zk/ui/ui.h"
+
+#include "frame_runner.h"
+
+namespace {
+
+using namespace zk;
+
+[[nodiscard]] ui::TextureHandle plain_texture(const ui::UiContext& context, std::uint64_t width,
+                                              std::uint64_t height, const std::string& name) {
+  ui::ColorImage image;
+  image.size = {width, height};
+  image.source_size = {static_cast<float>(width), static_cast<float>(height)};
+  image.pixels.assign(width * height, ui::Color32::rgba(90, 120, 60, 255));
+  return ui::load_ui_texture(context, name, std::move(image), {});
+}
+
+class TerrainTabsApp final : public ui::DesktopApp {
+ public:
+  TerrainTabsApp() {
+    desktop_->shell().page = shell::ShellPage::SetupEditor;
+    desktop_->shell().sub_page = 3;
+    terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
+    editor.family_load_requested = true;
+    editor.named_library.load_requested = true;
+    editor.named_library.loaded = true;
+    terrain_editor::TerrainChoice terrain;
+    terrain.request = terrain_editor::initial_request_draft();
+    terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, 0);
+    editor.document.current = std::move(terrain);
+  }
+  void load_textures(const ui::UiContext& context) {
+    bitmaps_.insert_or_assign(227, plain_texture(context, 640, 480, "bitmap 227"));
+    terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
+    editor.appearance_texture = plain_texture(context, 1920, 696, "terrain-editor-appearance");
+    terrain_editor::TerrainFamily family;
+    for (std::size_t k = 0; k < terrain_editor::kFamilyCards; ++k) {
+      family.cards[k].request = terrain_editor::initial_request_draft();
+      family.cards[k].request.shape_seed = 1000 + 2 * static_cast<std::uint32_t>(k);
+      family.cards[k].preference = 1;
+      family.cards[k].label = std::make_shared<const std::string>("Landscape");
+      family.thumbnails[k] = plain_texture(context, 160, 58, "family-" + std::to_string(k));
+    }
+    editor.terrain_family = std::move(family);
+  }
+  void show(bool select, bool drawing) {
+    desktop_->terrain_editor().select_tab_open = select;
+    desktop_->terrain_editor().drawing_tab_chosen = drawing;
+  }
+  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
+  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
+  void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
+    (void)terrain_frontend::original_terrain_page(
+        *desktop_, root, resources_, terrain_frontend::terrain_page_sections(*desktop_, resources_));
+  }
+
+ private:
+  std::unique_ptr<shell::DesktopState> desktop_ =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  dialog_geometry::FrontendBitmaps bitmaps_;
+  frontend_menu::FrontendStringTables strings_;
+  terrain_frontend::TerrainPageResources resources_{&strings_, nullptr, &bitmaps_, {}};
+};
+
+// range(0): 0 Select landscape, 1 Preview, 2 Edit drawing.
+void BM_TerrainTabFrame(benchmark::State& state) {
+  TerrainTabsApp app;
+  bench_frames::FrameRunner frames(app, {1280.0F, 800.0F});
+  app.load_textures(frames.context());
+  app.show(state.range(0) == 0, state.range(0) == 2);
+  // The first frames upload the textures and settle the tab's fields.
+  (void)frames.run();
+  (void)frames.run();
+  frames.measure(state, {});
+}
+BENCHMARK(BM_TerrainTabFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// An index of 16,384 entries in which every 64th is a landscape: the listing walks about 8,200 of
+// them before it holds 128.
+void BM_ListOriginalLandscapes(benchmark::State& state) {
+  assets::AssetStore store;
+  for (int k = 0; k < 16384; ++k) {
+    assets::AssetIndexEntry entry;
+    entry.path = "Data/Files/F" + std::to_string(100000 + k) + (k % 64 == 0 ? ".lnd" : ".img");
+    entry.length = 100;
+    store.index.emplace(assets::asset_key_lower_case(entry.path), entry);
+  }
+  for (auto _ : state) {
+    const std::vector<std::string> rows = terrain_frontend_files::list_original_landscapes(store);
+    benchmark::DoNotOptimize(rows.data());
+  }
+}
+BENCHMARK(BM_ListOriginalLandscapes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
