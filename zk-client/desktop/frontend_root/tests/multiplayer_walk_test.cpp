@@ -182,16 +182,8 @@ struct WalkDesktop {
   // are a loopback port where nothing listens, so that entering the screen reaches nothing beyond
   // this machine.
   void stay_on_loopback() {
-    const multiplayer::MultiplayerState loopback = multiplayer::loopback_state("");
-    multiplayer::MultiplayerState& mine = state();
-    mine.lobby_service_text = loopback.lobby_service_text;
-    mine.relay_server_text = loopback.relay_server_text;
-    mine.lan_responder_bind = loopback.lan_responder_bind;
-    mine.lan_presence_bind = loopback.lan_presence_bind;
-    mine.lan_presence_targets = loopback.lan_presence_targets;
-    mine.local_ip_text = loopback.local_ip_text;
-    mine.game_bind_address = loopback.game_bind_address;
-    mine.game_port_text = std::to_string(multiplayer::free_port());
+    multiplayer::keep_on_loopback(state());
+    state().game_port_text = std::to_string(multiplayer::free_port());
   }
 
   // The Options tab: the lobby service at the stand-in, no relay, the local network searched on

@@ -31,15 +31,8 @@ namespace {
 TEST(RootNetworkTick, EachFrameCarriesTheHostedGamesLobbyTraffic) {
   hotseat::test::HotseatDesktop d;
   multiplayer::MultiplayerState& host = d.desktop->multiplayer_state();
-  const multiplayer::MultiplayerState loopback = multiplayer::loopback_state("Hostess");
-  host.player_name = loopback.player_name;
-  host.lobby_service_text = loopback.lobby_service_text;
-  host.relay_server_text = loopback.relay_server_text;
-  host.lan_responder_bind = loopback.lan_responder_bind;
-  host.lan_presence_bind = loopback.lan_presence_bind;
-  host.lan_presence_targets = loopback.lan_presence_targets;
-  host.local_ip_text = loopback.local_ip_text;
-  host.game_bind_address = loopback.game_bind_address;
+  host.player_name = "Hostess";
+  multiplayer::keep_on_loopback(host);
   ASSERT_EQ(multiplayer::host_network_game(host, d.desktop->multiplayer_desktop(), multiplayer::three_team_request()),
             std::nullopt)
       << host.status_text;

@@ -65,17 +65,9 @@ struct OnlineDesktop {
     install_frontend_root(*desktop);
     // The lobby service is the stand-in; games are hosted directly on loopback; the local network
     // is searched on loopback.
-    const multiplayer::MultiplayerState loopback = multiplayer::loopback_state("");
-    multiplayer::MultiplayerState& mine = state();
-    mine.lobby_service_text = lobby_service;
-    mine.relay_server_text.clear();
-    mine.lan_responder_bind = loopback.lan_responder_bind;
-    mine.lan_presence_bind = loopback.lan_presence_bind;
-    mine.lan_presence_targets = loopback.lan_presence_targets;
-    mine.lan_search_text = loopback.lan_search_text;
-    mine.lan_interface_text = loopback.lan_interface_text;
-    mine.local_ip_text = loopback.local_ip_text;
-    mine.game_bind_address = loopback.game_bind_address;
+    multiplayer::keep_on_loopback(state());
+    state().lobby_service_text = lobby_service;
+    state().relay_server_text.clear();
     harness.set_app(desktop.get());
     steps.emplace(harness, *desktop);
     EXPECT_TRUE(steps->until_jobs_done()) << "the data job did not answer";

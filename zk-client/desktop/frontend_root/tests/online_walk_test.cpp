@@ -86,17 +86,7 @@ struct OnlineWalk {
     install_frontend_root(*desktop);
     // Nothing beyond this machine is reached: the servers are a loopback port where nothing
     // listens, and the local network is searched on loopback.
-    const multiplayer::MultiplayerState loopback = multiplayer::loopback_state("");
-    multiplayer::MultiplayerState& mine = state();
-    mine.lobby_service_text = loopback.lobby_service_text;
-    mine.relay_server_text = loopback.relay_server_text;
-    mine.lan_responder_bind = loopback.lan_responder_bind;
-    mine.lan_presence_bind = loopback.lan_presence_bind;
-    mine.lan_presence_targets = loopback.lan_presence_targets;
-    mine.lan_search_text = loopback.lan_search_text;
-    mine.lan_interface_text = loopback.lan_interface_text;
-    mine.local_ip_text = loopback.local_ip_text;
-    mine.game_bind_address = loopback.game_bind_address;
+    multiplayer::keep_on_loopback(state());
     harness.set_app(desktop.get());
     steps.emplace(harness, *desktop);
     EXPECT_TRUE(steps->until_jobs_done()) << "the data job did not answer";
@@ -132,6 +122,32 @@ struct OnlineWalk {
   }
   [[nodiscard]] const ui::AccessNode* node(ui::WidgetId id) const { return harness.node(id); }
 };
+
+// Frames on two desktops until `done` holds, for at most 20 s.
+auto frames_on_both(OnlineWalk& host, OnlineWalk& guest) {
+  return [&host, &guest](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      host.steps->frames(1);
+      guest.steps->frames(1);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  };
+}
+
+// The host's game of three open teams with its door open, hosted through the multiplayer state; its
+// port.
+void host_open_three_team_game(OnlineWalk& host, std::uint16_t& port) {
+  ASSERT_EQ(multiplayer::host_network_game(host.state(), host.desktop->multiplayer_desktop(),
+                                           multiplayer::three_team_request()),
+            std::nullopt)
+      << host.state().status_text;
+  ASSERT_EQ(multiplayer::set_room_door(host.state(), true), std::nullopt);
+  port = multiplayer::hosted_port(host.state());
+  ASSERT_NE(port, 0);
+}
 
 TEST(OnlineWalk, TheOnlineCardLeadsFromTheTitleToTheOnlineRootAndItsChoicesReachTheMultiplayerState) {
   OnlineWalk w;
@@ -303,24 +319,10 @@ TEST(OnlineWalk, AJoinerClaimsASlotOfAHostedGameFromTheLobbyPage) {
   ASSERT_NO_FATAL_FAILURE(guest.open_online());
   host.desktop->store_player("Ann", 7);
   guest.desktop->store_player("Bob", 12);
-  const auto both_until = [&](auto done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      host.steps->frames(1);
-      guest.steps->frames(1);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  };
+  const auto both_until = frames_on_both(host, guest);
 
-  ASSERT_EQ(multiplayer::host_network_game(host.state(), host.desktop->multiplayer_desktop(),
-                                           multiplayer::three_team_request()),
-            std::nullopt)
-      << host.state().status_text;
-  ASSERT_EQ(multiplayer::set_room_door(host.state(), true), std::nullopt);
-  const std::uint16_t port = multiplayer::hosted_port(host.state());
-  ASSERT_NE(port, 0);
+  std::uint16_t port = 0;
+  ASSERT_NO_FATAL_FAILURE(host_open_three_team_game(host, port));
 
   const ui::WidgetId field = ui::widget_id_from_key(menu_online::kOnlineJoinFieldKey);
   ASSERT_TRUE(guest.steps->click(field));
@@ -430,23 +432,9 @@ TEST(OnlineWalk, ANameTheHostRefusedIsReplacedAndTheJoinGoesOn) {
   ASSERT_NO_FATAL_FAILURE(guest.open_online());
   host.desktop->store_player("Ann", 7);
   guest.desktop->store_player("Ann", 12);
-  const auto both_until = [&](auto done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      host.steps->frames(1);
-      guest.steps->frames(1);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  };
-  ASSERT_EQ(multiplayer::host_network_game(host.state(), host.desktop->multiplayer_desktop(),
-                                           multiplayer::three_team_request()),
-            std::nullopt)
-      << host.state().status_text;
-  ASSERT_EQ(multiplayer::set_room_door(host.state(), true), std::nullopt);
-  const std::uint16_t port = multiplayer::hosted_port(host.state());
-  ASSERT_NE(port, 0);
+  const auto both_until = frames_on_both(host, guest);
+  std::uint16_t port = 0;
+  ASSERT_NO_FATAL_FAILURE(host_open_three_team_game(host, port));
 
   guest.state().rename_retry = multiplayer::RenameRetry{"Ann", "enet://127.0.0.1:" + std::to_string(port)};
   const ui::WidgetId retry = ui::widget_id_from_key(menu_online::kOnlineNameRetryKey);

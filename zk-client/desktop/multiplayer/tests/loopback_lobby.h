@@ -41,6 +41,21 @@ namespace zk::multiplayer {
   return state;
 }
 
+// Points a desktop's loaded state at 127.0.0.1 alone (its servers, its local network search and
+// presence, its binds and its address) and keeps the rest of it.
+inline void keep_on_loopback(MultiplayerState& state) {
+  const MultiplayerState loopback = loopback_state("");
+  state.lobby_service_text = loopback.lobby_service_text;
+  state.relay_server_text = loopback.relay_server_text;
+  state.lan_responder_bind = loopback.lan_responder_bind;
+  state.lan_presence_bind = loopback.lan_presence_bind;
+  state.lan_presence_targets = loopback.lan_presence_targets;
+  state.lan_search_text = loopback.lan_search_text;
+  state.lan_interface_text = loopback.lan_interface_text;
+  state.local_ip_text = loopback.local_ip_text;
+  state.game_bind_address = loopback.game_bind_address;
+}
+
 // Three open team positions.
 [[nodiscard]] inline HostRequest three_team_request() {
   HostRequest request;
