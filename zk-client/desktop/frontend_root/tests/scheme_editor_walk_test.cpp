@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "classic_setup_walk.h"
 #include "desktop_walk.h"
 #include "zk/base/bytes.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -93,23 +94,8 @@ struct SchemeEditorWalk {
 
 TEST(SchemeEditorSetupWalk, FromTheTitleTheOptionEditorOfTheSetupPutsTheEditedBytesIntoTheDraft) {
   SchemeEditorWalk w;
-  ASSERT_NE(w.desktop->asset_store(), nullptr) << w.desktop->data_status();
-  // The title and the controls choice by Enter, then the hub's Settings card and its Display tab.
-  for (int i = 0; i < 4 && w.top() != MenuScreen::Home; ++i) w.steps->key(Key::Enter);
-  ASSERT_EQ(w.top(), MenuScreen::Home);
-  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key_pair("menu-hub-card", "Settings")));
-  w.harness.frames(30);
-  ASSERT_EQ(w.top(), MenuScreen::Settings);
-  w.steps->key(Key::E);
-  w.click(Role::CheckBox, "Classic menus");
-  ASSERT_FALSE(w.desktop->menu().modern);
-  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Home);
-
-  // Play, the local setup and its option editor tab.
-  w.click(Role::Button, "Play");
-  if (w.desktop->page() == shell::ShellPage::Play) w.click(Role::Button, "Local hotseat setup");
-  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup);
-  w.until_jobs_done();
+  // From the title to the original-style local Setup, and its option editor tab.
+  ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*w.steps, *w.desktop));
   w.click(Role::Button, "Option editor");
   ASSERT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
   ASSERT_EQ(w.desktop->shell().sub_page, static_cast<std::uint8_t>(app::EditorKind::Options));

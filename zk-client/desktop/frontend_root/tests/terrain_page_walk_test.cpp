@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "classic_start_library.h"
+#include "classic_setup_walk.h"
 #include "desktop_walk.h"
 #include "preparation_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
@@ -161,21 +162,7 @@ struct TerrainPageWalk {
 
   // From the title to the classic Setup's terrain editor page.
   void open_terrain_page() {
-    ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
-    for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps->key(Key::Enter);
-    ASSERT_EQ(top(), MenuScreen::Home);
-    ASSERT_TRUE(steps->click(ui::widget_id_from_key_pair("menu-hub-card", "Settings")));
-    harness.frames(30);
-    ASSERT_EQ(top(), MenuScreen::Settings);
-    steps->key(Key::E);
-    click(Role::CheckBox, "Classic menus");
-    ASSERT_FALSE(desktop->menu().modern);
-
-    // Play, the local setup and its terrain editor tab.
-    click(Role::Button, "Play");
-    if (desktop->page() == shell::ShellPage::Play) click(Role::Button, "Local hotseat setup");
-    ASSERT_EQ(desktop->page(), shell::ShellPage::Setup);
-    until_jobs_done();
+    ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*steps, *desktop));
     // The menu artwork's backdrop, as its import installs it.
     ui::ColorImage image;
     image.size = {640, 480};

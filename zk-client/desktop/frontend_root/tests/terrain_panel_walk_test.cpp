@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "classic_setup_walk.h"
 #include "desktop_walk.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -127,19 +128,7 @@ struct TerrainPanelWalk {
   }
 
   void open_terrain_panel() {
-    ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
-    for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps->key(Key::Enter);
-    ASSERT_EQ(top(), MenuScreen::Home);
-    ASSERT_TRUE(steps->click(ui::widget_id_from_key_pair("menu-hub-card", "Settings")));
-    harness.frames(30);
-    ASSERT_EQ(top(), MenuScreen::Settings);
-    steps->key(Key::E);
-    click(Role::CheckBox, "Classic menus");
-    ASSERT_FALSE(desktop->menu().modern);
-    click(Role::Button, "Play");
-    if (desktop->page() == shell::ShellPage::Play) click(Role::Button, "Local hotseat setup");
-    ASSERT_EQ(desktop->page(), shell::ShellPage::Setup);
-    until_jobs_done();
+    ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*steps, *desktop));
     click(Role::Button, "Terrain editor");
     ASSERT_EQ(desktop->page(), shell::ShellPage::SetupEditor);
     ASSERT_EQ(desktop->shell().sub_page, 3);
