@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_reader.h"
 #include "fuzz_seeds.h"
 #include "zk/multiplayer_pages/game_list.h"
 #include "zk/multiplayer_pages/page_parts.h"
@@ -25,27 +26,9 @@ constexpr std::size_t kMaxEntries = 64;
 constexpr std::size_t kMaxText = 512;
 constexpr int kFrames = 4;
 
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::string text() {
-    const std::size_t length = std::min<std::size_t>(byte() | (std::size_t{byte()} << 8), kMaxText);
-    std::string out;
-    for (std::size_t i = 0; i < length && at_ < size_; ++i) out.push_back(static_cast<char>(data_[at_++]));
-    return out;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
+struct Reader : FuzzReader {
+  Reader(const std::uint8_t* data, std::size_t size) : FuzzReader(data, size, kMaxText) {}
 };
-
-template <class T>
-std::optional<T> maybe(Reader& in, T value) {
-  return (in.byte() & 1U) != 0 ? std::optional<T>(value) : std::nullopt;
-}
 
 }  // namespace
 
@@ -55,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (network_discovery::LobbyGame& game : listing) {
     game.id = in.text();
     game.name = in.text();
-    game.players = maybe<std::uint8_t>(in, in.byte());
-    game.capacity = maybe<std::uint8_t>(in, in.byte());
-    game.protocol = maybe<std::uint16_t>(in, static_cast<std::uint16_t>(in.byte() | (in.byte() << 8)));
-    game.rules = maybe<std::uint32_t>(in, in.byte());
+    game.players = in.maybe<std::uint8_t>(in.byte());
+    game.capacity = in.maybe<std::uint8_t>(in.byte());
+    game.protocol = in.maybe<std::uint16_t>(static_cast<std::uint16_t>(in.byte() | (in.byte() << 8)));
+    game.rules = in.maybe<std::uint32_t>(in.byte());
     const std::uint8_t flags = in.byte();
     game.locked = (flags & 1U) != 0;
     game.is_protected = (flags & 2U) != 0;

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "fuzz_reader.h"
 #include "fuzz_seeds.h"
 #include "zk/formats/team_record.h"
 #include "zk/multiplayer/multiplayer_state.h"
@@ -32,21 +33,8 @@ using namespace zk;
 constexpr std::size_t kMaxText = 300;
 constexpr int kFrames = 4;
 
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::string text() {
-    const std::size_t length = std::min<std::size_t>(byte() | (std::size_t{byte()} << 8), kMaxText);
-    std::string out;
-    for (std::size_t i = 0; i < length && at_ < size_; ++i) out.push_back(static_cast<char>(data_[at_++]));
-    return out;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
+struct Reader : FuzzReader {
+  Reader(const std::uint8_t* data, std::size_t size) : FuzzReader(data, size, kMaxText) {}
 };
 
 // Every frame a member sends must decode: a lobby message, or a chat line as a session frame.

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "fuzz_reader.h"
 #include "fuzz_seeds.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_prompts.h"
@@ -34,27 +35,9 @@ constexpr std::size_t kMaxMembers = 64;
 constexpr std::size_t kMaxText = 4096;
 constexpr int kFrames = 4;
 
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::string text() {
-    const std::size_t length = std::min<std::size_t>(byte() | (std::size_t{byte()} << 8), kMaxText);
-    std::string out;
-    for (std::size_t i = 0; i < length && at_ < size_; ++i) out.push_back(static_cast<char>(data_[at_++]));
-    return out;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
+struct Reader : FuzzReader {
+  Reader(const std::uint8_t* data, std::size_t size) : FuzzReader(data, size, kMaxText) {}
 };
-
-template <class T>
-std::optional<T> maybe(Reader& in, T value) {
-  return (in.byte() & 1U) != 0 ? std::optional<T>(value) : std::nullopt;
-}
 
 void require_clean(const std::string& text) {
   require(text.size() <= menu_online::kMaxViewTextBytes);
@@ -80,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game.id = in.text();
     game.name = in.text();
     if ((in.byte() & 1U) != 0) game.host = in.text();
-    game.players = maybe<std::uint8_t>(in, in.byte());
-    game.capacity = maybe<std::uint8_t>(in, in.byte());
-    game.watchers = maybe<std::uint8_t>(in, in.byte());
-    game.protocol = maybe<std::uint16_t>(in, static_cast<std::uint16_t>(in.byte() | (in.byte() << 8)));
-    game.rules = maybe<std::uint32_t>(in, in.byte());
+    game.players = in.maybe<std::uint8_t>(in.byte());
+    game.capacity = in.maybe<std::uint8_t>(in.byte());
+    game.watchers = in.maybe<std::uint8_t>(in.byte());
+    game.protocol = in.maybe<std::uint16_t>(static_cast<std::uint16_t>(in.byte() | (in.byte() << 8)));
+    game.rules = in.maybe<std::uint32_t>(in.byte());
     const std::uint8_t flags = in.byte();
     game.locked = (flags & 1U) != 0;
     game.hidden = (flags & 2U) != 0;
