@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "push_button_template.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/desktop_state.h"
@@ -29,25 +30,10 @@ namespace {
 
 using ui::Role;
 
-constexpr std::uint32_t kStyleVisibleBit = 0x10000000;
-constexpr std::uint32_t kDefaultPush = 0x1;
-
-frontend_menu::DialogControl template_button(std::uint16_t id, bool default_push) {
-  frontend_menu::DialogControl control;
-  control.id = id;
-  control.window_class = {
-      frontend_menu::NameOrOrdinal::Kind::Ordinal, frontend_menu::kButtonClassOrdinal, {}};
-  control.style = kStyleVisibleBit | (default_push ? kDefaultPush : 0U);
-  return control;
-}
-
 // Template 140 with OK and, when asked, Cancel; the default push button by id (0 for none).
 frontend_menu::DialogTemplate code_dialog_template(std::uint16_t default_id, bool cancel) {
-  frontend_menu::DialogTemplate dialog;
-  dialog.rect = {0, 0, 186, 55};
-  dialog.controls.push_back(template_button(1, default_id == 1));
-  if (cancel) dialog.controls.push_back(template_button(2, default_id == 2));
-  return dialog;
+  return test::push_button_template(186, 55, cancel ? std::vector<std::uint16_t>{1, 2} : std::vector<std::uint16_t>{1},
+                                    default_id);
 }
 
 struct CodeRig {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "push_button_template.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/desktop_state.h"
@@ -32,25 +33,10 @@ using terrain_editor::LibraryDelete;
 using terrain_editor::LibraryReplace;
 using ui::Role;
 
-constexpr std::uint32_t kVisibleStyle = 0x10000000;
-constexpr std::uint32_t kDefaultPushStyle = 0x1;
-
-frontend_menu::DialogControl save_template_button(std::uint16_t id, bool default_push) {
-  frontend_menu::DialogControl control;
-  control.id = id;
-  control.window_class = {
-      frontend_menu::NameOrOrdinal::Kind::Ordinal, frontend_menu::kButtonClassOrdinal, {}};
-  control.style = kVisibleStyle | (default_push ? kDefaultPushStyle : 0U);
-  return control;
-}
-
 // Template 139 with OK and, when asked, Cancel; the default push button by id (0 for none).
 frontend_menu::DialogTemplate save_template(std::uint16_t default_id, bool cancel) {
-  frontend_menu::DialogTemplate dialog;
-  dialog.rect = {0, 0, 186, 55};
-  dialog.controls.push_back(save_template_button(1, default_id == 1));
-  if (cancel) dialog.controls.push_back(save_template_button(2, default_id == 2));
-  return dialog;
+  return test::push_button_template(186, 55, cancel ? std::vector<std::uint16_t>{1, 2} : std::vector<std::uint16_t>{1},
+                                    default_id);
 }
 
 terrain_editor::TerrainChoice drawn_terrain() {

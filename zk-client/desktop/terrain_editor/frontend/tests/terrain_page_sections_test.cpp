@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "push_button_template.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
@@ -337,20 +338,8 @@ TEST(TerrainPreviewTab, TheFieldShowsTheSeedKeepsTypedDigitsAndRefusesAnInvalidC
 // missing or makes control 1047 its default push button: what it leaves on the status line is what a
 // click on the button leaves, or nothing.
 TEST(TerrainPreviewTab, EnterInTheObjectCodeGeneratesOnlyWhenTheTemplateMakesGenerateTheDefault) {
-  constexpr std::uint32_t kShownStyle = 0x10000000;
-  constexpr std::uint32_t kDefaultButtonStyle = 0x1;
-  const auto preview_template = [&](std::optional<std::uint16_t> default_id) {
-    frontend_menu::DialogTemplate dialog;
-    dialog.rect = {0, 0, 405, 215};
-    for (const std::uint16_t id : {std::uint16_t{1}, std::uint16_t{1047}}) {
-      frontend_menu::DialogControl control;
-      control.id = id;
-      control.window_class = {
-          frontend_menu::NameOrOrdinal::Kind::Ordinal, frontend_menu::kButtonClassOrdinal, {}};
-      control.style = kShownStyle | (default_id == id ? kDefaultButtonStyle : 0U);
-      dialog.controls.push_back(control);
-    }
-    return dialog;
+  const auto preview_template = [](std::optional<std::uint16_t> default_id) {
+    return test::push_button_template(405, 215, {1, 1047}, default_id.value_or(0));
   };
   struct Case {
     std::string_view name;
