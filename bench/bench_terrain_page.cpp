@@ -26,13 +26,11 @@
 #include "zk/ui/ui.h"
 
 #include "frame_runner.h"
+#include "terrain_stroke.h"
 
 namespace {
 
 using namespace zk;
-
-constexpr std::uint16_t kStrokeRadius = 45;
-constexpr int kStrokeSamples = 100;
 
 class TerrainPageApp final : public ui::DesktopApp {
  public:
@@ -44,13 +42,7 @@ class TerrainPageApp final : public ui::DesktopApp {
     editor.files_panel_open = true;
     editor.named_library.load_requested = true;
     editor.named_library.loaded = true;
-    editor.brush_radius = kStrokeRadius;
-    // The first stroke paints: strokes turn from erasing to painting and back.
-    editor.brush_mode = 1;
-    terrain_editor::TerrainChoice terrain;
-    terrain.request = terrain_editor::initial_request_draft();
-    terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, 0);
-    editor.document.current = std::move(terrain);
+    bench_terrain::start_blank_drawing(editor);
   }
   void load_backdrop(const ui::UiContext& context) {
     ui::ColorImage image;
@@ -59,20 +51,9 @@ class TerrainPageApp final : public ui::DesktopApp {
     image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
     bitmaps_.insert_or_assign(227, ui::load_ui_texture(context, "bitmap 227", std::move(image), {}));
   }
-  // A stroke of 100 pointer samples across the drawing, painting and erasing by turns so that
-  // every stroke changes the drawing; it stays pending, as while the button is held.
-  void stroke() {
-    terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
-    editor.brush_mode = editor.brush_mode == 0 ? 1 : 0;
-    for (int i = 0; i < kStrokeSamples; ++i) {
-      const terrain_document::BrushPoint from{100 + i * 17, 200 + (i % 10) * 20};
-      const terrain_document::BrushPoint to{117 + i * 17, 200 + ((i + 1) % 10) * 20};
-      terrain_frontend::brush_terrain_at(editor, from, to, false);
-    }
-  }
+  void stroke() { bench_terrain::paint_stroke(desktop_->terrain_editor()); }
   [[nodiscard]] std::uint64_t shown_revision() const {
-    const auto& mask = desktop_->terrain_editor().document.mask_texture;
-    return mask ? mask->revision : 0;
+    return bench_terrain::shown_revision(desktop_->terrain_editor());
   }
   void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
   void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
