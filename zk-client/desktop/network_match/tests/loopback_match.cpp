@@ -69,10 +69,13 @@ const platform::MonotonicClock& LoopbackMatch::time() const noexcept {
 
 std::expected<std::unique_ptr<LoopbackMatch>, std::string> LoopbackMatch::opened(
     std::unique_ptr<LoopbackMatch> made) {
-  // Over ENet the rig's frames wait for the network: a bound in wall-clock time too.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (std::size_t i = 0;
-       i < kStartFrames && !every_session_runs(*made->rig_) && std::chrono::steady_clock::now() < deadline;
+  // In memory a frame is the rig's own time, so the start is bounded in frames. Over ENet the
+  // frames wait for the network: the start is bounded in wall-clock time only, as long as the
+  // connections themselves wait on a loaded machine, however many frames that takes.
+  const bool over_enet = made->loopback_ != nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(over_enet ? 60 : 30);
+  for (std::size_t i = 0; (over_enet || i < kStartFrames) && !every_session_runs(*made->rig_) &&
+                          std::chrono::steady_clock::now() < deadline;
        ++i) {
     if (auto framed = made->rig_->frame(); !framed) return std::unexpected(framed.error());
   }
