@@ -97,7 +97,15 @@ struct OnlineDesktop {
   }
   // Host game, the dialog's name typed, unlisted or not, and Host.
   void host_from_dialog(const std::string& name, bool unlisted) {
-    ASSERT_TRUE(steps->click(ui::widget_id_from_key(menu_online::kOnlineHostKey)));
+    // Host game takes a click once the section's own job (the lobby service's listing) has ended.
+    const ui::WidgetId open = ui::widget_id_from_key(menu_online::kOnlineHostKey);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (node(open) == nullptr || node(open)->disabled) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << steps->buttons();
+      steps->frames(1);
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(steps->click(open));
     steps->frames(40);
     const ui::WidgetId host = ui::widget_id_from_key(menu_online::kOnlineGameHostKey);
     ASSERT_NE(node(host), nullptr) << steps->buttons();
