@@ -72,7 +72,7 @@ std::expected<std::unique_ptr<LoopbackMatch>, std::string> LoopbackMatch::opened
   // In memory a frame is the rig's own time, so the start is bounded in frames. Over ENet the
   // frames wait for the network: the start is bounded in wall-clock time only, as long as the
   // connections themselves wait on a loaded machine, however many frames that takes.
-  const bool over_enet = made->loopback_ != nullptr;
+  const bool over_enet = made->over_enet();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(over_enet ? 60 : 30);
   for (std::size_t i = 0; (over_enet || i < kStartFrames) && !every_session_runs(*made->rig_) &&
                           std::chrono::steady_clock::now() < deadline;
@@ -182,7 +182,7 @@ std::optional<network_replay::KeptSharedReplay> expect_played_alike(LoopbackMatc
   const LoopbackMachine& host = machines.at(0);
   EXPECT_FALSE(host.ticks.empty());
   if (host.ticks.empty()) return std::nullopt;
-  EXPECT_LT(host.ticks.rbegin()->first, kLoopbackTickBound);
+  EXPECT_LT(host.ticks.rbegin()->first, play.over_enet() ? kLoopbackEnetTickBound : kLoopbackTickBound);
   const std::shared_ptr<const runtime::RoundOutcome> result = host.runtime->winning_team();
   EXPECT_NE(result, nullptr);
   if (result == nullptr) return std::nullopt;

@@ -34,6 +34,9 @@ namespace zk::network_match::test {
 inline constexpr platform::Duration kLoopbackFrame = platform::Duration::from_millis(16);
 // The scripts end the match well within this many ticks.
 inline constexpr std::uint64_t kLoopbackTickBound = 3000;
+// Behind faulty links an entry can come after its turn is over and be refused, and that turn then runs
+// to its time limit, so over ENet the match may need more ticks, as many more as the load delays.
+inline constexpr std::uint64_t kLoopbackEnetTickBound = 2 * kLoopbackTickBound;
 
 struct LoopbackSettings {
   std::size_t members = 1;   // besides the host; each plays one team
@@ -88,6 +91,7 @@ class LoopbackMatch {
   [[nodiscard]] FixtureGame& game() noexcept { return *game_; }
   [[nodiscard]] session_testkit::SessionRig& rig() noexcept { return *rig_; }
   [[nodiscard]] session_testkit::EnetLoopback& loopback() noexcept { return *loopback_; }
+  [[nodiscard]] bool over_enet() const noexcept { return loopback_ != nullptr; }
   // Called on every machine before its frame, with its index.
   std::function<void(std::size_t, LoopbackMachine&)> before_frame;
 
