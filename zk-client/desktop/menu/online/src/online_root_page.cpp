@@ -54,7 +54,7 @@ constexpr std::uint8_t kPlayerNameModal = 3;
 }
 
 // A rounded panel in the online pages' dark brown at the given opacity.
-void paint_online_panel(const ui::Painter& painter, const Rect& rect, float radius, float opacity) {
+void paint_shade_panel(const ui::Painter& painter, const Rect& rect, float radius, float opacity) {
   Color32 colour = kPanelColour;
   colour = Color32::rgba(colour.r(), colour.g(), colour.b(),
                          static_cast<std::uint8_t>(std::clamp(opacity, 0.0F, 1.0F) * 255.0F));
@@ -272,7 +272,7 @@ OnlineFace online_root_page(menu::MenuFrame& frame, const OnlineRootLink& link, 
     if (t >= 0.0 && t < 1.0) shake = static_cast<float>(std::sin(40.0 * t) * 0.5 * u * (1.0 - t));
   }
   const Rect block{{left + shake, block_top}, {right + shake, block_top + 7.3F * u}};
-  paint_online_panel(painter, block, u, 0.6F);
+  paint_shade_panel(painter, block, u, 0.6F);
   (void)menu::paint_menu_text(painter, block.min.x + 1.2F * u, block_top + u, "Join a friend", u,
                               menu::menu_style(kCream, menu::kMenuBodyStyle));
   const Rect field{{block.min.x + 1.2F * u, block_top + 2.9F * u},
@@ -301,7 +301,7 @@ OnlineFace online_root_page(menu::MenuFrame& frame, const OnlineRootLink& link, 
     const Rect panel{{left, panel_top},
                      {right, std::min(panel_top + text_height + 1.4F * u, servers_rect.min.y - u)}};
     if (panel.height() > 2.0F * u) {
-      paint_online_panel(painter, panel, 0.8F * u, 0.5F);
+      paint_shade_panel(painter, panel, 0.8F * u, 0.5F);
       ui::Painter clipped = painter;
       const Rect inner{{panel.min.x + 0.4F * u, panel.min.y + 0.4F * u},
                        {panel.max.x - 0.4F * u, panel.max.y - 0.4F * u}};
