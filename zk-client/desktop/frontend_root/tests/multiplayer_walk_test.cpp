@@ -625,10 +625,16 @@ TEST(MultiplayerWalk, FromTheTitleTwoDesktopsMeetOnTheInternetRoomsAndLocalNetwo
       << host.state().status_text;
   (void)host.harness.frame();
   ASSERT_TRUE(host.button("Open Door"));
-  // The browser asks again every few seconds by itself; Refresh asks at once.
+  // The browser asks again every few seconds by itself; Refresh asks at once. A browser keeps only
+  // the answers to its latest query, so on a machine slow enough that a frame of each desktop takes
+  // the two seconds between queries every answer would come too late: the walk holds the guest's
+  // next query back until the answer to the one sent has been read.
   ASSERT_TRUE(guest.button("Refresh"));
-  ASSERT_TRUE(frames_until(host, guest, [&] { return guest.named_starting("Ann.Lee's game").has_value(); }))
-      << guest.state().lan_browse_error.value_or("");
+  ASSERT_TRUE(frames_until(guest, host, [&] {
+    if (auto& browser = guest.state().lan_browser; browser && browser->last_query)
+      browser->last_query = network_lan::LanClock::now();
+    return guest.named_starting("Ann.Lee's game").has_value();
+  })) << guest.state().lan_browse_error.value_or("");
   ASSERT_TRUE(guest.click(guest.named_starting("Ann.Lee's game")));
   ASSERT_TRUE(guest.button("Join A Game"));
   ASSERT_TRUE(frames_until(host, guest,
