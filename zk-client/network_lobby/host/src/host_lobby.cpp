@@ -8,6 +8,7 @@
 #include "zk/base/decimal_seed.h"
 #include "zk/base/sha256.h"
 #include "zk/net/session_frame.h"
+#include "zk/network_entered/entered_teams.h"
 #include "zk/network_lobby/setup_message.h"
 
 namespace zk::network_host {
@@ -134,27 +135,14 @@ bool slot_reserved(const HostLobby& lobby, std::size_t slot) {
   return slot < lobby.reservations.size() && lobby.reservations[slot].has_value();
 }
 
-namespace {
-
-// The name window of a team record: 66 bytes from byte 2, a name that begins with a non-zero byte
-// and ends at a zero byte inside the window.
-constexpr std::size_t kTeamNameOffset = 2;
-constexpr std::size_t kTeamNameBytes = 66;
-
-[[nodiscard]] bool offered_team_fits(std::span<const std::uint8_t> record) {
-  if (record.size() != net::kTeamRecordBytes) return false;  // "A team record has the wrong size."
-  const std::span<const std::uint8_t> name = record.subspan(kTeamNameOffset, kTeamNameBytes);
-  // "An offered team has no name."
-  return name.front() != 0 && std::find(name.begin(), name.end(), std::uint8_t{0}) != name.end();
-}
-
-}  // namespace
-
 void store_offered_teams(HostLobby& lobby, net::PeerId member,
                          std::span<const std::vector<std::uint8_t>> teams) {
   if (lobby.started) return;
-  if (!std::ranges::all_of(teams,
-                           [](const std::vector<std::uint8_t>& team) { return offered_team_fits(team); }))
+  // One record that the merge would refuse drops the whole offer, so that one member's bad record
+  // never keeps the host from merging the others' teams.
+  if (!std::ranges::all_of(teams, [](const std::vector<std::uint8_t>& team) {
+        return network_entered::check_offered_team(team).has_value();
+      }))
     return;
   const std::size_t kept = std::min<std::size_t>(teams.size(), lobby.teams_per_player);
   erase_where(lobby.offered_teams, [&](const OfferedTeamsEntry& entry) { return entry.member == member; });

@@ -143,11 +143,10 @@ void queue_lobby_event(HostLobby& lobby, LobbyEvent event);
 [[nodiscard]] const net::LobbyMember* find_member(const HostLobby& lobby, net::PeerId id);
 [[nodiscard]] bool slot_reserved(const HostLobby& lobby, std::size_t slot);
 
-// A member's offer of its own teams. Dropped once the match started, and whole when any record is
-// not 412 bytes ("A team record has the wrong size.") or has no name ("An offered team has no
-// name.": an empty name, or one that fills its 66 bytes); the sentence is not shown. Otherwise the
-// offer is cut to the per-player limit and replaces the member's earlier one; an empty offer only
-// withdraws it. Either way `TeamsOffered` is queued.
+// A member's offer of its own teams. Dropped once the match started, and whole when the merge's
+// check refuses any record (`check_offered_team`: not 412 bytes, or no name); the sentence is not
+// shown. Otherwise the offer is cut to the per-player limit and replaces the member's earlier one;
+// an empty offer only withdraws it. Either way `TeamsOffered` is queued.
 void store_offered_teams(HostLobby& lobby, net::PeerId member,
                          std::span<const std::vector<std::uint8_t>> teams);
 
