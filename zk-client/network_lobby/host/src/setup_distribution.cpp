@@ -46,9 +46,13 @@ static std::expected<void, std::string> apply_setup(HostLobby& lobby, network_lo
   for (std::size_t i = 0; i < teams.size(); ++i) {
     if ((teams[i][0] & 1) != 0) {
       slots[i] = net::TeamSlot{net::kSetupSlot, {}};
+    } else if (lobby.reservations[i] && present(lobby, *lobby.reservations[i])) {
+      slots[i] = net::TeamSlot{net::kMemberSlot, *lobby.reservations[i]};
     } else if (lobby.reservations[i]) {
-      if (present(lobby, *lobby.reservations[i]))
-        slots[i] = net::TeamSlot{net::kMemberSlot, *lobby.reservations[i]};
+      // The member who entered this team has left: the slot is free to anyone. Kept, the
+      // reservation would leave a free slot that no pick or claim may take, and the start
+      // blocked on it until the next Setup.
+      lobby.reservations[i].reset();
     } else if (i < lobby.slots.size() && lobby.slots[i].kind == net::kMemberSlot &&
                present(lobby, lobby.slots[i].owner)) {
       slots[i] = lobby.slots[i];

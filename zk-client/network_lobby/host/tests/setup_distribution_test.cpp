@@ -64,8 +64,11 @@ TEST(HostSetupDistribution, AMemberKeepsItsPositionAndADepartedMembersReservatio
   ASSERT_TRUE(host_apply_setup(rig.host, setup_of_size(650), open_positions(4)).has_value());
   EXPECT_EQ(rig.host.slots,
             (std::vector<net::TeamSlot>{held_by(kHost), held_by(kThird), held_by(kSecond), net::TeamSlot{}}));
-  // Member 9 entered the team at position 3 and has gone: the position is free.
+  // Member 9 entered the team at position 3 and has gone: the position is free, and free to
+  // anyone, not a slot only the departed member could have played.
   EXPECT_EQ(rig.host.slots[3].kind, net::kFreeSlot);
+  EXPECT_FALSE(slot_reserved(rig.host, 3));
+  EXPECT_TRUE(pick_team_slot(rig.host, kSecond, 3));
 }
 
 TEST(HostSetupDistribution, PositionsOfTheSetupAndReservationsComeBeforeEarlierHolders) {

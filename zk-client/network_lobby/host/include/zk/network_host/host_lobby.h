@@ -210,9 +210,10 @@ using SetupTeamEntry = std::array<std::uint8_t, 2>;
 inline constexpr std::string_view kMatchAlreadyStartedText = "The match has already started.";
 
 // The Setup is encoded and its digest kept, the team slots are rebuilt for its positions (reserved
-// positions go to their member while it is in the lobby, a member keeps the position it held), the
-// per-player limit applied, the host given the first free slot when it holds none; then every member
-// confirms again and receives the Setup in parts. A refusal (a started match, an encoding failure)
+// positions go to their member while it is in the lobby, and lose their reservation once it has
+// left, so that anyone may pick them; a member keeps the position it held), the per-player limit
+// applied, the host given the first free slot when it holds none; then every member confirms again
+// and receives the Setup in parts. A refusal (a started match, an encoding failure)
 // changes nothing; a failed send comes after the new Setup was stored.
 [[nodiscard]] std::expected<void, std::string> host_apply_setup(HostLobby& lobby,
                                                                 network_lobby::NetworkSetup setup,
