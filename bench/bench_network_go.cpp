@@ -3,6 +3,9 @@
 // confirmed, the start announced and the configuration sent, and the network session opened. The
 // transport takes every message without a network. Goal: at most 100 ms; above it the preparation
 // belongs on the match preparation worker.
+//
+// Two cases: the landscape already built (the terrain cache holds it, as after the host's trial of
+// its Setup), and the landscape generated inside Go! as on a machine whose cache does not hold it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -57,20 +60,36 @@ class QuietTransport final : public net::Transport {
   void disconnect(std::optional<net::PeerId>) override {}
 };
 
+// The fixture's match with its landscape generated first, as a cold terrain cache would make it.
+std::expected<network_session::PreparedLockstepMatch, std::string> match_building_terrain() {
+  auto built = terrain::build_terrain(*bench_match::fixture().store, bench_match::generation_request());
+  if (!built) return std::unexpected(built.error().message());
+  auto prepared = preparation::prepare_local_match(bench_match::generated_inputs(*built));
+  if (!prepared) return std::unexpected(prepared.error());
+  auto start = network_start::start_network_runtime(std::move(*prepared));
+  if (!start) return std::unexpected(start.error().message());
+  return network_session::prepared_lockstep_match(std::move(*start), network_lobby::NetworkSetup{});
+}
+
 class FixtureDesktop final : public network_host::MultiplayerDesktop {
  public:
+  explicit FixtureDesktop(bool build_terrain) : build_terrain_(build_terrain) {}
+
   [[nodiscard]] bool has_game_data() const override { return true; }
   [[nodiscard]] bool room_setup_changed() const override { return false; }
   [[nodiscard]] bool censor_chat() const override { return false; }
   [[nodiscard]] std::optional<net::ChatWordList> chat_word_list() const override { return std::nullopt; }
   [[nodiscard]] std::expected<network_session::PreparedLockstepMatch, std::string> prepare_network_round(
       const network_lobby::NetworkSetup&) override {
-    return bench_lockstep::started_match();
+    return build_terrain_ ? match_building_terrain() : bench_lockstep::started_match();
   }
   [[nodiscard]] std::unique_ptr<network_session::SessionRebuildSource> rebuild_source(
       const network_lobby::NetworkSetup&) override {
     return nullptr;
   }
+
+ private:
+  bool build_terrain_;
 };
 
 void BM_NetworkGo(benchmark::State& state) {
@@ -82,7 +101,7 @@ void BM_NetworkGo(benchmark::State& state) {
   const auto controllers = probe->checked.controllers;
   probe = {};
 
-  FixtureDesktop desktop;
+  FixtureDesktop desktop(state.range(0) != 0);
   network_host::NetworkGame game;
   game.cell = network_transport::make_transport_cell(std::make_unique<QuietTransport>());
   network_host::HostLobby lobby =
@@ -115,6 +134,7 @@ void BM_NetworkGo(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_NetworkGo)->Unit(benchmark::kMillisecond);
+// Argument 0: the landscape already built; 1: generated inside Go!.
+BENCHMARK(BM_NetworkGo)->ArgName("building_terrain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
