@@ -4,11 +4,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/assets/folder_search.h"
 #include "zk/frontend_controls/visuals.h"
@@ -60,14 +62,8 @@ bool folder_dropdown(ui::Ui& region, ui::WidgetId key, std::string_view caption,
   bool changed = false;
   ui::ChoicePopup popup{key, ui::widget_text_from_str(last_path_component(value)), region.max_rect().width()};
   const ui::ChoicePopupResponse response = ui::choice_popup(region, std::move(popup), [&](ui::Ui& list) {
-    for (const std::string& folder : folders) {
-      const ui::Response row =
-          terrain_resource_row(list, folder, last_path_component(folder), value == folder, colours);
-      if (row.clicked && value != folder) {
-        value = folder;
-        changed = true;
-      }
-    }
+    for (const std::string& folder : folders)
+      if (theme_choice_row(list, value, folder, colours)) changed = true;
   });
   ui::ControlInfo info;
   info.kind = ui::kKindComboBox;
@@ -105,17 +101,35 @@ void theme_swatch(ui::Ui& row, std::string_view label, std::optional<ui::Color32
   ui::describe_widget_node(row.context(), swatch_id, swatch, std::move(info));
 }
 
-ui::Response terrain_resource_row(ui::Ui& ui, std::string_view folder, std::string_view label, bool selected,
-                                  const ThemeColourTable& colours) {
+std::optional<ui::Color32> theme_colour_of(const ThemeColourTable& colours, std::string_view folder) {
+  const std::expected<assets::AssetPath, assets::AssetError> path = assets::normalize_asset_path(folder);
+  if (!path) return std::nullopt;
+  for (const std::string& key : {path->normalised, path->key})
+    if (const auto found = colours.find(key); found != colours.end()) return found->second;
+  return std::nullopt;
+}
+
+std::string theme_row_text(std::string_view theme) {
+  const auto separator = [](char c) { return c == '/' || c == '\\'; };
+  while (!theme.empty() && separator(theme.back())) theme.remove_suffix(1);
+  std::size_t start = theme.size();
+  while (start > 0 && !separator(theme[start - 1])) --start;
+  const std::string_view last = theme.substr(start);
+  // A drive ("C:") or a parent reference names no component of its own.
+  if (last == ".." || (start == 0 && last.size() == 2 && last[1] == ':')) return {};
+  return std::string(last);
+}
+
+bool theme_choice_row(ui::Ui& ui, std::string& current, std::string theme, const ThemeColourTable& colours) {
+  const std::optional<ui::Color32> colour = theme_colour_of(colours, theme);
+  const std::string text = theme_row_text(theme);
   ui::UiBuilder builder;
   builder.layout = 0;
   ui::Ui row = ui::ui_new_child(ui, builder);
-  const auto colour = colours.find(folder);
-  theme_swatch(row, label,
-               colour != colours.end() ? std::optional<ui::Color32>(colour->second) : std::nullopt);
-  ui::Response response = ui::popup_row(row, selected, label);
+  theme_swatch(row, text, colour);
+  const ui::Response chosen = ui::popup_choice_row(row, current, std::move(theme), std::string_view(text));
   (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
-  return response;
+  return chosen.changed;
 }
 
 bool original_terrain_theme_dropdown(ui::Ui& ui, const ui::Rect& control, TerrainResourceValues& values,

@@ -48,6 +48,38 @@ TEST(OriginalTerrainTheme, RowsShowTheirSwatchAndChoosingSetsTheWholePath) {
   EXPECT_EQ(changes, 1);
 }
 
+// The game-data inspection keys its colours by the case-folded folder path, while the listings name
+// the folders as stored: a row finds its colour either way, by its normalised path first.
+TEST(ThemeColourOf, FindsTheNormalisedPathOrItsCaseFoldedForm) {
+  const ThemeColourTable inspected = {{"data/level/arctic", ui::Color32::rgba(10, 20, 30, 255)},
+                                      {"Data/Level/Desert", ui::Color32::rgba(200, 180, 40, 255)},
+                                      {"data/level/desert", ui::Color32::rgba(1, 2, 3, 255)}};
+  struct Case {
+    std::string folder;
+    std::optional<ui::Color32> colour;
+  };
+  const std::vector<Case> cases = {
+      {"Data/Level/Arctic", ui::Color32::rgba(10, 20, 30, 255)},
+      {"Data\\Level\\Arctic", ui::Color32::rgba(10, 20, 30, 255)},
+      {"data/level/arctic", ui::Color32::rgba(10, 20, 30, 255)},
+      {"Data/Level/Desert", ui::Color32::rgba(200, 180, 40, 255)},
+      {"Data/Level/Forest", std::nullopt},
+      {"Data/../Level/Arctic", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(theme_colour_of(inspected, c.folder), c.colour) << c.folder;
+
+  TerrainResourceValues values{"Data/Level/Desert", ""};
+  const std::vector<std::string> themes = {"Data/Level/Arctic", "Data/Level/Forest"};
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    (void)original_terrain_theme_dropdown(ui, ui::Rect{{40, 40}, {200, 80}}, values, themes, inspected,
+                                          false);
+  });
+  (void)harness.frame();
+  ASSERT_TRUE(harness.click_node(Role::ComboBox, "Terrain theme"));
+  EXPECT_NE(harness.find_node(Role::Image, "Arctic colour: 10, 20, 30"), nullptr);
+  EXPECT_NE(harness.find_node(Role::Image, "Forest colour unavailable"), nullptr);
+}
+
 TEST(TerrainFamily, TheThemeAndWaterDropDownsAreSeparate) {
   TerrainResourceValues values{"Themes/Forest", "Water/Blue"};
   const std::vector<std::string> themes = {"Themes/Forest"};

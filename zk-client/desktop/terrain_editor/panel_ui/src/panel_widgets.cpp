@@ -1,16 +1,12 @@
 // The terrain editor panel's buttons, text fields and theme rows.
 #include "zk/terrain_editor_panel/panel_widgets.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "zk/assets/asset_error.h"
-#include "zk/assets/asset_path.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
-#include "zk/ui/popup_rows.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -28,10 +24,6 @@ constexpr float kClipSlack = 0.5F;
 [[nodiscard]] bool wholly_inside(const ui::Rect& inner, const ui::Rect& outer) {
   return inner.min.x >= outer.min.x - kClipSlack && inner.min.y >= outer.min.y - kClipSlack &&
          inner.max.x <= outer.max.x + kClipSlack && inner.max.y <= outer.max.y + kClipSlack;
-}
-
-[[nodiscard]] bool is_separator(char c) {
-  return c == '/' || c == '\\';
 }
 
 }  // namespace
@@ -65,31 +57,6 @@ void terrain_text_field(ui::Ui& ui, std::string_view label, std::string_view key
   const ui::Response editor = ui::text_edit_show(ui, std::move(options));
   (void)ui::set_widget_labelled_by(editor, label_response.id);
   keep_terrain_control_in_view(ui, editor);
-}
-
-std::string theme_row_text(std::string_view theme) {
-  while (!theme.empty() && is_separator(theme.back())) theme.remove_suffix(1);
-  std::size_t start = theme.size();
-  while (start > 0 && !is_separator(theme[start - 1])) --start;
-  const std::string_view last = theme.substr(start);
-  // A drive ("C:") or a parent reference names no component of its own.
-  if (last == ".." || (start == 0 && last.size() == 2 && last[1] == ':')) return {};
-  return std::string(last);
-}
-
-bool theme_choice_row(ui::Ui& ui, std::string& current, std::string theme, const ThemeColourTable& colours) {
-  std::optional<ui::Color32> colour;
-  if (auto path = assets::normalize_asset_path(theme)) {
-    if (const auto found = colours.find(path->normalised); found != colours.end()) colour = found->second;
-  }
-  const std::string text = theme_row_text(theme);
-  ui::UiBuilder builder;
-  builder.layout = 0;
-  ui::Ui row = ui::ui_new_child(ui, builder);
-  terrain_editor::theme_swatch(row, text, colour);
-  const ui::Response chosen = ui::popup_choice_row(row, current, std::move(theme), std::string_view(text));
-  (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
-  return chosen.changed;
 }
 
 }  // namespace zk::terrain_editor_panel

@@ -47,10 +47,20 @@ struct TerrainResourceValues {
 // "{label} colour: r, g, b" or "{label} colour unavailable".
 void theme_swatch(ui::Ui& row, std::string_view label, std::optional<ui::Color32> colour);
 
-// A row of a terrain resource list: the 14 x 14 swatch (an outlined empty square without a colour)
-// with its image node, then a popup row with the label. Returns the popup row's response.
-ui::Response terrain_resource_row(ui::Ui& ui, std::string_view folder, std::string_view label, bool selected,
-                                  const ThemeColourTable& colours);
+// The colour of a theme or water folder: the folder is normalised as a relative game-data path and
+// looked up by that path, then by its case-folded form, which is how the game-data inspection keys
+// the table; none when the name does not normalise or the table holds neither.
+[[nodiscard]] std::optional<ui::Color32> theme_colour_of(const ThemeColourTable& colours,
+                                                         std::string_view folder);
+
+// The text a theme row shows: the last component of the name read as a Windows path ('/' or '\'
+// separate components; a trailing separator is ignored), empty when there is none.
+[[nodiscard]] std::string theme_row_text(std::string_view theme);
+
+// One row of a theme or water list of the terrain screens: the folder's swatch (its colour by
+// `theme_colour_of`) and its last path component as a choice row. True when a click on this row, not
+// already the current one, made `theme` the current choice in this frame.
+bool theme_choice_row(ui::Ui& ui, std::string& current, std::string theme, const ThemeColourTable& colours);
 
 // The theme drop-down at its template control rectangle (cut to 23 points high); `busy` while a
 // terrain operation runs. True when the theme folder changed.

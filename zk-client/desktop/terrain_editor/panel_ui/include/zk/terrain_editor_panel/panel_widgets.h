@@ -38,13 +38,8 @@ ui::Response terrain_button(ui::Ui& ui, std::string_view label, bool enabled);
 // names the field for assistive tools. Typing changes `text` in the same frame.
 void terrain_text_field(ui::Ui& ui, std::string_view label, std::string_view key, std::string& text);
 
-// One row of a theme list: the theme's swatch (its colour from `colours` by the theme's normalised
-// game-data path) and its last path component as a choice row. True when a click on this row, not
-// already the current one, made `theme` the current choice in this frame.
-bool theme_choice_row(ui::Ui& ui, std::string& current, std::string theme, const ThemeColourTable& colours);
-
-// The text a theme row shows: the last component of the name read as a Windows path ('/' or '\'
-// separate components; a trailing separator is ignored), empty when there is none.
-[[nodiscard]] std::string theme_row_text(std::string_view theme);
+// The terrain screens' one theme row, shared with the original-style tabs below the panel.
+using terrain_editor::theme_choice_row;
+using terrain_editor::theme_row_text;
 
 }  // namespace zk::terrain_editor_panel
