@@ -23,7 +23,6 @@ namespace zk::terrain_editor {
 
 namespace {
 
-constexpr std::string_view kImportFormatKey = "original-terrain-import-format";
 constexpr std::string_view kImportFormatCaption = "Import format";
 constexpr std::array<std::string_view, 4> kImportFormatLabels = {
     "Complete landscape (LND)", "Monochrome drawing (IMG)", "Monochrome bitmap (BMP)",
@@ -46,13 +45,14 @@ TerrainImportKind import_format_for_picked_file(std::string_view path) {
   return TerrainImportKind::CompleteLandscape;
 }
 
-ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportKind& format, bool enabled) {
-  (void)ui::ui_label(ui, std::string(kImportFormatCaption));
+ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportKind& format, bool enabled,
+                                            std::string_view key) {
+  const ui::Response caption = ui::ui_label(ui, std::string(kImportFormatCaption));
   ui::UiBuilder builder;
   builder.disabled = !enabled;
   ui::Ui scope = ui::ui_new_child(ui, builder);
   const TerrainImportKind before = format;
-  ui::ChoicePopup popup{ui::widget_id_from_key(kImportFormatKey),
+  ui::ChoicePopup popup{ui::widget_id_from_key(key),
                         ui::widget_text_from_str(terrain_import_format_label(format))};
   ui::ChoicePopupResponse response = ui::choice_popup(scope, std::move(popup), [&](ui::Ui& list) {
     for (std::uint8_t n = 0; n < kImportFormatLabels.size(); ++n)
@@ -65,14 +65,15 @@ ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportKind& forma
   info.value_text = std::string(terrain_import_format_label(format));
   info.enabled = response.anchor.interactive;
   ui::describe_widget_node(ui.context(), response.anchor.id, response.anchor.rect, std::move(info));
+  (void)ui::set_widget_labelled_by(response.anchor, caption.id);
   frontend_controls::paint_focus_cue(scope, response.anchor, kCueBlack, true);
   response.anchor.changed = format != before;
   return response.anchor;
 }
 
 std::vector<std::string> game_data_terrain_files(const assets::AssetStore& store, std::size_t limit) {
-  static constexpr std::array<std::string_view, 4> kNamedFiles = {"data/land.dat", "levels/start.dat",
-                                                                  "levels/preview.dat", "levels/grafitti.dat"};
+  static constexpr std::array<std::string_view, 4> kNamedFiles = {
+      "data/land.dat", "levels/start.dat", "levels/preview.dat", "levels/grafitti.dat"};
   constexpr std::string_view kLandscapeSuffix = ".lnd";
   std::vector<std::string> files;
   for (const auto& [key, entry] : store.index) {

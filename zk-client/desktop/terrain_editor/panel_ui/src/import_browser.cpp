@@ -41,7 +41,7 @@ using terrain_editor::TerrainImportKind;
 constexpr float kBrowserHeadingSize = 22.0F;
 constexpr float kBrowserNoteSize = 11.0F;
 constexpr std::uint8_t kBrowserWrap = 255;
-constexpr std::uint8_t kImportKindCount = 4;
+constexpr std::string_view kImportKindKey = "terrain-import-kind";
 
 ui::Response browser_label(ui::Ui& ui, std::string_view text, std::optional<float> size) {
   ui::WidgetText label = ui::widget_text_from_str(text);
@@ -65,22 +65,6 @@ std::optional<std::string> original_file_choice(ui::Ui& ui, const std::string& c
   ui::update_widget_node(ui.context(), response.anchor.id, [&](ui::AccessNode& node) { node.label = label; });
   keep_terrain_control_in_view(ui, response.anchor);
   return chosen;
-}
-
-void import_kind_choice(ui::Ui& ui, TerrainImportKind& kind) {
-  const ui::Response caption = browser_label(ui, kImportKindCaption, std::nullopt);
-  ui::ChoicePopup popup{ui::widget_id_from_key("terrain-import-kind"),
-                        ui::widget_text_from_str(terrain_editor::terrain_import_format_label(kind))};
-  const ui::ChoicePopupResponse response = ui::choice_popup(ui, std::move(popup), [&](ui::Ui& list) {
-    for (std::uint8_t n = 0; n < kImportKindCount; ++n) {
-      const auto value = static_cast<TerrainImportKind>(n);
-      (void)ui::popup_value_row(list, kind, value, terrain_editor::terrain_import_format_label(value));
-    }
-  });
-  (void)ui::set_widget_labelled_by(response.anchor, caption.id);
-  const std::string label(kImportKindCaption);
-  ui::update_widget_node(ui.context(), response.anchor.id, [&](ui::AccessNode& node) { node.label = label; });
-  keep_terrain_control_in_view(ui, response.anchor);
 }
 
 void start_import(shell::DesktopState& desktop) {
@@ -135,7 +119,8 @@ void draw_terrain_import_browser(shell::DesktopState& desktop, ui::Ui& ui) {
   terrain_text_field(ui, kImportFileLabel, "terrain-import-file", editor.import_file);
   terrain_text_field(ui, kImportRootLabel, "terrain-import-root", editor.import_root);
   // 9 and 10.
-  import_kind_choice(ui, editor.import_kind);
+  keep_terrain_control_in_view(
+      ui, terrain_editor::terrain_import_format_dropdown(ui, editor.import_kind, true, kImportKindKey));
   if (terrain_button(ui, kLoadSelectedLabel, true).clicked) start_import(desktop);
   // 11. The fields keep the starting library afterwards, so that the next frame shows what loaded.
   if (terrain_button(ui, kBrowseStartingLabel, store != nullptr).clicked) {

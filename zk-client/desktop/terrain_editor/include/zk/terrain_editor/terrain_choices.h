@@ -33,9 +33,15 @@ enum class TerrainImportKind : std::uint8_t {
 // case).
 [[nodiscard]] TerrainImportKind import_format_for_picked_file(std::string_view path);
 
-// The label "Import format" and its drop-down; `enabled` is false while a background data job is
-// pending. The response's changed flag tells that the format changed.
-ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportKind& format, bool enabled);
+// The key of the format drop-down on the original-style files page; the editor panel's import
+// browser draws the same drop-down under "terrain-import-kind".
+inline constexpr std::string_view kOriginalImportFormatKey = "original-terrain-import-format";
+
+// The label "Import format", which names it for assistive tools, and its drop-down, its id made from
+// `key` alone; `enabled` is false while a background data job is pending. The response is the
+// drop-down's; its changed flag tells that the format changed.
+ui::Response terrain_import_format_dropdown(ui::Ui& ui, TerrainImportKind& format, bool enabled,
+                                            std::string_view key = kOriginalImportFormatKey);
 
 // The candidate paths of a game-data folder's terrain files, at most `limit` of them, in index order
 // (ascending lower-cased path) and in the letter case the store holds: files (never folders) whose
