@@ -52,7 +52,7 @@ void BM_ComposeStrokeRectangle(benchmark::State& state) {
   const Canvas canvas = stroked_canvas();
   for (auto _ : state) {
     std::vector<std::uint8_t> pixels =
-        render_live_terrain_region(canvas.look, &canvas.source, canvas.drawing, canvas.changed);
+        compose_live_canvas_image(canvas.look, &canvas.source, canvas.drawing, canvas.changed);
     benchmark::DoNotOptimize(pixels.data());
   }
   state.counters["pixels"] =
@@ -65,7 +65,7 @@ void BM_ComposeWholePicture(benchmark::State& state) {
   const DrawingRect whole{0, 0, kDrawingWidth, kDrawingHeight};
   for (auto _ : state) {
     std::vector<std::uint8_t> pixels =
-        render_live_terrain_region(canvas.look, &canvas.source, canvas.drawing, whole);
+        compose_live_canvas_image(canvas.look, &canvas.source, canvas.drawing, whole);
     benchmark::DoNotOptimize(pixels.data());
   }
 }

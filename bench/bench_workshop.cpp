@@ -58,7 +58,7 @@ void BM_WorkshopCanvasStrokeFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(live::live_pointer_frame(document, stroke, canvas, input, radius, erase, false));
     const std::vector<std::uint8_t>& drawing = *document.current->drawing;
     if (const auto rect = live::changed_drawing_rect(drawing, shown)) {
-      benchmark::DoNotOptimize(live::render_live_terrain_region(look, nullptr, drawing, *rect));
+      benchmark::DoNotOptimize(live::compose_live_canvas_image(look, nullptr, drawing, *rect));
       shown = drawing;
     }
     if (++sample == 100) {

@@ -1058,7 +1058,7 @@ TEST(WorkshopWalk,
   EXPECT_EQ(terrain.page.canvas.source->picture, decoded);
   EXPECT_EQ(*terrain.page.canvas.source->drawing, before);
   EXPECT_EQ(terrain.page.canvas.shown_drawing, painted);
-  const std::vector<std::uint8_t> pixels = terrain_editor_live::render_live_terrain_region(
+  const std::vector<std::uint8_t> pixels = terrain_editor_live::compose_live_canvas_image(
       *terrain.block().theme_texture_cache.look, &*terrain.page.canvas.source, painted, {0, 0, 1920, 696});
   std::size_t kept = 0;
   std::size_t changed = 0;

@@ -172,10 +172,10 @@ std::optional<std::string> live_pointer_frame(TerrainDocument& document, LiveStr
   return std::nullopt;
 }
 
-std::vector<std::uint8_t> render_live_terrain_region(const std::vector<std::uint8_t>& look,
-                                                     const LiveSource* source,
-                                                     std::span<const std::uint8_t> drawing,
-                                                     const DrawingRect& rect) {
+std::vector<std::uint8_t> compose_live_canvas_image(const std::vector<std::uint8_t>& look,
+                                                    const LiveSource* source,
+                                                    std::span<const std::uint8_t> drawing,
+                                                    const DrawingRect& rect) {
   const std::int32_t x0 = std::clamp(rect.x0, 0, kDrawingWidth);
   const std::int32_t x1 = std::clamp(rect.x1, x0, kDrawingWidth);
   const std::int32_t y0 = std::clamp(rect.y0, 0, kDrawingHeight);

@@ -37,7 +37,7 @@ LiveUploadResult update_live_canvas_texture(LiveCanvasTexture& cache, const ui::
   if (!cache.texture || cache.look != look || !same_source(cache.source, source)) {
     const DrawingRect whole{0, 0, kDrawingWidth, kDrawingHeight};
     ui::ColorImage image = ui::color_image_from_rgba(
-        {kDrawingWidth, kDrawingHeight}, render_live_terrain_region(look_pixels, source_ptr, drawing, whole));
+        {kDrawingWidth, kDrawingHeight}, compose_live_canvas_image(look_pixels, source_ptr, drawing, whole));
     if (cache.texture) {
       ui::set_ui_texture(*cache.texture, std::move(image), sampling(smooth));
     } else {
@@ -56,7 +56,7 @@ LiveUploadResult update_live_canvas_texture(LiveCanvasTexture& cache, const ui::
   ui::set_texture_image(
       *cache.texture, {static_cast<std::uint64_t>(rect->x0), static_cast<std::uint64_t>(rect->y0)},
       ui::color_image_from_rgba({width, height},
-                                render_live_terrain_region(look_pixels, source_ptr, drawing, *rect)),
+                                compose_live_canvas_image(look_pixels, source_ptr, drawing, *rect)),
       sampling(smooth));
   cache.shown_drawing.assign(drawing.begin(), drawing.end());
   return LiveUploadResult{LiveUpload::Partial, *rect};

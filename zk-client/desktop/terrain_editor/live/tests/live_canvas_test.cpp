@@ -178,14 +178,14 @@ TEST(PaintLiveStroke, SquareBrushCoversItsCorners) {
   EXPECT_FALSE(pixel(round, 491, 291));
 }
 
-TEST(RenderLiveTerrainRegion, LookSourceAndTransparency) {
+TEST(ComposeLiveCanvasImage, LookSourceAndTransparency) {
   std::vector<std::uint8_t> look(256 * 256 * 4);
   for (std::size_t i = 0; i < look.size(); ++i) look[i] = static_cast<std::uint8_t>(i % 251);
   std::vector<std::uint8_t> drawing(kBytes, 0);
   drawing[10 * 240 + 33] = 0x01;  // pixel (264, 10)
   const DrawingRect rect{263, 10, 266, 11};
 
-  const auto plain = render_live_terrain_region(look, nullptr, drawing, rect);
+  const auto plain = compose_live_canvas_image(look, nullptr, drawing, rect);
   ASSERT_EQ(plain.size(), 3u * 4);
   EXPECT_EQ(plain[0], 0);  // clear: transparent
   const std::size_t at = (10 * 256 + 264 % 256) * 4;
@@ -195,7 +195,7 @@ TEST(RenderLiveTerrainRegion, LookSourceAndTransparency) {
   // With a source taken before the pixel was set, unchanged pixels show the source picture.
   auto picture = std::make_shared<std::vector<std::uint8_t>>(1920u * 696u * 4u, 200);
   LiveSource source{picture, std::make_shared<const std::vector<std::uint8_t>>(kBytes, 0)};
-  const auto with_source = render_live_terrain_region(look, &source, drawing, rect);
+  const auto with_source = compose_live_canvas_image(look, &source, drawing, rect);
   EXPECT_EQ(with_source[0], 200);
   EXPECT_EQ(with_source[4], look[at]);
   EXPECT_EQ(with_source[8], 200);
@@ -204,7 +204,7 @@ TEST(RenderLiveTerrainRegion, LookSourceAndTransparency) {
 // The composition's worked examples: the look tiles every 256 pixels; over a base image a pixel
 // shows the base colour while its bit is as it was, the look where terrain was added, and nothing
 // where it was erased; an empty rectangle is empty and the whole picture has 1,336,320 pixels.
-TEST(RenderLiveTerrainRegion, WorkedExamples) {
+TEST(ComposeLiveCanvasImage, WorkedExamples) {
   std::vector<std::uint8_t> look(256 * 256 * 4);
   for (std::size_t i = 0; i < look.size(); ++i) look[i] = static_cast<std::uint8_t>(i % 253 + 1);
   const auto look_pixel = [&](std::size_t x, std::size_t y) {
@@ -217,7 +217,7 @@ TEST(RenderLiveTerrainRegion, WorkedExamples) {
   };
   const auto one = [&](const LiveSource* source, const std::vector<std::uint8_t>& drawing, std::int32_t x,
                        std::int32_t y) {
-    return render_live_terrain_region(look, source, drawing, {x, y, x + 1, y + 1});
+    return compose_live_canvas_image(look, source, drawing, {x, y, x + 1, y + 1});
   };
   std::vector<std::uint8_t> drawing(kBytes, 0);
   set(drawing, 300, 10);
@@ -241,9 +241,9 @@ TEST(RenderLiveTerrainRegion, WorkedExamples) {
   EXPECT_EQ(one(&source, current, 2, 0), (std::vector<std::uint8_t>{0, 0, 0, 0})) << "set only before";
   EXPECT_EQ(one(&source, current, 4, 0), base_colour) << "clear in both";
 
-  EXPECT_TRUE(render_live_terrain_region(look, nullptr, drawing, {5, 5, 5, 9}).empty());
-  EXPECT_TRUE(render_live_terrain_region(look, nullptr, drawing, {5, 5, 9, 5}).empty());
-  EXPECT_EQ(render_live_terrain_region(look, &source, current, {0, 0, 1920, 696}).size(),
+  EXPECT_TRUE(compose_live_canvas_image(look, nullptr, drawing, {5, 5, 5, 9}).empty());
+  EXPECT_TRUE(compose_live_canvas_image(look, nullptr, drawing, {5, 5, 9, 5}).empty());
+  EXPECT_EQ(compose_live_canvas_image(look, &source, current, {0, 0, 1920, 696}).size(),
             std::size_t{1'336'320} * 4);
 }
 

@@ -98,10 +98,10 @@ struct DrawingRect {
 // The RGBA pixels of a rectangle of the drawing, row by row: the source picture's colour where the
 // pixel is unchanged since the source's copy, else the look's tile colour for a set pixel and full
 // transparency for a clear one.
-[[nodiscard]] std::vector<std::uint8_t> render_live_terrain_region(const std::vector<std::uint8_t>& look,
-                                                                   const LiveSource* source,
-                                                                   std::span<const std::uint8_t> drawing,
-                                                                   const DrawingRect& rect);
+[[nodiscard]] std::vector<std::uint8_t> compose_live_canvas_image(const std::vector<std::uint8_t>& look,
+                                                                  const LiveSource* source,
+                                                                  std::span<const std::uint8_t> drawing,
+                                                                  const DrawingRect& rect);
 
 // The rectangle covering every byte in which two drawings differ, whole bytes wide; nothing when
 // they are equal.
