@@ -245,7 +245,7 @@ TEST(TerrainDrawingTab, TheLandscapeKindRewritesOnlyTheLowestBitOfADecimalCode) 
   const Case cases[] = {
       {"12345", 1, "12345"},   {"12345", 0, "12344"},           {"-2", 0, "4294967294"},
       {"-2", 1, "4294967295"}, {"4294967295", 0, "4294967294"}, {"12a", 1, std::nullopt},
-      {"", 1, std::nullopt},
+      {"", 1, std::nullopt},   {"+1", 0, std::nullopt},         {"4294967296", 0, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(shape_code_with_kind(c.text, c.cavern), c.rewritten) << c.text;
 }

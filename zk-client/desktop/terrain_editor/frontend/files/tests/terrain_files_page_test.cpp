@@ -1,11 +1,13 @@
 // The terrain files page: the listing's limit and letter case, the format a chosen row implies, the
 // empty-list messages with the disabled starting terrains, the snapshot buttons without a terrain,
-// "New empty drawing" with and without a readable code, and the page's result.
+// "New empty drawing" with and without a readable code, the saved file's path, the collapsible
+// generation controls, the cancel offered only when the terrain page allows it, and the page's result.
 
 #include "zk/terrain_frontend_files/terrain_files_page.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain_editor/terrain_choices.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui_testkit/harness.h"
@@ -152,6 +155,45 @@ TEST(TerrainFilesPage, ANewEmptyDrawingOpensTheDrawingTabAndAnUnreadableCodeOnly
   rig.harness.frame();
   EXPECT_FALSE(rig.disabled("Save terrain"));
   EXPECT_FALSE(rig.disabled("Invert terrain"));
+}
+
+TEST(TerrainFilesPage, TheGenerationControlsOpenInTheirSectionAndTheCancelFollowsTheTerrainPage) {
+  testkit::GameFolder user;
+  shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+  discovery.user_folder = user.root();
+  FilesRig rig;
+  rig.desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
+  rig.desktop->shell().page = shell::ShellPage::SetupEditor;
+  rig.desktop->shell().sub_page = 3;
+  int generation_frames = 0;
+  bool cancellable = false;
+  int cancels = 0;
+  rig.services.generation_controls = [&](ui::Ui&) { ++generation_frames; };
+  rig.services.operation_cancellable = [&] { return cancellable; };
+  rig.services.cancel_operation = [&] { ++cancels; };
+  rig.harness.frame();
+  EXPECT_TRUE(rig.has_text((std::filesystem::path(user.root()) / "terrain-v1.zkterrain").string()));
+
+  // Closed until first opened; its heading says whether it is expanded, and the state is kept.
+  const ui::AccessNode* heading = rig.harness.find_node(Role::Button, kGenerationSectionText);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->expanded, std::optional<bool>(false));
+  EXPECT_EQ(generation_frames, 0);
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Button, kGenerationSectionText, ui::kActionClick));
+  rig.harness.frames(2);
+  EXPECT_GE(generation_frames, 2);
+  EXPECT_EQ(rig.harness.find_node(Role::Button, kGenerationSectionText)->expanded, std::optional<bool>(true));
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Button, kGenerationSectionText, ui::kActionClick));
+  const int shown = generation_frames;
+  rig.harness.frame();
+  EXPECT_EQ(generation_frames, shown);
+
+  // "Cancel terrain operation" shows only while the terrain page's rule allows it.
+  EXPECT_EQ(rig.harness.find_node(Role::Button, "Cancel terrain operation"), nullptr);
+  cancellable = true;
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "Cancel terrain operation", ui::kActionClick));
+  EXPECT_EQ(cancels, 1);
 }
 
 TEST(TerrainFilesPage, ThePageReturnsTrueOnlyInTheFrameReturnIsActivated) {
