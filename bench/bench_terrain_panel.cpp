@@ -1,8 +1,9 @@
 // The terrain editor panel: one whole UI frame of the panel on a 1280 x 800 window with the
 // accessibility tree on, over a terrain with a game-data folder of 200 terrain files for the import
-// browser's list, after a pending stroke of 100 pointer samples at brush radius 45 (not timed), so
-// that the frame uploads the changed mask; and the same frame with nothing changed. The goal is 2 ms per
-// frame.
+// browser's list, a family of five cards with thumbnails for its browser card and a complete
+// appearance below the state lines, after a pending stroke of 100 pointer samples at brush radius 45 (not
+// timed), so that the frame uploads the changed mask; and the same frame with nothing changed. The goal is 2
+// ms per frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -56,6 +57,9 @@ class TerrainPanelApp final : public ui::DesktopApp {
     editor.named_library.loaded = true;
     bench_terrain::start_blank_drawing(editor);
   }
+  void load_textures(const ui::UiContext& context) {
+    bench_terrain::load_appearance_and_family(desktop_->terrain_editor(), context);
+  }
   void stroke() { bench_terrain::paint_stroke(desktop_->terrain_editor()); }
   [[nodiscard]] std::uint64_t shown_revision() const {
     return bench_terrain::shown_revision(desktop_->terrain_editor());
@@ -74,6 +78,7 @@ class TerrainPanelApp final : public ui::DesktopApp {
 void BM_TerrainPanelFrameAfterStroke(benchmark::State& state) {
   TerrainPanelApp app;
   bench_frames::FrameRunner frames(app, {1280.0F, 800.0F});
+  app.load_textures(frames.context());
   (void)frames.run();
   std::uint64_t uploads = 0;
   for (auto _ : state) {
@@ -95,6 +100,7 @@ BENCHMARK(BM_TerrainPanelFrameAfterStroke)->Unit(benchmark::kMicrosecond);
 void BM_TerrainPanelFrameUnchanged(benchmark::State& state) {
   TerrainPanelApp app;
   bench_frames::FrameRunner frames(app, {1280.0F, 800.0F});
+  app.load_textures(frames.context());
   (void)frames.run();
   frames.measure(state, {});
 }

@@ -32,19 +32,11 @@
 #include "zk/ui/ui.h"
 
 #include "frame_runner.h"
+#include "terrain_stroke.h"
 
 namespace {
 
 using namespace zk;
-
-[[nodiscard]] ui::TextureHandle plain_texture(const ui::UiContext& context, std::uint64_t width,
-                                              std::uint64_t height, const std::string& name) {
-  ui::ColorImage image;
-  image.size = {width, height};
-  image.source_size = {static_cast<float>(width), static_cast<float>(height)};
-  image.pixels.assign(width * height, ui::Color32::rgba(90, 120, 60, 255));
-  return ui::load_ui_texture(context, name, std::move(image), {});
-}
 
 class TerrainTabsApp final : public ui::DesktopApp {
  public:
@@ -61,18 +53,8 @@ class TerrainTabsApp final : public ui::DesktopApp {
     editor.document.current = std::move(terrain);
   }
   void load_textures(const ui::UiContext& context) {
-    bitmaps_.insert_or_assign(227, plain_texture(context, 640, 480, "bitmap 227"));
-    terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
-    editor.appearance_texture = plain_texture(context, 1920, 696, "terrain-editor-appearance");
-    terrain_editor::TerrainFamily family;
-    for (std::size_t k = 0; k < terrain_editor::kFamilyCards; ++k) {
-      family.cards[k].request = terrain_editor::initial_request_draft();
-      family.cards[k].request.shape_seed = 1000 + 2 * static_cast<std::uint32_t>(k);
-      family.cards[k].preference = 1;
-      family.cards[k].label = std::make_shared<const std::string>("Landscape");
-      family.thumbnails[k] = plain_texture(context, 160, 58, "family-" + std::to_string(k));
-    }
-    editor.terrain_family = std::move(family);
+    bitmaps_.insert_or_assign(227, bench_terrain::plain_texture(context, 640, 480, "bitmap 227"));
+    bench_terrain::load_appearance_and_family(desktop_->terrain_editor(), context);
   }
   void show(bool select, bool drawing) {
     desktop_->terrain_editor().select_tab_open = select;
