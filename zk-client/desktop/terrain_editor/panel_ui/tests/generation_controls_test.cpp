@@ -221,6 +221,19 @@ TEST(GenerationControls, ChangesReachTheCurrentTerrainOnlyWhenComplete) {
     ASSERT_TRUE(expected);
     EXPECT_EQ(rig.editor().document.current->request.shape_seed, expected->shape_seed);
   }
+  {
+    // The game data's code for its additional themes is no terrain source: never applied live.
+    ControlsRig rig;
+    rig.give_terrain();
+    rig.desktop->data().derived.additional_themes_code = "Hills";
+    rig.editor().shape_code_kind = TerrainCodeKind::OriginalAscii;
+    const terrain::TerrainRequest before = rig.editor().document.current->request;
+    rig.type_code("Hills");
+    rig.set_number("Object amount (percent)", 33);
+    EXPECT_EQ(rig.editor().request_draft.object_amount, 33);
+    EXPECT_EQ(rig.editor().document.current->request.object_amount, before.object_amount);
+    EXPECT_EQ(rig.editor().document.current->request.shape_seed, before.shape_seed);
+  }
 }
 
 }  // namespace
