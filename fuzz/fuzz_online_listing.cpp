@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   view.request_in_flight = (in.byte() & 1U) != 0;
 
   menu_online::OnlinePageState page;
-  page.lobby_status.kind = static_cast<menu_online::LobbyStatus::Kind>(in.byte() % 3U);
-  page.lobby_status.message = in.text();
+  page.lobby_availability.kind = static_cast<menu_online::LobbyAvailability::Kind>(in.byte() % 3U);
+  page.lobby_availability.message = in.text();
   page.browser_area = ui::Rect{{420.0F, 150.0F}, {1240.0F, 760.0F}};
   menu::MenuUiState menu;
   std::vector<menu::MenuRootEvent> events;
@@ -123,9 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         menu_online::online_browser_page(frame, link, page, view, page.browser_area, services, actions);
         menu.focus.layer = 0;
         for (const menu_online::OnlineAction& action : actions) {
-          if (const auto* join = std::get_if<menu_online::JoinListedGame>(&action); join && !join->room) {
-            const auto row =
-                std::ranges::find(view.rows, join->lobby_id, &menu_online::BrowserRow::join_text);
+          if (const auto* join = std::get_if<menu_online::JoinBrowserRow>(&action)) {
+            const auto row = std::ranges::find(view.rows, join->row);
             require(row != view.rows.end() && !row->status);
           }
         }

@@ -15,6 +15,7 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/menu_hub/hub.h"
 #include "zk/menu_online/lobby_page_view.h"
+#include "zk/menu_online/online_listing.h"
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online/room_view.h"
@@ -119,17 +120,6 @@ template <typename Call>
   return refused;
 }
 
-// The search of the shown tab again: the lobby listing on the Internet tab (while no other online
-// job runs), a fresh local-network browser on the Local network tab.
-void refresh_online_search(multiplayer::MultiplayerState& state) {
-  if (state.multiplayer_tab == multiplayer::kLocalNetworkTab) {
-    state.lan_browser.reset();
-    state.lan_selected_game.reset();
-    return;
-  }
-  if (!state.multiplayer_job) multiplayer_tick::start_lobby_refresh(state);
-}
-
 // One lobby choice carried out by the lobby's own operations; a failure's sentence goes to the
 // status line.
 void apply_lobby_choice(shell::DesktopState& desktop, const network_host::LobbyActions& actions) {
@@ -200,14 +190,16 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
             state.selected_game.reset();
             state.lan_selected_game.reset();
             if (chosen.tab == multiplayer::kInternetTab) state.lobby_refresh_requested = false;
+            // The lobby service is not asked on the local network: its listing starts afresh.
+            if (chosen.tab == multiplayer::kLocalNetworkTab) state.last_lobby_listing_at = {};
           }
           // Stored at once and saved when it differs from the record.
           if (chosen.save_preference) desktop.store_connection(*chosen.save_preference);
         } else if constexpr (std::is_same_v<Action, menu_online::StartLobbyListing>) {
           state.lobby_refresh_requested = true;
           multiplayer_tick::start_lobby_refresh(state);
-        } else if constexpr (std::is_same_v<Action, menu_online::RefreshOnlineSearch>) {
-          refresh_online_search(state);
+        } else if constexpr (std::is_same_v<Action, menu_online::RefreshOnlineListing>) {
+          menu_online::refresh_online_listing(state);
         } else if constexpr (std::is_same_v<Action, menu_online::StartQuickJoin>) {
           multiplayer_tick::start_quick_join(state);
         } else if constexpr (std::is_same_v<Action, menu_online::JoinAddress>) {
@@ -234,8 +226,10 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
             apply_lobby_choice(desktop, network_host::LobbyActions{.release_slot = slot});
         } else if constexpr (std::is_same_v<Action, menu_online::LeaveGame>) {
           cancel_online_attempt(desktop);
-        } else if constexpr (std::is_same_v<Action, menu_online::JoinListedGame>) {
-          multiplayer_tick::start_join_job(state, chosen.lobby_id, chosen.room);
+        } else if constexpr (std::is_same_v<Action, menu_online::JoinBrowserRow>) {
+          menu_online::join_browser_row(state, desktop.multiplayer_desktop(), chosen.row);
+        } else if constexpr (std::is_same_v<Action, menu_online::EnterLobbyRoom>) {
+          multiplayer_tick::start_join_job(state, chosen.room_id, true);
         } else if constexpr (std::is_same_v<Action, menu_online::LeaveRoom>) {
           multiplayer_tick::leave_room(state);
         } else if constexpr (std::is_same_v<Action, menu_online::HostOnlineGame>) {

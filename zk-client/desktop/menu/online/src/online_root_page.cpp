@@ -65,13 +65,14 @@ void show_notice(menu::MenuFrame& frame, std::string_view title, std::string_vie
   menu::show_menu_notice(frame.motion, frame.notice, std::string(title), std::string(message));
 }
 
-[[nodiscard]] bool lobby_usable(const LobbyStatus& status) {
-  return status.kind == LobbyStatus::Kind::Usable;
+[[nodiscard]] bool lobby_usable(const LobbyAvailability& status) {
+  return status.kind == LobbyAvailability::Kind::Available;
 }
 
 // "Join a friend" once it is asked for.
 void join_a_friend(menu::MenuFrame& frame, const OnlineRootLink& link, OnlinePageState& state,
-                   const OnlineRootView& view, const LobbyStatus& lobby, std::vector<OnlineAction>& actions) {
+                   const OnlineRootView& view, const LobbyAvailability& lobby,
+                   std::vector<OnlineAction>& actions) {
   const double now = frame.motion.time;
   const auto refuse = [&](std::string_view title, std::string_view message) {
     state.join_shake_start = now;
@@ -208,7 +209,7 @@ OnlineFace online_root_page(menu::MenuFrame& frame, const OnlineRootLink& link, 
 
   // Coming back to the section lists the games afresh.
   if (state.root_last_drawn_at && now - *state.root_last_drawn_at > kReturnRefreshSeconds && !local)
-    actions.emplace_back(RefreshOnlineSearch{});
+    actions.emplace_back(RefreshOnlineListing{});
   state.root_last_drawn_at = now;
 
   if (!state.local_address_refreshed_at || now - *state.local_address_refreshed_at > kLocalAddressSeconds) {
@@ -232,14 +233,14 @@ OnlineFace online_root_page(menu::MenuFrame& frame, const OnlineRootLink& link, 
     state.browser_first_row = 0;
   }
 
-  LobbyStatus lobby;
+  LobbyAvailability lobby;
   if (state.offline) {
-    lobby.kind = LobbyStatus::Kind::Offline;
+    lobby.kind = LobbyAvailability::Kind::Offline;
   } else if (view.lobby_service_message && !view.lobby_list_job_running) {
-    lobby = {LobbyStatus::Kind::Message, *view.lobby_service_message};
+    lobby = {LobbyAvailability::Kind::Unreachable, *view.lobby_service_message};
   }
 
-  state.lobby_status = lobby;
+  state.lobby_availability = lobby;
   const Rect screen = ui::screen_rect(frame.ui.context());
   const float width = page.width();
   const float column = std::min(std::max((width - 0.02F * screen.width()) / 3.0F, 18.0F * u), 0.42F * width);

@@ -223,7 +223,7 @@ TEST(OnlineRootPage, TheInternetTabAsksForTheListingOnceAndAgainAfterAnAbsence) 
   // Away from the section for a while, then back: the search runs again.
   rig.time += 2.0;
   rig.frame();
-  EXPECT_EQ(rig.take_actions(), std::vector<OnlineAction>{RefreshOnlineSearch{}});
+  EXPECT_EQ(rig.take_actions(), std::vector<OnlineAction>{RefreshOnlineListing{}});
   // No listing while a job runs or a room is open.
   for (const bool job : {true, false}) {
     OnlinePageRig other;

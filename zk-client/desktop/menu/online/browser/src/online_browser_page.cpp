@@ -147,7 +147,7 @@ Header browser_header(menu::MenuFrame& frame, const OnlineRootLink& link, Online
     state.dialog = dialog;
     state.dialog_opened_at = now;
   };
-  if (refresh && refresh->activated) actions.emplace_back(RefreshOnlineSearch{});
+  if (refresh && refresh->activated) actions.emplace_back(RefreshOnlineListing{});
   if (up && up->activated) {
     actions.emplace_back(LeaveRoom{});
     state.browser_first_row = 0;
@@ -195,7 +195,7 @@ float room_chips(menu::MenuFrame& frame, const OnlineRootLink& link, const Brows
       if (view.player_name_empty) {
         refuse_for_player_name(frame, link);
       } else {
-        actions.emplace_back(JoinListedGame{chip.room_id, true});
+        actions.emplace_back(EnterLobbyRoom{chip.room_id});
       }
     }
   }
@@ -281,11 +281,7 @@ void choose_row(menu::MenuFrame& frame, const OnlineRootLink& link, OnlinePageSt
   }
   frame.cues.push_back(menu::kCueActivated);
   state.join_text = row.name;
-  if (row.kind == BrowserRow::Kind::DirectAddress) {
-    actions.emplace_back(JoinAddress{row.join_text});
-  } else {
-    actions.emplace_back(JoinListedGame{row.join_text, false});
-  }
+  actions.emplace_back(JoinBrowserRow{row});
 }
 
 // The headings and the window of rows; every row has its focus item, only the visible ones are laid
@@ -380,7 +376,7 @@ void connection_card(menu::MenuFrame& frame, OnlinePageState& state, const Brows
                      std::vector<OnlineAction>& actions) {
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
-  const bool offline = state.lobby_status.kind == LobbyStatus::Kind::Offline;
+  const bool offline = state.lobby_availability.kind == LobbyAvailability::Kind::Offline;
   const float width = std::min(area.width(), 30.0F * u);
   const Rect card{{area.center().x - width * 0.5F, area.min.y}, {area.center().x + width * 0.5F, area.max.y}};
   menu::paint_paper_card(painter, card, u, 43, menu::PaperCardLook{.unit = u});
@@ -406,8 +402,8 @@ void connection_card(menu::MenuFrame& frame, OnlinePageState& state, const Brows
                                            : "You're connected, but the game lobby isn't answering. It may "
                                              "be back in a moment. Local network games still work.";
   y += menu::paint_menu_body_text(painter, card.min.x + u, y, inner, message, u, kSoftInk) + 0.5F * u;
-  if (!offline && !state.lobby_status.message.empty()) {
-    const std::string text = clean_peer_text(state.lobby_status.message, 512);
+  if (!offline && !state.lobby_availability.message.empty()) {
+    const std::string text = clean_peer_text(state.lobby_availability.message, 512);
     y +=
         menu::paint_menu_body_text(painter, card.min.x + u, y, inner, text, 0.8F * u, faded(kSoftInk, 0.8F)) +
         0.5F * u;
@@ -442,7 +438,7 @@ void connection_card(menu::MenuFrame& frame, OnlinePageState& state, const Brows
         services.local_address ? services.local_address() : std::string(kUnavailableAddress);
     state.offline = state.local_address_text == kUnavailableAddress;
     state.local_address_refreshed_at = frame.motion.time;
-    actions.emplace_back(RefreshOnlineSearch{});
+    actions.emplace_back(RefreshOnlineListing{});
     if (state.offline) notice(frame, "Still offline", "Check your connection");
   }
   if (lan.activated) {
@@ -580,7 +576,7 @@ void online_browser_page(menu::MenuFrame& frame, const OnlineRootLink& link, Onl
                          const BrowserView& view, const Rect& area, const OnlinePageServices& services,
                          std::vector<OnlineAction>& actions) {
   if (area.width() <= 0.0F || area.height() <= 0.0F) return;
-  if (!view.local_network && state.lobby_status.kind != LobbyStatus::Kind::Usable) {
+  if (!view.local_network && state.lobby_availability.kind != LobbyAvailability::Kind::Available) {
     connection_card(frame, state, view, area, services, actions);
     return;
   }

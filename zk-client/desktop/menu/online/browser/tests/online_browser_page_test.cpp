@@ -329,10 +329,10 @@ TEST(OnlineBrowserPage, ChoosingARowJoinsItOrTellsWhyNot) {
   rig.view.rows[3].status = kOtherVersionStatus;
   rig.frame();
   ASSERT_TRUE(rig.click_row(0));
-  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{JoinListedGame{"id-0", false}}));
+  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{JoinBrowserRow{rig.view.rows[0]}}));
   EXPECT_EQ(rig.state.join_text, "Game 0");
   ASSERT_TRUE(rig.click_row(1));
-  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{JoinAddress{"enet://192.168.1.9:27215"}}));
+  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{JoinBrowserRow{rig.view.rows[1]}}));
   ASSERT_TRUE(rig.click_row(2));
   EXPECT_TRUE(rig.take().empty());
   EXPECT_EQ(rig.menu.notice.title, "The host has closed the door");
@@ -371,7 +371,7 @@ TEST(OnlineBrowserPage, RefreshAndNewRoomWaitWhileTheLobbyAnswers) {
   rig.view.request_in_flight = false;
   rig.frame();
   ASSERT_TRUE(rig.click(kOnlineRefreshKey));
-  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{RefreshOnlineSearch{}}));
+  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{RefreshOnlineListing{}}));
   ASSERT_TRUE(rig.click(kOnlineRoomAddKey));
   EXPECT_EQ(rig.state.dialog, OnlineDialog::CreateRoom);
 }
@@ -382,7 +382,7 @@ TEST(OnlineBrowserPage, ARoomChipEntersACompatibleRoom) {
   rig.frame();
   const ui::WidgetId chip = ui::widget_id_from_key(kOnlineRoomKey);
   ASSERT_TRUE(rig.click(ui::widget_id_with_index(chip, 0)));
-  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{JoinListedGame{"r1", true}}));
+  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{EnterLobbyRoom{"r1"}}));
   ASSERT_TRUE(rig.click(ui::widget_id_with_index(chip, 1)));
   EXPECT_TRUE(rig.take().empty());
   EXPECT_EQ(rig.menu.notice.title, "This room runs another version");
@@ -398,7 +398,7 @@ TEST(OnlineBrowserPage, TheConnectionCardRetriesAndLeadsToTheLocalNetwork) {
   const int reads = rig.local_address_reads;
   ASSERT_TRUE(rig.click(kOnlineTryAgainKey));
   EXPECT_EQ(rig.local_address_reads, reads + 1);
-  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{RefreshOnlineSearch{}}));
+  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{RefreshOnlineListing{}}));
   EXPECT_EQ(rig.menu.notice.title, "Still offline");
 
   ASSERT_TRUE(rig.click(kOnlineToLanKey));

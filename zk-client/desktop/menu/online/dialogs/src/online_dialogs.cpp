@@ -333,7 +333,7 @@ void servers(menu::MenuFrame& frame, OnlinePageState& state, multiplayer::Multip
     close_open_dialog(state);
     frame.cues.push_back(menu::kCueBack);
     // The local network is searched again with the settings just edited.
-    if (view.host_or_room.local_network) actions.emplace_back(RefreshOnlineSearch{});
+    if (view.host_or_room.local_network) actions.emplace_back(RefreshOnlineListing{});
   }
 }
 

@@ -321,7 +321,7 @@ TEST(OnlineDialogs, ClosingTheServersOnTheLocalNetworkSearchesAgainAndBackIsTheO
   rig.escape();
   EXPECT_EQ(rig.state.dialog, OnlineDialog::None);
   EXPECT_FALSE(rig.back_left);
-  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{RefreshOnlineSearch{}}));
+  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{RefreshOnlineListing{}}));
 }
 
 }  // namespace

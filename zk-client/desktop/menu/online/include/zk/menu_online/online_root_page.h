@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "zk/menu_online/browser_row.h"
 #include "zk/menu_online/online_text_field.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/widget_id.h"
@@ -52,12 +53,13 @@ inline constexpr std::uint8_t kPreferLocalNetwork = 2;
 inline constexpr std::uint64_t kJoinFieldChars = 256;
 inline constexpr std::size_t kMaxInviteCodeBytes = 32;
 
-// What the lobby service can do for this frame: usable, offline, or why it cannot be reached.
-struct LobbyStatus {
-  enum class Kind : std::uint8_t { Usable = 0, Offline = 1, Message = 2 };
-  Kind kind = Kind::Usable;
+// What the lobby service can do for this frame: available (also while a listing runs), offline (no
+// local address), or unreachable with the lobby worker's failure text (possibly empty).
+struct LobbyAvailability {
+  enum class Kind : std::uint8_t { Available = 0, Offline = 1, Unreachable = 2 };
+  Kind kind = Kind::Available;
   std::string message{};
-  friend bool operator==(const LobbyStatus&, const LobbyStatus&) = default;
+  friend bool operator==(const LobbyAvailability&, const LobbyAvailability&) = default;
 };
 
 // The page's fields that outlive a frame, kept by the desktop's online screen.
@@ -85,7 +87,7 @@ struct OnlinePageState {
   // Set by the root each frame it draws: where the game browser goes, and what the lobby service
   // can do.
   ui::Rect browser_area{};
-  LobbyStatus lobby_status{};
+  LobbyAvailability lobby_availability{};
 };
 
 // What the page reads of the multiplayer state each frame.
@@ -122,9 +124,9 @@ struct SelectOnlineTab {
 struct StartLobbyListing {
   friend bool operator==(const StartLobbyListing&, const StartLobbyListing&) = default;
 };
-// The search of the shown tab again (the lobby listing, when no online job runs).
-struct RefreshOnlineSearch {
-  friend bool operator==(const RefreshOnlineSearch&, const RefreshOnlineSearch&) = default;
+// The shown tab's listing again (`refresh_online_listing`).
+struct RefreshOnlineListing {
+  friend bool operator==(const RefreshOnlineListing&, const RefreshOnlineListing&) = default;
 };
 struct StartQuickJoin {
   friend bool operator==(const StartQuickJoin&, const StartQuickJoin&) = default;
@@ -162,11 +164,15 @@ struct Spectate {
 struct LeaveGame {
   friend bool operator==(const LeaveGame&, const LeaveGame&) = default;
 };
-// A game or room the lobby service lists, joined (or entered) by its lobby id.
-struct JoinListedGame {
-  std::string lobby_id;
-  bool room = false;
-  friend bool operator==(const JoinListedGame&, const JoinListedGame&) = default;
+// A row of the game browser joined (`join_browser_row`).
+struct JoinBrowserRow {
+  BrowserRow row;
+  friend bool operator==(const JoinBrowserRow&, const JoinBrowserRow&) = default;
+};
+// A room of the public lobby entered by its lobby id.
+struct EnterLobbyRoom {
+  std::string room_id;
+  friend bool operator==(const EnterLobbyRoom&, const EnterLobbyRoom&) = default;
 };
 struct LeaveRoom {
   friend bool operator==(const LeaveRoom&, const LeaveRoom&) = default;
@@ -270,12 +276,13 @@ struct CopyInviteCode {
 };
 inline constexpr std::string_view kSettingsCancelledText = "Unapplied settings cancelled.";
 using OnlineAction =
-    std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineSearch, StartQuickJoin, JoinAddress,
+    std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineListing, StartQuickJoin, JoinAddress,
                  JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame,
-                 JoinListedGame, LeaveRoom, HostOnlineGame, CreateOnlineRoom, CancelHostingRequest,
-                 RetryWithName, DiscardNameRefusal, SubmitRoomPassword, SendRoomChat, UseDefaultServers,
-                 SaveServers, VerifySharedReplay, JoinWithPassword, SetReady, SendChat, StartMatch, SetDoor,
-                 ApplySettings, CancelChanges, LobbySettings, SaveReplay, CopyInviteCode, OpenPlaySetup>;
+                 JoinBrowserRow, EnterLobbyRoom, LeaveRoom, HostOnlineGame, CreateOnlineRoom,
+                 CancelHostingRequest, RetryWithName, DiscardNameRefusal, SubmitRoomPassword, SendRoomChat,
+                 UseDefaultServers, SaveServers, VerifySharedReplay, JoinWithPassword, SetReady, SendChat,
+                 StartMatch, SetDoor, ApplySettings, CancelChanges, LobbySettings, SaveReplay, CopyInviteCode,
+                 OpenPlaySetup>;
 
 // What "Join a friend" made of the typed text: an address (the trimmed text, scheme included), an
 // invite code, or the refusal's notice title.

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/menu_online/browser_row.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/ui/geometry.h"
 
@@ -33,31 +34,9 @@ struct LobbyGame;
 
 namespace zk::menu_online {
 
-// The statuses of a row that cannot be joined.
-inline constexpr std::string_view kClosedStatus = "Closed";
-inline constexpr std::string_view kOtherVersionStatus = "Other version";
-
 // The most rows and chips a frame builds; a listing beyond them is not shown.
 inline constexpr std::size_t kMaxBrowserRows = 4096;
 inline constexpr std::size_t kMaxRoomChips = 64;
-
-// One game of the list.
-struct BrowserRow {
-  enum class Kind : std::uint8_t { LobbyGame = 0, DirectAddress = 1 };
-  Kind kind = Kind::LobbyGame;
-  // The lobby id, or the address ("enet://…") or code a direct join uses.
-  std::string join_text;
-  std::string name;
-  std::optional<std::string> hosted_by{};
-  std::optional<std::string_view> status{};
-  bool watchers_shown = false;
-  std::uint8_t watchers = 0;
-  bool counts_known = false;
-  std::uint8_t players = 0;
-  std::uint8_t capacity = 0;
-  bool password = false;
-  friend bool operator==(const BrowserRow&, const BrowserRow&) = default;
-};
 
 // One room of the public lobby.
 struct RoomChip {
