@@ -127,11 +127,12 @@ std::optional<std::expected<ReproducedReplay, SharedReplayError>> reproduce_shar
   state.pacing.recorded_playback = true;
   const std::vector<replay::ReplayCommand>& inputs = shared.replay.commands;
   std::size_t next = 0;
+  // Inputs recorded for a tick the match has already passed are never applied: they are left over
+  // when the recorded ticks have run, and the replay differs at its last tick.
+  bool passed_over = false;
   for (std::uint64_t tick = runtime::engine_next_tick(*state.engine); tick < shared.result_tick;) {
     if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return std::nullopt;
-    // Inputs recorded for an earlier tick than the one the match stands at can no longer be applied.
-    if (next < inputs.size() && inputs[next].tick < tick)
-      return proof_fail(SharedReplayErrorKind::kDiverged, {}, inputs[next].tick);
+    for (; next < inputs.size() && inputs[next].tick < tick; ++next) passed_over = true;
     for (; next < inputs.size() && inputs[next].tick == tick; ++next) {
       if (!replay::apply_recorded_input(rt, inputs[next]))
         return proof_fail(SharedReplayErrorKind::kDiverged, {}, tick);
@@ -143,7 +144,7 @@ std::optional<std::expected<ReproducedReplay, SharedReplayError>> reproduce_shar
     if (progress != nullptr) progress->store(tick, std::memory_order_relaxed);
   }
   const std::uint64_t end = shared.result_tick;
-  if (runtime::engine_next_tick(*state.engine) != end || next != inputs.size())
+  if (runtime::engine_next_tick(*state.engine) != end || next != inputs.size() || passed_over)
     return proof_fail(SharedReplayErrorKind::kDiverged, {}, end);
   std::expected<replay::Sha256Digest, std::string> digest =
       replay::runtime_projection_digest(shared.header, end, state);

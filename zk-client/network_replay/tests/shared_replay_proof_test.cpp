@@ -92,6 +92,15 @@ TEST(SharedReplayProof, WhatDoesNotReproduceFailsAtItsTick) {
   EXPECT_EQ(
       proof_text(left, data),
       fmt::format("this replay does not reproduce its recorded result (it differs at tick {})", kProofTicks));
+  // An input recorded for a tick the match has passed when it comes up is never applied, and is
+  // left over at the end: here the last one, behind the one before it.
+  SharedReplay passed = share.shared;
+  std::vector<replay::ReplayCommand>& commands = passed.replay.commands;
+  ASSERT_GT(commands[commands.size() - 2].tick, 0u);
+  commands.back().tick = commands[commands.size() - 2].tick - 1;
+  EXPECT_EQ(
+      proof_text(passed, data),
+      fmt::format("this replay does not reproduce its recorded result (it differs at tick {})", kProofTicks));
   // Fewer ticks than were played: the state there is not the recorded one.
   SharedReplay shorter = share.shared;
   shorter.result_tick = kProofTicks - 1;
@@ -112,6 +121,16 @@ TEST(SharedReplayProof, WhatDoesNotReproduceFailsAtItsTick) {
   malformed.setup_bytes = {'x'};
   EXPECT_EQ(proof_text(malformed, data),
             "this is not a valid shared replay (The host sent a malformed Setup.)");
+}
+
+TEST(SharedReplayProof, AReplayWithoutCommandsReproducesTheUntouchedMatch) {
+  const preparation::test::PreparationFolder folder;
+  const FixtureSetupSource source;
+  // The script's first command comes ten ticks into the first turn.
+  const test::PlayedShare quiet = test::play_shared_match(source, test::game_data_of(folder), 5);
+  ASSERT_EQ(quiet.admitted, 0u);
+  const preparation::test::PreparationFolder other;
+  EXPECT_EQ(proof_text(through_file(quiet.shared, source), test::game_data_of(other)), "ok 5 0");
 }
 
 TEST(SharedReplayProof, ACancelledProofAnswersNothing) {
