@@ -20,7 +20,6 @@ namespace zk::network_replay {
 namespace {
 
 using replay::SharedReplayError;
-using ProofOutcome = std::expected<ReproducedReplay, SharedReplayError>;
 
 constexpr std::string_view kSharedCheckThreadName = "zk-replay-check";
 constexpr std::size_t kSharedCheckStackBytes = std::size_t{8} << 20;
@@ -85,7 +84,7 @@ class SharedReplayCheck {
  public:
   struct Channel {
     std::mutex mutex;
-    std::optional<ProofOutcome> outcome;
+    std::optional<ReproductionOutcome> outcome;
     std::atomic<std::uint64_t> progress{0};
     std::atomic<bool> cancel{false};
     std::atomic<bool> finished{false};
@@ -98,7 +97,7 @@ class SharedReplayCheck {
   // A page that lets go of the job tells its worker to stop.
   ~SharedReplayCheck() { channel_->cancel.store(true, std::memory_order_relaxed); }
 
-  [[nodiscard]] std::optional<ProofOutcome> try_receive(bool& gone) {
+  [[nodiscard]] std::optional<ReproductionOutcome> try_receive(bool& gone) {
     const bool finished = channel_->finished.load(std::memory_order_acquire);
     {
       const std::lock_guard lock(channel_->mutex);
@@ -130,8 +129,8 @@ extern "C" void* shared_replay_check_main(void* argument) {
   std::unique_ptr<CheckStart> start(static_cast<CheckStart*>(argument));
   static_cast<void>(pthread_setname_np(pthread_self(), std::string(kSharedCheckThreadName).c_str()));
   const std::shared_ptr<SharedReplayCheck::Channel> channel = start->channel;
-  std::optional<ProofOutcome> outcome = reproduce_shared_replay(start->shared, *start->source, start->data,
-                                                                &channel->progress, &channel->cancel);
+  std::optional<ReproductionOutcome> outcome = check_shared_replay_reproduction(
+      start->shared, *start->source, start->data, &channel->progress, &channel->cancel);
   // What the worker was given goes before it answers, so that little is left to do once the page
   // has its answer.
   start.reset();
@@ -189,7 +188,7 @@ std::string shared_replay_status_text(const SharedReplayError& error) {
   return text;
 }
 
-std::string reproduction_status_text(const ProofOutcome& outcome) {
+std::string reproduction_status_text(const ReproductionOutcome& outcome) {
   if (!outcome) return shared_replay_status_text(outcome.error());
   return fmt::format("The shared replay reproduces its recorded result: {} ticks, {} commands.",
                      outcome->ticks, outcome->inputs);
@@ -317,7 +316,7 @@ void poll_shared_replay_load(SharedReplayDesktop& desktop) {
   if (desktop.cancelled_check && desktop.cancelled_check->finished()) desktop.cancelled_check.reset();
   if (!desktop.check) return;
   bool gone = false;
-  std::optional<ProofOutcome> outcome = desktop.check->try_receive(gone);
+  std::optional<ReproductionOutcome> outcome = desktop.check->try_receive(gone);
   if (outcome) {
     desktop.status_line = reproduction_status_text(*outcome);
   } else if (gone) {

@@ -90,7 +90,6 @@ struct SharedReplayCheckProgress {
     const SharedReplayDesktop& desktop);
 
 // The proof's sentence: success with the tick and command counts, or the failure's status text.
-[[nodiscard]] std::string reproduction_status_text(
-    const std::expected<ReproducedReplay, replay::SharedReplayError>& outcome);
+[[nodiscard]] std::string reproduction_status_text(const ReproductionOutcome& outcome);
 
 }  // namespace zk::network_replay

@@ -96,13 +96,18 @@ struct ReproducedReplay {
   friend bool operator==(const ReproducedReplay&, const ReproducedReplay&) = default;
 };
 
-// Kind 0 for a setup that does not decode or names a file outside its folder, kind 2 for a match
-// that cannot be built here, kind 3 for a built match of another identity, kind 4 with the tick for
-// anything that does not reproduce. `progress` follows the tick reached; `cancel` stops the replay
-// between two ticks, which answers nothing.
-[[nodiscard]] std::optional<std::expected<ReproducedReplay, replay::SharedReplayError>>
-reproduce_shared_replay(const replay::SharedReplay& shared, const SharedReplaySetupSource& source,
-                        const SharedReplayGameData& data, std::atomic<std::uint64_t>* progress = nullptr,
-                        const std::atomic<bool>* cancel = nullptr);
+// What the check proved: the replay reproduced, with its ticks and inputs; or why not: kind 0 for a
+// setup that does not decode or names a file outside its folder, kind 2 for a match that cannot be
+// prepared or assembled here, kind 3 for a built match of another configuration, kind 4 with the
+// tick at which it diverged.
+using ReproductionOutcome = std::expected<ReproducedReplay, replay::SharedReplayError>;
+
+// Plays the replay again on this computer's game data, synchronously on the caller's thread; the
+// match built for it is gone when it returns. `progress` follows the tick reached; `cancel` stops
+// the replay between two ticks, which answers nothing.
+[[nodiscard]] std::optional<ReproductionOutcome> check_shared_replay_reproduction(
+    const replay::SharedReplay& shared, const SharedReplaySetupSource& source,
+    const SharedReplayGameData& data, std::atomic<std::uint64_t>* progress = nullptr,
+    const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace zk::network_replay
