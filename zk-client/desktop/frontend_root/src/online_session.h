@@ -15,10 +15,11 @@ inline constexpr std::string_view kNoLocalSetupText = "There is no local setup t
 // How a failed save of the multiplayer settings begins.
 inline constexpr std::string_view kSettingsNotSavedText = "Multiplayer settings not saved";
 
-// Sends the lobby's leave and ends this machine's share of the game (the hosted game's listing, its
-// responder and join code). The status message then says "Start cancelled. Your local Setup is
-// retained." when a start was under way, "Connection cancelled. Your local Setup is retained." when
-// a joiner's connection had not been answered yet, and otherwise what the leave answered.
+// Cancels what the online pages wait for (`cancel_network_start`): the game takes its leave and this
+// machine's share of it ends (the hosted game's listing, its responder and join code). The status
+// message then says "Start cancelled. Your local Setup is retained." when a start was under way,
+// "Connection cancelled. Your local Setup is retained." when a joiner's connection had not been
+// answered yet, and otherwise, when a game's lobby was left, "You left the game.".
 void cancel_online_attempt(shell::DesktopState& desktop);
 
 }  // namespace zk::frontend_root

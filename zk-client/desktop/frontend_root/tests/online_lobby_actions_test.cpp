@@ -3,7 +3,8 @@
 // bounded in wall-clock time): the host's settings settled into its draft or dropping it when they
 // are those in force, Cancel changes with its status and emptied fields, the door, Go!'s cue and
 // Copy code's notice; a member's ready flag and chat line reaching the host, and a blank line not
-// sent; Options and Weapons leading the host to the local Setup.
+// sent; Options and Weapons leading the host to the local Setup; a browser row joined, and Leave
+// before and after the host answered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,15 +14,21 @@
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "network_desktops.h"
 #include "online_screen.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
+#include "zk/menu_online/browser_row.h"
+#include "zk/menu_online/network_start_cancel.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online/online_text_field.h"
+#include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/network_host/host_lobby.h"
+#include "zk/network_host/lobby_actions.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui_testkit/harness.h"
@@ -149,6 +156,35 @@ TEST_F(OnlineLobbyActions, OpenPlaySetupTakesTheHostToTheLocalSetupWithTheGameOp
   EXPECT_NE(std::ranges::find(cues, menu::kCueActivated), cues.end());
   EXPECT_EQ(desktop.page(), shell::ShellPage::Setup);
   EXPECT_TRUE(std::holds_alternative<network_host::HostLobby>(host().state().game.lobby));
+}
+
+// A browser row joined and the lobby's Leave, as the Online screen applies them: a direct row's
+// address becomes the typed join address and joins the host; leaving before the host answered
+// cancels the connection, leaving a joined lobby says so.
+TEST_F(OnlineLobbyActions, ABrowserRowJoinsTheHostAndLeaveSaysWhatItEnded) {
+  ASSERT_EQ(multiplayer::host_network_game(host().state(), host().desktop->multiplayer_desktop(),
+                                           two_team_request()),
+            std::nullopt)
+      << host().state().status_text;
+  ASSERT_EQ(multiplayer::set_room_door(host().state(), true), std::nullopt);
+  menu_online::BrowserRow row;
+  row.kind = menu_online::BrowserRow::Kind::DirectAddress;
+  row.join_text = fmt::format("enet://127.0.0.1:{}", multiplayer::hosted_port(host().state()));
+  row.name = "Hostess's game";
+  multiplayer::MultiplayerState& guest = member().state();
+  apply(member(), {menu_online::JoinBrowserRow{row}, menu_online::LeaveGame{}});
+  EXPECT_EQ(guest.join_address_text, row.join_text);
+  EXPECT_EQ(guest.status_text, menu_online::kConnectionCancelledText);
+  EXPECT_EQ(multiplayer::network_game_state(guest), multiplayer::NetworkGameState::Idle);
+
+  apply(member(), {menu_online::JoinBrowserRow{row}});
+  ASSERT_TRUE(frames_until([&] {
+    const auto* lobby = std::get_if<network_host::MemberLobby>(&guest.game.lobby);
+    return lobby != nullptr && lobby->view && lobby->view->members.size() == 2;
+  })) << guest.status_text;
+  apply(member(), {menu_online::LeaveGame{}});
+  EXPECT_EQ(guest.status_text, network_host::kLeftGameText);
+  EXPECT_EQ(multiplayer::network_game_state(guest), multiplayer::NetworkGameState::Idle);
 }
 
 }  // namespace

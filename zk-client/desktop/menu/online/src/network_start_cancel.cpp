@@ -34,7 +34,7 @@ namespace {
 
 }  // namespace
 
-void cancel_network_start(multiplayer::MultiplayerState& state) {
+std::optional<std::string_view> cancel_network_start(multiplayer::MultiplayerState& state) {
   std::optional<std::string_view> message;
   if (start_pending(state)) {
     message = kStartCancelledText;
@@ -43,6 +43,7 @@ void cancel_network_start(multiplayer::MultiplayerState& state) {
   }
   multiplayer::leave_network_session(state);
   if (message) state.status_text = std::string(*message);
+  return message;
 }
 
 }  // namespace zk::menu_online

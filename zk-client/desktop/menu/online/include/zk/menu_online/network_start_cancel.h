@@ -3,6 +3,7 @@
 // status line says what was cancelled.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace zk::multiplayer {
@@ -17,7 +18,7 @@ inline constexpr std::string_view kConnectionCancelledText =
 
 // The session is left in every case; a pending start gives kStartCancelledText, else a connection
 // attempt of a joining player outside any lobby or room gives kConnectionCancelledText, else the
-// status line stays as it was.
-void cancel_network_start(multiplayer::MultiplayerState& state);
+// status line stays as it was. Returns the sentence put on the status line, if any.
+std::optional<std::string_view> cancel_network_start(multiplayer::MultiplayerState& state);
 
 }  // namespace zk::menu_online
