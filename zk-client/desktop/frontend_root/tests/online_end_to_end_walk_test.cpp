@@ -95,17 +95,20 @@ struct OnlineDesktop {
     harness.push(ui::InputEvent::set_value_text(field, text));
     steps->frames(1);
   }
-  // Host game, the dialog's name typed, unlisted or not, and Host.
-  void host_from_dialog(const std::string& name, bool unlisted) {
-    // Host game takes a click once the section's own job (the lobby service's listing) has ended.
-    const ui::WidgetId open = ui::widget_id_from_key(menu_online::kOnlineHostKey);
+  // A button that waits for the section's own job (the lobby service's listing) takes a click once
+  // that job has ended.
+  void click_once_enabled(ui::WidgetId button) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (node(open) == nullptr || node(open)->disabled) {
+    while (node(button) == nullptr || node(button)->disabled) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << steps->buttons();
       steps->frames(1);
       std::this_thread::sleep_for(2ms);
     }
-    ASSERT_TRUE(steps->click(open));
+    ASSERT_TRUE(steps->click(button));
+  }
+  // Host game, the dialog's name typed, unlisted or not, and Host.
+  void host_from_dialog(const std::string& name, bool unlisted) {
+    ASSERT_NO_FATAL_FAILURE(click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineHostKey)));
     steps->frames(40);
     const ui::WidgetId host = ui::widget_id_from_key(menu_online::kOnlineGameHostKey);
     ASSERT_NE(node(host), nullptr) << steps->buttons();
@@ -215,8 +218,7 @@ TEST(OnlineEndToEndWalk, ARoomCreatedFromTheDialogIsEnteredFromTheBrowserAndItsC
   ASSERT_NO_FATAL_FAILURE(host.open_online());
   ASSERT_NO_FATAL_FAILURE(guest.open_online());
 
-  ASSERT_TRUE(host.steps->click(ui::widget_id_from_key(menu_online::kOnlineRoomAddKey)))
-      << host.steps->buttons();
+  ASSERT_NO_FATAL_FAILURE(host.click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineRoomAddKey)));
   host.steps->frames(40);
   const ui::WidgetId create = ui::widget_id_from_key(menu_online::kOnlineRoomCreateKey);
   ASSERT_NE(host.node(create), nullptr) << host.steps->buttons();
