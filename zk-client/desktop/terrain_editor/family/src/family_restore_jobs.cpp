@@ -3,6 +3,7 @@
 #include "zk/terrain_editor_family/family_restore_jobs.h"
 
 #include <algorithm>
+#include <exception>
 #include <array>
 #include <expected>
 #include <memory>
@@ -59,34 +60,43 @@ class SlotHoldingWrite final : public data_source::ResultWrite {
   std::shared_ptr<data_source::ResultWrite> write_;
 };
 
-// The worker: no file is no saved family (an answer without bytes); a file is restored into the
-// shared slot by the chooser's restore, which checks it with the family reader.
-data_source::DataJobMessage restore_family(const profile_content::ProfileContentFile& file,
-                                           const std::shared_ptr<chooser::FamilyPreparationSlot>& slot,
-                                           const data_source::DataJobContext& context) {
+}  // namespace
+
+data_source::DataJobMessage family_load_worker(const profile_content::ProfileContentFile& file,
+                                               const std::shared_ptr<chooser::FamilyPreparationSlot>& slot,
+                                               const data_source::DataJobContext& context,
+                                               const FamilyFileReader& read_file) {
   if (context.cancelled()) return data_source::Failed{std::string(profile_content::kContentCancelled)};
-  std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read =
-      profile_content::read_profile_content(file);
-  if (!read) return data_source::Failed{std::move(read.error())};
-  if (!*read) {
+  // A worker that fails on the way is caught here: the slot's write undoes itself as it unwinds, so
+  // the slot is left as it was, and the answer says so.
+  try {
+    std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read = read_file(file);
+    if (!read) return data_source::Failed{std::move(read.error())};
+    if (!*read) {
+      return data_source::UserContentLoaded{
+          .outcome = std::make_shared<const data_source::UserContent>(
+              data_source::UserContent{.name = file.name, .bytes = {}, .write = nullptr})};
+    }
+    const std::vector<std::uint8_t> bytes = std::move(**read);
+    const chooser::FamilyContentReader reader = [&bytes](const chooser::FamilyContentRequest&)
+        -> std::expected<std::vector<std::uint8_t>, base::TextError> { return bytes; };
+    data_source::DataJobMessage message = terrain_jobs::restore_terrain_family_job(
+        reader, chooser::FamilyContentRequest{file.name, file.limit}, *slot, context);
+    auto* loaded = std::get_if<data_source::UserContentLoaded>(&message);
+    const auto content = loaded != nullptr
+                             ? std::static_pointer_cast<const data_source::UserContent>(loaded->outcome)
+                             : nullptr;
+    if (content == nullptr || content->write == nullptr) return message;
+    data_source::UserContent held{content->name, content->bytes,
+                                  std::make_shared<SlotHoldingWrite>(slot, content->write)};
     return data_source::UserContentLoaded{
-        .outcome = std::make_shared<const data_source::UserContent>(
-            data_source::UserContent{.name = file.name, .bytes = {}, .write = nullptr})};
+        .outcome = std::make_shared<const data_source::UserContent>(std::move(held))};
+  } catch (const std::exception&) {
+    return data_source::Failed{std::string(kFamilyUnavailableText)};
   }
-  const std::vector<std::uint8_t> bytes = std::move(**read);
-  const chooser::FamilyContentReader reader = [&bytes](const chooser::FamilyContentRequest&)
-      -> std::expected<std::vector<std::uint8_t>, base::TextError> { return bytes; };
-  data_source::DataJobMessage message = terrain_jobs::restore_terrain_family_job(
-      reader, chooser::FamilyContentRequest{file.name, file.limit}, *slot, context);
-  auto* loaded = std::get_if<data_source::UserContentLoaded>(&message);
-  const auto content =
-      loaded != nullptr ? std::static_pointer_cast<const data_source::UserContent>(loaded->outcome) : nullptr;
-  if (content == nullptr || content->write == nullptr) return message;
-  data_source::UserContent held{content->name, content->bytes,
-                                std::make_shared<SlotHoldingWrite>(slot, content->write)};
-  return data_source::UserContentLoaded{
-      .outcome = std::make_shared<const data_source::UserContent>(std::move(held))};
 }
+
+namespace {
 
 // A restore that cannot be used: the file is not saved over in this run, the sentence is the
 // status and the starting terrains are loaded instead.
@@ -110,7 +120,7 @@ void start_terrain_family_load(TerrainDesktop& desktop, const FamilyStorage& sto
   if (std::expected<void, std::string> started = data_source::data_inspection_job_start(
           desktop.data.slot,
           [file = std::move(*file), slot](const data_source::DataJobContext& context) {
-            return restore_family(file, slot, context);
+            return family_load_worker(file, slot, context);
           });
       !started)
     return terrain_editor_jobs::load_original_start_library(desktop);
@@ -122,8 +132,8 @@ void start_terrain_family_load(TerrainDesktop& desktop, const FamilyStorage& sto
   editor.editor_status = std::string(kRestoringFamilyText);
 }
 
-bool take_family_file_loaded(TerrainDesktop& desktop, const ui::UiContext* context,
-                             const data_source::UserContentLoaded& loaded) {
+bool apply_family_load_result(TerrainDesktop& desktop, const ui::UiContext* context,
+                              const data_source::UserContentLoaded& loaded) {
   terrain_editor::TerrainEditorState& editor = desktop.editor;
   const terrain_editor::TerrainJob& pending = editor.terrain_job;
   if (pending.kind != terrain_editor::TerrainJobKind::FamilyFile || !pending.family_file) return false;

@@ -11,19 +11,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <expected>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "zk/assets/asset_store.h"
 #include "zk/base/sha256.h"
+#include "zk/chooser/family_restore.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/profile_content/profile_content.h"
 #include "zk/terrain/family_file.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/testkit/game_folder.h"
@@ -263,7 +270,7 @@ TEST(StartTerrainFamilyLoad, ASavedFamilyComesBackWithItsThumbnails) {
                                                                : "");
   const ui::UiContext context;
   ASSERT_TRUE(
-      take_family_file_loaded(rig.desktop, &context, std::get<data_source::UserContentLoaded>(message)));
+      apply_family_load_result(rig.desktop, &context, std::get<data_source::UserContentLoaded>(message)));
   EXPECT_EQ(rig.editor.editor_status, kFamilyRestoredText);
   EXPECT_TRUE(rig.editor.terrain_job.none());
   ASSERT_TRUE(rig.editor.terrain_family.has_value());
@@ -291,7 +298,7 @@ TEST(StartTerrainFamilyLoad, WithoutAFileOrOnASecondRequestTheStartingTerrainsAr
   ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(message));
   rig.held.clear();
   ASSERT_TRUE(
-      take_family_file_loaded(rig.desktop, nullptr, std::get<data_source::UserContentLoaded>(message)));
+      apply_family_load_result(rig.desktop, nullptr, std::get<data_source::UserContentLoaded>(message)));
   EXPECT_EQ(rig.editor.terrain_job.kind, TerrainJobKind::TerrainImport) << rig.editor.editor_status;
   EXPECT_FALSE(rig.editor.family_save_disabled);
 
@@ -324,7 +331,7 @@ TEST(StartTerrainFamilyLoad, AFamilyChangedAfterItsPreparationIsRefusedAndNotSav
   changed.bytes[20] ^= 1;
   changed.write = nullptr;
   const data_source::UserContentLoaded tampered{std::make_shared<const data_source::UserContent>(changed)};
-  ASSERT_TRUE(take_family_file_loaded(rig.desktop, nullptr, tampered));
+  ASSERT_TRUE(apply_family_load_result(rig.desktop, nullptr, tampered));
   EXPECT_EQ(rig.editor.editor_status, kFamilyChangedText);
   EXPECT_TRUE(rig.editor.family_save_disabled);
   EXPECT_FALSE(rig.editor.terrain_family.has_value());
@@ -358,11 +365,51 @@ TEST(StartTerrainFamilyLoad, ARestoreForAnotherFolderOrOffThePagesIsDropped) {
     }
     const std::string status = rig.editor.editor_status;
     ASSERT_TRUE(
-        take_family_file_loaded(rig.desktop, nullptr, std::get<data_source::UserContentLoaded>(message)));
+        apply_family_load_result(rig.desktop, nullptr, std::get<data_source::UserContentLoaded>(message)));
     EXPECT_TRUE(rig.editor.terrain_job.none());
     EXPECT_FALSE(rig.editor.terrain_family.has_value());
     EXPECT_EQ(rig.editor.editor_status, status);
   }
+}
+
+// The restore's worker: cancelled before the read, or failing on the way (a reader that throws stands
+// for any failure), it answers its sentence and leaves the shared slot empty; otherwise the saved
+// family is in the slot for as long as its answer holds the slot's write.
+TEST(FamilyLoadWorker, ACancelledOrFailingWorkerAnswersItsSentenceAndLeavesTheSlotEmpty) {
+  SaveRig rig;
+  save_and_forget(rig);
+  constexpr std::uint64_t limit = terrain::kMaxFamilyFileBytes;
+  std::expected<profile_content::ProfileContentFile, std::string> file =
+      profile_content::profile_content_file(rig.user.root(), {}, kFamilyFileName, limit);
+  ASSERT_TRUE(file.has_value()) << file.error();
+  const FamilyFileReader throwing = [](const profile_content::ProfileContentFile&)
+      -> std::expected<std::optional<std::vector<std::uint8_t>>, std::string> { throw std::bad_alloc(); };
+  struct Case {
+    std::string_view name;
+    bool cancelled;
+    bool throws;
+    std::string_view text;
+  };
+  for (const Case& c : {Case{"cancelled before the read", true, false, profile_content::kContentCancelled},
+                        Case{"a worker that throws", false, true, kFamilyUnavailableText}}) {
+    SCOPED_TRACE(c.name);
+    auto slot = std::make_shared<chooser::FamilyPreparationSlot>();
+    data_source::DataJobContext context;
+    if (c.cancelled) context.cancel->store(true);
+    const data_source::DataJobMessage message = c.throws ? family_load_worker(*file, slot, context, throwing)
+                                                         : family_load_worker(*file, slot, context);
+    ASSERT_TRUE(std::holds_alternative<data_source::Failed>(message));
+    EXPECT_EQ(std::get<data_source::Failed>(message).text, c.text);
+    EXPECT_EQ(slot->peek(), nullptr);
+  }
+  auto slot = std::make_shared<chooser::FamilyPreparationSlot>();
+  {
+    const data_source::DataJobMessage message =
+        family_load_worker(*file, slot, data_source::DataJobContext{});
+    ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(message));
+    EXPECT_NE(slot->peek(), nullptr) << "the family waits in the slot while its answer is held";
+  }
+  EXPECT_EQ(slot->peek(), nullptr) << "an answer nobody took puts the slot back";
 }
 
 }  // namespace

@@ -308,7 +308,7 @@ bool apply_terrain_storage_result(TerrainDesktop& desktop, const TerrainStorageS
                            editor.terrain_job.family_file->save;
   if (const auto* loaded_message = std::get_if<data_source::UserContentLoaded>(&result)) {
     if (kind == TerrainJobKind::FamilyFile)
-      return terrain_editor_family::take_family_file_loaded(desktop, context, *loaded_message);
+      return terrain_editor_family::apply_family_load_result(desktop, context, *loaded_message);
     if (kind != TerrainJobKind::UserTerrainLoad) return false;
     const std::shared_ptr<const data_source::UserContent> content = loaded_content(result);
     if (content == nullptr || content->name != terrain::kUserTerrainFileName) return false;
