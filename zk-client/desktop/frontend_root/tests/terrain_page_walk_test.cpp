@@ -1,9 +1,10 @@
 // The original-style terrain page reached from the classic Setup, end to end, headless through the
 // UI test kit over the program's desktop with the root frame installed as the program installs it:
 // from the title the user takes the classic menus, opens the local setup from Play and its
-// "Terrain editor" tab; the page shows its tab row, Back, "Files and tools" and "Use landscape";
-// the files window opens and Escape closes it; Edit drawing is chosen by the keys; the landscape
-// code dialog closes on Escape and applies a typed code on Enter; Back returns to the Setup. A second
+// "Terrain editor" tab; the page shows its tab row, Back, "Files and tools" and "Use landscape",
+// each with its label and the help text of the front end's strings; the files window opens and
+// Escape closes it; Edit drawing is chosen by the keys; the landscape code dialog closes on Escape
+// and applies a typed code on Enter; Back returns to the Setup. A second
 // walk draws on a prepared landscape, undoes and redoes the stroke, saves it as "Island 2" from the
 // files window's named terrain list, is refused "Island-2" with its sentence, deletes "Island 2"
 // after its question and uses the drawn landscape on the Setup. A third walk, on the game data's five
@@ -22,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "classic_start_library.h"
@@ -30,6 +32,7 @@
 #include "preparation_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
@@ -178,18 +181,43 @@ struct TerrainPageWalk {
   }
 };
 
+// The page's help texts, from the front end's strings: each control's description is its string,
+// and a control without one has none.
+std::optional<std::string> help_of(const TerrainPageWalk& w, Role role, std::string_view name) {
+  const ui::AccessNode* node = w.node(role, name);
+  if (node == nullptr) return std::string("no such control");
+  return node->description;
+}
+std::optional<std::string> help_string(std::uint16_t id) { return "Help " + std::to_string(id); }
+
 TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   TerrainPageWalk w;
   w.open_terrain_page();
   if (::testing::Test::HasFatalFailure()) return;
+  frontend_menu::OriginalStringTable strings;
+  for (const std::uint16_t id : std::array<std::uint16_t, 8>{286, 352, 353, 617, 626, 627, 628, 629})
+    strings[id] = *help_string(id);
+  w.desktop->data().artwork.selected_strings = std::move(strings);
+  w.until_jobs_done();
+  w.harness.frames(2);
 
-  // The page's controls, each with its label; the tabs as one list.
-  for (const std::string_view tab : {"Select landscape", "Preview", "Edit drawing"})
+  // The page's controls, each with its label and its help text; the tabs as one list.
+  const std::array<std::pair<std::string_view, std::uint16_t>, 3> tabs = {
+      {{"Select landscape", 353}, {"Preview", 286}, {"Edit drawing", 352}}};
+  for (const auto& [tab, help] : tabs) {
     EXPECT_NE(w.node(Role::Tab, tab), nullptr) << tab << w.steps->buttons();
+    EXPECT_EQ(help_of(w, Role::Tab, tab), help_string(help)) << tab;
+  }
   EXPECT_NE(w.node(Role::ListBox, "Landscape pages"), nullptr);
   EXPECT_NE(w.node(Role::Button, "Back"), nullptr);
+  EXPECT_EQ(help_of(w, Role::Button, "Back"), help_string(617)) << "Back on Preview";
   ASSERT_NE(w.node(Role::Button, "Use landscape"), nullptr) << w.steps->buttons();
   ASSERT_NE(w.node(Role::Button, "Terrain files and tools"), nullptr);
+  // Without a help string a push button describes itself by its own text, and only while it is
+  // disabled or hovered: "Use landscape" waits for a landscape.
+  EXPECT_TRUE(w.node(Role::Button, "Use landscape")->disabled);
+  EXPECT_EQ(help_of(w, Role::Button, "Use landscape"), std::optional<std::string>("Use landscape"));
+  EXPECT_EQ(help_of(w, Role::Button, "Terrain files and tools"), std::nullopt);
   EXPECT_NE(w.node(Role::Tab, "Preview")->selected, std::optional<bool>(false))
       << "the page opens on Preview";
 
@@ -211,6 +239,7 @@ TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   w.harness.frame();
   EXPECT_TRUE(w.desktop->terrain_editor().drawing_tab_chosen);
   EXPECT_FALSE(w.desktop->terrain_editor().select_tab_open);
+  EXPECT_EQ(help_of(w, Role::Button, "Back"), help_string(628)) << "Back on Edit drawing";
 
   // The landscape code dialog (the Select landscape tab's chooser opens it): Escape closes it
   // without leaving the page; a typed code is applied by Enter.
@@ -226,6 +255,13 @@ TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   w.until_jobs_done();
   w.desktop->terrain_editor().code_dialog = terrain_editor::LandscapeCodeDialog{"", "", true, 2};
   w.harness.frames(2);
+  // The dialog's controls with their help texts; OK takes clicks now that nothing runs.
+  const ui::AccessNode* ok = w.node(Role::Button, "OK");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_FALSE(ok->disabled);
+  EXPECT_EQ(help_of(w, Role::TextInput, "Landscape code draft"), help_string(629));
+  EXPECT_EQ(help_of(w, Role::Button, "OK"), help_string(627));
+  EXPECT_EQ(help_of(w, Role::Button, "Cancel"), help_string(628));
   w.harness.push(ui::InputEvent::text_event("Island"));
   w.harness.frame();
   w.steps->key(Key::Enter);
@@ -233,6 +269,13 @@ TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   EXPECT_EQ(w.desktop->terrain_editor().shape_code_text, "Island");
   w.until_jobs_done();
   w.harness.frame();
+
+  // Select landscape's Back has no help text.
+  w.act(Role::Tab, "Select landscape");
+  w.until_jobs_done();
+  w.harness.frames(2);
+  ASSERT_TRUE(w.desktop->terrain_editor().select_tab_open);
+  EXPECT_EQ(help_of(w, Role::Button, "Back"), std::nullopt) << "Back on Select landscape";
 
   // Back returns to the Setup.
   w.click(Role::Button, "Back");
