@@ -1815,8 +1815,16 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
     const std::optional<ui::WidgetId> preview =
         w.harness.find_node_id(Role::Button, "Terrain preview. Select to browse and edit terrain.");
     ASSERT_TRUE(preview.has_value());
+    // The preview refuses while a data operation runs, and the Setup starts jobs of its own when the
+    // slot is free (the game data's team pool): the walk clicks again once that job has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     w.click_id(*preview);
-    ASSERT_EQ(w.desktop->page(), ShellPage::SetupEditor);
+    while (w.desktop->page() != ShellPage::SetupEditor) {
+      ASSERT_EQ(w.notice(), "Terrain is preparing: Try again in a moment.") << w.desktop->data().status_line;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << w.desktop->data().status_line;
+      w.until_jobs_done();
+      w.click_id(*preview);
+    }
     ASSERT_EQ(w.desktop->shell().sub_page, 3);
     ASSERT_EQ(w.top(), MenuScreen::Terrain);
     ASSERT_TRUE(terrain.page.chooser.has_value());
