@@ -71,4 +71,16 @@ NetworkGameState network_game_state(const MultiplayerState& state) {
   return NetworkGameState::Lobby;
 }
 
+void follow_preview_asset_store(MultiplayerState& state, const std::shared_ptr<const assets::AssetStore>& store) {
+  // The same store, or none for none. A store that was closed and freed is never the one opened
+  // next, even at the same address.
+  const std::weak_ptr<const assets::AssetStore>& held = state.preview_asset_store;
+  if (!held.owner_before(store) && !store.owner_before(held)) return;
+  state.received_terrain_preview.image.reset();
+  state.preview_texture.reset();
+  state.preview_asset_store = store;
+  state.setup_check_job.reset();
+  state.setup_check_result.reset();
+}
+
 }  // namespace zk::multiplayer

@@ -234,13 +234,6 @@ void draw_network(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeo
   queue_sound(desktop, response);
 }
 
-// Whether `now` is the store `held` was made from: the same store, or none for none. A store that
-// was closed and freed is never the one opened next, even at the same address.
-bool same_store(const std::weak_ptr<const assets::AssetStore>& held,
-                const std::shared_ptr<const assets::AssetStore>& now) {
-  return !held.owner_before(now) && !now.owner_before(held);
-}
-
 }  // namespace
 
 std::string tumbets_per_team_text(const network_lobby::NetworkSetup& setup) {
@@ -373,13 +366,7 @@ void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const u
                                      const network_lobby::NetworkSetup* setup,
                                      const net::DigestRecord& digest) {
   multiplayer::MultiplayerState& state = desktop.state;
-  if (!same_store(state.preview_asset_store, desktop.asset_store)) {
-    state.received_terrain_preview.image.reset();
-    state.preview_texture.reset();
-    state.preview_asset_store = desktop.asset_store;
-    state.setup_check_job.reset();
-    state.setup_check_result.reset();
-  }
+  multiplayer::follow_preview_asset_store(state, desktop.asset_store);
   if (setup != nullptr) {
     if (desktop.check_setup) desktop.check_setup(digest, *setup);
     const multiplayer::ReceivedTerrainPreview& picture = state.received_terrain_preview;

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,6 +297,74 @@ TEST(SetupCheck, TheHostsSetupIsCheckedOnceAgainstTheGameData) {
     if (passed) EXPECT_EQ(member.received_terrain_preview.digest, member.setup_check_result->digest);
   }
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(30)));
+}
+
+TEST(SetupCheck, ANewerSetupWaitsForTheRunningCheckAndOnlyItsPictureIsInstalled) {
+  MultiplayerState state;
+  auto release = std::make_shared<std::promise<void>>();
+  const std::shared_future<void> released = release->get_future().share();
+  auto started = std::make_shared<std::atomic<int>>(0);
+  auto running = std::make_shared<std::atomic<int>>(0);
+  auto most = std::make_shared<std::atomic<int>>(0);
+  const auto picture_of = [](std::uint8_t shade) {
+    return std::make_shared<const ui::ColorImage>(
+        ui::color_image_new({1, 1}, std::vector<ui::Color32>(1, ui::Color32::rgba(shade, shade, shade, 255))));
+  };
+  const auto first = picture_of(1);
+  const auto second = picture_of(2);
+  const SetupCheckService service = [=](const network_lobby::NetworkSetup& setup) -> multiplayer::SetupCheckAnswer {
+    ++*started;
+    const int now = ++*running;
+    int seen = most->load();
+    while (now > seen && !most->compare_exchange_weak(seen, now)) {
+    }
+    released.wait();
+    --*running;
+    if (setup.seed == 3) return std::unexpected(std::string("The landscape could not be prepared."));
+    return setup.seed == 1 ? first : second;
+  };
+  network_lobby::NetworkSetup one;
+  one.seed = 1;
+  network_lobby::NetworkSetup two;
+  two.seed = 2;
+  const net::DigestRecord one_digest{{1}};
+  const net::DigestRecord two_digest{{2}};
+  ensure_setup_check(state, one_digest, one, &service);
+  // The host steps on to a newer Setup while the first is checked: it waits, one check runs.
+  for (int frame = 0; frame < 3; ++frame) ensure_setup_check(state, two_digest, two, &service);
+  ASSERT_TRUE(state.setup_check_job.has_value());
+  EXPECT_EQ(state.setup_check_job->digest, one_digest);
+  EXPECT_LE(state.workers.running(), 1U);
+  release->set_value();
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!(state.setup_check_result && state.setup_check_result->digest == two_digest) &&
+         std::chrono::steady_clock::now() < deadline) {
+    ensure_setup_check(state, two_digest, two, &service);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(state.setup_check_result.has_value());
+  EXPECT_EQ(state.setup_check_result->outcome, multiplayer::SetupCheckResult::Outcome::Passed);
+  EXPECT_EQ(started->load(), 2);
+  EXPECT_EQ(most->load(), 1) << "never two checks at once";
+  EXPECT_EQ(state.received_terrain_preview.digest, two_digest);
+  EXPECT_EQ(state.received_terrain_preview.image, second) << "the first Setup's answer was dropped";
+
+  // A Setup whose check fails keeps its failure and is not checked again; a changed one is.
+  network_lobby::NetworkSetup three;
+  three.seed = 3;
+  const net::DigestRecord three_digest{{3}};
+  while (!(state.setup_check_result && state.setup_check_result->digest == three_digest) &&
+         std::chrono::steady_clock::now() < deadline) {
+    ensure_setup_check(state, three_digest, three, &service);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(state.setup_check_result.has_value());
+  EXPECT_EQ(state.setup_check_result->text, "The landscape could not be prepared.");
+  for (int frame = 0; frame < 3; ++frame) ensure_setup_check(state, three_digest, three, &service);
+  EXPECT_EQ(started->load(), 3);
+  EXPECT_FALSE(state.setup_check_job.has_value());
+  EXPECT_EQ(state.received_terrain_preview.image, second) << "a failed check leaves no picture of its own";
+  EXPECT_TRUE(state.workers.wait_until_none_runs(std::chrono::milliseconds(30'000)));
 }
 
 }  // namespace

@@ -356,4 +356,9 @@ void forget_lobby_listing(MultiplayerState& state);
 
 [[nodiscard]] NetworkGameState network_game_state(const MultiplayerState& state);
 
+// The landscape preview and the Setup check follow the game-data store: another store than the one
+// they were made with (a folder chosen, closed or opened since) discards the picture, its texture,
+// the running check and its outcome, so that the Setup is checked again with the store now open.
+void follow_preview_asset_store(MultiplayerState& state, const std::shared_ptr<const assets::AssetStore>& store);
+
 }  // namespace zk::multiplayer

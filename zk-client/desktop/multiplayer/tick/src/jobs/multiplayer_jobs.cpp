@@ -142,10 +142,17 @@ std::optional<std::string> start_hosting(multiplayer::MultiplayerState& state, n
 void ensure_setup_check(multiplayer::MultiplayerState& state, const net::DigestRecord& digest,
                         const network_lobby::NetworkSetup& setup, const SetupCheckService* service) {
   if (state.setup_check_result && state.setup_check_result->digest == digest) return;
-  if (state.setup_check_job && state.setup_check_job->digest == digest) {
+  if (state.setup_check_job) {
+    // One check runs at a time: a newer Setup waits until the running check has answered, and the
+    // answer for a Setup that is no longer the current one is dropped.
     auto got = state.setup_check_job->answer.try_receive();
     if (std::holds_alternative<platform::ChannelEmpty>(got)) return;
+    const bool current = state.setup_check_job->digest == digest;
     state.setup_check_job.reset();
+    if (!current) {
+      ensure_setup_check(state, digest, setup, service);
+      return;
+    }
     multiplayer::SetupCheckResult result{digest, multiplayer::SetupCheckResult::Outcome::Failed,
                                          std::string(kSetupCheckStoppedText)};
     if (auto* answer = std::get_if<multiplayer::SetupCheckAnswer>(&got)) {

@@ -65,9 +65,11 @@ inline constexpr std::string_view kRebuildingTerrainText = "Rebuilding the host'
 
 // Makes sure the Setup with this digest is checked: an outcome already held for it stands; a check
 // running for it is polled without waiting, and once it passed its picture becomes
-// `received_terrain_preview`; otherwise a check starts on the worker "zk-setup-check" (one for
-// another digest is dropped). Without `service`: "Choose the game data folder to check the host's
-// Setup.".
+// `received_terrain_preview`; otherwise a check starts on the worker "zk-setup-check". At most one
+// check runs: while one for another digest runs, this Setup waits for it to answer, and that answer
+// is dropped. Without `service`: "Choose the game data folder to check the host's Setup.". A worker
+// that cannot start is the check's failure, with the system's sentence; a failed check is not run
+// again for the same Setup.
 void ensure_setup_check(multiplayer::MultiplayerState& state, const net::DigestRecord& digest,
                         const network_lobby::NetworkSetup& setup, const SetupCheckService* service);
 
