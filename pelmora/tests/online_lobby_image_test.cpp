@@ -1,16 +1,18 @@
 // The online game lobby's frame as a player sees it, drawn with reduced motion over a lobby view of
 // two players and three team slots, rendered under Xvfb and read back at 1280 x 800: a joiner's
-// lobby with the game's settings read-only, the game password overlay with the host's refusal
-// under its text, the host's leave confirmation, and the host's lobby with its settings form, a
-// draft pending and the bar's room controls. The pictures are compared with their committed references in pelmora/tests/data;
-// after a change of the lobby's painting, look at the new pictures and write them as the references
-// with
+// lobby with the game's settings read-only, the landscape picture, the chat and the invite code;
+// the Connecting, game password (with the host's refusal under its text), Starting and leave
+// overlays; the host's lobby with its settings form, a draft pending and the bar's room controls;
+// and the landscape panel saying why the preview could not be built. The pictures are compared with
+// their committed references in pelmora/tests/data; after a change of the lobby's painting, look at
+// the new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -34,6 +36,26 @@ namespace {
 
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 800;
+
+// A small landscape picture in the terrain's proportion: sky, rolling hills and water.
+[[nodiscard]] std::shared_ptr<const ui::ColorImage> landscape_picture() {
+  constexpr std::uint64_t kW = 192;
+  constexpr std::uint64_t kH = 70;
+  ui::ColorImage image;
+  image.size = {kW, kH};
+  image.pixels.resize(kW * kH);
+  for (std::uint64_t y = 0; y < kH; ++y) {
+    for (std::uint64_t x = 0; x < kW; ++x) {
+      const double ground = 34.0 + 12.0 * std::sin(static_cast<double>(x) / 17.0) + 5.0 * std::sin(static_cast<double>(x) / 5.0);
+      ui::Color32 colour = ui::Color32::rgba(70, 110, static_cast<std::uint8_t>(150 + y), 255);
+      if (static_cast<double>(y) > ground) colour = ui::Color32::rgba(96, 140, 52, 255);
+      if (static_cast<double>(y) > ground + 4.0) colour = ui::Color32::rgba(120, 78, 40, 255);
+      if (y > 62) colour = ui::Color32::rgba(30, 60, 120, 255);
+      image.pixels[y * kW + x] = colour;
+    }
+  }
+  return std::make_shared<const ui::ColorImage>(std::move(image));
+}
 
 class OnlineLobbyImageTest : public pelmora_pictures::PictureTest {
  protected:
@@ -59,7 +81,14 @@ class OnlineLobbyImageTest : public pelmora_pictures::PictureTest {
     scheme[11] = 45;
     scheme[119] = 100;
     setup->options_file = std::move(scheme);
+    setup->landscape_path = "Data/Level/LAND.DAT";
     view_.setup = std::move(setup);
+    view_.setup_digest = net::DigestRecord{{7}};
+    view_.chat_lines = {{"Ann: Welcome, Bob!", "Ann: Welcome, Bob!"},
+                        {"Bob: Hi! Ready soon.", "Bob: Hi! Ready soon.", true}};
+    view_.invite_code = "PLUM-7Q4K";
+    preview_.digest = view_.setup_digest;
+    preview_.image = landscape_picture();
   }
   void host() {
     view_.is_host = true;
@@ -83,8 +112,9 @@ class OnlineLobbyImageTest : public pelmora_pictures::PictureTest {
       menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F, nullptr};
       std::optional<std::vector<menu::MenuPromptEntry>> prompts;
       std::vector<menu_online::OnlineAction> actions;
-      const menu_online_lobby::LobbyFrameLink link{prompts, false, password_, status_,
-                                                   {"Ann", "Standard", "Arsenal"}};
+      menu_online::advance_online_field_focus(state_.fields.focus);
+      const menu_online_lobby::LobbyFrameLink link{
+          prompts, false, password_, status_, {"Ann", "Standard", "Arsenal"}, chat_, landscape_, preview_};
       menu_online_lobby::online_lobby_frame(frame, link, state_, fields_, view_, actions);
       menu.focus.layer = 0;
     });
@@ -97,6 +127,9 @@ class OnlineLobbyImageTest : public pelmora_pictures::PictureTest {
   menu_online::LobbyPageFields fields_{};
   std::string password_{};
   std::string status_{};
+  std::string chat_{};
+  menu_online_lobby::LandscapePreviewCache landscape_{};
+  menu_online_lobby::LandscapePreview preview_{};
 };
 
 TEST_F(OnlineLobbyImageTest, AJoinersLobby) {
@@ -110,6 +143,19 @@ TEST_F(OnlineLobbyImageTest, TheGamePasswordOverlayWithTheHostsRefusal) {
   password_ = "swordfish";
   status_ = "The host refused the password.";
   pelmora_pictures::check_picture("online_lobby_password.png", kWidth, kHeight, picture());
+}
+
+TEST_F(OnlineLobbyImageTest, AJoinerWaitingToBeLetIn) {
+  if (!surface_ready()) return;
+  view_.connecting_seconds = 67;
+  pelmora_pictures::check_picture("online_lobby_connecting.png", kWidth, kHeight, picture());
+}
+
+TEST_F(OnlineLobbyImageTest, TheMatchStartingWhileAPlayerHasNotConfirmed) {
+  if (!surface_ready()) return;
+  view_.locked = true;
+  view_.waiting_for = {"Bob"};
+  pelmora_pictures::check_picture("online_lobby_starting.png", kWidth, kHeight, picture());
 }
 
 TEST_F(OnlineLobbyImageTest, TheHostsLeaveConfirmation) {
@@ -126,6 +172,16 @@ TEST_F(OnlineLobbyImageTest, TheHostsLobbyWithItsGameSettingsAndADraftPending) {
   view_.setup_changed = true;
   view_.start_blocker = "Close the door before starting.";
   pelmora_pictures::check_picture("online_lobby_host.png", kWidth, kHeight, picture());
+}
+
+TEST_F(OnlineLobbyImageTest, TheHostsLandscapeThatCouldNotBeBuilt) {
+  if (!surface_ready()) return;
+  host();
+  view_.local_network = true;
+  view_.invite_code.reset();
+  preview_.image.reset();
+  preview_.failure = "The landscape file Data/Level/LAND.DAT is not in your game data.";
+  pelmora_pictures::check_picture("online_lobby_landscape_failed.png", kWidth, kHeight, picture());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/menu_online_dialogs/online_dialogs.h"
 #include "zk/menu_online_lobby/game_settings_panel.h"
+#include "zk/menu_online_lobby/lobby_landscape_chat.h"
 #include "zk/menu_online_lobby/lobby_settings.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/multiplayer/hosting.h"
@@ -311,6 +312,28 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
       action);
 }
 
+// What the Setup check holds for the lobby's Setup. The host's own Setup goes through the same one
+// check as a member's, so the host sees the landscape the match builds and a new Setup never starts
+// a second preparation beside a running one. Without a game-data folder nothing is checked: the
+// panel says it is building, and the check starts once a folder is open.
+[[nodiscard]] menu_online_lobby::LandscapePreview lobby_landscape_preview(
+    multiplayer::MultiplayerState& state, const menu_online::LobbyPageView& view,
+    const multiplayer_tick::SetupCheckService* service) {
+  menu_online_lobby::LandscapePreview preview;
+  if (!view.setup || !view.setup_digest) return preview;
+  const net::DigestRecord& digest = *view.setup_digest;
+  preview.digest = digest;
+  if (service == nullptr) return preview;
+  if (view.is_host) multiplayer_tick::ensure_setup_check(state, digest, *view.setup, service);
+  if (state.received_terrain_preview.image && state.received_terrain_preview.digest == digest)
+    preview.image = state.received_terrain_preview.image;
+  if (state.setup_check_result && state.setup_check_result->digest == digest &&
+      state.setup_check_result->outcome == multiplayer::SetupCheckResult::Outcome::Failed)
+    preview.failure = state.setup_check_result->text;
+  preview.pending = state.setup_check_job.has_value();
+  return preview;
+}
+
 }  // namespace
 
 void apply_online_actions(shell::DesktopState& desktop, menu::MenuFrame& frame,
@@ -320,7 +343,8 @@ void apply_online_actions(shell::DesktopState& desktop, menu::MenuFrame& frame,
 
 OnlineScreen::OnlineScreen()
     : page_(std::make_unique<menu_online::OnlinePageState>()),
-      lobby_fields_(std::make_unique<menu_online::LobbyPageFields>()) {}
+      lobby_fields_(std::make_unique<menu_online::LobbyPageFields>()),
+      landscape_(std::make_unique<menu_online_lobby::LandscapePreviewCache>()) {}
 
 OnlineScreen::~OnlineScreen() = default;
 
@@ -349,6 +373,8 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
   }
   if (face == menu_online::OnlineFace::Lobby) {
     multiplayer::MultiplayerState& multiplayer = desktop.multiplayer_state();
+    multiplayer::follow_preview_asset_store(multiplayer, desktop.data().asset_store);
+    const multiplayer_tick::SetupCheckService service = multiplayer_tick::setup_check_service(desktop);
     menu_online::LobbyViewInputs inputs;
     inputs.own_team_names = multiplayer_tick::own_team_names(own_team_pool(desktop));
     // The host learns whether its room setup changed since the members confirmed it; a member reads
@@ -356,7 +382,6 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
     if (std::holds_alternative<network_host::HostLobby>(multiplayer.game.lobby)) {
       inputs.setup_changed = desktop.multiplayer_desktop().room_setup_changed();
     } else {
-      const multiplayer_tick::SetupCheckService service = multiplayer_tick::setup_check_service(desktop);
       inputs.member_status = multiplayer_tick::setup_check_status(multiplayer, service ? &service : nullptr);
       inputs.setup_check_pending = inputs.member_status.has_value();
       if (!inputs.member_status) inputs.member_status = multiplayer_tick::spectator_hint(multiplayer);
@@ -380,8 +405,14 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
       const std::string weapons_label =
           setup_selectors::scheme_choice_label(desktop.setup_schemes().weapon_record, draft.weapons);
       const menu_online_lobby::LobbyFrameLink lobby_link{
-          state.page_prompts, state.modal != menu::kNoModal, multiplayer.join_password_text,
-          multiplayer.status_text, {multiplayer.player_name, options_label, weapons_label}};
+          state.page_prompts,
+          state.modal != menu::kNoModal,
+          multiplayer.join_password_text,
+          multiplayer.status_text,
+          {multiplayer.player_name, options_label, weapons_label},
+          multiplayer.chat_draft,
+          *landscape_,
+          lobby_landscape_preview(multiplayer, *lobby, service ? &service : nullptr)};
       menu_online_lobby::online_lobby_frame(frame, lobby_link, *page_, *lobby_fields_, *lobby, actions);
     }
   }

@@ -7,7 +7,8 @@
 // leaving a room, quick join, joins by address and by invite code, and in a game's lobby the slot
 // claims and give-ups, the host's dismissals, the own teams offered, watching only, the game's
 // password, the ready flag, the chat line, the host's Go!, door, settings draft, Apply and Cancel
-// changes, the shared replay saved, the invite code copied, and leaving. The dialogs over the root
+// changes, the shared replay saved, the invite code copied, and leaving; the lobby's landscape is the
+// picture of the Setup check, which checks the host's own Setup as it checks a member's. The dialogs over the root
 // host games and create rooms, answer a refused name, a room's password and its chat, and save the
 // servers and check a shared replay. Back on the root leaves the Multiplayer page; in a lobby the
 // lobby frame asks first.
@@ -26,6 +27,9 @@ namespace zk::menu_online {
 struct OnlinePageState;
 struct LobbyPageFields;
 }  // namespace zk::menu_online
+namespace zk::menu_online_lobby {
+struct LandscapePreviewCache;
+}  // namespace zk::menu_online_lobby
 
 namespace zk::frontend_root {
 
@@ -58,6 +62,7 @@ class OnlineScreen final : public menu::MenuScreenPages {
   shell::DesktopState* desktop_ = nullptr;
   std::unique_ptr<menu_online::OnlinePageState> page_;
   std::unique_ptr<menu_online::LobbyPageFields> lobby_fields_;
+  std::unique_ptr<menu_online_lobby::LandscapePreviewCache> landscape_;
 };
 
 }  // namespace zk::frontend_root

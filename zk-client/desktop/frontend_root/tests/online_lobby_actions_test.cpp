@@ -2,9 +2,9 @@
 // two desktops on loopback (every socket on 127.0.0.1 with a port the system chooses, every wait
 // bounded in wall-clock time): the host's settings settled into its draft or dropping it when they
 // are those in force, Cancel changes with its status and emptied fields, the door, Go!'s cue and
-// Copy code's notice; a member's ready flag and chat line reaching the host, and a blank line not
-// sent; Options and Weapons leading the host to the local Setup; a browser row joined, and Leave
-// before and after the host answered.
+// Copy code's notice; a member's ready flag and chat line reaching the host, both of one frame
+// carried out, and a blank line not sent; Options and Weapons leading the host to the local Setup;
+// a browser row joined, and Leave before and after the host answered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,6 +142,13 @@ TEST_F(OnlineLobbyActions, AMembersReadyFlagAndChatLineReachTheHostAndABlankLine
   apply(member(), {menu_online::SendChat{}});
   EXPECT_TRUE(member().state().chat_draft.empty()) << member().state().status_text;
   EXPECT_TRUE(frames_until([&] { return host_heard("Hello host"); }));
+
+  // Two choices of one frame are both carried out.
+  member().state().chat_draft = "Not ready after all";
+  apply(member(), {menu_online::SetReady{false}, menu_online::SendChat{}});
+  EXPECT_TRUE(member().state().chat_draft.empty()) << member().state().status_text;
+  EXPECT_TRUE(frames_until([&] { return !member_ready() && host_heard("Not ready after all"); }))
+      << member().state().status_text;
 }
 
 // The settings panel's Options and Weapons lead the host from the Multiplayer page to the Play

@@ -13,6 +13,7 @@
 // instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +25,7 @@
 
 #include "desktop_walk.h"
 #include "loopback_lobby.h"
+#include "network_desktops.h"
 #include "preparation_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
@@ -35,12 +37,14 @@
 #include "zk/menu_online_dialogs/online_dialogs.h"
 #include "zk/menu_online_lobby/game_settings_panel.h"
 #include "zk/menu_online_lobby/lobby_bottom_bar.h"
+#include "zk/menu_online_lobby/lobby_landscape_chat.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/menu_results/network_rounds_page.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer/servers.h"
+#include "zk/network_host/host_lobby.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_series/network_series.h"
 #include "zk/shell/desktop_state.h"
@@ -571,6 +575,59 @@ TEST(OnlineWalk, TheHostEditsTheGameSettingsCancelsAndAppliesThemFromTheLobby) {
   ASSERT_FALSE(own_ready());
   ASSERT_TRUE(w.steps->click(id(menu_online_lobby::kLobbyReadyKey)));
   EXPECT_TRUE(w.frames_until(own_ready)) << w.state().status_text;
+}
+
+// The host's own Setup goes through the one Setup check, as a member's does: the lobby's landscape
+// panel shows its picture once the check has prepared the match, and a line typed in the chat and
+// sent with Enter reaches the game's chat.
+TEST(OnlineWalk, TheHostsLobbyShowsTheLandscapeItsSetupBuildsAndSendsAChatLine) {
+  OnlineWalk w(true);
+  w.desktop->store_player("Ann", 7);
+  ASSERT_NO_FATAL_FAILURE(w.open_online());
+  ASSERT_NE(w.desktop->data().asset_store, nullptr);
+  multiplayer::HostRequest request;
+  request.room_setup = multiplayer_tick::test::fixture_match_setup(*w.desktop->data().asset_store);
+  request.teams = {network_host::SetupTeamEntry{0, 0}, network_host::SetupTeamEntry{0, 0}};
+  ASSERT_EQ(multiplayer::host_network_game(w.state(), w.desktop->multiplayer_desktop(), std::move(request)),
+            std::nullopt)
+      << w.state().status_text;
+  const ui::WidgetId picture = ui::widget_id_from_key(menu_online_lobby::kLandscapeKey);
+  const auto label = [&] {
+    const ui::AccessNode* found = w.node(picture);
+    return found != nullptr ? ui_testkit::node_name(*found) : std::string{};
+  };
+  ASSERT_TRUE(w.frames_until([&] { return !label().empty(); })) << w.steps->buttons();
+  // The check prepares the whole match on its worker; its answer shows in a later frame.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (label() == menu_online_lobby::kBuildingLandscapeText && std::chrono::steady_clock::now() < deadline) {
+    w.steps->frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const auto* lobby = std::get_if<network_host::HostLobby>(&w.state().game.lobby);
+  ASSERT_NE(lobby, nullptr);
+  ASSERT_TRUE(w.state().setup_check_result.has_value()) << label();
+  EXPECT_EQ(w.state().setup_check_result->outcome, multiplayer::SetupCheckResult::Outcome::Passed)
+      << w.state().setup_check_result->text;
+  EXPECT_EQ(w.state().received_terrain_preview.digest, lobby->setup_digest);
+  EXPECT_EQ(label(), menu_online_lobby::landscape_caption(&*lobby->setup).title +
+                         (menu_online_lobby::landscape_caption(&*lobby->setup).subtitle
+                              ? ", " + *menu_online_lobby::landscape_caption(&*lobby->setup).subtitle
+                              : std::string{}));
+
+  // The lobby's frame springs open before its controls take clicks.
+  w.steps->frames(40);
+  const ui::WidgetId chat = ui::widget_id_from_key(menu_online_lobby::kLobbyChatKey);
+  ASSERT_TRUE(w.steps->click(chat));
+  w.harness.push(ui::InputEvent::set_value_text(chat, "Welcome all"));
+  w.steps->frames(1);
+  w.steps->key(Key::Enter);
+  const auto heard = [&] {
+    return std::ranges::any_of(lobby->chat.history, [](const net::ChatLine& line) {
+      return line.text.find("Welcome all") != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(w.frames_until(heard)) << w.state().status_text;
+  EXPECT_TRUE(w.state().chat_draft.empty());
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ std::optional<LobbyPageView> build_lobby_page_view(multiplayer::MultiplayerState
   view.own_ready = lobby->local_ready;
   view.locked = lobby->starting;
   view.setup = lobby->setup;
+  if (view.setup && lobby->setup_digest != net::DigestRecord{}) view.setup_digest = lobby->setup_digest;
   view.start_blocker = lobby->start_blocker;
 
   const std::size_t member_count = std::min(lobby->members.size(), kMaxViewMembers);

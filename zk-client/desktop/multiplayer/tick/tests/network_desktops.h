@@ -62,6 +62,32 @@ inline testkit::TeamRecordContent fixture_team(const std::string& name, const st
   return team;
 }
 
+// The digest a Setup names a file of the game data by.
+inline network_lobby::SetupDigest fixture_digest_of(const assets::AssetStore& store, std::string_view path) {
+  auto file = assets::read_asset_file(store, path);
+  EXPECT_TRUE(file.has_value());
+  return file ? base::sha256(file->bytes) : network_lobby::SetupDigest{};
+}
+
+// A Setup of two fixture teams on the fixture's landscape, which the fixture's game data prepares.
+inline network_lobby::NetworkSetup fixture_match_setup(const assets::AssetStore& store) {
+  network_lobby::NetworkSetup made;
+  made.team_settings = {2, 2, 0, 0, 0, 0, 0, 0, 3};
+  made.team_selection = {0, 1, -1, -1, -1, -1};
+  made.seed = kFirstSeed;
+  made.seed_present = true;
+  made.landscape_path = std::string(testkit::kMatchLandscape);
+  made.landscape_digest = fixture_digest_of(store, testkit::kMatchLandscape);
+  made.sprite_archive_path = std::string(testkit::kMatchSpriteArchive);
+  made.sprite_archive_digest = fixture_digest_of(store, testkit::kMatchSpriteArchive);
+  const std::vector<testkit::TeamRecordContent> teams{fixture_team("Red Foxes", "BankR"),
+                                                      fixture_team("Blue Owls", "BankB")};
+  made.team_pool = testkit::write_team_pool(teams);
+  made.options_file = testkit::write_default_option_scheme();
+  made.weapons_file = testkit::write_playable_weapon_scheme();
+  return made;
+}
+
 // One machine: a desktop over its own copy of the fixture game folder, preparing network matches
 // through the shell's rebuild of the host's Setup, with the tick's match start and a frame context.
 struct DesktopMachine {
@@ -120,30 +146,7 @@ struct DesktopMachine {
 
   // The host's Setup of two pool teams (one reserved for nobody), the fixture's landscape and
   // sprite archive with this folder's digests, default options and playable weapons, and a seed.
-  [[nodiscard]] network_lobby::NetworkSetup setup() const {
-    network_lobby::NetworkSetup made;
-    made.team_settings = {2, 2, 0, 0, 0, 0, 0, 0, 3};
-    made.team_selection = {0, 1, -1, -1, -1, -1};
-    made.seed = kFirstSeed;
-    made.seed_present = true;
-    made.landscape_path = std::string(testkit::kMatchLandscape);
-    made.landscape_digest = digest_of(testkit::kMatchLandscape);
-    made.sprite_archive_path = std::string(testkit::kMatchSpriteArchive);
-    made.sprite_archive_digest = digest_of(testkit::kMatchSpriteArchive);
-    const std::vector<testkit::TeamRecordContent> teams{fixture_team("Red Foxes", "BankR"),
-                                                        fixture_team("Blue Owls", "BankB")};
-    made.team_pool = testkit::write_team_pool(teams);
-    made.options_file = testkit::write_default_option_scheme();
-    made.weapons_file = testkit::write_playable_weapon_scheme();
-    return made;
-  }
-
-  [[nodiscard]] network_lobby::SetupDigest digest_of(std::string_view path) const {
-    auto file = assets::read_asset_file(*desktop->data().asset_store, path);
-    EXPECT_TRUE(file.has_value());
-    return file ? base::sha256(file->bytes) : network_lobby::SetupDigest{};
-  }
-
+  [[nodiscard]] network_lobby::NetworkSetup setup() const { return fixture_match_setup(*desktop->data().asset_store); }
   // One frame as the desktop runs it: the tick with the match start, then the running match driven
   // (its audio let go, as the desktop does without an audio output). On each of its own turns the
   // machine plays its turn input through the runtime's gameplay action, the way a player's input

@@ -210,6 +210,8 @@ void online_lobby_frame(MenuFrame& frame, const LobbyFrameLink& link, menu_onlin
     const menu_online::LobbyPanels panels =
         menu_online::online_lobby_page(frame, fields, view, content, actions);
     game_settings_panel(frame, state.fields, view, panels.settings, link.settings, actions);
+    lobby_landscape_panel(frame, link.landscape, view, panels.landscape, link.preview, actions);
+    lobby_chat_panel(frame, state.fields.focus, link.chat, view, panels.chat, actions);
     lobby_bottom_bar(frame, state, view, panels.bar, link.status_message, actions);
     if (overlay) draw_overlay(frame, link, state, view, *overlay, actions);
   }

@@ -33,9 +33,10 @@ struct FrameRig {
               menu::update_menu_motion_clock(menu.motion, time, 1.0F / 60.0F, true, false);
               time += 1.0 / 60.0;
               menu::begin_menu_input_frame(menu, ui.context());
+              menu_online::advance_online_field_focus(state.fields.focus);
               menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F, nullptr};
               std::vector<OnlineAction> raised;
-              const LobbyFrameLink link{prompts, false, password, status};
+              const LobbyFrameLink link{prompts, false, password, status, {}, chat, landscape, preview};
               online_lobby_frame(frame, link, state, fields, view, raised);
               menu.focus.layer = 0;
               std::ranges::move(raised, std::back_inserter(actions));
@@ -73,6 +74,9 @@ struct FrameRig {
   std::optional<std::vector<menu::MenuPromptEntry>> prompts{};
   std::string password{};
   std::string status{};
+  std::string chat{};
+  LandscapePreviewCache landscape{};
+  LandscapePreview preview{};
   menu::MenuUiState menu{};
   double time = 10.0;
   std::vector<std::uint8_t> cues{};

@@ -70,6 +70,7 @@ void copy_chat(const net::ChatState& chat, LobbyPageState& page) {
 void take_setup(const multiplayer::SharedLobbySetup* share, LobbyPageState& page) {
   if (share == nullptr) return;
   page.setup = share->setup;
+  page.setup_digest = share->digest;
   page.team_names = share->team_names;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zk/net/chat.h"
+#include "zk/net/digest_record.h"
 
 namespace zk::multiplayer {
 struct MultiplayerState;
@@ -78,6 +79,9 @@ struct LobbyPageView {
   std::vector<std::size_t> offered_teams;
   std::vector<std::size_t> in_game_teams;
   std::shared_ptr<const network_lobby::NetworkSetup> setup;
+  // The SHA-256 of the Setup's shared encoding, which keys its landscape preview; none without a
+  // Setup or when it could not be encoded.
+  std::optional<net::DigestRecord> setup_digest;
   std::optional<std::string> lobby_status;
   std::optional<std::string> start_blocker;
   std::optional<std::string> invite_code;

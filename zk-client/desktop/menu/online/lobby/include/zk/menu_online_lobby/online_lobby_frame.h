@@ -15,6 +15,7 @@
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online_lobby/game_settings_panel.h"
+#include "zk/menu_online_lobby/lobby_landscape_chat.h"
 
 namespace zk::menu {
 struct MenuFrame;
@@ -50,14 +51,19 @@ inline constexpr std::uint64_t kGamePasswordChars = 64;
 
 // What the frame needs beside the online page's state: the page's prompts for the frame, whether
 // the menu root shows a dialog of its own (Back is then the root's), the typed game password, the
-// desktop's status message (shown under the password overlay's text), and what the game settings
-// panel reads of the desktop: the player's name and the Play setup's scheme labels.
+// desktop's status message (shown under the password overlay's text), what the game settings
+// panel reads of the desktop (the player's name and the Play setup's scheme labels), the chat line
+// being typed, the landscape preview the lobby keeps and what the Setup check holds for the view's
+// Setup.
 struct LobbyFrameLink {
   std::optional<std::vector<menu::MenuPromptEntry>>& prompts;
   bool root_modal_open = false;
   std::string& password;
   std::string_view status_message{};
   GameSettingsInputs settings{};
+  std::string& chat;
+  LandscapePreviewCache& landscape;
+  LandscapePreview preview{};
 };
 
 // Draws the lobby and its overlay for one frame over the whole screen, queueing the choices in

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zk/net/chat.h"
+#include "zk/net/digest_record.h"
 #include "zk/net/lobby_message.h"
 #include "zk/network_lobby/network_setup.h"
 
@@ -39,6 +40,8 @@ struct LobbyPageState {
   std::optional<std::string> start_blocker;  // host only: why the match cannot start yet
   // The lobby's installed Setup, shared and never changed: a new Setup is a new copy.
   std::shared_ptr<const network_lobby::NetworkSetup> setup;
+  // The SHA-256 of the Setup's shared encoding; all zero without a Setup or a digest of it.
+  net::DigestRecord setup_digest{};
   std::uint64_t chat_total = 0;    // lines ever added to the chat log
   std::uint32_t local_member = 0;  // 1 for the host; a member's id, 0 until it has one
   bool is_host = false;
