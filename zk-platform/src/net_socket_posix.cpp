@@ -193,6 +193,14 @@ std::string system_error_text(int code) {
   return text != nullptr ? std::string(text) : std::string("error ") + std::to_string(code);
 }
 
+int connection_refused_code() noexcept {
+  return ECONNREFUSED;
+}
+
+int invalid_text_code() noexcept {
+  return EILSEQ;
+}
+
 std::expected<std::vector<SocketAddress>, std::string> resolve_host(std::string_view host,
                                                                     std::uint16_t port) {
   addrinfo hints{};

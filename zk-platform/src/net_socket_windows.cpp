@@ -242,6 +242,14 @@ std::string system_error_text(int code) {
   return text;
 }
 
+int connection_refused_code() noexcept {
+  return WSAECONNREFUSED;
+}
+
+int invalid_text_code() noexcept {
+  return ERROR_NO_UNICODE_TRANSLATION;
+}
+
 std::expected<std::vector<SocketAddress>, std::string> resolve_host(std::string_view host,
                                                                     std::uint16_t port) {
   ensure_winsock();

@@ -166,10 +166,21 @@ TEST(TcpStream, ARefusedConnectionIsAnError) {
   }
   const auto refused = TcpStream::connect(closed_port, 2000ms);
   ASSERT_FALSE(refused);
-  EXPECT_FALSE(refused.error().text.empty());
+  EXPECT_EQ(refused.error().code, connection_refused_code());
+  EXPECT_EQ(refused.error().text, system_error_text(connection_refused_code()));
   auto listener = TcpListener::bind(kLoopbackAnyPort);
   ASSERT_TRUE(listener);
   EXPECT_TRUE(listener->accept(0ms).error().timed_out());
+}
+
+// The conditions callers name by their codes have the system's own sentences, not the fallback.
+TEST(SystemErrorText, TheNamedConditionsHaveTheSystemsSentences) {
+  for (const int code : {connection_refused_code(), invalid_text_code()}) {
+    const std::string text = system_error_text(code);
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text, "error " + std::to_string(code));
+  }
+  EXPECT_NE(system_error_text(connection_refused_code()), system_error_text(invalid_text_code()));
 }
 
 TEST(DatagramRoute, TheSourceTowardsLoopbackIsLoopbackWithAChosenPort) {

@@ -167,7 +167,7 @@ std::expected<ServiceCommand, LobbyServiceError> read_service_reply(LobbyConnect
   if (bytes->empty())
     return std::unexpected(LobbyServiceError::unavailable("the service closed the connection"));
   if (!base::is_utf8(*bytes))
-    return std::unexpected(LobbyServiceError::unavailable(platform::system_error_text(EILSEQ)));
+    return std::unexpected(LobbyServiceError::unavailable(platform::system_error_text(platform::invalid_text_code())));
   if (bytes->back() != '\n') return std::unexpected(LobbyServiceError::unexpected_reply("overlong reply"));
   bytes->pop_back();
   auto reply = parse_service_line(*bytes);

@@ -143,7 +143,7 @@ TEST(LobbyConnection, BadRepliesEndTheRequestWithTheirError) {
     (options.*field).insert("whereami");
     return options;
   };
-  const std::string refused_text = platform::system_error_text(EILSEQ);
+  const std::string refused_text = platform::system_error_text(platform::invalid_text_code());
   const Case cases[] = {
       {on_whereami(&LobbyDirectoryStandInOptions::overlong_line),
        "the lobby service sent an unexpected reply: overlong reply"},
@@ -194,7 +194,7 @@ TEST(LobbyConnection, AStoppedServiceIsUnavailableWithItsAddress) {
   const auto connection = open_lobby_connection(address, kConnectionLimits);
   ASSERT_FALSE(connection.has_value());
   EXPECT_EQ(connection.error().message(), "the lobby service is unavailable: " + address + ": " +
-                                              platform::system_error_text(ECONNREFUSED));
+                                              platform::system_error_text(platform::connection_refused_code()));
 }
 
 TEST(ReadServiceReply, KeepsTheBytesAfterALineForTheNextRead) {

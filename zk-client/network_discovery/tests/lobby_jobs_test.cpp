@@ -289,7 +289,7 @@ TEST(LobbyJobs, AStoppedServiceGivesTheUnavailableTextWithItsAddress) {
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(message_of(*listed),
             LobbyListMessage(std::unexpected("the lobby service is unavailable: " + address + ": " +
-                                             platform::system_error_text(ECONNREFUSED))));
+                                             platform::system_error_text(platform::connection_refused_code()))));
   auto quick = start_quick_join_job(address, kJobLimits);
   ASSERT_TRUE(quick.has_value());
   const auto message = message_of(*quick);

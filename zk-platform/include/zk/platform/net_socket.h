@@ -76,6 +76,12 @@ struct SocketError {
 
 // The system's text for an error code ("Connection refused").
 [[nodiscard]] std::string system_error_text(int code);
+// The system's codes of two conditions that callers name themselves, for `system_error_text` and to
+// compare with a `SocketError`'s code: a connection the other side refused (ECONNREFUSED, or
+// WSAECONNREFUSED on Windows) and bytes that are not valid text (EILSEQ, or
+// ERROR_NO_UNICODE_TRANSLATION on Windows).
+[[nodiscard]] int connection_refused_code() noexcept;
+[[nodiscard]] int invalid_text_code() noexcept;
 
 // The addresses of a host name or address text for a port, in the resolver's order; the error is
 // the resolver's text.
