@@ -140,8 +140,12 @@ TEST(CdOrderTest, SavingAppliesTheOrderAndWritesTheRecord) {
   desk.applied.reset();
   EXPECT_EQ(battle_music_action(desk, 0, 1), 5);  // toggled back on, applied and saved
   EXPECT_EQ(desk.status, kSaved);
-  std::ifstream in(folder / "cd-order-v1.bin", std::ios::binary);
-  const std::vector<std::uint8_t> saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::uint8_t> saved;
+  {
+    // Closed before the next save: Windows replaces no file that a reader holds open.
+    std::ifstream in(folder / "cd-order-v1.bin", std::ios::binary);
+    saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   EXPECT_EQ(decode_cd_order(saved).value(), (Words{0x80000000U, 0x80000001U, 0x80000002U}));
   EXPECT_EQ(battle_music_action(desk, 0, 3), 6);
   EXPECT_EQ(desk.status, kTrackNotInList);
