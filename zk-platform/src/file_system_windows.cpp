@@ -108,8 +108,6 @@ IoErrorKind io_error_kind_from_win32(std::uint32_t code) noexcept {
 
 namespace {
 
-// The name-surrogate bit of a reparse tag (IsReparseTagNameSurrogate).
-constexpr DWORD kNameSurrogateBit = 0x20000000;
 // 100-nanosecond intervals between 1601-01-01 (the file time's start) and 1970-01-01.
 constexpr std::int64_t kEpochDifferenceSeconds = 11'644'473'600;
 
@@ -277,7 +275,7 @@ SystemResult<FileMetadata> metadata_of(HANDLE handle) {
   }
   FileMetadata out;
   const DWORD attributes = info.dwFileAttributes;
-  out.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (tag.ReparseTag & kNameSurrogateBit) != 0;
+  out.link = windows_reparse_point_is_link(attributes, tag.ReparseTag);
   out.directory = !out.link && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   out.regular = !out.link && !out.directory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
   out.size = out.directory ? 0 : (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;

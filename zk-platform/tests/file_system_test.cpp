@@ -356,8 +356,28 @@ TEST(FileSystem, ErrorCategoriesHaveTheirNames) {
   EXPECT_EQ(fs.join("/", "b"), "/b");
 }
 
-#if defined(_WIN32)
+// The reparse points that wine cannot make on its disks, told by their two words: only one whose tag has
+// the name-surrogate bit is a link.
+TEST(FileSystem, OnlyNameSurrogateReparsePointsAreWindowsLinks) {
+  struct Case {
+    const char* what;
+    std::uint32_t attributes;
+    std::uint32_t tag;
+    bool link;
+  };
+  const Case cases[] = {
+      {"symbolic link to a file", 0x400 | 0x20, 0xA000000C, true},
+      {"symbolic link to a folder", 0x400 | 0x10, 0xA000000C, true},
+      {"junction", 0x400 | 0x10, 0xA0000003, true},
+      {"deduplicated file", 0x400 | 0x20, 0x80000013, false},
+      {"cloud file", 0x400 | 0x20, 0x9000001A, false},
+      {"tag without the reparse attribute", 0x20, 0xA000000C, false},
+      {"plain folder", 0x10, 0, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(windows_reparse_point_is_link(c.attributes, c.tag), c.link) << c.what;
+}
 
+#if defined(_WIN32)
 TEST(FileSystem, WindowsErrorCodesMapToTheirCategories) {
   struct Case {
     DWORD code;

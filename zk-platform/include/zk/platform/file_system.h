@@ -66,6 +66,16 @@ enum class IoErrorKind : std::uint8_t {
 // The category's name as it is spelled above.
 [[nodiscard]] std::string_view io_error_kind_name(IoErrorKind kind) noexcept;
 
+// Whether a Windows entry with these attributes and this reparse tag is a link, which nothing that
+// reads game data follows: the reparse-point attribute (0x400) with a tag whose name-surrogate bit
+// (0x20000000) is set, as symbolic links, junctions and mount points have. Other reparse points
+// (deduplicated or cloud files) are ordinary files and folders. The Windows form of the file system
+// decides by it; it is a plain function of the two words on every system.
+[[nodiscard]] constexpr bool windows_reparse_point_is_link(std::uint32_t attributes,
+                                                           std::uint32_t reparse_tag) noexcept {
+  return (attributes & 0x400U) != 0 && (reparse_tag & 0x20000000U) != 0;
+}
+
 #if defined(_WIN32)
 // Classifies a Windows system error code (GetLastError); codes without a category of their own are
 // Uncategorized.
