@@ -26,7 +26,7 @@ void check(std::span<const std::uint8_t> bytes) {
     ZK_CHECK(entry.record != nullptr && decode_saved_terrain(*entry.record).has_value(),
              "every entry holds a record its reader takes");
     for (std::size_t j = 0; j < i; ++j)
-      ZK_CHECK(!library_has_name((*entries)[j].name, entry.name), "no two names are the same");
+      ZK_CHECK(library_lacks_name((*entries)[j].name, entry.name), "no two names are the same");
   }
   const auto encoded = encode_terrain_library(*entries);
   ZK_CHECK(encoded.has_value(), "a decoded library encodes again");

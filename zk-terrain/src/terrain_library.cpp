@@ -41,6 +41,10 @@ bool library_has_name(std::string_view a, std::string_view b) noexcept {
   return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
+bool library_lacks_name(std::string_view a, std::string_view b) noexcept {
+  return !library_has_name(a, b);
+}
+
 void sort_library_entries(std::vector<LibraryEntry>& entries) {
   std::ranges::stable_sort(entries, [](const LibraryEntry& a, const LibraryEntry& b) {
     return std::ranges::lexicographical_compare(a.name, b.name, [](char x, char y) {

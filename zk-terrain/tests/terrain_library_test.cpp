@@ -96,6 +96,8 @@ TEST(TerrainLibrary, NamesAreOneToThirtyTwoLettersDigitsAndSpacesBeginningWithAL
   for (const Case& test : cases) EXPECT_EQ(is_valid_library_name(test.name), test.valid) << test.name;
   EXPECT_TRUE(library_has_name("HILL", "hill"));
   EXPECT_FALSE(library_has_name("Hill", "Hills"));
+  EXPECT_FALSE(library_lacks_name("HILL", "hill"));
+  EXPECT_TRUE(library_lacks_name("Hill", "Hills"));
 }
 
 TEST(TerrainLibrary, DamagedFilesAreRefusedEachWithItsSentence) {

@@ -32,8 +32,9 @@ struct LibraryEntry {
 
 // 1 to 32 bytes, an ASCII letter or digit first, then ASCII letters, digits and spaces.
 [[nodiscard]] bool is_valid_library_name(std::string_view name) noexcept;
-// Whether two names are the same with ASCII letter case ignored.
+// Whether two names are the same with ASCII letter case ignored, and its negation.
 [[nodiscard]] bool library_has_name(std::string_view a, std::string_view b) noexcept;
+[[nodiscard]] bool library_lacks_name(std::string_view a, std::string_view b) noexcept;
 
 // Sorts the entries by their names in ASCII lower case, compared as bytes; equal names keep their
 // order.

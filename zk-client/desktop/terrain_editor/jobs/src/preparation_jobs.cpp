@@ -336,17 +336,17 @@ void submit_landscape_job(TerrainDesktop& desktop, std::size_t index,
   // A drawn replacement keeps the chosen card's drawing, so its thumbnail is the card's own.
   std::optional<ui::TextureHandle> replacement_thumbnail;
   if (replacement.drawing != nullptr) replacement_thumbnail = family.thumbnails[index];
-  editor.terrain_job.variation = terrain_editor::VariationSelectionJob{index,
-                                                                       std::move(chosen),
-                                                                       std::move(replacement),
-                                                                       family.thumbnails[index],
-                                                                       family.folder_stamp,
-                                                                       desktop.data.asset_store,
-                                                                       ticket->identity,
-                                                                       ticket->revision,
-                                                                       stream.state,
-                                                                       std::move(replacement_thumbnail),
-                                                                       nullptr};
+  editor.terrain_job.variation = terrain_editor::VariationJob{index,
+                                                              std::move(chosen),
+                                                              std::move(replacement),
+                                                              family.thumbnails[index],
+                                                              family.folder_stamp,
+                                                              desktop.data.asset_store,
+                                                              ticket->identity,
+                                                              ticket->revision,
+                                                              stream.state,
+                                                              std::move(replacement_thumbnail),
+                                                              nullptr};
   editor.editor_status = std::string(kVariationStatus);
   if (desktop.frontend_sound) desktop.frontend_sound(kVariationCue);
 }

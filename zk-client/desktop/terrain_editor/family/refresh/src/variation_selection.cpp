@@ -27,7 +27,7 @@ namespace zk::terrain_editor_refresh {
 namespace {
 
 using terrain_editor::TerrainEditorState;
-using terrain_editor::VariationSelectionJob;
+using terrain_editor::VariationJob;
 using terrain_editor_jobs::TerrainDesktop;
 
 using family_jobs::forget_pending_preparation;
@@ -36,7 +36,7 @@ using family_jobs::kThumbnailKind;
 using family_jobs::terrain_editor_page;
 
 // Whether the job still answers the page, the folder, the game data and the document.
-bool job_current(const TerrainDesktop& desktop, const VariationSelectionJob& job) {
+bool job_current(const TerrainDesktop& desktop, const VariationJob& job) {
   const terrain_document::TerrainDocument& document = desktop.editor.document;
   const terrain_document::TerrainRequestTicket ticket{job.request_id, job.revision};
   return terrain_editor_page(desktop) && job.folder_stamp == desktop.data.data_folder &&
@@ -47,7 +47,7 @@ bool job_current(const TerrainDesktop& desktop, const VariationSelectionJob& job
 // The replacement's thumbnail job: its request in the thumbnail form, without drawing, answering
 // the selection's request identity.
 std::expected<void, std::string> start_replacement_thumbnail(TerrainDesktop& desktop,
-                                                             const VariationSelectionJob& job) {
+                                                             const VariationJob& job) {
   terrain::TerrainBuildRequest build =
       terrain_document::terrain_preparation_request(job.replacement.request, nullptr, job.request_id);
   build.kind = kThumbnailKind;
@@ -91,7 +91,7 @@ void apply_variation_selection_result(TerrainDesktop& desktop, const ui::UiConte
     forget_pending_preparation(editor.document);
     return;
   }
-  VariationSelectionJob job = std::move(*editor.terrain_job.variation);
+  VariationJob job = std::move(*editor.terrain_job.variation);
   editor.terrain_job = terrain_editor::TerrainJob{};
 
   if (job.landscape == nullptr) {
@@ -135,8 +135,7 @@ void apply_variation_selection_result(TerrainDesktop& desktop, const ui::UiConte
   apply_selected_variation(desktop, context, job, std::move(thumbnail), std::move(silhouette));
 }
 
-void apply_selected_variation(TerrainDesktop& desktop, const ui::UiContext* context,
-                              const VariationSelectionJob& job,
+void apply_selected_variation(TerrainDesktop& desktop, const ui::UiContext* context, const VariationJob& job,
                               std::optional<ui::TextureHandle> replacement_thumbnail,
                               terrain_editor::SharedFamilyPicture silhouette) {
   TerrainEditorState& editor = desktop.editor;

@@ -110,9 +110,7 @@ struct SelectionRig {
     (void)data_source::poll_data_job(data.slot);
     EXPECT_TRUE(data.slot.empty());
   }
-  [[nodiscard]] const terrain_editor::VariationSelectionJob& job() const {
-    return *editor.terrain_job.variation;
-  }
+  [[nodiscard]] const terrain_editor::VariationJob& job() const { return *editor.terrain_job.variation; }
   // The chosen card's complete landscape with its geometry and picture.
   [[nodiscard]] std::shared_ptr<terrain::TerrainBuildResult> landscape() const {
     auto result = std::make_shared<terrain::TerrainBuildResult>();

@@ -117,7 +117,7 @@ struct SetupAdoptionJob {
 
 // What a kind 0 job keeps: the chosen outer card, prepared as the new centre, and the variation
 // that replaces it once both are ready.
-struct VariationSelectionJob {
+struct VariationJob {
   std::size_t chosen_index = 0;
   TerrainFamilyCard chosen;
   TerrainFamilyCard replacement;
@@ -269,7 +269,7 @@ struct TerrainJob {
   std::optional<TerrainJobKind> kind;
   std::uint64_t request_id = 0;
   std::uint64_t revision = 0;
-  std::optional<VariationSelectionJob> variation;
+  std::optional<VariationJob> variation;
   std::optional<TerrainPreparationJob> preparation;
   std::optional<StartLibraryRegenerationJob> regeneration;
   std::optional<SetupAdoptionJob> adoption;

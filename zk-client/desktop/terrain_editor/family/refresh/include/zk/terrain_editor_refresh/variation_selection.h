@@ -67,7 +67,7 @@ void apply_variation_selection_result(terrain_editor_jobs::TerrainDesktop& deskt
 // replacement's silhouette); then the stream takes the job's state and the family is marked for
 // saving. The outcome in `editor_status`.
 void apply_selected_variation(terrain_editor_jobs::TerrainDesktop& desktop, const ui::UiContext* context,
-                              const terrain_editor::VariationSelectionJob& job,
+                              const terrain_editor::VariationJob& job,
                               std::optional<ui::TextureHandle> replacement_thumbnail,
                               terrain_editor::SharedFamilyPicture silhouette);
 
