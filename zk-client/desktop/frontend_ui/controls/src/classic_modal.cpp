@@ -159,6 +159,7 @@ ModalFrameOutcome original_modal_frame(const ui::UiContext& context, std::string
     modal.forget_presence();
     modal.forget_size();
   }
+  outcome.hover = ui::ui_region_response(modal.content());
   return outcome;
 }
 

@@ -1,8 +1,10 @@
 // The original-style dialog frame: the window held to the screen less its margins, the opening
 // click that never closes it, the margin that is part of the window, Escape taken by the first
-// dialog of a frame, and the default size an opening starts from after a dismissal.
+// dialog of a frame and from the widgets after it, the hover over the dialog's content, and the
+// default size an opening starts from after a dismissal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "zk/frontend_controls/classic_modal.h"
 #include "zk/ui/context.h"
+#include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -141,6 +144,91 @@ TEST(OriginalModalFrame, DismissalsByEscapeAndOutsideClicks) {
       EXPECT_EQ(rig.seen[i]->dismissal, c.expected[i]) << c.name << ", dialog " << i;
       EXPECT_EQ(rig.seen[i]->first_frame, c.frames_before == 0) << c.name << ", dialog " << i;
     }
+  }
+}
+
+// A window narrower than the default width and its margins: the first frame's window is the window
+// less 12 points on each side, and the content starts 12 points inside it.
+TEST(OriginalModalFrame, AWindowNarrowerThan504PointsOpensTheDialogAtItsWidthLess24) {
+  std::vector<ui::Rect> content_rects;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& root) {
+        (void)original_modal_frame(root.context(), "modal-narrow", [&](ui::Ui& content) {
+          content_rects.push_back(content.max_rect());
+          static_cast<void>(ui::ui_allocate_space(content, kContent.x, kContent.y));
+        });
+      },
+      ui::Vec2{400.0F, 300.0F});
+  harness.frame();
+  ASSERT_EQ(content_rects.size(), 1U);
+  // The window is 376 x 240 at (12, 30); the content begins at (24, 42) and is 352 wide.
+  EXPECT_EQ(content_rects[0].min, (ui::Vec2{24.0F, 42.0F}));
+  EXPECT_EQ(content_rects[0].width(), 352.0F);
+}
+
+// Escape pressed while a dialog is open is the dialog's: widgets drawn after it in the same frame
+// no longer see the press, and without a dialog they do.
+TEST(OriginalModalFrame, EscapeIsTakenFromTheInputOfTheWidgetsDrawnAfterTheDialog) {
+  bool open = true;
+  std::optional<bool> later_saw_escape;
+  std::optional<ModalFrameOutcome> seen;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& root) {
+        seen.reset();
+        if (open)
+          seen = original_modal_frame(root.context(), "modal-escape", [](ui::Ui& content) {
+            static_cast<void>(ui::ui_allocate_space(content, kContent.x, kContent.y));
+          });
+        later_saw_escape = ui::with_input(root.context(), [](ui::InputState& input) {
+          return std::any_of(input.events.begin(), input.events.end(), [](const ui::InputEvent& event) {
+            return event.kind == ui::EventKind::Key && event.pressed && event.key == ui::Key::Escape;
+          });
+        });
+      },
+      kScreen);
+  harness.frame();
+  harness.key(ui::Key::Escape);
+  harness.frame();
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->dismissal, ModalDismissal::Escape);
+  EXPECT_EQ(later_saw_escape, false);
+
+  open = false;
+  harness.frame();
+  harness.key(ui::Key::Escape);
+  harness.frame();
+  EXPECT_EQ(later_saw_escape, true) << "without a dialog the page sees its Escape";
+}
+
+// The dialog's hover response covers the content it used, not the margin or the backdrop.
+TEST(OriginalModalFrame, TheHoverResponseFollowsThePointerOverTheContent) {
+  std::optional<ModalFrameOutcome> seen;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& root) {
+        seen = original_modal_frame(root.context(), "modal-hover", [](ui::Ui& content) {
+          static_cast<void>(ui::ui_allocate_space(content, kContent.x, kContent.y));
+        });
+      },
+      kScreen);
+  harness.frames(2);
+  const ui::Rect content{{kSettled.min.x + 12.0F, kSettled.min.y + 12.0F},
+                         {kSettled.max.x - 12.0F, kSettled.max.y - 12.0F}};
+  struct HoverCase {
+    std::string name;
+    ui::Vec2 pointer;
+    bool hovered;
+  };
+  const std::vector<HoverCase> cases{
+      {"over the content", content.center(), true},
+      {"on the window's margin", {kSettled.min.x + 4.0F, kSettled.min.y + 4.0F}, false},
+      {"over the backdrop", {5.0F, 5.0F}, false},
+  };
+  for (const HoverCase& c : cases) {
+    harness.move_to(c.pointer);
+    harness.frame();
+    ASSERT_TRUE(seen.has_value()) << c.name;
+    EXPECT_EQ(seen->hover.hovered, c.hovered) << c.name;
+    EXPECT_EQ(seen->hover.rect, content) << c.name;
   }
 }
 

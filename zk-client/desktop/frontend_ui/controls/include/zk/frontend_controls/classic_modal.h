@@ -97,6 +97,9 @@ struct ModalFrameOutcome {
   ui::Rect frame{};
   // The frame in which the dialog opened.
   bool first_frame = false;
+  // The content's used area as a hover-only widget of the content region: whether the pointer is
+  // over the dialog's controls.
+  ui::Response hover{};
   [[nodiscard]] bool dismissed() const noexcept { return dismissal != ModalDismissal::None; }
 };
 
