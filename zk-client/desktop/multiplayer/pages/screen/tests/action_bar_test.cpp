@@ -1,10 +1,12 @@
 // The in-game action bar below the game lobby: Ready sent to the lobby at once and held back from a
 // member whose check of the host's Setup has not passed, Cancel changes only while something changed
-// and a draft is there, no Apply Setup in the lobby, Save shared replay at the next place, every
+// and a draft is there, no Apply Setup in the lobby but always between rounds, where a refused
+// Apply leaves its sentence and keeps the draft, Save shared replay at the next place, every
 // control that changes the game disabled while the match starts, and the page message under the
 // status text.
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,11 +68,24 @@ class BarDesktop final : public network_host::MultiplayerDesktop {
   bool changed = false;
 };
 
+// A local setup that cannot be offered.
+class UnpreparedSetup final : public multiplayer::HostedSetupDesktop {
+ public:
+  [[nodiscard]] multiplayer::RoomSetupSnapshot current_room_setup() const override { return {}; }
+  [[nodiscard]] std::expected<multiplayer::PreparedHostSetup, std::string> prepare_hosted_setup() override {
+    ++prepared;
+    return std::unexpected(std::string("No landscape here."));
+  }
+  int prepared = 0;
+};
+
 struct BarPage {
   multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
   BarDesktop network;
+  UnpreparedSetup hosted;
   int saves = 0;
-  MultiplayerScreenDesk desk{.state = state, .network = &network, .save_replay = [this] { ++saves; }};
+  MultiplayerScreenDesk desk{
+      .state = state, .network = &network, .hosted = &hosted, .save_replay = [this] { ++saves; }};
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
                                   multiplayer_screen(desk, ui, {0.0F, 0.0F});
                                 },
@@ -185,6 +200,41 @@ TEST(InGameActionBar, AMemberWaitsForTheCheckOfTheHostsSetupBeforeItMayBeReady) 
       multiplayer::SetupCheckResult{member.setup_digest, multiplayer::SetupCheckResult::Outcome::Passed, {}};
   (void)page.harness.frame();
   EXPECT_FALSE(page.ready()->disabled);
+}
+
+// Between rounds the host always sees Apply Setup: at x0 + 100 and disabled while nothing changed,
+// behind Cancel changes once something did. A refused Apply leaves its sentence in the status and
+// keeps the draft.
+TEST(InGameActionBar, BetweenRoundsApplySetupIsAlwaysThereAndARefusedApplyKeepsTheDraft) {
+  BarPage page;
+  page.host();
+  page.state.between_round_page.emplace();
+  page.state.shared_replay.kept.emplace();
+  (void)page.harness.frame();
+  EXPECT_EQ(page.button("Cancel changes"), nullptr);
+  ASSERT_NE(page.button("Apply Setup"), nullptr);
+  EXPECT_TRUE(page.button("Apply Setup")->disabled) << "nothing changed";
+  EXPECT_EQ(page.left_of("Apply Setup"), 100.0);
+  EXPECT_EQ(page.left_of("Save shared replay"), 206.0);
+
+  page.network.changed = true;
+  multiplayer::RoomSettings draft = *multiplayer::current_room_settings(page.state);
+  draft.teams_per_player = 2;
+  page.state.room_settings_draft = draft;
+  (void)page.harness.frame();
+  EXPECT_EQ(page.left_of("Cancel changes"), 100.0);
+  EXPECT_EQ(page.left_of("Apply Setup"), 216.0);
+  EXPECT_EQ(page.left_of("Save shared replay"), 322.0);
+  ASSERT_FALSE(page.button("Apply Setup")->disabled);
+  ASSERT_TRUE(page.click(page.button("Apply Setup")));
+  EXPECT_EQ(page.hosted.prepared, 1);
+  EXPECT_EQ(page.state.status_text, "No landscape here.");
+  ASSERT_TRUE(page.state.room_settings_draft.has_value()) << "the draft survives a refused Apply";
+  EXPECT_EQ(page.state.room_settings_draft->teams_per_player, 2);
+
+  std::get<network_host::HostLobby>(page.state.game.lobby).started = true;
+  (void)page.harness.frame();
+  EXPECT_TRUE(page.button("Apply Setup")->disabled) << "while the round starts";
 }
 
 }  // namespace

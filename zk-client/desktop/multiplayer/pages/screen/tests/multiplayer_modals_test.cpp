@@ -2,21 +2,25 @@
 // rename dialog's canonical draft with OK, Cancel and the rejoin, the connecting dialog naming the
 // address joined with its elapsed time and Cancel connection, the waiting dialog's thirteen rows
 // and the players beyond them with Cancel start, and the password prompt that takes a game's whole
-// 64-byte password.
+// 64-byte password and submits on Enter as its template allows.
 #include "zk/multiplayer_screen/multiplayer_modals.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "zk/frontend_menu/menu_resources.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/network_host/join_request.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/platform/clock.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -243,6 +247,63 @@ TEST(JoinPasswordPrompt, ATwentyCharacterPasswordIsTypedAndSentAnd65BytesCannotB
   EXPECT_EQ(page.endpoint->sends, 1);
   EXPECT_EQ(page.sounds, (std::vector<std::uint8_t>{0}));
   EXPECT_FALSE(page.shows("Password required"));
+}
+
+// Enter in the password field submits unless the prompt's template names another default push
+// button than OK; OK always submits. An empty password is refused with its sentence and the prompt
+// stays.
+TEST(JoinPasswordPrompt, EnterSubmitsUnlessTheTemplatesDefaultButtonIsAnotherAndAnEmptyOneIsRefused) {
+  struct EnterCase {
+    std::string name;
+    std::optional<std::uint16_t> default_button;  // none: no template
+    bool submitted;
+  };
+  const std::vector<EnterCase> cases{
+      {"without a template", std::nullopt, true},
+      {"OK is the template's default button", 1, true},
+      {"another default button", 2, false},
+  };
+  for (const EnterCase& c : cases) {
+    ModalPage page;
+    std::map<std::uint16_t, frontend_menu::DialogTemplate> templates;
+    if (c.default_button) {
+      frontend_menu::DialogTemplate prompt;
+      prompt.rect = frontend_menu::DialogRect{0, 0, 175, 41};
+      frontend_menu::DialogControl button;
+      button.id = *c.default_button;
+      button.window_class = frontend_menu::NameOrOrdinal{frontend_menu::NameOrOrdinal::Kind::Name, 0, "Button"};
+      button.style = 0x10000001;  // visible, the default push button
+      prompt.controls.push_back(button);
+      templates.emplace(206, std::move(prompt));
+      page.desk.dialog_templates = &templates;
+    }
+    page.join();
+    page.member().password_requirement = 1;
+    (void)page.harness.frame();
+    ASSERT_TRUE(page.set_text("Game password", "secret")) << c.name;
+    const std::optional<ui::WidgetId> field = page.harness.find_node_id(Role::TextInput, "Game password");
+    ASSERT_TRUE(field.has_value()) << c.name;
+    ui::request_focus(page.harness.context(), *field);
+    (void)page.harness.frame();
+    page.harness.key(ui::Key::Enter);
+    (void)page.harness.frame();
+    EXPECT_EQ(page.member().join_sent, c.submitted) << c.name;
+    if (!c.submitted) {
+      ASSERT_TRUE(page.click("OK")) << c.name;
+      EXPECT_TRUE(page.member().join_sent) << c.name << ": OK still submits";
+    }
+  }
+
+  ModalPage page;
+  page.join();
+  page.member().password_requirement = 1;
+  (void)page.harness.frame();
+  ASSERT_TRUE(page.set_text("Game password", "   "));
+  ASSERT_TRUE(page.click("OK"));
+  EXPECT_EQ(page.state.status_text, network_host::kTypePasswordText);
+  EXPECT_FALSE(page.member().join_sent);
+  EXPECT_EQ(page.endpoint->sends, 0);
+  EXPECT_TRUE(page.shows("Password required")) << "the prompt stays";
 }
 
 }  // namespace
