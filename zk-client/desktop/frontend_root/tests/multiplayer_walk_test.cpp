@@ -9,9 +9,11 @@
 // room created on the Rooms tab, entered from the other desktop, chatted in and left; on the local
 // network tab each player nearby the other, and a game created there listed and joined by its row;
 // and the saved records read back by a new desktop state. Then on the game lobby page: a game's door
-// opened, an open team taken, a chat line sent and the room settings applied; a password game joined
+// opened, an open team taken, a chat line sent and the room settings applied, which the member's
+// Network tab marks, the member having passed the connecting dialog; a password game joined
 // through the join password prompt, Ready on both sides, Go with the waiting dialog and the match run
-// with equal digests on both desktops; and a match started from the page played to its end by its
+// with equal digests on both desktops; a member refused for its name renamed in the rename dialog
+// and joined again; and a match started from the page played to its end by its
 // players' surrenders, back to the game's lobby from the results, and its shared replay saved from
 // the action bar and read back. Every socket is on 127.0.0.1
 // with a port the system chooses; every wait is bounded in wall-clock time, and no worker outlives the walk.
@@ -126,6 +128,11 @@ struct WalkDesktop {
     for (const auto& [id, shown] : harness.tree().nodes)
       if (ui_testkit::node_name(shown).find(part) != std::string::npos) return true;
     return false;
+  }
+  [[nodiscard]] std::size_t count_containing(std::string_view part) const {
+    return static_cast<std::size_t>(std::ranges::count_if(harness.tree().nodes, [&](const auto& entry) {
+      return ui_testkit::node_name(entry.second).find(part) != std::string::npos;
+    }));
   }
   // Clicks the centre of the node and runs a frame.
   bool click(std::optional<ui::WidgetId> id) {
@@ -686,9 +693,13 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
   (void)host.harness.frame();
   EXPECT_TRUE(host.shows("Close Door"));
 
-  ASSERT_TRUE(guest.set_text("Host address (enet://IP:PORT or noray://SERVER/ID)",
-                             fmt::format("enet://127.0.0.1:{}", port)));
+  const std::string address = fmt::format("enet://127.0.0.1:{}", port);
+  ASSERT_TRUE(guest.set_text("Host address (enet://IP:PORT or noray://SERVER/ID)", address));
   ASSERT_TRUE(guest.button("Join"));
+  // Until the host answers, the connecting dialog names the address joined.
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.shows("Connecting to the host\u2026")) << button_names(guest);
+  EXPECT_TRUE(guest.shows(address));
   ASSERT_TRUE(frames_until(host, guest,
                            [&] {
                              const auto* member =
@@ -699,8 +710,17 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
       << guest.state().status_text << " / " << host.state().status_text;
   (void)guest.harness.frame();
   EXPECT_TRUE(guest.shows("Game lobby"));
+  EXPECT_FALSE(guest.shows("Connecting to the host\u2026"));
   EXPECT_TRUE(guest.shows("Remove My Team"));
   EXPECT_TRUE(guest.shows("Having a Look"));
+
+  // The host's room settings on the guest's Network tab: the first ones it sees are not marked.
+  ASSERT_TRUE(guest.button("Network")) << button_names(guest);
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.shows("Teams Per Player: 1")) << button_names(guest);
+  EXPECT_TRUE(guest.shows("Victories Required: 1"));
+  EXPECT_TRUE(guest.shows("Password: Off"));
+  ASSERT_TRUE(guest.button("Teams"));
 
   // The host gave the guest a team as it joined. The guest gives it up with Remove My Team and takes
   // it again from the page's team list.
@@ -741,6 +761,14 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
     const auto* member = std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
     return member != nullptr && member->view && member->view->teams_per_player == 2;
   }));
+  // On the guest's Network tab exactly the setting the host changed is marked.
+  ASSERT_TRUE(guest.button("Network")) << button_names(guest);
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.shows("Teams Per Player: 2 (changed)")) << button_names(guest);
+  EXPECT_TRUE(guest.shows("Victories Required: 1"));
+  EXPECT_TRUE(guest.shows("Password: Off"));
+  EXPECT_EQ(guest.count_containing("(changed)"), 1U) << "only the teams per player";
+  ASSERT_TRUE(guest.button("Teams"));
 
   // Escape over the rename dialog closes the dialog only: the game goes on.
   guest.state().rename_retry = multiplayer::RenameRetry{"Bob", std::nullopt};
@@ -755,6 +783,62 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
   ASSERT_TRUE(guest.button("Leave game"));
   ASSERT_TRUE(host.button("Leave game"));
   EXPECT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Idle);
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
+}
+
+// A member whose name a host refused renames in the rename dialog and joins again. This program's
+// host takes every name its own client sends (each is cleaned alike on both sides), so the walk opens
+// the dialog as the tick does after another host refused the name: with the name and the address of
+// the game joined. The new name typed in the dialog is taken, saved and used for the join again, the
+// connecting dialog names that address, and the host lists the member by its new name.
+TEST(MultiplayerWalk, AMemberRefusedForItsNameRenamesInTheDialogAndJoinsAgain) {
+  WalkDesktop host;
+  WalkDesktop guest;
+  ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
+  ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
+  for (auto [desktop, name] : {std::pair{&host, "Ann"}, std::pair{&guest, "Bob"}}) {
+    ASSERT_TRUE(desktop->tab("Local network"));
+    ASSERT_TRUE(desktop->set_text("Player name", name));
+  }
+  const std::uint16_t port = multiplayer::free_port();
+  ASSERT_TRUE(host.set_text("Port", std::to_string(port)));
+  ASSERT_TRUE(host.button("Create a Game"));
+  (void)host.harness.frame();
+  ASSERT_TRUE(host.button("Open Door"));
+
+  const std::string address = fmt::format("enet://127.0.0.1:{}", port);
+  guest.state().rename_retry = multiplayer::RenameRetry{"Bob", address};
+  guest.harness.frames(2);
+  ASSERT_TRUE(guest.shows("Enter New Name")) << button_names(guest);
+  EXPECT_TRUE(guest.shows_containing("The host refused this player name."));
+  // A name of control characters alone is empty: OK stays off.
+  ASSERT_TRUE(guest.set_text("New player name", "\x01\x02"));
+  (void)guest.harness.frame();
+  const ui::AccessNode* ok = guest.node(Role::Button, "OK");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->disabled);
+  ASSERT_TRUE(guest.set_text("New player name", "Cid"));
+  (void)guest.harness.frame();
+  ASSERT_TRUE(guest.button("OK"));
+  EXPECT_FALSE(guest.state().rename_retry.has_value());
+  EXPECT_EQ(guest.state().player_name, "Cid");
+  EXPECT_TRUE(guest.state().focus_player_name);
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.shows("Connecting to the host\u2026")) << guest.state().status_text;
+  EXPECT_TRUE(guest.shows(address));
+
+  ASSERT_TRUE(frames_until(host, guest, [&] {
+    const auto* member = std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
+    return member != nullptr && member->view && member->view->members.size() == 2;
+  })) << guest.state().status_text << " / " << host.state().status_text;
+  const auto& members = std::get<network_host::HostLobby>(host.state().game.lobby).members;
+  ASSERT_EQ(members.size(), 2U);
+  EXPECT_EQ(members[1].name, "Cid");
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.shows("Game lobby"));
+
+  ASSERT_TRUE(guest.button("Leave game"));
+  ASSERT_TRUE(host.button("Leave game"));
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
 }
 
@@ -948,12 +1032,38 @@ TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEndAndItsSharedR
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
 }
 
+// Whether the desktop's lobby chat holds a line with this text.
+[[nodiscard]] bool holds_chat_line(WalkDesktop& d, std::string_view text) {
+  const net::ChatState* chat = nullptr;
+  if (const auto* host = std::get_if<network_host::HostLobby>(&d.state().game.lobby)) chat = &host->chat;
+  if (const auto* member = std::get_if<network_host::MemberLobby>(&d.state().game.lobby)) chat = &member->chat;
+  return chat != nullptr && std::ranges::any_of(chat->history, [&](const net::ChatLine& line) {
+           return line.text.find(text) != std::string::npos;
+         });
+}
+
+// A line sent from the between-round page: the board chosen, on the private board the recipient
+// chosen in the member list, the line typed and sent with Enter.
+void send_between_rounds(WalkDesktop& d, std::string_view board, std::optional<std::string_view> recipient,
+                         std::string line) {
+  ASSERT_TRUE(d.button(board)) << button_names(d);
+  if (recipient) ASSERT_TRUE(d.click(d.harness.find_node_id(Role::ListBoxOption, *recipient)));
+  ASSERT_TRUE(d.set_text("Message", std::move(line)));
+  const std::optional<ui::WidgetId> entry = d.harness.find_node_id(Role::TextInput, "Message");
+  ASSERT_TRUE(entry.has_value());
+  ui::request_focus(d.harness.context(), *entry);
+  (void)d.harness.frame();
+  d.harness.key(ui::Key::Enter);
+  (void)d.harness.frame();
+  EXPECT_TRUE(d.state().chat_draft.empty()) << d.state().status_text;
+}
+
 // A series of two rounds on three desktops through the pages: the host sets Victories Required to 2
 // on the Settings tab and applies it, two players join by its address (the second, with no team left
 // in the host's two-team Setup, watches) and, after the check of the Setup, the players get ready; the host closes the door and presses Go. Each round is played to
 // its end by surrenders, with the same winner and digests on every desktop; every desktop goes back
 // from its results to the game's lobby, where the between-round page shows the same victories on
-// all three; the host starts round two from that page once everyone is ready again, and after it the
+// all three and a private line written there reaches only its recipient; the host starts round two from that page once everyone is ready again, and after it the
 // series has the same winner everywhere, shown on every page. One player skips his turns instead of
 // surrendering, so that his team wins both rounds.
 TEST(MultiplayerWalk, AHostAndTwoJoinersPlayASeriesOfTwoRoundsThroughThePages) {
@@ -1015,6 +1125,13 @@ TEST(MultiplayerWalk, AHostAndTwoJoinersPlayASeriesOfTwoRoundsThroughThePages) {
                   network_series::series_status_sentence(counted, each == &host));
         EXPECT_TRUE(each->shows_containing("First to 2 wins takes the series."));
       }
+      // On the private board Bob writes to Ann alone; then a public line, which reaches everyone
+      // after it, shows that Cid was never sent the private one.
+      ASSERT_NO_FATAL_FAILURE(send_between_rounds(bob, "Private", "Ann", "for Ann only"));
+      ASSERT_TRUE(walk.frames_until([&] { return holds_chat_line(host, "for Ann only"); })) << walk.where();
+      ASSERT_NO_FATAL_FAILURE(send_between_rounds(bob, "Public", std::nullopt, "to everyone"));
+      ASSERT_TRUE(walk.frames_until([&] { return holds_chat_line(cid, "to everyone"); })) << walk.where();
+      EXPECT_FALSE(holds_chat_line(cid, "for Ann only"));
     }
   }
   // The series' winner, the same team on every desktop, is named on every page.
