@@ -10,7 +10,8 @@
 // network tab each player nearby the other, and a game created there listed and joined by its row;
 // and the saved records read back by a new desktop state. Then on the game lobby page: a game's door
 // opened, an open team taken, a chat line sent and the room settings applied, which the member's
-// Network tab marks, the member having passed the connecting dialog; a password game joined
+// Network tab marks, the member having passed the connecting dialog, and one of the member's own
+// teams offered from its Your Teams tab; a password game joined
 // through the join password prompt, Ready on both sides, Go with the waiting dialog and the match run
 // with equal digests on both desktops; a member refused for its name renamed in the rename dialog
 // and joined again; and a match started from the page played to its end by its
@@ -43,6 +44,7 @@
 
 #include "loopback_lobby.h"
 #include "preparation_fixture.h"
+#include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/multiplayer/hosting.h"
@@ -61,6 +63,7 @@
 #include "zk/runtime/round_outcome.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -768,6 +771,25 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
   EXPECT_TRUE(guest.shows("Victories Required: 1"));
   EXPECT_TRUE(guest.shows("Password: Off"));
   EXPECT_EQ(guest.count_containing("(changed)"), 1U) << "only the teams per player";
+
+  // With a team library of its own (as if imported in Setup) the guest offers one of its teams
+  // from its Your Teams tab; the host holds the offer.
+  std::vector<testkit::TeamRecordContent> own(1);
+  own[0].name = "Night Owls";
+  auto pool = formats::retain_team_pool(base::Bytes(testkit::write_team_pool(own)));
+  ASSERT_TRUE(pool.has_value());
+  guest.desktop->shell().team_pool = std::move(*pool);
+  ASSERT_TRUE(guest.button("Your Teams")) << button_names(guest);
+  (void)guest.harness.frame();
+  ASSERT_TRUE(guest.click(guest.harness.find_node_id(Role::ListBoxOption, "Night Owls")))
+      << guest.state().status_text;
+  EXPECT_EQ(guest.state().offered_own_teams, (std::vector<std::size_t>{0})) << guest.state().status_text;
+  ASSERT_TRUE(frames_until(host, guest, [&] {
+    const auto& offers = std::get<network_host::HostLobby>(host.state().game.lobby).offered_teams;
+    return offers.size() == 1 && offers[0].member == net::PeerId{2} && offers[0].teams.size() == 1;
+  })) << guest.state().status_text << " / " << host.state().status_text;
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.shows_containing("Night Owls")) << button_names(guest);
   ASSERT_TRUE(guest.button("Teams"));
 
   // Escape over the rename dialog closes the dialog only: the game goes on.
