@@ -13,7 +13,8 @@
 // Network tab marks, the member having passed the connecting dialog, and one of the member's own
 // teams offered from its Your Teams tab; a password game joined
 // through the join password prompt, Ready on both sides, Go with the waiting dialog and the match run
-// with equal digests on both desktops; a member refused for its name renamed in the rename dialog
+// with equal digests on both desktops; the host's options, weapons, landscape and room settings on
+// a member's tabs; a member refused for its name renamed in the rename dialog
 // and joined again; and a match started from the page played to its end by its
 // players' surrenders, back to the game's lobby from the results, and its shared replay saved from
 // the action bar and read back. Every socket is on 127.0.0.1
@@ -864,6 +865,70 @@ TEST(MultiplayerWalk, AMemberRefusedForItsNameRenamesInTheDialogAndJoinsAgain) {
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
 }
 
+// A member's view of the host's Setup through the pages, tab by tab: the host's options, its
+// weapons, its landscape by the name of its file, and its room settings, none of them marked while
+// they are the first the member sees.
+TEST(MultiplayerWalk, AMemberSeesTheHostsOptionsWeaponsLandscapeAndNetworkSettingsOnItsTabs) {
+  WalkDesktop host;
+  WalkDesktop guest;
+  ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
+  ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
+  for (auto [desktop, name] : {std::pair{&host, "Ann"}, std::pair{&guest, "Bob"}}) {
+    ASSERT_TRUE(desktop->tab("Local network"));
+    ASSERT_TRUE(desktop->set_text("Player name", name));
+  }
+  const std::uint16_t port = multiplayer::free_port();
+  ASSERT_TRUE(host.set_text("Port", std::to_string(port)));
+  ASSERT_TRUE(host.button("Create a Game"));
+  (void)host.harness.frame();
+  ASSERT_TRUE(host.button("Open Door"));
+  ASSERT_TRUE(guest.set_text("Host address (enet://IP:PORT or noray://SERVER/ID)",
+                             fmt::format("enet://127.0.0.1:{}", port)));
+  ASSERT_TRUE(guest.button("Join"));
+  ASSERT_TRUE(frames_until(host, guest, [&] {
+    const auto* member = std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
+    return member != nullptr && member->view && member->setup.has_value();
+  })) << guest.state().status_text << " / " << host.state().status_text;
+  (void)guest.harness.frame();
+  ASSERT_TRUE(guest.state().host_setup_view.shown_host_setup.has_value());
+  const network_lobby::NetworkSetup& shown = *guest.state().host_setup_view.shown_host_setup;
+  EXPECT_EQ(shown, *std::get<network_host::HostLobby>(host.state().game.lobby).setup) << "the host's Setup";
+
+  ASSERT_TRUE(guest.button("Options")) << button_names(guest);
+  (void)guest.harness.frame();
+  // Rows of the host's option words, read here from the Setup's scheme image.
+  ASSERT_TRUE(shown.options_file.has_value());
+  const auto word = [&](std::size_t index) {
+    std::uint32_t value = 0;
+    for (std::size_t b = 0; b < 4; ++b)
+      value |= std::uint32_t{(*shown.options_file)[7 + 4 * index + b]} << (8 * b);
+    return static_cast<std::int32_t>(value);
+  };
+  EXPECT_TRUE(guest.shows("Host options")) << button_names(guest);
+  EXPECT_TRUE(guest.shows(fmt::format("Round time: {}", word(0))));
+  EXPECT_TRUE(guest.shows(fmt::format("Turn time: {}", word(1))));
+  EXPECT_EQ(guest.count_containing("(changed)"), 0U) << "the first Setup the member sees";
+  ASSERT_TRUE(guest.button("Weapons"));
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.shows("Host weapons")) << button_names(guest);
+  EXPECT_TRUE(guest.named_ending(" settings").has_value()) << "the first weapon's settings";
+  EXPECT_EQ(guest.count_containing("(changed)"), 0U);
+  ASSERT_TRUE(guest.button("Landscape"));
+  (void)guest.harness.frame();
+  const std::string& path = shown.landscape_path;
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::string file = separator == std::string::npos ? path : path.substr(separator + 1);
+  EXPECT_TRUE(guest.shows("Landscape: " + file)) << path;
+  ASSERT_TRUE(guest.button("Network"));
+  (void)guest.harness.frame();
+  EXPECT_TRUE(guest.shows("Teams Per Player: 1")) << button_names(guest);
+  EXPECT_EQ(guest.count_containing("(changed)"), 0U) << "the first values the member sees";
+
+  ASSERT_TRUE(guest.button("Leave game"));
+  ASSERT_TRUE(host.button("Leave game"));
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
+}
+
 // A password game from the game lobby page to its running match: the host sets a password on the
 // Settings tab and opens the door; the guest joins by address and answers the host through the join
 // password prompt; both press Ready, the host closes the door, presses Go and waits in the waiting
@@ -1058,7 +1123,8 @@ TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEndAndItsSharedR
 [[nodiscard]] bool holds_chat_line(WalkDesktop& d, std::string_view text) {
   const net::ChatState* chat = nullptr;
   if (const auto* host = std::get_if<network_host::HostLobby>(&d.state().game.lobby)) chat = &host->chat;
-  if (const auto* member = std::get_if<network_host::MemberLobby>(&d.state().game.lobby)) chat = &member->chat;
+  if (const auto* member = std::get_if<network_host::MemberLobby>(&d.state().game.lobby))
+    chat = &member->chat;
   return chat != nullptr && std::ranges::any_of(chat->history, [&](const net::ChatLine& line) {
            return line.text.find(text) != std::string::npos;
          });
@@ -1080,14 +1146,15 @@ void send_between_rounds(WalkDesktop& d, std::string_view board, std::optional<s
   EXPECT_TRUE(d.state().chat_draft.empty()) << d.state().status_text;
 }
 
-// A series of two rounds on three desktops through the pages: the host sets Victories Required to 2
-// on the Settings tab and applies it, two players join by its address (the second, with no team left
-// in the host's two-team Setup, watches) and, after the check of the Setup, the players get ready; the host closes the door and presses Go. Each round is played to
-// its end by surrenders, with the same winner and digests on every desktop; every desktop goes back
-// from its results to the game's lobby, where the between-round page shows the same victories on
-// all three and a private line written there reaches only its recipient; the host starts round two from that page once everyone is ready again, and after it the
-// series has the same winner everywhere, shown on every page. One player skips his turns instead of
-// surrendering, so that his team wins both rounds.
+// A series of two rounds on three desktops through the pages: the host sets Victories Required to 2 on the
+// Settings tab and applies it, two players join by its address (the second, with no team left in the host's
+// two-team Setup, watches) and, after the check of the Setup, the players get ready; the host closes the door
+// and presses Go. Each round is played to its end by surrenders, with the same winner and digests on every
+// desktop; every desktop goes back from its results to the game's lobby, where the between-round page shows
+// the same victories on all three and a private line written there reaches only its recipient; the host
+// starts round two from that page once everyone is ready again, and after it the series has the same winner
+// everywhere, shown on every page. One player skips his turns instead of surrendering, so that his team wins
+// both rounds.
 TEST(MultiplayerWalk, AHostAndTwoJoinersPlayASeriesOfTwoRoundsThroughThePages) {
   WalkDesktop host;
   WalkDesktop bob;

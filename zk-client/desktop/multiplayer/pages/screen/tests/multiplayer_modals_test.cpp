@@ -16,8 +16,8 @@
 
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/multiplayer/multiplayer_state.h"
-#include "zk/network_host/join_request.h"
 #include "zk/network_host/host_lobby.h"
+#include "zk/network_host/join_request.h"
 #include "zk/platform/clock.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -271,7 +271,8 @@ TEST(JoinPasswordPrompt, EnterSubmitsUnlessTheTemplatesDefaultButtonIsAnotherAnd
       prompt.rect = frontend_menu::DialogRect{0, 0, 175, 41};
       frontend_menu::DialogControl button;
       button.id = *c.default_button;
-      button.window_class = frontend_menu::NameOrOrdinal{frontend_menu::NameOrOrdinal::Kind::Name, 0, "Button"};
+      button.window_class =
+          frontend_menu::NameOrOrdinal{frontend_menu::NameOrOrdinal::Kind::Name, 0, "Button"};
       button.style = 0x10000001;  // visible, the default push button
       prompt.controls.push_back(button);
       templates.emplace(206, std::move(prompt));
