@@ -213,10 +213,10 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
         } else if constexpr (std::is_same_v<Action, menu_online::ClaimSlot>) {
           apply_lobby_choice(desktop, network_host::LobbyActions{.pick_slot = chosen.slot});
         } else if constexpr (std::is_same_v<Action, menu_online::GiveUpSlot>) {
-          apply_lobby_choice(desktop, network_host::LobbyActions{.release_slot = chosen.slot});
+          apply_lobby_choice(desktop, network_host::LobbyActions{.give_up_slot = chosen.slot});
         } else if constexpr (std::is_same_v<Action, menu_online::DismissMember>) {
           apply_lobby_choice(desktop,
-                             network_host::LobbyActions{.remove_player = net::PeerId{chosen.member_id}});
+                             network_host::LobbyActions{.dismiss = net::PeerId{chosen.member_id}});
         } else if constexpr (std::is_same_v<Action, menu_online::OfferTeams>) {
           offer_own_teams(desktop, chosen.teams);
         } else if constexpr (std::is_same_v<Action, menu_online::Spectate>) {
@@ -224,7 +224,7 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
           offer_own_teams(desktop, {});
           const std::vector<std::size_t> held = own_slots(desktop);
           for (const std::size_t slot : held)
-            apply_lobby_choice(desktop, network_host::LobbyActions{.release_slot = slot});
+            apply_lobby_choice(desktop, network_host::LobbyActions{.give_up_slot = slot});
         } else if constexpr (std::is_same_v<Action, menu_online::LeaveGame>) {
           cancel_online_attempt(desktop);
         } else if constexpr (std::is_same_v<Action, menu_online::JoinBrowserRow>) {
@@ -280,7 +280,7 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
             apply_lobby_choice(desktop, network_host::LobbyActions{.send_chat = true});
         } else if constexpr (std::is_same_v<Action, menu_online::StartMatch>) {
           frame.cues.push_back(menu::kCueBattleStarted);
-          apply_lobby_choice(desktop, network_host::LobbyActions{.start_match = true});
+          apply_lobby_choice(desktop, network_host::LobbyActions{.go = true});
         } else if constexpr (std::is_same_v<Action, menu_online::SetDoor>) {
           if (std::optional<std::string> refused = multiplayer::set_room_door(state, chosen.open))
             state.status_text = std::move(*refused);

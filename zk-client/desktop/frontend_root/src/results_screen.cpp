@@ -210,7 +210,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     network_host::apply_lobby_actions(
         state.game, desktop_->multiplayer_desktop(),
         network_host::LobbyActions{
-            .send_chat = command.send_chat, .start_match = command.start, .ready = command.ready},
+            .send_chat = command.send_chat, .go = command.start, .ready = command.ready},
         fields);
     state.chat_draft = std::move(fields.chat_draft);
     if (!fields.status.empty()) state.status_text = std::move(fields.status);

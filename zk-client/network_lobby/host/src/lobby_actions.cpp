@@ -66,8 +66,8 @@ namespace {
 [[nodiscard]] Outcome run_host(HostLobby& lobby, const LobbyActions& actions,
                                const std::vector<std::string>& lines) {
   Outcome outcome;
-  if (actions.remove_player) {
-    const net::PeerId id = *actions.remove_player;
+  if (actions.dismiss) {
+    const net::PeerId id = *actions.dismiss;
     if (id == net::kHostPeer || find_member(lobby, id) == nullptr) {
       outcome = refused(kChooseJoinedPlayerText);
     } else {
@@ -76,8 +76,8 @@ namespace {
     }
   }
   if (actions.pick_slot) outcome = host_pick(lobby, *actions.pick_slot);
-  if (actions.release_slot) {
-    outcome = release_team_slot(lobby, net::kHostPeer, *actions.release_slot)
+  if (actions.give_up_slot) {
+    outcome = release_team_slot(lobby, net::kHostPeer, *actions.give_up_slot)
                   ? require_reconfirmation(lobby)
                   : Outcome(refused(kNotYourTeamText));
   }
@@ -139,8 +139,8 @@ namespace {
   if (actions.pick_slot)
     outcome =
         lobby.view ? send(net::PickSlot{slot_byte(*actions.pick_slot)}) : Outcome(refused(kStillJoiningText));
-  if (actions.release_slot)
-    outcome = lobby.view ? send(net::ReleaseSlot{slot_byte(*actions.release_slot)})
+  if (actions.give_up_slot)
+    outcome = lobby.view ? send(net::ReleaseSlot{slot_byte(*actions.give_up_slot)})
                          : Outcome(refused(kStillJoiningText));
   if (actions.ready) {
     if (!lobby.view) {
@@ -184,8 +184,8 @@ void apply_lobby_actions(NetworkGame& game, MultiplayerDesktop& desktop, const L
   const Outcome outcome = host ? run_host(*host, actions, lines) : run_member(*member, actions, lines);
   if (auto text = net::session_result_text(outcome); !text) page.status = text.error();
   if (actions.send_chat && outcome) page.chat_draft.clear();
-  if (actions.remove_player) page.removal_choice.reset();
-  if (actions.start_match) {
+  if (actions.dismiss) page.removal_choice.reset();
+  if (actions.go) {
     if (std::optional<std::string> text = start_network_match(game, desktop)) page.status = *text;
   }
   if (actions.leave) {

@@ -97,16 +97,16 @@ TEST(LobbyActions, TheHostsSlotActionsSayWhyTheyAreRefused) {
       {{.pick_slot = 0}, "That team is not available."},
       {{.pick_slot = 1}, "That team belongs to the player who entered it."},
       {{.pick_slot = 7}, "That team is not available."},
-      {{.release_slot = 0}, "You do not control that team."},
-      {{.remove_player = kHost}, "Choose a joined player first."},
-      {{.remove_player = net::PeerId{9}}, "Choose a joined player first."},
+      {{.give_up_slot = 0}, "You do not control that team."},
+      {{.dismiss = kHost}, "Choose a joined player first."},
+      {{.dismiss = net::PeerId{9}}, "Choose a joined player first."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     LobbyPageFields page{.removal_choice = kSecond};
     apply_lobby_actions(rig.host, rig.desktop, c.actions, page);
     EXPECT_EQ(page.status, c.status);
-    EXPECT_EQ(page.removal_choice.has_value(), !c.actions.remove_player.has_value());
+    EXPECT_EQ(page.removal_choice.has_value(), !c.actions.dismiss.has_value());
   }
   const std::uint32_t revision = lobby.revision;
   LobbyPageFields page;

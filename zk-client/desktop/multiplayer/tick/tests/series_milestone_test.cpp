@@ -80,7 +80,7 @@ class SeriesMilestone : public ::testing::Test, public NetworkDesktops {
       if (holder(slot) == watched)
         network_host::apply_lobby_actions(machines.at(3)->state().game,
                                           machines.at(3)->desktop->multiplayer_desktop(),
-                                          network_host::LobbyActions{.release_slot = slot}, page);
+                                          network_host::LobbyActions{.give_up_slot = slot}, page);
     ASSERT_TRUE(frames_until([&] {
       return std::ranges::find(lobby().slots, watched) == lobby().slots.end();
     })) << page.status

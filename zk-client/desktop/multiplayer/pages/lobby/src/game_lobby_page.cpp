@@ -169,7 +169,7 @@ void players_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPa
     const ui::Response dismiss = frontend_controls::original_push_button(
         ui, button, "multiplayer-dismiss-player", "Dismiss", enabled, false);
     if (frontend_controls::is_activated(ui, dismiss) && enabled)
-      requests.actions.remove_player = net::PeerId{*selected};
+      requests.actions.dismiss = net::PeerId{*selected};
   } else {
     std::optional<std::size_t> first_held;
     for (std::size_t slot = 0; slot < view.team_slots.size() && !first_held; ++slot)
@@ -179,7 +179,7 @@ void players_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPa
     const bool enabled = !view.starting && first_held.has_value();
     const ui::Response remove = frontend_controls::original_push_button(ui, button, "multiplayer-remove-team",
                                                                         "Remove My Team", enabled, false);
-    if (frontend_controls::is_activated(ui, remove) && enabled) requests.actions.release_slot = first_held;
+    if (frontend_controls::is_activated(ui, remove) && enabled) requests.actions.give_up_slot = first_held;
   }
 }
 
@@ -249,7 +249,7 @@ void watchers_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyP
       frontend_controls::original_push_button(ui, at(origin, 472.0F, 188.0F, 148.0F, 20.0F),
                                               "multiplayer-dismiss-watcher", "Dismiss", enabled, false);
   if (frontend_controls::is_activated(ui, dismiss) && enabled)
-    requests.actions.remove_player = net::PeerId{*selected};
+    requests.actions.dismiss = net::PeerId{*selected};
 }
 
 // The tab row; a member's view of the host's Setup is brought up to date first.
@@ -318,7 +318,7 @@ void teams_list(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry
   if (slot.kind == net::kFreeSlot) {
     requests.actions.pick_slot = *result.chosen;
   } else if (slot.kind == net::kMemberSlot && slot.owner.value == view.local_member) {
-    requests.actions.release_slot = *result.chosen;
+    requests.actions.give_up_slot = *result.chosen;
   }
 }
 
@@ -339,7 +339,7 @@ void go_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry&
   dialog_geometry::register_tab_stop(geometry, kGoControl, go);
   if (!frontend_controls::is_activated(ui, go) || !enabled) return;
   sound(desk, kGoSound);
-  requests.actions.start_match = true;
+  requests.actions.go = true;
 }
 
 void eyes_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
@@ -378,7 +378,7 @@ void hand_over(LobbyPageDesk& desk, const Requests& requests) {
   network_host::apply_lobby_actions(state.game, *desk.network, requests.actions, fields);
   state.chat_draft = std::move(fields.chat_draft);
   // A dismissed member is no longer selected.
-  if (requests.actions.remove_player) state.selected_member = fields.removal_choice;
+  if (requests.actions.dismiss) state.selected_member = fields.removal_choice;
   if (!fields.status.empty()) state.status_text = std::move(fields.status);
 }
 

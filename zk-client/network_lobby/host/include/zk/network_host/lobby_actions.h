@@ -29,10 +29,10 @@ inline constexpr std::string_view kLeftGameText = "You left the game.";
 // What the page asked for in this frame; every field may be empty.
 struct LobbyActions {
   std::optional<std::size_t> pick_slot{};
-  std::optional<std::size_t> release_slot{};
-  std::optional<net::PeerId> remove_player{};  // host only
+  std::optional<std::size_t> give_up_slot{};
+  std::optional<net::PeerId> dismiss{};  // host only
   bool send_chat = false;
-  bool start_match = false;
+  bool go = false;  // host: start the match
   bool leave = false;
   std::optional<bool> ready{};  // empty leaves it unchanged
 };

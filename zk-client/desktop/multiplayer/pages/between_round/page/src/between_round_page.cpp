@@ -418,7 +418,7 @@ std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(B
   if ((send_chat || go) && desk.apply_actions) {
     network_host::LobbyActions actions;
     actions.send_chat = send_chat;
-    actions.start_match = go;
+    actions.go = go;
     network_host::LobbyPageFields fields;
     fields.chat_draft = state.chat_draft;
     fields.private_message = page.private_board;

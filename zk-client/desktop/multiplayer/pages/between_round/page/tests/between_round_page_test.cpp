@@ -268,7 +268,7 @@ TEST(NetworkBetweenRoundPage, EnterInTheEntrySendsTheDraftToTheRecipients) {
   page.frame();
   ASSERT_EQ(page.applied.size(), 1U);
   EXPECT_TRUE(page.applied[0].first.send_chat);
-  EXPECT_FALSE(page.applied[0].first.start_match);
+  EXPECT_FALSE(page.applied[0].first.go);
   EXPECT_TRUE(page.applied[0].second.private_message);
   EXPECT_EQ(page.applied[0].second.chosen_players, (std::vector<net::PeerId>{net::PeerId{3}}));
   EXPECT_TRUE(page.state.chat_draft.empty());
@@ -303,7 +303,7 @@ TEST(NetworkBetweenRoundPage, TheHostsGoStartsTheNextRound) {
   EXPECT_FALSE(page.node(Role::Button, "Go")->disabled);
   page.click(Role::Button, "Go");
   ASSERT_EQ(page.applied.size(), 1U);
-  EXPECT_TRUE(page.applied[0].first.start_match);
+  EXPECT_TRUE(page.applied[0].first.go);
   EXPECT_FALSE(page.applied[0].first.send_chat);
   EXPECT_EQ(page.sounds, (std::vector<std::uint8_t>{kGoSound}));
 }
