@@ -300,8 +300,9 @@ TextEditPresented text_edit_present(TextEditCall& call, TextEditState& state) {
   }
   if (focused && call.is_mutable) {
     const Vec2 top = origin + caret.pos;
+    const Color32 caret_color = call.options->cursor_color.value_or(call.text_color);
     (void)painter_add(text_painter, Shape{LineSegmentShape{{top, top + Vec2{0.0F, caret.height}},
-                                                           Stroke{1.0F, call.text_color}}});
+                                                           Stroke{1.0F, caret_color}}});
   }
   return TextEditPresented{std::move(f), origin};
 }

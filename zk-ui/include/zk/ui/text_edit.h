@@ -87,6 +87,8 @@ struct TextEditOptions {
   // False: the field may hold the focus, but no key, text, pointer or accessibility request
   // reaches it.
   bool interactive = true;
+  // The text cursor's colour; absent: the text's.
+  std::optional<Color32> cursor_color{};
 };
 
 // Shows the field and applies this frame's input to it; the response's changed flag is set when

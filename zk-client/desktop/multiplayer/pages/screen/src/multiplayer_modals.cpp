@@ -57,6 +57,7 @@ constexpr std::uint16_t kPasswordMessageString = 121;
 constexpr std::uint16_t kOkString = 743;
 constexpr std::uint16_t kPasswordBitmap = 260;
 constexpr std::uint8_t kSubmitSound = 0;
+constexpr std::string_view kPasswordInkKey = "password-ink";
 constexpr std::uint64_t kNameCharacters = 16;
 
 constexpr ui::Color32 kCueBlack = ui::Color32::rgba(0, 0, 0, 255);
@@ -359,10 +360,14 @@ void join_password_prompt(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 orig
       prompt, dialog_geometry::template_control_rect(geometry, 1212, DialogUnitsRect{0, 3, 172, 18}),
       frontend_string(desk, kPasswordMessageString).value_or("Please type the password..."));
   // A game's password is 1 to 64 bytes: the field takes as many, cut before a character that would
-  // not fit whole.
+  // not fit whole. Its text cursor pulses red to draw the eye to the field.
+  const ui::Color32 ink = prompt.style().override_text_color.value_or(prompt.style().block.text_color);
+  const ui::Color32 cursor =
+      frontend_controls::attention_phase(prompt, ui::widget_id_from_key(kPasswordInkKey), ink, true);
   const ui::Response field = multiplayer_pages::multiplayer_text_field(
       prompt, dialog_geometry::template_control_rect(geometry, 1109, DialogUnitsRect{2, 23, 89, 14}),
-      "multiplayer-password-dialog", "Game password", state.join_password_text, true, kJoinPasswordBytes);
+      "multiplayer-password-dialog", "Game password", state.join_password_text, true, kJoinPasswordBytes,
+      cursor);
   if (state.join_password_text.size() > kJoinPasswordBytes)
     state.join_password_text = cut_to_bytes(std::move(state.join_password_text), kJoinPasswordBytes);
   dialog_geometry::register_tab_stop(geometry, 1109, field);

@@ -2,7 +2,7 @@
 // rename dialog's canonical draft with OK, Cancel and the rejoin, the connecting dialog naming the
 // address joined with its elapsed time and Cancel connection, the waiting dialog's thirteen rows
 // and the players beyond them with Cancel start, and the password prompt that takes a game's whole
-// 64-byte password and submits on Enter as its template allows.
+// 64-byte password, submits on Enter as its template allows and pulses its text cursor red.
 #include "zk/multiplayer_screen/multiplayer_modals.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/host_lobby.h"
@@ -22,6 +23,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -305,6 +307,42 @@ TEST(JoinPasswordPrompt, EnterSubmitsUnlessTheTemplatesDefaultButtonIsAnotherAnd
   EXPECT_FALSE(page.member().join_sent);
   EXPECT_EQ(page.endpoint->sends, 0);
   EXPECT_TRUE(page.shows("Password required")) << "the prompt stays";
+}
+
+// The colours of the text cursors the frame painted: the vertical 1-point lines inside `area`.
+std::vector<ui::Color32> cursor_colours(const ui::FrameOutput& output, const ui::Rect& area) {
+  std::vector<ui::Color32> colours;
+  for (const ui::ClippedShape& clipped : output.shapes)
+    if (const auto* line = std::get_if<ui::LineSegmentShape>(&clipped.shape.value))
+      if (line->points[0].x == line->points[1].x && area.contains(line->points[0]))
+        colours.push_back(line->stroke.color);
+  return colours;
+}
+
+// While the prompt's field holds the focus its text cursor pulses: the text's colour for half a
+// second, then red for half a second.
+TEST(JoinPasswordPrompt, TheTextCursorPulsesRed) {
+  ModalPage page;
+  page.join();
+  page.member().password_requirement = 1;
+  (void)page.harness.frame();
+  const std::optional<ui::WidgetId> field = page.harness.find_node_id(Role::TextInput, "Game password");
+  ASSERT_TRUE(field.has_value());
+  const ui::AccessNode* node = page.harness.node(*field);
+  ASSERT_TRUE(node != nullptr && node->bounds.has_value());
+  const auto& b = *node->bounds;
+  const ui::Rect area{{static_cast<float>(b[0]), static_cast<float>(b[1])},
+                      {static_cast<float>(b[2]), static_cast<float>(b[3])}};
+  ui::request_focus(page.harness.context(), *field);
+  (void)page.harness.frame();
+  const std::vector<ui::Color32> first = cursor_colours(page.harness.frame(), area);
+  ASSERT_EQ(first.size(), 1U) << "one text cursor in the focused field";
+  EXPECT_NE(first[0], frontend_controls::kAttentionRed);
+  page.harness.advance_time(0.6);
+  EXPECT_EQ(cursor_colours(page.harness.frame(), area),
+            (std::vector<ui::Color32>{frontend_controls::kAttentionRed}));
+  page.harness.advance_time(0.5);
+  EXPECT_EQ(cursor_colours(page.harness.frame(), area), first);
 }
 
 }  // namespace
