@@ -3,6 +3,8 @@
 // match's pause, and a frontend cue loaded on the data worker and played.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <array>
 #include <chrono>
 #include <memory>
