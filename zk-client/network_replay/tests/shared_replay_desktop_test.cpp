@@ -3,6 +3,7 @@
 // proof of a saved replay with its progress, its answer and its cancellation.
 #include "zk/network_replay/shared_replay_desktop.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -4,6 +4,7 @@
 // identity and setup paths that would leave their folder each fail with their own sentence.
 #include "zk/network_replay/shared_replay_proof.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
