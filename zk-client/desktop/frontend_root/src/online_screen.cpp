@@ -360,7 +360,8 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
   const menu_online::OnlineFace face =
       menu_online::online_root_page(frame, link, *page_, view, content, services, actions);
   if (face == menu_online::OnlineFace::Root) {
-    const menu_online::BrowserView browser = menu_online::build_browser_view(desktop.multiplayer_state());
+    menu_online::BrowserView browser = menu_online::build_browser_view(desktop.multiplayer_state());
+    browser.hub_overlay_open = state.modal != menu::kNoModal;
     menu_online::online_browser_page(frame, link, *page_, browser, page_->browser_area, services, actions);
     (void)menu_online::online_dialogs(
         frame, link, *page_, desktop.multiplayer_state(),

@@ -320,8 +320,9 @@ void browser_rows(menu::MenuFrame& frame, const OnlineRootLink& link, OnlinePage
 
   const std::size_t visible = visible_browser_rows(rows_area.height(), u);
   const std::size_t count = view.rows.size();
-  // The wheel, one row per frame that has it, while no dialog is open.
-  if (state.dialog == OnlineDialog::None) {
+  // The wheel, one row per frame that has it, while neither an online dialog nor a menu modal is
+  // open.
+  if (state.dialog == OnlineDialog::None && !view.hub_overlay_open) {
     ui::with_input(frame.ui.context(), [&](ui::InputState& input) {
       if (!input.pointer || !rows_area.contains(*input.pointer)) return;
       const float delta = input.smooth_scroll.y;

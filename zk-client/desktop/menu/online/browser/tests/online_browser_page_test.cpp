@@ -1,6 +1,6 @@
 // The game browser: rows from the lobby directory with their statuses, the room chips, the empty
-// texts, the window of rows under the wheel, the choices and their refusals, the room header, and
-// the connection card with "Try again" and "Play on local network".
+// texts, the window of rows under the wheel (still while a dialog or a menu modal is open), the choices and
+// their refusals, the room header, and the connection card with "Try again" and "Play on local network".
 #include "zk/menu_online_browser/online_browser_page.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +318,35 @@ TEST(OnlineBrowserPage, TheWheelMovesTheWindowOneRowPerEventWithinTheList) {
   rig.menu.focus.focused = ui::widget_id_with_index(ui::widget_id_from_key(kOnlineGameKey), 30);
   rig.frame();
   EXPECT_EQ(rig.state.browser_first_row, 31U - painted);
+}
+
+TEST(OnlineBrowserPage, TheWheelLeavesTheListAloneWhileADialogOrAMenuModalIsOpen) {
+  struct Case {
+    std::string name;
+    OnlineDialog dialog;
+    bool hub_overlay;
+  };
+  const std::vector<Case> cases{
+      {"online dialog", OnlineDialog::CreateRoom, false},
+      {"menu modal", OnlineDialog::None, true},
+      {"both", OnlineDialog::RoomChat, true},
+  };
+  for (const Case& c : cases) {
+    BrowserRig rig;
+    for (std::size_t i = 0; i < 40; ++i) rig.view.rows.push_back(joinable_row(i));
+    rig.frame();
+    rig.state.dialog = c.dialog;
+    rig.view.hub_overlay_open = c.hub_overlay;
+    rig.wheel(-120.0F);
+    EXPECT_EQ(rig.state.browser_first_row, 0U) << c.name;
+    EXPECT_NE(rig.row(0), nullptr) << c.name;
+
+    // Closed again, the next wheel event moves the window.
+    rig.state.dialog = OnlineDialog::None;
+    rig.view.hub_overlay_open = false;
+    rig.wheel(-120.0F);
+    EXPECT_EQ(rig.state.browser_first_row, 1U) << c.name;
+  }
 }
 
 TEST(OnlineBrowserPage, ChoosingARowJoinsItOrTellsWhyNot) {

@@ -81,6 +81,8 @@ struct BrowserView {
   // discovery found nothing.
   std::string nearby_text{};
   std::optional<std::string> discovery_error{};
+  // A menu modal (the hub's player card, for one) is open over the page: the wheel is its own.
+  bool hub_overlay_open = false;
 };
 
 [[nodiscard]] BrowserView build_browser_view(const multiplayer::MultiplayerState& state);
