@@ -199,6 +199,8 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
         } else if constexpr (std::is_same_v<Action, menu_online::StartLobbyListing>) {
           state.lobby_refresh_requested = true;
           multiplayer_tick::start_lobby_refresh(state);
+        } else if constexpr (std::is_same_v<Action, menu_online::StoreLocalAddress>) {
+          state.local_ip_text = chosen.address;
         } else if constexpr (std::is_same_v<Action, menu_online::RefreshOnlineListing>) {
           menu_online::refresh_online_listing(state);
         } else if constexpr (std::is_same_v<Action, menu_online::StartQuickJoin>) {

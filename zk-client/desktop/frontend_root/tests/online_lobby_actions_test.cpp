@@ -4,7 +4,8 @@
 // are those in force, Cancel changes with its status and emptied fields, the door, Go!'s cue and
 // Copy code's notice; a member's ready flag and chat line reaching the host, both of one frame
 // carried out, and a blank line not sent; Options and Weapons leading the host to the local Setup;
-// a browser row joined, and Leave before and after the host answered.
+// a browser row joined, and Leave before and after the host answered; the address "Try again" read
+// kept as the computer's address.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +116,14 @@ TEST_F(OnlineLobbyActions, TheDoorGoAndCopyCodeAnswerTheHost) {
   apply(host(), {menu_online::CopyInviteCode{"abc-DEF_123"}});
   EXPECT_EQ(menu.notice.title, menu_online::kCopiedNotice.title);
   EXPECT_EQ(menu.notice.message, menu_online::kCopiedNotice.message);
+}
+
+TEST_F(OnlineLobbyActions, TheAddressTryAgainReadBecomesTheComputersAddress) {
+  multiplayer::MultiplayerState& state = host().state();
+  apply(host(), {menu_online::StoreLocalAddress{"Unavailable"}});
+  EXPECT_EQ(state.local_ip_text, "Unavailable");
+  apply(host(), {menu_online::StoreLocalAddress{"192.168.1.20"}});
+  EXPECT_EQ(state.local_ip_text, "192.168.1.20");
 }
 
 TEST_F(OnlineLobbyActions, AMembersReadyFlagAndChatLineReachTheHostAndABlankLineIsNotSent) {

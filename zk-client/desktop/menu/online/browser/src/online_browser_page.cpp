@@ -435,10 +435,12 @@ void connection_card(menu::MenuFrame& frame, OnlinePageState& state, const Brows
                               lan_label, 1.05F * u, menu::menu_style(kInk, menu::kMenuTitleStyle));
 
   if (retry.activated) {
-    state.local_address_text =
+    // The answer becomes this computer's address in the multiplayer state, as hosting reads it.
+    std::string address =
         services.local_address ? services.local_address() : std::string(kUnavailableAddress);
-    state.offline = state.local_address_text == kUnavailableAddress;
+    state.offline = address == kUnavailableAddress;
     state.local_address_refreshed_at = frame.motion.time;
+    actions.emplace_back(StoreLocalAddress{std::move(address)});
     actions.emplace_back(RefreshOnlineListing{});
     if (state.offline) notice(frame, "Still offline", "Check your connection");
   }

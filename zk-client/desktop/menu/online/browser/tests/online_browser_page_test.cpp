@@ -427,8 +427,12 @@ TEST(OnlineBrowserPage, TheConnectionCardRetriesAndLeadsToTheLocalNetwork) {
   const int reads = rig.local_address_reads;
   ASSERT_TRUE(rig.click(kOnlineTryAgainKey));
   EXPECT_EQ(rig.local_address_reads, reads + 1);
-  EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{RefreshOnlineListing{}}));
+  // The answer is kept as the computer's address before the listing runs again.
+  EXPECT_EQ(rig.take(),
+            (std::vector<OnlineAction>{StoreLocalAddress{"Unavailable"}, RefreshOnlineListing{}}));
+  EXPECT_TRUE(rig.state.offline);
   EXPECT_EQ(rig.menu.notice.title, "Still offline");
+  EXPECT_EQ(rig.menu.notice.message, "Check your connection");
 
   ASSERT_TRUE(rig.click(kOnlineToLanKey));
   const std::vector<OnlineAction> taken = rig.take();
@@ -446,8 +450,13 @@ TEST(OnlineBrowserPage, TheConnectionCardRetriesAndLeadsToTheLocalNetwork) {
   rig.local_address = "192.168.1.20";
   rig.view.request_in_flight = false;
   rig.frame();
+  rig.menu.notice = {};
   ASSERT_TRUE(rig.click(kOnlineTryAgainKey));
+  EXPECT_EQ(rig.take(),
+            (std::vector<OnlineAction>{StoreLocalAddress{"192.168.1.20"}, RefreshOnlineListing{}}));
   EXPECT_FALSE(rig.state.offline);
+  EXPECT_EQ(rig.state.local_address_refreshed_at, 10.0);
+  EXPECT_NE(rig.menu.notice.title, "Still offline");
   rig.frame();
   EXPECT_NE(rig.node(kOnlineBrowserTitleKey), nullptr);
 }

@@ -124,6 +124,12 @@ struct SelectOnlineTab {
 struct StartLobbyListing {
   friend bool operator==(const StartLobbyListing&, const StartLobbyListing&) = default;
 };
+// The local address read again by "Try again" ("Unavailable" without one), kept as this
+// computer's address.
+struct StoreLocalAddress {
+  std::string address;
+  friend bool operator==(const StoreLocalAddress&, const StoreLocalAddress&) = default;
+};
 // The shown tab's listing again (`refresh_online_listing`).
 struct RefreshOnlineListing {
   friend bool operator==(const RefreshOnlineListing&, const RefreshOnlineListing&) = default;
@@ -276,8 +282,8 @@ struct CopyInviteCode {
 };
 inline constexpr std::string_view kSettingsCancelledText = "Unapplied settings cancelled.";
 using OnlineAction =
-    std::variant<SelectOnlineTab, StartLobbyListing, RefreshOnlineListing, StartQuickJoin, JoinAddress,
-                 JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame,
+    std::variant<SelectOnlineTab, StartLobbyListing, StoreLocalAddress, RefreshOnlineListing, StartQuickJoin,
+                 JoinAddress, JoinCode, ClaimSlot, GiveUpSlot, DismissMember, OfferTeams, Spectate, LeaveGame,
                  JoinBrowserRow, EnterLobbyRoom, LeaveRoom, HostOnlineGame, CreateOnlineRoom,
                  CancelHostingRequest, RetryWithName, DiscardNameRefusal, SubmitRoomPassword, SendRoomChat,
                  UseDefaultServers, SaveServers, VerifySharedReplay, JoinWithPassword, SetReady, SendChat,

@@ -110,7 +110,7 @@ inline constexpr std::string_view kNoRoomGamesText = "No games in this room yet.
 
 // Draws the browser in `area` (the root's browser area), queueing its choices in `actions`; the
 // first visible row, the dialog it opens and the offline flag that "Try again" renews live in
-// `state`.
+// `state`; the address "Try again" reads is kept through its action.
 void online_browser_page(menu::MenuFrame& frame, const OnlineRootLink& link, OnlinePageState& state,
                          const BrowserView& view, const ui::Rect& area, const OnlinePageServices& services,
                          std::vector<OnlineAction>& actions);
