@@ -13,7 +13,9 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "zk/platform/net_route.h"
 #include "zk/platform/net_socket.h"
@@ -199,6 +201,18 @@ int connection_refused_code() noexcept {
 
 int invalid_text_code() noexcept {
   return EILSEQ;
+}
+
+std::expected<bool, SocketError> wait_until_readable(std::span<const NativeSocket> sockets,
+                                                     std::chrono::milliseconds wait) {
+  std::vector<pollfd> entries;
+  entries.reserve(sockets.size());
+  for (const NativeSocket handle : sockets) entries.push_back(pollfd{handle, POLLIN, 0});
+  const int ready = ::poll(entries.data(), static_cast<nfds_t>(entries.size()),
+                           static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, INT_MAX)));
+  if (ready < 0 && errno == EINTR) return false;
+  if (ready < 0) return std::unexpected(SocketError::last());
+  return ready > 0;
 }
 
 std::expected<std::vector<SocketAddress>, std::string> resolve_host(std::string_view host,

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "zk/platform/net_route.h"
 #include "zk/platform/net_socket.h"
@@ -248,6 +250,18 @@ int connection_refused_code() noexcept {
 
 int invalid_text_code() noexcept {
   return ERROR_NO_UNICODE_TRANSLATION;
+}
+
+std::expected<bool, SocketError> wait_until_readable(std::span<const NativeSocket> sockets,
+                                                     std::chrono::milliseconds wait) {
+  ensure_winsock();
+  std::vector<WSAPOLLFD> entries;
+  entries.reserve(sockets.size());
+  for (const NativeSocket handle : sockets) entries.push_back(WSAPOLLFD{win_socket(handle), POLLRDNORM, 0});
+  const int ready = ::WSAPoll(entries.data(), static_cast<ULONG>(entries.size()),
+                              static_cast<INT>(std::clamp<std::int64_t>(wait.count(), 0, INT_MAX)));
+  if (ready == SOCKET_ERROR) return std::unexpected(SocketError::last());
+  return ready > 0;
 }
 
 std::expected<std::vector<SocketAddress>, std::string> resolve_host(std::string_view host,

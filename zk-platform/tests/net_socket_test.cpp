@@ -131,6 +131,23 @@ TEST(UdpSocket, AWaitThatRunsOutIsATimeout) {
   EXPECT_FALSE(nothing.error().text.empty());
 }
 
+TEST(UdpSocket, AWaitOnSeveralSocketsEndsWhenAnyHasADatagram) {
+  auto first = UdpSocket::bind(kLoopbackAnyPort);
+  auto second = UdpSocket::bind(kLoopbackAnyPort);
+  auto sender = UdpSocket::bind(kLoopbackAnyPort);
+  ASSERT_TRUE(first && second && sender);
+  ASSERT_TRUE(second->set_non_blocking(true));
+  const std::array<NativeSocket, 2> both{first->native(), second->native()};
+  EXPECT_EQ(wait_until_readable(both, 0ms), false);
+  EXPECT_EQ(wait_until_readable(both, 20ms), false);
+  const std::array<std::uint8_t, 2> payload{'o', 'k'};
+  ASSERT_EQ(sender->send_to(*second->local_address(), payload), 2U);
+  EXPECT_EQ(wait_until_readable(both, 2000ms), true);
+  std::array<std::uint8_t, 8> buffer{};
+  ASSERT_EQ(second->receive_from(buffer)->size, 2U);
+  EXPECT_EQ(wait_until_readable(both, 0ms), false);
+}
+
 TEST(UdpSocket, ABorrowedSocketStaysOpenForItsOwner) {
   auto owner = UdpSocket::bind(kLoopbackAnyPort);
   ASSERT_TRUE(owner);

@@ -11,12 +11,6 @@
 #include <random>
 #include <vector>
 
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <poll.h>
-#endif
-
 namespace zk::net_testkit {
 namespace {
 
@@ -67,19 +61,12 @@ struct UdpFaultLink::Service {
       wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(due), 0ms, wait);
     }
     if (wait == 0ms) return;
-#ifdef _WIN32
-    std::vector<WSAPOLLFD> sockets;
-    sockets.push_back(WSAPOLLFD{static_cast<SOCKET>(front.native()), POLLRDNORM, 0});
-    for (const auto& [address, socket] : upstream)
-      sockets.push_back(WSAPOLLFD{static_cast<SOCKET>(socket->native()), POLLRDNORM, 0});
-    (void)::WSAPoll(sockets.data(), static_cast<ULONG>(sockets.size()), static_cast<INT>(wait.count()));
-#else
-    std::vector<pollfd> sockets;
-    sockets.push_back(pollfd{front.native(), POLLIN, 0});
-    for (const auto& [address, socket] : upstream) sockets.push_back(pollfd{socket->native(), POLLIN, 0});
-    // An interrupted or failed wait only makes the loop look again sooner.
-    (void)::poll(sockets.data(), static_cast<nfds_t>(sockets.size()), static_cast<int>(wait.count()));
-#endif
+    std::vector<platform::NativeSocket> sockets;
+    sockets.reserve(upstream.size() + 1);
+    sockets.push_back(front.native());
+    for (const auto& [address, socket] : upstream) sockets.push_back(socket->native());
+    // A failed wait only makes the loop look again sooner.
+    (void)platform::wait_until_readable(sockets, wait);
   }
 
   double draw() { return std::uniform_real_distribution<double>(0.0, 1.0)(random); }

@@ -83,6 +83,11 @@ struct SocketError {
 [[nodiscard]] int connection_refused_code() noexcept;
 [[nodiscard]] int invalid_text_code() noexcept;
 
+// Waits up to `wait` until a datagram or a connection waits on any of `sockets`: true when one does,
+// false when the wait ran out or a signal ended it early (the caller looks again either way).
+[[nodiscard]] std::expected<bool, SocketError> wait_until_readable(std::span<const NativeSocket> sockets,
+                                                                   std::chrono::milliseconds wait);
+
 // The addresses of a host name or address text for a port, in the resolver's order; the error is
 // the resolver's text.
 [[nodiscard]] std::expected<std::vector<SocketAddress>, std::string> resolve_host(std::string_view host,
