@@ -1,7 +1,3 @@
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include "asset_test_print.h"
@@ -195,16 +191,14 @@ TEST(AssetIndex, NamesBreakingThePathRulesAndSpecialFilesAreRefused) {
     ASSERT_FALSE(store);
     EXPECT_EQ(store.error(), AssetError::invalid_path("Data/CON.txt", AssetPathProblem::ReservedWindowsName));
   }
-#if !defined(_WIN32)  // Windows has no named pipe in a folder
-  {
+  if (!platform::windows_build()) {  // Windows has no named pipe in a folder
     GameFolder folder;
     folder.add_folder("Data");
-    ASSERT_EQ(::mkfifo(folder.path("Data/pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(platform::create_named_pipe(folder.path("Data/pipe")));
     const auto store = build_asset_index(folder.root(), standard_asset_source_limits());
     ASSERT_FALSE(store);
     EXPECT_EQ(store.error(), AssetError::unsupported_entry("Data/pipe"));
   }
-#endif
 }
 
 TEST(AssetIndex, EntryCountLimitCountsFilesAndFolders) {

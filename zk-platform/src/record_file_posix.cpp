@@ -143,6 +143,11 @@ ErrnoResult<void> create_hard_link(const std::string& existing, const std::strin
   return {};
 }
 
+ErrnoResult<void> create_named_pipe(const std::string& path) {
+  if (::mkfifo(path.c_str(), 0600) != 0) return std::unexpected(errno);
+  return {};
+}
+
 ErrnoResult<void> remove_folder(const std::string& path) {
   if (::rmdir(path.c_str()) != 0) return std::unexpected(errno);
   return {};

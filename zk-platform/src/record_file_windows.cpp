@@ -319,6 +319,11 @@ ErrnoResult<void> create_hard_link(const std::string& existing, const std::strin
   return {};
 }
 
+ErrnoResult<void> create_named_pipe(const std::string& path) {
+  (void)path;
+  return std::unexpected(ENOTSUP);
+}
+
 ErrnoResult<void> remove_folder(const std::string& path) {
   const auto wide = record_wide_path(path);
   if (!wide) return std::unexpected(wide.error());

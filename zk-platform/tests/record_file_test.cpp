@@ -199,6 +199,17 @@ TEST_F(RecordFile, FoldersAndSecondNamesAreMadeAndRemoved) {
   EXPECT_EQ(remove_folder(*first).error(), ENOENT);
 }
 
+TEST_F(RecordFile, ANamedPipeIsNeitherAFileNorAFolder) {
+  if (windows_build()) {
+    EXPECT_EQ(create_named_pipe(path("pipe")).error(), ENOTSUP);
+    return;
+  }
+  ASSERT_TRUE(create_named_pipe(path("pipe")));
+  const FileMetadata pipe = file_entry_without_links(path("pipe")).value();
+  EXPECT_FALSE(pipe.regular || pipe.directory || pipe.link);
+  EXPECT_EQ(create_named_pipe(path("pipe")).error(), EEXIST);
+}
+
 TEST(TemporaryFolder, IsAnAbsoluteFolderWithoutAFinalSeparator) {
   const std::string folder = temporary_folder();
   EXPECT_TRUE(fs::path(folder).is_absolute()) << folder;

@@ -2,9 +2,6 @@
 // destination and newer-version checks, the leftover sweep and the failure texts.
 #include "zk/settings_file/record_storage.h"
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -145,12 +142,11 @@ TEST_F(RecordFolder, LinksAreRefusedForReadingAndWriting) {
   EXPECT_EQ(read_record_file(storage()).error().message(), file_refusal);
   EXPECT_EQ(write_settings_atomically(storage(), "x").error().message(), file_refusal);
   fs::remove(storage().path());
-#if !defined(_WIN32)
-  // Windows has no named pipe in a folder.
-  ASSERT_EQ(::mkfifo(storage().path().c_str(), 0600), 0);
-  EXPECT_EQ(read_record_file(storage()).error().message(), "Menu storage refuses non-regular files.");
-  EXPECT_EQ(write_settings_atomically(storage(), "x").error().message(), file_refusal);
-#endif
+  if (!platform::windows_build()) {  // Windows has no named pipe in a folder
+    ASSERT_TRUE(platform::create_named_pipe(storage().path()));
+    EXPECT_EQ(read_record_file(storage()).error().message(), "Menu storage refuses non-regular files.");
+    EXPECT_EQ(write_settings_atomically(storage(), "x").error().message(), file_refusal);
+  }
 }
 
 TEST_F(RecordFolder, ANewerVersionUnderTheTagIsKept) {

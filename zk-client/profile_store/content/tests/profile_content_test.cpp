@@ -3,9 +3,6 @@
 // temporary user folder stands beside a game-data folder made by our own writers.
 #include "zk/profile_content/profile_content.h"
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -223,11 +220,11 @@ TEST(ContentEntries, FoldersAndDestinationsAreLookedAtWithoutFollowingLinks) {
   } else {
     std::cout << kNoLinks << "\n";
   }
-#if !defined(_WIN32)
-  ASSERT_EQ(::mkfifo(f.user.path("pipe").c_str(), 0600), 0);
-  not_folders.push_back("pipe");
-  EXPECT_EQ(check_content_destination(f.user.path("pipe")).value(), true);
-#endif
+  if (!platform::windows_build()) {  // Windows has no named pipe in a folder
+    ASSERT_TRUE(platform::create_named_pipe(f.user.path("pipe")));
+    not_folders.push_back("pipe");
+    EXPECT_EQ(check_content_destination(f.user.path("pipe")).value(), true);
+  }
   const auto folder = [&](std::string_view name) {
     return ProfileContentFile{f.user.path(name), "a", {}, std::nullopt, 10};
   };
@@ -301,10 +298,10 @@ TEST(ContentRead, LinksFoldersAndPipesAtTheDestinationAreRefused) {
   EXPECT_EQ(write_profile_content(file, std::vector<std::uint8_t>{1}).error(), kDestinationNotRegular);
   EXPECT_TRUE(fs::is_directory(file.path()));
   f.user.remove("pelmora/teams-v1.zklib");
-#if !defined(_WIN32)
-  ASSERT_EQ(::mkfifo(file.path().c_str(), 0600), 0);
-  EXPECT_EQ(read_profile_content(file).error(), kDestinationNotRegular);
-#endif
+  if (!platform::windows_build()) {  // Windows has no named pipe in a folder
+    ASSERT_TRUE(platform::create_named_pipe(file.path()));
+    EXPECT_EQ(read_profile_content(file).error(), kDestinationNotRegular);
+  }
 }
 
 TEST(ContentRead, AContentFolderThatIsALinkOrAFileIsRefused) {

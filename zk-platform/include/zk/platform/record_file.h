@@ -70,6 +70,11 @@ using ErrnoResult = std::expected<T, int>;
 // Makes `new_name` a second name of the file at `existing` (a hard link); EEXIST when it is taken.
 [[nodiscard]] ErrnoResult<void> create_hard_link(const std::string& existing, const std::string& new_name);
 
+// Makes a named pipe that only this user may use at `path`, for the tests of readers that must
+// refuse one; EEXIST when the name is taken. Windows has no named pipe in a folder: there it is
+// ENOTSUP.
+[[nodiscard]] ErrnoResult<void> create_named_pipe(const std::string& path);
+
 // Removes the empty folder `path`.
 [[nodiscard]] ErrnoResult<void> remove_folder(const std::string& path);
 
