@@ -246,11 +246,8 @@ std::expected<std::vector<std::uint8_t>, ArchiveFault> inflate_entry(base::Bytes
 }
 
 std::string update_archive_asset_name(std::string_view version) {
-#if defined(_WIN32)
-  constexpr std::string_view kPlatform = "windows-x86_64";
-#else
-  constexpr std::string_view kPlatform = "linux-x86_64";
-#endif
+  // Set by the build for the system it targets.
+  constexpr std::string_view kPlatform = ZK_RELEASE_PLATFORM;
   std::string name = "pelmora-";
   name += version;
   name += '-';

@@ -3,6 +3,7 @@
 // with its own reason.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -216,11 +217,11 @@ TEST(UpdateArchive, InflatesWithinTheDeclaredSize) {
 }
 
 TEST(UpdateArchive, NamesThePortableAssetOfThisPlatform) {
-#if defined(_WIN32)
-  EXPECT_EQ(update_archive_asset_name("0.2.4"), "pelmora-0.2.4-windows-x86_64.zip");
-#else
-  EXPECT_EQ(update_archive_asset_name("0.2.4"), "pelmora-0.2.4-linux-x86_64.zip");
-#endif
+  // The standard library's path separator tells which system the test runs on, apart from how the
+  // build chose the name.
+  const bool on_windows = std::filesystem::path::preferred_separator == L'\\';
+  EXPECT_EQ(update_archive_asset_name("0.2.4"),
+            on_windows ? "pelmora-0.2.4-windows-x86_64.zip" : "pelmora-0.2.4-linux-x86_64.zip");
 }
 
 }  // namespace
