@@ -44,6 +44,7 @@
 #include <fmt/format.h>
 
 #include "loopback_lobby.h"
+#include "network_match_play.h"
 #include "preparation_fixture.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -53,11 +54,11 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
 #include "zk/network_host/network_game.h"
-#include "zk/network_match/network_match_runtime.h"
-#include "zk/network_session/lockstep_core.h"
 #include "zk/network_lobby/setup_message.h"
+#include "zk/network_match/network_match_runtime.h"
 #include "zk/network_replay/shared_replay_desktop.h"
 #include "zk/network_series/network_series.h"
+#include "zk/network_session/lockstep_core.h"
 #include "zk/platform/thread.h"
 #include "zk/replay/shared_replay.h"
 #include "zk/runtime/match_runtime.h"
@@ -224,24 +225,7 @@ struct WalkDesktop {
   }
 };
 
-// The digests of every tick a desktop's network matches applied, by match seed and tick: the
-// snapshot and the chained digest.
-struct MatchPlay {
-  std::map<std::pair<std::uint32_t, std::uint64_t>, std::pair<net::DigestRecord, net::DigestRecord>> digests;
-
-  void after_frame(WalkDesktop& d) {
-    auto* running = dynamic_cast<network_match::NetworkMatchRuntime*>(d.desktop->match_runtime());
-    if (running == nullptr) return;
-    const network_session::LockstepCore* core = network_session::session_core(running->session());
-    if (core == nullptr || !d.state().game.match_setup) return;
-    for (auto record = core->records.tick_records.rbegin(); record != core->records.tick_records.rend(); ++record)
-      if (!digests
-               .try_emplace({d.state().game.match_setup->seed, record->tick}, record->snapshot_digest,
-                            record->chained_digest)
-               .second)
-        break;  // the older ones are in already
-  }
-};
+using testing::MatchPlay;
 
 // Frames of every desktop until `done`, at most `bound` of wall-clock time; after each desktop's
 // frame its match play, when it has one.
@@ -251,7 +235,7 @@ bool frames_until_all(const std::vector<std::pair<WalkDesktop*, MatchPlay*>>& de
   while (std::chrono::steady_clock::now() < deadline) {
     for (const auto& [desktop, play] : desktops) {
       (void)desktop->harness.frame();
-      if (play != nullptr) play->after_frame(*desktop);
+      if (play != nullptr) play->after_frame(*desktop->desktop);
     }
     if (done()) return true;
     std::this_thread::sleep_for(2ms);
@@ -261,8 +245,9 @@ bool frames_until_all(const std::vector<std::pair<WalkDesktop*, MatchPlay*>>& de
 
 // Where a desktop's match is, for a failure's message.
 [[nodiscard]] std::string match_text(WalkDesktop& d, const MatchPlay& play) {
-  auto* running = dynamic_cast<network_match::NetworkMatchRuntime*>(d.desktop->match_runtime());
-  if (running == nullptr) return fmt::format("no network match on page {}", static_cast<int>(d.desktop->page()));
+  auto* running = testing::network_match_of(*d.desktop);
+  if (running == nullptr)
+    return fmt::format("no network match on page {}", static_cast<int>(d.desktop->page()));
   return fmt::format("page {} tick {} digests {}: {}", static_cast<int>(d.desktop->page()),
                      running->world_tick().value_or(0), play.digests.size(), running->status_line());
 }
@@ -295,14 +280,9 @@ struct NetworkWalk {
   std::vector<WalkDesktop*> desktops;
   std::vector<MatchPlay> plays;
   std::uint16_t port = 0;
-  // The runtime each desktop last gave a turn input in, and the world tick it gave it at.
-  std::vector<const network_match::NetworkMatchRuntime*> surrendering;
-  std::vector<std::optional<std::uint64_t>> surrendered_at;
   std::optional<std::size_t> keeper;
 
-  explicit NetworkWalk(std::vector<WalkDesktop*> all)
-      : desktops(std::move(all)), plays(desktops.size()), surrendering(desktops.size()),
-        surrendered_at(desktops.size()) {}
+  explicit NetworkWalk(std::vector<WalkDesktop*> all) : desktops(std::move(all)), plays(desktops.size()) {}
 
   [[nodiscard]] WalkDesktop& host() const { return *desktops.front(); }
 
@@ -317,8 +297,8 @@ struct NetworkWalk {
   [[nodiscard]] std::string where() const {
     std::string text;
     for (std::size_t i = 0; i < desktops.size(); ++i)
-      text += fmt::format("[{}: {} / {}] ", desktops[i]->state().player_name, match_text(*desktops[i], plays[i]),
-                          desktops[i]->state().status_text);
+      text += fmt::format("[{}: {} / {}] ", desktops[i]->state().player_name,
+                          match_text(*desktops[i], plays[i]), desktops[i]->state().status_text);
     return text;
   }
 
@@ -359,8 +339,9 @@ struct NetworkWalk {
   // Whether the member holds a team slot in the host's lobby (a watcher is never waited for).
   [[nodiscard]] bool plays_a_team(net::PeerId id) const {
     const auto& slots = std::get<network_host::HostLobby>(host().state().game.lobby).slots;
-    return std::any_of(slots.begin(), slots.end(),
-                       [&](const net::TeamSlot& slot) { return slot.kind == net::kMemberSlot && slot.owner == id; });
+    return std::any_of(slots.begin(), slots.end(), [&](const net::TeamSlot& slot) {
+      return slot.kind == net::kMemberSlot && slot.owner == id;
+    });
   }
   [[nodiscard]] std::string slot_text() const {
     std::string text;
@@ -389,8 +370,10 @@ struct NetworkWalk {
         }
       }
       return all.size() == desktops.size() &&
-             std::all_of(all.begin(), all.end(), [&](const net::LobbyMember& each) { return each.ready || !plays_a_team(each.id); });
-    })) << where() << slot_text();
+             std::all_of(all.begin(), all.end(),
+                         [&](const net::LobbyMember& each) { return each.ready || !plays_a_team(each.id); });
+    })) << where()
+        << slot_text();
     // Each toggle shows the player ready once the host's lobby view says so.
     ASSERT_TRUE(frames_until([&] {
       const std::vector<net::LobbyMember> all = lobby_members();
@@ -401,7 +384,8 @@ struct NetworkWalk {
         if (toggle == nullptr || toggle->toggled != std::optional<bool>(true)) return false;
       }
       return true;
-    })) << where() << slot_text();
+    })) << where()
+        << slot_text();
   }
 
   // The host closes the door and presses Go; every desktop reaches its match.
@@ -417,30 +401,16 @@ struct NetworkWalk {
     })) << where();
   }
 
-  // The network match a desktop runs, if it runs one.
   [[nodiscard]] static network_match::NetworkMatchRuntime* running(WalkDesktop& d) {
-    return dynamic_cast<network_match::NetworkMatchRuntime*>(d.desktop->match_runtime());
+    return testing::network_match_of(*d.desktop);
   }
 
-  // On each desktop's own turns its player surrenders the team in turn, the way a player's input
-  // reaches the match, again after a while if the turn goes on (a player may hold two teams). The
-  // keeper's player skips its turns instead, so that its team wins.
+  // On each desktop's own turns its player surrenders the team in turn (a player may hold two
+  // teams); the keeper's player skips its turns instead, so that its team wins.
   void surrender_on_own_turns() {
-    constexpr std::uint64_t kSpacing = 25;
-    for (std::size_t i = 0; i < desktops.size(); ++i) {
-      network_match::NetworkMatchRuntime* match = running(*desktops[i]);
-      if (match == nullptr) continue;
-      if (match != surrendering[i]) {
-        surrendering[i] = match;
-        surrendered_at[i].reset();
-      }
-      const std::uint64_t tick = match->world_tick().value_or(0);
-      if (tick > 0 && match->local_turn() && match->pending_actions().empty() &&
-          (!surrendered_at[i] || tick >= *surrendered_at[i] + kSpacing) &&
-          match->submit_gameplay_action(runtime::GameplayAction{
-              keeper == i ? runtime::GameplayKind::kSkipTurn : runtime::GameplayKind::kSurrender, 0}))
-        surrendered_at[i] = tick;
-    }
+    for (std::size_t i = 0; i < desktops.size(); ++i)
+      plays[i].play_own_turn(*desktops[i]->desktop,
+                             keeper == i ? testing::TurnPlay::kSkip : testing::TurnPlay::kSurrender);
   }
 
   // The round played to its end by surrenders: every desktop shows its results with the same
@@ -471,24 +441,16 @@ struct NetworkWalk {
     }
     ASSERT_TRUE(frames_until([&] {
       return std::all_of(desktops.begin(), desktops.end(), [](WalkDesktop* each) {
-        return each->desktop->page() == ShellPage::Multiplayer && each->state().between_round_page.has_value() &&
-               each->desktop->match_runtime() == nullptr;
+        return each->desktop->page() == ShellPage::Multiplayer &&
+               each->state().between_round_page.has_value() && each->desktop->match_runtime() == nullptr;
       });
     })) << where();
     for (WalkDesktop* each : desktops) (void)each->harness.frame();
   }
 
   void expect_equal_digests() const {
-    for (std::size_t i = 1; i < desktops.size(); ++i) {
-      std::size_t compared = 0;
-      for (const auto& [tick, digests] : plays[0].digests) {
-        const auto other = plays[i].digests.find(tick);
-        if (other == plays[i].digests.end()) continue;
-        ++compared;
-        EXPECT_EQ(digests, other->second) << "tick " << tick.second << " on " << desktops[i]->state().player_name;
-      }
-      EXPECT_GT(compared, 0u);
-    }
+    for (std::size_t i = 1; i < desktops.size(); ++i)
+      testing::expect_equal_digests(plays[0], plays[i], desktops[i]->state().player_name);
   }
 };
 
@@ -960,14 +922,16 @@ TEST(MultiplayerWalk, APasswordGameStartsThroughTheWaitingDialogAndRunsInStepOnB
   ASSERT_TRUE(host.button("Apply"));
   EXPECT_EQ(std::get<network_host::HostLobby>(host.state().game.lobby).password,
             std::optional<std::string>("open sesame"));
-  EXPECT_EQ(host.state().status_text.find("sesame"), std::string::npos) << "the password stays off the status line";
+  EXPECT_EQ(host.state().status_text.find("sesame"), std::string::npos)
+      << "the password stays off the status line";
   ASSERT_TRUE(host.button("Open Door"));
 
   // The guest joins; the host asks for the password, which the guest types into the prompt.
   ASSERT_TRUE(guest.set_text("Host address (enet://IP:PORT or noray://SERVER/ID)",
                              fmt::format("enet://127.0.0.1:{}", port)));
   ASSERT_TRUE(guest.button("Join"));
-  ASSERT_TRUE(frames_until(host, guest, [&] { return guest.node(Role::TextInput, "Game password") != nullptr; }))
+  ASSERT_TRUE(
+      frames_until(host, guest, [&] { return guest.node(Role::TextInput, "Game password") != nullptr; }))
       << guest.state().status_text << " / " << host.state().status_text;
   EXPECT_TRUE(guest.shows("Password required"));
   {
@@ -991,7 +955,9 @@ TEST(MultiplayerWalk, APasswordGameStartsThroughTheWaitingDialogAndRunsInStepOnB
   EXPECT_TRUE(guest.shows("Game lobby"));
 
   // Ready on both sides: the guest's toggle waits for its own check of the host's Setup.
-  const auto lobby_members = [&] { return std::get<network_host::HostLobby>(host.state().game.lobby).members; };
+  const auto lobby_members = [&] {
+    return std::get<network_host::HostLobby>(host.state().game.lobby).members;
+  };
   const auto all_ready = [&] {
     const std::vector<net::LobbyMember> all = lobby_members();
     return all.size() == 2 &&
@@ -1001,20 +967,23 @@ TEST(MultiplayerWalk, APasswordGameStartsThroughTheWaitingDialogAndRunsInStepOnB
   // A member's toggle shows what the host's lobby holds, so a press is given again only when the
   // lobby still has the player unready long after it.
   std::array<int, 2> since_press{1000, 1000};
-  ASSERT_TRUE(frames_until(host, guest, [&] {
-    const std::vector<net::LobbyMember> all = lobby_members();
-    for (std::size_t i = 0; i < 2; ++i) {
-      WalkDesktop& each = i == 0 ? host : guest;
-      const std::optional<ui::WidgetId> ready = each.named("Ready");
-      const ui::AccessNode* toggle = ready ? each.harness.node(*ready) : nullptr;
-      const bool held = i < all.size() && all[i].ready;
-      if (toggle != nullptr && !toggle->disabled && !held && ++since_press[i] > 200) {
-        (void)each.click(ready);
-        since_press[i] = 0;
-      }
-    }
-    return all_ready();
-  })) << guest.state().status_text << " / " << host.state().status_text;
+  ASSERT_TRUE(frames_until(host, guest,
+                           [&] {
+                             const std::vector<net::LobbyMember> all = lobby_members();
+                             for (std::size_t i = 0; i < 2; ++i) {
+                               WalkDesktop& each = i == 0 ? host : guest;
+                               const std::optional<ui::WidgetId> ready = each.named("Ready");
+                               const ui::AccessNode* toggle = ready ? each.harness.node(*ready) : nullptr;
+                               const bool held = i < all.size() && all[i].ready;
+                               if (toggle != nullptr && !toggle->disabled && !held &&
+                                   ++since_press[i] > 200) {
+                                 (void)each.click(ready);
+                                 since_press[i] = 0;
+                               }
+                             }
+                             return all_ready();
+                           }))
+      << guest.state().status_text << " / " << host.state().status_text;
   // Each toggle shows the player ready once the host's lobby view says so.
   const auto shown_ready = [](const WalkDesktop& each) {
     const std::optional<ui::WidgetId> ready = each.named("Ready");
@@ -1037,16 +1006,18 @@ TEST(MultiplayerWalk, APasswordGameStartsThroughTheWaitingDialogAndRunsInStepOnB
   MatchPlay host_play;
   MatchPlay guest_play;
   const std::vector<std::pair<WalkDesktop*, MatchPlay*>> both{{&host, &host_play}, {&guest, &guest_play}};
-  ASSERT_TRUE(frames_until_all(both, [&] {
-    return host.desktop->page() == ShellPage::Match && guest.desktop->page() == ShellPage::Match;
-  })) << host.state().status_text << " / " << guest.state().status_text;
+  ASSERT_TRUE(frames_until_all(
+      both,
+      [&] { return host.desktop->page() == ShellPage::Match && guest.desktop->page() == ShellPage::Match; }))
+      << host.state().status_text << " / " << guest.state().status_text;
   EXPECT_FALSE(host.shows("Cancel start")) << "the waiting dialog closed with the start";
   constexpr std::uint64_t kTicks = 300;
   const auto applied = [](const MatchPlay& play) {
     return std::any_of(play.digests.begin(), play.digests.end(),
                        [](const auto& entry) { return entry.first.second >= kTicks; });
   };
-  ASSERT_TRUE(frames_until_all(both, [&] { return applied(host_play) && applied(guest_play); }, 120s))
+  ASSERT_TRUE(frames_until_all(
+      both, [&] { return applied(host_play) && applied(guest_play); }, 120s))
       << match_text(host, host_play) << " / " << match_text(guest, guest_play);
   std::size_t compared = 0;
   for (const auto& [tick, digests] : host_play.digests) {
@@ -1089,7 +1060,8 @@ TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEndAndItsSharedR
     ASSERT_TRUE(each->button("Save shared replay")) << button_names(*each);
     const std::string path =
         (std::filesystem::path(each->user.root()) / network_replay::kSharedReplayFolderName /
-         (network_replay::shared_replay_file_stem(kept.label) + std::string(network_replay::kSharedReplayExtension)))
+         (network_replay::shared_replay_file_stem(kept.label) +
+          std::string(network_replay::kSharedReplayExtension)))
             .string();
     EXPECT_EQ(each->state().status_text, fmt::format("Saved the shared replay to {}.", path));
     const std::string bytes = read_text(path);
@@ -1210,8 +1182,7 @@ TEST(MultiplayerWalk, AHostAndTwoJoinersPlayASeriesOfTwoRoundsThroughThePages) {
       for (WalkDesktop* each : {&host, &bob, &cid}) {
         SCOPED_TRACE(each->state().player_name);
         EXPECT_TRUE(each->shows("Victories")) << button_names(*each);
-        EXPECT_EQ(each->state().status_text,
-                  network_series::series_status_sentence(counted, each == &host));
+        EXPECT_EQ(each->state().status_text, network_series::series_status_sentence(counted, each == &host));
         EXPECT_TRUE(each->shows_containing("First to 2 wins takes the series."));
       }
       // On the private board Bob writes to Ann alone; then a public line, which reaches everyone

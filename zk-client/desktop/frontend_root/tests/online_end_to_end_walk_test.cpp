@@ -6,19 +6,33 @@
 // hosts again unlisted, and the other desktop joins the same way by the invite code the lobby
 // service gave. In a second walk the host creates a room from the create room dialog, the other
 // desktop enters it from its chip in the browser, and a line typed in the room chat dialog reaches
-// the host's room chat. Every wait is bounded in wall-clock time.
+// the host's room chat. In a third walk a game hosted from the dialog and joined by its browser row
+// plays a first-to-two series: the host raises Victories required in the lobby's settings and
+// applies it, Go! refuses while the joiner is not ready and starts the match once everyone is; each
+// round is played to its end with the same digests on both desktops, the round outcome's "Back to
+// lobby" leads both to the network rounds page with the round counted alike, the rounds page's
+// Ready and Go! start the next round, and the series ends with its winner named on both. Every wait
+// waits for what it needs (a page, a node, a worker's answer) within a wall-clock bound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "desktop_walk.h"
 #include "loopback_lobby.h"
+#include "network_match_play.h"
 #include "preparation_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
@@ -28,10 +42,20 @@
 #include "zk/menu_online_browser/online_browser_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/menu_online_dialogs/online_dialogs.h"
+#include "zk/menu_online_lobby/game_settings_panel.h"
+#include "zk/menu_online_lobby/lobby_bottom_bar.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
+#include "zk/menu_results/network_rounds_page.h"
+#include "zk/menu_results/round_outcome_page.h"
 #include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/room_setup.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
+#include "zk/network_host/host_lobby.h"
+#include "zk/network_match/network_match_runtime.h"
+#include "zk/network_series/network_series.h"
+#include "zk/platform/thread.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
@@ -95,6 +119,21 @@ struct OnlineDesktop {
     harness.push(ui::InputEvent::set_value_text(field, text));
     steps->frames(1);
   }
+  // Frames until the node is shown where it stays: a dialog or frame springs open, and its
+  // controls take clicks once it stands still; at most 20 seconds.
+  [[nodiscard]] bool settled(ui::WidgetId id) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::optional<std::array<double, 4>> last;
+    while (std::chrono::steady_clock::now() < deadline) {
+      steps->frames(1);
+      const ui::AccessNode* shown = node(id);
+      const std::optional<std::array<double, 4>> now =
+          shown != nullptr ? shown->bounds : std::optional<std::array<double, 4>>{};
+      if (now && now == last) return true;
+      last = now;
+    }
+    return false;
+  }
   // A button that waits for the section's own job (the lobby service's listing) takes a click once
   // that job has ended.
   void click_once_enabled(ui::WidgetId button) {
@@ -109,9 +148,8 @@ struct OnlineDesktop {
   // Host game, the dialog's name typed, unlisted or not, and Host.
   void host_from_dialog(const std::string& name, bool unlisted) {
     ASSERT_NO_FATAL_FAILURE(click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineHostKey)));
-    steps->frames(40);
     const ui::WidgetId host = ui::widget_id_from_key(menu_online::kOnlineGameHostKey);
-    ASSERT_NE(node(host), nullptr) << steps->buttons();
+    ASSERT_TRUE(settled(host)) << steps->buttons();
     ASSERT_NO_FATAL_FAILURE(type(ui::widget_id_from_key(menu_online::kOnlineGameNameKey), name));
     const ui::AccessNode* toggle = node(ui::widget_id_from_key(menu_online::kOnlineGameUnlistedKey));
     ASSERT_NE(toggle, nullptr);
@@ -122,18 +160,17 @@ struct OnlineDesktop {
   // Back in a game's lobby asks before leaving; its Leave answers.
   void leave_lobby() {
     steps->key(ui::Key::Escape);
-    // The question springs open before its buttons take clicks.
-    steps->frames(40);
     const ui::WidgetId leave = ui::widget_id_from_key(menu_online_lobby::kLeaveGoKey);
-    ASSERT_NE(node(leave), nullptr) << steps->buttons();
+    ASSERT_TRUE(settled(leave)) << steps->buttons();
     ASSERT_TRUE(steps->click(leave));
   }
 };
 
-// Frames of both desktops until `done`, at most 20 seconds.
+// Frames of both desktops until `done`, at most `bound` of wall-clock time.
 template <typename Done>
-[[nodiscard]] bool both_until(OnlineDesktop& a, OnlineDesktop& b, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
+[[nodiscard]] bool both_until(OnlineDesktop& a, OnlineDesktop& b, Done done,
+                              std::chrono::seconds bound = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
   while (std::chrono::steady_clock::now() < deadline) {
     a.steps->frames(1);
     b.steps->frames(1);
@@ -219,9 +256,8 @@ TEST(OnlineEndToEndWalk, ARoomCreatedFromTheDialogIsEnteredFromTheBrowserAndItsC
   ASSERT_NO_FATAL_FAILURE(guest.open_online());
 
   ASSERT_NO_FATAL_FAILURE(host.click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineRoomAddKey)));
-  host.steps->frames(40);
   const ui::WidgetId create = ui::widget_id_from_key(menu_online::kOnlineRoomCreateKey);
-  ASSERT_NE(host.node(create), nullptr) << host.steps->buttons();
+  ASSERT_TRUE(host.settled(create)) << host.steps->buttons();
   ASSERT_NO_FATAL_FAILURE(host.type(ui::widget_id_from_key(menu_online::kOnlineRoomNameKey), "Tea room"));
   ASSERT_TRUE(host.steps->click(create));
   ASSERT_TRUE(both_until(host, guest, [&] {
@@ -255,9 +291,8 @@ TEST(OnlineEndToEndWalk, ARoomCreatedFromTheDialogIsEnteredFromTheBrowserAndItsC
 
   // A line from the guest's room chat dialog reaches the host's room.
   ASSERT_TRUE(guest.steps->click(chat));
-  guest.steps->frames(40);
   const ui::WidgetId entry = ui::widget_id_from_key(menu_online::kOnlineRoomChatEntryKey);
-  ASSERT_NE(guest.node(entry), nullptr) << guest.steps->buttons();
+  ASSERT_TRUE(guest.settled(entry)) << guest.steps->buttons();
   ASSERT_NO_FATAL_FAILURE(guest.type(entry, "Hello, room"));
   ASSERT_TRUE(guest.steps->click(ui::widget_id_from_key(menu_online::kOnlineRoomChatSendKey)));
   EXPECT_TRUE(both_until(host, guest, [&] {
@@ -267,6 +302,249 @@ TEST(OnlineEndToEndWalk, ARoomCreatedFromTheDialogIsEnteredFromTheBrowserAndItsC
            });
   })) << guest.state().status_text;
   EXPECT_EQ(guest.node(entry)->value.value_or(""), "") << "a line sent empties the draft";
+}
+
+// A network series played through the modern pages by two desktops, each with the digests of its
+// matches: the host's player surrenders on its turns and the joiner's skips them, so that the
+// joiner's team wins every round.
+struct SeriesWalk {
+  OnlineDesktop& host;
+  OnlineDesktop& guest;
+  testing::MatchPlay host_play{};
+  testing::MatchPlay guest_play{};
+
+  // Frames of both desktops, each playing its own turns and keeping its digests, until `done`, at
+  // most `bound` of wall-clock time.
+  template <typename Done>
+  [[nodiscard]] bool until(Done done, std::chrono::seconds bound = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (auto [desktop, play, turn] : {std::tuple{&host, &host_play, testing::TurnPlay::kSurrender},
+                                         std::tuple{&guest, &guest_play, testing::TurnPlay::kSkip}}) {
+        play->play_own_turn(*desktop->desktop, turn);
+        desktop->steps->frames(1);
+        play->after_frame(*desktop->desktop);
+      }
+      if (done()) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+  // The node's accessible name on the desktop, empty while it is not shown.
+  [[nodiscard]] static std::string name_of(const OnlineDesktop& desktop, ui::WidgetId id) {
+    const ui::AccessNode* shown = desktop.node(id);
+    return shown != nullptr ? ui_testkit::node_name(*shown) : std::string{};
+  }
+  // Where both desktops are, for a failure's message.
+  [[nodiscard]] std::string where() {
+    std::string text;
+    for (auto [desktop, play] : {std::pair{&host, &host_play}, std::pair{&guest, &guest_play}}) {
+      network_match::NetworkMatchRuntime* match = testing::network_match_of(*desktop->desktop);
+      text += fmt::format(
+          "[{}: page {} screen {} tick {} digests {}: {} / {}] ", desktop->state().player_name,
+          static_cast<int>(desktop->desktop->page()), static_cast<int>(desktop->top()),
+          match != nullptr ? match->world_tick().value_or(0) : 0, play->digests.size(),
+          match != nullptr ? match->status_line() : std::string("no match"), desktop->state().status_text);
+    }
+    return text;
+  }
+
+  // Once the desktops' ready controls take clicks, each player gets ready with `ready` (the lobby's
+  // box or the rounds page's toggle), and the host's lobby holds both ready.
+  void ready_both(ui::WidgetId ready) {
+    const auto takes_clicks = [&](OnlineDesktop& d) {
+      const ui::AccessNode* shown = d.node(ready);
+      return shown != nullptr && !shown->disabled;
+    };
+    const auto shown_ready = [&](OnlineDesktop& d) {
+      const ui::AccessNode* shown = d.node(ready);
+      return shown != nullptr && shown->toggled == std::optional<bool>(true);
+    };
+    ASSERT_TRUE(until([&] { return takes_clicks(host) && takes_clicks(guest); }, 120s))
+        << where() << host.steps->buttons() << " / " << guest.steps->buttons();
+    for (OnlineDesktop* each : {&host, &guest}) ASSERT_TRUE(each->settled(ready));
+    const auto all_ready = [&] {
+      const auto& members = std::get<network_host::HostLobby>(host.state().game.lobby).members;
+      return members.size() == 2 && std::ranges::all_of(members, [](const auto& m) { return m.ready; });
+    };
+    for (OnlineDesktop* each : {&host, &guest})
+      if (!shown_ready(*each)) ASSERT_TRUE(each->steps->click(ready));
+    ASSERT_TRUE(until(all_ready)) << where();
+    // Each control shows its player ready once the host's lobby says so.
+    ASSERT_TRUE(until([&] { return shown_ready(host) && shown_ready(guest); })) << where();
+  }
+
+  // The round played to its end: both desktops show the round outcome with the same winner, and
+  // every tick both applied has the same digests. The winner's name.
+  void play_round_to_outcome(std::string& winner) {
+    ASSERT_TRUE(until([&] {
+      return host.desktop->page() == shell::ShellPage::Match &&
+             guest.desktop->page() == shell::ShellPage::Match;
+    })) << where();
+    const ui::WidgetId outcome = ui::widget_id_from_key(menu_results::kOutcomeKey);
+    ASSERT_TRUE(until(
+        [&] {
+          return host.desktop->page() == shell::ShellPage::Results &&
+                 guest.desktop->page() == shell::ShellPage::Results && host.node(outcome) != nullptr &&
+                 guest.node(outcome) != nullptr;
+        },
+        180s))
+        << where();
+    // The outcome's row of the winning team says so, alike on both.
+    const auto winner_row = [&](const OnlineDesktop& d) {
+      for (std::size_t i = 0; i < 8; ++i) {
+        const std::string row = name_of(d, ui::widget_id_from_key_index(menu_results::kTeamRowKey, i));
+        if (row.ends_with(", winner")) return row.substr(0, row.find(','));
+      }
+      return std::string{};
+    };
+    winner = winner_row(host);
+    EXPECT_FALSE(winner.empty()) << host.steps->buttons();
+    EXPECT_EQ(winner_row(guest), winner);
+    EXPECT_EQ(name_of(host, outcome), name_of(guest, outcome));
+    testing::expect_equal_digests(host_play, guest_play, guest.state().player_name);
+  }
+
+  // "Back to lobby" on both round outcomes: both stand on the network rounds page of the
+  // Multiplayer page, with the series counted alike.
+  void back_to_rounds_page() {
+    const ui::WidgetId back = ui::widget_id_from_key(menu_results::kBackKey);
+    for (OnlineDesktop* each : {&host, &guest}) {
+      ASSERT_TRUE(each->settled(back)) << each->steps->buttons();
+      ASSERT_EQ(name_of(*each, back), "Back to lobby");
+      ASSERT_TRUE(each->steps->click(back));
+    }
+    const ui::WidgetId series = ui::widget_id_from_key(menu_results::kRoundsSeriesKey);
+    ASSERT_TRUE(until([&] {
+      return std::ranges::all_of(std::array{&host, &guest}, [&](OnlineDesktop* each) {
+        return each->desktop->page() == shell::ShellPage::Multiplayer && each->top() == MenuScreen::Results &&
+               each->state().between_round_page.has_value() && each->node(series) != nullptr;
+      });
+    })) << where();
+    const network_series::NetworkSeries& counted = host.state().game.series;
+    EXPECT_EQ(guest.state().game.series.rounds, counted.rounds);
+    EXPECT_EQ(guest.state().game.series.victories, counted.victories);
+    EXPECT_EQ(guest.state().game.series.series_winner, counted.series_winner);
+  }
+};
+
+TEST(OnlineEndToEndWalk, AHostedGamePlaysASeriesOfTwoRoundsThroughTheLobbyAndTheRoundsPage) {
+  auto directory = net_testkit::LobbyDirectoryStandIn::start();
+  ASSERT_TRUE(directory.has_value()) << directory.error();
+  OnlineDesktop host((*directory)->address());
+  OnlineDesktop guest((*directory)->address());
+  host.desktop->store_player("Ann", 7);
+  guest.desktop->store_player("Bob", 12);
+  ASSERT_NO_FATAL_FAILURE(host.open_online());
+  ASSERT_NO_FATAL_FAILURE(guest.open_online());
+  SeriesWalk walk{host, guest};
+  const auto bar = [](std::string_view name) {
+    return ui::widget_id_from_key_pair(menu_online_lobby::kLobbyBarKey, name);
+  };
+
+  // Hosted from the dialog: the lobby frame stands in for the root. The host raises Victories
+  // required to 2 and applies it, and opens the door, after which the lobby service lists the game.
+  ASSERT_NO_FATAL_FAILURE(host.host_from_dialog("Series night", false));
+  const ui::WidgetId victories = ui::widget_id_from_key(menu_online_lobby::kSettingVictoriesKey);
+  ASSERT_TRUE(both_until(host, guest, [&] { return host.node(victories) != nullptr; }))
+      << host.state().status_text << "; " << host.steps->buttons();
+  ASSERT_TRUE(host.settled(victories));
+  EXPECT_EQ(SeriesWalk::name_of(host, victories), "Victories required: 1");
+  ASSERT_TRUE(host.steps->click(victories));
+  ASSERT_TRUE(host.state().room_settings_draft.has_value());
+  EXPECT_EQ(host.state().room_settings_draft->victories_required, 2);
+  EXPECT_EQ(SeriesWalk::name_of(host, victories), "Victories required: 2");
+  ASSERT_TRUE(host.steps->click(bar("apply")));
+  EXPECT_FALSE(host.state().room_settings_draft.has_value()) << host.state().status_text;
+  EXPECT_EQ(std::get<network_host::HostLobby>(host.state().game.lobby).victories_required, 2);
+  ASSERT_TRUE(host.steps->click(bar("door")));
+  ASSERT_TRUE(both_until(host, guest, [&] { return (*directory)->listings() == 1; }))
+      << host.state().status_text;
+
+  // The guest's browser shows the game after a refresh; its row joins it into the lobby frame,
+  // which shows the guest in the slot the host gave it.
+  const ui::WidgetId first_row =
+      ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineGameKey), 0);
+  const ui::WidgetId refresh = ui::widget_id_from_key(menu_online::kOnlineRefreshKey);
+  ASSERT_TRUE(both_until(host, guest,
+                         [&] {
+                           if (SeriesWalk::name_of(guest, first_row).find("Series night") !=
+                               std::string::npos)
+                             return true;
+                           const ui::AccessNode* button = guest.node(refresh);
+                           if (button != nullptr && !button->disabled) (void)guest.steps->click(refresh);
+                           return false;
+                         }))
+      << guest.state().status_text << "; " << guest.steps->buttons();
+  ASSERT_TRUE(guest.steps->click(first_row));
+  ASSERT_TRUE(both_until(host, guest,
+                         [&] {
+                           return SeriesWalk::name_of(guest, slot_id(1)).find("You") != std::string::npos &&
+                                  SeriesWalk::name_of(host, slot_id(1)).find("Bob") != std::string::npos;
+                         }))
+      << guest.state().status_text << "; " << guest.steps->buttons() << " / " << host.steps->buttons();
+  // A joiner reads the settings on tiles it cannot change.
+  EXPECT_EQ(guest.node(victories), nullptr);
+  const ui::AccessNode* victories_tile =
+      guest.node(menu_online_lobby::setting_tile_id(menu_online_lobby::kVictoriesLabel));
+  ASSERT_NE(victories_tile, nullptr) << guest.steps->buttons();
+  EXPECT_EQ(victories_tile->value, std::optional<std::string>("2"));
+
+  // Go! refuses while the joiner is not ready, saying why.
+  const ui::WidgetId ready = ui::widget_id_from_key(menu_online_lobby::kLobbyReadyKey);
+  const ui::WidgetId go = bar("go");
+  ASSERT_TRUE(host.settled(go));
+  EXPECT_TRUE(host.node(go)->disabled);
+  ASSERT_TRUE(host.steps->click(go));
+  EXPECT_EQ(host.desktop->menu().ui.notice.title, menu_online_lobby::kNotReadyToStartTitle);
+  EXPECT_NE(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Running);
+
+  std::string first_winner;
+  for (std::uint32_t round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(fmt::format("round {}", round));
+    if (round == 1) {
+      // In the lobby: both get ready, the host closes the door and presses Go!.
+      ASSERT_NO_FATAL_FAILURE(walk.ready_both(ready));
+      ASSERT_TRUE(host.steps->click(bar("door")));
+      ASSERT_TRUE(walk.until([&] { return host.node(go) != nullptr && !host.node(go)->disabled; }))
+          << walk.where() << host.steps->buttons();
+      ASSERT_TRUE(host.steps->click(go));
+    } else {
+      // On the rounds page: both get ready with its toggle and the host presses its Go!.
+      const ui::WidgetId rounds_go = ui::widget_id_from_key(menu_results::kRoundsGoKey);
+      EXPECT_EQ(guest.node(rounds_go), nullptr) << "Go! is the host's";
+      ASSERT_NO_FATAL_FAILURE(walk.ready_both(ui::widget_id_from_key(menu_results::kRoundsReadyKey)));
+      ASSERT_TRUE(walk.until([&] {
+        return host.node(rounds_go) != nullptr && !host.node(rounds_go)->disabled;
+      })) << walk.where()
+          << host.steps->buttons();
+      ASSERT_TRUE(host.steps->click(rounds_go));
+    }
+    std::string winner;
+    ASSERT_NO_FATAL_FAILURE(walk.play_round_to_outcome(winner));
+    if (round == 1) first_winner = winner;
+    EXPECT_EQ(winner, first_winner) << "the joiner's team wins every round";
+    ASSERT_NO_FATAL_FAILURE(walk.back_to_rounds_page());
+
+    // The rounds page on both: the series headline and the winner's round victories.
+    const network_series::NetworkSeries& counted = host.state().game.series;
+    EXPECT_EQ(counted.rounds, round);
+    EXPECT_EQ(counted.series_winner.has_value(), round == 2) << walk.where();
+    const std::string headline = round == 1
+                                     ? "First to 2 wins takes the series \u00B7 1 round played"
+                                     : winner + " wins the series. The next round starts a new series.";
+    for (OnlineDesktop* each : {&host, &guest}) {
+      SCOPED_TRACE(each->state().player_name);
+      EXPECT_EQ(SeriesWalk::name_of(*each, ui::widget_id_from_key(menu_results::kRoundsSeriesKey)), headline);
+      EXPECT_EQ(SeriesWalk::name_of(*each, ui::widget_id_from_key_index(menu_results::kRoundsTeamKey, 0)),
+                fmt::format("{}: {} round wins", winner, round));
+    }
+  }
+  ASSERT_TRUE(host.state().game.series.series_winner.has_value());
+  EXPECT_EQ(host.state().game.series.series_winner->name, first_winner);
+
+  for (OnlineDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
 }
 
 }  // namespace
