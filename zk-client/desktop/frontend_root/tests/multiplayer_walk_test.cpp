@@ -1118,12 +1118,32 @@ void send_between_rounds(WalkDesktop& d, std::string_view board, std::optional<s
   EXPECT_TRUE(d.state().chat_draft.empty()) << d.state().status_text;
 }
 
+// The host's Apply Setup on the between-round action bar with nothing changed since the last Apply:
+// no Cancel changes, the button next to Ready, disabled.
+void expect_idle_apply_setup(WalkDesktop& host) {
+  EXPECT_FALSE(host.shows("Cancel changes")) << button_names(host);
+  const ui::AccessNode* apply = host.harness.find_node(Role::Button, "Apply Setup");
+  const std::optional<ui::WidgetId> ready_id = host.named("Ready");
+  ASSERT_NE(apply, nullptr) << button_names(host);
+  ASSERT_TRUE(ready_id.has_value());
+  const ui::AccessNode* ready = host.harness.node(*ready_id);
+  ASSERT_NE(ready, nullptr);
+  ASSERT_TRUE(apply->bounds.has_value() && ready->bounds.has_value());
+  EXPECT_TRUE(apply->disabled) << host.state().status_text;
+  // Ready spans 80 points from x0 + 16; Apply Setup starts at x0 + 100, whatever the scale.
+  const std::array<double, 4>& a = *apply->bounds;
+  const std::array<double, 4>& r = *ready->bounds;
+  EXPECT_NEAR((a[0] - r[0]) / (r[2] - r[0]), 84.0 / 80.0, 0.02);
+  EXPECT_NEAR(a[1], r[1], 0.5) << "on the bar's one line";
+}
+
 // A series of two rounds on three desktops through the pages: the host sets Victories Required to 2 on the
 // Settings tab and applies it, two players join by its address (the second, with no team left in the host's
 // two-team Setup, watches) and, after the check of the Setup, the players get ready; the host closes the door
 // and presses Go. Each round is played to its end by surrenders, with the same winner and digests on every
 // desktop; every desktop goes back from its results to the game's lobby, where the between-round page shows
-// the same victories on all three and a private line written there reaches only its recipient; the host
+// the same victories on all three, the host's Apply Setup waits there disabled with nothing changed since
+// the last Apply, and a private line written there reaches only its recipient; the host
 // starts round two from that page once everyone is ready again, and after it the series has the same winner
 // everywhere, shown on every page. One player skips his turns instead of surrendering, so that his team wins
 // both rounds.
@@ -1184,7 +1204,13 @@ TEST(MultiplayerWalk, AHostAndTwoJoinersPlayASeriesOfTwoRoundsThroughThePages) {
         EXPECT_TRUE(each->shows("Victories")) << button_names(*each);
         EXPECT_EQ(each->state().status_text, network_series::series_status_sentence(counted, each == &host));
         EXPECT_TRUE(each->shows_containing("First to 2 wins takes the series."));
+        EXPECT_EQ(each->harness.find_node(Role::Button, "Apply Setup") != nullptr, each == &host)
+            << "only the host shares the next landscape: " << button_names(*each);
       }
+      // Between rounds the host's action bar holds Apply Setup even with nothing to apply: with no
+      // Cancel changes before it, it follows Ready, and it stays disabled while the local Setup and
+      // the room settings are as the host last applied them.
+      ASSERT_NO_FATAL_FAILURE(expect_idle_apply_setup(host));
       // On the private board Bob writes to Ann alone; then a public line, which reaches everyone
       // after it, shows that Cid was never sent the private one.
       ASSERT_NO_FATAL_FAILURE(send_between_rounds(bob, "Private", "Ann", "for Ann only"));
