@@ -1,8 +1,8 @@
 // The editing half of the text field: the call's order, the state record, keys, typed and pasted
-// text, the clipboard, input-method compositions, accessibility requests, the character limit and
-// the write-back to the caller's text. Every offset the field keeps lies on a character boundary
-// of its working text, and every text from outside is made valid UTF-8 and bounded before it
-// enters.
+// text, the clipboard (never from a masked field), input-method compositions, accessibility
+// requests, the character limit and the write-back to the caller's text. Every offset the field
+// keeps lies on a character boundary of its working text, and every text from outside is made
+// valid UTF-8 and bounded before it enters.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -94,10 +94,8 @@ class TextEditor {
     for (const InputEvent& event : events) {
       if (event.kind != EventKind::AccessibilityAction || event.target != call_.id) continue;
       if (event.action == kActionSetTextSelection && event.data == ActionData::Selection) {
-        state_.anchor = run_position_to_byte(call_.working, call_.id, event.selection.anchor.run_id,
-                                             event.selection.anchor.char_index);
-        state_.cursor = run_position_to_byte(call_.working, call_.id, event.selection.focus.run_id,
-                                             event.selection.focus.char_index);
+        state_.anchor = run_position(event.selection.anchor);
+        state_.cursor = run_position(event.selection.focus);
       } else if (event.action == kActionSetValue && event.data == ActionData::Text && call_.is_mutable) {
         call_.working = text_edit_bounded_text(event.text, text_edit_outside_bound(*call_.options));
         state_.anchor.reset();
@@ -132,13 +130,26 @@ class TextEditor {
  private:
   [[nodiscard]] std::uint64_t cursor() const { return *state_.cursor; }
 
+  // The byte offset in the working text of a position in the field's text runs, which hold the
+  // mask of a masked field.
+  [[nodiscard]] std::uint64_t run_position(const TextRunPosition& at) const {
+    if (call_.mask.empty()) return run_position_to_byte(call_.working, call_.id, at.run_id, at.char_index);
+    const std::string masked = text_edit_masked(call_, call_.working);
+    const std::uint64_t byte = run_position_to_byte(masked, call_.id, at.run_id, at.char_index);
+    return char_index_to_byte(call_.working, byte / call_.mask.size());
+  }
+
+  // A masked field gives nothing to the clipboard, and so cuts nothing either: a cut that only
+  // deleted would lose the text the user meant to move.
   void copy_selection() {
+    if (!call_.mask.empty()) return;
     const TextEditSpan span = text_edit_selection(state_);
     if (span.start == span.end) return;
     copy_text_to_clipboard(call_.ui->context(), call_.working.substr(span.start, span.end - span.start));
   }
 
   void cut_selection() {
+    if (!call_.mask.empty()) return;
     copy_selection();
     if (!call_.is_mutable) return;
     const TextEditSpan span = text_edit_selection(state_);

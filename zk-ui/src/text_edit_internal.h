@@ -34,6 +34,8 @@ struct TextEditCall {
   std::string initial{};
   std::string working{};
   std::shared_ptr<const Galley> g{};
+  // The mask character of a masked field; empty when the field shows its text.
+  std::string_view mask{};
   // A key event moved the cursor or changed the anchor in this call.
   bool selection_changed = false;
 };
@@ -54,6 +56,13 @@ void text_edit_describe(const TextEditCall& call, const TextEditState& state, co
 // font and text colour.
 [[nodiscard]] std::shared_ptr<const Galley> text_edit_layout(const TextEditCall& call,
                                                              const std::string& text, float wrap_width);
+// What a masked field lays out for a text: the mask once per character of it.
+[[nodiscard]] std::string text_edit_masked(const TextEditCall& call, std::string_view text);
+// A byte offset on a character boundary of a text, moved to the same character of its masked form
+// (unchanged when the field shows its text).
+[[nodiscard]] std::uint64_t text_edit_shown_offset(const TextEditCall& call, std::string_view text,
+                                                   std::uint64_t byte);
+
 // Cursor geometry in a galley: the caret of a character index (the last one past the end, the
 // origin with none) and the height of its row.
 struct TextEditCaret {

@@ -1,7 +1,7 @@
 // The presentation half of the text field: its size and the layout of its text, the interaction
 // and the pointer, the displayed text with an input-method composition, sideways scrolling of a
 // single-line field and scroll-into-view of a multi-line one, painting, and the accessibility node
-// with one text-run node per line.
+// with one text-run node per line. A masked field lays out, paints and describes its mask only.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,6 +26,8 @@ namespace {
 constexpr float kTextEditUnbounded = std::numeric_limits<float>::infinity();
 constexpr float kTextEditHintAlpha = 0.65F;
 constexpr float kTextEditMarkedAlpha = 0.35F;
+constexpr char32_t kTextEditBullet = 0x2022;
+constexpr std::string_view kTextEditBulletText = "\u2022";
 
 Color32 text_edit_with_alpha(Color32 color, float factor) {
   const float alpha = std::floor(static_cast<float>(color.a()) * factor + 0.5F);
@@ -100,15 +102,37 @@ TextEditCaret text_edit_caret(const Galley& galley, std::uint64_t char_index) {
   return caret;
 }
 
+std::string_view masked_field_mask(const FontId& font) {
+  const std::shared_ptr<const OutlineFace> face = face_for_font(font, false);
+  if (face && glyph_for_char(font, *face, kTextEditBullet) != 0) return kTextEditBulletText;
+  return "*";
+}
+
+std::string text_edit_masked(const TextEditCall& call, std::string_view text) {
+  const std::uint64_t chars = count_chars(text);
+  std::string masked;
+  masked.reserve(chars * call.mask.size());
+  for (std::uint64_t i = 0; i < chars; ++i) masked.append(call.mask);
+  return masked;
+}
+
+std::uint64_t text_edit_shown_offset(const TextEditCall& call, std::string_view text, std::uint64_t byte) {
+  if (call.mask.empty()) return byte;
+  return count_chars(text.substr(0, std::min<std::uint64_t>(byte, text.size()))) * call.mask.size();
+}
+
 std::shared_ptr<const Galley> text_edit_layout(const TextEditCall& call, const std::string& text,
                                                float wrap_width) {
+  // A masked field never lays its own text out, so that no galley, paint list or cache holds it.
+  const std::string masked = call.mask.empty() ? std::string{} : text_edit_masked(call, text);
+  const std::string& laid = call.mask.empty() ? text : masked;
   if (call.options->layouter) {
-    const std::string copy = text;
+    const std::string copy = laid;
     const ReadOnlyTextBuffer view(copy);
     if (std::shared_ptr<const Galley> galley = call.options->layouter(*call.ui, view, wrap_width))
       return galley;
   }
-  return layout_wrapped(text, call.font, call.text_color, wrap_width);
+  return layout_wrapped(laid, call.font, call.text_color, wrap_width);
 }
 
 void text_edit_begin(Ui& ui, TextEditOptions& options, TextEditCall& call) {
@@ -126,6 +150,10 @@ void text_edit_begin(Ui& ui, TextEditOptions& options, TextEditCall& call) {
 
   call.font = style.override_font ? *style.override_font : resolve_font_id(style, "body");
   call.text_color = style.override_text_color.value_or(style.block.text_color);
+  if (options.masked) {
+    options.multiline = false;
+    call.mask = masked_field_mask(call.font);
+  }
   call.margin = options.draw_frame ? style.button_padding : Vec2{};
   call.row_height = layout_no_wrap("M", call.font, call.text_color)->rect.height();
   const float inner_wrap_width = std::max(1.0F, width - 2.0F * call.margin.x);
@@ -269,16 +297,18 @@ TextEditPresented text_edit_present(TextEditCall& call, TextEditState& state) {
   }
 
   const Painter text_painter = make_painter(context, ui.layer(), call.inner.intersect(ui.clip_rect()));
+  // The ranges are offsets into the displayed text; the galley of a masked field holds its mask.
+  const auto in_galley = [&](std::uint64_t byte) { return text_edit_shown_offset(call, *displayed, byte); };
   const bool paints_selection = !state.preedit && focused && selection_start != selection_end;
   if (paints_selection) {
-    paint_text_range(text_painter, *d, selection_start, selection_end, origin, style.selection.bg_fill, false,
-                     {});
+    paint_text_range(text_painter, *d, in_galley(selection_start), in_galley(selection_end), origin,
+                     style.selection.bg_fill, false, {});
   }
   if (state.preedit) {
-    paint_text_range(text_painter, *d, composition_start, composition_end, origin, std::nullopt, true,
-                     Stroke{1.0F, call.text_color});
+    paint_text_range(text_painter, *d, in_galley(composition_start), in_galley(composition_end), origin,
+                     std::nullopt, true, Stroke{1.0F, call.text_color});
     if (marked) {
-      paint_text_range(text_painter, *d, marked->first, marked->second, origin,
+      paint_text_range(text_painter, *d, in_galley(marked->first), in_galley(marked->second), origin,
                        text_edit_with_alpha(style.selection.bg_fill, kTextEditMarkedAlpha), true,
                        Stroke{2.0F, call.text_color});
     }
@@ -313,18 +343,28 @@ void text_edit_describe(const TextEditCall& call, const TextEditState& state,
   const TextEditOptions& options = *call.options;
   ControlInfo info;
   if (!options.hint_text.empty()) info.label = options.hint_text;
-  info.value_text = std::string(call.buffer->as_str());
-  info.previous_value_text = call.initial;
+  if (call.mask.empty()) {
+    info.value_text = std::string(call.buffer->as_str());
+    info.previous_value_text = call.initial;
+  } else {
+    info.value_text = std::string(kMaskedFieldValue);
+    info.previous_value_text = std::string(kMaskedFieldValue);
+  }
   info.enabled = call.response.interactive;
   info.kind = kKindTextInput;
   describe_widget_node(context, call.id, call.rect, std::move(info));
 
   // The selection's ends are found in the same pass over the runs: each end belongs to the last run
   // that starts at or before it (as byte_to_run_position finds it).
-  const std::uint64_t cursor = *state.cursor;
-  const std::uint64_t anchor = state.anchor.value_or(cursor);
-  ZK_CHECK(is_char_boundary(call.working, cursor) && is_char_boundary(call.working, anchor),
+  ZK_CHECK(is_char_boundary(call.working, *state.cursor) &&
+               is_char_boundary(call.working, state.anchor.value_or(*state.cursor)),
            "text run positions start on a character boundary");
+  // A masked field's runs hold its mask, with the selection's ends on the same characters.
+  const std::string masked = call.mask.empty() ? std::string{} : text_edit_masked(call, call.working);
+  const std::string& runs_text = call.mask.empty() ? call.working : masked;
+  const std::uint64_t cursor = text_edit_shown_offset(call, call.working, *state.cursor);
+  const std::uint64_t anchor =
+      text_edit_shown_offset(call, call.working, state.anchor.value_or(*state.cursor));
   struct RunAt {
     WidgetId id{};
     std::uint64_t start = 0;
@@ -336,9 +376,9 @@ void text_edit_describe(const TextEditCall& call, const TextEditState& state,
   // it covers only, so that all runs together cost one pass over the text and the rows.
   const Galley& f = *shown.f;
   std::vector<WidgetId> children;
-  children.reserve(static_cast<std::size_t>(std::count(call.working.begin(), call.working.end(), '\n')) + 1);
+  children.reserve(static_cast<std::size_t>(std::count(runs_text.begin(), runs_text.end(), '\n')) + 1);
   std::uint64_t chars_before = 0;
-  for_each_text_run(call.working, call.id, [&](WidgetId run, std::uint64_t start, std::string_view piece) {
+  for_each_text_run(runs_text, call.id, [&](WidgetId run, std::uint64_t start, std::string_view piece) {
     std::vector<std::uint8_t> lengths = text_edit_char_lengths(piece);
     const std::uint64_t run_chars = lengths.size();
     Rect bounds = kEmptyInkRect;

@@ -1,8 +1,8 @@
 // The text field's editing through headless frames: the first cursor, settling stored offsets,
 // moves by character and line over multi-byte text with and without shift, typing and pasting over
 // a selection, the character limit, deletions, keys it leaves to the page, the input method, the
-// clipboard, read-only and unfocused fields, select-all from outside and accessibility requests;
-// each checked by the stored state, the accessibility tree and the text written back.
+// clipboard, read-only and unfocused fields, select-all from outside, accessibility requests and
+// masked fields; each checked by the stored state, the accessibility tree and the text written back.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -486,6 +486,84 @@ TEST(TextEdit, TypingWithSelectionAndPreeditThroughTheTree) {
             "llo");
   EXPECT_EQ(field.node().value, field.text);
   EXPECT_EQ(field.node().text_selection, (TextSelection{{run, 3}, {run, 3}}));
+}
+
+// A masked field's secret, "swörd" with a two-byte character, stands nowhere in the tree: the field's
+// value only says what it is, its one run holds a mask character per character, and the selection
+// counts those; typing, pasting and setting the value through the tree edit it as usual.
+TEST(TextEdit, MaskedFieldShowsTheTreeOnlyItsMask) {
+  EditField field("sw\xC3\xB6rd");
+  field.options.masked = true;
+  field.options.multiline = true;  // a masked field is always one line
+  field.focus();
+  const WidgetId run = widget_id_with_key_index(kField, "text-run", 0);
+  EXPECT_EQ(field.node().role, Role::TextInput);
+  EXPECT_EQ(field.node().value, std::string(kMaskedFieldValue));
+  EXPECT_EQ(field.node().children, (std::vector<WidgetId>{run}));
+  ASSERT_NE(field.harness.node(run), nullptr);
+  EXPECT_EQ(field.harness.node(run)->value, "*****");  // the test font has no bullet
+  EXPECT_EQ(field.harness.node(run)->character_lengths, (std::vector<std::uint8_t>(5, 1)));
+  EXPECT_EQ(field.node().text_selection, (TextSelection{{run, 5}, {run, 5}}));
+  EXPECT_TRUE(field.node().action_set_value);
+  EXPECT_FALSE(zk::ui_testkit::tree_mentions(field.harness.tree(), "w\xC3\xB6rd"));
+
+  // A selection through the tree counts mask characters: characters 1 to 3 end after the ö.
+  field.harness.push(InputEvent::set_text_selection(kField, TextSelection{{run, 1}, {run, 3}}));
+  field.frame();
+  EXPECT_EQ(field.state().anchor, 1U);
+  EXPECT_EQ(field.state().cursor, 4U);
+  field.type("X");
+  EXPECT_EQ(field.text, "sXrd");
+  field.harness.push(InputEvent{.kind = EventKind::Paste, .text = "\xC3\xA9t\xC3\xA9"});
+  field.frame();
+  EXPECT_EQ(field.text, "sX\xC3\xA9t\xC3\xA9rd");
+  EXPECT_TRUE(field.response.changed);
+  EXPECT_EQ(field.node().text_selection, (TextSelection{{run, 5}, {run, 5}}));
+  EXPECT_EQ(field.harness.node(run)->value, "*******");
+  field.harness.push(InputEvent::set_value_text(kField, "open sesame"));
+  field.frame();
+  EXPECT_EQ(field.text, "open sesame");
+  for (const std::string_view secret : {"open", "sesame"}) {
+    EXPECT_FALSE(zk::ui_testkit::tree_mentions(field.harness.tree(), secret)) << secret;
+  }
+  EXPECT_EQ(field.node().value, std::string(kMaskedFieldValue));
+  // Its value never changes, so no change carries news of the typing either.
+  EXPECT_TRUE(field.harness.tree().value_changed.empty());
+}
+
+// Copy and cut, by key or by event, take nothing from a masked field and leave its text whole; the
+// same field unmasked copies.
+TEST(TextEdit, MaskedFieldCopiesAndCutsNothing) {
+  for (const bool by_key : {true, false}) {
+    EditField field("hunter2");
+    field.options.masked = true;
+    field.focus();
+    field.key(Key::A, kCtrl);
+    if (by_key) {
+      field.key(Key::C, kCtrl);
+    } else {
+      field.harness.push(InputEvent{.kind = EventKind::Copy});
+      field.frame();
+    }
+    EXPECT_EQ(field.harness.output().copied_text, "") << by_key;
+    if (by_key) {
+      field.key(Key::X, kCtrl);
+    } else {
+      field.harness.push(InputEvent{.kind = EventKind::Cut});
+      field.frame();
+    }
+    EXPECT_EQ(field.harness.output().copied_text, "") << by_key;
+    EXPECT_EQ(field.text, "hunter2") << by_key;
+    EXPECT_FALSE(field.response.changed) << by_key;
+    // Typing over the selection still replaces it.
+    field.type("x");
+    EXPECT_EQ(field.text, "x") << by_key;
+  }
+  EditField shown("hunter2");
+  shown.focus();
+  shown.key(Key::A, kCtrl);
+  shown.key(Key::C, kCtrl);
+  EXPECT_EQ(shown.harness.output().copied_text, "hunter2");
 }
 
 }  // namespace

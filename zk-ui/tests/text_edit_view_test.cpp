@@ -1,7 +1,7 @@
 // The text field's presentation through headless frames: its size in the room it has, its height
 // by rows and frame, multi-line growth, sideways scrolling of a single-line field, pointer press,
-// drag and click, the hint, the selection, the composition's underlines and the cursor, and the
-// scroll request a multi-line field leaves for the area around it.
+// drag and click, the hint, the selection, the composition's underlines and the cursor, the scroll
+// request a multi-line field leaves for the area around it, and the mask of a masked field.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/font_faces.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text.h"
@@ -32,6 +33,7 @@ struct ViewField {
   std::string text;
   TextEditOptions options{.id = kView};
   float font_size = 10.0F;  // characters 6 wide, rows 12.5
+  std::optional<FontId> font{};  // in place of the faceless font
   bool read_only = false;
   std::optional<Rect> room{};
   Response response{};
@@ -39,7 +41,7 @@ struct ViewField {
 
   explicit ViewField(std::string initial) : text(std::move(initial)) {}
   void draw(Ui& ui) {
-    ui_style_mut(ui).override_font = view_font(font_size);
+    ui_style_mut(ui).override_font = font.value_or(view_font(font_size));
     StringTextBuffer owned(text);
     ReadOnlyTextBuffer fixed(text);
     TextEditOptions o = options;
@@ -331,6 +333,86 @@ TEST(TextEditView, MultiLineCursorIsScrolledIntoView) {
   (void)harness.frame();
   (void)harness.frame();
   EXPECT_GT(offset.y, 0.0F);
+}
+
+// The painted galleys' texts of a frame.
+std::vector<std::string> painted_texts(const ViewField& field) {
+  std::vector<std::string> out;
+  for (const TextShape& text : field.shapes<TextShape>()) {
+    if (text.galley && text.galley->job) out.push_back(text.galley->job->text);
+  }
+  return out;
+}
+
+// "aéz" masked: three mask glyphs are laid out and painted, never the text; the caret, the pointer
+// and the selection go by those glyphs while the stored offsets stay bytes of the text.
+TEST(TextEditView, MaskedFieldPaintsItsMaskAndPlacesCaretPointerAndSelectionOnIt) {
+  ViewField field("a\xC3\xA9z");
+  field.options.masked = true;
+  field.focus();
+  EXPECT_EQ(masked_field_mask(view_font(10.0F)), "*");  // the faceless font has no bullet
+  EXPECT_EQ(painted_texts(field), (std::vector<std::string>{"***"}));
+  const float x0 = field.inner().min.x;
+  ASSERT_TRUE(field.cursor_line());
+  EXPECT_FLOAT_EQ(field.cursor_line()->points[0].x, x0 + 18.0F);
+  // A press before the third glyph puts the cursor after the é, at byte 3.
+  const float y = field.inner().min.y + 5.0F;
+  field.harness.move_to({x0 + 2 * 6.0F + 1.0F, y});
+  field.harness.press();
+  (void)field.frame();
+  field.harness.release();
+  (void)field.frame();
+  EXPECT_EQ(field.state().cursor, 3U);
+  ASSERT_TRUE(field.cursor_line());
+  EXPECT_FLOAT_EQ(field.cursor_line()->points[0].x, x0 + 12.0F);
+  // Shift+Left selects the é: one glyph, from x0 + 6 to x0 + 12.
+  field.harness.key(Key::ArrowLeft, Modifiers{.shift = true});
+  (void)field.frame();
+  EXPECT_EQ(field.state().cursor, 1U);
+  EXPECT_EQ(field.state().anchor, 3U);
+  const Color32 selection_fill = Color32::rgba(0, 70, 130, 255);
+  std::vector<RectShape> selections;
+  for (const RectShape& rect : field.shapes<RectShape>()) {
+    if (rect.fill == selection_fill) selections.push_back(rect);
+  }
+  ASSERT_EQ(selections.size(), 1U);
+  EXPECT_FLOAT_EQ(selections[0].rect.min.x, x0 + 6.0F);
+  EXPECT_FLOAT_EQ(selections[0].rect.max.x, x0 + 12.0F);
+  for (const TextShape& text : field.shapes<TextShape>()) {
+    EXPECT_EQ(text.selected_chars, (std::array<std::uint64_t, 2>{1, 2}));
+  }
+  // A composition is masked too.
+  field.harness.push(InputEvent::ime_event(ImeKind::Preedit, "ka"));
+  (void)field.frame();
+  EXPECT_EQ(painted_texts(field), (std::vector<std::string>{"****"}));
+  // The hint of an empty masked field shows as it is.
+  ViewField empty("");
+  empty.options.masked = true;
+  empty.options.hint_text = "Password";
+  (void)empty.frame();
+  EXPECT_EQ(painted_texts(empty), (std::vector<std::string>{"Password"}));
+}
+
+// In a face with glyphs of their own widths, a masked "Wil" is laid out exactly as its mask: its
+// caret stands where the mask's caret does, not where the wide W would put it.
+TEST(TextEditView, MaskedFieldInARealFaceFollowsTheMaskGlyphs) {
+  const FontId proportional{FontFamily{FontFamilyKind::Proportional, {}}, 16.0F};
+  if (!face_for_font(proportional, false)) GTEST_SKIP() << "no system face to lay text out in";
+  const std::string mask(masked_field_mask(proportional));
+  ViewField masked("Wil");
+  masked.font = proportional;
+  masked.options.masked = true;
+  masked.focus();
+  ViewField plain(mask + mask + mask);
+  plain.font = proportional;
+  plain.focus();
+  ViewField shown("Wil");
+  shown.font = proportional;
+  shown.focus();
+  EXPECT_EQ(painted_texts(masked), (std::vector<std::string>{mask + mask + mask}));
+  ASSERT_TRUE(masked.cursor_line() && plain.cursor_line() && shown.cursor_line());
+  EXPECT_FLOAT_EQ(masked.cursor_line()->points[0].x, plain.cursor_line()->points[0].x);
+  EXPECT_NE(masked.cursor_line()->points[0].x, shown.cursor_line()->points[0].x);
 }
 
 TEST(TextEditView, GreyLevelColour) {

@@ -46,6 +46,15 @@ std::string node_name(const AccessNode& node) {
   return {};
 }
 
+bool tree_mentions(const TreeUpdate& tree, std::string_view text) {
+  const auto holds = [text](const std::optional<std::string>& field) {
+    return field && field->find(text) != std::string::npos;
+  };
+  return std::ranges::any_of(tree.nodes, [&](const std::pair<WidgetId, AccessNode>& entry) {
+    return holds(entry.second.label) || holds(entry.second.value) || holds(entry.second.description);
+  });
+}
+
 class UiHarness::App final : public DesktopApp {
  public:
   explicit App(UiHarness& harness) : harness_(harness) {}

@@ -19,6 +19,7 @@
 namespace zk::ui {
 
 class Ui;
+struct FontId;
 struct Galley;
 struct Response;
 
@@ -83,6 +84,11 @@ struct TextEditOptions {
   std::uint64_t char_limit = kNoCharLimit;
   TextEditLayouter layouter{};
   bool multiline = false;
+  // A password field, always one line: it lays out and draws one mask character per character of
+  // its text (`masked_field_mask`), caret, selection and pointer follow those glyphs, its
+  // accessibility node says only that it is a password field (`kMaskedFieldValue`, its text runs
+  // the mask characters), and copy and cut take nothing from it. Typing and pasting are as usual.
+  bool masked = false;
   bool draw_frame = true;
   // False: the field may hold the focus, but no key, text, pointer or accessibility request
   // reaches it.
@@ -90,6 +96,13 @@ struct TextEditOptions {
   // The text cursor's colour; absent: the text's.
   std::optional<Color32> cursor_color{};
 };
+
+// The accessibility value of a masked field, whatever it holds.
+inline constexpr std::string_view kMaskedFieldValue = "Password field";
+
+// The character a masked field draws in place of each of its characters in the font: the bullet
+// U+2022 when the font's face maps it, else "*".
+[[nodiscard]] std::string_view masked_field_mask(const FontId& font);
 
 // Shows the field and applies this frame's input to it; the response's changed flag is set when
 // the call wrote a new text into the buffer.

@@ -36,6 +36,9 @@ class RecordingAccessibilityAdapter final : public ui::AccessibilityAdapter {
 
 // A node's name as a reader hears it: its label, else its value.
 [[nodiscard]] std::string node_name(const ui::AccessNode& node);
+// Whether any node of the tree carries the text within its label, value or description: what a
+// reader could hear of it.
+[[nodiscard]] bool tree_mentions(const ui::TreeUpdate& tree, std::string_view text);
 
 using Page = std::function<void(ui::Ui&)>;
 
