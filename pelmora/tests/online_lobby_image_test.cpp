@@ -1,11 +1,11 @@
 // The online game lobby's frame as a player sees it, drawn with reduced motion over a lobby view of
 // two players and three team slots, rendered under Xvfb and read back at 1280 x 800: a joiner's
 // lobby with the game's settings read-only, the landscape picture, the chat and the invite code;
-// the Connecting, game password (with the host's refusal under its text), Starting and leave
-// overlays; the host's lobby with its settings form, a draft pending and the bar's room controls;
-// and the landscape panel saying why the preview could not be built. The pictures are compared with
-// their committed references in pelmora/tests/data; after a change of the lobby's painting, look at
-// the new pictures and write them as the references with
+// the Connecting, game password (its typed password masked, the host's refusal under its text),
+// Starting and leave overlays; the host's lobby with its settings form, a draft pending and the
+// bar's room controls; and the landscape panel saying why the preview could not be built. The
+// pictures are compared with their committed references in pelmora/tests/data; after a change of
+// the lobby's painting, look at the new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>

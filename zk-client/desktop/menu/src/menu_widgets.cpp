@@ -268,7 +268,8 @@ Rect menu_panel(MenuFrame& frame, const Rect& rect, std::optional<std::string_vi
 }
 
 ui::Response menu_text_field(MenuFrame& frame, ui::WidgetId id, const Rect& rect, std::string& text,
-                             std::string_view hint, std::uint64_t max_chars, bool dark) {
+                             std::string_view hint, std::uint64_t max_chars, bool dark,
+                             MenuFieldShows shows) {
   const MenuItemResponse item = menu_focus_item(frame, id, rect, MenuItemKind::TextField, true);
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
@@ -299,6 +300,7 @@ ui::Response menu_text_field(MenuFrame& frame, ui::WidgetId id, const Rect& rect
   options.desired_width = editor.width();
   options.char_limit = max_chars;
   options.draw_frame = false;
+  options.masked = shows == MenuFieldShows::Mask;
 
   // The keyboard goes to the editor once the menu focus reaches the field or it is confirmed.
   if (item.focus_gained || (item.focused && frame.focus.actions.confirm))

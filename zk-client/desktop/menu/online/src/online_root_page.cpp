@@ -278,10 +278,10 @@ OnlineFace online_root_page(menu::MenuFrame& frame, const OnlineRootLink& link, 
                               menu::menu_style(kCream, menu::kMenuBodyStyle));
   const Rect field{{block.min.x + 1.2F * u, block_top + 2.9F * u},
                    {block.max.x - 1.2F * u - 4.8F * u - 0.6F * u, block_top + 6.1F * u}};
-  const bool submitted =
-      online_text_field(frame, state.fields.focus, ui::widget_id_from_key(kOnlineJoinFieldKey), field,
-                        state.fields.page[kJoinField - kFirstPageField],
-                        local ? "enet:// address" : "Invite code or address", kJoinFieldChars, true);
+  const bool submitted = online_text_field(
+      frame, state.fields.focus, ui::widget_id_from_key(kOnlineJoinFieldKey), field,
+      state.fields.page[kJoinField - kFirstPageField], local ? "enet:// address" : "Invite code or address",
+      kJoinFieldChars, true, menu::MenuFieldShows::Text);
   const Rect join_rect{{field.max.x + 0.6F * u, field.min.y},
                        {field.max.x + 0.6F * u + 4.8F * u, field.max.y}};
   const menu::MenuItemResponse join =

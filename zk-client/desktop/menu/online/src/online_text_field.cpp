@@ -1,5 +1,5 @@
-// The online text fields: the index-to-buffer map and the focus request that keeps the keyboard in
-// a field that is being typed in.
+// The online text fields: the index-to-buffer map, which indices hold passwords, and the focus
+// request that keeps the keyboard in a field that is being typed in.
 #include "zk/menu_online/online_text_field.h"
 
 #include <utility>
@@ -51,8 +51,22 @@ std::string& online_field_buffer(multiplayer::MultiplayerState& state, OnlineFie
   return *optional;
 }
 
+bool online_field_holds_password(std::uint8_t index) {
+  switch (index) {
+    case kGamePasswordField:
+    case kRoomPasswordField:
+    case kNewRoomPasswordField:
+    case kNewGamePasswordField:
+    case kLobbyPasswordDraftField:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::WidgetId id, const ui::Rect& rect,
-                       std::string& buffer, std::string_view hint, std::uint64_t max_chars, bool dark) {
+                       std::string& buffer, std::string_view hint, std::uint64_t max_chars, bool dark,
+                       menu::MenuFieldShows shows) {
   const ui::UiContext& context = frame.ui.context();
   // Escape ended the edit at the start of this frame (the menu had the field in edit, and the
   // keyboard is gone): the field lets the keyboard go instead of taking it back, so that the next
@@ -62,7 +76,7 @@ bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::Widg
   // The field edits its own copy and hands it back whole, so that no other field sees the text
   // half-edited.
   std::string text = std::exchange(buffer, std::string{});
-  (void)menu::menu_text_field(frame, id, rect, text, hint, max_chars, dark);
+  (void)menu::menu_text_field(frame, id, rect, text, hint, max_chars, dark, shows);
   buffer = std::move(text);
   const bool submitted = menu::enter_key_pressed(frame.focus) && frame.focus.text_in_edit == id;
 
@@ -90,8 +104,9 @@ bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::Widg
 bool online_text_field(menu::MenuFrame& frame, multiplayer::MultiplayerState& state, OnlineFields& fields,
                        ui::WidgetId id, const ui::Rect& rect, std::uint8_t index, std::string_view hint,
                        std::uint64_t max_chars, bool dark) {
-  return online_text_field(frame, fields.focus, id, rect, online_field_buffer(state, fields, index), hint,
-                           max_chars, dark);
+  return online_text_field(
+      frame, fields.focus, id, rect, online_field_buffer(state, fields, index), hint, max_chars, dark,
+      online_field_holds_password(index) ? menu::MenuFieldShows::Mask : menu::MenuFieldShows::Text);
 }
 
 }  // namespace zk::menu_online

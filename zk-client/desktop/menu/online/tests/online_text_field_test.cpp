@@ -1,5 +1,6 @@
-// The online text fields: one buffer per index, optional buffers created empty, and a field that is
-// typed in keeps its text and the keyboard while the page is redrawn around it.
+// The online text fields: one buffer per index, optional buffers created empty, the indices that hold
+// passwords, and a field that is typed in keeps its text and the keyboard while the page is redrawn
+// around it.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -48,6 +49,14 @@ TEST(OnlineTextField, TheEditBuffersAreTheMultiplayerStatesFieldsAndTheServerDra
   EXPECT_EQ(state.lobby_service_text, "lobby.test:9980");
   OnlineFields fields;
   EXPECT_EQ(online_field_buffer(state, fields, kLobbyServerDraftField), "other:1");
+}
+
+TEST(OnlineTextField, ExactlyThePasswordIndicesAreMasked) {
+  const std::set<std::uint8_t> passwords{kGamePasswordField, kRoomPasswordField, kNewRoomPasswordField,
+                                         kNewGamePasswordField, kLobbyPasswordDraftField};
+  for (std::uint8_t index = 0; index < kOnlineFieldCount; ++index) {
+    EXPECT_EQ(online_field_holds_password(index), passwords.contains(index)) << int{index};
+  }
 }
 
 TEST(OnlineTextField, AnOptionalBufferNeverUsedIsAnEmptyText) {

@@ -40,8 +40,13 @@ MenuItemResponse menu_button(MenuFrame& frame, ui::WidgetId id, const ui::Rect& 
 ui::Rect menu_panel(MenuFrame& frame, const ui::Rect& rect, std::optional<std::string_view> title,
                     std::uint32_t seed, bool high_contrast = false);
 
+// What a text field shows of its text: the text, or for a password one mask character per character
+// (and then it tells the accessibility tree and the clipboard nothing of it).
+enum class MenuFieldShows : std::uint8_t { Text, Mask };
+
 // The field edits `text` (at most `max_chars` characters) and returns the editor's response.
 ui::Response menu_text_field(MenuFrame& frame, ui::WidgetId id, const ui::Rect& rect, std::string& text,
-                             std::string_view hint, std::uint64_t max_chars, bool dark);
+                             std::string_view hint, std::uint64_t max_chars, bool dark,
+                             MenuFieldShows shows = MenuFieldShows::Text);
 
 }  // namespace zk::menu

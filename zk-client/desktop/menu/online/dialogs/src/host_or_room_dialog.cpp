@@ -25,10 +25,6 @@ using dialog_parts::kInk;
 using dialog_parts::kSoftInk;
 using dialog_parts::trimmed;
 constexpr Color32 kErrorRed = Color32::rgba(208, 33, 60, 255);
-constexpr std::uint8_t kRoomNameField = 11;
-constexpr std::uint8_t kNewRoomPasswordField = 12;
-constexpr std::uint8_t kGameNameField = 13;
-constexpr std::uint8_t kNewGamePasswordField = 14;
 constexpr std::uint64_t kNameChars = 48;
 constexpr std::uint64_t kPasswordChars = 64;
 
@@ -114,19 +110,21 @@ bool host_or_room_dialog(menu::MenuFrame& frame, OnlinePageState& state, const H
   y += 1.5F * u;
   const std::string name_hint =
       host ? fmt::format("{}'s game", trimmed(view.player_name)) : std::string("Your room's name");
-  (void)online_text_field(
-      frame, state.fields.focus, ui::widget_id_from_key(host ? kOnlineGameNameKey : kOnlineRoomNameKey),
-      Rect{{content.min.x, y}, {content.max.x, y + 2.8F * u}},
-      page_field(state, host ? kGameNameField : kRoomNameField), name_hint, kNameChars, false);
+  (void)online_text_field(frame, state.fields.focus,
+                          ui::widget_id_from_key(host ? kOnlineGameNameKey : kOnlineRoomNameKey),
+                          Rect{{content.min.x, y}, {content.max.x, y + 2.8F * u}},
+                          page_field(state, host ? kGameNameField : kRoomNameField), name_hint, kNameChars,
+                          false, menu::MenuFieldShows::Text);
   y += 3.6F * u;
   label(y, "Password (optional)");
   y += 1.5F * u;
-  const bool password_entered = online_text_field(
-      frame, state.fields.focus,
-      ui::widget_id_from_key(host ? kOnlineGamePasswordKey : kOnlineRoomPasswordKey),
-      Rect{{content.min.x, y}, {content.max.x, y + 2.8F * u}},
-      page_field(state, host ? kNewGamePasswordField : kNewRoomPasswordField),
-      host ? "Leave empty for an open game" : "Leave empty for an open room", kPasswordChars, false);
+  const bool password_entered =
+      online_text_field(frame, state.fields.focus,
+                        ui::widget_id_from_key(host ? kOnlineGamePasswordKey : kOnlineRoomPasswordKey),
+                        Rect{{content.min.x, y}, {content.max.x, y + 2.8F * u}},
+                        page_field(state, host ? kNewGamePasswordField : kNewRoomPasswordField),
+                        host ? "Leave empty for an open game" : "Leave empty for an open room",
+                        kPasswordChars, false, menu::MenuFieldShows::Mask);
   y += 3.6F * u;
   if (host && !view.local_network) {
     (void)menu::menu_toggle(frame, ui::widget_id_from_key(kOnlineGameUnlistedKey),

@@ -208,7 +208,8 @@ void room_chat(menu::MenuFrame& frame, OnlinePageState& state, const OnlineDialo
   const bool entered = online_text_field(
       frame, state.fields.focus, ui::widget_id_from_key(kOnlineRoomChatEntryKey),
       Rect{{content.min.x, bottom_top}, {std::max(content.min.x, send_x - gap), content.max.y}},
-      state.fields.page[kRoomChatField - kFirstPageField], "Message the room\u2026", kRoomChatChars, false);
+      state.fields.page[kRoomChatField - kFirstPageField], "Message the room\u2026", kRoomChatChars, false,
+      menu::MenuFieldShows::Text);
   const menu::MenuItemResponse send =
       menu::menu_button(frame, ui::widget_id_from_key(kOnlineRoomChatSendKey),
                         Rect{{send_x, bottom_top}, {send_x + send_width, content.max.y}}, "Send",

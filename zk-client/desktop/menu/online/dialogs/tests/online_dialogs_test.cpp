@@ -1,5 +1,6 @@
 // The online dialogs: which one shows, choosing another name, the room password, the room chat with
-// its recipient and its answer, and the servers dialog's buttons and fields.
+// its recipient and its answer, the servers dialog's buttons and fields, and the masked password
+// fields.
 #include "zk/menu_online_dialogs/online_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "zk/menu/menu_focus.h"
@@ -16,6 +18,9 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/text.h"
+#include "zk/ui/text_edit.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -182,6 +187,48 @@ TEST(OnlineDialogs, ARoomThatWaitsForItsPasswordAsksForItOverTheOpenDialog) {
   rig.view.room->password_needed = false;
   rig.frame();
   EXPECT_NE(rig.node(kOnlineRoomChatSendKey), nullptr);
+}
+
+// Each password field of the dialogs draws its mask: its node says only that it is a password
+// field and nothing of the secret reaches the tree or the painted texts, while the name field
+// beside it shows its text.
+TEST(OnlineDialogs, ThePasswordFieldsShowNothingOfTheirPasswords) {
+  struct Case {
+    OnlineDialog dialog;
+    bool room_waits;
+    std::string_view password_key;
+    std::string_view name_key;
+  };
+  for (const Case c : {Case{OnlineDialog::RoomChat, true, kOnlineRoomPasswordFieldKey, {}},
+                       Case{OnlineDialog::HostGame, false, kOnlineGamePasswordKey, kOnlineGameNameKey},
+                       Case{OnlineDialog::CreateRoom, false, kOnlineRoomPasswordKey, kOnlineRoomNameKey}}) {
+    DialogsRig rig;
+    rig.state.dialog = c.dialog;
+    if (c.room_waits) {
+      rig.view.room = room_of({{"Ada", 1, false, 0}, {"Bea", 2, false, 0}}, 2);
+      rig.view.room->password_needed = true;
+    }
+    rig.buffers.join_password_text = "swordfish";
+    rig.page_field(kNewGamePasswordField) = "swordfish";
+    rig.page_field(kNewRoomPasswordField) = "swordfish";
+    rig.page_field(kGameNameField) = "Island war";
+    rig.page_field(kRoomNameField) = "Island war";
+    rig.frame();
+    rig.frame();
+    const ui::AccessNode* field = rig.node(c.password_key);
+    ASSERT_NE(field, nullptr) << c.password_key;
+    EXPECT_EQ(field->value, std::string(ui::kMaskedFieldValue)) << c.password_key;
+    EXPECT_FALSE(ui_testkit::tree_mentions(rig.harness.tree(), "swordfish")) << c.password_key;
+    for (const ui::ClippedShape& shape : rig.harness.output().shapes) {
+      if (const auto* text = std::get_if<ui::TextShape>(&shape.shape.value); text && text->galley) {
+        EXPECT_EQ(text->galley->job->text.find("fish"), std::string::npos) << c.password_key;
+      }
+    }
+    if (!c.name_key.empty()) {
+      ASSERT_NE(rig.node(c.name_key), nullptr);
+      EXPECT_EQ(rig.node(c.name_key)->value, "Island war");
+    }
+  }
 }
 
 TEST(OnlineDialogs, TheRecipientStepsRoundEveryoneAndTheOtherMembers) {

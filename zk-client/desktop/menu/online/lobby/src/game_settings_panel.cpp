@@ -14,6 +14,7 @@
 #include "zk/menu/menu_panels.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
+#include "zk/menu/menu_widgets.h"
 #include "zk/menu_online/online_text_field.h"
 #include "zk/menu_online_lobby/lobby_settings.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
@@ -84,7 +85,7 @@ void value_tile(MenuFrame& frame, const Rect& rect, std::string_view label, std:
 // A labelled text field row over an edit buffer; true when the user submitted it.
 bool setting_text_field(MenuFrame& frame, menu_online::OnlineFields& fields, const Rect& rect,
                         ui::WidgetId id, std::string_view label, std::string_view hint, std::string& buffer,
-                        std::uint64_t limit) {
+                        std::uint64_t limit, menu::MenuFieldShows shows) {
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
   menu::fill_convex_polygon(painter, menu::rounded_rect_points(rect, 0.5F * u), menu::SolidFill{kTileFill});
@@ -94,7 +95,7 @@ bool setting_text_field(MenuFrame& frame, menu_online::OnlineFields& fields, con
                               0.78F * u, style);
   const Rect field{{rect.min.x + 6.5F * u, rect.min.y + 0.2F * u},
                    {rect.max.x - 0.3F * u, rect.max.y - 0.2F * u}};
-  return menu_online::online_text_field(frame, fields.focus, id, field, buffer, hint, limit, false);
+  return menu_online::online_text_field(frame, fields.focus, id, field, buffer, hint, limit, false, shows);
 }
 
 [[nodiscard]] std::string& optional_buffer(menu_online::OnlineFields& fields, std::uint8_t index) {
@@ -174,7 +175,7 @@ void editable_panel(MenuFrame& frame, menu_online::OnlineFields& fields, const L
                                       settings.teams_per_player, settings.victories};
   const std::string hint = fmt::format("{}'s game", base::trim_unicode_white_space(inputs.player_name));
   if (setting_text_field(frame, fields, grid.row(0), name_id, "Game name", hint, name_buffer,
-                         kMaxGameNameChars))
+                         kMaxGameNameChars, menu::MenuFieldShows::Text))
     edit.name = name_buffer;
   bool refused = false;
   edit.teams_allowed = stepped(
@@ -189,7 +190,7 @@ void editable_panel(MenuFrame& frame, menu_online::OnlineFields& fields, const L
       kMinTeamsPerPlayer, kMaxTeamsPerPlayer, refused);
   setup_rows(frame, view, grid, 2);
   if (setting_text_field(frame, fields, grid.row(4), password_id, "Password", "None: anyone may join",
-                         password_buffer, kGamePasswordChars))
+                         password_buffer, kGamePasswordChars, menu::MenuFieldShows::Mask))
     edit.password = password_buffer;
   scheme_row(frame, grid.left(5), kSettingOptionsKey, "Options", inputs.options_label, !locked, actions);
   scheme_row(frame, grid.right(5), kSettingWeaponsKey, "Weapons", inputs.weapons_label, !locked, actions);

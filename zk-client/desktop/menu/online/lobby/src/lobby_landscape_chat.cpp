@@ -175,8 +175,9 @@ void lobby_chat_panel(MenuFrame& frame, menu_online::OnlineFieldFocus& focus, st
   menu::paint_menu_chat_log(frame.ui, u, log, entries, kSayHelloText);
 
   const Rect field{entry.min, {entry.max.x - 4.8F * u, entry.max.y}};
-  const bool submitted = menu_online::online_text_field(frame, focus, ui::widget_id_from_key(kLobbyChatKey), field,
-                                                        draft, kChatHintText, kLobbyChatChars, false);
+  const bool submitted =
+      menu_online::online_text_field(frame, focus, ui::widget_id_from_key(kLobbyChatKey), field, draft,
+                                     kChatHintText, kLobbyChatChars, false, menu::MenuFieldShows::Text);
   const bool sent = menu::menu_button(frame, ui::widget_id_from_key(kLobbySendKey),
                                       Rect{{field.max.x + 0.4F * u, entry.min.y}, entry.max}, "Send",
                                       menu::MenuButtonStyle::Compact, true)

@@ -101,8 +101,9 @@ void draw_overlay(MenuFrame& frame, const LobbyFrameLink& link, menu_online::Onl
       const Rect field{{content.min.x, y + 2.0F * u}, {content.max.x, y + 4.8F * u}};
       const ui::WidgetId field_id = ui::widget_id_from_key(kGamePasswordKey);
       menu::register_focus_order(frame.focus, field_id);
-      const bool submitted = menu_online::online_text_field(
-          frame, state.fields.focus, field_id, field, link.password, "Password", kGamePasswordChars, false);
+      const bool submitted =
+          menu_online::online_text_field(frame, state.fields.focus, field_id, field, link.password,
+                                         "Password", kGamePasswordChars, false, menu::MenuFieldShows::Mask);
       const auto [leave_rect, join_rect] = button_pair(u, content);
       if (menu::menu_button(frame, ui::widget_id_from_key(kPasswordLeaveKey), leave_rect, "Leave",
                             menu::MenuButtonStyle::Outline, true)

@@ -15,6 +15,7 @@
 #include "zk/menu_online/online_text_field.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
+#include "zk/ui/text_edit.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -224,6 +225,24 @@ TEST(GameSettingsPanel, SubmittedFieldsReplaceTheNameAndThePasswordAnEmptyOneInc
   EXPECT_EQ(rig.take_actions(),
             (std::vector<OnlineAction>{LobbySettings{
                 .password = "", .teams_allowed = 4, .teams_per_player = 2, .victories = 3}}));
+}
+
+// The host's password field shows its mask: the tree hears only that it is a password field, before
+// and after a new password is typed and submitted, while the name field shows its text.
+TEST(GameSettingsPanel, TheHostsPasswordFieldIsMaskedAndTheNameFieldIsNot) {
+  PanelRig rig;
+  rig.host({.password = "swordfish", .teams_allowed = 4, .teams_per_player = 2, .victories = 3});
+  rig.frames(2);
+  ASSERT_NE(rig.node(kPassword), nullptr);
+  EXPECT_EQ(rig.node(kPassword)->value, std::string(ui::kMaskedFieldValue));
+  EXPECT_FALSE(ui_testkit::tree_mentions(rig.harness.tree(), "swordfish"));
+  EXPECT_EQ(rig.node(kName)->value, "Ann's game");
+  rig.type(kPassword, "tuna", true);
+  EXPECT_EQ(rig.take_actions(),
+            (std::vector<OnlineAction>{LobbySettings{
+                .password = "tuna", .teams_allowed = 4, .teams_per_player = 2, .victories = 3}}));
+  EXPECT_FALSE(ui_testkit::tree_mentions(rig.harness.tree(), "tuna"));
+  EXPECT_EQ(rig.node(kPassword)->value, std::string(ui::kMaskedFieldValue));
 }
 
 TEST(GameSettingsPanel, TypedTextSurvivesWhileADraftHoldsItElseTheViewsValuesReturn) {

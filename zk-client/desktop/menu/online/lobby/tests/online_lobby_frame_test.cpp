@@ -1,9 +1,11 @@
 // The online lobby's frame: which overlay blocks the lobby and what it says, its buttons and Back,
-// the prompts, and the lobby content made inert while an overlay is open.
+// the prompts, the masked password field, and the lobby content made inert while an overlay is
+// open.
 #include "zk/menu_online_lobby/online_lobby_frame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <string>
@@ -14,6 +16,11 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_prompts.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/font_faces.h"
+#include "zk/ui/input.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/text.h"
+#include "zk/ui/text_edit.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -191,6 +198,43 @@ TEST(OnlineLobbyFrame, ThePasswordOverlayJoinsWithThePasswordAndBlocksTheLobbyBe
   EXPECT_EQ(rig.take_actions(), (std::vector<OnlineAction>{JoinWithPassword{}}));
   ASSERT_TRUE(rig.click(kPasswordLeaveKey));
   EXPECT_EQ(rig.take_actions(), (std::vector<OnlineAction>{LeaveGame{}}));
+}
+
+// The overlay's field draws one mask glyph per character of the typed password: no painted text and
+// no node of the tree holds it, copying takes nothing, and typing goes on as usual.
+TEST(OnlineLobbyFrame, ThePasswordOverlayMasksThePassword) {
+  FrameRig rig;
+  rig.view.password_needed = true;
+  rig.password = "swordfish";
+  rig.frames(3);
+  const ui::WidgetId field = ui::widget_id_from_key(kGamePasswordKey);
+  ASSERT_NE(rig.harness.node(field), nullptr);
+  EXPECT_EQ(rig.harness.node(field)->label, "Password");
+  EXPECT_EQ(rig.harness.node(field)->value, std::string(ui::kMaskedFieldValue));
+  const auto painted = [&rig] {
+    std::vector<std::string> texts;
+    for (const ui::ClippedShape& shape : rig.harness.output().shapes) {
+      if (const auto* text = std::get_if<ui::TextShape>(&shape.shape.value); text && text->galley)
+        texts.push_back(text->galley->job->text);
+    }
+    return texts;
+  };
+  std::string mask;
+  for (int i = 0; i < 9; ++i) mask += ui::masked_field_mask(ui::menu_font_id(true, 16.0F));
+  const std::vector<std::string> first = painted();
+  EXPECT_NE(std::ranges::find(first, mask), first.end()) << "the field draws one mask glyph per character";
+  ASSERT_TRUE(rig.click(field));
+  rig.harness.push(ui::InputEvent::text_event("!"));
+  rig.frames(1);
+  EXPECT_EQ(rig.password, "swordfish!");
+  rig.harness.key(ui::Key::A, ui::Modifiers{.ctrl = true});
+  rig.harness.key(ui::Key::C, ui::Modifiers{.ctrl = true});
+  rig.frames(1);
+  EXPECT_EQ(rig.harness.output().copied_text, "");
+  // ("Password" itself holds "sword", so the secret's own part is looked for.)
+  for (const std::string& text : painted()) EXPECT_EQ(text.find("fish"), std::string::npos) << text;
+  EXPECT_FALSE(ui_testkit::tree_mentions(rig.harness.tree(), "fish"));
+  EXPECT_EQ(rig.harness.node(field)->value, std::string(ui::kMaskedFieldValue));
 }
 
 TEST(OnlineLobbyFrame, WithoutAnOverlayTheLobbyContentTakesItsChoices) {

@@ -6,8 +6,10 @@
 // Indices 0 to 8 name buffers of the multiplayer state: 0 the lobby chat, 1 the game port, 2 the
 // local interface address, 3 the local search address, 4 and 5 the servers dialog's lobby-service
 // and relay drafts, 6 the shared replay path, and 7 and 8 the one typed join password. 9 to 14 are
-// the online pages' own fields (9 is the join field of the online root); 15 to 17 are optional
-// texts created empty on first use.
+// the online pages' own fields (9 is the join field of the online root, 11 to 14 the create-room
+// and host-game dialogs' names and passwords); 15 to 17 are optional texts created empty on first
+// use (16 the lobby's password setting). A field over a password shows one mask character per
+// character and tells the accessibility tree and the clipboard nothing of it.
 #pragma once
 
 #include <array>
@@ -21,6 +23,7 @@
 
 namespace zk::menu {
 struct MenuFrame;
+enum class MenuFieldShows : std::uint8_t;
 }  // namespace zk::menu
 namespace zk::multiplayer {
 struct MultiplayerState;
@@ -39,6 +42,10 @@ inline constexpr std::uint8_t kReplayPathField = 6;
 inline constexpr std::uint8_t kGamePasswordField = 7;
 inline constexpr std::uint8_t kRoomPasswordField = 8;
 inline constexpr std::uint8_t kJoinField = 9;
+inline constexpr std::uint8_t kRoomNameField = 11;
+inline constexpr std::uint8_t kNewRoomPasswordField = 12;
+inline constexpr std::uint8_t kGameNameField = 13;
+inline constexpr std::uint8_t kNewGamePasswordField = 14;
 inline constexpr std::uint8_t kFirstPageField = 9;
 inline constexpr std::uint8_t kFirstOptionalField = 15;
 inline constexpr std::uint8_t kLobbyPasswordDraftField = 16;
@@ -71,12 +78,17 @@ void advance_online_field_focus(OnlineFieldFocus& focus);
 [[nodiscard]] std::string& online_field_buffer(multiplayer::MultiplayerState& state, OnlineFields& fields,
                                                std::uint8_t index);
 
+// Whether the field of an index holds a password: the join password (7 and 8), the create-room and
+// host-game dialogs' passwords (12 and 14) and the lobby's password setting (16).
+[[nodiscard]] bool online_field_holds_password(std::uint8_t index);
+
 // Shows the field over `buffer` and keeps the keyboard in it while it is being typed in. True on
 // the frame the user ends the edit with Enter, which pages treat like their confirming button.
 bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::WidgetId id, const ui::Rect& rect,
-                       std::string& buffer, std::string_view hint, std::uint64_t max_chars, bool dark);
+                       std::string& buffer, std::string_view hint, std::uint64_t max_chars, bool dark,
+                       menu::MenuFieldShows shows);
 
-// The same over the buffer of a field index.
+// The same over the buffer of a field index, masked when the index holds a password.
 bool online_text_field(menu::MenuFrame& frame, multiplayer::MultiplayerState& state, OnlineFields& fields,
                        ui::WidgetId id, const ui::Rect& rect, std::uint8_t index, std::string_view hint,
                        std::uint64_t max_chars, bool dark);
