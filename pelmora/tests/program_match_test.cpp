@@ -7,14 +7,14 @@
 // the desktop by the test: everything goes through the pages and the data jobs.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "pacing_doubles.h"
 #include "program_folder.h"
 #include "running_match_fixture.h"
@@ -55,6 +55,7 @@ class ProgramMatch : public ::testing::Test {
     frontend_root::install_frontend_root(*desktop_, frontend_root::RootFrameParts{.local_match = flow});
     harness_.set_app(desktop_.get());
     ui::set_text_layout(harness_.context(), std::make_shared<ui::FontTextLayout>());
+    walk_.emplace(harness_, *desktop_, [this] { frames(1); });
   }
 
   void frames(int count) {
@@ -63,14 +64,17 @@ class ProgramMatch : public ::testing::Test {
       static_cast<void>(harness_.frame());
     }
   }
-  // Frames until no data job runs, as the program's frames come while a job works.
+  // Frames until the data job has ended and its answer was taken, as the program's frames come
+  // while a job works; the wait is for the worker's own end, bounded in time.
   void settle() {
-    frames(1);
-    for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
-      frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    frames(2);
+    ASSERT_TRUE(walk_->until_jobs_done()) << "the data job did not end: " << desktop_->data_status();
+  }
+  // Frames until the Title shows: it comes once the folder's start-up work has ended.
+  void until_title() {
+    ASSERT_TRUE(shell::testing::frames_until(
+        [this] { return harness_.find_node(Role::Button, "Press any button") != nullptr; },
+        [this] { static_cast<void>(harness_.frame()); }))
+        << "the Title";
   }
   bool click(Role role, std::string_view name) {
     const bool clicked = harness_.click_node(role, name);
@@ -93,13 +97,13 @@ class ProgramMatch : public ::testing::Test {
   runtime::testing::FakeClock clock_;
   std::unique_ptr<shell::DesktopState> desktop_;
   ui_testkit::UiHarness harness_{nullptr, ui::Vec2{float{kWidth}, float{kHeight}}};
+  std::optional<shell::testing::DesktopWalk> walk_;
 };
 
 TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
   settle();
   ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
-  for (int i = 0; i < 200 && harness_.find_node(Role::Button, "Press any button") == nullptr; ++i)
-    harness_.frame();
+  until_title();
   ASSERT_NE(harness_.find_node(Role::Button, "Press any button"), nullptr) << "the Title";
   harness_.key(ui::Key::Enter);
   frames(3);
@@ -108,11 +112,17 @@ TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
   frames(3);
   ASSERT_EQ(desktop_->page(), ShellPage::Home);
   // The hub's Play card opens the local setup.
-  ASSERT_TRUE(click(Role::Button, "Play: Hotseat \u00B7 vs Computer \u00B7 up to 6 teams"));
+  ASSERT_TRUE(harness_.click_node(Role::Button, "Play: Hotseat \u00B7 vs Computer \u00B7 up to 6 teams"));
+  frames(1);
   ASSERT_EQ(desktop_->page(), ShellPage::Setup) << desktop_->page_fields().status_line;
   // The walk goes on through the original-style setup page, which the Setup page shows while the
-  // modern menu is off; with it on, the menu's Play page stands there (its own walk covers it).
+  // modern menu is off; with it on, the menu's Play page stands there (its own walk covers it). The
+  // menu goes off in the frame that opened the Setup: while it is on, the Play page reads the game
+  // data's team file by itself in the first of its frames that finds the data job free (its first
+  // frame starts the landscape's scene preview there), and that pool, with no team chosen, would
+  // fill the setup before the team driver runs whenever the preview had ended by the next frame.
   desktop_->set_modern_menu(false);
+  frames(1);
 
   // The empty setup receives the user's two human teams: with no saved library, the starter teams.
   settle();
@@ -141,8 +151,7 @@ TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
 TEST_F(ProgramMatch, FromTheTitleQuickTwoPlayerStartsAReadyMatch) {
   settle();
   ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
-  for (int i = 0; i < 200 && harness_.find_node(Role::Button, "Press any button") == nullptr; ++i)
-    harness_.frame();
+  until_title();
   harness_.key(ui::Key::Enter);
   frames(3);
   harness_.key(ui::Key::Enter);
@@ -160,12 +169,10 @@ TEST_F(ProgramMatch, FromTheTitleQuickTwoPlayerStartsAReadyMatch) {
       "them unchanged.");
   EXPECT_EQ(desktop_->shell().app->setup_draft().teams.size(), 2U);
   // Once the preset applied, the setup prepares a fresh landscape on the data job and adopts it.
-  for (int i = 0; i < 1000 && (desktop_->data_job_running() || !desktop_->terrain_editor().terrain_job.none() ||
-                               desktop_->page_fields().landscape_regeneration_requested);
-       ++i) {
-    frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  EXPECT_TRUE(walk_->until([this] {
+    return !desktop_->data_job_running() && desktop_->terrain_editor().terrain_job.none() &&
+           !desktop_->page_fields().landscape_regeneration_requested;
+  })) << desktop_->page_fields().status_line;
   EXPECT_EQ(desktop_->page_fields().status_line, "Terrain applied. Other setup choices retained.");
   EXPECT_TRUE(desktop_->terrain_editor().terrain_job.none());
 

@@ -105,6 +105,23 @@ bool DesktopWalk::until_jobs_done(std::chrono::milliseconds bound) {
   return true;
 }
 
+bool DesktopWalk::until(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+  return frames_until(done, [this] { frames(1); }, bound);
+}
+
+bool frames_until(const std::function<bool()>& done, const std::function<void()>& frame,
+                  std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    static_cast<void>(platform::wait_until_no_detached_thread_runs(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
+    if (frame) frame();
+  }
+  return true;
+}
+
 bool DesktopWalk::jobs_idle_within(std::chrono::milliseconds bound) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
   for (;;) {

@@ -58,6 +58,9 @@ class DesktopWalk {
   // Frames until the desktop's data job slot is empty, waiting between them for the running
   // workers to end; false when `bound` passed first.
   [[nodiscard]] bool until_jobs_done(std::chrono::milliseconds bound = kJobBound);
+  // Frames until `done` holds, waiting between them for the running workers to end; false when
+  // `bound` passed first.
+  [[nodiscard]] bool until(const std::function<bool()>& done, std::chrono::milliseconds bound = kJobBound);
   // After a walk: waits up to `bound` for every worker to end, then polls what they answered; true
   // when no worker runs and the data job slot is empty.
   [[nodiscard]] bool jobs_idle_within(std::chrono::milliseconds bound = kIdleAfterWalk);
@@ -70,6 +73,12 @@ class DesktopWalk {
   const DesktopState& desktop_;
   std::function<void()> frame_;
 };
+
+// Runs `frame` (when given) until `done` holds, waiting before each run for the running workers to
+// end, since what they answer is what `done` reads or the next frame polls; false when `bound`
+// passed first. For work outside a desktop's data job slot: a loader, a page's own job.
+[[nodiscard]] bool frames_until(const std::function<bool()>& done, const std::function<void()>& frame,
+                                std::chrono::milliseconds bound = kJobBound);
 
 // The centre of a node's bounds, when it has bounds.
 [[nodiscard]] std::optional<ui::Vec2> node_centre(const ui::AccessNode& node);
