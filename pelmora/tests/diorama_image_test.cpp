@@ -11,12 +11,11 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "zk/assets/asset_store.h"
@@ -52,8 +51,8 @@ TEST_F(DioramaImageTest, TheFixtureThemeFadedInAndAfterABlast) {
                                         menu_art_frontend::catalogue_menu_terrain_themes(*shared));
   ASSERT_EQ(scene.selected_theme, "fixture");
   ASSERT_NE(scene.loader_receiver, nullptr) << scene.last_error.value_or("");
-  for (int i = 0; i < 2000 && !scene.loader_receiver->finished(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(shell::testing::frames_until([&] { return scene.loader_receiver->finished(); }, {}))
+      << "the scene's loader did not end";
 
   auto harness = picture_harness([&](ui::Ui& ui) {
     diorama_scene::paint_diorama(scene, ui.context(), ui.painter(),

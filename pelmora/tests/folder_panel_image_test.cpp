@@ -10,14 +10,13 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "zk/render/renderer.h"
@@ -102,10 +101,8 @@ TEST_F(FolderPanelImageTest, TheSearchShowsItsStatusWithCancelAndAnOpenPathField
 
   // The search ends before its folders go away.
   gate.set_value();
-  for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
-    harness->frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  EXPECT_TRUE(shell::testing::frames_until([&] { return !desktop->data_job_running(); },
+                                           [&] { static_cast<void>(harness->frame()); }));
   EXPECT_FALSE(desktop->data_job_running());
 }
 

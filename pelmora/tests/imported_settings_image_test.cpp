@@ -8,15 +8,14 @@
 // context the test is skipped.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "picture_check.h"
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/data_source/data_job.h"
@@ -54,10 +53,11 @@ class ImportedSettingsImageTest : public pelmora_pictures::PictureTest {
     desktop_->set_modern_menu(false);
     harness_ = picture_harness(nullptr);
     harness_->set_app(desktop_.get());
-    for (int i = 0; i < 1000 && desktop_->asset_store() == nullptr; ++i) {
-      pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The folder's inspection runs on its worker; its answer is taken by a frame.
+    ASSERT_TRUE(shell::testing::frames_until(
+        [this] { return desktop_->asset_store() != nullptr || !desktop_->data_job_running(); },
+        [this] { pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame()); }))
+        << desktop_->data_status();
     ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
     ASSERT_TRUE(shell::open_home_destination(desktop_->shell(), shell::kHomeSettings));
     for (int i = 0; i < 200 && !installed(); ++i) {

@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
@@ -109,11 +109,9 @@ class MenuGamepadWalk : public ::testing::Test {
     if (program_root_) frontend_root::install_frontend_root(*desktop_);
     desktop_->set_gamepad_opener([] { return render::open_sdl_gamepads(); });
     harness_.set_app(desktop_.get());
-    for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
-      harness_.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    harness_.frames(3);
+    ASSERT_TRUE(shell::testing::DesktopWalk(harness_, *desktop_).until_jobs_done())
+        << "the data job did not end: " << desktop_->data_status();
+    harness_.frames(1);
   }
   void TearDown() override {
     harness_.set_app(nullptr);
@@ -138,13 +136,11 @@ class MenuGamepadWalk : public ::testing::Test {
     const ui::AccessNode* node = id ? harness_.node(*id) : nullptr;
     return node != nullptr && node->label ? *node->label : std::string();
   }
-  // Frames until the data job slot is empty.
+  // Frames until the data job has ended and its answer was taken, bounded in time.
   void until_jobs_done() {
-    for (int i = 0; i < 1000 && desktop_->data_job_running(); ++i) {
-      harness_.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    harness_.frames(3);
+    ASSERT_TRUE(shell::testing::DesktopWalk(harness_, *desktop_).until_jobs_done())
+        << "the data job did not end: " << desktop_->data_status();
+    harness_.frames(1);
   }
   [[nodiscard]] const std::vector<MenuScreen>& stack() const { return desktop_->menu().stack; }
   // Moves the focus with the D-pad until `target` holds it.

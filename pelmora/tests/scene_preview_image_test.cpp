@@ -10,15 +10,14 @@
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "picture_check.h"
 #include "scene_preview_fixture.h"
 #include "zk/assets/asset_store.h"
@@ -118,10 +117,9 @@ class ScenePreviewImageTest : public pelmora_pictures::PictureTest {
     static_cast<void>(draw_output(harness->frame()));
     scene_preview_page::start_resource_image_preview(data, page, {});
     const data_source::PumpFrame frame{{}, &harness->context(), std::nullopt};
-    for (int i = 0; i < 40000 && !data.slot.empty(); ++i) {
-      data_source::poll_data_jobs(data, frame, std::nullopt);
-      if (!data.slot.empty()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    ASSERT_TRUE(shell::testing::frames_until([&] { return data.slot.empty(); },
+                                             [&] { data_source::poll_data_jobs(data, frame, std::nullopt); }))
+        << picture << ": the preview's job did not end";
     ASSERT_EQ(data.status_line, "Resource loaded.") << picture;
     static_cast<void>(draw_output(harness->frame()));
     static_cast<void>(draw_output(harness->frame()));

@@ -10,13 +10,12 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "picture_check.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/render/renderer.h"
@@ -62,13 +61,10 @@ class StrikeSetupWindowImageTest : public pelmora_pictures::PictureTest {
   }
 
   void frame() { pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame()); }
+  // Frames until the data job has ended and its answer was taken, bounded in time.
   void until_jobs_done() {
-    frame();
-    for (int i = 0; i < 5000 && desktop_->data_job_running(); ++i) {
-      frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    frame();
+    ASSERT_TRUE(shell::testing::DesktopWalk(*harness_, *desktop_, [this] { frame(); }).until_jobs_done())
+        << "the data job did not end: " << desktop_->data_status();
   }
 
   testkit::GameFolder game_;

@@ -10,7 +10,6 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -18,9 +17,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "zk/data_source/data_job.h"
@@ -145,10 +144,11 @@ class OpenedTerrainEditorPanelImageTest : public pelmora_pictures::PictureTest {
     desktop_->set_modern_menu(false);
     harness_ = picture_harness(nullptr);
     harness_->set_app(desktop_.get());
-    for (int i = 0; i < 1000 && desktop_->asset_store() == nullptr; ++i) {
-      pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The folder's inspection runs on its worker; its answer is taken by a frame.
+    ASSERT_TRUE(shell::testing::frames_until(
+        [this] { return desktop_->asset_store() != nullptr || !desktop_->data_job_running(); },
+        [this] { pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame()); }))
+        << desktop_->data_status();
     ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
   }
   void TearDown() override {

@@ -16,15 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "zk/menu/menu_root.h"
@@ -95,10 +94,8 @@ TEST_F(WelcomeImageTest, TheInspectedCommandLineFolderLeadsToTheTitle) {
   const auto desktop = shell::DesktopState::new_desktop(folder_.root(), shell::DataFolderDiscovery::none());
   {
     const auto starting = window(*desktop);
-    for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
-      starting->frame();
-      if (desktop->data_job_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    static_cast<void>(shell::testing::frames_until([&] { return !desktop->data_job_running(); },
+                                                   [&] { static_cast<void>(starting->frame()); }));
   }
   ASSERT_FALSE(desktop->data_job_running()) << "the inspection did not finish";
   ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
@@ -134,10 +131,9 @@ TEST_F(WelcomeImageTest, AFolderTypedIntoTheFocusedFieldEnablesInspect) {
 TEST_F(WelcomeImageTest, AnyKeyOnTheTitleLeadsToTheControlsChoiceWithClassicFocused) {
   const auto desktop = shell::DesktopState::new_desktop(folder_.root(), shell::DataFolderDiscovery::none());
   const auto harness = window(*desktop);
-  for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
-    harness->frame();
-    if (desktop->data_job_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_TRUE(shell::testing::frames_until([&] { return !desktop->data_job_running(); },
+                                           [&] { static_cast<void>(harness->frame()); }))
+      << "the inspection did not finish";
   ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
   harness->frame();
   ASSERT_EQ(desktop->menu().stack, std::vector<menu::MenuScreen>{menu::MenuScreen::Title});
