@@ -5,16 +5,15 @@
 // once the folder is installed. The shell built with a command-line folder inspects only that one.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <limits>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "data_source_test_support.h"
+#include "desktop_walk.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_folder_record.h"
 #include "zk/data_source/data_job.h"
@@ -65,10 +64,8 @@ class DataFolderDesktop : public ::testing::Test {
   }
 
   static void frames_until_idle(DesktopState& desktop, ui_testkit::UiHarness& harness) {
-    for (int i = 0; i < 1000 && desktop.data_job_running(); ++i) {
-      harness.frame();
-      if (desktop.data_job_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    static_cast<void>(shell::testing::frames_until([&] { return !desktop.data_job_running(); },
+                                                   [&] { static_cast<void>(harness.frame()); }));
     ASSERT_FALSE(desktop.data_job_running()) << "the data job did not finish";
   }
 
@@ -231,10 +228,8 @@ data_source::DataJobBody preview_job(std::uint16_t width) {
 // Runs one job in the desktop's slot and draws frames until its result has been applied.
 void run_job(DesktopState& desktop, ui_testkit::UiHarness& harness, data_source::DataJobBody body) {
   ASSERT_TRUE(data_source::data_inspection_job_start(desktop.data().slot, std::move(body)).has_value());
-  for (int i = 0; i < 1000 && desktop.data_job_running(); ++i) {
-    harness.frame();
-    if (desktop.data_job_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  static_cast<void>(shell::testing::frames_until([&] { return !desktop.data_job_running(); },
+                                                 [&] { static_cast<void>(harness.frame()); }));
   ASSERT_FALSE(desktop.data_job_running()) << "the data job did not finish";
 }
 

@@ -5,14 +5,13 @@
 // or none.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "data_source_test_support.h"
+#include "desktop_walk.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/preferences/comfort_record.h"
 #include "zk/preferences/display_record.h"
@@ -192,10 +191,9 @@ TEST(DesktopRecords, RecordsInsideTheOpenedGameDataFolderAreNotRead) {
   const auto desktop = new_test_desktop(game.root());
   ui_testkit::UiHarness harness(nullptr, ui::Vec2{1280.0F, 800.0F});
   harness.set_app(desktop.get());
-  for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
-    harness.frame();
-    if (desktop->data_job_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_TRUE(shell::testing::frames_until([&] { return !desktop->data_job_running(); },
+                                           [&] { static_cast<void>(harness.frame()); }))
+      << "the inspection did not finish";
   ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
 
   desktop->load_user_records(settings_file::open_user_record_storages(inside));

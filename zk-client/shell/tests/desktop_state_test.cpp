@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
@@ -135,12 +134,10 @@ TEST(DesktopState, TheFirstFrameShowsTheWelcomeCardWithTheStartingDataStatus) {
   }
 }
 
-// Draws frames until the data job has been applied, at most ten seconds.
+// Draws frames until the data job has been applied, waiting for its worker's end, bounded in time.
 void frames_until_inspected(DesktopState& desktop, ui_testkit::UiHarness& harness) {
-  for (int i = 0; i < 1000 && desktop.data_job_running(); ++i) {
-    harness.frame();
-    if (desktop.data_job_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  static_cast<void>(shell::testing::frames_until([&] { return !desktop.data_job_running(); },
+                                                 [&] { static_cast<void>(harness.frame()); }));
   ASSERT_FALSE(desktop.data_job_running()) << "the inspection did not finish";
 }
 

@@ -7,6 +7,7 @@
 // the test; so do the editor and settings pages, which belong to their own groups.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "desktop_walk.h"
+#include "zk/platform/thread.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
@@ -87,10 +90,8 @@ struct WalkRig {
   }
 
   void until_inspected() {
-    for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
-      harness.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    static_cast<void>(shell::testing::frames_until([this] { return !desktop->data_job_running(); },
+                                                   [this] { static_cast<void>(harness.frame()); }));
     ASSERT_FALSE(desktop->data_job_running()) << "the inspection did not finish";
     harness.frame();
   }
@@ -293,6 +294,31 @@ TEST(DesktopWalk, APendingWindowSaveIsWrittenWhenTheFocusGoesOrTheDesktopIsDropp
       *settings_file::open_record_storage(rig.user.root(), settings_file::kWindowRecord));
   EXPECT_EQ(reread->window_geometry().current().width, 950U);
   EXPECT_EQ(reread->window_geometry().current().height, 600U);
+}
+
+// The shared wait runs frames only while the work it waits for is not done: it waits for a running
+// worker's own end instead of framing through it, stops as soon as a frame makes the work done, and
+// gives up at its bound when the work never ends.
+TEST(DesktopWalkSteps, FramesUntilWaitsForTheWorkersEndAndGivesUpAtItsBound) {
+  std::atomic<bool> done{false};
+  int frames = 0;
+  const auto frame = [&frames] { ++frames; };
+  ASSERT_TRUE(platform::start_detached_thread("zk-walk-steps-test", [&done] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                done = true;
+              }).has_value());
+  EXPECT_TRUE(shell::testing::frames_until([&done] { return done.load(); }, frame));
+  EXPECT_LE(frames, 1) << "the wait framed while the worker ran";
+
+  frames = 0;
+  EXPECT_TRUE(shell::testing::frames_until([&frames] { return frames == 3; }, frame));
+  EXPECT_EQ(frames, 3);
+
+  frames = 0;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(shell::testing::frames_until([] { return false; }, frame, std::chrono::milliseconds(50)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_GE(frames, 1);
 }
 
 }  // namespace

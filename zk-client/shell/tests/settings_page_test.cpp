@@ -4,6 +4,7 @@
 // and without a user folder every start-up status names its reason. A virtual pad moves the focus
 // through the page.
 #include "zk/shell/settings_page.h"
+#include "desktop_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -280,10 +280,8 @@ void open_data_folder(DesktopState& desktop, const testkit::GameFolder& data) {
 }
 
 void finish_data_job(SettingsRig& rig) {
-  for (int i = 0; i < 1000 && rig.desktop->data_job_running(); ++i) {
-    rig.harness.frame();
-    if (rig.desktop->data_job_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  static_cast<void>(shell::testing::frames_until([&rig] { return !rig.desktop->data_job_running(); },
+                                                 [&rig] { static_cast<void>(rig.harness.frame()); }));
   ASSERT_FALSE(rig.desktop->data_job_running()) << "the data job did not finish";
   rig.harness.frames(2);
 }
