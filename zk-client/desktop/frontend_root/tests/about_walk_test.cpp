@@ -4,14 +4,13 @@
 // page; each step read back through the accessibility tree (labels, enabled state, focus).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "desktop_walk.h"
 #include "zk/about_document/about_document.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/client_help.h"
@@ -48,10 +47,8 @@ struct AboutWalkRig {
   }
 
   void until_idle() {
-    for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
-      harness.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    static_cast<void>(shell::testing::frames_until([this] { return !desktop->data_job_running(); },
+                                                   [this] { static_cast<void>(harness.frame()); }));
     ASSERT_FALSE(desktop->data_job_running()) << "the data job did not finish";
     harness.frames(2);
   }

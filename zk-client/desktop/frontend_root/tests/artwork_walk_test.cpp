@@ -7,7 +7,6 @@
 // jobs run when the test says, so that every step is seen in order.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -16,11 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "desktop_artwork.h"
+#include "desktop_walk.h"
 #include "fake_audio_output.h"
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/audio/audio_host.h"
@@ -114,10 +113,9 @@ struct ArtworkRig {
     install_frontend_root(*desktop, std::move(parts));
     desktop->set_modern_menu(false);
     harness.set_app(desktop.get());
-    for (int i = 0; i < 1000 && desktop->asset_store() == nullptr; ++i) {
-      harness.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    static_cast<void>(shell::testing::frames_until(
+        [this] { return desktop->asset_store() != nullptr || !desktop->data_job_running(); },
+        [this] { static_cast<void>(harness.frame()); }));
     ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
     // The folder's start-up work (the saved language's restore) runs first; then the home page
     // starts the artwork import, which waits.

@@ -15,6 +15,7 @@
 #include <thread>
 #include <variant>
 
+#include "desktop_walk.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
@@ -52,10 +53,8 @@ struct WalkRig {
   }
 
   void until_inspected() {
-    for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
-      harness.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    static_cast<void>(shell::testing::frames_until([this] { return !desktop->data_job_running(); },
+                                                   [this] { static_cast<void>(harness.frame()); }));
     ASSERT_FALSE(desktop->data_job_running()) << "the inspection did not finish";
     harness.frame();
   }
@@ -168,11 +167,10 @@ TEST(RootFrameWalk, ASaveRunningAtYesFinishesBeforeTheWindowCloses) {
   EXPECT_FALSE(rig.desktop->cancel_requested()) << "a save is never cancelled";
 
   release->store(true);
+  // The save's worker ends; the frame after it closes the window.
   bool closed = false;
-  for (int i = 0; i < 600 && !closed; ++i) {
-    closed = rig.frame_closes();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  static_cast<void>(
+      shell::testing::frames_until([&closed] { return closed; }, [&] { closed = rig.frame_closes(); }));
   ASSERT_TRUE(closed);
   EXPECT_EQ(rig.desktop->data().mission_status, "Mission progress saved.");
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "mission_start_fixture.h"
 #include "missions_hosting.h"
 #include "zk/action_replay/action_replay_owner.h"
@@ -62,12 +63,11 @@ struct MissionsWalk {
     clock.advance_frame();
     harness.frame();
   }
-  // Frames until the data job slot is empty.
+  // Frames until the data job has ended and its answer was taken, bounded in time.
   void until_jobs_done() {
-    for (int i = 0; i < 20000 && !d.desktop->data().slot.empty(); ++i) {
-      frame();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    EXPECT_TRUE(
+        shell::testing::frames_until([this] { return d.desktop->data().slot.empty(); }, [this] { frame(); }))
+        << "the data job did not end: " << d.desktop->data().status_line;
     frame();
   }
   [[nodiscard]] const ui::AccessNode* find(ui::Role role, std::string_view name) const {

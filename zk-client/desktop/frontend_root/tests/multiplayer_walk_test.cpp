@@ -43,6 +43,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop_walk.h"
 #include "loopback_lobby.h"
 #include "network_match_play.h"
 #include "preparation_fixture.h"
@@ -165,10 +166,8 @@ struct WalkDesktop {
   // entry.
   void walk_to_multiplayer() {
     harness.frame();
-    for (int i = 0; i < 1000 && desktop->data_job_running(); ++i) {
-      harness.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    static_cast<void>(shell::testing::frames_until([this] { return !desktop->data_job_running(); },
+                                                   [this] { static_cast<void>(harness.frame()); }));
     ASSERT_FALSE(desktop->data_job_running()) << "the inspection did not finish";
     ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
     for (int i = 0; i < 200 && node(Role::Button, "Press any button") == nullptr; ++i) harness.frame();

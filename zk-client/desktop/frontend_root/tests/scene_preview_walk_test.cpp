@@ -7,13 +7,12 @@
 // sprite entry, pans and zooms.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "desktop_walk.h"
 #include "hotseat_fixture.h"
 #include "scene_preview_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -71,10 +70,8 @@ struct PreviewWalk {
   }
   void until_jobs_done() {
     frame();
-    for (int i = 0; i < 20000 && !desktop->data().slot.empty(); ++i) {
-      frame();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    static_cast<void>(
+        shell::testing::frames_until([this] { return desktop->data().slot.empty(); }, [this] { frame(); }));
     ASSERT_TRUE(desktop->data().slot.empty()) << "the data job did not finish";
     frame();
   }

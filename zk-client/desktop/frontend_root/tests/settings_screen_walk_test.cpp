@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop_walk.h"
 #include "fake_audio_output.h"
 #include "zk/audio/audio_host.h"
 #include "zk/controller_input/gameplay_controls.h"
@@ -83,10 +84,9 @@ struct SettingsRig {
     install_frontend_root(*desktop, std::move(parts));
     desktop->set_modern_menu(true);
     harness.set_app(desktop.get());
-    for (int i = 0; i < 2000 && (desktop->asset_store() == nullptr || desktop->data_job_running()); ++i) {
-      harness.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    static_cast<void>(shell::testing::frames_until(
+        [this] { return desktop->asset_store() != nullptr && !desktop->data_job_running(); },
+        [this] { static_cast<void>(harness.frame()); }));
     ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
     for (int i = 0;
          i < 2000 && output && desktop->audio_host().output_state() != audio::AudioOutputState::Ready; ++i) {

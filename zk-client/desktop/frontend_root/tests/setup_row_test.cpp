@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include "desktop_walk.h"
 #include "hotseat_fixture.h"
 #include "play_screen.h"
 #include "result_handlers.h"
@@ -569,10 +570,9 @@ TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) 
     }
     EXPECT_TRUE(root.play_terrain_job()->pending);
     EXPECT_EQ(d.desktop->data().status_line, "Preparing your last landscape\u2026");
-    for (int i = 0; i < 2'000 && (d.desktop->data_job_running() || root.play_terrain_job()->pending); ++i) {
-      harness.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(shell::testing::frames_until(
+        [&] { return !d.desktop->data_job_running() && !root.play_terrain_job()->pending; },
+        [&] { static_cast<void>(harness.frame()); }));
     harness.frame();
     EXPECT_EQ(flow->state().settings.landscape_path, "UserTerrain/Selected.lnd")
         << d.desktop->data().status_line;
@@ -610,10 +610,8 @@ TEST(SetupRowRestoration, TheSetupLoadsTheScenePreviewOfItsTerrainSourceOnce) {
   harness.frame();
   EXPECT_TRUE(d.desktop->data_job_running());
   EXPECT_EQ(d.desktop->data().status_line, "Loading terrain and tumbet\u2026");
-  for (int i = 0; i < 2'000 && d.desktop->data_job_running(); ++i) {
-    harness.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  static_cast<void>(shell::testing::frames_until([&] { return !d.desktop->data_job_running(); },
+                                                 [&] { static_cast<void>(harness.frame()); }));
   harness.frames(2);
   // Loaded or refused, the same source is not sent again.
   EXPECT_FALSE(d.desktop->data_job_running());
@@ -664,10 +662,8 @@ TEST(SetupRowRestoration, TheSetupsSceneLoadPlacesTheTumbetAtThePagesAnchor) {
     }
     EXPECT_TRUE(d.desktop->data_job_running()) << c.name;
     EXPECT_EQ(d.desktop->data().status_line, "Loading terrain and tumbet\u2026");
-    for (int i = 0; i < 2'000 && d.desktop->data_job_running(); ++i) {
-      harness.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    static_cast<void>(shell::testing::frames_until([&] { return !d.desktop->data_job_running(); },
+                                                   [&] { static_cast<void>(harness.frame()); }));
     EXPECT_FALSE(d.desktop->data_job_running());
     d.desktop->set_result_handlers(nullptr);
   }

@@ -6,21 +6,20 @@
 // panel edits the settings the setup starts with.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "hotseat_fixture.h"
-#include "zk/frontend_root/frontend_root.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat_panels/start_panel.h"
-#include "zk/shell/desktop_state.h"
 #include "zk/setup_memory/setup_profile.h"
+#include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/game_writer.h"
@@ -72,12 +71,12 @@ struct StrikeSetupWalk {
     clock.advance_frame();
     harness.frame();
   }
+  // Frames until the data job has ended and its answer was taken, bounded in time.
   void until_jobs_done() {
     frame();
-    for (int i = 0; i < 20000 && !desktop->data().slot.empty(); ++i) {
-      frame();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    EXPECT_TRUE(
+        shell::testing::frames_until([this] { return desktop->data().slot.empty(); }, [this] { frame(); }))
+        << "the data job did not end: " << desktop->data().status_line;
     frame();
   }
   [[nodiscard]] const std::string& status() const { return desktop->data().status_line; }
@@ -283,10 +282,8 @@ TEST(StrikeSetupWalk, FromTheTitleASavedSessionIsInspected) {
   };
   const auto until_jobs_done = [&] {
     frame();
-    for (int i = 0; i < 20000 && !desktop->data().slot.empty(); ++i) {
-      frame();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    EXPECT_TRUE(shell::testing::frames_until([&] { return desktop->data().slot.empty(); }, frame))
+        << "the data job did not end: " << desktop->data().status_line;
     frame();
   };
   const auto labelled = [&](Role role, std::string_view label) -> std::optional<ui::WidgetId> {
