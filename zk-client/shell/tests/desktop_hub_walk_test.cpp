@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "desktop_walk.h"
 #include "zk/data_detection/startup_search.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
@@ -231,12 +232,12 @@ TEST(HubWalk, QuitWaitsForASaveInFlightAndThenClosesTheWindow) {
   }
   EXPECT_FALSE(walk.desktop->cancel_requested()) << "the save is not cancelled";
   release->store(true);
+  // The save's worker ends; the frame after it closes the window.
   bool closed = false;
-  for (int i = 0; i < 500 && !closed; ++i) {
+  static_cast<void>(shell::testing::frames_until([&closed] { return closed; }, [&] {
     walk.harness.frame();
     closed = closes_window(walk.harness);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  }));
   EXPECT_TRUE(closed) << "the window closes once the save is in";
 }
 
