@@ -94,7 +94,8 @@ ui::Color32 chat_line_colour(std::uint8_t kind) {
 
 ui::Response multiplayer_text_field(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
                                     std::string_view label, std::string& text, bool enabled,
-                                    std::uint64_t char_limit, std::optional<ui::Color32> cursor_colour) {
+                                    std::uint64_t char_limit, std::optional<ui::Color32> cursor_colour,
+                                    bool masked) {
   ui::UiBuilder builder;
   builder.id = ui::widget_id_from_key(key);
   builder.max_rect = rect;
@@ -110,6 +111,7 @@ ui::Response multiplayer_text_field(ui::Ui& ui, const ui::Rect& rect, std::strin
   options.desired_width = rect.width();
   options.char_limit = char_limit;
   options.cursor_color = cursor_colour;
+  options.masked = masked;
   if (!enabled) field.set_enabled(false);
   ui::Response response = ui::text_edit_show(field, std::move(options));
   field.set_enabled(true);

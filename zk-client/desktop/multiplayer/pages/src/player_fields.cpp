@@ -141,9 +141,9 @@ void create_password_field(multiplayer::MultiplayerState& state, ui::Ui& ui, flo
   (void)frontend_controls::original_label_str(ui, at(origin, 22.0F, 0.0F, 216.0F, 14.0F),
                                               "Password (optional)");
   std::string text = state.room_password_field.value_or(std::string{});
-  const ui::Response field =
-      multiplayer_text_field(ui, at(origin, 22.0F, 16.0F, 216.0F, 22.0F), kCreatePasswordKey,
-                             "Password for the game you create (optional)", text, true, 64);
+  const ui::Response field = multiplayer_text_field(
+      ui, at(origin, 22.0F, 16.0F, 216.0F, 22.0F), kCreatePasswordKey,
+      "Password for the game you create (optional)", text, true, 64, std::nullopt, true);
   if (!field.changed) return;
   if (base::trim_unicode_white_space(text).empty()) {
     state.room_password_field.reset();

@@ -283,7 +283,7 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
                                                 "Room password");
     (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 18.0F, 282.0F, 224.0F, 22.0F),
                                                     "multiplayer-room-password", "Room password",
-                                                    state.join_password_text, true, 64);
+                                                    state.join_password_text, true, 64, std::nullopt, true);
     const ui::Response button = frontend_controls::original_push_button(
         ui, at(origin, 18.0F, 306.0F, 224.0F, 18.0F), "multiplayer-enter-room", "Enter room", true, false);
     enter_room = frontend_controls::is_activated(ui, button);

@@ -141,7 +141,7 @@ void room_settings_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogG
       std::string typed = working.password.value_or(std::string{});
       const ui::Response field = multiplayer_pages::multiplayer_text_field(
           ui, editor, "multiplayer-room-password", "Game password (empty for none)", typed, editable,
-          kRoomPasswordLimit);
+          kRoomPasswordLimit, std::nullopt, true);
       // Only white space switches the password off; anything else is the password exactly as typed.
       if (field.changed) {
         if (base::trim_unicode_white_space(typed).empty()) {

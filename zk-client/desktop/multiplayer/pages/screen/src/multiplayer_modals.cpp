@@ -367,7 +367,7 @@ void join_password_prompt(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 orig
   const ui::Response field = multiplayer_pages::multiplayer_text_field(
       prompt, dialog_geometry::template_control_rect(geometry, 1109, DialogUnitsRect{2, 23, 89, 14}),
       "multiplayer-password-dialog", "Game password", state.join_password_text, true, kJoinPasswordBytes,
-      cursor);
+      cursor, true);
   if (state.join_password_text.size() > kJoinPasswordBytes)
     state.join_password_text = cut_to_bytes(std::move(state.join_password_text), kJoinPasswordBytes);
   dialog_geometry::register_tab_stop(geometry, 1109, field);

@@ -244,6 +244,9 @@ TEST(JoinPasswordPrompt, ATwentyCharacterPasswordIsTypedAndSentAnd65BytesCannotB
   EXPECT_EQ(page.state.join_password_text, std::string(64, 'k'));
   ASSERT_TRUE(page.set_text("Game password", "twenty-characters-pw"));
   ASSERT_EQ(page.state.join_password_text.size(), 20U);
+  // The field is masked: a reader hears that it is a password field, never what it holds.
+  (void)page.harness.frame();
+  EXPECT_FALSE(ui_testkit::tree_mentions(page.harness.tree(), "characters-pw"));
   ASSERT_TRUE(page.click("OK"));
   EXPECT_TRUE(page.member().join_sent) << page.state.status_text;
   EXPECT_EQ(page.endpoint->sends, 1);

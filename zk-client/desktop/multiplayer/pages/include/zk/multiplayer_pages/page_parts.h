@@ -69,11 +69,14 @@ struct ChatLogLine {
 // The UI library's text edit on `text` in a child region at `rect` whose id is the key's, in the
 // classic look (keeping the parent's text colour override), with `label` as its accessible label.
 // A disabled field shows its text without letting it be edited. The text cursor takes
-// `cursor_colour` when given, else the text's colour.
+// `cursor_colour` when given, else the text's colour. A field that holds a password is `masked`: it
+// shows a mask character for each of its characters, and neither the accessibility tree nor a copy
+// gets its text.
 ui::Response multiplayer_text_field(ui::Ui& ui, const ui::Rect& rect, std::string_view key,
                                     std::string_view label, std::string& text, bool enabled,
                                     std::uint64_t char_limit,
-                                    std::optional<ui::Color32> cursor_colour = std::nullopt);
+                                    std::optional<ui::Color32> cursor_colour = std::nullopt,
+                                    bool masked = false);
 
 // The lines in a white sunken well with a vertical scroll area and an 8-point bar when needed.
 void multiplayer_chat_panel(ui::Ui& ui, const ui::Rect& rect, std::span<const ChatLogLine> lines);
