@@ -259,6 +259,23 @@ bool frames_until_all(const std::vector<std::pair<WalkDesktop*, MatchPlay*>>& de
   return names;
 }
 
+// Both desktops from the title to the Multiplayer screen's Local network tab, Ann's and Bob's names
+// typed, and Ann's game created on a port the system chose, which `port` receives.
+void meet_on_local_network(WalkDesktop& host, WalkDesktop& guest, std::uint16_t& port) {
+  ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
+  ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
+  for (auto [desktop, name] : {std::pair{&host, "Ann"}, std::pair{&guest, "Bob"}}) {
+    ASSERT_TRUE(desktop->tab("Local network"));
+    ASSERT_TRUE(desktop->set_text("Player name", name));
+  }
+  port = multiplayer::free_port();
+  ASSERT_TRUE(host.set_text("Port", std::to_string(port)));
+  ASSERT_TRUE(host.button("Create a Game"));
+  ASSERT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Lobby)
+      << host.state().status_text;
+  (void)host.harness.frame();
+}
+
 // Frames of both desktops until `done`, at most `bound` of wall-clock time.
 bool frames_until(WalkDesktop& a, WalkDesktop& b, const std::function<bool()>& done,
                   std::chrono::seconds bound = 60s) {
@@ -640,18 +657,8 @@ TEST(MultiplayerWalk, FromTheTitleTwoDesktopsMeetOnTheInternetRoomsAndLocalNetwo
 TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
   WalkDesktop host;
   WalkDesktop guest;
-  ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
-  ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
-  for (auto [desktop, name] : {std::pair{&host, "Ann"}, std::pair{&guest, "Bob"}}) {
-    ASSERT_TRUE(desktop->tab("Local network"));
-    ASSERT_TRUE(desktop->set_text("Player name", name));
-  }
-  const std::uint16_t port = multiplayer::free_port();
-  ASSERT_TRUE(host.set_text("Port", std::to_string(port)));
-  ASSERT_TRUE(host.button("Create a Game"));
-  ASSERT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Lobby)
-      << host.state().status_text;
-  (void)host.harness.frame();
+  std::uint16_t port = 0;
+  ASSERT_NO_FATAL_FAILURE(meet_on_local_network(host, guest, port));
   EXPECT_TRUE(host.shows("Your game"));
   ASSERT_TRUE(host.button("Open Door"));
   EXPECT_TRUE(std::get<network_host::HostLobby>(host.state().game.lobby).door_open);
@@ -778,16 +785,8 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
 TEST(MultiplayerWalk, AMemberRefusedForItsNameRenamesInTheDialogAndJoinsAgain) {
   WalkDesktop host;
   WalkDesktop guest;
-  ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
-  ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
-  for (auto [desktop, name] : {std::pair{&host, "Ann"}, std::pair{&guest, "Bob"}}) {
-    ASSERT_TRUE(desktop->tab("Local network"));
-    ASSERT_TRUE(desktop->set_text("Player name", name));
-  }
-  const std::uint16_t port = multiplayer::free_port();
-  ASSERT_TRUE(host.set_text("Port", std::to_string(port)));
-  ASSERT_TRUE(host.button("Create a Game"));
-  (void)host.harness.frame();
+  std::uint16_t port = 0;
+  ASSERT_NO_FATAL_FAILURE(meet_on_local_network(host, guest, port));
   ASSERT_TRUE(host.button("Open Door"));
 
   const std::string address = fmt::format("enet://127.0.0.1:{}", port);
@@ -832,16 +831,8 @@ TEST(MultiplayerWalk, AMemberRefusedForItsNameRenamesInTheDialogAndJoinsAgain) {
 TEST(MultiplayerWalk, AMemberSeesTheHostsOptionsWeaponsLandscapeAndNetworkSettingsOnItsTabs) {
   WalkDesktop host;
   WalkDesktop guest;
-  ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
-  ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
-  for (auto [desktop, name] : {std::pair{&host, "Ann"}, std::pair{&guest, "Bob"}}) {
-    ASSERT_TRUE(desktop->tab("Local network"));
-    ASSERT_TRUE(desktop->set_text("Player name", name));
-  }
-  const std::uint16_t port = multiplayer::free_port();
-  ASSERT_TRUE(host.set_text("Port", std::to_string(port)));
-  ASSERT_TRUE(host.button("Create a Game"));
-  (void)host.harness.frame();
+  std::uint16_t port = 0;
+  ASSERT_NO_FATAL_FAILURE(meet_on_local_network(host, guest, port));
   ASSERT_TRUE(host.button("Open Door"));
   ASSERT_TRUE(guest.set_text("Host address (enet://IP:PORT or noray://SERVER/ID)",
                              fmt::format("enet://127.0.0.1:{}", port)));
@@ -898,18 +889,8 @@ TEST(MultiplayerWalk, AMemberSeesTheHostsOptionsWeaponsLandscapeAndNetworkSettin
 TEST(MultiplayerWalk, APasswordGameStartsThroughTheWaitingDialogAndRunsInStepOnBothDesktops) {
   WalkDesktop host;
   WalkDesktop guest;
-  ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
-  ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
-  for (auto [desktop, name] : {std::pair{&host, "Ann"}, std::pair{&guest, "Bob"}}) {
-    ASSERT_TRUE(desktop->tab("Local network"));
-    ASSERT_TRUE(desktop->set_text("Player name", name));
-  }
-  const std::uint16_t port = multiplayer::free_port();
-  ASSERT_TRUE(host.set_text("Port", std::to_string(port)));
-  ASSERT_TRUE(host.button("Create a Game"));
-  ASSERT_EQ(multiplayer::network_game_state(host.state()), multiplayer::NetworkGameState::Lobby)
-      << host.state().status_text;
-  (void)host.harness.frame();
+  std::uint16_t port = 0;
+  ASSERT_NO_FATAL_FAILURE(meet_on_local_network(host, guest, port));
 
   // The password, typed on the Settings tab and applied.
   ASSERT_TRUE(host.button("Settings")) << button_names(host);
