@@ -147,6 +147,9 @@ struct OnlineDesktop {
   }
   // Host game, the dialog's name typed, unlisted or not, and Host.
   void host_from_dialog(const std::string& name, bool unlisted) {
+    // The game port the servers dialog keeps: one the system chose, so that walks running side by
+    // side never meet on the default port.
+    state().game_port_text = std::to_string(multiplayer::free_port());
     ASSERT_NO_FATAL_FAILURE(click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineHostKey)));
     const ui::WidgetId host = ui::widget_id_from_key(menu_online::kOnlineGameHostKey);
     ASSERT_TRUE(settled(host)) << steps->buttons();

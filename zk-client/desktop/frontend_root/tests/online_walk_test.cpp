@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -292,12 +293,24 @@ TEST(OnlineWalk, TheHostGameDialogHostsThroughTheMultiplayerStateAndShowsItsRefu
   ASSERT_NO_FATAL_FAILURE(w.open_online());
   ASSERT_TRUE(
       w.steps->click(ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineTabsKey), 1)));
-  w.steps->frames(2);
-  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineHostKey)));
-  // The dialog springs open before its buttons take clicks.
-  w.steps->frames(40);
+  // Host game takes a click once the section's own job (the lobby service's listing) has ended.
+  const ui::WidgetId host_game = ui::widget_id_from_key(menu_online::kOnlineHostKey);
+  ASSERT_TRUE(w.frames_until([&] {
+    const ui::AccessNode* shown = w.node(host_game);
+    return shown != nullptr && !shown->disabled;
+  })) << w.steps->buttons();
+  ASSERT_TRUE(w.steps->click(host_game));
+  // The dialog springs open before its buttons take clicks: its Host stands still once it has.
   const ui::WidgetId host = ui::widget_id_from_key(menu_online::kOnlineGameHostKey);
-  ASSERT_NE(w.node(host), nullptr) << w.steps->buttons();
+  std::optional<std::array<double, 4>> last;
+  ASSERT_TRUE(w.frames_until([&] {
+    const ui::AccessNode* shown = w.node(host);
+    const std::optional<std::array<double, 4>> now =
+        shown != nullptr ? shown->bounds : std::optional<std::array<double, 4>>{};
+    const bool still = now && now == last;
+    last = now;
+    return still;
+  })) << w.steps->buttons();
   EXPECT_EQ(w.node(ui::widget_id_from_key(menu_online::kOnlineGameUnlistedKey)), nullptr);
   ASSERT_TRUE(w.steps->click(host));
   w.steps->frames(2);
