@@ -22,9 +22,9 @@
 #include "zk/terrain_frontend/terrain_page_sections.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
-#include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 
+#include "classic_terrain_page_app.h"
 #include "frame_runner.h"
 #include "terrain_stroke.h"
 
@@ -32,42 +32,15 @@ namespace {
 
 using namespace zk;
 
-class TerrainPageApp final : public ui::DesktopApp {
+class TerrainPageApp final : public bench_terrain::ClassicTerrainPageApp {
  public:
   TerrainPageApp() {
-    desktop_->shell().page = shell::ShellPage::SetupEditor;
-    desktop_->shell().sub_page = 3;
-    terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
-    editor.drawing_tab_chosen = true;
-    editor.files_panel_open = true;
-    editor.named_library.load_requested = true;
-    editor.named_library.loaded = true;
-    bench_terrain::start_blank_drawing(editor);
+    editor().drawing_tab_chosen = true;
+    editor().files_panel_open = true;
+    bench_terrain::start_blank_drawing(editor());
   }
-  void load_backdrop(const ui::UiContext& context) {
-    ui::ColorImage image;
-    image.size = {640, 480};
-    image.source_size = {640.0F, 480.0F};
-    image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
-    bitmaps_.insert_or_assign(227, ui::load_ui_texture(context, "bitmap 227", std::move(image), {}));
-  }
-  void stroke() { bench_terrain::paint_stroke(desktop_->terrain_editor()); }
-  [[nodiscard]] std::uint64_t shown_revision() const {
-    return bench_terrain::shown_revision(desktop_->terrain_editor());
-  }
-  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
-  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
-  void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
-    (void)terrain_frontend::original_terrain_page(
-        *desktop_, root, resources_, terrain_frontend::terrain_page_sections(*desktop_, resources_));
-  }
-
- private:
-  std::unique_ptr<shell::DesktopState> desktop_ =
-      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-  dialog_geometry::FrontendBitmaps bitmaps_;
-  frontend_menu::FrontendStringTables strings_;
-  terrain_frontend::TerrainPageResources resources_{&strings_, nullptr, &bitmaps_, {}};
+  void stroke() { bench_terrain::paint_stroke(editor()); }
+  [[nodiscard]] std::uint64_t shown_revision() const { return bench_terrain::shown_revision(editor()); }
 };
 
 void BM_TerrainPageFrameAfterStroke(benchmark::State& state) {

@@ -31,6 +31,7 @@
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 
+#include "classic_terrain_page_app.h"
 #include "frame_runner.h"
 #include "terrain_stroke.h"
 
@@ -38,41 +39,23 @@ namespace {
 
 using namespace zk;
 
-class TerrainTabsApp final : public ui::DesktopApp {
+class TerrainTabsApp final : public bench_terrain::ClassicTerrainPageApp {
  public:
   TerrainTabsApp() {
-    desktop_->shell().page = shell::ShellPage::SetupEditor;
-    desktop_->shell().sub_page = 3;
-    terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
-    editor.family_load_requested = true;
-    editor.named_library.load_requested = true;
-    editor.named_library.loaded = true;
+    editor().family_load_requested = true;
     terrain_editor::TerrainChoice terrain;
     terrain.request = terrain_editor::initial_request_draft();
     terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, 0);
-    editor.document.current = std::move(terrain);
+    editor().document.current = std::move(terrain);
   }
   void load_textures(const ui::UiContext& context) {
-    bitmaps_.insert_or_assign(227, bench_terrain::plain_texture(context, 640, 480, "bitmap 227"));
-    bench_terrain::load_appearance_and_family(desktop_->terrain_editor(), context);
+    load_backdrop(context);
+    bench_terrain::load_appearance_and_family(editor(), context);
   }
   void show(bool select, bool drawing) {
-    desktop_->terrain_editor().select_tab_open = select;
-    desktop_->terrain_editor().drawing_tab_chosen = drawing;
+    editor().select_tab_open = select;
+    editor().drawing_tab_chosen = drawing;
   }
-  void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
-  void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
-  void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
-    (void)terrain_frontend::original_terrain_page(
-        *desktop_, root, resources_, terrain_frontend::terrain_page_sections(*desktop_, resources_));
-  }
-
- private:
-  std::unique_ptr<shell::DesktopState> desktop_ =
-      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-  dialog_geometry::FrontendBitmaps bitmaps_;
-  frontend_menu::FrontendStringTables strings_;
-  terrain_frontend::TerrainPageResources resources_{&strings_, nullptr, &bitmaps_, {}};
 };
 
 // range(0): 0 Select landscape, 1 Preview, 2 Edit drawing.
