@@ -19,6 +19,8 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
+#include "lobby_rig_frame.h"
+
 namespace zk::menu_online_lobby {
 namespace {
 
@@ -38,16 +40,12 @@ struct PanelRig {
   PanelRig()
       : harness(
             [this](ui::Ui& ui) {
-              menu.cues.clear();
-              menu::update_menu_motion_clock(menu.motion, time, 1.0F / 60.0F, true, false);
-              time += 1.0 / 60.0;
-              menu::begin_menu_input_frame(menu, ui.context());
-              menu_online::advance_online_field_focus(fields.focus);
-              menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F, nullptr};
-              std::vector<OnlineAction> raised;
-              game_settings_panel(frame, fields, view, ui::Rect{{40.0F, 40.0F}, {560.0F, 440.0F}},
-                                  {"  Ann ", "Standard", "Arsenal"}, raised);
-              std::ranges::move(raised, std::back_inserter(actions));
+              testing::lobby_rig_frame(ui, menu, time, &fields.focus, actions,
+                                       [&](menu::MenuFrame& frame, std::vector<OnlineAction>& raised) {
+                                         game_settings_panel(frame, fields, view,
+                                                             ui::Rect{{40.0F, 40.0F}, {560.0F, 440.0F}},
+                                                             {"  Ann ", "Standard", "Arsenal"}, raised);
+                                       });
               cues.insert(cues.end(), menu.cues.begin(), menu.cues.end());
             },
             ui::Vec2{800.0F, 600.0F}) {
@@ -55,8 +53,8 @@ struct PanelRig {
     view.slots = {{"Reds", menu_online::kMemberSlot, 1}, {"Blues", menu_online::kOpenSlot, 0}};
   }
   // The host of a game with room settings in force (none of its own name or password).
-  void host(menu_online::LobbyHostSettings settings = {.teams_allowed = 4, .teams_per_player = 2,
-                                                        .victories = 3}) {
+  void host(menu_online::LobbyHostSettings settings = {
+                .teams_allowed = 4, .teams_per_player = 2, .victories = 3}) {
     view.is_host = true;
     view.own_member_id = 1;
     view.room_settings = menu_online::LobbyRoomSettings{true, settings.password.has_value(),
@@ -76,7 +74,8 @@ struct PanelRig {
     const ui::AccessNode* found = harness.node(id);
     if (found == nullptr || !found->bounds) return false;
     const auto& b = *found->bounds;
-    const float x = from_right ? static_cast<float>(b[2]) - *from_right : static_cast<float>((b[0] + b[2]) / 2.0);
+    const float x =
+        from_right ? static_cast<float>(b[2]) - *from_right : static_cast<float>((b[0] + b[2]) / 2.0);
     harness.click_at({x, static_cast<float>((b[1] + b[3]) / 2.0)});
     harness.frame();
     return true;
@@ -148,14 +147,17 @@ TEST(GameSettingsPanel, TheHostsPickersStepWithinTheirBoundsAndRaiseAllTheValues
   rig.host();
   rig.frames(2);
   ASSERT_TRUE(rig.step_up(kAllowed));
-  EXPECT_EQ(rig.take_actions(), (std::vector<OnlineAction>{LobbySettings{
-                                    .teams_allowed = 5, .teams_per_player = 2, .victories = 3}}));
+  EXPECT_EQ(
+      rig.take_actions(),
+      (std::vector<OnlineAction>{LobbySettings{.teams_allowed = 5, .teams_per_player = 2, .victories = 3}}));
   ASSERT_TRUE(rig.step_down(kPerPlayer));
-  EXPECT_EQ(rig.take_actions(), (std::vector<OnlineAction>{LobbySettings{
-                                    .teams_allowed = 4, .teams_per_player = 1, .victories = 3}}));
+  EXPECT_EQ(
+      rig.take_actions(),
+      (std::vector<OnlineAction>{LobbySettings{.teams_allowed = 4, .teams_per_player = 1, .victories = 3}}));
   ASSERT_TRUE(rig.step_up(kVictories));
-  EXPECT_EQ(rig.take_actions(), (std::vector<OnlineAction>{LobbySettings{
-                                    .teams_allowed = 4, .teams_per_player = 2, .victories = 4}}));
+  EXPECT_EQ(
+      rig.take_actions(),
+      (std::vector<OnlineAction>{LobbySettings{.teams_allowed = 4, .teams_per_player = 2, .victories = 4}}));
   // The scheme rows name the Play setup's schemes and lead to it.
   const ui::AccessNode* options = rig.node(kOptions);
   ASSERT_NE(options, nullptr);
@@ -215,16 +217,15 @@ TEST(GameSettingsPanel, SubmittedFieldsReplaceTheNameAndThePasswordAnEmptyOneInc
   EXPECT_EQ(rig.buffer(kSettingNameField), "Ann's game");
   EXPECT_EQ(rig.buffer(kSettingPasswordField), "old");
   rig.type(kName, "Island war", true);
-  EXPECT_EQ(rig.take_actions(),
-            (std::vector<OnlineAction>{LobbySettings{.password = "old",
-                                                        .name = "Island war",
-                                                        .teams_allowed = 4,
-                                                        .teams_per_player = 2,
-                                                        .victories = 3}}));
+  EXPECT_EQ(rig.take_actions(), (std::vector<OnlineAction>{LobbySettings{.password = "old",
+                                                                         .name = "Island war",
+                                                                         .teams_allowed = 4,
+                                                                         .teams_per_player = 2,
+                                                                         .victories = 3}}));
   rig.type(kPassword, "", true);
   EXPECT_EQ(rig.take_actions(),
-            (std::vector<OnlineAction>{LobbySettings{
-                .password = "", .teams_allowed = 4, .teams_per_player = 2, .victories = 3}}));
+            (std::vector<OnlineAction>{
+                LobbySettings{.password = "", .teams_allowed = 4, .teams_per_player = 2, .victories = 3}}));
 }
 
 // The host's password field shows its mask: the tree hears only that it is a password field, before

@@ -18,27 +18,28 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
+#include "lobby_rig_frame.h"
+
 namespace zk::menu_online_lobby {
 namespace {
 
 using menu_online::OnlineAction;
 
-[[nodiscard]] ui::WidgetId bar(std::string_view name) { return ui::widget_id_from_key_pair(kLobbyBarKey, name); }
+[[nodiscard]] ui::WidgetId bar(std::string_view name) {
+  return ui::widget_id_from_key_pair(kLobbyBarKey, name);
+}
 const ui::WidgetId kReady = ui::widget_id_from_key(kLobbyReadyKey);
 
 struct BarRig {
   BarRig()
       : harness(
             [this](ui::Ui& ui) {
-              menu.cues.clear();
-              menu::update_menu_motion_clock(menu.motion, time, 1.0F / 60.0F, true, false);
-              time += 1.0 / 60.0;
-              menu::begin_menu_input_frame(menu, ui.context());
-              menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F, nullptr};
-              std::vector<OnlineAction> raised;
-              lobby_bottom_bar(frame, state, view, ui::Rect{{20.0F, 600.0F}, {1260.0F, 651.2F}}, status,
-                               raised);
-              std::ranges::move(raised, std::back_inserter(actions));
+              testing::lobby_rig_frame(ui, menu, time, nullptr, actions,
+                                       [&](menu::MenuFrame& frame, std::vector<OnlineAction>& raised) {
+                                         lobby_bottom_bar(frame, state, view,
+                                                          ui::Rect{{20.0F, 600.0F}, {1260.0F, 651.2F}},
+                                                          status, raised);
+                                       });
               cues.insert(cues.end(), menu.cues.begin(), menu.cues.end());
             },
             ui::Vec2{1280.0F, 800.0F}) {
@@ -92,7 +93,8 @@ TEST(LobbyBottomBar, AJoinerSeesLeaveSaveReplayAndReadyOnlyTheHostAlsoItsRoomCon
     EXPECT_TRUE(rig.shown("leave"));
     EXPECT_TRUE(rig.shown("replay"));
     EXPECT_NE(rig.node(kReady), nullptr);
-    for (const std::string_view name : {"go", "door", "apply", "cancel"}) EXPECT_EQ(rig.shown(name), host) << name;
+    for (const std::string_view name : {"go", "door", "apply", "cancel"})
+      EXPECT_EQ(rig.shown(name), host) << name;
   }
   BarRig without;
   without.frames(2);
@@ -108,8 +110,10 @@ TEST(LobbyBottomBar, GoIsRefusedWithPendingChangesFirstThenTheStartBlocker) {
     std::string_view message;
   };
   for (const Case& c : std::vector<Case>{
-           {true, "Close the door before starting.", false, "Apply your changes first", "Everyone confirms them again"},
-           {false, "Close the door before starting.", false, "Not ready to start", "Close the door before starting."},
+           {true, "Close the door before starting.", false, "Apply your changes first",
+            "Everyone confirms them again"},
+           {false, "Close the door before starting.", false, "Not ready to start",
+            "Close the door before starting."},
            {false, std::nullopt, true, "", ""},
        }) {
     BarRig rig;
@@ -179,7 +183,8 @@ TEST(LobbyBottomBar, ALockedPageLeavesOnlyLeaveAndSaveReplay) {
   rig.frames(2);
   EXPECT_TRUE(rig.enabled(bar("leave")));
   EXPECT_TRUE(rig.enabled(bar("replay")));
-  for (const std::string_view name : {"go", "door", "apply", "cancel"}) EXPECT_FALSE(rig.enabled(bar(name))) << name;
+  for (const std::string_view name : {"go", "door", "apply", "cancel"})
+    EXPECT_FALSE(rig.enabled(bar(name))) << name;
   EXPECT_FALSE(rig.enabled(kReady));
   ASSERT_TRUE(rig.click(bar("replay")));
   EXPECT_EQ(rig.take_actions(), std::vector<OnlineAction>{menu_online::SaveReplay{}});
@@ -230,7 +235,8 @@ TEST(LobbyBottomBar, TheStatusLineSaysTheDesktopsMessageElseTheLobbysElseWhoMayD
   };
   for (const Case& c : std::vector<Case>{
            {false, std::nullopt, "", "Only the host can change the setup or start the match."},
-           {true, std::nullopt, "", "Configure the game, open the door to invite players, then close it before Go."},
+           {true, std::nullopt, "",
+            "Configure the game, open the door to invite players, then close it before Go."},
            {false, "Waiting for the host.", "", "Waiting for the host."},
            {true, "Waiting for the host.", "The door is open: players can join.",
             "The door is open: players can join."},

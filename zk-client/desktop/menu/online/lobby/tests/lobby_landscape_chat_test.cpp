@@ -18,6 +18,8 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
+#include "lobby_rig_frame.h"
+
 namespace zk::menu_online_lobby {
 namespace {
 
@@ -40,17 +42,14 @@ struct PanelsRig {
   PanelsRig()
       : harness(
             [this](ui::Ui& ui) {
-              menu.cues.clear();
-              menu::update_menu_motion_clock(menu.motion, time, 1.0F / 60.0F, true, false);
-              time += 1.0 / 60.0;
-              menu::begin_menu_input_frame(menu, ui.context());
-              menu_online::advance_online_field_focus(focus);
-              menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F, nullptr};
-              std::vector<OnlineAction> raised;
-              lobby_landscape_panel(frame, cache, view, ui::Rect{{20.0F, 20.0F}, {420.0F, 300.0F}}, preview,
-                                    raised);
-              lobby_chat_panel(frame, focus, draft, view, ui::Rect{{460.0F, 20.0F}, {1000.0F, 400.0F}}, raised);
-              std::ranges::move(raised, std::back_inserter(actions));
+              testing::lobby_rig_frame(
+                  ui, menu, time, &focus, actions,
+                  [&](menu::MenuFrame& frame, std::vector<OnlineAction>& raised) {
+                    lobby_landscape_panel(frame, cache, view, ui::Rect{{20.0F, 20.0F}, {420.0F, 300.0F}},
+                                          preview, raised);
+                    lobby_chat_panel(frame, focus, draft, view, ui::Rect{{460.0F, 20.0F}, {1000.0F, 400.0F}},
+                                     raised);
+                  });
             },
             ui::Vec2{1280.0F, 800.0F}) {
     view.own_member_id = 2;

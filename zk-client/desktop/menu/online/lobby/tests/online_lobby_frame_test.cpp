@@ -24,6 +24,8 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
+#include "lobby_rig_frame.h"
+
 namespace zk::menu_online_lobby {
 namespace {
 
@@ -36,17 +38,13 @@ struct FrameRig {
   FrameRig()
       : harness(
             [this](ui::Ui& ui) {
-              menu.cues.clear();
-              menu::update_menu_motion_clock(menu.motion, time, 1.0F / 60.0F, true, false);
-              time += 1.0 / 60.0;
-              menu::begin_menu_input_frame(menu, ui.context());
-              menu_online::advance_online_field_focus(state.fields.focus);
-              menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F, nullptr};
-              std::vector<OnlineAction> raised;
-              const LobbyFrameLink link{prompts, false, password, status, {}, chat, landscape, preview};
-              online_lobby_frame(frame, link, state, fields, view, raised);
-              menu.focus.layer = 0;
-              std::ranges::move(raised, std::back_inserter(actions));
+              testing::lobby_rig_frame(ui, menu, time, &state.fields.focus, actions,
+                                       [&](menu::MenuFrame& frame, std::vector<OnlineAction>& raised) {
+                                         const LobbyFrameLink link{prompts, false, password,  status,
+                                                                   {},      chat,  landscape, preview};
+                                         online_lobby_frame(frame, link, state, fields, view, raised);
+                                         menu.focus.layer = 0;
+                                       });
               cues = menu.cues;
             },
             ui::Vec2{1280.0F, 800.0F}) {
