@@ -298,10 +298,12 @@ std::expected<std::unique_ptr<net::Transport>, Failure> connect(const Options& o
   auto joiner =
       enet_transport::connect_enet_client(std::move(*socket), *options.join, std::nullopt, config, nullptr);
   if (!joiner) return std::unexpected(Failure{kSessionFailed, joiner.error().message()});
+  // One event at a time: the host's first messages can come with the admission, or before it on
+  // their own lane, and must stay in the transport for the session rather than be dropped here.
   while (!(*joiner)->local_peer()) {
     if (std::chrono::steady_clock::now() >= deadline)
       return std::unexpected(Failure{kDeadlinePassed, "not admitted"});
-    if (auto polled = (*joiner)->poll(events); !polled)
+    if (auto polled = (*joiner)->poll(events, 1); !polled)
       return std::unexpected(Failure{kSessionFailed, polled.error().message()});
     events.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

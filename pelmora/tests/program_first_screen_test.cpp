@@ -400,6 +400,17 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
     return pixels;
   }
 
+  // The screen once it stands still: still_pixels again until no part of it moves, as when a page's
+  // fade ended during the readings of a starved program; the last readings when the limit passed.
+  std::vector<std::uint8_t> settled_pixels(Window window) {
+    const auto deadline = std::chrono::steady_clock::now() + kShown;
+    for (;;) {
+      std::optional<std::array<std::uint32_t, 4>> moving;
+      std::vector<std::uint8_t> pixels = still_pixels(window, moving);
+      if (!moving || pixels.empty() || std::chrono::steady_clock::now() >= deadline) return pixels;
+    }
+  }
+
   // Asks the window to close as the window system does and expects exit status 0.
   void close_and_expect_zero() {
     ASSERT_EQ(kill(child_, SIGTERM), 0);
@@ -773,8 +784,8 @@ TEST_F(ProgramFirstScreenTest, HelpAndTheCreditsPageWithTheSuppliedAboutDocument
   // the modern menu's first screens leave it as it is.
   ASSERT_TRUE(window_shows(*window, kShown, classic_home_shown))
       << "the window did not come to show the home page";
-  std::optional<std::array<std::uint32_t, 4>> moving;
-  const std::vector<std::uint8_t> page = still_pixels(*window, moving);
+  // The page may still fade in: the reading the keys must leave as it is is one that stands still.
+  const std::vector<std::uint8_t> page = settled_pixels(*window);
   ASSERT_EQ(page.size(), std::size_t{kWidth} * kHeight * 4);
   type_key(*window, XK_Return);
   type_key(*window, XK_Return);
@@ -784,7 +795,7 @@ TEST_F(ProgramFirstScreenTest, HelpAndTheCreditsPageWithTheSuppliedAboutDocument
   click_window_at(*window, 322 + 167, 185 + 13);
   ASSERT_TRUE(wait_for_picture(*window, "program_help.png", kShown).has_value())
       << "the window did not come to show Help";
-  moving.reset();
+  std::optional<std::array<std::uint32_t, 4>> moving;
   const std::vector<std::uint8_t> help = still_pixels(*window, moving);
   ASSERT_EQ(help.size(), std::size_t{kWidth} * kHeight * 4);
   pelmora_pictures::check_picture("program_help.png", kWidth, kHeight, help);
