@@ -48,6 +48,12 @@ function(zk_library)
   target_link_libraries(${ZK_NAME} PUBLIC ${ZK_DEPS} PRIVATE ${ZK_PRIVATE_DEPS})
   if(ZK_UNITY)
     set_target_properties(${ZK_NAME} PROPERTIES UNITY_BUILD ON)
+    # Code compiled at the lower level costs mostly the parsing of its headers, which a batch does
+    # once: its libraries are compiled in larger batches.
+    zk_is_lower_level_code(_lower)
+    if(_lower)
+      set_target_properties(${ZK_NAME} PROPERTIES UNITY_BUILD_BATCH_SIZE ${ZK_LOWER_LEVEL_UNITY_BATCH})
+    endif()
     zk_unity_exclusions(${_srcs})
   endif()
   zk_register_library(${ZK_NAME})
@@ -141,6 +147,12 @@ endfunction()
 function(zk_test_settings target library test_deps)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${library} ${test_deps} zk_testkit GTest::gtest GTest::gmock)
+  # The Golden pass compiles a compiled fixture library like the Golden test sources it serves, at
+  # the level the shared precompiled header was made at.
+  get_target_property(_type ${target} TYPE)
+  if(ZK_GOLDEN_PASS AND _type STREQUAL "STATIC_LIBRARY")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZK_TEST_TARGETS ${target})
 endfunction()
 

@@ -12,15 +12,17 @@
 #include "zk/menu/menu_root.h"
 #include "zk/playlist/playlist.h"
 #include "zk/shell/desktop_state.h"
+#include "menu_sound_clock.h"
 
 namespace zk::frontend_root {
-namespace {
 
 std::uint64_t monotonic_ms() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::steady_clock::now().time_since_epoch())
                                         .count());
 }
+
+namespace {
 
 class DesktopFrontendAudio final : public FrontendAudio {
  public:

@@ -27,6 +27,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
+#include "menu_sound_clock.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -44,12 +45,6 @@ constexpr std::uint8_t kFailureSound = 6;
          std::holds_alternative<menu_hub::update_state::UpToDate>(status) ||
          std::holds_alternative<menu_hub::update_state::Unavailable>(status) ||
          std::holds_alternative<menu_hub::update_state::Failed>(status);
-}
-
-std::uint64_t monotonic_ms() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
 }
 
 // What lends the rows the desktop in a frame: the Settings page lends its menu state and frame; the

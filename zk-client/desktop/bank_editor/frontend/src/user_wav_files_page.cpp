@@ -42,7 +42,7 @@ constexpr DialogUnitsRect kPlayRect{48, 18, 56, 14};
 constexpr DialogUnitsRect kStopRect{110, 18, 56, 14};
 constexpr std::uint8_t kPlayHint = 11;
 constexpr std::uint8_t kStopHint = 12;
-constexpr float kFieldWidth = 380.0F;
+constexpr float kPathFieldWidth = 380.0F;
 constexpr float kListHeight = 120.0F;
 
 bool ends_with_wav(std::string_view path) {
@@ -59,7 +59,7 @@ const frontend_menu::DialogTemplate* preview_template(const BankToolCache* tool)
 // An original-style field in the page's flow: the next line starts under it.
 void text_field(ui::Ui& ui, std::string_view label, std::string_view key, std::string& text, bool enabled) {
   const ui::Response field = frontend_controls::original_edit_field(ui, std::string(label), key, text,
-                                                                    kMaxWavPathChars, kFieldWidth, enabled);
+                                                                    kMaxWavPathChars, kPathFieldWidth, enabled);
   (void)ui::ui_allocate_space(ui, field.rect.width(), field.rect.height());
 }
 
@@ -144,7 +144,7 @@ UserWavFilesResponse draw_user_wav_files_page(UserWavFilesDesk& desk, const ui::
     ui::ScrollArea area;
     area.id_salt = ui::widget_id_from_key(kUserWavFilesLabel).value;
     area.max_height = kListHeight;
-    area.max_width = kFieldWidth;
+    area.max_width = kPathFieldWidth;
     (void)ui::scroll_area_show(content, area, [&](ui::Ui& list) {
       const std::optional<std::size_t> picked = lists::original_list_rows(
           list, std::string(kUserWavFilesLabel), files, std::optional<std::string>(state.wav_candidate), idle);
