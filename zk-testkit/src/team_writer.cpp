@@ -29,6 +29,15 @@ std::vector<std::uint8_t> write_team_pool(std::span<const TeamRecordContent> tea
   return out;
 }
 
+TeamRecordContent numbered_team_content(std::size_t index) {
+  TeamRecordContent team;
+  team.name = fmt::format("Team {}", index + 1);
+  team.speech_bank = fmt::format("Bank{}", index + 1);
+  for (std::size_t m = 0; m < team.tumbets.size(); ++m)
+    team.tumbets[m] = fmt::format("T{}-{}", index + 1, m + 1);
+  return team;
+}
+
 std::vector<std::uint8_t> write_numbered_team_pool(std::size_t count) {
   std::vector<TeamRecordContent> teams(count);
   for (std::size_t i = 0; i < count; ++i) {

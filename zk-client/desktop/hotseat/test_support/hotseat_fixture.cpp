@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "zk/hotseat/match_seed_record.h"
+#include "zk/testkit/team_writer.h"
 #include "zk/view_assembly/running_match.h"
 
 namespace zk::hotseat::test {
@@ -103,14 +104,7 @@ std::expected<std::unique_ptr<PreparationJob>, std::string> RecordingServices::s
 
 std::vector<std::uint8_t> team_pool_bytes(std::size_t teams) {
   std::vector<testkit::TeamRecordContent> contents;
-  for (std::size_t t = 0; t < teams; ++t) {
-    testkit::TeamRecordContent team;
-    team.name = "Team " + std::to_string(t + 1);
-    team.speech_bank = "Bank" + std::to_string(t + 1);
-    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
-      team.tumbets[m] = "T" + std::to_string(t + 1) + "-" + std::to_string(m + 1);
-    contents.push_back(team);
-  }
+  for (std::size_t t = 0; t < teams; ++t) contents.push_back(testkit::numbered_team_content(t));
   return testkit::write_team_pool(contents);
 }
 

@@ -58,11 +58,7 @@ inline formats::TeamPool team_pool(const std::vector<testkit::TeamRecordContent>
 
 // Team t is "Team {t+1}" with tumbets "T{t+1}-{m+1}"; `stored_difficulty` is the record's byte 384.
 inline testkit::TeamRecordContent team_content(std::size_t t, std::uint8_t stored_difficulty = 0) {
-  testkit::TeamRecordContent team;
-  team.name = "Team " + std::to_string(t + 1);
-  team.speech_bank = "Bank" + std::to_string(t + 1);
-  for (std::size_t m = 0; m < team.tumbets.size(); ++m)
-    team.tumbets[m] = "T" + std::to_string(t + 1) + "-" + std::to_string(m + 1);
+  testkit::TeamRecordContent team = testkit::numbered_team_content(t);
   team.control_word = stored_difficulty;
   return team;
 }

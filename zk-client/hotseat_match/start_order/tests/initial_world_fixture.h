@@ -87,11 +87,7 @@ inline configuration::ConfigurationSetup valid_setup(std::size_t teams, std::uin
   configuration::ConfigurationSetup setup;
   std::vector<testkit::TeamRecordContent> contents;
   for (std::size_t t = 0; t < teams; ++t) {
-    testkit::TeamRecordContent team;
-    team.name = "Team " + std::to_string(t + 1);
-    team.speech_bank = "Bank" + std::to_string(t + 1);
-    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
-      team.tumbets[m] = "T" + std::to_string(t + 1) + "-" + std::to_string(m + 1);
+    testkit::TeamRecordContent team = testkit::numbered_team_content(t);
     if (t < control_words.size()) team.control_word = control_words[t];
     contents.push_back(team);
     setup.team_entries.push_back(1000 + t);

@@ -22,6 +22,9 @@ struct TeamRecordContent {
 
 [[nodiscard]] std::vector<std::uint8_t> write_team_record(const TeamRecordContent& content);
 [[nodiscard]] std::vector<std::uint8_t> write_team_pool(std::span<const TeamRecordContent> teams);
+// The fixtures' team `index`: "Team {index+1}" with the speech bank "Bank{index+1}" and the tumbets
+// "T{index+1}-{m+1}".
+[[nodiscard]] TeamRecordContent numbered_team_content(std::size_t index);
 // A pool of `count` records named "Team 1", "Team 2", ...
 [[nodiscard]] std::vector<std::uint8_t> write_numbered_team_pool(std::size_t count);
 
