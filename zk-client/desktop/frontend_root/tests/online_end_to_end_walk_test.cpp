@@ -145,11 +145,12 @@ struct OnlineDesktop {
     }
     ASSERT_TRUE(steps->click(button));
   }
+  // The game port the servers dialog keeps, which a hosted game and a created room listen on: one
+  // the system chose, so that walks running side by side never meet on the default port.
+  void use_free_game_port() { state().game_port_text = std::to_string(multiplayer::free_port()); }
   // Host game, the dialog's name typed, unlisted or not, and Host.
   void host_from_dialog(const std::string& name, bool unlisted) {
-    // The game port the servers dialog keeps: one the system chose, so that walks running side by
-    // side never meet on the default port.
-    state().game_port_text = std::to_string(multiplayer::free_port());
+    use_free_game_port();
     ASSERT_NO_FATAL_FAILURE(click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineHostKey)));
     const ui::WidgetId host = ui::widget_id_from_key(menu_online::kOnlineGameHostKey);
     ASSERT_TRUE(settled(host)) << steps->buttons();
@@ -183,6 +184,23 @@ template <typename Done>
   return false;
 }
 
+// Frames both desktops, refreshing the guest's browser, until `item` is listed with `text` in its
+// name and no listing request is under way: the browser refuses a click on a game's row or a room's
+// chip while the lobby service answers, and the item may show from an earlier answer while a later
+// refresh runs.
+[[nodiscard]] bool refresh_until_listed(OnlineDesktop& host, OnlineDesktop& guest, ui::WidgetId item,
+                                        std::string_view text) {
+  const ui::WidgetId refresh = ui::widget_id_from_key(menu_online::kOnlineRefreshKey);
+  return both_until(host, guest, [&] {
+    const ui::AccessNode* button = guest.node(refresh);
+    if (button == nullptr || button->disabled) return false;
+    const ui::AccessNode* shown = guest.node(item);
+    if (shown != nullptr && ui_testkit::node_name(*shown).find(text) != std::string::npos) return true;
+    (void)guest.steps->click(refresh);
+    return false;
+  });
+}
+
 [[nodiscard]] ui::WidgetId slot_id(std::size_t index) {
   return ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kLobbySlotKey), index);
 }
@@ -210,17 +228,7 @@ TEST(OnlineEndToEndWalk, AGameHostedFromTheDialogIsJoinedByItsBrowserRowAndByIts
   // The guest's browser shows it after a refresh; its row joins it.
   const ui::WidgetId first_row =
       ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineGameKey), 0);
-  const ui::WidgetId refresh = ui::widget_id_from_key(menu_online::kOnlineRefreshKey);
-  ASSERT_TRUE(both_until(host, guest,
-                         [&] {
-                           const ui::AccessNode* row = guest.node(first_row);
-                           if (row != nullptr &&
-                               ui_testkit::node_name(*row).find("Evening duel") != std::string::npos)
-                             return true;
-                           const ui::AccessNode* button = guest.node(refresh);
-                           if (button != nullptr && !button->disabled) (void)guest.steps->click(refresh);
-                           return false;
-                         }))
+  ASSERT_TRUE(refresh_until_listed(host, guest, first_row, "Evening duel"))
       << guest.state().status_text << "; " << guest.steps->buttons();
   ASSERT_TRUE(guest.steps->click(first_row));
   ASSERT_TRUE(both_until(host, guest, [&] { return guest.node(slot_id(1)) != nullptr; }))
@@ -243,7 +251,7 @@ TEST(OnlineEndToEndWalk, AGameHostedFromTheDialogIsJoinedByItsBrowserRowAndByIts
   ASSERT_EQ(multiplayer::set_room_door(host.state(), true), std::nullopt);
   ASSERT_NO_FATAL_FAILURE(
       guest.type(ui::widget_id_from_key(menu_online::kOnlineJoinFieldKey), *host.state().join_code));
-  ASSERT_TRUE(guest.steps->click(ui::widget_id_from_key(menu_online::kOnlineJoinKey)));
+  ASSERT_NO_FATAL_FAILURE(guest.click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineJoinKey)));
   EXPECT_TRUE(both_until(host, guest, [&] { return guest.node(slot_id(1)) != nullptr; }))
       << guest.state().status_text << "; " << guest.steps->buttons();
 }
@@ -258,6 +266,7 @@ TEST(OnlineEndToEndWalk, ARoomCreatedFromTheDialogIsEnteredFromTheBrowserAndItsC
   ASSERT_NO_FATAL_FAILURE(host.open_online());
   ASSERT_NO_FATAL_FAILURE(guest.open_online());
 
+  host.use_free_game_port();
   ASSERT_NO_FATAL_FAILURE(host.click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineRoomAddKey)));
   const ui::WidgetId create = ui::widget_id_from_key(menu_online::kOnlineRoomCreateKey);
   ASSERT_TRUE(host.settled(create)) << host.steps->buttons();
@@ -271,17 +280,7 @@ TEST(OnlineEndToEndWalk, ARoomCreatedFromTheDialogIsEnteredFromTheBrowserAndItsC
 
   // The guest's browser shows the room's chip after a refresh; the chip enters the room.
   const ui::WidgetId chip = ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineRoomKey), 0);
-  const ui::WidgetId refresh = ui::widget_id_from_key(menu_online::kOnlineRefreshKey);
-  ASSERT_TRUE(both_until(host, guest,
-                         [&] {
-                           const ui::AccessNode* shown = guest.node(chip);
-                           if (shown != nullptr &&
-                               ui_testkit::node_name(*shown).find("Tea room") != std::string::npos)
-                             return true;
-                           const ui::AccessNode* button = guest.node(refresh);
-                           if (button != nullptr && !button->disabled) (void)guest.steps->click(refresh);
-                           return false;
-                         }))
+  ASSERT_TRUE(refresh_until_listed(host, guest, chip, "Tea room"))
       << guest.state().status_text << "; " << guest.steps->buttons();
   ASSERT_TRUE(guest.steps->click(chip));
   const ui::WidgetId chat = ui::widget_id_from_key(menu_online::kOnlineRoomChatKey);
@@ -468,16 +467,7 @@ TEST(OnlineEndToEndWalk, AHostedGamePlaysASeriesOfTwoRoundsThroughTheLobbyAndThe
   // which shows the guest in the slot the host gave it.
   const ui::WidgetId first_row =
       ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineGameKey), 0);
-  const ui::WidgetId refresh = ui::widget_id_from_key(menu_online::kOnlineRefreshKey);
-  ASSERT_TRUE(both_until(host, guest,
-                         [&] {
-                           if (SeriesWalk::name_of(guest, first_row).find("Series night") !=
-                               std::string::npos)
-                             return true;
-                           const ui::AccessNode* button = guest.node(refresh);
-                           if (button != nullptr && !button->disabled) (void)guest.steps->click(refresh);
-                           return false;
-                         }))
+  ASSERT_TRUE(refresh_until_listed(host, guest, first_row, "Series night"))
       << guest.state().status_text << "; " << guest.steps->buttons();
   ASSERT_TRUE(guest.steps->click(first_row));
   ASSERT_TRUE(both_until(host, guest,
