@@ -78,10 +78,14 @@ struct WalkRig {
   std::unique_ptr<DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  WalkRig() {
+  // The game-data folder comes from the command line, or with `from_command_line` false the player
+  // locates it.
+  explicit WalkRig(bool from_command_line = true) {
     ::unsetenv(std::string(kFirstPageVariable).c_str());
     game.add_required_files();
-    desktop = DesktopState::new_desktop(game.root(), DataFolderDiscovery::none());
+    desktop =
+        DesktopState::new_desktop(from_command_line ? std::optional<std::string>(game.root()) : std::nullopt,
+                                  DataFolderDiscovery::none());
     desktop->open_window_record(
         *settings_file::open_record_storage(user.root(), settings_file::kWindowRecord));
     desktop->set_frontend_root(std::make_unique<StandInPageFrame>());
@@ -104,12 +108,18 @@ struct WalkRig {
 };
 
 TEST(DesktopWalk, TheMenuScreensComeFirstThenThePagesByClicksAndKeys) {
-  WalkRig rig;
+  WalkRig rig(false);
   rig.harness.frame();
-  // The Welcome card while the folder is inspected.
+  // The Welcome card until the folder is located and inspected.
   EXPECT_NE(rig.harness.find_node(Role::Button, "Locate game\u2026"), nullptr);
   EXPECT_NE(rig.harness.find_node(Role::TextInput, "Type a folder path"), nullptr);
   expect_every_control_named(rig.harness, "Welcome");
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Locate game\u2026"));
+  rig.harness.answer_dialog(rig.game.root());
+  // The dialog's answer starts the inspection.
+  static_cast<void>(shell::testing::frames_until(
+      [&] { return rig.desktop->data_job_running() || rig.desktop->asset_store() != nullptr; },
+      [&] { static_cast<void>(rig.harness.frame()); }));
   rig.until_inspected();
   ASSERT_NE(rig.desktop->asset_store(), nullptr) << rig.desktop->data_status();
   EXPECT_EQ(rig.desktop->menu().stack, std::vector<menu::MenuScreen>{menu::MenuScreen::Title});

@@ -4,6 +4,8 @@
 #include <thread>
 #include <variant>
 
+#include "zk/session_testkit/session_rig.h"
+
 namespace zk::session_testkit {
 namespace {
 
@@ -17,21 +19,6 @@ std::expected<std::unique_ptr<enet_transport::EnetTransport>, std::string> conne
   auto joiner = enet_transport::connect_enet_client(std::move(*socket), link.address(), resume, config);
   if (!joiner) return std::unexpected(joiner.error().message());
   return std::move(*joiner);
-}
-
-// Why a joiner's connection ended, for the failure of the admission.
-std::string reason_text(const net::DisconnectReason& reason) {
-  switch (reason.kind) {
-    case net::DisconnectReason::Kind::Closed:
-      return "the host closed the connection";
-    case net::DisconnectReason::Kind::Lost:
-      return "the connection was lost";
-    case net::DisconnectReason::Kind::Removed:
-      return "the host removed it";
-    case net::DisconnectReason::Kind::Text:
-      break;
-  }
-  return reason.text;
 }
 
 }  // namespace
@@ -77,7 +64,7 @@ std::expected<std::unique_ptr<EnetLoopback>, std::string> EnetLoopback::open(
           host_saw = host_saw || connected->peer == expected;
       for (const net::TransportEvent& event : joiner_events)
         if (const auto* gone = std::get_if<net::TransportDisconnected>(&event))
-          turned_away = reason_text(gone->reason);
+          turned_away = connection_end_text(gone->reason);
       host_events.clear();
       joiner_events.clear();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

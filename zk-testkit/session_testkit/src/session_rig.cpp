@@ -209,6 +209,15 @@ std::expected<void, std::string> SessionRig::admit_rejoined(std::size_t index) {
   std::vector<net::TransportEvent> events;
   if (auto polled = lease.receive(events); !polled)
     return std::unexpected(on_machine(index, polled.error().message()));
+  // A connection the host turned away, or that was lost before its admission, never comes back: the
+  // machine is gone again, with the reason, instead of waiting for it.
+  for (const net::TransportEvent& event : events)
+    if (const auto* ended = std::get_if<net::TransportDisconnected>(&event)) {
+      machine.rejoin_ended = connection_end_text(ended->reason);
+      machine.rejoining = false;
+      machine.gone = true;
+      return {};
+    }
   if (!lease.local_peer()) return {};
   // What the host sent since the admission waits in the session queue for the new session.
   network_session::NetworkSessionStart start;
@@ -235,7 +244,7 @@ std::expected<void, std::string> SessionRig::frame() {
     if (machine.gone || machine.held) continue;
     if (machine.rejoining) {
       if (auto admitted = admit_rejoined(i); !admitted) return admitted;
-      if (machine.rejoining) continue;
+      if (machine.rejoining || machine.gone) continue;
     }
     // On the in-memory network a rebuild on the recovery worker is waited for, so that the play does
     // not depend on its speed; over real sockets the pump polls it while the network goes on.
@@ -297,6 +306,7 @@ void SessionRig::rejoin(std::size_t machine, std::unique_ptr<net::Transport> tra
   back.cell = network_transport::make_transport_cell(std::move(transport));
   back.gone = false;
   back.rejoining = true;
+  back.rejoin_ended.reset();
 }
 
 bool SessionRig::past_deadline(std::chrono::steady_clock::time_point deadline) const {
@@ -327,6 +337,20 @@ std::expected<bool, std::string> SessionRig::play_ticks(std::uint64_t ticks, std
   for (std::size_t i = 0; i < max_frames && !reached() && !past_deadline(deadline); ++i)
     if (auto stepped = frame(); !stepped) return std::unexpected(std::move(stepped.error()));
   return reached();
+}
+
+std::string connection_end_text(const net::DisconnectReason& reason) {
+  switch (reason.kind) {
+    case net::DisconnectReason::Kind::Closed:
+      return "the host closed the connection";
+    case net::DisconnectReason::Kind::Lost:
+      return "the connection was lost";
+    case net::DisconnectReason::Kind::Removed:
+      return "the host removed it";
+    case net::DisconnectReason::Kind::Text:
+      break;
+  }
+  return reason.text;
 }
 
 std::optional<std::uint64_t> first_disagreeing_tick(const std::vector<RigMachine>& machines) {

@@ -6,6 +6,7 @@
 // once with the host's reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -85,6 +86,34 @@ std::string applied_counts(const std::vector<RigMachine>& machines) {
   return counts;
 }
 
+// Where a member's return stands, for a failure message: the member's session and rebuild, the host's
+// view of it and the link's counts.
+std::string return_state(const std::vector<RigMachine>& machines, std::size_t member, net::PeerId peer,
+                         const net_testkit::UdpFaultLink& link) {
+  const RigMachine& back = machines[member];
+  std::string text = back.rejoining ? "the member is not yet admitted" : "the member is admitted";
+  if (back.session) {
+    text += ", its stage " + std::to_string(back.session->stage.index());
+    text +=
+        back.session->recovery.in_progress ? ", a recovery record arriving" : ", no recovery record arriving";
+    text += back.session->recovery_job.active() ? ", a rebuild running" : ", no rebuild running";
+  }
+  const network_session::NetworkSession& host = *machines[0].session;
+  const auto has = [&](const auto& peers) {
+    return std::ranges::any_of(peers, [&](const auto& entry) {
+      if constexpr (requires { entry.peer; })
+        return entry.peer == peer;
+      else
+        return entry == peer;
+    });
+  };
+  text += has(host.catching_up) ? "; the host awaits its proof" : "; the host awaits no proof";
+  text += has(host.departed) ? ", counts it departed" : ", does not count it departed";
+  text += "; the link forwarded " + std::to_string(link.forwarded()) + " and dropped " +
+          std::to_string(link.dropped());
+  return text;
+}
+
 void expect_no_mismatch(std::vector<RigMachine>& machines) {
   EXPECT_EQ(first_disagreeing_tick(machines), std::nullopt);
   for (std::size_t i = 0; i < machines.size(); ++i) {
@@ -151,12 +180,27 @@ TEST(EnetFixtureRecovery, AResetMemberComesBackWithItsTokenAndIsRebuilt) {
   EXPECT_TRUE(network_session::session_core(*machines[0].session)->records.state.paused);
 
   // It comes back with its token: the host sends its catch-up, the member rebuilds on the worker and
-  // proves its state, and the host takes it back.
-  auto back = (*loopback)->reconnect(1);
-  ASSERT_TRUE(back.has_value()) << back.error();
-  (*rig)->rejoin(2, std::move(*back));
-  ASSERT_TRUE(frames_until(
-      **rig, [&] { return queued<event::PeerRejoined>(machines[0], kReset); }, 60s));
+  // proves its state, and the host takes it back. A connection lost on the way through the faulty
+  // link before the host admitted it is tried again, as its player would.
+  for (int attempt = 1;; ++attempt) {
+    auto back = (*loopback)->reconnect(1);
+    ASSERT_TRUE(back.has_value()) << back.error();
+    (*rig)->rejoin(2, std::move(*back));
+    ASSERT_TRUE(frames_until(
+        **rig,
+        [&] {
+          return queued<event::PeerRejoined>(machines[0], kReset) || machines[2].rejoin_ended.has_value();
+        },
+        90s))
+        << return_state(machines, 2, kReset, (*loopback)->link(1));
+    if (!machines[2].rejoin_ended) break;
+    const std::string& ended = *machines[2].rejoin_ended;
+    // Only a connection that went silent is tried again; the host turning it away fails the test.
+    ASSERT_TRUE(ended == "the connection was lost" || ended == "the host did not answer" ||
+                ended.starts_with("no answer from the host"))
+        << ended << " (attempt " << attempt << ")";
+    ASSERT_LT(attempt, 3) << "three attempts to come back were lost";
+  }
   EXPECT_TRUE(queued<event::RebuildStarted>(machines[2]));
   EXPECT_TRUE(queued<event::PeerRejoined>(machines[2], kReset));  // its own match rebuilt
   const net::SessionState& hosted = network_session::session_core(*machines[0].session)->records.state;

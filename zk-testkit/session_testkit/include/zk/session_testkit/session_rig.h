@@ -59,8 +59,10 @@ struct RigMachine {
   std::optional<std::uint64_t> last_entry_tick;       // participants: the newest tick it made an entry for
   ScriptedTurns script;                               // participants: the submission of the scripts
   bool watcher = false;
-  bool gone = false;             // closed its transport: no longer pumped
-  bool rejoining = false;        // on a new transport that is not yet admitted: no session yet
+  bool gone = false;       // closed its transport: no longer pumped
+  bool rejoining = false;  // on a new transport that is not yet admitted: no session yet
+  // Why the new transport ended before the host admitted it; the machine is then gone again.
+  std::optional<std::string> rejoin_ended;
   bool held = false;             // not pumped for now: what reaches it waits in its transport
   bool awaits_catch_up = false;  // a watcher that joined the running match: the host owes it its catch-up
 };
@@ -88,7 +90,8 @@ class SessionRig {
   void reset(std::size_t machine);
   // The machine comes back on a new transport (a resumed connection): once the transport is
   // admitted, a new session waits for the host's catch-up and rebuilds its match from it. Its
-  // script goes on where it was.
+  // script goes on where it was. A transport that ends before its admission leaves the machine gone
+  // again, `rejoin_ended` saying why.
   void rejoin(std::size_t machine, std::unique_ptr<net::Transport> transport);
   // A watcher joins the running match on the in-memory network; its machine's index. Once both
   // sides know of its connection the host sends it the catch-up, as the lobby does for a watcher
@@ -125,6 +128,9 @@ class SessionRig {
   net::SessionConfig config_;
   std::vector<RigMachine> machines_;
 };
+
+// Why a connection ended, in words, for a failure message.
+[[nodiscard]] std::string connection_end_text(const net::DisconnectReason& reason);
 
 // Whether every machine that applied a tick has the same snapshot and chained digest for it as
 // every other; the first tick where two differ otherwise.
