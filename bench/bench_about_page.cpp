@@ -22,6 +22,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_about_page {
 namespace {
 
 using namespace zk;
@@ -92,3 +93,4 @@ void BM_CreditsPageFrame(benchmark::State& state) {
 BENCHMARK(BM_CreditsPageFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_about_page

@@ -16,6 +16,7 @@
 #include "zk/terrain/bit_plane.h"
 #include "zk/terrain_source/terrain_source.h"
 
+namespace bench_ai_world {
 namespace {
 
 using namespace zk;
@@ -184,3 +185,4 @@ void BM_EdgeDanger(benchmark::State& state) {
 BENCHMARK(BM_EdgeDanger);
 
 }  // namespace
+}  // namespace bench_ai_world

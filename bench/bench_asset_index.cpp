@@ -14,6 +14,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/testkit/game_folder.h"
 
+namespace bench_asset_index {
 namespace {
 
 constexpr int kFolders = 200;
@@ -81,3 +82,4 @@ void BM_BuildAssetIndex(benchmark::State& state) {
 BENCHMARK(BM_BuildAssetIndex)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_asset_index

@@ -17,6 +17,7 @@
 #include "zk/render/sdl_audio.h"
 #include "zk/testkit/wav_writer.h"
 
+namespace bench_audio_mix {
 namespace {
 
 using zk::audio_store::AudioChannel;
@@ -117,3 +118,4 @@ void BM_MixDeviceBufferReadAhead(benchmark::State& state) {
 BENCHMARK(BM_MixDeviceBufferReadAhead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_audio_mix

@@ -18,6 +18,7 @@
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/wav_writer.h"
 
+namespace bench_bank_choice_verify {
 namespace {
 
 using namespace zk;
@@ -76,3 +77,4 @@ void BM_OrdinaryOriginalBank(benchmark::State& state) {
 BENCHMARK(BM_OrdinaryOriginalBank)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_bank_choice_verify

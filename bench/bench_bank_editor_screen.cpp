@@ -22,6 +22,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_bank_editor_screen {
 namespace {
 
 using namespace zk;
@@ -93,3 +94,4 @@ void BM_ModernBankEditorFrame(benchmark::State& state) {
 BENCHMARK(BM_ModernBankEditorFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_bank_editor_screen

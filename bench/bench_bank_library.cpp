@@ -19,6 +19,7 @@
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/riff_writer.h"
 
+namespace bench_bank_library {
 namespace {
 
 using namespace zk;
@@ -91,3 +92,4 @@ void BM_FinishLibraryEditOverThirtyTwoSnapshots(benchmark::State& state) {
 BENCHMARK(BM_FinishLibraryEditOverThirtyTwoSnapshots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_bank_library

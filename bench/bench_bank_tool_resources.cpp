@@ -13,6 +13,7 @@
 #include "zk/testkit/bank_tool_writer.h"
 #include "zk/testkit/game_folder.h"
 
+namespace bench_bank_tool_resources {
 namespace {
 
 using namespace zk;
@@ -50,3 +51,4 @@ void BM_ParseFourMebibyteTool(benchmark::State& state) {
 BENCHMARK(BM_ParseFourMebibyteTool)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_bank_tool_resources

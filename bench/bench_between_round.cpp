@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "zk/base/sha256.h"
-#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/between_round_page/between_round_page.h"
+#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/net/digest_record.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_lobby/setup_message.h"
@@ -16,6 +16,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_between_round {
 namespace {
 
 using namespace zk;
@@ -67,3 +68,4 @@ void bench_between_round_frame(benchmark::State& bench) {
 BENCHMARK(bench_between_round_frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_between_round

@@ -25,6 +25,7 @@
 #include "zk/sim/sprite_ids.h"
 #include "zk/terrain_source/terrain_source.h"
 
+namespace bench_blast {
 namespace {
 
 using namespace zk;
@@ -169,3 +170,4 @@ void BM_BlastAmongEighteenTumbets(benchmark::State& state) {
 BENCHMARK(BM_BlastAmongEighteenTumbets)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_blast

@@ -15,6 +15,7 @@
 #include "zk/engine/staged_collision.h"
 #include "zk/sim/random.h"
 
+namespace bench_body_physics {
 namespace {
 
 using zk::engine::HolderFootprint;
@@ -108,3 +109,4 @@ void BM_StepPlainBody(benchmark::State& state) {
 BENCHMARK(BM_StepPlainBody)->Arg(0)->Arg(64)->Arg(1024)->Arg(16384);
 
 }  // namespace
+}  // namespace bench_body_physics

@@ -8,6 +8,7 @@
 #include "zk/net/chat.h"
 #include "zk/net/chat_words.h"
 
+namespace bench_chat_censor {
 namespace {
 
 using namespace zk::net;
@@ -56,3 +57,4 @@ void BM_CensorFullLine(benchmark::State& state) {
 BENCHMARK(BM_CensorFullLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_chat_censor

@@ -27,6 +27,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_classic_controls {
 namespace {
 
 using namespace zk;
@@ -137,3 +138,4 @@ void BM_TemplateFontLookupFullCache(benchmark::State& state) {
 BENCHMARK(BM_TemplateFontLookupFullCache)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_classic_controls

@@ -6,6 +6,7 @@
 
 #include "zk/sim/contact_registry.h"
 
+namespace bench_contact_registry {
 namespace {
 
 struct Registry {
@@ -52,3 +53,4 @@ void BM_FindBodyContactsCached(benchmark::State& state) {
 BENCHMARK(BM_FindBodyContactsCached);
 
 }  // namespace
+}  // namespace bench_contact_registry

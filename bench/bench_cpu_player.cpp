@@ -28,6 +28,7 @@
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/tick_testkit/tick_doubles.h"
 
+namespace bench_cpu_player {
 namespace {
 
 using namespace zk;
@@ -139,3 +140,4 @@ void BM_CpuPlayerThreeTurns(benchmark::State& state) {
 BENCHMARK(BM_CpuPlayerThreeTurns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+}  // namespace bench_cpu_player

@@ -11,6 +11,7 @@
 #include "zk/sim/bit_plane.h"
 #include "zk/sim/cpu_probes.h"
 
+namespace bench_cpu_probes {
 namespace {
 
 struct World {
@@ -73,3 +74,4 @@ void BM_GroundProbeLargestCount(benchmark::State& state) {
 BENCHMARK(BM_GroundProbeLargestCount);
 
 }  // namespace
+}  // namespace bench_cpu_probes

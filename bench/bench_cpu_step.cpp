@@ -24,6 +24,7 @@
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/sim/contact_registry.h"
 
+namespace bench_cpu_step {
 namespace {
 
 using namespace zk;
@@ -178,3 +179,4 @@ void BM_CpuStepSearch(benchmark::State& state) {
 BENCHMARK(BM_CpuStepSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_cpu_step

@@ -12,6 +12,7 @@
 
 #include "zk/sim/crater.h"
 
+namespace bench_crater {
 namespace {
 
 struct World {
@@ -74,3 +75,4 @@ void BM_ProceduralCraterPower100(benchmark::State& state) {
 BENCHMARK(BM_ProceduralCraterPower100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_crater

@@ -28,6 +28,7 @@
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/wav_writer.h"
 
+namespace bench_cue_present {
 namespace {
 
 using zk::cue_commit::CueFrame;
@@ -143,3 +144,4 @@ void BM_PresentCueFrames(benchmark::State& bench) {
 BENCHMARK(BM_PresentCueFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_cue_present

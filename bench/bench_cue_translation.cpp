@@ -7,6 +7,7 @@
 
 #include "zk/runtime/cue_translation.h"
 
+namespace bench_cue_translation {
 namespace {
 
 using zk::engine::CommonCueRecord;
@@ -74,3 +75,4 @@ void BM_TranslateFullSidecars(benchmark::State& state) {
 BENCHMARK(BM_TranslateFullSidecars)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_cue_translation

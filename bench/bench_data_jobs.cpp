@@ -19,6 +19,7 @@
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/spr_writer.h"
 
+namespace bench_data_jobs {
 namespace {
 
 // The size of the setup record whose digest is the fingerprint.
@@ -87,3 +88,4 @@ void BM_StartupSearchOverSixteenCandidates(benchmark::State& state) {
 BENCHMARK(BM_StartupSearchOverSixteenCandidates)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_data_jobs

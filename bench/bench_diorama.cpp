@@ -11,6 +11,7 @@
 
 #include "zk/diorama_scene/diorama_scene.h"
 
+namespace bench_diorama {
 namespace {
 
 using namespace zk;
@@ -111,3 +112,4 @@ void BM_DioramaIslandRebuild(benchmark::State& state) {
 BENCHMARK(BM_DioramaIslandRebuild);
 
 }  // namespace
+}  // namespace bench_diorama

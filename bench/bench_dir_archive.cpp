@@ -11,6 +11,7 @@
 #include "zk/formats/dir_archive.h"
 #include "zk/testkit/dir_writer.h"
 
+namespace bench_dir_archive {
 namespace {
 
 constexpr std::size_t kEntries = 65536;
@@ -77,3 +78,4 @@ void BM_FindEveryDirEntry(benchmark::State& state) {
 BENCHMARK(BM_FindEveryDirEntry)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_dir_archive

@@ -11,6 +11,7 @@
 
 #include "zk/enet_transport/enet_transport.h"
 
+namespace bench_enet_loopback {
 namespace {
 
 using namespace std::chrono_literals;
@@ -96,3 +97,4 @@ void BM_PollDeliveringHundredMessages(benchmark::State& state) {
 BENCHMARK(BM_PollDeliveringHundredMessages)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_enet_loopback

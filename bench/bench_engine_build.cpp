@@ -12,6 +12,7 @@
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/terrain_source/terrain_source.h"
 
+namespace bench_engine_build {
 namespace {
 
 using namespace zk;
@@ -23,8 +24,8 @@ void BM_EngineBuild(benchmark::State& state) {
     return;
   }
   const std::vector<std::uint8_t> plane(terrain->plane().begin(), terrain->plane().end());
-  const match_testkit::PreparedMatchRecipe recipe =
-      match_testkit::even_recipe(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+  const match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(
+      static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1)));
   for (auto _ : state) {
     auto source = terrain_source::TerrainSource::from_plane(plane, terrain->layout());
     auto prepared = match_testkit::build_prepared_match(recipe, std::move(*source));
@@ -40,3 +41,4 @@ void BM_EngineBuild(benchmark::State& state) {
 BENCHMARK(BM_EngineBuild)->Args({6, 3})->Args({3, 6})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_engine_build

@@ -38,6 +38,7 @@
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/tick_testkit/tick_doubles.h"
 
+namespace bench_engine_tick {
 namespace {
 
 using namespace zk;
@@ -194,3 +195,4 @@ void BM_WalkingTickInstructions(benchmark::State& state) {
 BENCHMARK(BM_WalkingTickInstructions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_engine_tick

@@ -11,6 +11,7 @@
 #include "zk/frontend_menu/resource_directory.h"
 #include "zk/testkit/frontend_writer.h"
 
+namespace bench_frontend_exe {
 namespace {
 
 constexpr std::size_t kResources = 4096;
@@ -69,3 +70,4 @@ void BM_AcceptImageAndWalkDirectory(benchmark::State& state) {
 BENCHMARK(BM_AcceptImageAndWalkDirectory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_frontend_exe

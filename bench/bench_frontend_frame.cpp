@@ -28,6 +28,7 @@
 
 #include "desktop_frames.h"
 
+namespace bench_frontend_frame {
 namespace {
 
 using namespace zk;
@@ -89,3 +90,4 @@ void BM_RootFrameHomePage(benchmark::State& state) {
 BENCHMARK(BM_RootFrameHomePage);
 
 }  // namespace
+}  // namespace bench_frontend_frame

@@ -24,6 +24,7 @@
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/context.h"
 
+namespace bench_frontend_upkeep {
 namespace {
 
 using namespace zk;
@@ -104,3 +105,4 @@ void BM_FrontendUpkeepIdle(benchmark::State& state) {
 BENCHMARK(BM_FrontendUpkeepIdle);
 
 }  // namespace
+}  // namespace bench_frontend_upkeep

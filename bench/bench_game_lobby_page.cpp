@@ -19,6 +19,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_game_lobby_page {
 namespace {
 
 using namespace zk;
@@ -87,3 +88,4 @@ void bench_game_lobby_page(benchmark::State& bench) {
 BENCHMARK(bench_game_lobby_page)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_game_lobby_page

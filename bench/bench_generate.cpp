@@ -15,6 +15,8 @@
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/theme_builder.h"
 
+namespace bench_generate {
+
 using namespace zk::terrain;
 
 namespace {
@@ -138,3 +140,5 @@ void BM_CancellationDelay(benchmark::State& state) {
 BENCHMARK(BM_GenerateCompleteLandscape)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateThumbnail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CancellationDelay)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+}  // namespace bench_generate

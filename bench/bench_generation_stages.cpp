@@ -11,6 +11,7 @@
 #include "zk/terrain/starting_positions.h"
 #include "zk/terrain/terrain_objects.h"
 
+namespace bench_generation_stages {
 namespace {
 
 using namespace zk::terrain;
@@ -82,3 +83,4 @@ void BM_PlaceStartingPositions(benchmark::State& state) {
 BENCHMARK(BM_PlaceStartingPositions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_generation_stages

@@ -16,6 +16,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_home_page {
 namespace {
 
 using namespace zk;
@@ -41,3 +42,4 @@ void BM_HomePageFrame(benchmark::State& state) {
 BENCHMARK(BM_HomePageFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_home_page

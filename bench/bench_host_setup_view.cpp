@@ -20,6 +20,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_host_setup_view {
 namespace {
 
 constexpr std::size_t kSetupBytes = 1 << 20;
@@ -109,8 +110,9 @@ void BM_ViewFrame(benchmark::State& bench) {
   // shows (its texture made in the first frame only).
   const zk::net::DigestRecord shown = joiner.state.host_setup_view.shown_setup_digest;
   joiner.state.received_terrain_preview = {
-      shown, std::make_shared<const zk::ui::ColorImage>(zk::ui::color_image_new(
-                 {480, 240}, std::vector<zk::ui::Color32>(480 * 240, zk::ui::Color32::rgba(90, 120, 60, 255))))};
+      shown,
+      std::make_shared<const zk::ui::ColorImage>(zk::ui::color_image_new(
+          {480, 240}, std::vector<zk::ui::Color32>(480 * 240, zk::ui::Color32::rgba(90, 120, 60, 255))))};
   zk::ui_testkit::UiHarness harness([&joiner](zk::ui::Ui& ui) {
     zk::joiner_view::refresh_host_setup_view(joiner.state);
     zk::joiner_view::HostSetupDesk desk{joiner.state};
@@ -124,3 +126,4 @@ BENCHMARK(BM_ViewFrame)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_host_setup_view

@@ -47,6 +47,7 @@
 #include "zk/testkit/team_writer.h"
 #include "zk/weapons/weapon_configuration.h"
 
+namespace bench_hosted_setup {
 namespace {
 
 using namespace zk;
@@ -104,3 +105,4 @@ void BM_PrepareHostedSetup(benchmark::State& state) {
 BENCHMARK(BM_PrepareHostedSetup)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_hosted_setup

@@ -37,6 +37,7 @@
 
 #include "prepared_match_fixture.h"
 
+namespace bench_hotseat_frame {
 namespace {
 
 using namespace zk;
@@ -122,3 +123,4 @@ void BM_HotseatStatusPageFrame(benchmark::State& state) {
 BENCHMARK(BM_HotseatStatusPageFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_hotseat_frame

@@ -7,6 +7,7 @@
 #include "zk/net/integrity.h"
 #include "zk/net/session_state.h"
 
+namespace bench_integrity_digest {
 namespace {
 
 using namespace zk::net;
@@ -57,3 +58,4 @@ void BM_IntegrityDigestEightPending(benchmark::State& bench) {
 BENCHMARK(BM_IntegrityDigestEightPending)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_integrity_digest

@@ -5,6 +5,7 @@
 #include "zk/engine/request_journal.h"
 #include "zk/sim/health.h"
 
+namespace bench_journal {
 namespace {
 
 void BM_FlushTypicalTick(benchmark::State& state) {
@@ -34,3 +35,4 @@ void BM_FlushTypicalTick(benchmark::State& state) {
 BENCHMARK(BM_FlushTypicalTick);
 
 }  // namespace
+}  // namespace bench_journal

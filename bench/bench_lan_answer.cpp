@@ -12,6 +12,7 @@
 #include "zk/network_lan/lan_discovery.h"
 #include "zk/platform/udp_batch.h"
 
+namespace bench_lan_answer {
 namespace {
 
 using namespace zk::network_lan;
@@ -114,3 +115,4 @@ void bench_lan_answer_system_calls(benchmark::State& state) {
 BENCHMARK(bench_lan_answer_system_calls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_lan_answer

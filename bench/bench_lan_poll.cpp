@@ -8,6 +8,7 @@
 
 #include "zk/network_lan/lan_discovery.h"
 
+namespace bench_lan_poll {
 namespace {
 
 using namespace zk::network_lan;
@@ -61,3 +62,4 @@ void BM_LanPoll(benchmark::State& state) {
 BENCHMARK(BM_LanPoll)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_lan_poll

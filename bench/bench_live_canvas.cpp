@@ -11,6 +11,7 @@
 #include "zk/terrain_document/terrain_document.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 
+namespace bench_live_canvas {
 namespace {
 
 using namespace zk::terrain_editor_live;
@@ -72,3 +73,4 @@ void BM_ComposeWholePicture(benchmark::State& state) {
 BENCHMARK(BM_ComposeWholePicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_live_canvas

@@ -14,6 +14,7 @@
 #include "zk/network_lobby/network_setup.h"
 #include "zk/network_transport/transport_cell.h"
 
+namespace bench_lobby_actions {
 namespace {
 
 using namespace zk;
@@ -94,3 +95,4 @@ void BM_LobbyActionsFrame(benchmark::State& state) {
 BENCHMARK(BM_LobbyActionsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_lobby_actions

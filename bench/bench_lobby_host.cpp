@@ -14,6 +14,7 @@
 #include "zk/network_lobby/network_setup.h"
 #include "zk/network_transport/transport_cell.h"
 
+namespace bench_lobby_host {
 namespace {
 
 using namespace zk;
@@ -90,3 +91,4 @@ void BM_LobbyHostFrame(benchmark::State& state) {
 BENCHMARK(BM_LobbyHostFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_lobby_host

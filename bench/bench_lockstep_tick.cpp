@@ -36,6 +36,7 @@
 
 #include "lockstep_bench_match.h"
 
+namespace bench_lockstep_tick {
 namespace {
 
 using namespace zk;
@@ -120,3 +121,4 @@ void BM_SnapshotDigestOnly(benchmark::State& state) {
 BENCHMARK(BM_SnapshotDigestOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_lockstep_tick

@@ -6,6 +6,7 @@
 
 #include "zk/sim/bit_plane.h"
 
+namespace bench_mask_overlap {
 namespace {
 
 struct Planes {
@@ -49,3 +50,4 @@ void BM_MaskMissesPlane(benchmark::State& state) {
 BENCHMARK(BM_MaskMissesPlane);
 
 }  // namespace
+}  // namespace bench_mask_overlap

@@ -16,6 +16,7 @@
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 
+namespace bench_match_configuration {
 namespace {
 
 using namespace zk;
@@ -113,3 +114,5 @@ void scheme_consumer_check(benchmark::State& state) {
 
 BENCHMARK(match_configuration)->Unit(benchmark::kMicrosecond);
 BENCHMARK(scheme_consumer_check)->Unit(benchmark::kMicrosecond);
+
+}  // namespace bench_match_configuration

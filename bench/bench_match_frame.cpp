@@ -28,6 +28,7 @@
 #include "zk/ui/paint.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_match_frame {
 namespace {
 
 using namespace zk;
@@ -129,3 +130,4 @@ void BM_PresentMatchFrame(benchmark::State& state) {
 BENCHMARK(BM_PresentMatchFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_match_frame

@@ -27,6 +27,7 @@
 #include "zk/ui_testkit/harness.h"
 #include "zk/weapon_paint/weapon_panel.h"
 
+namespace bench_match_hud {
 namespace {
 
 using namespace zk;
@@ -185,3 +186,4 @@ void BM_MatchHudFrame(benchmark::State& state) {
 BENCHMARK(BM_MatchHudFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_match_hud

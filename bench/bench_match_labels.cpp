@@ -18,6 +18,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_match_labels {
 namespace {
 
 using namespace zk;
@@ -81,3 +82,4 @@ void BM_MatchLabels(benchmark::State& state) {
 BENCHMARK(BM_MatchLabels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_match_labels

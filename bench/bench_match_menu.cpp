@@ -17,6 +17,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_match_menu {
 namespace {
 
 using namespace zk;
@@ -71,3 +72,5 @@ void BM_MatchMenuFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MatchMenuFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace bench_match_menu

@@ -34,6 +34,7 @@
 
 #include "prepared_match_fixture.h"
 
+namespace bench_match_prepare {
 namespace {
 
 using namespace zk;
@@ -114,3 +115,4 @@ void BM_PrepareCachedMatchOnWorker(benchmark::State& state) {
 BENCHMARK(BM_PrepareCachedMatchOnWorker)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_match_prepare

@@ -22,6 +22,7 @@
 #include "zk/team_fonts/team_fonts.h"
 #include "zk/testkit/game_folder.h"
 
+namespace bench_match_resources {
 namespace {
 
 using namespace zk;
@@ -154,3 +155,4 @@ void BM_SpriteGroupThroughArchiveCache(benchmark::State& state) {
 BENCHMARK(BM_SpriteGroupThroughArchiveCache)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_match_resources

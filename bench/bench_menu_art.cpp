@@ -13,6 +13,7 @@
 #include "zk/testkit/about_writer.h"
 #include "zk/testkit/menu_art_writer.h"
 
+namespace bench_menu_art {
 namespace {
 
 void BM_BuildAboutDocument(benchmark::State& state) {
@@ -40,3 +41,4 @@ void BM_BuildMenuArtImages(benchmark::State& state) {
 BENCHMARK(BM_BuildMenuArtImages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_menu_art

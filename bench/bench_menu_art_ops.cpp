@@ -8,6 +8,7 @@
 
 #include "zk/menu_art/image_ops.h"
 
+namespace bench_menu_art_ops {
 namespace {
 
 constexpr std::size_t kWidth = 630;
@@ -49,3 +50,4 @@ void BM_FlipSmallRegions(benchmark::State& state) {
 BENCHMARK(BM_FlipSmallRegions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_menu_art_ops

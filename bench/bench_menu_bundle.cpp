@@ -14,6 +14,7 @@
 #include "zk/testkit/menu_bundle_writer.h"
 #include "zk/ui/ui_context.h"
 
+namespace bench_menu_bundle {
 namespace {
 
 const std::vector<std::uint8_t>& fixture_exe() {
@@ -82,3 +83,4 @@ void BM_InstallFullSet(benchmark::State& state) {
 BENCHMARK(BM_InstallFullSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_menu_bundle

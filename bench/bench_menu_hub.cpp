@@ -22,6 +22,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_menu_hub {
 namespace {
 
 using namespace zk;
@@ -108,3 +109,4 @@ void BM_PlayerCardFrame(benchmark::State& state) {
 BENCHMARK(BM_PlayerCardFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_menu_hub

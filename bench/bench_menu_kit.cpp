@@ -17,6 +17,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_menu_kit {
 namespace {
 
 using namespace zk;
@@ -96,3 +97,4 @@ void BM_MenuKitCardScreen(benchmark::State& state) {
 BENCHMARK(BM_MenuKitCardScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_menu_kit

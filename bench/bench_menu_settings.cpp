@@ -21,6 +21,7 @@
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 
+namespace bench_menu_settings {
 namespace {
 
 using namespace zk;
@@ -136,3 +137,4 @@ void BM_MatchMenuOptionsFrame(benchmark::State& state) {
 BENCHMARK(BM_MatchMenuOptionsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_menu_settings

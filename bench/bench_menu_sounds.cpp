@@ -9,6 +9,7 @@
 #include "zk/cue_audio/menu_sounds.h"
 #include "zk/testkit/game_folder.h"
 
+namespace bench_menu_sounds {
 namespace {
 
 void BM_MenuSoundSet(benchmark::State& state) {
@@ -23,3 +24,4 @@ void BM_MenuSoundSet(benchmark::State& state) {
 BENCHMARK(BM_MenuSoundSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_menu_sounds

@@ -18,6 +18,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_menu_teams_missions {
 namespace {
 
 using namespace zk;
@@ -145,3 +146,4 @@ void BM_MissionsFrame45Missions(benchmark::State& state) {
 BENCHMARK(BM_MissionsFrame45Missions)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_menu_teams_missions

@@ -17,6 +17,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_missions_page {
 namespace {
 
 using namespace zk;
@@ -99,3 +100,4 @@ void BM_MissionsPageFrame(benchmark::State& state) {
 BENCHMARK(BM_MissionsPageFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_missions_page

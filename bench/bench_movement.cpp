@@ -18,6 +18,7 @@
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/testkit/theme_builder.h"
 
+namespace bench_movement {
 namespace {
 
 using namespace zk::sim;
@@ -223,3 +224,4 @@ void BM_MovementAndBodyMotion18Tumbets(benchmark::State& state) {
 BENCHMARK(BM_MovementAndBodyMotion18Tumbets)->Arg(9)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_movement

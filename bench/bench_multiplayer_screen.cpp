@@ -22,6 +22,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_multiplayer_screen {
 namespace {
 
 using namespace zk;
@@ -86,3 +87,4 @@ void BM_RoomPageWith8MembersAnd200Lines(benchmark::State& state) {
 BENCHMARK(BM_RoomPageWith8MembersAnd200Lines)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_multiplayer_screen

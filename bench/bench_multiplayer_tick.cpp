@@ -16,6 +16,7 @@
 #include "zk/network_transport/transport_cell.h"
 #include "zk/platform/clock.h"
 
+namespace bench_multiplayer_tick {
 namespace {
 
 using namespace zk;
@@ -36,7 +37,8 @@ class FrameEndpoint final : public network_transport::SessionEndpoint {
     sent_bytes += bytes.size();
     return {};
   }
-  [[nodiscard]] std::expected<void, net::TransportError> receive(std::vector<net::TransportEvent>& events) override {
+  [[nodiscard]] std::expected<void, net::TransportError> receive(
+      std::vector<net::TransportEvent>& events) override {
     for (net::TransportEvent& event : inbound) events.push_back(std::move(event));
     inbound.clear();
     return {};
@@ -77,7 +79,8 @@ void bench_multiplayer_tick(benchmark::State& bench) {
   setup.landscape_path = "Data/Land.lnd";
   setup.sprite_archive_path = "Data/Sprites.dir";
   for (std::uint32_t i = 0; i < kMembers; ++i)
-    (void)network_host::admit_member(lobby, net::LobbyMember{"Player " + std::to_string(i + 2), net::PeerId{i + 2}, false, 0});
+    (void)network_host::admit_member(
+        lobby, net::LobbyMember{"Player " + std::to_string(i + 2), net::PeerId{i + 2}, false, 0});
   if (!network_host::host_apply_setup(lobby, setup, std::vector<network_host::SetupTeamEntry>(6, {0, 0}))) {
     bench.SkipWithError("the Setup was refused");
     return;
@@ -91,7 +94,8 @@ void bench_multiplayer_tick(benchmark::State& bench) {
       const net::PeerId member{i + 2};
       endpoint.inbound.push_back(net::TransportReceived{
           member, 0, encoded(net::SetReady{lobby.revision, lobby.setup_digest, ready})});
-      endpoint.inbound.push_back(net::TransportReceived{member, 0, encoded(net::MemberText{member, "gl hf, see you on the island"})});
+      endpoint.inbound.push_back(net::TransportReceived{
+          member, 0, encoded(net::MemberText{member, "gl hf, see you on the island"})});
     }
     const multiplayer_tick::TickOutcome outcome =
         multiplayer_tick::tick_network_game(state, desktop, multiplayer_tick::TickInput{.clock = &clock});
@@ -104,3 +108,4 @@ void bench_multiplayer_tick(benchmark::State& bench) {
 BENCHMARK(bench_multiplayer_tick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_multiplayer_tick

@@ -38,6 +38,7 @@
 
 #include "lockstep_bench_match.h"
 
+namespace bench_network_go {
 namespace {
 
 using namespace zk;
@@ -138,3 +139,4 @@ void BM_NetworkGo(benchmark::State& state) {
 BENCHMARK(BM_NetworkGo)->ArgName("building_terrain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_network_go

@@ -46,6 +46,7 @@
 
 #include "lockstep_bench_match.h"
 
+namespace bench_network_step {
 namespace {
 
 using namespace zk;
@@ -284,3 +285,4 @@ void BM_MemberAdvanceTwelveTicks(benchmark::State& state) {
 BENCHMARK(BM_MemberAdvanceTwelveTicks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_network_step

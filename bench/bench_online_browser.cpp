@@ -22,6 +22,7 @@
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 
+namespace bench_online_browser {
 namespace {
 
 using namespace zk;
@@ -83,3 +84,4 @@ void BM_OnlineBrowserFrame(benchmark::State& state) {
 BENCHMARK(BM_OnlineBrowserFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_online_browser

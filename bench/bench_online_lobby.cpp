@@ -26,6 +26,7 @@
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
 
+namespace bench_online_lobby {
 namespace {
 
 using namespace zk;
@@ -37,12 +38,14 @@ using namespace zk;
   view.own_member_id = 1;
   view.ready_allowed = true;
   for (std::uint32_t id = 1; id <= 12; ++id)
-    view.members.push_back({fmt::format("Player number {}", id), id, id % 2 == 0, static_cast<std::uint8_t>(id)});
+    view.members.push_back(
+        {fmt::format("Player number {}", id), id, id % 2 == 0, static_cast<std::uint8_t>(id)});
   for (std::uint32_t slot = 0; slot < 6; ++slot)
-    view.slots.push_back({fmt::format("Team {}", slot + 1), slot < 5 ? menu_online::kMemberSlot : menu_online::kOpenSlot,
-                          slot + 1});
+    view.slots.push_back({fmt::format("Team {}", slot + 1),
+                          slot < 5 ? menu_online::kMemberSlot : menu_online::kOpenSlot, slot + 1});
   for (int line = 0; line < 200; ++line) {
-    const std::string text = fmt::format("Player number {}: chat line {} of the evening", line % 12 + 1, line);
+    const std::string text =
+        fmt::format("Player number {}: chat line {} of the evening", line % 12 + 1, line);
     view.chat_lines.push_back({text, text});
   }
   auto setup = std::make_shared<network_lobby::NetworkSetup>();
@@ -116,3 +119,4 @@ void BM_OnlineLobbyFrame(benchmark::State& state) {
 BENCHMARK(BM_OnlineLobbyFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_online_lobby

@@ -23,6 +23,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_original_bank_frame {
 namespace {
 
 using namespace zk;
@@ -107,3 +108,4 @@ void BM_OriginalBankFrameOf256Samples(benchmark::State& state) {
 BENCHMARK(BM_OriginalBankFrameOf256Samples)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_original_bank_frame

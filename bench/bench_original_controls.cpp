@@ -26,6 +26,7 @@
 #include "zk/ui/widget_memory.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_original_controls {
 namespace {
 
 using namespace zk;
@@ -140,3 +141,4 @@ void BM_FolderWithFileSearch(benchmark::State& state) {
 BENCHMARK(BM_FolderWithFileSearch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_original_controls

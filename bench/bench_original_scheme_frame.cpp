@@ -20,6 +20,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_original_scheme_frame {
 namespace {
 
 using namespace zk;
@@ -43,7 +44,8 @@ frontend_menu::DialogTemplate row_template(std::uint8_t row) {
     }
     t.control_rects[field->caption] = {4, y, 120, 8};
     t.control_rects[field->input] = {4, static_cast<std::int16_t>(y + 10), 162, 22};
-    t.control_rects[static_cast<std::uint16_t>(field->input + 1)] = {170, static_cast<std::int16_t>(y + 14), 50, 8};
+    t.control_rects[static_cast<std::uint16_t>(field->input + 1)] = {170, static_cast<std::int16_t>(y + 14),
+                                                                     50, 8};
     y = static_cast<std::int16_t>(y + 36);
   }
   return t;
@@ -63,8 +65,8 @@ class OriginalFrameApp final : public ui::DesktopApp {
   void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
   void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
     scheme_frontend::SchemeFrameDesk desk{.storage = storage_, .tables = tables_, .templates = &templates_};
-    scheme_frontend::SchemeFrameContext context{.desk = desk, .page_origin = {320.0F, 180.0F},
-                                                .kind = scheme_library::SchemeKind::Weapons};
+    scheme_frontend::SchemeFrameContext context{
+        .desk = desk, .page_origin = {320.0F, 180.0F}, .kind = scheme_library::SchemeKind::Weapons};
     scheme_frontend::scheme_editor_pages(context, root);
   }
 
@@ -92,3 +94,4 @@ void BM_OriginalSchemeFrame(benchmark::State& state) {
 BENCHMARK(BM_OriginalSchemeFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_original_scheme_frame

@@ -17,6 +17,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_original_settings {
 namespace {
 
 using namespace zk;
@@ -89,3 +90,4 @@ BENCHMARK(BM_MusicOptionsTab)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AudioLevelsPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_original_settings

@@ -11,6 +11,7 @@
 #include "zk/formats/palette_registry.h"
 #include "zk/testkit/img_writer.h"
 
+namespace bench_palette_remap {
 namespace {
 
 using namespace zk::formats;
@@ -64,3 +65,4 @@ void BM_RemapAndExpandLandscapePicture(benchmark::State& state) {
 BENCHMARK(BM_RemapAndExpandLandscapePicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_palette_remap

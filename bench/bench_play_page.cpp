@@ -19,6 +19,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_play_page {
 namespace {
 
 using namespace zk;
@@ -124,3 +125,4 @@ void BM_PlayFrameWhileTerrainPrepares(benchmark::State& state) {
 BENCHMARK(BM_PlayFrameWhileTerrainPrepares)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_play_page

@@ -7,6 +7,7 @@
 
 #include "zk/battle_setup/battle_setup.h"
 
+namespace bench_preferences {
 namespace {
 
 std::string largest_setup() {
@@ -43,3 +44,4 @@ void BM_BattleSetupRead(benchmark::State& state) {
 BENCHMARK(BM_BattleSetupRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_preferences

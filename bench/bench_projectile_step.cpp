@@ -25,6 +25,7 @@
 #include "zk/terrain_source/terrain_source.h"
 #include "zk/weapons/configured_weapon.h"
 
+namespace bench_projectile_step {
 namespace {
 
 using namespace zk;
@@ -176,3 +177,4 @@ BENCHMARK(BM_ProjectileStep)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_projectile_step

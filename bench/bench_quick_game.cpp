@@ -11,6 +11,7 @@
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library_document.h"
 
+namespace bench_quick_game {
 namespace {
 
 namespace games = zk::team_ai_games;
@@ -89,3 +90,4 @@ void BM_ComputerVersusComputerOnAHundredTeams(benchmark::State& state) {
 BENCHMARK(BM_ComputerVersusComputerOnAHundredTeams)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_quick_game

@@ -41,6 +41,7 @@
 
 #include "lockstep_bench_match.h"
 
+namespace bench_recovery {
 namespace {
 
 using namespace zk;
@@ -57,7 +58,8 @@ std::uint64_t record_ticks() {
     std::uint64_t ticks = 0;
     const std::string_view digits(text);
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ticks);
-    if (error == std::errc{} && end == digits.data() + digits.size() && ticks >= 1 && ticks <= kMostRecordTicks)
+    if (error == std::errc{} && end == digits.data() + digits.size() && ticks >= 1 &&
+        ticks <= kMostRecordTicks)
       return ticks;
   }
   return kRecordTicks;
@@ -107,3 +109,4 @@ void BM_RecoverFrom100000Ticks(benchmark::State& state) {
 BENCHMARK(BM_RecoverFrom100000Ticks)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
+}  // namespace bench_recovery

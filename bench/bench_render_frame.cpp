@@ -27,6 +27,7 @@
 #include "zk/ui/paint.h"
 #include "zk/ui/text_layout.h"
 
+namespace bench_render_frame {
 namespace {
 
 using namespace zk;
@@ -196,3 +197,4 @@ void BM_IndexExpansion(benchmark::State& state) {
 BENCHMARK(BM_IndexExpansion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+}  // namespace bench_render_frame

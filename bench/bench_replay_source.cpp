@@ -32,6 +32,7 @@
 
 #include "prepared_match_fixture.h"
 
+namespace bench_replay_source {
 namespace {
 
 using namespace zk;
@@ -114,3 +115,4 @@ void BM_CopyThePresentationAtlas(benchmark::State& state) {
 BENCHMARK(BM_CopyThePresentationAtlas)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_replay_source

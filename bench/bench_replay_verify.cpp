@@ -41,6 +41,7 @@
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/tick_testkit/tick_doubles.h"
 
+namespace bench_replay_verify {
 namespace {
 
 using namespace zk;
@@ -302,3 +303,4 @@ BENCHMARK(BM_PrepareAction)
     ->Iterations(3);
 
 }  // namespace
+}  // namespace bench_replay_verify

@@ -19,6 +19,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_results_frame {
 namespace {
 
 using namespace zk;
@@ -119,3 +120,4 @@ BENCHMARK(BM_ResultsFrameTumbets)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResultsFrameAwards)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_results_frame

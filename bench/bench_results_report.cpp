@@ -16,6 +16,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_results_report {
 namespace {
 
 using namespace zk;
@@ -102,3 +103,5 @@ void BM_ResultsReportTumbetsFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ResultsReportTumbetsFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace bench_results_report

@@ -14,6 +14,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_results_views {
 namespace {
 
 using namespace zk;
@@ -89,3 +90,5 @@ void BM_ResultsAwardsView(benchmark::State& state) {
 
 BENCHMARK(BM_ResultsTumbetsView)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResultsAwardsView)->Unit(benchmark::kMicrosecond);
+
+}  // namespace bench_results_views

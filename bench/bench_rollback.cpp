@@ -8,6 +8,7 @@
 
 #include "zk/engine/request_journal.h"
 
+namespace bench_rollback {
 namespace {
 
 using zk::engine::ActorTable;
@@ -92,3 +93,4 @@ void BM_OperationMarkRollback(benchmark::State& state) {
 BENCHMARK(BM_OperationMarkRollback);
 
 }  // namespace
+}  // namespace bench_rollback

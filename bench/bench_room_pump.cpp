@@ -15,6 +15,7 @@
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_transport/transport_cell.h"
 
+namespace bench_room_pump {
 namespace {
 
 using namespace zk;
@@ -35,7 +36,8 @@ class FrameEndpoint final : public network_transport::SessionEndpoint {
     sent_bytes += bytes.size();
     return {};
   }
-  [[nodiscard]] std::expected<void, net::TransportError> receive(std::vector<net::TransportEvent>& events) override {
+  [[nodiscard]] std::expected<void, net::TransportError> receive(
+      std::vector<net::TransportEvent>& events) override {
     for (net::TransportEvent& event : inbound) events.push_back(std::move(event));
     inbound.clear();
     return {};
@@ -55,23 +57,32 @@ void bench_room_pump(benchmark::State& bench) {
   state.player_name = "Host";
   network_host::HostLobby lobby = network_host::make_host_lobby(std::move(owned), "Host");
   for (std::uint32_t i = 0; i < kMembers; ++i)
-    (void)network_host::admit_member(lobby, net::LobbyMember{"Player " + std::to_string(i + 2), net::PeerId{i + 2}, false, 0});
-  state.room_connection = multiplayer::RoomConnection{.name = "Meeting point", .cell = nullptr, .role = std::move(lobby)};
+    (void)network_host::admit_member(
+        lobby, net::LobbyMember{"Player " + std::to_string(i + 2), net::PeerId{i + 2}, false, 0});
+  state.room_connection =
+      multiplayer::RoomConnection{.name = "Meeting point", .cell = nullptr, .role = std::move(lobby)};
   std::uint8_t players = 1;
   for (auto _ : bench) {
     // Each member's line and its hosted game, one more player in it than last frame.
     for (std::uint32_t i = 0; i < kMembers; ++i) {
       const net::PeerId member{i + 2};
-      endpoint.inbound.push_back(net::TransportReceived{member, 0, encoded(net::MemberText{member, "anyone for a game on the island?"})});
-      const net::MemberEntry game{member, "Player " + std::to_string(i + 2) + "'s game",
-                                  "enet://192.168.1." + std::to_string(i + 20) + ":27215", players, 8, false, true};
+      endpoint.inbound.push_back(net::TransportReceived{
+          member, 0, encoded(net::MemberText{member, "anyone for a game on the island?"})});
+      const net::MemberEntry game{member,
+                                  "Player " + std::to_string(i + 2) + "'s game",
+                                  "enet://192.168.1." + std::to_string(i + 20) + ":27215",
+                                  players,
+                                  8,
+                                  false,
+                                  true};
       endpoint.inbound.push_back(net::TransportReceived{member, 0, encoded(net::OwnEntry{game})});
     }
     multiplayer_tick::pump_room_connection(state);
     benchmark::DoNotOptimize(state.room_connection);
     players = static_cast<std::uint8_t>(players % 7 + 1);
   }
-  if (!state.room_connection || std::get<network_host::HostLobby>(state.room_connection->role).entries.size() != kMembers)
+  if (!state.room_connection ||
+      std::get<network_host::HostLobby>(state.room_connection->role).entries.size() != kMembers)
     bench.SkipWithError("the room did not keep its members' listings");
   bench.counters["sent_bytes_per_pass"] =
       benchmark::Counter(static_cast<double>(endpoint.sent_bytes), benchmark::Counter::kAvgIterations);
@@ -79,3 +90,4 @@ void bench_room_pump(benchmark::State& bench) {
 BENCHMARK(bench_room_pump)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_room_pump

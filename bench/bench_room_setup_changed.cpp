@@ -12,6 +12,7 @@
 #include "zk/multiplayer/room_setup.h"
 #include "zk/network_host/host_lobby.h"
 
+namespace bench_room_setup_changed {
 namespace {
 
 using namespace zk;
@@ -23,7 +24,8 @@ void bench_room_setup_changed(benchmark::State& bench) {
   state.game.online = network_host::OnlineState::LobbyOpen;
 
   app::SetupDraft draft;
-  for (std::uint64_t team = 1; team <= 6; ++team) draft.teams.push_back(app::SetupTeamEntry{team, app::TeamId{team}});
+  for (std::uint64_t team = 1; team <= 6; ++team)
+    draft.teams.push_back(app::SetupTeamEntry{team, app::TeamId{team}});
   draft.seed = 77;
   const std::optional<std::vector<std::uint8_t>> game(std::vector<std::uint8_t>(3284, 3));
   auto landscape = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>(2u << 20, 9));
@@ -45,3 +47,4 @@ void bench_room_setup_changed(benchmark::State& bench) {
 BENCHMARK(bench_room_setup_changed);
 
 }  // namespace
+}  // namespace bench_room_setup_changed

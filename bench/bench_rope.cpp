@@ -9,6 +9,7 @@
 
 #include "zk/sim/rope.h"
 
+namespace bench_rope {
 namespace {
 
 using namespace zk::sim;
@@ -70,3 +71,4 @@ void BM_RopeSwingStep(benchmark::State& state) {
 BENCHMARK(BM_RopeSwingStep)->Arg(6)->Arg(16);
 
 }  // namespace
+}  // namespace bench_rope

@@ -12,6 +12,7 @@
 #include "zk/sim/random.h"
 #include "zk/sim/roster.h"
 
+namespace bench_round_statistics {
 namespace {
 
 namespace rs = zk::round_statistics;
@@ -66,3 +67,4 @@ void BM_CloseTurn(benchmark::State& state) {
 BENCHMARK(BM_CloseTurn);
 
 }  // namespace
+}  // namespace bench_round_statistics

@@ -28,6 +28,7 @@
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/tick_testkit/tick_doubles.h"
 
+namespace bench_runtime_frame {
 namespace {
 
 using namespace zk;
@@ -147,3 +148,4 @@ void BM_RuntimePausedFrame(benchmark::State& state) {
 BENCHMARK(BM_RuntimePausedFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_runtime_frame

@@ -5,6 +5,8 @@
 #include "zk/terrain/landscape_writer.h"
 #include "zk/terrain/saved_terrain.h"
 
+namespace bench_saved_terrain {
+
 using namespace zk::terrain;
 
 namespace {
@@ -66,3 +68,4 @@ void BM_SavedTerrainDecode(benchmark::State& state) {
 BENCHMARK(BM_SavedTerrainDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_saved_terrain

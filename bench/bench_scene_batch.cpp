@@ -8,6 +8,7 @@
 
 #include "zk/scene_batch/scene_batch.h"
 
+namespace bench_scene_batch {
 namespace {
 
 zk::scene_batch::MatchScene bench_scene() {
@@ -66,3 +67,4 @@ void BM_SceneBatchFullImageCopy(benchmark::State& state) {
 BENCHMARK(BM_SceneBatchFullImageCopy);
 
 }  // namespace
+}  // namespace bench_scene_batch

@@ -20,6 +20,7 @@
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/spr_writer.h"
 
+namespace bench_scene_compose {
 namespace {
 
 using namespace zk;
@@ -163,3 +164,4 @@ void BM_ComposeAndShadeScene(benchmark::State& state) {
 BENCHMARK(BM_ComposeAndShadeScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_scene_compose

@@ -17,6 +17,7 @@
 #include "zk/testkit/spr_writer.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_scene_preview_frame {
 namespace {
 
 using namespace zk;
@@ -95,3 +96,4 @@ void BM_ScenePreviewFrame(benchmark::State& state) {
 BENCHMARK(BM_ScenePreviewFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_scene_preview_frame

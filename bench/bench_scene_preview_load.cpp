@@ -19,6 +19,7 @@
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/spr_writer.h"
 
+namespace bench_scene_preview_load {
 namespace {
 
 constexpr std::string_view kWalkArchive = "Data/Gfx/Walk.dir";
@@ -70,3 +71,4 @@ void BM_ScenePreviewLoad(benchmark::State& state) {
 BENCHMARK(BM_ScenePreviewLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_scene_preview_load

@@ -23,6 +23,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_scheme_editor_page {
 namespace {
 
 using namespace zk;
@@ -94,3 +95,4 @@ void BM_SchemeEditorPageFrame(benchmark::State& state) {
 BENCHMARK(BM_SchemeEditorPageFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_scheme_editor_page

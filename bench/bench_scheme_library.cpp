@@ -11,6 +11,7 @@
 #include "zk/scheme_library/scheme_library.h"
 #include "zk/testkit/scheme_writer.h"
 
+namespace bench_scheme_library {
 namespace {
 
 using zk::scheme_library::SchemeLibrary;
@@ -48,7 +49,8 @@ void BM_EncodeLargestSchemeLibrary(benchmark::State& state) {
 BENCHMARK(BM_EncodeLargestSchemeLibrary)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeLargestSchemeLibrary(benchmark::State& state) {
-  const std::vector<std::uint8_t> bytes = zk::scheme_library::encode_scheme_library(largest_library()).value();
+  const std::vector<std::uint8_t> bytes =
+      zk::scheme_library::encode_scheme_library(largest_library()).value();
   for (auto _ : state) {
     auto library = zk::scheme_library::decode_scheme_library(bytes);
     if (!library || library->size() != 128) std::abort();
@@ -58,3 +60,4 @@ void BM_DecodeLargestSchemeLibrary(benchmark::State& state) {
 BENCHMARK(BM_DecodeLargestSchemeLibrary)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_scheme_library

@@ -11,6 +11,7 @@
 #include "zk/formats/weapon_scheme.h"
 #include "zk/testkit/scheme_writer.h"
 
+namespace bench_scheme_projection {
 namespace {
 
 const std::vector<std::uint8_t>& option_bytes() {
@@ -73,3 +74,5 @@ void both_schemes(benchmark::State& state) {
 BENCHMARK(option_part)->Unit(benchmark::kMicrosecond);
 BENCHMARK(weapon_part)->Unit(benchmark::kMicrosecond);
 BENCHMARK(both_schemes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace bench_scheme_projection

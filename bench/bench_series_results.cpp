@@ -11,6 +11,7 @@
 #include "zk/app/round_series.h"
 #include "zk/series_results/series_results.h"
 
+namespace bench_series_results {
 namespace {
 
 using namespace zk;
@@ -75,3 +76,4 @@ void BM_SeriesResultsFrame(benchmark::State& state) {
 BENCHMARK(BM_SeriesResultsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_series_results

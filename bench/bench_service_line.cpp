@@ -7,6 +7,7 @@
 
 #include "zk/network_discovery/service_line.h"
 
+namespace bench_service_line {
 namespace {
 
 using namespace zk::network_discovery;
@@ -32,3 +33,4 @@ void BM_ParseLongestServiceLine(benchmark::State& state) {
 BENCHMARK(BM_ParseLongestServiceLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_service_line

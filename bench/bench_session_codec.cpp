@@ -7,6 +7,7 @@
 
 #include "zk/net/session_frame.h"
 
+namespace bench_session_codec {
 namespace {
 
 using namespace zk::net;
@@ -50,3 +51,4 @@ void BM_DecodeFullCommit(benchmark::State& state) {
 BENCHMARK(BM_DecodeFullCommit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_session_codec

@@ -3,8 +3,8 @@
 // all seven members arrive; the pump decodes them, places the entry, distributes the tick (the
 // commit, its application to the match and the host's own report, the pacing) and compares the
 // reports. Goal: the call at most 150 µs more than `apply_commit_to_match` alone on the same match
-// (bench_lockstep_tick's idle tick), which the call contains. The fixture has two teams, so one member plays and
-// the other six only report. The frames go to a transport that drops them; the session is rebuilt
+// (bench_lockstep_tick's idle tick), which the call contains. The fixture has two teams, so one member plays
+// and the other six only report. The frames go to a transport that drops them; the session is rebuilt
 // (outside the timing) every 3,000 ticks so that every measured tick belongs to the match's start.
 #include <benchmark/benchmark.h>
 
@@ -42,6 +42,7 @@
 
 #include "lockstep_bench_match.h"
 
+namespace bench_session_pump {
 namespace {
 
 using namespace zk;
@@ -86,7 +87,8 @@ struct PumpBench {
     std::uint32_t next_player = 1;
     for (const network_session::ControllerKind& kind : match->checked.controllers) {
       if (kind.computer) {
-        inputs.controllers.push_back(net::TeamController{net::TeamController::Kind::Computer, {}, kind.level});
+        inputs.controllers.push_back(
+            net::TeamController{net::TeamController::Kind::Computer, {}, kind.level});
       } else {
         inputs.controllers.push_back(
             net::TeamController{net::TeamController::Kind::Player, net::PeerId{next_player}, 0});
@@ -183,3 +185,4 @@ void BM_SessionPumpTick(benchmark::State& state) {
 BENCHMARK(BM_SessionPumpTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_session_pump

@@ -8,6 +8,7 @@
 
 #include "zk/network_lobby/setup_message.h"
 
+namespace bench_setup_codec {
 namespace {
 
 using namespace zk::network_lobby;
@@ -57,3 +58,4 @@ void BM_DecodeLargestSetup(benchmark::State& state) {
 BENCHMARK(BM_DecodeLargestSetup)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_setup_codec

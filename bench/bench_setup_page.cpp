@@ -20,6 +20,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_setup_page {
 namespace {
 
 using namespace zk;
@@ -188,3 +189,4 @@ void BM_SetupPageTeamTable(benchmark::State& state) {
 BENCHMARK(BM_SetupPageTeamTable)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_setup_page

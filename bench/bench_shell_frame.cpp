@@ -25,6 +25,7 @@
 
 #include "desktop_frames.h"
 
+namespace bench_shell_frame {
 namespace {
 
 using zk::shell::DataFolderDiscovery;
@@ -78,3 +79,4 @@ BENCHMARK(BM_ShellFrameHomePage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShellTransition)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_shell_frame

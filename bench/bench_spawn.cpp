@@ -12,6 +12,7 @@
 #include "zk/sim/roster.h"
 #include "zk/sim/spawn_placement.h"
 
+namespace bench_spawn {
 namespace {
 
 constexpr std::uint16_t kFootprintWidth = 18;
@@ -118,3 +119,4 @@ void BM_MoverBlockedAtInAir(benchmark::State& state) {
 BENCHMARK(BM_MoverBlockedAtInAir);
 
 }  // namespace
+}  // namespace bench_spawn

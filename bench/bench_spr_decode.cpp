@@ -10,6 +10,7 @@
 #include "zk/formats/spr_decode.h"
 #include "zk/testkit/spr_writer.h"
 
+namespace bench_spr_decode {
 namespace {
 
 using namespace zk::formats;
@@ -91,3 +92,4 @@ void BM_CheckAndDecodeEveryFrame(benchmark::State& state) {
 BENCHMARK(BM_CheckAndDecodeEveryFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_spr_decode

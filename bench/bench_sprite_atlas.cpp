@@ -20,6 +20,7 @@
 #include "zk/ui/texture.h"
 #include "zk/ui/ui_context.h"
 
+namespace bench_sprite_atlas {
 namespace {
 
 using namespace zk;
@@ -99,3 +100,4 @@ void BM_NormalTerrainPaletteAndTexture(benchmark::State& state) {
 BENCHMARK(BM_NormalTerrainPaletteAndTexture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_sprite_atlas

@@ -14,6 +14,7 @@
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/replay/state_projection.h"
 
+namespace bench_state_projection {
 namespace {
 
 using namespace zk;
@@ -153,3 +154,4 @@ void BM_NamedProjection(benchmark::State& state) {
 BENCHMARK(BM_NamedProjection)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_state_projection

@@ -17,6 +17,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_memory.h"
 
+namespace bench_strike_setup {
 namespace {
 
 using namespace zk;
@@ -144,3 +145,4 @@ void BM_StrikeSetupFrame(benchmark::State& state) {
 BENCHMARK(BM_StrikeSetupFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_strike_setup

@@ -30,6 +30,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_team_editor_frame {
 namespace {
 
 using namespace zk;
@@ -173,3 +174,4 @@ void BM_ModernTeamEditorFrame(benchmark::State& state) {
 BENCHMARK(BM_ModernTeamEditorFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_team_editor_frame

@@ -9,6 +9,7 @@
 #include "zk/team_library/team_library.h"
 #include "zk/testkit/team_writer.h"
 
+namespace bench_team_library_codec {
 namespace {
 
 std::vector<std::uint8_t> hundred_team_file() {
@@ -38,3 +39,4 @@ void BM_DecodeThenEncode100Teams(benchmark::State& state) {
 BENCHMARK(BM_DecodeThenEncode100Teams)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_team_library_codec

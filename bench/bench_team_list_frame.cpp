@@ -30,6 +30,7 @@
 
 #include "frame_runner.h"
 
+namespace bench_team_list_frame {
 namespace {
 
 using namespace zk;
@@ -121,3 +122,4 @@ void BM_TeamListFrame(benchmark::State& state) {
 BENCHMARK(BM_TeamListFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_team_list_frame

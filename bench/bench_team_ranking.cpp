@@ -9,6 +9,7 @@
 #include "zk/team_library/team_ranking.h"
 #include "zk/testkit/team_writer.h"
 
+namespace bench_team_ranking {
 namespace {
 
 using namespace zk::team_library;
@@ -50,3 +51,4 @@ void BM_RankHundredTeams(benchmark::State& state) {
 BENCHMARK(BM_RankHundredTeams)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_team_ranking

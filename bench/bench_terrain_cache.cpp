@@ -16,6 +16,7 @@
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/theme_builder.h"
 
+namespace bench_terrain_cache {
 namespace {
 
 void BM_RegenerateFromTheCache(benchmark::State& state) {
@@ -74,3 +75,4 @@ void BM_LoadTheFixtureTheme(benchmark::State& state) {
 BENCHMARK(BM_LoadTheFixtureTheme)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_terrain_cache

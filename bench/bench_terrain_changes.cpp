@@ -11,6 +11,7 @@
 #include "zk/engine/terrain_changes.h"
 #include "zk/terrain_source/cluster_terrain.h"
 
+namespace bench_terrain_changes {
 namespace {
 
 using zk::engine::CraterRecord;
@@ -86,3 +87,4 @@ void BM_ChangedTerrainRebuildFromSource(benchmark::State& state) {
 BENCHMARK(BM_ChangedTerrainRebuildFromSource)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_terrain_changes

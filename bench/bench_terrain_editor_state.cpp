@@ -12,6 +12,7 @@
 #include "zk/terrain_editor/terrain_family.h"
 #include "zk/ui/context.h"
 
+namespace bench_terrain_editor_state {
 namespace {
 
 using namespace zk::terrain_editor;
@@ -56,3 +57,4 @@ void BM_AppearanceUpload1920x696(benchmark::State& state) {
 BENCHMARK(BM_AppearanceUpload1920x696)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_terrain_editor_state

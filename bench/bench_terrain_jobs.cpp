@@ -15,6 +15,8 @@
 #include "zk/testkit/legacy_terrain_writer.h"
 #include "zk/testkit/mission_writer.h"
 
+namespace bench_terrain_jobs {
+
 using namespace zk;
 
 namespace {
@@ -92,3 +94,4 @@ void BM_BrushStrokeCommitted(benchmark::State& state) {
 BENCHMARK(BM_BrushStrokeCommitted)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_terrain_jobs

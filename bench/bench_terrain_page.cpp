@@ -28,6 +28,7 @@
 #include "frame_runner.h"
 #include "terrain_stroke.h"
 
+namespace bench_terrain_page {
 namespace {
 
 using namespace zk;
@@ -85,3 +86,4 @@ void BM_TerrainPageFrameUnchanged(benchmark::State& state) {
 BENCHMARK(BM_TerrainPageFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_terrain_page

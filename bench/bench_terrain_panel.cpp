@@ -28,6 +28,7 @@
 #include "frame_runner.h"
 #include "terrain_stroke.h"
 
+namespace bench_terrain_panel {
 namespace {
 
 using namespace zk;
@@ -107,3 +108,4 @@ void BM_TerrainPanelFrameUnchanged(benchmark::State& state) {
 BENCHMARK(BM_TerrainPanelFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_terrain_panel

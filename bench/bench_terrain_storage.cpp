@@ -22,6 +22,8 @@
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_library.h"
 
+namespace bench_terrain_storage {
+
 using namespace zk::terrain;
 
 namespace {
@@ -126,7 +128,8 @@ void BM_TerrainLibraryCompletionMatch(benchmark::State& state) {
   const std::size_t length = bytes.size();
   const std::vector<std::uint8_t> prepared(bytes.end() - 32, bytes.end());
   for (auto _ : state) {
-    const bool same = bytes.size() == length && std::equal(prepared.begin(), prepared.end(), bytes.end() - 32);
+    const bool same =
+        bytes.size() == length && std::equal(prepared.begin(), prepared.end(), bytes.end() - 32);
     if (!same) state.SkipWithError("the files differ");
     benchmark::DoNotOptimize(same);
   }
@@ -147,3 +150,4 @@ void BM_FamilyCompletionDigest(benchmark::State& state) {
 BENCHMARK(BM_FamilyCompletionDigest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_terrain_storage

@@ -35,6 +35,7 @@
 #include "frame_runner.h"
 #include "terrain_stroke.h"
 
+namespace bench_terrain_tabs {
 namespace {
 
 using namespace zk;
@@ -89,3 +90,4 @@ void BM_ListOriginalLandscapes(benchmark::State& state) {
 BENCHMARK(BM_ListOriginalLandscapes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_terrain_tabs

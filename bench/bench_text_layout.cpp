@@ -9,6 +9,7 @@
 #include "zk/ui/glyph_raster.h"
 #include "zk/ui/text_layout.h"
 
+namespace bench_text_layout {
 namespace {
 
 using namespace zk::ui;
@@ -63,3 +64,4 @@ void BM_Rasterise100Glyphs16px(benchmark::State& state) {
 BENCHMARK(BM_Rasterise100Glyphs16px)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_text_layout

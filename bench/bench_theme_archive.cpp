@@ -11,6 +11,7 @@
 #include "zk/terrain/theme_archive.h"
 #include "zk/testkit/theme_builder.h"
 
+namespace bench_theme_archive {
 namespace {
 
 const std::vector<std::uint8_t>& largest_theme() {
@@ -53,3 +54,4 @@ void BM_LoadLargestTheme(benchmark::State& state) {
 BENCHMARK(BM_LoadLargestTheme)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_theme_archive

@@ -18,6 +18,7 @@
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/spr_writer.h"
 
+namespace bench_theme_artwork {
 namespace {
 
 using namespace zk;
@@ -121,3 +122,4 @@ void BM_BuildLargeThemeArtwork(benchmark::State& state) {
 BENCHMARK(BM_BuildLargeThemeArtwork)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_theme_artwork

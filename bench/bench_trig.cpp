@@ -5,6 +5,7 @@
 
 #include "zk/sim/trig.h"
 
+namespace bench_trig {
 namespace {
 
 void BM_AngleDirection(benchmark::State& state) {
@@ -38,3 +39,4 @@ void BM_FixedSineSeries(benchmark::State& state) {
 BENCHMARK(BM_FixedSineSeries);
 
 }  // namespace
+}  // namespace bench_trig

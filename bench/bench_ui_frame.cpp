@@ -10,6 +10,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_ui_frame {
 namespace {
 
 using namespace zk::ui;
@@ -66,3 +67,4 @@ void BM_UiFrame200Widgets(benchmark::State& state) {
 BENCHMARK(BM_UiFrame200Widgets)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_ui_frame

@@ -13,6 +13,7 @@
 #include "zk/testkit/zip_writer.h"
 #include "zk/update_archive/update_archive.h"
 
+namespace bench_update_archive {
 namespace {
 
 std::atomic<std::size_t> g_live{0};
@@ -74,19 +75,20 @@ void BM_ReadUpdateArchive(benchmark::State& state) {
 BENCHMARK(BM_ReadUpdateArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+}  // namespace bench_update_archive
 
 // Every allocation of this binary is counted, so that the peak of one read can be reported.
 void* operator new(std::size_t size) {
   void* p = std::malloc(size + sizeof(std::max_align_t));
   if (p == nullptr) throw std::bad_alloc();
   *static_cast<std::size_t*>(p) = size;
-  count_allocation(size);
+  bench_update_archive::count_allocation(size);
   return static_cast<std::byte*>(p) + sizeof(std::max_align_t);
 }
 void operator delete(void* p) noexcept {
   if (p == nullptr) return;
   void* block = static_cast<std::byte*>(p) - sizeof(std::max_align_t);
-  g_live.fetch_sub(*static_cast<std::size_t*>(block));
+  bench_update_archive::g_live.fetch_sub(*static_cast<std::size_t*>(block));
   std::free(block);
 }
 void operator delete(void* p, std::size_t) noexcept {

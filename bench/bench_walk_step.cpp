@@ -9,6 +9,7 @@
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/spr_writer.h"
 
+namespace bench_walk_step {
 namespace {
 
 using namespace zk;
@@ -67,3 +68,4 @@ void BM_WalkStep256Holders(benchmark::State& state) {
 BENCHMARK(BM_WalkStep256Holders);
 
 }  // namespace
+}  // namespace bench_walk_step

@@ -23,6 +23,7 @@
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
+namespace bench_widgets {
 namespace {
 
 using namespace zk::ui;
@@ -194,3 +195,4 @@ void BM_TextEdit64KiBInHarness(benchmark::State& state) {
 BENCHMARK(BM_TextEdit64KiBInHarness)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_widgets

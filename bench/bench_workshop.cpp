@@ -29,6 +29,7 @@
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop_controls/scheme_value_row.h"
 
+namespace bench_workshop {
 namespace {
 
 using namespace zk;
@@ -149,3 +150,4 @@ void BM_WorkshopBankLibraryFileSize(benchmark::State& state) {
 BENCHMARK(BM_WorkshopBankLibraryFileSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_workshop

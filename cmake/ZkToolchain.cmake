@@ -27,6 +27,6 @@ endif()
 
 # Unity batches cut the repeated parsing of the standard headers in the libraries (zk_library turns
 # them on per library, and per test binary where ZK_UNITY_TESTS is on, as in the ci profile; fuzz
-# targets and benchmarks are compiled one by one). Files that collide are listed in
-# cmake/unity-excluded.txt.
+# targets are compiled one by one, and benchmarks too but where they share a binary, as
+# bench/CMakeLists.txt says). Files that collide are listed in cmake/unity-excluded.txt.
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
