@@ -139,6 +139,37 @@ Vec2 measure_menu_text(const ui::Painter& painter, std::string_view text, float 
       *single_line(painter, text, size, style_byte(style) == kMenuBodyStyle, ui::kTransparent));
 }
 
+float paint_fitted_menu_text(const ui::Painter& painter, const ui::Rect& rect, std::string_view text,
+                             float size, MenuStyleWord style, float alignment) {
+  const std::uint8_t kind = style_byte(style);
+  const Color32 caller = style_colour(style);
+  const auto shrinks = [&](float at, Vec2 measured) {
+    return at > kSmallestShrunkSize && measured.x > rect.width();
+  };
+  const auto place = [&](Vec2 measured) {
+    return Vec2{rect.min.x + (rect.width() - measured.x) * alignment,
+                rect.min.y + (rect.height() - measured.y) * 0.5F};
+  };
+  for (float fitted = size;; fitted -= 1.0F) {
+    if (const std::optional<BitmapTitleLayout> layout = bitmap_layout(painter, text, fitted, style)) {
+      const Vec2 measured{layout->width * layout->scale, layout->height * layout->scale};
+      if (shrinks(fitted, measured)) continue;
+      const Vec2 at = place(measured);
+      paint_style_copies(kind, caller, at.x, at.y, fitted, [&](Vec2 copy_at, Color32 colour) {
+        paint_bitmap_copy(painter, copy_at, *layout, colour);
+      });
+      return fitted;
+    }
+    const auto galley = single_line(painter, text, fitted, kind == kMenuBodyStyle, caller);
+    const Vec2 measured = galley_size(*galley);
+    if (shrinks(fitted, measured)) continue;
+    const Vec2 at = place(measured);
+    paint_style_copies(kind, caller, at.x, at.y, fitted,
+                       [&](Vec2 copy_at, Color32 colour) { paint_copy(painter, copy_at, galley, colour); });
+    return fitted;
+  }
+}
+
 float paint_menu_body_text(const ui::Painter& painter, float x, float y, float wrap_width,
                            std::string_view text, float size, Color32 color) {
   auto galley = ui::layout_wrapped(std::string(text), ui::menu_font_id(true, size), color, wrap_width);

@@ -145,5 +145,47 @@ TEST(MenuText, ShrinkToFitStepsDownByWholePointsToEightAndNeverGrows) {
   }
 }
 
+TEST(MenuText, AFittedLinePaintsWhatMeasuringTheShrunkSizeAndPaintingItWould) {
+  struct Case {
+    std::string text;
+    float size;
+    float width;
+    std::uint8_t style;
+    float alignment;
+    float fitted;
+  };
+  // Each character is half the size wide: "Keyboard" at 20 points is 80 wide.
+  const std::vector<Case> cases{
+      {"Keyboard", 20.0F, 200.0F, kMenuBodyStyle, 0.5F, 20.0F},
+      {"Keyboard", 20.0F, 60.0F, kMenuTitleStyle, 0.0F, 15.0F},
+      {"Keyboard", 20.0F, 1.0F, kMenuHeadingStyle, 1.0F, 8.0F},
+      {"Mouse", 6.0F, 1.0F, kMenuPlainStyle, 0.5F, 6.0F},
+  };
+  for (const Case& c : cases) {
+    const ui::Rect rect{{30.0F, 40.0F}, {30.0F + c.width, 70.0F}};
+    const MenuStyleWord style = menu_style(kCaller, c.style);
+    float fitted = 0.0F;
+    const std::vector<ui::TextShape> texts = painted_texts([&](const ui::Painter& p) {
+      fitted = paint_fitted_menu_text(p, rect, c.text, c.size, style, c.alignment);
+    });
+    const std::vector<ui::TextShape> expected = painted_texts([&](const ui::Painter& p) {
+      const float size = shrink_to_fit(c.size, rect.width(),
+                                       [&](float s) { return measure_menu_text(p, c.text, s, style).x; });
+      const Vec2 m = measure_menu_text(p, c.text, size, style);
+      paint_menu_text(p, rect.min.x + (rect.width() - m.x) * c.alignment,
+                      rect.min.y + (rect.height() - m.y) * 0.5F, c.text, size, style);
+    });
+    EXPECT_FLOAT_EQ(fitted, c.fitted) << c.text << " in " << c.width;
+    ASSERT_EQ(texts.size(), expected.size()) << c.text << " in " << c.width;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(texts[i].pos, expected[i].pos) << c.text << " in " << c.width << ", copy " << i;
+      EXPECT_EQ(texts[i].override_color, expected[i].override_color) << c.text << ", copy " << i;
+      EXPECT_EQ(texts[i].galley->rect, expected[i].galley->rect) << c.text << ", copy " << i;
+      EXPECT_EQ(texts[i].galley->job->text, c.text);
+      EXPECT_FLOAT_EQ(texts[i].galley->job->sections.front().format.font_id.size, c.fitted);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zk::menu

@@ -38,6 +38,12 @@ ui::Vec2 paint_menu_text(const ui::Painter& painter, float x, float y, std::stri
 // What `paint_menu_text` would return, painting nothing; only the style byte matters.
 [[nodiscard]] ui::Vec2 measure_menu_text(const ui::Painter& painter, std::string_view text, float size,
                                          MenuStyleWord style);
+// One line in `rect` at the size `shrink_to_fit` picks for the rect's width from `size`, placed
+// across the rect at `alignment` (0 left, 0.5 centred, 1 right) and centred down it. The line is
+// laid out once for each size tried and the last layout is the one painted, where measuring and
+// then painting would lay it out twice more. Returns the size painted.
+float paint_fitted_menu_text(const ui::Painter& painter, const ui::Rect& rect, std::string_view text,
+                             float size, MenuStyleWord style, float alignment);
 // Body face wrapped at `wrap_width`; returns the laid-out height.
 float paint_menu_body_text(const ui::Painter& painter, float x, float y, float wrap_width,
                            std::string_view text, float size, ui::Color32 color);
@@ -47,11 +53,13 @@ void paint_spaced_caps(const ui::Painter& painter, float size, float x, float y,
 // The width `paint_spaced_caps` gives the text, for right-aligned headings.
 [[nodiscard]] float spaced_caps_width(const ui::Painter& painter, float size, std::string_view text);
 
+// The size below which text is not shrunk to fit.
+inline constexpr float kSmallestShrunkSize = 8.0F;
+
 // Starting from `size`, one point smaller at a time while it is above 8 and `measure` of it is wider
 // than `available`; it never grows.
 template <typename Measure>
 [[nodiscard]] float shrink_to_fit(float size, float available, Measure&& measure) {
-  constexpr float kSmallestShrunkSize = 8.0F;
   while (size > kSmallestShrunkSize && measure(size) > available) size -= 1.0F;
   return size;
 }

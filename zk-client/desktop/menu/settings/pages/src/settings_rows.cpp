@@ -117,12 +117,7 @@ void paint_row_paragraph(MenuRowRecord& record, ui::Ui& ui, float u, std::string
 
 void paint_fitted_label(ui::Ui& ui, const ui::Rect& rect, std::string_view text, float size,
                         std::uint64_t style, float alignment) {
-  const ui::Painter& painter = ui.painter();
-  const float fitted = menu::shrink_to_fit(
-      size, rect.width(), [&](float s) { return menu::measure_menu_text(painter, text, s, style).x; });
-  const ui::Vec2 m = menu::measure_menu_text(painter, text, fitted, style);
-  menu::paint_menu_text(painter, rect.min.x + (rect.width() - m.x) * alignment,
-                        rect.min.y + (rect.height() - m.y) * 0.5F, text, fitted, style);
+  (void)menu::paint_fitted_menu_text(ui.painter(), rect, text, size, style, alignment);
 }
 
 std::optional<std::uint8_t> stepped_audio_level(std::uint8_t level, std::int32_t step) {
