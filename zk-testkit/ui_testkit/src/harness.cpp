@@ -2,6 +2,7 @@
 #include "zk/ui_testkit/harness.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "zk/ui/widget_memory.h"
@@ -28,6 +29,20 @@ std::size_t code_points(std::string_view text) {
 
 std::shared_ptr<const Galley> FixedAdvanceTextLayout::layout_no_wrap(std::string text, const FontId& font,
                                                                      Color32 color) {
+  const std::lock_guard lock(mutex_);
+  // The key: the colour, the size and the family's kind as fixed fields, then the family's name and
+  // the text, the name's length telling where the text starts.
+  key_.clear();
+  const auto put = [&](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) key_.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  put(color.packed, 4);
+  put(std::bit_cast<std::uint32_t>(font.size), 4);
+  put(static_cast<std::uint8_t>(font.family.kind), 1);
+  put(font.family.name.size(), 8);
+  key_ += font.family.name;
+  key_ += text;
+  if (const auto kept = kept_.find(key_); kept != kept_.end()) return kept->second;
   auto job = std::make_shared<LayoutJob>();
   TextFormat format;
   format.font_id = font;
@@ -37,6 +52,8 @@ std::shared_ptr<const Galley> FixedAdvanceTextLayout::layout_no_wrap(std::string
   auto galley = std::make_shared<Galley>();
   galley->rect = Rect{{0.0F, 0.0F}, {width, font.size * kRowPerSize}};
   galley->job = std::move(job);
+  if (kept_.size() >= kKeptLayouts) kept_.clear();
+  kept_.emplace(key_, galley);
   return galley;
 }
 

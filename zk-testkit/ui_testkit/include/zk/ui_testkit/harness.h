@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "zk/ui/accessibility.h"
@@ -21,10 +23,19 @@
 namespace zk::ui_testkit {
 
 // Lays text out on a grid: every character advances half the font size, a row is 1.25 sizes tall.
+// A page lays out the same labels frame after frame: a layout is kept by its text, font and colour
+// and handed out again (a galley never changes once made), up to a bound after which all are dropped.
 class FixedAdvanceTextLayout final : public ui::TextLayout {
  public:
   [[nodiscard]] std::shared_ptr<const ui::Galley> layout_no_wrap(std::string text, const ui::FontId& font,
                                                                  ui::Color32 color) override;
+  // How many layouts are kept at most.
+  static constexpr std::size_t kKeptLayouts = 4'096;
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<const ui::Galley>> kept_;
+  std::string key_;
 };
 
 // Keeps every tree update it receives.
