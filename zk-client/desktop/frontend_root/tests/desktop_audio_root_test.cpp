@@ -50,16 +50,17 @@ class RootDesktopAudio : public ::testing::Test {
  protected:
   void SetUp() override {
     // The fixture's game data with every effect and phrase as a short tone, and the nine CD tracks.
+    // Each of the three tones is written once for the suite, and every file of its kind holds a copy.
+    static const std::vector<std::uint8_t> effect = testkit::write_tone_wav(1, 22'050, 2'205, 500.0, 0.5F);
+    static const std::vector<std::uint8_t> phrase = testkit::write_tone_wav(1, 22'050, 2'205, 900.0, 0.5F);
+    static const std::vector<std::uint8_t> music = testkit::write_tone_wav(2, 44'100, 44'100, 110.0, 0.3F);
     testkit::GameFolder& files = d_.folder.folder;
     for (const std::string_view name : cue_commit::effect_wav_names)
-      files.add_file(std::string(cue_present::kEffectsFolder) + std::string(name),
-                     testkit::write_tone_wav(1, 22'050, 2'205, 500.0, 0.5F));
+      files.add_file(std::string(cue_present::kEffectsFolder) + std::string(name), effect);
     for (const std::string_view name : cue_commit::speech_wav_names)
-      files.add_file(std::string(cue_present::kSpeechFolder) + std::string(name),
-                     testkit::write_tone_wav(1, 22'050, 2'205, 900.0, 0.5F));
+      files.add_file(std::string(cue_present::kSpeechFolder) + std::string(name), phrase);
     for (int track = 3; track <= 11; ++track)
-      files.add_file(fmt::format("Music/Track{:02}.wav", track),
-                     testkit::write_tone_wav(2, 44'100, 44'100, 110.0, 0.3F));
+      files.add_file(fmt::format("Music/Track{:02}.wav", track), music);
     // The speech cue catalogue names the first phrase of the default bank.
     const std::vector<testkit::CueContent> cues = {
         {"First phrase", std::string(cue_commit::speech_wav_names[0]), "The default bank's first phrase"}};
@@ -264,7 +265,8 @@ TEST_F(RootDesktopAudio, LeavingTheBankEditorStopsItsPreviewAndAsksBeforeDroppin
     audio_store::AudioSource source{.reader = std::make_unique<audio_store::MemoryAudioReader>(tone),
                                     .length = tone->size(),
                                     .format = audio_store::AudioFormat::Wav};
-    ASSERT_TRUE(audio::play_on_channel(audio_->host(), AudioChannel::Effects, std::move(source), false, false));
+    ASSERT_TRUE(
+        audio::play_on_channel(audio_->host(), AudioChannel::Effects, std::move(source), false, false));
     editor.preview_channel = static_cast<std::uint8_t>(AudioChannel::Effects);
   };
 
@@ -524,10 +526,10 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
                harness_->context(), "menu-backdrop",
                ui::color_image_new({2, 2}, std::vector<ui::Color32>(4, ui::Color32::rgba(0, 0, 0, 255))),
                ui::TextureOptions{}));
-  for (const std::uint16_t id : frontend_samples::kRequiredSampleIds) {
-    d_.desktop->data().artwork.samples[id] = std::make_shared<const std::vector<std::uint8_t>>(
-        testkit::write_tone_wav(1, 22'050, 22'050 * 30, 300.0, 0.5F));
-  }
+  // One tone, written once, in a buffer of each sample's own.
+  const std::vector<std::uint8_t> sample_tone = testkit::write_tone_wav(1, 22'050, 22'050 * 30, 300.0, 0.5F);
+  for (const std::uint16_t id : frontend_samples::kRequiredSampleIds)
+    d_.desktop->data().artwork.samples[id] = std::make_shared<const std::vector<std::uint8_t>>(sample_tone);
   // An effect cue of its own plays beside the samples all along.
   const auto effect = std::make_shared<const std::vector<std::uint8_t>>(
       testkit::write_tone_wav(1, 22'050, 22'050 * 30, 500.0, 0.5F));
