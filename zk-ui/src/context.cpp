@@ -133,6 +133,7 @@ void begin_pass(ContextState& state, std::uint64_t k) {
   frame.node_parents.clear();
   frame.enabled_requests.clear();
   frame.focusable_ids.clear();
+  frame.focus_listing.clear();
   frame.modal_stack.clear();
   frame.busy = false;
   frame.another_pass = false;
@@ -478,6 +479,11 @@ void set_modal_layer(const UiContext& context, LayerId layer) {
     }
     for (const auto& [id, record] : frame.widget_records) {
       if (record.layer == layer) on_layer.push_back(id);
+    }
+    // The focus candidates below keep only the layer's widgets.
+    for (auto& [id, listing] : frame.focus_listing) {
+      if (std::find(on_layer.begin(), on_layer.end(), id) == on_layer.end())
+        listing = static_cast<std::uint8_t>(listing & ~kInFocusCandidates);
     }
   }
   std::lock_guard lock(state.memory_lock);

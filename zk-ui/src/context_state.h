@@ -37,6 +37,9 @@ struct MemoryPart {
   std::unordered_map<WidgetId, Rect> area_rects{};
 };
 
+inline constexpr std::uint8_t kInFocusableIds = 1;
+inline constexpr std::uint8_t kInFocusCandidates = 2;
+
 // Widget records are kept without their context handle (a record inside the context holding the
 // context would keep it alive for ever); readers add the handle when they hand a record out.
 struct FrameStatePart {
@@ -68,6 +71,9 @@ struct FrameStatePart {
   IdMap<AccessNode> nodes{};
   IdMap<WidgetId> node_parents{};
   IdMap<WidgetKind> kinds{};
+  // Which of the pass's two focus lists already hold a widget (kInFocusableIds, kInFocusCandidates),
+  // so that a widget that interacts again in the pass is not searched for in them.
+  IdMap<std::uint8_t> focus_listing{};
   // Scratch of the tree update (by place in `nodes`, whether some node lists it as a child), kept
   // for its storage.
   std::vector<bool> has_parent{};

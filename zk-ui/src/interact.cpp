@@ -93,14 +93,18 @@ Response interact_widget_locked(ContextState& state, const UiContext& context, c
   const bool focus_ok = enabled && (!focus_layer || *focus_layer == layer);
   r.interactive = pointer_ok;
   if (enabled && sense.focusable()) {
-    // Both lists start empty with the pass and only ever hold widgets that interacted in it, so a
-    // widget's first interaction of the pass needs no search: a page of many rows stays linear.
-    const bool seen_this_pass = frame.widget_records.contains(id);
-    auto listed = [&](const std::vector<WidgetId>& list) {
-      return seen_this_pass && std::find(list.begin(), list.end(), id) != list.end();
-    };
-    if (!listed(frame.focusable_ids)) frame.focusable_ids.push_back(id);
-    if (focus_ok && !listed(memory.focus_candidates)) memory.focus_candidates.push_back(id);
+    // Both lists start empty with the pass and only ever hold widgets that interacted in it; the
+    // pass's listing says which of them hold the widget, so that a page of many rows stays linear
+    // however often its widgets interact.
+    std::uint8_t& listing = frame.focus_listing.try_emplace(id, std::uint8_t{0}).first->second;
+    if ((listing & kInFocusableIds) == 0) {
+      frame.focusable_ids.push_back(id);
+      listing |= kInFocusableIds;
+    }
+    if (focus_ok && (listing & kInFocusCandidates) == 0) {
+      memory.focus_candidates.push_back(id);
+      listing |= kInFocusCandidates;
+    }
   }
 
   const auto kind_entry = frame.kinds.find(id);

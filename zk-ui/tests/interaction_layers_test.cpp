@@ -299,6 +299,28 @@ TEST(InteractionLayers, AWidgetThatInteractsTwiceIsListedOnce) {
   harness.frames(2);
 }
 
+TEST(InteractionLayers, AWidgetAModalLayerDroppedFromTheCandidatesIsListedAgainOnTheLayer) {
+  const WidgetId shared = widget_id_from_key("shared");
+  const WidgetId page_only = widget_id_from_key("page-only");
+  UiHarness harness([&](Ui& ui) {
+    (void)ui_interact(ui, Rect{{0, 0}, {10, 10}}, shared, kSenseClickFocusable);
+    (void)ui_interact(ui, Rect{{0, 20}, {10, 30}}, page_only, kSenseClickFocusable);
+    EXPECT_EQ(focus_candidates(ui.context()), (std::vector<WidgetId>{shared, page_only}));
+    set_modal_layer(ui.context(), kDialogLayer);
+    EXPECT_TRUE(focus_candidates(ui.context()).empty());
+    UiBuilder builder;
+    builder.layer = kDialogLayer;
+    builder.max_rect = kDialogArea;
+    Ui dialog_ui = ui_new_child(ui, builder);
+    (void)ui_interact(dialog_ui, Rect{{300, 300}, {310, 310}}, shared, kSenseClickFocusable);
+    (void)ui_interact(ui, Rect{{0, 20}, {10, 30}}, page_only, kSenseClickFocusable);
+    EXPECT_EQ(focus_candidates(ui.context()), (std::vector<WidgetId>{shared}));
+    EXPECT_EQ(copy_frame_id_list(ui.context()), (std::vector<WidgetId>{shared, page_only}));
+  });
+  // One frame: the next one starts under the layer this one made modal.
+  (void)harness.frame();
+}
+
 TEST(InteractionLayers, ReorderFocusIds) {
   const WidgetId a = widget_id_from_key("a"), b = widget_id_from_key("b"), x = widget_id_from_key("x"),
                  y = widget_id_from_key("y");
