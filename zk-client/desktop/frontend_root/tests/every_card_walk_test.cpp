@@ -240,21 +240,33 @@ class EveryCardWalk : public ::testing::Test {
     lines.push_back("status " + desktop_->data_status());
     lines.push_back("match " + std::to_string(desktop_->match_runtime() != nullptr));
     lines.push_back("picker " + std::to_string(desktop_->folder_picker_open()));
+    lines.reserve(lines.size() + harness_.tree().nodes.size());
     for (const auto& [id, node] : harness_.tree().nodes) {
       // The widget's id with its text, so that rows that trade places (a list put in another order)
       // read differently although the same texts remain.
-      std::string line = std::to_string(static_cast<int>(node.role)) + " " + ui_testkit::node_name(node) +
-                         " #" + std::to_string(id.value);
-      if (node.value) line += " =" + *node.value;
-      if (node.description) line += " :" + *node.description;
+      std::string line = std::to_string(static_cast<int>(node.role));
+      line += ' ';
+      line += ui_testkit::node_name(node);
+      line += " #";
+      line += std::to_string(id.value);
+      if (node.value) (line += " =") += *node.value;
+      if (node.description) (line += " :") += *node.description;
       if (node.toggled) line += *node.toggled ? " on" : " off";
       if (node.disabled) line += " disabled";
       if (node.selected) line += *node.selected ? " selected" : " unselected";
       lines.push_back(std::move(line));
     }
-    std::ranges::sort(lines);
+    // Sorted as views of the lines, which are cheaper to move than the lines themselves.
+    std::vector<std::string_view> sorted(lines.begin(), lines.end());
+    std::ranges::sort(sorted);
+    std::size_t length = 0;
+    for (const std::string_view line : sorted) length += line.size() + 1;
     std::string out;
-    for (const std::string& line : lines) out += line + "\n";
+    out.reserve(length);
+    for (const std::string_view line : sorted) {
+      out += line;
+      out += '\n';
+    }
     return out;
   }
 
