@@ -122,8 +122,11 @@ const FrameOutput& UiHarness::frame() {
   input.time = time_;
   app_->handle_input(context_, input);
   first_pass_ = true;
-  output_ = run_ui_frame(context_, std::move(input), AppBundle{first_pass_, *app_, environment_});
-  if (output_.accessibility_update) adapter_.update_tree(*output_.accessibility_update);
+  FrameOutput next = run_ui_frame(context_, std::move(input), AppBundle{first_pass_, *app_, environment_});
+  // The last frame's tree is read from its output; when the next frame runs it moves to the kept
+  // trees, whose nodes keep their storage, instead of every tree being copied as it arrives.
+  if (output_.accessibility_update) adapter_.updates.push_back(std::move(*output_.accessibility_update));
+  output_ = std::move(next);
   return output_;
 }
 
@@ -133,6 +136,7 @@ void UiHarness::frames(int count) {
 
 const TreeUpdate& UiHarness::tree() const {
   static const TreeUpdate kEmpty{};
+  if (output_.accessibility_update) return *output_.accessibility_update;
   return adapter_.updates.empty() ? kEmpty : adapter_.updates.back();
 }
 

@@ -68,6 +68,8 @@ class UiHarness {
   [[nodiscard]] const ui::TreeUpdate& tree() const;
   [[nodiscard]] int update_calls() const { return update_calls_; }
   [[nodiscard]] int draw_calls() const { return draw_calls_; }
+  // The trees of the frames before the last one, each moved here when the next frame ran, so that
+  // a node read from an earlier tree stays where it was; a long run may clear them.
   [[nodiscard]] RecordingAccessibilityAdapter& adapter() { return adapter_; }
   void set_page(Page page) { page_ = std::move(page); }
   // Drives a whole application in place of the page, as the native window does: its input handling
