@@ -77,6 +77,13 @@ void close_popup(const UiContext& context) {
       set_node_disabled_locked(frame, id, !interactive);
     }
     candidates = interactive_focusables(frame);
+    // The pass's listing says which widgets the new candidates hold, so that one that interacts
+    // again is added once, as before the popup closed.
+    for (auto& [id, listing] : frame.focus_listing) {
+      const bool candidate = std::find(candidates.begin(), candidates.end(), id) != candidates.end();
+      listing =
+          static_cast<std::uint8_t>(candidate ? listing | kInFocusCandidates : listing & ~kInFocusCandidates);
+    }
   }
   {
     std::lock_guard lock(state.memory_lock);
