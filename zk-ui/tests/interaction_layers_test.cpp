@@ -321,6 +321,26 @@ TEST(InteractionLayers, AWidgetAModalLayerDroppedFromTheCandidatesIsListedAgainO
   (void)harness.frame();
 }
 
+TEST(InteractionLayers, AWidgetThatInteractsAgainAfterAPopupClosesIsListedOnce) {
+  const WidgetId opener = widget_id_from_key("opener");
+  const WidgetId page = widget_id_from_key("page");
+  std::vector<WidgetId> candidates;
+  UiHarness harness([&](Ui& ui) {
+    const bool open = open_popup_id(ui.context()).has_value();
+    if (open) set_modal_layer(ui.context(), popup_layer(opener));
+    // Under the popup the page's widget is no focus candidate; once the popup closes it is one.
+    (void)ui_interact(ui, Rect{{0, 20}, {10, 30}}, page, kSenseClickFocusable);
+    if (open) close_popup(ui.context());
+    (void)ui_interact(ui, Rect{{0, 20}, {10, 30}}, page, kSenseClickFocusable);
+    candidates = focus_candidates(ui.context());
+    EXPECT_EQ(std::count(candidates.begin(), candidates.end(), page), 1) << (open ? "closing" : "closed");
+  });
+  (void)harness.frame();
+  open_popup(harness.context(), opener);
+  (void)harness.frame();
+  EXPECT_FALSE(open_popup_id(harness.context()).has_value());
+}
+
 TEST(InteractionLayers, ReorderFocusIds) {
   const WidgetId a = widget_id_from_key("a"), b = widget_id_from_key("b"), x = widget_id_from_key("x"),
                  y = widget_id_from_key("y");
