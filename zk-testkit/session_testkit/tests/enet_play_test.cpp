@@ -99,16 +99,11 @@ std::string return_state(const std::vector<RigMachine>& machines, std::size_t me
     text += back.session->recovery_job.active() ? ", a rebuild running" : ", no rebuild running";
   }
   const network_session::NetworkSession& host = *machines[0].session;
-  const auto has = [&](const auto& peers) {
-    return std::ranges::any_of(peers, [&](const auto& entry) {
-      if constexpr (requires { entry.peer; })
-        return entry.peer == peer;
-      else
-        return entry == peer;
-    });
-  };
-  text += has(host.catching_up) ? "; the host awaits its proof" : "; the host awaits no proof";
-  text += has(host.departed) ? ", counts it departed" : ", does not count it departed";
+  const bool awaited = std::ranges::find(host.catching_up, peer) != host.catching_up.end();
+  const bool departed = std::ranges::any_of(
+      host.departed, [&](const network_session::DepartedMember& m) { return m.peer == peer; });
+  text += awaited ? "; the host awaits its proof" : "; the host awaits no proof";
+  text += departed ? ", counts it departed" : ", does not count it departed";
   text += "; the link forwarded " + std::to_string(link.forwarded()) + " and dropped " +
           std::to_string(link.dropped());
   return text;

@@ -115,57 +115,56 @@ std::optional<BitmapTitleLayout> bitmap_layout(const ui::Painter& painter, std::
   return layout_bitmap_title(painter.context, text, size, style);
 }
 
+// One line laid out at one size: the bitmap title's layout where the front end's artwork has one,
+// a galley otherwise.
+struct MenuLine {
+  std::optional<BitmapTitleLayout> bitmap;
+  std::shared_ptr<const ui::Galley> galley;
+  Vec2 size;
+};
+
+MenuLine lay_out_line(const ui::Painter& painter, std::string_view text, float size, MenuStyleWord style,
+                      Color32 galley_colour) {
+  if (std::optional<BitmapTitleLayout> layout = bitmap_layout(painter, text, size, style)) {
+    const Vec2 laid{layout->width * layout->scale, layout->height * layout->scale};
+    return MenuLine{std::move(layout), nullptr, laid};
+  }
+  auto galley = single_line(painter, text, size, style_byte(style) == kMenuBodyStyle, galley_colour);
+  const Vec2 laid = galley_size(*galley);
+  return MenuLine{std::nullopt, std::move(galley), laid};
+}
+
+void paint_line(const ui::Painter& painter, const MenuLine& line, float x, float y, float size,
+                MenuStyleWord style) {
+  paint_style_copies(style_byte(style), style_colour(style), x, y, size, [&](Vec2 at, Color32 colour) {
+    if (line.bitmap)
+      paint_bitmap_copy(painter, at, *line.bitmap, colour);
+    else
+      paint_copy(painter, at, line.galley, colour);
+  });
+}
+
 }  // namespace
 
 Vec2 paint_menu_text(const ui::Painter& painter, float x, float y, std::string_view text, float size,
                      MenuStyleWord style) {
-  const std::uint8_t kind = style_byte(style);
-  const Color32 caller = style_colour(style);
-  if (const std::optional<BitmapTitleLayout> layout = bitmap_layout(painter, text, size, style)) {
-    paint_style_copies(kind, caller, x, y, size,
-                       [&](Vec2 at, Color32 colour) { paint_bitmap_copy(painter, at, *layout, colour); });
-    return {layout->width * layout->scale, layout->height * layout->scale};
-  }
-  const auto galley = single_line(painter, text, size, kind == kMenuBodyStyle, caller);
-  paint_style_copies(kind, caller, x, y, size,
-                     [&](Vec2 at, Color32 colour) { paint_copy(painter, at, galley, colour); });
-  return galley_size(*galley);
+  const MenuLine line = lay_out_line(painter, text, size, style, style_colour(style));
+  paint_line(painter, line, x, y, size, style);
+  return line.size;
 }
 
 Vec2 measure_menu_text(const ui::Painter& painter, std::string_view text, float size, MenuStyleWord style) {
-  if (const std::optional<BitmapTitleLayout> layout = bitmap_layout(painter, text, size, style))
-    return {layout->width * layout->scale, layout->height * layout->scale};
-  return galley_size(
-      *single_line(painter, text, size, style_byte(style) == kMenuBodyStyle, ui::kTransparent));
+  return lay_out_line(painter, text, size, style, ui::kTransparent).size;
 }
 
 float paint_fitted_menu_text(const ui::Painter& painter, const ui::Rect& rect, std::string_view text,
                              float size, MenuStyleWord style, float alignment) {
-  const std::uint8_t kind = style_byte(style);
-  const Color32 caller = style_colour(style);
-  const auto shrinks = [&](float at, Vec2 measured) {
-    return at > kSmallestShrunkSize && measured.x > rect.width();
-  };
-  const auto place = [&](Vec2 measured) {
-    return Vec2{rect.min.x + (rect.width() - measured.x) * alignment,
-                rect.min.y + (rect.height() - measured.y) * 0.5F};
-  };
   for (float fitted = size;; fitted -= 1.0F) {
-    if (const std::optional<BitmapTitleLayout> layout = bitmap_layout(painter, text, fitted, style)) {
-      const Vec2 measured{layout->width * layout->scale, layout->height * layout->scale};
-      if (shrinks(fitted, measured)) continue;
-      const Vec2 at = place(measured);
-      paint_style_copies(kind, caller, at.x, at.y, fitted, [&](Vec2 copy_at, Color32 colour) {
-        paint_bitmap_copy(painter, copy_at, *layout, colour);
-      });
-      return fitted;
-    }
-    const auto galley = single_line(painter, text, fitted, kind == kMenuBodyStyle, caller);
-    const Vec2 measured = galley_size(*galley);
-    if (shrinks(fitted, measured)) continue;
-    const Vec2 at = place(measured);
-    paint_style_copies(kind, caller, at.x, at.y, fitted,
-                       [&](Vec2 copy_at, Color32 colour) { paint_copy(painter, copy_at, galley, colour); });
+    const MenuLine line = lay_out_line(painter, text, fitted, style, style_colour(style));
+    // As `shrink_to_fit` steps down.
+    if (fitted > kSmallestShrunkSize && line.size.x > rect.width()) continue;
+    paint_line(painter, line, rect.min.x + (rect.width() - line.size.x) * alignment,
+               rect.min.y + (rect.height() - line.size.y) * 0.5F, fitted, style);
     return fitted;
   }
 }
