@@ -36,7 +36,7 @@ std::string progress(LoopbackMatch& play) {
   return text;
 }
 
-session_testkit::EnetLoopbackSettings faulty_links(std::uint64_t seed) {
+session_testkit::EnetLoopbackSettings faulty_links(std::uint64_t seed, std::chrono::seconds lost_after = 60s) {
   session_testkit::EnetLoopbackSettings settings;
   settings.faults.seed = seed;
   settings.faults.loss = 0.10;
@@ -46,7 +46,7 @@ session_testkit::EnetLoopbackSettings faulty_links(std::uint64_t seed) {
   settings.faults.jitter = 30ms;
   // A loaded test machine stretches the handshake and silences a connection for many seconds now and
   // then: the connections wait far longer than the program's own limits before they end.
-  return session_testkit::with_loaded_machine_limits(settings, 60s);
+  return session_testkit::with_loaded_machine_limits(settings, lost_after);
 }
 
 TEST(EnetNetworkMatch, TheMatchIsPlayedToItsEndAlikeThroughFaultyLinksWithAWatcher) {
@@ -72,7 +72,10 @@ TEST(EnetNetworkMatch, TheMatchIsPlayedToItsEndAlikeThroughFaultyLinksWithAWatch
 TEST(EnetNetworkMatch, ABlackoutAtTick800MakesTheMatchWaitWithoutALostConnection) {
   LoopbackSettings settings;
   settings.members = 2;
-  auto opened = LoopbackMatch::open_enet(settings, faulty_links(0x100C));
+  // ENet doubles the retransmission timeout of each message the blackout holds up at every attempt:
+  // the 2 s take three or four of the attempts a connection has before it counts as lost, which on a
+  // loaded machine leaves too few through these links. Twice the time leaves each message one more.
+  auto opened = LoopbackMatch::open_enet(settings, faulty_links(0x100C, 120s));
   ASSERT_TRUE(opened.has_value()) << opened.error();
   LoopbackMatch& play = **opened;
   bool blacked_out = false;

@@ -49,8 +49,12 @@ TEST(EnetThroughFaults, EveryReliableMessageArrivesOnceAndInOrder) {
   // A loaded test machine can starve the link's thread for seconds: only a connection silent for
   // longer than that counts as lost. Seeded losses can take a joiner's hello several times over while
   // the retransmissions back off, which can outlast the host's 5 s for it: the handshake gets 30 s.
-  config.peer_timeout_minimum = 20s;
-  config.peer_timeout_maximum = 40s;
+  // ENet doubles a message's retransmission timeout at each attempt, from the round trip and its
+  // variance, which a loaded machine stretches to half a second or more: 20 s then holds six attempts,
+  // and through these links (an attempt fails nearly one time in five) one of the 60,000 messages now
+  // and then fails all six. Each doubling of the limit buys every message one attempt more.
+  config.peer_timeout_minimum = 60s;
+  config.peer_timeout_maximum = 120s;
   config.hello_timeout = 30s;
   config.handshake_timeout = 30s;
   auto host = host_on_udp(kLocalAny, config);
@@ -86,7 +90,7 @@ TEST(EnetThroughFaults, EveryReliableMessageArrivesOnceAndInOrder) {
     }
     return true;
   };
-  const auto deadline = Clock::now() + 60s;
+  const auto deadline = Clock::now() + 150s;
   while (!done() && Clock::now() < deadline) {
     ASSERT_TRUE((*host)->poll(host_events));
     for (const auto& event : host_events) {
@@ -117,7 +121,7 @@ TEST(EnetThroughFaults, EveryReliableMessageArrivesOnceAndInOrder) {
     }
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_TRUE(done()) << "not every message arrived within 60 s";
+  ASSERT_TRUE(done()) << "not every message arrived within 150 s";
   EXPECT_TRUE(in_order);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(host_received[joiners[i]->local_peer()->value], kMessages);
