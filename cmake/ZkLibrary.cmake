@@ -2,10 +2,13 @@
 #
 # zk_library(NAME <target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...])
 #   Builds a static library from src/*.cpp of the calling folder, with include/ public and src/ private.
-#   When tests/*.cpp exist, also builds <target>_tests (one GoogleTest binary per library) linking the
-#   same library and zk_testkit. Test files that hold Golden tests are compiled once into an object
-#   library that both the library's test binary and the zk_golden_tests binary link (see
+#   When tests/*.cpp exist, also builds <target>_tests (the library's tests, compiled with its folders
+#   and links) linking the same library and zk_testkit. Test files that hold Golden tests are compiled
+#   once into an object library that both the library's tests and the zk_golden_tests binary link (see
 #   zk_add_golden_tests), so that the Release pass builds the goldens without the other tests.
+#   With ZK_MERGED_TESTS <target>_tests is an object library, and the tests of the libraries of one
+#   subsystem are linked into one GoogleTest binary (zk_add_test_groups); without it, it is that
+#   binary itself.
 #   The allowed dependencies are written down in cmake/dependency-graph.txt (checked by
 #   scripts/check-deps).
 
@@ -85,16 +88,32 @@ function(zk_library)
         if(NOT _desktop)
           set_property(GLOBAL APPEND PROPERTY ZK_GOLDEN_OBJECTS ${ZK_NAME}_golden)
         endif()
-        list(APPEND _other $<TARGET_OBJECTS:${ZK_NAME}_golden>)
       endif()
-      add_executable(${ZK_NAME}_tests ${_other})
+      if(ZK_MERGED_TESTS AND _other)
+        add_library(${ZK_NAME}_tests OBJECT ${_other})
+        zk_test_group(_group)
+        get_property(_groups GLOBAL PROPERTY ZK_TEST_GROUPS)
+        if(NOT _group IN_LIST _groups)
+          set_property(GLOBAL APPEND PROPERTY ZK_TEST_GROUPS ${_group})
+        endif()
+        set_property(GLOBAL APPEND PROPERTY ZK_TEST_GROUP_${_group} ${ZK_NAME}_tests)
+        set_target_properties(${ZK_NAME}_tests PROPERTIES ZK_TEST_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+        if(_golden)
+          set_target_properties(${ZK_NAME}_tests PROPERTIES ZK_GOLDEN_PART ${ZK_NAME}_golden)
+        endif()
+      else()
+        if(_golden)
+          list(APPEND _other $<TARGET_OBJECTS:${ZK_NAME}_golden>)
+        endif()
+        add_executable(${ZK_NAME}_tests ${_other})
+        target_link_libraries(${ZK_NAME}_tests PRIVATE GTest::gtest_main)
+        zk_add_test_shards(${ZK_NAME}_tests)
+      endif()
       if(ZK_UNITY_TESTS)
         set_target_properties(${ZK_NAME}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZK_TEST_UNITY_BATCH})
         zk_unity_exclusions(${_tests})
       endif()
       zk_test_settings(${ZK_NAME}_tests ${ZK_NAME} "${ZK_TEST_DEPS}")
-      target_link_libraries(${ZK_NAME}_tests PRIVATE GTest::gtest_main)
-      zk_add_test_shards(${ZK_NAME}_tests)
     endif()
   endif()
 endfunction()
@@ -129,6 +148,17 @@ endfunction()
 function(zk_network_test_limits target)
   cmake_parse_arguments(PARSE_ARGV 1 _limits "WAITS_ON_THE_CLOCK" "" "")
   if(NOT ZK_TESTS OR NOT TARGET ${target})
+    return()
+  endif()
+  # The tests of a library that zk_add_test_groups links into its subsystem's binary: the binary's
+  # shards get the limits, and tests that wait on the clock get a binary of their own.
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "OBJECT_LIBRARY")
+    if(_limits_WAITS_ON_THE_CLOCK)
+      set_target_properties(${target} PROPERTIES ZK_NETWORK_LIMITS waits-on-clock)
+    else()
+      set_target_properties(${target} PROPERTIES ZK_NETWORK_LIMITS bounded)
+    endif()
     return()
   endif()
   math(EXPR _last "${ZK_TEST_SHARDS} - 1")
@@ -571,4 +601,67 @@ function(zk_add_golden_tests)
   endif()
   add_executable(zk_golden_tests EXCLUDE_FROM_ALL)
   target_link_libraries(zk_golden_tests PRIVATE ${_objects} GTest::gtest_main)
+endfunction()
+
+# The test group of the calling folder: the folder of its subsystem, which is the project's top folder
+# (zk-sim, zk-platform, ...), a zk-client folder below it, or a folder below zk-client/desktop.
+function(zk_test_group out)
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_depth 1)
+  if(_rel MATCHES "^zk-client/desktop/")
+    set(_depth 3)
+  elseif(_rel MATCHES "^zk-client/")
+    set(_depth 2)
+  endif()
+  string(REPLACE "/" ";" _parts "${_rel}")
+  list(SUBLIST _parts 0 ${_depth} _parts)
+  list(JOIN _parts "-" _group)
+  set(${out} ${_group} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest binary per test group, named after the group's folder (zk-client-desktop-menu-tests),
+# linking the tests of each of its libraries (each compiled with its own library's folders, options
+# and links): a test binary links the large libraries of the desktop and the match once instead of
+# once per library. A library whose tests wait on the clock keeps a binary of its own, named after its
+# folder, so that its shards keep their label; the shards of a binary holding tests that talk over
+# sockets get the network tests' bound.
+function(zk_add_test_groups)
+  get_property(_groups GLOBAL PROPERTY ZK_TEST_GROUPS)
+  set(_binaries)
+  foreach(_group ${_groups})
+    get_property(_members GLOBAL PROPERTY ZK_TEST_GROUP_${_group})
+    foreach(_member ${_members})
+      get_target_property(_limits ${_member} ZK_NETWORK_LIMITS)
+      set(_binary ${_group})
+      if(_limits STREQUAL "waits-on-clock")
+        get_target_property(_folder ${_member} ZK_TEST_FOLDER)
+        file(RELATIVE_PATH _binary ${PROJECT_SOURCE_DIR} ${_folder})
+        string(REPLACE "/" "-" _binary "${_binary}")
+      endif()
+      if(NOT _binary IN_LIST _binaries)
+        list(APPEND _binaries ${_binary})
+        set(_parts_${_binary})
+        set(_limits_${_binary})
+      endif()
+      list(APPEND _parts_${_binary} ${_member})
+      get_target_property(_golden ${_member} ZK_GOLDEN_PART)
+      if(_golden)
+        list(APPEND _parts_${_binary} ${_golden})
+      endif()
+      if(_limits)
+        set(_limits_${_binary} ${_limits})
+      endif()
+    endforeach()
+  endforeach()
+  foreach(_binary ${_binaries})
+    set(_target ${_binary}-tests)
+    add_executable(${_target})
+    target_link_libraries(${_target} PRIVATE ${_parts_${_binary}} GTest::gtest_main)
+    zk_add_test_shards(${_target})
+    if(_limits_${_binary} STREQUAL "waits-on-clock")
+      zk_network_test_limits(${_target} WAITS_ON_THE_CLOCK)
+    elseif(_limits_${_binary})
+      zk_network_test_limits(${_target})
+    endif()
+  endforeach()
 endfunction()

@@ -178,7 +178,11 @@ TEST(RunningProgram, ItsPathNamesThisTestBinary) {
   ASSERT_TRUE(self.has_value()) << self.error();
   EXPECT_TRUE(fs::path(*self).is_absolute()) << *self;
   EXPECT_TRUE(fs::is_regular_file(*self)) << *self;
-  EXPECT_NE(fs::path(*self).filename().string().find("zk_platform_tests"), std::string::npos) << *self;
+  // zk-platform-tests, or zk_platform_tests.exe in the Windows build, which links each library's
+  // tests into a binary of their own.
+  const std::string name = fs::path(*self).filename().string();
+  EXPECT_NE(name.find("platform"), std::string::npos) << *self;
+  EXPECT_NE(name.find("tests"), std::string::npos) << *self;
   EXPECT_NE(current_process_id(), 0U);
 }
 
