@@ -178,8 +178,8 @@ TEST(RunningProgram, ItsPathNamesThisTestBinary) {
   ASSERT_TRUE(self.has_value()) << self.error();
   EXPECT_TRUE(fs::path(*self).is_absolute()) << *self;
   EXPECT_TRUE(fs::is_regular_file(*self)) << *self;
-  // zk-platform-tests, or zk_platform_tests.exe in the Windows build, which links each library's
-  // tests into a binary of their own.
+  // The subsystem's test binary (zk-platform-tests, zk-platform-tests.exe), or the library's own
+  // where each library's tests are linked apart (ZK_MERGED_TESTS off).
   const std::string name = fs::path(*self).filename().string();
   EXPECT_NE(name.find("platform"), std::string::npos) << *self;
   EXPECT_NE(name.find("tests"), std::string::npos) << *self;
