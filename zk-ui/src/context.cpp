@@ -482,7 +482,8 @@ void set_modal_layer(const UiContext& context, LayerId layer) {
     }
     // The focus candidates below keep only the layer's widgets.
     for (auto& [id, listing] : frame.focus_listing) {
-      if (std::find(on_layer.begin(), on_layer.end(), id) == on_layer.end())
+      const auto record = frame.widget_records.find(id);
+      if (record == frame.widget_records.end() || record->second.layer != layer)
         listing = static_cast<std::uint8_t>(listing & ~kInFocusCandidates);
     }
   }

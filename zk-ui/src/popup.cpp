@@ -79,10 +79,11 @@ void close_popup(const UiContext& context) {
     candidates = interactive_focusables(frame);
     // The pass's listing says which widgets the new candidates hold, so that one that interacts
     // again is added once, as before the popup closed.
-    for (auto& [id, listing] : frame.focus_listing) {
-      const bool candidate = std::find(candidates.begin(), candidates.end(), id) != candidates.end();
-      listing =
-          static_cast<std::uint8_t>(candidate ? listing | kInFocusCandidates : listing & ~kInFocusCandidates);
+    for (auto& [id, listing] : frame.focus_listing)
+      listing = static_cast<std::uint8_t>(listing & ~kInFocusCandidates);
+    for (const WidgetId id : candidates) {
+      if (const auto listed = frame.focus_listing.find(id); listed != frame.focus_listing.end())
+        listed->second = static_cast<std::uint8_t>(listed->second | kInFocusCandidates);
     }
   }
   {

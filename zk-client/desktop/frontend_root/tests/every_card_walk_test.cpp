@@ -249,21 +249,22 @@ class EveryCardWalk : public ::testing::Test {
       line += ui_testkit::node_name(node);
       line += " #";
       line += std::to_string(id.value);
-      if (node.value) (line += " =") += *node.value;
-      if (node.description) (line += " :") += *node.description;
+      if (node.value) {
+        line += " =";
+        line += *node.value;
+      }
+      if (node.description) {
+        line += " :";
+        line += *node.description;
+      }
       if (node.toggled) line += *node.toggled ? " on" : " off";
       if (node.disabled) line += " disabled";
       if (node.selected) line += *node.selected ? " selected" : " unselected";
       lines.push_back(std::move(line));
     }
-    // Sorted as views of the lines, which are cheaper to move than the lines themselves.
-    std::vector<std::string_view> sorted(lines.begin(), lines.end());
-    std::ranges::sort(sorted);
-    std::size_t length = 0;
-    for (const std::string_view line : sorted) length += line.size() + 1;
+    std::ranges::sort(lines);
     std::string out;
-    out.reserve(length);
-    for (const std::string_view line : sorted) {
+    for (const std::string& line : lines) {
       out += line;
       out += '\n';
     }
