@@ -8,7 +8,8 @@
 #   zk_add_golden_tests), so that the Release pass builds the goldens without the other tests.
 #   With ZK_MERGED_TESTS <target>_tests is an object library, and the tests of the libraries of one
 #   subsystem are linked into one GoogleTest binary (zk_add_test_groups); without it, it is that
-#   binary itself.
+#   binary itself. Where ZK_UNITY_TESTS is on too, the libraries of one binary share their test
+#   batches (zk_shared_test_batches).
 #   The allowed dependencies are written down in cmake/dependency-graph.txt (checked by
 #   scripts/check-deps).
 
@@ -301,9 +302,14 @@ endfunction()
 
 # Every test target shares a precompiled header of GoogleTest, the common standard headers and the
 # heavy project headers of its anchors, compiled once per build for each set of anchors.
+# The anchors are looked for in the target's tests/ folder, or in the folders given after `target`.
 function(zk_test_precompiled_header target)
-  get_target_property(_dir ${target} SOURCE_DIR)
-  zk_pch_anchors(_anchors ${target} ${_dir}/tests)
+  set(_folders ${ARGN})
+  if(NOT _folders)
+    get_target_property(_dir ${target} SOURCE_DIR)
+    set(_folders ${_dir}/tests)
+  endif()
+  zk_pch_anchors(_anchors ${target} "${_folders}")
   set(_pch zk_test_pch)
   foreach(_name ${_anchors})
     string(APPEND _pch _${_name})
@@ -621,7 +627,7 @@ endfunction()
 
 # One GoogleTest binary per test group, named after the group's folder (zk-client-desktop-menu-tests),
 # linking the tests of each of its libraries (each compiled with its own library's folders, options
-# and links): a test binary links the large libraries of the desktop and the match once instead of
+# and links, or in batches shared with the others where ZK_UNITY_TESTS is on): a test binary links the large libraries of the desktop and the match once instead of
 # once per library. A library whose tests wait on the clock keeps a binary of its own, named after its
 # folder, so that its shards keep their label; the shards of a binary holding tests that talk over
 # sockets get the network tests' bound.
@@ -655,6 +661,9 @@ function(zk_add_test_groups)
   endforeach()
   foreach(_binary ${_binaries})
     set(_target ${_binary}-tests)
+    if(ZK_UNITY_TESTS)
+      zk_shared_test_batches(_parts_${_binary} ${_target})
+    endif()
     add_executable(${_target})
     target_link_libraries(${_target} PRIVATE ${_parts_${_binary}} GTest::gtest_main)
     zk_add_test_shards(${_target})
@@ -664,4 +673,124 @@ function(zk_add_test_groups)
       zk_network_test_limits(${_target})
     endif()
   endforeach()
+endfunction()
+
+# The header files (paths relative to the folder) that a quoted include could find in each of the
+# include folders of test target `part` (`out`: "relative|folder" entries).
+function(zk_private_headers out part)
+  get_target_property(_folders ${part} INCLUDE_DIRECTORIES)
+  set(_entries)
+  foreach(_folder ${_folders})
+    if(IS_DIRECTORY ${_folder})
+      file(GLOB_RECURSE _headers RELATIVE ${_folder} ${_folder}/*.h)
+      foreach(_header ${_headers})
+        list(APPEND _entries "${_header}|${_folder}")
+      endforeach()
+    endif()
+  endforeach()
+  set(${out} ${_entries} PARENT_SCOPE)
+endfunction()
+
+# Compiles the tests of the libraries linked into test binary `binary` (the list `parts_var`) in unity
+# batches they share, instead of batches per library: at -O0 half of a test batch's compile is the
+# code generated for the inline functions and templates of the headers it includes, which a shared
+# batch generates once for many libraries' tests. A shared batch is compiled with the include folders
+# of all its libraries' tests and links what each of them links. So that a quoted include still finds
+# the header its own library means, the tests of a library whose include folders hold a header under
+# the same relative path as another folder of a batch go to another batch; a library's tests with
+# options or definitions of their own keep their own batches. The Golden parts stay as they are: the
+# Release pass links them into zk_golden_tests.
+function(zk_shared_test_batches parts_var binary)
+  set(_parts ${${parts_var}})
+  set(_kept)
+  set(_sets 0)
+  # The options every folder has (a shared batch is compiled with the top folder's).
+  get_directory_property(_top_options DIRECTORY ${PROJECT_SOURCE_DIR} COMPILE_OPTIONS)
+  foreach(_part ${_parts})
+    get_target_property(_test_folder ${_part} ZK_TEST_FOLDER)
+    get_target_property(_options ${_part} COMPILE_OPTIONS)
+    get_target_property(_definitions ${_part} COMPILE_DEFINITIONS)
+    if(NOT _test_folder OR NOT _options STREQUAL _top_options OR _definitions)
+      list(APPEND _kept ${_part})
+      continue()
+    endif()
+    zk_private_headers(_headers ${_part})
+    # The first batch set whose folders agree with this part's.
+    set(_chosen -1)
+    if(_sets GREATER 0)
+      math(EXPR _last "${_sets} - 1")
+      foreach(_index RANGE ${_last})
+        set(_clash FALSE)
+        foreach(_entry ${_headers})
+          string(REPLACE "|" ";" _fields "${_entry}")
+          list(GET _fields 0 _header)
+          list(GET _fields 1 _folder)
+          if(DEFINED _owner_${_index}_${_header} AND NOT _owner_${_index}_${_header} STREQUAL _folder)
+            set(_clash TRUE)
+            break()
+          endif()
+        endforeach()
+        if(NOT _clash)
+          set(_chosen ${_index})
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(_chosen EQUAL -1)
+      set(_chosen ${_sets})
+      math(EXPR _sets "${_sets} + 1")
+      set(_members_${_chosen})
+    endif()
+    foreach(_entry ${_headers})
+      string(REPLACE "|" ";" _fields "${_entry}")
+      list(GET _fields 0 _header)
+      list(GET _fields 1 _folder)
+      set(_owner_${_chosen}_${_header} ${_folder})
+    endforeach()
+    list(APPEND _members_${_chosen} ${_part})
+  endforeach()
+  if(_sets GREATER 0)
+    math(EXPR _last "${_sets} - 1")
+    foreach(_index RANGE ${_last})
+      list(LENGTH _members_${_index} _count)
+      if(_count EQUAL 1)
+        list(APPEND _kept ${_members_${_index}})
+        continue()
+      endif()
+      set(_batches ${binary}-batches${_index})
+      set(_sources)
+      set(_folders)
+      set(_links)
+      set(_test_folders)
+      foreach(_member ${_members_${_index}})
+        get_target_property(_dir ${_member} SOURCE_DIR)
+        get_target_property(_member_sources ${_member} SOURCES)
+        foreach(_source ${_member_sources})
+          if(NOT IS_ABSOLUTE ${_source})
+            set(_source ${_dir}/${_source})
+          endif()
+          list(APPEND _sources ${_source})
+        endforeach()
+        get_target_property(_member_folders ${_member} INCLUDE_DIRECTORIES)
+        list(APPEND _folders ${_member_folders})
+        get_target_property(_member_links ${_member} LINK_LIBRARIES)
+        list(APPEND _links ${_member_links})
+        list(APPEND _test_folders ${_dir}/tests)
+        # The library's own object library stays declared, with nothing built from it.
+        set_target_properties(${_member} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endforeach()
+      list(REMOVE_DUPLICATES _folders)
+      list(REMOVE_DUPLICATES _links)
+      add_library(${_batches} OBJECT ${_sources})
+      target_include_directories(${_batches} PRIVATE ${_folders})
+      target_link_libraries(${_batches} PRIVATE ${_links})
+      set_target_properties(${_batches} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZK_TEST_UNITY_BATCH})
+      zk_unity_exclusions(${_sources})
+      if(ZK_PCH)
+        zk_test_precompiled_header(${_batches} ${_test_folders})
+      endif()
+      list(APPEND _kept ${_batches})
+    endforeach()
+  endif()
+  set(${parts_var} ${_kept} PARENT_SCOPE)
 endfunction()

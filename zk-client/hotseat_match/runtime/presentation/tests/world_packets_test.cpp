@@ -12,16 +12,16 @@ namespace {
 using test::px;
 
 constexpr std::size_t kSlot = 5;
-constexpr PacketViewBounds kBounds{px(100), px(50)};
+constexpr PacketViewBounds kPacketBounds{px(100), px(50)};
 constexpr WorldPoint kInView{px(500), px(300)};
 
-struct Fixture {
+struct PacketFixture {
   test::PacketEngineDouble engine;
   ActorOverlay& actor;
   WorldQueue queue;
 
-  explicit Fixture(WorldPoint position = kInView) : actor(engine.place_actor(kSlot, position)) {
-    engine.bounds = kBounds;
+  explicit PacketFixture(WorldPoint position = kInView) : actor(engine.place_actor(kSlot, position)) {
+    engine.bounds = kPacketBounds;
   }
   std::expected<void, base::TextError> run(const ControlPreview* preview = nullptr, std::uint32_t clock = 0,
                                            std::uint8_t mode = 0) {
@@ -83,7 +83,7 @@ TEST(WorldPacketSnap, ClearsTheFractionOfWholePixelKindsOnly) {
 }
 
 TEST(QueueActorPackets, RefusesAStaleSlotOrAMissingRank) {
-  Fixture f;
+  PacketFixture f;
   f.queue.push_back(WorldPacket{});
   EXPECT_EQ(queue_actor_packets(f.queue, f.engine, nullptr, 6, 0, 0).error().message(),
             "The admitted actor identity is no longer live.");
@@ -95,7 +95,7 @@ TEST(QueueActorPackets, RefusesAStaleSlotOrAMissingRank) {
 }
 
 TEST(QueueActorPackets, AnInViewActorGetsItsTwoLabelLines) {
-  Fixture f;
+  PacketFixture f;
   ASSERT_TRUE(f.run());
   ASSERT_EQ(f.queue.size(), 2u);
   EXPECT_EQ(f.queue[0],
@@ -111,7 +111,7 @@ TEST(QueueActorPackets, HealthNoticeRisesWithItsProgress) {
   };
   for (const Case c : {Case{0, px(300 - 42)}, Case{0x4000, px(300 - 42) - 55 * 0x8000},
                        Case{0x8000, px(300 - 97)}, Case{0x10000, px(300 - 97)}}) {
-    Fixture f;
+    PacketFixture f;
     f.actor.notice_amount = 12;
     f.actor.notice_progress = c.progress;
     ASSERT_TRUE(f.run());
@@ -120,14 +120,14 @@ TEST(QueueActorPackets, HealthNoticeRisesWithItsProgress) {
     EXPECT_EQ(notices[0]->key, 12 + 0xB0103);
     EXPECT_EQ(std::get<HealthNoticePacket>(notices[0]->payload), (HealthNoticePacket{kSlot, {px(500), c.y}}));
   }
-  Fixture quiet;
+  PacketFixture quiet;
   quiet.actor.notice_progress = 0x8000;
   ASSERT_TRUE(quiet.run());
   EXPECT_TRUE(quiet.of_kind(WorldPacketKind::HealthNotice).empty());
 }
 
 TEST(QueueActorPackets, DirectionLineRunsAlongItsAngleToItsEndSprite) {
-  Fixture f;
+  PacketFixture f;
   f.actor.direction_line = DirectionLine{30, 0x4000};  // a quarter turn: sine 1, cosine 0
   ASSERT_TRUE(f.run());
   const auto lines = f.of_kind(WorldPacketKind::Polyline);
@@ -141,7 +141,7 @@ TEST(QueueActorPackets, DirectionLineRunsAlongItsAngleToItsEndSprite) {
 }
 
 TEST(QueueActorPackets, SkipOverlayKeepsOnlyTheNoticeAndTheDirectionLine) {
-  Fixture f({px(10), px(300)});  // off-world, stationary: would fail without the flag
+  PacketFixture f({px(10), px(300)});  // off-world, stationary: would fail without the flag
   f.actor.skip_overlay = true;
   f.actor.notice_amount = 1;
   f.actor.direction_line = DirectionLine{10, 0};
@@ -170,7 +170,7 @@ TEST(QueueActorPackets, OffWorldTestHasNoBottomAndATolerance) {
       {{px(500), px(5000)}, false},           // far below the bottom
   };
   for (const Case& c : cases) {
-    Fixture f(c.position);
+    PacketFixture f(c.position);
     f.actor.velocity = {0, -px(1)};
     ASSERT_TRUE(f.run());
     EXPECT_EQ(f.sprites(615 + 2).size(), c.arrow ? 1u : 0u) << c.position.x << "," << c.position.y;
@@ -178,7 +178,7 @@ TEST(QueueActorPackets, OffWorldTestHasNoBottomAndATolerance) {
 }
 
 TEST(QueueActorPackets, OffWorldArrowIsPinnedInsideTheViewWithItsDistance) {
-  Fixture f({px(100 - 17), px(300)});
+  PacketFixture f({px(100 - 17), px(300)});
   f.actor.velocity = {-px(2), 0};  // moving left: direction angle -16384
   ASSERT_TRUE(f.run());
   const auto arrows = f.sprites(617);
@@ -202,7 +202,7 @@ TEST(QueueActorPackets, DistanceTextReadsTenthsOfTheGap) {
   // arrow's.
   for (const Case c : {Case{255, "25"}, Case{100, "10"}, Case{69, "6"}}) {
     // Above the top: the arrow sits at y = top + 48, straight below the actor.
-    Fixture f({px(500), px(50 + 48 - c.gap)});
+    PacketFixture f({px(500), px(50 + 48 - c.gap)});
     f.actor.velocity = {0, px(1)};
     ASSERT_TRUE(f.run());
     const auto texts = f.of_kind(WorldPacketKind::FontText);
@@ -213,7 +213,7 @@ TEST(QueueActorPackets, DistanceTextReadsTenthsOfTheGap) {
 }
 
 TEST(QueueActorPackets, StationaryOffWorldActorFailsWithItsPositionAndBounds) {
-  Fixture f({px(10), px(300)});
+  PacketFixture f({px(10), px(300)});
   f.actor.notice_amount = 1;
   f.queue.push_back(WorldPacket{});
   EXPECT_EQ(
@@ -239,7 +239,7 @@ TEST(QueueActorPackets, LabelModesAndTheSuppressedSecondLine) {
       {0, false, true, {{1, px(275)}}},
   };
   for (const Case& c : cases) {
-    Fixture f;
+    PacketFixture f;
     f.actor.second_line_suppressed = c.suppressed;
     f.engine.hidden_labels[2] = c.hidden_team;
     ASSERT_TRUE(f.run(nullptr, 0, c.mode));
@@ -253,12 +253,12 @@ TEST(QueueActorPackets, LabelModesAndTheSuppressedSecondLine) {
 }
 
 TEST(QueueActorPackets, LabelScaleMovesTheLabelsTowardTheSkyAndZeroHidesThem) {
-  Fixture f;
+  PacketFixture f;
   f.actor.label_scale.label = kWorldPixel / 2;
   ASSERT_TRUE(f.run());
   // w = (300 + 384) / 2 - 384 = -42.
   EXPECT_EQ(std::get<TumbetLabelPacket>(f.queue.at(0).payload).point.y, px(-42 - 42));
-  Fixture hidden;
+  PacketFixture hidden;
   hidden.actor.label_scale.label = 0;
   hidden.actor.health_context = false;  // not consulted without labels
   ASSERT_TRUE(hidden.run());
@@ -273,7 +273,7 @@ TEST(QueueActorPackets, LabelsFlashWhiteOnOddHalfSecondsUnlessSuppressed) {
   };
   for (const Case c : {Case{25, false, 15}, Case{49, false, 15}, Case{50, false, 10}, Case{24, false, 10},
                        Case{25, true, 10}}) {
-    Fixture f;
+    PacketFixture f;
     f.actor.flashing = true;
     f.actor.flash_suppressed = c.suppressed;
     ASSERT_TRUE(f.run(nullptr, c.clock));
@@ -282,17 +282,17 @@ TEST(QueueActorPackets, LabelsFlashWhiteOnOddHalfSecondsUnlessSuppressed) {
 }
 
 TEST(QueueActorPackets, LabelsNeedAHealthContextAndANormalTeam) {
-  Fixture f;
+  PacketFixture f;
   f.actor.health_context = false;
   EXPECT_EQ(f.run().error().message(), "The label actor has no health context.");
   for (const std::uint32_t team : {0u, 7u}) {
-    Fixture g;
+    PacketFixture g;
     g.actor.team = team;
     EXPECT_EQ(g.run().error().message(), "The label actor has no normal physical team.");
   }
 }
 
-struct AimFixture : Fixture {
+struct AimFixture : PacketFixture {
   AimFixture() {
     actor.label_scale = {};
     actor.aiming = true;
@@ -408,7 +408,7 @@ TEST(QueueActorPackets, ChargeBeyondSixteenDotsFailsAndZeroDrawsNone) {
 }
 
 TEST(QueueActorPackets, TurnMarkerHangsEightyPixelsAboveAndCyclesEveryFiftySteps) {
-  Fixture f;
+  PacketFixture f;
   f.actor.label_scale = {0, kWorldPixel};
   ASSERT_TRUE(f.run(nullptr, 25));
   ASSERT_EQ(f.queue.size(), 1u);
@@ -416,7 +416,7 @@ TEST(QueueActorPackets, TurnMarkerHangsEightyPixelsAboveAndCyclesEveryFiftySteps
 }
 
 TEST(QueueActorPackets, RopeRunsFromTheAnchorAndEndsAtTheActor) {
-  Fixture f;
+  PacketFixture f;
   const std::vector<std::int32_t> angles{0, 0x4000, 0};
   f.actor.rope = ActorRope{true, true, {px(400), px(100)}, 3, angles};
   ASSERT_TRUE(f.run());
@@ -440,12 +440,12 @@ TEST(QueueActorPackets, RopeWithoutBoundedSegmentsFails) {
       {true, true, {}, 4, std::span(angles).first(3)},
   };
   for (const ActorRope& rope : cases) {
-    Fixture f;
+    PacketFixture f;
     f.actor.rope = rope;
     EXPECT_EQ(f.run().error().message(), "The attached actor draw has no bounded active constraint storage.");
     EXPECT_TRUE(f.queue.empty());
   }
-  Fixture full;
+  PacketFixture full;
   full.actor.rope = ActorRope{true, true, {}, 256, angles};
   ASSERT_TRUE(full.run());
   EXPECT_EQ(std::get<PointListPacket>(full.of_kind(WorldPacketKind::Polyline).at(0)->payload).points.size(),
@@ -453,7 +453,7 @@ TEST(QueueActorPackets, RopeWithoutBoundedSegmentsFails) {
 }
 
 TEST(QueueActorPackets, PacketsComeInTheirProducersOrder) {
-  Fixture f({px(500), px(0)});
+  PacketFixture f({px(500), px(0)});
   f.actor.velocity = {0, -px(1)};
   f.actor.notice_amount = 5;
   f.actor.direction_line = DirectionLine{10, 0};
@@ -473,7 +473,7 @@ TEST(QueueActorPackets, PacketsComeInTheirProducersOrder) {
 }
 
 TEST(QueueActorLabelsAndAim, UsesTheGivenRankAndScale) {
-  Fixture f;
+  PacketFixture f;
   ASSERT_TRUE(
       queue_actor_labels_and_aim(f.queue, f.engine, nullptr, kSlot, 10, {kWorldPixel, kWorldPixel}, 0, 1));
   ASSERT_EQ(f.queue.size(), 2u);
