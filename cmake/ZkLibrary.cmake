@@ -78,6 +78,7 @@ function(zk_library)
       endforeach()
       if(_golden)
         add_library(${ZK_NAME}_golden OBJECT ${_golden})
+        set_target_properties(${ZK_NAME}_golden PROPERTIES ZK_TEST_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
         zk_test_settings(${ZK_NAME}_golden ${ZK_NAME} "${ZK_TEST_DEPS}")
         if(ZK_GOLDEN_PASS)
           target_compile_options(${ZK_NAME}_golden PRIVATE -O0)
@@ -605,6 +606,11 @@ function(zk_add_golden_tests)
   if(NOT _objects)
     return()
   endif()
+  # The Golden pass builds little else, and its Golden files share batches as the ci profile's
+  # tests do.
+  if(ZK_GOLDEN_PASS)
+    zk_shared_test_batches(_objects zk_golden_tests)
+  endif()
   add_executable(zk_golden_tests EXCLUDE_FROM_ALL)
   target_link_libraries(zk_golden_tests PRIVATE ${_objects} GTest::gtest_main)
 endfunction()
@@ -691,15 +697,16 @@ function(zk_private_headers out part)
   set(${out} ${_entries} PARENT_SCOPE)
 endfunction()
 
-# Compiles the tests of the libraries linked into test binary `binary` (the list `parts_var`) in unity
-# batches they share, instead of batches per library: at -O0 half of a test batch's compile is the
-# code generated for the inline functions and templates of the headers it includes, which a shared
-# batch generates once for many libraries' tests. A shared batch is compiled with the include folders
-# of all its libraries' tests and links what each of them links. So that a quoted include still finds
-# the header its own library means, the tests of a library whose include folders hold a header under
-# the same relative path as another folder of a batch go to another batch; a library's tests with
-# options or definitions of their own keep their own batches. The Golden parts stay as they are: the
-# Release pass links them into zk_golden_tests.
+# Compiles the tests of the libraries linked into test binary `binary` (the list `parts_var`, which
+# this replaces with the object libraries to link) in unity batches they share, instead of batches per
+# library: at -O0 half of a test batch's compile is the code generated for the inline functions and
+# templates of the headers it includes, which a shared batch generates once for many libraries'
+# tests. A shared batch is compiled with the include folders of all its libraries' tests and links
+# what each of them links. So that a quoted include still finds the header its own library means, the
+# tests of a library whose include folders hold a header under the same relative path as another
+# folder of a batch go to another batch; tests with definitions of their own keep their own batches,
+# and only tests with the same options beyond the folders' share one. The Golden parts join the
+# batches too (the Release pass's zk_golden_tests, not part of `all` here, still builds them apart).
 function(zk_shared_test_batches parts_var binary)
   set(_parts ${${parts_var}})
   set(_kept)
@@ -710,9 +717,17 @@ function(zk_shared_test_batches parts_var binary)
     get_target_property(_test_folder ${_part} ZK_TEST_FOLDER)
     get_target_property(_options ${_part} COMPILE_OPTIONS)
     get_target_property(_definitions ${_part} COMPILE_DEFINITIONS)
-    if(NOT _test_folder OR NOT _options STREQUAL _top_options OR _definitions)
+    # The part's own options: those after the top folder's.
+    list(LENGTH _top_options _top_count)
+    list(SUBLIST _options 0 ${_top_count} _inherited)
+    if(NOT _test_folder OR _definitions OR NOT _inherited STREQUAL _top_options)
       list(APPEND _kept ${_part})
       continue()
+    endif()
+    set(_own)
+    list(LENGTH _options _count)
+    if(_count GREATER _top_count)
+      list(SUBLIST _options ${_top_count} -1 _own)
     endif()
     zk_private_headers(_headers ${_part})
     # The first batch set whose folders agree with this part's.
@@ -721,6 +736,9 @@ function(zk_shared_test_batches parts_var binary)
       math(EXPR _last "${_sets} - 1")
       foreach(_index RANGE ${_last})
         set(_clash FALSE)
+        if(NOT "${_own}" STREQUAL "${_own_${_index}}")
+          set(_clash TRUE)
+        endif()
         foreach(_entry ${_headers})
           string(REPLACE "|" ";" _fields "${_entry}")
           list(GET _fields 0 _header)
@@ -740,6 +758,7 @@ function(zk_shared_test_batches parts_var binary)
       set(_chosen ${_sets})
       math(EXPR _sets "${_sets} + 1")
       set(_members_${_chosen})
+      set(_own_${_chosen} "${_own}")
     endif()
     foreach(_entry ${_headers})
       string(REPLACE "|" ";" _fields "${_entry}")
@@ -783,6 +802,7 @@ function(zk_shared_test_batches parts_var binary)
       list(REMOVE_DUPLICATES _links)
       add_library(${_batches} OBJECT ${_sources})
       target_include_directories(${_batches} PRIVATE ${_folders})
+      target_compile_options(${_batches} PRIVATE ${_own_${_index}})
       target_link_libraries(${_batches} PRIVATE ${_links})
       set_target_properties(${_batches} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZK_TEST_UNITY_BATCH})
       zk_unity_exclusions(${_sources})

@@ -32,7 +32,7 @@ constexpr std::uint8_t kSheepCode = 19;
 constexpr std::uint8_t kAirStrikeCode = 21;
 constexpr std::uint8_t kShotgunCode = 9;
 constexpr std::uint8_t kFirePunchCode = 13;
-constexpr std::uint8_t kRopeCode = 29;
+constexpr std::uint8_t kHudRopeCode = 29;
 constexpr std::uint8_t kHolyGrenadeCode = 34;
 
 [[nodiscard]] std::vector<std::uint8_t> bytes_of(std::string_view text) {
@@ -46,7 +46,7 @@ constexpr std::uint8_t kHolyGrenadeCode = 34;
   recipe.starting_inventory[kAirStrikeCode] = 1;
   recipe.starting_inventory[kShotgunCode] = 1;
   recipe.starting_inventory[kFirePunchCode] = 1;
-  recipe.starting_inventory[kRopeCode] = 2;
+  recipe.starting_inventory[kHudRopeCode] = 2;
   recipe.starting_inventory[kHolyGrenadeCode] = 1;
   return recipe;
 }
@@ -388,7 +388,7 @@ TEST(TurnHud, APlacedExplosiveOnAToolSaysHowToDropIt) {
 
 TEST(TurnHud, TheRopeSaysWhatItDoes) {
   HudMatch m;
-  m.select(kRopeCode);
+  m.select(kHudRopeCode);
   sim::MatchActorSlot& actor = m.engine().actors.edit(m.slot());
   EXPECT_EQ(m.hud().tool_text, "Aim, then Fire rope");
   actor.movement.entry_tail = 1;
@@ -398,7 +398,7 @@ TEST(TurnHud, TheRopeSaysWhatItDoes) {
   EXPECT_EQ(m.hud().tool_text, "Rope released \u00b7 Fire to re-attach");
   actor.movement.mode = sim::MovementMode::kMobilityPose;
   actor.movement.body_mid[1] = 3;
-  weapons::ConfiguredWeapon& rope = m.engine().configuration.weapons[m.row_of(kRopeCode)];
+  weapons::ConfiguredWeapon& rope = m.engine().configuration.weapons[m.row_of(kHudRopeCode)];
   rope.rope.repeat = 2;
   EXPECT_EQ(m.hud().tool_text,
             "Rope attached \u00b7 3 shots remaining \u00b7 up/down reel \u00b7 Jump releases");
@@ -438,7 +438,7 @@ TEST(TurnHud, AWeaponWithADelayIsListedButNotUsable) {
   for (const HudPaletteEntry& entry : hud.weapon_palette) codes.push_back(entry.code);
   EXPECT_EQ(codes, (std::vector<std::uint8_t>{kBazookaCode, kGrenadeCode, kShotgunCode, kFirePunchCode,
                                               kMineCode, kSheepCode, kAirStrikeCode, kGirderWeaponCode,
-                                              kRopeCode, kTeleportWeaponCode, kHolyGrenadeCode}));
+                                              kHudRopeCode, kTeleportWeaponCode, kHolyGrenadeCode}));
   for (const HudPaletteEntry& entry : hud.weapon_palette) {
     EXPECT_EQ(entry.name, hud_weapon_name(entry.code));
     EXPECT_EQ(entry.usable, entry.code != kGrenadeCode) << int{entry.code};
