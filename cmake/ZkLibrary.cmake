@@ -633,8 +633,8 @@ endfunction()
 
 # One GoogleTest binary per test group, named after the group's folder (zk-client-desktop-menu-tests),
 # linking the tests of each of its libraries (each compiled with its own library's folders, options
-# and links, or in batches shared with the others where ZK_UNITY_TESTS is on): a test binary links the large libraries of the desktop and the match once instead of
-# once per library. A library whose tests wait on the clock keeps a binary of its own, named after its
+# and links, or in batches shared with the others where ZK_UNITY_TESTS is on): a test binary links
+# the large libraries of the desktop and the match once instead of once per library. A library whose tests wait on the clock keeps a binary of its own, named after its
 # folder, so that its shards keep their label; the shards of a binary holding tests that talk over
 # sockets get the network tests' bound.
 function(zk_add_test_groups)
@@ -713,12 +713,12 @@ function(zk_shared_test_batches parts_var binary)
   set(_sets 0)
   # The options every folder has (a shared batch is compiled with the top folder's).
   get_directory_property(_top_options DIRECTORY ${PROJECT_SOURCE_DIR} COMPILE_OPTIONS)
+  list(LENGTH _top_options _top_count)
   foreach(_part ${_parts})
     get_target_property(_test_folder ${_part} ZK_TEST_FOLDER)
     get_target_property(_options ${_part} COMPILE_OPTIONS)
     get_target_property(_definitions ${_part} COMPILE_DEFINITIONS)
     # The part's own options: those after the top folder's.
-    list(LENGTH _top_options _top_count)
     list(SUBLIST _options 0 ${_top_count} _inherited)
     if(NOT _test_folder OR _definitions OR NOT _inherited STREQUAL _top_options)
       list(APPEND _kept ${_part})

@@ -480,6 +480,7 @@ void set_modal_layer(const UiContext& context, LayerId layer) {
     for (const auto& [id, record] : frame.widget_records) {
       if (record.layer == layer) on_layer.push_back(id);
     }
+    std::ranges::sort(on_layer);
     // The focus candidates below keep only the layer's widgets.
     for (auto& [id, listing] : frame.focus_listing) {
       const auto record = frame.widget_records.find(id);
@@ -489,9 +490,8 @@ void set_modal_layer(const UiContext& context, LayerId layer) {
   }
   std::lock_guard lock(state.memory_lock);
   state.memory.modal_request = layer;
-  std::erase_if(state.memory.focus_candidates, [&](WidgetId id) {
-    return std::find(on_layer.begin(), on_layer.end(), id) == on_layer.end();
-  });
+  std::erase_if(state.memory.focus_candidates,
+                [&](WidgetId id) { return !std::ranges::binary_search(on_layer, id); });
 }
 
 void set_layer_rect(const UiContext& context, LayerId layer, const Rect& rect) {

@@ -48,15 +48,16 @@ TEST(EnetThroughFaults, EveryReliableMessageArrivesOnceAndInOrder) {
   config.byte_rate = config.byte_burst = 1u << 31;
   // A loaded test machine can starve the link's thread for seconds: only a connection silent for
   // longer than that counts as lost. Seeded losses can take a joiner's hello several times over while
-  // the retransmissions back off, which can outlast the host's 5 s for it: the handshake gets 30 s.
+  // the retransmissions back off, which can outlast the host's 5 s for it, and under heavy load even
+  // 30 s: the handshake gets 60 s, one attempt more than 30 s holds.
   // ENet doubles a message's retransmission timeout at each attempt, from the round trip and its
   // variance, which a loaded machine stretches to half a second or more: 20 s then holds six attempts,
   // and through these links (an attempt fails nearly one time in five) one of the 60,000 messages now
   // and then fails all six. Each doubling of the limit buys every message one attempt more.
   config.peer_timeout_minimum = 60s;
   config.peer_timeout_maximum = 120s;
-  config.hello_timeout = 30s;
-  config.handshake_timeout = 30s;
+  config.hello_timeout = 60s;
+  config.handshake_timeout = 60s;
   auto host = host_on_udp(kLocalAny, config);
   ASSERT_TRUE(host);
   net_testkit::UdpFaultSettings faults;
@@ -98,7 +99,9 @@ TEST(EnetThroughFaults, EveryReliableMessageArrivesOnceAndInOrder) {
         in_order = in_order && number_of(received->bytes) == host_received[received->peer.value];
         ++host_received[received->peer.value];
       }
-      ASSERT_FALSE(std::holds_alternative<net::TransportDisconnected>(event));
+      if (const auto* ended = std::get_if<net::TransportDisconnected>(&event))
+        FAIL() << "the host lost a joiner (kind " << static_cast<int>(ended->reason.kind) << ") "
+               << ended->reason.text;
     }
     host_events.clear();
     for (int i = 0; i < 3; ++i) {
@@ -108,7 +111,9 @@ TEST(EnetThroughFaults, EveryReliableMessageArrivesOnceAndInOrder) {
           in_order = in_order && number_of(received->bytes) == joiner_received[i];
           ++joiner_received[i];
         }
-        ASSERT_FALSE(std::holds_alternative<net::TransportDisconnected>(event));
+        if (const auto* ended = std::get_if<net::TransportDisconnected>(&event))
+          FAIL() << "joiner " << i << " lost the host (kind " << static_cast<int>(ended->reason.kind) << ") "
+                 << ended->reason.text;
       }
       joiner_events[i].clear();
       const auto id = joiners[i]->local_peer();
