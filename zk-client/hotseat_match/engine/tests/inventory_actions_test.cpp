@@ -42,7 +42,7 @@ class RecordingSprites final : public sim::MatchSpriteTable {
   }
 };
 
-// The runtime's active-team claim as its Part gives it, and the two reply writers recorded.
+// The runtime's active-team claim, and the two reply writers recorded.
 class RecordingServices final : public InventoryServices {
  public:
   std::vector<std::uint32_t> controller_replies;

@@ -149,7 +149,7 @@ TEST(OriginalSettingsPage, OriginIsCentredButTheStripAlwaysStaysInTheContent) {
       {{600.0F, 400.0F}, {0.0F, 0.0F}},    // smaller than the content: offsets 0, scroll bars
       {{640.0F, 440.0F}, {2.0F, 0.0F}},    // between 431 and 453: the page stays at the top
       {{700.0F, 460.0F}, {32.0F, 7.0F}},   // centring would give 14 and push the strip past 460
-      {{700.0F, 475.0F}, {32.0F, 22.0F}},  // from 475 on the Part's centring holds
+      {{700.0F, 475.0F}, {32.0F, 22.0F}},  // from 475 on the page is centred
       {{1280.0F, 800.0F}, {322.0F, 184.0F}},
   };
   for (const OriginCase& c : kCases) {
