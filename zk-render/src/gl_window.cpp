@@ -108,7 +108,7 @@ bool context_reports_resets() {
 
 // A context for the window, made current: with reset notification where the driver offers it, else
 // an ordinary one. Null with SDL's error set when neither can be made.
-SDL_GLContext create_context(SDL_Window* window, bool& reports_resets) {
+SDL_GLContext create_context(SDL_Window* window, bool& reports_resets, bool& synchronised) {
   set_context_attributes(true);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
@@ -121,6 +121,9 @@ SDL_GLContext create_context(SDL_Window* window, bool& reports_resets) {
   // Adaptive vertical synchronisation where the driver offers it, else plain vertical
   // synchronisation: the relaxed first-in-first-out presentation of the window surface.
   if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  // Some drivers (software rendering on a virtual display among them) offer neither: their swap
+  // returns at once.
+  synchronised = SDL_GL_GetSwapInterval() != 0;
   reports_resets = context_reports_resets();
   return context;
 }
@@ -182,14 +185,15 @@ std::expected<std::unique_ptr<GlWindow>, std::string> GlWindow::create(const GlW
     }
   }
   bool reports_resets = false;
-  SDL_GLContext context = create_context(window, reports_resets);
+  bool synchronised = false;
+  SDL_GLContext context = create_context(window, reports_resets, synchronised);
   if (context == nullptr) {
     std::string error =
         std::string("GPU initialization failed: Unable to open the graphics device: ") + SDL_GetError();
     SDL_DestroyWindow(window);
     return std::unexpected(std::move(error));
   }
-  return std::unique_ptr<GlWindow>(new GlWindow(window, context, reports_resets));
+  return std::unique_ptr<GlWindow>(new GlWindow(window, context, reports_resets, synchronised));
 }
 
 std::expected<void, std::string> GlWindow::renew_context() {
@@ -197,8 +201,9 @@ std::expected<void, std::string> GlWindow::renew_context() {
   if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   context_ = nullptr;
   reports_resets_ = false;
+  synchronised_ = false;
   SDL_ClearError();
-  context_ = create_context(window_, reports_resets_);
+  context_ = create_context(window_, reports_resets_, synchronised_);
   if (context_ != nullptr) return {};
   const std::string error = SDL_GetError();
   return std::unexpected(error.empty() ? std::string("The graphics context could not be created") : error);
@@ -235,6 +240,12 @@ float GlWindow::scale_factor() const {
   std::uint32_t dh = 0;
   if (w <= 0 || !drawable_size(dw, dh)) return 0.0F;
   return static_cast<float>(dw) / static_cast<float>(w);
+}
+
+int GlWindow::refresh_rate() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+  return std::max(mode.refresh_rate, 0);
 }
 
 void GlWindow::make_current() const {

@@ -31,6 +31,9 @@ constexpr std::array<std::string_view, 3> kScreenlessDrivers{"offscreen", "dummy
 
 constexpr auto kMaxRepaintDelay = std::chrono::seconds(1);
 constexpr auto kMinWake = std::chrono::milliseconds(1);
+// The display rate frames keep where the swap cannot wait for the display and the display reports
+// no rate of its own.
+constexpr int kDefaultRefreshRate = 60;
 constexpr std::uint64_t kMainViewport = 0;
 
 class NoNativeDialogs final : public NativeDialogs {
@@ -541,8 +544,15 @@ std::expected<PresentOutcome, std::string> NativeAppHandler::recover_lost_contex
   return PresentOutcome::Skipped;
 }
 
+std::chrono::steady_clock::duration unsynchronised_frame_interval(const GlWindow& window) {
+  if (window.synchronised()) return std::chrono::steady_clock::duration::zero();
+  const int rate = window.refresh_rate() > 0 ? window.refresh_rate() : kDefaultRefreshRate;
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / rate;
+}
+
 std::expected<void, std::string> NativeAppHandler::run_native_frame() {
   if (!window_) return {};
+  const Clock::time_point started = Clock::now();
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   // A failed size query skips the frame like a zero-sized window; the next event retries.
@@ -611,7 +621,11 @@ std::expected<void, std::string> NativeAppHandler::run_native_frame() {
   const auto presented = present(output, width, height, ppp);
   if (!presented) return std::unexpected(presented.error());
   if (*presented == PresentOutcome::Skipped) return {};
-  next_repaint_at_ = Clock::now() + repaint_wait(delay);
+  // A swap that does not wait for the display returns at once, and a UI that asks for its next frame
+  // straight away would be drawn as fast as the processor allows: its frames keep the display's
+  // pace instead, as they do where the swap waits.
+  next_repaint_at_ =
+      std::max(Clock::now() + repaint_wait(delay), started + unsynchronised_frame_interval(*window_));
   return {};
 }
 

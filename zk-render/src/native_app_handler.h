@@ -50,6 +50,9 @@ class NativeDialogs {
 
 // How long after a drawn frame the next one is due: the UI's delay, at most one second.
 [[nodiscard]] std::chrono::steady_clock::duration repaint_wait(ui::RepaintDelay delay);
+// The least time from the start of one frame to the start of the next: zero where the window's swap
+// waits for the display, else one refresh of its display (60 hertz where it reports none).
+[[nodiscard]] std::chrono::steady_clock::duration unsynchronised_frame_interval(const GlWindow& window);
 
 enum class PresentOutcome : std::uint8_t { Drawn, Skipped };
 

@@ -166,6 +166,36 @@ TEST_F(NativeAppTest, FramesRunTheAppAndSkipWhileHiddenOrUnmeasurable) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The virtual display's software driver cannot make the swap wait for a vertical blank, so there the
+// loop itself keeps frames one display refresh apart, however soon the UI asks for the next one.
+TEST_F(NativeAppTest, FramesAskedForAtOnceKeepTheDisplaysPaceWhereTheSwapDoesNotWait) {
+  RecordingApp* app = nullptr;
+  auto h = make_handler(app);
+  ASSERT_NE(app, nullptr);
+  const auto interval = unsynchronised_frame_interval(*h->window());
+  if (h->window()->synchronised()) {
+    EXPECT_EQ(interval, std::chrono::steady_clock::duration::zero());
+  } else {
+    const int rate = h->window()->refresh_rate() > 0 ? h->window()->refresh_rate() : 60;
+    EXPECT_EQ(
+        interval,
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / rate);
+  }
+  for (int frame = 0; frame < 3; ++frame) {
+    const auto before = std::chrono::steady_clock::now();
+    h->clear_redraw();
+    ASSERT_TRUE(h->run_native_frame().has_value());
+    // The app asked for its next frame at once; it is due one refresh after this one began.
+    EXPECT_GE(h->next_repaint_at(), before + interval);
+    EXPECT_LE(h->next_repaint_at(), std::chrono::steady_clock::now() + interval);
+    const auto wait = h->wake_after();
+    ASSERT_TRUE(wait.has_value());
+    EXPECT_LE(*wait, std::max(interval, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::milliseconds(1))));
+  }
+  EXPECT_EQ(app->updates, 3);
+}
+
 TEST_F(NativeAppTest, CompositionsCarryTheirCursorAndTheFrameItsFlag) {
   RecordingApp* app = nullptr;
   auto h = make_handler(app);

@@ -48,16 +48,22 @@ class GlWindow {
   [[nodiscard]] bool reports_resets() const { return reports_resets_; }
   // False after a renewal that could not make a new context.
   [[nodiscard]] bool has_context() const { return context_ != nullptr; }
+  // True when the swap waits for the display's vertical blank; false where the driver could not
+  // turn that on, and a swap returns at once.
+  [[nodiscard]] bool synchronised() const { return synchronised_; }
+  // The refresh rate of the window's display in hertz, or 0 when the display reports none.
+  [[nodiscard]] int refresh_rate() const;
   void make_current() const;
   void swap() const;
   void show() const;
 
  private:
-  GlWindow(SDL_Window* window, void* context, bool reports_resets)
-      : window_(window), context_(context), reports_resets_(reports_resets) {}
+  GlWindow(SDL_Window* window, void* context, bool reports_resets, bool synchronised)
+      : window_(window), context_(context), reports_resets_(reports_resets), synchronised_(synchronised) {}
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool reports_resets_ = false;
+  bool synchronised_ = false;
 };
 
 // The 64 x 64 RGBA window icon, row by row from the top, four bytes per pixel.
