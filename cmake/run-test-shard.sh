@@ -9,6 +9,11 @@
 # prefix (ZK_WINEPREFIX, made once under a lock by the first shard), with wine's own messages off, and
 # the source folder that tests read their fixtures from is passed as the Windows path of the same folder.
 set -uo pipefail
+# The tests that draw do so on a virtual display through Mesa's software rasteriser, which otherwise
+# starts a thread per core in each drawing process and keeps them busy between frames: drawing in the
+# process's own thread gives the same pixels for a sixth less processor time, where every core already
+# runs a test.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 if [ -n "${ZK_TEST_EMULATOR:-}" ]; then
   export WINEPREFIX="$ZK_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$(dirname "$WINEPREFIX")"
