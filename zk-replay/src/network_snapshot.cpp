@@ -35,12 +35,25 @@ std::vector<TeamController> team_controllers(const engine::MatchEngine& engine) 
 
 std::expected<std::vector<std::uint8_t>, std::string> capture_runtime_snapshot(
     const runtime::MatchRuntimeState& state, std::optional<ReplayCache>& kept) {
+  std::vector<std::uint8_t> bytes;
+  if (auto captured = capture_runtime_snapshot_into(state, kept, bytes); !captured)
+    return std::unexpected(std::move(captured).error());
+  return bytes;
+}
+
+std::expected<void, std::string> capture_runtime_snapshot_into(const runtime::MatchRuntimeState& state,
+                                                               std::optional<ReplayCache>& kept,
+                                                               std::vector<std::uint8_t>& bytes) {
   std::optional<ReplayCache> once;
   ReplayCache& cache = kept.has_value() ? *kept : once.emplace();
+  SnapshotWriter writer;
+  writer.buffer = std::move(bytes);
+  writer.buffer.clear();
   // The projection records its length in the cache as the next capacity hint.
-  auto writer = project_runtime_state(state, &cache);
-  if (!writer) return std::unexpected(std::move(writer).error());
-  return std::move(writer->buffer);
+  std::expected<void, std::string> projected = project_runtime_state_into(writer, state, &cache);
+  bytes = std::move(writer.buffer);
+  if (!projected) bytes.clear();
+  return projected;
 }
 
 void reset_snapshot_cache(std::optional<ReplayCache>& kept) noexcept {

@@ -76,9 +76,16 @@ std::expected<std::vector<std::uint8_t>, ReplayError> pending_record(
 
 std::expected<SnapshotWriter, std::string> project_runtime_state(const runtime::MatchRuntimeState& state,
                                                                  ReplayCache* cache) {
-  std::expected<SnapshotWriter, std::string> projected = project_engine_state(*state.engine, cache);
-  if (!projected) return projected;
-  SnapshotWriter& writer = *projected;
+  SnapshotWriter writer;
+  if (auto projected = project_runtime_state_into(writer, state, cache); !projected)
+    return std::unexpected(std::move(projected).error());
+  return writer;
+}
+
+std::expected<void, std::string> project_runtime_state_into(SnapshotWriter& writer,
+                                                            const runtime::MatchRuntimeState& state,
+                                                            ReplayCache* cache) {
+  if (auto projected = project_engine_state_into(writer, *state.engine, cache); !projected) return projected;
   writer.named = cache == nullptr;
   put_runtime_le(writer, "runtime.next_tick", runtime::engine_next_tick(*state.engine), 8);
   put_runtime_le(writer, "runtime.epoch", state.epoch, 8);
@@ -110,7 +117,7 @@ std::expected<SnapshotWriter, std::string> project_runtime_state(const runtime::
     return std::unexpected(std::string(kRuntimeSnapshotTooLarge));
   }
   if (cache != nullptr) cache->last_length = writer.buffer.size();
-  return projected;
+  return {};
 }
 
 std::expected<Sha256Digest, ReplayError> canonical_projection_digest(const ReplayHeader& header,

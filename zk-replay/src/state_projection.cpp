@@ -170,10 +170,17 @@ std::expected<void, std::string> project_into(SnapshotWriter& writer, const engi
 std::expected<SnapshotWriter, std::string> project_engine_state(const engine::MatchEngine& engine,
                                                                 ReplayCache* cache) {
   SnapshotWriter writer;
-  if (auto projected = project_into(writer, engine, cache); !projected) {
+  if (auto projected = project_engine_state_into(writer, engine, cache); !projected) {
     return std::unexpected(std::move(projected).error());
   }
   return writer;
+}
+
+std::expected<void, std::string> project_engine_state_into(SnapshotWriter& writer,
+                                                           const engine::MatchEngine& engine, ReplayCache* cache) {
+  ZK_CHECK(writer.buffer.empty() && writer.trace.empty() && writer.digest == nullptr,
+           "an engine projection starts on an empty writer");
+  return project_into(writer, engine, cache);
 }
 
 Sha256Digest projection_digest(std::span<const std::uint8_t> record) {

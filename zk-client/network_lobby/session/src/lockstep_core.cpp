@@ -96,6 +96,15 @@ class StartedMatch final : public LockstepMatch {
     return replay::capture_runtime_snapshot(start_.runtime->state(), start_.configuration);
   }
 
+  // The digest of every tick is taken of bytes projected into one kept buffer.
+  [[nodiscard]] std::expected<base::Digest, std::string> snapshot_sha256() override {
+    if (auto captured =
+            replay::capture_runtime_snapshot_into(start_.runtime->state(), start_.configuration, digested_);
+        !captured)
+      return std::unexpected(std::move(captured).error());
+    return base::sha256(digested_);
+  }
+
   [[nodiscard]] std::optional<std::uint64_t> input_ordinal() const override {
     return start_.runtime->state().input_ordinal;
   }
@@ -124,9 +133,16 @@ class StartedMatch final : public LockstepMatch {
   [[nodiscard]] const engine::MatchEngine& engine() const { return *start_.runtime->state().engine; }
 
   network_start::NetworkMatchStart start_;
+  std::vector<std::uint8_t> digested_;  // the bytes of the last digested snapshot
 };
 
 }  // namespace
+
+std::expected<base::Digest, std::string> LockstepMatch::snapshot_sha256() {
+  std::expected<std::vector<std::uint8_t>, std::string> bytes = snapshot_bytes();
+  if (!bytes) return std::unexpected(std::move(bytes).error());
+  return base::sha256(*bytes);
+}
 
 std::unique_ptr<LockstepMatch> network_lockstep_match(network_start::NetworkMatchStart start) {
   return std::make_unique<StartedMatch>(std::move(start));
@@ -183,9 +199,9 @@ std::expected<LockstepCore, LockstepError> new_lockstep_core(std::unique_ptr<Loc
 }
 
 std::expected<net::DigestRecord, LockstepError> snapshot_digest(LockstepCore& core) {
-  std::expected<std::vector<std::uint8_t>, std::string> bytes = core.match->snapshot_bytes();
-  if (!bytes) return lockstep_message(bytes.error());
-  return net::digest_record(base::sha256(*bytes));
+  std::expected<base::Digest, std::string> digest = core.match->snapshot_sha256();
+  if (!digest) return lockstep_message(digest.error());
+  return net::digest_record(*digest);
 }
 
 std::expected<AppliedTick, LockstepError> apply_commit_to_match(LockstepCore& core, net::PeerId sender,

@@ -38,6 +38,11 @@ struct TeamController {
 // without one, one is made for this snapshot and dropped after it.
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> capture_runtime_snapshot(
     const runtime::MatchRuntimeState& state, std::optional<ReplayCache>& kept);
+// The same bytes written over `bytes`, whose room is kept: a caller that takes a snapshot every
+// tick reuses one buffer instead of allocating and filling a fresh one each time. On a failure
+// `bytes` holds no snapshot.
+[[nodiscard]] std::expected<void, std::string> capture_runtime_snapshot_into(
+    const runtime::MatchRuntimeState& state, std::optional<ReplayCache>& kept, std::vector<std::uint8_t>& bytes);
 
 // Drops the kept configuration projection, so that the next snapshot builds a new one.
 void reset_snapshot_cache(std::optional<ReplayCache>& kept) noexcept;

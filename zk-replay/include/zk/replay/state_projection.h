@@ -94,6 +94,11 @@ struct CachedDigests {
 // handed back open, for the runtime's own fields.
 [[nodiscard]] std::expected<SnapshotWriter, std::string> project_engine_state(
     const engine::MatchEngine& engine, ReplayCache* cache);
+// The same into a writer the caller holds, empty, whose buffer may keep the room of an earlier
+// record.
+[[nodiscard]] std::expected<void, std::string> project_engine_state_into(SnapshotWriter& writer,
+                                                                         const engine::MatchEngine& engine,
+                                                                         ReplayCache* cache);
 
 // Success when the record fits the replay limit, else the sentence.
 [[nodiscard]] std::expected<void, std::string> check_snapshot_limit(const SnapshotWriter& writer);

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/base/sha256.h"
 #include "zk/net/digest_tracker.h"
 #include "zk/net/integrity.h"
 #include "zk/net/session_state.h"
@@ -60,6 +61,8 @@ class LockstepMatch {
   [[nodiscard]] virtual std::array<std::uint32_t, 3> random_words() const = 0;
   [[nodiscard]] virtual std::uint8_t outcome() const = 0;
   [[nodiscard]] virtual std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes() = 0;
+  // The SHA-256 digest of the snapshot bytes; a match may take it without handing out the bytes.
+  [[nodiscard]] virtual std::expected<base::Digest, std::string> snapshot_sha256();
   // The number of the last ordered input, if any.
   [[nodiscard]] virtual std::optional<std::uint64_t> input_ordinal() const = 0;
   // Applies one input at the match's tick; a refusal changes nothing the snapshot sees.
