@@ -99,6 +99,7 @@ std::expected<CachedDigests, std::string> replay_cache_digests(ReplayCache& cach
     ++cache.configuration_projections;
     cache.identity = *identity;
     cache.key = snapshot_engine_configuration(engine);
+    cache.config_section.reset();
   }
   return CachedDigests{*cache.identity, terrain_digest(cache, engine)};
 }
@@ -133,7 +134,15 @@ std::expected<void, std::string> project_sections(SnapshotWriter& writer, const 
   }
   out.raw("configuration.digest", digests->identity.configuration_digest);
   out.raw("resources.digest", digests->identity.resources_digest);
-  project_config_section(out.writer(), engine.configuration);
+  if (cache != nullptr && cache->config_section.has_value()) {
+    out.raw("config", *cache->config_section);
+  } else {
+    SnapshotWriter& direct = out.writer();
+    const std::size_t start = direct.buffer.size();
+    project_config_section(direct, engine.configuration);
+    if (cache != nullptr)
+      cache->config_section.emplace(direct.buffer.begin() + static_cast<std::ptrdiff_t>(start), direct.buffer.end());
+  }
 
   if (auto movement = detail::project_movement(out, engine); !movement) {
     return std::unexpected(std::move(movement).error());

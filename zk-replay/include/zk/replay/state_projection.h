@@ -64,6 +64,9 @@ struct ReplayCache {
   std::optional<ConfigurationKey> key;
   std::optional<ReplayIdentity> identity;
   std::optional<TerrainEntry> terrain;
+  // The configuration section of the compact record, projected once under the key: it is a
+  // function of the configuration alone, which the key holds.
+  std::optional<std::vector<std::uint8_t>> config_section;
   // How often each digest was computed, for the callers that check the cache works.
   std::uint64_t configuration_projections = 0;
   std::uint64_t terrain_digests = 0;
