@@ -141,7 +141,8 @@ std::expected<void, std::string> project_sections(SnapshotWriter& writer, const 
     const std::size_t start = direct.buffer.size();
     project_config_section(direct, engine.configuration);
     if (cache != nullptr)
-      cache->config_section.emplace(direct.buffer.begin() + static_cast<std::ptrdiff_t>(start), direct.buffer.end());
+      cache->config_section.emplace(direct.buffer.begin() + static_cast<std::ptrdiff_t>(start),
+                                    direct.buffer.end());
   }
 
   if (auto movement = detail::project_movement(out, engine); !movement) {
@@ -186,7 +187,8 @@ std::expected<SnapshotWriter, std::string> project_engine_state(const engine::Ma
 }
 
 std::expected<void, std::string> project_engine_state_into(SnapshotWriter& writer,
-                                                           const engine::MatchEngine& engine, ReplayCache* cache) {
+                                                           const engine::MatchEngine& engine,
+                                                           ReplayCache* cache) {
   ZK_CHECK(writer.buffer.empty() && writer.trace.empty() && writer.digest == nullptr,
            "an engine projection starts on an empty writer");
   return project_into(writer, engine, cache);

@@ -42,7 +42,8 @@ struct TeamController {
 // tick reuses one buffer instead of allocating and filling a fresh one each time. On a failure
 // `bytes` holds no snapshot.
 [[nodiscard]] std::expected<void, std::string> capture_runtime_snapshot_into(
-    const runtime::MatchRuntimeState& state, std::optional<ReplayCache>& kept, std::vector<std::uint8_t>& bytes);
+    const runtime::MatchRuntimeState& state, std::optional<ReplayCache>& kept,
+    std::vector<std::uint8_t>& bytes);
 
 // Drops the kept configuration projection, so that the next snapshot builds a new one.
 void reset_snapshot_cache(std::optional<ReplayCache>& kept) noexcept;

@@ -27,9 +27,8 @@ inline constexpr std::string_view kCanonicalLabel = "tumbets2-canonical-projecti
 [[nodiscard]] std::expected<SnapshotWriter, std::string> project_runtime_state(
     const runtime::MatchRuntimeState& state, ReplayCache* cache);
 // The same into a writer the caller holds (see project_engine_state_into).
-[[nodiscard]] std::expected<void, std::string> project_runtime_state_into(SnapshotWriter& writer,
-                                                                          const runtime::MatchRuntimeState& state,
-                                                                          ReplayCache* cache);
+[[nodiscard]] std::expected<void, std::string> project_runtime_state_into(
+    SnapshotWriter& writer, const runtime::MatchRuntimeState& state, ReplayCache* cache);
 
 [[nodiscard]] std::expected<Sha256Digest, ReplayError> canonical_projection_digest(
     const ReplayHeader& header, const ReplaySnapshot& snapshot, const ReplayLimits& limits);
