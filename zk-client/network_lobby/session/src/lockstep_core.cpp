@@ -96,11 +96,14 @@ class StartedMatch final : public LockstepMatch {
     return replay::capture_runtime_snapshot(start_.runtime->state(), start_.configuration);
   }
 
+  [[nodiscard]] std::expected<void, std::string> snapshot_bytes_into(
+      std::vector<std::uint8_t>& bytes) override {
+    return replay::capture_runtime_snapshot_into(start_.runtime->state(), start_.configuration, bytes);
+  }
+
   // The digest of every tick is taken of bytes projected into one kept buffer.
   [[nodiscard]] std::expected<base::Digest, std::string> snapshot_sha256() override {
-    if (auto captured =
-            replay::capture_runtime_snapshot_into(start_.runtime->state(), start_.configuration, digested_);
-        !captured)
+    if (auto captured = snapshot_bytes_into(digested_); !captured)
       return std::unexpected(std::move(captured).error());
     return base::sha256(digested_);
   }
@@ -137,6 +140,13 @@ class StartedMatch final : public LockstepMatch {
 };
 
 }  // namespace
+
+std::expected<void, std::string> LockstepMatch::snapshot_bytes_into(std::vector<std::uint8_t>& bytes) {
+  std::expected<std::vector<std::uint8_t>, std::string> taken = snapshot_bytes();
+  if (!taken) return std::unexpected(std::move(taken).error());
+  bytes = std::move(*taken);
+  return {};
+}
 
 std::expected<base::Digest, std::string> LockstepMatch::snapshot_sha256() {
   std::expected<std::vector<std::uint8_t>, std::string> bytes = snapshot_bytes();
@@ -249,10 +259,10 @@ std::expected<AppliedTick, LockstepError> apply_commit_for(LockstepCore& core, n
         continue;
       }
       // Once an input of this tick went in, a snapshot that fails leaves the match in doubt.
-      std::expected<std::vector<std::uint8_t>, std::string> before = match.snapshot_bytes();
-      if (!before) {
+      std::vector<std::uint8_t>& before = core.input_snapshot;
+      if (std::expected<void, std::string> taken = match.snapshot_bytes_into(before); !taken) {
         if (attempted) net::finish_session(state, net::kEndLockstepFailed);
-        return lockstep_message(before.error());
+        return lockstep_message(taken.error());
       }
       std::optional<std::string> refusal;
       std::optional<std::uint64_t> ordinal;
@@ -277,7 +287,7 @@ std::expected<AppliedTick, LockstepError> apply_commit_for(LockstepCore& core, n
           net::finish_session(state, net::kEndLockstepFailed);
           return lockstep_message(after.error());
         }
-        if (*after != *before) {
+        if (*after != before) {
           net::finish_session(state, net::kEndLockstepFailed);
           return lockstep_message(kRejectedChangedStateText);
         }

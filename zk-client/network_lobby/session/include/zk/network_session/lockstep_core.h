@@ -61,6 +61,10 @@ class LockstepMatch {
   [[nodiscard]] virtual std::array<std::uint32_t, 3> random_words() const = 0;
   [[nodiscard]] virtual std::uint8_t outcome() const = 0;
   [[nodiscard]] virtual std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes() = 0;
+  // The snapshot bytes written over `bytes`, so that a caller taking one for every input keeps the
+  // buffer's room; the default hands over snapshot_bytes().
+  [[nodiscard]] virtual std::expected<void, std::string> snapshot_bytes_into(
+      std::vector<std::uint8_t>& bytes);
   // The SHA-256 digest of the snapshot bytes; a match may take it without handing out the bytes.
   [[nodiscard]] virtual std::expected<base::Digest, std::string> snapshot_sha256();
   // The number of the last ordered input, if any.
@@ -154,6 +158,8 @@ struct LockstepCore {
   // Set when the core was built from a checked Setup; network commands need it.
   bool network_owner = false;
   LockstepRecords records;
+  // The snapshot taken before the input in hand, kept for its room from one input to the next.
+  std::vector<std::uint8_t> input_snapshot;
 };
 
 // What happened to one input of an applied entry.
