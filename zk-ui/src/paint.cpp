@@ -1,4 +1,6 @@
 // The paint list of a pass and the painters that append to it; meshes and layout-job sections.
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "context_state.h"
@@ -7,13 +9,27 @@
 
 namespace zk::ui {
 
+// The quad's vertices and indices are written through one pointer each into storage grown once per
+// quad: the scene's backdrop, its sprites and the HUD's rows add thousands of quads each frame, and
+// a fresh mesh of one quad (an image) takes one allocation for each list instead of several.
 void mesh_add_rect_with_uv(Mesh& mesh, const Rect& rect, const Rect& uv, Color32 color) {
-  const auto b = static_cast<std::uint32_t>(mesh.vertices.size());
-  mesh.vertices.push_back({{rect.min.x, rect.min.y}, {uv.min.x, uv.min.y}, color});
-  mesh.vertices.push_back({{rect.max.x, rect.min.y}, {uv.max.x, uv.min.y}, color});
-  mesh.vertices.push_back({{rect.max.x, rect.max.y}, {uv.max.x, uv.max.y}, color});
-  mesh.vertices.push_back({{rect.min.x, rect.max.y}, {uv.min.x, uv.max.y}, color});
-  mesh.indices.insert(mesh.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+  const std::size_t first_vertex = mesh.vertices.size();
+  const auto b = static_cast<std::uint32_t>(first_vertex);
+  mesh.vertices.resize(first_vertex + 4);
+  Vertex* v = mesh.vertices.data() + first_vertex;
+  v[0] = {{rect.min.x, rect.min.y}, {uv.min.x, uv.min.y}, color};
+  v[1] = {{rect.max.x, rect.min.y}, {uv.max.x, uv.min.y}, color};
+  v[2] = {{rect.max.x, rect.max.y}, {uv.max.x, uv.max.y}, color};
+  v[3] = {{rect.min.x, rect.max.y}, {uv.min.x, uv.max.y}, color};
+  const std::size_t first_index = mesh.indices.size();
+  mesh.indices.resize(first_index + 6);
+  std::uint32_t* i = mesh.indices.data() + first_index;
+  i[0] = b;
+  i[1] = b + 1;
+  i[2] = b + 2;
+  i[3] = b;
+  i[4] = b + 2;
+  i[5] = b + 3;
 }
 
 std::uint8_t shape_tag(const Shape& shape) {
