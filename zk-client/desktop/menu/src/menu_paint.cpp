@@ -210,13 +210,15 @@ std::vector<Vec2> rounded_rect_points(const Rect& rect, float radius) {
       Vec2{rect.min.x + r, rect.min.y + r}, Vec2{rect.max.x - r, rect.min.y + r},
       Vec2{rect.max.x - r, rect.max.y - r}, Vec2{rect.min.x + r, rect.max.y - r}};
   constexpr std::array<float, 4> kStartDegrees{180.0F, 270.0F, 0.0F, 90.0F};
-  std::vector<Vec2> points;
-  points.reserve(static_cast<std::size_t>(4 * (k + 1)));
+  // Sized once and written through one pointer: every card, button and cell of the menus is such an
+  // outline, many of them each frame.
+  std::vector<Vec2> points(static_cast<std::size_t>(4 * (k + 1)));
+  Vec2* out = points.data();
   for (std::size_t corner = 0; corner < centres.size(); ++corner) {
-    for (int i = 0; i <= k; ++i) {
+    for (int i = 0; i <= k; ++i, ++out) {
       const float degrees = kStartDegrees[corner] + 90.0F * static_cast<float>(i) / static_cast<float>(k);
       const float theta = degrees * std::numbers::pi_v<float> / 180.0F;
-      points.push_back({centres[corner].x + r * std::cos(theta), centres[corner].y + r * std::sin(theta)});
+      *out = {centres[corner].x + r * std::cos(theta), centres[corner].y + r * std::sin(theta)};
     }
   }
   return points;
