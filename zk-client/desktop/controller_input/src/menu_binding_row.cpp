@@ -157,6 +157,29 @@ void mbr_clear(GameplayControlsPage& page, MenuBindingState& menu, MenuFrame& fr
   commit_menu_controls(page, menu, frame.cues);
 }
 
+// The id of a row's cell, hashed once for every control and shortcut: every row is drawn on every
+// frame the table shows, four cells each.
+[[nodiscard]] ui::WidgetId mbr_cell_id(BindingTarget target, BindingKind kind) {
+  using RowIds = std::array<ui::WidgetId, kMbrColumns.size()>;
+  static const std::array<RowIds, kGameplayControls + kClassicShortcuts> kIds = [] {
+    std::array<RowIds, kGameplayControls + kClassicShortcuts> ids{};
+    for (std::size_t row = 0; row < ids.size(); ++row) {
+      const bool shortcut = row >= kGameplayControls;
+      const auto index = static_cast<std::uint8_t>(shortcut ? row - kGameplayControls : row);
+      for (std::size_t column = 0; column < kMbrColumns.size(); ++column)
+        ids[row][column] =
+            menu_binding_cell_id(BindingTarget{shortcut, index}, static_cast<BindingKind>(column));
+    }
+    return ids;
+  }();
+  const std::size_t row = target.shortcut ? kGameplayControls + target.index : target.index;
+  const auto column = static_cast<std::size_t>(kind);
+  if ((target.shortcut ? target.index >= kClassicShortcuts : target.index >= kGameplayControls) ||
+      column >= kMbrColumns.size())
+    return menu_binding_cell_id(target, kind);
+  return kIds[row][column];
+}
+
 }  // namespace
 
 std::string binding_target_text(BindingTarget target) {
@@ -254,7 +277,7 @@ void menu_binding_row(GameplayControlsPage& page, MenuBindingState& menu, MenuFr
 
   for (std::uint8_t column = 0; column < kMbrColumns.size(); ++column) {
     const auto kind = static_cast<BindingKind>(column);
-    const ui::WidgetId id = menu_binding_cell_id(target, kind);
+    const ui::WidgetId id = mbr_cell_id(target, kind);
     const float left = cells_left + static_cast<float>(column) * (kMbrCellWidth + kMbrCellGap) * u;
     const ui::Rect rect{{left, top + kMbrCellTop * u},
                         {left + kMbrCellWidth * u, top + (kMbrCellTop + kMbrCellHeight) * u}};
@@ -301,14 +324,16 @@ void menu_binding_row(GameplayControlsPage& page, MenuBindingState& menu, MenuFr
       }
     }
 
-    std::string hint;
-    if (capturing) {
-      hint = kind == BindingKind::Pad ? "Press one controller button. Select cancels."
-                                      : "Press one input. Escape cancels.";
-    } else {
-      hint = fmt::format("Select to rebind {}. X clears it.", label);
+    if (frame.shows_item_hint(id)) {
+      std::string hint;
+      if (capturing) {
+        hint = kind == BindingKind::Pad ? "Press one controller button. Select cancels."
+                                        : "Press one input. Escape cancels.";
+      } else {
+        hint = fmt::format("Select to rebind {}. X clears it.", label);
+      }
+      frame.set_item_hint(id, rect, std::move(hint));
     }
-    frame.set_item_hint(id, rect, std::move(hint));
   }
   cursor.y += (kMbrRowHeight + kMbrRowGap) * u;
 }

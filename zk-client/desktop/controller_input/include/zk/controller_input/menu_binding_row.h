@@ -77,6 +77,8 @@ class MenuFrame {
   virtual float animate(ui::WidgetId id, float target, float speed) = 0;
   // Shown by the menu while the item is focused.
   virtual void set_item_hint(ui::WidgetId item, const ui::Rect& rect, std::string hint) = 0;
+  // Whether a hint given for the item in this frame would be kept; the row writes none otherwise.
+  [[nodiscard]] virtual bool shows_item_hint(ui::WidgetId /*item*/) const { return true; }
   // Paints the text in the rect, smaller until it fits; `align` 0 left, 0.5 centred.
   virtual void paint_fitted_text(const ui::Rect& rect, std::string_view text, float size, ui::Color32 color,
                                  float align) = 0;

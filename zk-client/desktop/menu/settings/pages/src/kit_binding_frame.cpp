@@ -50,9 +50,14 @@ float KitBindingFrame::animate(ui::WidgetId id, float target, float speed) {
 }
 
 void KitBindingFrame::set_item_hint(ui::WidgetId item, const ui::Rect& rect, std::string hint) {
-  if (frame_.focus.focused != item) return;
+  if (!shows_item_hint(item)) return;
   record_.focused_text = std::move(hint);
   record_.focused_rect = rect;
+}
+
+// Only the focused item's hint is shown.
+bool KitBindingFrame::shows_item_hint(ui::WidgetId item) const {
+  return frame_.focus.focused == item;
 }
 
 void KitBindingFrame::paint_fitted_text(const ui::Rect& rect, std::string_view text, float size,

@@ -291,6 +291,7 @@ class KitBindingFrame final : public controller_input::MenuFrame {
                 bool enabled) override;
   float animate(ui::WidgetId id, float target, float speed) override;
   void set_item_hint(ui::WidgetId item, const ui::Rect& rect, std::string hint) override;
+  [[nodiscard]] bool shows_item_hint(ui::WidgetId item) const override;
   void paint_fitted_text(const ui::Rect& rect, std::string_view text, float size, ui::Color32 color,
                          float align) override;
   void fill_rounded_rect(const ui::Rect& rect, float radius, ui::Color32 fill) override;
