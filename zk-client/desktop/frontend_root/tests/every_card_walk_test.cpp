@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -158,6 +160,7 @@ class EveryCardWalk : public ::testing::Test {
       // for time end.
       harness_.advance_time(kFrameSeconds);
       const ui::FrameOutput& output = harness_.frame();
+      ++frames_run_;
       // The window of this desktop has no file or folder dialog: one asked for is answered so.
       for (const auto& [viewport, out] : output.viewport_outputs)
         for (const ui::PlatformCommand& command : out.commands)
@@ -187,7 +190,11 @@ class EveryCardWalk : public ::testing::Test {
       if (frame > 0 && still()) break;
       std::string now = fingerprint();
       same = now == last ? same + 1 : 0;
-      if (same >= kStillFrames) break;
+      if (same >= kStillFrames) {
+        settled_fingerprint_ = std::move(now);
+        settled_fingerprint_frame_ = frames_run_;
+        break;
+      }
       last = std::move(now);
     }
     // A data job that still runs after the frames is waited for until it answers.
@@ -230,18 +237,20 @@ class EveryCardWalk : public ::testing::Test {
 
   // What a user can tell of the desktop: the page and the menu's screen, the sentences it shows,
   // and every node of the tree with its name, value, description and state (not where it lies, nor
-  // which one has the focus).
+  // which one has the focus). The nodes' lines come in the order of their widget ids (a line's text
+  // breaks a tie), whatever order the frame listed them in, so that two frames that show the same
+  // read the same.
   [[nodiscard]] std::string fingerprint() const {
+    std::string out = "page " + std::to_string(static_cast<int>(desktop_->page())) + " screen " +
+                      std::to_string(static_cast<int>(top())) + '\n';
+    out += "notice " + desktop_->menu().ui.notice.title + " / " + desktop_->menu().ui.notice.message + '\n';
+    out += "status " + desktop_->data_status() + '\n';
+    out += "match " + std::to_string(desktop_->match_runtime() != nullptr) + '\n';
+    out += "picker " + std::to_string(desktop_->folder_picker_open()) + '\n';
+    const auto& nodes = harness_.tree().nodes;
     std::vector<std::string> lines;
-    lines.push_back("page " + std::to_string(static_cast<int>(desktop_->page())) + " screen " +
-                    std::to_string(static_cast<int>(top())));
-    lines.push_back("notice " + desktop_->menu().ui.notice.title + " / " +
-                    desktop_->menu().ui.notice.message);
-    lines.push_back("status " + desktop_->data_status());
-    lines.push_back("match " + std::to_string(desktop_->match_runtime() != nullptr));
-    lines.push_back("picker " + std::to_string(desktop_->folder_picker_open()));
-    lines.reserve(lines.size() + harness_.tree().nodes.size());
-    for (const auto& [id, node] : harness_.tree().nodes) {
+    lines.reserve(nodes.size());
+    for (const auto& [id, node] : nodes) {
       // The widget's id with its text, so that rows that trade places (a list put in another order)
       // read differently although the same texts remain.
       std::string line = std::to_string(static_cast<int>(node.role));
@@ -262,13 +271,24 @@ class EveryCardWalk : public ::testing::Test {
       if (node.selected) line += *node.selected ? " selected" : " unselected";
       lines.push_back(std::move(line));
     }
-    std::ranges::sort(lines);
-    std::string out;
-    for (const std::string& line : lines) {
-      out += line;
+    // The lines stay where they were built; only their places are sorted.
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::ranges::sort(order, [&](std::size_t a, std::size_t b) {
+      if (nodes[a].first.value != nodes[b].first.value) return nodes[a].first.value < nodes[b].first.value;
+      return lines[a] < lines[b];
+    });
+    for (const std::size_t i : order) {
+      out += lines[i];
       out += '\n';
     }
     return out;
+  }
+  // The fingerprint of the desktop as the last frame left it: the one `settle` read when it found
+  // the page still on that frame, or else read now.
+  [[nodiscard]] std::string settled_fingerprint() const {
+    if (settled_fingerprint_frame_ == frames_run_) return settled_fingerprint_;
+    return fingerprint();
   }
 
   // A fingerprint without the page's sentences: its labels and the status line.
@@ -395,7 +415,7 @@ class EveryCardWalk : public ::testing::Test {
                std::to_string((*next->bounds)[3]);
       // A notice that still shows takes the clicks of its frames: the press waits until it is gone.
       until_no_notice();
-      const std::string before = fingerprint();
+      const std::string before = settled_fingerprint();
       const std::string focused_before = steps_->focused();
       // The footer's prompts act on the focused control: Confirm does what it does, and Clear on a
       // binding that is already unbound has nothing to clear.
@@ -413,7 +433,7 @@ class EveryCardWalk : public ::testing::Test {
         harness_.answer_dialog_unavailable();
         settle();
       }
-      const std::string after = fingerprint();
+      const std::string after = settled_fingerprint();
       if (!quiet_allowed)
         EXPECT_NE(before, after) << where_ << ": the press changed nothing a user can tell (focus on "
                                  << focused_before << ")";
@@ -427,7 +447,7 @@ class EveryCardWalk : public ::testing::Test {
         if (!leaving) {
           steps_->key(Key::Escape);
           settle();
-          const std::string escaped = fingerprint();
+          const std::string escaped = settled_fingerprint();
           if (escaped == before || without_sentences(escaped) == without_sentences(before)) continue;
         }
         go_home();
@@ -583,6 +603,10 @@ class EveryCardWalk : public ::testing::Test {
   bool modern_ = true;
   // A frame since the last press asked the window for a file or folder dialog.
   bool dialog_asked_ = false;
+  // The frames run so far, and the fingerprint `settle` read on the frame it found the page still.
+  std::uint64_t frames_run_ = 0;
+  std::uint64_t settled_fingerprint_frame_ = std::numeric_limits<std::uint64_t>::max();
+  std::string settled_fingerprint_;
   std::string where_;
 };
 
