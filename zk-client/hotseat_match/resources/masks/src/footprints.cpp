@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "zk/base/crash.h"
 #include "zk/engine/projectile_record.h"
@@ -123,12 +125,23 @@ std::expected<OwnedFootprint, base::TextError> dilate_holder_footprint(const Own
   auto grown = new_mask_plane(static_cast<std::uint16_t>(source.width() + 2 * kHolderGrowth),
                               static_cast<std::uint16_t>(source.height() + 2 * kHolderGrowth));
   if (!grown) return std::unexpected(std::move(grown.error()));
+  // Every set pixel (j, i) sets the square (j .. j + span, i .. i + span). The square is the row's
+  // span stood on the span of rows, so each source row is widened first, each covered column once,
+  // and the widened row set on the span of rows below it.
   constexpr std::int32_t kSpan = 2 * kHolderGrowth;
-  for (std::int32_t i = source.clip_y0; i < source.clip_y1; ++i) {
-    for (std::int32_t j = source.clip_x0; j < source.clip_x1; ++j) {
-      if (!source.pixel(j, i)) continue;
+  if (source.clip_x1 > source.clip_x0) {
+    std::vector<std::int32_t> covered;
+    covered.reserve(static_cast<std::size_t>(source.clip_x1 - source.clip_x0) + kSpan);
+    for (std::int32_t i = source.clip_y0; i < source.clip_y1; ++i) {
+      covered.clear();
+      std::int32_t next = source.clip_x0;
+      for (std::int32_t j = source.clip_x0; j < source.clip_x1; ++j) {
+        if (!source.pixel(j, i)) continue;
+        for (std::int32_t x = std::max(next, j); x <= j + kSpan; ++x) covered.push_back(x);
+        next = j + kSpan + 1;
+      }
       for (std::int32_t dy = 0; dy <= kSpan; ++dy) {
-        for (std::int32_t dx = 0; dx <= kSpan; ++dx) grown->set_pixel(j + dx, i + dy);
+        for (const std::int32_t x : covered) grown->set_pixel(x, i + dy);
       }
     }
   }

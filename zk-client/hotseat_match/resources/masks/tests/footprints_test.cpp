@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "zk/engine/projectile_record.h"
@@ -123,6 +124,35 @@ TEST(MatchFootprints, GrowingASinglePixelGivesAnElevenSquareBlock) {
   EXPECT_FALSE(ring->pixel(11, 5));
   EXPECT_FALSE(ring->pixel(18, 5));
   EXPECT_TRUE(ring->pixel(19, 5));
+}
+
+// Pixels in clusters, runs and gaps of every width near the square's: the grown footprint holds a
+// pixel exactly where a set pixel lies at most 10 to its left and 10 above it.
+TEST(MatchFootprints, GrowingSetsTheSquareBelowAndRightOfEverySetPixel) {
+  constexpr int kWidth = 43;
+  constexpr int kHeight = 29;
+  OwnedFootprint shape = *new_mask_plane(kWidth, kHeight);
+  std::uint32_t bits = 0x2545F491U;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      bits = bits * 1664525U + 1013904223U;
+      // Sparse in the top half, dense in the bottom rows, a long run in row 20.
+      const std::uint32_t threshold = y < kHeight / 2 ? 8U : 90U;
+      if ((bits >> 24) % 256U < threshold || (y == 20 && x >= 7 && x < 31)) shape.set_pixel(x, y);
+    }
+  }
+  const auto grown = dilate_holder_footprint(shape);
+  ASSERT_TRUE(grown.has_value());
+  ASSERT_EQ(grown->width(), kWidth + 10);
+  ASSERT_EQ(grown->height(), kHeight + 10);
+  for (int y = 0; y < kHeight + 10; ++y) {
+    for (int x = 0; x < kWidth + 10; ++x) {
+      bool near = false;
+      for (int i = y - 10; i <= y && !near; ++i)
+        for (int j = x - 10; j <= x && !near; ++j) near = shape.pixel(j, i);
+      EXPECT_EQ(grown->pixel(x, y), near) << x << "," << y;
+    }
+  }
 }
 
 TEST(MatchFootprints, GrowingIsBoundedBySide) {
