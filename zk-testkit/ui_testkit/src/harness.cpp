@@ -2,7 +2,10 @@
 #include "zk/ui_testkit/harness.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "zk/ui/widget_memory.h"
@@ -14,6 +17,9 @@ using namespace zk::ui;
 namespace {
 
 constexpr float kAdvancePerSize = 0.5F;
+// A layout key's fixed fields: the colour (4 bytes), the size (4), the family's kind (1) and the
+// length of the family's name (8).
+constexpr std::size_t kKeyFixedBytes = 17;
 constexpr float kRowPerSize = 1.25F;
 constexpr Vec2 kButtonPadding{8.0F, 4.0F};
 constexpr float kPopupMinWidth = 120.0F;
@@ -32,14 +38,17 @@ std::shared_ptr<const Galley> FixedAdvanceTextLayout::layout_no_wrap(std::string
   const std::lock_guard lock(mutex_);
   // The key: the colour, the size and the family's kind as fixed fields, then the family's name and
   // the text, the name's length telling where the text starts.
-  key_.clear();
+  // The fixed fields go in as one piece: every label of every frame asks for its layout here.
+  std::array<char, kKeyFixedBytes> fixed{};
+  std::size_t at = 0;
   const auto put = [&](std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) key_.push_back(static_cast<char>(value >> (8 * i)));
+    for (int i = 0; i < bytes; ++i) fixed[at++] = static_cast<char>(value >> (8 * i));
   };
   put(color.packed, 4);
   put(std::bit_cast<std::uint32_t>(font.size), 4);
   put(static_cast<std::uint8_t>(font.family.kind), 1);
   put(font.family.name.size(), 8);
+  key_.assign(fixed.data(), fixed.size());
   key_ += font.family.name;
   key_ += text;
   if (const auto kept = kept_.find(key_); kept != kept_.end()) return kept->second;
