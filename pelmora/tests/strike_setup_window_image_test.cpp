@@ -77,6 +77,9 @@ TEST_F(StrikeSetupWindowImageTest, TheColumnInTheOptionsWindowAfterAProfileSave)
   ASSERT_TRUE(desktop_->shell().team_pool.has_value()) << desktop_->data_status();
   ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "More setup options", ui::kActionClick));
   for (int i = 0; i < 20; ++i) frame();
+  // The setup page starts loading its terrain and tumbet preview in one of those frames; the save is
+  // the desktop's next data job once that one has ended (on a busy machine it may still run here).
+  until_jobs_done();
   ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, "Save setup profile", ui::kActionClick));
   until_jobs_done();
   EXPECT_EQ(desktop_->data_status(), "Applied setup profile saved atomically.");
