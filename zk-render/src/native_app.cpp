@@ -546,7 +546,8 @@ std::expected<PresentOutcome, std::string> NativeAppHandler::recover_lost_contex
 
 std::chrono::steady_clock::duration unsynchronised_frame_interval(const GlWindow& window) {
   if (window.synchronised()) return std::chrono::steady_clock::duration::zero();
-  const int rate = window.refresh_rate() > 0 ? window.refresh_rate() : kDefaultRefreshRate;
+  const int reported = window.refresh_rate();
+  const int rate = reported > 0 ? reported : kDefaultRefreshRate;
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / rate;
 }
 
