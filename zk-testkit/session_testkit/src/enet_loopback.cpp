@@ -59,6 +59,18 @@ std::expected<std::unique_ptr<EnetLoopback>, std::string> EnetLoopback::open(
       if (auto polled = (*host)->poll(host_events); !polled) return std::unexpected(polled.error().message());
       if (auto polled = (*joiner)->poll(joiner_events); !polled)
         return std::unexpected(polled.error().message());
+      // The joiners admitted before keep being serviced: one left unanswered for the seconds of the
+      // later admissions would teach the host a round trip that long, and every retransmission's wait
+      // with it.
+      for (std::size_t earlier = 0; earlier < loopback->transports_.size(); ++earlier) {
+        std::vector<net::TransportEvent> earlier_events;
+        if (auto polled = loopback->transports_[earlier]->poll(earlier_events); !polled)
+          return std::unexpected(polled.error().message());
+        for (const net::TransportEvent& event : earlier_events)
+          if (const auto* gone = std::get_if<net::TransportDisconnected>(&event))
+            return std::unexpected("joiner " + std::to_string(earlier) + " was lost while joiner " +
+                                   std::to_string(i) + " was admitted: " + connection_end_text(gone->reason));
+      }
       for (const net::TransportEvent& event : host_events)
         if (const auto* connected = std::get_if<net::TransportConnected>(&event))
           host_saw = host_saw || connected->peer == expected;
