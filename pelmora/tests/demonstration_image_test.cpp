@@ -84,6 +84,8 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
              ui::TextureOptions{}));
   d.desktop->set_frontend_root(std::move(root));
   d.desktop->set_modern_menu(false);
+  // The pictures show the demonstration on the status page, whose strip tells its state.
+  d.desktop->choose_full_window_matches(false);
   harness->set_app(d.desktop.get());
   ASSERT_TRUE(shell::shell_back(d.desktop->shell()));
   ASSERT_TRUE(shell::shell_back(d.desktop->shell()));

@@ -2,8 +2,10 @@
 // root frame installed as the program installs it: the Title and the controls choice, the
 // original-style home page and its Play, the shell's play page, the local setup page on the test
 // kit's fixture game folder where two teams of the pool are added with one tumbet each and a low
-// starting health, Start match, the match on the hotseat status page, and its turns played with keys
-// until a team has won and the shell shows the results, which retain the rows the match's statistics
+// starting health, Start match, the match filling the window with the keys in the game at once, the
+// in-match menu's switch to the status page and back (each choice kept for the next start of the
+// program), and the match's turns played with keys until a team has won and the shell shows the
+// results, which retain the rows the match's statistics
 // collected. Over the results the user opens the round
 // details, saves the match's replay into the user folder (a temporary one here), chooses it in the
 // saved replays and loads it, and watches it to its end: the played-back match ends in the state
@@ -51,6 +53,8 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/match_seed_record.h"
+#include "zk/match_hosting/match_host.h"
+#include "zk/match_menu/original_match_menu.h"
 #include "zk/menu/menu_root.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/render/renderer.h"
@@ -195,6 +199,14 @@ class FirstMatch : public ::testing::Test {
   }
 
   [[nodiscard]] std::string user_folder() const { return scratch_.root() + "/user"; }
+  // Whether the program started anew over the same user folder would show its matches in the full
+  // window: the desktop reads the menu record as it is constructed.
+  [[nodiscard]] bool full_window_after_a_restart() const {
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = user_folder();
+    const auto again = shell::DesktopState::new_desktop(std::nullopt, discovery);
+    return again->match_fields().immersive_view;
+  }
   [[nodiscard]] action_replay::ActionReplayOwner& owner() {
     return dynamic_cast<action_replay::ActionReplayOwner&>(*desktop_->match_runtime());
   }
@@ -300,19 +312,37 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   EXPECT_EQ(flow_->state().settings.tumbet_counts[1], 1U);
   picture("first_match_setup.png");
 
-  // Start match: the match is prepared at once and shown on the hotseat status page.
+  // Start match: the match is prepared at once and fills the window, with no status page around it.
+  ASSERT_TRUE(full_window_after_a_restart()) << "the full window is the default view";
   ASSERT_TRUE(click(Role::Button, "Start match"));
   ASSERT_EQ(desktop_->page(), ShellPage::Match) << desktop_->page_fields().status_line;
   ASSERT_NE(desktop_->match_runtime(), nullptr);
   frames(60);
-  ASSERT_NE(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
+  EXPECT_TRUE(desktop_->immersive_match());
+  EXPECT_NE(harness_.find_node(Role::Image, match_hosting::kGameplayWorldLabel), nullptr)
+      << "the full-window view";
+  EXPECT_EQ(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
+  EXPECT_EQ(harness_.find_node(Role::Button, "Control tumbet"), nullptr);
   picture("first_match_started.png");
 
-  // Control tumbet hands the keys to the match. In each turn the turn's tumbet walks right, aims
+  // The in-match menu shows the status page instead, and the choice is kept for the next start.
+  key(ui::Key::Escape);
+  ASSERT_TRUE(click(Role::Button, match_menu::kPanelsViewText)) << "the in-match menu";
+  frames(2);
+  EXPECT_FALSE(desktop_->immersive_match());
+  EXPECT_NE(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
+  EXPECT_FALSE(full_window_after_a_restart());
+  // From the status page the same menu brings the full window back.
+  ASSERT_TRUE(click(Role::Button, "Match menu"));
+  ASSERT_TRUE(click(Role::Button, match_menu::kFullWindowViewText)) << "the in-match menu";
+  frames(2);
+  EXPECT_TRUE(desktop_->immersive_match());
+  EXPECT_EQ(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
+  EXPECT_TRUE(full_window_after_a_restart());
+
+  // The keys reach the match without a click. In each turn the turn's tumbet walks right, aims
   // down and then up, and charges and fires its ready weapon with Space; the turn then passes to the
   // other team, until a team has won.
-  ASSERT_TRUE(click(Role::Button, "Control tumbet"));
-  ASSERT_TRUE(desktop_->input_fields().gameplay_focus);
   std::optional<std::uint64_t> previous;
   int turns = 0;
   for (; turns < kTurnLimit && !won(); ++turns) {
@@ -321,6 +351,7 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
     ASSERT_TRUE(turn_owned()) << "turn " << turns << " never began";
     // The turn's tumbet takes its keys a moment after its turn began.
     frames(30);
+    EXPECT_TRUE(desktop_->input_fields().gameplay_focus) << "turn " << turns << ": the keys are not the game's";
     const std::optional<std::uint64_t> slot = runtime::active_slot(engine());
     ASSERT_TRUE(slot.has_value());
     EXPECT_NE(slot, previous) << "turn " << turns << " did not pass to the other team";

@@ -82,6 +82,8 @@ TEST_F(HotseatStatusImageTest, TheLiveMatchAtAFixedTick) {
 
   // The shell's own transitions: the setup of the match's teams, then its session on the Match page.
   auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  // The status page is the view the user chose.
+  desktop->choose_full_window_matches(false);
   shell::ShellState& shell = desktop->shell();
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
@@ -155,6 +157,8 @@ struct LocalHotseatMatch {
       shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
 
   void install() {
+    // The status page is the view the user chose.
+    desktop->choose_full_window_matches(false);
     const preparation::MatchPreparationInputs inputs = pelmora_pictures::stocked_hotseat_inputs(folder);
     auto prepared = preparation::prepare_local_match(inputs);
     ASSERT_TRUE(prepared.has_value()) << prepared.error();

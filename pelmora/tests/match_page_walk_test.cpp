@@ -64,6 +64,8 @@ class MatchPageWalk : public ::testing::Test {
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     pelmora_program::write_program_folder(folder_);
     desktop_ = shell::DesktopState::new_desktop(folder_.root(), shell::DataFolderDiscovery::none());
+    // The walks go through the status page's panels, the view the user chose here.
+    desktop_->choose_full_window_matches(false);
     auto flow = frontend_root::desktop_local_match_flow(std::nullopt, &clock_);
     flow->state().seed.next_match_seed = 0;
     frontend_root::install_frontend_root(*desktop_, frontend_root::RootFrameParts{.local_match = flow});

@@ -661,7 +661,7 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
 };
 
 // The user folder's comfort record asking for reduced motion, so that the Title's prompt stands still.
-void ask_for_reduced_motion(const std::filesystem::path& config) {
+void ask_for_reduced_motion(const std::filesystem::path& config, bool panels = false) {
   const auto comfort =
       settings_file::open_record_storage((config / "pelmora").string(), settings_file::kComfortRecord);
   ASSERT_TRUE(comfort.has_value());
@@ -676,6 +676,7 @@ void ask_for_reduced_motion(const std::filesystem::path& config) {
   ASSERT_TRUE(menu.has_value());
   preferences::MenuPreferences menu_still;
   menu_still.live = false;
+  menu_still.panels = panels;
   ASSERT_TRUE(
       settings_file::write_settings_atomically(*menu, *preferences::encode_menu_preferences(menu_still)));
 }
@@ -822,9 +823,11 @@ TEST_F(ProgramFirstScreenTest, HelpAndTheCreditsPageWithTheSuppliedAboutDocument
 // A game folder that holds a match: the three required files (the current landscape among them), the
 // earlier game's team file of three teams, an option scheme and the archives and sprites a match
 // draws; the user folder asks for reduced motion as above.
-void write_match_fixture(testkit::GameFolder& folder, const std::filesystem::path& config) {
+// `panels`: the user chose to see matches on their status page instead of the full window.
+void write_match_fixture(testkit::GameFolder& folder, const std::filesystem::path& config,
+                         bool panels = false) {
   pelmora_program::write_program_folder(folder);
-  ask_for_reduced_motion(config);
+  ask_for_reduced_motion(config, panels);
 }
 
 // The whole way of a new user to a match, typed and clicked into the program's window: the Title, the
@@ -902,7 +905,8 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
 // depend on their moment and are written for a person to look at, not compared.
 TEST_F(ProgramFirstScreenTest, TheKeysAloneReachAHotseatMatchAndPlayATurn) {
   testkit::GameFolder folder;
-  write_match_fixture(folder, root_ / "config");
+  // The status page's strip tells when the shot left and when the turn passed.
+  write_match_fixture(folder, root_ / "config", /*panels=*/true);
   const auto window = start({"--asset-root", folder.root()});
   ASSERT_TRUE(window.has_value()) << "the program's window did not open within a minute";
   const auto read = [&] {

@@ -3,7 +3,7 @@
 // the Title and the controls choice, the home page's Play, the play page's local setup, where the
 // setup reads the game data's team file by itself and lists the supplied schemes; the user picks
 // both schemes (each loaded on the data job), adds two teams of the pool and presses Start match,
-// and the match runs on the hotseat status page over the game data's landscape. Nothing is set on
+// and the match runs over the game data's landscape, filling the window with the keys in the game. Nothing is set on
 // the desktop by the test: everything goes through the pages and the data jobs.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "running_match_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/match_hosting/match_host.h"
 #include "zk/menu/menu_root.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
@@ -140,7 +141,10 @@ TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
   ASSERT_EQ(desktop_->page(), ShellPage::Match) << desktop_->page_fields().status_line;
   ASSERT_NE(desktop_->match_runtime(), nullptr);
   frames(120);
-  EXPECT_NE(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
+  EXPECT_TRUE(desktop_->immersive_match());
+  EXPECT_NE(harness_.find_node(Role::Image, match_hosting::kGameplayWorldLabel), nullptr)
+      << "the full-window view";
+  EXPECT_EQ(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
   EXPECT_EQ(desktop_->page(), ShellPage::Match);
 }
 
@@ -180,7 +184,8 @@ TEST_F(ProgramMatch, FromTheTitleQuickTwoPlayerStartsAReadyMatch) {
   ASSERT_EQ(desktop_->page(), ShellPage::Match) << desktop_->page_fields().status_line;
   ASSERT_NE(desktop_->match_runtime(), nullptr);
   frames(120);
-  EXPECT_NE(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
+  EXPECT_TRUE(desktop_->immersive_match());
+  EXPECT_EQ(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
   for (const ui::Key key : {ui::Key::ArrowLeft, ui::Key::ArrowRight, ui::Key::ArrowUp}) {
     harness_.key(key);
     frames(10);

@@ -931,6 +931,7 @@ void DesktopState::open_menu_record(const settings_file::OpenedStorage& storage)
   if (!stored) return;
   menu_preferences_ = *stored;
   menu_.modern = !menu_preferences_.classic;
+  match_fields_.immersive_view = !menu_preferences_.panels;
   // A window that was fullscreen goes fullscreen again with the first frame.
   fullscreen_change_pending_ = menu_preferences_.fullscreen;
 }
@@ -944,6 +945,11 @@ void DesktopState::choose_modern_menus(bool modern) {
   menu_.modern = modern;
   menu_preferences_.classic = !modern;
   save_menu_preferences();
+}
+
+void DesktopState::choose_full_window_matches(bool full_window) {
+  menu_preferences_.panels = !full_window;
+  match_fields_.immersive_view = full_window;
 }
 
 void DesktopState::save_menu_preferences() {

@@ -484,6 +484,19 @@ ui::Response modern_menus_toggle(DesktopState& desktop, ui::Ui& ui) {
   return toggle;
 }
 
+ui::Response full_window_battles_toggle(DesktopState& desktop, ui::Ui& ui) {
+  bool full_window = !desktop.menu_preferences().panels;
+  const ui::Response toggle = ui::toggle_button(ui, ui::widget_text_from_str("Full-window battles"), full_window);
+  ui::update_widget_node(ui.context(), toggle.id, [](ui::AccessNode& node) {
+    node.description =
+        "The battle fills the window and your keys play at once. Off shows it framed by its status panels.";
+  });
+  if (!toggle.changed) return toggle;
+  desktop.choose_full_window_matches(full_window);
+  static_cast<void>(desktop.store_menu_preferences());
+  return toggle;
+}
+
 void settings_page(DesktopState& desktop, ui::Ui& ui) {
   // The way back to the modern menus comes first: this page stands in for the original-style
   // settings whenever their artwork is missing.
@@ -509,6 +522,7 @@ void settings_page(DesktopState& desktop, ui::Ui& ui) {
   settings_scene_section(desktop, ui);
   ui::ui_separator(ui);
   settings_sections::display_choices_row(desktop.comfort_display(), desktop.data_protected_folders(), ui);
+  static_cast<void>(full_window_battles_toggle(desktop, ui));
   if (!desktop.comfort_display().display_status_line.empty())
     sp_label(ui, desktop.comfort_display().display_status_line);
   sp_label(ui, kSettingsClosingNote);

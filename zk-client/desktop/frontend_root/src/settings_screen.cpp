@@ -124,6 +124,7 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   }
   // The chat filter reads the preference itself.
   void set_censor_chat(bool /*censor*/) override {}
+  void set_full_window_battles(bool full_window) override { desktop_->choose_full_window_matches(full_window); }
 
   // ---- Display ----
   pages::PagesSize pages_size() const override {

@@ -97,6 +97,9 @@ struct AdoptedLandscapeWalk {
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
+    // The status page's view, where no pointer or key reaches the match unless asked: the match
+    // plays out on its own, the same every run.
+    desktop->choose_full_window_matches(false);
     flow = desktop_local_match_flow(user.root(), &clock);
     RootFrameParts parts;
     parts.local_match = flow;

@@ -85,6 +85,8 @@ class LocalMatchReplay : public ::testing::Test {
     }
     const std::vector<std::uint8_t> weapons = testkit::write_weapon_scheme(rows);
     ASSERT_TRUE(shell::apply_weapons_file_to_setup(d_.desktop->shell(), base::Bytes(weapons)));
+    // The match is played from the status page's panels, with the replay panel over its results.
+    d_.desktop->choose_full_window_matches(false);
     flow_ = desktop_local_match_flow(d_.user_folder(), &clock_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().seed = d_.hotseat.seed;

@@ -90,9 +90,12 @@ TEST_F(RootLocalMatch, TheFlowsCancelEndsTheRunningMatch) {
   frame();
 }
 
-// A started match that is not shown in the immersive view is framed by the hotseat status page with
-// its in-match panels, whose last button ends the match and goes back to the setup.
+// A started match fills the window unless the panels view was chosen; then it is framed by the
+// hotseat status page with its in-match panels, whose last button ends the match and goes back to
+// the setup.
 TEST_F(RootLocalMatch, TheStartedMatchShowsOnTheHotseatStatusPageWithItsPanels) {
+  ASSERT_TRUE(d_.desktop->match_fields().immersive_view);
+  d_.desktop->choose_full_window_matches(false);
   ASSERT_TRUE(root_->local_match_flow().begin(*d_.desktop).has_value());
   ASSERT_FALSE(d_.desktop->match_fields().immersive_view);
   for (int i = 0; i < 3; ++i) frame();

@@ -57,6 +57,9 @@ struct MissionsWalk {
     // The original-style missions page: with the modern menu on, the menu's Missions screen stands
     // for the shell's mission menu instead.
     d.desktop->set_modern_menu(false);
+    // The status page's view, where no pointer or key reaches the match unless asked: the mission
+    // plays out on its own, the same every run.
+    d.desktop->choose_full_window_matches(false);
     harness.set_app(d.desktop.get());
   }
   void frame() {

@@ -179,6 +179,7 @@ TEST(HotseatStatusPage, TheMatchHostReachesThePageThroughTheHotseatPages) {
   match_hosting::ReplayHosting replays(*rig.desktop, std::nullopt);
   HotseatMatchPages pages;
   pages.set_replays(&replays);
+  rig.desktop->choose_full_window_matches(false);
   rig.harness.set_page(
       [&](ui::Ui& root) { match_hosting::host_match_frame(*rig.desktop, root, pages, replays); });
   rig.harness.frame();

@@ -77,7 +77,10 @@ bool ReplayHosting::replay_panel(ui::Ui& ui, const ui::Rect& region) {
   panel.saved_replays = std::move(fields.saved_replays);
   panel.hotseat_action_status = std::move(fields.hotseat_action_status);
   panel.pending_gameplay_input_refresh = fields.pending_gameplay_input_refresh;
-  panel.immersive_match_view = fields.immersive_view;
+  // The view in use: a round's results are shown on the status page, whose round details keep the
+  // panel's controls, whichever view the running match had.
+  panel.immersive_match_view =
+      fields.immersive_view && shell::round_outcome(fields) == nullptr && !fields.round_record_failed;
   panel.user_data_folder = user_data_folder_;
   if (const auto& session = desktop_.shell().app->state().session) panel.setup_seed = session->resolved_seed;
   panel.services = &services_;

@@ -92,6 +92,7 @@ TEST_F(HostedMatchTest, TheImmersiveViewFillsTheWindowWithTheGameplayArea) {
 
 TEST_F(HostedMatchTest, WithoutTheImmersiveFlagTheStatusPageFramesTheMatch) {
   start_match();
+  desktop_->match_fields().immersive_view = false;
   frame();
   EXPECT_EQ(immersive_byte(harness_->context()), 0);
   EXPECT_FALSE(desktop_->immersive_match());
@@ -113,6 +114,7 @@ TEST_F(HostedMatchTest, WithoutTheImmersiveFlagTheStatusPageFramesTheMatch) {
 
 TEST_F(HostedMatchTest, APageThatFramesTheMatchPresentsItInItsRegion) {
   start_match();
+  desktop_->match_fields().immersive_view = false;
   pages_.frame_match = true;
   frame();
   ASSERT_EQ(pages_.status_regions.size(), 1U);

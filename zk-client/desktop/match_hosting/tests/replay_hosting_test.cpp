@@ -35,6 +35,8 @@ class ReplayHostingTest : public HostedMatchTest {
   void SetUp() override {
     replay_folder_ = home_.root();
     HostedMatchTest::SetUp();
+    // The replay panel belongs to the status page.
+    desktop_->choose_full_window_matches(false);
   }
 
   // The replay tests' turn script on the live match while its turn's owner plays.

@@ -36,6 +36,7 @@ std::expected<std::string, base::TextError> encode_menu_preferences(const MenuPr
   if (preferences.titles == TitleFont::System) text += "titles=system\n";
   if (!preferences.updates) text += "updates=0\n";
   if (preferences.onboarded) text += "onboarded=1\n";
+  if (preferences.panels) text += "panels=1\n";
   return text;
 }
 
@@ -60,8 +61,12 @@ std::expected<MenuPreferences, base::TextError> parse_menu_record(std::string_vi
     const std::string_view value = ZK_TRY(settings_file::read_record_line(rest, kMenuRecord, name));
     *field = ZK_TRY(settings_file::parse_choice_flag(value, kMenuRecord));
   }
-  // The optional lines; their order and uniqueness are left to the canonical comparison.
+  // The optional lines; their order and uniqueness are left to the canonical comparison. A match
+  // view line that cannot be read counts as the default view and is left out of that comparison, so
+  // that it costs none of the other choices; the next save writes the line anew.
+  std::string compared(text);
   while (!rest.empty()) {
+    const std::size_t at = static_cast<std::size_t>(rest.data() - text.data());
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -81,13 +86,20 @@ std::expected<MenuPreferences, base::TextError> parse_menu_record(std::string_vi
       preferences.updates = false;
     } else if (equals != std::string_view::npos && name == "onboarded" && value == "1") {
       preferences.onboarded = true;
+    } else if (equals != std::string_view::npos && name == "panels") {
+      if (value == "1") {
+        preferences.panels = true;
+      } else {
+        const std::size_t length = line.size() + (end == std::string_view::npos ? 0 : 1);
+        compared.erase(at - (text.size() - compared.size()), length);
+      }
     } else {
       return refused("Menu preferences hold an unknown choice.");
     }
   }
 
   const std::string canonical = ZK_TRY(encode_menu_preferences(preferences));
-  if (canonical != text) return refused("Menu preferences have a noncanonical record layout.");
+  if (canonical != compared) return refused("Menu preferences have a noncanonical record layout.");
   return preferences;
 }
 

@@ -22,13 +22,15 @@ TEST(MenuRecord, TheDefaultsWriteEightLinesAndTheOptionalOnesFollowInOrder) {
                       .rumble = false,
                       .classic = true,
                       .updates = false,
-                      .onboarded = true};
+                      .onboarded = true,
+                      .panels = true};
+  // Every optional line at once still fits the record's 128 bytes.
   const std::string text = kHead +
                            "size=125\nlive=0\nfullscreen=1\ncensor=0\nrumble=0\nclassic=1\ntitles=system\n"
-                           "updates=0\nonboarded=1\n";
+                           "updates=0\nonboarded=1\npanels=1\n";
   EXPECT_EQ(encode_menu_preferences(all).value(), text);
   EXPECT_EQ(parse_menu_record(text).value(), all);
-  // Without the three optional lines: default titles, updates on, not onboarded.
+  // Without the four optional lines: default titles, updates on, not onboarded, the full-window match.
   EXPECT_EQ(parse_menu_record(kDefaults).value(), MenuPreferences{});
   all.titles = TitleFont::Game;
   EXPECT_EQ(parse_menu_record(encode_menu_preferences(all).value()).value(), all);
@@ -81,7 +83,33 @@ TEST(MenuRecord, AStoredRecordIsRefusedAtTheFirstFaultyStep) {
   }
 }
 
+TEST(MenuRecord, AMatchViewLineThatCannotBeReadCountsAsTheFullWindowViewAndKeepsTheOtherChoices) {
+  EXPECT_EQ(parse_menu_record(kDefaults + "panels=1\n").value(), MenuPreferences{.panels = true});
+  for (const std::string_view bad : {"panels=0\n", "panels=2\n", "panels=\n", "panels=yes\n", "panels=1x"}) {
+    const auto parsed = parse_menu_record(kDefaults + "onboarded=1\n" + std::string(bad));
+    ASSERT_TRUE(parsed) << bad << ": " << parsed.error().message();
+    EXPECT_EQ(*parsed, MenuPreferences{.onboarded = true}) << bad;
+  }
+  // The other lines are still held to their order.
+  EXPECT_EQ(parse_menu_record(kDefaults + "panels=1\nonboarded=1\n").error().message(),
+            "Menu preferences have a noncanonical record layout.");
+  EXPECT_EQ(parse_menu_record(kDefaults + "panels\n").error().message(),
+            "Menu preferences hold an unknown choice.");
+}
+
 using MenuSave = testing::RecordFolder;
+
+TEST_F(MenuSave, AMatchViewLineThatCannotBeReadIsWrittenAnewByTheNextSave) {
+  const settings_file::RecordStorage menu = storage(settings_file::kMenuRecord);
+  put(menu, kDefaults + "panels=maybe\n");
+  const auto loaded = read_menu_record(menu);
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  ASSERT_TRUE(loaded->has_value());
+  std::string status;
+  save_menu_preferences(**loaded, &menu, {}, status);
+  EXPECT_EQ(status, "");
+  EXPECT_EQ(text_of(menu), kDefaults);
+}
 
 TEST_F(MenuSave, ASaveWritesTheRecordAndClearsTheStatusLine) {
   const settings_file::RecordStorage menu = storage(settings_file::kMenuRecord);

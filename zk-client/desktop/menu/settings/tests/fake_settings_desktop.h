@@ -85,6 +85,7 @@ class FakeSettingsDesktop final : public menu_settings_pages::SettingsDesktop,
   void set_modern_menu(bool on) override { modern = on; }
   void set_rumble(bool on) override { rumble = on; }
   void set_censor_chat(bool on) override { censor = on; }
+  void set_full_window_battles(bool on) override { menu.panels = !on; }
   menu_settings_pages::PagesSize pages_size() const override { return pages; }
   std::uint8_t framing() const override { return world; }
   ui::Vec2 drawable_size() const override { return drawable; }

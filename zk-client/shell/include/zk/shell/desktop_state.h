@@ -497,6 +497,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // record that cannot be read keeps the defaults and says so in the menu preferences' status.
   void open_menu_record(const settings_file::OpenedStorage& storage);
   [[nodiscard]] const preferences::MenuPreferences& menu_preferences() const { return menu_preferences_; }
+  // The view of every match started from now on and of the running one: the full window with the
+  // keyboard in the game, or the status page with its panels. It changes the menu preferences, which
+  // the caller then stores.
+  void choose_full_window_matches(bool full_window);
   // The Settings screen edits the menu preferences in place and then stores them: the outcome is
   // empty when the record was written, else why the choices apply for this run only.
   [[nodiscard]] preferences::MenuPreferences& edit_menu_preferences() { return menu_preferences_; }

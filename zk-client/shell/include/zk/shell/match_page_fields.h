@@ -195,8 +195,9 @@ struct MatchPageFields {
   std::optional<RunningMatchRecord> running_match{};
   // The ended round could not be recorded.
   bool round_record_failed = false;
-  // The running match fills the window and takes the keyboard; a setting the host only reads.
-  bool immersive_view = false;
+  // The running match fills the window and takes the keyboard: the menu record's match view, which
+  // the host only reads (`DesktopState::choose_full_window_matches` changes both).
+  bool immersive_view = true;
   // The match input wants its gameplay area focused.
   bool gameplay_focus_request = false;
   // The gameplay area of this frame, for the match input.

@@ -27,6 +27,11 @@ inline constexpr char kNoMissionPasswordLabel[] =
 // pages offers it, so that the way into those pages is also the way back.
 ui::Response modern_menus_toggle(DesktopState& desktop, ui::Ui& ui);
 
+// The "Full-window battles" toggle over the menu record's match view: on, a match fills the window
+// and the keys play at once; off, it is shown on its status page with the panels. A change applies
+// to the running match too and is saved at once.
+ui::Response full_window_battles_toggle(DesktopState& desktop, ui::Ui& ui);
+
 // Draws the page for one frame: the "Modern menus" toggle with the menu record's status, the
 // front-end artwork import and language resources, the preview
 // step keys, the game controls, the audio levels and output with the audio preview, the CD order,

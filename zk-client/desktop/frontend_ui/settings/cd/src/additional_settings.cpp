@@ -209,8 +209,11 @@ void additional_settings_body(std::uint8_t page, shell::DesktopState& desktop,
     case kAudioLevelsPage:
       return audio_levels_page(desktop, services, ui);
     case kDisplayPage:
-      return settings_sections::display_and_comfort_settings(desktop.comfort_display(),
-                                                             desktop.data_protected_folders(), ui);
+      settings_sections::display_and_comfort_settings(desktop.comfort_display(), desktop.data_protected_folders(),
+                                                      ui);
+      (void)ui::ui_separator(ui);
+      (void)cued(ui, shell::full_window_battles_toggle(desktop, ui));
+      return;
     case kMusicOrderPage:
       return music_order_page(desktop, ui);
     default:

@@ -83,6 +83,10 @@ void carry_out(MatchMenuHost& host, std::uint64_t match, std::uint8_t choice) {
     host.leave_current_page();
     return;
   }
+  if (choice == match_normal::kMenuChoiceSwitchView) {
+    host.switch_match_view();
+    return;
+  }
   if (!host.on_match_page() || host.round_over()) return;
   const runtime::GameplayAction action{.kind = choice == kMenuChoiceSuddenDeath
                                                    ? runtime::GameplayKind::kSuddenDeath

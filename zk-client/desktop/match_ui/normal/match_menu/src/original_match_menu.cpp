@@ -131,7 +131,17 @@ struct PageInput {
   MatchMenuRecord& record;
   std::uint64_t frame = 0;
   ui::WidgetId modal{};
+  bool immersive = false;
 };
+
+// A second pass of the same frame sees the same activation again; it counts once.
+void confirm_once(const PageInput& in, PageResult& result, std::uint8_t kind) {
+  MatchMenuRecord& record = in.record;
+  if (record.confirm_guard_present != 0 && record.confirm_guard_frame == in.frame) return;
+  record.confirm_guard_present = 1;
+  record.confirm_guard_frame = in.frame;
+  result.confirmed = kind;
+}
 
 ui::Response window_button(ui::Ui& ui, const PageInput& in, std::string_view label, bool enabled) {
   ui::ButtonParams params;
@@ -178,6 +188,13 @@ void main_page(ui::Ui& ui, const PageInput& in, PageResult& result) {
       record.focus_no_request = 1;
     }
   }
+  // The match view switches at once and closes the window; nothing of the match changes.
+  const ui::Response view = window_button(ui, in, in.immersive ? kPanelsViewText : kFullWindowViewText, true);
+  frontend_controls::paint_focus_cue(ui, view, kWhite, false);
+  if (view.clicked) {
+    result.any_button = true;
+    confirm_once(in, result, match_normal::kMenuChoiceSwitchView);
+  }
   if (!in.args.sudden_death_available)
     static_cast<void>(ui::ui_label(ui, ui::widget_text_from_str(kSuddenDeathUnavailable), ui::kWrapAtWidth));
   if (!in.args.draw_available)
@@ -213,12 +230,7 @@ void confirmation_page(ui::Ui& ui, const PageInput& in, PageResult& result) {
   }
   if (yes.clicked) {
     result.any_button = true;
-    // A second pass of the same frame sees the same activation again; it counts once.
-    if (record.confirm_guard_present == 0 || record.confirm_guard_frame != in.frame) {
-      record.confirm_guard_present = 1;
-      record.confirm_guard_frame = in.frame;
-      result.confirmed = kind;
-    }
+    confirm_once(in, result, kind);
   } else if (no.clicked) {
     result.any_button = true;
     record.confirm_kind = kMenuChoiceNone;
@@ -350,7 +362,7 @@ MatchMenuOutcome original_match_menu(ui::Ui& ui, const OriginalMenuArgs& args) {
   scroll.max_width = body_width;
   scroll.max_height = std::max(screen.height() - kBodyHeightInset, 1.0F);
   scroll.auto_shrink_x = false;
-  const PageInput in{args, record, ui::frame_number(context), ids.modal};
+  const PageInput in{args, record, ui::frame_number(context), ids.modal, immersive};
   const PageResult result = ui::scroll_area_show(content, scroll, [&](ui::Ui& inner) {
                               static_cast<void>(ui::ui_allocate_space(inner, body_width, 0.0F));
                               PageResult page;

@@ -47,9 +47,13 @@ void DesktopMenuHost::step_music_playlist() {
   desktop_.step_music_playlist();
 }
 
+void DesktopMenuHost::switch_match_view() {
+  desktop_.choose_full_window_matches(!desktop_.match_fields().immersive_view);
+  static_cast<void>(desktop_.store_menu_preferences());
+}
+
 match_menu::ModernMatchLook* DesktopMenuHost::modern_look() {
-  // The program has no choice of the immersive view yet: the hotseat page's match gets the modern
-  // look as the immersive one does, so that the modern menus' players meet their menu in the match.
+  // Both views of the match get the modern look while the modern menus are chosen.
   if (modern_ == nullptr || !desktop_.menu().modern) return nullptr;
   return modern_;
 }

@@ -222,6 +222,7 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
           comfort.smooth_motion != before.smooth_motion || comfort.follow_action != before.follow_action ||
           comfort.high_contrast != before.high_contrast)
         menu_settings_pages::apply_comfort_choices(desktop_, settings_, comfort);
+      menu_settings_pages::full_window_battles_row(desktop_, settings_, frame, record);
       menu_settings_pages::paint_section_heading(record, layer, u, "Screen and chat");
       menu_settings_pages::fullscreen_row(desktop_, settings_, frame, record);
       menu_settings_pages::censor_chat_row(desktop_, settings_, frame, record);

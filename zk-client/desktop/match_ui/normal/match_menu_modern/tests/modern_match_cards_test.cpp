@@ -203,6 +203,13 @@ TEST_F(ModernMatchCardsTest, OptionsCardListsTheSharedRows) {
   EXPECT_NE(harness_.find_node_id(Role::Slider, "Battle framing: Original"), std::nullopt);
   ASSERT_TRUE(harness_.click_node(Role::CheckBox, "Battle captions"));
   EXPECT_EQ(desktop_.comfort_record.captions, 1);
+  // The match view: the full window, switched to the status page and saved with the menu choices.
+  ASSERT_NE(harness_.find_node_id(Role::CheckBox, "Full-window battles"), std::nullopt);
+  const int saves = desktop_.menu_saves;
+  ASSERT_TRUE(harness_.act_on_node(Role::CheckBox, "Full-window battles", ui::kActionClick));
+  harness_.frames(2);
+  EXPECT_TRUE(desktop_.menu.panels);
+  EXPECT_EQ(desktop_.menu_saves, saves + 1);
   ASSERT_TRUE(harness_.click_node(Role::Button, "Back to match menu"));
   EXPECT_FALSE(fields_.options_page);
 }

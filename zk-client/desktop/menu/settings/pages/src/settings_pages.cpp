@@ -344,6 +344,7 @@ void display_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& f
 
   censor_chat_row(desktop, fields, frame, record);
   battle_framing_row(desktop, fields, frame, record);
+  full_window_battles_row(desktop, fields, frame, record);
 
   const ui::WidgetId pages_id = ui::widget_id_from_key("menu-settings-ui-size");
   const Rect pages_rect = next_row_rect(record, u);
@@ -737,6 +738,20 @@ void battle_framing_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFr
   }
   track_menu_row_focus(record, frame.focus, id, rect,
                        "How much landscape a battle shows. It never changes the battle itself.");
+}
+
+void full_window_battles_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& frame,
+                             MenuRowRecord& record) {
+  const ui::WidgetId id = ui::widget_id_from_key("menu-settings-match-view");
+  const Rect rect = next_row_rect(record, frame.unit);
+  bool on = !desktop.menu_preferences().panels;
+  if (menu::menu_toggle(frame, id, rect, "Full-window battles", on, true)) {
+    desktop.set_full_window_battles(on);
+    save_menu(desktop, fields);
+  }
+  track_menu_row_focus(record, frame.focus, id, rect,
+                       "The battle fills the window and your keys play at once. Off shows it framed by "
+                       "its status panels.");
 }
 
 void apply_display_choices(SettingsDesktop& desktop, SettingsFields& fields, PagesSize size,

@@ -1,5 +1,5 @@
-// The menu record ("menu-v1.conf"): the modern menu's choices. Eight lines always, then the three
-// optional lines that differ from their defaults, in the order titles, updates, onboarded.
+// The menu record ("menu-v1.conf"): the modern menu's choices. Eight lines always, then the four
+// optional lines that differ from their defaults, in the order titles, updates, onboarded, panels.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,9 @@ struct MenuPreferences {
   bool classic = false;
   bool updates = true;
   bool onboarded = false;
+  // A running match is shown on its status page with the panels around it instead of filling the
+  // window ("panels=1"); any other value of the line reads as the full-window view.
+  bool panels = false;
   friend bool operator==(const MenuPreferences&, const MenuPreferences&) = default;
 };
 

@@ -24,6 +24,8 @@ inline constexpr std::string_view kMatchMenuRecordKey = "original-match-menu131"
 inline constexpr std::uint8_t kMenuChoiceSuddenDeath = 0;
 inline constexpr std::uint8_t kMenuChoiceDraw = 1;
 inline constexpr std::uint8_t kMenuChoiceQuit = 2;
+// Switches the running match between the full window and its status page; never a confirmation.
+inline constexpr std::uint8_t kMenuChoiceSwitchView = 3;
 inline constexpr std::uint8_t kMenuChoiceNone = 255;
 // cursor_layer_order while there is no pointer sprite to draw.
 inline constexpr std::uint8_t kNoCursorLayer = 255;

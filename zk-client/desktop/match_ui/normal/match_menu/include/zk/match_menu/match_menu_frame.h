@@ -79,6 +79,9 @@ class MatchMenuHost {
   virtual void leave_current_page() = 0;
   // Chooses the match music again after a confirmed action changed the round.
   virtual void step_music_playlist() = 0;
+  // Shows the running match in the other view (full window or status page) and keeps the choice; a
+  // host without a choice of view ignores it.
+  virtual void switch_match_view() {}
   // The modern look while the desktop selects the modern menu; none draws the original-style
   // window.
   [[nodiscard]] virtual ModernMatchLook* modern_look() { return nullptr; }

@@ -31,6 +31,9 @@ inline constexpr std::string_view kSuddenDeathUnavailable =
     "Sudden death is unavailable for this match state.";
 inline constexpr std::string_view kDrawUnavailable = "Draw game is unavailable for this match state.";
 inline constexpr std::string_view kReturnText = "Return to match";
+// The entry that switches the match view: to the status page from the full window, and back.
+inline constexpr std::string_view kPanelsViewText = "Show battle panels";
+inline constexpr std::string_view kFullWindowViewText = "Full-window battle";
 inline constexpr std::string_view kSuddenDeathQuestion = "Start sudden death?";
 inline constexpr std::string_view kDrawQuestion = "End this round as a draw?";
 inline constexpr std::string_view kQuitQuestion = "Quit this match and return to setup?";

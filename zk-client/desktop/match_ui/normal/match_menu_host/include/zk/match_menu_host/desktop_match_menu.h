@@ -37,6 +37,8 @@ class DesktopMenuHost final : public match_menu::MatchMenuHost {
   void set_status_line(std::string text) override;
   void leave_current_page() override;
   void step_music_playlist() override;
+  // The other view of the match, kept in the menu record.
+  void switch_match_view() override;
   // The modern look while the menu preference is the modern menu, in either view of the match.
   [[nodiscard]] match_menu::ModernMatchLook* modern_look() override;
 

@@ -225,6 +225,9 @@ class SettingsDesktop {
   virtual void set_modern_menu(bool modern) = 0;
   virtual void set_rumble(bool rumble) = 0;
   virtual void set_censor_chat(bool censor) = 0;
+  // The match view of the running match and of every later one: the full window, or the status page
+  // with its panels; it updates the menu preferences, which the row then saves.
+  virtual void set_full_window_battles(bool full_window) = 0;
 
   // Display choices: the stored size and framing, and their store, which writes the record when a
   // settings folder is known and otherwise keeps them for this run.
@@ -306,8 +309,8 @@ class KitBindingFrame final : public controller_input::MenuFrame {
 void menu_settings_pages(SettingsTab tab, SettingsDesktop& desktop, SettingsFields& fields,
                          menu::MenuFrame& frame, MenuRowRecord& record);
 
-// The rows the in-match menu shares: the audio tab, fullscreen, censor chat and battle framing, and
-// the listed comfort toggles with their commit.
+// The rows the in-match menu shares: the audio tab, fullscreen, censor chat, battle framing and the
+// match view, and the listed comfort toggles with their commit.
 void audio_settings_rows(SettingsDesktop& desktop, SettingsFields& fields, menu::MenuFrame& frame,
                          MenuRowRecord& record);
 void fullscreen_row(SettingsDesktop& desktop, SettingsFields& fields, menu::MenuFrame& frame,
@@ -316,6 +319,10 @@ void censor_chat_row(SettingsDesktop& desktop, SettingsFields& fields, menu::Men
                      MenuRowRecord& record);
 void battle_framing_row(SettingsDesktop& desktop, SettingsFields& fields, menu::MenuFrame& frame,
                         MenuRowRecord& record);
+// "Full-window battles": on, a battle fills the window and the keys play at once; off, it is shown on
+// its status page with the panels around it.
+void full_window_battles_row(SettingsDesktop& desktop, SettingsFields& fields, menu::MenuFrame& frame,
+                             MenuRowRecord& record);
 void comfort_toggle_rows(menu::MenuFrame& frame, MenuRowRecord& record, presentation::ComfortChoice& copy,
                          std::span<const std::uint8_t> rows);
 void apply_comfort_choices(SettingsDesktop& desktop, SettingsFields& fields,
