@@ -352,6 +352,16 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
     // The turn's tumbet takes its keys a moment after its turn began.
     frames(30);
     EXPECT_TRUE(desktop_->input_fields().gameplay_focus) << "turn " << turns << ": the keys are not the game's";
+    if (turns == 0) {
+      // A right-click over the landscape opens the weapon panel and a second one closes it.
+      const ui::Vec2 landscape{float{kWidth} / 2.0F, float{kHeight} / 3.0F};
+      harness_.click_at(landscape, ui::PointerButton::Secondary);
+      frames(3);
+      EXPECT_TRUE(desktop_->panels().weapon_panel_open) << "a right-click opened no weapon panel";
+      harness_.click_at(landscape, ui::PointerButton::Secondary);
+      frames(3);
+      EXPECT_FALSE(desktop_->panels().weapon_panel_open) << "a second right-click left the weapon panel open";
+    }
     const std::optional<std::uint64_t> slot = runtime::active_slot(engine());
     ASSERT_TRUE(slot.has_value());
     EXPECT_NE(slot, previous) << "turn " << turns << " did not pass to the other team";

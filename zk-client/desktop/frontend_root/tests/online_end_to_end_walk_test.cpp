@@ -383,6 +383,10 @@ struct SeriesWalk {
       return host.desktop->page() == shell::ShellPage::Match &&
              guest.desktop->page() == shell::ShellPage::Match;
     })) << where();
+    // The network match fills both windows, with no status page around it.
+    ASSERT_TRUE(until([&] {
+      return host.desktop->immersive_match() && guest.desktop->immersive_match();
+    })) << where();
     const ui::WidgetId outcome = ui::widget_id_from_key(menu_results::kOutcomeKey);
     ASSERT_TRUE(until(
         [&] {
