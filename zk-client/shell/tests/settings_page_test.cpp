@@ -230,6 +230,22 @@ TEST(SettingsPage, ModernMenusLeadBackToTheModernMenus) {
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(user.root()) / "menu-v1.conf"));
 }
 
+// The page shown without the earlier game's artwork offers the match view too.
+TEST(SettingsPage, FullWindowBattlesSwitchesMatchesToTheirStatusPageAndBack) {
+  testkit::GameFolder user;
+  SettingsRig rig(user.root());
+  const ui::AccessNode* toggle = rig.harness.find_node(Role::CheckBox, "Full-window battles");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->toggled, std::optional<bool>(true));
+  rig.check("Full-window battles");
+  EXPECT_FALSE(rig.desktop->match_fields().immersive_view);
+  EXPECT_TRUE(rig.desktop->menu_preferences().panels);
+  rig.check("Full-window battles");
+  EXPECT_TRUE(rig.desktop->match_fields().immersive_view);
+  EXPECT_FALSE(rig.desktop->menu_preferences().panels);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(user.root()) / "menu-v1.conf"));
+}
+
 TEST(SettingsPage, ApplyRefusesReservedAndEqualKeysAndCancelPutsTheActiveOnesBack) {
   testkit::GameFolder user;
   SettingsRig rig(user.root());

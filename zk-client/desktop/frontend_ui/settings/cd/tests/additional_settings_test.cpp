@@ -259,6 +259,25 @@ TEST(AdditionalSettings, PageSevenShowsDataAndControls) {
   EXPECT_TRUE(rig.desktop->menu().modern);
 }
 
+// The display page ends with the match view: off, matches are shown on their status page; the choice
+// is kept in the menu record for the next start.
+TEST(AdditionalSettings, TheDisplayPageSwitchesMatchesToTheirStatusPageAndKeepsTheChoice) {
+  BodyRig rig;
+  rig.page = kDisplayPage;
+  rig.harness.frame();
+  const ui::AccessNode* toggle = rig.harness.find_node(Role::CheckBox, "Full-window battles");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->toggled, std::optional<bool>(true));
+  EXPECT_TRUE(rig.desktop->match_fields().immersive_view);
+  ASSERT_TRUE(rig.harness.act_on_node(Role::CheckBox, "Full-window battles", ui::kActionClick));
+  rig.harness.frame();
+  EXPECT_FALSE(rig.desktop->match_fields().immersive_view);
+  EXPECT_TRUE(rig.desktop->menu_preferences().panels);
+  rig.start();
+  EXPECT_FALSE(rig.desktop->match_fields().immersive_view);
+  EXPECT_TRUE(rig.desktop->menu_preferences().panels);
+}
+
 TEST(AdditionalSettings, TheModernMenusChoiceIsKeptInTheMenuRecord) {
   BodyRig rig;
   rig.page = kDataControlsPage;
