@@ -358,6 +358,10 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
       harness_.click_at(landscape, ui::PointerButton::Secondary);
       frames(3);
       EXPECT_TRUE(desktop_->panels().weapon_panel_open) << "a right-click opened no weapon panel";
+      // The panel slides in at the bottom right, over the match.
+      frames(30);
+      EXPECT_NE(harness_.find_node(Role::Button, "Grenade"), nullptr) << "the weapon panel lists no Grenade";
+      picture("first_match_weapon_panel.png");
       harness_.click_at(landscape, ui::PointerButton::Secondary);
       frames(3);
       EXPECT_FALSE(desktop_->panels().weapon_panel_open) << "a second right-click left the weapon panel open";

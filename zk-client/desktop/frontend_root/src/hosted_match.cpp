@@ -6,9 +6,12 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "missions_hosting.h"
 #include "result_handlers.h"
+#include "zk/controller_input/classic_match_overlay.h"
+#include "zk/controller_input/match_weapon_palette.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/desktop_hosted_setup.h"
@@ -25,6 +28,7 @@
 #include "zk/missions/mission_desk.h"
 #include "zk/multiplayer_tick/desktop_network_match.h"
 #include "zk/multiplayer/room_setup.h"
+#include "zk/runtime/turn_hud.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
@@ -42,7 +46,8 @@ constexpr std::string_view kDefaultLandscape = "Data/land.dat";
 // results show the modern menu is offered the frame as on every other page. The in-match menu is the
 // one over the desktop, in the modern look lent for the frame while the desktop's menus are the
 // modern ones, else original-style. With the desktop's local match flow a finished round goes to the
-// flow's series round end; the chat panel is not built yet and draws nothing.
+// flow's series round end. Over the match, in either view, lie the classic panels: the weapon panel
+// that slides in at the bottom right and the chat panel.
 struct MatchMenuLookSlot {
   match_menu::ModernMatchLook* look = nullptr;
 };
@@ -57,6 +62,15 @@ class DesktopMatchPages final : public Pages, public MatchMenuLookSlot {
   void modern_match_menu(shell::DesktopState& desktop, ui::Ui& region,
                          std::span<const runtime::HudTeamRow> teams) override {
     match_menu_host::desktop_match_menu(desktop, region, teams, false, look);
+  }
+  // The weapon panel lists the weapons of the turn's palette.
+  void classic_chat_panel(shell::DesktopState& desktop, ui::Ui& root, const runtime::TurnHud* hud) override {
+    std::vector<controller_input::WeaponEntry> weapons;
+    if (hud != nullptr) {
+      weapons.reserve(hud->weapon_palette.size());
+      for (const runtime::HudPaletteEntry& entry : hud->weapon_palette) weapons.push_back({entry.code});
+    }
+    controller_input::classic_match_overlay(desktop, root, weapons);
   }
 };
 
