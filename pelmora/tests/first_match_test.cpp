@@ -327,10 +327,12 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
 
   // The in-match menu shows the status page instead, and the choice is kept for the next start.
   key(ui::Key::Escape);
+  picture("first_match_menu.png");
   ASSERT_TRUE(click(Role::Button, match_menu::kPanelsViewText)) << "the in-match menu";
   frames(2);
   EXPECT_FALSE(desktop_->immersive_match());
   EXPECT_NE(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
+  picture("first_match_panels_view.png");
   EXPECT_FALSE(full_window_after_a_restart());
   // From the status page the same menu brings the full window back.
   ASSERT_TRUE(click(Role::Button, "Match menu"));
