@@ -15,6 +15,11 @@
 #include <vector>
 
 #include "desktop_walk.h"
+#include "zk/action_replay/action_replay_owner.h"
+#include "zk/engine/match_engine.h"
+#include "zk/match_menu/original_match_menu.h"
+#include "zk/runtime/match_runtime_state.h"
+#include "zk/sim/roster.h"
 #include "pacing_doubles.h"
 #include "program_folder.h"
 #include "running_match_fixture.h"
@@ -151,7 +156,9 @@ TEST_F(ProgramMatch, FromTheTitleToARunningMatchThroughThePagesAlone) {
 // From the title to a quick match: on the original-style home page Quick 2 Player opens the local
 // setup, which prepares the default match by itself (the two starter teams, the ordinary option
 // scheme and the game data's supplied weapons, loaded on the data job) and then a fresh landscape,
-// which it adopts; Start match starts it and the match runs and takes the players' keys.
+// which it adopts; Start match starts it and the match fills the window and takes the players' keys
+// at once: an arrow key walks the turn's tumbet without a click first. The in-match menu shows the
+// status page and brings the full window back.
 TEST_F(ProgramMatch, FromTheTitleQuickTwoPlayerStartsAReadyMatch) {
   settle();
   ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
@@ -186,10 +193,38 @@ TEST_F(ProgramMatch, FromTheTitleQuickTwoPlayerStartsAReadyMatch) {
   frames(120);
   EXPECT_TRUE(desktop_->immersive_match());
   EXPECT_EQ(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
-  for (const ui::Key key : {ui::Key::ArrowLeft, ui::Key::ArrowRight, ui::Key::ArrowUp}) {
-    harness_.key(key);
-    frames(10);
-  }
+
+  // The turn's tumbet walks right while the key is held, with no click before.
+  auto& owner = dynamic_cast<action_replay::ActionReplayOwner&>(*desktop_->match_runtime());
+  const auto engine = [&owner]() -> engine::MatchEngine& { return *owner.live().state().engine; };
+  const auto turn_owned = [&] {
+    return engine().turn.owner_present != 0 && engine().turn.phase == sim::TurnPhase::Active;
+  };
+  for (int i = 0; i < 3000 && !turn_owned(); ++i) frames(1);
+  ASSERT_TRUE(turn_owned()) << "no turn began";
+  frames(30);
+  const std::optional<std::uint64_t> slot = runtime::active_slot(engine());
+  ASSERT_TRUE(slot.has_value());
+  const std::int32_t start_x = engine().actors[*slot].movement.x;
+  harness_.push(ui::InputEvent::key_event(ui::Key::ArrowRight, true));
+  frames(10);
+  harness_.push(ui::InputEvent::key_event(ui::Key::ArrowRight, false));
+  frames(2);
+  EXPECT_GT(engine().actors[*slot].movement.x, start_x) << "the key did not walk the turn's tumbet";
+
+  // The in-match menu switches to the status page and back.
+  harness_.key(ui::Key::Escape);
+  frames(2);
+  ASSERT_TRUE(click(Role::Button, match_menu::kPanelsViewText)) << "the in-match menu";
+  EXPECT_FALSE(desktop_->immersive_match());
+  EXPECT_NE(harness_.find_node(Role::Label, "Local hotseat"), nullptr) << "the status page";
+  // Escape opens the menu from the status page too.
+  harness_.key(ui::Key::Escape);
+  frames(2);
+  ASSERT_TRUE(click(Role::Button, match_menu::kFullWindowViewText))
+      << "the in-match menu: " << walk_->buttons() << " / " << desktop_->page_fields().status_line;
+  frames(2);
+  EXPECT_TRUE(desktop_->immersive_match());
   EXPECT_EQ(desktop_->page(), ShellPage::Match);
   EXPECT_NE(desktop_->match_runtime(), nullptr);
 }
