@@ -1,8 +1,8 @@
 // The read-only views of the match engine that the presentation and the controls take between
 // ticks: the observed entry list (the bodies and scene tasks of the scene task tree in drawing
-// order, each checked against its owner), the pre-action banner's team, the match status record the
-// match window reads every frame, and whether the acting tumbet's team still owns a live world
-// object its weapon can act on. None of them changes the engine.
+// order, each checked against its owner), what holds a scene task address, the pre-action banner's
+// team, the match status record the match window reads every frame, and whether the acting tumbet's
+// team still owns a live world object its weapon can act on. None of them changes the engine.
 //
 // The engine's turn record is sim::TurnRecord; the turn words these views read map onto it as:
 // turn.active = owner_present, turn.team = owner_team, turn.tumbet = owner_member, turn.phase =
