@@ -1,15 +1,23 @@
 // The network match step: the tick schedule against the clock, the host's entries while the match
-// waits, two machines playing on through their runtimes alone, the status texts of the session's
-// events, the first end reason, and the shared replay of a finished match.
+// waits, two machines playing on through their runtimes alone, the frames both machines draw through
+// a shot's trail with catch-ups between them, the status texts of the session's events, the first
+// end reason, and the shared replay of a finished match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "network_match_fixture.h"
+#include "zk/engine/common_children.h"
+#include "zk/engine/match_engine.h"
+#include "zk/engine/observation.h"
+#include "zk/engine/strike_host.h"
 #include "zk/network_session/session_operations.h"
 #include "zk/network_start/network_match_start.h"
-#include "zk/engine/strike_host.h"
 #include "zk/presentation/camera_step.h"
 #include "zk/presentation/pointer_targeting.h"
 #include "zk/presentation/targeting_panel.h"
@@ -302,6 +310,109 @@ TEST(NetworkMatchFrames, AMachineWhoseFramesFailOrStallAppliesEveryInputAsTheOth
   EXPECT_EQ(host_core.records.tick_records.back().tick, member_core.records.tick_records.back().tick);
   EXPECT_EQ(host_core.records.tick_records.back().chained_digest,
             member_core.records.tick_records.back().chained_digest);
+}
+
+// The presented frames of a machine: how many showed a scene child at its scene task address, how
+// many of those came after a catch-up of more than one tick, and every draw error and status line
+// shown.
+struct ShownFrames {
+  int with_children = 0;
+  int caught_up_with_children = 0;
+  std::vector<std::string> failures;
+  std::vector<std::string> statuses;
+};
+
+// Whether the observed entries name a live scene child (a bubble or a trail puff) at an address
+// whose scene task slot is free.
+bool names_scene_child(const engine::MatchEngine& engine) {
+  const auto entries = engine::collect_observed_events(engine);
+  if (!entries) return false;
+  return std::ranges::any_of(*entries, [&](const engine::ObservedEntry& entry) {
+    if (entry.tag != engine::ObservedEntry::kSceneTask) return false;
+    const std::size_t address = entry.scene_task;
+    const engine::SceneTaskEntry& slot =
+        engine.environment
+            .scene_tasks[address / engine::kSceneTaskSubEntries][address % engine::kSceneTaskSubEntries];
+    const engine::SceneChild& child = engine.scene_children.children[address];
+    return slot.kind == engine::kSceneTaskFree && child.live() && child.identity == entry.task_value;
+  });
+}
+
+// A Mortar's flight leaves trail puffs: scene children that the draw tasks name by the address they
+// share with the damage texts, whose scene task slots stay free meanwhile. Both machines present
+// their frames through the shot, most 16 ms apart and some after a catch-up of five or twelve
+// ticks, and every frame is drawn without an error, those that show puffs included.
+TEST(NetworkMatchFrames, EveryFrameThroughAMortarsTrailIsDrawnOnBothMachines) {
+  constexpr std::uint8_t kMortarCode = 3;
+  constexpr int kFrameBound = 600;
+  auto opened = NetworkMatchRig::open_at_first_turn(0, false, test::shown_match_data(), true);
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  NetworkMatchRig& made = **opened;
+  const std::size_t turn = made.turn_machine();
+  const std::array<std::unique_ptr<NetworkMatchRuntime>, 2> machines{made.take_runtime(0),
+                                                                     made.take_runtime(1)};
+  std::vector<std::unique_ptr<ui_testkit::UiHarness>> harnesses;
+  for (const std::unique_ptr<NetworkMatchRuntime>& runtime : machines) {
+    runtime->restart_presentation_clock(runtime::PresentationClockHandle{});
+    NetworkMatchRuntime* shown = runtime.get();
+    harnesses.push_back(std::make_unique<ui_testkit::UiHarness>(
+        [shown](ui::Ui& ui) { shown->present_frame(ui); }, ui::Vec2{640.0F, 480.0F}));
+  }
+  NetworkMatchRuntime& mover = *machines[turn];
+  // The shot at these frames of the play: the Mortar taken, then fired, which it is as soon as the
+  // charge starts.
+  struct ShotStep {
+    int frame = 0;
+    runtime::GameplayAction action;
+  };
+  const ShotStep shot[] = {
+      {0, runtime::GameplayAction{runtime::GameplayKind::kSelectWeapon, kMortarCode}},
+      {20, runtime::GameplayAction{runtime::GameplayKind::kStartCharge}},
+  };
+  // Every fourth frame comes after 100 ms and every ninth after 250 ms, so that a frame often finds
+  // several ticks applied since the one before.
+  const auto frame_length = [](int frame) {
+    if (frame % 9 == 8) return Duration::from_millis(250);
+    if (frame % 4 == 3) return Duration::from_millis(100);
+    return Duration::from_millis(16);
+  };
+  std::array<ShownFrames, 2> shown;
+  runtime::RepaintDeadline deadline;
+  for (int frame = 0; frame < kFrameBound; ++frame) {
+    for (const ShotStep& step : shot) {
+      if (step.frame != frame) continue;
+      ASSERT_TRUE(mover.local_turn());
+      ASSERT_TRUE(mover.submit_gameplay_action(step.action).has_value());
+    }
+    made.rig().clock().advance(frame_length(frame));
+    for (std::size_t i = 0; i < machines.size(); ++i) {
+      NetworkMatchRuntime& runtime = *machines[i];
+      const std::uint64_t before =
+          network_session::session_core(runtime.session())->records.state.current_tick;
+      runtime.advance(deadline);
+      runtime.drain_cue_events([](const runtime::CueRecord&) {});
+      runtime.drain_environment_audio([](std::span<const bool>, const runtime::EnvironmentAudioRecord&) {});
+      (void)harnesses[i]->frame();
+      const network_session::LockstepCore& core = *network_session::session_core(runtime.session());
+      const view_assembly::RunningLocalMatch& match = test::running_match_of(runtime.session());
+      ShownFrames& seen = shown[i];
+      if (match.last_frame() && !match.last_frame()->has_value())
+        seen.failures.push_back(match.last_frame()->error().message());
+      if (!runtime.status_line().empty()) seen.statuses.push_back(runtime.status_line());
+      if (names_scene_child(*match.state().engine)) {
+        ++seen.with_children;
+        if (core.records.state.current_tick > before + 1) ++seen.caught_up_with_children;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < machines.size(); ++i) {
+    SCOPED_TRACE(i == 0 ? "host" : "member");
+    EXPECT_GT(shown[i].with_children, 0);
+    EXPECT_GT(shown[i].caught_up_with_children, 0);
+    EXPECT_TRUE(shown[i].failures.empty())
+        << shown[i].failures.size() << " frames failed, the first with: " << shown[i].failures.front();
+    EXPECT_TRUE(shown[i].statuses.empty()) << shown[i].statuses.front();
+  }
 }
 
 TEST_F(NetworkMatchStepTest, TheEndOfTheMatchFadesTheFrameOut) {

@@ -76,15 +76,11 @@ bool observed_entry_matches(const MatchEngine& engine, const ObservedEntry& e) {
       return observed_team_registered(engine, e.team);
     case ObservedEntry::kSceneTask: {
       if (e.scene_task > kSceneTaskLimit) return false;
-      const SceneTaskEntry& slot =
-          engine.environment
-              .scene_tasks[e.scene_task / kSceneTaskSubEntries][e.scene_task % kSceneTaskSubEntries];
-      if (slot.kind != kSceneTaskFree) return slot.value == e.task_value;
-      // The scene children (the bubbles and trail puffs) share the scene task addresses: a child is
-      // attached at its entry's address under its order number and detached when it retires, so a
-      // live child with that number owns the record as a scene task would.
-      const SceneChild& child = engine.scene_children.children[e.scene_task];
-      return child.live() && child.identity == e.task_value;
+      // A live scene child is attached at its entry's address under its order number and detached
+      // when it retires, so it owns the record as a scene task would.
+      const SceneTaskAddressOwner owner = scene_task_address_owner(engine, e.scene_task);
+      if (owner.task != nullptr) return owner.task->value == e.task_value;
+      return owner.child != nullptr && owner.child->identity == e.task_value;
     }
     case ObservedEntry::kBody:
       return observed_owner_matches(engine, e.body);
@@ -124,6 +120,20 @@ std::expected<std::vector<ObservedEntry>, TextError> collect_observed_events(con
     }
   }
   return entries;
+}
+
+SceneTaskAddressOwner scene_task_address_owner(const MatchEngine& engine, std::size_t address) {
+  ZK_CHECK(address <= kSceneTaskLimit, "scene task address inside the scene task slots");
+  SceneTaskAddressOwner owner;
+  const SceneTaskEntry& slot =
+      engine.environment.scene_tasks[address / kSceneTaskSubEntries][address % kSceneTaskSubEntries];
+  const SceneChild& child = engine.scene_children.children[address];
+  if (slot.kind != kSceneTaskFree) {
+    owner.task = &slot;
+  } else if (child.live()) {
+    owner.child = &child;
+  }
+  return owner;
 }
 
 std::expected<PreActionBanner, TextError> pre_action_banner_team(const MatchEngine& engine,

@@ -90,6 +90,8 @@ TEST(CollectObservedEvents, SceneTasksMustMatchTheirSlotEntries) {
   ASSERT_EQ(tags(entries), (std::vector<std::uint16_t>{4, 0, 1, 1, 2}));
   EXPECT_EQ(entries[0].scene_task, 7);
   EXPECT_EQ(entries[0].task_value, 99u);
+  EXPECT_EQ(scene_task_address_owner(*engine, 7).task, &slot);
+  EXPECT_EQ(scene_task_address_owner(*engine, 7).child, nullptr);
 
   slot.value = 100;
   EXPECT_EQ(collect_observed_events(*engine).error().message(), kMismatch);
@@ -116,6 +118,10 @@ TEST(CollectObservedEvents, ALiveSceneChildOwnsItsSceneTaskAddress) {
   ASSERT_EQ(tags(*entries), (std::vector<std::uint16_t>{4, 0, 1, 1, 2}));
   EXPECT_EQ((*entries)[0].scene_task, 0);
   EXPECT_EQ((*entries)[0].task_value, 41u);
+  // The child holds the address, and the presentation reads the address's slot from it.
+  EXPECT_EQ(scene_task_address_owner(*engine, 0).task, nullptr);
+  EXPECT_EQ(scene_task_address_owner(*engine, 0).child, &engine->scene_children.children[0]);
+  EXPECT_EQ(scene_task_address_owner(*engine, 1).child, nullptr);
 
   // Another child's number at the address, or a retired child, owns nothing.
   engine->scene_children.children[0].identity = 42;
@@ -123,6 +129,7 @@ TEST(CollectObservedEvents, ALiveSceneChildOwnsItsSceneTaskAddress) {
   engine->scene_children.children[0].identity = 41;
   engine->scene_children.children[0].state = kSceneChildRetired;
   EXPECT_EQ(collect_observed_events(*engine).error().message(), kMismatch);
+  EXPECT_EQ(scene_task_address_owner(*engine, 0).child, nullptr);
 
   // Its retirement detaches it, and the tree matches again.
   const std::vector<TaskEvent> retired{scene_task_event(kSceneChildLifecycleTag, 0, 41)};

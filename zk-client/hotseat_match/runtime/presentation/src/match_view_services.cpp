@@ -14,7 +14,9 @@
 
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
+#include "zk/engine/common_children.h"
 #include "zk/engine/identity_registry.h"
+#include "zk/engine/kind_step.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/engine/projectile_record.h"
@@ -59,6 +61,7 @@ static_assert(world_objects::kActorSubject == kTumbetEntity);
 static_assert(world_objects::kTaskSubject == kProjectileEntity);
 static_assert(world_objects::kGraveSubject == kGraveEntity);
 static_assert(kMovingTextSlots == engine::kSceneTaskSlots * engine::kSceneTaskSubEntries);
+static_assert(kMovingTextSlots == engine::kSceneChildren);
 
 constexpr double kMvFixedOne = 65536.0;
 // The damage display's word in a slot's output entry: the acknowledgement moves the damage there.
@@ -149,17 +152,31 @@ class MvStaticSources final : public world_objects::StaticResourceSources {
   }
 };
 
-// The engine's environment object slots. The engine keeps a slot's state and identity; its text,
-// colour, position and sprite are not kept yet and draw nothing.
-void mv_moving_texts(const engine::MatchEngine& engine, std::array<MovingTextSlot, kMovingTextSlots>& slots) {
-  for (std::size_t i = 0; i < engine::kSceneTaskSlots; ++i) {
-    for (std::size_t j = 0; j < engine::kSceneTaskSubEntries; ++j) {
-      const engine::SceneTaskEntry& entry = engine.environment.scene_tasks[i][j];
-      MovingTextSlot& slot = slots[i * engine::kSceneTaskSubEntries + j];
-      slot.state = entry.kind;
-      slot.identity = entry.value;
-    }
+// One of the engine's environment object slots, read from whatever holds its address. A scene task
+// gives its state and identity; the engine keeps no text, colour or position of it yet, so it draws
+// nothing. A live scene child (a bubble or a trail puff) shows its sprite at its position in its
+// animation phase. The draw tasks name both by their address, so the slots must be read the way the
+// observed entries are checked: a slot read from the scene tasks alone would be free under every live
+// scene child, and each frame that shows one would fail with a stale identity.
+[[nodiscard]] MovingTextSlot mv_moving_text(const engine::MatchEngine& engine, std::size_t address) {
+  MovingTextSlot slot;
+  const engine::SceneTaskAddressOwner owner = engine::scene_task_address_owner(engine, address);
+  if (owner.task != nullptr) {
+    slot.state = owner.task->kind;
+    slot.identity = owner.task->value;
+  } else if (owner.child != nullptr) {
+    const engine::SceneChild& child = *owner.child;
+    slot.state = kMovingTextShowsSprite;
+    slot.identity = child.identity;
+    slot.position = WorldPoint{child.x, child.y};
+    slot.sprite = engine::scene_child_sprite(child.weight).value_or(0);
+    slot.phase = child.animation_phase;
   }
+  return slot;
+}
+
+void mv_moving_texts(const engine::MatchEngine& engine, std::array<MovingTextSlot, kMovingTextSlots>& slots) {
+  for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = mv_moving_text(engine, i);
 }
 
 // A frame of the HUD's artwork as the world paint draws it: its prepared texels, its size, the offset
@@ -365,11 +382,9 @@ class MvTextEngine final : public WorldTextEngine {
   }
   std::optional<std::uint64_t> moving_text_identity(std::size_t slot) const override {
     if (slot >= kMovingTextSlots) return std::nullopt;
-    const engine::SceneTaskEntry& entry =
-        engine_.environment
-            .scene_tasks[slot / engine::kSceneTaskSubEntries][slot % engine::kSceneTaskSubEntries];
-    if (entry.kind == engine::kSceneTaskFree) return std::nullopt;
-    return entry.value;
+    const MovingTextSlot text = mv_moving_text(engine_, slot);
+    if (text.state == kMovingTextFree) return std::nullopt;
+    return text.identity;
   }
 
  private:

@@ -2,7 +2,8 @@
 // one textured quad per live tumbet at its position, a tumbet that moves between frames moving in
 // the paint list, a projectile table filled with world objects to its capacity presenting what the
 // queue's budget keeps, and tumbets far outside the world presenting beside the others; the
-// tumbets' name labels, the target cursor, and with the theme artwork the composed scene; the
+// tumbets' name labels, the target cursor, and with the theme artwork the composed scene; a trail
+// puff at the scene task address it shares with the damage texts drawn as its sprite; the
 // keys the viewport keeps from the focus navigation while it offers a hover target; the engine's
 // announcement queue as the announcements read it, a root HUD caption that is no game announcement,
 // and an announcement handed over painted in the fonts handed over, or noted as the frame's
@@ -28,10 +29,13 @@
 #include "targeting_test_support.h"
 #include "world_texts_doubles.h"
 #include "zk/engine/identity_registry.h"
+#include "zk/engine/kind_step.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/engine/projectile_record.h"
+#include "zk/engine/request_journal.h"
 #include "zk/engine/root_hud.h"
+#include "zk/engine/task_tree.h"
 #include "zk/engine/team_bars.h"
 #include "zk/formats/dir_archive.h"
 #include "zk/formats/palette_font.h"
@@ -68,6 +72,10 @@ namespace {
 
 constexpr std::int32_t kPx = kWorldPixel;
 constexpr std::uint32_t kOilDrumSprite = 452;
+// The sprite of a scene child of the second variant (a trail puff or a bubble drawn at scale 1.6),
+// which the fixture's water holds with the other three.
+constexpr std::uint32_t kSceneChildVariant = 2;
+constexpr std::uint32_t kSceneChildSprite = 667;
 constexpr ui::Vec2 kScreen{1280.0F, 720.0F};
 
 const resources::MatchResources& view_resources() {
@@ -187,8 +195,10 @@ class MatchViewServicesTest : public ::testing::Test {
     return quads;
   }
 
-  [[nodiscard]] ui::TextureId drum_texture() const {
-    const auto found = presentation_->atlas.index.find(kOilDrumSprite);
+  [[nodiscard]] ui::TextureId drum_texture() const { return sprite_texture(kOilDrumSprite); }
+
+  [[nodiscard]] ui::TextureId sprite_texture(std::uint32_t sprite) const {
+    const auto found = presentation_->atlas.index.find(sprite);
     if (found == presentation_->atlas.index.end()) return ui::TextureId{};
     const AtlasPage& page = presentation_->atlas.sprites[found->second].pages.at(0);
     return page.texture ? page.texture->id() : ui::TextureId{};
@@ -566,6 +576,38 @@ TEST_F(MatchViewServicesTest, WithTheArtworkTheSceneLabelsAndTurnMarkerAreDrawn)
     } else {
       ADD_FAILURE() << "the fixture's atlas has no turn marker";
     }
+  }
+}
+
+// A trail puff or a bubble is a scene child: the draw tasks name it by the scene task address it
+// shares with the damage texts, while the scene task slot there stays free. The frame draws its
+// sprite where it is, with the plain queue and with the theme artwork's, instead of refusing it as a
+// moving text of a stale identity.
+TEST_F(MatchViewServicesTest, ASceneChildAtAFreeSceneTaskAddressIsDrawnAsItsSprite) {
+  const std::int32_t x = 700 * kPx;
+  const std::int32_t y = 300 * kPx;
+  engine::RequestJournal journal;
+  const sim::NormalSceneEffect puff{base::Fixed::from_raw(x), base::Fixed::from_raw(y), std::nullopt,
+                                    kSceneChildVariant};
+  ASSERT_TRUE(
+      engine::emit_normal_scene_effect(engine_->scene_children, puff, mv_test_water_level(*engine_), journal)
+          .has_value());
+  ASSERT_TRUE(engine::apply_scene_task_records(engine_->draw_tasks, journal.task_events).has_value());
+  ASSERT_EQ(engine_->environment.scene_tasks[0][0].kind, engine::kSceneTaskFree);
+  ASSERT_TRUE(engine::collect_observed_events(*engine_).has_value());
+
+  for (const bool artwork : {false, true}) {
+    SCOPED_TRACE(artwork ? "theme artwork" : "plain");
+    if (artwork) {
+      present_with_artwork(2);
+      ASSERT_TRUE(presentation_->theme_artwork.available());
+    }
+    const auto& result = frame();
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    const std::vector<ui::ClippedShape> drawn =
+        textured_meshes(harness_->output(), sprite_texture(kSceneChildSprite));
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_TRUE(holds(quad(drawn[0]), screen_point(x, y)));
   }
 }
 

@@ -1,8 +1,8 @@
 // The read-only views of the match engine that the presentation and the controls take between
 // ticks: the observed entry list (the bodies and scene tasks of the scene task tree in drawing
-// order, each checked against its owner), the pre-action banner's team, the match status record the
-// match window reads every frame, and whether the acting tumbet's team still owns a live world
-// object its weapon can act on. None of them changes the engine.
+// order, each checked against its owner), what holds a scene task address, the pre-action banner's
+// team, the match status record the match window reads every frame, and whether the acting tumbet's
+// team still owns a live world object its weapon can act on. None of them changes the engine.
 //
 // The engine's turn record is sim::TurnRecord; the turn words these views read map onto it as:
 // turn.active = owner_present, turn.team = owner_team, turn.tumbet = owner_member, turn.phase =
@@ -27,6 +27,8 @@
 namespace zk::engine {
 
 struct MatchEngine;
+struct SceneChild;
+struct SceneTaskEntry;
 class WorldObjectReader;
 struct WeaponEntryWords;
 
@@ -77,6 +79,18 @@ class WeaponListReader {
 
 [[nodiscard]] std::expected<std::vector<ObservedEntry>, base::TextError> collect_observed_events(
     const MatchEngine& engine);
+
+// What holds one of the 96 scene task addresses between ticks: the scene task slot there while it is
+// taken (a damage text), otherwise the live scene child at the same index (a bubble or a trail puff),
+// otherwise nothing. The two tables share the addresses and never hold the same one at once; the
+// draw tasks name either by its address. The pointers borrow from the engine.
+struct SceneTaskAddressOwner {
+  const SceneTaskEntry* task = nullptr;
+  const SceneChild* child = nullptr;
+};
+
+// The owner of an address 0..95; an address beyond them is a broken invariant.
+[[nodiscard]] SceneTaskAddressOwner scene_task_address_owner(const MatchEngine& engine, std::size_t address);
 
 [[nodiscard]] std::expected<PreActionBanner, base::TextError> pre_action_banner_team(
     const MatchEngine& engine, std::uint32_t team);

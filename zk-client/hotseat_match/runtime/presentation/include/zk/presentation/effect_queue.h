@@ -32,6 +32,8 @@ inline constexpr std::size_t kMaxHealthRows = 6;
 inline constexpr std::size_t kMovingTextSlots = 96;
 inline constexpr std::uint8_t kMovingTextFree = 255;
 inline constexpr std::uint8_t kMovingTextShowsText = 2;
+// The state a slot shows its sprite in; every state but free and text shows the sprite.
+inline constexpr std::uint8_t kMovingTextShowsSprite = 0;
 // Moving texts and their fallback sprites lie behind everything else of the world.
 inline constexpr std::int32_t kMovingTextKeyBase = 0x120001;
 inline constexpr std::int32_t kFallbackSceneChildKey = 0x120000;
